@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing the editor needs.
+# Installs only what is missing, without questions; safe to run again and again.
+set -euo pipefail
+
+packages=(
+  # toolchain and test tools
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # platform/os
+  libicu-dev
+  # platform/zip
+  libzip-dev
+  # platform/ui
+  qt6-base-dev libgl-dev xvfb xauth
+  # platform/gpu
+  libegl-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
+  glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev spirv-cross
+  # platform/draw2d, platform/text
+  libcairo2-dev librsvg2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-noto-cjk
+  # platform/imaging
+  libpng-dev libturbojpeg0-dev libgif-dev
+  # platform/codec
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
+  # platform/audio
+  portaudio19-dev
+  # script/ loads one of these at run time
+  liblua5.1-0 libluajit-5.1-2
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

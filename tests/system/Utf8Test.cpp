@@ -1,0 +1,41 @@
+#include "system/Utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Utf8, RoundTripsEveryPlane) {
+    const std::wstring text = L"a\u00e9\u30c6\U0001F600";
+    const std::string bytes = System::wideToUtf8(text);
+    EXPECT_EQ(bytes, "a\xc3\xa9\xe3\x83\x86\xf0\x9f\x98\x80");
+    EXPECT_EQ(System::utf8ToWide(bytes), text);
+}
+
+TEST(Utf8, InvalidInputBecomesReplacementCharacters) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"lone continuation", "a\x80z", L"a\uFFFDz"},
+        {"truncated sequence", "a\xe3\x83", L"a\uFFFD"},
+        {"overlong slash", "\xc0\xaf", L"\uFFFD\uFFFD"},
+        {"surrogate", "\xed\xa0\x80", L"\uFFFD"},
+        {"stops at NUL", std::string("ab\0cd", 5), L"ab"},
+        {"empty", "", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(System::utf8ToWide(c.bytes), c.expected) << c.name;
+    EXPECT_FALSE(System::isValidUtf8("\xc0\xaf"));
+    EXPECT_TRUE(System::isValidUtf8("\xe3\x83\x86"));
+}
+
+TEST(Utf8, WideValuesOutsideUnicodeEncodeAsReplacement) {
+    std::wstring bad;
+    bad += static_cast<wchar_t>(0xD800);
+    bad += static_cast<wchar_t>(0x110000);
+    EXPECT_EQ(System::wideToUtf8(bad), "\xef\xbf\xbd\xef\xbf\xbd");
+    EXPECT_EQ(System::wideToUtf8(static_cast<const wchar_t*>(nullptr)), "");
+}
+
+}  // namespace

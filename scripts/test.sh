@@ -20,13 +20,15 @@ case "$mode" in
 esac
 
 cmake -S . -B "$dir" -G Ninja -DMOBRIX_WERROR=$werror "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs"
+target=()
+# Under ThreadSanitizer only the concurrency tests are built and run (label "concurrency").
+[ "$mode" = "--tsan" ] && target=(--target concurrency_tests)
+cmake --build "$dir" -j "$jobs" "${target[@]}"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 label=()
-# Under ThreadSanitizer only the concurrency tests run (label "concurrency").
-[ "$mode" = "--tsan" ] && label=(-L concurrency)
+[ "$mode" = "--tsan" ] && label=(-L concurrency --no-tests=ignore)
 ctest --test-dir "$dir" --output-on-failure -j "$jobs" "${label[@]}"

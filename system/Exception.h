@@ -1,0 +1,65 @@
+#pragma once
+// Builders of the program's error texts. Every failure is thrown as a standard exception whose text is
+// ready to be shown; building it writes one ERROR log line with the place "Exception", even when the
+// exception is later caught and ignored. Texts are UTF-8 and cut to 1023 bytes.
+//
+//     throw System::Exception::fromMessage("Edit::Scene::load", "file not found.", path);
+//
+// The guarded-call family runs foreign code (codecs, plug-ins) inside the crash guard of platform/os and
+// turns a fault inside it into an ordinary exception naming the code, address and module.
+// Thread-safe.
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "system/Format.h"
+
+namespace System::Exception {
+
+// The exception type every builder returns: a standard exception that owns its text.
+using Error = std::runtime_error;
+
+inline constexpr std::size_t kTextLimit = 1023;
+
+struct FaultInfo {
+    const void* address = nullptr;
+    std::uint32_t code = 0;   // Windows-style code of the fault, e.g. 0xC0000005 for an access violation
+    char module[256] = {};    // file name of the module holding the address, or "unknown"
+};
+
+// The text of an HRESULT or platform error ("unknown error" when there is none).
+std::string messageOf(std::int32_t hresult);
+// A platform error code (errno here) as an HRESULT: positive codes become 0x8007xxxx.
+std::int32_t hresultFromError(std::int32_t error);
+
+[[nodiscard]] Error fromHResult(const char* call, const char* place, std::int32_t hresult);
+// Uses the calling thread's last platform error (errno).
+[[nodiscard]] Error fromLastError(const char* call, const char* place);
+[[nodiscard]] Error fromWin32Error(const char* place, std::int32_t error);
+// note may be null: the [Note] part is then left out.
+[[nodiscard]] Error fromMessage(const char* place, const char* message, const char* note);
+[[nodiscard]] Error fromMessage(const char* place, const char* message, const std::string& note);
+[[nodiscard]] Error fromStructuredException(const char* call, const char* place, const FaultInfo& fault);
+[[nodiscard]] Error fromPluginStructuredException(const char* call, const char* place, const FaultInfo& fault,
+                                                  const std::wstring& pluginName);
+
+// Wide note to the narrow note text (helper of fromMessageFormat).
+std::string noteText(const std::wstring& note);
+
+// The note is formatted from a wide format into at most 1023 characters (also when it is empty).
+template <typename... A>
+[[nodiscard]] Error fromMessageFormat(const char* place, const char* message, const wchar_t* format,
+                                      const A&... args) {
+    return fromMessage(place, message, noteText(formatLimited(kTextLimit, std::wstring_view(format), args...)));
+}
+
+// Runs a call into a codec inside the crash guard; a fault becomes fromStructuredException(call, place).
+void guardedCall(const char* call, const char* place, const std::function<void()>& body);
+// Runs a call into a plug-in or script module inside the crash guard; a fault becomes
+// fromPluginStructuredException(call, place, fault, pluginName).
+void guardedPluginCall(const char* call, const char* place, const std::wstring& pluginName,
+                       const std::function<void()>& body);
+
+}  // namespace System::Exception

@@ -25,17 +25,18 @@ inline constexpr std::size_t kTextLimit = 1023;
 
 struct FaultInfo {
     const void* address = nullptr;
-    std::uint32_t code = 0;   // Windows-style code of the fault, e.g. 0xC0000005 for an access violation
-    char module[256] = {};    // file name of the module holding the address, or "unknown"
+    std::uint32_t code = 0;  // Windows-style code of the fault, e.g. 0xC0000005 for an access violation
+    char module[256] = {};   // file name of the module holding the address, or "unknown"
 };
 
 // The text of an HRESULT or platform error ("unknown error" when there is none).
 std::string messageOf(std::int32_t hresult);
-// A platform error code (errno here) as an HRESULT: positive codes become 0x8007xxxx.
+// A platform error (a Windows error number, see platform/os/HResult.h) as an HRESULT: a positive code c
+// becomes (c & 0xFFFF) | 0x80070000, anything else stays as it is.
 std::int32_t hresultFromError(std::int32_t error);
 
 [[nodiscard]] Error fromHResult(const char* call, const char* place, std::int32_t hresult);
-// Uses the calling thread's last platform error (errno).
+// Uses the calling thread's last platform error (errno, mapped to its Windows error number).
 [[nodiscard]] Error fromLastError(const char* call, const char* place);
 [[nodiscard]] Error fromWin32Error(const char* place, std::int32_t error);
 // note may be null: the [Note] part is then left out.
@@ -50,12 +51,16 @@ std::string noteText(const std::wstring& note);
 
 // The note is formatted from a wide format into at most 1023 characters (also when it is empty).
 template <typename... A>
-[[nodiscard]] Error fromMessageFormat(const char* place, const char* message, const wchar_t* format,
-                                      const A&... args) {
+[[nodiscard]] Error fromMessageFormat(const char* place, const char* message, const wchar_t* format, const A&... args) {
     return fromMessage(place, message, noteText(formatLimited(kTextLimit, std::wstring_view(format), args...)));
 }
 
-// Runs a call into a codec inside the crash guard; a fault becomes fromStructuredException(call, place).
+// The filter of a guarded call: fills fault with the code, the address and the file name of the module
+// that holds the address ("unknown" when none does). Always true: the handler is to run.
+bool findFaultModule(std::uint32_t code, const void* address, FaultInfo& fault);
+
+// Runs a call into a codec inside the crash guard; a fault becomes fromStructuredException(call, place),
+// thrown. C++ exceptions of the body pass unchanged.
 void guardedCall(const char* call, const char* place, const std::function<void()>& body);
 // Runs a call into a plug-in or script module inside the crash guard; a fault becomes
 // fromPluginStructuredException(call, place, fault, pluginName).

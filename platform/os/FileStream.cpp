@@ -1,0 +1,310 @@
+#include "platform/os/FileStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+
+#include "platform/os/HResult.h"
+
+namespace Platform::Os {
+namespace {
+
+// The two sharing bytes, far past any content a file of the program can have.
+constexpr off_t kLockBase = static_cast<off_t>(0x7FFFFFFF00000000LL);
+constexpr int kReadByte = 0;
+constexpr int kWriteByte = 1;
+
+enum class LockResult { Taken, Conflict, Unsupported };
+
+LockResult lockByte(int fd, int which, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kLockBase + which;
+    lock.l_len = 1;
+    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return LockResult::Taken;
+    // A file system without these locks cannot share-check; the file still opens.
+    return errno == EAGAIN || errno == EACCES ? LockResult::Conflict : LockResult::Unsupported;
+}
+
+bool lockAll(int fd, std::initializer_list<std::pair<int, short>> locks) {
+    for (const auto& [which, type] : locks)
+        if (lockByte(fd, which, type) == LockResult::Conflict) return false;
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The error of a failed open: a missing folder reads "path not found", as users know it.
+std::int32_t openError(const std::string& path, int error) {
+    if (error == ENOENT) {
+        struct stat st {};
+        if (stat(folderOf(path).c_str(), &st) != 0) return ERROR_PATH_NOT_FOUND;
+        return ERROR_FILE_NOT_FOUND;
+    }
+    return errorFromErrno(error);
+}
+
+// Opens without blocking on pipes, then makes the descriptor blocking again.
+int openBlocking(const std::string& path, int flags, mode_t mode = 0) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+    if (fd < 0) return -1;
+    const int current = fcntl(fd, F_GETFL);
+    if (current >= 0) fcntl(fd, F_SETFL, current & ~O_NONBLOCK);
+    return fd;
+}
+
+std::string randomSuffix() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator(
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        static_cast<std::uint64_t>(getpid()));
+    std::string suffix(8, 'a');
+    for (char& c : suffix) c = kLetters[generator() % (sizeof kLetters - 1)];
+    return suffix;
+}
+
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+FileStream::~FileStream() { discard(); }
+
+void FileStream::closeAll() {
+    if (fd_ >= 0) ::close(fd_);
+    if (targetLock_ >= 0) ::close(targetLock_);
+    fd_ = -1;
+    targetLock_ = -1;
+    target_.clear();
+    temporary_.clear();
+    removeOnClose_.clear();
+}
+
+void FileStream::discard() {
+    const std::string temporary = temporary_;
+    const std::string scratch = removeOnClose_;
+    closeAll();
+    if (!temporary.empty()) unlink(temporary.c_str());
+    if (!scratch.empty()) unlink(scratch.c_str());
+}
+
+std::int32_t FileStream::open(const std::string& path, Mode mode) {
+    discard();
+    if (path.empty()) return ERROR_PATH_NOT_FOUND;
+    switch (mode) {
+        case Mode::Read: {
+            const int fd = openBlocking(path, O_RDONLY);
+            if (fd < 0) return openError(path, errno);
+            struct stat st {};
+            if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+                ::close(fd);
+                return ERROR_ACCESS_DENIED;
+            }
+            if (!lockAll(fd, {{kReadByte, F_RDLCK}})) {
+                ::close(fd);
+                return ERROR_SHARING_VIOLATION;
+            }
+            fd_ = fd;
+            return ERROR_SUCCESS;
+        }
+        case Mode::WriteShared:
+        case Mode::OpenAlways: {
+            const int fd = openBlocking(path, O_WRONLY | O_CREAT, 0666);
+            if (fd < 0) return openError(path, errno);
+            if (!lockAll(fd, {{kWriteByte, F_WRLCK}})) {
+                ::close(fd);
+                return ERROR_SHARING_VIOLATION;
+            }
+            // Truncated only once the sharing check has passed, so a refused open changes nothing.
+            if (mode == Mode::WriteShared && ftruncate(fd, 0) != 0) {
+                struct stat st {};
+                if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) {
+                    const int error = errno;
+                    ::close(fd);
+                    return errorFromErrno(error);
+                }
+            }
+            fd_ = fd;
+            return ERROR_SUCCESS;
+        }
+        case Mode::Scratch: {
+            const int fd = openBlocking(path, O_RDWR | O_CREAT, 0600);
+            if (fd < 0) return openError(path, errno);
+            if (!lockAll(fd, {{kReadByte, F_WRLCK}, {kWriteByte, F_WRLCK}})) {
+                ::close(fd);
+                return ERROR_SHARING_VIOLATION;
+            }
+            if (ftruncate(fd, 0) != 0) {
+                const int error = errno;
+                ::close(fd);
+                return errorFromErrno(error);
+            }
+            fd_ = fd;
+            removeOnClose_ = path;
+            return ERROR_SUCCESS;
+        }
+        case Mode::Replace:
+            break;
+    }
+
+    // Replace: find the real target behind a symbolic link, so the link stays a link.
+    std::string target = path;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    const bool exists = stat(target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) return openError(target, errno);
+    if (exists) {
+        if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+        if (!S_ISREG(st.st_mode)) {
+            const int fd = openBlocking(target, O_WRONLY);
+            if (fd < 0) return openError(target, errno);
+            fd_ = fd;
+            return ERROR_SUCCESS;
+        }
+        // A read-only file is not replaced, even though its folder would allow the rename.
+        if (access(target.c_str(), W_OK) != 0) return errorFromErrno(errno);
+        const int lock = openBlocking(target, O_WRONLY);
+        if (lock < 0) return openError(target, errno);
+        if (!lockAll(lock, {{kReadByte, F_WRLCK}, {kWriteByte, F_WRLCK}})) {
+            ::close(lock);
+            return ERROR_SHARING_VIOLATION;
+        }
+        targetLock_ = lock;
+    }
+
+    const std::string folder = folderOf(target);
+    const std::string prefix = (folder == "/" ? std::string() : folder) + "/." + nameOf(target) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temporary = prefix + randomSuffix() + ".tmp";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            const std::int32_t error = errno == ENOENT ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno);
+            closeAll();
+            return error;
+        }
+        if (exists) {
+            fchmod(fd, st.st_mode & 07777);
+            if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+                // Only the owner or root may give a file away; the new file stays ours then.
+            }
+        }
+        fd_ = fd;
+        target_ = target;
+        temporary_ = temporary;
+        return ERROR_SUCCESS;
+    }
+    closeAll();
+    return ERROR_FILE_EXISTS;
+}
+
+std::int32_t FileStream::read(void* buffer, std::size_t count, std::size_t& done) {
+    done = 0;
+    if (fd_ < 0) return ERROR_INVALID_HANDLE;
+    auto* bytes = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::read(fd_, bytes + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno == EBADF ? ERROR_ACCESS_DENIED : errorFromErrno(errno);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return ERROR_SUCCESS;
+}
+
+std::int32_t FileStream::write(const void* buffer, std::size_t count, std::size_t& done) {
+    done = 0;
+    if (fd_ < 0) return ERROR_INVALID_HANDLE;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::write(fd_, bytes + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno == EBADF ? ERROR_ACCESS_DENIED : errorFromErrno(errno);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return ERROR_SUCCESS;
+}
+
+std::int32_t FileStream::seek(std::int64_t position) {
+    if (fd_ < 0) return ERROR_INVALID_HANDLE;
+    if (position < 0) return ERROR_NEGATIVE_SEEK;
+    if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return errorFromErrno(errno);
+    return ERROR_SUCCESS;
+}
+
+std::int32_t FileStream::size(std::uint64_t& bytes) const {
+    bytes = 0;
+    if (fd_ < 0) return ERROR_INVALID_HANDLE;
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return errorFromErrno(errno);
+    bytes = static_cast<std::uint64_t>(st.st_size);
+    return ERROR_SUCCESS;
+}
+
+std::int32_t FileStream::commit() {
+    if (fd_ < 0) return ERROR_INVALID_HANDLE;
+    if (temporary_.empty()) {
+        const std::string scratch = removeOnClose_;
+        const int result = ::close(fd_);
+        const int error = errno;
+        fd_ = -1;
+        closeAll();
+        if (!scratch.empty()) unlink(scratch.c_str());
+        return result == 0 || error == EINTR ? ERROR_SUCCESS : errorFromErrno(error);
+    }
+    // The new content is on disk before its name is; otherwise a power cut could leave an empty file.
+    if (fsync(fd_) != 0) {
+        const int error = errno;
+        discard();
+        return errorFromErrno(error);
+    }
+    const int result = ::close(fd_);
+    fd_ = -1;
+    if (result != 0 && errno != EINTR) {
+        const int error = errno;
+        discard();
+        return errorFromErrno(error);
+    }
+    if (rename(temporary_.c_str(), target_.c_str()) != 0) {
+        const int error = errno;
+        discard();
+        return errorFromErrno(error);
+    }
+    syncFolder(folderOf(target_));
+    temporary_.clear();
+    closeAll();
+    return ERROR_SUCCESS;
+}
+
+}  // namespace Platform::Os

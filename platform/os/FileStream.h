@@ -1,0 +1,65 @@
+#pragma once
+// One open file with the sharing rules and the create behaviour of the program's five open modes.
+//
+// Sharing is emulated with open-file-description locks on two bytes far past any content ("read" and
+// "write"), so that it holds between the streams of one process as well as between processes of the
+// program (other programs are not bound by it, as usual on this platform):
+//   Read        read; others may read and may write through WriteShared/OpenAlways (the log stays readable)
+//   Replace     write; nobody else may open the target while the new content is written
+//   WriteShared write, replacing the content; others may read, nobody else may write
+//   OpenAlways  write, opening or creating without truncation; others may read, nobody else may write
+//   Scratch     read and write, replaced, owner-only, removed when closed; nobody else may open it
+//
+// Replace never writes into the target: the content goes to a temporary file in the target's folder, and
+// commit() puts it in the target's place in one rename (after flushing it to disk), keeping the target's
+// permission bits. A stream closed without commit, a failed commit or a crash leave the previous file
+// untouched (a crash may leave a ".<name>.<random>.tmp" file behind). A target that is not a regular file
+// (a device, a pipe) is written directly.
+//
+// Every function returns 0 or a Windows error number (platform/os/HResult.h). Not thread-safe: one owner.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Platform::Os {
+
+class FileStream {
+public:
+    enum class Mode { Read = 0, Replace = 1, WriteShared = 2, OpenAlways = 3, Scratch = 4 };
+
+    FileStream() = default;
+    ~FileStream();
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    // Opens path (UTF-8, '/' separators) in the mode; an open stream is discarded first.
+    std::int32_t open(const std::string& path, Mode mode);
+    bool isOpen() const { return fd_ >= 0; }
+    // True while a Replace stream has content waiting for commit().
+    bool pendingReplace() const { return !temporary_.empty(); }
+
+    // Reads until count bytes or the end of the file; done tells how many arrived.
+    std::int32_t read(void* buffer, std::size_t count, std::size_t& done);
+    // Writes all count bytes unless an error stops it; done tells how many went out.
+    std::int32_t write(const void* buffer, std::size_t count, std::size_t& done);
+    std::int32_t seek(std::int64_t position);
+    std::int32_t size(std::uint64_t& bytes) const;
+
+    // Closes the stream; for Replace, first puts the new content in the target's place. On an error the
+    // stream is closed too and the target is as it was.
+    std::int32_t commit();
+    // Closes the stream; a pending replace is dropped and the target stays as it was.
+    void discard();
+
+private:
+    void closeAll();
+
+    int fd_ = -1;
+    int targetLock_ = -1;        // Replace: the existing target, held open for its sharing locks
+    std::string target_;         // Replace: the file that commit() replaces
+    std::string temporary_;      // Replace: the file being written
+    std::string removeOnClose_;  // Scratch: the file to remove when closed
+};
+
+}  // namespace Platform::Os

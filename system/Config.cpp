@@ -1,0 +1,146 @@
+#include "system/Config.h"
+
+#include <utility>
+
+#include "system/Format.h"
+#include "system/IniFile.h"
+#include "system/Log.h"
+#include "system/Utf8.h"
+
+namespace System::Config {
+
+IniFile* document = nullptr;
+
+namespace {
+
+int references = 0;
+
+void acquireDocument() {
+    if (document == nullptr) document = new IniFile();
+    ++references;
+}
+
+void releaseDocument() noexcept {
+    if (--references > 0) return;
+    IniFile* last = document;
+    document = nullptr;
+    // The destructor saves the document when it is flagged and lets no failure escape.
+    delete last;
+}
+
+}  // namespace
+
+int documentReferences() noexcept { return references; }
+
+DocumentReference::DocumentReference() { acquireDocument(); }
+
+DocumentReference::DocumentReference(const DocumentReference&) { acquireDocument(); }
+
+DocumentReference::~DocumentReference() { releaseDocument(); }
+
+Parameter::Parameter(Group& group, const char* name) : name(name) { group.parameters.push_back(this); }
+
+// ---- kinds ------------------------------------------------------------------------------------------
+
+Int::Int(Group& group, const char* name, std::int32_t* variable, std::int32_t defaultValue)
+    : Parameter(group, name), Value<std::int32_t>{variable, defaultValue} {}
+
+void Int::fromString(std::string_view text) {
+    std::int32_t parsed = 0;
+    if (IniFile::parseInt(text, parsed))
+        *value = parsed;
+    else
+        setDefault();
+}
+
+void Int::toString(std::string& text) { text = format("%d", *value); }
+
+void Int::setDefault() { *value = defaultValue; }
+
+Float::Float(Group& group, const char* name, float* variable, float defaultValue)
+    : Parameter(group, name), Value<float>{variable, defaultValue} {}
+
+void Float::fromString(std::string_view text) {
+    float parsed = 0;
+    if (IniFile::parseFloat(text, parsed))
+        *value = parsed;
+    else
+        setDefault();
+}
+
+void Float::toString(std::string& text) { text = format("%f", static_cast<double>(*value)); }
+
+void Float::setDefault() { *value = defaultValue; }
+
+String::String(Group& group, const char* name, std::wstring* variable, std::wstring defaultValue)
+    : Parameter(group, name), Value<std::wstring>{variable, std::move(defaultValue)} {}
+
+void String::fromString(std::string_view text) { *value = utf8ToWide(text); }
+
+void String::toString(std::string& text) { text = wideToUtf8(*value); }
+
+void String::setDefault() {
+    if (value != &defaultValue) *value = defaultValue;
+}
+
+// ---- groups -----------------------------------------------------------------------------------------
+
+void Group::setName(std::string_view text) {
+    ownedName_.assign(text);
+    name = ownedName_.c_str();
+}
+
+void load(Group& group, IniFile* from) {
+    if (group.name == nullptr) return;
+    if (from == nullptr || !from->hasSection(group.name)) {
+        for (Parameter* parameter : group.parameters) parameter->setDefault();
+        return;
+    }
+    const IniFile::SectionRef section = from->getSection(group.name);
+    for (Parameter* parameter : group.parameters) {
+        try {
+            if (const IniFile::VALUE* value = section.section->find(parameter->name))
+                parameter->fromString(value->text.view());
+            else
+                parameter->setDefault();
+        } catch (...) {
+            parameter->setDefault();
+        }
+    }
+}
+
+void save(Group& group, IniFile& into) {
+    if (group.name == nullptr) return;
+    IniFile::Section& section = into.findOrAddSection(group.name);
+    std::string text;
+    for (Parameter* parameter : group.parameters) {
+        IniFile::VALUE& value = section.findOrAddValue(parameter->name);
+        parameter->toString(text);
+        value.text = text;
+    }
+}
+
+GroupBinding::GroupBinding(Group& group, IniFile* document) : group(&group), document(document) {
+    load(group, document);
+    if (document != nullptr && document == Config::document) {
+        // Keeps the configuration document alive until this group has written back.
+        acquireDocument();
+        referenced_ = true;
+    }
+}
+
+GroupBinding::~GroupBinding() {
+    try {
+        if (document != nullptr) save(*group, *document);
+    } catch (...) {
+        // Shut-down: this group's values are lost, the rest of the document is still saved.
+        try {
+            Log::error("System::Config::GroupBinding::~GroupBinding", "failed to write back the section %s",
+                       group->name ? group->name : "");
+        } catch (...) {
+        }
+    }
+    if (referenced_) releaseDocument();
+}
+
+}  // namespace System::Config

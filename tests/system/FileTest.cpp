@@ -1,0 +1,469 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "system/AlignedBuffer.h"
+#include "system/DataBuffer.h"
+#include "system/File.h"
+#include "system/FileName.h"
+#include "system/Utf8.h"
+
+namespace {
+
+using System::File;
+namespace fs = std::filesystem;
+
+std::wstring wide(const fs::path& path) { return System::utf8ToWide(path.string()); }
+
+// The text of the exception that body throws; empty when it throws none.
+template <typename F>
+std::string thrownText(F&& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return std::string();
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FileTest, OpeningAMissingFileLogsTheCallAndThrowsTheMessageWithThePath) {
+    ::Test::TempDir dir;
+    const struct {
+        fs::path path;
+        const char* hresult;
+    } cases[] = {
+        {dir.file("missing.txt"), "0x80070002"},
+        {dir.file("no-folder/missing.txt"), "0x80070003"},
+        {dir.path(), "0x80070005"},  // a folder is no file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        ::Test::LogCapture log;
+        File file;
+        const std::string text = thrownText([&] { file.open(wide(c.path), File::kRead); });
+        EXPECT_EQ(text, "failed to open file.\n\n[Note]\n" + c.path.string() + "\n\n[Place]\nSystem::File::open()");
+        const auto errors = log.ofType("ERROR");
+        ASSERT_EQ(errors.size(), 2u);
+        EXPECT_NE(errors[0].message.find(std::string("CreateFileW() failed in System::File::open() [")),
+                  std::string::npos);
+        EXPECT_NE(errors[0].message.find(c.hresult), std::string::npos) << errors[0].message;
+        EXPECT_EQ(errors[1].message, "failed to open file. in System::File::open() [" + c.path.string() + "]");
+        EXPECT_FALSE(file.isOpen());
+    }
+    ::Test::LogCapture log;
+    EXPECT_NE(thrownText([&] { File(wide(dir.file("x")), 5); }).find("failed to open file."), std::string::npos);
+}
+
+TEST(FileTest, ModesCreateTruncateOrKeepTheContent) {
+    ::Test::TempDir dir;
+    const fs::path path = dir.file("a.txt");
+    {
+        File file(wide(path), File::kOpenAlways);  // a missing file is created
+        file.write("hello world");
+    }
+    EXPECT_EQ(::Test::TempDir::read(path), "hello world");
+    {
+        File file(wide(path), File::kOpenAlways);  // not truncated; writes start at 0
+        file.write("HELLO");
+    }
+    EXPECT_EQ(::Test::TempDir::read(path), "HELLO world");
+    {
+        File file(wide(path), File::kWriteShared);  // replaced in place
+        file.write("log");
+    }
+    EXPECT_EQ(::Test::TempDir::read(path), "log");
+    {
+        File file(wide(path), File::kReplace);
+        file.write("new");
+        file.commit();
+    }
+    EXPECT_EQ(::Test::TempDir::read(path), "new");
+    {
+        File file(wide(path), File::kRead);
+        EXPECT_EQ(file.getSize(), 3u);
+        char bytes[3];
+        file.seek(1);
+        file.readBlock(bytes, 2);
+        EXPECT_EQ(std::string(bytes, 2), "ew");
+    }
+}
+
+TEST(FileTest, SharingBetweenOpenFiles) {
+    ::Test::TempDir dir;
+    const fs::path path = dir.write("shared.log", "text");
+    const struct {
+        std::int32_t first;
+        std::int32_t second;
+        bool allowed;
+    } cases[] = {
+        {File::kWriteShared, File::kRead, true},
+        {File::kRead, File::kWriteShared, true},
+        {File::kRead, File::kRead, true},
+        {File::kOpenAlways, File::kRead, true},
+        {File::kReplace, File::kRead, false},
+        {File::kRead, File::kReplace, false},
+        {File::kWriteShared, File::kWriteShared, false},
+        {File::kWriteShared, File::kReplace, false},
+        {File::kScratch, File::kRead, false},
+        {File::kReplace, File::kReplace, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        ::Test::LogCapture log;
+        File first(wide(path), c.first);
+        File second;
+        const std::string text = thrownText([&] { second.open(wide(path), c.second); });
+        if (c.allowed) {
+            EXPECT_EQ(text, "");
+        } else {
+            EXPECT_NE(text.find("failed to open file."), std::string::npos);
+            ASSERT_FALSE(log.ofType("ERROR").empty());
+            EXPECT_NE(log.ofType("ERROR")[0].message.find("0x80070020"), std::string::npos);
+        }
+        second.discard();
+        first.discard();
+        dir.write("shared.log", "text");  // the scratch file was removed
+    }
+}
+
+TEST(FileTest, AScratchFileDisappearsWhenClosed) {
+    ::Test::TempDir dir;
+    const fs::path path = dir.file("scratch.tmp");
+    {
+        File file(wide(path), File::kScratch);
+        file.write("abc");
+        file.seek(0);
+        char bytes[3];
+        file.readBlock(bytes, 3);
+        EXPECT_EQ(std::string(bytes, 3), "abc");
+        EXPECT_TRUE(fs::exists(path));
+    }
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(FileTest, ShortTransfersAndBadPositionsThrow) {
+    ::Test::TempDir dir;
+    const fs::path path = dir.write("data.bin", std::string(50, 'x'));
+    ::Test::LogCapture log;
+    File file(wide(path), File::kRead);
+    file.seek(40);
+    char buffer[100];
+    EXPECT_EQ(thrownText([&] { file.readBlock(buffer, 100); }),
+              "The system cannot read from the specified device.\n\n[Place]\nSystem::File::readBlock()");
+    EXPECT_EQ(thrownText([&] { file.seek(-1); }),
+              "SetFilePointerEx() failed.\n\n[Note]\nHRESULT: 0x80070083\nAn attempt was made to move the file "
+              "pointer before the beginning of the file.\n\n[Place]\nSystem::File::seek()");
+    EXPECT_NE(thrownText([&] { file.write("x", 1); }).find("WriteFile() failed."), std::string::npos);
+
+    // A full disk: the platform's reason is kept.
+    File full(L"/dev/full", File::kWriteShared);
+    EXPECT_EQ(thrownText([&] { full.write("abc", 3); }),
+              "WriteFile() failed.\n\n[Note]\nHRESULT: 0x80070070\nThere is not enough space on the "
+              "disk.\n\n[Place]\nSystem::File::write()");
+    File closed;
+    EXPECT_NE(thrownText([&] { closed.readBlock(buffer, 1); }).find("ReadFile() failed."), std::string::npos);
+}
+
+TEST(FileTest, ReplacingWritesNeverDestroyThePreviousFile) {
+    ::Test::TempDir dir;
+    const fs::path path = dir.write("project.mbp2", "old");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // While the new content is written, the target still holds the old one.
+    {
+        File file(wide(path), File::kReplace);
+        file.write("new content");
+        EXPECT_EQ(::Test::TempDir::read(path), "old");
+        file.commit();
+    }
+    EXPECT_EQ(::Test::TempDir::read(path), "new content");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // An exception while saving drops the new content.
+    ::Test::LogCapture log;
+    try {
+        File file(wide(path), File::kReplace);
+        file.write("half");
+        throw std::runtime_error("writer failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(::Test::TempDir::read(path), "new content");
+
+    // A failed operation that the writer caught also drops it, and commit reports it.
+    {
+        File file(wide(path), File::kReplace);
+        file.write("half");
+        char byte;
+        EXPECT_NE(thrownText([&] { file.readBlock(&byte, 1); }), "");
+        EXPECT_EQ(thrownText([&] { file.commit(); }),
+                  "failed to save file.\n\n[Note]\n" + path.string() + "\n\n[Place]\nSystem::File::commit()");
+    }
+    EXPECT_EQ(::Test::TempDir::read(path), "new content");
+
+    {
+        File file(wide(path), File::kReplace);
+        file.write("dropped");
+        file.discard();
+    }
+    EXPECT_EQ(::Test::TempDir::read(path), "new content");
+
+    // Without commit, a normal end of scope commits.
+    {
+        File file(wide(path), File::kReplace);
+        file.write("by destructor");
+    }
+    EXPECT_EQ(::Test::TempDir::read(path), "by destructor");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"project.mbp2"});  // no temporary file is left
+}
+
+TEST(FileTest, ACrashWhileSavingLeavesThePreviousFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ::Test::TempDir dir;
+    const fs::path path = dir.write("settings.ini", "old");
+    EXPECT_DEATH(
+        {
+            File file(wide(path), File::kReplace);
+            file.write("new");
+            std::abort();
+        },
+        "");
+    EXPECT_EQ(::Test::TempDir::read(path), "old");
+}
+
+TEST(FileTest, ReplacingRespectsReadOnlyFilesLinksAndMissingFolders) {
+    ::Test::TempDir dir;
+    ::Test::LogCapture log;
+    const fs::path locked = dir.write("locked.ini", "keep");
+    fs::permissions(locked, fs::perms::owner_read);
+    if (!std::ofstream(locked, std::ios::app)) {  // root may write anything
+        EXPECT_NE(thrownText([&] { File(wide(locked), File::kReplace); }), "");
+        EXPECT_EQ(::Test::TempDir::read(locked), "keep");
+    }
+
+    const fs::path real = dir.write("real.ini", "old");
+    const fs::path link = dir.file("link.ini");
+    fs::create_symlink(real, link);
+    {
+        File file(wide(link), File::kReplace);
+        file.write("through link");
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(::Test::TempDir::read(real), "through link");
+
+    EXPECT_NE(thrownText([&] { File(wide(dir.file("none/x.ini")), File::kReplace); }), "");
+    EXPECT_NE(log.ofType("ERROR").back().message, "");
+    EXPECT_FALSE(fs::exists(dir.file("none")));
+}
+
+TEST(FileTest, ReadDetectsTheEncodingAndNeverThrows) {
+    ::Test::TempDir dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::wstring text;
+    } cases[] = {
+        {"utf8.txt", "\xE3\x83\xAD\xE3\x82\xB0", L"ログ"},
+        {"sjis.txt", "\x83\x8D\x83\x4F", L"ログ"},
+        {"bom.txt", "\xEF\xBB\xBFok", L"\xFEFFok"},
+        {"zero.txt", std::string("before\0after", 12), L"before"},
+        {"empty.txt", "", L""},
+        {"crlf.txt", "a\r\nb", L"a\r\nb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring text = L"stale";
+        EXPECT_TRUE(File::read(wide(dir.write(c.name, c.bytes)), text));
+        EXPECT_EQ(text, c.text);
+    }
+    ::Test::LogCapture log;
+    std::wstring text;
+    EXPECT_FALSE(File::read(wide(dir.file("missing.txt")), text));
+    EXPECT_EQ(log.count("ERROR"), 2u);
+    EXPECT_FALSE(File::read(wide(dir.path()), text));
+}
+
+TEST(FileTest, FindFilesListsMatchingFilesInNameOrder) {
+    ::Test::TempDir dir;
+    dir.write("x/b.mbp2", "12345");
+    dir.write("x/A.mbp2", "");
+    dir.write("x/c.MBP2", "");
+    dir.write("x/d.mbp2x", "");
+    dir.write("x/e.txt", "");
+    dir.write("x/noext", "");
+    fs::create_directories(dir.path() / "x" / "folder.mbp2");
+    const std::wstring folder = wide(dir.path() / "x");
+
+    const auto full = File::findFiles(folder + L"\\*.mbp2", folder.c_str());
+    ASSERT_EQ(full.size(), 3u);
+    EXPECT_EQ(full[0].path, folder + L"/A.mbp2");
+    EXPECT_EQ(full[1].path, folder + L"/b.mbp2");
+    EXPECT_EQ(full[2].path, folder + L"/c.MBP2");
+    EXPECT_EQ(full[1].size, 5u);
+    // 100-ns units since 1601: a file written now lies after 2020 (132223104000000000).
+    EXPECT_GT(full[1].lastWriteTime, 132223104000000000ull);
+
+    const auto names = File::findFiles(folder + L"/*.mbp2");
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0].path, L"A.mbp2");
+
+    const struct {
+        std::wstring pattern;
+        std::size_t count;
+    } cases[] = {
+        {folder + L"/*", 0},
+        {folder + L"/*.*", 0},
+        {folder + L"/?.mbp2", 3},
+        {folder + L"/b.*", 0},
+        {folder + L"/*.txt", 1},
+        {folder + L"/missing/*.txt", 0},
+        {L"", 0},
+        {folder + L"/", 0},
+        {folder + L"/*.mbp2x", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.pattern));
+        EXPECT_EQ(File::findFiles(c.pattern).size(), c.count);
+    }
+
+    // A folder given with a path variable is expanded.
+    System::FileName::clearVariableList();
+    System::FileName::setVariable(L"%Backup%", folder);
+    const auto viaVariable = File::findFiles(L"%Backup%\\*.txt", L"%Backup%");
+    ASSERT_EQ(viaVariable.size(), 1u);
+    EXPECT_EQ(viaVariable[0].path, folder + L"/e.txt");
+    System::FileName::clearVariableList();
+}
+
+TEST(FileTest, FindDirectoriesLeavesOutDotNamesAndFiles) {
+    ::Test::TempDir dir;
+    for (const char* name : {"zeta", "Alpha", ".git", "beta"}) fs::create_directories(dir.path() / name);
+    dir.write("file", "");
+    const auto list = File::findDirectories(wide(dir.path()) + L"\\*");
+    std::vector<std::wstring> names;
+    for (const auto& info : list) names.push_back(info.path);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Alpha", L"beta", L"zeta"}));
+    EXPECT_TRUE(File::findDirectories(wide(dir.path() / "missing") + L"/*").empty());
+}
+
+TEST(FileTest, SortFileListComparesUtf16CodeUnits) {
+    const std::vector<File::FileInfo> list = {{L"b", 0, 0},      {L"a", 0, 0},          {L"B", 0, 0},
+                                              {L"\xFF21", 0, 0}, {L"\U0001F600", 0, 0}, {L"ab", 0, 0}};
+    const auto sorted = File::sortFileList(list);
+    std::vector<std::wstring> paths;
+    for (const auto* info : sorted) paths.push_back(info->path);
+    // A character beyond U+FFFF is a surrogate pair (D83D DE00) and sorts before U+FF21.
+    EXPECT_EQ(paths, (std::vector<std::wstring>{L"B", L"a", L"ab", L"b", L"\U0001F600", L"\xFF21"}));
+    EXPECT_EQ(sorted[0], &list[2]);
+}
+
+TEST(FileTest, CreateDirectoryMakesParentsAndAcceptsAnExistingFolder) {
+    ::Test::TempDir dir;
+    File::createDirectory(wide(dir.path()) + L"\\a\\b\\c");
+    EXPECT_TRUE(fs::is_directory(dir.path() / "a" / "b" / "c"));
+    File::createDirectory(wide(dir.path() / "a" / "b"));
+
+    dir.write("file", "");
+    const struct {
+        fs::path path;
+        const char* hresult;
+    } failures[] = {{dir.file("file"), "0x80070050"}, {dir.file("file/sub"), "0x80070003"}};
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.path.string());
+        ::Test::LogCapture log;
+        const std::string text = thrownText([&] { File::createDirectory(wide(c.path)); });
+        EXPECT_EQ(text.substr(0, 55), std::string("SHCreateDirectory() failed.\n\n[Note]\nHRESULT: ") + c.hresult);
+        EXPECT_NE(text.find("[Place]\nSystem::File::createDirectory()"), std::string::npos);
+        EXPECT_EQ(log.count("ERROR"), 1u);
+    }
+}
+
+TEST(FileTest, DeleteAndCopy) {
+    ::Test::TempDir dir;
+    const fs::path source = dir.write("a.txt", "content");
+    const fs::path target = dir.write("b.txt", "old");
+    EXPECT_EQ(File::copyFile(wide(source), wide(target)), 0);
+    EXPECT_EQ(::Test::TempDir::read(target), "content");
+    EXPECT_EQ(File::copyFile(wide(dir.file("missing")), wide(target)), 2);
+    EXPECT_EQ(::Test::TempDir::read(target), "content");
+    {
+        File open(wide(target), File::kWriteShared);
+        EXPECT_EQ(File::deleteFile(wide(target)), 32);  // the open log file stays
+    }
+    EXPECT_TRUE(File::exists(wide(target)));
+    EXPECT_EQ(File::deleteFile(wide(target)), 0);
+    EXPECT_FALSE(File::exists(wide(target)));
+    EXPECT_EQ(File::deleteFile(wide(target)), 2);
+    EXPECT_TRUE(File::isDirectory(wide(dir.path())));
+    EXPECT_FALSE(File::isDirectory(wide(source)));
+}
+
+TEST(FileTest, SystemDirectoryFollowsTheUsersDataFolder) {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", "/srv/data//", 1);
+    EXPECT_EQ(File::getSystemDirectory(), L"/srv/data");
+    setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') {
+        EXPECT_EQ(File::getSystemDirectory(), System::utf8ToWide(home) + L"/.local/share");
+    }
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
+template <typename Buffer>
+void checkBuffer() {
+    Buffer buffer;
+    EXPECT_EQ(buffer.data(), nullptr);
+    buffer.allocMemory(64);
+    ASSERT_NE(buffer.data(), nullptr);
+    std::memset(buffer.data(), 0xAB, 64);
+    const std::uint8_t* block = buffer.data();
+    // Smaller after larger keeps the block and its content.
+    buffer.allocMemory(16);
+    EXPECT_EQ(buffer.data(), block);
+    EXPECT_EQ(buffer.size(), 16u);
+    EXPECT_EQ(buffer.capacity(), 64u);
+    EXPECT_EQ(buffer.data()[15], 0xAB);
+    buffer.allocMemory(64);
+    EXPECT_EQ(buffer.data(), block);
+    EXPECT_EQ(buffer.data()[63], 0xAB);
+    // Larger than the capacity gives a new block of exactly that size.
+    buffer.allocMemory(1000);
+    EXPECT_EQ(buffer.size(), 1000u);
+    EXPECT_EQ(buffer.capacity(), 1000u);
+    buffer.data()[999] = 1;
+    Buffer moved(std::move(buffer));
+    EXPECT_EQ(buffer.data(), nullptr);
+    EXPECT_EQ(moved.size(), 1000u);
+}
+
+TEST(FileTest, BuffersGrowOnlyWhenAskedForMore) {
+    checkBuffer<System::DataBuffer>();
+    checkBuffer<System::AlignedBuffer>();
+    System::AlignedBuffer aligned;
+    for (std::uint32_t n : {1u, 33u, 4097u}) {
+        aligned.allocMemory(n);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned.data()) % 32, 0u) << n;
+    }
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
-// The entry function of the editor. The service table grows with the services that exist.
-#include "system/Log.h"
+// The program's entry point. The arguments are read later, by the edit service at the application's
+// begin, so they are not looked at here.
+#include "app/Lifecycle.h"
 
 int main(int, char**) {
-    System::Log::info("main", "Mobrix Tavlek2 start");
-    return 0;
+    App::Lifecycle lifecycle;
+    return lifecycle.run();
 }

@@ -1,0 +1,97 @@
+#include "app/Lifecycle.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "platform/os/Restart.h"
+#include "system/ApplicationFlags.h"
+#include "system/EventService.h"
+#include "system/Singleton.h"
+#include "window/MessageBox.h"
+#include "window/WindowService.h"
+
+namespace App {
+
+namespace {
+
+void defaultMessageLoop() {
+    if (Window::WindowService* windows = System::Singleton<Window::WindowService>::instance())
+        windows->processMessage();
+}
+
+void defaultRestart() { Platform::Os::restartProgram({"-restart"}); }
+
+Event::EventService* events() { return System::Singleton<Event::EventService>::instance(); }
+
+}  // namespace
+
+Lifecycle::Lifecycle(std::vector<ServiceRow> table)
+    : messageLoop(defaultMessageLoop), restartProgram(defaultRestart), table_(std::move(table)) {}
+
+Lifecycle::~Lifecycle() { releaseServices(); }
+
+int Lifecycle::run() {
+    try {
+        startUp();
+        runBeginHandlers();
+        runMessageLoop();
+        runEndHandlers();
+        stopThreads();
+        releaseServices();
+    } catch (const std::exception& exception) {
+        try {
+            stopThreads();
+        } catch (const std::exception&) {
+            // The release below must happen all the same.
+        }
+        releaseServices();
+        try {
+            Dialog::showException(exception);
+        } catch (const std::exception&) {
+        }
+    }
+    if (System::ApplicationFlags::restart.load() && restartProgram) restartProgram();
+    return 0;
+}
+
+void Lifecycle::startUp() {
+    acquired_.reserve(table_.size());
+    for (const ServiceRow& row : table_) {
+        row.acquire(services_);
+        acquired_.push_back(&row);
+        if (row.started) row.started(*this);
+    }
+}
+
+void Lifecycle::runBeginHandlers() {
+    if (Event::EventService* service = events()) service->callListeners(service->applicationBeginHandlers);
+}
+
+void Lifecycle::runMessageLoop() {
+    try {
+        if (messageLoop) messageLoop();
+    } catch (const std::exception& exception) {
+        System::ApplicationFlags::abnormalExit.store(true);
+        Dialog::showFatalException(exception);
+    }
+}
+
+void Lifecycle::runEndHandlers() {
+    if (Event::EventService* service = events()) service->callListeners(service->applicationEndHandlers);
+}
+
+void Lifecycle::stopThreads() {
+    while (stopped_ < acquired_.size()) {
+        const ServiceRow* row = acquired_[stopped_++];
+        if (row->stopThreads) row->stopThreads();
+    }
+}
+
+void Lifecycle::releaseServices() {
+    services_.releaseAll();
+    acquired_.clear();
+    stopped_ = 0;
+}
+
+}  // namespace App

@@ -1,0 +1,59 @@
+#pragma once
+// App::Lifecycle: the whole life of the program on its main thread.
+//
+// run() creates the services of the table in order, runs the application-begin handlers and the message
+// loop, and on the way out runs the application-end handlers, stops the services' worker threads and
+// releases every service in the reverse order of creation (the settings service last, which writes
+// mobrix2.ini once). Then, when asked for, the program starts itself again with "-restart".
+//
+// Two ways out by exception (standard exceptions only):
+//   - one that leaves the message loop is an abnormal exit: the abnormal-exit flag is set, the fatal
+//     exception dialog is shown, and the whole orderly shut-down follows;
+//   - one from anywhere else (start-up, a begin or end handler, a stop) stops the worker threads that were
+//     not stopped yet, releases every service acquired so far in reverse order and only then shows the
+//     plain exception dialog; the end handlers that had not run do not run.
+// run() returns 0 on every path.
+//
+// Main thread only.
+
+#include <functional>
+#include <vector>
+
+#include "app/ServiceStack.h"
+#include "app/ServiceTable.h"
+
+namespace App {
+
+class Lifecycle {
+public:
+    explicit Lifecycle(std::vector<ServiceRow> table = serviceTable());
+    ~Lifecycle();
+    Lifecycle(const Lifecycle&) = delete;
+    Lifecycle& operator=(const Lifecycle&) = delete;
+
+    int run();
+
+    // The message loop; by default the window service's, when it exists.
+    std::function<void()> messageLoop;
+    // Starts the program again; by default its own executable with the single argument "-restart".
+    std::function<void()> restartProgram;
+
+    // The number of services held now.
+    std::size_t servicesHeld() const { return services_.size(); }
+
+private:
+    void startUp();
+    void runBeginHandlers();
+    void runMessageLoop();
+    void runEndHandlers();
+    void stopThreads();
+    void releaseServices();
+
+    std::vector<ServiceRow> table_;
+    ServiceStack services_;
+    // The rows whose services were acquired, and how many of their stops have been run.
+    std::vector<const ServiceRow*> acquired_;
+    std::size_t stopped_ = 0;
+};
+
+}  // namespace App

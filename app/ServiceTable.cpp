@@ -1,0 +1,50 @@
+#include "app/ServiceTable.h"
+
+#include "media/Direct3DService.h"
+#include "media/ImageService.h"
+#include "system/EventService.h"
+#include "system/Log.h"
+#include "system/Logger.h"
+#include "system/Process.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
+#include "window/WindowService.h"
+
+namespace App {
+
+namespace {
+
+constexpr const char* kPlace = "wWinMain";
+constexpr int kVersion = 2003800;
+
+}  // namespace
+
+const std::vector<ServiceRow>& serviceTable() {
+    static const std::vector<ServiceRow> table = {
+        service<Setting::SettingService>(setMainThreadPriority),
+        service<System::Log::Logger>(logApplicationStart),
+        service<Translate::TranslateService>(),
+        service<Media::ImageService>(),
+        service<Media::Direct3DService>(),
+        service<Event::EventService>(),
+        service<Window::WindowService>(),
+    };
+    return table;
+}
+
+void setMainThreadPriority(Lifecycle&) {
+    // A settings service made anew has its own keys.
+    System::Process::forgetThreadPriorities();
+    System::Process::SetThreadPriority("MainThreadPriority");
+}
+
+void logApplicationStart(Lifecycle&) {
+    System::Log::info(kPlace, "Application Start: Mobrix Tavlek2 2.0beta38 (%d)", kVersion);
+    const Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
+    if (!settings) return;
+    System::Log::info(kPlace, L"CPU: %s", settings->system.cpuName);
+    System::Log::info(kPlace, "Memory: %dMB", settings->system.memorySize);
+}
+
+}  // namespace App

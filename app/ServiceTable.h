@@ -1,0 +1,39 @@
+#pragma once
+// The program's services in the order of their creation. The entry function acquires them row by row and
+// releases them in the reverse order. A row names the service and, where the program's life needs them,
+// the step that follows its creation and the stop of its worker threads, which runs before any service is
+// released (so that no worker reaches a freed service), on the normal path and on the failure path alike.
+// Main thread only.
+
+#include <vector>
+
+#include "app/ServiceStack.h"
+
+namespace App {
+
+class Lifecycle;
+
+struct ServiceRow {
+    void (*acquire)(ServiceStack& services) = nullptr;
+    void (*started)(Lifecycle& lifecycle) = nullptr;
+    void (*stopThreads)() = nullptr;
+};
+
+template <typename T>
+void acquireService(ServiceStack& services) {
+    services.acquire<T>();
+}
+
+template <typename T>
+constexpr ServiceRow service(void (*started)(Lifecycle&) = nullptr, void (*stopThreads)() = nullptr) {
+    return ServiceRow{&acquireService<T>, started, stopThreads};
+}
+
+// The rows of the program, first created first.
+const std::vector<ServiceRow>& serviceTable();
+
+// The steps between the rows.
+void setMainThreadPriority(Lifecycle& lifecycle);
+void logApplicationStart(Lifecycle& lifecycle);
+
+}  // namespace App

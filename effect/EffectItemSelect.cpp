@@ -1,0 +1,125 @@
+#include "effect/EffectItemSelect.h"
+
+#include <stdexcept>
+
+#include "effect/EffectItemSources.h"
+#include "effect/EffectTranslation.h"
+#include "system/Utf8.h"
+
+namespace Effect {
+
+std::shared_ptr<EffectItemSelect::SharedList> EffectItemSelect::SharedList::create(const wchar_t* translationSection) {
+    return std::make_shared<SharedList>(translationSection);
+}
+
+void EffectItemSelect::SharedList::add(std::int32_t value, const wchar_t* name) {
+    const std::wstring& stored = names.emplace_back(name ? name : L"");
+    byValue.emplace(value, stored.c_str());
+    // Every option whose name is not indexed yet gets its entry; a name already known keeps its value.
+    for (const auto& [optionValue, optionName] : byValue) byName.emplace(optionName, optionValue);
+}
+
+std::wstring EffectItemSelect::SharedList::displayName(std::int32_t value) const {
+    const std::wstring name = byValue.at(value);
+    return translationSection ? translateInSection(name, translationSection) : translateEffectText(name);
+}
+
+bool readShortOptionValue(const EffectItemSelect::SharedList& list, const std::string& text, std::int32_t& out) {
+    if (text.size() > 2 || list.empty()) return false;
+    std::int32_t number;
+    try {
+        number = std::stoi(text);
+    } catch (const std::logic_error&) {
+        return false;
+    }
+    out = list.containsValue(number) ? number : list.smallestValue();
+    return true;
+}
+
+EffectItemSelect::EffectItemSelect(std::vector<EffectItem*>& items, std::wstring name, std::int32_t defaultValue,
+                                   std::shared_ptr<const SharedList> list)
+    : EffectItemSelect(&items, kType, std::move(name), defaultValue, std::move(list)) {}
+
+EffectItemSelect::EffectItemSelect(std::vector<EffectItem*>* items, std::uint8_t type, std::wstring name,
+                                   std::int32_t defaultValue, std::shared_ptr<const SharedList> list)
+    : EffectItem(items, type, std::move(name)), list(list.get()), value(defaultValue), owner(std::move(list)) {}
+
+void EffectItemSelect::copyFrom(const EffectItem& other) { value = same<EffectItemSelect>(other).value; }
+
+bool EffectItemSelect::equals(const EffectItem& other) const { return value == same<EffectItemSelect>(other).value; }
+
+std::unique_ptr<EffectItem> EffectItemSelect::clone() const {
+    return std::unique_ptr<EffectItem>(new EffectItemSelect(*this));
+}
+
+std::string EffectItemSelect::toString() const { return System::wideToUtf8(list->nameOf(value)); }
+
+void EffectItemSelect::fromString(const std::string& text) {
+    const auto found = list->byName.find(System::utf8ToWide(text));
+    if (found != list->byName.end()) value = found->second;
+}
+
+void EffectItemSelect::fromTxoString(const std::string& text, const std::string&, const wchar_t*, bool) {
+    std::int32_t option;
+    if (readShortOptionValue(*list, text, option)) {
+        value = option;
+        return;
+    }
+    fromString(text);
+}
+
+EffectItemSelectButton::EffectItemSelectButton(std::vector<EffectItem*>& items, std::wstring name,
+                                               std::int32_t defaultValue, std::shared_ptr<const SharedList> list,
+                                               float start, float end)
+    : EffectItemSelect(&items, kType, std::move(name), defaultValue, std::move(list)), start(start), end(end) {}
+
+std::unique_ptr<EffectItem> EffectItemSelectButton::clone() const {
+    return std::unique_ptr<EffectItem>(new EffectItemSelectButton(*this));
+}
+
+namespace {
+
+struct FontListData {
+    std::shared_ptr<const EffectItemSelect::SharedList> list;
+    std::int32_t defaultIndex = 0;
+};
+
+const FontListData& fontListData() {
+    static const FontListData data = [] {
+        FontListData built;
+        auto list = EffectItemSelect::SharedList::create(nullptr);
+        const EffectItemSources& sources = EffectItemSources::current();
+        const std::vector<std::wstring> families = sources.fontFamilies();
+        const std::wstring defaultFamily = sources.defaultFontFamily();
+        bool defaultFound = false;
+        for (std::size_t i = 0; i < families.size(); ++i) {
+            list->add(static_cast<std::int32_t>(i), families[i].c_str());
+            if (!defaultFound && families[i] == defaultFamily) {
+                built.defaultIndex = static_cast<std::int32_t>(i);
+                defaultFound = true;
+            }
+        }
+        built.list = std::move(list);
+        return built;
+    }();
+    return data;
+}
+
+}  // namespace
+
+std::shared_ptr<const EffectItemSelect::SharedList> EffectItemFontSelect::getFontList() { return fontListData().list; }
+
+std::int32_t EffectItemFontSelect::getDefaultFontIndex() { return fontListData().defaultIndex; }
+
+EffectItemFontSelect::EffectItemFontSelect(std::vector<EffectItem*>& items, std::wstring name, const wchar_t* family)
+    : EffectItemSelect(nullptr, kType, std::move(name), 0, getFontList()) {
+    // The lookup comes before the item joins the list, so an unknown family leaves no entry behind.
+    value = family ? list->valueOf(family) : getDefaultFontIndex();
+    items.push_back(this);
+}
+
+std::unique_ptr<EffectItem> EffectItemFontSelect::clone() const {
+    return std::unique_ptr<EffectItem>(new EffectItemFontSelect(*this));
+}
+
+}  // namespace Effect

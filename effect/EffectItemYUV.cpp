@@ -1,0 +1,55 @@
+#include "effect/EffectItemYUV.h"
+
+#include "effect/EffectItemSources.h"
+#include "system/TextUtil.h"
+#include "system/Utf8.h"
+
+namespace Effect {
+
+EffectItemYUV::EffectItemYUV(std::vector<EffectItem*>& items, std::wstring name)
+    : EffectItem(&items, kType, std::move(name)) {}
+
+void EffectItemYUV::copyFrom(const EffectItem& other) {
+    const auto& source = same<EffectItemYUV>(other);
+    format = source.format;
+    extra = source.extra;
+}
+
+bool EffectItemYUV::equals(const EffectItem& other) const {
+    const auto& source = same<EffectItemYUV>(other);
+    return format == source.format && extra == source.extra;
+}
+
+std::unique_ptr<EffectItem> EffectItemYUV::clone() const {
+    return std::unique_ptr<EffectItem>(new EffectItemYUV(*this));
+}
+
+std::string EffectItemYUV::toString() const {
+    if (format == 0 && extra == 0) return {};
+    std::string text;
+    if (format != 0) {
+        const std::vector<std::wstring> names = EffectItemSources::current().yuvFormatNames();
+        const bool listed = format > 0 && static_cast<std::size_t>(format) <= names.size();
+        text = System::wideToUtf8(listed ? names[static_cast<std::size_t>(format) - 1] : std::wstring(L"自動"));
+    }
+    if (extra != 0) text += "," + std::to_string(extra);
+    return text;
+}
+
+void EffectItemYUV::fromString(const std::string& text) {
+    format = 0;
+    extra = 0;
+    if (text.empty()) return;
+    const std::vector<std::string> parts = System::split(text, ',');
+    const std::wstring name = System::utf8ToWide(parts[0]);
+    const std::vector<std::wstring> names = EffectItemSources::current().yuvFormatNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name) {
+            format = static_cast<std::int32_t>(i) + 1;
+            break;
+        }
+    }
+    if (parts.size() > 1) extra = std::stoi(parts[1]);
+}
+
+}  // namespace Effect

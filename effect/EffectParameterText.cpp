@@ -1,0 +1,135 @@
+// The effect parameter text: how one effect instance is written to and read from an ini section of a
+// project, scene, alias, default or preset file, and how the predecessor's object-file keys are read.
+
+#include <exception>
+
+#include "effect/EffectBase.h"
+#include "system/IniFile.h"
+#include "system/Log.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+#include "system/Utf8.h"
+
+namespace Effect {
+
+namespace {
+
+System::IniFile*& installedSettings() {
+    static System::IniFile* document = nullptr;
+    return document;
+}
+
+void appendLeadingLines(const EffectBase& effect, std::vector<IniLine>& lines) {
+    lines.push_back({"effect.name", System::wideToUtf8(effect.name)});
+    if (effect.disable) lines.push_back({"effect.disable", "1"});
+    if (effect.displayHide) lines.push_back({"display.hide", "1"});
+    if (effect.displayLock) lines.push_back({"display.lock", "1"});
+}
+
+void writeLines(System::File& file, const std::vector<IniLine>& lines) {
+    for (const IniLine& line : lines) System::IniFile::writeValue(file, line.key, System::utf8ToWide(line.value));
+}
+
+bool readFlag(const System::IniFile::SectionRef& section, const char* key) {
+    return section.findValue(key).toInt(0) != 0;
+}
+
+}  // namespace
+
+System::IniFile* effectSettingsDocument() {
+    if (System::IniFile* document = installedSettings()) return document;
+    if (Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance()) {
+        return &settings->effect;
+    }
+    return nullptr;
+}
+
+void setEffectSettingsDocument(System::IniFile* document) { installedSettings() = document; }
+
+std::vector<IniLine> EffectBase::iniSectionLines() const {
+    std::vector<IniLine> lines;
+    appendLeadingLines(*this, lines);
+    for (const EffectItem* item : items) {
+        if (item->name.empty()) continue;
+        const std::string key = System::wideToUtf8(item->name);
+        if (!item->notSaved) lines.push_back({key, item->toString()});
+        if (item->folded) lines.push_back({key + ".hide", "1"});
+    }
+    return lines;
+}
+
+std::vector<IniLine> EffectBase::presetSectionLines(const std::vector<PresetItemSelection>& selection) const {
+    std::vector<IniLine> lines;
+    appendLeadingLines(*this, lines);
+    for (const EffectItem* item : items) {
+        if (item->name.empty() || item->notSaved) continue;
+        bool included = false;
+        for (const PresetItemSelection& entry : selection) {
+            if (entry.name == item->name) {
+                included = entry.include != 0;
+                break;
+            }
+        }
+        if (included) lines.push_back({System::wideToUtf8(item->name), item->toString()});
+    }
+    return lines;
+}
+
+void EffectBase::saveIniSectionParameter(System::File& file) const { writeLines(file, iniSectionLines()); }
+
+void EffectBase::savePresetSectionParameter(System::File& file,
+                                            const std::vector<PresetItemSelection>& selection) const {
+    writeLines(file, presetSectionLines(selection));
+}
+
+void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& section) {
+    // All three flags are read before any is stored: a bad one fails the whole section unchanged.
+    const bool disabled = readFlag(section, "effect.disable");
+    const bool hidden = readFlag(section, "display.hide");
+    const bool locked = readFlag(section, "display.lock");
+    disable = disabled ? 1 : 0;
+    displayHide = hidden ? 1 : 0;
+    displayLock = locked ? 1 : 0;
+
+    for (EffectItem* item : items) {
+        if (item->name.empty()) continue;
+        const std::string key = System::wideToUtf8(item->name);
+        if (!item->notSaved && section.contains(key)) {
+            try {
+                item->fromString(section.findValue(key).text.str());
+            } catch (const std::exception& e) {
+                System::Log::warn("Effect::EffectBase::loadIniSectionParameter", "%s", e.what());
+            }
+        }
+        item->folded = readFlag(section, (key + ".hide").c_str()) ? 1 : 0;
+    }
+}
+
+EffectItem* findOldItem(const EffectBase& effect, const std::string& key, System::IniFile* effectConf) {
+    System::IniFile* document = effectConf ? effectConf : effectSettingsDocument();
+    if (!document) return nullptr;
+    const System::IniFile::SectionRef table = document->getSection("OldScript." + System::wideToUtf8(effect.name));
+    if (!table.contains(key)) return nullptr;
+    const std::wstring current = System::utf8ToWide(table.findValue(key).text.view());
+    if (current.empty()) return nullptr;
+    return effect.findItem(current);
+}
+
+void EffectBase::loadTxoSectionParameter(const System::IniFile::SectionRef& section, System::IniFile* effectConf) {
+    disable = readFlag(section, "_disable") ? 1 : 0;
+    for (const System::IniFile::Entry& entry : section) {
+        if (entry.key == "_name" || entry.key.empty()) continue;
+        const std::string key(entry.key);
+        EffectItem* item = findItem(System::utf8ToWide(key));
+        if (!item) item = findOldItem(*this, key, effectConf);
+        if (!item) continue;
+        try {
+            item->fromTxoString(entry.value.text.str(), key, name, false);
+        } catch (const std::exception&) {
+            System::Log::warn("Effect::EffectBase::loadTxoSectionParameter",
+                              "ini file effect parameter invalid. [%s](%s)", name, key);
+        }
+    }
+}
+
+}  // namespace Effect

@@ -1,0 +1,36 @@
+#include "effect/MenuDefineBase.h"
+
+#include <utility>
+
+#include "system/Utf8.h"
+
+namespace Menu {
+
+MenuDefineBase::MenuDefineBase(const char* prefix, const std::wstring& name, std::uint32_t orderDefault,
+                               std::wstring labelDefault, bool visibleByDefault)
+    : labelParameter(group, "label", &label, std::move(labelDefault)),
+      orderParameter(group, "order", &order, static_cast<std::int32_t>(orderDefault)),
+      hideParameter(group, "hide", &hide, visibleByDefault ? 0 : 1),
+      registration_(group) {
+    // The group was bound without a name (nothing loaded); now it gets the entry's section and reads it.
+    section = std::string(prefix) + "." + System::wideToUtf8(name);
+    group.setName(section);
+    System::Config::load(group, registration_.document);
+}
+
+std::vector<std::wstring> MenuDefineBase::labelPath() const {
+    std::vector<std::wstring> path;
+    std::wstring part;
+    for (const wchar_t c : label) {
+        if (c == L'\\') {
+            if (!part.empty()) path.push_back(std::move(part));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) path.push_back(std::move(part));
+    return path;
+}
+
+}  // namespace Menu

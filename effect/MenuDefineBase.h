@@ -1,0 +1,57 @@
+#pragma once
+// An entry that a registry offers in popup menus and pick lists (effects, aliases, movement modes,
+// movement parameter presets, preset colours, fonts), with the three settings the user may change for it:
+// the sub-menu that holds it (label, components separated by "\"), its sort order and whether it is hidden.
+//
+// The settings live in the section "<prefix>.<name in UTF-8>" of mobrix2.ini. They are read once, when the
+// entry is made, and written back once, when it is destroyed (every key, default or not), so a registry
+// that rebuilds a list destroys the old entries first and the new ones find what the old ones wrote.
+//
+// Entries are neither copied nor moved (the parameters point at their fields): registries keep them in
+// node-based maps or behind owning pointers. Main thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "system/Config.h"
+
+namespace Menu {
+
+class MenuDefineBase {
+public:
+    MenuDefineBase(const char* prefix, const std::wstring& name, std::uint32_t orderDefault, std::wstring labelDefault,
+                   bool visibleByDefault);
+    virtual ~MenuDefineBase() = default;
+    MenuDefineBase(const MenuDefineBase&) = delete;
+    MenuDefineBase& operator=(const MenuDefineBase&) = delete;
+
+    // The entry's key in its registry.
+    virtual const wchar_t* getName() const = 0;
+    // The text shown in menus.
+    virtual std::wstring getDisplayName() const { return getName(); }
+
+    // Whether the entry is left out of menus (any non-zero hide value).
+    bool isHidden() const { return hide != 0; }
+    // The label's sub-menu path ("A\B" gives A, then B); no component for the top level. Empty components
+    // (a doubled or trailing "\") are skipped.
+    std::vector<std::wstring> labelPath() const;
+
+    // The settings section name: prefix, ".", the name in UTF-8.
+    std::string section;
+    System::Config::Group group;
+
+    // Public data: the menu-definition dialogs change these directly.
+    std::wstring label;
+    System::Config::String labelParameter;
+    std::int32_t order = 0;
+    System::Config::Int orderParameter;
+    std::int32_t hide = 0;
+    System::Config::Int hideParameter;
+
+private:
+    // Binds the group to the configuration document (when there is one) and writes it back on destruction.
+    System::Config::GroupBinding registration_;
+};
+
+}  // namespace Menu

@@ -1,0 +1,18 @@
+#pragma once
+// モノラル化: mixes the two channels of the object's sound into one signal on both.
+
+#include "effect/EffectItemNumber.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class AudioMonoFilter : public BuiltinEffect<AudioMonoFilter> {
+public:
+    AudioMonoFilter();
+
+    // Items in declaration order.
+    // Percent: > 0 weakens the left channel's share, < 0 the right one's; 100 takes the right only.
+    EffectItemNumber ratio{items, L"比率", 0, -100, 100, 0.01};
+};
+
+}  // namespace Effect

@@ -1,0 +1,19 @@
+#pragma once
+// 回転 (基本効果): Turns the object: X, Y and Z (degrees) are added to its rotation.
+
+#include "effect/EffectItemNumber.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class BasicAngle : public BuiltinEffect<BasicAngle> {
+public:
+    BasicAngle();
+
+    // Items in declaration order.
+    EffectItemNumber x{items, L"X", 0, -3600, 3600, 0.01};
+    EffectItemNumber y{items, L"Y", 0, -3600, 3600, 0.01};
+    EffectItemNumber z{items, L"Z", 0, -3600, 3600, 0.01};
+};
+
+}  // namespace Effect

@@ -1,0 +1,21 @@
+#pragma once
+// 座標 (基本効果): Moves the object: X, Y and Z are added to its position.
+
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class BasicMove : public BuiltinEffect<BasicMove> {
+public:
+    BasicMove();
+
+    // Items in declaration order.
+    EffectItemNumber x{items, L"X", 0, -100000, 100000, 0.01};
+    EffectItemNumber y{items, L"Y", 0, -100000, 100000, 0.01};
+    EffectItemNumber z{items, L"Z", 0, -100000, 100000, 0.01};
+    EffectItemNumberGroup position{items, L"Group", {&x, &y, &z}};
+};
+
+}  // namespace Effect

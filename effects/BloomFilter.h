@@ -1,0 +1,24 @@
+#pragma once
+// 発光: the bright parts of the object added back blurred at four decreasing radii.
+
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemNumber.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class BloomFilter : public BuiltinEffect<BloomFilter> {
+public:
+    BloomFilter();
+
+    // Items in declaration order.
+    EffectItemNumber strength{items, L"強さ", 100, 0, 500, 0.1};
+    EffectItemNumber spread{items, L"拡散", 250, 10, 1000, 1};  // first radius, pixels
+    EffectItemNumber threshold{items, L"しきい値", 80, 0, 200, 0.1};
+    EffectItemNumber spreadSpeed{items, L"拡散速度", 0, 0, 60, 1};  // 0 halves each next radius
+    EffectItemColor lightColor{items, L"光色", 0x000000, EffectItemColor::kTypeOptional};  // starts unset
+    EffectItemCheck keepSize{items, L"サイズ固定", false};
+};
+
+}  // namespace Effect

@@ -1,0 +1,19 @@
+#pragma once
+// 環境光(カメラ制御): an ambient light of the camera object: uniform light of one colour.
+
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemNumber.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class CameraLightAmbient : public BuiltinEffect<CameraLightAmbient> {
+public:
+    CameraLightAmbient();
+
+    // Items in declaration order.
+    EffectItemNumber brightness{items, L"明るさ", 50, 0, 200, 0.01};  // percent
+    EffectItemColor color{items, L"色", 0xffffff};
+};
+
+}  // namespace Effect

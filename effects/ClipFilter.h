@@ -1,0 +1,23 @@
+#pragma once
+// クリッピング: cuts a margin off each of the four edges; the image gets smaller.
+
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemNumber.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class ClipFilter : public BuiltinEffect<ClipFilter> {
+public:
+    ClipFilter();
+
+    // Items in declaration order: pixels removed from each edge.
+    EffectItemNumber top{items, L"上", 0, 0, 4000, 1};
+    EffectItemNumber bottom{items, L"下", 0, 0, 4000, 1};
+    EffectItemNumber left{items, L"左", 0, 0, 4000, 1};
+    EffectItemNumber right{items, L"右", 0, 0, 4000, 1};
+    // On: the cut image is centred on the object's position instead of staying where it was on screen.
+    EffectItemCheck moveCenter{items, L"中心の位置を変更", false};
+};
+
+}  // namespace Effect

@@ -1,0 +1,23 @@
+#pragma once
+// 色調補正: brightness, contrast, hue, luminance and saturation of the object's image.
+
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemNumber.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class ColorFilter : public BuiltinEffect<ColorFilter> {
+public:
+    ColorFilter();
+
+    // Items in declaration order (percent items: 100 leaves the image as it is).
+    EffectItemNumber brightness{items, L"明るさ", 100, 0, 200, 0.01};
+    EffectItemNumber contrast{items, L"コントラスト", 100, 0, 200, 0.01};
+    EffectItemNumber hue{items, L"色相", 0, -3600, 3600, 0.01};  // degrees
+    EffectItemNumber luminance{items, L"輝度", 100, 0, 200, 0.01};
+    EffectItemNumber saturation{items, L"彩度", 100, 0, 200, 0.01};
+    EffectItemCheck saturate{items, L"飽和する", true};  // clamp the result to 0..1
+};
+
+}  // namespace Effect

@@ -1,0 +1,20 @@
+#pragma once
+// 拡散光: a soft, brightened copy of the object laid over it.
+
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemNumber.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class DiffusionFilter : public BuiltinEffect<DiffusionFilter> {
+public:
+    DiffusionFilter();
+
+    // Items in declaration order.
+    EffectItemNumber strength{items, L"強さ", 50, 0, 100, 0.1};
+    EffectItemNumber spread{items, L"拡散", 12, 0, 500, 1};  // blur radius, pixels
+    EffectItemCheck keepSize{items, L"サイズ固定", false};
+};
+
+}  // namespace Effect

@@ -1,0 +1,21 @@
+#include "effects/EdgeFilter.h"
+
+namespace Effect {
+
+EdgeFilter::EdgeFilter() {
+    declare(L"エッジ抽出", kFilter, kVideo, kVideo, L"抽出", true);
+    luminanceEdges.notifyOnChange = 1;
+    alphaEdges.notifyOnChange = 1;
+}
+
+bool EdgeFilter::itemCommand(ItemCommandRequest& request) {
+    if (request.kind != ItemCommandRequest::ItemChanged) return false;
+    if (luminanceEdges.value && alphaEdges.value) {
+        // The check just turned on wins.
+        if (request.item == &luminanceEdges) alphaEdges.value = 0;
+        if (request.item == &alphaEdges) luminanceEdges.value = 0;
+    }
+    return true;
+}
+
+}  // namespace Effect

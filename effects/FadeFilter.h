@@ -1,0 +1,18 @@
+#pragma once
+// フェード: fades the object in at its start and out at its end through the alpha it is drawn with.
+
+#include "effect/EffectItemNumber.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class FadeFilter : public BuiltinEffect<FadeFilter> {
+public:
+    FadeFilter();
+
+    // Items in declaration order (seconds; 0 switches that fade off).
+    EffectItemNumber fadeIn{items, L"イン", 0.5, 0, 10, 0.01};
+    EffectItemNumber fadeOut{items, L"アウト", 0.5, 0, 10, 0.01};
+};
+
+}  // namespace Effect

@@ -1,0 +1,26 @@
+#pragma once
+// 図形: a built-in figure of the figure list (背景, 円, 四角形, ...) or an SVG file drawn into an image of
+// the given size, aspect, line width and colour.
+
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemComboFile.h"
+#include "effect/EffectItemNumber.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class FigureLoad : public BuiltinEffect<FigureLoad> {
+public:
+    FigureLoad();
+
+    // Items in declaration order. 図形の種類 starts at figure 1 (円); −1 means its SVG file.
+    EffectItemFigureSelect figure{items, L"図形の種類"};
+    EffectItemNumber size{items, L"サイズ", 100, 0, 4000, 1};
+    EffectItemNumber aspect{items, L"縦横比", 0, -100, 100, 0.01};
+    EffectItemNumber lineWidth{items, L"ライン幅", 4000, 0, 4000, 1};
+    EffectItemColor color{items, L"色", 0xffffff};
+    EffectItemCheck roundCorners{items, L"角を丸くする", false};
+};
+
+}  // namespace Effect

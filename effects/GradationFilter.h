@@ -1,0 +1,36 @@
+#pragma once
+// グラデーション: lays a two-colour gradient of one of four shapes over the object's image, inside its
+// alpha, with a blend mode and a strength.
+
+#include <memory>
+
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
+#include "effect/EffectItemSelect.h"
+#include "effects/BlendModes.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class GradationFilter : public BuiltinEffect<GradationFilter> {
+public:
+    // 形状: 0 線形, 1 円形, 2 矩形, 3 凸形.
+    static std::shared_ptr<const EffectItemSelect::SharedList> shapeList();
+
+    GradationFilter();
+
+    // Items in declaration order.
+    EffectItemNumber strength{items, L"強さ", 100, 0, 100, 0.1};
+    EffectItemNumber centerX{items, L"中心X", 0, -5000, 5000, 0.1};
+    EffectItemNumber centerY{items, L"中心Y", 0, -5000, 5000, 0.1};
+    EffectItemNumberGroup center{items, L"Group", {&centerX, &centerY}};
+    EffectItemNumber angle{items, L"角度", 0, -3600, 3600, 0.01};  // degrees
+    EffectItemNumber width{items, L"幅", 100, 0, 2000, 1};
+    EffectItemSelect blendMode{items, L"合成モード", BlendModes::kNormal, BlendModes::optionList()};
+    EffectItemSelect shape{items, L"形状", 0, shapeList()};
+    EffectItemColor startColor{items, L"開始色", 0xffffff, EffectItemColor::kTypeOptional};
+    EffectItemColor endColor{items, L"終了色", 0x000000, EffectItemColor::kTypeOptional};  // starts unset
+};
+
+}  // namespace Effect

@@ -1,0 +1,23 @@
+#pragma once
+// グループ制御(音声): a volume and a left/right balance for every audio object of the layers below it.
+
+#include "effect/EffectItemInteger.h"
+#include "effect/EffectItemNumber.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class GroupAudioControl : public BuiltinEffect<GroupAudioControl> {
+public:
+    GroupAudioControl();
+
+    // How many following layers the group covers; 0 covers every following layer.
+    EffectItemInteger* getLayerRange() override { return &layerRange; }
+
+    // Items in declaration order.
+    EffectItemNumber volume{items, L"音量", 100, 0, 1000, 0.01};  // percent
+    EffectItemNumber balance{items, L"左右", 0, -100, 100, 0.01};  // percent, > 0 towards the right
+    EffectItemLayerRange layerRange{items, L"対象レイヤー数"};
+};
+
+}  // namespace Effect

@@ -1,0 +1,7 @@
+#include "effects/GroupControl.h"
+
+namespace Effect {
+
+GroupControl::GroupControl() { declare(L"グループ制御", kControl, kVideo, kVideo, L"オブジェクト制御", false); }
+
+}  // namespace Effect

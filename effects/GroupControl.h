@@ -1,0 +1,31 @@
+#pragma once
+// グループ制御: moves, turns and scales the video objects of the layers below it as one body and gives
+// them a perspective of their own, centred on the group's position.
+
+#include "effect/EffectItemInteger.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class GroupControl : public BuiltinEffect<GroupControl> {
+public:
+    GroupControl();
+
+    // How many following layers the group covers; 0 covers every following layer.
+    EffectItemInteger* getLayerRange() override { return &layerRange; }
+
+    // Items in declaration order.
+    EffectItemNumber x{items, L"X", 0, -100000, 100000, 0.01};
+    EffectItemNumber y{items, L"Y", 0, -100000, 100000, 0.01};
+    EffectItemNumber z{items, L"Z", 0, -100000, 100000, 0.01};
+    EffectItemNumberGroup position{items, L"Group", {&x, &y, &z}};
+    EffectItemNumber rotationX{items, L"X軸回転", 0, -3600, 3600, 0.01};  // degrees
+    EffectItemNumber rotationY{items, L"Y軸回転", 0, -3600, 3600, 0.01};
+    EffectItemNumber rotationZ{items, L"Z軸回転", 0, -3600, 3600, 0.01};
+    EffectItemNumber zoom{items, L"拡大率", 100, 0, 10000, 0.001};  // percent
+    EffectItemLayerRange layerRange{items, L"対象レイヤー数"};
+};
+
+}  // namespace Effect

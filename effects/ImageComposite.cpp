@@ -1,0 +1,48 @@
+#include "effects/ImageComposite.h"
+
+#include "effects/StillImageExtensions.h"
+#include "system/FileName.h"
+
+namespace Effect {
+
+std::shared_ptr<const EffectItemSelect::SharedList> ImageComposite::modeList() {
+    static const std::shared_ptr<const EffectItemSelect::SharedList> list = [] {
+        auto built = EffectItemSelect::SharedList::create();
+        built->add(0, L"前方から合成");
+        built->add(1, L"後方から合成");
+        built->add(2, L"色情報を上書き");
+        built->add(3, L"輝度をアルファ値として上書き");
+        built->add(4, L"輝度をアルファ値として乗算");
+        return built;
+    }();
+    return list;
+}
+
+ImageComposite::ImageComposite() {
+    declare(L"画像合成", kFilter, kVideo, kVideo, L"加工", true);
+    image.notifyOnChange = 1;
+}
+
+bool ImageComposite::itemCommand(ItemCommandRequest& request) {
+    return request.kind == ItemCommandRequest::ItemChanged;
+}
+
+void ImageComposite::updateItemVisibility() {
+    const std::wstring& path = image.path();
+    bool moving = false;
+    if (!path.empty()) {
+        // A temporary buffer is one image, however it is named.
+        moving = !image.isTemporaryBuffer() && !StillImageExtensions::isStillImage(path);
+    } else {
+        moving = image.scene >= 0;
+    }
+    loopPlayback.hasControl = moving ? 1 : 0;
+}
+
+std::int32_t ImageComposite::getReferenceScene() const { return image.path().empty() ? image.scene : -1; }
+
+bool ImageComposite::canDropFile(const std::vector<std::wstring>& paths) const {
+    return paths.size() == 1 && System::FileName::findFilterIndex(image.fileFilter, paths.front()) > 0;
+}
+
+}  // namespace Effect

@@ -1,0 +1,46 @@
+#pragma once
+// 画像合成: composites an image file, a video frame or a scene into the object's own image, at a position
+// and zoom, in front of it, behind it, over its colours or as its alpha.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemMediaFile.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
+#include "effect/EffectItemSelect.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class ImageComposite : public BuiltinEffect<ImageComposite> {
+public:
+    // 合成モード: 0 前方から合成, 1 後方から合成, 2 色情報を上書き, 3 輝度をアルファ値として上書き,
+    // 4 輝度をアルファ値として乗算.
+    static std::shared_ptr<const EffectItemSelect::SharedList> modeList();
+
+    ImageComposite();
+
+    // A change of 画像 changes which rows the block shows.
+    bool itemCommand(ItemCommandRequest& request) override;
+    // ループ再生 only for moving sources: a scene, or a file that is not a still image.
+    void updateItemVisibility() override;
+    // The scene that 画像 names, or -1.
+    std::int32_t getReferenceScene() const override;
+    // A single dropped file of one of 画像's file types.
+    bool canDropFile(const std::vector<std::wstring>& paths) const override;
+
+    // Items in declaration order.
+    EffectItemNumber x{items, L"X", 0, -5000, 5000, 0.1};  // image centre, pixels from the object's centre
+    EffectItemNumber y{items, L"Y", 0, -5000, 5000, 0.1};
+    EffectItemNumberGroup position{items, L"Group", {&x, &y}};
+    EffectItemNumber zoom{items, L"拡大率", 100, 0, 800, 0.01};  // percent
+    EffectItemSelect mode{items, L"合成モード", 2, modeList()};
+    EffectItemMediaFile image{items, L"画像"};
+    EffectItemCheck loopImage{items, L"ループ画像", true};      // tile the image
+    EffectItemCheck loopPlayback{items, L"ループ再生", true};  // repeat a moving source
+};
+
+}  // namespace Effect

@@ -1,0 +1,134 @@
+#pragma once
+// The secondary base of the inputs that play a source with a length in time (video, audio and waveform
+// files, numbered images, scenes). It binds the effect's playback items, keeps the facts about the
+// source (length, frame rate, tracks, pixel format) and shows playback positions as source frames.
+//
+// The facts are refilled lazily: a new file resets infoStamp, and advancing the process-wide
+// information generation makes every input read its file's facts again on next use. updateSourceInfo is
+// called from the render threads and from the main thread; the refresh runs under the instance's lock.
+// The items themselves change only on the main thread inside an edit section.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "effect/EffectBase.h"
+#include "effect/EffectItemNumber.h"
+
+namespace Edit {
+class Scene;
+}  // namespace Edit
+
+namespace Effect {
+
+class EffectItemCheck;
+class EffectItemFile;
+class EffectItemInteger;
+
+// What a reader tells about an open media file.
+struct InputFileFacts {
+    bool video = false;
+    bool audio = false;
+    std::uint32_t pixelFormat = 0;  // a DXGI format number; 107 YUY2, 13 YC48
+    bool multiTrack = false;
+    std::uint32_t videoTrackCount = 0;
+    std::uint32_t audioTrackCount = 0;
+    std::int64_t frameCount = 0;
+    std::int32_t rate = 0;
+    std::int32_t scale = 1;
+    std::int64_t sampleCount = 0;
+    std::int32_t sampleRate = 0;
+};
+
+// Opens media files for the inputs (the input service installs one at start-up). Without one, no file
+// opens. Any thread may ask.
+class InputFileLookup {
+public:
+    virtual ~InputFileLookup() = default;
+    // The facts of the open file of (path, mediaKind); false when no reader opens it.
+    virtual bool findInputFile(const std::wstring& path, std::uint32_t mediaKind, InputFileFacts& out) const = 0;
+
+    // The installed lookup, or null.
+    static std::shared_ptr<const InputFileLookup> current();
+    // Installs a lookup; null removes it.
+    static void install(std::shared_ptr<const InputFileLookup> lookup);
+};
+
+class InputMovieEffect : public EffectItemTimeRangeConverter {
+public:
+    static constexpr std::uint32_t kMediaVideo = 1;
+    static constexpr std::uint32_t kMediaAudio = 2;
+    // The pixel formats of the facts' isYUY2 and isYC48.
+    static constexpr std::uint32_t kFormatYUY2 = 107;
+    static constexpr std::uint32_t kFormatYC48 = 13;
+
+    InputMovieEffect(const InputMovieEffect&) = delete;
+    InputMovieEffect& operator=(const InputMovieEffect&) = delete;
+
+    // The process-wide information generation (initially 1; never 0, which forces a refresh).
+    static std::uint32_t informationGeneration();
+    // Makes the facts of every input stale (the caches were discarded, a reader's settings changed).
+    static void advanceInformationGeneration();
+
+    // A stored time in seconds as the frame number shown (first frame 1), or the time itself when the
+    // source has no frame rate; fromDisplay reads it back.
+    double toDisplay(double seconds) const override;
+    double fromDisplay(double number) const override;
+
+    // Fills the facts from the media file when infoStamp is not the current generation; whether the
+    // source can be played. A failed open is remembered until infoStamp is reset or the generation moves.
+    virtual bool updateSourceInfo(const Edit::Scene* scene) const;
+    // infoStamp := 0 (a new file, another track): the next updateSourceInfo reads the facts again.
+    void invalidateSourceInfo();
+
+    // Source facts, written by updateSourceInfo.
+    mutable double duration = 0.0;   // seconds
+    mutable double frameRate = 0.0;  // rate / scale; 0 for sources without frames (audio, waveforms)
+    mutable std::int32_t firstNumber = 0;
+    mutable std::int32_t lastNumber = 0;
+    mutable std::uint32_t trackCount = 0;
+    mutable std::uint32_t infoStamp = 0;  // 0 forces a refresh
+    mutable std::uint8_t hasVideo = 0;
+    mutable std::uint8_t hasAudio = 0;
+    mutable std::uint8_t isYUY2 = 0;
+    mutable std::uint8_t isYC48 = 0;
+
+    // Bound by initialize.
+    EffectItemNumber* positionItem = nullptr;  // 再生位置 or 表示番号
+    EffectItemNumber* speedItem = nullptr;     // 再生速度
+    EffectItemFile* fileItem = nullptr;        // ファイル; null for numbered images and scenes
+    EffectItemCheck* loopItem = nullptr;       // ループ再生; null when the effect has none
+    std::uint32_t mediaKind = kMediaVideo;     // which kind of media the file is opened for
+
+protected:
+    InputMovieEffect() = default;
+
+    // Called by the effect's constructor once its items exist: stores them, lets changes of the file and
+    // the speed reach itemCommand, gives the position the movement 再生範囲 and, for a playback-position
+    // item, shows it through this converter.
+    void initialize(std::uint32_t kind, EffectItemNumber& position, EffectItemNumber& speed, EffectItemFile* file,
+                    EffectItemCheck* loop);
+
+    mutable std::mutex infoLock;
+};
+
+// The inputs whose file may hold several tracks: the トラック item chooses one.
+class InputMultiTrackMovieEffect : public InputMovieEffect {
+public:
+    // The track read: 0 unless the file opens with more than one track, else トラック limited to the
+    // tracks there are.
+    std::uint32_t chosenTrack() const;
+    // トラック gets a row and the range of the file's tracks when there are several; else no row.
+    void updateTrackVisibility();
+    // A change of トラック (request kind 1) reads the file's facts again when a file is set, so that the
+    // track row follows the file; true when the request was that one.
+    bool onTrackCommand(const ItemCommandRequest& request);
+
+    EffectItemInteger* trackItem = nullptr;
+
+protected:
+    InputMultiTrackMovieEffect() = default;
+};
+
+}  // namespace Effect

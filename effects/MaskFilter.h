@@ -1,0 +1,40 @@
+#pragma once
+// マスク: the object multiplied by the brightness of a shape, an image file, a scene or a temporary image,
+// placed, turned, scaled and blurred as set; inverted, the covered part is removed instead.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemMaskSelect.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class MaskFilter : public BuiltinEffect<MaskFilter> {
+public:
+    MaskFilter();
+
+    // The scene the mask shows, or -1.
+    std::int32_t getReferenceScene() const override { return mask.scene; }
+    // A single dropped still-image file can become the mask.
+    bool canDropFile(const std::vector<std::wstring>& paths) const override;
+
+    // Items in declaration order.
+    EffectItemNumber x{items, L"X", 0, -5000, 5000, 0.1};  // mask centre, pixels from the image centre
+    EffectItemNumber y{items, L"Y", 0, -5000, 5000, 0.1};
+    EffectItemNumberGroup position{items, L"Group", {&x, &y}};
+    EffectItemNumber rotation{items, L"回転", 0, -3600, 3600, 0.01};  // degrees
+    EffectItemNumber size{items, L"サイズ", 100, 0, 4000, 1};         // the mask's longer side, pixels
+    EffectItemNumber aspect{items, L"縦横比", 0, -100, 100, 0.01};     // > 0 narrows, < 0 flattens
+    EffectItemNumber blur{items, L"ぼかし", 0, 0, 1000, 1};
+    EffectItemMaskSelect mask{items, L"マスクの種類"};  // starts with figure 1 (円)
+    EffectItemCheck fitSceneLength{items, L"シーンの長さを合わせる", false};
+    EffectItemCheck invert{items, L"マスクの反転", false};
+    EffectItemCheck fitImage{items, L"元のサイズに合わせる", false};  // the mask stretched over the image
+};
+
+}  // namespace Effect

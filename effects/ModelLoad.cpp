@@ -1,0 +1,7 @@
+#include "effects/ModelLoad.h"
+
+namespace Effect {
+
+ModelLoad::ModelLoad() { declare(L"モデルファイル", kInput, kVideo, kVideo, L"", false); }
+
+}  // namespace Effect

@@ -1,0 +1,7 @@
+#include "effects/MotionBlurFilter.h"
+
+namespace Effect {
+
+MotionBlurFilter::MotionBlurFilter() { declare(L"モーションブラー", kFilter, kVideo, kVideo, L"ぼかし", true); }
+
+}  // namespace Effect

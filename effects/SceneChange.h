@@ -1,0 +1,69 @@
+#pragma once
+// シーンチェンジ: turns the picture of the layers above from what they showed just before the object
+// starts into what they show now, by one of 13 built-in transitions or a wipe through a transition mask of
+// the render resources.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemSelect.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class SceneChange : public BuiltinEffect<SceneChange> {
+public:
+    // The sub-media of scene changes.
+    static constexpr std::uint8_t kSubMediaSceneChange = 5;
+
+    // Which rows a transition uses (the bits of its table row).
+    static constexpr std::uint32_t kShowInvert = 1;       // 反転
+    static constexpr std::uint32_t kShowAngle = 2;        // 角度
+    static constexpr std::uint32_t kShowDivisions = 4;    // 分割数
+    static constexpr std::uint32_t kShowBlur = 8;         // ぼかし
+    static constexpr std::uint32_t kShowKeepAspect = 16;  // 縦横比固定
+    static constexpr std::uint32_t kShowVertical = 32;    // 縦方向
+
+    // 種類 values from here on are wipes: entry (value - kFirstWipe) of the transition list.
+    static constexpr std::int32_t kFirstWipe = 13;
+    static constexpr std::uint32_t kWipeRows = kShowInvert | kShowKeepAspect;
+
+    // One row of the built-in transition table.
+    struct SceneChangeDefine {
+        const wchar_t* name;
+        std::uint32_t rows;  // kShow... bits
+    };
+    // クロスフェード (0) ... ぼかし (12), in value order.
+    static std::span<const SceneChangeDefine> transitions();
+    // The rows that a 種類 value uses: its table row's, kWipeRows for a wipe, none for other values.
+    static std::uint32_t rowsOf(std::int32_t type);
+
+    // The 種類 list: the table's names (0 to 12), then the transition list's entry names (13 + index).
+    static std::shared_ptr<const EffectItemSelect::SharedList> typeList();
+    // The render resources give the names of their transition list, in its order, when they are made
+    // (before the registry). Items made before keep the list they were made with.
+    static void setTransitionNames(const std::vector<std::wstring>& names);
+
+    SceneChange();
+
+    // A change of 種類 changes which rows the block shows.
+    bool itemCommand(ItemCommandRequest& request) override;
+    // Shows the rows the chosen transition uses.
+    void updateItemVisibility() override;
+
+    // Items in declaration order.
+    EffectItemSelect type{items, L"種類", 0, typeList()};
+    EffectItemNumber angle{items, L"角度", 0, 0, 360, 1};
+    EffectItemNumber divisions{items, L"分割数", 5, 2, 1000, 1};
+    EffectItemNumber blur{items, L"ぼかし", 2, 0, 100, 1};
+    EffectItemCheck vertical{items, L"縦方向", false};
+    EffectItemCheck invert{items, L"反転", false};
+    EffectItemCheck keepAspect{items, L"縦横比固定", true};
+};
+
+}  // namespace Effect

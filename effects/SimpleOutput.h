@@ -1,0 +1,28 @@
+#pragma once
+// 基本出力: a light output with integer position, zoom, transparency and blend mode that ignores
+// cameras and groups and copies the image pixel for pixel whenever it can.
+
+#include "effect/EffectItemButton.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
+#include "effect/EffectItemSelect.h"
+#include "effects/BlendModes.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class SimpleOutput : public BuiltinEffect<SimpleOutput> {
+public:
+    SimpleOutput();
+
+    // Items in declaration order.
+    EffectItemGroupLabel drawing{items, L"描画"};
+    EffectItemNumber x{items, L"X", 0, -10000, 10000, 1};
+    EffectItemNumber y{items, L"Y", 0, -10000, 10000, 1};
+    EffectItemNumberGroup position{items, L"Group", {&x, &y}};
+    EffectItemNumber zoom{items, L"拡大率", 100, 0, 10000, 0.001};
+    EffectItemNumber transparency{items, L"透明度", 0, 0, 100, 0.01};
+    EffectItemSelect blend{items, L"合成モード", BlendModes::kNormal, BlendModes::optionList()};
+};
+
+}  // namespace Effect

@@ -1,0 +1,15 @@
+#pragma once
+// オフスクリーン描画: draws the object as it would appear in the frame (position, rotation, zoom, group
+// and camera) into a transparent frame-sized image, so that the filters after it work on the placed
+// object. No items.
+
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class TempDraw : public BuiltinEffect<TempDraw> {
+public:
+    TempDraw();
+};
+
+}  // namespace Effect

@@ -1,0 +1,69 @@
+#pragma once
+// テキスト: a multi-line text drawn in a font, size, colours, decoration and alignment, optionally shown
+// character by character, scrolled, or split into one sub-object per character. The decoration and
+// alignment tables below are what the text drawing reads for the chosen option.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemSelect.h"
+#include "effect/EffectItemText.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class TextInput : public BuiltinEffect<TextInput> {
+public:
+    // 文字装飾: outline width as a fraction of the font size, shadow opacity, rounded outline joins.
+    struct Decoration {
+        std::int32_t value;
+        const wchar_t* option;
+        float outline;
+        float shadow;
+        bool rounded;
+    };
+    // 文字揃え: where the object's origin lies in the text image (−0.5 left or top, 0 centre, 0.5 right or
+    // bottom), how lines align within the block (0 start, 0.5 centre, 1 end), vertical writing.
+    struct Alignment {
+        std::int32_t value;
+        const wchar_t* option;
+        float x;
+        float y;
+        float lines;
+        bool vertical;
+    };
+
+    static std::span<const Decoration> decorations();
+    static std::span<const Alignment> alignments();
+    static std::shared_ptr<const EffectItemSelect::SharedList> decorationList();
+    static std::shared_ptr<const EffectItemSelect::SharedList> alignmentList();
+
+    TextInput();
+
+    // 自動スクロール has a row only for the whole text, 移動座標上に表示 only per character.
+    void updateItemVisibility() override;
+
+    // Items in declaration order. 文字装飾, 文字揃え, B and I share one row of the setting window.
+    EffectItemNumber size{items, L"サイズ", 40, 1, 1000, 0.01};
+    EffectItemNumber spacing{items, L"字間", 0, -500, 500, 0.01};
+    EffectItemNumber lineSpacing{items, L"行間", 0, -500, 500, 0.01};
+    EffectItemNumber displaySpeed{items, L"表示速度", 0, 0, 100, 0.01};
+    EffectItemFontSelect font{items, L"フォント"};
+    EffectItemColor textColor{items, L"文字色", 0xffffff};
+    EffectItemColor decorationColor{items, L"影・縁色", 0x000000};
+    EffectItemSelectButton decoration{items, L"文字装飾", 0, decorationList(), 0.0f, 0.4f};
+    EffectItemSelectButton alignment{items, L"文字揃え", 0, alignmentList(), 0.4f, 0.8f};
+    EffectItemCheckButton bold{items, L"B", false, 0.8f, 0.9f};
+    EffectItemCheckButton italic{items, L"I", false, 0.9f, 1.0f};
+    EffectItemText text{items, L"テキスト"};
+    EffectItemCheck perCharacter{items, L"文字毎に個別オブジェクト", false};
+    EffectItemCheck autoScroll{items, L"自動スクロール", false};
+    EffectItemCheck onPath{items, L"移動座標上に表示", false};
+    EffectItemCheck fitLength{items, L"オブジェクトの長さを自動調節", false};
+};
+
+}  // namespace Effect

@@ -1,0 +1,27 @@
+#include "media/ConstantBufferCommon.h"
+
+#include "media/Direct3DService.h"
+#include "system/Exception.h"
+
+namespace Media {
+
+void ConstantBufferCommon::create(ConstantBufferCommon& holder, const void* initialData, std::uint32_t byteSize) {
+    Gpu::BufferDesc desc;
+    desc.byteWidth = byteSize;
+    desc.usage = Gpu::Usage::Default;
+    desc.bindFlags = Gpu::Bind::ConstantBuffer;
+    const Gpu::SubresourceData data{initialData, byteSize, 0};
+    std::shared_ptr<Gpu::Buffer> buffer;
+    const Gpu::HResult hr = Direct3DService::Get().device->createBuffer(desc, initialData ? &data : nullptr, &buffer);
+    if (Gpu::failed(hr)) {
+        throw System::Exception::fromHResult("Direct3DService::Get().device->CreateBuffer",
+                                             "Media::ConstantBufferCommon::create", hr);
+    }
+    holder.buffer = std::move(buffer);
+}
+
+void ConstantBufferCommon::update(const void* data) {
+    if (buffer) Direct3DService::Get().context->updateSubresource(buffer, 0, nullptr, data, 0, 0);
+}
+
+}  // namespace Media

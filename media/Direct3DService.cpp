@@ -1,0 +1,249 @@
+#include "media/Direct3DService.h"
+
+#include "media/PixelShader.h"
+#include "media/RenderBuffer.h"
+#include "media/ResourceBuffer.h"
+#include "media/YUVformat.h"
+#include "media/shader/BlendStateList.h"
+#include "media/shader/RasterizerStateList.h"
+#include "platform/gpu/Messages.h"
+#include "platform/ui/MessageBox.h"
+#include "system/Exception.h"
+#include "system/Log.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
+#include "system/Utf8.h"
+
+namespace Media {
+
+namespace {
+
+constexpr const char* kPlace = "Media::Direct3DService::Direct3DService";
+
+struct FormatName {
+    const char* name;
+    Gpu::Format format;
+};
+
+// The formats whose support is logged at start-up, in this order.
+const FormatName* formatSupportTable(std::size_t* count) {
+    static const FormatName table[] = {
+        {"DXGI_FORMAT_R8G8B8A8_UNORM", Gpu::Format::R8G8B8A8_UNorm},
+        {"DXGI_FORMAT_B8G8R8A8_UNORM", Gpu::Format::B8G8R8A8_UNorm},
+        {"DXGI_FORMAT_A8_UNORM", Gpu::Format::A8_UNorm},
+        {"DXGI_FORMAT_R16G16B16A16_FLOAT", Gpu::Format::R16G16B16A16_Float},
+        {"DXGI_FORMAT_G8R8_G8B8_UNORM", Gpu::Format::G8R8_G8B8_UNorm},
+        {"DXGI_FORMAT_R16G16B16A16_UNORM", Gpu::Format::R16G16B16A16_UNorm},
+        {"DXGI_FORMAT_R16G16B16A16_SNORM", Gpu::Format::R16G16B16A16_SNorm},
+    };
+    *count = std::size(table);
+    return table;
+}
+
+Direct3DSettings settingsFromService() {
+    Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
+    if (!settings) {
+        throw System::Exception::fromMessage(kPlace, "settings service not created.", nullptr);
+    }
+    return Direct3DSettings::fromSection(settings->system.system.getSection("Config"));
+}
+
+void showRovWarning() {
+    std::wstring text = L"D3D ROVs not supported.\n\n一部の機能が正しく動作しない可能性があります";
+    if (Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance()) {
+        text = translate->translateMessage(text);
+    }
+    Platform::Ui::MessageBoxRequest request;
+    request.text = text;
+    request.caption = L"Mobrix Tavlek2";
+    request.buttons = Platform::Ui::MessageBoxButtons::Ok;
+    request.icon = Platform::Ui::MessageBoxIcon::Warning;
+    // No window exists yet during start-up: the box has no owner and is modal to the whole program.
+    request.owner = 0;
+    Platform::Ui::messageBox(request);
+}
+
+}  // namespace
+
+Direct3DSettings Direct3DSettings::fromSection(const System::IniFile::SectionRef& section) {
+    Direct3DSettings settings;
+    settings.pixelFormat = static_cast<std::uint32_t>(section.findValue("PixelFormat").toInt(10));
+    settings.maskFormat = static_cast<std::uint32_t>(section.findValue("MaskFormat").toInt(65));
+    settings.shadowBufferSize = static_cast<std::uint32_t>(section.findValue("ShadowBufferSize").toInt());
+    return settings;
+}
+
+Direct3DService::Direct3DService() { initialize(settingsFromService()); }
+
+Direct3DService::Direct3DService(const Direct3DSettings& settings) { initialize(settings); }
+
+void Direct3DService::initialize(const Direct3DSettings& settings) {
+    // The GPU layer's own reports go to the log.
+    Gpu::setMessageHandler([](const std::string& message) { System::Log::warn("Gpu", "%s", message); });
+
+    std::string reason;
+    const Gpu::HResult hr = Gpu::Device::create(&device, &reason);
+    if (Gpu::failed(hr)) {
+        System::Log::error(kPlace, "%s", reason);
+        throw System::Exception::fromHResult("D3D11CreateDevice", kPlace, hr);
+    }
+    context = &device->immediateContext();
+    const Gpu::AdapterDesc& adapter = device->adapterDesc();
+    System::Log::info(kPlace, "D3D feature level : 0x%08x", adapter.featureLevel);
+
+    gpuName = adapter.description;
+    gpuMemory = static_cast<std::uint32_t>(adapter.dedicatedVideoMemory >> 20);
+    System::Log::info(kPlace, L"GPU: %s", gpuName);
+    System::Log::info(kPlace, "GPU Memory: %dMB", gpuMemory);
+
+    pixelFormat = settings.pixelFormat;
+    maskFormat = settings.maskFormat;
+    shadowBufferSize = settings.shadowBufferSize;
+    frameSampleDesc = SampleDescription{1, 0};
+
+    const Gpu::FeatureDataOptions2 options = device->featureOptions2();
+    System::Log::info(kPlace, "D3D ROVsSupported : %d", options.rovsSupported ? 1 : 0);
+    if (!options.rovsSupported) showRovWarning();
+
+    std::size_t count = 0;
+    const FormatName* table = formatSupportTable(&count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t support = 0;
+        device->checkFormatSupport(table[i].format, &support);
+        System::Log::info(kPlace, "D3D %s Texture2D Supported : %d", table[i].name,
+                          (support & Gpu::FormatSupport::Texture2D) ? 1 : 0);
+    }
+
+    if (Setting::SettingService* settingsService = System::Singleton<Setting::SettingService>::instance()) {
+        YUVformat::InitializeColorTable(settingsService->system.system);
+    }
+    instance_ = this;
+}
+
+Direct3DService::~Direct3DService() {
+    if (instance_ == this) instance_ = nullptr;
+    context = nullptr;
+    device.reset();
+    Gpu::setMessageHandler(nullptr);
+}
+
+PixelShader& Direct3DService::builtinPixelShader(std::uint32_t number) const {
+    if (number >= builtinPixelShaders.size() || !builtinPixelShaders[number]) {
+        throw System::Exception::fromMessageFormat("Media::Direct3DService::builtinPixelShader",
+                                                   "built-in shader not loaded.", L"pixel shader %u", number);
+    }
+    return *builtinPixelShaders[number];
+}
+
+std::shared_ptr<Gpu::BlendState> Direct3DService::defaultBlendState() const {
+    if (!blendStates) {
+        throw System::Exception::fromMessage("Media::Direct3DService::defaultBlendState", "state lists not set.",
+                                             nullptr);
+    }
+    return blendStates->entry(4).createResource();
+}
+
+std::shared_ptr<Gpu::RasterizerState> Direct3DService::defaultRasterizerState() const {
+    if (!rasterizerStates) {
+        throw System::Exception::fromMessage("Media::Direct3DService::defaultRasterizerState",
+                                             "state lists not set.", nullptr);
+    }
+    return rasterizerStates->entry(0).createResource();
+}
+
+void Direct3DService::setRenderTarget(RenderBuffer& frame) {
+    std::shared_ptr<Gpu::RenderTargetView> view = frame.createRenderTargetView();
+    context->setRenderTargets(1, &view);
+    const Gpu::Viewport viewport{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height), 0, 1};
+    context->setViewports(1, &viewport);
+}
+
+void Direct3DService::setRenderTargetAndUnorderedAccessViews(RenderBuffer& frame, std::uint32_t count,
+                                                            const std::shared_ptr<Gpu::UnorderedAccessView>* views) {
+    std::shared_ptr<Gpu::RenderTargetView> view = frame.createRenderTargetView();
+    context->setRenderTargetsAndUnorderedAccessViews(1, &view, 1, count, views);
+    const Gpu::Viewport viewport{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height), 0, 1};
+    context->setViewports(1, &viewport);
+}
+
+void Direct3DService::setResourceRenderTarget(ResourceBuffer& buffer) {
+    std::shared_ptr<Gpu::RenderTargetView> view = buffer.createRenderTargetView();
+    context->setRenderTargets(1, &view);
+    const Gpu::Viewport viewport{0, 0, static_cast<float>(buffer.width), static_cast<float>(buffer.height), 0, 1};
+    context->setViewports(1, &viewport);
+}
+
+void Direct3DService::setComputeUnorderedAccessView(std::uint32_t slot, ResourceBuffer& buffer) {
+    std::shared_ptr<Gpu::UnorderedAccessView> view = buffer.createUnorderedAccessView();
+    context->setComputeUnorderedAccessViews(slot, 1, &view);
+}
+
+void Direct3DService::drawBuffer(const std::shared_ptr<Gpu::Buffer>& buffer, std::uint32_t stride, std::uint32_t count,
+                                 Gpu::PrimitiveTopology topology) {
+    context->setPrimitiveTopology(topology);
+    const std::uint32_t offset = 0;
+    context->setVertexBuffers(0, 1, &buffer, &stride, &offset);
+    context->draw(count, 0);
+}
+
+void Direct3DService::drawTriangleStrip(const void* vertices) {
+    // A temporary buffer, as the vertex buffers of the vertex lists make them.
+    Gpu::BufferDesc desc;
+    desc.byteWidth = 3 * 28;
+    desc.bindFlags = Gpu::Bind::VertexBuffer;
+    const Gpu::SubresourceData data{vertices, desc.byteWidth, 0};
+    std::shared_ptr<Gpu::Buffer> buffer;
+    const Gpu::HResult hr = device->createBuffer(desc, &data, &buffer);
+    if (Gpu::failed(hr)) {
+        throw System::Exception::fromHResult("Direct3DService::Get().device->CreateBuffer",
+                                             "Media::VertexBufferCommon::create", hr);
+    }
+    drawBuffer(buffer, 28, 3, Gpu::PrimitiveTopology::TriangleStrip);
+}
+
+void Direct3DService::bindBlendState(const std::shared_ptr<Gpu::BlendState>& state, const float* factor) {
+    if (bound.blendState != state.get() || factor) {
+        context->setBlendState(state, factor, 0xffffffffu);
+        bound.blendState = state.get();
+    }
+}
+
+void Direct3DService::bindRasterizerState(const std::shared_ptr<Gpu::RasterizerState>& state) {
+    if (bound.rasterizerState != state.get()) {
+        context->setRasterizerState(state);
+        bound.rasterizerState = state.get();
+    }
+}
+
+void Direct3DService::bindPixelSampler0(const std::shared_ptr<Gpu::SamplerState>& state) {
+    if (bound.pixelSampler0 != state.get()) {
+        context->setSamplers(Gpu::ShaderStage::Pixel, 0, 1, &state);
+        bound.pixelSampler0 = state.get();
+    }
+}
+
+void Direct3DService::bindVertexShader(const VertexShader* owner, const std::shared_ptr<Gpu::VertexShader>& shader,
+                                       const std::shared_ptr<Gpu::InputLayout>& layout) {
+    if (bound.vertexShader != owner) {
+        context->setVertexShader(shader);
+        context->setInputLayout(layout);
+        bound.vertexShader = owner;
+    }
+}
+
+void Direct3DService::bindPixelShader(const PixelShader* owner, const std::shared_ptr<Gpu::PixelShader>& shader) {
+    if (bound.pixelShader != owner) {
+        context->setPixelShader(shader);
+        bound.pixelShader = owner;
+    }
+}
+
+void Direct3DService::bindComputeShader(const ComputeShader* owner, const std::shared_ptr<Gpu::ComputeShader>& shader) {
+    if (bound.computeShader != owner) {
+        context->setComputeShader(shader);
+        bound.computeShader = owner;
+    }
+}
+
+}  // namespace Media

@@ -1,0 +1,182 @@
+#pragma once
+// Media::Direct3DService: the one GPU device of the program with its immediate context, the pixel formats
+// every GPU buffer uses, the "Direct3D" configuration group, and the cache of the pipeline state that is
+// bound, which lets the drawing code skip context calls that would change nothing. It also binds what every
+// pass binds: a frame or a resource buffer as the render target with a full-size viewport, unordered-access
+// views, a vertex buffer.
+//
+// A singleton (System::Singleton) made during start-up; Get() returns it. Its settings come from
+// system.conf, section Config, through Direct3DSettings.
+//
+// Threads: made and released on the main thread. All drawing through `context` and the bound-state cache
+// happens on the video render object worker thread; resources may be created on any thread through
+// `device`. Nothing here locks.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gpu/Device.h"
+#include "platform/gpu/DeviceContext.h"
+#include "system/Config.h"
+#include "system/IniFile.h"
+
+namespace Shader {
+class BlendStateList;
+class SamplerStateList;
+class RasterizerStateList;
+}  // namespace Shader
+
+namespace Media {
+
+class VertexShader;
+class PixelShader;
+class ComputeShader;
+class ResourceBuffer;
+class RenderBuffer;
+
+// The values of system.conf, section Config, that the service reads. The settings service hands its
+// section over; tests fill the fields.
+struct Direct3DSettings {
+    std::uint32_t pixelFormat = 10;  // R16G16B16A16_FLOAT
+    std::uint32_t maskFormat = 65;   // A8_UNORM
+    std::uint32_t shadowBufferSize = 0;
+
+    // PixelFormat (10 when empty), MaskFormat (65 when empty), ShadowBufferSize (required: a missing or
+    // unreadable value throws the ini-value exception).
+    static Direct3DSettings fromSection(const System::IniFile::SectionRef& section);
+};
+
+struct SampleDescription {
+    std::uint32_t count = 1;
+    std::uint32_t quality = 0;
+};
+
+class Direct3DService {
+public:
+    // Reads the settings from the settings service's system.conf.
+    Direct3DService();
+    explicit Direct3DService(const Direct3DSettings& settings);
+    ~Direct3DService();
+    Direct3DService(const Direct3DService&) = delete;
+    Direct3DService& operator=(const Direct3DService&) = delete;
+
+    // The instance (null before construction and after release).
+    static Direct3DService& Get() { return *instance_; }
+    static Direct3DService* instance() { return instance_; }
+
+    // --- binding helpers (drawing thread) ------------------------------------------------------------
+    // Binds the frame's render-target view (made when missing) as the only target, with the viewport
+    // {0, 0, width, height, 0, 1}.
+    void setRenderTarget(RenderBuffer& frame);
+    // As setRenderTarget, with unordered-access views from slot 1 (slot 0 is the target).
+    void setRenderTargetAndUnorderedAccessViews(RenderBuffer& frame, std::uint32_t count,
+                                                const std::shared_ptr<Gpu::UnorderedAccessView>* views);
+    void setResourceRenderTarget(ResourceBuffer& buffer);
+    // Binds the buffer's unordered-access view (made when missing) at a compute slot.
+    void setComputeUnorderedAccessView(std::uint32_t slot, ResourceBuffer& buffer);
+    // Topology, vertex buffer at slot 0 with its stride, one draw of its vertex count. Binds no shader.
+    // Takes a Media::VertexBufferCommon (or anything with its fields buffer, stride, count, topology).
+    template <typename VertexBuffer>
+    void drawVertexBuffer(const VertexBuffer& buffer) {
+        drawBuffer(buffer.buffer, buffer.stride, buffer.count, static_cast<Gpu::PrimitiveTopology>(buffer.topology));
+    }
+    void drawBuffer(const std::shared_ptr<Gpu::Buffer>& buffer, std::uint32_t stride, std::uint32_t count,
+                    Gpu::PrimitiveTopology topology);
+    // Three vertices of 28 bytes drawn as a strip from a temporary vertex buffer.
+    void drawTriangleStrip(const void* vertices);
+
+    // --- the bound-state cache -----------------------------------------------------------------------
+    struct BoundState {
+        const VertexShader* vertexShader = nullptr;
+        const PixelShader* pixelShader = nullptr;
+        const ComputeShader* computeShader = nullptr;
+        const Gpu::BlendState* blendState = nullptr;
+        const Gpu::RasterizerState* rasterizerState = nullptr;
+        const Gpu::SamplerState* pixelSampler0 = nullptr;
+    };
+    BoundState bound;
+
+    // Forgets what is bound, so that the next draw binds everything (after others drove the context).
+    void clearBoundState() { bound = BoundState{}; }
+
+    // Binds through the cache: each calls the context only when the state differs from the cached one
+    // (the blend state also whenever a factor is given; a null factor means (1, 1, 1, 1)).
+    void bindBlendState(const std::shared_ptr<Gpu::BlendState>& state, const float* factor);
+    void bindRasterizerState(const std::shared_ptr<Gpu::RasterizerState>& state);
+    void bindPixelSampler0(const std::shared_ptr<Gpu::SamplerState>& state);
+    // owner identifies the vertex shader object in the cache; shader and layout are what gets bound.
+    void bindVertexShader(const VertexShader* owner, const std::shared_ptr<Gpu::VertexShader>& shader,
+                          const std::shared_ptr<Gpu::InputLayout>& layout);
+    void bindPixelShader(const PixelShader* owner, const std::shared_ptr<Gpu::PixelShader>& shader);
+    void bindComputeShader(const ComputeShader* owner, const std::shared_ptr<Gpu::ComputeShader>& shader);
+
+    // --- what the shared render resources register -----------------------------------------------------
+    // The full-target quads of the built-in shader set that the pixel shaders' draw callbacks draw: the
+    // vertex shader object (its cache identity) with its code and layout, and the quad's vertex buffer.
+    struct FullTargetQuad {
+        const VertexShader* owner = nullptr;
+        std::shared_ptr<Gpu::VertexShader> shader;
+        std::shared_ptr<Gpu::InputLayout> layout;
+        std::shared_ptr<Gpu::Buffer> vertices;
+        std::uint32_t stride = 0;
+        std::uint32_t count = 0;
+        Gpu::PrimitiveTopology topology = Gpu::PrimitiveTopology::TriangleStrip;
+    };
+    FullTargetQuad positionQuad;    // POSITION only, for shaders that read SV_Position
+    FullTargetQuad positionUvQuad;  // POSITION and TEXCOORD, for shaders that also read TEXCOORD
+
+    // The built-in pixel shaders by number (the frame read-backs draw with 2, 13, 14 and 15), and the
+    // state lists (blend entry 4 and rasterizer entry 0 surround every full-target pass). Set by their
+    // owner when it is built and cleared when it goes.
+    std::vector<PixelShader*> builtinPixelShaders;
+    Shader::BlendStateList* blendStates = nullptr;
+    Shader::SamplerStateList* samplerStates = nullptr;
+    Shader::RasterizerStateList* rasterizerStates = nullptr;
+
+    // The registered built-in pixel shader of that number; throws when there is none.
+    PixelShader& builtinPixelShader(std::uint32_t number) const;
+    // Entry 4 of the blend list (blending off) and entry 0 of the rasterizer list (solid, no culling),
+    // created on first use; throw when the lists are not registered.
+    std::shared_ptr<Gpu::BlendState> defaultBlendState() const;
+    std::shared_ptr<Gpu::RasterizerState> defaultRasterizerState() const;
+
+    // --- fields that everyone reads -------------------------------------------------------------------
+    std::shared_ptr<Gpu::Device> device;
+    Gpu::DeviceContext* context = nullptr;
+    std::uint32_t pixelFormat = 10;
+    std::uint32_t maskFormat = 65;
+    SampleDescription frameSampleDesc;
+    std::uint32_t shadowBufferSize = 0;
+    std::wstring gpuName;
+    std::uint32_t gpuMemory = 0;  // MiB
+
+    // Configuration group "Direct3D" of mobrix2.ini.
+    System::Config::Group config{"Direct3D"};
+    std::int32_t multiSampleCount = 8;
+    std::int32_t maxAnisotropy = 16;
+    std::int32_t highDpiMode = 1;
+    std::wstring outputYUVColorSpace;
+    std::int32_t outputYUVColorRange = 0;
+    System::Config::Int multiSampleCountParameter{config, "MultiSampleCount", &multiSampleCount, 8};
+    System::Config::Int maxAnisotropyParameter{config, "MaxAnisotropy", &maxAnisotropy, 16};
+    System::Config::Int highDpiModeParameter{config, "HighDpiMode", &highDpiMode, 1};
+    System::Config::String outputYUVColorSpaceParameter{config, "OutputYUVColorSpace", &outputYUVColorSpace, L""};
+    System::Config::Int outputYUVColorRangeParameter{config, "OutputYUVColorRange", &outputYUVColorRange, 0};
+
+private:
+    void initialize(const Direct3DSettings& settings);
+
+    System::Config::GroupBinding configBinding_{config};
+    static inline Direct3DService* instance_ = nullptr;
+};
+
+// The mix-in of classes that use the device: their handle on the service.
+class Direct3DInstance {
+protected:
+    Direct3DInstance() : Direct3D(Direct3DService::Get()) {}
+    Direct3DService& Direct3D;
+};
+
+}  // namespace Media

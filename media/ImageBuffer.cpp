@@ -1,0 +1,238 @@
+#include "media/ImageBuffer.h"
+
+#include <cstring>
+
+#include "system/Exception.h"
+#include "system/Log.h"
+
+namespace Media {
+
+namespace {
+
+struct DibForm {
+    std::uint16_t bitCount;
+    std::uint32_t compression;
+    std::uint32_t bytesPerPixel;  // in the DIB
+};
+
+// The DIB form of each image format that has one.
+bool dibForm(std::uint32_t format, DibForm& form) {
+    switch (format) {
+        case ImageFormat::kHalfFloat: form = {64, makeFourCC('H', 'F', '6', '4'), 8}; return true;
+        case ImageFormat::kUNorm16: form = {64, makeFourCC('P', 'A', '6', '4'), 8}; return true;
+        case ImageFormat::kYC48: form = {48, makeFourCC('Y', 'C', '4', '8'), 6}; return true;
+        case ImageFormat::kBGRA: form = {32, kBiRgb, 4}; return true;
+        case ImageFormat::kBGRX: form = {24, kBiRgb, 3}; return true;
+        case ImageFormat::kYUY2: form = {16, makeFourCC('Y', 'U', 'Y', '2'), 2}; return true;
+        default: return false;
+    }
+}
+
+// The bit count that converts to and from each image format.
+bool bitCountFits(std::uint16_t bitCount, std::uint32_t format) {
+    switch (bitCount) {
+        case 16: return format == ImageFormat::kYUY2;
+        case 24: return format == ImageFormat::kBGRX;
+        case 32: return format == ImageFormat::kBGRA;
+        case 48: return format == ImageFormat::kYC48;
+        case 64: return format == ImageFormat::kHalfFloat || format == ImageFormat::kUNorm16;
+        default: return false;
+    }
+}
+
+[[noreturn]] void formatNotSupported(const char* place, std::uint32_t format) {
+    throw System::Exception::fromMessageFormat(place, "image format not supported.", L"dxgi format = %d", format);
+}
+
+// Bytes of one image row that a conversion touches.
+std::size_t imageRowBytes(std::uint32_t format, std::uint32_t width) {
+    if (format == ImageFormat::kYUY2) return (std::size_t(width) + 1) / 2 * 4;
+    return std::size_t(ImageBuffer::bytesPerPixel(format)) * width;
+}
+
+// A DIB handed in from outside must describe exactly this image and lie within its buffer; otherwise the
+// conversion would read or write past one of them.
+void checkDibMatches(const char* place, const BitmapInfoHeader& header, std::size_t dibSize, const ImageBuffer& image) {
+    const std::size_t stride = ImageBuffer::getDibStride(header);
+    const bool sizeMatches = header.biWidth >= 0 && header.biHeight >= 0 &&
+                             std::uint32_t(header.biWidth) == image.width && std::uint32_t(header.biHeight) == image.height;
+    const bool imageHoldsRows = image.pitch >= imageRowBytes(image.format, image.width) &&
+                                std::uint64_t(image.pitch) * image.height <= image.pixels.size() &&
+                                (header.biBitCount != 16 || image.pitch >= stride);
+    const bool dibHoldsRows = stride * std::uint64_t(image.height) <= dibSize;
+    if (!sizeMatches || !imageHoldsRows || !dibHoldsRows) {
+        throw System::Exception::fromMessageFormat(
+            place, "DIB header does not match the image.",
+            L"DIB %d x %d, %d bits, %u bytes; image %u x %u, pitch %u, dxgi format = %d", header.biWidth,
+            header.biHeight, header.biBitCount, dibSize, image.width, image.height, image.pitch, image.format);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<ImageBuffer> ImageBuffer::makeShared(std::uint32_t format, std::uint32_t width, std::uint32_t height,
+                                                     std::uint32_t pitch) {
+    auto image = std::make_shared<ImageBuffer>(format);
+    image->allocate(width, height, pitch);
+    return image;
+}
+
+std::uint32_t ImageBuffer::bytesPerPixel(std::uint32_t format) {
+    switch (format) {
+        case ImageFormat::kHalfFloat:
+        case ImageFormat::kUNorm16:
+        case ImageFormat::kYC48: return 8;
+        case ImageFormat::kRGBA:
+        case ImageFormat::kBGRA:
+        case ImageFormat::kBGRX: return 4;
+        case ImageFormat::kYUY2: return 2;
+        default: return 0;
+    }
+}
+
+std::uint32_t ImageBuffer::getDefaultPitchSize(std::uint32_t format, std::uint32_t width) {
+    const std::uint32_t bytes = bytesPerPixel(format);
+    if (bytes == 0) formatNotSupported("Media::ImageBuffer::getDefaultPitchSize", format);
+    const std::uint64_t pitch = (std::uint64_t(bytes) * width + 31) / 32 * 32;
+    if (pitch > UINT32_MAX) {
+        throw System::Exception::fromMessageFormat("Media::ImageBuffer::getDefaultPitchSize", "image size too large.",
+                                                   L"width = %u", width);
+    }
+    return static_cast<std::uint32_t>(pitch);
+}
+
+void ImageBuffer::allocate(std::uint32_t newWidth, std::uint32_t newHeight, std::uint32_t newPitch) {
+    const std::uint32_t rowPitch = newPitch == 0 ? getDefaultPitchSize(format, newWidth) : newPitch;
+    const std::uint64_t bytes = std::uint64_t(rowPitch) * newHeight;
+    const std::uint64_t rounded = (bytes + 31) / 32 * 32;
+    if (rounded > UINT32_MAX) {
+        throw System::Exception::fromMessageFormat("Media::ImageBuffer::allocate", "image size too large.",
+                                                   L"%u x %u, pitch %u", newWidth, newHeight, rowPitch);
+    }
+    pixels.allocMemory(static_cast<std::uint32_t>(rounded));
+    width = newWidth;
+    height = newHeight;
+    pitch = rowPitch;
+    size = static_cast<std::uint32_t>(bytes);
+}
+
+void ImageBuffer::getBitmapInfoHeader(BitmapInfoHeader& header, std::uint32_t format, std::uint32_t width,
+                                      std::uint32_t height) {
+    DibForm form;
+    if (!dibForm(format, form)) formatNotSupported("Media::ImageBuffer::getBitmapInfoHeader", format);
+    header.biSize = sizeof(BitmapInfoHeader);
+    header.biWidth = static_cast<std::int32_t>(width);
+    header.biHeight = static_cast<std::int32_t>(height);
+    header.biPlanes = 1;
+    header.biBitCount = form.bitCount;
+    header.biCompression = form.compression;
+    header.biSizeImage = static_cast<std::uint32_t>((std::uint64_t(form.bytesPerPixel) * width + 3) / 4 * 4 * height);
+}
+
+std::size_t ImageBuffer::getDibStride(const BitmapInfoHeader& header) {
+    const std::uint64_t width = header.biWidth > 0 ? std::uint64_t(header.biWidth) : 0;
+    return static_cast<std::size_t>((width * (header.biBitCount / 8) + 3) / 4 * 4);
+}
+
+void ImageBuffer::convertFrom(const BitmapInfoHeader& header, const void* dib, std::size_t dibSize) {
+    if (!bitCountFits(header.biBitCount, format)) {
+        System::Log::warn("Media::ImageBuffer::convertFrom", "can not convert DIB image data. bit=%d fcc=%04x",
+                          header.biBitCount, header.biCompression);
+        if (size) std::memset(pixels.data(), 0, size);
+        return;
+    }
+    checkDibMatches("Media::ImageBuffer::convertFrom", header, dib ? dibSize : 0, *this);
+    const auto* src = static_cast<const std::uint8_t*>(dib);
+    const std::size_t stride = getDibStride(header);
+    switch (header.biBitCount) {
+        case 16:
+            for (std::uint32_t y = 0; y < height; ++y) std::memcpy(row(y), src + y * stride, stride);
+            break;
+        case 24:
+            for (std::uint32_t y = 0; y < height; ++y) {
+                const std::uint8_t* s = src + std::size_t(height - 1 - y) * stride;
+                std::uint8_t* d = row(y);
+                for (std::uint32_t x = 0; x < width; ++x, s += 3, d += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 0;
+            }
+            break;
+        case 32:
+            for (std::uint32_t y = 0; y < height; ++y)
+                std::memcpy(row(y), src + std::size_t(height - 1 - y) * stride, std::size_t(width) * 4);
+            break;
+        case 48:
+            for (std::uint32_t y = 0; y < height; ++y) {
+                const std::uint8_t* s = src + y * stride;
+                std::uint8_t* d = row(y);
+                for (std::uint32_t x = 0; x < width; ++x, s += 6, d += 8) {
+                    std::memcpy(d, s, 6);
+                    d[6] = d[7] = 0;
+                }
+            }
+            break;
+        case 64:
+            if (pitch == std::size_t(width) * 8 && stride == pitch) {
+                std::memcpy(pixels.data(), src, std::size_t(pitch) * height);
+            } else {
+                for (std::uint32_t y = 0; y < height; ++y) std::memcpy(row(y), src + y * stride, std::size_t(width) * 8);
+            }
+            break;
+    }
+}
+
+void ImageBuffer::convertTo(const BitmapInfoHeader& header, void* dib, std::size_t dibSize) const {
+    if (!bitCountFits(header.biBitCount, format)) return;
+    checkDibMatches("Media::ImageBuffer::convertTo", header, dib ? dibSize : 0, *this);
+    auto* dst = static_cast<std::uint8_t*>(dib);
+    const std::size_t stride = getDibStride(header);
+    switch (header.biBitCount) {
+        case 16:
+            for (std::uint32_t y = 0; y < height; ++y) std::memcpy(dst + y * stride, row(y), stride);
+            break;
+        case 24:
+            for (std::uint32_t y = 0; y < height; ++y) {
+                const std::uint8_t* s = row(height - 1 - y);
+                std::uint8_t* d = dst + y * stride;
+                for (std::uint32_t x = 0; x < width; ++x, s += 4, d += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2];
+            }
+            break;
+        case 32:
+            for (std::uint32_t y = 0; y < height; ++y)
+                std::memcpy(dst + y * stride, row(height - 1 - y), std::size_t(width) * 4);
+            break;
+        case 48:
+            for (std::uint32_t y = 0; y < height; ++y) {
+                const std::uint8_t* s = row(y);
+                std::uint8_t* d = dst + y * stride;
+                for (std::uint32_t x = 0; x < width; ++x, s += 8, d += 6) std::memcpy(d, s, 6);
+            }
+            break;
+        case 64:
+            if (pitch == std::size_t(width) * 8 && stride == pitch) {
+                std::memcpy(dst, pixels.data(), std::size_t(pitch) * height);
+            } else {
+                for (std::uint32_t y = 0; y < height; ++y) std::memcpy(dst + y * stride, row(y), std::size_t(width) * 8);
+            }
+            break;
+    }
+}
+
+void ImageBuffer::packYUY2(const std::uint8_t* source, std::uint32_t newWidth, std::uint32_t newHeight,
+                           std::uint32_t sourcePitch) {
+    if (sourcePitch < std::uint64_t(newWidth) * 4) {
+        throw System::Exception::fromMessageFormat("Media::ImageBuffer::packYUY2", "source pitch too small.",
+                                                   L"width = %u, pitch = %u", newWidth, sourcePitch);
+    }
+    if (format != ImageFormat::kYUY2 || width != newWidth || height != newHeight || pitch < imageRowBytes(ImageFormat::kYUY2, newWidth)) {
+        format = ImageFormat::kYUY2;
+        allocate(newWidth, newHeight, 0);
+    }
+    const std::uint32_t pairs = width / 2;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* s = source + std::size_t(y) * sourcePitch;
+        std::uint8_t* d = row(y);
+        for (std::uint32_t i = 0; i < pairs; ++i, s += 8, d += 4) d[0] = s[0], d[1] = s[1], d[2] = s[4], d[3] = s[2];
+        if (width & 1) d[0] = s[0], d[1] = s[1], d[2] = s[0], d[3] = s[2];  // no second pixel: repeat the luma
+    }
+}
+
+}  // namespace Media

@@ -1,0 +1,110 @@
+#include "media/ImageService.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/imaging/ImageCodec.h"
+#include "system/Exception.h"
+#include "system/File.h"
+
+namespace Media {
+
+namespace {
+
+using Platform::Imaging::ImagingError;
+
+std::vector<std::uint8_t> readWholeFile(const std::wstring& path, const char* place) {
+    System::File file(path, System::File::kRead);
+    const std::uint64_t size = file.getSize();
+    if (size > UINT32_MAX) {
+        throw System::Exception::fromMessageFormat(place, "image file too large.", L"%s", path);
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!bytes.empty()) file.readBlock(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    return bytes;
+}
+
+[[noreturn]] void decodeFailed(const char* place, const std::wstring& path, const ImagingError& error) {
+    throw System::Exception::fromMessageFormat(place, "image file can not be decoded.", L"%s (%s)", path,
+                                               error.what());
+}
+
+Platform::Imaging::PixelLayout layoutOf(ImageService::SourceFormat source) {
+    switch (source) {
+        case ImageService::SourceFormat::PBGRA32: return Platform::Imaging::PixelLayout::Pbgra;
+        case ImageService::SourceFormat::BGR32: return Platform::Imaging::PixelLayout::Bgrx;
+        case ImageService::SourceFormat::RGBA32: break;
+    }
+    return Platform::Imaging::PixelLayout::Rgba;
+}
+
+}  // namespace
+
+std::shared_ptr<ImageBuffer> ImageService::loadFromFile(const std::wstring& path) const {
+    constexpr const char* kPlace = "Media::ImageService::loadFromFile";
+    const std::vector<std::uint8_t> bytes = readWholeFile(path, kPlace);
+    try {
+        const Platform::Imaging::ImageInfo info = Platform::Imaging::readInfo(bytes.data(), bytes.size());
+        auto image = ImageBuffer::makeShared(ImageFormat::kRGBA, info.width, info.height, 0);
+        Platform::Imaging::decode(bytes.data(), bytes.size(), Platform::Imaging::PixelLayout::Rgba, image->data(),
+                                  image->pitch, image->size);
+        return image;
+    } catch (const ImagingError& e) {
+        decodeFailed(kPlace, path, e);
+    }
+}
+
+bool ImageService::canLoadFile(const std::wstring& path, std::uint32_t* format, std::uint32_t* width,
+                               std::uint32_t* height) const {
+    constexpr const char* kPlace = "Media::ImageService::canLoadFile";
+    const std::vector<std::uint8_t> bytes = readWholeFile(path, kPlace);
+    try {
+        const Platform::Imaging::ImageInfo info = Platform::Imaging::readInfo(bytes.data(), bytes.size());
+        if (format) *format = ImageFormat::kRGBA;
+        if (width) *width = info.width;
+        if (height) *height = info.height;
+        // Every frame the decoders read converts to 32-bit RGBA.
+        return true;
+    } catch (const ImagingError& e) {
+        decodeFailed(kPlace, path, e);
+    }
+}
+
+void ImageService::saveToFile(const std::wstring& path, const std::uint8_t* pixels, std::uint32_t width,
+                              std::uint32_t height, std::uint32_t pitch, SourceFormat source, Container container,
+                              const EncoderOption* option) const {
+    constexpr const char* kPlace = "Media::ImageService::saveToFile";
+    // Encoded completely before the file is touched; the file is then replaced in one step.
+    std::vector<std::uint8_t> encoded;
+    try {
+        if (container == Container::Jpeg) {
+            float quality = 0.9f;
+            if (option && option->name == L"ImageQuality") quality = option->value;
+            encoded = Platform::Imaging::encodeJpeg(pixels, width, height, pitch, layoutOf(source), quality);
+        } else {
+            encoded = Platform::Imaging::encodePng(pixels, width, height, pitch, layoutOf(source));
+        }
+    } catch (const ImagingError& e) {
+        throw System::Exception::fromMessageFormat(kPlace, "image file can not be encoded.", L"%s (%s)", path,
+                                                   e.what());
+    }
+    System::File file(path, System::File::kReplace);
+    file.write(encoded.data(), static_cast<std::uint32_t>(encoded.size()));
+    file.commit();
+}
+
+void ImageService::saveJpegFile(const ImageBuffer& image, const std::wstring& path, std::int32_t quality) const {
+    SourceFormat source;
+    switch (image.format) {
+        case ImageFormat::kBGRX:
+        case ImageFormat::kBGRA: source = SourceFormat::BGR32; break;
+        case ImageFormat::kRGBA: source = SourceFormat::RGBA32; break;
+        default:
+            throw System::Exception::fromMessageFormat("Media::ImageService::saveJpegFile", "image format not supported.",
+                                                       L"dxgi format = %d", image.format);
+    }
+    const EncoderOption option{L"ImageQuality", static_cast<float>(quality) / 100.0f};
+    saveToFile(path, image.data(), image.width, image.height, image.pitch, source, Container::Jpeg, &option);
+}
+
+}  // namespace Media

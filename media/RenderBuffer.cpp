@@ -1,0 +1,220 @@
+#include "media/RenderBuffer.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "media/CpuAccessBuffer.h"
+#include "media/Direct3DService.h"
+#include "media/ImageBuffer.h"
+#include "media/PixelShader.h"
+#include "system/Exception.h"
+
+namespace Media {
+
+namespace {
+
+constexpr std::uint32_t kR32Float = 41;
+constexpr std::uint32_t kR32G32Float = 16;
+constexpr std::uint32_t kHalfFloat = 10;
+constexpr float kZero[4] = {0, 0, 0, 0};
+constexpr float kNoNormal[4] = {0, 0, 0, -1};
+constexpr float kOne[4] = {1, 1, 1, 1};
+
+std::unique_ptr<ResourceBuffer> makeCleared(std::uint32_t w, std::uint32_t h, std::uint32_t format, const float* color,
+                                            bool throughUnorderedAccess) {
+    auto buffer = std::make_unique<ResourceBuffer>(w, h, format);
+    if (throughUnorderedAccess) {
+        Direct3DService::Get().context->clearUnorderedAccessViewFloat(buffer->createUnorderedAccessView(), color);
+    } else {
+        buffer->clear(color);
+    }
+    return buffer;
+}
+
+}  // namespace
+
+RenderBuffer::RenderBuffer() : RenderBuffer(Direct3DService::Get().pixelFormat) {
+    sampleCount = service->frameSampleDesc.count;
+    sampleQuality = service->frameSampleDesc.quality;
+}
+
+RenderBuffer::RenderBuffer(std::uint32_t f) : service(&Direct3DService::Get()), format(f) {}
+
+RenderBuffer::~RenderBuffer() {
+    releaseTexture();
+    depthBuffer.reset();
+    transparentBuffer.reset();
+    transparentDepthBuffer.reset();
+    normalBuffer.reset();
+    normalTransparentBuffer.reset();
+    lightSources.clear();
+    shadowMaps.clear();
+}
+
+void RenderBuffer::createTexture2D(std::uint32_t w, std::uint32_t h) {
+    // A frame whose last creation failed has no texture: it is made again even at the same size.
+    if (w == width && h == height && (texture || (w == 0 && h == 0))) return;
+    releaseTexture();
+    width = w;
+    height = h;
+    Gpu::Texture2DDesc desc;
+    desc.width = w;
+    desc.height = h;
+    desc.format = static_cast<Gpu::Format>(format);
+    desc.sampleDesc.count = sampleCount;
+    desc.sampleDesc.quality = sampleQuality;
+    if (sampleCount != 1) {
+        desc.bindFlags = Gpu::Bind::RenderTarget;
+    } else {
+        desc.bindFlags = Gpu::Bind::RenderTarget | Gpu::Bind::ShaderResource;
+        if (format == service->pixelFormat) desc.bindFlags |= Gpu::Bind::UnorderedAccess;
+    }
+    const Gpu::HResult hr = service->device->createTexture2D(desc, nullptr, &texture);
+    if (Gpu::failed(hr)) {
+        throw System::Exception::fromHResult("Direct3D.device->CreateTexture2D", "Media::RenderBuffer::createTexture2D",
+                                             hr);
+    }
+}
+
+const std::shared_ptr<Gpu::RenderTargetView>& RenderBuffer::createRenderTargetView() {
+    if (!renderTargetView) {
+        Gpu::RenderTargetViewDesc desc;
+        desc.format = static_cast<Gpu::Format>(format);
+        desc.dimension = sampleCount == 1 ? Gpu::ViewDimension::Texture2D : Gpu::ViewDimension::Texture2DMS;
+        const Gpu::HResult hr = service->device->createRenderTargetView(texture, &desc, &renderTargetView);
+        if (Gpu::failed(hr)) {
+            throw System::Exception::fromHResult("Direct3D.device->CreateRenderTargetView",
+                                                 "Media::RenderBuffer::createRenderTargetView", hr);
+        }
+    }
+    return renderTargetView;
+}
+
+const std::shared_ptr<Gpu::ShaderResourceView>& RenderBuffer::createShaderResourceView() {
+    if (!shaderResourceView) {
+        Gpu::ShaderResourceViewDesc desc;
+        desc.format = static_cast<Gpu::Format>(format);
+        const Gpu::HResult hr = service->device->createShaderResourceView(texture, &desc, &shaderResourceView);
+        if (Gpu::failed(hr)) {
+            throw System::Exception::fromHResult("Direct3D.device->CreateShaderResourceView",
+                                                 "Media::RenderBuffer::createShaderResourceView", hr);
+        }
+    }
+    return shaderResourceView;
+}
+
+const std::shared_ptr<Gpu::UnorderedAccessView>& RenderBuffer::createUnorderedAccessView() {
+    if (!unorderedAccessView) {
+        Gpu::UnorderedAccessViewDesc desc;
+        desc.format = static_cast<Gpu::Format>(format);
+        const Gpu::HResult hr = service->device->createUnorderedAccessView(texture, &desc, &unorderedAccessView);
+        if (Gpu::failed(hr)) {
+            throw System::Exception::fromHResult("Direct3D.device->CreateUnorderedAccessView",
+                                                 "Media::RenderBuffer::createUnorderedAccessView", hr);
+        }
+    }
+    return unorderedAccessView;
+}
+
+void RenderBuffer::releaseTexture() {
+    unorderedAccessView.reset();
+    shaderResourceView.reset();
+    renderTargetView.reset();
+    texture.reset();
+}
+
+ResourceBuffer* RenderBuffer::getDepthBuffer() {
+    if (!depthBuffer) depthBuffer = makeCleared(width, height, kR32Float, kZero, true);
+    return depthBuffer.get();
+}
+
+ResourceBuffer* RenderBuffer::getTransparentBuffer() {
+    if (!transparentBuffer) transparentBuffer = makeCleared(width, height, format, kZero, false);
+    return transparentBuffer.get();
+}
+
+ResourceBuffer* RenderBuffer::getTransparentDepthBuffer() {
+    if (!transparentDepthBuffer) transparentDepthBuffer = makeCleared(width, height, kR32Float, kZero, true);
+    return transparentDepthBuffer.get();
+}
+
+ResourceBuffer* RenderBuffer::getNormalBuffer() {
+    if (!normalBuffer) normalBuffer = makeCleared(width, height, kHalfFloat, kNoNormal, false);
+    return normalBuffer.get();
+}
+
+ResourceBuffer* RenderBuffer::getNormalTransparentBuffer() {
+    if (!normalTransparentBuffer) normalTransparentBuffer = makeCleared(width, height, kHalfFloat, kNoNormal, false);
+    return normalTransparentBuffer.get();
+}
+
+ResourceBuffer* RenderBuffer::getShadowBuffer(std::size_t index) {
+    if (index >= shadowMaps.size()) throw std::out_of_range("invalid vector subscript");
+    std::unique_ptr<ResourceBuffer>& slot = shadowMaps[index];
+    if (!slot) {
+        const std::uint32_t edge = service->shadowBufferSize;
+        slot = makeCleared(edge, edge, kR32G32Float, kOne, true);
+    }
+    return slot.get();
+}
+
+void RenderBuffer::clearAuxiliaryBuffers() {
+    Gpu::DeviceContext& context = *service->context;
+    if (depthBuffer) context.clearUnorderedAccessViewFloat(depthBuffer->createUnorderedAccessView(), kZero);
+    if (transparentBuffer) transparentBuffer->clear(kZero);
+    if (transparentDepthBuffer) {
+        context.clearUnorderedAccessViewFloat(transparentDepthBuffer->createUnorderedAccessView(), kZero);
+    }
+    if (normalBuffer) normalBuffer->clear(kNoNormal);
+    if (normalTransparentBuffer) normalTransparentBuffer->clear(kNoNormal);
+    for (auto& map : shadowMaps) {
+        if (map) context.clearUnorderedAccessViewFloat(map->createUnorderedAccessView(), kOne);
+    }
+}
+
+std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResource(bool usePlainCopy) {
+    auto copy = std::make_unique<ResourceBuffer>(width, height);
+    if (sampleCount != 1) {
+        service->context->resolveSubresource(copy->texture, 0, texture, 0,
+                                             static_cast<Gpu::Format>(service->pixelFormat));
+    } else if (usePlainCopy) {
+        service->context->copyResource(copy->texture, texture);
+    } else {
+        service->builtinPixelShader(14).drawRenderToResource(*copy, *this);
+    }
+    return copy;
+}
+
+std::shared_ptr<ImageBuffer> RenderBuffer::copyToImage() {
+    CpuAccessBuffer staging(width, height, format);
+    service->context->copyResource(staging.texture, texture);
+    CpuAccessBuffer::Read read(staging);
+    auto image = ImageBuffer::makeShared(format, width, height, read.rowPitch());
+    std::memcpy(image->data(), read.data(), image->size);
+    return image;
+}
+
+std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageYUY2() {
+    CpuAccessBuffer staging(width, height, format);
+    service->context->copyResource(staging.texture, texture);
+    CpuAccessBuffer::Read read(staging);
+    auto image = std::make_shared<ImageBuffer>(107);
+    image->packYUY2(read.data(), width, height, read.rowPitch());
+    return image;
+}
+
+void RenderBuffer::copyToRGBA(void* destination) {
+    if (format != 28 && format != 87) {
+        throw System::Exception::fromMessage("Media::RenderBuffer::copyToRGBA", "invalid pixel format.", nullptr);
+    }
+    CpuAccessBuffer staging(width, height, format);
+    service->context->copyResource(staging.texture, texture);
+    CpuAccessBuffer::Read read(staging);
+    auto* out = static_cast<std::uint8_t*>(destination);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::memcpy(out + static_cast<std::size_t>(y) * width * 4, read.data() + static_cast<std::size_t>(y) * read.rowPitch(),
+                    static_cast<std::size_t>(width) * 4);
+    }
+}
+
+}  // namespace Media

@@ -1,0 +1,95 @@
+#pragma once
+// Media::RenderBuffer: the frame that output effects draw into, with the auxiliary buffers of the 3-D
+// passes (depth, transparency, normals), the frame's light sources and their shadow maps, and the copies
+// and read-backs of the frame. Everything but the frame texture is made only when a pass first asks for
+// it, so a frame without 3-D objects allocates none of it.
+//
+// Built in place by the renderer; used on the drawing thread.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "media/ResourceBuffer.h"
+#include "platform/gpu/Resources.h"
+
+namespace Media {
+
+class Direct3DService;
+class ImageBuffer;
+
+// One light of a frame, as the lighting shader reads it (48 bytes).
+struct LightSource {
+    std::int32_t type = 0;
+    float pos[3] = {0, 0, 0};
+    float col[4] = {0, 0, 0, 0};
+    float range = 0;
+    float depth = 0;
+    float dummy[2] = {0, 0};
+};
+static_assert(sizeof(LightSource) == 48);
+
+class RenderBuffer {
+public:
+    // A frame in the service's pixel format and frame sample description, 0 × 0 until createTexture2D.
+    RenderBuffer();
+    // A frame of another format (read-back targets), one sample.
+    explicit RenderBuffer(std::uint32_t format);
+    ~RenderBuffer();
+    RenderBuffer(const RenderBuffer&) = delete;
+    RenderBuffer& operator=(const RenderBuffer&) = delete;
+
+    // Gives the frame its size and texture; nothing when it already has a texture of that size.
+    void createTexture2D(std::uint32_t width, std::uint32_t height);
+    const std::shared_ptr<Gpu::RenderTargetView>& createRenderTargetView();
+    const std::shared_ptr<Gpu::ShaderResourceView>& createShaderResourceView();
+    const std::shared_ptr<Gpu::UnorderedAccessView>& createUnorderedAccessView();
+    void releaseTexture();
+
+    // The auxiliary buffers, made at the frame's size and cleared on first call.
+    ResourceBuffer* getDepthBuffer();             // R32_FLOAT, 0
+    ResourceBuffer* getTransparentBuffer();       // the frame's format, (0, 0, 0, 0)
+    ResourceBuffer* getTransparentDepthBuffer();  // R32_FLOAT, 0
+    ResourceBuffer* getNormalBuffer();            // R16G16B16A16_FLOAT, (0, 0, 0, -1)
+    ResourceBuffer* getNormalTransparentBuffer(); // R16G16B16A16_FLOAT, (0, 0, 0, -1)
+    // The shadow map of a light slot (a square R32G32_FLOAT of the service's shadow buffer size, cleared
+    // to 1); the index must be below shadowMaps.size() ("invalid vector subscript" otherwise).
+    ResourceBuffer* getShadowBuffer(std::size_t index);
+    // Repeats the first clear of every auxiliary buffer and shadow map that exists; makes none.
+    void clearAuxiliaryBuffers();
+
+    // A new buffer of the frame's size in the pixel format, filled from the frame (a copy when
+    // usePlainCopy is set, otherwise a draw through built-in pixel shader 14, which makes alpha 1).
+    std::unique_ptr<ResourceBuffer> copyToResource(bool usePlainCopy);
+    // The frame read back into a new image of its size and format; the image's pitch is the read pitch.
+    std::shared_ptr<ImageBuffer> copyToImage();
+    // The frame (R = Y, G = U, B = V, 8 bits each) packed into a YUY2 image.
+    std::shared_ptr<ImageBuffer> copyToImageYUY2();
+    // The frame converted into an image of another format (see the Part on read-backs); formats 107 and
+    // 13 go through the YUV conversion.
+    std::shared_ptr<ImageBuffer> copyToImageFormat(std::uint32_t format, bool flag);
+    // Only for formats 28 and 87: width × 4 bytes a row, tightly packed, into destination.
+    void copyToRGBA(void* destination);
+
+    std::uint32_t getFormat() const { return format; }
+
+    Direct3DService* service;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t format = 0;
+    std::uint32_t sampleCount = 1;
+    std::uint32_t sampleQuality = 0;
+    std::shared_ptr<Gpu::Texture2D> texture;
+    std::shared_ptr<Gpu::RenderTargetView> renderTargetView;
+    std::shared_ptr<Gpu::ShaderResourceView> shaderResourceView;
+    std::shared_ptr<Gpu::UnorderedAccessView> unorderedAccessView;
+    std::unique_ptr<ResourceBuffer> depthBuffer;
+    std::unique_ptr<ResourceBuffer> transparentBuffer;
+    std::unique_ptr<ResourceBuffer> transparentDepthBuffer;
+    std::unique_ptr<ResourceBuffer> normalBuffer;
+    std::unique_ptr<ResourceBuffer> normalTransparentBuffer;
+    std::vector<LightSource> lightSources;  // at most the first 8 are used
+    std::vector<std::unique_ptr<ResourceBuffer>> shadowMaps;  // one slot per light, null until first use
+};
+
+}  // namespace Media

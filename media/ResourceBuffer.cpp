@@ -1,0 +1,173 @@
+#include "media/ResourceBuffer.h"
+
+#include <algorithm>
+
+#include "media/Direct3DService.h"
+#include "media/ImageBuffer.h"
+#include "system/Exception.h"
+
+namespace Media {
+
+namespace {
+
+constexpr std::uint32_t kYUY2 = 107;
+constexpr std::uint32_t kG8R8G8B8 = 69;
+constexpr std::uint32_t kR32Float = 41;
+constexpr std::uint32_t kR32G32Float = 16;
+
+}  // namespace
+
+ResourceBuffer::ResourceBuffer(std::uint32_t width, std::uint32_t height)
+    : ResourceBuffer(width, height, Direct3DService::Get().pixelFormat) {}
+
+ResourceBuffer::ResourceBuffer(std::uint32_t w, std::uint32_t h, std::uint32_t f)
+    : service(&Direct3DService::Get()), format(f) {
+    if (w == 0 && h == 0) return;
+    width = std::min(w, kMaxSize);
+    height = std::min(h, kMaxSize);
+    createTexture2D(nullptr);
+}
+
+ResourceBuffer::~ResourceBuffer() { release(); }
+
+std::uint32_t ResourceBuffer::bindFlags() const {
+    if (format == service->pixelFormat || format == service->maskFormat || format == kR32Float ||
+        format == kR32G32Float) {
+        return Gpu::Bind::ShaderResource | Gpu::Bind::RenderTarget | Gpu::Bind::UnorderedAccess;
+    }
+    return Gpu::Bind::ShaderResource;
+}
+
+void ResourceBuffer::uploadImage(const ImageBuffer& image) {
+    release();
+    width = image.width;
+    height = image.height;
+    format = image.format == kYUY2 ? kG8R8G8B8 : image.format;
+    createTexture2D(image.data(), image.pitch);
+}
+
+void ResourceBuffer::createTexture2D(const void* initialData, std::uint32_t rowPitch) {
+    Gpu::Texture2DDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.format = static_cast<Gpu::Format>(format);
+    desc.bindFlags = bindFlags();
+    const Gpu::SubresourceData data{initialData, rowPitch, rowPitch * height};
+    std::shared_ptr<Gpu::Texture2D> made;
+    const Gpu::HResult hr = service->device->createTexture2D(desc, initialData ? &data : nullptr, &made);
+    if (Gpu::failed(hr)) {
+        throw System::Exception::fromHResult("Direct3D.device->CreateTexture2D", "Media::ResourceBuffer::createTexture2D",
+                                             hr);
+    }
+    unorderedAccessView.reset();
+    renderTargetView.reset();
+    shaderResourceView.reset();
+    texture = std::move(made);
+}
+
+const std::shared_ptr<Gpu::ShaderResourceView>& ResourceBuffer::createShaderResourceView() {
+    if (!shaderResourceView) {
+        Gpu::ShaderResourceViewDesc desc;
+        desc.format = static_cast<Gpu::Format>(format);
+        const Gpu::HResult hr = service->device->createShaderResourceView(texture, &desc, &shaderResourceView);
+        if (Gpu::failed(hr)) {
+            throw System::Exception::fromHResult("Direct3D.device->CreateShaderResourceView",
+                                                 "Media::ResourceBuffer::createShaderResourceView", hr);
+        }
+    }
+    return shaderResourceView;
+}
+
+const std::shared_ptr<Gpu::RenderTargetView>& ResourceBuffer::createRenderTargetView() {
+    if (!renderTargetView) {
+        Gpu::RenderTargetViewDesc desc;
+        desc.format = static_cast<Gpu::Format>(format);
+        const Gpu::HResult hr = service->device->createRenderTargetView(texture, &desc, &renderTargetView);
+        if (Gpu::failed(hr)) {
+            throw System::Exception::fromHResult("Direct3D.device->CreateRenderTargetView",
+                                                 "Media::ResourceBuffer::createRenderTargetView", hr);
+        }
+    }
+    return renderTargetView;
+}
+
+const std::shared_ptr<Gpu::UnorderedAccessView>& ResourceBuffer::createUnorderedAccessView() {
+    if (!unorderedAccessView) {
+        Gpu::UnorderedAccessViewDesc desc;
+        desc.format = static_cast<Gpu::Format>(format);
+        const Gpu::HResult hr = service->device->createUnorderedAccessView(texture, &desc, &unorderedAccessView);
+        if (Gpu::failed(hr)) {
+            throw System::Exception::fromHResult("Direct3D.device->CreateUnorderedAccessView",
+                                                 "Media::ResourceBuffer::createUnorderedAccessView", hr);
+        }
+    }
+    return unorderedAccessView;
+}
+
+void ResourceBuffer::release() {
+    unorderedAccessView.reset();
+    renderTargetView.reset();
+    shaderResourceView.reset();
+    texture.reset();
+}
+
+void ResourceBuffer::clear(const float color[4]) {
+    service->context->clearRenderTargetView(createRenderTargetView(), color);
+}
+
+void ResourceBuffer::clearRect(const float color[4], std::int32_t left, std::int32_t top, std::int32_t right,
+                               std::int32_t bottom) {
+    if (left >= right || top >= bottom) return;
+    const Gpu::Rect rect{left, top, right, bottom};
+    service->context->clearView(createRenderTargetView(), color, &rect, 1);
+}
+
+void ResourceBuffer::copyRegionFrom(ResourceBuffer& source, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                                    std::uint32_t h) {
+    if (width > x + w || height > y + h) return;
+    const Gpu::Box box{x, y, 0, x + w, y + h, 1};
+    service->context->copySubresourceRegion(texture, 0, 0, 0, 0, source.texture, 0, &box);
+}
+
+std::unique_ptr<ResourceBuffer> ResourceBuffer::clone() {
+    auto copy = std::make_unique<ResourceBuffer>(width, height);
+    service->context->copyResource(copy->texture, texture);
+    return copy;
+}
+
+std::unique_ptr<ResourceBuffer> ResourceBuffer::createResized(std::uint32_t newWidth, std::uint32_t newHeight,
+                                                              std::int32_t x, std::int32_t y) {
+    auto resized = std::make_unique<ResourceBuffer>(newWidth, newHeight);
+    const float transparent[4] = {0, 0, 0, 0};
+    if (!resized->texture) return resized;
+    resized->clear(transparent);
+    const std::int64_t targetX = std::max<std::int64_t>(x, 0), targetY = std::max<std::int64_t>(y, 0);
+    if (targetX >= resized->width || targetY >= resized->height) return resized;
+    const std::int64_t left = std::max<std::int64_t>(-static_cast<std::int64_t>(x), 0);
+    const std::int64_t top = std::max<std::int64_t>(-static_cast<std::int64_t>(y), 0);
+    // The box ends where either buffer ends, so that an image shifted past the new edge is cut, not dropped.
+    const std::int64_t right = std::min<std::int64_t>(width, left + (resized->width - targetX));
+    const std::int64_t bottom = std::min<std::int64_t>(height, top + (resized->height - targetY));
+    if (left >= right || top >= bottom) return resized;
+    const Gpu::Box box{static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top), 0,
+                       static_cast<std::uint32_t>(right), static_cast<std::uint32_t>(bottom), 1};
+    service->context->copySubresourceRegion(resized->texture, 0, static_cast<std::uint32_t>(targetX),
+                                            static_cast<std::uint32_t>(targetY), 0, texture, 0, &box);
+    return resized;
+}
+
+void ResourceBuffer::copyFromRGBA(std::uint32_t f, const void* pixels, std::uint32_t w, std::uint32_t h) {
+    if (width != 0 || height != 0) {
+        throw System::Exception::fromMessage("Media::ResourceBuffer::copyFromRGBA", "already allocated resource buffer.",
+                                             nullptr);
+    }
+    if (f != 28 && f != 87) {
+        throw System::Exception::fromMessage("Media::ResourceBuffer::copyFromRGBA", "invalid pixel format.", nullptr);
+    }
+    format = f;
+    width = w;
+    height = h;
+    createTexture2D(pixels, w * 4);
+}
+
+}  // namespace Media

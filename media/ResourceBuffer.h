@@ -1,0 +1,75 @@
+#pragma once
+// Media::ResourceBuffer: the texture that effects draw from and into. Passes own it through unique_ptr,
+// caches through shared_ptr. The texture has one mip, one slice and one sample; its views are made when
+// first needed. Formats the effects draw into (the service's pixel and mask formats, R32_FLOAT,
+// R32G32_FLOAT) can be render targets and unordered-access views; every other format can only be read,
+// and asking it for such a view throws.
+//
+// Created on any thread; clears, copies and view use run on the drawing thread.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/gpu/Resources.h"
+
+namespace Media {
+
+class Direct3DService;
+class ImageBuffer;
+
+class ResourceBuffer {
+public:
+    static constexpr std::uint32_t kMaxSize = 16384;
+
+    // A buffer in the service's pixel format. 0 × 0 makes no texture; otherwise each side is cut to 16384.
+    ResourceBuffer(std::uint32_t width, std::uint32_t height);
+    ResourceBuffer(std::uint32_t width, std::uint32_t height, std::uint32_t format);
+    ~ResourceBuffer();
+    ResourceBuffer(const ResourceBuffer&) = delete;
+    ResourceBuffer& operator=(const ResourceBuffer&) = delete;
+
+    // Takes size and format from the image (YUY2, 107, becomes G8R8_G8B8_UNORM, 69, which has the same
+    // memory layout) and makes the texture from its rows. The size is not cut.
+    void uploadImage(const ImageBuffer& image);
+
+    void createTexture2D(const void* initialData, std::uint32_t rowPitch = 0);
+    const std::shared_ptr<Gpu::ShaderResourceView>& createShaderResourceView();
+    const std::shared_ptr<Gpu::RenderTargetView>& createRenderTargetView();
+    const std::shared_ptr<Gpu::UnorderedAccessView>& createUnorderedAccessView();
+    // Releases the views and the texture.
+    void release();
+
+    void clear(const float color[4]);
+    // Clears [left, right) × [top, bottom); nothing when the rectangle is empty.
+    void clearRect(const float color[4], std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+    // Copies the box (x, y)-(x + width, y + height) of the source to (0, 0) of this buffer, when this
+    // buffer's width is at most x + width and its height at most y + height (callers make it exactly
+    // width × height).
+    void copyRegionFrom(ResourceBuffer& source, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                        std::uint32_t height);
+    // A copy of the same size in the pixel format.
+    std::unique_ptr<ResourceBuffer> clone();
+    // A buffer of the new size, transparent black, with this one copied so that its top-left corner lands
+    // at (x, y); whatever falls outside the new buffer is cut off.
+    std::unique_ptr<ResourceBuffer> createResized(std::uint32_t newWidth, std::uint32_t newHeight, std::int32_t x,
+                                                  std::int32_t y);
+    // Only for an empty buffer and formats 28 and 87: makes the texture from tightly packed rows.
+    void copyFromRGBA(std::uint32_t format, const void* pixels, std::uint32_t width, std::uint32_t height);
+
+    std::uint32_t getFormat() const { return format; }
+    bool empty() const { return !texture; }
+
+    Direct3DService* service;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t format = 0;
+    std::shared_ptr<Gpu::Texture2D> texture;
+    std::shared_ptr<Gpu::RenderTargetView> renderTargetView;
+    std::shared_ptr<Gpu::ShaderResourceView> shaderResourceView;
+    std::shared_ptr<Gpu::UnorderedAccessView> unorderedAccessView;
+
+private:
+    std::uint32_t bindFlags() const;
+};
+
+}  // namespace Media

@@ -1,0 +1,140 @@
+#include "media/VectorMath.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace Media {
+
+Matrix4 Matrix4::identity() {
+    Matrix4 r;
+    for (int i = 0; i < 4; ++i) r.m[i][i] = 1;
+    return r;
+}
+
+Matrix4 Matrix4::translation(float x, float y, float z) {
+    Matrix4 r = identity();
+    r.m[3][0] = x;
+    r.m[3][1] = y;
+    r.m[3][2] = z;
+    return r;
+}
+
+Matrix4 Matrix4::scaling(float x, float y, float z) {
+    Matrix4 r;
+    r.m[0][0] = x;
+    r.m[1][1] = y;
+    r.m[2][2] = z;
+    r.m[3][3] = 1;
+    return r;
+}
+
+Matrix4 multiplyMatrix(const Matrix4& a, const Matrix4& b) {
+    Matrix4 r;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+        }
+    }
+    return r;
+}
+
+Matrix4 invertMatrix(const Matrix4& matrix, float* determinant) {
+    const float* a = &matrix.m[0][0];
+    float inv[16];
+    // Cofactors of the 4 × 4 matrix, laid out as the adjugate (the transposed cofactor matrix).
+    inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
+             a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+    inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
+             a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+    inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
+             a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+    inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] -
+              a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+    inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] -
+             a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+    inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
+             a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+    inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -
+             a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+    inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] +
+              a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
+             a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+    inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] -
+             a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+    inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] +
+              a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+    inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] -
+              a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+    inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] -
+             a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
+             a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
+              a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
+              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+
+    const float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+    if (determinant) *determinant = det;
+    const float reciprocal = 1.0f / det;
+    Matrix4 r;
+    for (int i = 0; i < 16; ++i) (&r.m[0][0])[i] = inv[i] * reciprocal;
+    return r;
+}
+
+Float4 transformVector4(const Float4& p, const Matrix4& m) {
+    Float4 r;
+    r.x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + p.w * m.m[3][0];
+    r.y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + p.w * m.m[3][1];
+    r.z = p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + p.w * m.m[3][2];
+    r.w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + p.w * m.m[3][3];
+    return r;
+}
+
+void transformVector4Stream(Float4* out, std::size_t outStride, const Float4* in, std::size_t inStride,
+                            std::size_t count, const Matrix4& m) {
+    auto* dst = reinterpret_cast<std::uint8_t*>(out);
+    const auto* src = reinterpret_cast<const std::uint8_t*>(in);
+    for (std::size_t i = 0; i < count; ++i) {
+        Float4 p;
+        std::memcpy(&p, src + i * inStride, sizeof p);
+        const Float4 r = transformVector4(p, m);
+        std::memcpy(dst + i * outStride, &r, sizeof r);
+    }
+}
+
+void transformVector4Stream(Float4* out, const Float4* in, std::size_t count, const Matrix4& m) {
+    transformVector4Stream(out, sizeof(Float4), in, sizeof(Float4), count, m);
+}
+
+void scalarSinCos(float* sine, float* cosine, float angle) {
+    constexpr float kPi = 3.141592654f;
+    constexpr float kTwoPi = 6.283185307f;
+    constexpr float kOneOverTwoPi = 0.159154943f;
+    constexpr float kHalfPi = 1.570796327f;
+
+    // angle = 2π · quotient + y with y in −π..π.
+    float quotient = kOneOverTwoPi * angle;
+    quotient = angle >= 0.0f ? static_cast<float>(static_cast<int>(quotient + 0.5f))
+                             : static_cast<float>(static_cast<int>(quotient - 0.5f));
+    float y = angle - kTwoPi * quotient;
+
+    // Fold y into −π/2..π/2 keeping the sine; the cosine changes sign.
+    float sign = 1.0f;
+    if (y > kHalfPi) {
+        y = kPi - y;
+        sign = -1.0f;
+    } else if (y < -kHalfPi) {
+        y = -kPi - y;
+        sign = -1.0f;
+    }
+    const float y2 = y * y;
+    *sine = (((((-2.3889859e-08f * y2 + 2.7525562e-06f) * y2 - 0.00019840874f) * y2 + 0.0083333310f) * y2 -
+              0.16666667f) * y2 + 1.0f) * y;
+    const float p = ((((-2.6051615e-07f * y2 + 2.4760495e-05f) * y2 - 0.0013888378f) * y2 + 0.041666638f) * y2 -
+                     0.5f) * y2 + 1.0f;
+    *cosine = sign * p;
+}
+
+}  // namespace Media

@@ -1,0 +1,47 @@
+#pragma once
+// The vector and matrix conventions shared by placement, cameras, anchors, the preview, vertex lists and
+// scripts: four-float vectors, 4 × 4 float matrices stored row by row, row vectors (p' = p · M, the
+// translation in row 3), so that in a product the left factor acts first (object · group · camera).
+// Angles are radians. Thread-safe: pure functions on values.
+
+#include <cstddef>
+
+namespace Media {
+
+// A point has w = 1, a direction w = 0. 16-byte aligned where it is stored in a record.
+struct alignas(16) Float4 {
+    float x = 0, y = 0, z = 0, w = 0;
+};
+
+// Four rows of four floats (64 bytes).
+struct alignas(16) Matrix4 {
+    float m[4][4] = {};
+
+    static Matrix4 identity();
+    static Matrix4 translation(float x, float y, float z);
+    static Matrix4 scaling(float x, float y, float z);
+
+    const float* row(int i) const { return m[i]; }
+};
+
+// a · b: a point is carried by a first, then by b.
+Matrix4 multiplyMatrix(const Matrix4& a, const Matrix4& b);
+
+// The general inverse by cofactors divided by the determinant. A singular matrix is not detected and
+// gives non-finite values; determinant (may be null) receives the determinant.
+Matrix4 invertMatrix(const Matrix4& matrix, float* determinant = nullptr);
+
+// p · m for one vector.
+Float4 transformVector4(const Float4& p, const Matrix4& m);
+
+// out[i] = in[i] · m for count vectors of four floats; strides in bytes. out may equal in.
+void transformVector4Stream(Float4* out, std::size_t outStride, const Float4* in, std::size_t inStride,
+                            std::size_t count, const Matrix4& m);
+// The same with tightly packed vectors.
+void transformVector4Stream(Float4* out, const Float4* in, std::size_t count, const Matrix4& m);
+
+// Sine and cosine in single precision: the angle is reduced into −π/2..π/2 (the cosine changing sign when
+// it is folded) and evaluated with an 11th-degree sine and a 10th-degree cosine polynomial.
+void scalarSinCos(float* sine, float* cosine, float angle);
+
+}  // namespace Media

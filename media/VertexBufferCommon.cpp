@@ -1,0 +1,37 @@
+#include "media/VertexBufferCommon.h"
+
+#include "media/Direct3DService.h"
+#include "system/Exception.h"
+
+namespace Media {
+
+VertexBufferCommon::VertexBufferCommon(std::uint32_t count, std::uint32_t topology, std::uint32_t stride)
+    : count(count), stride(stride), topology(topology), vertices(std::size_t(count) * stride, 0) {}
+
+void VertexBufferCommon::create(const void* data, std::uint32_t newCount, std::uint32_t newStride) {
+    buffer.reset();
+    count = newCount;
+    stride = newStride;
+    Gpu::BufferDesc desc;
+    desc.byteWidth = newCount * newStride;
+    desc.usage = Gpu::Usage::Default;
+    desc.bindFlags = Gpu::Bind::VertexBuffer;
+    const Gpu::SubresourceData initial{data, desc.byteWidth, 0};
+    std::shared_ptr<Gpu::Buffer> made;
+    const Gpu::HResult hr = Direct3DService::Get().device->createBuffer(desc, data ? &initial : nullptr, &made);
+    if (Gpu::failed(hr)) {
+        throw System::Exception::fromHResult("Direct3DService::Get().device->CreateBuffer",
+                                             "Media::VertexBufferCommon::create", hr);
+    }
+    buffer = std::move(made);
+}
+
+void VertexBufferCommon::update() {
+    if (!buffer) {
+        create(vertices.data(), count, stride);
+        return;
+    }
+    Direct3DService::Get().context->updateSubresource(buffer, 0, nullptr, vertices.data(), 0, 0);
+}
+
+}  // namespace Media

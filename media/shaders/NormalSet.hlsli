@@ -1,0 +1,25 @@
+// The normal buffers that the lit 3-D polygon shaders fill for the lighting pass.
+
+#ifndef MOBRIX_NORMALSET_HLSLI
+#define MOBRIX_NORMALSET_HLSLI
+
+#include "DepthSet.hlsli"
+
+RWTexture2D<float4> normalBuffer : register(u4);
+RWTexture2D<float4> normalTransparentBuffer : register(u5);
+
+// normal: xyz the surface normal, w the shininess; back faces turn the normal round.
+void writeNormals(int2 p, DepthResult r, float4 normal, bool frontFace) {
+    float4 n = float4(frontFace ? normal.xyz : -normal.xyz, normal.w);
+    if (r.kind == kOpaque) {
+        normalBuffer[p] = n;
+        if (r.clearedLayer) normalTransparentBuffer[p] = float4(0, 0, 0, -1);
+    } else if (r.kind == kTransparent) {
+        // The layer's normal follows the fragment that dominates the layer's colour.
+        float a = r.color.a;
+        bool dominant = r.frontOfLayer ? a >= (1 - a) * r.layerAlpha : r.layerAlpha < (1 - r.layerAlpha) * a;
+        if (dominant) normalTransparentBuffer[p] = n;
+    }
+}
+
+#endif

@@ -1,0 +1,6 @@
+// Copy of the source into the target's format.
+#include "Common.hlsli"
+
+Texture2D<float4> texture0 : register(t0);
+
+float4 main(float4 position : SV_Position) : SV_Target0 { return loadTexel(texture0, int2(position.xy)); }

@@ -1,0 +1,8 @@
+// The source made opaque (alpha 1).
+#include "Common.hlsli"
+
+Texture2D<float4> texture0 : register(t0);
+
+float4 main(float4 position : SV_Position) : SV_Target0 {
+    return float4(loadTexel(texture0, int2(position.xy)).rgb, 1);
+}

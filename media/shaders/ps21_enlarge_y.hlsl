@@ -1,0 +1,19 @@
+// Vertical linear resampling for enlargement: y' = centre × ratio − 0.5 between the two nearest rows,
+// each clamped to 0..limit.
+#include "Common.hlsli"
+
+Texture2D<float4> texture0 : register(t0);
+cbuffer Constant : register(b0) {
+    float ratio;
+    int limit;
+};
+
+float4 main(float4 position : SV_Position) : SV_Target0 {
+    float y = position.y * ratio - 0.5;
+    int i = (int)y;
+    float f = y - i;
+    int x = (int)position.x;
+    float4 a = loadTexel(texture0, int2(x, min(max(i, 0), limit)));
+    float4 b = loadTexel(texture0, int2(x, min(max(i + 1, 0), limit)));
+    return lerp(a, b, f);
+}

@@ -1,0 +1,374 @@
+#include "platform/gpu/GlContext.h"
+
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gpu/Messages.h"
+
+namespace Gpu::Detail {
+
+namespace {
+
+struct Display {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    bool surfaceless = false;
+    bool noConfig = false;
+    bool robustness = false;
+    std::string failure;
+};
+
+bool hasExtension(const char* list, const char* name) {
+    if (!list) return false;
+    const std::size_t length = std::strlen(name);
+    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += length) {
+        if ((p == list || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0')) return true;
+    }
+    return false;
+}
+
+// One EGL display for the process: it is opened once and never terminated, because terminating it would
+// destroy the contexts of every device at once.
+Display& display() {
+    static Display d = [] {
+        Display result;
+        const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+        if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+            result.display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        }
+        if (result.display == EGL_NO_DISPLAY) result.display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        if (result.display == EGL_NO_DISPLAY) {
+            result.failure = "no EGL display";
+            return result;
+        }
+        EGLint major = 0, minor = 0;
+        if (!eglInitialize(result.display, &major, &minor)) {
+            result.failure = "eglInitialize failed";
+            result.display = EGL_NO_DISPLAY;
+            return result;
+        }
+        const char* extensions = eglQueryString(result.display, EGL_EXTENSIONS);
+        result.surfaceless = hasExtension(extensions, "EGL_KHR_surfaceless_context");
+        result.noConfig = hasExtension(extensions, "EGL_KHR_no_config_context");
+        result.robustness = hasExtension(extensions, "EGL_EXT_create_context_robustness");
+        return result;
+    }();
+    return d;
+}
+
+// The contexts the calling thread holds, one per device it touched.
+struct ThreadBinding {
+    std::weak_ptr<ContextManager> manager;
+    ThreadState* state = nullptr;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface surface = EGL_NO_SURFACE;
+};
+
+// False once the thread's bindings are gone (at thread exit, before the statics of the main thread):
+// a trivially destructible flag that stays readable while objects released late still call in.
+thread_local bool tlsAlive = false;
+thread_local bool tlsDestroyed = false;
+
+struct ThreadBindings {
+    std::vector<ThreadBinding> list;
+    const ContextManager* current = nullptr;
+    ThreadState* currentState = nullptr;
+
+    ThreadBindings() { tlsAlive = true; }
+    ~ThreadBindings() {
+        tlsAlive = false;
+        tlsDestroyed = true;
+        Display& d = display();
+        for (ThreadBinding& binding : list) {
+            if (std::shared_ptr<ContextManager> manager = binding.manager.lock()) {
+                manager->releaseThread(binding.state);
+            }
+        }
+        if (d.display != EGL_NO_DISPLAY) {
+            eglMakeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            for (ThreadBinding& binding : list) {
+                if (binding.surface != EGL_NO_SURFACE) eglDestroySurface(d.display, binding.surface);
+            }
+            eglReleaseThread();
+        }
+        list.clear();
+        current = nullptr;
+        currentState = nullptr;
+    }
+};
+
+thread_local ThreadBindings tls;
+
+// Makes the thread's bindings exist; false when they have been destroyed already (thread exit).
+bool touchBindings() {
+    if (tlsDestroyed) return false;
+    (void)tls.list.size();  // first use constructs the bindings
+    return tlsAlive;
+}
+
+std::uint64_t physicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long size = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size) : 0;
+}
+
+}  // namespace
+
+ContextManager::~ContextManager() {
+    Display& d = display();
+    if (d.display == EGL_NO_DISPLAY) return;
+    // Our own thread first: its context must stop being current before it goes.
+    if (tlsAlive) {
+        for (auto it = tls.list.begin(); it != tls.list.end(); ++it) {
+            const bool ours = std::find_if(threads_.begin(), threads_.end(),
+                                           [&](const auto& s) { return s.get() == it->state; }) != threads_.end();
+            if (!ours) continue;
+            if (tls.current == this) {
+                eglMakeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+                tls.current = nullptr;
+                tls.currentState = nullptr;
+            }
+            if (it->surface != EGL_NO_SURFACE) eglDestroySurface(d.display, it->surface);
+            tls.list.erase(it);
+            break;
+        }
+    }
+    // Contexts still current on other threads are destroyed by EGL once those threads let go of them.
+    for (auto& state : threads_) eglDestroyContext(d.display, static_cast<EGLContext>(state->eglContext));
+    if (root_) eglDestroyContext(d.display, static_cast<EGLContext>(root_));
+}
+
+HResult ContextManager::initialize(std::string* reason) {
+    Display& d = display();
+    if (d.display == EGL_NO_DISPLAY) {
+        *reason = d.failure;
+        return E_UNSUPPORTED;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        *reason = "the EGL display offers no desktop OpenGL";
+        return E_UNSUPPORTED;
+    }
+    if (!d.noConfig || !d.surfaceless) {
+        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                     EGL_RED_SIZE,      8,               EGL_NONE};
+        EGLConfig config = nullptr;
+        EGLint count = 0;
+        if (!eglChooseConfig(d.display, attributes, &config, 1, &count) || count < 1) {
+            *reason = "no EGL configuration for desktop OpenGL";
+            return E_UNSUPPORTED;
+        }
+        config_ = config;
+    }
+    EGLint attributes[16];
+    int n = 0;
+    attributes[n++] = EGL_CONTEXT_MAJOR_VERSION;
+    attributes[n++] = 4;
+    attributes[n++] = EGL_CONTEXT_MINOR_VERSION;
+    attributes[n++] = 5;
+    attributes[n++] = EGL_CONTEXT_OPENGL_PROFILE_MASK;
+    attributes[n++] = EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT;
+    if (d.robustness) {
+        // Out-of-range loads then read zero, as Direct3D promises.
+        attributes[n++] = EGL_CONTEXT_OPENGL_ROBUST_ACCESS_EXT;
+        attributes[n++] = EGL_TRUE;
+    }
+    attributes[n++] = EGL_NONE;
+    root_ = eglCreateContext(d.display, config_ ? static_cast<EGLConfig>(config_) : EGL_NO_CONFIG_KHR,
+                             EGL_NO_CONTEXT, attributes);
+    if (!root_) {
+        *reason = "OpenGL 4.5 core profile is not available";
+        return E_UNSUPPORTED;
+    }
+    display_ = d.display;
+    ThreadState* state = makeCurrent();
+    if (!state) {
+        *reason = "the OpenGL context cannot be made current";
+        return E_UNSUPPORTED;
+    }
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major < 4 || (major == 4 && minor < 5)) {
+        *reason = "OpenGL 4.5 is required";
+        return E_UNSUPPORTED;
+    }
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    renderer_ = renderer ? renderer : "";
+    version_ = version ? version : "";
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+    if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info")) {
+        GLint kib = 0;
+        glGetIntegerv(0x9047 /* GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX */, &kib);
+        videoMemory_ = static_cast<std::uint64_t>(kib) * 1024;
+    } else if (epoxy_has_gl_extension("GL_ATI_meminfo")) {
+        GLint info[4] = {};
+        glGetIntegerv(0x87FC /* TEXTURE_FREE_MEMORY_ATI */, info);
+        videoMemory_ = static_cast<std::uint64_t>(info[0]) * 1024;
+    } else if (renderer_.find("llvmpipe") != std::string::npos || renderer_.find("softpipe") != std::string::npos) {
+        // A software renderer draws in system memory.
+        videoMemory_ = physicalMemory();
+    }
+    return S_OK;
+}
+
+ThreadState* ContextManager::makeCurrent() {
+    if (!tlsAlive && !touchBindings()) return nullptr;
+    // Someone else (a toolkit) may have made another context current on this thread meanwhile.
+    if (tls.current == this && tls.currentState && eglGetCurrentContext() == tls.currentState->eglContext) {
+        if (hasPending_.load(std::memory_order_relaxed)) deletePending();
+        return tls.currentState;
+    }
+    Display& d = display();
+    if (!display_) return nullptr;
+    std::shared_ptr<ContextManager> self = shared_from_this();
+    for (ThreadBinding& binding : tls.list) {
+        if (!binding.manager.owner_before(self) && !self.owner_before(binding.manager)) {
+            eglBindAPI(EGL_OPENGL_API);
+            if (!eglMakeCurrent(d.display, binding.surface, binding.surface, binding.context)) return nullptr;
+            tls.current = this;
+            tls.currentState = binding.state;
+            if (hasPending_.load(std::memory_order_relaxed)) deletePending();
+            return binding.state;
+        }
+    }
+    ThreadState* state = createThreadState();
+    if (state && hasPending_.load(std::memory_order_relaxed)) deletePending();
+    return state;
+}
+
+ThreadState* ContextManager::createThreadState() {
+    Display& d = display();
+    eglBindAPI(EGL_OPENGL_API);
+    EGLint attributes[16];
+    int n = 0;
+    attributes[n++] = EGL_CONTEXT_MAJOR_VERSION;
+    attributes[n++] = 4;
+    attributes[n++] = EGL_CONTEXT_MINOR_VERSION;
+    attributes[n++] = 5;
+    attributes[n++] = EGL_CONTEXT_OPENGL_PROFILE_MASK;
+    attributes[n++] = EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT;
+    if (d.robustness) {
+        attributes[n++] = EGL_CONTEXT_OPENGL_ROBUST_ACCESS_EXT;
+        attributes[n++] = EGL_TRUE;
+    }
+    attributes[n++] = EGL_NONE;
+    EGLConfig config = config_ ? static_cast<EGLConfig>(config_) : EGL_NO_CONFIG_KHR;
+    EGLContext context = eglCreateContext(d.display, config, static_cast<EGLContext>(root_), attributes);
+    if (context == EGL_NO_CONTEXT) {
+        reportMessage("eglCreateContext failed for a new thread");
+        return nullptr;
+    }
+    EGLSurface surface = EGL_NO_SURFACE;
+    if (!d.surfaceless) {
+        const EGLint pbuffer[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        surface = eglCreatePbufferSurface(d.display, config, pbuffer);
+    }
+    if (!eglMakeCurrent(d.display, surface, surface, context)) {
+        reportMessage("eglMakeCurrent failed for a new thread");
+        if (surface != EGL_NO_SURFACE) eglDestroySurface(d.display, surface);
+        eglDestroyContext(d.display, context);
+        return nullptr;
+    }
+    auto state = std::make_unique<ThreadState>();
+    state->eglContext = context;
+    state->thread = std::this_thread::get_id();
+    // Direct3D's conventions: row 0 at the top, clip-space depth from 0 to 1.
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    glCreateFramebuffers(1, &state->framebuffer);
+    glCreateFramebuffers(1, &state->emptyFramebuffer);
+    glCreateVertexArrays(1, &state->vertexArray);
+    glCreateProgramPipelines(1, &state->pipeline);
+    glBindVertexArray(state->vertexArray);
+    glBindProgramPipeline(state->pipeline);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    ThreadState* raw = state.get();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        threads_.push_back(std::move(state));
+    }
+    ThreadBinding binding;
+    binding.manager = weak_from_this();
+    binding.state = raw;
+    binding.context = context;
+    binding.surface = surface;
+    tls.list.push_back(binding);
+    tls.current = this;
+    tls.currentState = raw;
+    return raw;
+}
+
+void ContextManager::releaseThread(ThreadState* state) {
+    Display& d = display();
+    if (tlsAlive && tls.current == this) {
+        eglMakeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        tls.current = nullptr;
+        tls.currentState = nullptr;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = threads_.begin(); it != threads_.end(); ++it) {
+        if (it->get() == state) {
+            eglDestroyContext(d.display, static_cast<EGLContext>(state->eglContext));
+            threads_.erase(it);
+            break;
+        }
+    }
+}
+
+void ContextManager::publish() {
+    if (isDrawingThread()) return;
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!fence) {
+        glFinish();
+        return;
+    }
+    while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull) == GL_TIMEOUT_EXPIRED) {
+    }
+    glDeleteSync(fence);
+}
+
+void ContextManager::deleteNow(GlObject kind, std::uint32_t name) {
+    switch (kind) {
+        case GlObject::Texture:
+            glDeleteTextures(1, &name);
+            break;
+        case GlObject::Buffer:
+            glDeleteBuffers(1, &name);
+            break;
+        case GlObject::Sampler:
+            glDeleteSamplers(1, &name);
+            break;
+        case GlObject::Program:
+            glDeleteProgram(name);
+            break;
+        case GlObject::Sync:
+            break;
+    }
+}
+
+void ContextManager::release(GlObject kind, std::uint32_t name) {
+    if (name == 0) return;
+    if (tlsAlive && tls.current == this && tls.currentState && eglGetCurrentContext() == tls.currentState->eglContext) {
+        deleteNow(kind, name);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_.emplace_back(kind, name);
+    hasPending_.store(true, std::memory_order_relaxed);
+}
+
+void ContextManager::deletePending() {
+    std::vector<std::pair<GlObject, std::uint32_t>> pending;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending.swap(pending_);
+        hasPending_.store(false, std::memory_order_relaxed);
+    }
+    for (const auto& [kind, name] : pending) deleteNow(kind, name);
+}
+
+}  // namespace Gpu::Detail

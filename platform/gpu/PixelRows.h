@@ -1,0 +1,23 @@
+#pragma once
+// Moving rows of pixels between client memory (rows of the DXGI format, top row first, any pitch) and GL
+// textures, including the formats kept differently in GL (alpha-only and packed pairs, see FormatTable).
+// Internal to platform/gpu. Needs the device's context current on the calling thread.
+
+#include <cstdint>
+
+#include "platform/gpu/FormatTable.h"
+
+namespace Gpu::Detail {
+
+void copyRows(std::uint8_t* target, std::uint32_t targetPitch, const std::uint8_t* source, std::uint32_t sourcePitch,
+              std::uint32_t rowBytes, std::uint32_t rows);
+
+// Writes a w x h block at (x, y) of the texture from rows of pitch bytes.
+void uploadRows(const FormatInfo& info, std::uint32_t texture, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                std::uint32_t h, const void* data, std::uint32_t pitch);
+
+// Reads a w x h block at (x, y) of the texture into rows of pitch bytes.
+void readRows(const FormatInfo& info, std::uint32_t texture, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+              std::uint32_t h, void* data, std::uint32_t pitch);
+
+}  // namespace Gpu::Detail

@@ -1,0 +1,206 @@
+#include "platform/gpu/ShaderCompiler.h"
+
+#include <glslang/Public/ResourceLimits.h>
+#include <glslang/Public/ShaderLang.h>
+#include <glslang/MachineIndependent/localintermediate.h>
+#include <glslang/SPIRV/GlslangToSpv.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "platform/gpu/ShaderTranslator.h"
+
+namespace Gpu {
+
+namespace {
+
+void initializeCompiler() {
+    static std::once_flag once;
+    std::call_once(once, [] { glslang::InitializeProcess(); });
+}
+
+bool stageOfProfile(const std::string& profile, EShLanguage* language, ShaderStage* stage) {
+    static const char* const models[] = {"_5_0", "_4_0", "_4_1"};
+    for (const char* model : models) {
+        if (profile == std::string("ps") + model) {
+            *language = EShLangFragment;
+            *stage = ShaderStage::Pixel;
+            return true;
+        }
+        if (profile == std::string("vs") + model) {
+            *language = EShLangVertex;
+            *stage = ShaderStage::Vertex;
+            return true;
+        }
+        if (profile == std::string("cs") + model) {
+            *language = EShLangCompute;
+            *stage = ShaderStage::Compute;
+            return true;
+        }
+    }
+    return false;
+}
+
+class FileIncluder : public glslang::TShader::Includer {
+public:
+    FileIncluder(const std::string& sourceName, const std::vector<std::string>& folders,
+                 std::vector<std::string>* included)
+        : sourceName_(sourceName), folders_(folders), included_(included) {}
+
+    IncludeResult* includeLocal(const char* header, const char* includer, std::size_t depth) override {
+        return find(header, includer, depth);
+    }
+    IncludeResult* includeSystem(const char* header, const char* includer, std::size_t depth) override {
+        return find(header, includer, depth);
+    }
+    void releaseInclude(IncludeResult* result) override {
+        if (result) {
+            delete static_cast<std::string*>(result->userData);
+            delete result;
+        }
+    }
+
+private:
+    IncludeResult* find(const char* header, const char* includer, std::size_t depth) {
+        namespace fs = std::filesystem;
+        std::vector<fs::path> candidates;
+        const std::string from = (depth <= 1 || !includer || !*includer) ? sourceName_ : std::string(includer);
+        std::string name = header;
+        for (char& c : name) {
+            if (c == '\\') c = '/';
+        }
+        std::string base = from;
+        for (char& c : base) {
+            if (c == '\\') c = '/';
+        }
+        candidates.push_back(fs::path(base).parent_path() / name);
+        for (const std::string& folder : folders_) candidates.push_back(fs::path(folder) / name);
+        candidates.push_back(fs::path(name));
+        for (const fs::path& path : candidates) {
+            std::error_code ec;
+            if (!fs::is_regular_file(path, ec)) continue;
+            std::ifstream in(path, std::ios::binary);
+            if (!in) continue;
+            std::ostringstream text;
+            text << in.rdbuf();
+            auto* content = new std::string(text.str());
+            const std::string resolved = path.lexically_normal().string();
+            if (included_) included_->push_back(resolved);
+            names_.push_back(std::make_unique<std::string>(resolved));
+            return new IncludeResult(*names_.back(), content->data(), content->size(), content);
+        }
+        return nullptr;
+    }
+
+    std::string sourceName_;
+    std::vector<std::string> folders_;
+    std::vector<std::string>* included_;
+    std::vector<std::unique_ptr<std::string>> names_;
+};
+
+}  // namespace
+
+HResult compileShader(const CompileRequest& request, CompileResult* result) {
+    result->code.clear();
+    result->messages.clear();
+    result->includedFiles.clear();
+    EShLanguage language = EShLangFragment;
+    ShaderStage stage = ShaderStage::Pixel;
+    if (!request.profile || !stageOfProfile(request.profile, &language, &stage)) {
+        result->messages = std::string("unsupported shader profile: ") + (request.profile ? request.profile : "");
+        return Platform::Os::E_INVALIDARG;
+    }
+    if (!request.source) {
+        result->messages = "no source text";
+        return Platform::Os::E_INVALIDARG;
+    }
+    initializeCompiler();
+
+    glslang::TShader shader(language);
+    const char* strings[] = {request.source};
+    const int lengths[] = {static_cast<int>(request.length)};
+    const char* names[] = {request.sourceName ? request.sourceName : ""};
+    shader.setStringsWithLengthsAndNames(strings, lengths, names, 1);
+    const char* entry = request.entryPoint && *request.entryPoint ? request.entryPoint : "main";
+    shader.setEntryPoint(entry);
+    shader.setSourceEntryPoint(entry);
+    shader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientVulkan, 100);
+    shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    shader.setEnvTargetHlslFunctionality1();
+    shader.setHlslIoMapping(true);
+    shader.setAutoMapBindings(true);
+    shader.setAutoMapLocations(true);
+    shader.setDxPositionW(true);
+    // Register classes keep their numbers inside disjoint binding ranges (see ShaderTranslator).
+    shader.setShiftBinding(glslang::EResTexture, 0);
+    shader.setShiftBinding(glslang::EResSampler, 128);
+    shader.setShiftBinding(glslang::EResUbo, 256);
+    shader.setShiftBinding(glslang::EResUav, 384);
+    shader.setShiftBinding(glslang::EResImage, 384);
+    shader.setShiftBinding(glslang::EResSsbo, 384);
+
+    const auto messages = static_cast<EShMessages>(EShMsgReadHlsl | EShMsgSpvRules | EShMsgVulkanRules |
+                                                   EShMsgHlslOffsets | EShMsgHlslLegalization);
+    FileIncluder includer(names[0], request.includeFolders, &result->includedFiles);
+    const bool parsed = shader.parse(GetDefaultResources(), 100, false, messages, includer);
+    std::string log = shader.getInfoLog();
+    if (!parsed) {
+        result->messages = log;
+        return E_COMPILE;
+    }
+    glslang::TProgram program;
+    program.addShader(&shader);
+    if (!program.link(messages) || !program.mapIO()) {
+        result->messages = log + program.getInfoLog();
+        if (result->messages.find("Entry point not found") != std::string::npos) {
+            result->messages += std::string(names[0]) + ": error: entry point '" + entry + "' not found\n";
+        }
+        return E_COMPILE;
+    }
+    glslang::TIntermediate* intermediate = program.getIntermediate(language);
+    if (!intermediate) {
+        result->messages = log + "no code was produced";
+        return E_COMPILE;
+    }
+    if (intermediate->getNumEntryPoints() == 0) {
+        result->messages = log + program.getInfoLog() + names[0] + ": error: entry point '" + entry + "' not found\n";
+        return E_COMPILE;
+    }
+
+    // The signature as declared comes from unoptimised code; the optimiser drops inputs that are not read.
+    std::vector<std::uint32_t> plain;
+    {
+        glslang::SpvOptions options;
+        options.disableOptimizer = true;
+        spv::SpvBuildLogger logger;
+        glslang::GlslangToSpv(*intermediate, plain, &logger, &options);
+    }
+    std::vector<std::uint32_t> optimized;
+    {
+        glslang::SpvOptions options;
+        options.disableOptimizer = false;
+        spv::SpvBuildLogger logger;
+        glslang::GlslangToSpv(*intermediate, optimized, &logger, &options);
+        const std::string spvMessages = logger.getAllMessages();
+        if (optimized.empty()) {
+            result->messages = log + spvMessages;
+            return E_COMPILE;
+        }
+    }
+    ShaderStage moduleStage = stage;
+    std::vector<SignatureParameter> inputs, outputs;
+    std::string error;
+    if (Platform::Os::failed(Detail::readModuleSignature(plain.data(), plain.size(), &moduleStage, &inputs, &outputs, &error))) {
+        result->messages = log + error;
+        return E_COMPILE;
+    }
+    result->code = Detail::encodeShaderCode(stage, inputs, outputs, optimized);
+    result->messages = log;
+    return Platform::Os::S_OK;
+}
+
+}  // namespace Gpu

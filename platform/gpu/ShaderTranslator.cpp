@@ -1,0 +1,860 @@
+#include "platform/gpu/ShaderTranslator.h"
+
+#include <epoxy/gl.h>
+#include <spirv_cross/spirv_cross_c.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace Gpu::Detail {
+
+namespace {
+
+// Binding numbers the front end gives each register class (see ShaderCompiler and Shaders.cmake).
+constexpr std::uint32_t kSamplerShift = 128;
+constexpr std::uint32_t kConstantShift = 256;
+constexpr std::uint32_t kUavShift = 384;
+constexpr std::uint32_t kShiftEnd = 512;
+
+constexpr std::uint32_t kOpTypeBool = 20, kOpTypeInt = 21, kOpTypeFloat = 22, kOpTypeVector = 23,
+                        kOpTypeMatrix = 24, kOpTypeArray = 28, kOpTypePointer = 32, kOpConstant = 43,
+                        kOpEntryPoint = 15, kOpExecutionMode = 16, kOpVariable = 59, kOpDecorate = 71,
+                        kOpDecorateString = 5632;
+constexpr std::uint32_t kDecorationBuiltIn = 11, kDecorationLocation = 30, kDecorationUserSemantic = 5635;
+constexpr std::uint32_t kStorageInput = 1, kStorageOutput = 3;
+constexpr std::uint32_t kExecutionModeLocalSize = 17;
+
+struct TypeInfo {
+    std::uint32_t op = 0;
+    std::uint32_t a = 0, b = 0, c = 0;
+};
+
+struct InterfaceVariable {
+    std::uint32_t id = 0;
+    std::uint32_t storage = 0;
+    std::uint32_t type = 0;  // pointee type
+    std::int32_t builtIn = -1;
+    std::int32_t location = -1;
+    std::string semantic;
+};
+
+// The few facts read straight from the words: the entry point's interface in declaration order (which
+// the reflection of a signature needs and the cross-compiler does not keep), builtins and semantics.
+struct ModuleFacts {
+    std::uint32_t executionModel = ~0u;
+    std::uint32_t entryId = 0;
+    std::vector<InterfaceVariable> interface;
+    std::uint32_t localSize[3] = {1, 1, 1};
+};
+
+std::string readLiteralString(const std::uint32_t* words, std::size_t count, std::size_t* used) {
+    std::string text;
+    std::size_t i = 0;
+    for (; i < count; ++i) {
+        const std::uint32_t w = words[i];
+        bool end = false;
+        for (int k = 0; k < 4; ++k) {
+            const char c = static_cast<char>((w >> (8 * k)) & 0xff);
+            if (c == '\0') {
+                end = true;
+                break;
+            }
+            text.push_back(c);
+        }
+        if (end) {
+            ++i;
+            break;
+        }
+    }
+    *used = i;
+    return text;
+}
+
+bool parseModule(const std::uint32_t* words, std::size_t count, ModuleFacts* facts,
+                 std::unordered_map<std::uint32_t, TypeInfo>* types, std::string* error) {
+    if (count < 5 || words[0] != 0x07230203u) {
+        *error = "the code is not SPIR-V";
+        return false;
+    }
+    std::unordered_map<std::uint32_t, InterfaceVariable> variables;
+    std::vector<std::uint32_t> interfaceIds;
+    std::size_t at = 5;
+    while (at < count) {
+        const std::uint32_t length = words[at] >> 16;
+        const std::uint32_t op = words[at] & 0xffff;
+        if (length == 0 || at + length > count) {
+            *error = "the SPIR-V code is truncated";
+            return false;
+        }
+        const std::uint32_t* operand = words + at + 1;
+        const std::size_t operands = length - 1;
+        switch (op) {
+            case kOpEntryPoint:
+                if (facts->executionModel == ~0u && operands >= 2) {
+                    facts->executionModel = operand[0];
+                    facts->entryId = operand[1];
+                    std::size_t used = 0;
+                    readLiteralString(operand + 2, operands - 2, &used);
+                    for (std::size_t i = 2 + used; i < operands; ++i) interfaceIds.push_back(operand[i]);
+                }
+                break;
+            case kOpExecutionMode:
+                if (operands >= 5 && operand[1] == kExecutionModeLocalSize) {
+                    facts->localSize[0] = operand[2];
+                    facts->localSize[1] = operand[3];
+                    facts->localSize[2] = operand[4];
+                }
+                break;
+            case kOpTypeBool:
+            case kOpTypeInt:
+            case kOpTypeFloat:
+            case kOpTypeVector:
+            case kOpTypeMatrix:
+            case kOpTypeArray:
+                if (operands >= 1) {
+                    TypeInfo info;
+                    info.op = op;
+                    if (operands >= 2) info.a = operand[1];
+                    if (operands >= 3) info.b = operand[2];
+                    (*types)[operand[0]] = info;
+                }
+                break;
+            case kOpTypePointer:
+                if (operands >= 3) (*types)[operand[0]] = TypeInfo{op, operand[1], operand[2], 0};
+                break;
+            case kOpConstant:
+                if (operands >= 3) (*types)[operand[1]] = TypeInfo{op, operand[0], operand[2], 0};
+                break;
+            case kOpVariable:
+                if (operands >= 3 && (operand[2] == kStorageInput || operand[2] == kStorageOutput)) {
+                    InterfaceVariable& v = variables[operand[1]];
+                    v.id = operand[1];
+                    v.storage = operand[2];
+                    auto pointer = types->find(operand[0]);
+                    if (pointer != types->end() && pointer->second.op == kOpTypePointer) v.type = pointer->second.b;
+                }
+                break;
+            case kOpDecorate:
+                if (operands >= 3 && operand[1] == kDecorationBuiltIn) {
+                    variables[operand[0]].builtIn = static_cast<std::int32_t>(operand[2]);
+                } else if (operands >= 3 && operand[1] == kDecorationLocation) {
+                    variables[operand[0]].location = static_cast<std::int32_t>(operand[2]);
+                }
+                break;
+            case kOpDecorateString:
+                if (operands >= 3 && operand[1] == kDecorationUserSemantic) {
+                    std::size_t used = 0;
+                    variables[operand[0]].semantic = readLiteralString(operand + 2, operands - 2, &used);
+                }
+                break;
+            default:
+                break;
+        }
+        at += length;
+    }
+    if (facts->executionModel == ~0u) {
+        *error = "the SPIR-V code has no entry point";
+        return false;
+    }
+    for (std::uint32_t id : interfaceIds) {
+        auto it = variables.find(id);
+        if (it == variables.end() || it->second.storage == 0) continue;
+        it->second.id = id;
+        facts->interface.push_back(it->second);
+    }
+    return true;
+}
+
+// The usual spellings of the system values (the front end upper-cases every semantic).
+const char* systemValueName(const std::string& upper) {
+    static const char* const names[] = {"SV_Position",         "SV_Target",        "SV_IsFrontFace",
+                                        "SV_VertexID",         "SV_InstanceID",    "SV_PrimitiveID",
+                                        "SV_SampleIndex",      "SV_Depth",         "SV_Coverage",
+                                        "SV_DispatchThreadID", "SV_GroupID",       "SV_GroupThreadID",
+                                        "SV_GroupIndex",       "SV_ClipDistance",  "SV_CullDistance"};
+    for (const char* name : names) {
+        std::string u = name;
+        for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (u == upper) return name;
+    }
+    return nullptr;
+}
+
+const char* builtInSemantic(std::int32_t builtIn) {
+    switch (builtIn) {
+        case 0:
+        case 15:
+            return "SV_POSITION";
+        case 17:
+            return "SV_ISFRONTFACE";
+        case 42:
+            return "SV_VERTEXID";
+        case 43:
+            return "SV_INSTANCEID";
+        case 7:
+            return "SV_PRIMITIVEID";
+        case 18:
+            return "SV_SAMPLEINDEX";
+        case 22:
+            return "SV_DEPTH";
+        case 20:
+            return "SV_COVERAGE";
+        case 28:
+            return "SV_DISPATCHTHREADID";
+        case 26:
+            return "SV_GROUPID";
+        case 27:
+            return "SV_GROUPTHREADID";
+        case 29:
+            return "SV_GROUPINDEX";
+        default:
+            return "SV_UNKNOWN";
+    }
+}
+
+void splitSemantic(const std::string& raw, SignatureParameter* p) {
+    std::string upper = raw;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::size_t digits = upper.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(upper[digits - 1]))) --digits;
+    std::string name = upper.substr(0, digits);
+    const std::string number = upper.substr(digits);
+    p->semanticIndex = number.empty() ? 0 : static_cast<std::uint32_t>(std::stoul(number));
+    if (const char* sv = systemValueName(name)) {
+        p->semanticName = sv;
+        p->systemValue = true;
+    } else {
+        p->semanticName = name;
+        p->systemValue = name.rfind("SV_", 0) == 0;
+    }
+}
+
+void describeType(const std::unordered_map<std::uint32_t, TypeInfo>& types, std::uint32_t typeId,
+                  SignatureParameter* p) {
+    auto find = [&](std::uint32_t id) -> const TypeInfo* {
+        auto it = types.find(id);
+        return it == types.end() ? nullptr : &it->second;
+    };
+    const TypeInfo* t = find(typeId);
+    std::uint32_t components = 1;
+    if (t && t->op == kOpTypeArray) t = find(t->a);
+    if (t && t->op == kOpTypeVector) {
+        components = t->b;
+        t = find(t->a);
+    }
+    if (!t) return;
+    if (t->op == kOpTypeFloat) {
+        p->componentType = ComponentType::Float32;
+    } else if (t->op == kOpTypeInt) {
+        p->componentType = t->b ? ComponentType::SInt32 : ComponentType::UInt32;
+    } else if (t->op == kOpTypeBool) {
+        p->componentType = ComponentType::UInt32;
+    }
+    p->mask = static_cast<std::uint8_t>((1u << std::min<std::uint32_t>(components, 4)) - 1);
+}
+
+// Locations of stage inputs and outputs by semantic, the same in every program of the process.
+std::uint32_t varyingLocation(const std::string& name, std::uint32_t index) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, std::uint32_t>, std::uint32_t> table;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto [it, added] = table.emplace(std::make_pair(name, index), static_cast<std::uint32_t>(table.size()));
+    return it->second;
+}
+
+struct ImageFormatName {
+    SpvImageFormat spirv;
+    std::uint32_t gl;
+    const char* glsl;
+};
+
+constexpr ImageFormatName kImageFormats[] = {
+    {SpvImageFormatRgba32f, GL_RGBA32F, "rgba32f"},     {SpvImageFormatRgba16f, GL_RGBA16F, "rgba16f"},
+    {SpvImageFormatR32f, GL_R32F, "r32f"},              {SpvImageFormatRg32f, GL_RG32F, "rg32f"},
+    {SpvImageFormatRgba8, GL_RGBA8, "rgba8"},           {SpvImageFormatRgba16, GL_RGBA16, "rgba16"},
+    {SpvImageFormatRgba16Snorm, GL_RGBA16_SNORM, "rgba16_snorm"}, {SpvImageFormatR32ui, GL_R32UI, "r32ui"},
+    {SpvImageFormatR32i, GL_R32I, "r32i"},              {SpvImageFormatRgba32ui, GL_RGBA32UI, "rgba32ui"},
+    {SpvImageFormatRgba32i, GL_RGBA32I, "rgba32i"},     {SpvImageFormatRg16f, GL_RG16F, "rg16f"},
+    {SpvImageFormatR16f, GL_R16F, "r16f"},              {SpvImageFormatR8, GL_R8, "r8"},
+};
+
+const char* glslImageFormat(std::uint32_t gl) {
+    for (const ImageFormatName& f : kImageFormats) {
+        if (f.gl == gl) return f.glsl;
+    }
+    return nullptr;
+}
+
+std::uint32_t glImageFormat(SpvImageFormat spirv) {
+    for (const ImageFormatName& f : kImageFormats) {
+        if (f.spirv == spirv) return f.gl;
+    }
+    return 0;
+}
+
+// The constants of a cbuffer as the HLSL compiler packs them (a member never straddles a 16-byte register;
+// arrays, structures and matrices start a register; each array element takes whole registers except the
+// last; the member after a structure starts a register), laid out again as std140 in the GL code, with the
+// copies that carry one layout into the other. The front end's own offsets are not used: they follow only
+// part of these rules.
+class BlockLayout {
+public:
+    explicit BlockLayout(spvc_compiler compiler) : compiler_(compiler) {}
+
+    void layout(spvc_type_id blockType, ConstantBufferBinding* binding) {
+        const Sizes sizes = layoutStruct(blockType, 0, 0, true);
+        binding->hlslSize = sizes.hlsl;
+        binding->glSize = sizes.gl;
+        std::vector<CopyRange> merged;
+        for (const CopyRange& r : ranges_) {
+            if (!merged.empty() && merged.back().source + merged.back().size == r.source &&
+                merged.back().target + merged.back().size == r.target) {
+                merged.back().size += r.size;
+            } else {
+                merged.push_back(r);
+            }
+        }
+        binding->direct = merged.empty() || (merged.size() == 1 && merged[0].source == 0 && merged[0].target == 0);
+        binding->ranges = std::move(merged);
+    }
+
+    bool supported() const { return supported_; }
+
+private:
+    struct Shape {
+        spvc_basetype base = SPVC_BASETYPE_UNKNOWN;
+        std::uint32_t vecsize = 1, columns = 1;
+        std::uint32_t elements = 1;  // product of array dimensions
+        bool array = false;
+        spvc_type_id elementType = 0;
+    };
+
+    struct Sizes {
+        std::uint32_t hlsl = 0;  // bytes used in the HLSL packing
+        std::uint32_t gl = 0;    // std140 size
+        std::uint32_t glAlign = 4;
+    };
+
+    static std::uint32_t roundUp(std::uint32_t v, std::uint32_t a) { return (v + a - 1) / a * a; }
+
+    Shape shapeOf(spvc_type_id id) {
+        Shape s;
+        spvc_type t = spvc_compiler_get_type_handle(compiler_, id);
+        s.base = spvc_type_get_basetype(t);
+        s.vecsize = spvc_type_get_vector_size(t);
+        s.columns = spvc_type_get_columns(t);
+        const unsigned dims = spvc_type_get_num_array_dimensions(t);
+        for (unsigned d = 0; d < dims; ++d) {
+            s.array = true;
+            std::uint32_t n = spvc_type_get_array_dimension(t, d);
+            if (!spvc_type_array_dimension_is_literal(t, d)) n = 1;
+            s.elements *= std::max<std::uint32_t>(n, 1);
+        }
+        s.elementType = spvc_type_get_base_type_id(t);
+        return s;
+    }
+
+    // One element (not an array): sizes, and its copies when emitting.
+    Sizes element(spvc_type_id type, const Shape& s, bool rowMajor, std::uint32_t hlsl, std::uint32_t gl, bool emit) {
+        if (s.base == SPVC_BASETYPE_STRUCT) return layoutStruct(type, hlsl, gl, emit);
+        if (s.base != SPVC_BASETYPE_FP32 && s.base != SPVC_BASETYPE_INT32 && s.base != SPVC_BASETYPE_UINT32 &&
+            s.base != SPVC_BASETYPE_BOOLEAN) {
+            supported_ = false;
+        }
+        Sizes sizes;
+        if (s.columns > 1) {
+            const std::uint32_t vectors = rowMajor ? s.vecsize : s.columns;
+            const std::uint32_t length = rowMajor ? s.columns : s.vecsize;
+            sizes.hlsl = 16 * (vectors - 1) + 4 * length;
+            sizes.gl = 16 * vectors;
+            sizes.glAlign = 16;
+            if (emit) {
+                for (std::uint32_t v = 0; v < vectors; ++v) ranges_.push_back({hlsl + 16 * v, gl + 16 * v, 4 * length});
+            }
+            return sizes;
+        }
+        sizes.hlsl = sizes.gl = 4 * s.vecsize;
+        sizes.glAlign = s.vecsize == 1 ? 4 : s.vecsize == 2 ? 8 : 16;
+        if (emit) ranges_.push_back({hlsl, gl, 4 * s.vecsize});
+        return sizes;
+    }
+
+    Sizes layoutStruct(spvc_type_id structId, std::uint32_t hlslBase, std::uint32_t glBase, bool emit) {
+        spvc_type t = spvc_compiler_get_type_handle(compiler_, structId);
+        const unsigned n = spvc_type_get_num_member_types(t);
+        std::uint32_t hlslCursor = 0, glCursor = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            const spvc_type_id memberType = spvc_type_get_member_type(t, i);
+            const Shape s = shapeOf(memberType);
+            const bool rowMajor = spvc_compiler_has_member_decoration(compiler_, structId, i, SpvDecorationRowMajor);
+            const spvc_type_id elementType = s.array ? s.elementType : memberType;
+            Shape e = s.array ? shapeOf(elementType) : s;
+            e.array = false;
+            e.elements = 1;
+            const Sizes one = element(elementType, e, rowMajor, 0, 0, false);
+            const bool isStruct = e.base == SPVC_BASETYPE_STRUCT;
+            std::uint32_t hlslOffset = hlslCursor;
+            if (s.array || isStruct || e.columns > 1) {
+                hlslOffset = roundUp(hlslCursor, 16);
+            } else if (hlslOffset % 16 + one.hlsl > 16) {
+                hlslOffset = roundUp(hlslOffset, 16);
+            }
+            std::uint32_t glOffset = 0, hlslSize = 0, glSize = 0;
+            if (s.array) {
+                const std::uint32_t hlslStride = roundUp(one.hlsl, 16);
+                const std::uint32_t glStride = roundUp(std::max(one.gl, one.glAlign), 16);
+                glOffset = roundUp(glCursor, 16);
+                hlslSize = hlslStride * (s.elements - 1) + one.hlsl;
+                glSize = glStride * s.elements;
+                if (emit) {
+                    spvc_compiler_set_decoration(compiler_, memberType, SpvDecorationArrayStride, glStride);
+                    for (std::uint32_t k = 0; k < s.elements; ++k) {
+                        element(elementType, e, rowMajor, hlslBase + hlslOffset + k * hlslStride,
+                                glBase + glOffset + k * glStride, true);
+                    }
+                }
+            } else {
+                glOffset = roundUp(glCursor, one.glAlign);
+                hlslSize = one.hlsl;
+                glSize = one.gl;
+                if (emit) element(elementType, e, rowMajor, hlslBase + hlslOffset, glBase + glOffset, true);
+            }
+            if (emit) spvc_compiler_set_member_decoration(compiler_, structId, i, SpvDecorationOffset, glOffset);
+            hlslCursor = hlslOffset + hlslSize;
+            if (isStruct) hlslCursor = roundUp(hlslCursor, 16);
+            glCursor = glOffset + glSize;
+        }
+        Sizes sizes;
+        sizes.hlsl = hlslCursor;
+        sizes.gl = roundUp(glCursor, 16);
+        sizes.glAlign = 16;
+        return sizes;
+    }
+
+    spvc_compiler compiler_;
+    std::vector<CopyRange> ranges_;
+    bool supported_ = true;
+};
+
+struct SpvcContext {
+    spvc_context context = nullptr;
+    std::string error;
+    SpvcContext() {
+        spvc_context_create(&context);
+        spvc_context_set_error_callback(
+            context, [](void* user, const char* text) { static_cast<SpvcContext*>(user)->error = text; }, this);
+    }
+    ~SpvcContext() {
+        if (context) spvc_context_destroy(context);
+    }
+};
+
+void patchImageFormat(std::string* glsl, std::uint32_t slot, const char* format) {
+    const std::string name = " mbxImage_u" + std::to_string(slot) + ";";
+    const std::size_t at = glsl->find(name);
+    if (at == std::string::npos) return;
+    const std::size_t lineStart = glsl->rfind('\n', at) + 1;
+    const std::size_t open = glsl->find("layout(", lineStart);
+    const std::size_t close = open == std::string::npos ? std::string::npos : glsl->find(')', open);
+    if (close == std::string::npos || close > at) return;
+    const std::size_t comma = glsl->rfind(", ", close);
+    const std::size_t begin = (comma != std::string::npos && comma > open) ? comma + 2 : open + 7;
+    glsl->replace(begin, close - begin, format);
+}
+
+
+bool stageOf(std::uint32_t executionModel, ShaderStage* stage) {
+    switch (executionModel) {
+        case 0:
+            *stage = ShaderStage::Vertex;
+            return true;
+        case 4:
+            *stage = ShaderStage::Pixel;
+            return true;
+        case 5:
+            *stage = ShaderStage::Compute;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool signatureOf(const ModuleFacts& facts, const std::unordered_map<std::uint32_t, TypeInfo>& types,
+                 std::vector<SignatureParameter>* inputs, std::vector<SignatureParameter>* outputs,
+                 std::string* error) {
+    for (const InterfaceVariable& v : facts.interface) {
+        SignatureParameter p;
+        std::string semantic = v.semantic;
+        if (semantic.empty()) {
+            if (v.builtIn < 0) {
+                *error = "the shader code carries no semantic names";
+                return false;
+            }
+            semantic = builtInSemantic(v.builtIn);
+        }
+        splitSemantic(semantic, &p);
+        describeType(types, v.type, &p);
+        std::vector<SignatureParameter>* list = v.storage == kStorageInput ? inputs : outputs;
+        p.registerIndex = static_cast<std::uint32_t>(list->size());
+        list->push_back(p);
+    }
+    return true;
+}
+
+constexpr std::uint32_t kContainerMagic = 0x3158424du;  // "MBX1"
+
+void putString(std::vector<std::uint32_t>* out, const std::string& text) {
+    out->push_back(static_cast<std::uint32_t>(text.size()));
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        std::uint32_t w = 0;
+        for (std::size_t k = 0; k < 4 && i + k < text.size(); ++k) {
+            w |= static_cast<std::uint32_t>(static_cast<unsigned char>(text[i + k])) << (8 * k);
+        }
+        out->push_back(w);
+    }
+}
+
+bool getString(const std::uint32_t* words, std::size_t count, std::size_t* at, std::string* text) {
+    if (*at >= count) return false;
+    const std::uint32_t length = words[(*at)++];
+    const std::size_t needed = (length + 3) / 4;
+    if (length > 4096 || *at + needed > count) return false;
+    text->clear();
+    for (std::uint32_t i = 0; i < length; ++i) {
+        text->push_back(static_cast<char>((words[*at + i / 4] >> (8 * (i % 4))) & 0xff));
+    }
+    *at += needed;
+    return true;
+}
+
+void putSignature(std::vector<std::uint32_t>* out, const std::vector<SignatureParameter>& list) {
+    out->push_back(static_cast<std::uint32_t>(list.size()));
+    for (const SignatureParameter& p : list) {
+        putString(out, p.semanticName);
+        out->push_back(p.semanticIndex);
+        out->push_back(static_cast<std::uint32_t>(p.componentType));
+        out->push_back(p.mask | (p.systemValue ? 0x100u : 0u));
+    }
+}
+
+bool getSignature(const std::uint32_t* words, std::size_t count, std::size_t* at,
+                  std::vector<SignatureParameter>* list) {
+    if (*at >= count) return false;
+    const std::uint32_t n = words[(*at)++];
+    if (n > 64) return false;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        SignatureParameter p;
+        if (!getString(words, count, at, &p.semanticName) || *at + 3 > count) return false;
+        p.semanticIndex = words[(*at)++];
+        p.componentType = static_cast<ComponentType>(words[(*at)++]);
+        const std::uint32_t flags = words[(*at)++];
+        p.mask = static_cast<std::uint8_t>(flags & 0xff);
+        p.systemValue = (flags & 0x100u) != 0;
+        p.registerIndex = i;
+        list->push_back(p);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t textureUnitBase(ShaderStage stage) {
+    switch (stage) {
+        case ShaderStage::Pixel:
+            return 0;
+        case ShaderStage::Vertex:
+            return 32;
+        case ShaderStage::Compute:
+            return 48;
+    }
+    return 0;
+}
+
+std::uint32_t uniformBindingBase(ShaderStage stage) {
+    switch (stage) {
+        case ShaderStage::Pixel:
+            return 0;
+        case ShaderStage::Vertex:
+            return 16;
+        case ShaderStage::Compute:
+            return 32;
+    }
+    return 0;
+}
+
+
+HResult readModuleSignature(const std::uint32_t* words, std::size_t wordCount, ShaderStage* stage,
+                            std::vector<SignatureParameter>* inputs, std::vector<SignatureParameter>* outputs,
+                            std::string* error) {
+    ModuleFacts facts;
+    std::unordered_map<std::uint32_t, TypeInfo> types;
+    if (!words || !parseModule(words, wordCount, &facts, &types, error)) return Platform::Os::E_INVALIDARG;
+    if (!stageOf(facts.executionModel, stage)) {
+        *error = "the shader stage is not supported";
+        return Platform::Os::E_INVALIDARG;
+    }
+    if (!signatureOf(facts, types, inputs, outputs, error)) return Platform::Os::E_INVALIDARG;
+    return Platform::Os::S_OK;
+}
+
+std::vector<std::uint32_t> encodeShaderCode(ShaderStage stage, const std::vector<SignatureParameter>& inputs,
+                                            const std::vector<SignatureParameter>& outputs,
+                                            const std::vector<std::uint32_t>& spirv) {
+    std::vector<std::uint32_t> out;
+    out.push_back(kContainerMagic);
+    out.push_back(static_cast<std::uint32_t>(stage));
+    putSignature(&out, inputs);
+    putSignature(&out, outputs);
+    out.push_back(static_cast<std::uint32_t>(spirv.size()));
+    out.insert(out.end(), spirv.begin(), spirv.end());
+    return out;
+}
+
+HResult decodeShaderCode(const void* bytecode, std::size_t size, ShaderCode* code, std::string* error) {
+    if (!bytecode || size < 20 || size % 4 != 0 || reinterpret_cast<std::uintptr_t>(bytecode) % 4 != 0) {
+        *error = "the shader code is empty or misaligned";
+        return Platform::Os::E_INVALIDARG;
+    }
+    const auto* words = static_cast<const std::uint32_t*>(bytecode);
+    const std::size_t count = size / 4;
+    if (words[0] == 0x07230203u) {
+        code->words = words;
+        code->wordCount = count;
+        code->declaredSignature = false;
+        code->inputs.clear();
+        code->outputs.clear();
+        return readModuleSignature(words, count, &code->stage, &code->inputs, &code->outputs, error);
+    }
+    std::size_t at = 0;
+    if (words[at++] != kContainerMagic) {
+        *error = "the code is not shader code";
+        return Platform::Os::E_INVALIDARG;
+    }
+    const std::uint32_t stage = words[at++];
+    if (stage > 2) {
+        *error = "the shader stage is not supported";
+        return Platform::Os::E_INVALIDARG;
+    }
+    code->stage = static_cast<ShaderStage>(stage);
+    code->inputs.clear();
+    code->outputs.clear();
+    if (!getSignature(words, count, &at, &code->inputs) || !getSignature(words, count, &at, &code->outputs) ||
+        at >= count) {
+        *error = "the shader code is damaged";
+        return Platform::Os::E_INVALIDARG;
+    }
+    const std::uint32_t spirvWords = words[at++];
+    if (at + spirvWords != count) {
+        *error = "the shader code is damaged";
+        return Platform::Os::E_INVALIDARG;
+    }
+    code->words = words + at;
+    code->wordCount = spirvWords;
+    code->declaredSignature = true;
+    return Platform::Os::S_OK;
+}
+
+HResult translateShader(const ShaderCode& code, const VariantKey& variant, ShaderInterface* out, std::string* glsl,
+                        std::string* error) {
+    const std::uint32_t* words = code.words;
+    const std::size_t wordCount = code.wordCount;
+    ModuleFacts facts;
+    std::unordered_map<std::uint32_t, TypeInfo> types;
+    if (!words || !parseModule(words, wordCount, &facts, &types, error)) return Platform::Os::E_INVALIDARG;
+    ShaderInterface iface;
+    ShaderReflection& r = iface.reflection;
+    if (!stageOf(facts.executionModel, &r.stage)) {
+        *error = "the shader stage is not supported";
+        return Platform::Os::E_INVALIDARG;
+    }
+    if (r.stage != code.stage) {
+        *error = "the shader code does not match its stage";
+        return Platform::Os::E_INVALIDARG;
+    }
+    std::copy(std::begin(facts.localSize), std::end(facts.localSize), r.threadGroupSize);
+
+    SpvcContext ctx;
+    spvc_parsed_ir ir = nullptr;
+    spvc_compiler compiler = nullptr;
+    if (spvc_context_parse_spirv(ctx.context, words, wordCount, &ir) != SPVC_SUCCESS ||
+        spvc_context_create_compiler(ctx.context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
+                                     &compiler) != SPVC_SUCCESS) {
+        *error = ctx.error.empty() ? "the SPIR-V code cannot be read" : ctx.error;
+        return Platform::Os::E_INVALIDARG;
+    }
+    spvc_compiler_options options = nullptr;
+    spvc_compiler_create_compiler_options(compiler, &options);
+    spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 450);
+    spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
+    spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_VULKAN_SEMANTICS, SPVC_FALSE);
+    spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_SEPARATE_SHADER_OBJECTS, SPVC_TRUE);
+    spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_FLIP_VERTEX_Y, SPVC_FALSE);
+    spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_FIXUP_DEPTH_CONVENTION, SPVC_FALSE);
+    spvc_compiler_install_compiler_options(compiler, options);
+
+    // The signature as declared; stage inputs and outputs located by semantic (vertex inputs by their place
+    // in the declared signature, which is what an input layout is built from).
+    std::vector<SignatureParameter> moduleInputs, moduleOutputs;
+    if (!signatureOf(facts, types, &moduleInputs, &moduleOutputs, error)) return Platform::Os::E_INVALIDARG;
+    r.inputs = code.declaredSignature ? code.inputs : moduleInputs;
+    r.outputs = code.declaredSignature ? code.outputs : moduleOutputs;
+    std::size_t inputAt = 0, outputAt = 0;
+    for (const InterfaceVariable& v : facts.interface) {
+        const SignatureParameter p = v.storage == kStorageInput ? moduleInputs[inputAt++] : moduleOutputs[outputAt++];
+        if (v.storage == kStorageInput) {
+            if (v.builtIn < 0) {
+                std::uint32_t location = 0;
+                if (r.stage == ShaderStage::Vertex) {
+                    auto declared = std::find_if(r.inputs.begin(), r.inputs.end(), [&](const SignatureParameter& d) {
+                        return d.semanticName == p.semanticName && d.semanticIndex == p.semanticIndex;
+                    });
+                    location = static_cast<std::uint32_t>(declared - r.inputs.begin());
+                } else {
+                    location = varyingLocation(p.semanticName, p.semanticIndex);
+                }
+                spvc_compiler_set_decoration(compiler, v.id, SpvDecorationLocation, location);
+            }
+        } else {
+            if (v.builtIn < 0) {
+                if (r.stage == ShaderStage::Pixel) {
+                    if (p.semanticName == "SV_Target" && p.semanticIndex < 8) {
+                        iface.targetMask |= 1u << p.semanticIndex;
+                        std::uint32_t location = p.semanticIndex;
+                        if (variant.dualSource && p.semanticIndex == 1) {
+                            location = 0;
+                            spvc_compiler_set_decoration(compiler, v.id, SpvDecorationIndex, 1);
+                        }
+                        spvc_compiler_set_decoration(compiler, v.id, SpvDecorationLocation, location);
+                    }
+                } else {
+                    spvc_compiler_set_decoration(compiler, v.id, SpvDecorationLocation,
+                                                 varyingLocation(p.semanticName, p.semanticIndex));
+                }
+            }
+        }
+    }
+    iface.dualSourceCapable = (iface.targetMask & 3u) == 3u;
+
+    spvc_set active = nullptr;
+    spvc_resources resources = nullptr;
+    if (spvc_compiler_get_active_interface_variables(compiler, &active) != SPVC_SUCCESS ||
+        spvc_compiler_create_shader_resources_for_active_variables(compiler, &resources, active) != SPVC_SUCCESS) {
+        *error = ctx.error;
+        return Platform::Os::E_INVALIDARG;
+    }
+    auto list = [&](spvc_resource_type type, const spvc_reflected_resource** items, std::size_t* count) {
+        *items = nullptr;
+        *count = 0;
+        spvc_resources_get_resource_list_for_type(resources, type, items, count);
+    };
+    const spvc_reflected_resource* items = nullptr;
+    std::size_t count = 0;
+    list(SPVC_RESOURCE_TYPE_STORAGE_BUFFER, &items, &count);
+    if (count > 0) {
+        *error = "structured buffers are not supported";
+        return Platform::Os::E_NOTIMPL;
+    }
+    auto registerOf = [&](spvc_variable_id id, std::uint32_t shift, std::uint32_t* slot) {
+        const std::uint32_t binding = spvc_compiler_get_decoration(compiler, id, SpvDecorationBinding);
+        if (binding < shift || binding >= shift + 128 || binding >= kShiftEnd) return false;
+        *slot = binding - shift;
+        return true;
+    };
+
+    // Constant buffers.
+    list(SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, &items, &count);
+    for (std::size_t i = 0; i < count; ++i) {
+        ConstantBufferBinding binding;
+        if (!registerOf(items[i].id, kConstantShift, &binding.slot) || binding.slot >= 16) {
+            *error = "a constant buffer outside the registers b0 to b15";
+            return Platform::Os::E_INVALIDARG;
+        }
+        binding.binding = uniformBindingBase(r.stage) + binding.slot;
+        BlockLayout layout(compiler);
+        layout.layout(items[i].base_type_id, &binding);
+        if (!layout.supported()) {
+            *error = "a constant of an unsupported type";
+            return Platform::Os::E_NOTIMPL;
+        }
+        spvc_compiler_set_decoration(compiler, items[i].id, SpvDecorationBinding, binding.binding);
+        spvc_compiler_unset_decoration(compiler, items[i].id, SpvDecorationDescriptorSet);
+        r.constantBufferSlots.push_back(binding.slot);
+        iface.constantBuffers.push_back(std::move(binding));
+    }
+
+    // Unordered-access images.
+    list(SPVC_RESOURCE_TYPE_STORAGE_IMAGE, &items, &count);
+    for (std::size_t i = 0; i < count; ++i) {
+        ImageBinding binding;
+        if (!registerOf(items[i].id, kUavShift, &binding.slot) || binding.slot >= kMaxImageSlots) {
+            *error = "an unordered-access view outside the registers u0 to u15";
+            return Platform::Os::E_INVALIDARG;
+        }
+        spvc_type t = spvc_compiler_get_type_handle(compiler, items[i].type_id);
+        binding.declaredFormat = glImageFormat(spvc_type_get_image_storage_format(t));
+        spvc_compiler_set_decoration(compiler, items[i].id, SpvDecorationBinding, binding.slot);
+        spvc_compiler_unset_decoration(compiler, items[i].id, SpvDecorationDescriptorSet);
+        spvc_compiler_set_name(compiler, items[i].id, ("mbxImage_u" + std::to_string(binding.slot)).c_str());
+        r.unorderedAccessSlots.push_back(binding.slot);
+        iface.images.push_back(binding);
+    }
+
+    // Textures and samplers, combined the way GLSL wants them.
+    spvc_variable_id dummySampler = 0;
+    spvc_compiler_build_dummy_sampler_for_combined_images(compiler, &dummySampler);
+    if (spvc_compiler_build_combined_image_samplers(compiler) != SPVC_SUCCESS) {
+        *error = ctx.error;
+        return Platform::Os::E_NOTIMPL;
+    }
+    const spvc_combined_image_sampler* combined = nullptr;
+    std::size_t combinedCount = 0;
+    spvc_compiler_get_combined_image_samplers(compiler, &combined, &combinedCount);
+    std::uint32_t unit = textureUnitBase(r.stage);
+    for (std::size_t i = 0; i < combinedCount; ++i) {
+        TextureBinding binding;
+        if (!registerOf(combined[i].image_id, 0, &binding.textureSlot)) {
+            *error = "a texture outside the t registers";
+            return Platform::Os::E_INVALIDARG;
+        }
+        std::uint32_t samplerSlot = 0;
+        if (combined[i].sampler_id != dummySampler && registerOf(combined[i].sampler_id, kSamplerShift, &samplerSlot)) {
+            binding.samplerSlot = static_cast<std::int32_t>(samplerSlot);
+            if (std::find(r.samplerSlots.begin(), r.samplerSlots.end(), samplerSlot) == r.samplerSlots.end()) {
+                r.samplerSlots.push_back(samplerSlot);
+            }
+        }
+        if (unit >= textureUnitBase(r.stage) + 16) {
+            *error = "too many textures";
+            return Platform::Os::E_NOTIMPL;
+        }
+        binding.unit = unit++;
+        spvc_compiler_set_decoration(compiler, combined[i].combined_id, SpvDecorationBinding, binding.unit);
+        if (std::find(r.textureSlots.begin(), r.textureSlots.end(), binding.textureSlot) == r.textureSlots.end()) {
+            r.textureSlots.push_back(binding.textureSlot);
+        }
+        iface.textures.push_back(binding);
+    }
+
+    if (glsl) {
+        const char* source = nullptr;
+        if (spvc_compiler_compile(compiler, &source) != SPVC_SUCCESS || !source) {
+            *error = ctx.error.empty() ? "the shader cannot be translated" : ctx.error;
+            return Platform::Os::E_NOTIMPL;
+        }
+        *glsl = source;
+        for (const ImageBinding& image : iface.images) {
+            const std::uint32_t wanted = variant.imageFormats[image.slot];
+            if (wanted != 0 && wanted != image.declaredFormat) {
+                if (const char* name = glslImageFormat(wanted)) patchImageFormat(glsl, image.slot, name);
+            }
+        }
+    }
+    *out = std::move(iface);
+    return Platform::Os::S_OK;
+}
+
+}  // namespace Gpu::Detail

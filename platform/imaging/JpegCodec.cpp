@@ -1,0 +1,132 @@
+// JPEG through the TurboJPEG interface of libjpeg-turbo.
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "platform/imaging/Codecs.h"
+
+namespace Platform::Imaging::Detail {
+
+namespace {
+
+constexpr const char* kJpeg = "JPEG";
+
+struct HandleDeleter {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using Handle = std::unique_ptr<void, HandleDeleter>;
+
+Handle makeHandle(bool compress) {
+    Handle handle(compress ? tjInitCompress() : tjInitDecompress());
+    if (!handle) fail(ImagingError::Kind::Failed, kJpeg, tjGetErrorStr2(nullptr));
+    return handle;
+}
+
+struct Header {
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+};
+
+// A JPEG stream ends with the EOI marker; a file cut short lacks it.
+bool hasEndMarker(const Input& in) {
+    for (std::size_t i = in.size; i >= 2; --i) {
+        if (in.data[i - 2] == 0xFF && in.data[i - 1] == 0xD9) return true;
+        if (in.size - i > 4096) break;  // trailing data after EOI is allowed, but not this much
+    }
+    return false;
+}
+
+ImagingError::Kind failureKind(const Input& in) {
+    return hasEndMarker(in) ? ImagingError::Kind::Corrupt : ImagingError::Kind::Truncated;
+}
+
+Header readHeader(tjhandle handle, const Input& in) {
+    if (in.size > std::numeric_limits<unsigned long>::max()) fail(ImagingError::Kind::TooLarge, kJpeg, "file too large");
+    Header h;
+    if (tjDecompressHeader3(handle, in.data, static_cast<unsigned long>(in.size), &h.width, &h.height, &h.subsampling,
+                            &h.colorspace) != 0) {
+        fail(failureKind(in), kJpeg, tjGetErrorStr2(handle));
+    }
+    return h;
+}
+
+// Sets the JFIF density of a fresh TurboJPEG stream to 72 × 72 dots per inch.
+void setResolution(unsigned char* file, unsigned long size) {
+    // SOI, APP0 marker, length, "JFIF\0", version (2 bytes), units, X density, Y density.
+    if (size < 20 || file[2] != 0xFF || file[3] != 0xE0 || std::memcmp(file + 6, "JFIF", 5) != 0) return;
+    file[13] = 1;
+    file[14] = 0, file[15] = 72;
+    file[16] = 0, file[17] = 72;
+}
+
+}  // namespace
+
+ImageInfo jpegInfo(const Input& in) {
+    Handle handle = makeHandle(false);
+    const Header h = readHeader(handle.get(), in);
+    if (h.width <= 0 || h.height <= 0) fail(failureKind(in), kJpeg, "the image has no pixels");
+    checkSize(kJpeg, std::uint32_t(h.width), std::uint32_t(h.height));
+    return {ContainerFormat::Jpeg, std::uint32_t(h.width), std::uint32_t(h.height)};
+}
+
+void jpegDecode(const Input& in, const ImageInfo& info, const Output& out) {
+    if (out.pitch > std::size_t(std::numeric_limits<int>::max())) {
+        fail(ImagingError::Kind::TooLarge, kJpeg, "the row pitch is too large");
+    }
+    Handle handle = makeHandle(false);
+    const Header h = readHeader(handle.get(), in);
+    const bool cmyk = h.colorspace == TJCS_CMYK || h.colorspace == TJCS_YCCK;
+    // CMYK files are decoded as CMYK and converted here; every other colour space goes straight to RGBA.
+    const int result = tjDecompress2(handle.get(), in.data, static_cast<unsigned long>(in.size), out.pixels, h.width,
+                                     static_cast<int>(out.pitch), h.height, cmyk ? TJPF_CMYK : TJPF_RGBA, 0);
+    if (result != 0) {
+        if (tjGetErrorCode(handle.get()) == TJERR_FATAL) fail(failureKind(in), kJpeg, tjGetErrorStr2(handle.get()));
+        // A warning: the picture is whole unless the stream was cut short.
+        if (!hasEndMarker(in)) fail(ImagingError::Kind::Truncated, kJpeg, tjGetErrorStr2(handle.get()));
+    }
+    if (cmyk) {
+        // Files of this kind store inverted CMYK (as Adobe writes them): R = C × K / 255 and so on.
+        for (std::uint32_t y = 0; y < info.height; ++y) {
+            std::uint8_t* p = out.pixels + y * out.pitch;
+            for (std::uint32_t x = 0; x < info.width; ++x, p += 4) {
+                const unsigned k = p[3];
+                const auto r = static_cast<std::uint8_t>((p[0] * k + 127) / 255);
+                const auto g = static_cast<std::uint8_t>((p[1] * k + 127) / 255);
+                const auto b = static_cast<std::uint8_t>((p[2] * k + 127) / 255);
+                p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
+            }
+        }
+    }
+    convertRgbaRows(out, info.width, info.height);
+}
+
+std::vector<std::uint8_t> jpegEncode(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
+                                     std::size_t pitch, PixelLayout source, float quality) {
+    if (pitch > std::size_t(std::numeric_limits<int>::max())) {
+        fail(ImagingError::Kind::TooLarge, kJpeg, "the row pitch is too large");
+    }
+    if (!(quality >= 0.0f && quality <= 1.0f)) {
+        fail(ImagingError::Kind::InvalidArgument, kJpeg, "the quality must lie between 0 and 1");
+    }
+    Handle handle = makeHandle(true);
+    const int tjQuality = std::clamp(static_cast<int>(std::lround(quality * 100.0f)), 1, 100);
+    const int format = source == PixelLayout::Rgba ? TJPF_RGBX : TJPF_BGRX;
+    unsigned char* file = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(handle.get(), pixels, int(width), int(pitch), int(height), format, &file, &size, TJSAMP_420,
+                    tjQuality, 0) != 0) {
+        const std::string message = tjGetErrorStr2(handle.get());
+        tjFree(file);
+        fail(ImagingError::Kind::Failed, kJpeg, message);
+    }
+    setResolution(file, size);
+    std::vector<std::uint8_t> result(file, file + size);
+    tjFree(file);
+    return result;
+}
+
+}  // namespace Platform::Imaging::Detail

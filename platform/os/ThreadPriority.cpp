@@ -1,0 +1,53 @@
+#include "platform/os/ThreadPriority.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace Platform::Os {
+
+namespace {
+
+id_t currentThreadId() { return static_cast<id_t>(::syscall(SYS_gettid)); }
+
+}  // namespace
+
+std::optional<int> niceOfPriority(int priority) {
+    switch (priority) {
+        case -15:
+            return 19;
+        case -2:
+            return 10;
+        case -1:
+            return 5;
+        case 0:
+            return 0;
+        case 1:
+            return -5;
+        case 2:
+            return -10;
+        case 15:
+            return -20;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool setCurrentThreadPriority(int priority) {
+    const std::optional<int> nice = niceOfPriority(priority);
+    if (!nice) {
+        errno = EINVAL;
+        return false;
+    }
+    // On Linux a thread is a task of its own: PRIO_PROCESS with its id changes this thread only.
+    return ::setpriority(PRIO_PROCESS, currentThreadId(), *nice) == 0;
+}
+
+int currentThreadNice() {
+    errno = 0;
+    return ::getpriority(PRIO_PROCESS, currentThreadId());
+}
+
+}  // namespace Platform::Os

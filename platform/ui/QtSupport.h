@@ -1,0 +1,93 @@
+#pragma once
+// Internal to platform/ui: the pieces of the layer that share Qt objects. Not for use outside this folder.
+
+#include <QEvent>
+#include <QObject>
+#include <QString>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/ui/Window.h"
+
+class QWidget;
+class QWindow;
+
+namespace Platform::Ui::Detail {
+
+QString toQString(const std::wstring& text);
+std::wstring fromQString(const QString& text);
+
+// The reply of a message sent from another thread. The sender waits until the main thread has handled the
+// message, or until the message is dropped (its event destroyed unhandled), which answers 0.
+struct SendReply {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::intptr_t result = 0;
+
+    void finish(std::intptr_t value);
+};
+
+class MessageEvent : public QEvent {
+public:
+    MessageEvent(WindowHandle window, Message message, std::uintptr_t wParam, std::intptr_t lParam,
+                 std::shared_ptr<SendReply> reply);
+    ~MessageEvent() override;
+
+    WindowHandle window;
+    Message message;
+    std::uintptr_t wParam;
+    std::intptr_t lParam;
+    std::shared_ptr<SendReply> reply;
+};
+
+// Main-thread object that receives the layer's queued events and drives the thread timers.
+class Dispatcher : public QObject {
+public:
+    bool event(QEvent* event) override;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+};
+
+// The dispatcher while the application object exists. Posting from other threads holds postMutex() across
+// the lookup and the post.
+Dispatcher* dispatcher();
+std::mutex& postMutex();
+
+QEvent::Type messageEventType();
+QEvent::Type quitEventType();
+
+// Runs a handler; an exception it throws is kept for the loop (the first one wins) and ends the loop.
+void runGuarded(const std::function<void()>& body);
+// Rethrows and clears a kept exception.
+void rethrowPending();
+
+// Window.cpp: delivers a queued message on the main thread.
+void deliverMessage(MessageEvent& event);
+// Window.cpp: the widget of a window, or null.
+QWidget* widgetOf(WindowHandle window);
+// Makes a dialog stay over its owner (without tying its enabled state to the owner's).
+void setTransientOwner(QWidget* dialog, WindowHandle owner);
+
+// WaitHandles.cpp: while a box or dialog runs its own loop the wait handles are not served, as a modal loop
+// on the desktop serves only messages; their callbacks never run nested inside one another's boxes.
+class ModalScope {
+public:
+    ModalScope();
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+};
+
+// ThreadTimer.cpp: a Qt timer of the dispatcher fired.
+void dispatchThreadTimer(int qtTimerId);
+
+// A line of the layer for the log sink (TestHooks.h), or standard error without one.
+void logLine(const std::string& text);
+
+}  // namespace Platform::Ui::Detail

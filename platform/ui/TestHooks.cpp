@@ -1,0 +1,104 @@
+#include "platform/ui/TestHooks.h"
+
+#include <cstdio>
+#include <deque>
+
+#include "platform/ui/QtSupport.h"
+#include "platform/ui/Unattended.h"
+#include "platform/ui/Window.h"
+
+namespace Platform::Ui {
+
+namespace {
+
+constexpr std::size_t kKeptRecords = 256;
+
+std::function<void(const std::string&)> logSink;
+std::deque<MessageBoxResult> boxAnswers;
+std::deque<FileDialogResult> dialogAnswers;
+std::deque<Testing::MessageBoxRecord> boxRecords;
+std::deque<Testing::FileDialogRecord> dialogRecords;
+bool clipboardHeldElsewhere = false;
+
+template <typename T>
+void keep(std::deque<T>& records, T record) {
+    records.push_back(std::move(record));
+    while (records.size() > kKeptRecords) records.pop_front();
+}
+
+}  // namespace
+
+void setLogSink(std::function<void(const std::string& text)> sink) { logSink = std::move(sink); }
+
+namespace Detail {
+
+void logLine(const std::string& text) {
+    if (logSink) {
+        logSink(text);
+    } else {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+}
+
+MessageBoxResult takeScriptedBoxAnswer(const MessageBoxRequest& request) {
+    MessageBoxResult answer = defaultAnswer(request);
+    if (!boxAnswers.empty()) {
+        const MessageBoxResult scripted = boxAnswers.front();
+        boxAnswers.pop_front();
+        for (MessageBoxResult button : buttonsOf(request.buttons)) {
+            if (button == scripted) answer = scripted;
+        }
+    }
+    keep(boxRecords, Testing::MessageBoxRecord{request, answer, isWindowEnabled(request.owner)});
+    return answer;
+}
+
+FileDialogResult takeScriptedDialogAnswer(const FileDialogRequest& request) {
+    FileDialogResult answer;
+    if (!dialogAnswers.empty()) {
+        answer = dialogAnswers.front();
+        dialogAnswers.pop_front();
+    }
+    keep(dialogRecords, Testing::FileDialogRecord{request, answer, isWindowEnabled(request.owner)});
+    return answer;
+}
+
+void recordDialog(const FileDialogRequest& request, const FileDialogResult& answer) {
+    keep(dialogRecords, Testing::FileDialogRecord{request, answer, isWindowEnabled(request.owner)});
+}
+
+bool clipboardHeld() { return clipboardHeldElsewhere; }
+
+}  // namespace Detail
+
+namespace Testing {
+
+void scriptMessageBoxAnswer(MessageBoxResult answer) { boxAnswers.push_back(answer); }
+void scriptFileDialogAnswer(FileDialogResult answer) { dialogAnswers.push_back(std::move(answer)); }
+
+std::vector<MessageBoxRecord> takeMessageBoxes() {
+    std::vector<MessageBoxRecord> taken(boxRecords.begin(), boxRecords.end());
+    boxRecords.clear();
+    return taken;
+}
+
+std::vector<FileDialogRecord> takeFileDialogs() {
+    std::vector<FileDialogRecord> taken(dialogRecords.begin(), dialogRecords.end());
+    dialogRecords.clear();
+    return taken;
+}
+
+void holdClipboard(bool held) { clipboardHeldElsewhere = held; }
+bool clipboardHeld() { return clipboardHeldElsewhere; }
+
+void reset() {
+    boxAnswers.clear();
+    dialogAnswers.clear();
+    boxRecords.clear();
+    dialogRecords.clear();
+    clipboardHeldElsewhere = false;
+}
+
+}  // namespace Testing
+
+}  // namespace Platform::Ui

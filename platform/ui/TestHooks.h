@@ -1,0 +1,47 @@
+#pragma once
+// What tests use to drive the boxes and dialogs of an unattended run (Application.h isUnattended) and to
+// see what they showed. Each box or dialog takes the oldest scripted answer of its kind; without one a box
+// takes its default button and a file dialog is cancelled. A scripted box answer that is none of the box's
+// buttons is ignored in favour of the default. Main thread only.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+
+namespace Platform::Ui {
+
+// Where the layer's own lines go (unattended boxes and dialogs, termination signals): the program hands
+// them to its logger; without a sink they go to standard error.
+void setLogSink(std::function<void(const std::string& text)> sink);
+
+}  // namespace Platform::Ui
+
+namespace Platform::Ui::Testing {
+
+struct MessageBoxRecord {
+    MessageBoxRequest request;
+    MessageBoxResult answer;
+    bool ownerEnabled;  // whether the owner window took input while the box was open
+};
+
+struct FileDialogRecord {
+    FileDialogRequest request;
+    FileDialogResult answer;
+    bool ownerEnabled;
+};
+
+void scriptMessageBoxAnswer(MessageBoxResult answer);
+void scriptFileDialogAnswer(FileDialogResult answer);
+// The boxes and dialogs shown since the last call (the most recent 256 are kept), oldest first.
+std::vector<MessageBoxRecord> takeMessageBoxes();
+std::vector<FileDialogRecord> takeFileDialogs();
+// As if another program kept the clipboard open.
+void holdClipboard(bool held);
+bool clipboardHeld();
+// Drops scripted answers and records and lets the clipboard go.
+void reset();
+
+}  // namespace Platform::Ui::Testing

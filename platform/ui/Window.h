@@ -1,0 +1,109 @@
+#pragma once
+// Top-level windows with a message procedure.
+//
+// A window is named by a handle that is never reused, so a message posted to a window that is gone meanwhile
+// is dropped instead of reaching a freed object. The procedure gets our own message codes with two
+// pointer-sized parameters; whatever it does not handle it passes to defaultWindowProc.
+//
+// Threads: windows are created, changed and destroyed on the main thread, where every procedure runs.
+// postMessage, sendMessage, postUserMessage and sendUserMessage may be called from any thread.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Platform::Ui {
+
+using WindowHandle = std::uintptr_t;  // 0: no window
+
+enum class Message : std::uint32_t {
+    Destroy,           // the window is being destroyed; it still exists during the call
+    Close,             // the user, the desktop or a termination signal asks to close; default: destroy it
+    Size,              // client size changed: wParam a SizeKind, lParam packSize(width, height)
+    WindowPosChanged,  // position, size or state changed: lParam a const WindowPos* valid during the call
+    Paint,             // the window must be drawn
+    User,              // the program's own message: both parameters are the sender's
+};
+
+enum SizeKind : std::uintptr_t { SizeRestored = 0, SizeMinimized = 1, SizeMaximized = 2 };
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct WindowPos {
+    Rect rect;           // the window's normal geometry as placed now (client area in screen coordinates)
+    bool moved = false;  // the position changed
+    bool sized = false;  // the size changed
+    bool maximized = false;
+    bool minimized = false;
+};
+
+inline std::intptr_t packSize(int width, int height) {
+    return static_cast<std::intptr_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(height)) << 32) |
+                                      static_cast<std::uint32_t>(width));
+}
+inline int sizeWidth(std::intptr_t packed) { return static_cast<int>(static_cast<std::uint32_t>(packed)); }
+inline int sizeHeight(std::intptr_t packed) {
+    return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(packed) >> 32));
+}
+
+using WindowProc =
+    std::function<std::intptr_t(WindowHandle window, Message message, std::uintptr_t wParam, std::intptr_t lParam)>;
+
+struct WindowOptions {
+    std::wstring title;
+    Rect rect{0, 0, 640, 480};
+    int minimumWidth = 0;
+    int minimumHeight = 0;
+};
+
+// Creates a hidden top-level window; 0 when the window system is not available (errno set).
+WindowHandle createWindow(const WindowOptions& options, WindowProc proc);
+// Sends Destroy to the procedure and then removes the window. False when it does not exist.
+bool destroyWindow(WindowHandle window);
+bool isWindow(WindowHandle window);
+// The default handling: Close destroys the window; everything else answers 0.
+std::intptr_t defaultWindowProc(WindowHandle window, Message message, std::uintptr_t wParam, std::intptr_t lParam);
+
+enum class ShowCommand { Hide, Normal, Maximized, Minimized };
+bool showWindow(WindowHandle window, ShowCommand command);
+bool isWindowVisible(WindowHandle window);
+bool isMaximized(WindowHandle window);
+bool isMinimized(WindowHandle window);
+bool setWindowText(WindowHandle window, const std::wstring& text);
+std::wstring windowText(WindowHandle window);
+// Normal geometry (client area in screen coordinates); an empty rectangle for an unknown window.
+Rect windowRect(WindowHandle window);
+bool moveWindow(WindowHandle window, int x, int y);
+bool resizeWindow(WindowHandle window, int width, int height);
+bool setMinimumSize(WindowHandle window, int width, int height);
+// Enables or disables mouse and keyboard input; returns whether the window was disabled before.
+bool enableWindow(WindowHandle window, bool enable);
+bool isWindowEnabled(WindowHandle window);
+// Raises and activates the window.
+bool setForegroundWindow(WindowHandle window);
+// Asks for a Paint message.
+bool invalidateWindow(WindowHandle window);
+// The rectangle covering every screen.
+Rect virtualScreenRect();
+
+// Queues a message; it is handled on the main thread after the messages queued before it. Messages from one
+// thread arrive in the order in which they were posted. False when there is no application or window.
+bool postMessage(WindowHandle window, Message message, std::uintptr_t wParam, std::intptr_t lParam);
+// Runs the procedure on the main thread and returns its answer. From another thread the caller waits until
+// the main thread has handled it; it gets 0 when the window is gone before that.
+std::intptr_t sendMessage(WindowHandle window, Message message, std::uintptr_t wParam, std::intptr_t lParam);
+
+// The window that receives the program's user messages (the main window), or 0.
+void setMainWindow(WindowHandle window);
+WindowHandle mainWindow();
+// Message::User to the main window, from any thread. postUserMessage is false when there is no main window
+// (the payload then still belongs to the caller); sendUserMessage answers 0 then.
+bool postUserMessage(std::uintptr_t wParam, std::intptr_t lParam);
+std::intptr_t sendUserMessage(std::uintptr_t wParam, std::intptr_t lParam);
+
+}  // namespace Platform::Ui

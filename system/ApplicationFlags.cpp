@@ -1,0 +1,8 @@
+#include "system/ApplicationFlags.h"
+
+namespace System::ApplicationFlags {
+
+std::atomic<bool> abnormalExit{false};
+std::atomic<bool> restart{false};
+
+}  // namespace System::ApplicationFlags

@@ -1,0 +1,116 @@
+#include "system/Logger.h"
+
+#include <exception>
+#include <vector>
+
+#include "platform/os/DebugOutput.h"
+#include "system/Color.h"
+#include "system/FileName.h"
+#include "system/IniFile.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+
+namespace System::Log {
+
+namespace {
+
+// True when a line of the type reaches a sink with this threshold (0 turns the sink off).
+bool reaches(const Type& type, std::int32_t threshold) { return threshold >= 1 && type.level >= threshold; }
+
+std::wstring fileNameOf(const std::wstring& path) {
+    const std::size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+}  // namespace
+
+Logger::Logger() {
+    // The colours of the log window's lines: a key missing from style.conf gives white.
+    struct ColorKey {
+        Type* type;
+        const char* key;
+    };
+    const ColorKey keys[] = {{&VERBOSE, "LogVerbose"}, {&INFO, "LogInfo"}, {&SCRIPT, "LogScript"},
+                             {&PLUGIN, "LogPlugin"},   {&WARN, "LogWarn"}, {&ERROR, "LogError"}};
+    const Color::RGBA white{1, 1, 1, 1};
+    Setting::SettingService* settings = Singleton<Setting::SettingService>::instance();
+    for (const ColorKey& key : keys) {
+        const Color::RGBA rgba = settings ? settings->color.findOrAddValue(key.key).toRGBA(white) : white;
+        key.type->color = Color::toColorCode(rgba);
+    }
+
+    setHandler([this](const Type& type, const char* place, const char* message) { write(type, place, message); });
+}
+
+Logger::~Logger() { setHandler(defaultHandler); }
+
+std::wstring Logger::filePath() {
+    std::lock_guard lock(mutex);
+    return filePath_;
+}
+
+void Logger::write(const Type& type, const char* place, const char* message) {
+    const std::thread::id self = std::this_thread::get_id();
+    if (writingThread.load(std::memory_order_acquire) == self) return;
+
+    std::lock_guard lock(mutex);
+    writingThread.store(self, std::memory_order_release);
+    struct Leave {
+        std::atomic<std::thread::id>& writing;
+        ~Leave() { writing.store(std::thread::id(), std::memory_order_release); }
+    } leave{writingThread};
+
+    const std::string line = formatLine(type.name, place ? place : "", message ? message : "");
+
+    if (reaches(type, loadSetting(debuggerLogLevel))) Platform::Os::debugOutput(line);
+    try {
+        if (reaches(type, loadSetting(viewLogLevel))) pushViewLines(type, line);
+        if (reaches(type, loadSetting(fileLogLevel))) writeFile(line);
+    } catch (const std::exception&) {
+        // Nothing is reported from here: the rest of this line's sinks are skipped.
+    }
+}
+
+void Logger::writeFile(const std::string& line) {
+    if (!file.isOpen()) {
+        const std::wstring path = FileName::makeTimeStampName(L"%Log%/", L"mobrix2", L"log");
+        file.open(path, File::kWriteShared);
+        filePath_ = path;
+        removeOldFiles();
+    }
+    file.write(line);
+}
+
+void Logger::pushViewLines(const Type& type, std::string_view line) {
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        const std::size_t end = line.find_first_of("\r\n", start);
+        const std::size_t stop = end == std::string_view::npos ? line.size() : end;
+        if (stop > start) {
+            viewLines.push_front(LogLine{&type, std::string(line.substr(start, stop - start))});
+            lineCount.fetch_add(1, std::memory_order_release);
+        }
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    const std::int32_t limit = loadSetting(maxViewLine);
+    if (limit < 0) return;
+    while (viewLines.size() > static_cast<std::size_t>(limit)) viewLines.pop_back();
+}
+
+void Logger::removeOldFiles() {
+    const std::int32_t keep = loadSetting(maxFileNum);
+    if (keep < 0) return;
+    const std::wstring folder = FileName::expanded(L"%Log%");
+    const std::wstring running = fileNameOf(filePath_);
+    // Name order is time order for the time-stamped names; newest first.
+    const std::vector<File::FileInfo> listed = File::findFiles(folder + L"/mobrix2_*.log", folder.c_str());
+    std::vector<std::wstring> older;
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it)
+        if (fileNameOf(it->path) != running) older.push_back(it->path);
+    // The running file is one of the files kept.
+    const std::size_t olderKept = keep > 0 ? static_cast<std::size_t>(keep - 1) : 0;
+    for (std::size_t i = olderKept; i < older.size(); ++i) File::deleteFile(older[i]);
+}
+
+}  // namespace System::Log

@@ -1,0 +1,177 @@
+#include "system/SettingService.h"
+
+#include <chrono>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "platform/os/SystemInfo.h"
+#include "platform/ui/DesktopMetrics.h"
+#include "system/Exception.h"
+#include "system/Format.h"
+#include "system/Utf8.h"
+
+namespace Setting {
+
+namespace {
+
+constexpr const char* kSystemPlace = "Setting::SettingService::System::System";
+
+std::vector<SettingService::ReloadCallback>& reloadCallbacks() {
+    static std::vector<SettingService::ReloadCallback> callbacks;
+    return callbacks;
+}
+
+// Reads a user file and then the installation's file of the same name into one document.
+void loadSettingsFile(::System::IniFile& document, const wchar_t* name) {
+    document.loadFile(std::wstring(L"%AppData%/") + name, false, false);
+    document.loadFile(std::wstring(L"%AppInstall%/") + name, true, false);
+}
+
+std::int32_t atLeastOne(int value) { return value < 1 ? 1 : value; }
+
+// value * scale to the nearest integer, halves away from zero, at least 1.
+std::int32_t scaled(std::int32_t value, float scale) {
+    const long result = std::lround(static_cast<double>(value) * static_cast<double>(scale));
+    return result < 1 ? 1 : static_cast<std::int32_t>(result);
+}
+
+}  // namespace
+
+// ---- the system part ------------------------------------------------------------------------------
+
+SettingService::System::System() {
+    loadSettingsFile(system, L"system.conf");
+
+    const auto now = std::chrono::steady_clock::now();
+    using Period = std::chrono::steady_clock::period;
+    counterFrequency = static_cast<std::int64_t>(Period::den / Period::num);
+    startCounter = static_cast<std::int64_t>(now.time_since_epoch().count());
+
+    measure();
+
+    ::System::IniFile& configuration = configDocument_.get();
+    configuration.loadFile(L"%AppData%/mobrix2.ini", false, false);
+    configuration.saveOnDestroy = true;
+}
+
+SettingService::System::~System() = default;
+
+void SettingService::System::measure() {
+    // The desktop leaves out what it does not know; those values keep their start values. The keyboard
+    // delay is not told here at all.
+    const Platform::Ui::DesktopMetrics desktop = Platform::Ui::desktopMetrics();
+    if (desktop.keyRepeatInterval) keyRepeatInterval = *desktop.keyRepeatInterval;
+    if (desktop.caretBlinkTime) caretBlinkTime = *desktop.caretBlinkTime;
+    if (desktop.dragDistance) {
+        dragWidth = atLeastOne(*desktop.dragDistance);
+        dragHeight = atLeastOne(*desktop.dragDistance);
+    }
+    if (desktop.screenWidth) screenWidth = atLeastOne(*desktop.screenWidth);
+    if (desktop.screenHeight) screenHeight = atLeastOne(*desktop.screenHeight);
+    if (desktop.doubleClickTime) doubleClickTime = *desktop.doubleClickTime;
+    if (desktop.dpi && *desktop.dpi > 0) systemDpi = *desktop.dpi;
+
+    if (const auto kilobytes = Platform::Os::installedMemoryKilobytes()) {
+        memorySize = static_cast<std::int32_t>(*kilobytes / 1024);
+    } else {
+        // Logged by the exception builder and otherwise dropped: the memory size stays 0.
+        [[maybe_unused]] const auto error =
+            ::System::Exception::fromLastError("GetPhysicallyInstalledSystemMemory", kSystemPlace);
+    }
+
+    cpuName = ::System::ansiToWide(Platform::Os::processorName());
+}
+
+// ---- the service ------------------------------------------------------------------------------------
+
+SettingService::SettingService() {
+    loadSettingsFile(style, L"style.conf");
+    loadSettingsFile(effect, L"effect.conf");
+    editBinding_.emplace(editConfig);
+    applyHighDpiMode(system.systemDpi);
+    reload();
+}
+
+SettingService::~SettingService() = default;
+
+void SettingService::addReloadCallback(ReloadCallback callback) { reloadCallbacks().push_back(std::move(callback)); }
+
+void SettingService::reload() {
+    for (const ReloadCallback& callback : reloadCallbacks()) callback(*this);
+}
+
+void SettingService::applyHighDpiMode(double dpi) {
+    ::System::IniFile* configuration = ::System::Config::document;
+    if (!configuration || configuration->findOrAddValue("Direct3D", "HighDpiMode").toInt(0) == 0) return;
+    if (dpi == 96.0) return;
+    system.dpiScale = static_cast<float>(dpi / 96.0);
+    scaleStyle(style, system.dpiScale);
+}
+
+void SettingService::scaleStyle(::System::IniFile& style, float scale) {
+    for (::System::IniFile::Entry& entry : style.getSection("Layout")) {
+        std::int32_t value = 0;
+        if (!::System::IniFile::parseInt(entry.value.text.view(), value)) continue;
+        entry.value.text = ::System::format("%d", scaled(value, scale));
+    }
+    for (::System::IniFile::Entry& entry : style.getSection("Font")) {
+        const std::string_view text = entry.value.text.view();
+        const std::size_t comma = text.find(',');
+        const std::string_view size = text.substr(0, comma);
+        std::int32_t value = 0;
+        if (!::System::IniFile::parseInt(size, value)) continue;
+        std::string next = ::System::format("%d", scaled(value, scale));
+        if (comma != std::string_view::npos) {
+            const std::string_view rest = text.substr(comma + 1);
+            next += ',';
+            next += rest.substr(0, rest.find(','));
+        }
+        entry.value.text = next;
+    }
+}
+
+// ---- the settings-backed variables ------------------------------------------------------------------
+
+namespace {
+
+template <std::int32_t Default>
+std::int32_t layoutInt(SettingService& service, const char* key) {
+    return service.layout.findOrAddValue(key).toInt(Default);
+}
+
+std::int32_t layoutRequired(SettingService& service, const char* key) {
+    return service.layout.findOrAddValue(key).toInt();
+}
+
+}  // namespace
+
+std::int32_t WindowSeparatorSize = SettingService::bindValue(
+    &WindowSeparatorSize, [](SettingService& s) { return layoutInt<5>(s, "WindowSeparatorSize"); });
+std::int32_t FooterHeight =
+    SettingService::bindValue(&FooterHeight, [](SettingService& s) { return layoutInt<24>(s, "FooterHeight"); });
+std::int32_t ScrollBarSize =
+    SettingService::bindValue(&ScrollBarSize, [](SettingService& s) { return layoutInt<20>(s, "ScrollBarSize"); });
+std::int32_t SettingItemHeight = SettingService::bindValue(
+    &SettingItemHeight, [](SettingService& s) { return layoutRequired(s, "SettingItemHeight"); });
+std::int32_t SettingItemRowHeight = SettingService::bindValue(
+    &SettingItemRowHeight, [](SettingService& s) { return layoutRequired(s, "SettingItemHeight") + 2; });
+std::int32_t TitleHeaderHeight = SettingService::bindValue(
+    &TitleHeaderHeight, [](SettingService& s) { return layoutInt<22>(s, "TitleHeaderHeight"); });
+std::int32_t ExplorerHeaderHeight = SettingService::bindValue(
+    &ExplorerHeaderHeight, [](SettingService& s) { return layoutRequired(s, "ExplorerHeaderHeight"); });
+std::int32_t ListItemHeight =
+    SettingService::bindValue(&ListItemHeight, [](SettingService& s) { return layoutRequired(s, "ListItemHeight"); });
+
+std::wstring DefaultFamily;
+
+namespace {
+// DefaultFamily is constructed above, before its callback is added.
+const bool defaultFamilyBound =
+    (SettingService::bindValue(
+         &DefaultFamily,
+         [](SettingService& s) { return s.font.findOrAddValue("DefaultFamily").toString(L"Yu Gothic UI"); }),
+     true);
+}  // namespace
+
+}  // namespace Setting

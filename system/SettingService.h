@@ -1,0 +1,172 @@
+#pragma once
+// Setting::SettingService: the settings files of the program and a few facts about the machine.
+//
+// The service is created first and released last. It owns the documents of system.conf, style.conf and
+// effect.conf (each read from %AppData% first and from %AppInstall% second, so the user's keys win and the
+// installation supplies the rest; never written back) and takes the first reference to the configuration
+// document (mobrix2.ini), so that the file is written once, when this service goes. Code everywhere reads
+// its own keys through the section handles below:
+//
+//     Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
+//     int height = settings->layout.findOrAddValue("FooterHeight").toInt(24);
+//
+// It also holds the "Edit" group of mobrix2.ini (the project defaults and editing options) and fills the
+// process-wide settings-backed sizes (Setting::FooterHeight ...) through the reload callbacks, which run
+// once at the end of its construction.
+//
+// Main thread only: constructed, read through the documents and released there. The measured values, the
+// handles and the Edit variables are plain data that other threads may read once the service exists.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "system/Config.h"
+#include "system/IniFile.h"
+
+namespace Setting {
+
+// One section of a settings document: its name and the document that holds it.
+struct SectionHandle {
+    const char* name = nullptr;
+    ::System::IniFile* document = nullptr;
+
+    // The key's value, created empty when missing (which is what the readers' defaults rely on).
+    ::System::IniFile::VALUE& findOrAddValue(const char* key) const { return document->findOrAddValue(name, key); }
+};
+
+class SettingService {
+public:
+    // The system part: system.conf, the configuration document and the measured values.
+    class System {
+    public:
+        System();
+        ~System();
+        System(const System&) = delete;
+        System& operator=(const System&) = delete;
+
+        ::System::IniFile system;
+        SectionHandle config{"Config", &system};
+        SectionHandle frameRate{"FrameRate", &system};
+        SectionHandle keyCode{"KeyCode", &system};
+        SectionHandle presetExclude{"PresetExclude", &system};
+
+        // The high-resolution counter at construction and its ticks per second.
+        std::int64_t startCounter = 0;
+        std::int64_t counterFrequency = 0;
+
+        std::int32_t keyRepeatDelay = 500;     // milliseconds
+        std::int32_t keyRepeatInterval = 100;  // milliseconds
+        std::int32_t caretBlinkTime = 500;     // milliseconds
+        std::int32_t dragWidth = 6;            // pixels
+        std::int32_t dragHeight = 6;           // pixels
+        std::int32_t doubleClickTime = 500;    // milliseconds
+        std::int32_t screenWidth = 1920;       // pixels, primary screen
+        std::int32_t screenHeight = 1080;      // pixels, primary screen
+        std::int32_t memorySize = 0;           // megabytes of installed memory
+        float dpiScale = 1.0f;                 // system DPI / 96 while the high-DPI mode is on
+        std::wstring cpuName;                  // the processor's brand string, blanks kept
+
+        // The system DPI as measured (96 when the desktop does not tell).
+        double systemDpi = 96.0;
+
+    private:
+        void measure();
+
+        ::System::Config::DocumentReference configDocument_;
+    };
+
+    // Reads the files, measures the machine, loads the "Edit" group, applies the high-DPI mode and runs the
+    // reload callbacks. A failure there ends start-up (the entry function's failure path).
+    SettingService();
+    // Writes the "Edit" group back and drops the reference to the configuration document; as the last
+    // reference, that writes mobrix2.ini.
+    ~SettingService();
+    SettingService(const SettingService&) = delete;
+    SettingService& operator=(const SettingService&) = delete;
+
+    using ReloadCallback = std::function<void(SettingService&)>;
+
+    // Sets the target to its empty value and adds a reload callback that assigns getter(service) to it.
+    // Returns the empty value, so that a process-wide variable can be initialised with it.
+    template <typename T, typename Getter>
+    static T bindValue(T* target, Getter getter) {
+        *target = T{};
+        addReloadCallback([target, getter](SettingService& service) { *target = getter(service); });
+        return T{};
+    }
+    static void addReloadCallback(ReloadCallback callback);
+    // Calls every reload callback in the order of addition.
+    void reload();
+
+    // With HighDpiMode on in the configuration document and a DPI other than 96: sets dpiScale and scales
+    // the sizes of the style document's Layout and Font sections (the document only, never the file).
+    void applyHighDpiMode(double dpi);
+    // Multiplies every integer of section Layout, and the size before the first "," of every value of
+    // section Font, by scale (nearest integer, halves away from zero, at least 1). Other text stays.
+    static void scaleStyle(::System::IniFile& style, float scale);
+
+    System system;
+
+    ::System::IniFile style;
+    SectionHandle color{"Color", &style};
+    SectionHandle layout{"Layout", &style};
+    SectionHandle font{"Font", &style};
+    SectionHandle format{"Format", &style};
+
+    ::System::IniFile effect;
+
+    // Section "Edit" of mobrix2.ini: the defaults of new projects and editing options.
+    ::System::Config::Group editConfig{"Edit"};
+    std::int32_t projectWidth = 0;
+    std::int32_t projectHeight = 0;
+    std::int32_t projectVideoRate = 0;
+    std::int32_t projectVideoScale = 0;
+    std::int32_t projectAudioRate = 0;
+    float tempoBeatPerMinute = 0;
+    std::int32_t tempoBeatTime = 0;
+    float tempoOffsetTime = 0;
+    std::int32_t gridWidth = 0;
+    std::int32_t gridHeight = 0;
+    std::wstring gridX;
+    std::wstring gridY;
+    float gridStep = 0;
+    float gridRange = 0;
+    std::int32_t enableEnterSubmit = 0;    // 0 or 1
+    std::int32_t dragAutoScrollRatio = 0;  // percent
+    ::System::Config::Int projectWidthParameter{editConfig, "ProjectWidth", &projectWidth, 1920};
+    ::System::Config::Int projectHeightParameter{editConfig, "ProjectHeight", &projectHeight, 1080};
+    ::System::Config::Int projectVideoRateParameter{editConfig, "ProjectVideoRate", &projectVideoRate, 30};
+    ::System::Config::Int projectVideoScaleParameter{editConfig, "ProjectVideoScale", &projectVideoScale, 1};
+    ::System::Config::Int projectAudioRateParameter{editConfig, "ProjectAudioRate", &projectAudioRate, 44100};
+    ::System::Config::Float tempoBeatPerMinuteParameter{editConfig, "TempoBeatPerMinute", &tempoBeatPerMinute, 120.0f};
+    ::System::Config::Int tempoBeatTimeParameter{editConfig, "TempoBeatTime", &tempoBeatTime, 4};
+    ::System::Config::Float tempoOffsetTimeParameter{editConfig, "TempoOffsetTime", &tempoOffsetTime, 0.0f};
+    ::System::Config::Int gridWidthParameter{editConfig, "GridWidth", &gridWidth, 200};
+    ::System::Config::Int gridHeightParameter{editConfig, "GridHeight", &gridHeight, 200};
+    ::System::Config::String gridXParameter{editConfig, "GridX", &gridX, L"16,-16"};
+    ::System::Config::String gridYParameter{editConfig, "GridY", &gridY, L"16,-16"};
+    ::System::Config::Float gridStepParameter{editConfig, "GridStep", &gridStep, 200.0f};
+    ::System::Config::Float gridRangeParameter{editConfig, "GridRange", &gridRange, 10000.0f};
+    ::System::Config::Int enableEnterSubmitParameter{editConfig, "EnableEnterSubmit", &enableEnterSubmit, 0};
+    ::System::Config::Int dragAutoScrollRatioParameter{editConfig, "DragAutoScrollRatio", &dragAutoScrollRatio, 50};
+
+private:
+    // Bound after style.conf and effect.conf are read.
+    std::optional<::System::Config::GroupBinding> editBinding_;
+};
+
+// The settings-backed sizes (pixels) and the default font family, from style.conf. They hold 0 (or the
+// empty text) until the settings service has been created.
+extern std::int32_t WindowSeparatorSize;
+extern std::int32_t FooterHeight;
+extern std::int32_t ScrollBarSize;
+extern std::int32_t SettingItemHeight;
+extern std::int32_t SettingItemRowHeight;
+extern std::int32_t TitleHeaderHeight;
+extern std::int32_t ExplorerHeaderHeight;
+extern std::int32_t ListItemHeight;
+extern std::wstring DefaultFamily;
+
+}  // namespace Setting

@@ -1,0 +1,151 @@
+#include "system/WorkerThread.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/os/ThreadName.h"
+#include "system/EventCommandType.h"
+#include "system/Exception.h"
+#include "system/Log.h"
+#include "system/Process.h"
+
+namespace Worker {
+
+namespace {
+
+// Large enough that every poster that waits on a stopped worker's bound gets a unit at once.
+constexpr std::int64_t kStoppedRelease = std::int64_t(1) << 40;
+
+// Sets the flush event when the flush task is destroyed: after it ran, or when cancel or stop dropped it.
+class FlushSignal {
+public:
+    explicit FlushSignal(std::shared_ptr<Sync::Event> event) : event_(std::move(event)) {}
+    FlushSignal(const FlushSignal&) = delete;
+    FlushSignal& operator=(const FlushSignal&) = delete;
+    ~FlushSignal() {
+        try {
+            event_->set();
+        } catch (const std::exception&) {
+            // Already logged by the exception builder; the waiter cannot be woken otherwise.
+        }
+    }
+
+private:
+    std::shared_ptr<Sync::Event> event_;
+};
+
+}  // namespace
+
+WorkerThread::WorkerThread(const char* name) : name_(name ? name : "") {
+    // Started only now, once every member exists.
+    thread_ = std::thread(&WorkerThread::threadMain, this);
+}
+
+WorkerThread::~WorkerThread() { stop(); }
+
+void WorkerThread::post(std::uint32_t tag, std::function<void()> task) {
+    // Counted before the flag is read, so that a stop that clears it afterwards waits for this call.
+    posters_.fetch_add(1, std::memory_order_acq_rel);
+    struct Leave {
+        std::atomic<int>& posters;
+        ~Leave() {
+            posters.fetch_sub(1, std::memory_order_acq_rel);
+            posters.notify_all();
+        }
+    } leave{posters_};
+    if (!running()) return;
+
+    semaphore_.acquire();
+    std::lock_guard lock(mutex_);
+    // Stopped while waiting for a place: the task is dropped (it is destroyed with the parameter).
+    if (!running()) return;
+    queue_.push_back(Task{tag, std::move(task)});
+    event_.set();
+}
+
+void WorkerThread::cancel(std::uint32_t tag) {
+    std::vector<Task> removed;
+    {
+        std::lock_guard lock(mutex_);
+        auto kept = std::stable_partition(queue_.begin(), queue_.end(), [tag](const Task& t) { return t.tag != tag; });
+        removed.assign(std::make_move_iterator(kept), std::make_move_iterator(queue_.end()));
+        queue_.erase(kept, queue_.end());
+        semaphore_.release(static_cast<std::int64_t>(removed.size()));
+    }
+    // Destroyed outside the lock: a task's captures may post to this worker when they go.
+}
+
+void WorkerThread::flush() {
+    if (std::this_thread::get_id() == thread_.get_id())
+        throw System::Exception::fromMessage("Worker::WorkerThread::flush", "called on the worker's own thread.",
+                                             name_);
+    auto done = std::make_shared<Sync::Event>();
+    auto signal = std::make_shared<FlushSignal>(done);
+    post(flushTag, [signal]() {});
+    signal.reset();
+    done->wait();
+}
+
+void WorkerThread::stop() {
+    if (!running_.exchange(false, std::memory_order_acq_rel)) return;
+    // Posters waiting for a place would otherwise wait for ever; they find the flag cleared and leave.
+    semaphore_.release(kStoppedRelease);
+    {
+        std::lock_guard lock(mutex_);
+        event_.set();
+    }
+    if (thread_.joinable()) thread_.join();
+    std::deque<Task> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(queue_);
+    }
+    dropped.clear();
+    for (int inside = posters_.load(std::memory_order_acquire); inside != 0;
+         inside = posters_.load(std::memory_order_acquire))
+        posters_.wait(inside, std::memory_order_acquire);
+}
+
+WorkerThread::Task WorkerThread::takeTask() {
+    std::lock_guard lock(mutex_);
+    if (queue_.empty()) return {};
+    Task task = std::move(queue_.front());
+    queue_.pop_front();
+    // While it runs, the task no longer counts against the bound.
+    semaphore_.release(1);
+    return task;
+}
+
+bool WorkerThread::processTask() {
+    Task task = takeTask();
+    if (!task.function) return false;
+    try {
+        task.function();
+    } catch (const std::exception& e) {
+        System::Log::error("Worker::WorkerThread::processTask", "[%s] exception.\n%s", name_, e.what());
+        Event::postExceptionCommand(Event::EventCommandType::WorkerException, e);
+    }
+    return true;
+}
+
+void WorkerThread::threadMain() {
+    Platform::Os::setCurrentThreadName(name_);
+    System::Process::SetThreadPriority("WorkerThreadPriority");
+    while (running()) {
+        {
+            std::unique_lock lock(mutex_);
+            if (queue_.empty()) {
+                // Reset only under the mutex and only when empty: post sets it under the same mutex, so no
+                // wake-up is lost. A failed wait escapes the thread and ends the program.
+                event_.reset();
+                lock.unlock();
+                event_.wait();
+            }
+        }
+        while (running() && processTask()) {
+        }
+    }
+}
+
+}  // namespace Worker

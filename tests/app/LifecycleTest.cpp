@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/Lifecycle.h"
+#include "app/ServiceTable.h"
+#include "media/Direct3DService.h"
+#include "media/ImageService.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TestHooks.h"
+#include "platform/ui/ThreadTimer.h"
+#include "support/TempDir.h"
+#include "system/ApplicationFlags.h"
+#include "system/Config.h"
+#include "system/EventInstance.h"
+#include "system/EventService.h"
+#include "system/FileName.h"
+#include "system/IniFile.h"
+#include "system/Logger.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
+#include "system/Utf8.h"
+#include "window/WindowService.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kExceptionCaption = "Mobrix Tavlek2 [2.0beta38] : Application Exception";
+const std::wstring kBackupNote = L"\n\nプロジェクトをバックアップしてアプリケーションを終了します";
+
+std::vector<std::string> journal;
+int failingService = 0;
+std::function<void()> onRelease;
+
+void note(const std::string& entry) { journal.push_back(entry); }
+
+// A service that notes its creation and release; the one numbered failingService fails to be created.
+template <int N>
+struct FakeService {
+    FakeService() {
+        note("create " + std::to_string(N));
+        if (failingService == N) throw std::runtime_error("service " + std::to_string(N) + " failed");
+    }
+    ~FakeService() {
+        note("release " + std::to_string(N));
+        if (onRelease) onRelease();
+    }
+};
+
+void stopWorkers() { note("stop threads"); }
+
+// The exception dialogs shown since the last call (other boxes, such as a start-up warning of the GPU
+// service, are left out).
+std::vector<Platform::Ui::Testing::MessageBoxRecord> boxes() {
+    std::vector<Platform::Ui::Testing::MessageBoxRecord> shown;
+    for (auto& record : Platform::Ui::Testing::takeMessageBoxes())
+        if (record.request.caption == System::utf8ToWide(kExceptionCaption)) shown.push_back(std::move(record));
+    return shown;
+}
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Platform::Ui::ensureApplication());
+        Platform::Ui::Testing::reset();
+        journal.clear();
+        failingService = 0;
+        onRelease = nullptr;
+        System::ApplicationFlags::abnormalExit = false;
+        System::ApplicationFlags::restart = false;
+    }
+    void TearDown() override {
+        onRelease = nullptr;
+        System::ApplicationFlags::abnormalExit = false;
+        System::ApplicationFlags::restart = false;
+        Platform::Ui::Testing::reset();
+    }
+
+    // Three services; the second owns worker threads.
+    static std::vector<App::ServiceRow> fakeTable() {
+        return {App::service<FakeService<1>>(), App::service<FakeService<2>>(nullptr, stopWorkers),
+                App::service<FakeService<3>>()};
+    }
+    static void noteLoopAndRestart(App::Lifecycle& lifecycle) {
+        lifecycle.messageLoop = [] { note("loop"); };
+        lifecycle.restartProgram = [] { note("restart"); };
+    }
+};
+
+TEST_F(LifecycleTest, ServicesAreReleasedInReverseOrderAfterTheirThreadsStop) {
+    App::Lifecycle lifecycle(fakeTable());
+    noteLoopAndRestart(lifecycle);
+    EXPECT_EQ(lifecycle.run(), 0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"create 1", "create 2", "create 3", "loop", "stop threads",
+                                                 "release 3", "release 2", "release 1"}));
+    EXPECT_EQ(lifecycle.servicesHeld(), 0u);
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(LifecycleTest, StartUpFailureStopsThreadsReleasesWhatExistsThenShowsTheDialog) {
+    failingService = 3;
+    // The dialog comes only after every release.
+    onRelease = [] { EXPECT_TRUE(boxes().empty()); };
+    App::Lifecycle lifecycle(fakeTable());
+    noteLoopAndRestart(lifecycle);
+    EXPECT_EQ(lifecycle.run(), 0);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"create 1", "create 2", "create 3", "stop threads", "release 2", "release 1"}));
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.text, L"service 3 failed");
+    EXPECT_EQ(shown[0].request.caption, System::utf8ToWide(kExceptionCaption));
+    EXPECT_EQ(shown[0].request.owner, 0u);
+    EXPECT_FALSE(System::ApplicationFlags::abnormalExit);
+}
+
+TEST_F(LifecycleTest, FirstServiceFailingReleasesNothing) {
+    failingService = 1;
+    App::Lifecycle lifecycle(fakeTable());
+    noteLoopAndRestart(lifecycle);
+    EXPECT_EQ(lifecycle.run(), 0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"create 1"}));
+    EXPECT_EQ(boxes().size(), 1u);
+}
+
+TEST_F(LifecycleTest, ExceptionFromTheLoopIsAnAbnormalExitWithTheWholeShutDown) {
+    App::Lifecycle lifecycle(fakeTable());
+    noteLoopAndRestart(lifecycle);
+    lifecycle.messageLoop = [] { throw std::runtime_error("worker failed"); };
+    EXPECT_EQ(lifecycle.run(), 0);
+    EXPECT_TRUE(System::ApplicationFlags::abnormalExit);
+    EXPECT_EQ(journal, (std::vector<std::string>{"create 1", "create 2", "create 3", "stop threads", "release 3",
+                                                 "release 2", "release 1"}));
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.text, L"worker failed" + kBackupNote);
+    EXPECT_EQ(shown[0].request.caption, System::utf8ToWide(kExceptionCaption));
+}
+
+TEST_F(LifecycleTest, RestartFollowsTheReleasesOnBothPaths) {
+    {
+        App::Lifecycle lifecycle(fakeTable());
+        noteLoopAndRestart(lifecycle);
+        lifecycle.messageLoop = [] { System::ApplicationFlags::restart = true; };
+        EXPECT_EQ(lifecycle.run(), 0);
+        EXPECT_EQ(journal, (std::vector<std::string>{"create 1", "create 2", "create 3", "stop threads", "release 3",
+                                                     "release 2", "release 1", "restart"}));
+    }
+    journal.clear();
+    failingService = 2;
+    {
+        App::Lifecycle lifecycle(fakeTable());
+        noteLoopAndRestart(lifecycle);
+        System::ApplicationFlags::restart = true;
+        EXPECT_EQ(lifecycle.run(), 0);
+        EXPECT_EQ(journal, (std::vector<std::string>{"create 1", "create 2", "release 1", "restart"}));
+        EXPECT_EQ(boxes().size(), 1u);
+    }
+}
+
+// Registers the test's begin and end handlers, as the services that follow the window service will.
+struct Probe : Event::EventInstance {
+    static inline std::function<void()> begin;
+    static inline std::function<void()> end;
+    Probe() {
+        Event::EventService* events = eventService();
+        events->addListener(events->applicationBeginHandlers, this, [] {
+            note("begin");
+            if (begin) begin();
+        });
+        events->addListener(events->applicationEndHandlers, this, [] {
+            note("end");
+            if (end) end();
+        });
+    }
+    ~Probe() { note("release probe"); }
+};
+
+TEST_F(LifecycleTest, FailingEndHandlerSkipsTheRestButStillStopsThreadsBeforeReleasing) {
+    App::Lifecycle lifecycle({App::service<FakeService<1>>(nullptr, stopWorkers), App::service<Event::EventService>(),
+                              App::service<Probe>()});
+    noteLoopAndRestart(lifecycle);
+    Probe::begin = nullptr;
+    Probe::end = [] { throw std::runtime_error("end handler failed"); };
+    EXPECT_EQ(lifecycle.run(), 0);
+    Probe::end = nullptr;
+    EXPECT_EQ(journal, (std::vector<std::string>{"create 1", "begin", "loop", "end", "stop threads", "release probe",
+                                                 "release 1"}));
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.text, L"end handler failed");
+}
+
+// The program's folder: <build>/bin beside the tests' <build>/tests.
+fs::path appFolder() {
+    const char* variable = std::getenv("MOBRIX_APP_DIR");
+    return variable ? fs::path(variable) : fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
+}
+
+// The program's own table in a program folder of the test's, with the probe added at its end.
+class ProgramLifecycleTest : public LifecycleTest {
+protected:
+    void SetUp() override {
+        LifecycleTest::SetUp();
+        fs::create_directories(dir.path() / "data");
+        // The system settings that ship with the program (the GPU and colour settings among them).
+        fs::copy_file(appFolder() / "system.conf", dir.path() / "system.conf");
+        dir.write("style.conf", "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\n");
+        System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()));
+        Probe::begin = nullptr;
+        Probe::end = nullptr;
+    }
+    void TearDown() override {
+        Probe::begin = nullptr;
+        Probe::end = nullptr;
+        if (safetyTimer) Platform::Ui::killThreadTimer(safetyTimer);
+        if (Platform::Ui::isWindow(mainWindow)) Platform::Ui::destroyWindow(mainWindow);
+        // The main window's destruction posted a quit; take it, so that the next loop waits again.
+        Platform::Ui::processPendingMessages();
+        Platform::Ui::postQuitMessage(0);
+        Platform::Ui::runMessageLoop();
+        System::FileName::clearVariableList();
+        LifecycleTest::TearDown();
+    }
+
+    int runProgram() {
+        std::vector<App::ServiceRow> table = App::serviceTable();
+        table.push_back(App::service<Probe>());
+        App::Lifecycle lifecycle(table);
+        lifecycle.restartProgram = [this] {
+            note("restart");
+            servicesAtRestart = System::Singleton<Setting::SettingService>::instance() != nullptr;
+            iniAtRestart = fs::exists(dir.path() / "data" / "mobrix2.ini");
+        };
+        return lifecycle.run();
+    }
+    // Ends a loop that the test failed to end.
+    void armSafetyTimer() {
+        safetyTimer = Platform::Ui::setThreadTimer(0, 20000, [](std::uintptr_t) {
+            ADD_FAILURE() << "the loop did not end";
+            Platform::Ui::postQuitMessage(0);
+        });
+    }
+    static bool everyServiceReleased() {
+        return !System::Singleton<Setting::SettingService>::instance() &&
+               !System::Singleton<System::Log::Logger>::instance() &&
+               !System::Singleton<Translate::TranslateService>::instance() &&
+               !System::Singleton<Media::ImageService>::instance() &&
+               !System::Singleton<Media::Direct3DService>::instance() && !Media::Direct3DService::instance() &&
+               !System::Singleton<Event::EventService>::instance() &&
+               !System::Singleton<Window::WindowService>::instance() && !System::Config::document;
+    }
+    std::string savedIni() { return ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini"); }
+
+    ::Test::TempDir dir;
+    std::uintptr_t safetyTimer = 0;
+    Window::WindowHandle mainWindow = 0;
+    bool servicesAtRestart = true;
+    bool iniAtRestart = false;
+};
+
+TEST_F(ProgramLifecycleTest, BeginHandlerFailureReleasesEverythingWithoutBackupNote) {
+    Probe::begin = [this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        throw std::runtime_error("begin handler failed");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_FALSE(Platform::Ui::isWindow(mainWindow));
+    EXPECT_TRUE(everyServiceReleased());
+    EXPECT_FALSE(System::ApplicationFlags::abnormalExit);
+    EXPECT_EQ(journal, (std::vector<std::string>{"begin", "release probe"}));
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.text, L"begin handler failed");
+    EXPECT_NE(savedIni().find("[Translate]"), std::string::npos);
+}
+
+TEST_F(ProgramLifecycleTest, WorkerTaskFailureEndsByTheAbnormalExit) {
+    Probe::begin = [this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        System::Singleton<Event::EventService>::instance()->postUntagged(
+            [] { throw std::runtime_error("task failed"); });
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(System::ApplicationFlags::abnormalExit);
+    EXPECT_TRUE(everyServiceReleased());
+    // Left to the process's end rather than destroyed by the release.
+    EXPECT_TRUE(Platform::Ui::isWindow(mainWindow));
+    // The end handlers ran: the whole orderly shut-down followed.
+    EXPECT_EQ(journal, (std::vector<std::string>{"begin", "end", "release probe"}));
+    const auto shown = boxes();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.back().request.text.find(L"task failed"), std::wstring::npos);
+    EXPECT_EQ(shown.back().request.text.substr(shown.back().request.text.size() - kBackupNote.size()), kBackupNote);
+    EXPECT_NE(savedIni().find("[Logger]"), std::string::npos);
+}
+
+TEST_F(ProgramLifecycleTest, RestartRequestQuitsNormallyAndStartsAgainAfterwards) {
+    Probe::begin = [this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        System::ApplicationFlags::restart = true;
+        Platform::Ui::postQuitMessage(0);
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"begin", "end", "release probe", "restart"}));
+    EXPECT_FALSE(servicesAtRestart);
+    EXPECT_TRUE(Platform::Ui::isWindow(mainWindow));
+    EXPECT_TRUE(iniAtRestart);
+    EXPECT_FALSE(System::ApplicationFlags::abnormalExit);
+    EXPECT_TRUE(boxes().empty());
+    const std::string ini = savedIni();
+    for (const char* section : {"[Edit]", "[Logger]", "[Translate]", "[Window]", "[Direct3D]"})
+        EXPECT_NE(ini.find(section), std::string::npos) << section;
+}
+
+TEST_F(ProgramLifecycleTest, SettingsFailureShowsTheIniErrorAndHoldsNothing) {
+    dir.write("data/style.conf", "[Layout]\nListItemHeight=tall\n");
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(everyServiceReleased());
+    EXPECT_TRUE(journal.empty());
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].request.text.find(L"ini file parameter invalid format(int)"), std::wstring::npos)
+        << System::wideToUtf8(shown[0].request.text);
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "system/IniFile.h"
+#include "system/Utf8.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The real program, started with its home and data folders inside a temporary folder.
+class ProgramRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The build puts the tests beside the program's folder: <build>/tests and <build>/bin.
+        const char* variable = std::getenv("MOBRIX_APP_DIR");
+        const fs::path appDir =
+            variable ? fs::path(variable) : fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
+        program = appDir / "mobrix2";
+        ASSERT_TRUE(fs::exists(program)) << program;
+        // A "data" folder beside the program would be its data folder instead of the one below.
+        ASSERT_FALSE(fs::exists(appDir / "data"));
+        fs::create_directories(dataFolder());
+        fs::create_directories(home.path() / "run");
+        fs::permissions(home.path() / "run", fs::perms::owner_all, fs::perm_options::replace);
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    fs::path dataFolder() const { return home.path() / "share" / "mobrix2"; }
+
+    void start() {
+        std::vector<std::string> variables = {"HOME=" + home.path().string(),
+                                              "XDG_DATA_HOME=" + (home.path() / "share").string(),
+                                              "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
+                                              "XDG_CACHE_HOME=" + (home.path() / "cache").string(),
+                                              "XDG_RUNTIME_DIR=" + (home.path() / "run").string(),
+                                              "QT_QPA_PLATFORM=offscreen",
+                                              "LANG=C.UTF-8"};
+        if (const char* path = std::getenv("PATH")) variables.push_back(std::string("PATH=") + path);
+        for (char** entry = environ; *entry; ++entry) {
+            // The sanitizer builds pass their options on.
+            if (std::string(*entry).rfind("ASAN_", 0) == 0 || std::string(*entry).rfind("UBSAN_", 0) == 0 ||
+                std::string(*entry).rfind("LSAN_", 0) == 0)
+                variables.push_back(*entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& variable : variables) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        std::string path = program.string();
+        char* argv[] = {path.data(), nullptr};
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string errors = (home.path() / "stderr.txt").string();
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    // The exit status once the program has ended, or empty after the timeout.
+    std::optional<int> waitForExit(std::chrono::seconds timeout) {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            const pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    }
+
+    // True once the program has its own handler for the signal (SigCgt of /proc/<pid>/status), so that the
+    // signal reaches the program's orderly shut-down rather than the default action.
+    bool waitUntilCaught(int signal, std::chrono::seconds timeout) {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        const std::string status = "/proc/" + std::to_string(pid) + "/status";
+        while (std::chrono::steady_clock::now() < until) {
+            const std::string text = ::Test::TempDir::read(status);
+            const std::size_t at = text.find("SigCgt:");
+            if (at != std::string::npos) {
+                const unsigned long long mask = std::strtoull(text.c_str() + at + 7, nullptr, 16);
+                if (mask & (1ull << (signal - 1))) return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    // The text of the run's log file once it holds needle.
+    std::string waitForLog(const std::string& needle, std::chrono::seconds timeout) {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        std::string text;
+        while (std::chrono::steady_clock::now() < until) {
+            const fs::path folder = dataFolder() / "Log";
+            if (fs::exists(folder)) {
+                for (const auto& entry : fs::directory_iterator(folder)) {
+                    text = ::Test::TempDir::read(entry.path());
+                    if (text.find(needle) != std::string::npos) return text;
+                }
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return text;
+    }
+
+    ::Test::TempDir home;
+    fs::path program;
+    pid_t pid = -1;
+};
+
+TEST_F(ProgramRunTest, StartsLogsAndShutsDownInOrderOnSigterm) {
+    {
+        std::FILE* ini = std::fopen((dataFolder() / "mobrix2.ini").c_str(), "wb");
+        ASSERT_NE(ini, nullptr);
+        std::fputs("[Logger]\r\nFileLogLevel=2\r\n", ini);
+        std::fclose(ini);
+    }
+    start();
+    const std::string log = waitForLog("Memory: ", 30s);
+    // The first three lines, each after its time stamp "[MM/DD hh:mm:ss] ".
+    std::istringstream lines(log);
+    std::vector<std::string> first(3);
+    for (std::string& line : first) {
+        std::getline(lines, line);
+        ASSERT_GT(line.size(), 17u) << log;
+        EXPECT_EQ(line[0], '[');
+        EXPECT_EQ(line.substr(15, 2), "] ");
+        line = line.substr(17);
+    }
+    EXPECT_EQ(first[0], "[INFO] [wWinMain] Application Start: Mobrix Tavlek2 2.0beta38 (2003800)");
+    EXPECT_EQ(first[1].rfind("[INFO] [wWinMain] CPU: ", 0), 0u) << first[1];
+    const std::string memory = "[INFO] [wWinMain] Memory: ";
+    ASSERT_EQ(first[2].rfind(memory, 0), 0u) << first[2];
+    EXPECT_GT(std::atoi(first[2].c_str() + memory.size()), 0) << first[2];
+    EXPECT_EQ(first[2].substr(first[2].size() - 2), "MB");
+
+    ASSERT_TRUE(waitUntilCaught(SIGTERM, 30s));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    const std::optional<int> status = waitForExit(30s);
+    ASSERT_TRUE(status) << "the program did not end after SIGTERM";
+    EXPECT_EQ(*status, 0) << ::Test::TempDir::read(home.path() / "stderr.txt");
+
+    System::IniFile ini;
+    ini.loadFile(System::utf8ToWide((dataFolder() / "mobrix2.ini").string()), false, false);
+    for (const char* section : {"Edit", "Logger", "Translate", "Window", "Direct3D"})
+        EXPECT_TRUE(ini.hasSection(section)) << section;
+    EXPECT_EQ(ini.getSection("Logger").findValue("FileLogLevel").text, "2");
+    EXPECT_EQ(ini.getSection("Logger").size(), 5u);
+    EXPECT_EQ(ini.getSection("Edit").size(), 16u);
+    EXPECT_EQ(ini.getSection("Translate").findValue("Language").text, "");
+}
+
+TEST_F(ProgramRunTest, BrokenUserSettingsEndTheProgramWithItsErrorAndStatusZero) {
+    {
+        std::FILE* style = std::fopen((dataFolder() / "style.conf").c_str(), "wb");
+        ASSERT_NE(style, nullptr);
+        std::fputs("[Layout]\r\nListItemHeight=tall\r\n", style);
+        std::fclose(style);
+    }
+    start();
+    const std::optional<int> status = waitForExit(30s);
+    ASSERT_TRUE(status) << "the program did not end by itself";
+    EXPECT_EQ(*status, 0);
+    // The unattended error box writes its text to standard error.
+    const std::string errors = ::Test::TempDir::read(home.path() / "stderr.txt");
+    EXPECT_NE(errors.find("ini file parameter invalid format(int) or undefined."), std::string::npos) << errors;
+    EXPECT_NE(errors.find("ListItemHeight"), std::string::npos) << errors;
+}
+
+}  // namespace

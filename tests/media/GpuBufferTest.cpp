@@ -1,0 +1,255 @@
+// GPU buffers: resource buffers (sizes, bind rules by format, clears, region copies, resizing, RGBA
+// uploads), frame buffers (auxiliary buffers, shadow maps, read-backs) and the lazily made holders.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "media/ComResource.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/Direct3DFixture.h"
+#include "media/ImageBuffer.h"
+
+namespace {
+
+using GpuTest::Image;
+using GpuTest::imagesNear;
+using GpuTest::kHalfMaxError;
+using GpuTest::kHalfRmsError;
+using MediaTest::filled;
+using MediaTest::makeBuffer;
+using MediaTest::readImage;
+
+class GpuBufferTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(MediaTest::direct3D().service); }
+};
+
+// The texts an exception carries.
+std::string messageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+Image numbered(std::uint32_t w, std::uint32_t h) {
+    Image image(w, h);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) image.set(x, y, 0.125f * x, 0.25f * y, 0.5f, 1.0f);
+    }
+    return image;
+}
+
+TEST_F(GpuBufferTest, SizesAreCutAndZeroMakesNoTexture) {
+    Media::ResourceBuffer empty(0, 0);
+    EXPECT_FALSE(empty.texture);
+    EXPECT_EQ(empty.getFormat(), 10u);
+    Media::ResourceBuffer wide(20000, 10);
+    EXPECT_EQ(wide.width, 16384u);
+    EXPECT_EQ(wide.height, 10u);
+    ASSERT_TRUE(wide.texture);
+    EXPECT_EQ(wide.texture->desc().width, 16384u);
+}
+
+TEST_F(GpuBufferTest, OnlyTheFormatsEffectsDrawIntoGetTargetViews) {
+    struct Case {
+        std::uint32_t format;
+        bool drawable;
+    };
+    const Case cases[] = {{10, true},  {65, true},  {41, true},  {16, true},  {28, false},
+                          {87, false}, {88, false}, {11, false}, {13, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        Media::ResourceBuffer buffer(4, 2, c.format);
+        EXPECT_TRUE(buffer.createShaderResourceView());
+        if (c.drawable) {
+            EXPECT_TRUE(buffer.createRenderTargetView());
+            EXPECT_TRUE(buffer.createUnorderedAccessView());
+        } else {
+            const std::string rtv = messageOf([&] { buffer.createRenderTargetView(); });
+            EXPECT_NE(rtv.find("Direct3D.device->CreateRenderTargetView"), std::string::npos) << rtv;
+            EXPECT_NE(rtv.find("Media::ResourceBuffer::createRenderTargetView"), std::string::npos) << rtv;
+            const std::string uav = messageOf([&] { buffer.createUnorderedAccessView(); });
+            EXPECT_NE(uav.find("Direct3D.device->CreateUnorderedAccessView"), std::string::npos) << uav;
+            EXPECT_FALSE(buffer.renderTargetView);
+        }
+    }
+}
+
+TEST_F(GpuBufferTest, ClearRectClearsOnlyANonEmptyRectangle) {
+    auto buffer = makeBuffer(filled(4, 3, 1, 1, 1, 1));
+    const float red[4] = {1, 0, 0, 1};
+    buffer->clearRect(red, 2, 0, 2, 3);  // left == right
+    buffer->clearRect(red, 0, 2, 4, 1);  // top > bottom
+    EXPECT_TRUE(imagesNear(readImage(*buffer), filled(4, 3, 1, 1, 1, 1), kHalfMaxError, kHalfRmsError));
+    buffer->clearRect(red, 1, 1, 3, 3);
+    Image expected = filled(4, 3, 1, 1, 1, 1);
+    for (std::uint32_t y = 1; y < 3; ++y) {
+        for (std::uint32_t x = 1; x < 3; ++x) expected.set(x, y, 1, 0, 0, 1);
+    }
+    EXPECT_TRUE(imagesNear(readImage(*buffer), expected, kHalfMaxError, kHalfRmsError));
+    const float clear[4] = {0, 0.5f, 0, 0.5f};
+    buffer->clear(clear);
+    EXPECT_TRUE(imagesNear(readImage(*buffer), filled(4, 3, 0, 0.5f, 0, 0.5f), kHalfMaxError, kHalfRmsError));
+}
+
+TEST_F(GpuBufferTest, RegionCopyCloneAndResize) {
+    const Image source = numbered(4, 3);
+    auto buffer = makeBuffer(source);
+
+    Media::ResourceBuffer region(2, 2);
+    region.copyRegionFrom(*buffer, 1, 1, 2, 2);
+    Image expected(2, 2);
+    for (std::uint32_t y = 0; y < 2; ++y) {
+        for (std::uint32_t x = 0; x < 2; ++x) std::memcpy(expected.at(x, y), source.at(x + 1, y + 1), 16);
+    }
+    EXPECT_TRUE(imagesNear(readImage(region), expected, kHalfMaxError, kHalfRmsError)) << "region";
+
+    EXPECT_TRUE(imagesNear(readImage(*buffer->clone()), source, kHalfMaxError, kHalfRmsError)) << "clone";
+
+    // Larger and centred: the border is transparent black.
+    auto centred = buffer->createResized(8, 5, 2, 1);
+    Image bordered(8, 5);
+    for (std::uint32_t y = 0; y < 3; ++y) {
+        for (std::uint32_t x = 0; x < 4; ++x) std::memcpy(bordered.at(x + 2, y + 1), source.at(x, y), 16);
+    }
+    EXPECT_TRUE(imagesNear(readImage(*centred), bordered, kHalfMaxError, kHalfRmsError)) << "centred";
+
+    // Shifted so that the image runs past the new edge on either side: what fits is copied.
+    auto shifted = buffer->createResized(4, 3, 2, -1);
+    Image cut(4, 3);
+    for (std::uint32_t y = 0; y < 2; ++y) {
+        for (std::uint32_t x = 0; x < 2; ++x) std::memcpy(cut.at(x + 2, y), source.at(x, y + 1), 16);
+    }
+    EXPECT_TRUE(imagesNear(readImage(*shifted), cut, kHalfMaxError, kHalfRmsError)) << "shifted";
+
+    // Entirely outside: all transparent.
+    auto outside = buffer->createResized(4, 3, 4, 0);
+    EXPECT_TRUE(imagesNear(readImage(*outside), Image(4, 3), kHalfMaxError, kHalfRmsError)) << "outside";
+}
+
+TEST_F(GpuBufferTest, CopyFromRgbaTakesOnlyEightBitColourIntoAnEmptyBuffer) {
+    const std::uint8_t pixels[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0};
+    Media::ResourceBuffer buffer(0, 0);
+    buffer.copyFromRGBA(28, pixels, 2, 2);
+    EXPECT_EQ(buffer.getFormat(), 28u);
+    Media::CpuAccessBuffer staging(2, 2, 28);
+    Media::Direct3DService::Get().context->copyResource(staging.texture, buffer.texture);
+    {
+        Media::CpuAccessBuffer::Read read(staging);
+        for (int y = 0; y < 2; ++y) {
+            EXPECT_EQ(std::memcmp(read.data() + y * read.rowPitch(), pixels + y * 8, 8), 0) << "row " << y;
+        }
+    }
+    EXPECT_NE(messageOf([&] { buffer.copyFromRGBA(28, pixels, 2, 2); }).find("already allocated resource buffer."),
+              std::string::npos);
+    Media::ResourceBuffer other(0, 0);
+    EXPECT_NE(messageOf([&] { other.copyFromRGBA(10, pixels, 2, 2); }).find("invalid pixel format."),
+              std::string::npos);
+    EXPECT_FALSE(other.texture);
+}
+
+TEST_F(GpuBufferTest, FrameAuxiliaryBuffersAppearOnFirstUseWithTheirClears) {
+    Media::RenderBuffer frame;
+    EXPECT_EQ(frame.width, 0u);
+    EXPECT_FALSE(frame.texture);
+    frame.createTexture2D(3, 2);
+    ASSERT_TRUE(frame.texture);
+    const Gpu::Texture2D* first = frame.texture.get();
+    frame.createTexture2D(3, 2);
+    EXPECT_EQ(frame.texture.get(), first) << "same size: nothing happens";
+
+    frame.clearAuxiliaryBuffers();
+    EXPECT_FALSE(frame.depthBuffer || frame.transparentBuffer || frame.transparentDepthBuffer || frame.normalBuffer ||
+                 frame.normalTransparentBuffer)
+        << "a fresh frame gets no auxiliary buffer";
+
+    Media::ResourceBuffer* normal = frame.getNormalBuffer();
+    EXPECT_EQ(frame.getNormalBuffer(), normal);
+    EXPECT_EQ(normal->getFormat(), 10u);
+    EXPECT_TRUE(imagesNear(readImage(*normal), filled(3, 2, 0, 0, 0, -1), kHalfMaxError, kHalfRmsError));
+    EXPECT_EQ(frame.getDepthBuffer()->getFormat(), 41u);
+    EXPECT_EQ(frame.getTransparentBuffer()->getFormat(), frame.getFormat());
+
+    EXPECT_THROW(frame.getShadowBuffer(0), std::out_of_range);
+    EXPECT_EQ(messageOf([&] { frame.getShadowBuffer(0); }), "invalid vector subscript");
+    frame.shadowMaps.resize(2);
+    Media::ResourceBuffer* shadow = frame.getShadowBuffer(1);
+    EXPECT_EQ(frame.getShadowBuffer(1), shadow);
+    EXPECT_FALSE(frame.shadowMaps[0]);
+    EXPECT_EQ(shadow->width, 8u);
+    EXPECT_EQ(shadow->getFormat(), 16u);
+
+    // Drawing into the normal buffer, then the per-frame clear restores it.
+    const float junk[4] = {1, 1, 1, 1};
+    normal->clear(junk);
+    frame.clearAuxiliaryBuffers();
+    EXPECT_TRUE(imagesNear(readImage(*normal), filled(3, 2, 0, 0, 0, -1), kHalfMaxError, kHalfRmsError));
+}
+
+TEST_F(GpuBufferTest, FrameReadBacks) {
+    Media::RenderBuffer frame;
+    frame.createTexture2D(3, 2);
+    const float colour[4] = {0.25f, 0.5f, 0.75f, 0.5f};
+    Media::Direct3DService::Get().context->clearRenderTargetView(frame.createRenderTargetView(), colour);
+
+    std::shared_ptr<Media::ImageBuffer> image = frame.copyToImage();
+    EXPECT_EQ(image->format, 10u);
+    EXPECT_EQ(image->width, 3u);
+    EXPECT_GE(image->pitch, 3u * 8);
+    EXPECT_TRUE(imagesNear(Image::fromHalves(3, 2, image->data(), image->pitch), filled(3, 2, 0.25f, 0.5f, 0.75f, 0.5f),
+                           kHalfMaxError, kHalfRmsError));
+
+    auto copy = frame.copyToResource(true);
+    EXPECT_TRUE(imagesNear(readImage(*copy), filled(3, 2, 0.25f, 0.5f, 0.75f, 0.5f), kHalfMaxError, kHalfRmsError));
+
+    // RGBA frames come out in tight rows although the read pitch is wider.
+    Media::RenderBuffer rgba(28);
+    rgba.createTexture2D(3, 2);
+    Media::Direct3DService::Get().context->clearRenderTargetView(rgba.createRenderTargetView(), colour);
+    std::vector<std::uint8_t> rows(3 * 2 * 4 + 4, 0xAB);
+    rgba.copyToRGBA(rows.data());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(rows[i * 4 + 0], 64, 1) << i;
+        EXPECT_NEAR(rows[i * 4 + 1], 128, 1) << i;
+        EXPECT_NEAR(rows[i * 4 + 3], 128, 1) << i;
+    }
+    EXPECT_EQ(rows[24], 0xAB) << "nothing written past the rows";
+    EXPECT_NE(messageOf([&] { frame.copyToRGBA(rows.data()); }).find("invalid pixel format."), std::string::npos);
+}
+
+TEST_F(GpuBufferTest, HoldersCreateOnceAndRetryAfterFailure) {
+    Media::ComResource<Gpu::BlendState> empty;
+    const std::string text = messageOf([&] { empty.createResource(); });
+    EXPECT_NE(text.find("resource generator not set."), std::string::npos) << text;
+    EXPECT_NE(text.find("Media::ComResource<struct ID3D11BlendState>::createResource"), std::string::npos) << text;
+
+    int calls = 0;
+    bool fail = true;
+    Media::ComResource<Gpu::BlendState> holder([&](std::shared_ptr<Gpu::BlendState>* state) {
+        ++calls;
+        if (fail) throw std::runtime_error("no");
+        Media::Direct3DService::Get().device->createBlendState(Gpu::BlendDesc{}, state);
+    });
+    EXPECT_THROW(holder.createResource(), std::runtime_error);
+    EXPECT_FALSE(holder.resource);
+    fail = false;
+    const std::shared_ptr<Gpu::BlendState> made = holder.createResource();
+    EXPECT_TRUE(made);
+    EXPECT_EQ(holder.createResource(), made);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(GpuBufferTest, ConstantBufferOfZeroBytesIsRefused) {
+    Media::ConstantBufferCommon constants;
+    const std::string text = messageOf([&] { constants.create(nullptr, 0); });
+    EXPECT_NE(text.find("Direct3DService::Get().device->CreateBuffer"), std::string::npos) << text;
+    EXPECT_NE(text.find("Media::ConstantBufferCommon::create"), std::string::npos) << text;
+    constants.create(nullptr, 32);
+    EXPECT_TRUE(constants.buffer);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "media/ImageBuffer.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using Media::BitmapInfoHeader;
+using Media::ImageBuffer;
+namespace Format = Media::ImageFormat;
+using Bytes = std::vector<std::uint8_t>;
+
+std::string errorText(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+BitmapInfoHeader headerFor(std::uint32_t format, std::uint32_t width, std::uint32_t height) {
+    BitmapInfoHeader h{};
+    ImageBuffer::getBitmapInfoHeader(h, format, width, height);
+    return h;
+}
+
+void fill(ImageBuffer& image, std::uint8_t seed) {
+    for (std::uint32_t i = 0; i < image.size; ++i) image.data()[i] = std::uint8_t(seed + i * 7);
+}
+
+TEST(ImageBufferTest, DefaultPitchIsRoundedUpTo32Bytes) {
+    struct Case {
+        std::uint32_t format, width, pitch, expectedPitch;
+    };
+    const Case cases[] = {{Format::kBGRA, 100, 0, 416}, {Format::kYUY2, 100, 0, 224}, {Format::kHalfFloat, 100, 0, 800},
+                          {Format::kRGBA, 10, 0, 64},   {Format::kBGRA, 100, 400, 400}, {Format::kYC48, 1, 0, 32}};
+    for (const Case& c : cases) {
+        const auto image = ImageBuffer::makeShared(c.format, c.width, 3, c.pitch);
+        EXPECT_EQ(image->pitch, c.expectedPitch) << c.format << " " << c.width;
+        EXPECT_EQ(image->size, c.expectedPitch * 3) << c.format;
+        EXPECT_GE(image->pixels.size(), image->size);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(image->data()) % 32, 0u);
+    }
+    EXPECT_NE(errorText([] { ImageBuffer::makeShared(2, 10, 10); }).find("image format not supported."),
+              std::string::npos);
+    EXPECT_NE(errorText([] { ImageBuffer::getDefaultPitchSize(2, 10); }).find("dxgi format = 2"), std::string::npos);
+}
+
+TEST(ImageBufferTest, ReallocationReusesMemoryThatIsLargeEnough) {
+    auto image = ImageBuffer::makeShared(Format::kBGRA, 64, 64);
+    const std::uint8_t* before = image->data();
+    image->allocate(16, 16, 0);
+    EXPECT_EQ(image->data(), before);
+    EXPECT_EQ(image->pitch, 64u);
+    EXPECT_EQ(image->size, 64u * 16);
+    image->allocate(16, 16, 100);  // a new pitch resizes in place
+    EXPECT_EQ(image->pitch, 100u);
+    EXPECT_EQ(image->size, 1600u);
+}
+
+TEST(ImageBufferTest, BitmapInfoHeaderDescribesEveryDibFormat) {
+    struct Case {
+        std::uint32_t format, width;
+        std::uint16_t bits;
+        const char* fourcc;  // null: BI_RGB
+        std::uint32_t rowBytes;
+    };
+    const Case cases[] = {{Format::kBGRX, 5, 24, nullptr, 16}, {Format::kYC48, 3, 48, "YC48", 20},
+                          {Format::kHalfFloat, 3, 64, "HF64", 24}, {Format::kUNorm16, 1, 64, "PA64", 8},
+                          {Format::kBGRA, 3, 32, nullptr, 12},     {Format::kYUY2, 3, 16, "YUY2", 8}};
+    for (const Case& c : cases) {
+        const BitmapInfoHeader h = headerFor(c.format, c.width, 7);
+        EXPECT_EQ(h.biSize, 40u);
+        EXPECT_EQ(h.biWidth, std::int32_t(c.width));
+        EXPECT_EQ(h.biHeight, 7);
+        EXPECT_EQ(h.biPlanes, 1);
+        EXPECT_EQ(h.biBitCount, c.bits) << c.format;
+        const std::uint32_t compression =
+            c.fourcc ? Media::makeFourCC(c.fourcc[0], c.fourcc[1], c.fourcc[2], c.fourcc[3]) : Media::kBiRgb;
+        EXPECT_EQ(h.biCompression, compression) << c.format;
+        EXPECT_EQ(h.biSizeImage, c.rowBytes * 7) << c.format;
+    }
+    BitmapInfoHeader untouched{};
+    const std::string text = errorText([&] { ImageBuffer::getBitmapInfoHeader(untouched, Format::kRGBA, 4, 4); });
+    EXPECT_NE(text.find("image format not supported."), std::string::npos) << text;
+    EXPECT_NE(text.find("dxgi format = 28"), std::string::npos) << text;
+    EXPECT_EQ(untouched.biSize, 0u);
+}
+
+TEST(ImageBufferTest, TwentyFourBitDibIsBottomUpWithAPaddingByte) {
+    // 2 × 2: the first DIB row (the bottom row) holds A and B, the second C and D; rows padded to 8 bytes.
+    const Bytes dib = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+    ImageBuffer image(Format::kBGRX);
+    image.allocate(2, 2);
+    image.convertFrom(headerFor(Format::kBGRX, 2, 2), dib.data(), dib.size());
+    const Bytes top(image.row(0), image.row(0) + 8), bottom(image.row(1), image.row(1) + 8);
+    EXPECT_EQ(top, (Bytes{7, 8, 9, 0, 10, 11, 12, 0}));
+    EXPECT_EQ(bottom, (Bytes{1, 2, 3, 0, 4, 5, 6, 0}));
+
+    Bytes back(dib.size(), 0xEE);
+    image.convertTo(headerFor(Format::kBGRX, 2, 2), back.data(), back.size());
+    EXPECT_EQ(Bytes(back.begin(), back.begin() + 6), Bytes(dib.begin(), dib.begin() + 6));
+    EXPECT_EQ(Bytes(back.begin() + 8, back.begin() + 14), Bytes(dib.begin() + 8, dib.begin() + 14));
+}
+
+TEST(ImageBufferTest, EveryDibFormatRoundTrips) {
+    for (std::uint32_t format : {Format::kHalfFloat, Format::kUNorm16, Format::kYC48, Format::kBGRA, Format::kBGRX,
+                                 Format::kYUY2}) {
+        for (std::uint32_t pitch : {0u, 200u}) {  // default pitch and one wider than the rows
+            ImageBuffer image(format);
+            image.allocate(5, 3, pitch);
+            fill(image, std::uint8_t(format));
+            if (format == Format::kBGRX)  // the unused byte does not survive a 24-bit DIB
+                for (std::uint32_t y = 0; y < 3; ++y)
+                    for (int x = 0; x < 5; ++x) image.row(y)[x * 4 + 3] = 0;
+            if (format == Format::kYC48)  // nor the fourth value of a 48-bit one
+                for (std::uint32_t y = 0; y < 3; ++y)
+                    for (int x = 0; x < 5; ++x) image.row(y)[x * 8 + 6] = image.row(y)[x * 8 + 7] = 0;
+            const BitmapInfoHeader h = headerFor(format, 5, 3);
+            Bytes dib(h.biSizeImage);
+            image.convertTo(h, dib.data(), dib.size());
+            ImageBuffer copy(format);
+            copy.allocate(5, 3, pitch);
+            copy.convertFrom(h, dib.data(), dib.size());
+            const std::size_t rowBytes = format == Format::kYUY2 ? 12 : ImageBuffer::bytesPerPixel(format) * 5;
+            for (std::uint32_t y = 0; y < 3; ++y)
+                EXPECT_EQ(std::memcmp(copy.row(y), image.row(y), rowBytes), 0) << format << " row " << y;
+        }
+    }
+}
+
+TEST(ImageBufferTest, MismatchedBitCountZeroesTheImageWithAWarning) {
+    ::Test::LogCapture log;
+    ImageBuffer image(Format::kBGRX);
+    image.allocate(2, 2);
+    fill(image, 1);
+    const Bytes dib(16, 0xAB);
+    image.convertFrom(headerFor(Format::kBGRA, 2, 2), dib.data(), dib.size());
+    for (std::uint32_t i = 0; i < image.size; ++i) ASSERT_EQ(image.data()[i], 0) << i;
+    const auto warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].place, "Media::ImageBuffer::convertFrom");
+    EXPECT_NE(warnings[0].message.find("bit=32 fcc=0000"), std::string::npos) << warnings[0].message;
+
+    // convertTo leaves the DIB untouched for such a pair.
+    Bytes out(16, 0x5A);
+    image.convertTo(headerFor(Format::kBGRA, 2, 2), out.data(), out.size());
+    EXPECT_EQ(out, Bytes(16, 0x5A));
+}
+
+TEST(ImageBufferTest, HeaderThatDoesNotFitTheImageIsRefused) {
+    ImageBuffer image(Format::kBGRA);
+    image.allocate(4, 4);
+    fill(image, 3);
+    const Bytes before(image.data(), image.data() + image.size);
+    Bytes dib(4 * 4 * 4 * 4, 0);  // four times what a 4 × 4 picture needs
+
+    struct Case {
+        const char* name;
+        BitmapInfoHeader header;
+        std::size_t dibSize;
+    };
+    BitmapInfoHeader wider = headerFor(Format::kBGRA, 8, 4), taller = headerFor(Format::kBGRA, 4, 8),
+                     flipped = headerFor(Format::kBGRA, 4, 4), ok = headerFor(Format::kBGRA, 4, 4);
+    flipped.biHeight = -4;
+    const Case cases[] = {{"wider", wider, dib.size()},
+                          {"taller", taller, dib.size()},
+                          {"negative height", flipped, dib.size()},
+                          {"dib smaller than its header says", ok, 4 * 4 * 4 - 1}};
+    for (const Case& c : cases) {
+        const std::string text = errorText([&] { image.convertFrom(c.header, dib.data(), c.dibSize); });
+        EXPECT_NE(text.find("DIB header does not match the image."), std::string::npos) << c.name << ": " << text;
+        EXPECT_EQ(Bytes(image.data(), image.data() + image.size), before) << c.name;
+        EXPECT_FALSE(errorText([&] { image.convertTo(c.header, dib.data(), c.dibSize); }).empty()) << c.name;
+    }
+
+    // An image whose pitch is narrower than its rows cannot take a DIB either.
+    ImageBuffer narrow(Format::kBGRA);
+    narrow.allocate(4, 4, 8);
+    EXPECT_FALSE(errorText([&] { narrow.convertFrom(ok, dib.data(), dib.size()); }).empty());
+}
+
+TEST(ImageBufferTest, PackYuy2TakesTheChromaOfTheFirstPixelOfEachPair) {
+    // Width 4: pixels p0..p3 with Y = 10 + i, U = 20 + i, V = 30 + i.
+    Bytes source(4 * 4);
+    for (int i = 0; i < 4; ++i) source[i * 4] = 10 + i, source[i * 4 + 1] = 20 + i, source[i * 4 + 2] = 30 + i;
+    ImageBuffer image;
+    image.packYUY2(source.data(), 4, 1, 16);
+    EXPECT_EQ(image.format, Format::kYUY2);
+    EXPECT_EQ(Bytes(image.row(0), image.row(0) + 8), (Bytes{10, 20, 11, 30, 12, 22, 13, 32}));
+
+    // Width 3, two rows, a source of exactly 3 pixels a row: the last pair repeats its only luma, and no
+    // byte past a row is read (the sanitizer build would see it).
+    std::vector<std::uint8_t> exact(3 * 4 * 2);
+    for (int i = 0; i < 6; ++i) exact[i * 4] = 50 + i, exact[i * 4 + 1] = 60 + i, exact[i * 4 + 2] = 70 + i;
+    ImageBuffer odd;
+    odd.packYUY2(exact.data(), 3, 2, 12);
+    EXPECT_EQ(Bytes(odd.row(0), odd.row(0) + 8), (Bytes{50, 60, 51, 70, 52, 62, 52, 72}));
+    EXPECT_EQ(Bytes(odd.row(1), odd.row(1) + 8), (Bytes{53, 63, 54, 73, 55, 65, 55, 75}));
+
+    EXPECT_FALSE(errorText([&] { odd.packYUY2(exact.data(), 3, 2, 8); }).empty());
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "media/ImageService.h"
+#include "support/TempDir.h"
+#include "system/Utf8.h"
+
+namespace {
+
+using Media::ImageBuffer;
+using Media::ImageService;
+namespace Format = Media::ImageFormat;
+
+std::wstring wide(const std::filesystem::path& p) { return System::utf8ToWide(p.string()); }
+
+std::string errorText(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// A 10 × 10 image of format 87 with a horizontal ramp, premultiplied alpha falling down the rows.
+std::shared_ptr<ImageBuffer> ramp(std::uint32_t format) {
+    auto image = ImageBuffer::makeShared(format, 10, 10);
+    for (std::uint32_t y = 0; y < 10; ++y)
+        for (std::uint32_t x = 0; x < 10; ++x) {
+            std::uint8_t* p = image->row(y) + x * 4;
+            const std::uint8_t a = format == Format::kBGRA ? std::uint8_t(255 - y * 20) : 255;
+            p[0] = std::uint8_t(x * 20 * a / 255), p[1] = std::uint8_t(100 * a / 255), p[2] = 0, p[3] = a;
+        }
+    return image;
+}
+
+// The first quantisation value of a JPEG file (the DC step of the luma table).
+int firstQuantisationValue(const std::string& file) {
+    for (std::size_t i = 2; i + 5 < file.size(); ++i)
+        if (std::uint8_t(file[i]) == 0xFF && std::uint8_t(file[i + 1]) == 0xDB) return std::uint8_t(file[i + 5]);
+    return -1;
+}
+
+TEST(ImageServiceTest, PngSaveAndLoadRoundTrip) {
+    ::Test::TempDir dir;
+    const ImageService service;
+    const auto image = ramp(Format::kBGRA);
+    const std::wstring path = wide(dir.file("ramp.png"));
+    service.saveToFile(path, image->data(), 10, 10, image->pitch, ImageService::SourceFormat::PBGRA32,
+                       ImageService::Container::Png);
+
+    std::uint32_t format = 0, width = 0, height = 0;
+    EXPECT_TRUE(service.canLoadFile(path, &format, &width, &height));
+    EXPECT_EQ(format, Format::kRGBA);
+    EXPECT_EQ(width, 10u);
+    EXPECT_EQ(height, 10u);
+
+    const auto loaded = service.loadFromFile(path);
+    EXPECT_EQ(loaded->format, Format::kRGBA);
+    EXPECT_EQ(loaded->pitch, 64u);  // 40 rounded up to 32
+    // Straight RGBA now: B, G, R, A premultiplied became R, G, B, A straight.
+    for (std::uint32_t y = 0; y < 10; y += 3)
+        for (std::uint32_t x = 0; x < 10; x += 3) {
+            const std::uint8_t* src = image->row(y) + x * 4;
+            const std::uint8_t* got = loaded->row(y) + x * 4;
+            const int a = src[3];
+            EXPECT_EQ(got[3], a);
+            EXPECT_NEAR(got[2] * a / 255.0, src[0], 1.0) << x << "," << y;
+            EXPECT_NEAR(got[1] * a / 255.0, src[1], 1.0) << x << "," << y;
+            EXPECT_EQ(got[0], 0);
+        }
+}
+
+TEST(ImageServiceTest, JpegQualityIsPassedToTheEncoder) {
+    ::Test::TempDir dir;
+    const ImageService service;
+    const auto image = ramp(Format::kBGRX);
+    const std::wstring q85 = wide(dir.file("q85.jpg")), q50 = wide(dir.file("q50.jpg"));
+    service.saveJpegFile(*image, q85, 85);
+    service.saveJpegFile(*image, q50, 50);
+    // The standard luma table starts at 16, scaled by 200 - 2q percent above quality 50.
+    EXPECT_EQ(firstQuantisationValue(::Test::TempDir::read(dir.file("q85.jpg"))), (16 * 30 + 50) / 100);
+    EXPECT_EQ(firstQuantisationValue(::Test::TempDir::read(dir.file("q50.jpg"))), 16);
+
+    const auto loaded = service.loadFromFile(q85);
+    EXPECT_EQ(loaded->width, 10u);
+    EXPECT_NEAR(loaded->row(5)[1], 100, 8);  // green channel of the ramp
+    EXPECT_EQ(loaded->row(5)[3], 255);
+
+    const auto wrong = ImageBuffer::makeShared(Format::kHalfFloat, 2, 2);
+    EXPECT_NE(errorText([&] { service.saveJpegFile(*wrong, q85, 85); }).find("dxgi format = 10"), std::string::npos);
+}
+
+TEST(ImageServiceTest, FailedSavesLeaveNoFileAndKeepTheOldOne) {
+    ::Test::TempDir dir;
+    const ImageService service;
+    const auto image = ramp(Format::kBGRX);
+
+    // A folder that does not exist: an error, and no file appears.
+    const auto missing = dir.file("no/such/folder/out.png");
+    EXPECT_FALSE(errorText([&] {
+                     service.saveToFile(wide(missing), image->data(), 10, 10, image->pitch,
+                                        ImageService::SourceFormat::BGR32, ImageService::Container::Png);
+                 }).empty());
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    // A save that fails while encoding leaves the previous file as it was, and nothing beside it.
+    const auto existing = dir.write("old.png", "previous content");
+    const std::string text = errorText([&] {
+        service.saveToFile(wide(existing), nullptr, 10, 10, 64, ImageService::SourceFormat::BGR32,
+                           ImageService::Container::Png);
+    });
+    EXPECT_NE(text.find("image file can not be encoded."), std::string::npos) << text;
+    EXPECT_EQ(::Test::TempDir::read(existing), "previous content");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+
+    // A successful save replaces it.
+    service.saveToFile(wide(existing), image->data(), 10, 10, image->pitch, ImageService::SourceFormat::BGR32,
+                       ImageService::Container::Png);
+    EXPECT_EQ(service.loadFromFile(wide(existing))->width, 10u);
+}
+
+TEST(ImageServiceTest, UnreadableFilesGiveClearErrors) {
+    ::Test::TempDir dir;
+    const ImageService service;
+    const std::string missing = errorText([&] { service.loadFromFile(wide(dir.file("absent.png"))); });
+    EXPECT_NE(missing.find("failed to open file."), std::string::npos) << missing;
+
+    const auto text = dir.write("notes.png", "this is not an image");
+    const std::string notImage = errorText([&] { service.loadFromFile(wide(text)); });
+    EXPECT_NE(notImage.find("image file can not be decoded."), std::string::npos) << notImage;
+    EXPECT_NE(notImage.find("notes.png"), std::string::npos) << notImage;
+    EXPECT_NE(errorText([&] { service.canLoadFile(wide(text), nullptr, nullptr, nullptr); }), "");
+
+    // A PNG cut short names the format and the reason.
+    const auto image = ramp(Format::kBGRX);
+    const std::wstring good = wide(dir.file("good.png"));
+    service.saveToFile(good, image->data(), 10, 10, image->pitch, ImageService::SourceFormat::BGR32,
+                       ImageService::Container::Png);
+    std::string bytes = ::Test::TempDir::read(dir.file("good.png"));
+    const auto cut = dir.write("cut.png", bytes.substr(0, bytes.size() - 30));
+    const std::string truncated = errorText([&] { service.loadFromFile(wide(cut)); });
+    EXPECT_NE(truncated.find("PNG: "), std::string::npos) << truncated;
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// Pixel and compute shaders: run-time compilation and its errors, the draw callback chosen by the input
+// signature, the draw family's binding convention, and dispatch.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "media/ComputeShader.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/Direct3DFixture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using GpuTest::Image;
+using GpuTest::imagesNear;
+using GpuTest::kHalfMaxError;
+using GpuTest::kHalfRmsError;
+using MediaTest::filled;
+using MediaTest::makeBuffer;
+using MediaTest::pixelShader;
+using MediaTest::readImage;
+
+class PixelShaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(MediaTest::direct3D().service); }
+    Media::Direct3DService& d3d() { return *MediaTest::direct3D().service; }
+};
+
+std::string messageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST_F(PixelShaderTest, InputSignatureChoosesTheDrawCallback) {
+    struct Case {
+        const char* inputs;
+        int expected;  // 0 nothing, 1 position quad, 2 position-and-texture quad
+    };
+    const Case cases[] = {
+        {"float4 pos : SV_Position", 1},
+        {"float4 pos : SV_Position, float2 uv : TEXCOORD", 2},
+        {"float4 pos : SV_Position, float2 uv : TEXCOORD, float4 col : COLOR", 0},
+        {"float2 uv : TEXCOORD", 0},
+        {"float2 uv : TEXCOORD, float4 pos : SV_Position", 0},
+        {"float4 pos : SV_Position, int2 uv : TEXCOORD", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inputs);
+        // Unused inputs stay in the signature.
+        auto shader = pixelShader(std::string("float4 main(") + c.inputs + ") : SV_Target { return 0.5; }");
+        auto target = makeBuffer(filled(2, 2, 0, 0, 0, 0));
+        Media::ConstantBufferCommon none;
+        shader->drawGenerate(*target, none, nullptr);
+        const float drawn = readImage(*target).at(1, 1)[0];
+        EXPECT_EQ(drawn, c.expected ? 0.5f : 0.0f);
+        const auto* fn = shader->drawCallback.target<void (*)(Media::PixelShader&, const std::shared_ptr<Gpu::BlendState>&,
+                                                               const float*)>();
+        if (c.expected == 1) {
+            ASSERT_TRUE(fn);
+            EXPECT_EQ(*fn, &Media::PixelShader::drawQuadPosition);
+        } else if (c.expected == 2) {
+            ASSERT_TRUE(fn);
+            EXPECT_EQ(*fn, &Media::PixelShader::drawQuadPosUv);
+        } else {
+            EXPECT_FALSE(fn) << "keeps the callback that draws nothing";
+        }
+    }
+}
+
+TEST_F(PixelShaderTest, CompileErrorsCarryTheCompilerText) {
+    const std::string syntax = messageOf([] { pixelShader("float4 main( : SV_Target { return 0; }"); });
+    EXPECT_NE(syntax.find("D3DCompile() failed"), std::string::npos) << syntax;
+    EXPECT_NE(syntax.find("Media::ShaderCompile::compileFromMemory"), std::string::npos) << syntax;
+    EXPECT_NE(syntax.find("test.hlsl"), std::string::npos) << "the note names the source: " << syntax;
+
+    const std::string undeclared =
+        messageOf([] { pixelShader("float4 main(float4 p : SV_Position) : SV_Target { return missing; }"); });
+    EXPECT_NE(undeclared.find("missing"), std::string::npos) << undeclared;
+
+    const std::string entry = messageOf([] {
+        Media::PixelShader shader;
+        shader.compileFromMemory("test.hlsl", "float4 other() : SV_Target { return 0; }", "main");
+    });
+    EXPECT_NE(entry.find("D3DCompile() failed"), std::string::npos) << entry;
+}
+
+TEST_F(PixelShaderTest, IncludesAreFoundBesideTheSource) {
+    ::Test::TempDir dir;
+    const std::string folder = dir.path().string();
+    {
+        std::ofstream(folder + "/common.hlsli") << "float4 half_grey() { return 0.5; }\n";
+    }
+    const std::string source = "#include \"common.hlsli\"\n"
+                               "float4 main(float4 p : SV_Position) : SV_Target { return half_grey(); }\n";
+    Media::PixelShader shader;
+    shader.compileFromMemory((folder + "/main.hlsl").c_str(), source.c_str(), "main");
+    auto target = makeBuffer(filled(1, 1, 0, 0, 0, 0));
+    Media::ConstantBufferCommon none;
+    shader.drawGenerate(*target, none, nullptr);
+    EXPECT_EQ(readImage(*target).at(0, 0)[0], 0.5f);
+
+    const std::string missing = messageOf([&] {
+        Media::PixelShader other;
+        other.compileFromMemory((folder + "/main.hlsl").c_str(), "#include \"absent.hlsli\"\nfloat4 main() : SV_Target { return 0; }",
+                                "main");
+    });
+    EXPECT_NE(missing.find("absent.hlsli"), std::string::npos) << missing;
+}
+
+TEST_F(PixelShaderTest, LoadingCodeOfAnotherStageFails) {
+    const Media::ShaderBlob compute = Media::ShaderCompile::compileFromMemory(
+        "test.hlsl", "[numthreads(1, 1, 1)] void main() {}", "main", "cs_5_0");
+    Media::PixelShader shader;
+    const std::string text = messageOf([&] { shader.loadFromMemory(compute.data(), compute.size() * 4); });
+    EXPECT_NE(text.find("Direct3D.device->CreatePixelShader"), std::string::npos) << text;
+    EXPECT_NE(text.find("Media::PixelShader::loadFromMemory"), std::string::npos) << text;
+
+    const Media::ShaderBlob pixel = Media::ShaderCompile::compileFromMemory(
+        "test.hlsl", "float4 main() : SV_Target { return 0; }", "main", "ps_5_0");
+    Media::ComputeShader computeShader;
+    const std::string other = messageOf([&] { computeShader.loadFromMemory(pixel.data(), pixel.size() * 4); });
+    EXPECT_NE(other.find("Direct3D.device->CreateComputeShader"), std::string::npos) << other;
+}
+
+TEST_F(PixelShaderTest, PassesChainAndConstantsAndSourcesBindAtTheirSlots) {
+    // out = t0 * scale + t1
+    auto shader = pixelShader(R"(
+        Texture2D texture0 : register(t0);
+        Texture2D texture1 : register(t1);
+        float4 main(float4 pos : SV_Position) : SV_Target {
+            int3 p = int3(pos.xy, 0);
+            return texture0.Load(p) + texture1.Load(p);
+        })");
+    auto scale = pixelShader(R"(
+        cbuffer Constant : register(b0) { float alpha; int2 offset; };
+        Texture2D texture0 : register(t0);
+        float4 main(float4 pos : SV_Position) : SV_Target {
+            return texture0.Load(int3(int2(pos.xy) + offset, 0)) * alpha;
+        })");
+    auto a = makeBuffer(filled(2, 2, 0.25f, 0, 0, 0.25f));
+    auto b = makeBuffer(filled(2, 2, 0, 0.5f, 0, 0.25f));
+    auto sum = makeBuffer(Image(2, 2));
+    shader->draw2(*sum, *a, *b, nullptr);
+    // The first pass's target is the next pass's source.
+    Media::ConstantBuffer<std::array<std::uint8_t, 16>> constants;
+    constants.create();
+    const float alpha = 2.0f;
+    const std::int32_t offset[2] = {1, 0};
+    std::memcpy(constants.data.data(), &alpha, 4);
+    std::memcpy(constants.data.data() + 4, offset, 8);
+    constants.update();
+    auto scaled = makeBuffer(Image(2, 2));
+    scale->draw(*scaled, *sum, constants, nullptr);
+    Image expected(2, 2);
+    for (std::uint32_t y = 0; y < 2; ++y) expected.set(0, y, 0.5f, 1.0f, 0, 1.0f);  // column 1 shifted in
+    EXPECT_TRUE(imagesNear(readImage(*scaled), expected, kHalfMaxError, kHalfRmsError));
+    // and sum can be drawn into again right away
+    shader->draw2(*sum, *scaled, *a, nullptr);
+    Image again = expected;
+    for (std::uint32_t y = 0; y < 2; ++y) {
+        for (std::uint32_t x = 0; x < 2; ++x) {
+            float* p = again.at(x, y);
+            p[0] += 0.25f;
+            p[3] += 0.25f;
+        }
+    }
+    EXPECT_TRUE(imagesNear(readImage(*sum), again, kHalfMaxError, kHalfRmsError));
+}
+
+TEST_F(PixelShaderTest, DrawsToTheFrameWithABlendFactor) {
+    // Blend entry 20: factor × source + (1 − factor) × target.
+    auto copy = pixelShader(R"(
+        Texture2D texture0 : register(t0);
+        float4 main(float4 pos : SV_Position) : SV_Target { return texture0.Load(int3(pos.xy, 0)); })");
+    Media::RenderBuffer frame;
+    frame.createTexture2D(2, 1);
+    const float black[4] = {0, 0, 0, 1};
+    d3d().context->clearRenderTargetView(frame.createRenderTargetView(), black);
+    auto white = makeBuffer(filled(2, 1, 1, 1, 1, 1));
+    const float factor[4] = {0.25f, 0.25f, 0.25f, 0.25f};
+    copy->drawToRenderBlendFactor(frame, *white, d3d().blendStates->get(20), factor);
+    const Image result = MediaTest::readImage(frame.texture);
+    EXPECT_TRUE(imagesNear(result, filled(2, 1, 0.25f, 0.25f, 0.25f, 1.0f), kHalfMaxError, kHalfRmsError));
+}
+
+TEST_F(PixelShaderTest, DispatchBindsItsShaderOnce) {
+    Media::ComputeShader shader;
+    shader.compileFromMemory("test.hlsl", R"(
+        RWTexture2D<float4> dst : register(u0);
+        [numthreads(1, 1, 1)]
+        void main(uint3 id : SV_DispatchThreadID) { dst[id.xy] = dst[id.xy] + float4(0.25, 0, 0, 0); })",
+                             "main");
+    auto target = makeBuffer(filled(2, 2, 0, 0, 0, 1));
+    d3d().setComputeUnorderedAccessView(0, *target);
+    const std::uint64_t before = d3d().context->callCounts().setComputeShader;
+    shader.dispatch(2, 2, 1);
+    shader.dispatch(2, 2, 1);
+    EXPECT_EQ(d3d().context->callCounts().setComputeShader - before, 1u);
+    std::shared_ptr<Gpu::UnorderedAccessView> none;
+    d3d().context->setComputeUnorderedAccessViews(0, 1, &none);
+    EXPECT_TRUE(imagesNear(readImage(*target), filled(2, 2, 0.5f, 0, 0, 1), kHalfMaxError, kHalfRmsError));
+}
+
+}  // namespace

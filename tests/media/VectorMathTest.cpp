@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "media/VectorMath.h"
+
+namespace {
+
+using Media::Float4;
+using Media::Matrix4;
+
+void expectNear(const Float4& actual, const Float4& expected, float tolerance = 1e-5f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+    EXPECT_NEAR(actual.w, expected.w, tolerance);
+}
+
+Matrix4 rotationZ(float angle) {
+    Matrix4 r = Matrix4::identity();
+    r.m[0][0] = std::cos(angle);
+    r.m[0][1] = std::sin(angle);
+    r.m[1][0] = -std::sin(angle);
+    r.m[1][1] = std::cos(angle);
+    return r;
+}
+
+TEST(VectorMathTest, ProductAppliesTheLeftFactorFirst) {
+    const Matrix4 move = Matrix4::translation(1, 0, 0);
+    const Matrix4 scale = Matrix4::scaling(2, 2, 2);
+    const Float4 origin{0, 0, 0, 1};
+    expectNear(Media::transformVector4(origin, Media::multiplyMatrix(move, scale)), {2, 0, 0, 1});
+    expectNear(Media::transformVector4(origin, Media::multiplyMatrix(scale, move)), {1, 0, 0, 1});
+}
+
+TEST(VectorMathTest, RowVectorsPutTheTranslationInRowThree) {
+    const Matrix4 move = Matrix4::translation(3, -4, 5);
+    expectNear(Media::transformVector4({1, 1, 1, 1}, move), {4, -3, 6, 1});
+    // A direction (w = 0) is not moved.
+    expectNear(Media::transformVector4({1, 1, 1, 0}, move), {1, 1, 1, 0});
+    // Rotation by +90° about z turns +x into +y.
+    expectNear(Media::transformVector4({1, 0, 0, 1}, rotationZ(std::numbers::pi_v<float> / 2)), {0, 1, 0, 1});
+}
+
+TEST(VectorMathTest, InverseTimesMatrixIsTheIdentity) {
+    Matrix4 m = Media::multiplyMatrix(Media::multiplyMatrix(Matrix4::scaling(2, 3, 0.5f), rotationZ(0.7f)),
+                                      Matrix4::translation(10, -20, 30));
+    float determinant = 0;
+    Media::invertMatrix(m, &determinant);
+    EXPECT_NEAR(determinant, 3.0f, 1e-4f);  // the scale's volume; rotation and translation keep it
+
+    m.m[0][3] = 0.001f;  // a perspective term, so that the last column is exercised too
+    const Matrix4 inverse = Media::invertMatrix(m);
+    const Matrix4 product = Media::multiplyMatrix(inverse, m);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(product.m[i][j], i == j ? 1.0f : 0.0f, 1e-4f) << i << "," << j;
+}
+
+TEST(VectorMathTest, SingularMatrixGivesNonFiniteValues) {
+    Matrix4 flat = Matrix4::identity();
+    flat.m[2][2] = 0;  // all-zero third row
+    float determinant = 1;
+    const Matrix4 inverse = Media::invertMatrix(flat, &determinant);
+    EXPECT_EQ(determinant, 0.0f);
+    bool anyNonFinite = false;
+    for (const auto& row : inverse.m)
+        for (float v : row) anyNonFinite |= !std::isfinite(v);
+    EXPECT_TRUE(anyNonFinite);
+}
+
+TEST(VectorMathTest, StreamTransformHonoursStrides) {
+    struct Record {
+        Float4 point;
+        Float4 other;
+    };
+    Record in[3] = {{{1, 0, 0, 1}, {9, 9, 9, 9}}, {{0, 1, 0, 1}, {9, 9, 9, 9}}, {{0, 0, 1, 1}, {9, 9, 9, 9}}};
+    Float4 out[3];
+    Media::transformVector4Stream(out, sizeof(Float4), &in[0].point, sizeof(Record), 3, Matrix4::translation(1, 2, 3));
+    expectNear(out[0], {2, 2, 3, 1});
+    expectNear(out[1], {1, 3, 3, 1});
+    expectNear(out[2], {1, 2, 4, 1});
+    // In place, tightly packed.
+    Media::transformVector4Stream(out, out, 3, Matrix4::scaling(2, 2, 2));
+    expectNear(out[2], {2, 4, 8, 1});
+}
+
+TEST(VectorMathTest, SinCosAgreesWithTheStandardFunctions) {
+    const float pi = std::numbers::pi_v<float>;
+    struct Case {
+        float angle;
+        float sine;
+        float cosine;
+    };
+    const Case cases[] = {{0, 0, 1}, {pi, 0, -1}, {-3 * pi / 4, -std::sqrt(0.5f), -std::sqrt(0.5f)},
+                          {pi / 2, 1, 0}, {-pi / 2, -1, 0}, {7.5f, std::sin(7.5f), std::cos(7.5f)}};
+    for (const Case& c : cases) {
+        float s = 2, co = 2;
+        Media::scalarSinCos(&s, &co, c.angle);
+        EXPECT_NEAR(s, c.sine, 2e-6f) << c.angle;
+        EXPECT_NEAR(co, c.cosine, 2e-6f) << c.angle;
+    }
+    // A sweep over several turns stays within single precision of the standard functions; far from 0 the
+    // reduction of the angle itself loses the bits of a float.
+    float worst = 0;
+    for (float a = -20; a <= 20; a += 0.01f) {
+        float s, co;
+        Media::scalarSinCos(&s, &co, a);
+        worst = std::max({worst, std::abs(s - std::sin(a)), std::abs(co - std::cos(a))});
+    }
+    EXPECT_LT(worst, 5e-6f);
+    float s, co;
+    Media::scalarSinCos(&s, &co, -100.25f);
+    EXPECT_NEAR(s, std::sin(-100.25f), 2e-5f);
+    EXPECT_NEAR(co, std::cos(-100.25f), 2e-5f);
+}
+
+}  // namespace

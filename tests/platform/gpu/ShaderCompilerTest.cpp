@@ -1,0 +1,162 @@
+// The HLSL compiler and reflection of the GPU layer: profiles, errors, includes, the signature as declared,
+// semantic names and registers, and the code the device refuses.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/gpu/GpuPass.h"
+#include "platform/gpu/ShaderReflection.h"
+#include "support/TempDir.h"
+
+namespace {
+
+Gpu::ShaderReflection reflect(const std::vector<std::uint32_t>& code) {
+    Gpu::ShaderReflection r;
+    std::string error;
+    EXPECT_EQ(Gpu::reflectShader(code.data(), code.size() * 4, &r, &error), Gpu::S_OK) << error;
+    return r;
+}
+
+TEST(ShaderCompiler, ErrorsAndProfiles) {
+    struct Case {
+        const char* source;
+        const char* profile;
+        Gpu::HResult expected;
+        const char* inMessage;
+    };
+    const Case cases[] = {
+        {"float4 main() : SV_Target { return 0; }", "ps_5_0", Gpu::S_OK, nullptr},
+        {"float4 main() : SV_Target { return 0; }", "ps_4_0", Gpu::S_OK, nullptr},
+        {"float4 main() : SV_Target { return 0; }", "gs_5_0", Gpu::E_INVALIDARG, "gs_5_0"},
+        {"float4 main() : SV_Target { return 0 }", "ps_5_0", Gpu::E_COMPILE, "test.hlsl:1"},
+        {"float4 main() : SV_Target { return undefinedName; }", "ps_5_0", Gpu::E_COMPILE, "undefinedName"},
+        {"float4 other() : SV_Target { return 0; }", "ps_5_0", Gpu::E_COMPILE, "main"},
+        {"[numthreads(4, 2, 1)] void main() {}", "cs_5_0", Gpu::S_OK, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        Gpu::CompileRequest request;
+        request.source = c.source;
+        request.length = std::strlen(c.source);
+        request.sourceName = "test.hlsl";
+        request.profile = c.profile;
+        Gpu::CompileResult result;
+        EXPECT_EQ(Gpu::compileShader(request, &result), c.expected) << result.messages;
+        if (c.inMessage) {
+            EXPECT_NE(result.messages.find(c.inMessage), std::string::npos) << result.messages;
+            EXPECT_TRUE(result.code.empty());
+        } else {
+            EXPECT_FALSE(result.code.empty());
+        }
+    }
+}
+
+TEST(ShaderCompiler, IncludesAreFoundBesideTheIncludingFileThenInTheFolders) {
+    ::Test::TempDir dir;
+    dir.write("src/main.hlsl", "");
+    dir.write("src/sub/a.hlsli", "#include \"b.hlsli\"\nfloat a() { return b(); }\n");  // b beside a
+    dir.write("src/sub/b.hlsli", "float b() { return 0.5; }\n");
+    dir.write("shared/c.hlsli", "float c() { return 0.25; }\n");
+    const std::string source = "#include \"sub/a.hlsli\"\n#include <c.hlsli>\n"
+                               "float4 main() : SV_Target { return a() + c(); }\n";
+    const std::string name = dir.file("src/main.hlsl").string();
+    Gpu::CompileRequest request;
+    request.source = source.data();
+    request.length = source.size();
+    request.sourceName = name.c_str();
+    request.profile = "ps_5_0";
+    request.includeFolders = {dir.file("shared").string()};
+    Gpu::CompileResult result;
+    ASSERT_EQ(Gpu::compileShader(request, &result), Gpu::S_OK) << result.messages;
+    EXPECT_EQ(result.includedFiles.size(), 3u);
+    request.includeFolders.clear();
+    EXPECT_EQ(Gpu::compileShader(request, &result), Gpu::E_COMPILE);
+    EXPECT_NE(result.messages.find("c.hlsli"), std::string::npos) << result.messages;
+}
+
+TEST(ShaderCompiler, TheSignatureIsKeptAsDeclared) {
+    std::string messages;
+    const auto code = GpuTest::compile(R"(
+        struct In { float4 pos : SV_Position; float2 uv : TEXCOORD1; int2 index : BLENDINDICES; uint flags : Flags; };
+        struct Out { float4 c0 : SV_Target0; float4 c1 : SV_Target1; };
+        Texture2D t : register(t3);
+        SamplerState s : register(s2);
+        cbuffer C : register(b1) { float k; };
+        RWTexture2D<float> u : register(u4);
+        Out main(In i, bool front : SV_IsFrontFace) {
+            Out o;
+            o.c0 = t.Sample(s, i.uv) * k;  // pos, index, flags and front are never read
+            o.c1 = u[int2(0, 0)];
+            return o;
+        })", "ps_5_0", &messages);
+    ASSERT_FALSE(code.empty()) << messages;
+    const Gpu::ShaderReflection r = reflect(code);
+    EXPECT_EQ(r.stage, Gpu::ShaderStage::Pixel);
+    ASSERT_EQ(r.inputs.size(), 5u) << "unused inputs stay in the signature";
+    struct Expect {
+        const char* name;
+        std::uint32_t index;
+        Gpu::ComponentType type;
+        std::uint8_t mask;
+        bool systemValue;
+    };
+    const Expect expected[] = {{"SV_Position", 0, Gpu::ComponentType::Float32, 0xF, true},
+                               {"TEXCOORD", 1, Gpu::ComponentType::Float32, 0x3, false},
+                               {"BLENDINDICES", 0, Gpu::ComponentType::SInt32, 0x3, false},
+                               {"FLAGS", 0, Gpu::ComponentType::UInt32, 0x1, false},
+                               {"SV_IsFrontFace", 0, Gpu::ComponentType::UInt32, 0x1, true}};
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.inputs[i].semanticName, expected[i].name);
+        EXPECT_EQ(r.inputs[i].semanticIndex, expected[i].index);
+        EXPECT_EQ(r.inputs[i].componentType, expected[i].type);
+        EXPECT_EQ(r.inputs[i].mask, expected[i].mask);
+        EXPECT_EQ(r.inputs[i].systemValue, expected[i].systemValue);
+        EXPECT_EQ(r.inputs[i].registerIndex, i);
+    }
+    ASSERT_EQ(r.outputs.size(), 2u);
+    EXPECT_EQ(r.outputs[1].semanticName, "SV_Target");
+    EXPECT_EQ(r.outputs[1].semanticIndex, 1u);
+    EXPECT_EQ(r.textureSlots, std::vector<std::uint32_t>{3});
+    EXPECT_EQ(r.samplerSlots, std::vector<std::uint32_t>{2});
+    EXPECT_EQ(r.constantBufferSlots, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(r.unorderedAccessSlots, std::vector<std::uint32_t>{4});
+
+    const Gpu::ShaderReflection compute =
+        reflect(GpuTest::compile("[numthreads(8, 4, 1)] void main(uint3 id : SV_DispatchThreadID) {}", "cs_5_0"));
+    EXPECT_EQ(compute.stage, Gpu::ShaderStage::Compute);
+    EXPECT_EQ(compute.threadGroupSize[0], 8u);
+    EXPECT_EQ(compute.threadGroupSize[1], 4u);
+    EXPECT_EQ(compute.threadGroupSize[2], 1u);
+}
+
+TEST(ShaderCompiler, TheDeviceRefusesCodeOfAnotherStageOrNoCode) {
+    auto device = GpuTest::device();
+    ASSERT_TRUE(device);
+    const auto vertex = GpuTest::compile("float4 main(float3 p : POSITION) : SV_Position { return float4(p, 1); }",
+                                         "vs_5_0");
+    std::shared_ptr<Gpu::PixelShader> pixel;
+    EXPECT_EQ(device->createPixelShader(vertex.data(), vertex.size() * 4, &pixel), Gpu::E_INVALIDARG);
+    const std::uint32_t garbage[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(device->createPixelShader(garbage, sizeof garbage, &pixel), Gpu::E_INVALIDARG);
+    EXPECT_EQ(device->createPixelShader(nullptr, 0, &pixel), Gpu::E_INVALIDARG);
+    std::vector<std::uint32_t> truncated = vertex;
+    truncated.resize(truncated.size() / 2);
+    std::shared_ptr<Gpu::VertexShader> shader;
+    EXPECT_EQ(device->createVertexShader(truncated.data(), truncated.size() * 4, &shader), Gpu::E_INVALIDARG);
+
+    // An input layout must feed every input of the vertex shader.
+    const auto lit = GpuTest::compile(R"(
+        float4 main(float3 p : POSITION, float3 n : NORMAL) : SV_Position { return float4(p + n, 1); })", "vs_5_0");
+    const Gpu::InputElementDesc positionOnly[] = {{"POSITION", 0, Gpu::Format::R32G32B32_Float, 0, 0}};
+    std::shared_ptr<Gpu::InputLayout> layout;
+    EXPECT_EQ(device->createInputLayout(positionOnly, 1, lit.data(), lit.size() * 4, &layout), Gpu::E_INVALIDARG);
+    const Gpu::InputElementDesc both[] = {{"position", 0, Gpu::Format::R32G32B32_Float, 0, Gpu::kAppendAlignedElement},
+                                          {"NORMAL", 0, Gpu::Format::R32G32B32_Float, 0, Gpu::kAppendAlignedElement}};
+    ASSERT_EQ(device->createInputLayout(both, 2, lit.data(), lit.size() * 4, &layout), Gpu::S_OK);
+    ASSERT_EQ(layout->attributes().size(), 2u);
+    EXPECT_EQ(layout->attributes()[1].offset, 12u) << "appended after the first element";
+}
+
+}  // namespace

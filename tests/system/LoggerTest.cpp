@@ -1,0 +1,300 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "InstallFolder.h"
+#include "support/TempDir.h"
+#include "system/Config.h"
+#include "system/FileName.h"
+#include "system/IniFile.h"
+#include "system/Log.h"
+#include "system/Logger.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using System::Log::Logger;
+
+// True when text starts with the shape, where '9' stands for any digit.
+bool startsWithShape(std::string_view text, std::string_view shape) {
+    if (text.size() < shape.size()) return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (shape[i] == '9' ? !digit : text[i] != shape[i]) return false;
+    }
+    return true;
+}
+constexpr std::string_view kStamp = "[99/99 99:99:99] ";
+
+class LoggerTest : public ::testing::Test {
+protected:
+    // Keys of section "Logger" of mobrix2.ini, set before the logger is created.
+    void setKey(const char* key, const char* value) { document->get().findOrAddValue("Logger", key).text = value; }
+
+    Logger& create() { return logger.emplace(); }
+
+    std::vector<fs::path> logFiles() const {
+        std::vector<fs::path> files;
+        const fs::path folder = ::Test::InstallFolder::folder(L"%Log%");
+        if (!fs::exists(folder)) return files;
+        for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path().filename());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    std::string fileText(Logger& log) { return ::Test::TempDir::read(System::wideToUtf8(log.filePath())); }
+
+    ::Test::InstallFolder folder;
+    std::optional<System::Config::DocumentReference> document{std::in_place};
+    std::optional<Logger> logger;
+};
+
+TEST_F(LoggerTest, LineFormatInViewListAndFile) {
+    setKey("FileLogLevel", "2");
+    Logger& log = create();
+    System::Log::info("Edit::EditService::loadProject", "loaded %s (%d)", "a.mbp2", 3);
+
+    ASSERT_EQ(log.viewLines.size(), 1u);
+    const std::string& view = log.viewLines[0].text;
+    EXPECT_TRUE(startsWithShape(view, kStamp)) << view;
+    EXPECT_EQ(view.substr(17), "[INFO] [Edit::EditService::loadProject] loaded a.mbp2 (3)");
+    EXPECT_EQ(log.viewLines[0].type, &System::Log::INFO);
+
+    // The file holds the formatted line as it is, line feed included.
+    EXPECT_EQ(fileText(log), view + "\n");
+    const std::string name = System::wideToUtf8(log.filePath());
+    const std::string file = fs::path(name).filename().string();
+    EXPECT_TRUE(file.size() == 35 && startsWithShape(file, "mobrix2_9999-99-99_99-99-99-999.log")) << name;
+}
+
+struct ThresholdCase {
+    const char* threshold;
+    const System::Log::Type* type;
+    bool reached;
+};
+
+TEST_F(LoggerTest, ViewThresholdsAcrossTypes) {
+    using namespace System::Log;
+    const ThresholdCase cases[] = {
+        {"0", &ERROR, false}, {"1", &VERBOSE, true}, {"2", &VERBOSE, false}, {"2", &INFO, true},  {"2", &PLUGIN, true},
+        {"2", &SCRIPT, true}, {"3", &SCRIPT, false}, {"3", &WARN, true},     {"4", &WARN, false}, {"4", &ERROR, true},
+    };
+    for (const ThresholdCase& c : cases) {
+        logger.reset();
+        setKey("ViewLogLevel", c.threshold);
+        setKey("FileLogLevel", "0");
+        Logger& log = create();
+        System::Log::write(*c.type, L"Place", L"text");
+        EXPECT_EQ(log.viewLines.size(), c.reached ? 1u : 0u) << "threshold " << c.threshold << " type " << c.type->name;
+        EXPECT_EQ(log.lineCount.load(), c.reached ? 2u : 1u);
+    }
+}
+
+TEST_F(LoggerTest, DefaultsSendInfoToTheViewAndOnlyErrorsToTheFile) {
+    Logger& log = create();
+    System::Log::info("Place", "info line");
+    System::Log::warn("Place", "warn line");
+    EXPECT_EQ(log.viewLines.size(), 2u);
+    EXPECT_TRUE(logFiles().empty());
+
+    System::Log::error("Place", "error line");
+    ASSERT_EQ(logFiles().size(), 1u);
+    const std::string text = fileText(log);
+    EXPECT_NE(text.find("[ERROR] [Place] error line\n"), std::string::npos);
+    EXPECT_EQ(text.find("info line"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+}
+
+TEST_F(LoggerTest, FileSinkOffCreatesAndDeletesNothing) {
+    folder.writeUser("Log/mobrix2_2000-01-01_00-00-00-000.log", "old\n");
+    setKey("FileLogLevel", "0");
+    setKey("MaxFileNum", "0");
+    Logger& log = create();
+    System::Log::error("Place", "error line");
+    EXPECT_EQ(log.viewLines.size(), 1u);
+    EXPECT_EQ(logFiles(), std::vector<fs::path>{"mobrix2_2000-01-01_00-00-00-000.log"});
+}
+
+TEST_F(LoggerTest, MultiLineMessageGivesOneViewEntryPerLine) {
+    setKey("FileLogLevel", "2");
+    Logger& log = create();
+    System::Log::warn("Place", "first\r\nsecond\n\nthird");
+    ASSERT_EQ(log.viewLines.size(), 3u);
+    EXPECT_EQ(log.viewLines[0].text, "third");
+    EXPECT_EQ(log.viewLines[1].text, "second");
+    EXPECT_EQ(log.viewLines[2].text.substr(17), "[WARN] [Place] first");
+    for (const auto& line : log.viewLines) EXPECT_EQ(line.type, &System::Log::WARN);
+    EXPECT_EQ(log.lineCount.load(), 4u);
+    EXPECT_EQ(fileText(log).substr(17), "[WARN] [Place] first\r\nsecond\n\nthird\n");
+}
+
+TEST_F(LoggerTest, ViewListKeepsMaxViewLineNewestEntries) {
+    setKey("MaxViewLine", "1");
+    Logger& log = create();
+    System::Log::info("Place", "one\ntwo");
+    System::Log::info("Place", "three");
+    ASSERT_EQ(log.viewLines.size(), 1u);
+    EXPECT_EQ(log.viewLines[0].text.substr(17), "[INFO] [Place] three");
+
+    logger.reset();
+    setKey("MaxViewLine", "-1");
+    Logger& unlimited = create();
+    for (int i = 0; i < 250; ++i) System::Log::info("Place", "line %d", i);
+    EXPECT_EQ(unlimited.viewLines.size(), 250u);
+    EXPECT_NE(unlimited.viewLines[0].text.find("line 249"), std::string::npos);
+}
+
+TEST_F(LoggerTest, LongLineIsCutWithoutItsLineBreak) {
+    setKey("FileLogLevel", "2");
+    Logger& log = create();
+    System::Log::info("Place", "%s", std::string(1023, 'x'));
+    System::Log::info("Place", "next");
+    const std::string text = fileText(log);
+    // The first line lost its line feed, so the next one continues on the same text line.
+    const std::size_t firstBreak = text.find('\n');
+    EXPECT_EQ(firstBreak, text.size() - 1);
+    EXPECT_EQ(text.size(), 1023u + 17u + std::string("[INFO] [Place] next\n").size());
+    EXPECT_EQ(text.substr(1023 - 1, 2), "x[");
+}
+
+struct TrimCase {
+    const char* maxFileNum;
+    std::size_t olderKept;  // the newest older files of the program that remain
+};
+
+TEST_F(LoggerTest, TrimmingKeepsTheNewestOwnFilesAndTheRunningOne) {
+    const std::vector<std::string> older = {
+        "mobrix2_2000-01-01_00-00-00-000.log", "mobrix2_2000-01-02_00-00-00-000.log",
+        "mobrix2_2000-01-03_00-00-00-000.log", "mobrix2_2000-01-04_00-00-00-000.log",
+        "mobrix2_2000-01-05_00-00-00-000.log", "mobrix2_2000-01-06_00-00-00-000.log"};
+    const TrimCase cases[] = {{"5", 4}, {"1", 0}, {"0", 0}, {"-1", 6}, {"10", 6}};
+    for (const TrimCase& c : cases) {
+        logger.reset();
+        fs::remove_all(::Test::InstallFolder::folder(L"%Log%"));
+        for (const std::string& name : older) folder.writeUser("Log/" + name, "old\n");
+        // Not the program's own: never deleted.
+        folder.writeUser("Log/other.log", "other\n");
+        folder.writeUser("Log/mobrix2_notes.txt", "notes\n");
+        setKey("MaxFileNum", c.maxFileNum);
+        Logger& log = create();
+        System::Log::error("Place", "creates the file");
+
+        std::set<fs::path> expected = {"other.log", "mobrix2_notes.txt",
+                                       fs::path(System::wideToUtf8(log.filePath())).filename()};
+        for (std::size_t i = 0; i < c.olderKept; ++i) expected.insert(older[older.size() - 1 - i]);
+        const std::vector<fs::path> files = logFiles();
+        EXPECT_EQ(std::set<fs::path>(files.begin(), files.end()), expected) << "MaxFileNum " << c.maxFileNum;
+    }
+}
+
+TEST_F(LoggerTest, FailingLogFileDropsItsOwnErrorLinesAndIsTriedAgain) {
+    // A file where the log folder should be: the log file cannot be created.
+    const fs::path blocked = folder.install("blocked");
+    folder.writeInstall("blocked", "");
+    System::FileName::setVariable(L"%Log%", System::utf8ToWide(blocked.string()));
+    setKey("FileLogLevel", "4");
+    Logger& log = create();
+    System::Log::error("Place", "first");
+    // Only the line itself: the exception texts of the failed open were dropped, not logged into it.
+    ASSERT_EQ(log.viewLines.size(), 1u);
+    EXPECT_EQ(log.viewLines[0].text.substr(17), "[ERROR] [Place] first");
+    EXPECT_TRUE(log.filePath().empty());
+
+    const fs::path good = folder.install("logs");
+    fs::create_directories(good);
+    System::FileName::setVariable(L"%Log%", System::utf8ToWide(good.string()));
+    System::Log::error("Place", "second");
+    ASSERT_FALSE(log.filePath().empty());
+    EXPECT_EQ(fileText(log).substr(17), "[ERROR] [Place] second\n");
+}
+
+TEST_F(LoggerTest, LinesBeforeAndAfterTheLoggerLeaveNoTrace) {
+    System::Log::error("Place", "before");
+    {
+        Logger& log = create();
+        EXPECT_TRUE(log.viewLines.empty());
+        logger.reset();
+    }
+    System::Log::error("Place", "after");
+    EXPECT_TRUE(logFiles().empty());
+}
+
+TEST_F(LoggerTest, SettingsAreWrittenBackAtRelease) {
+    setKey("ViewLogLevel", "3");
+    Logger& log = create();
+    EXPECT_EQ(log.viewLogLevel, 3);
+    EXPECT_EQ(log.maxViewLine, 200);
+    Logger::storeSetting(log.maxFileNum, 9);
+    logger.reset();
+    System::IniFile& ini = document->get();
+    EXPECT_EQ(ini.getSection("Logger").findValue("MaxFileNum").text, "9");
+    EXPECT_EQ(ini.getSection("Logger").findValue("ViewLogLevel").text, "3");
+    EXPECT_EQ(ini.getSection("Logger").findValue("DebuggerLogLevel").text, "0");
+}
+
+TEST_F(LoggerTest, ColoursComeFromStyleSettings) {
+    folder.writeInstall("style.conf",
+                        "[Color]\nLogInfo=102030\nLogError=ff000080\n"
+                        "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\n");
+    {
+        System::Singleton<Setting::SettingService> settings;
+        create();
+        EXPECT_EQ(System::Log::INFO.color, 0x102030u);
+        EXPECT_EQ(System::Log::ERROR.color, 0xFF0000u);
+        EXPECT_EQ(System::Log::WARN.color, 0xFFFFFFu);
+        logger.reset();
+    }
+    folder.writeInstall("style.conf",
+                        "[Color]\nLogWarn=nothex\n"
+                        "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\n");
+    System::Singleton<Setting::SettingService> settings;
+    EXPECT_ANY_THROW(create());
+}
+
+// The debugger sink writes only while a tracer is attached; a child process that asks its parent to trace
+// it sees its own lines on standard error.
+TEST(LoggerDebuggerSink, ReceivesLinesAtItsThreshold) {
+    ::Test::TempDir dir;
+    const fs::path captured = dir.file("stderr.txt");
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(77);
+        const int fd = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(2);
+        {
+            ::Test::InstallFolder folder;
+            System::Config::DocumentReference document;
+            document.get().findOrAddValue("Logger", "DebuggerLogLevel").text = "3";
+            document.get().findOrAddValue("Logger", "FileLogLevel").text = "0";
+            Logger log;
+            System::Log::info("Place", "not shown");
+            System::Log::warn("Place", "shown warn");
+            System::Log::error("Place", "shown error");
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "tracing is not permitted here";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = ::Test::TempDir::read(captured);
+    EXPECT_EQ(text.find("not shown"), std::string::npos);
+    EXPECT_NE(text.find("[WARN] [Place] shown warn\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[ERROR] [Place] shown error\n"), std::string::npos) << text;
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "InstallFolder.h"
+#include "system/Config.h"
+#include "system/IniFile.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+
+namespace {
+
+using Setting::SettingService;
+
+constexpr const char* kInstallStyle =
+    "[Layout]\nWindowSeparatorSize=7\nFooterHeight=26\nScrollBarSize=18\nSettingItemHeight=22\n"
+    "TitleHeaderHeight=21\nExplorerHeaderHeight=24\nListItemHeight=20\n"
+    "[Font]\nDefaultFamily=Noto Sans CJK JP\n";
+
+class SettingServiceTest : public ::testing::Test {
+protected:
+    SettingService& create() {
+        service.emplace();
+        return *System::Singleton<SettingService>::instance();
+    }
+    // mobrix2.ini as the released service left it.
+    System::IniFile& savedIni() {
+        saved.loadFile(System::utf8ToWide(folder.data("mobrix2.ini").string()), false, false);
+        return saved;
+    }
+    static std::string text(System::IniFile& ini, const char* section, const char* key) {
+        return ini.getSection(section).findValue(key).text.str();
+    }
+
+    ::Test::InstallFolder folder;
+    std::optional<System::Singleton<SettingService>> service;
+    System::IniFile saved;
+};
+
+TEST_F(SettingServiceTest, UserStyleOverridesOnlyTheKeysItNames) {
+    folder.writeInstall("style.conf", kInstallStyle);
+    folder.writeUser("style.conf", "[Layout]\nFooterHeight=30\n");
+    create();
+    EXPECT_EQ(Setting::FooterHeight, 30);
+    EXPECT_EQ(Setting::WindowSeparatorSize, 7);
+    EXPECT_EQ(Setting::ScrollBarSize, 18);
+    EXPECT_EQ(Setting::SettingItemHeight, 22);
+    EXPECT_EQ(Setting::SettingItemRowHeight, 24);
+    EXPECT_EQ(Setting::TitleHeaderHeight, 21);
+    EXPECT_EQ(Setting::ExplorerHeaderHeight, 24);
+    EXPECT_EQ(Setting::ListItemHeight, 20);
+    EXPECT_EQ(Setting::DefaultFamily, L"Noto Sans CJK JP");
+}
+
+TEST_F(SettingServiceTest, OptionalStyleKeysHaveDefaults) {
+    folder.writeInstall("style.conf", "[Layout]\nSettingItemHeight=18\nExplorerHeaderHeight=24\nListItemHeight=20\n");
+    create();
+    EXPECT_EQ(Setting::WindowSeparatorSize, 5);
+    EXPECT_EQ(Setting::FooterHeight, 24);
+    EXPECT_EQ(Setting::ScrollBarSize, 20);
+    EXPECT_EQ(Setting::TitleHeaderHeight, 22);
+    EXPECT_EQ(Setting::SettingItemRowHeight, 20);
+    EXPECT_EQ(Setting::DefaultFamily, L"Yu Gothic UI");
+}
+
+TEST_F(SettingServiceTest, RequiredLayoutKeyMissingOrInvalidEndsStartUp) {
+    const char* cases[] = {
+        "[Layout]\nExplorerHeaderHeight=24\nListItemHeight=20\n",
+        "[Layout]\nSettingItemHeight=22\nListItemHeight=20\n",
+        "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\n",
+        "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=tall\n",
+    };
+    for (const char* style : cases) {
+        folder.writeInstall("style.conf", style);
+        try {
+            create();
+            ADD_FAILURE() << "no failure for " << style;
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("ini file parameter invalid format(int) or undefined."),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(System::Singleton<SettingService>::instance(), nullptr);
+        EXPECT_EQ(System::Config::document, nullptr);
+    }
+}
+
+TEST_F(SettingServiceTest, EditGroupDefaultsWithoutIniAndAllKeysWrittenBack) {
+    folder.writeInstall("style.conf", kInstallStyle);
+    SettingService& settings = create();
+    EXPECT_EQ(settings.projectWidth, 1920);
+    EXPECT_EQ(settings.projectHeight, 1080);
+    EXPECT_EQ(settings.projectVideoRate, 30);
+    EXPECT_EQ(settings.projectVideoScale, 1);
+    EXPECT_EQ(settings.projectAudioRate, 44100);
+    EXPECT_FLOAT_EQ(settings.tempoBeatPerMinute, 120.0f);
+    EXPECT_EQ(settings.tempoBeatTime, 4);
+    EXPECT_EQ(settings.gridWidth, 200);
+    EXPECT_EQ(settings.gridHeight, 200);
+    EXPECT_EQ(settings.gridX, L"16,-16");
+    EXPECT_EQ(settings.dragAutoScrollRatio, 50);
+    settings.gridWidth = 64;
+    service.reset();
+
+    System::IniFile& ini = savedIni();
+    const std::vector<std::pair<const char*, const char*>> expected = {
+        {"ProjectWidth", "1920"},      {"ProjectHeight", "1080"},
+        {"ProjectVideoRate", "30"},    {"ProjectVideoScale", "1"},
+        {"ProjectAudioRate", "44100"}, {"TempoBeatPerMinute", "120.000000"},
+        {"TempoBeatTime", "4"},        {"TempoOffsetTime", "0.000000"},
+        {"GridWidth", "64"},           {"GridHeight", "200"},
+        {"GridX", "16,-16"},           {"GridY", "16,-16"},
+        {"GridStep", "200.000000"},    {"GridRange", "10000.000000"},
+        {"EnableEnterSubmit", "0"},    {"DragAutoScrollRatio", "50"}};
+    EXPECT_EQ(ini.getSection("Edit").size(), expected.size());
+    for (const auto& [key, value] : expected) EXPECT_EQ(text(ini, "Edit", key), value) << key;
+    // Read before the Direct3D service exists, the key is created empty and so written for it.
+    ASSERT_TRUE(ini.getSection("Direct3D").contains("HighDpiMode"));
+    EXPECT_EQ(text(ini, "Direct3D", "HighDpiMode"), "");
+}
+
+TEST_F(SettingServiceTest, StoredValuesAndUnknownSectionsSurviveARun) {
+    folder.writeInstall("style.conf", kInstallStyle);
+    folder.writeUser("mobrix2.ini", "[Edit]\r\nProjectWidth=1280\r\nGridX=8,-8\r\n[Somebody]\r\nkey=kept\r\n");
+    SettingService& settings = create();
+    EXPECT_EQ(settings.projectWidth, 1280);
+    EXPECT_EQ(settings.gridX, L"8,-8");
+    EXPECT_EQ(settings.projectHeight, 1080);
+    service.reset();
+    System::IniFile& ini = savedIni();
+    EXPECT_EQ(text(ini, "Edit", "ProjectWidth"), "1280");
+    EXPECT_EQ(text(ini, "Somebody", "key"), "kept");
+}
+
+TEST_F(SettingServiceTest, SystemAndEffectFilesLayerUserOverInstallation) {
+    folder.writeInstall("style.conf", kInstallStyle);
+    folder.writeInstall("system.conf",
+                        "[Config]\nMainThreadPriority=1\nPixelFormat=10\n[FrameRate]\n29.97=30000/1001\n");
+    folder.writeUser("system.conf", "[Config]\nMainThreadPriority=-1\n");
+    folder.writeInstall("effect.conf", "[Blur]\nsize=1\nmode=2\n[Glow]\nsize=3\n");
+    folder.writeUser("effect.conf", "[Blur]\nsize=9\n");
+    SettingService& settings = create();
+    EXPECT_EQ(settings.system.config.findOrAddValue("MainThreadPriority").toInt(0), -1);
+    EXPECT_EQ(settings.system.config.findOrAddValue("PixelFormat").toInt(0), 10);
+    EXPECT_EQ(settings.system.frameRate.findOrAddValue("29.97").text, "30000/1001");
+    EXPECT_EQ(settings.effect.findOrAddValue("Blur", "size").text, "9");
+    EXPECT_EQ(settings.effect.findOrAddValue("Blur", "mode").text, "2");
+    EXPECT_EQ(settings.effect.findOrAddValue("Glow", "size").text, "3");
+}
+
+TEST_F(SettingServiceTest, MeasuredValuesAreFilled) {
+    folder.writeInstall("style.conf", kInstallStyle);
+    const SettingService& settings = create();
+    const SettingService::System& system = settings.system;
+    EXPECT_GT(system.counterFrequency, 0);
+    EXPECT_GT(system.startCounter, 0);
+    EXPECT_GT(system.memorySize, 0);
+    EXPECT_GE(system.dragWidth, 1);
+    EXPECT_GE(system.dragHeight, 1);
+    EXPECT_GE(system.screenWidth, 1);
+    EXPECT_GE(system.screenHeight, 1);
+    EXPECT_GT(system.doubleClickTime, 0);
+    EXPECT_FLOAT_EQ(system.dpiScale, 1.0f);
+}
+
+TEST_F(SettingServiceTest, ReloadCallbacksRunOnceAtConstructionInOrder) {
+    static std::vector<int> calls;
+    static bool added = false;
+    if (!added) {
+        SettingService::addReloadCallback([](SettingService&) { calls.push_back(1); });
+        SettingService::addReloadCallback([](SettingService&) { calls.push_back(2); });
+        added = true;
+    }
+    calls.clear();
+    folder.writeInstall("style.conf", kInstallStyle);
+    create();
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+}
+
+struct ScaleCase {
+    const char* section;
+    const char* before;
+    const char* after;
+};
+
+TEST(SettingServiceScale, LayoutAndFontSizesAtOneAndAHalf) {
+    const ScaleCase cases[] = {
+        {"Layout", "24", "36"},
+        {"Layout", "5", "8"},
+        {"Layout", "0", "1"},
+        {"Layout", "-4", "1"},
+        {"Layout", "wide", "wide"},
+        {"Layout", "", ""},
+        {"Font", "12,Noto Sans", "18,Noto Sans"},
+        {"Font", "12", "18"},
+        {"Font", "9,A,B", "14,A"},
+        {"Font", "big,Noto", "big,Noto"},
+    };
+    for (const ScaleCase& c : cases) {
+        System::IniFile style;
+        style.findOrAddValue(c.section, "key").text = c.before;
+        SettingService::scaleStyle(style, 1.5f);
+        EXPECT_EQ(style.findOrAddValue(c.section, "key").text, c.after) << c.section << " " << c.before;
+    }
+    System::IniFile other;
+    other.findOrAddValue("Color", "key").text = "24";
+    SettingService::scaleStyle(other, 1.5f);
+    EXPECT_EQ(other.findOrAddValue("Color", "key").text, "24");
+}
+
+TEST_F(SettingServiceTest, HighDpiModeScalesOnlyWhenOnAndAwayFrom96) {
+    folder.writeInstall("style.conf", kInstallStyle);
+    SettingService& settings = create();
+    System::IniFile& ini = *System::Config::document;
+
+    ini.findOrAddValue("Direct3D", "HighDpiMode").text = "0";
+    settings.applyHighDpiMode(144);
+    EXPECT_EQ(settings.layout.findOrAddValue("FooterHeight").text, "26");
+    EXPECT_FLOAT_EQ(settings.system.dpiScale, 1.0f);
+
+    ini.findOrAddValue("Direct3D", "HighDpiMode").text = "1";
+    settings.applyHighDpiMode(96);
+    EXPECT_EQ(settings.layout.findOrAddValue("FooterHeight").text, "26");
+    EXPECT_FLOAT_EQ(settings.system.dpiScale, 1.0f);
+
+    settings.applyHighDpiMode(144);
+    EXPECT_FLOAT_EQ(settings.system.dpiScale, 1.5f);
+    EXPECT_EQ(settings.layout.findOrAddValue("FooterHeight").text, "39");
+    EXPECT_EQ(settings.layout.findOrAddValue("WindowSeparatorSize").text, "11");
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/ThreadTimer.h"
+#include "system/Timer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class TimerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Platform::Ui::ensureApplication());
+        guard = Platform::Ui::setThreadTimer(0, 3000, [](std::uintptr_t) { Platform::Ui::postQuitMessage(-1); });
+    }
+    void TearDown() override { Platform::Ui::killThreadTimer(guard); }
+    std::uintptr_t guard = 0;
+};
+
+TEST_F(TimerTest, TicksWhileTheLoopRuns) {
+    System::Timer timer;
+    int ticks = 0;
+    timer.set(20, [&] {
+        if (++ticks == 3) Platform::Ui::postQuitMessage(0);
+    });
+    EXPECT_NE(timer.id(), 0u);
+    const auto start = Clock::now();
+    EXPECT_EQ(Platform::Ui::runMessageLoop(), 0);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(55));
+}
+
+TEST_F(TimerTest, SettingAgainKeepsTheIdAndOnlyTheNewCallbackRuns) {
+    System::Timer timer;
+    int first = 0;
+    int second = 0;
+    timer.set(1000, [&] { ++first; });
+    const std::uintptr_t id = timer.id();
+    timer.set(15, [&] {
+        if (++second == 2) Platform::Ui::postQuitMessage(0);
+    });
+    EXPECT_EQ(timer.id(), id);
+    EXPECT_EQ(System::Timer::callbacks().count(id), 1u);
+    const auto start = Clock::now();
+    EXPECT_EQ(Platform::Ui::runMessageLoop(), 0);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(900)) << "the second interval applies";
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 2);
+}
+
+TEST_F(TimerTest, ClearStopsAndTheNextSetGetsANewId) {
+    const std::size_t before = System::Timer::callbacks().size();
+    System::Timer timer;
+    timer.clear();  // stopped: nothing
+    EXPECT_EQ(timer.id(), 0u);
+    int ticks = 0;
+    timer.set(10, [&] { ++ticks; });
+    const std::uintptr_t id = timer.id();
+    timer.clear();
+    EXPECT_EQ(timer.id(), 0u);
+    EXPECT_EQ(System::Timer::callbacks().size(), before);
+    // A tick of the cleared timer that was still queued calls nothing.
+    System::Timer::timerProc(id);
+    EXPECT_EQ(ticks, 0);
+    timer.set(10, [&] { ++ticks; });
+    EXPECT_NE(timer.id(), id);
+    System::Timer::timerProc(timer.id());
+    EXPECT_EQ(ticks, 1);
+}
+
+TEST_F(TimerTest, CallbackMayClearItsOwnTimerAndTheDestructorClears) {
+    std::uintptr_t id = 0;
+    {
+        System::Timer timer;
+        int ticks = 0;
+        timer.set(10, [&] {
+            ++ticks;
+            timer.clear();
+            Platform::Ui::postQuitMessage(0);
+        });
+        Platform::Ui::runMessageLoop();
+        EXPECT_EQ(ticks, 1);
+        EXPECT_EQ(timer.id(), 0u);
+        timer.set(1000, [] {});
+        id = timer.id();
+    }
+    EXPECT_EQ(System::Timer::callbacks().count(id), 0u);
+    EXPECT_FALSE(Platform::Ui::killThreadTimer(id)) << "the destructor stopped it";
+}
+
+}  // namespace

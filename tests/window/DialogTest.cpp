@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/TestHooks.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "system/Config.h"
+#include "system/EventService.h"
+#include "system/FileName.h"
+#include "system/IniFile.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
+#include "window/FileDialog.h"
+#include "window/MessageBox.h"
+#include "window/ModalDisabler.h"
+#include "window/WindowService.h"
+
+namespace {
+
+using Platform::Ui::MessageBoxButtons;
+using Platform::Ui::MessageBoxIcon;
+using Platform::Ui::MessageBoxResult;
+using Platform::Ui::Testing::takeMessageBoxes;
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Platform::Ui::ensureApplication());
+        Platform::Ui::Testing::reset();
+    }
+    void TearDown() override {
+        service.reset();
+        events.reset();
+        Platform::Ui::processPendingMessages();
+        Platform::Ui::postQuitMessage(0);
+        Platform::Ui::runMessageLoop();
+        Platform::Ui::Testing::reset();
+    }
+    Window::WindowHandle createMainWindow() {
+        events.emplace();
+        service.emplace();
+        return Window::WindowService::mainWindowHandle();
+    }
+
+    std::optional<System::Singleton<Event::EventService>> events;
+    std::optional<System::Singleton<Window::WindowService>> service;
+};
+
+TEST_F(DialogTest, BeforeTheMainWindowBoxesHaveNoOwner) {
+    ::Test::LogCapture log;
+    Dialog::showError("start-up failed: %d", 5);
+    Dialog::showException(std::runtime_error("no device"));
+    const auto boxes = takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.request.owner, 0u);
+        EXPECT_EQ(box.request.icon, MessageBoxIcon::Error);
+        EXPECT_EQ(box.request.buttons, MessageBoxButtons::Ok);
+    }
+    EXPECT_EQ(boxes[0].request.text, L"start-up failed: 5");
+    EXPECT_EQ(boxes[0].request.caption, L"Mobrix Tavlek2");
+    EXPECT_EQ(boxes[1].request.text, L"no device");
+    EXPECT_EQ(boxes[1].request.caption, L"Mobrix Tavlek2 [2.0beta38] : Application Exception");
+
+    const auto errors = log.ofType("ERROR");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].place, "Dialog::showError");
+    EXPECT_EQ(errors[0].message, "show error dialog.\nstart-up failed: 5");
+    EXPECT_EQ(errors[1].place, "Dialog::showException");
+    EXPECT_EQ(errors[1].message, "show exception dialog.\nno device");
+}
+
+TEST_F(DialogTest, BoxesAreOwnedByTheMainWindowWhichIsDisabledMeanwhile) {
+    const Window::WindowHandle main = createMainWindow();
+    Dialog::showError(L"%s: %d", L"ファイル", 3);
+    const auto boxes = takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.owner, main);
+    EXPECT_EQ(boxes[0].request.text, L"ファイル: 3");
+    EXPECT_FALSE(boxes[0].ownerEnabled) << "the modal disabler held the main window";
+    EXPECT_TRUE(Platform::Ui::isWindowEnabled(main)) << "enabled again afterwards";
+}
+
+TEST_F(DialogTest, ConfirmDefaultsToCancelUnlessOkIsDefault) {
+    createMainWindow();
+    EXPECT_FALSE(Dialog::confirm(L"上書きしますか?", false));
+    EXPECT_TRUE(Dialog::confirm(L"上書きしますか?", true));
+    Platform::Ui::Testing::scriptMessageBoxAnswer(MessageBoxResult::Ok);
+    EXPECT_TRUE(Dialog::confirm(L"x", false));
+    Platform::Ui::Testing::scriptMessageBoxAnswer(MessageBoxResult::Cancel);
+    EXPECT_FALSE(Dialog::confirm(L"x", true));
+    const auto boxes = takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].request.buttons, MessageBoxButtons::OkCancel);
+    EXPECT_EQ(boxes[0].request.icon, MessageBoxIcon::Warning);
+    EXPECT_EQ(boxes[0].request.caption, L"Mobrix Tavlek2");
+    EXPECT_EQ(boxes[0].request.text, L"上書きしますか?");
+}
+
+TEST_F(DialogTest, LongTextsAreCutTo1023Characters) {
+    const std::wstring longText(2000, L'x');
+    Dialog::showError(L"%s", longText);
+    Dialog::showError("%s", std::string(2000, 'y'));
+    const auto boxes = takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].request.text, std::wstring(1023, L'x'));
+    EXPECT_EQ(boxes[1].request.text, std::wstring(1023, L'y'));
+}
+
+TEST_F(DialogTest, FatalExceptionCarriesTheBackupNote) {
+    ::Test::LogCapture log;
+    createMainWindow();
+    Dialog::showFatalException(std::runtime_error("壊れた"));
+    const auto boxes = takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.text, L"壊れた\n\nプロジェクトをバックアップしてアプリケーションを終了します");
+    EXPECT_EQ(boxes[0].request.caption, L"Mobrix Tavlek2 [2.0beta38] : Application Exception");
+    const auto errors = log.ofType("ERROR");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message,
+              "show exception dialog.\n壊れた\n\nプロジェクトをバックアップしてアプリケーションを終了します");
+}
+
+TEST_F(DialogTest, PostedErrorsAndExceptionsAreShownOnTheMainThread) {
+    createMainWindow();
+    std::thread([] {
+        Dialog::postError(L"%s failed (%d%%)", L"保存", 50);
+        Dialog::postException(std::runtime_error("from a worker"));
+    }).join();
+    EXPECT_TRUE(takeMessageBoxes().empty()) << "nothing shown before the loop runs";
+    Platform::Ui::postQuitMessage(0);
+    Platform::Ui::runMessageLoop();
+    const auto boxes = takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    // Formatted once, where it was posted: the percent sign stays.
+    EXPECT_EQ(boxes[0].request.text, L"保存 failed (50%)");
+    EXPECT_EQ(boxes[1].request.text, L"from a worker");
+    EXPECT_EQ(boxes[1].request.caption, L"Mobrix Tavlek2 [2.0beta38] : Application Exception");
+}
+
+TEST_F(DialogTest, PostingWithoutAMainWindowOnlyLogs) {
+    ::Test::LogCapture log;
+    Dialog::postError(L"lost %d", 1);
+    Platform::Ui::processPendingMessages();
+    EXPECT_TRUE(takeMessageBoxes().empty());
+    const auto errors = log.ofType("ERROR");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "show error dialog.\nlost 1");
+}
+
+TEST_F(DialogTest, NestedDisablersReEnableOnlyWhatTheyDisabled) {
+    const Window::WindowHandle main = createMainWindow();
+    {
+        Window::ModalDisabler outer;
+        EXPECT_FALSE(Platform::Ui::isWindowEnabled(main));
+        {
+            Window::ModalDisabler inner;
+            EXPECT_FALSE(Platform::Ui::isWindowEnabled(main));
+        }
+        EXPECT_FALSE(Platform::Ui::isWindowEnabled(main)) << "the inner disabler re-enabled the window";
+    }
+    EXPECT_TRUE(Platform::Ui::isWindowEnabled(main));
+
+    // A window that was disabled before stays disabled.
+    Platform::Ui::enableWindow(main, false);
+    { Window::ModalDisabler disabler; }
+    EXPECT_FALSE(Platform::Ui::isWindowEnabled(main));
+    Platform::Ui::enableWindow(main, true);
+}
+
+TEST_F(DialogTest, WideTextsAreTranslatedWhileALanguageIsLoaded) {
+    ::Test::TempDir folder;
+    folder.write(
+        "test.mbl2",
+        "[Message]\n上書きしますか?=Overwrite?\n保存できません=Cannot save\n[Dialog]\n名前を付けて保存=Save as\n");
+    const std::wstring previous = System::FileName::getVariable(L"%Language%");
+    System::FileName::setVariable(L"%Language%", folder.path().wstring());
+    {
+        System::Config::DocumentReference document;
+        document.get().findOrAddValue("Translate", "Language").text = "test";
+        System::Singleton<Translate::TranslateService> translate;
+        ASSERT_TRUE(Translate::translationActive);
+        createMainWindow();
+
+        EXPECT_FALSE(Dialog::confirm(L"上書きしますか?", false));
+        Dialog::showError(L"%s", L"保存できません");
+        Dialog::showError(L"%s", L"訳のない文");
+        Dialog::showError("%s", "保存できません");  // the narrow form is not translated
+        std::wstring path = L"/tmp/a.mbp2";
+        Dialog::saveFileDialog(path, std::wstring(L"P\0*.mbp2\0\0", 10), L"名前を付けて保存", true, 0);
+        service.reset();
+        events.reset();
+    }
+    System::FileName::setVariable(L"%Language%", previous);
+    Translate::translationActive = false;
+
+    const auto boxes = takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].request.text, L"Overwrite?");
+    EXPECT_EQ(boxes[1].request.text, L"Cannot save");
+    EXPECT_EQ(boxes[2].request.text, L"訳のない文");
+    EXPECT_EQ(boxes[3].request.text, L"保存できません");
+    const auto dialogs = Platform::Ui::Testing::takeFileDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].request.title, L"Save as");
+}
+
+}  // namespace

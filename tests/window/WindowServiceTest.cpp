@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/TestHooks.h"
+#include "platform/ui/ThreadTimer.h"
+#include "platform/ui/Window.h"
+#include "support/LogCapture.h"
+#include "system/ApplicationFlags.h"
+#include "system/Config.h"
+#include "system/EventCommandType.h"
+#include "system/EventService.h"
+#include "system/IniFile.h"
+#include "system/Singleton.h"
+#include "system/SyncTimer.h"
+#include "window/WindowService.h"
+
+namespace {
+
+using Window::WindowService;
+
+// The services the window service lives among: a configuration document and the event service.
+class WindowServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Platform::Ui::ensureApplication());
+        Platform::Ui::Testing::reset();
+        document.emplace();
+        events.emplace();
+        // Ends a loop that would otherwise wait for ever.
+        guard = Platform::Ui::setThreadTimer(0, 5000, [](std::uintptr_t) { Platform::Ui::postQuitMessage(-1); });
+    }
+    void TearDown() override {
+        Platform::Ui::killThreadTimer(guard);
+        service.reset();
+        events.reset();
+        document.reset();
+        // The main window's destruction posted a quit; take it.
+        Platform::Ui::processPendingMessages();
+        Platform::Ui::postQuitMessage(0);
+        Platform::Ui::runMessageLoop();
+        Platform::Ui::Testing::reset();
+    }
+
+    void setWindowKey(const char* key, const char* value) {
+        System::Config::document->findOrAddValue("Window", key).text = value;
+    }
+    WindowService& create() {
+        service.emplace();
+        return *System::Singleton<WindowService>::instance();
+    }
+
+    std::optional<System::Config::DocumentReference> document;
+    std::optional<System::Singleton<Event::EventService>> events;
+    std::optional<System::Singleton<WindowService>> service;
+    std::uintptr_t guard = 0;
+};
+
+TEST_F(WindowServiceTest, MainWindowTakesItsSettingsAndIsTheUserMessageTarget) {
+    WindowService& windows = create();
+    ASSERT_TRUE(Platform::Ui::isWindow(windows.mainWindow));
+    EXPECT_EQ(Platform::Ui::mainWindow(), windows.mainWindow);
+    EXPECT_EQ(WindowService::mainWindowHandle(), windows.mainWindow);
+    EXPECT_TRUE(Platform::Ui::isWindowVisible(windows.mainWindow));
+    EXPECT_EQ(Platform::Ui::windowText(windows.mainWindow), L"Mobrix Tavlek2");
+    EXPECT_EQ(windows.mainThreadId, std::this_thread::get_id());
+    const Platform::Ui::Rect rect = Platform::Ui::windowRect(windows.mainWindow);
+    EXPECT_EQ(rect.width, 1280);
+    EXPECT_EQ(rect.height, 720);
+
+    windows.setTitle(L"project.mbp2 - Mobrix Tavlek2");
+    EXPECT_EQ(Platform::Ui::windowText(windows.mainWindow), L"project.mbp2 - Mobrix Tavlek2");
+    windows.setTitle(L"");
+    EXPECT_EQ(windows.title, L"Mobrix Tavlek2");
+    EXPECT_EQ(Platform::Ui::windowText(windows.mainWindow), L"Mobrix Tavlek2");
+}
+
+TEST_F(WindowServiceTest, SizeAndStateAreKeptAndWrittenBack) {
+    setWindowKey("x", "30");
+    setWindowKey("y", "40");
+    setWindowKey("w", "800");
+    setWindowKey("h", "600");
+    WindowService& windows = create();
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(windows.x, 30);
+    EXPECT_EQ(windows.w, 800);
+    Platform::Ui::resizeWindow(windows.mainWindow, 700, 500);
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(windows.w, 700);
+    EXPECT_EQ(windows.h, 500);
+    EXPECT_EQ(windows.zoom, 0);
+
+    // The window cannot be made smaller than 256 x 256.
+    Platform::Ui::resizeWindow(windows.mainWindow, 100, 50);
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(windows.w, 256);
+    EXPECT_EQ(windows.h, 256);
+    Platform::Ui::resizeWindow(windows.mainWindow, 700, 500);
+    Platform::Ui::processPendingMessages();
+
+    // Minimising changes nothing; maximising sets zoom and keeps the normal size.
+    Platform::Ui::showWindow(windows.mainWindow, Platform::Ui::ShowCommand::Minimized);
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(windows.zoom, 0);
+    EXPECT_EQ(windows.w, 700);
+    Platform::Ui::showWindow(windows.mainWindow, Platform::Ui::ShowCommand::Maximized);
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(windows.zoom, 1);
+    EXPECT_EQ(windows.w, 700);
+    EXPECT_EQ(windows.h, 500);
+
+    service.reset();
+    EXPECT_EQ(System::Config::document->findOrAddValue("Window", "w").toInt(), 700);
+    EXPECT_EQ(System::Config::document->findOrAddValue("Window", "h").toInt(), 500);
+    EXPECT_EQ(System::Config::document->findOrAddValue("Window", "zoom").toInt(), 1);
+    EXPECT_EQ(System::Config::document->findOrAddValue("Window", "x").toInt(), 30);
+}
+
+TEST_F(WindowServiceTest, WindowWhollyOffTheScreenIsMovedBackPartlyVisibleStays) {
+    const Platform::Ui::Rect screen = Platform::Ui::virtualScreenRect();
+    ASSERT_GT(screen.width, 0);
+    struct Case {
+        int x, y;
+        int expectedX, expectedY;
+    };
+    const Case cases[] = {
+        {screen.x + screen.width + 500, screen.y + screen.height + 500, screen.x + screen.width - 300,
+         screen.y + screen.height - 300},
+        {screen.x - 5000, screen.y + 10, screen.x, screen.y + 10},
+        {screen.x + screen.width - 100, screen.y + 20, screen.x + screen.width - 100, screen.y + 20},  // partly
+    };
+    for (const Case& c : cases) {
+        setWindowKey("x", std::to_string(c.x).c_str());
+        setWindowKey("y", std::to_string(c.y).c_str());
+        setWindowKey("w", "300");
+        setWindowKey("h", "300");
+        WindowService& windows = create();
+        const Platform::Ui::Rect rect = Platform::Ui::windowRect(windows.mainWindow);
+        EXPECT_EQ(rect.x, c.expectedX) << c.x;
+        EXPECT_EQ(rect.y, c.expectedY) << c.y;
+        service.reset();
+    }
+}
+
+TEST_F(WindowServiceTest, UserMessagesRunEventCommandsOnTheMainThread) {
+    WindowService& windows = create();
+    ::Test::LogCapture log;
+    // An error posted from a worker, with a percent sign that must not be formatted again.
+    std::thread([] { EXPECT_TRUE(Event::postErrorCommand(L"100% done? %s")); }).join();
+    Event::postEventCommand(99);
+    Platform::Ui::postQuitMessage(0);
+    windows.processMessage();
+
+    const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.text, L"100% done? %s");
+    EXPECT_EQ(boxes[0].request.caption, L"Mobrix Tavlek2");
+    EXPECT_EQ(boxes[0].request.owner, windows.mainWindow);
+    EXPECT_EQ(log.count("WARN"), 1u);
+}
+
+TEST_F(WindowServiceTest, WorkerExceptionLeavesTheLoop) {
+    WindowService& windows = create();
+    std::thread([] {
+        Event::postExceptionCommand(Event::EventCommandType::WorkerException, std::runtime_error("worker failed"));
+    }).join();
+    try {
+        windows.processMessage();
+        FAIL() << "the loop returned normally";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "worker failed");
+    }
+}
+
+TEST_F(WindowServiceTest, WaitHandlesRunTheirCallbacks) {
+    WindowService& windows = create();
+    Sync::Timer timer;
+    Sync::Timer other;
+    int ticks = 0;
+    int otherTicks = 0;
+    windows.registerWaitHandle(timer.handle(), [&] {
+        if (++ticks == 2) {
+            // Registering from a callback takes effect on a following pass; unregistering itself is safe.
+            windows.unregisterWaitHandle(timer.handle());
+            windows.registerWaitHandle(other.handle(), [&] {
+                ++otherTicks;
+                windows.unregisterWaitHandle(other.handle());
+                Platform::Ui::postQuitMessage(0);
+            });
+            other.setInterval(10);
+        }
+    });
+    windows.registerWaitHandle(timer.handle(), [] { ADD_FAILURE() << "the second registration replaced the first"; });
+    timer.setInterval(10);
+    windows.processMessage();
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(otherTicks, 1);
+    EXPECT_TRUE(windows.waitHandles.empty());
+    windows.unregisterWaitHandle(timer.handle());  // not registered: ignored
+}
+
+TEST_F(WindowServiceTest, ClosingTheMainWindowEndsTheLoop) {
+    WindowService& windows = create();
+    const Window::WindowHandle main = windows.mainWindow;
+    Platform::Ui::postMessage(main, Platform::Ui::Message::Close, 0, 0);
+    windows.processMessage();
+    EXPECT_FALSE(Platform::Ui::isWindow(main));
+}
+
+TEST_F(WindowServiceTest, ReleaseLeavesTheWindowAfterAnAbnormalExitOrForARestart) {
+    for (std::atomic<bool>* flag : {&System::ApplicationFlags::abnormalExit, &System::ApplicationFlags::restart}) {
+        const Window::WindowHandle main = create().mainWindow;
+        flag->store(true);
+        service.reset();
+        flag->store(false);
+        EXPECT_TRUE(Platform::Ui::isWindow(main));
+        EXPECT_EQ(Platform::Ui::mainWindow(), 0u) << "no longer the target of user messages";
+        Platform::Ui::destroyWindow(main);
+    }
+    // Normally the release destroys it.
+    const Window::WindowHandle main = create().mainWindow;
+    service.reset();
+    EXPECT_FALSE(Platform::Ui::isWindow(main));
+}
+
+TEST_F(WindowServiceTest, SigtermClosesTheMainWindowAndTheLoopReturns) {
+    WindowService& windows = create();
+    const Window::WindowHandle main = windows.mainWindow;
+    std::thread([] { ::kill(::getpid(), SIGTERM); }).join();
+    windows.processMessage();
+    EXPECT_FALSE(Platform::Ui::isWindow(main));
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "window/FileDialog.h"
+
+#include <filesystem>
+
+#include "platform/ui/FileDialog.h"
+#include "system/FileName.h"
+#include "window/ModalDisabler.h"
+#include "window/Translation.h"
+#include "window/WindowService.h"
+
+namespace Dialog {
+
+namespace {
+
+using Platform::Ui::FileDialogKind;
+using Platform::Ui::FileDialogRequest;
+using Platform::Ui::FileDialogStatus;
+
+std::vector<Platform::Ui::FileFilter> parseFilter(const std::wstring& filter) {
+    std::vector<Platform::Ui::FileFilter> entries;
+    std::size_t at = 0;
+    while (at < filter.size()) {
+        const std::size_t descriptionEnd = filter.find(L'\0', at);
+        if (descriptionEnd == at || descriptionEnd == std::wstring::npos) break;
+        const std::size_t patternsEnd = filter.find(L'\0', descriptionEnd + 1);
+        if (patternsEnd == std::wstring::npos) break;
+        Platform::Ui::FileFilter entry;
+        entry.description = filter.substr(at, descriptionEnd - at);
+        const std::wstring patterns = filter.substr(descriptionEnd + 1, patternsEnd - descriptionEnd - 1);
+        std::size_t start = 0;
+        while (start <= patterns.size()) {
+            const std::size_t end = std::min(patterns.find(L';', start), patterns.size());
+            if (end > start) entry.patterns.push_back(patterns.substr(start, end - start));
+            start = end + 1;
+        }
+        entries.push_back(std::move(entry));
+        at = patternsEnd + 1;
+    }
+    return entries;
+}
+
+// The common preparation of the open and save dialogs.
+FileDialogRequest prepare(FileDialogKind kind, const std::wstring& path, const std::wstring& filter) {
+    FileDialogRequest request;
+    request.kind = kind;
+    request.owner = Window::WindowService::mainWindowHandle();
+    const std::wstring buffer = path.substr(0, kPathLimit);
+    if (!buffer.empty() && System::FileName::isSeparator(buffer.back())) {
+        request.folder = buffer;
+    } else if (!buffer.empty()) {
+        const std::size_t separator = buffer.find_last_of(L"\\/");
+        if (separator == std::wstring::npos) {
+            request.fileName = buffer;
+        } else {
+            request.folder = buffer.substr(0, separator + 1);
+            request.fileName = buffer.substr(separator + 1);
+        }
+    }
+    System::FileName::normalizeSeparators(request.folder);
+    request.filters = parseFilter(filter);
+    const std::int32_t index = System::FileName::findFilterIndex(filter, buffer);
+    request.filterIndex = index - 1;
+    // The default extension comes from the entry that is selected: the matching one, else the first.
+    std::wstring extension = System::FileName::getFilterExtension(filter, index > 0 ? index - 1 : 0);
+    if (extension == L"*") extension.clear();
+    request.defaultSuffix = extension;
+    return request;
+}
+
+// Runs the dialog; a name the dialog refuses opens it once more with an empty name.
+bool run(FileDialogRequest request, std::wstring& path) {
+    Platform::Ui::FileDialogResult result = Platform::Ui::runFileDialog(request);
+    if (result.status == FileDialogStatus::InvalidFileName && !request.fileName.empty()) {
+        request.fileName.clear();
+        result = Platform::Ui::runFileDialog(request);
+    }
+    if (result.status != FileDialogStatus::Chosen) return false;
+    path = result.path;
+    return true;
+}
+
+}  // namespace
+
+bool openFileDialog(std::wstring& path, const std::wstring& filter) {
+    Window::ModalDisabler disabler;
+    FileDialogRequest request = prepare(FileDialogKind::Open, path, filter);
+    return run(std::move(request), path);
+}
+
+bool saveFileDialog(std::wstring& path, const std::wstring& filter, const wchar_t* title, bool useDefaultExtension,
+                    std::uint32_t extraFlags) {
+    Window::ModalDisabler disabler;
+    FileDialogRequest request = prepare(FileDialogKind::Save, path, filter);
+    request.title = Window::translateDialog(title ? title : L"");
+    if (!useDefaultExtension) request.defaultSuffix.clear();
+    request.confirmOverwrite = (extraFlags & kOverwritePrompt) != 0;
+    request.fileMustExist = (extraFlags & kFileMustExist) != 0;
+    return run(std::move(request), path);
+}
+
+bool selectFolder(std::wstring& path) {
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Folder;
+    request.owner = Window::WindowService::mainWindowHandle();
+    if (!path.empty()) {
+        std::wstring folder = path;
+        System::FileName::normalizeSeparators(folder);
+        std::error_code error;
+        if (std::filesystem::is_directory(std::filesystem::path(folder), error)) request.folder = folder;
+    }
+    const Platform::Ui::FileDialogResult result = Platform::Ui::runFileDialog(request);
+    if (result.status != FileDialogStatus::Chosen) return false;
+    path = result.path;
+    return true;
+}
+
+}  // namespace Dialog

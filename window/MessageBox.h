@@ -1,0 +1,64 @@
+#pragma once
+// The program's standard message boxes: error boxes, the application-exception box and OK/Cancel
+// confirmations, and the way for other threads to have an error or exception shown on the main thread.
+//
+// Every box is owned by the main window and runs under a Window::ModalDisabler; before the main window
+// exists (start-up failures) a box is modal to the whole program, without an owner. Formatted texts keep at
+// most 1023 characters (longer ones are cut). Wide texts are translated through the Message table while a
+// language is loaded. In unattended runs (tests, CI) a box takes its default button and logs its text.
+//
+// Threads: the boxes run on the main thread. postError and postException may be called from any thread:
+// they only format and post.
+
+#include <exception>
+#include <string>
+
+#include "system/Format.h"
+
+namespace Dialog {
+
+inline constexpr const char* kProductCaption = "Mobrix Tavlek2";
+inline constexpr const char* kExceptionCaption = "Mobrix Tavlek2 [2.0beta38] : Application Exception";
+// Appended to the text of an exception that ends the program.
+inline constexpr const wchar_t* kBackupNote = L"\n\nプロジェクトをバックアップしてアプリケーションを終了します";
+inline constexpr std::size_t kTextLimit = 1023;
+
+// An error box with the text and caption; returns the pressed button (1 = OK).
+int messageBoxError(const char* text, const char* caption);
+
+// Logs the text at ERROR ("show error dialog.\n%s", place "Dialog::showError") and shows it in an error box
+// captioned "Mobrix Tavlek2". The wide form translates the formatted text first.
+void showErrorText(const std::string& text);
+void showErrorText(const std::wstring& text);
+template <typename... A>
+void showError(const char* format, const A&... args) {
+    showErrorText(System::formatLimited(kTextLimit, std::string_view(format), args...));
+}
+template <typename... A>
+void showError(const wchar_t* format, const A&... args) {
+    showErrorText(System::formatLimited(kTextLimit, std::wstring_view(format), args...));
+}
+
+// An OK/Cancel box with a warning icon captioned "Mobrix Tavlek2"; Cancel is the default button (Enter
+// cancels) unless okIsDefault. True when OK was pressed.
+bool confirm(const wchar_t* text, bool okIsDefault);
+
+// Logs "show exception dialog.\n%s" (place "Dialog::showException") and shows the exception's text in an
+// error box captioned with the exception caption.
+void showException(const std::exception& exception);
+// The form the main loop's guard uses before the program backs the project up and ends: the text with the
+// backup note, logged like showException.
+void showFatalException(const std::exception& exception);
+
+// Formats the text and posts it to the main window, which shows it with showError as plain text (a percent
+// sign in it stays). Without a main window the text goes to the log only.
+void postErrorText(std::wstring text);
+template <typename... A>
+void postError(const wchar_t* format, const A&... args) {
+    postErrorText(System::formatLimited(kTextLimit, std::wstring_view(format), args...));
+}
+// Posts a copy of the exception's text to the main window, which shows it like showException. Without a
+// main window the text goes to the log only.
+void postException(const std::exception& exception);
+
+}  // namespace Dialog

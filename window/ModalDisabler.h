@@ -1,0 +1,28 @@
+#pragma once
+// Window::ModalDisabler: a scope object that every modal dialog, message box and file dialog of the program
+// holds while it is open. It disables the program's windows that are enabled (the main window; the floating
+// windows once they exist) and, when it goes, enables exactly those again and brings the main window to the
+// front. Nested disablers therefore work: an inner one finds everything disabled and re-enables nothing.
+// Main thread only.
+
+#include <unordered_map>
+
+#include "window/WindowProcHook.h"
+
+namespace Window {
+
+class ModalDisabler {
+public:
+    ModalDisabler();
+    ~ModalDisabler();
+    ModalDisabler(const ModalDisabler&) = delete;
+    ModalDisabler& operator=(const ModalDisabler&) = delete;
+
+private:
+    void record(WindowHandle window);
+
+    // Each recorded window and whether it was enabled.
+    std::unordered_map<WindowHandle, bool> windows_;
+};
+
+}  // namespace Window

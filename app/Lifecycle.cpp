@@ -49,6 +49,7 @@ int Lifecycle::run() {
         try {
             Dialog::showException(exception);
         } catch (const std::exception&) {
+            // Nothing is left to report it with; the program ends all the same.
         }
     }
     if (System::ApplicationFlags::restart.load() && restartProgram) restartProgram();

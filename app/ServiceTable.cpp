@@ -1,5 +1,7 @@
 #include "app/ServiceTable.h"
 
+#include "effect/EffectService.h"
+#include "effects/EffectCatalogue.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
 #include "system/EventService.h"
@@ -9,6 +11,7 @@
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
+#include "window/MessageBox.h"
 #include "window/WindowService.h"
 
 namespace App {
@@ -17,6 +20,14 @@ namespace {
 
 constexpr const char* kPlace = "wWinMain";
 constexpr int kVersion = 2003800;
+
+// The registry's catalogue lives above it (in the effects library), so it is handed over just before the
+// registry is made; registration failures are shown in the error box.
+void acquireEffectService(ServiceStack& services) {
+    Effect::EffectCatalogue::install();
+    Effect::EffectService::setErrorReporter([](const std::string& text) { Dialog::showErrorText(text); });
+    services.acquire<Effect::EffectService>();
+}
 
 }  // namespace
 
@@ -29,6 +40,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Media::Direct3DService>(),
         service<Event::EventService>(),
         service<Window::WindowService>(),
+        ServiceRow{&acquireEffectService},
     };
     return table;
 }

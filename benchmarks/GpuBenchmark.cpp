@@ -26,17 +26,18 @@ namespace {
 constexpr std::uint32_t kWidth = 1920;
 constexpr std::uint32_t kHeight = 1080;
 
-// One 17-tap pass along x or y: weights in a constant buffer, Load with the position clamped to the image.
+// One 17-tap pass along x or y: the centre and eight pairs of taps, weights in a constant buffer, Load
+// with the position clamped to the image.
 const char* const kBlur17 = R"(
-cbuffer Constant : register(b0) { float4 weights[5]; int2 direction; int2 limit; };
+cbuffer Constant : register(b0) { float4 weights[9]; int2 direction; int2 limit; };
 Texture2D texture0 : register(t0);
 float4 main(float4 pos : SV_Position) : SV_Target {
     int2 p = int2(pos.xy);
-    float4 sum = 0;
-    [unroll] for (int k = -8; k <= 8; ++k) {
-        int2 q = clamp(p + direction * k, int2(0, 0), limit);
-        int i = abs(k);
-        sum += texture0.Load(int3(q, 0)) * weights[i / 4][i % 4];
+    float4 sum = texture0.Load(int3(p, 0)) * weights[0].x;
+    [unroll] for (int k = 1; k <= 8; ++k) {
+        int2 d = direction * k;
+        sum += (texture0.Load(int3(clamp(p + d, int2(0, 0), limit), 0)) +
+                texture0.Load(int3(clamp(p - d, int2(0, 0), limit), 0))) * weights[k].x;
     }
     return sum;
 }
@@ -102,13 +103,13 @@ void separable17(benchmark::State& state) {
     Media::ResourceBuffer between(kWidth, kHeight);
     Media::ResourceBuffer target(kWidth, kHeight);
     struct Constants {
-        float weights[20];
+        float weights[9][4];  // one register a weight
         std::int32_t direction[2];
         std::int32_t limit[2];
     };
     Media::ConstantBuffer<Constants> horizontal, vertical;
     for (Media::ConstantBuffer<Constants>* c : {&horizontal, &vertical}) {
-        for (int i = 0; i < 20; ++i) c->data.weights[i] = i <= 8 ? 1.0f / 17 : 0.0f;
+        for (int i = 0; i < 9; ++i) c->data.weights[i][0] = 1.0f / 17;
         c->data.limit[0] = kWidth - 1;
         c->data.limit[1] = kHeight - 1;
         c->create();

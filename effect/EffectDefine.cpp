@@ -47,7 +47,8 @@ EffectDefine::EffectDefine(EffectService& registry, std::shared_ptr<EffectBase> 
     if (System::IniFile* system = systemSettingsDocument()) {
         const System::IniFile::VALUE& value =
             system->getSection("PresetExclude").findValue(System::wideToUtf8(prototype->name));
-        if (&value != &System::IniFile::emptyValue()) presetExcludeParameter.defaultValue = System::utf8ToWide(value.text);
+        if (&value != &System::IniFile::emptyValue())
+            presetExcludeParameter.defaultValue = System::utf8ToWide(value.text);
     }
     excludeGroup.setName(section);
     System::Config::load(excludeGroup, excludeRegistration_.document);
@@ -71,10 +72,9 @@ void EffectDefine::createObject(std::int32_t layer, std::int32_t frame, bool asF
         requireCommand(static_cast<bool>(commands.setEffect), "Effect::EffectDefine::createObject");
         const std::wstring key = prototype->name;
         auto setEffect = commands.setEffect;
-        commands.createObject(L"フィルタオブジェクト", layer, frame,
-                              [key, setEffect](const std::shared_ptr<Edit::Object>& object) {
-                                  setEffect(object, key, nullptr, false);
-                              });
+        commands.createObject(
+            L"フィルタオブジェクト", layer, frame,
+            [key, setEffect](const std::shared_ptr<Edit::Object>& object) { setEffect(object, key, nullptr, false); });
     } else {
         commands.createObject(prototype->name, layer, frame, nullptr);
     }
@@ -185,8 +185,8 @@ EffectDefine* EffectDefine::getOutputEffect() {
             outputName = L"音声再生";
             break;
         default:
-            throw System::Exception::fromMessage("Effect::EffectService::getOutputEffect",
-                                                 "invalid input effect type.", nullptr);
+            throw System::Exception::fromMessage("Effect::EffectService::getOutputEffect", "invalid input effect type.",
+                                                 nullptr);
     }
     return &registry_->findEffect(outputName);
 }

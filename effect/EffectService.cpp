@@ -112,14 +112,15 @@ EffectService::~EffectService() {
 
 void EffectService::registerBuiltinMovements() {
     static const char* const typeNames[] = {
-        "class Effect::NoMove",           "class Effect::MovieRange",        "class Effect::LinearMove",
-        "class Effect::LinearSpeed",      "class Effect::InterpolationMove", "class Effect::InterpolationSpeed",
-        "class Effect::RandomMove",       "class Effect::TeleportationMove", "class Effect::SpeedMove",
+        "class Effect::NoMove",      "class Effect::MovieRange",        "class Effect::LinearMove",
+        "class Effect::LinearSpeed", "class Effect::InterpolationMove", "class Effect::InterpolationSpeed",
+        "class Effect::RandomMove",  "class Effect::TeleportationMove", "class Effect::SpeedMove",
     };
     const auto& modes = Movements::builtin();
     for (std::size_t i = 0; i < modes.size(); ++i) {
         const std::shared_ptr<MovementBase> mode = modes[i];
-        registerMovement([mode] { return mode; }, i < std::size(typeNames) ? typeNames[i] : "class Effect::MovementBase");
+        registerMovement([mode] { return mode; },
+                         i < std::size(typeNames) ? typeNames[i] : "class Effect::MovementBase");
     }
 }
 

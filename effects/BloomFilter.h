@@ -16,7 +16,7 @@ public:
     EffectItemNumber strength{items, L"強さ", 100, 0, 500, 0.1};
     EffectItemNumber spread{items, L"拡散", 250, 10, 1000, 1};  // first radius, pixels
     EffectItemNumber threshold{items, L"しきい値", 80, 0, 200, 0.1};
-    EffectItemNumber spreadSpeed{items, L"拡散速度", 0, 0, 60, 1};  // 0 halves each next radius
+    EffectItemNumber spreadSpeed{items, L"拡散速度", 0, 0, 60, 1};                         // 0 halves each next radius
     EffectItemColor lightColor{items, L"光色", 0x000000, EffectItemColor::kTypeOptional};  // starts unset
     EffectItemCheck keepSize{items, L"サイズ固定", false};
 };

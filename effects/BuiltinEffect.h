@@ -48,7 +48,9 @@ namespace Effect {
 
 namespace BuiltinDetail {
 template <class T>
-concept HasCommonResource = requires { typename T::CommonResource; };
+concept HasCommonResource = requires {
+    typename T::CommonResource;
+};
 }  // namespace BuiltinDetail
 
 template <class Derived, class Base = EffectBase>
@@ -90,9 +92,7 @@ protected:
     }
 
     // The class's shared GPU resources; null before createResource / shareResource.
-    auto* commonResource() const
-        requires BuiltinDetail::HasCommonResource<Derived>
-    {
+    auto* commonResource() const requires BuiltinDetail::HasCommonResource<Derived> {
         return static_cast<typename Derived::CommonResource*>(shared.get());
     }
 

@@ -17,7 +17,7 @@ public:
     ColorShiftFilter();
 
     // Items in declaration order.
-    EffectItemNumber width{items, L"ずれ幅", 5, 0, 2000, 0.1};     // pixels
+    EffectItemNumber width{items, L"ずれ幅", 5, 0, 2000, 0.1};      // pixels
     EffectItemNumber angle{items, L"角度", 90, -3600, 3600, 0.01};  // degrees; 90 shifts horizontally
     EffectItemNumber strength{items, L"強さ", 100, 0, 100, 1};
     EffectItemSelect type{items, L"色ずれの種類", 0, typeList()};

@@ -14,7 +14,8 @@ class EffectCatalogue {
 public:
     // Hands the two registration functions to the registry.
     static void install();
-    // 移動無し, 再生範囲, 直線移動, 直線移動(時間制御), 補間移動, 補間移動(時間制御), ランダム移動, 瞬間移動, 移動量指定.
+    // 移動無し, 再生範囲, 直線移動, 直線移動(時間制御), 補間移動, 補間移動(時間制御), ランダム移動, 瞬間移動,
+    // 移動量指定.
     static void registerMovements(EffectService& service);
     // 動画ファイル (9) ... フィルタオブジェクト (95).
     static void registerEffects(EffectService& service);

@@ -66,9 +66,7 @@ void InputMovieEffect::initialize(std::uint32_t kind, EffectItemNumber& position
         if (!service || !service->movieRange) return;
         if (std::find(list.begin(), list.end(), service->movieRange) == list.end()) list.push_back(service->movieRange);
     };
-    if (position.type == EffectItemNumber::kTypePlaybackPosition) {
-        static_cast<EffectItemTimeRangeNumber&>(position).converter = this;
-    }
+    if (auto* playback = dynamic_cast<EffectItemTimeRangeNumber*>(&position)) playback->converter = this;
 }
 
 double InputMovieEffect::toDisplay(double seconds) const {

@@ -15,7 +15,7 @@ public:
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 100, 0, 300, 0.1};
-    EffectItemNumber spread{items, L"拡散", 25, 0, 500, 1};   // pixels
+    EffectItemNumber spread{items, L"拡散", 25, 0, 500, 1};     // pixels
     EffectItemNumber ratio{items, L"比率", 0, -100, 100, 0.1};  // +100 outside only, -100 inside only
     EffectItemCheck backLight{items, L"逆光", false};
     EffectItemColor color{items, L"色", 0xffffff};

@@ -29,7 +29,7 @@ public:
     EffectItemNumberGroup position{items, L"Group", {&x, &y}};
     EffectItemNumber rotation{items, L"回転", 0, -3600, 3600, 0.01};  // degrees
     EffectItemNumber size{items, L"サイズ", 100, 0, 4000, 1};         // the mask's longer side, pixels
-    EffectItemNumber aspect{items, L"縦横比", 0, -100, 100, 0.01};     // > 0 narrows, < 0 flattens
+    EffectItemNumber aspect{items, L"縦横比", 0, -100, 100, 0.01};    // > 0 narrows, < 0 flattens
     EffectItemNumber blur{items, L"ぼかし", 0, 0, 1000, 1};
     EffectItemMaskSelect mask{items, L"マスクの種類"};  // starts with figure 1 (円)
     EffectItemCheck fitSceneLength{items, L"シーンの長さを合わせる", false};

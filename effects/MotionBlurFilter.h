@@ -25,7 +25,7 @@ public:
     // since no top-level frame is above the initial one.
     double lastTime = 0.0;
     std::int32_t lastTopFrame = std::numeric_limits<std::int32_t>::max();
-    float weight = 0.0f;  // blend weight of this frame's sub-frames, 0 to 1
+    float weight = 0.0f;    // blend weight of this frame's sub-frames, 0 to 1
     std::uint8_t skip = 0;  // this frame is passed through unblurred
 };
 

@@ -1,7 +1,14 @@
 #include "effects/ParticleOutput.h"
 
+#include "effect/EffectService.h"
+
 namespace Effect {
 
 ParticleOutput::ParticleOutput() { declare(L"パーティクル出力", kOutput, kVideo, kVideo, L"", false); }
+
+const EffectDefine* ParticleOutput::getDefaultInputEffect() const {
+    EffectService* service = EffectService::instance();
+    return service ? service->tryFindEffect(L"図形") : nullptr;
+}
 
 }  // namespace Effect

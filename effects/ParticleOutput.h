@@ -17,6 +17,10 @@ class ParticleOutput : public BuiltinEffect<ParticleOutput> {
 public:
     ParticleOutput();
 
+    // The particles are figures unless the user chooses otherwise: 図形 is put before this output when it
+    // is chosen for a new object. Null while the registry does not exist.
+    const EffectDefine* getDefaultInputEffect() const override;
+
     // Items in declaration order; units in the comments.
     EffectItemGroupLabel particles{items, L"パーティクル"};
     EffectItemNumber x{items, L"X", 0, -100000, 100000, 0.01};

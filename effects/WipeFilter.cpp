@@ -12,16 +12,15 @@ std::shared_ptr<const EffectItemSelect::SharedList> buildList(const std::vector<
 }
 
 std::shared_ptr<const EffectItemSelect::SharedList>& currentList() {
-    static std::shared_ptr<const EffectItemSelect::SharedList> list =
-        buildList(WipeFilter::builtinTransitionNames());
+    static std::shared_ptr<const EffectItemSelect::SharedList> list = buildList(WipeFilter::builtinTransitionNames());
     return list;
 }
 
 }  // namespace
 
 const std::vector<std::wstring>& WipeFilter::builtinTransitionNames() {
-    static const std::vector<std::wstring> names = {L"ワイプ(円)",   L"ワイプ(四角)", L"ワイプ(時計)",  L"ワイプ(横)",
-                                                    L"ワイプ(縦)",   L"ワイプ(星型)", L"ワイプ(ハート)"};
+    static const std::vector<std::wstring> names = {L"ワイプ(円)", L"ワイプ(四角)", L"ワイプ(時計)",  L"ワイプ(横)",
+                                                    L"ワイプ(縦)", L"ワイプ(星型)", L"ワイプ(ハート)"};
     return names;
 }
 

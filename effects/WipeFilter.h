@@ -27,7 +27,7 @@ public:
     WipeFilter();
 
     // Items in declaration order.
-    EffectItemNumber in{items, L"イン", 0.5, 0, 10, 0.01};    // seconds of revealing after the start
+    EffectItemNumber in{items, L"イン", 0.5, 0, 10, 0.01};     // seconds of revealing after the start
     EffectItemNumber out{items, L"アウト", 0.5, 0, 10, 0.01};  // seconds of hiding before the end
     EffectItemNumber blur{items, L"ぼかし", 2, 0, 100, 1};     // softness of the mask edge, pixels
     EffectItemSelect type{items, L"ワイプの種類", 0, transitionList()};

@@ -22,8 +22,7 @@ CpuAccessBuffer::CpuAccessBuffer(std::uint32_t width, std::uint32_t height, std:
 
 CpuAccessBuffer::Read::Read(CpuAccessBuffer& buffer) : buffer_(buffer) {
     Gpu::MappedSubresource mapped;
-    const Gpu::HResult hr =
-        Direct3DService::Get().context->map(buffer.texture, 0, Gpu::MapType::Read, 0, &mapped);
+    const Gpu::HResult hr = Direct3DService::Get().context->map(buffer.texture, 0, Gpu::MapType::Read, 0, &mapped);
     if (Gpu::failed(hr)) {
         throw System::Exception::fromHResult("Direct3D.context->Map", "Media::CpuAccessBuffer::Read", hr);
     }

@@ -80,7 +80,7 @@ Direct3DService::Direct3DService(const Direct3DSettings& settings) { initialize(
 
 void Direct3DService::initialize(const Direct3DSettings& settings) {
     // The GPU layer's own reports go to the log.
-    Gpu::setMessageHandler([](const std::string& message) { System::Log::warn("Gpu", "%s", message); });
+    Gpu::setMessageHandler([](const std::string& message) { System::Log::warn("Gpu::Device", "%s", message); });
 
     std::string reason;
     const Gpu::HResult hr = Gpu::Device::create(&device, &reason);
@@ -123,6 +123,7 @@ void Direct3DService::initialize(const Direct3DSettings& settings) {
 
 Direct3DService::~Direct3DService() {
     if (instance_ == this) instance_ = nullptr;
+    stripVertices_.reset();
     context = nullptr;
     device.reset();
     Gpu::setMessageHandler(nullptr);
@@ -146,8 +147,8 @@ std::shared_ptr<Gpu::BlendState> Direct3DService::defaultBlendState() const {
 
 std::shared_ptr<Gpu::RasterizerState> Direct3DService::defaultRasterizerState() const {
     if (!rasterizerStates) {
-        throw System::Exception::fromMessage("Media::Direct3DService::defaultRasterizerState",
-                                             "state lists not set.", nullptr);
+        throw System::Exception::fromMessage("Media::Direct3DService::defaultRasterizerState", "state lists not set.",
+                                             nullptr);
     }
     return rasterizerStates->entry(0).createResource();
 }
@@ -160,7 +161,7 @@ void Direct3DService::setRenderTarget(RenderBuffer& frame) {
 }
 
 void Direct3DService::setRenderTargetAndUnorderedAccessViews(RenderBuffer& frame, std::uint32_t count,
-                                                            const std::shared_ptr<Gpu::UnorderedAccessView>* views) {
+                                                             const std::shared_ptr<Gpu::UnorderedAccessView>* views) {
     std::shared_ptr<Gpu::RenderTargetView> view = frame.createRenderTargetView();
     context->setRenderTargetsAndUnorderedAccessViews(1, &view, 1, count, views);
     const Gpu::Viewport viewport{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height), 0, 1};
@@ -188,18 +189,18 @@ void Direct3DService::drawBuffer(const std::shared_ptr<Gpu::Buffer>& buffer, std
 }
 
 void Direct3DService::drawTriangleStrip(const void* vertices) {
-    // A temporary buffer, as the vertex buffers of the vertex lists make them.
-    Gpu::BufferDesc desc;
-    desc.byteWidth = 3 * 28;
-    desc.bindFlags = Gpu::Bind::VertexBuffer;
-    const Gpu::SubresourceData data{vertices, desc.byteWidth, 0};
-    std::shared_ptr<Gpu::Buffer> buffer;
-    const Gpu::HResult hr = device->createBuffer(desc, &data, &buffer);
-    if (Gpu::failed(hr)) {
-        throw System::Exception::fromHResult("Direct3DService::Get().device->CreateBuffer",
-                                             "Media::VertexBufferCommon::create", hr);
+    if (!stripVertices_) {
+        Gpu::BufferDesc desc;
+        desc.byteWidth = 3 * 28;
+        desc.bindFlags = Gpu::Bind::VertexBuffer;
+        const Gpu::HResult hr = device->createBuffer(desc, nullptr, &stripVertices_);
+        if (Gpu::failed(hr)) {
+            throw System::Exception::fromHResult("Direct3DService::Get().device->CreateBuffer",
+                                                 "Media::VertexBufferCommon::create", hr);
+        }
     }
-    drawBuffer(buffer, 28, 3, Gpu::PrimitiveTopology::TriangleStrip);
+    context->updateSubresource(stripVertices_, 0, nullptr, vertices, 3 * 28, 0);
+    drawBuffer(stripVertices_, 28, 3, Gpu::PrimitiveTopology::TriangleStrip);
 }
 
 void Direct3DService::bindBlendState(const std::shared_ptr<Gpu::BlendState>& state, const float* factor) {

@@ -84,7 +84,8 @@ public:
     }
     void drawBuffer(const std::shared_ptr<Gpu::Buffer>& buffer, std::uint32_t stride, std::uint32_t count,
                     Gpu::PrimitiveTopology topology);
-    // Three vertices of 28 bytes drawn as a strip from a temporary vertex buffer.
+    // Three vertices of 28 bytes drawn as a strip. They go through one buffer the service keeps (made on
+    // first use, refilled each time) rather than a new buffer a draw.
     void drawTriangleStrip(const void* vertices);
 
     // --- the bound-state cache -----------------------------------------------------------------------
@@ -167,6 +168,8 @@ public:
 
 private:
     void initialize(const Direct3DSettings& settings);
+
+    std::shared_ptr<Gpu::Buffer> stripVertices_;
 
     System::Config::GroupBinding configBinding_{config};
     static inline Direct3DService* instance_ = nullptr;

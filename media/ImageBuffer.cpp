@@ -18,25 +18,44 @@ struct DibForm {
 // The DIB form of each image format that has one.
 bool dibForm(std::uint32_t format, DibForm& form) {
     switch (format) {
-        case ImageFormat::kHalfFloat: form = {64, makeFourCC('H', 'F', '6', '4'), 8}; return true;
-        case ImageFormat::kUNorm16: form = {64, makeFourCC('P', 'A', '6', '4'), 8}; return true;
-        case ImageFormat::kYC48: form = {48, makeFourCC('Y', 'C', '4', '8'), 6}; return true;
-        case ImageFormat::kBGRA: form = {32, kBiRgb, 4}; return true;
-        case ImageFormat::kBGRX: form = {24, kBiRgb, 3}; return true;
-        case ImageFormat::kYUY2: form = {16, makeFourCC('Y', 'U', 'Y', '2'), 2}; return true;
-        default: return false;
+        case ImageFormat::kHalfFloat:
+            form = {64, makeFourCC('H', 'F', '6', '4'), 8};
+            return true;
+        case ImageFormat::kUNorm16:
+            form = {64, makeFourCC('P', 'A', '6', '4'), 8};
+            return true;
+        case ImageFormat::kYC48:
+            form = {48, makeFourCC('Y', 'C', '4', '8'), 6};
+            return true;
+        case ImageFormat::kBGRA:
+            form = {32, kBiRgb, 4};
+            return true;
+        case ImageFormat::kBGRX:
+            form = {24, kBiRgb, 3};
+            return true;
+        case ImageFormat::kYUY2:
+            form = {16, makeFourCC('Y', 'U', 'Y', '2'), 2};
+            return true;
+        default:
+            return false;
     }
 }
 
 // The bit count that converts to and from each image format.
 bool bitCountFits(std::uint16_t bitCount, std::uint32_t format) {
     switch (bitCount) {
-        case 16: return format == ImageFormat::kYUY2;
-        case 24: return format == ImageFormat::kBGRX;
-        case 32: return format == ImageFormat::kBGRA;
-        case 48: return format == ImageFormat::kYC48;
-        case 64: return format == ImageFormat::kHalfFloat || format == ImageFormat::kUNorm16;
-        default: return false;
+        case 16:
+            return format == ImageFormat::kYUY2;
+        case 24:
+            return format == ImageFormat::kBGRX;
+        case 32:
+            return format == ImageFormat::kBGRA;
+        case 48:
+            return format == ImageFormat::kYC48;
+        case 64:
+            return format == ImageFormat::kHalfFloat || format == ImageFormat::kUNorm16;
+        default:
+            return false;
     }
 }
 
@@ -55,7 +74,8 @@ std::size_t imageRowBytes(std::uint32_t format, std::uint32_t width) {
 void checkDibMatches(const char* place, const BitmapInfoHeader& header, std::size_t dibSize, const ImageBuffer& image) {
     const std::size_t stride = ImageBuffer::getDibStride(header);
     const bool sizeMatches = header.biWidth >= 0 && header.biHeight >= 0 &&
-                             std::uint32_t(header.biWidth) == image.width && std::uint32_t(header.biHeight) == image.height;
+                             std::uint32_t(header.biWidth) == image.width &&
+                             std::uint32_t(header.biHeight) == image.height;
     const bool imageHoldsRows = image.pitch >= imageRowBytes(image.format, image.width) &&
                                 std::uint64_t(image.pitch) * image.height <= image.pixels.size() &&
                                 (header.biBitCount != 16 || image.pitch >= stride);
@@ -81,12 +101,16 @@ std::uint32_t ImageBuffer::bytesPerPixel(std::uint32_t format) {
     switch (format) {
         case ImageFormat::kHalfFloat:
         case ImageFormat::kUNorm16:
-        case ImageFormat::kYC48: return 8;
+        case ImageFormat::kYC48:
+            return 8;
         case ImageFormat::kRGBA:
         case ImageFormat::kBGRA:
-        case ImageFormat::kBGRX: return 4;
-        case ImageFormat::kYUY2: return 2;
-        default: return 0;
+        case ImageFormat::kBGRX:
+            return 4;
+        case ImageFormat::kYUY2:
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -152,7 +176,8 @@ void ImageBuffer::convertFrom(const BitmapInfoHeader& header, const void* dib, s
             for (std::uint32_t y = 0; y < height; ++y) {
                 const std::uint8_t* s = src + std::size_t(height - 1 - y) * stride;
                 std::uint8_t* d = row(y);
-                for (std::uint32_t x = 0; x < width; ++x, s += 3, d += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 0;
+                for (std::uint32_t x = 0; x < width; ++x, s += 3, d += 4)
+                    d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 0;
             }
             break;
         case 32:
@@ -173,7 +198,8 @@ void ImageBuffer::convertFrom(const BitmapInfoHeader& header, const void* dib, s
             if (pitch == std::size_t(width) * 8 && stride == pitch) {
                 std::memcpy(pixels.data(), src, std::size_t(pitch) * height);
             } else {
-                for (std::uint32_t y = 0; y < height; ++y) std::memcpy(row(y), src + y * stride, std::size_t(width) * 8);
+                for (std::uint32_t y = 0; y < height; ++y)
+                    std::memcpy(row(y), src + y * stride, std::size_t(width) * 8);
             }
             break;
     }
@@ -210,7 +236,8 @@ void ImageBuffer::convertTo(const BitmapInfoHeader& header, void* dib, std::size
             if (pitch == std::size_t(width) * 8 && stride == pitch) {
                 std::memcpy(dst, pixels.data(), std::size_t(pitch) * height);
             } else {
-                for (std::uint32_t y = 0; y < height; ++y) std::memcpy(dst + y * stride, row(y), std::size_t(width) * 8);
+                for (std::uint32_t y = 0; y < height; ++y)
+                    std::memcpy(dst + y * stride, row(y), std::size_t(width) * 8);
             }
             break;
     }
@@ -222,7 +249,8 @@ void ImageBuffer::packYUY2(const std::uint8_t* source, std::uint32_t newWidth, s
         throw System::Exception::fromMessageFormat("Media::ImageBuffer::packYUY2", "source pitch too small.",
                                                    L"width = %u, pitch = %u", newWidth, sourcePitch);
     }
-    if (format != ImageFormat::kYUY2 || width != newWidth || height != newHeight || pitch < imageRowBytes(ImageFormat::kYUY2, newWidth)) {
+    if (format != ImageFormat::kYUY2 || width != newWidth || height != newHeight ||
+        pitch < imageRowBytes(ImageFormat::kYUY2, newWidth)) {
         format = ImageFormat::kYUY2;
         allocate(newWidth, newHeight, 0);
     }

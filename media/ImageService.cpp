@@ -25,15 +25,17 @@ std::vector<std::uint8_t> readWholeFile(const std::wstring& path, const char* pl
 }
 
 [[noreturn]] void decodeFailed(const char* place, const std::wstring& path, const ImagingError& error) {
-    throw System::Exception::fromMessageFormat(place, "image file can not be decoded.", L"%s (%s)", path,
-                                               error.what());
+    throw System::Exception::fromMessageFormat(place, "image file can not be decoded.", L"%s (%s)", path, error.what());
 }
 
 Platform::Imaging::PixelLayout layoutOf(ImageService::SourceFormat source) {
     switch (source) {
-        case ImageService::SourceFormat::PBGRA32: return Platform::Imaging::PixelLayout::Pbgra;
-        case ImageService::SourceFormat::BGR32: return Platform::Imaging::PixelLayout::Bgrx;
-        case ImageService::SourceFormat::RGBA32: break;
+        case ImageService::SourceFormat::PBGRA32:
+            return Platform::Imaging::PixelLayout::Pbgra;
+        case ImageService::SourceFormat::BGR32:
+            return Platform::Imaging::PixelLayout::Bgrx;
+        case ImageService::SourceFormat::RGBA32:
+            break;
     }
     return Platform::Imaging::PixelLayout::Rgba;
 }
@@ -97,11 +99,15 @@ void ImageService::saveJpegFile(const ImageBuffer& image, const std::wstring& pa
     SourceFormat source;
     switch (image.format) {
         case ImageFormat::kBGRX:
-        case ImageFormat::kBGRA: source = SourceFormat::BGR32; break;
-        case ImageFormat::kRGBA: source = SourceFormat::RGBA32; break;
+        case ImageFormat::kBGRA:
+            source = SourceFormat::BGR32;
+            break;
+        case ImageFormat::kRGBA:
+            source = SourceFormat::RGBA32;
+            break;
         default:
-            throw System::Exception::fromMessageFormat("Media::ImageService::saveJpegFile", "image format not supported.",
-                                                       L"dxgi format = %d", image.format);
+            throw System::Exception::fromMessageFormat(
+                "Media::ImageService::saveJpegFile", "image format not supported.", L"dxgi format = %d", image.format);
     }
     const EncoderOption option{L"ImageQuality", static_cast<float>(quality) / 100.0f};
     saveToFile(path, image.data(), image.width, image.height, image.pitch, source, Container::Jpeg, &option);

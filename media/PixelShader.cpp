@@ -127,14 +127,14 @@ void PixelShader::drawToRenderNoConstant(RenderBuffer& frame, ResourceBuffer& so
 
 void PixelShader::draw2(ResourceBuffer& target, ResourceBuffer& source0, ResourceBuffer& source1,
                         const std::shared_ptr<Gpu::BlendState>& blend) {
-    drawWith(&target, nullptr, source0.createShaderResourceView(), source1.createShaderResourceView(), blend,
-             nullptr, nullptr);
+    drawWith(&target, nullptr, source0.createShaderResourceView(), source1.createShaderResourceView(), blend, nullptr,
+             nullptr);
 }
 
 void PixelShader::draw2ToRender(RenderBuffer& frame, ResourceBuffer& source0, ResourceBuffer& source1,
                                 const std::shared_ptr<Gpu::BlendState>& blend) {
-    drawWith(nullptr, &frame, source0.createShaderResourceView(), source1.createShaderResourceView(), blend,
-             nullptr, nullptr);
+    drawWith(nullptr, &frame, source0.createShaderResourceView(), source1.createShaderResourceView(), blend, nullptr,
+             nullptr);
 }
 
 void PixelShader::drawViewToRender(RenderBuffer& frame, const std::shared_ptr<Gpu::ShaderResourceView>& view,

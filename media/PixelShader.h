@@ -37,7 +37,8 @@ public:
     void selectDrawFunction(const void* bytecode, std::size_t size);
 
     // The two callbacks a signature can choose.
-    static void drawQuadPosition(PixelShader& shader, const std::shared_ptr<Gpu::BlendState>& blend, const float* factor);
+    static void drawQuadPosition(PixelShader& shader, const std::shared_ptr<Gpu::BlendState>& blend,
+                                 const float* factor);
     static void drawQuadPosUv(PixelShader& shader, const std::shared_ptr<Gpu::BlendState>& blend, const float* factor);
 
     // The draw family. A null blend state means entry 4 of the blend list (blending off).
@@ -61,15 +62,15 @@ public:
                             const std::shared_ptr<Gpu::ShaderResourceView>& view1,
                             const std::shared_ptr<Gpu::BlendState>& blend);
     void drawRenderToResource(ResourceBuffer& target, RenderBuffer& frame);
-    void drawRenderToResourceConstant(ResourceBuffer& target, RenderBuffer& frame, const ConstantBufferCommon& constants);
+    void drawRenderToResourceConstant(ResourceBuffer& target, RenderBuffer& frame,
+                                      const ConstantBufferCommon& constants);
 
     Direct3DService* service;
     std::shared_ptr<Gpu::PixelShader> shader;
     DrawCallback drawCallback;
 
 private:
-    void drawWith(ResourceBuffer* target, RenderBuffer* frame,
-                  const std::shared_ptr<Gpu::ShaderResourceView>& source0,
+    void drawWith(ResourceBuffer* target, RenderBuffer* frame, const std::shared_ptr<Gpu::ShaderResourceView>& source0,
                   const std::shared_ptr<Gpu::ShaderResourceView>& source1,
                   const std::shared_ptr<Gpu::BlendState>& blend, const float* factor,
                   const std::shared_ptr<Gpu::Buffer>* constantBuffer);

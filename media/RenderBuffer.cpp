@@ -7,6 +7,7 @@
 #include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelShader.h"
+#include "media/ResourceConvert.h"
 #include "system/Exception.h"
 
 namespace Media {
@@ -203,6 +204,20 @@ std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageYUY2() {
     return image;
 }
 
+std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageFormat(std::uint32_t target, bool flag) {
+    if (target == 107 || target == 13) return ResourceConvert().convertToImage(*this, target);
+    RenderBuffer converted(target);
+    converted.createTexture2D(width, height);
+    std::uint32_t shader = 2;
+    if (target == 88) {
+        shader = 14;
+    } else if (target == 87 || target == 28) {
+        shader = flag ? 13 : 15;
+    }
+    service->builtinPixelShader(shader).drawViewToRender(converted, createShaderResourceView(), nullptr);
+    return converted.copyToImage();
+}
+
 void RenderBuffer::copyToRGBA(void* destination) {
     if (format != 28 && format != 87) {
         throw System::Exception::fromMessage("Media::RenderBuffer::copyToRGBA", "invalid pixel format.", nullptr);
@@ -212,8 +227,8 @@ void RenderBuffer::copyToRGBA(void* destination) {
     CpuAccessBuffer::Read read(staging);
     auto* out = static_cast<std::uint8_t*>(destination);
     for (std::uint32_t y = 0; y < height; ++y) {
-        std::memcpy(out + static_cast<std::size_t>(y) * width * 4, read.data() + static_cast<std::size_t>(y) * read.rowPitch(),
-                    static_cast<std::size_t>(width) * 4);
+        std::memcpy(out + static_cast<std::size_t>(y) * width * 4,
+                    read.data() + static_cast<std::size_t>(y) * read.rowPitch(), static_cast<std::size_t>(width) * 4);
     }
 }
 

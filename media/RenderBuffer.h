@@ -47,11 +47,11 @@ public:
     void releaseTexture();
 
     // The auxiliary buffers, made at the frame's size and cleared on first call.
-    ResourceBuffer* getDepthBuffer();             // R32_FLOAT, 0
-    ResourceBuffer* getTransparentBuffer();       // the frame's format, (0, 0, 0, 0)
-    ResourceBuffer* getTransparentDepthBuffer();  // R32_FLOAT, 0
-    ResourceBuffer* getNormalBuffer();            // R16G16B16A16_FLOAT, (0, 0, 0, -1)
-    ResourceBuffer* getNormalTransparentBuffer(); // R16G16B16A16_FLOAT, (0, 0, 0, -1)
+    ResourceBuffer* getDepthBuffer();              // R32_FLOAT, 0
+    ResourceBuffer* getTransparentBuffer();        // the frame's format, (0, 0, 0, 0)
+    ResourceBuffer* getTransparentDepthBuffer();   // R32_FLOAT, 0
+    ResourceBuffer* getNormalBuffer();             // R16G16B16A16_FLOAT, (0, 0, 0, -1)
+    ResourceBuffer* getNormalTransparentBuffer();  // R16G16B16A16_FLOAT, (0, 0, 0, -1)
     // The shadow map of a light slot (a square R32G32_FLOAT of the service's shadow buffer size, cleared
     // to 1); the index must be below shadowMaps.size() ("invalid vector subscript" otherwise).
     ResourceBuffer* getShadowBuffer(std::size_t index);
@@ -88,7 +88,7 @@ public:
     std::unique_ptr<ResourceBuffer> transparentDepthBuffer;
     std::unique_ptr<ResourceBuffer> normalBuffer;
     std::unique_ptr<ResourceBuffer> normalTransparentBuffer;
-    std::vector<LightSource> lightSources;  // at most the first 8 are used
+    std::vector<LightSource> lightSources;                    // at most the first 8 are used
     std::vector<std::unique_ptr<ResourceBuffer>> shadowMaps;  // one slot per light, null until first use
 };
 

@@ -4,6 +4,7 @@
 
 #include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
+#include "media/ResourceConvert.h"
 #include "system/Exception.h"
 
 namespace Media {
@@ -26,6 +27,15 @@ ResourceBuffer::ResourceBuffer(std::uint32_t w, std::uint32_t h, std::uint32_t f
     width = std::min(w, kMaxSize);
     height = std::min(h, kMaxSize);
     createTexture2D(nullptr);
+}
+
+ResourceBuffer::ResourceBuffer(const ImageBuffer& image, const ConvertOptions& options)
+    : service(&Direct3DService::Get()), format(Direct3DService::Get().pixelFormat) {
+    if (image.format == format) {
+        uploadImage(image);
+    } else {
+        ResourceConvert().convert(image, *this, options);
+    }
 }
 
 ResourceBuffer::~ResourceBuffer() { release(); }
@@ -56,8 +66,8 @@ void ResourceBuffer::createTexture2D(const void* initialData, std::uint32_t rowP
     std::shared_ptr<Gpu::Texture2D> made;
     const Gpu::HResult hr = service->device->createTexture2D(desc, initialData ? &data : nullptr, &made);
     if (Gpu::failed(hr)) {
-        throw System::Exception::fromHResult("Direct3D.device->CreateTexture2D", "Media::ResourceBuffer::createTexture2D",
-                                             hr);
+        throw System::Exception::fromHResult("Direct3D.device->CreateTexture2D",
+                                             "Media::ResourceBuffer::createTexture2D", hr);
     }
     unorderedAccessView.reset();
     renderTargetView.reset();
@@ -149,7 +159,7 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::createResized(std::uint32_t newW
     const std::int64_t right = std::min<std::int64_t>(width, left + (resized->width - targetX));
     const std::int64_t bottom = std::min<std::int64_t>(height, top + (resized->height - targetY));
     if (left >= right || top >= bottom) return resized;
-    const Gpu::Box box{static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top), 0,
+    const Gpu::Box box{static_cast<std::uint32_t>(left),  static_cast<std::uint32_t>(top),    0,
                        static_cast<std::uint32_t>(right), static_cast<std::uint32_t>(bottom), 1};
     service->context->copySubresourceRegion(resized->texture, 0, static_cast<std::uint32_t>(targetX),
                                             static_cast<std::uint32_t>(targetY), 0, texture, 0, &box);
@@ -158,8 +168,8 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::createResized(std::uint32_t newW
 
 void ResourceBuffer::copyFromRGBA(std::uint32_t f, const void* pixels, std::uint32_t w, std::uint32_t h) {
     if (width != 0 || height != 0) {
-        throw System::Exception::fromMessage("Media::ResourceBuffer::copyFromRGBA", "already allocated resource buffer.",
-                                             nullptr);
+        throw System::Exception::fromMessage("Media::ResourceBuffer::copyFromRGBA",
+                                             "already allocated resource buffer.", nullptr);
     }
     if (f != 28 && f != 87) {
         throw System::Exception::fromMessage("Media::ResourceBuffer::copyFromRGBA", "invalid pixel format.", nullptr);

@@ -16,6 +16,7 @@ namespace Media {
 
 class Direct3DService;
 class ImageBuffer;
+struct ConvertOptions;
 
 class ResourceBuffer {
 public:
@@ -24,6 +25,9 @@ public:
     // A buffer in the service's pixel format. 0 × 0 makes no texture; otherwise each side is cut to 16384.
     ResourceBuffer(std::uint32_t width, std::uint32_t height);
     ResourceBuffer(std::uint32_t width, std::uint32_t height, std::uint32_t format);
+    // A buffer in the pixel format made from an image: uploaded as it is when the image is in the pixel
+    // format, otherwise converted (Media::ResourceConvert) with the options.
+    ResourceBuffer(const ImageBuffer& image, const ConvertOptions& options);
     ~ResourceBuffer();
     ResourceBuffer(const ResourceBuffer&) = delete;
     ResourceBuffer& operator=(const ResourceBuffer&) = delete;

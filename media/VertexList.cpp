@@ -115,13 +115,13 @@ std::vector<typename VertexListQuadTemplate<T>::Lit> VertexListQuadTemplate<T>::
             Vertices::expandQuad(p[0], p[1], p[2], p[3], topology, &out[per * i]);
         } else {
             bool folded = false;
-            const Float3 n = Vertices::quadNormal(positionOf(p[0]), positionOf(p[1]), positionOf(p[2]),
-                                                  positionOf(p[3]), &folded);
+            const Float3 n =
+                Vertices::quadNormal(positionOf(p[0]), positionOf(p[1]), positionOf(p[2]), positionOf(p[3]), &folded);
             // A folded quad is split along its other diagonal: triangles p1 p2 p0 and p0 p2 p3.
             const int order[2][4] = {{0, 1, 2, 3}, {1, 2, 3, 0}};
             const int* o = order[folded ? 1 : 0];
-            Vertices::expandQuad(toLit(p[o[0]], n), toLit(p[o[1]], n), toLit(p[o[2]], n), toLit(p[o[3]], n),
-                                 topology, &out[per * i]);
+            Vertices::expandQuad(toLit(p[o[0]], n), toLit(p[o[1]], n), toLit(p[o[2]], n), toLit(p[o[3]], n), topology,
+                                 &out[per * i]);
         }
     }
     return out;
@@ -225,7 +225,7 @@ std::shared_ptr<VertexListQuadPosUvCommon> VertexListQuadPosUvCommon::sharedInst
 }
 
 std::shared_ptr<VertexListQuadPosUvCommon> VertexListQuadPosUvCommon::setSize(std::uint32_t width,
-                                                                               std::uint32_t height) {
+                                                                              std::uint32_t height) {
     const std::shared_ptr<VertexListQuadPosUvCommon> quad = sharedInstance();
     const float w = static_cast<float>(width) / 2, h = static_cast<float>(height) / 2;
     quad->vertices.resize(4);

@@ -13,7 +13,8 @@ VertexShader::VertexShader(Direct3DService& service) : service(service) {}
 
 VertexShader::~VertexShader() {
     // The cache compares objects by address: a later shader made at this address must not pass for bound.
-    if (Direct3DService::instance() == &service && service.bound.vertexShader == this) service.bound.vertexShader = nullptr;
+    if (Direct3DService::instance() == &service && service.bound.vertexShader == this)
+        service.bound.vertexShader = nullptr;
 }
 
 void VertexShader::loadFromMemory(const void* bytecode, std::size_t size) {
@@ -22,8 +23,8 @@ void VertexShader::loadFromMemory(const void* bytecode, std::size_t size) {
     std::shared_ptr<Gpu::VertexShader> made;
     const Gpu::HResult hr = service.device->createVertexShader(bytecode, size, &made);
     if (Gpu::failed(hr)) {
-        throw System::Exception::fromHResult("Direct3D.device->CreateVertexShader", "Media::VertexShader::loadFromMemory",
-                                             hr);
+        throw System::Exception::fromHResult("Direct3D.device->CreateVertexShader",
+                                             "Media::VertexShader::loadFromMemory", hr);
     }
     shader = std::move(made);
     createInputLayout(bytecode, size);
@@ -52,10 +53,17 @@ Gpu::Format VertexShader::elementFormat(const Gpu::SignatureParameter& parameter
     };
     int type = -1;
     switch (parameter.componentType) {
-        case Gpu::ComponentType::UInt32: type = 0; break;
-        case Gpu::ComponentType::SInt32: type = 1; break;
-        case Gpu::ComponentType::Float32: type = 2; break;
-        default: break;
+        case Gpu::ComponentType::UInt32:
+            type = 0;
+            break;
+        case Gpu::ComponentType::SInt32:
+            type = 1;
+            break;
+        case Gpu::ComponentType::Float32:
+            type = 2;
+            break;
+        default:
+            break;
     }
     if (components == 0 || type < 0) return F::Unknown;
     return formats[type][components - 1];

@@ -91,10 +91,20 @@ void BuiltinShaderList::loadShaders() {
 void BuiltinShaderList::registerWithService() {
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
     const auto strip = Gpu::PrimitiveTopology::TriangleStrip;
-    d3d.positionQuad = {&quadPositionShader, quadPositionShader.shader, quadPositionShader.layout,
-                        quadPosition.buffer, quadPosition.stride, quadPosition.count, strip};
-    d3d.positionUvQuad = {&quadPositionUvShader, quadPositionUvShader.shader, quadPositionUvShader.layout,
-                          quadPositionUv.buffer, quadPositionUv.stride, quadPositionUv.count, strip};
+    d3d.positionQuad = {&quadPositionShader,
+                        quadPositionShader.shader,
+                        quadPositionShader.layout,
+                        quadPosition.buffer,
+                        quadPosition.stride,
+                        quadPosition.count,
+                        strip};
+    d3d.positionUvQuad = {&quadPositionUvShader,
+                          quadPositionUvShader.shader,
+                          quadPositionUvShader.layout,
+                          quadPositionUv.buffer,
+                          quadPositionUv.stride,
+                          quadPositionUv.count,
+                          strip};
     d3d.builtinPixelShaders.clear();
     for (std::uint32_t i = 0; i < kPixelShaders; ++i) d3d.builtinPixelShaders.push_back(&pixelShader(i));
 }

@@ -18,7 +18,6 @@ namespace Gpu {
 
 namespace {
 
-
 thread_local std::string failureText;
 
 HResult fail(HResult code, const std::string& why) {
@@ -202,9 +201,8 @@ HResult Device::createTexture2D(const Texture2DDesc& desc, const SubresourceData
         if (desc.bindFlags != 0 || desc.cpuAccessFlags == 0) {
             return fail(E_INVALIDARG, "a staging texture has no bind flags and some CPU access");
         }
-        texture->stagingPitch_ =
-            (desc.width * info->bytesPerPixel + kStagingPitchAlignment - 1) / kStagingPitchAlignment *
-            kStagingPitchAlignment;
+        texture->stagingPitch_ = (desc.width * info->bytesPerPixel + kStagingPitchAlignment - 1) /
+                                 kStagingPitchAlignment * kStagingPitchAlignment;
         try {
             texture->staging_.assign(static_cast<std::size_t>(texture->stagingPitch_) * desc.height, 0);
         } catch (const std::bad_alloc&) {
@@ -233,7 +231,8 @@ HResult Device::createTexture2D(const Texture2DDesc& desc, const SubresourceData
         glDeleteTextures(1, &name);
         return fail(E_OUTOFMEMORY, "the driver could not allocate the texture");
     }
-    if (info->swizzle[0] != 0) {
+    // No swizzle is all zeros (GL_ZERO itself is 0, so the alpha-only swizzle starts with zeros).
+    if (std::any_of(std::begin(info->swizzle), std::end(info->swizzle), [](std::int32_t v) { return v != 0; })) {
         const GLint swizzle[4] = {info->swizzle[0], info->swizzle[1], info->swizzle[2], info->swizzle[3]};
         glTextureParameteriv(name, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     }
@@ -248,8 +247,7 @@ HResult Device::createTexture2D(const Texture2DDesc& desc, const SubresourceData
     return S_OK;
 }
 
-HResult Device::createBuffer(const BufferDesc& desc, const SubresourceData* initialData,
-                             std::shared_ptr<Buffer>* out) {
+HResult Device::createBuffer(const BufferDesc& desc, const SubresourceData* initialData, std::shared_ptr<Buffer>* out) {
     if (!out) return E_INVALIDARG;
     out->reset();
     if (desc.byteWidth == 0) return fail(E_INVALIDARG, "a buffer of zero bytes");
@@ -275,8 +273,7 @@ HResult Device::createBuffer(const BufferDesc& desc, const SubresourceData* init
         glCreateBuffers(1, &name);
         while (glGetError() != GL_NO_ERROR) {
         }
-        glNamedBufferStorage(name, desc.byteWidth, initialData ? initialData->data : nullptr,
-                             GL_DYNAMIC_STORAGE_BIT);
+        glNamedBufferStorage(name, desc.byteWidth, initialData ? initialData->data : nullptr, GL_DYNAMIC_STORAGE_BIT);
         if (glGetError() != GL_NO_ERROR) {
             glDeleteBuffers(1, &name);
             return fail(E_OUTOFMEMORY, "the driver could not allocate the buffer");
@@ -297,8 +294,7 @@ std::shared_ptr<Texture2D> asTexture(const std::shared_ptr<Resource>& resource) 
 
 }  // namespace
 
-HResult Device::createShaderResourceView(const std::shared_ptr<Resource>& resource,
-                                         const ShaderResourceViewDesc* desc,
+HResult Device::createShaderResourceView(const std::shared_ptr<Resource>& resource, const ShaderResourceViewDesc* desc,
                                          std::shared_ptr<ShaderResourceView>* out) {
     if (!out) return E_INVALIDARG;
     out->reset();
@@ -362,8 +358,9 @@ HResult Device::createBlendState(const BlendDesc& desc, std::shared_ptr<BlendSta
     for (std::size_t i = 0; i < targets; ++i) {
         const RenderTargetBlendDesc& rt = desc.renderTarget[i];
         if (!rt.blendEnable) continue;
-        if (!validBlend(rt.srcBlend, false) || !validBlend(rt.destBlend, false) || !validBlend(rt.srcBlendAlpha, true) ||
-            !validBlend(rt.destBlendAlpha, true) || !validBlendOp(rt.blendOp) || !validBlendOp(rt.blendOpAlpha)) {
+        if (!validBlend(rt.srcBlend, false) || !validBlend(rt.destBlend, false) ||
+            !validBlend(rt.srcBlendAlpha, true) || !validBlend(rt.destBlendAlpha, true) || !validBlendOp(rt.blendOp) ||
+            !validBlendOp(rt.blendOpAlpha)) {
             return fail(E_INVALIDARG, "an invalid blend description");
         }
         dualSource = dualSource || usesSecondSource(rt.srcBlend) || usesSecondSource(rt.destBlend) ||

@@ -136,6 +136,9 @@ void DeviceContext::ensureDefaults() {
     std::vector<std::uint8_t> zeros(kZeroBufferSize, 0);
     glCreateBuffers(1, &zeroBuffer_);
     glNamedBufferStorage(zeroBuffer_, kZeroBufferSize, zeros.data(), 0);
+    blackSerial_ = Detail::nextSerial();
+    defaultSamplerSerial_ = Detail::nextSerial();
+    zeroSerial_ = Detail::nextSerial();
 }
 
 // --- state ---------------------------------------------------------------------------------------------
@@ -240,7 +243,8 @@ void DeviceContext::setSamplers(ShaderStage stage, std::uint32_t start, std::uin
                                 const std::shared_ptr<SamplerState>* samplers) {
     ++counts_.setSamplers;
     StageState& s = stages_[stageIndex(stage)];
-    for (std::uint32_t i = 0; i < count && start + i < kSamplerSlots; ++i) s.samplers[start + i] = samplers ? samplers[i] : nullptr;
+    for (std::uint32_t i = 0; i < count && start + i < kSamplerSlots; ++i)
+        s.samplers[start + i] = samplers ? samplers[i] : nullptr;
 }
 
 void DeviceContext::setConstantBuffers(ShaderStage stage, std::uint32_t start, std::uint32_t count,
@@ -303,11 +307,11 @@ void DeviceContext::clearState() {
 // --- applying state to GL ---------------------------------------------------------------------------------
 
 bool DeviceContext::applyFramebuffer(Detail::ThreadState* s) {
-    std::uint64_t key = 0;
     std::uint32_t count = 0;
+    std::uint64_t serials[kRenderTargetSlots] = {};
     for (std::uint32_t i = 0; i < kRenderTargetSlots; ++i) {
         if (targets_[i]) {
-            key = key * 1000003ull + targets_[i]->texture_->serial() + i;
+            serials[i] = targets_[i]->texture_->serial();
             count = i + 1;
         }
     }
@@ -315,18 +319,20 @@ bool DeviceContext::applyFramebuffer(Detail::ThreadState* s) {
         // A pass that writes only through unordered-access views still needs a framebuffer of its size.
         const GLint w = hasViewport_ ? std::max(1, static_cast<GLint>(viewport_.topLeftX + viewport_.width)) : 1;
         const GLint h = hasViewport_ ? std::max(1, static_cast<GLint>(viewport_.topLeftY + viewport_.height)) : 1;
-        if (s->applied.framebufferKey != 0 || s->applied.defaultFramebufferSize[0] != static_cast<std::uint32_t>(w) ||
+        const bool empty = std::all_of(std::begin(s->applied.targets), std::end(s->applied.targets),
+                                       [](std::uint64_t t) { return t == 0; });
+        if (!empty || s->applied.defaultFramebufferSize[0] != static_cast<std::uint32_t>(w) ||
             s->applied.defaultFramebufferSize[1] != static_cast<std::uint32_t>(h)) {
             glNamedFramebufferParameteri(s->emptyFramebuffer, GL_FRAMEBUFFER_DEFAULT_WIDTH, w);
             glNamedFramebufferParameteri(s->emptyFramebuffer, GL_FRAMEBUFFER_DEFAULT_HEIGHT, h);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s->emptyFramebuffer);
-            s->applied.framebufferKey = 0;
+            std::fill(std::begin(s->applied.targets), std::end(s->applied.targets), 0);
             s->applied.defaultFramebufferSize[0] = static_cast<std::uint32_t>(w);
             s->applied.defaultFramebufferSize[1] = static_cast<std::uint32_t>(h);
         }
         return true;
     }
-    if (s->applied.framebufferKey == key) return true;
+    if (std::equal(std::begin(serials), std::end(serials), std::begin(s->applied.targets))) return true;
     GLenum buffers[kRenderTargetSlots];
     for (std::uint32_t i = 0; i < kRenderTargetSlots; ++i) {
         const GLuint name = targets_[i] ? targets_[i]->texture_->name_ : 0;
@@ -335,10 +341,11 @@ bool DeviceContext::applyFramebuffer(Detail::ThreadState* s) {
     }
     glNamedFramebufferDrawBuffers(s->framebuffer, static_cast<GLsizei>(count), buffers);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s->framebuffer);
-    s->applied.framebufferKey = key;
+    std::copy(std::begin(serials), std::end(serials), std::begin(s->applied.targets));
+    s->applied.defaultFramebufferSize[0] = s->applied.defaultFramebufferSize[1] = 0;
     if (glCheckNamedFramebufferStatus(s->framebuffer, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         Detail::reportMessage("the render targets cannot be drawn into together");
-        s->applied.framebufferKey = ~0ull;
+        std::fill(std::begin(s->applied.targets), std::end(s->applied.targets), ~0ull);
         return false;
     }
     return true;
@@ -350,18 +357,21 @@ void DeviceContext::applyResources(Detail::ThreadState* s, ShaderStage stage, co
     for (const Detail::TextureBinding& t : iface.textures) {
         const std::shared_ptr<ShaderResourceView>& view = state.views[t.textureSlot];
         const GLuint texture = view ? view->texture_->name_ : blackTexture_;
-        if (s->applied.textures[t.unit] != texture) {
+        const std::uint64_t textureSerial = view ? view->texture_->serial() : blackSerial_;
+        if (s->applied.textures[t.unit] != textureSerial) {
             glBindTextureUnit(t.unit, texture);
-            s->applied.textures[t.unit] = texture;
+            s->applied.textures[t.unit] = textureSerial;
         }
         GLuint sampler = 0;
+        std::uint64_t samplerSerial = 0;
         if (t.samplerSlot >= 0) {
             const std::shared_ptr<SamplerState>& st = state.samplers[static_cast<std::size_t>(t.samplerSlot)];
             sampler = st ? st->name_ : defaultSampler_;
+            samplerSerial = st ? st->serial() : defaultSamplerSerial_;
         }
-        if (s->applied.samplers[t.unit] != sampler) {
+        if (s->applied.samplers[t.unit] != samplerSerial) {
             glBindSampler(t.unit, sampler);
-            s->applied.samplers[t.unit] = sampler;
+            s->applied.samplers[t.unit] = samplerSerial;
         }
     }
     Detail::ShaderProgram& program = *shader.program_;
@@ -369,12 +379,15 @@ void DeviceContext::applyResources(Detail::ThreadState* s, ShaderStage stage, co
         const Detail::ConstantBufferBinding& c = iface.constantBuffers[i];
         const std::shared_ptr<Buffer>& buffer = state.constants[c.slot];
         GLuint name = zeroBuffer_;
+        std::uint64_t serial = zeroSerial_;
         if (buffer && buffer->name_) {
             if (c.direct && buffer->desc_.byteWidth >= c.glSize) {
                 name = buffer->name_;
+                serial = buffer->serial();
             } else {
                 Detail::ShaderProgram::PackedConstants& packed = program.packed[i];
                 if (!packed.buffer) {
+                    packed.serial = Detail::nextSerial();
                     glCreateBuffers(1, &packed.buffer);
                     glNamedBufferStorage(packed.buffer, c.glSize, nullptr, GL_DYNAMIC_STORAGE_BIT);
                     packed.bytes.assign(c.glSize, 0);
@@ -384,8 +397,8 @@ void DeviceContext::applyResources(Detail::ThreadState* s, ShaderStage stage, co
                     const std::size_t available = buffer->shadow_.size();
                     for (const Detail::CopyRange& r : c.ranges) {
                         if (r.source >= available || r.target >= packed.bytes.size()) continue;
-                        const std::size_t n = std::min<std::size_t>(
-                            {r.size, available - r.source, packed.bytes.size() - r.target});
+                        const std::size_t n =
+                            std::min<std::size_t>({r.size, available - r.source, packed.bytes.size() - r.target});
                         std::memcpy(packed.bytes.data() + r.target, buffer->shadow_.data() + r.source, n);
                     }
                     glNamedBufferSubData(packed.buffer, 0, c.glSize, packed.bytes.data());
@@ -393,11 +406,12 @@ void DeviceContext::applyResources(Detail::ThreadState* s, ShaderStage stage, co
                     packed.sourceVersion = buffer->version_;
                 }
                 name = packed.buffer;
+                serial = packed.serial;
             }
         }
-        if (s->applied.uniformBuffers[c.binding] != name) {
+        if (s->applied.uniformBuffers[c.binding] != serial) {
             glBindBufferBase(GL_UNIFORM_BUFFER, c.binding, name);
-            s->applied.uniformBuffers[c.binding] = name;
+            s->applied.uniformBuffers[c.binding] = serial;
         }
     }
 }
@@ -407,15 +421,17 @@ void DeviceContext::applyImages(Detail::ThreadState* s, const Shader& shader,
     for (const Detail::ImageBinding& image : shader.program_->iface.images) {
         const std::shared_ptr<UnorderedAccessView>& view = uavs[image.slot];
         GLuint name = 0;
+        std::uint64_t serial = 0;
         GLenum format = image.declaredFormat ? image.declaredFormat : GL_RGBA32F;
         if (view) {
             const Detail::FormatInfo* info = Detail::findFormat(view->texture_->desc().format);
             name = view->texture_->name_;
+            serial = view->texture_->serial();
             if (info && info->imageInternalFormat) format = info->imageInternalFormat;
         }
-        if (s->applied.images[image.slot] != name || s->applied.imageFormats[image.slot] != format) {
+        if (s->applied.images[image.slot] != serial || s->applied.imageFormats[image.slot] != format) {
             glBindImageTexture(image.slot, name, 0, GL_FALSE, 0, GL_READ_WRITE, format);
-            s->applied.images[image.slot] = name;
+            s->applied.images[image.slot] = serial;
             s->applied.imageFormats[image.slot] = format;
         }
     }
@@ -512,11 +528,12 @@ void DeviceContext::applyVertexInput(Detail::ThreadState* s) {
         const std::shared_ptr<Buffer>& b = vertexBuffers_[slot];
         const GLuint name = b ? b->name_ : 0;
         if (slot == 0) {
-            if (s->applied.vertexBuffer == name && s->applied.vertexStride == vertexStrides_[0] &&
+            const std::uint64_t serial = b ? b->serial() : 0;
+            if (s->applied.vertexBuffer == serial && s->applied.vertexStride == vertexStrides_[0] &&
                 s->applied.vertexOffset == vertexOffsets_[0]) {
                 continue;
             }
-            s->applied.vertexBuffer = name;
+            s->applied.vertexBuffer = serial;
             s->applied.vertexStride = vertexStrides_[0];
             s->applied.vertexOffset = vertexOffsets_[0];
         } else if (!name) {
@@ -535,7 +552,7 @@ void DeviceContext::draw(std::uint32_t vertexCount, std::uint32_t startVertex) {
     Detail::ThreadState* s = begin();
     if (!s || !applyFramebuffer(s)) return;
     Detail::VariantKey vertexKey;
-    const GLuint vertexProgram = vertexShader_->program_->program(vertexKey);
+    const Detail::ShaderProgram::Made vertexProgram = vertexShader_->program_->program(vertexKey);
     Detail::VariantKey pixelKey;
     const Detail::ShaderInterface& pixel = pixelShader_->program_->iface;
     pixelKey.dualSource = blend_ && blend_->dualSource() && pixel.dualSourceCapable;
@@ -544,15 +561,15 @@ void DeviceContext::draw(std::uint32_t vertexCount, std::uint32_t startVertex) {
         const Detail::FormatInfo* info = view ? Detail::findFormat(view->texture_->desc().format) : nullptr;
         if (info) pixelKey.imageFormats[image.slot] = info->imageInternalFormat;
     }
-    const GLuint pixelProgram = pixelShader_->program_->program(pixelKey);
-    if (!vertexProgram || !pixelProgram) return;
-    if (s->applied.program[0] != vertexProgram) {
-        glUseProgramStages(s->pipeline, GL_VERTEX_SHADER_BIT, vertexProgram);
-        s->applied.program[0] = vertexProgram;
+    const Detail::ShaderProgram::Made pixelProgram = pixelShader_->program_->program(pixelKey);
+    if (!vertexProgram.program || !pixelProgram.program) return;
+    if (s->applied.program[0] != vertexProgram.serial) {
+        glUseProgramStages(s->pipeline, GL_VERTEX_SHADER_BIT, vertexProgram.program);
+        s->applied.program[0] = vertexProgram.serial;
     }
-    if (s->applied.program[1] != pixelProgram) {
-        glUseProgramStages(s->pipeline, GL_FRAGMENT_SHADER_BIT, pixelProgram);
-        s->applied.program[1] = pixelProgram;
+    if (s->applied.program[1] != pixelProgram.serial) {
+        glUseProgramStages(s->pipeline, GL_FRAGMENT_SHADER_BIT, pixelProgram.program);
+        s->applied.program[1] = pixelProgram.serial;
     }
     applyResources(s, ShaderStage::Vertex, *vertexShader_);
     applyResources(s, ShaderStage::Pixel, *pixelShader_);
@@ -577,11 +594,11 @@ void DeviceContext::dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) 
         const Detail::FormatInfo* info = view ? Detail::findFormat(view->texture_->desc().format) : nullptr;
         if (info) key.imageFormats[image.slot] = info->imageInternalFormat;
     }
-    const GLuint program = computeShader_->program_->program(key);
-    if (!program) return;
-    if (s->applied.program[2] != program) {
-        glUseProgramStages(s->pipeline, GL_COMPUTE_SHADER_BIT, program);
-        s->applied.program[2] = program;
+    const Detail::ShaderProgram::Made program = computeShader_->program_->program(key);
+    if (!program.program) return;
+    if (s->applied.program[2] != program.serial) {
+        glUseProgramStages(s->pipeline, GL_COMPUTE_SHADER_BIT, program.program);
+        s->applied.program[2] = program.serial;
     }
     applyResources(s, ShaderStage::Compute, *computeShader_);
     applyImages(s, *computeShader_, computeUavs_);
@@ -620,8 +637,8 @@ void DeviceContext::clearView(const std::shared_ptr<RenderTargetView>& view, con
     clearRects(*view->texture_, view->texture_->name_, color, rects, count);
 }
 
-void DeviceContext::clearView(const std::shared_ptr<UnorderedAccessView>& view, const float color[4],
-                              const Rect* rects, std::uint32_t count) {
+void DeviceContext::clearView(const std::shared_ptr<UnorderedAccessView>& view, const float color[4], const Rect* rects,
+                              std::uint32_t count) {
     if (!view || !begin()) return;
     clearRects(*view->texture_, view->texture_->name_, color, rects, count);
     glMemoryBarrier(GL_ALL_BARRIER_BITS);
@@ -720,11 +737,13 @@ void DeviceContext::updateSubresource(const std::shared_ptr<Resource>& resource,
     const Detail::FormatInfo* info = Detail::findFormat(t->desc_.format);
     const Box whole{0, 0, 0, t->desc_.width, t->desc_.height, 1};
     const Box b = box ? *box : whole;
-    if (!info || b.left >= b.right || b.top >= b.bottom || b.right > t->desc_.width || b.bottom > t->desc_.height) return;
+    if (!info || b.left >= b.right || b.top >= b.bottom || b.right > t->desc_.width || b.bottom > t->desc_.height)
+        return;
     if (!t->name_) {
-        Detail::copyRows(t->staging_.data() + static_cast<std::size_t>(b.top) * t->stagingPitch_ + b.left * info->bytesPerPixel,
-                         t->stagingPitch_, static_cast<const std::uint8_t*>(data), rowPitch,
-                         (b.right - b.left) * info->bytesPerPixel, b.bottom - b.top);
+        Detail::copyRows(
+            t->staging_.data() + static_cast<std::size_t>(b.top) * t->stagingPitch_ + b.left * info->bytesPerPixel,
+            t->stagingPitch_, static_cast<const std::uint8_t*>(data), rowPitch,
+            (b.right - b.left) * info->bytesPerPixel, b.bottom - b.top);
         return;
     }
     if (!begin()) return;

@@ -115,8 +115,8 @@ public:
                            const void* data, std::uint32_t rowPitch, std::uint32_t depthPitch);
 
     // Staging textures (read) and dynamic or staging buffers.
-    HResult map(const std::shared_ptr<Resource>& resource, std::uint32_t subresource, MapType type,
-                std::uint32_t flags, MappedSubresource* mapped);
+    HResult map(const std::shared_ptr<Resource>& resource, std::uint32_t subresource, MapType type, std::uint32_t flags,
+                MappedSubresource* mapped);
     void unmap(const std::shared_ptr<Resource>& resource, std::uint32_t subresource);
 
     // Hands queued work to the driver; finish also waits for it.
@@ -172,6 +172,7 @@ private:
     std::uint32_t blackTexture_ = 0;
     std::uint32_t defaultSampler_ = 0;
     std::uint32_t zeroBuffer_ = 0;
+    std::uint64_t blackSerial_ = 0, defaultSamplerSerial_ = 0, zeroSerial_ = 0;
     CallCounts counts_;
 };
 

@@ -19,13 +19,13 @@ enum class Storage : std::uint8_t {
 struct FormatInfo {
     Format format = Format::Unknown;
     const char* name = "";
-    std::uint32_t internalFormat = 0;  // GL internal format
-    std::uint32_t clientFormat = 0;    // GL pixel transfer format of our rows
-    std::uint32_t clientType = 0;      // GL pixel transfer type of our rows
-    std::uint32_t bytesPerPixel = 0;   // size of one pixel in our rows (G8R8_G8B8: 2, half a block)
-    std::uint32_t storedBytesPerPixel = 0;  // size of one pixel in the GL texture
-    std::int32_t swizzle[4] = {0, 0, 0, 0};  // GL swizzle of red, green, blue, alpha; 0 = identity
-    const char* imageFormat = nullptr;  // GLSL image format qualifier, null when no unordered access
+    std::uint32_t internalFormat = 0;        // GL internal format
+    std::uint32_t clientFormat = 0;          // GL pixel transfer format of our rows
+    std::uint32_t clientType = 0;            // GL pixel transfer type of our rows
+    std::uint32_t bytesPerPixel = 0;         // size of one pixel in our rows (G8R8_G8B8: 2, half a block)
+    std::uint32_t storedBytesPerPixel = 0;   // size of one pixel in the GL texture
+    std::int32_t swizzle[4] = {0, 0, 0, 0};  // GL swizzle of red, green, blue, alpha; all 0: none
+    const char* imageFormat = nullptr;       // GLSL image format qualifier, null when no unordered access
     std::uint32_t imageInternalFormat = 0;
     bool renderable = false;
     bool textureFormat = false;  // usable as a 2-D texture (vertex formats are not)

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/gpu/Messages.h"
@@ -30,11 +32,13 @@ bool hasExtension(const char* list, const char* name) {
     return false;
 }
 
-// One EGL display for the process: it is opened once and never terminated, because terminating it would
-// destroy the contexts of every device at once.
+// One EGL display for the process: opened on first use and never closed. Closing it would destroy the
+// contexts of every device at once, and at exit it would unload the driver while the process's last
+// checks (the leak checker of the sanitizer build) still walk the driver's thread-local storage.
 Display& display() {
-    static Display d = [] {
-        Display result;
+    static Display& d = *[] {
+        auto* made = new Display();
+        Display& result = *made;
         const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
         if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
             result.display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
@@ -42,19 +46,19 @@ Display& display() {
         if (result.display == EGL_NO_DISPLAY) result.display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
         if (result.display == EGL_NO_DISPLAY) {
             result.failure = "no EGL display";
-            return result;
+            return made;
         }
         EGLint major = 0, minor = 0;
         if (!eglInitialize(result.display, &major, &minor)) {
             result.failure = "eglInitialize failed";
             result.display = EGL_NO_DISPLAY;
-            return result;
+            return made;
         }
         const char* extensions = eglQueryString(result.display, EGL_EXTENSIONS);
         result.surfaceless = hasExtension(extensions, "EGL_KHR_surfaceless_context");
         result.noConfig = hasExtension(extensions, "EGL_KHR_no_config_context");
         result.robustness = hasExtension(extensions, "EGL_EXT_create_context_robustness");
-        return result;
+        return made;
     }();
     return d;
 }
@@ -74,7 +78,7 @@ thread_local bool tlsDestroyed = false;
 
 struct ThreadBindings {
     std::vector<ThreadBinding> list;
-    const ContextManager* current = nullptr;
+    std::uint64_t current = 0;  // id of the manager whose context is current, 0 for none
     ThreadState* currentState = nullptr;
 
     ThreadBindings() { tlsAlive = true; }
@@ -95,7 +99,7 @@ struct ThreadBindings {
             eglReleaseThread();
         }
         list.clear();
-        current = nullptr;
+        current = 0;
         currentState = nullptr;
     }
 };
@@ -117,6 +121,8 @@ std::uint64_t physicalMemory() {
 
 }  // namespace
 
+ContextManager::ContextManager() : id_(nextSerial()) {}
+
 ContextManager::~ContextManager() {
     Display& d = display();
     if (d.display == EGL_NO_DISPLAY) return;
@@ -126,9 +132,9 @@ ContextManager::~ContextManager() {
             const bool ours = std::find_if(threads_.begin(), threads_.end(),
                                            [&](const auto& s) { return s.get() == it->state; }) != threads_.end();
             if (!ours) continue;
-            if (tls.current == this) {
+            if (tls.current == id_) {
                 eglMakeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-                tls.current = nullptr;
+                tls.current = 0;
                 tls.currentState = nullptr;
             }
             if (it->surface != EGL_NO_SURFACE) eglDestroySurface(d.display, it->surface);
@@ -152,8 +158,8 @@ HResult ContextManager::initialize(std::string* reason) {
         return E_UNSUPPORTED;
     }
     if (!d.noConfig || !d.surfaceless) {
-        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                     EGL_RED_SIZE,      8,               EGL_NONE};
+        const EGLint attributes[] = {
+            EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8, EGL_NONE};
         EGLConfig config = nullptr;
         EGLint count = 0;
         if (!eglChooseConfig(d.display, attributes, &config, 1, &count) || count < 1) {
@@ -176,8 +182,8 @@ HResult ContextManager::initialize(std::string* reason) {
         attributes[n++] = EGL_TRUE;
     }
     attributes[n++] = EGL_NONE;
-    root_ = eglCreateContext(d.display, config_ ? static_cast<EGLConfig>(config_) : EGL_NO_CONFIG_KHR,
-                             EGL_NO_CONTEXT, attributes);
+    root_ = eglCreateContext(d.display, config_ ? static_cast<EGLConfig>(config_) : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
+                             attributes);
     if (!root_) {
         *reason = "OpenGL 4.5 core profile is not available";
         return E_UNSUPPORTED;
@@ -218,18 +224,22 @@ HResult ContextManager::initialize(std::string* reason) {
 ThreadState* ContextManager::makeCurrent() {
     if (!tlsAlive && !touchBindings()) return nullptr;
     // Someone else (a toolkit) may have made another context current on this thread meanwhile.
-    if (tls.current == this && tls.currentState && eglGetCurrentContext() == tls.currentState->eglContext) {
+    if (tls.current == id_ && tls.currentState && eglGetCurrentContext() == tls.currentState->eglContext) {
         if (hasPending_.load(std::memory_order_relaxed)) deletePending();
         return tls.currentState;
     }
     Display& d = display();
     if (!display_) return nullptr;
     std::shared_ptr<ContextManager> self = shared_from_this();
+    // Bindings of devices that are gone hold nothing any more.
+    tls.list.erase(
+        std::remove_if(tls.list.begin(), tls.list.end(), [](const ThreadBinding& b) { return b.manager.expired(); }),
+        tls.list.end());
     for (ThreadBinding& binding : tls.list) {
         if (!binding.manager.owner_before(self) && !self.owner_before(binding.manager)) {
             eglBindAPI(EGL_OPENGL_API);
             if (!eglMakeCurrent(d.display, binding.surface, binding.surface, binding.context)) return nullptr;
-            tls.current = this;
+            tls.current = id_;
             tls.currentState = binding.state;
             if (hasPending_.load(std::memory_order_relaxed)) deletePending();
             return binding.state;
@@ -297,16 +307,16 @@ ThreadState* ContextManager::createThreadState() {
     binding.context = context;
     binding.surface = surface;
     tls.list.push_back(binding);
-    tls.current = this;
+    tls.current = id_;
     tls.currentState = raw;
     return raw;
 }
 
 void ContextManager::releaseThread(ThreadState* state) {
     Display& d = display();
-    if (tlsAlive && tls.current == this) {
+    if (tlsAlive && tls.current == id_) {
         eglMakeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        tls.current = nullptr;
+        tls.current = 0;
         tls.currentState = nullptr;
     }
     std::lock_guard<std::mutex> lock(mutex_);
@@ -352,7 +362,7 @@ void ContextManager::deleteNow(GlObject kind, std::uint32_t name) {
 
 void ContextManager::release(GlObject kind, std::uint32_t name) {
     if (name == 0) return;
-    if (tlsAlive && tls.current == this && tls.currentState && eglGetCurrentContext() == tls.currentState->eglContext) {
+    if (tlsAlive && tls.current == id_ && tls.currentState && eglGetCurrentContext() == tls.currentState->eglContext) {
         deleteNow(kind, name);
         return;
     }

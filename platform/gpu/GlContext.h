@@ -60,7 +60,7 @@ enum class GlObject : std::uint8_t { Texture, Buffer, Sampler, Program, Sync };
 
 class ContextManager : public std::enable_shared_from_this<ContextManager> {
 public:
-    ContextManager() = default;
+    ContextManager();
     ~ContextManager();
     ContextManager(const ContextManager&) = delete;
     ContextManager& operator=(const ContextManager&) = delete;
@@ -78,7 +78,9 @@ public:
 
     // Marks the calling thread as the one that draws.
     void setDrawingThread() { drawingThread_.store(std::this_thread::get_id(), std::memory_order_relaxed); }
-    bool isDrawingThread() const { return drawingThread_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+    bool isDrawingThread() const {
+        return drawingThread_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    }
 
     // Deletes the object now when the calling thread has a current context of this device, else later.
     void release(GlObject kind, std::uint32_t name);
@@ -96,6 +98,7 @@ private:
     void deleteNow(GlObject kind, std::uint32_t name);
     ThreadState* createThreadState();
 
+    const std::uint64_t id_;  // unique in the process, unlike the address
     void* display_ = nullptr;
     void* config_ = nullptr;
     void* root_ = nullptr;

@@ -289,10 +289,10 @@ struct FeatureDataOptions2 {
 
 // The device's description of itself.
 struct AdapterDesc {
-    std::wstring description;                   // the renderer string of the driver
-    std::uint64_t dedicatedVideoMemory = 0;     // bytes the driver reports as its own memory (0 when it says none)
+    std::wstring description;                // the renderer string of the driver
+    std::uint64_t dedicatedVideoMemory = 0;  // bytes the driver reports as its own memory (0 when it says none)
     std::uint64_t sharedSystemMemory = 0;
-    std::uint32_t featureLevel = 0;             // 0xb100 when every capability of the program is present
+    std::uint32_t featureLevel = 0;  // 0xb100 when every capability of the program is present
 };
 
 inline constexpr std::uint32_t kFeatureLevel11_1 = 0xb100;

@@ -14,8 +14,8 @@ void copyRows(std::uint8_t* target, std::uint32_t targetPitch, const std::uint8_
         return;
     }
     for (std::uint32_t r = 0; r < rows; ++r) {
-        std::memcpy(target + static_cast<std::size_t>(r) * targetPitch, source + static_cast<std::size_t>(r) * sourcePitch,
-                    rowBytes);
+        std::memcpy(target + static_cast<std::size_t>(r) * targetPitch,
+                    source + static_cast<std::size_t>(r) * sourcePitch, rowBytes);
     }
 }
 

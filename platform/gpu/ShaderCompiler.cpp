@@ -1,8 +1,8 @@
 #include "platform/gpu/ShaderCompiler.h"
 
+#include <glslang/MachineIndependent/localintermediate.h>
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
-#include <glslang/MachineIndependent/localintermediate.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 
 #include <filesystem>
@@ -194,7 +194,8 @@ HResult compileShader(const CompileRequest& request, CompileResult* result) {
     ShaderStage moduleStage = stage;
     std::vector<SignatureParameter> inputs, outputs;
     std::string error;
-    if (Platform::Os::failed(Detail::readModuleSignature(plain.data(), plain.size(), &moduleStage, &inputs, &outputs, &error))) {
+    if (Platform::Os::failed(
+            Detail::readModuleSignature(plain.data(), plain.size(), &moduleStage, &inputs, &outputs, &error))) {
         result->messages = log + error;
         return E_COMPILE;
     }

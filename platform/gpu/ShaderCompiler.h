@@ -19,9 +19,9 @@
 namespace Gpu {
 
 struct CompileRequest {
-    const char* source = nullptr;   // HLSL text, need not be NUL-terminated
+    const char* source = nullptr;  // HLSL text, need not be NUL-terminated
     std::size_t length = 0;
-    const char* sourceName = "";    // path or name shown in messages and used to resolve includes
+    const char* sourceName = "";  // path or name shown in messages and used to resolve includes
     const char* entryPoint = "main";
     const char* profile = "ps_5_0";
     std::vector<std::string> includeFolders;

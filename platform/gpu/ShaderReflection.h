@@ -27,7 +27,7 @@ struct SignatureParameter {
     std::uint32_t semanticIndex = 0;
     std::uint32_t registerIndex = 0;  // position in the signature
     ComponentType componentType = ComponentType::Unknown;
-    std::uint8_t mask = 0;            // one bit per component: x = 1, y = 2, z = 4, w = 8
+    std::uint8_t mask = 0;  // one bit per component: x = 1, y = 2, z = 4, w = 8
     bool systemValue = false;
 };
 
@@ -35,10 +35,10 @@ struct ShaderReflection {
     ShaderStage stage = ShaderStage::Pixel;
     std::vector<SignatureParameter> inputs;
     std::vector<SignatureParameter> outputs;
-    std::vector<std::uint32_t> textureSlots;         // t registers read
-    std::vector<std::uint32_t> samplerSlots;         // s registers read
-    std::vector<std::uint32_t> constantBufferSlots;  // b registers read
-    std::vector<std::uint32_t> unorderedAccessSlots; // u registers read or written
+    std::vector<std::uint32_t> textureSlots;          // t registers read
+    std::vector<std::uint32_t> samplerSlots;          // s registers read
+    std::vector<std::uint32_t> constantBufferSlots;   // b registers read
+    std::vector<std::uint32_t> unorderedAccessSlots;  // u registers read or written
     std::uint32_t threadGroupSize[3] = {1, 1, 1};
 };
 

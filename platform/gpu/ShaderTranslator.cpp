@@ -20,10 +20,9 @@ constexpr std::uint32_t kConstantShift = 256;
 constexpr std::uint32_t kUavShift = 384;
 constexpr std::uint32_t kShiftEnd = 512;
 
-constexpr std::uint32_t kOpTypeBool = 20, kOpTypeInt = 21, kOpTypeFloat = 22, kOpTypeVector = 23,
-                        kOpTypeMatrix = 24, kOpTypeArray = 28, kOpTypePointer = 32, kOpConstant = 43,
-                        kOpEntryPoint = 15, kOpExecutionMode = 16, kOpVariable = 59, kOpDecorate = 71,
-                        kOpDecorateString = 5632;
+constexpr std::uint32_t kOpTypeBool = 20, kOpTypeInt = 21, kOpTypeFloat = 22, kOpTypeVector = 23, kOpTypeMatrix = 24,
+                        kOpTypeArray = 28, kOpTypePointer = 32, kOpConstant = 43, kOpEntryPoint = 15,
+                        kOpExecutionMode = 16, kOpVariable = 59, kOpDecorate = 71, kOpDecorateString = 5632;
 constexpr std::uint32_t kDecorationBuiltIn = 11, kDecorationLocation = 30, kDecorationUserSemantic = 5635;
 constexpr std::uint32_t kStorageInput = 1, kStorageOutput = 3;
 constexpr std::uint32_t kExecutionModeLocalSize = 17;
@@ -171,11 +170,10 @@ bool parseModule(const std::uint32_t* words, std::size_t count, ModuleFacts* fac
 
 // The usual spellings of the system values (the front end upper-cases every semantic).
 const char* systemValueName(const std::string& upper) {
-    static const char* const names[] = {"SV_Position",         "SV_Target",        "SV_IsFrontFace",
-                                        "SV_VertexID",         "SV_InstanceID",    "SV_PrimitiveID",
-                                        "SV_SampleIndex",      "SV_Depth",         "SV_Coverage",
-                                        "SV_DispatchThreadID", "SV_GroupID",       "SV_GroupThreadID",
-                                        "SV_GroupIndex",       "SV_ClipDistance",  "SV_CullDistance"};
+    static const char* const names[] = {"SV_Position",   "SV_Target",           "SV_IsFrontFace", "SV_VertexID",
+                                        "SV_InstanceID", "SV_PrimitiveID",      "SV_SampleIndex", "SV_Depth",
+                                        "SV_Coverage",   "SV_DispatchThreadID", "SV_GroupID",     "SV_GroupThreadID",
+                                        "SV_GroupIndex", "SV_ClipDistance",     "SV_CullDistance"};
     for (const char* name : names) {
         std::string u = name;
         for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -273,13 +271,20 @@ struct ImageFormatName {
 };
 
 constexpr ImageFormatName kImageFormats[] = {
-    {SpvImageFormatRgba32f, GL_RGBA32F, "rgba32f"},     {SpvImageFormatRgba16f, GL_RGBA16F, "rgba16f"},
-    {SpvImageFormatR32f, GL_R32F, "r32f"},              {SpvImageFormatRg32f, GL_RG32F, "rg32f"},
-    {SpvImageFormatRgba8, GL_RGBA8, "rgba8"},           {SpvImageFormatRgba16, GL_RGBA16, "rgba16"},
-    {SpvImageFormatRgba16Snorm, GL_RGBA16_SNORM, "rgba16_snorm"}, {SpvImageFormatR32ui, GL_R32UI, "r32ui"},
-    {SpvImageFormatR32i, GL_R32I, "r32i"},              {SpvImageFormatRgba32ui, GL_RGBA32UI, "rgba32ui"},
-    {SpvImageFormatRgba32i, GL_RGBA32I, "rgba32i"},     {SpvImageFormatRg16f, GL_RG16F, "rg16f"},
-    {SpvImageFormatR16f, GL_R16F, "r16f"},              {SpvImageFormatR8, GL_R8, "r8"},
+    {SpvImageFormatRgba32f, GL_RGBA32F, "rgba32f"},
+    {SpvImageFormatRgba16f, GL_RGBA16F, "rgba16f"},
+    {SpvImageFormatR32f, GL_R32F, "r32f"},
+    {SpvImageFormatRg32f, GL_RG32F, "rg32f"},
+    {SpvImageFormatRgba8, GL_RGBA8, "rgba8"},
+    {SpvImageFormatRgba16, GL_RGBA16, "rgba16"},
+    {SpvImageFormatRgba16Snorm, GL_RGBA16_SNORM, "rgba16_snorm"},
+    {SpvImageFormatR32ui, GL_R32UI, "r32ui"},
+    {SpvImageFormatR32i, GL_R32I, "r32i"},
+    {SpvImageFormatRgba32ui, GL_RGBA32UI, "rgba32ui"},
+    {SpvImageFormatRgba32i, GL_RGBA32I, "rgba32i"},
+    {SpvImageFormatRg16f, GL_RG16F, "rg16f"},
+    {SpvImageFormatR16f, GL_R16F, "r16f"},
+    {SpvImageFormatR8, GL_R8, "r8"},
 };
 
 const char* glslImageFormat(std::uint32_t gl) {
@@ -466,7 +471,6 @@ void patchImageFormat(std::string* glsl, std::uint32_t slot, const char* format)
     glsl->replace(begin, close - begin, format);
 }
 
-
 bool stageOf(std::uint32_t executionModel, ShaderStage* stage) {
     switch (executionModel) {
         case 0:
@@ -586,7 +590,6 @@ std::uint32_t uniformBindingBase(ShaderStage stage) {
     return 0;
 }
 
-
 HResult readModuleSignature(const std::uint32_t* words, std::size_t wordCount, ShaderStage* stage,
                             std::vector<SignatureParameter>* inputs, std::vector<SignatureParameter>* outputs,
                             std::string* error) {
@@ -681,8 +684,8 @@ HResult translateShader(const ShaderCode& code, const VariantKey& variant, Shade
     spvc_parsed_ir ir = nullptr;
     spvc_compiler compiler = nullptr;
     if (spvc_context_parse_spirv(ctx.context, words, wordCount, &ir) != SPVC_SUCCESS ||
-        spvc_context_create_compiler(ctx.context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
-                                     &compiler) != SPVC_SUCCESS) {
+        spvc_context_create_compiler(ctx.context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP, &compiler) !=
+            SPVC_SUCCESS) {
         *error = ctx.error.empty() ? "the SPIR-V code cannot be read" : ctx.error;
         return Platform::Os::E_INVALIDARG;
     }

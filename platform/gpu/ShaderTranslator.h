@@ -46,7 +46,7 @@ struct ConstantBufferBinding {
 };
 
 struct ImageBinding {
-    std::uint32_t slot = 0;  // u register = image unit
+    std::uint32_t slot = 0;            // u register = image unit
     std::uint32_t declaredFormat = 0;  // GL internal format written by the front end
 };
 
@@ -57,7 +57,7 @@ struct ShaderInterface {
     std::vector<TextureBinding> textures;
     std::vector<ConstantBufferBinding> constantBuffers;
     std::vector<ImageBinding> images;
-    std::uint32_t targetMask = 0;  // SV_Target outputs written, one bit per index
+    std::uint32_t targetMask = 0;    // SV_Target outputs written, one bit per index
     bool dualSourceCapable = false;  // writes SV_Target0 and SV_Target1
 };
 

@@ -17,7 +17,9 @@ constexpr const char* kBmp = "BMP";
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
 
 std::uint16_t u16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-std::uint32_t u32(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24; }
+std::uint32_t u32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
 
 struct Palette {
     std::array<std::uint8_t, 4> entry[256]{};  // B, G, R, unused
@@ -105,8 +107,15 @@ Header readHeader(const Input& in) {
     checkSize(kBmp, h.width, h.height);
 
     switch (h.bitCount) {
-        case 1: case 4: case 8: case 16: case 24: case 32: break;
-        default: fail(ImagingError::Kind::Unsupported, kBmp, "unsupported bit count " + std::to_string(h.bitCount));
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32:
+            break;
+        default:
+            fail(ImagingError::Kind::Unsupported, kBmp, "unsupported bit count " + std::to_string(h.bitCount));
     }
     const bool validCompression = h.compression == kRgb || (h.compression == kRle8 && h.bitCount == 8) ||
                                   (h.compression == kRle4 && h.bitCount == 4) ||
@@ -154,7 +163,9 @@ void decodeRows(const Input& in, const Header& h, const Output& out) {
         std::uint8_t* dst = out.pixels + y * out.pitch;
         for (std::uint32_t x = 0; x < h.width; ++x, dst += 4) {
             switch (h.bitCount) {
-                case 1: case 4: case 8: {
+                case 1:
+                case 4:
+                case 8: {
                     const std::uint32_t bitPos = x * h.bitCount;
                     const std::uint32_t index =
                         (src[bitPos / 8] >> (8 - h.bitCount - bitPos % 8)) & ((1u << h.bitCount) - 1);
@@ -201,9 +212,13 @@ void decodeRle(const Input& in, const Header& h, const Output& out) {
             continue;
         }
         switch (value) {
-            case 0: x = 0, ++row; break;  // end of line
-            case 1: done = true; break;   // end of bitmap
-            case 2:                       // delta
+            case 0:
+                x = 0, ++row;
+                break;  // end of line
+            case 1:
+                done = true;
+                break;  // end of bitmap
+            case 2:     // delta
                 need(2);
                 x += in.data[at], row += in.data[at + 1];
                 at += 2;

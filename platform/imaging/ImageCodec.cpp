@@ -43,11 +43,16 @@ ContainerFormat detectFormat(const std::uint8_t* data, std::size_t size) {
 
 const char* formatName(ContainerFormat format) {
     switch (format) {
-        case ContainerFormat::Png: return "PNG";
-        case ContainerFormat::Jpeg: return "JPEG";
-        case ContainerFormat::Gif: return "GIF";
-        case ContainerFormat::Bmp: return "BMP";
-        case ContainerFormat::Unknown: break;
+        case ContainerFormat::Png:
+            return "PNG";
+        case ContainerFormat::Jpeg:
+            return "JPEG";
+        case ContainerFormat::Gif:
+            return "GIF";
+        case ContainerFormat::Bmp:
+            return "BMP";
+        case ContainerFormat::Unknown:
+            break;
     }
     return "unknown";
 }
@@ -55,11 +60,16 @@ const char* formatName(ContainerFormat format) {
 ImageInfo readInfo(const std::uint8_t* data, std::size_t size) {
     const Detail::Input in{data, size};
     switch (detectFormat(data, size)) {
-        case ContainerFormat::Png: return Detail::pngInfo(in);
-        case ContainerFormat::Jpeg: return Detail::jpegInfo(in);
-        case ContainerFormat::Gif: return Detail::gifInfo(in);
-        case ContainerFormat::Bmp: return Detail::bmpInfo(in);
-        case ContainerFormat::Unknown: break;
+        case ContainerFormat::Png:
+            return Detail::pngInfo(in);
+        case ContainerFormat::Jpeg:
+            return Detail::jpegInfo(in);
+        case ContainerFormat::Gif:
+            return Detail::gifInfo(in);
+        case ContainerFormat::Bmp:
+            return Detail::bmpInfo(in);
+        case ContainerFormat::Unknown:
+            break;
     }
     throw ImagingError(ImagingError::Kind::UnknownFormat,
                        size == 0 ? "the file is empty" : "not a PNG, JPEG, GIF or BMP image");
@@ -74,18 +84,27 @@ ImageInfo decode(const std::uint8_t* data, std::size_t size, PixelLayout layout,
     const Detail::Input in{data, size};
     const Detail::Output out{layout, pixels, pitch};
     switch (info.format) {
-        case ContainerFormat::Png: Detail::pngDecode(in, info, out); break;
-        case ContainerFormat::Jpeg: Detail::jpegDecode(in, info, out); break;
-        case ContainerFormat::Gif: Detail::gifDecode(in, info, out); break;
-        case ContainerFormat::Bmp: Detail::bmpDecode(in, info, out); break;
-        case ContainerFormat::Unknown: break;
+        case ContainerFormat::Png:
+            Detail::pngDecode(in, info, out);
+            break;
+        case ContainerFormat::Jpeg:
+            Detail::jpegDecode(in, info, out);
+            break;
+        case ContainerFormat::Gif:
+            Detail::gifDecode(in, info, out);
+            break;
+        case ContainerFormat::Bmp:
+            Detail::bmpDecode(in, info, out);
+            break;
+        case ContainerFormat::Unknown:
+            break;
     }
     return info;
 }
 
 namespace {
-void checkEncodeArguments(const char* format, const std::uint8_t* pixels, std::uint32_t width,
-                          std::uint32_t height, std::size_t pitch) {
+void checkEncodeArguments(const char* format, const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
+                          std::size_t pitch) {
     if (!pixels || width == 0 || height == 0 || pitch < std::size_t(width) * 4) {
         Detail::fail(ImagingError::Kind::InvalidArgument, format, "no pixels to write");
     }

@@ -31,7 +31,7 @@ public:
         Unsupported,    // a valid file using a feature this layer does not read
         TooLarge,       // more pixels than the layer accepts
         InvalidArgument,
-        Failed,         // the library failed for another reason
+        Failed,  // the library failed for another reason
     };
     ImagingError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const { return kind_; }

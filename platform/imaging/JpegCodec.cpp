@@ -45,7 +45,8 @@ ImagingError::Kind failureKind(const Input& in) {
 }
 
 Header readHeader(tjhandle handle, const Input& in) {
-    if (in.size > std::numeric_limits<unsigned long>::max()) fail(ImagingError::Kind::TooLarge, kJpeg, "file too large");
+    if (in.size > std::numeric_limits<unsigned long>::max())
+        fail(ImagingError::Kind::TooLarge, kJpeg, "file too large");
     Header h;
     if (tjDecompressHeader3(handle, in.data, static_cast<unsigned long>(in.size), &h.width, &h.height, &h.subsampling,
                             &h.colorspace) != 0) {

@@ -33,7 +33,8 @@ struct Image {
     Image& operator=(const Image&) = delete;
 
     void begin(const Input& in) {
-        if (!png_image_begin_read_from_memory(&image, in.data, in.size)) fail(kindOf(image.message), kPng, image.message);
+        if (!png_image_begin_read_from_memory(&image, in.data, in.size))
+            fail(kindOf(image.message), kPng, image.message);
     }
 };
 

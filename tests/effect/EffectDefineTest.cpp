@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "RegistryFixture.h"
 #include "effect/EffectDefine.h"
 #include "effect/EffectService.h"
-#include "RegistryFixture.h"
 #include "support/LogCapture.h"
 #include "system/IniFile.h"
 
@@ -199,8 +199,10 @@ TEST_F(DefaultFiles, KeysThatWouldLeaveTheFolderHaveNoDefaultFile) {
     const struct {
         const wchar_t* key;
         bool safe;
-    } cases[] = {{L"色調補正", true}, {L"直線移動(時間制御)", true}, {L"a.b", true},   {L"", false},
-                 {L"..", false},      {L"a/b", false},              {L"a\\b", false}, {L"a\nb", false}};
+    } cases[] = {{L"色調補正", true}, {L"直線移動(時間制御)", true},
+                 {L"a.b", true},      {L"", false},
+                 {L"..", false},      {L"a/b", false},
+                 {L"a\\b", false},    {L"a\nb", false}};
     for (const auto& c : cases) EXPECT_EQ(EffectDefine::isSafeFileKey(c.key), c.safe);
 }
 
@@ -238,9 +240,9 @@ TEST_F(DefaultFiles, CreatingObjectsGoesThroughTheEditCommands) {
     };
     Effect::EffectMenuDefine::setEditCommands(commands);
 
-    define(L"フィルタ").createObject(1, 2, true);     // usable in a filter object: wrapped
-    define(L"別フィルタ").createObject(3, 4, true);   // not usable: an object of its own
-    define(L"映像").createObject(5, 6, true);         // not a filter
+    define(L"フィルタ").createObject(1, 2, true);    // usable in a filter object: wrapped
+    define(L"別フィルタ").createObject(3, 4, true);  // not usable: an object of its own
+    define(L"映像").createObject(5, 6, true);        // not a filter
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].effect, L"フィルタオブジェクト");
     EXPECT_TRUE(calls[0].callback);

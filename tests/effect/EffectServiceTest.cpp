@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "RegistryFixture.h"
 #include "effect/AliasDefine.h"
 #include "effect/EffectDefine.h"
 #include "effect/EffectService.h"
 #include "effect/Movements.h"
-#include "RegistryFixture.h"
 #include "support/LogCapture.h"
 #include "system/IniFile.h"
 
@@ -139,7 +139,8 @@ TEST_F(Registry, ThrowingConstructorLeavesNoEntryAndTheNextKeepsItsNumber) {
     EXPECT_EQ(service.findEffect(L"D").order, 12);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], "Failed to register effect. [class Effect::FailingEffect]\n\nshader failed");
-    EXPECT_EQ(errors[1], "Failed to register effect. [class Effect::ResourceFailingEffect]\n\nCreatePixelShader failed");
+    EXPECT_EQ(errors[1],
+              "Failed to register effect. [class Effect::ResourceFailingEffect]\n\nCreatePixelShader failed");
     // Nothing of the failed class reached the settings.
     registry.reset();
     EXPECT_FALSE(document().hasSection("Effect.壊れ"));
@@ -157,7 +158,8 @@ TEST_F(Registry, InstancesShareTheResourcesMadeOnceOnThePrototype) {
     EXPECT_NE(first, second);
     EXPECT_EQ(SharingEffect::created, 1);
     EXPECT_EQ(first->resource, second->resource);
-    EXPECT_EQ(first->resource, std::static_pointer_cast<SharingEffect>(service.findEffect(L"共有").prototype)->resource);
+    EXPECT_EQ(first->resource,
+              std::static_pointer_cast<SharingEffect>(service.findEffect(L"共有").prototype)->resource);
     EXPECT_TRUE(service.findEffect(L"共有").isDefineOf(*first));
 }
 
@@ -319,14 +321,14 @@ TEST_F(Registry, LabelListHoldsEachNonEmptyLabelOnceInOrder) {
 
 TEST_F(Registry, MovementListHoldsTheListedModesInOrder) {
     EffectService& service = build();
-    const std::vector<std::wstring> listed = {L"移動無し", L"直線移動", L"直線移動(時間制御)", L"補間移動",
-                                              L"補間移動(時間制御)", L"ランダム移動", L"瞬間移動", L"移動量指定"};
+    const std::vector<std::wstring> listed = {L"移動無し", L"直線移動",           L"直線移動(時間制御)",
+                                              L"補間移動", L"補間移動(時間制御)", L"ランダム移動",
+                                              L"瞬間移動", L"移動量指定"};
     EXPECT_EQ(names(service.getMovementList()), listed);
 
     // The playback-position items add 再生範囲; the list is sorted afterwards.
-    const auto withRange = service.getMovementList([&](std::vector<Effect::MovementDefine*>& list) {
-        list.push_back(service.movieRange);
-    });
+    const auto withRange = service.getMovementList(
+        [&](std::vector<Effect::MovementDefine*>& list) { list.push_back(service.movieRange); });
     ASSERT_EQ(withRange.size(), 9u);
     EXPECT_EQ(withRange[1]->getName(), std::wstring(L"再生範囲"));
 }
@@ -338,8 +340,12 @@ TEST_F(Registry, InputEffectNameFromTheFileFacts) {
     };
     Facts facts;
     EffectService::setInputFileProbe({
-        [] { return std::vector<std::wstring>{L"avi", L"png"}; },
-        [] { return std::vector<std::wstring>{L"wav", L"avi"}; },
+        [] {
+            return std::vector<std::wstring>{L"avi", L"png"};
+        },
+        [] {
+            return std::vector<std::wstring>{L"wav", L"avi"};
+        },
         [&](const std::wstring&, bool asVideo) { return asVideo ? facts.video : facts.audio; },
     });
     using Info = EffectService::MediaFileInfo;

@@ -81,8 +81,9 @@ protected:
     // Adds an effect class to the catalogue, in order.
     void declare(const Declaration& d) {
         catalogueSteps().push_back([d](Effect::EffectService& service) {
-            service.registerEffect([d] { return std::shared_ptr<Effect::EffectBase>(std::make_shared<DeclaredEffect>(d)); },
-                                   "class RegistryTest::DeclaredEffect");
+            service.registerEffect(
+                [d] { return std::shared_ptr<Effect::EffectBase>(std::make_shared<DeclaredEffect>(d)); },
+                "class RegistryTest::DeclaredEffect");
         });
     }
     // Adds a catalogue step of its own.

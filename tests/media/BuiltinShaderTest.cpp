@@ -18,36 +18,36 @@ using MediaTest::makeBuffer;
 using MediaTest::readImage;
 
 // Premultiplied sources with opaque, half, transparent and almost transparent pixels.
-const Image kSource = makeImage(4, 3, {{0.2f, 0.4f, 0.6f, 1},
-                                       {0.25f, 0.125f, 0.0625f, 0.5f},
-                                       {0, 0, 0, 0},
-                                       {1, 1, 1, 1},
-                                       {0.12f, 0.04f, 0.02f, 0.4f},
-                                       {0.5f, 0.75f, 0.25f, 0.75f},
-                                       {0.0002f, 0, 0.0003f, 0.0005f},
-                                       {0.1f, 0.3f, 0.2f, 0.75f},
-                                       {0.6f, 0.1f, 0.3f, 0.8f},
-                                       {0, 0.5f, 0, 0.5f},
-                                       {0.9f, 0.9f, 0.1f, 0.9f},
-                                       {0.05f, 0.1f, 0.15f, 0.25f}});
+const Image kSource = makeImage(4, 3,
+                                {{0.2f, 0.4f, 0.6f, 1},
+                                 {0.25f, 0.125f, 0.0625f, 0.5f},
+                                 {0, 0, 0, 0},
+                                 {1, 1, 1, 1},
+                                 {0.12f, 0.04f, 0.02f, 0.4f},
+                                 {0.5f, 0.75f, 0.25f, 0.75f},
+                                 {0.0002f, 0, 0.0003f, 0.0005f},
+                                 {0.1f, 0.3f, 0.2f, 0.75f},
+                                 {0.6f, 0.1f, 0.3f, 0.8f},
+                                 {0, 0.5f, 0, 0.5f},
+                                 {0.9f, 0.9f, 0.1f, 0.9f},
+                                 {0.05f, 0.1f, 0.15f, 0.25f}});
 // The frame under them.
-const Image kFrame = makeImage(4, 3, {{0.5f, 0.5f, 0.5f, 1},
-                                      {0.1f, 0.6f, 0.3f, 0.7f},
-                                      {0.8f, 0.2f, 0.4f, 1},
-                                      {0, 0, 0, 0},
-                                      {0.3f, 0.3f, 0.9f, 0.9f},
-                                      {0.45f, 0.05f, 0.15f, 0.5f},
-                                      {0.25f, 0.75f, 0.6f, 0.8f},
-                                      {0.7f, 0.1f, 0.2f, 0.75f},
-                                      {0, 0, 0, 0.5f},
-                                      {0.2f, 0.2f, 0.2f, 0.2f},
-                                      {1, 1, 1, 1},
-                                      {0.4f, 0.3f, 0.2f, 0.6f}});
+const Image kFrame = makeImage(4, 3,
+                               {{0.5f, 0.5f, 0.5f, 1},
+                                {0.1f, 0.6f, 0.3f, 0.7f},
+                                {0.8f, 0.2f, 0.4f, 1},
+                                {0, 0, 0, 0},
+                                {0.3f, 0.3f, 0.9f, 0.9f},
+                                {0.45f, 0.05f, 0.15f, 0.5f},
+                                {0.25f, 0.75f, 0.6f, 0.8f},
+                                {0.7f, 0.1f, 0.2f, 0.75f},
+                                {0, 0, 0, 0.5f},
+                                {0.2f, 0.2f, 0.2f, 0.2f},
+                                {1, 1, 1, 1},
+                                {0.4f, 0.3f, 0.2f, 0.6f}});
 // Values outside 0..1, as filters can leave them.
-const Image kWide = makeImage(4, 3, {{1.5f, -0.25f, 0.5f, 1},
-                                     {-1, 2, 0.25f, 0.5f},
-                                     {0.75f, 0.5f, 3, 0.6f},
-                                     {0.3f, 0.2f, 0.1f, -0.5f}});
+const Image kWide =
+    makeImage(4, 3, {{1.5f, -0.25f, 0.5f, 1}, {-1, 2, 0.25f, 0.5f}, {0.75f, 0.5f, 3, 0.6f}, {0.3f, 0.2f, 0.1f, -0.5f}});
 // Positive colours for the logarithm.
 const Image kPositive = makeImage(4, 3, {{2.7f, 3.5f, 1.25f, 1}, {1.5f, 4, 2, 0.5f}, {1, 2.5f, 3, 0}});
 const Px kUntouched{0.25f, 0.5f, 0.75f, 1};  // what the target holds before a pass
@@ -59,8 +59,8 @@ struct Case {
     Stage stage;
     std::uint32_t number;
     Constants constants;
-    const Image* input0;  // t0, or the target u0 of a compute shader
-    const Image* input1;  // t1, or u1
+    const Image* input0;          // t0, or the target u0 of a compute shader
+    const Image* input1;          // t1, or u1
     std::uint32_t width, height;  // the target
     // The expected pixel at (x, y) of the target; nullopt: the target keeps what it held.
     std::function<std::optional<Px>(int x, int y)> expected;
@@ -88,7 +88,8 @@ Px footprint(const Image& t, float cx, float cy, float rx, float ry) {
     const float w = float(t.width), h = float(t.height);
     const float u = cx * rx / w, v = cy * ry / h;
     if (std::fabs(rx) < 1.05f && std::fabs(ry) < 1.05f) return sampleClamp(t, u, v);
-    const int nx = std::clamp(int(std::fabs(rx) / 2 + 1.5f), 1, 16), ny = std::clamp(int(std::fabs(ry) / 2 + 1.5f), 1, 16);
+    const int nx = std::clamp(int(std::fabs(rx) / 2 + 1.5f), 1, 16),
+              ny = std::clamp(int(std::fabs(ry) / 2 + 1.5f), 1, 16);
     const float dxu = rx / w, dyv = ry / h;
     Px sum{};
     for (int j = 0; j < ny; ++j)
@@ -99,7 +100,9 @@ Px footprint(const Image& t, float cx, float cy, float rx, float ry) {
 
 // The area resampling of pixel shaders 22 and 23 along one axis.
 Px areaReduce(const Image& t, int p, int other, float ratio, int limit, bool alongX) {
-    auto texel = [&](int q) { return alongX ? pixel(t, std::min(q, limit), other) : pixel(t, other, std::min(q, limit)); };
+    auto texel = [&](int q) {
+        return alongX ? pixel(t, std::min(q, limit), other) : pixel(t, other, std::min(q, limit));
+    };
     const float a = float(p) * ratio, b = a + ratio;
     const int first = int(a);
     Px sum = scale(texel(first), 1 - (a - float(first)));
@@ -122,11 +125,17 @@ Px computeBlend(int mode, const Px& c, const Px& d, bool storeOtherModes, bool* 
     if (mode < 0) return c;
     const Px under = scale(d, 1 - c[3]);
     switch (mode) {
-        case 0: return add(under, c);
-        case 1: return add(under, {d[0] * c[3] + c[0], d[1] * c[3] + c[1], d[2] * c[3] + c[2], c[3]});
-        case 2: return add(under, {d[0] * c[3] - c[0], d[1] * c[3] - c[1], d[2] * c[3] - c[2], c[3]});
-        case 3: return add(under, {d[0] * c[0], d[1] * c[1], d[2] * c[2], c[3]});
-        default: *store = storeOtherModes; return c;
+        case 0:
+            return add(under, c);
+        case 1:
+            return add(under, {d[0] * c[3] + c[0], d[1] * c[3] + c[1], d[2] * c[3] + c[2], c[3]});
+        case 2:
+            return add(under, {d[0] * c[3] - c[0], d[1] * c[3] - c[1], d[2] * c[3] - c[2], c[3]});
+        case 3:
+            return add(under, {d[0] * c[0], d[1] * c[1], d[2] * c[2], c[3]});
+        default:
+            *store = storeOtherModes;
+            return c;
     }
 }
 
@@ -144,37 +153,59 @@ std::vector<Case> cases() {
                         return std::optional<Px>(add(rowTimes(kMatrix, c), kOffset));
                     }});
     list.push_back({"2 copy", P, 2, {}, &kSource, nullptr, 4, 3, same([](Px c, int, int) { return c; })});
-    list.push_back({"3 colour", P, 3, Constants().f4(0.1f, 0.2f, 0.3f, 0.4f), nullptr, nullptr, 3, 2,
-                    [](int, int) { return std::optional<Px>(Px{0.1f, 0.2f, 0.3f, 0.4f}); }});
-    list.push_back({"4 white", P, 4, {}, nullptr, nullptr, 3, 2, [](int, int) { return std::optional<Px>(Px{1, 1, 1, 1}); }});
+    list.push_back({"3 colour", P, 3, Constants().f4(0.1f, 0.2f, 0.3f, 0.4f), nullptr, nullptr, 3, 2, [](int, int) {
+                        return std::optional<Px>(Px{0.1f, 0.2f, 0.3f, 0.4f});
+                    }});
+    list.push_back({"4 white", P, 4, {}, nullptr, nullptr, 3, 2, [](int, int) {
+                        return std::optional<Px>(Px{1, 1, 1, 1});
+                    }});
     list.push_back({"5 shifted, transparent outside", P, 5, Constants().i(1).i(-1), &kSource, nullptr, 4, 3,
                     [](int x, int y) { return std::optional<Px>(pixel(kSource, x + 1, y - 1)); }});
     list.push_back({"6 shifted, clamped", P, 6, Constants().i(-2).i(2), &kSource, nullptr, 4, 3,
                     [](int x, int y) { return std::optional<Px>(pixelClamped(kSource, x - 2, y + 2)); }});
-    list.push_back({"7 two outputs through dual-source blend 6", P, 7, {}, &kSource, &kFrame, 4, 3,
+    list.push_back({"7 two outputs through dual-source blend 6",
+                    P,
+                    7,
+                    {},
+                    &kSource,
+                    &kFrame,
+                    4,
+                    3,
                     [](int x, int y) {
                         const float w = pixel(kFrame, x, y)[3];
                         return std::optional<Px>(add(scale(pixel(kSource, x, y), w), scale(kUntouched, 1 - w)));
                     },
-                    -1, 6});
+                    -1,
+                    6});
     list.push_back({"8 coverage in a colour", P, 8, Constants().f4(0.5f, 0.25f, 1, 0.5f), &kSource, nullptr, 4, 3,
-                    same([](Px c, int, int) { return scale(Px{0.5f, 0.25f, 1, 0.5f}, c[3]); })});
+                    same([](Px c, int, int) {
+                        return scale(Px{0.5f, 0.25f, 1, 0.5f}, c[3]);
+                    })});
     list.push_back({"9 opacity", P, 9, Constants().f(0.5f), &kSource, nullptr, 4, 3,
                     same([](Px c, int, int) { return scale(c, 0.5f); })});
     list.push_back({"10 opacity at an offset", P, 10, Constants().f(0.75f).i(-1).i(1), &kSource, nullptr, 4, 3,
                     [](int x, int y) { return std::optional<Px>(scale(pixel(kSource, x - 1, y + 1), 0.75f)); }});
-    list.push_back({"11 sampled, enlarged twice", P, 11, {}, &kSource, nullptr, 8, 6,
-                    [](int x, int y) {
-                        return std::optional<Px>(sampleClamp(kSource, (x + 0.5f) / 8, (y + 0.5f) / 6));
-                    },
-                    1});
-    list.push_back({"12 premultiply", P, 12, {}, &kSource, nullptr, 4, 3,
-                    same([](Px c, int, int) { return Px{c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3]}; })});
-    list.push_back({"13 unpremultiply, transparent gives 0", P, 13, {}, &kSource, nullptr, 4, 3,
-                    same([](Px c, int, int) {
-                        return c[3] == 0 ? Px{0, 0, 0, 0} : Px{c[0] / c[3], c[1] / c[3], c[2] / c[3], c[3]};
+    list.push_back(
+        {"11 sampled, enlarged twice",
+         P,
+         11,
+         {},
+         &kSource,
+         nullptr,
+         8,
+         6,
+         [](int x, int y) { return std::optional<Px>(sampleClamp(kSource, (x + 0.5f) / 8, (y + 0.5f) / 6)); },
+         1});
+    list.push_back({"12 premultiply", P, 12, {}, &kSource, nullptr, 4, 3, same([](Px c, int, int) {
+                        return Px{c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3]};
                     })});
-    list.push_back({"14 opaque", P, 14, {}, &kSource, nullptr, 4, 3, same([](Px c, int, int) { return Px{c[0], c[1], c[2], 1}; })});
+    list.push_back(
+        {"13 unpremultiply, transparent gives 0", P, 13, {}, &kSource, nullptr, 4, 3, same([](Px c, int, int) {
+             return c[3] == 0 ? Px{0, 0, 0, 0} : Px{c[0] / c[3], c[1] / c[3], c[2] / c[3], c[3]};
+         })});
+    list.push_back({"14 opaque", P, 14, {}, &kSource, nullptr, 4, 3, same([](Px c, int, int) {
+                        return Px{c[0], c[1], c[2], 1};
+                    })});
     list.push_back({"15 channels clamped to alpha", P, 15, {}, &kWide, nullptr, 4, 3, [](int x, int y) {
                         Px c = pixel(kWide, x, y);
                         const float a = c[3];
@@ -186,15 +217,14 @@ std::vector<Case> cases() {
                         for (float& v : c) v = std::clamp(v, 0.0f, 1.0f);
                         return std::optional<Px>(c);
                     }});
-    list.push_back({"17 box along x, step 2 offset 1", P, 17, Constants().i(2).i(1), &kSource, nullptr, 2, 3,
-                    [](int x, int y) {
-                        return std::optional<Px>(scale(add(pixelClamped(kSource, 2 * x + 1, y),
-                                                           pixelClamped(kSource, 2 * x + 2, y)), 0.5f));
-                    }});
-    list.push_back({"18 box along y, step 2", P, 18, Constants().i(2).i(0), &kSource, nullptr, 4, 2,
-                    [](int x, int y) {
-                        return std::optional<Px>(scale(add(pixelClamped(kSource, x, 2 * y),
-                                                           pixelClamped(kSource, x, 2 * y + 1)), 0.5f));
+    list.push_back(
+        {"17 box along x, step 2 offset 1", P, 17, Constants().i(2).i(1), &kSource, nullptr, 2, 3, [](int x, int y) {
+             return std::optional<Px>(
+                 scale(add(pixelClamped(kSource, 2 * x + 1, y), pixelClamped(kSource, 2 * x + 2, y)), 0.5f));
+         }});
+    list.push_back({"18 box along y, step 2", P, 18, Constants().i(2).i(0), &kSource, nullptr, 4, 2, [](int x, int y) {
+                        return std::optional<Px>(
+                            scale(add(pixelClamped(kSource, x, 2 * y), pixelClamped(kSource, x, 2 * y + 1)), 0.5f));
                     }});
     list.push_back({"19 reduction by footprint", P, 19, Constants().f(2).f(1.5f), &kSource, nullptr, 2, 2,
                     [](int x, int y) { return std::optional<Px>(footprint(kSource, x + 0.5f, y + 0.5f, 2, 1.5f)); },
@@ -211,12 +241,11 @@ std::vector<Case> cases() {
                     }});
     list.push_back({"23 reduce y by 1.5", P, 23, Constants().f(1.5f).i(2), &kSource, nullptr, 4, 2,
                     [](int x, int y) { return std::optional<Px>(areaReduce(kSource, y, x, 1.5f, 2, false)); }});
-    list.push_back({"24 bright part", P, 24, Constants().f(0.3f).f(2).f(0.8f), &kSource, nullptr, 4, 3,
-                    same([](Px c, int, int) {
-                        const float k = std::max(luminance(c) - 0.3f, 0.0f) * 2;
-                        return Px{std::min(c[0] * k, 0.8f), std::min(c[1] * k, 0.8f), std::min(c[2] * k, 0.8f),
-                                  std::min(k, 1.0f)};
-                    })});
+    list.push_back(
+        {"24 bright part", P, 24, Constants().f(0.3f).f(2).f(0.8f), &kSource, nullptr, 4, 3, same([](Px c, int, int) {
+             const float k = std::max(luminance(c) - 0.3f, 0.0f) * 2;
+             return Px{std::min(c[0] * k, 0.8f), std::min(c[1] * k, 0.8f), std::min(c[2] * k, 0.8f), std::min(k, 1.0f)};
+         })});
     list.push_back({"25 exponential", P, 25, Constants().f(0.5f), &kWide, nullptr, 4, 3, [](int x, int y) {
                         Px c = pixel(kWide, x, y);
                         for (int i = 0; i < 3; ++i) c[i] = std::exp(std::clamp(c[i], 0.0f, 1.0f) * 0.5f + 1);
@@ -230,15 +259,15 @@ std::vector<Case> cases() {
     list.push_back({"27 mask from an image", P, 27, Constants().f(0.2f).f(0.8f).f(2).f(0.5f), &kSource, nullptr, 4, 3,
                     [](int x, int y) {
                         const float u = ((x + 0.5f) / 4 - 0.5f) * 2 + 0.5f, v = ((y + 0.5f) / 3 - 0.5f) * 0.5f + 0.5f;
-                        const float l = std::clamp(((1 - luminance(sampleClamp(kSource, u, v))) - 0.2f) / 0.6f, 0.0f, 1.0f);
+                        const float l =
+                            std::clamp(((1 - luminance(sampleClamp(kSource, u, v))) - 0.2f) / 0.6f, 0.0f, 1.0f);
                         return std::optional<Px>(Px{0, 0, 0, l * l * (3 - 2 * l)});
                     },
                     1});
     for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20, 21, 22, 23, 25}) {
-        list.push_back({"28 blend mode " + std::to_string(mode), P, 28, Constants().i(mode).f(0.75f), &kSource, &kFrame,
-                        4, 3, [mode](int x, int y) {
-                            return blendReference(mode, pixel(kSource, x, y), pixel(kFrame, x, y), 0.75f);
-                        }});
+        list.push_back(
+            {"28 blend mode " + std::to_string(mode), P, 28, Constants().i(mode).f(0.75f), &kSource, &kFrame, 4, 3,
+             [mode](int x, int y) { return blendReference(mode, pixel(kSource, x, y), pixel(kFrame, x, y), 0.75f); }});
     }
     // A transparent source over a transparent frame at opacity 0: the alpha modes give 0, not NaN.
     for (int mode : {20, 21, 22}) {

@@ -44,18 +44,18 @@ struct Direct3D {
         service->rasterizerStates = rasterizerStates.get();
         // The full-target quads: (-1, -1) bottom left; v = 0 at the top.
         const float position[] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
-        const float positionUv[] = {-1, -1, 0, 0, 1, 1, 0, 1, -1, 0, 1, 1, 1, 0, -1, 1, 0, 0, 0, 1, 0,
-                                    1,  1,  0, 1, 0, 1, 0};
+        const float positionUv[] = {-1, -1, 0, 0, 1, 1, 0, 1, -1, 0, 1, 1, 1, 0,
+                                    -1, 1,  0, 0, 0, 1, 0, 1, 1,  0, 1, 0, 1, 0};
         service->positionQuad = makeQuad(R"(
             float4 main(float3 pos : POSITION) : SV_Position { return float4(pos, 1.0); })",
                                          {{"POSITION", 0, Gpu::Format::R32G32B32_Float, 0, 0}}, position, 12);
         service->positionQuad.owner = reinterpret_cast<const Media::VertexShader*>(&positionTag);
-        service->positionUvQuad = makeQuad(R"(
+        service->positionUvQuad = makeQuad(
+            R"(
             struct Out { float4 pos : SV_Position; float2 uv : TEXCOORD; };
             Out main(float3 pos : POSITION, float2 uv : TEXCOORD) { Out o; o.pos = float4(pos, 1.0); o.uv = uv; return o; })",
-                                           {{"POSITION", 0, Gpu::Format::R32G32B32_Float, 0, 0},
-                                            {"TEXCOORD", 0, Gpu::Format::R32G32_Float, 0, 12}},
-                                           positionUv, 28);
+            {{"POSITION", 0, Gpu::Format::R32G32B32_Float, 0, 0}, {"TEXCOORD", 0, Gpu::Format::R32G32_Float, 0, 12}},
+            positionUv, 28);
         service->positionUvQuad.owner = reinterpret_cast<const Media::VertexShader*>(&positionUvTag);
     }
 
@@ -79,10 +79,10 @@ struct Direct3D {
     }
 };
 
-// The one service of the test program, made on first use and kept to the end.
+// The one service of the test program, made on first use and released at exit.
 inline Direct3D& direct3D() {
-    static Direct3D* d = new Direct3D();
-    return *d;
+    static Direct3D d;
+    return d;
 }
 
 // A half-float image read back from a buffer in the pixel format.

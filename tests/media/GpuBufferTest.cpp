@@ -9,6 +9,7 @@
 #include "media/ConstantBufferCommon.h"
 #include "media/Direct3DFixture.h"
 #include "media/ImageBuffer.h"
+#include "media/ResourceConvert.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(GpuBufferTest, OnlyTheFormatsEffectsDrawIntoGetTargetViews) {
         std::uint32_t format;
         bool drawable;
     };
-    const Case cases[] = {{10, true},  {65, true},  {41, true},  {16, true},  {28, false},
+    const Case cases[] = {{10, true},  {65, true},  {41, true},  {16, true}, {28, false},
                           {87, false}, {88, false}, {11, false}, {13, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
@@ -129,6 +130,23 @@ TEST_F(GpuBufferTest, RegionCopyCloneAndResize) {
     // Entirely outside: all transparent.
     auto outside = buffer->createResized(4, 3, 4, 0);
     EXPECT_TRUE(imagesNear(readImage(*outside), Image(4, 3), kHalfMaxError, kHalfRmsError)) << "outside";
+}
+
+TEST_F(GpuBufferTest, ImagesInThePixelFormatAreUploadedAsTheyAre) {
+    const Image source = numbered(3, 2);
+    auto image = Media::ImageBuffer::makeShared(10, 3, 2);
+    const std::vector<std::uint16_t> halves = source.toHalves();
+    for (std::uint32_t y = 0; y < 2; ++y) std::memcpy(image->row(y), &halves[y * 12], 24);
+    Media::ResourceBuffer buffer(*image, Media::ConvertOptions{});
+    EXPECT_EQ(buffer.width, 3u);
+    EXPECT_EQ(buffer.getFormat(), 10u);
+    EXPECT_TRUE(imagesNear(readImage(buffer), source, kHalfMaxError, kHalfRmsError));
+    // A YUY2 image is kept as pairs of 69 (same memory layout).
+    auto yuy2 = Media::ImageBuffer::makeShared(107, 4, 1);
+    Media::ResourceBuffer pairs(0, 0);
+    pairs.uploadImage(*yuy2);
+    EXPECT_EQ(pairs.getFormat(), 69u);
+    EXPECT_EQ(pairs.texture->desc().width, 4u);
 }
 
 TEST_F(GpuBufferTest, CopyFromRgbaTakesOnlyEightBitColourIntoAnEmptyBuffer) {
@@ -219,6 +237,55 @@ TEST_F(GpuBufferTest, FrameReadBacks) {
     }
     EXPECT_EQ(rows[24], 0xAB) << "nothing written past the rows";
     EXPECT_NE(messageOf([&] { frame.copyToRGBA(rows.data()); }).find("invalid pixel format."), std::string::npos);
+}
+
+TEST_F(GpuBufferTest, ReadBacksInOtherFormatsDrawWithTheirShaders) {
+    // Stand-ins for built-in pixel shaders 2, 13, 14 and 15 that each write their own number, so the
+    // images show which shader a read-back chose.
+    Media::Direct3DService& d3d = *MediaTest::direct3D().service;
+    std::vector<std::unique_ptr<Media::PixelShader>> shaders;
+    const std::vector<Media::PixelShader*> saved = d3d.builtinPixelShaders;
+    d3d.builtinPixelShaders.assign(16, nullptr);
+    for (std::uint32_t n : {2u, 13u, 14u, 15u}) {
+        shaders.push_back(MediaTest::pixelShader("float4 main(float4 p : SV_Position) : SV_Target { return " +
+                                                 std::to_string(n) + ".0 / 255.0; }"));
+        d3d.builtinPixelShaders[n] = shaders.back().get();
+    }
+    Media::RenderBuffer frame;
+    frame.createTexture2D(2, 1);
+    struct Case {
+        std::uint32_t format;
+        bool flag;
+        std::uint32_t shader;
+    };
+    const Case cases[] = {{88, false, 14}, {87, true, 13},  {87, false, 15},
+                          {28, true, 13},  {28, false, 15}, {11, true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "format " << c.format << " flag " << c.flag);
+        std::shared_ptr<Media::ImageBuffer> image = frame.copyToImageFormat(c.format, c.flag);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->format, c.format);
+        EXPECT_EQ(image->width, 2u);
+        const std::uint8_t* p = image->data();
+        const std::uint32_t first = c.format == 11 ? (p[0] | p[1] << 8) / 257 : p[0];
+        EXPECT_EQ(first, c.shader);
+    }
+    // The frame copy into a buffer that is not a plain copy draws through shader 14.
+    auto copy = frame.copyToResource(false);
+    EXPECT_NEAR(readImage(*copy).at(1, 0)[0], 14.0f / 255.0f, 1e-3f);
+    d3d.builtinPixelShaders = saved;
+}
+
+TEST_F(GpuBufferTest, YuvFramesArePackedIntoPairs) {
+    // A frame whose bytes are Y, U, V per pixel becomes Y0 U Y1 V.
+    Media::RenderBuffer frame(28);
+    frame.createTexture2D(4, 1);
+    const std::uint8_t bytes[16] = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 100, 110, 120, 255};
+    Media::Direct3DService::Get().context->updateSubresource(frame.texture, 0, nullptr, bytes, 16, 0);
+    std::shared_ptr<Media::ImageBuffer> image = frame.copyToImageYUY2();
+    ASSERT_EQ(image->format, 107u);
+    const std::uint8_t expected[8] = {10, 20, 40, 30, 70, 80, 100, 90};
+    EXPECT_EQ(std::memcmp(image->data(), expected, 8), 0);
 }
 
 TEST_F(GpuBufferTest, HoldersCreateOnceAndRetryAfterFailure) {

@@ -37,8 +37,9 @@ TEST(ImageBufferTest, DefaultPitchIsRoundedUpTo32Bytes) {
     struct Case {
         std::uint32_t format, width, pitch, expectedPitch;
     };
-    const Case cases[] = {{Format::kBGRA, 100, 0, 416}, {Format::kYUY2, 100, 0, 224}, {Format::kHalfFloat, 100, 0, 800},
-                          {Format::kRGBA, 10, 0, 64},   {Format::kBGRA, 100, 400, 400}, {Format::kYC48, 1, 0, 32}};
+    const Case cases[] = {{Format::kBGRA, 100, 0, 416},      {Format::kYUY2, 100, 0, 224},
+                          {Format::kHalfFloat, 100, 0, 800}, {Format::kRGBA, 10, 0, 64},
+                          {Format::kBGRA, 100, 400, 400},    {Format::kYC48, 1, 0, 32}};
     for (const Case& c : cases) {
         const auto image = ImageBuffer::makeShared(c.format, c.width, 3, c.pitch);
         EXPECT_EQ(image->pitch, c.expectedPitch) << c.format << " " << c.width;
@@ -70,7 +71,7 @@ TEST(ImageBufferTest, BitmapInfoHeaderDescribesEveryDibFormat) {
         const char* fourcc;  // null: BI_RGB
         std::uint32_t rowBytes;
     };
-    const Case cases[] = {{Format::kBGRX, 5, 24, nullptr, 16}, {Format::kYC48, 3, 48, "YC48", 20},
+    const Case cases[] = {{Format::kBGRX, 5, 24, nullptr, 16},     {Format::kYC48, 3, 48, "YC48", 20},
                           {Format::kHalfFloat, 3, 64, "HF64", 24}, {Format::kUNorm16, 1, 64, "PA64", 8},
                           {Format::kBGRA, 3, 32, nullptr, 12},     {Format::kYUY2, 3, 16, "YUY2", 8}};
     for (const Case& c : cases) {
@@ -109,8 +110,8 @@ TEST(ImageBufferTest, TwentyFourBitDibIsBottomUpWithAPaddingByte) {
 }
 
 TEST(ImageBufferTest, EveryDibFormatRoundTrips) {
-    for (std::uint32_t format : {Format::kHalfFloat, Format::kUNorm16, Format::kYC48, Format::kBGRA, Format::kBGRX,
-                                 Format::kYUY2}) {
+    for (std::uint32_t format :
+         {Format::kHalfFloat, Format::kUNorm16, Format::kYC48, Format::kBGRA, Format::kBGRX, Format::kYUY2}) {
         for (std::uint32_t pitch : {0u, 200u}) {  // default pitch and one wider than the rows
             ImageBuffer image(format);
             image.allocate(5, 3, pitch);

@@ -58,8 +58,9 @@ TEST_F(PixelShaderTest, InputSignatureChoosesTheDrawCallback) {
         shader->drawGenerate(*target, none, nullptr);
         const float drawn = readImage(*target).at(1, 1)[0];
         EXPECT_EQ(drawn, c.expected ? 0.5f : 0.0f);
-        const auto* fn = shader->drawCallback.target<void (*)(Media::PixelShader&, const std::shared_ptr<Gpu::BlendState>&,
-                                                               const float*)>();
+        const auto* fn =
+            shader->drawCallback
+                .target<void (*)(Media::PixelShader&, const std::shared_ptr<Gpu::BlendState>&, const float*)>();
         if (c.expected == 1) {
             ASSERT_TRUE(fn);
             EXPECT_EQ(*fn, &Media::PixelShader::drawQuadPosition);
@@ -92,11 +93,10 @@ TEST_F(PixelShaderTest, CompileErrorsCarryTheCompilerText) {
 TEST_F(PixelShaderTest, IncludesAreFoundBesideTheSource) {
     ::Test::TempDir dir;
     const std::string folder = dir.path().string();
-    {
-        std::ofstream(folder + "/common.hlsli") << "float4 half_grey() { return 0.5; }\n";
-    }
-    const std::string source = "#include \"common.hlsli\"\n"
-                               "float4 main(float4 p : SV_Position) : SV_Target { return half_grey(); }\n";
+    { std::ofstream(folder + "/common.hlsli") << "float4 half_grey() { return 0.5; }\n"; }
+    const std::string source =
+        "#include \"common.hlsli\"\n"
+        "float4 main(float4 p : SV_Position) : SV_Target { return half_grey(); }\n";
     Media::PixelShader shader;
     shader.compileFromMemory((folder + "/main.hlsl").c_str(), source.c_str(), "main");
     auto target = makeBuffer(filled(1, 1, 0, 0, 0, 0));
@@ -106,15 +106,15 @@ TEST_F(PixelShaderTest, IncludesAreFoundBesideTheSource) {
 
     const std::string missing = messageOf([&] {
         Media::PixelShader other;
-        other.compileFromMemory((folder + "/main.hlsl").c_str(), "#include \"absent.hlsli\"\nfloat4 main() : SV_Target { return 0; }",
-                                "main");
+        other.compileFromMemory((folder + "/main.hlsl").c_str(),
+                                "#include \"absent.hlsli\"\nfloat4 main() : SV_Target { return 0; }", "main");
     });
     EXPECT_NE(missing.find("absent.hlsli"), std::string::npos) << missing;
 }
 
 TEST_F(PixelShaderTest, LoadingCodeOfAnotherStageFails) {
-    const Media::ShaderBlob compute = Media::ShaderCompile::compileFromMemory(
-        "test.hlsl", "[numthreads(1, 1, 1)] void main() {}", "main", "cs_5_0");
+    const Media::ShaderBlob compute =
+        Media::ShaderCompile::compileFromMemory("test.hlsl", "[numthreads(1, 1, 1)] void main() {}", "main", "cs_5_0");
     Media::PixelShader shader;
     const std::string text = messageOf([&] { shader.loadFromMemory(compute.data(), compute.size() * 4); });
     EXPECT_NE(text.find("Direct3D.device->CreatePixelShader"), std::string::npos) << text;

@@ -100,7 +100,8 @@ Rgba blend(const Gpu::BlendDesc& desc, const Rgba& s, const Rgba& s1, const Rgba
         out[c] = minMax ? combine(rt.blendOp, s[c], d[c]) : combine(rt.blendOp, s[c] * fs[c], d[c] * fd[c]);
     }
     const bool minMaxAlpha = rt.blendOpAlpha == Gpu::BlendOp::Min || rt.blendOpAlpha == Gpu::BlendOp::Max;
-    out[3] = minMaxAlpha ? combine(rt.blendOpAlpha, s[3], d[3]) : combine(rt.blendOpAlpha, s[3] * fsa[3], d[3] * fda[3]);
+    out[3] =
+        minMaxAlpha ? combine(rt.blendOpAlpha, s[3], d[3]) : combine(rt.blendOpAlpha, s[3] * fsa[3], d[3] * fda[3]);
     return out;
 }
 
@@ -229,8 +230,8 @@ TEST_F(RenderStateListTest, EverySamplerStateMatchesTheModel) {
     texture.set(1, 1, 1, 1, 1, 0.5f);
     auto source = makeBuffer(texture);
     // Inside and outside on both axes, at coordinates whose filter weights are exact quarters.
-    const float coordinates[8][2] = {{-0.5f, 0.625f}, {-0.125f, 1.25f}, {0.375f, -0.25f}, {0.75f, 0.5f},
-                                     {1.375f, -0.875f}, {2.0f, 0.375f}, {-1.0f, 1.75f}, {0.625f, 0.125f}};
+    const float coordinates[8][2] = {{-0.5f, 0.625f},   {-0.125f, 1.25f}, {0.375f, -0.25f}, {0.75f, 0.5f},
+                                     {1.375f, -0.875f}, {2.0f, 0.375f},   {-1.0f, 1.75f},   {0.625f, 0.125f}};
     auto shader = pixelShader(R"(
         cbuffer Constant : register(b0) { float4 at[8]; };
         Texture2D texture0 : register(t0);

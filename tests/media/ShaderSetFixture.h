@@ -97,15 +97,27 @@ inline std::optional<Px> blendReference(int mode, const Px& s, const Px& d, floa
         r[0] = y + 1.402f * cr, r[1] = y - 0.344f * cb - 0.714f * cr, r[2] = y + 1.772f * cb;
     };
     switch (mode) {
-        case 1: perChannel([&](float sc, float dc) { return dc * sa + sc; }); break;
-        case 2: perChannel([&](float sc, float dc) { return dc * sa - sc; }); break;
-        case 3: perChannel([&](float sc, float dc) { return dc * sc; }); break;
-        case 4: perChannel([&](float sc, float dc) { return dc * (sa - sc) + sc; }); break;
+        case 1:
+            perChannel([&](float sc, float dc) { return dc * sa + sc; });
+            break;
+        case 2:
+            perChannel([&](float sc, float dc) { return dc * sa - sc; });
+            break;
+        case 3:
+            perChannel([&](float sc, float dc) { return dc * sc; });
+            break;
+        case 4:
+            perChannel([&](float sc, float dc) { return dc * (sa - sc) + sc; });
+            break;
         case 5:
             perChannel([&](float sc, float dc) { return dc < 0.5f ? 2 * dc * sc : 2 * (dc * (sa - sc) + sc) - sa; });
             break;
-        case 6: perChannel([&](float sc, float dc) { return std::max(sc, sa * dc); }); break;
-        case 7: perChannel([&](float sc, float dc) { return std::min(sc, sa * dc); }); break;
+        case 6:
+            perChannel([&](float sc, float dc) { return std::max(sc, sa * dc); });
+            break;
+        case 7:
+            perChannel([&](float sc, float dc) { return std::min(sc, sa * dc); });
+            break;
         case 8: {
             const auto e = ycc(sa * d[0], sa * d[1], sa * d[2]);
             rgb(luminance(s), e[1], e[2]);
@@ -116,11 +128,15 @@ inline std::optional<Px> blendReference(int mode, const Px& s, const Px& d, floa
             rgb(0.299f * sa * d[0] + 0.587f * sa * d[1] + 0.114f * sa * d[2], c[1], c[2]);
             break;
         }
-        case 10: perChannel([&](float sc, float dc) { return std::min(sa, std::max(dc * sa + sc - sa, 0.0f)); }); break;
+        case 10:
+            perChannel([&](float sc, float dc) { return std::min(sa, std::max(dc * sa + sc - sa, 0.0f)); });
+            break;
         case 11:
             perChannel([&](float sc, float dc) { return std::min(sa, std::max(dc * sa + 2 * sc - sa, 0.0f)); });
             break;
-        case 12: perChannel([&](float sc, float dc) { return std::fabs(dc * sa - sc); }); break;
+        case 12:
+            perChannel([&](float sc, float dc) { return std::fabs(dc * sa - sc); });
+            break;
         case 20:
         case 21:
         case 22: {
@@ -133,7 +149,8 @@ inline std::optional<Px> blendReference(int mode, const Px& s, const Px& d, floa
             const float k = std::max(d[3] - sa * alpha, 0.0f);
             return d[3] > 0 ? scale(d, k / d[3]) : d;
         }
-        default: break;
+        default:
+            break;
     }
     return scale(r, alpha);
 }

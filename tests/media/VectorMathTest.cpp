@@ -92,7 +92,7 @@ TEST(VectorMathTest, SinCosAgreesWithTheStandardFunctions) {
         float sine;
         float cosine;
     };
-    const Case cases[] = {{0, 0, 1}, {pi, 0, -1}, {-3 * pi / 4, -std::sqrt(0.5f), -std::sqrt(0.5f)},
+    const Case cases[] = {{0, 0, 1},      {pi, 0, -1},      {-3 * pi / 4, -std::sqrt(0.5f), -std::sqrt(0.5f)},
                           {pi / 2, 1, 0}, {-pi / 2, -1, 0}, {7.5f, std::sin(7.5f), std::cos(7.5f)}};
     for (const Case& c : cases) {
         float s = 2, co = 2;

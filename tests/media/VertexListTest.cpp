@@ -58,7 +58,7 @@ TEST(VertexListTest, FaceNormalsOfListsWithoutNormals) {
     const auto lit = flat.expandLit(PrimitiveTopology::TriangleStrip);
     ASSERT_EQ(lit.size(), 4u);
     for (const auto& v : lit) expectNormal(v, 0, 0, -1);  // A = B = (0, 0, -4)
-    EXPECT_EQ(lit[2].u, 4.0f);  // payload kept with its corner
+    EXPECT_EQ(lit[2].u, 4.0f);                            // payload kept with its corner
 
     // Folded along its p1-p3 diagonal (A · B < 0): split along the other one.
     VertexListQuadPosUv folded;
@@ -92,7 +92,7 @@ TEST(VertexListTest, ListsWithNormalsKeepThemAndDropThemForFlatDrawing) {
     for (int i = 0; i < 4; ++i) list.vertices.push_back({float(i), 0, 0, 0, 1, 0, 0.1f * i, 0.2f, 0.3f, 0.4f});
     const auto lit = list.expandLit(PrimitiveTopology::TriangleList);
     ASSERT_EQ(lit.size(), 6u);
-    expectNormal(lit[0], 0, 1, 0);  // copied, not recomputed
+    expectNormal(lit[0], 0, 1, 0);    // copied, not recomputed
     EXPECT_FLOAT_EQ(lit[2].r, 0.3f);  // corner 3
     const auto flat = list.expandFlat(PrimitiveTopology::TriangleStrip);
     ASSERT_EQ(flat.size(), 4u);

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "platform/gpu/GpuPass.h"
@@ -112,9 +117,9 @@ TEST_F(DrawTest, ConstantsFollowHlslPacking) {
         })");
     std::vector<std::uint8_t> bytes(112, 0);
     auto put = [&](std::size_t offset, float v) { std::memcpy(&bytes[offset], &v, 4); };
-    const float values[][2] = {{0, 0.5f},   {4, 0.25f},  {8, 0.125f}, {12, 2},   {16, 3},  {32, 4},
-                               {48, 5},     {52, 6},     {56, 7},     {72, 0.75f}, {76, 1.5f}, {80, 8},
-                               {84, -2},    {88, 9},     {96, 10},    {100, 11}, {104, 12}, {108, 13}};
+    const float values[][2] = {{0, 0.5f}, {4, 0.25f}, {8, 0.125f}, {12, 2},     {16, 3},    {32, 4},
+                               {48, 5},   {52, 6},    {56, 7},     {72, 0.75f}, {76, 1.5f}, {80, 8},
+                               {84, -2},  {88, 9},    {96, 10},    {100, 11},   {104, 12},  {108, 13}};
     for (const auto& v : values) put(static_cast<std::size_t>(v[0]), v[1]);
     const std::int32_t g[2] = {-3, 9};
     std::memcpy(&bytes[64], g, 8);
@@ -329,6 +334,77 @@ TEST_F(DrawTest, ResourcesMadeOnAnotherThreadAreDrawnHere) {
     auto output = pass.texture(Image(3, 2));
     pass.draw(shader, output, {texture});
     EXPECT_TRUE(imagesNear(pass.read(output), source, kHalfMaxError, kHalfRmsError));
+}
+
+// A thread that runs what it is given, one task at a time, and lives until destroyed.
+class Worker {
+public:
+    Worker() : thread_([this] { loop(); }) {}
+    ~Worker() {
+        run([this] { stop_ = true; });
+        thread_.join();
+    }
+    void run(std::function<void()> task) {
+        std::packaged_task<void()> job(std::move(task));
+        std::future<void> done = job.get_future();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+        done.get();
+    }
+
+private:
+    void loop() {
+        while (!stop_) {
+            std::packaged_task<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return !jobs_.empty(); });
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<void()>> jobs_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+TEST(DeviceLifetime, AThreadThatOutlivesADeviceServesTheNextOne) {
+    Worker worker;
+    for (int round = 0; round < 3; ++round) {
+        std::shared_ptr<Gpu::Device> device;
+        std::string reason;
+        ASSERT_EQ(Gpu::Device::create(&device, &reason), Gpu::S_OK) << reason;
+        Gpu::Texture2DDesc desc;
+        desc.width = 2;
+        desc.height = 1;
+        desc.format = Gpu::Format::R8G8B8A8_UNorm;
+        desc.bindFlags = Gpu::Bind::ShaderResource;
+        const std::uint8_t pixels[8] = {1, 2, 3, 4, 5, 6, 7, static_cast<std::uint8_t>(round)};
+        const Gpu::SubresourceData data{pixels, 8, 8};
+        std::shared_ptr<Gpu::Texture2D> texture;
+        // Made on the worker, read on this thread, released on the worker after the device is gone here.
+        worker.run([&] { EXPECT_EQ(device->createTexture2D(desc, &data, &texture), Gpu::S_OK); });
+        desc.usage = Gpu::Usage::Staging;
+        desc.bindFlags = 0;
+        desc.cpuAccessFlags = Gpu::CpuAccess::Read;
+        std::shared_ptr<Gpu::Texture2D> staging;
+        ASSERT_EQ(device->createTexture2D(desc, nullptr, &staging), Gpu::S_OK);
+        device->immediateContext().copyResource(staging, texture);
+        Gpu::MappedSubresource mapped;
+        ASSERT_EQ(device->immediateContext().map(staging, 0, Gpu::MapType::Read, 0, &mapped), Gpu::S_OK);
+        EXPECT_EQ(std::memcmp(mapped.data, pixels, 8), 0) << "round " << round;
+        device->immediateContext().unmap(staging, 0);
+        staging.reset();
+        device.reset();
+        worker.run([&] { texture.reset(); });
+    }
 }
 
 }  // namespace

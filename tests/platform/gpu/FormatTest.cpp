@@ -61,7 +61,8 @@ TEST_F(FormatTest, RowsComeBackUnchangedInEveryFormat) {
         const std::uint32_t pitch = w * c.bytesPerPixel + 4;  // a source pitch wider than the row
         std::vector<std::uint8_t> rows(pitch * h, 0xEE);
         for (std::uint32_t y = 0; y < h; ++y) {
-            for (std::uint32_t i = 0; i < w * c.bytesPerPixel; ++i) rows[y * pitch + i] = static_cast<std::uint8_t>((7 * i + 31 * y) % 63 + 1);
+            for (std::uint32_t i = 0; i < w * c.bytesPerPixel; ++i)
+                rows[y * pitch + i] = static_cast<std::uint8_t>((7 * i + 31 * y) % 63 + 1);
         }
         auto texture = make(c.format, w, h, rows.data(), pitch);
         ASSERT_TRUE(texture);
@@ -79,7 +80,8 @@ TEST_F(FormatTest, SamplingReadsWhatDirect3DReads) {
     const std::uint8_t alpha[4] = {0, 64, 128, 255};
     Image expected(4, 1);
     for (std::uint32_t x = 0; x < 4; ++x) expected.set(x, 0, 0, 0, 0, alpha[x] / 255.0f);
-    EXPECT_TRUE(imagesNear(sampled(make(Gpu::Format::A8_UNorm, 4, 1, alpha, 4)), expected, kByteMaxError, kByteMaxError))
+    EXPECT_TRUE(
+        imagesNear(sampled(make(Gpu::Format::A8_UNorm, 4, 1, alpha, 4)), expected, kByteMaxError, kByteMaxError))
         << "A8";
 
     // BGRA: the bytes are blue, green, red, alpha; BGRX reads alpha 1 whatever the fourth byte holds.
@@ -87,13 +89,13 @@ TEST_F(FormatTest, SamplingReadsWhatDirect3DReads) {
     Image colours(2, 1);
     colours.set(0, 0, 0, 128 / 255.0f, 1, 64 / 255.0f);
     colours.set(1, 0, 1, 0, 0, 0);
-    EXPECT_TRUE(imagesNear(sampled(make(Gpu::Format::B8G8R8A8_UNorm, 2, 1, bgra, 8)), colours, kByteMaxError,
-                           kByteMaxError))
+    EXPECT_TRUE(
+        imagesNear(sampled(make(Gpu::Format::B8G8R8A8_UNorm, 2, 1, bgra, 8)), colours, kByteMaxError, kByteMaxError))
         << "BGRA";
     colours.at(0, 0)[3] = 1;
     colours.at(1, 0)[3] = 1;
-    EXPECT_TRUE(imagesNear(sampled(make(Gpu::Format::B8G8R8X8_UNorm, 2, 1, bgra, 8)), colours, kByteMaxError,
-                           kByteMaxError))
+    EXPECT_TRUE(
+        imagesNear(sampled(make(Gpu::Format::B8G8R8X8_UNorm, 2, 1, bgra, 8)), colours, kByteMaxError, kByteMaxError))
         << "BGRX";
 
     // Packed pairs Y0 U Y1 V: each pixel reads (U, Y, V, 1).
@@ -103,8 +105,8 @@ TEST_F(FormatTest, SamplingReadsWhatDirect3DReads) {
     yuv.set(1, 0, 20 / 255.0f, 30 / 255.0f, 40 / 255.0f, 1);
     yuv.set(2, 0, 60 / 255.0f, 50 / 255.0f, 80 / 255.0f, 1);
     yuv.set(3, 0, 60 / 255.0f, 70 / 255.0f, 80 / 255.0f, 1);
-    EXPECT_TRUE(imagesNear(sampled(make(Gpu::Format::G8R8_G8B8_UNorm, 4, 1, pairs, 8)), yuv, kByteMaxError,
-                           kByteMaxError))
+    EXPECT_TRUE(
+        imagesNear(sampled(make(Gpu::Format::G8R8_G8B8_UNorm, 4, 1, pairs, 8)), yuv, kByteMaxError, kByteMaxError))
         << "G8R8_G8B8";
 
     // R16G16B16A16_SNORM: 32767 is 1, -32767 is -1.
@@ -114,6 +116,30 @@ TEST_F(FormatTest, SamplingReadsWhatDirect3DReads) {
     EXPECT_TRUE(imagesNear(sampled(make(Gpu::Format::R16G16B16A16_SNorm, 1, 1, snorm, 8)), signedValues, kHalfMaxError,
                            kHalfRmsError))
         << "SNORM";
+}
+
+TEST_F(FormatTest, AlphaOnlyTargetsBlendWithTheirOwnAlpha) {
+    // A mask (A8) drawn into keeps only alpha, and blend factors that read the destination's alpha see it.
+    const std::uint8_t alpha[4] = {0, 64, 128, 255};
+    auto mask = make(Gpu::Format::A8_UNorm, 4, 1, alpha, 4,
+                     Gpu::Bind::ShaderResource | Gpu::Bind::RenderTarget | Gpu::Bind::UnorderedAccess);
+    auto shader = pass.pixelShader("float4 main(float4 p : SV_Position) : SV_Target { return float4(1, 1, 1, 0.5); }");
+    Gpu::BlendDesc desc;  // a = src.a × dest.a + dest.a × (1 − src.a) ... in parts:
+    desc.renderTarget[0].blendEnable = true;
+    desc.renderTarget[0].srcBlend = desc.renderTarget[0].srcBlendAlpha = Gpu::Blend::DestAlpha;
+    desc.renderTarget[0].destBlend = desc.renderTarget[0].destBlendAlpha = Gpu::Blend::InvSrcAlpha;
+    std::shared_ptr<Gpu::BlendState> blend;
+    ASSERT_EQ(pass.dev().createBlendState(desc, &blend), Gpu::S_OK);
+    pass.draw(shader, mask, {}, blend);
+    std::uint32_t pitch = 0;
+    std::vector<std::uint8_t> back = pass.readRaw(mask, &pitch);
+    for (int x = 0; x < 4; ++x) {
+        const float d = alpha[x] / 255.0f;
+        EXPECT_NEAR(back[x], (0.5f * d + d * 0.5f) * 255.0f, 1.5f) << x;
+    }
+    Image expected(4, 1);
+    for (std::uint32_t x = 0; x < 4; ++x) expected.set(x, 0, 0, 0, 0, back[x] / 255.0f);
+    EXPECT_TRUE(imagesNear(sampled(mask), expected, kByteMaxError, kByteMaxError)) << "colour stays zero";
 }
 
 TEST_F(FormatTest, ViewsTheBindFlagsDoNotAllowAreRefused) {
@@ -174,10 +200,12 @@ TEST_F(FormatTest, CopiesAndClearsStayInsideTheirTextures) {
     auto to = pass.texture(Image(4, 4));
     const Gpu::Box outside{2, 2, 0, 5, 4, 1};  // past the source's right edge
     pass.context().copySubresourceRegion(to, 0, 0, 0, 0, from, 0, &outside);
-    EXPECT_TRUE(imagesNear(pass.read(to), Image(4, 4), kHalfMaxError, kHalfRmsError)) << "an invalid box copies nothing";
+    EXPECT_TRUE(imagesNear(pass.read(to), Image(4, 4), kHalfMaxError, kHalfRmsError))
+        << "an invalid box copies nothing";
     const Gpu::Box box{2, 2, 0, 4, 4, 1};
     pass.context().copySubresourceRegion(to, 0, 3, 3, 0, from, 0, &box);  // 2 × 2 at (3, 3) does not fit
-    EXPECT_TRUE(imagesNear(pass.read(to), Image(4, 4), kHalfMaxError, kHalfRmsError)) << "a target out of range copies nothing";
+    EXPECT_TRUE(imagesNear(pass.read(to), Image(4, 4), kHalfMaxError, kHalfRmsError))
+        << "a target out of range copies nothing";
     pass.context().copySubresourceRegion(to, 0, 1, 0, 0, from, 0, &box);
     Image expected(4, 4);
     for (std::uint32_t y = 0; y < 2; ++y) {

@@ -106,9 +106,9 @@ public:
         context().copyResource(staging, texture);
         Gpu::MappedSubresource mapped;
         EXPECT_EQ(context().map(staging, 0, Gpu::MapType::Read, 0, &mapped), Gpu::S_OK);
-        std::vector<std::uint8_t> rows(static_cast<const std::uint8_t*>(mapped.data),
-                                       static_cast<const std::uint8_t*>(mapped.data) +
-                                           static_cast<std::size_t>(mapped.rowPitch) * desc.height);
+        std::vector<std::uint8_t> rows(
+            static_cast<const std::uint8_t*>(mapped.data),
+            static_cast<const std::uint8_t*>(mapped.data) + static_cast<std::size_t>(mapped.rowPitch) * desc.height);
         *pitch = mapped.rowPitch;
         context().unmap(staging, 0);
         return rows;
@@ -152,16 +152,19 @@ public:
         Gpu::DeviceContext& c = context();
         std::shared_ptr<Gpu::RenderTargetView> rtv = target(targetTexture);
         c.setRenderTargets(1, &rtv);
-        const Gpu::Viewport viewport{0, 0, static_cast<float>(targetTexture->desc().width),
-                                     static_cast<float>(targetTexture->desc().height), 0, 1};
+        const Gpu::Viewport viewport{
+            0, 0, static_cast<float>(targetTexture->desc().width), static_cast<float>(targetTexture->desc().height),
+            0, 1};
         c.setViewports(1, &viewport);
         std::vector<std::shared_ptr<Gpu::ShaderResourceView>> views;
         for (const auto& s : sources) views.push_back(view(s));
-        if (!views.empty()) c.setShaderResources(Gpu::ShaderStage::Pixel, 0, static_cast<std::uint32_t>(views.size()), views.data());
+        if (!views.empty())
+            c.setShaderResources(Gpu::ShaderStage::Pixel, 0, static_cast<std::uint32_t>(views.size()), views.data());
         c.setBlendState(blend, factor, 0xffffffffu);
         drawBound(shader);
         std::vector<std::shared_ptr<Gpu::ShaderResourceView>> none(views.size());
-        if (!none.empty()) c.setShaderResources(Gpu::ShaderStage::Pixel, 0, static_cast<std::uint32_t>(none.size()), none.data());
+        if (!none.empty())
+            c.setShaderResources(Gpu::ShaderStage::Pixel, 0, static_cast<std::uint32_t>(none.size()), none.data());
         c.setRenderTargets(0, nullptr);
     }
 

@@ -58,8 +58,9 @@ TEST(ShaderCompiler, IncludesAreFoundBesideTheIncludingFileThenInTheFolders) {
     dir.write("src/sub/a.hlsli", "#include \"b.hlsli\"\nfloat a() { return b(); }\n");  // b beside a
     dir.write("src/sub/b.hlsli", "float b() { return 0.5; }\n");
     dir.write("shared/c.hlsli", "float c() { return 0.25; }\n");
-    const std::string source = "#include \"sub/a.hlsli\"\n#include <c.hlsli>\n"
-                               "float4 main() : SV_Target { return a() + c(); }\n";
+    const std::string source =
+        "#include \"sub/a.hlsli\"\n#include <c.hlsli>\n"
+        "float4 main() : SV_Target { return a() + c(); }\n";
     const std::string name = dir.file("src/main.hlsl").string();
     Gpu::CompileRequest request;
     request.source = source.data();
@@ -89,7 +90,8 @@ TEST(ShaderCompiler, TheSignatureIsKeptAsDeclared) {
             o.c0 = t.Sample(s, i.uv) * k;  // pos, index, flags and front are never read
             o.c1 = u[int2(0, 0)];
             return o;
-        })", "ps_5_0", &messages);
+        })",
+                                       "ps_5_0", &messages);
     ASSERT_FALSE(code.empty()) << messages;
     const Gpu::ShaderReflection r = reflect(code);
     EXPECT_EQ(r.stage, Gpu::ShaderStage::Pixel);
@@ -134,8 +136,8 @@ TEST(ShaderCompiler, TheSignatureIsKeptAsDeclared) {
 TEST(ShaderCompiler, TheDeviceRefusesCodeOfAnotherStageOrNoCode) {
     auto device = GpuTest::device();
     ASSERT_TRUE(device);
-    const auto vertex = GpuTest::compile("float4 main(float3 p : POSITION) : SV_Position { return float4(p, 1); }",
-                                         "vs_5_0");
+    const auto vertex =
+        GpuTest::compile("float4 main(float3 p : POSITION) : SV_Position { return float4(p, 1); }", "vs_5_0");
     std::shared_ptr<Gpu::PixelShader> pixel;
     EXPECT_EQ(device->createPixelShader(vertex.data(), vertex.size() * 4, &pixel), Gpu::E_INVALIDARG);
     const std::uint32_t garbage[8] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -148,7 +150,8 @@ TEST(ShaderCompiler, TheDeviceRefusesCodeOfAnotherStageOrNoCode) {
 
     // An input layout must feed every input of the vertex shader.
     const auto lit = GpuTest::compile(R"(
-        float4 main(float3 p : POSITION, float3 n : NORMAL) : SV_Position { return float4(p + n, 1); })", "vs_5_0");
+        float4 main(float3 p : POSITION, float3 n : NORMAL) : SV_Position { return float4(p + n, 1); })",
+                                      "vs_5_0");
     const Gpu::InputElementDesc positionOnly[] = {{"POSITION", 0, Gpu::Format::R32G32B32_Float, 0, 0}};
     std::shared_ptr<Gpu::InputLayout> layout;
     EXPECT_EQ(device->createInputLayout(positionOnly, 1, lit.data(), lit.size() * 4, &layout), Gpu::E_INVALIDARG);

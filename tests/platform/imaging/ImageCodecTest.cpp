@@ -258,7 +258,8 @@ TEST(ImageCodecTest, BmpVariantsDecodeTopRowFirst) {
         BmpSpec spec;
         std::vector<Rgba> expected;  // top row first
     };
-    const std::vector<std::array<std::uint8_t, 4>> palette = {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {255, 255, 255, 0}};
+    const std::vector<std::array<std::uint8_t, 4>> palette = {
+        {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {255, 255, 255, 0}};
     const std::vector<Case> cases = {
         {"24-bit bottom-up, rows padded to 4 bytes",
          {2, 2, 24, 0, {}, {255, 0, 0, 0, 0, 255, 0, 0, /* bottom */ 0, 255, 0, 255, 255, 255, 0, 0}},
@@ -270,19 +271,31 @@ TEST(ImageCodecTest, BmpVariantsDecodeTopRowFirst) {
          {2, 2, 32, 0, {}, {0, 0, 255, 0, 0, 255, 0, 7, 255, 0, 0, 0, 0, 0, 0, 0}},
          {kBlue, kBlack, kRed, kGreen}},
         {"32-bit bit fields with alpha (version 5 header)",
-         {2, 2, 32, 3, {}, {0, 0, 255, 128, 0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255}, 124,
+         {2,
+          2,
+          32,
+          3,
+          {},
+          {0, 0, 255, 128, 0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255},
+          124,
           {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}},
          {{0, 0, 255, 255}, kWhite, {255, 0, 0, 128}, kClear}},
-        {"16-bit 5-5-5", {2, 2, 16, 0, {}, {0x00, 0x7C, 0x1F, 0x00, 0xE0, 0x03, 0xFF, 0x7F}}, {kGreen, kWhite, kRed, kBlue}},
+        {"16-bit 5-5-5",
+         {2, 2, 16, 0, {}, {0x00, 0x7C, 0x1F, 0x00, 0xE0, 0x03, 0xFF, 0x7F}},
+         {kGreen, kWhite, kRed, kBlue}},
         {"8-bit palette", {2, 2, 8, 0, palette, {0, 1, 0, 0, 2, 3, 0, 0}}, {kBlue, kWhite, kRed, kGreen}},
         {"4-bit palette", {2, 2, 4, 0, palette, {0x01, 0, 0, 0, 0x23, 0, 0, 0}}, {kBlue, kWhite, kRed, kGreen}},
-        {"1-bit palette", {2, 2, 1, 0, {{0, 0, 0, 0}, {255, 255, 255, 0}}, {0x80, 0, 0, 0, 0x40, 0, 0, 0}},
+        {"1-bit palette",
+         {2, 2, 1, 0, {{0, 0, 0, 0}, {255, 255, 255, 0}}, {0x80, 0, 0, 0, 0x40, 0, 0, 0}},
          {kBlack, kWhite, kWhite, kBlack}},
         {"RLE8 runs, end of line, end of bitmap",
          {2, 2, 8, 1, palette, {2, 1, 0, 0, 1, 3, 1, 2, 0, 1}},
          {kWhite, kBlue, kGreen, kGreen}},
-        {"RLE8 literal group padded to 16 bits", {3, 1, 8, 1, palette, {0, 3, 0, 1, 2, 0, 0, 1}}, {kRed, kGreen, kBlue}},
-        {"RLE8 delta leaves skipped pixels at index 0", {3, 1, 8, 1, palette, {0, 2, 2, 0, 1, 3, 0, 1}},
+        {"RLE8 literal group padded to 16 bits",
+         {3, 1, 8, 1, palette, {0, 3, 0, 1, 2, 0, 0, 1}},
+         {kRed, kGreen, kBlue}},
+        {"RLE8 delta leaves skipped pixels at index 0",
+         {3, 1, 8, 1, palette, {0, 2, 2, 0, 1, 3, 0, 1}},
          {kRed, kRed, kWhite}},
         {"RLE4 run", {2, 2, 4, 2, palette, {2, 0x12, 0, 0, 2, 0x30, 0, 1}}, {kWhite, kRed, kGreen, kBlue}},
     };
@@ -302,8 +315,12 @@ TEST(ImageCodecTest, BrokenFilesGiveClearErrors) {
     Bytes badCrc = png;
     badCrc[29] ^= 0xFF;  // inside the IHDR CRC
     const Bytes jpeg = encodeJpeg(rgba.data(), 4, 4, 16, PixelLayout::Bgrx, 0.9f);
-    const Bytes gif = makeGif({.screenWidth = 2, .screenHeight = 1, .colors = {kRed, kGreen, kBlue, kWhite},
-                               .width = 2, .height = 1, .indices = {0, 1}});
+    const Bytes gif = makeGif({.screenWidth = 2,
+                               .screenHeight = 1,
+                               .colors = {kRed, kGreen, kBlue, kWhite},
+                               .width = 2,
+                               .height = 1,
+                               .indices = {0, 1}});
     const Bytes bmp = makeBmp({2, 2, 24, 0, {}, Bytes(16, 0)});
     Bytes hugeBmp = makeBmp({100000, 100000, 24, 0, {}, Bytes(16, 0)});
     Bytes oddBits = makeBmp({2, 2, 7, 0, {}, Bytes(16, 0)});
@@ -347,12 +364,17 @@ TEST(ImageCodecTest, BrokenFilesGiveClearErrors) {
 TEST(ImageCodecTest, DamagedFilesNeverReadOutsideTheData) {
     std::vector<std::uint8_t> rgba(8 * 8 * 4);
     for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = std::uint8_t(i * 37);
-    const std::vector<std::array<std::uint8_t, 4>> palette = {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {9, 9, 9, 0}};
+    const std::vector<std::array<std::uint8_t, 4>> palette = {
+        {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {9, 9, 9, 0}};
     const std::vector<Bytes> files = {
         encodePng(rgba.data(), 8, 8, 32, PixelLayout::Rgba),
         encodeJpeg(rgba.data(), 8, 8, 32, PixelLayout::Bgrx, 0.8f),
-        makeGif({.screenWidth = 4, .screenHeight = 2, .colors = {kRed, kGreen, kBlue, kWhite}, .width = 4,
-                 .height = 2, .indices = {0, 1, 2, 3, 3, 2, 1, 0}}),
+        makeGif({.screenWidth = 4,
+                 .screenHeight = 2,
+                 .colors = {kRed, kGreen, kBlue, kWhite},
+                 .width = 4,
+                 .height = 2,
+                 .indices = {0, 1, 2, 3, 3, 2, 1, 0}}),
         makeBmp({4, 2, 8, 1, palette, {4, 1, 0, 0, 0, 4, 1, 2, 3, 0, 0, 1}}),
         makeBmp({4, 2, 4, 0, palette, {0x01, 0x23, 0, 0, 0x32, 0x10, 0, 0}}),
     };

@@ -1,0 +1,168 @@
+// Moving one object of a large scene as an edit command: the section, the undo record, the lane update at
+// the close and the commit, then undoing it. The cost should depend on the lane the object is on, not on
+// the number of objects elsewhere in the scene.
+//
+//     bench_EditBenchmark --benchmark_counters_tabular=true
+//
+// Arguments: layers, objects per layer (100 x 100 is the scene of 10,000 objects).
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "edit/EditService.h"
+#include "edit/EffectRegistry.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/UndoService.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemNumber.h"
+#include "system/Exception.h"
+#include "system/Singleton.h"
+
+namespace {
+
+class BenchEffect : public Effect::EffectBase {
+public:
+    BenchEffect(const wchar_t* key, std::uint8_t effectKind) {
+        name = key;
+        kind = effectKind;
+        media = kVideo;
+        subMedia = kVideo;
+    }
+    std::shared_ptr<Effect::EffectBase> newInstance() const override {
+        return std::make_shared<BenchEffect>(name, kind);
+    }
+    Effect::EffectItemNumber x{items, L"X", 0.0, -10000.0, 10000.0, 0.1};
+    Effect::EffectItemNumber y{items, L"Y", 0.0, -10000.0, 10000.0, 0.1};
+};
+
+// An input and its output: the effect list of an ordinary media object.
+class BenchRegistry : public Edit::EffectRegistry {
+public:
+    BenchRegistry() {
+        prototypes_.emplace(L"図形", std::make_shared<BenchEffect>(L"図形", Effect::EffectBase::kInput));
+        prototypes_.emplace(L"標準描画", std::make_shared<BenchEffect>(L"標準描画", Effect::EffectBase::kOutput));
+        Edit::EffectRegistry::setInstance(this);
+    }
+    ~BenchRegistry() override { Edit::EffectRegistry::setInstance(nullptr); }
+
+    const Effect::EffectDefine& findEffect(const std::wstring& name) override {
+        const auto found = prototypes_.find(name);
+        if (found == prototypes_.end())
+            throw System::Exception::fromMessage("Effect::EffectService::findEffect", "not found effect.", nullptr);
+        return *reinterpret_cast<const Effect::EffectDefine*>(found->second.get());
+    }
+    const Effect::EffectDefine& getOutputEffect(const Effect::EffectDefine&) override { return findEffect(L"標準描画"); }
+    const Effect::EffectBase& getPrototype(const Effect::EffectDefine& define) override { return of(define); }
+    std::shared_ptr<Effect::EffectBase> createEffect(const Effect::EffectDefine& define) override {
+        return of(define).newInstance();
+    }
+    void loadDefaultFile(const Effect::EffectDefine&) override {}
+    const Effect::EffectBase* getOutputDefault(const Effect::EffectDefine&) override { return nullptr; }
+
+private:
+    static const Effect::EffectBase& of(const Effect::EffectDefine& define) {
+        return *reinterpret_cast<const Effect::EffectBase*>(&define);
+    }
+    std::map<std::wstring, std::shared_ptr<BenchEffect>> prototypes_;
+};
+
+// The services and a scene of layers x perLayer objects, each 50 frames long with a 50-frame gap behind it.
+struct Fixture {
+    Fixture(std::int32_t layers, std::int32_t perLayer) {
+        Edit::EditService& edit = *System::Singleton<Edit::EditService>::instance();
+        Edit::UpdateSection section = edit.beginUpdateSection();
+        for (std::int32_t layer = 0; layer < layers; ++layer)
+            for (std::int32_t i = 0; i < perLayer; ++i) edit.currentScene->createObject(L"図形", layer, i * 100, i * 100 + 49);
+        section.refreshLanes = 1;
+    }
+    ~Fixture() {
+        Edit::EditService& edit = *System::Singleton<Edit::EditService>::instance();
+        Edit::UpdateSection section = edit.beginUpdateSection();
+        edit.currentScene->undoHistory = {};
+        edit.currentScene->clear();
+    }
+
+    BenchRegistry registry;
+    System::Singleton<Undo::UndoService> undo;
+    System::Singleton<Edit::EditService> editGuard;
+};
+
+// Moves the object by 50 frames into the gap behind it as one edit command.
+void moveCommand(Edit::EditService& edit, const std::shared_ptr<Edit::Object>& object, std::int32_t by) {
+    edit.beginEdit();
+    Edit::UpdateSection section = edit.beginUpdateSection();
+    section.openUndoGroup().pushObjectUpdate(object);
+    edit.currentScene->updateObjectFrameSection(*object, object->start + by, object->end + by);
+    section.refreshLanes = 1;
+    section.notifyObjectUpdated = 1;
+    section.targetObject = object;
+}
+
+std::shared_ptr<Edit::Object> middleObject(Edit::Scene& scene, std::int32_t layers, std::int32_t perLayer) {
+    return scene.getLayerLane(layers / 2).findObject((perLayer / 2) * 100);
+}
+
+void BM_MoveCommitUndo(benchmark::State& state) {
+    const auto layers = static_cast<std::int32_t>(state.range(0));
+    const auto perLayer = static_cast<std::int32_t>(state.range(1));
+    Fixture fixture(layers, perLayer);
+    Edit::EditService& edit = *System::Singleton<Edit::EditService>::instance();
+    Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+    const auto object = middleObject(*edit.currentScene, layers, perLayer);
+    for (auto _ : state) {
+        moveCommand(edit, object, 50);
+        undo.undo();
+    }
+    if (object->start != (perLayer / 2) * 100) state.SkipWithError("the undo did not restore the object");
+    state.counters["objects"] = static_cast<double>(layers) * perLayer;
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_MoveCommit(benchmark::State& state) {
+    const auto layers = static_cast<std::int32_t>(state.range(0));
+    const auto perLayer = static_cast<std::int32_t>(state.range(1));
+    Fixture fixture(layers, perLayer);
+    Edit::EditService& edit = *System::Singleton<Edit::EditService>::instance();
+    const auto object = middleObject(*edit.currentScene, layers, perLayer);
+    std::int32_t by = 50;
+    for (auto _ : state) {
+        moveCommand(edit, object, by);
+        by = -by;
+    }
+    state.counters["objects"] = static_cast<double>(layers) * perLayer;
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Undo(benchmark::State& state) {
+    const auto layers = static_cast<std::int32_t>(state.range(0));
+    const auto perLayer = static_cast<std::int32_t>(state.range(1));
+    Fixture fixture(layers, perLayer);
+    Edit::EditService& edit = *System::Singleton<Edit::EditService>::instance();
+    Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+    const auto object = middleObject(*edit.currentScene, layers, perLayer);
+    moveCommand(edit, object, 50);
+    for (auto _ : state) {
+        undo.undo();
+        undo.redo();
+    }
+    state.counters["objects"] = static_cast<double>(layers) * perLayer;
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+// 10,000 objects on 100 layers, and the same lanes with 10 and 1,000 layers around them.
+void sizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Args({100, 100})->Args({10, 100})->Args({1000, 100})->Args({100, 10})->Args({100, 1000});
+}
+
+}  // namespace
+
+BENCHMARK(BM_MoveCommitUndo)->Apply(sizes);
+BENCHMARK(BM_MoveCommit)->Apply(sizes);
+BENCHMARK(BM_Undo)->Apply(sizes);
+
+BENCHMARK_MAIN();

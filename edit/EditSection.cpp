@@ -1,0 +1,26 @@
+#include "edit/EditSection.h"
+
+#include "edit/UndoService.h"
+#include "system/Exception.h"
+
+namespace Edit {
+
+namespace {
+thread_local std::int32_t sectionCount = 0;
+}
+
+std::int32_t heldSectionCount() { return sectionCount; }
+
+void addHeldSections(std::int32_t delta) { sectionCount += delta; }
+
+Undo::UndoService& EditSection::openUndoGroup() {
+    if (!undoService_)
+        throw System::Exception::fromMessage("Edit::EditSection::openUndoGroup", "undo service not created.", nullptr);
+    if (!undoGroupOpen) {
+        undoGroupOpen = 1;
+        undoService_->beginGroup();
+    }
+    return *undoService_;
+}
+
+}  // namespace Edit

@@ -1,0 +1,198 @@
+#pragma once
+// Edit::EditService: the owner of the edit model: the project, the current scene, the edit lock and the
+// options of the section "Edit" of mobrix2.ini.
+//
+// Every change runs on the main thread inside an Edit::UpdateSection, which holds the edit lock
+// exclusively; the render threads and plug-in read calls take it shared through beginReadSection. An edit
+// command follows one pattern: an INFO log line naming the command, beginEdit (edit counter + 1, the
+// player stopped), a section on the current scene with the flags the change calls for, the undo group
+// opened and the before-states pushed, the change, the close.
+//
+// The cursor, focus and selection operations below change the current scene without a section and
+// without undo and raise their events themselves (main thread only). The cursor frame and the focus
+// object are atomic in the scene, so render threads may read them at any time.
+//
+// Created once by the entry function (after the undo service), released in reverse order.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edit/EditReadSection.h"
+#include "edit/Project.h"
+#include "edit/UpdateSection.h"
+#include "system/Config.h"
+#include "system/EventInstance.h"
+#include "system/SyncRwLock.h"
+
+namespace Undo {
+class UndoService;
+}
+
+namespace Window {
+class WindowControl;
+}
+
+namespace Edit {
+
+class Object;
+class ObjectSelection;
+class Scene;
+class SelectionInput;
+class SettingRefresh;
+
+class EditService : public Event::EventInstance {
+public:
+    EditService();
+    ~EditService();
+    EditService(const EditService&) = delete;
+    EditService& operator=(const EditService&) = delete;
+
+    // Process-wide count of edit commands (main thread only); the automatic backup compares it.
+    static std::uint64_t editCounter;
+    // How many sections (write or read) the calling thread holds.
+    static std::int32_t getSectionCount() { return heldSectionCount(); }
+
+    // The edit-command steps before the section: edit counter + 1 and the player stopped.
+    void beginEdit();
+    // An exclusive section on the current scene (the second step of the pattern).
+    UpdateSection beginUpdateSection();
+    // A shared section with the current scene.
+    EditReadSection beginReadSection();
+    // The low-level scene switch, called inside a section: the scene caches are quiesced, the id is
+    // recorded in the display history (record), the scene becomes current (created when missing) and the
+    // undo service works on its history.
+    void switchScene(std::uint32_t id, bool record);
+    const std::shared_ptr<Scene>& getCurrentScene() const { return currentScene; }
+
+    // Hooks of later services: the player's stop (keep position false), the caches' quiescing at a scene
+    // switch, the setting windows, the mouse dispatcher.
+    void setPlayerStop(std::function<void()> stop) { playerStop_ = std::move(stop); }
+    void setSceneSwitchHook(std::function<void()> hook) { sceneSwitchHook_ = std::move(hook); }
+    void addSettingRefresh(SettingRefresh* window);
+    void removeSettingRefresh(SettingRefresh* window);
+    const std::vector<SettingRefresh*>& getSettingRefreshes() const { return settingRefreshes_; }
+    void setSelectionInput(SelectionInput* input) { selectionInput_ = input; }
+
+    // Cursor and focus.
+    // The cursor frame becomes the frame clamped to 0 .. scene length; the cursor-frame event follows
+    // (also when nothing changed). With MoveFrameFollowFocusObject, a focus object that does not cover the
+    // new frame hands the focus to the object of its lane that does.
+    void setCurrentFrame(std::int32_t frame);
+    void setFocusObject(const std::shared_ptr<Object>& object);
+    // The layer's name, or "Layer" and its number from 1.
+    std::wstring getLayerName(std::int32_t layer) const;
+    // The custom frame move: "5f" moves 5 frames, "1.5" one and a half seconds, times direction.
+    void parseFrameText(const std::wstring& text, std::int32_t direction);
+    // Moves the object setting window's cursor to the start of a section of the focus object.
+    void setFocusSection(const std::shared_ptr<Object>& object, std::int32_t section);
+
+    // Selection of the current scene (event: changeSelectObjectHandlers).
+    bool selectObject(const std::shared_ptr<Object>& object, bool notify);
+    bool selectGroupObject(ObjectSelection& selection, const std::shared_ptr<Object>& object, Scene& scene);
+    void clearSelection(bool notify);
+    void setCtrlClickObject(const std::shared_ptr<Object>& object);
+    void clickSelectObject(Window::WindowControl* control, const std::shared_ptr<Object>& object, bool group);
+    void ctrlToggleSelection(Window::WindowControl* control);
+
+    Undo::UndoService* undoService;
+
+    // Section "Edit" (the project defaults in the same section belong to the settings service).
+    System::Config::Group config{"Edit"};
+    std::int32_t editResume = 0;
+    std::int32_t autoBackup = 1;
+    std::int32_t autoBackupInterval = 5;
+    std::int32_t autoBackupFileMax = 20;
+    std::int32_t historyFileMax = 10;
+    std::int32_t cursorFrameMoveSnap = 0;
+    std::int32_t layerObjectMoveSnap = 1;
+    std::int32_t anchorObjectMoveSnap = 1;
+    std::int32_t singleClickFocusLayerObject = 1;
+    std::int32_t singleClickFocusAnchorObject = 0;
+    std::int32_t clickLayerObjectSelectGroup = 1;
+    std::int32_t clickAnchorObjectSelectGroup = 0;
+    std::int32_t displayObjectMovePoint = 1;
+    std::int32_t displayObjectCenterAnchor = 0;
+    std::int32_t prioritizeFocusObjectAnchor = 0;
+    std::int32_t mouseHoverHideOtherAnchor = 0;
+    std::int32_t moveStartEndWithRelatedObject = 1;
+    std::int32_t addSectionSplitByCursorFrame = 0;
+    std::int32_t correctMediaLengthFixedStart = 0;
+    std::int32_t fixedMovieTimeRange = 0;
+    std::int32_t moveFrameSelectRangeMode = 1;
+    std::int32_t moveFrameFollowFocusObject = 1;
+    std::wstring customMoveFrameA;
+    std::wstring customMoveFrameB;
+    std::wstring customMoveFrameC;
+    std::wstring customMoveFrameD;
+    std::wstring outputCompleteSoundFile;
+    std::int32_t altLeftClickToRightClick = 0;
+    std::int32_t adjustSceneByDropFile = 0;
+    std::int32_t mediaMoveDelta = 1;
+    std::int32_t mediaZoomDelta = 1;
+    std::int32_t mediaRotateDelta = 1;
+    System::Config::Int editResumeParameter{config, "EditResume", &editResume, 0};
+    System::Config::Int autoBackupParameter{config, "AutoBackup", &autoBackup, 1};
+    System::Config::Int autoBackupIntervalParameter{config, "AutoBackupInterval", &autoBackupInterval, 5};
+    System::Config::Int autoBackupFileMaxParameter{config, "AutoBackupFileMax", &autoBackupFileMax, 20};
+    System::Config::Int historyFileMaxParameter{config, "HistoryFileMax", &historyFileMax, 10};
+    System::Config::Int cursorFrameMoveSnapParameter{config, "CursorFrameMoveSnap", &cursorFrameMoveSnap, 0};
+    System::Config::Int layerObjectMoveSnapParameter{config, "LayerObjectMoveSnap", &layerObjectMoveSnap, 1};
+    System::Config::Int anchorObjectMoveSnapParameter{config, "AnchorObjectMoveSnap", &anchorObjectMoveSnap, 1};
+    System::Config::Int singleClickFocusLayerObjectParameter{config, "SingleClickFocusLayerObject",
+                                                             &singleClickFocusLayerObject, 1};
+    System::Config::Int singleClickFocusAnchorObjectParameter{config, "SingleClickFocusAnchorObject",
+                                                              &singleClickFocusAnchorObject, 0};
+    System::Config::Int clickLayerObjectSelectGroupParameter{config, "ClickLayerObjectSelectGroup",
+                                                             &clickLayerObjectSelectGroup, 1};
+    System::Config::Int clickAnchorObjectSelectGroupParameter{config, "ClickAnchorObjectSelectGroup",
+                                                              &clickAnchorObjectSelectGroup, 0};
+    System::Config::Int displayObjectMovePointParameter{config, "DisplayObjectMovePoint", &displayObjectMovePoint, 1};
+    System::Config::Int displayObjectCenterAnchorParameter{config, "DisplayObjectCenterAnchor",
+                                                           &displayObjectCenterAnchor, 0};
+    System::Config::Int prioritizeFocusObjectAnchorParameter{config, "PrioritizeFocusObjectAnchor",
+                                                             &prioritizeFocusObjectAnchor, 0};
+    System::Config::Int mouseHoverHideOtherAnchorParameter{config, "MouseHoverHideOtherAnchor",
+                                                           &mouseHoverHideOtherAnchor, 0};
+    System::Config::Int moveStartEndWithRelatedObjectParameter{config, "MoveStartEndWithRelatedObject",
+                                                               &moveStartEndWithRelatedObject, 1};
+    System::Config::Int addSectionSplitByCursorFrameParameter{config, "AddSectionSplitByCursorFrame",
+                                                              &addSectionSplitByCursorFrame, 0};
+    System::Config::Int correctMediaLengthFixedStartParameter{config, "CorrectMediaLengthFixedStart",
+                                                              &correctMediaLengthFixedStart, 0};
+    System::Config::Int fixedMovieTimeRangeParameter{config, "FixedMovieTimeRange", &fixedMovieTimeRange, 0};
+    System::Config::Int moveFrameSelectRangeModeParameter{config, "MoveFrameSelectRangeMode",
+                                                          &moveFrameSelectRangeMode, 1};
+    System::Config::Int moveFrameFollowFocusObjectParameter{config, "MoveFrameFollowFocusObject",
+                                                            &moveFrameFollowFocusObject, 1};
+    System::Config::String customMoveFrameAParameter{config, "CustomMoveFrameA", &customMoveFrameA, L"5f"};
+    System::Config::String customMoveFrameBParameter{config, "CustomMoveFrameB", &customMoveFrameB, L"1"};
+    System::Config::String customMoveFrameCParameter{config, "CustomMoveFrameC", &customMoveFrameC, L"30"};
+    System::Config::String customMoveFrameDParameter{config, "CustomMoveFrameD", &customMoveFrameD, L"60"};
+    System::Config::String outputCompleteSoundFileParameter{config, "OutputCompleteSoundFile",
+                                                            &outputCompleteSoundFile, L""};
+    System::Config::Int altLeftClickToRightClickParameter{config, "AltLeftClickToRightClick",
+                                                          &altLeftClickToRightClick, 0};
+    System::Config::Int adjustSceneByDropFileParameter{config, "AdjustSceneByDropFile", &adjustSceneByDropFile, 0};
+    System::Config::Int mediaMoveDeltaParameter{config, "MediaMoveDelta", &mediaMoveDelta, 1};
+    System::Config::Int mediaZoomDeltaParameter{config, "MediaZoomDelta", &mediaZoomDelta, 1};
+    System::Config::Int mediaRotateDeltaParameter{config, "MediaRotateDelta", &mediaRotateDelta, 1};
+    System::Config::GroupBinding configBinding{config};
+
+    Project project;
+    // The table's scene of project.displaySceneId; replaced only inside an exclusive section.
+    std::shared_ptr<Scene> currentScene;
+    Sync::RwLock editLock;
+
+private:
+    void notifySelectionChanged();
+
+    std::function<void()> playerStop_;
+    std::function<void()> sceneSwitchHook_;
+    std::vector<SettingRefresh*> settingRefreshes_;
+    SelectionInput* selectionInput_ = nullptr;
+};
+
+}  // namespace Edit

@@ -1,0 +1,109 @@
+#pragma once
+// The File menu's two lists of files, newest first: the recently used projects (Edit::ProjectHistory,
+// kept in history.ini in %AppData%) and the backup projects in %Backup% (Edit::BackupHistory), which also
+// owns the automatic backup.
+//
+// history.ini holds one section "[project]" with the keys "1", "2", ... (newest first, at most 100 read).
+// Backup files are named "AutoBackup_" or "ExceptionBackup_" + the time stamp
+// "YYYY-MM-DD_hh-mm-ss-mmm" + ".mbp2"; only names of exactly that form belong to the list, so no other file
+// in the folder is ever deleted. The list is ordered by the time stamp in the name, newest first, whatever
+// order the folder listing has, so trimming always deletes the oldest backups.
+//
+// The automatic backup runs from a one-minute thread timer. It writes the project to a new backup file
+// after AutoBackupInterval minutes, only when the model was edited since the last backup, not during
+// playback or an export, and not after an abnormal exit; the oldest backups beyond AutoBackupFileMax are
+// deleted only after the new file has been written.
+// Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "system/Timer.h"
+
+namespace Edit {
+
+class EditService;
+
+class FileHistory {
+public:
+    static constexpr std::int32_t kMaxEntries = 100;
+
+    virtual ~FileHistory() = default;
+
+    // Fills the list from its store.
+    virtual void load() {}
+    // Writes the list to its store.
+    virtual void save() {}
+    // What happens to an entry dropped by trimming.
+    virtual void removeFile(const std::wstring& /*path*/) {}
+
+    // Puts the path at the front (an equal entry, compared exactly, moves there) and trims. An empty path
+    // or one that names a folder (nothing after the last separator) is ignored.
+    void add(const std::wstring& path);
+    // Drops the oldest entries beyond maxCount, calling removeFile for each.
+    void trim();
+    // The limit, clamped to 0 .. 100.
+    void setMaxCount(std::int32_t count);
+    // Views of the entries in list order, valid until the list changes.
+    std::vector<std::wstring_view> getList() const;
+    // The entry, or an empty text for an index outside the list.
+    std::wstring getPath(std::int32_t index) const;
+    void clear() { paths.clear(); }
+
+    std::int32_t maxCount = kMaxEntries;
+    std::vector<std::wstring> paths;  // newest first
+};
+
+class ProjectHistory : public FileHistory {
+public:
+    // A missing or unreadable file gives an empty list, silently.
+    void load() override;
+    // Writes the file anew; throws when it cannot be written (the previous file then stays).
+    void save() override;
+
+    std::wstring file = L"%AppData%/history.ini";
+};
+
+class BackupHistory : public FileHistory {
+public:
+    // What an automatic backup needs of the rest of the program. The edit service gives the settings and
+    // the current scene; the others are optional.
+    struct Host {
+        EditService* edit = nullptr;
+        std::function<bool()> isExporting;                     // a file export runs
+        std::function<bool(const std::wstring& path)> write;  // saves the project in backup mode
+    };
+
+    BackupHistory() = default;
+    ~BackupHistory() override;
+
+    // Lists the folder's backup files, newest first.
+    void load() override;
+    // Deletes the backup file; a failure is ignored (the entry is dropped all the same).
+    void removeFile(const std::wstring& path) override;
+
+    // Starts (or re-arms) the one-minute timer when automatic backups are on with an interval and a file
+    // count of at least 1; stops it otherwise. The minute count starts again.
+    void updateTimer();
+    void stopTimer() { timer.clear(); }
+    // One tick of the timer: a minute more, then a backup attempt.
+    void onTimer();
+    // One attempt; true when a backup file was written.
+    bool autoBackupProject();
+
+    // Whether a file name (without folder) is a backup file's.
+    static bool isBackupFileName(std::wstring_view name);
+    // The time-stamp part of a backup file's name: the text after the first "_".
+    static std::wstring_view timeStampOf(std::wstring_view path);
+
+    Host host;
+    std::wstring folder = L"%Backup%";
+    std::uint64_t lastEditCounter = 0;
+    System::Timer timer;
+    std::int32_t elapsedMinutes = 0;
+};
+
+}  // namespace Edit

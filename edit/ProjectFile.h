@@ -1,0 +1,91 @@
+#pragma once
+// Edit::ProjectFile: the project file (.mbp2): every scene with its settings, the layers that are not
+// default, every object with its effects, and the private data of common plug-ins.
+//
+//     [project]        version=2003800  file=<path>  display.scene=<id>  preview.scene=<id>
+//     [scene.i]        the scene settings block, in display order (Edit::SceneIniSection)
+//     [layer.j] [k] [k.m] ...   per scene: for each layer a layer section when not default, then its
+//                              objects with their effect sections; j and k count across the whole file
+//     [plugin.p]       plugin.name=<name> and the plug-in's keys
+//
+// Saving goes to a temporary file beside the target that replaces it only when complete, so a failed
+// save (a full disk, a lost drive) leaves the previous project file whole; the failure is thrown.
+//
+// Loading is all or nothing for the project: the file is read into a project of its own, and only a
+// complete read replaces the target's path, scene ids, scenes and plug-in data. A file that cannot be read,
+// that is not a project file or whose required keys are missing or ill-formed throws and leaves the target
+// as it was. Objects that cannot be read are skipped (counted and reported once), and values out of range
+// are not taken (see Edit::IniValueCheck).
+//
+// Moved projects: when a project is opened from another folder than the one it names, the media paths of
+// its effects that pointed below the old folder and no longer exist can be moved to the new one. The
+// question is the caller's to ask (a message box), before the exclusive edit lock is taken: read the file
+// into a staging project, run updateEffectItemFilePath on it with the question, then adopt it inside the
+// edit section.
+//
+// Main thread only. saveFile only reads the model.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace System {
+class IniFile;
+}  // namespace System
+
+namespace Edit {
+
+class IniTextWriter;
+class ObjectRemap;
+class Project;
+class Scene;
+
+class ProjectFile {
+public:
+    static constexpr std::int32_t kVersion = 2003800;
+    // The open and save dialogs' filters: label, pattern, label, pattern, each ended by a NUL, the whole
+    // by a second NUL.
+    static const wchar_t kProjectFileFilter[];
+    static const wchar_t kSceneFileFilter[];
+    // The path question of a moved project (message box titled "Mobrix Tavlek2", OK and Cancel, warning).
+    static const wchar_t kMovedPathQuestion[];
+    // The error dialog of a load that skipped objects.
+    static const wchar_t kObjectLoadFailed[];
+
+    // Writes the whole project; failures of the file layer are thrown and the target stays as it was.
+    static void saveFile(const Project& project, const std::wstring& path);
+    // Reads the file into the project (see above). Returns how many object sections were skipped; when
+    // any were and postError is set, posts the error dialog kObjectLoadFailed.
+    static std::size_t loadFile(Project& project, const std::wstring& path, bool postError = true);
+    // Moves the staging project's file path, scene ids, scenes and plug-in data into the target, replacing
+    // those of the target. The target's scene history and copied scene are the caller's to reset.
+    static void adopt(Project& target, Project& staged);
+
+    // All scenes, ascending by display order (equal orders by id).
+    static std::vector<std::shared_ptr<Scene>> getSceneList(const Project& project);
+
+    // Rewrites the file paths of effect items that lie below the old project folder and name no existing
+    // file so that they lie below the new one. Before the first such change ask() is called once; false
+    // ends the walk without a change. An empty ask changes without asking. Returns the number of paths
+    // changed.
+    static std::size_t updateEffectItemFilePath(Project& project, const std::wstring& newPath,
+                                                const std::wstring& oldPath, const std::function<bool()>& ask);
+
+    // Shared with the scene file:
+    // Reads a whole file into the document (path set, a leading byte-order mark skipped). Throws when the
+    // file cannot be opened or read.
+    static void readDocument(System::IniFile& document, const std::wstring& path);
+    // The layer and object sections of one scene; layerNumber and objectNumber count on across calls.
+    static void writeSceneBody(const Scene& scene, IniTextWriter& out, std::uint32_t sceneId, ObjectRemap& groups,
+                               std::int32_t& layerNumber, std::int32_t& objectNumber);
+    // After the objects: moves overlapping objects to free layers (a WARN each, naming the file and the
+    // object's section from sectionOf) and brings the lanes up to date.
+    static void finishScene(Scene& scene, const std::wstring& path,
+                            const std::function<std::int32_t(const void* object)>& sectionOf);
+    // Posts the error dialog text to the main window (the log only without one).
+    static void postErrorText(const std::wstring& text);
+};
+
+}  // namespace Edit

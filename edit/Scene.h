@@ -1,0 +1,84 @@
+#pragma once
+// Edit::Scene: one timeline: its layers and objects (the Edit::LayerObjectManager part), size, rates,
+// export settings, cursor and view state, grid and tempo, the focus object, the selection and its own undo
+// history.
+//
+// Held by shared pointer, so render workers and panels keep a scene alive while the main thread switches
+// or removes it. Changed on the main thread, as a rule inside an edit section; the render threads read it
+// under the shared edit lock. The cursor frame and the focus object change without a section (the cursor
+// moves while the player runs), so they are kept atomically: any thread may read them at any time.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edit/FrameZoom.h"
+#include "edit/LayerObjectManager.h"
+#include "edit/Object.h"
+#include "edit/ObjectSelection.h"
+#include "edit/SharedSlot.h"
+#include "edit/UndoHistory.h"
+
+namespace Edit {
+
+class Scene : public LayerObjectManager {
+public:
+    // A scene with the project defaults that the settings hold now.
+    Scene(std::uint32_t id, std::int32_t displayOrder);
+    ~Scene();
+
+    // "Root" for scene 0, else "Scene" and the id ("Scene3"); translated while a language is loaded.
+    static std::wstring getDefaultName(std::uint32_t id);
+    // Empties the list and appends the comma-separated integers up to the first part that is not one.
+    static void parseGridList(std::vector<std::int32_t>& list, const std::wstring& text);
+
+    std::shared_ptr<Object> getFocusObject() const { return focusObject.load(); }
+    // Only the value: Edit::EditService::setFocusObject also announces the change.
+    void setFocusObjectValue(std::shared_ptr<Object> object) { focusObject.store(std::move(object)); }
+    std::int32_t getCursorFrame() const { return cursorFrame.load(std::memory_order_acquire); }
+
+    Undo::UndoHistory undoHistory;
+    std::wstring name;
+    std::uint32_t id;
+    std::int32_t videoRate = 30;
+    std::int32_t videoScale = 1;
+    std::int32_t width = 1920;
+    std::int32_t height = 1080;
+    std::array<float, 4> background = {0.0f, 0.0f, 0.0f, 0.0f};  // alpha 0: no background
+    std::int32_t audioRate = 48000;
+    std::wstring outputFile;
+    std::int32_t outputWidth = 0;   // 0: the scene's width
+    std::int32_t outputHeight = 0;  // 0: the scene's height
+    std::uint8_t outputAudio = 1;
+    std::atomic<std::int32_t> cursorFrame{0};
+    std::int32_t cursorLayer = 0;
+    std::uint8_t playing = 0;
+    std::int32_t playStartFrame = 0;
+    std::int32_t playMode = 0;  // 3 the timeline's scene plays, 4 the scene preview plays
+    std::int32_t previewFrame = 0;
+    SharedSlot<Object> focusObject;
+    std::int32_t selectFrameStart = -1;
+    std::int32_t selectFrameEnd = -1;
+    std::int32_t selectAnchorFrame = 0;
+    float tempoBpm = 120.0f;
+    std::int32_t tempoBeat = 4;
+    float tempoOffset = 0.0f;
+    std::vector<std::int32_t> gridX;
+    std::vector<std::int32_t> gridY;
+    std::int32_t gridWidth = 200;
+    std::int32_t gridHeight = 200;
+    float gridStep = 200.0f;
+    float gridRange = 10000.0f;
+    std::array<float, 14> camera = {0, 0, -1024, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1024};
+    std::int32_t displayFrame = 0;
+    std::int32_t displayLayer = 0;
+    FrameZoom frameZoom;
+    std::int32_t layerHeight = 0;  // 0: the default row height
+    ObjectSelection selection;
+    std::int32_t displayOrder;
+};
+
+}  // namespace Edit

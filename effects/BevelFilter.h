@@ -1,0 +1,20 @@
+#pragma once
+// 凸エッジ: lightens the inner edges facing the light and darkens the opposite ones, so the shape looks
+// raised.
+
+#include "effect/EffectItemNumber.h"
+#include "effects/BuiltinEffect.h"
+
+namespace Effect {
+
+class BevelFilter : public BuiltinEffect<BevelFilter> {
+public:
+    BevelFilter();
+
+    // Items in declaration order.
+    EffectItemNumber width{items, L"幅", 4, 0, 100, 1};  // pixels
+    EffectItemNumber height{items, L"高さ", 1, 0, 3, 0.01};
+    EffectItemNumber angle{items, L"角度", 45, -3600, 3600, 0.01};  // light direction, degrees
+};
+
+}  // namespace Effect

@@ -1,0 +1,51 @@
+#include "effects/DisplacementFilter.h"
+
+#include "edit/EditSection.h"
+#include "effects/StillImageExtensions.h"
+
+namespace Effect {
+
+std::shared_ptr<const EffectItemSelect::SharedList> DisplacementFilter::methodList() {
+    static const std::shared_ptr<const EffectItemSelect::SharedList> list = [] {
+        auto built = EffectItemSelect::SharedList::create();
+        built->add(kMove, L"移動変形");
+        built->add(kScale, L"拡大変形");
+        built->add(kRotate, L"回転変形");
+        return built;
+    }();
+    return list;
+}
+
+DisplacementFilter::DisplacementFilter() {
+    declare(L"ディスプレイスメントマップ", kFilter, kVideo, kVideo, L"変形", true);
+    method.notifyOnChange = 1;
+    map.fitSceneLength = &fitSceneLength;
+    // A new instance shows the rows of its default method.
+    updateItemVisibility();
+}
+
+bool DisplacementFilter::itemCommand(ItemCommandRequest& request) {
+    if (request.kind == ItemCommandRequest::ItemChanged && request.section) {
+        Edit::EditSection& section = *request.section;
+        section.rebuildSetting = 1;
+        section.refreshSettingValues = 1;
+        section.refreshLanes = 1;
+        section.notifyObjectUpdated = 1;
+    }
+    // The flags do the refresh; the request is left to the caller's own handling.
+    return false;
+}
+
+void DisplacementFilter::updateItemVisibility() {
+    moveX.hasControl = method.value == kMove ? 1 : 0;
+    moveY.hasControl = method.value == kMove ? 1 : 0;
+    scale.hasControl = method.value == kScale ? 1 : 0;
+    scaleAspect.hasControl = method.value == kScale ? 1 : 0;
+    turn.hasControl = method.value == kRotate ? 1 : 0;
+}
+
+bool DisplacementFilter::canDropFile(const std::vector<std::wstring>& paths) const {
+    return paths.size() == 1 && StillImageExtensions::isStillImage(paths.front());
+}
+
+}  // namespace Effect

@@ -1,0 +1,205 @@
+// Format conversion on the GPU: every input format into the working format (YUV through the colour
+// settings), frames out to YC48 and YUY2, and the pairs that are refused.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "media/ImageBuffer.h"
+#include "media/ResourceConvert.h"
+#include "media/ShaderSetFixture.h"
+#include "media/YUVformat.h"
+
+namespace {
+
+using namespace ShaderTest;
+using Media::ImageBuffer;
+namespace Format = Media::ImageFormat;
+
+// A limited-range test matrix (BT.601) and a second, clearly different one for the automatic choice.
+const char* kTables =
+    "[YUV2RGB]\n"
+    "0=BT.601,0,1.0,0.0,1.402,1.0,-0.344136,-0.714136,1.0,1.772,0.0\n"
+    "1=Swap,720,0.0,1.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0\n"
+    "[RGB2YUV]\n"
+    "0=BT.601,0,0.299,0.587,0.114,-0.168736,-0.331264,0.5,0.5,-0.418688,-0.081312\n"
+    "1=BT.709,720,0.2126,0.7152,0.0722,-0.114572,-0.385428,0.5,0.5,-0.454153,-0.045847\n";
+
+class ResourceConvertTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(MediaTest::direct3D().service);
+        shaders();
+        System::IniFile ini;
+        ini.loadMemory(kTables);
+        Media::YUVformat::InitializeColorTable(ini);
+        d3d().outputYUVColorSpace.clear();
+        d3d().outputYUVColorRange = 0;
+    }
+
+    Image convert(const ImageBuffer& image, const Media::ConvertOptions& options = {}) {
+        Media::ResourceBuffer destination(1, 1);
+        Media::ResourceConvert().convert(image, destination, options);
+        EXPECT_EQ(destination.width, image.width);
+        EXPECT_EQ(destination.height, image.height);
+        return MediaTest::readImage(destination);
+    }
+};
+
+std::string errorText(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// What the YUV-to-RGB pass gives for channels as the GPU reads them.
+Px toRgb(const Media::YUVformat::Block& b, const Px& c) {
+    const Px v{c[0] + b.offset[0], c[1] + b.offset[1], c[2] + b.offset[2], 1 + b.offset[3]};
+    Px r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) r[i] += b.transform[i][j] * v[j];
+    return r;
+}
+
+std::shared_ptr<ImageBuffer> yuy2(std::uint32_t height, const std::vector<std::uint8_t>& pairs) {
+    auto image = ImageBuffer::makeShared(Format::kYUY2, std::uint32_t(pairs.size() / 2), height);
+    for (std::uint32_t y = 0; y < height; ++y) std::memcpy(image->row(y), pairs.data(), pairs.size());
+    return image;
+}
+
+TEST_F(ResourceConvertTest, Yuy2UsesTheChosenMatrixAndRange) {
+    // Two pairs: (Y 16, Y 235) at neutral chroma, and a reddish pair.
+    const std::vector<std::uint8_t> pairs = {16, 128, 235, 128, 81, 90, 81, 240};
+    auto expect = [&](const ImageBuffer& image, const Media::YUVformat::Block& block, const Media::ConvertOptions& o) {
+        Image expected(4, image.height);
+        for (std::uint32_t y = 0; y < image.height; ++y)
+            for (std::uint32_t x = 0; x < 4; ++x) {
+                const std::uint8_t* pair = &pairs[(x / 2) * 4];
+                const Px c{pair[1] / 255.0f, pair[x % 2 == 0 ? 0 : 2] / 255.0f, pair[3] / 255.0f, 0};
+                const Px p = toRgb(block, c);
+                expected.set(x, y, p[0], p[1], p[2], p[3]);
+            }
+        EXPECT_TRUE(matches(convert(image, o), expected));
+    };
+    const auto& table = Media::YUVformat::yuvToRgbTable();
+    auto small = yuy2(2, pairs);
+    expect(*small, table[0].limited8, {});
+    expect(*small, table[0].full8, {0, 1});
+    expect(*small, table[1].limited8, {2, 0});   // chosen by number
+    expect(*small, table[1].limited8, {99, 0});  // beyond the table: the last setting
+    auto tall = yuy2(720, pairs);
+    expect(*tall, table[1].limited8, {});  // chosen by height
+
+    // Black and white at video levels.
+    const Image out = convert(*small);
+    EXPECT_NEAR(out.at(0, 0)[0], 0, 2e-3);
+    EXPECT_NEAR(out.at(1, 0)[1], 1, 2e-3);
+    EXPECT_NEAR(out.at(1, 0)[3], 1, 2e-3);
+}
+
+TEST_F(ResourceConvertTest, SixteenBitYuvUsesTheSixteenBitBlock) {
+    auto image = ImageBuffer::makeShared(Format::kYC48, 2, 1);
+    const std::int16_t values[8] = {4096, 0, 0, 0, 2048, 1024, -1024, 0};  // white; grey with chroma
+    std::memcpy(image->data(), values, sizeof values);
+    const auto& block = Media::YUVformat::yuvToRgbTable()[0].bit16;
+    Image expected(2, 1);
+    for (int x = 0; x < 2; ++x) {
+        const Px p =
+            toRgb(block, {values[4 * x] / 32767.0f, values[4 * x + 1] / 32767.0f, values[4 * x + 2] / 32767.0f, 0});
+        expected.set(std::uint32_t(x), 0, p[0], p[1], p[2], p[3]);
+    }
+    EXPECT_NEAR(expected.at(0, 0)[0], 1, 1e-4);
+    EXPECT_TRUE(matches(convert(*image), expected));
+}
+
+TEST_F(ResourceConvertTest, RgbFormatsArePremultipliedOrCopied) {
+    struct Case {
+        std::uint32_t format;
+        std::vector<std::uint8_t> bytes;  // two pixels
+        Image expected;
+    };
+    const std::uint16_t half = GpuTest::toHalf(0.5f), one = GpuTest::toHalf(1);
+    std::vector<std::uint8_t> halves(16);
+    const std::uint16_t h[8] = {half, one, 0, half, one, one, one, one};
+    std::memcpy(halves.data(), h, 16);
+    std::vector<std::uint8_t> unorm(16);
+    const std::uint16_t u[8] = {65535, 0, 32768, 65535, 0, 0, 0, 0};
+    std::memcpy(unorm.data(), u, 16);
+    const std::vector<Case> cases = {
+        {Format::kRGBA,
+         {255, 128, 0, 128, 0, 0, 255, 255},
+         makeImage(2, 1, {{0.502f, 0.2519f, 0, 0.502f}, {0, 0, 1, 1}})},
+        {Format::kBGRA,
+         {255, 128, 0, 128, 0, 0, 255, 255},
+         makeImage(2, 1, {{0, 0.2519f, 0.502f, 0.502f}, {1, 0, 0, 1}})},
+        {Format::kBGRX, {255, 128, 0, 7, 0, 0, 255, 0}, makeImage(2, 1, {{0, 0.502f, 1, 1}, {1, 0, 0, 1}})},
+        {Format::kHalfFloat, halves, makeImage(2, 1, {{0.5f, 1, 0, 0.5f}, {1, 1, 1, 1}})},
+        {Format::kUNorm16, unorm, makeImage(2, 1, {{1, 0, 0.5f, 1}, {0, 0, 0, 0}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        auto image = ImageBuffer::makeShared(c.format, 2, 1);
+        std::memcpy(image->data(), c.bytes.data(), c.bytes.size());
+        EXPECT_TRUE(matches(convert(*image), c.expected));
+    }
+}
+
+TEST_F(ResourceConvertTest, UnsupportedPairsAreRefused) {
+    auto image = ImageBuffer::makeShared(Format::kUNorm16, 2, 2);
+    Media::ResourceBuffer rgba(2, 2, 28);
+    const std::string text = errorText([&] { Media::ResourceConvert().convert(*image, rgba, {}); });
+    EXPECT_NE(text.find("unsupported convert format."), std::string::npos) << text;
+    EXPECT_NE(text.find("DXGI format 11 -> 28"), std::string::npos) << text;
+    EXPECT_NE(text.find("Media::ResourceConvert::convert"), std::string::npos) << text;
+
+    Media::RenderBuffer frame;
+    frame.createTexture2D(2, 2);
+    const std::string out = errorText([&] { Media::ResourceConvert().convertToImage(frame, 28); });
+    EXPECT_NE(out.find("DXGI format 10 -> 28"), std::string::npos) << out;
+}
+
+TEST_F(ResourceConvertTest, FramesLeaveAsYc48OrYuy2) {
+    // A frame of white, black, mid grey and red.
+    Media::RenderBuffer frame;
+    frame.createTexture2D(4, 1);
+    auto content =
+        MediaTest::makeBuffer(makeImage(4, 1, {{1, 1, 1, 1}, {0, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 1}, {1, 0, 0, 1}}));
+    d3d().context->copyResource(frame.texture, content->texture);
+
+    auto packed = Media::ResourceConvert().convertToImage(frame, Format::kYUY2);
+    ASSERT_EQ(packed->format, Format::kYUY2);
+    ASSERT_EQ(packed->width, 4u);
+    // Limited range: Y 235 for white and 16 for black, neutral chroma 128; chroma of the first of each pair.
+    const std::uint8_t* p = packed->row(0);
+    EXPECT_NEAR(p[0], 235, 1);
+    EXPECT_NEAR(p[1], 128, 1);
+    EXPECT_NEAR(p[2], 16, 1);
+    EXPECT_NEAR(p[3], 128, 1);
+    EXPECT_NEAR(p[4], 16 + 219 * 0.5, 1);
+    EXPECT_NEAR(p[6], 16 + 219 * 0.299, 1);  // red's luma, with grey's chroma
+    EXPECT_NEAR(p[7], 128, 1);
+
+    d3d().outputYUVColorRange = 1;
+    d3d().outputYUVColorSpace = L"BT.709";
+    auto full = Media::ResourceConvert().convertToImage(frame, Format::kYUY2);
+    EXPECT_NEAR(full->row(0)[0], 255, 1);
+    EXPECT_NEAR(full->row(0)[2], 0, 1);
+    EXPECT_NEAR(full->row(0)[6], 255 * 0.2126, 1);  // the BT.709 luma of red, chosen by name
+
+    d3d().outputYUVColorSpace.clear();
+    auto yc48 = Media::ResourceConvert().convertToImage(frame, Format::kYC48);
+    ASSERT_EQ(yc48->format, Format::kYC48);
+    std::int16_t v[16];
+    std::memcpy(v, yc48->row(0), sizeof v);
+    EXPECT_NEAR(v[0], 4096, 2);  // white: Y 4096
+    EXPECT_NEAR(v[1], 0, 2);     // neutral chroma 0
+    EXPECT_NEAR(v[4], 0, 2);     // black
+    EXPECT_NEAR(v[12], 4096 * 0.299, 2);
+    EXPECT_NEAR(v[15], 32767, 2);  // alpha passes unscaled (1.0 of the SNORM texture)
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// Vertex lists on the GPU: which primitives reach the frame, the shared one-quad buffers, lists without a
+// whole primitive, the shader-pair binding through the state cache, and the input layouts built from the
+// vertex shaders' signatures.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "media/ShaderSetFixture.h"
+#include "media/VertexList.h"
+
+namespace {
+
+using namespace ShaderTest;
+using Media::XYZ_COL;
+
+class VertexListDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(MediaTest::direct3D().service);
+        set = &shaders();
+        Media::Direct3DService& s = d3d();
+        s.bindRasterizerState(MediaTest::direct3D().rasterizerStates->get(0));
+        s.bindBlendState(MediaTest::direct3D().blendStates->get(4), nullptr);
+        Shader::BuiltinShaderList::Constant& c = set->constants.data;
+        c = {};
+        for (int i = 0; i < 4; ++i) c.projection[i][i] = 1;
+        c.alpha = 1;
+        set->constants.update();
+        s.context->setConstantBuffers(Gpu::ShaderStage::Vertex, 0, 1, &set->constants.buffer);
+        s.context->setConstantBuffers(Gpu::ShaderStage::Pixel, 0, 1, &set->constants.buffer);
+    }
+
+    // Draws the list into a cleared 4 × 2 frame and reads it back.
+    Image drawn(Media::VertexList& list, bool withNormals = false) {
+        Media::RenderBuffer frame;
+        frame.createTexture2D(4, 2);
+        const float clear[4] = {0, 0, 0, 0};
+        d3d().context->clearRenderTargetView(frame.createRenderTargetView(), clear);
+        d3d().setRenderTarget(frame);
+        if (withNormals) {
+            // The lit pair writes colour only where its depth test passes: give it its buffers.
+            std::vector<std::shared_ptr<Gpu::UnorderedAccessView>> views = {
+                frame.getDepthBuffer()->createUnorderedAccessView(),
+                frame.getTransparentBuffer()->createUnorderedAccessView(),
+                frame.getTransparentDepthBuffer()->createUnorderedAccessView(),
+                frame.getNormalBuffer()->createUnorderedAccessView(),
+                frame.getNormalTransparentBuffer()->createUnorderedAccessView()};
+            d3d().setRenderTargetAndUnorderedAccessViews(frame, 5, views.data());
+            list.setShaderLit();
+            list.drawNormal();
+        } else {
+            list.setShaderFlat();
+            list.draw();
+        }
+        d3d().context->setRenderTargets(0, nullptr);
+        return MediaTest::readImage(frame.texture);
+    }
+
+    Shader::BuiltinShaderList* set = nullptr;
+};
+
+// The corners of a rectangle of the clip square, in order around it, in one colour.
+void addQuad(std::vector<XYZ_COL>& v, float x0, float x1, float r, float g) {
+    v.push_back({x0, 1, 0.5f, r, g, 0, 1});
+    v.push_back({x1, 1, 0.5f, r, g, 0, 1});
+    v.push_back({x1, -1, 0.5f, r, g, 0, 1});
+    v.push_back({x0, -1, 0.5f, r, g, 0, 1});
+}
+
+// Expected frame: pixel columns [0, 2) in the left colour, [2, 4) in the right one.
+Image halves(const Px& left, const Px& right) {
+    Image image(4, 2);
+    for (std::uint32_t y = 0; y < 2; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) {
+            const Px& p = x < 2 ? left : right;
+            image.set(x, y, p[0], p[1], p[2], p[3]);
+        }
+    return image;
+}
+
+const Px kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kNone{0, 0, 0, 0};
+
+TEST_F(VertexListDrawTest, WholeQuadsAreDrawnAndTheRestIgnored) {
+    Media::VertexListQuadPosColor list;
+    addQuad(list.vertices, -1, 0, 1, 0);
+    addQuad(list.vertices, 0, 1, 0, 1);
+    EXPECT_TRUE(matches(drawn(list), halves(kRed, kGreen))) << "8 vertices: two quads";
+
+    list.vertices.resize(7);
+    EXPECT_TRUE(matches(drawn(list), halves(kRed, kNone))) << "7 vertices: one quad";
+
+    for (std::size_t n : {0u, 1u, 3u}) {
+        list.vertices.resize(n);
+        EXPECT_TRUE(matches(drawn(list), halves(kNone, kNone))) << n << " vertices: nothing, and no failure";
+    }
+
+    // Triangles: seven vertices give two, the seventh is ignored.
+    Media::VertexListTrianglePosColor triangles;
+    for (const auto& [x0, x1, r, g] : {std::array<float, 4>{-1, 0, 1, 0}, std::array<float, 4>{0, 1, 0, 1}}) {
+        triangles.vertices.push_back({x0, 1, 0.5f, r, g, 0, 1});
+        triangles.vertices.push_back({x1 + (x1 - x0), 1, 0.5f, r, g, 0, 1});
+        triangles.vertices.push_back({x0, -3, 0.5f, r, g, 0, 1});
+    }
+    triangles.vertices.push_back({-1, -1, 0.5f, 1, 1, 1, 1});
+    const Image t = drawn(triangles);
+    EXPECT_EQ(t.at(0, 1)[0], 1.0f);  // inside the first triangle
+    EXPECT_EQ(t.at(2, 0)[1], 1.0f);  // inside the second
+    triangles.vertices.resize(2);
+    EXPECT_TRUE(matches(drawn(triangles), halves(kNone, kNone)));
+}
+
+TEST_F(VertexListDrawTest, SingleQuadsReuseTheSharedStripBuffers) {
+    Media::VertexListQuadPosColor list;
+    addQuad(list.vertices, -1, 1, 0, 1);
+    EXPECT_TRUE(matches(drawn(list), halves(kGreen, kGreen)));
+    const Gpu::Buffer* shared = set->singleQuad28.buffer.get();
+    ASSERT_TRUE(shared);
+    for (auto& v : list.vertices) v.r = 1, v.g = 0;
+    EXPECT_TRUE(matches(drawn(list), halves(kRed, kRed)));  // new contents, same buffer
+    EXPECT_EQ(set->singleQuad28.buffer.get(), shared);
+
+    // With normals the 40-byte strip serves: a 28-byte list gets its face normal on the way.
+    EXPECT_TRUE(matches(drawn(list, true), halves(kRed, kRed)));
+    const Gpu::Buffer* shared40 = set->singleQuad40.buffer.get();
+    ASSERT_TRUE(shared40);
+    EXPECT_TRUE(matches(drawn(list, true), halves(kRed, kRed)));
+    EXPECT_EQ(set->singleQuad40.buffer.get(), shared40);
+}
+
+TEST_F(VertexListDrawTest, ShaderPairsAreBoundOnlyWhenTheyChange) {
+    Media::VertexListQuadPosColor colours;
+    Media::VertexListQuadPosUv textures;
+    const auto& counts = d3d().context->callCounts();
+    colours.setShaderFlat();
+    const auto vs = counts.setVertexShader, ps = counts.setPixelShader, layouts = counts.setInputLayout;
+    colours.setShaderFlat();
+    Media::VertexListTrianglePosColor().setShaderFlat();  // the same pair for every colour kind
+    EXPECT_EQ(counts.setVertexShader, vs);
+    EXPECT_EQ(counts.setPixelShader, ps);
+    EXPECT_EQ(counts.setInputLayout, layouts);
+    textures.setShaderFlat();
+    EXPECT_EQ(counts.setVertexShader, vs + 1);
+    EXPECT_EQ(counts.setPixelShader, ps + 1);
+    textures.setShaderDepthWrite();
+    EXPECT_EQ(counts.setPixelShader, ps + 2);
+}
+
+TEST_F(VertexListDrawTest, InputLayoutsFollowTheSignature) {
+    // The lit texture vertex shader: POSITION (float4), NORMAL (float4), TEXUV (float2), COLOR (float),
+    // read from 40-byte vertices with a 36-byte layout.
+    const auto& elements = set->vertexShader(2).layout->elements();
+    ASSERT_EQ(elements.size(), 4u);
+    const Gpu::Format formats[4] = {Gpu::Format::R32G32B32_Float, Gpu::Format::R32G32B32_Float,
+                                    Gpu::Format::R32G32_Float, Gpu::Format::R32_Float};
+    const char* names[4] = {"POSITION", "NORMAL", "TEXUV", "COLOR"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(elements[i].semanticName, names[i]);
+        EXPECT_EQ(elements[i].format, formats[i]) << names[i];
+        EXPECT_EQ(elements[i].alignedByteOffset, Gpu::kAppendAlignedElement);
+    }
+
+    struct Case {
+        const char* name;
+        std::uint8_t mask;
+        Gpu::ComponentType type;
+        Gpu::Format expected;
+    };
+    using T = Gpu::ComponentType;
+    using F = Gpu::Format;
+    const Case cases[] = {
+        {"A", 1, T::UInt32, F::R32_UInt},
+        {"A", 3, T::SInt32, F::R32G32_SInt},
+        {"A", 2, T::Float32, F::R32G32_Float},
+        {"A", 7, T::Float32, F::R32G32B32_Float},
+        {"A", 4, T::UInt32, F::R32G32B32_UInt},
+        {"A", 15, T::SInt32, F::R32G32B32A32_SInt},
+        {"A", 8, T::Float32, F::R32G32B32A32_Float},
+        {"POSITION", 15, T::Float32, F::R32G32B32_Float},
+        {"NORMAL", 15, T::SInt32, F::R32G32B32_SInt},
+        {"POSITIONT", 15, T::Float32, F::R32G32B32_Float},
+        {"A", 0, T::Float32, F::Unknown},
+        {"A", 16, T::Float32, F::Unknown},
+        {"A", 15, T::Unknown, F::Unknown},
+    };
+    for (const Case& c : cases) {
+        Gpu::SignatureParameter p;
+        p.semanticName = c.name;
+        p.mask = c.mask;
+        p.componentType = c.type;
+        EXPECT_EQ(Media::VertexShader::elementFormat(p), c.expected) << c.name << " mask " << int(c.mask);
+    }
+}
+
+}  // namespace

@@ -1,5 +1,8 @@
 #include "app/ServiceTable.h"
 
+#include "edit/EditService.h"
+#include "edit/ProjectCommands.h"
+#include "edit/UndoService.h"
 #include "effect/EffectService.h"
 #include "effects/EffectCatalogue.h"
 #include "media/Direct3DService.h"
@@ -41,6 +44,9 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Event::EventService>(),
         service<Window::WindowService>(),
         ServiceRow{&acquireEffectService},
+        service<Undo::UndoService>(),
+        service<Edit::EditService>(),
+        service<Edit::ProjectCommands>(),
     };
     return table;
 }

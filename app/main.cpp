@@ -1,8 +1,10 @@
-// The program's entry point. The arguments are read later, by the edit service at the application's
-// begin, so they are not looked at here.
+// The program's entry point. The arguments (a project path or "-restart") are handed to the edit side,
+// which reads them when the application begins.
 #include "app/Lifecycle.h"
+#include "edit/ApplicationStart.h"
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    Edit::ApplicationStart::setCommandLine(argc, argv);
     App::Lifecycle lifecycle;
     return lifecycle.run();
 }

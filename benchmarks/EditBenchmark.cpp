@@ -56,7 +56,9 @@ public:
             throw System::Exception::fromMessage("Effect::EffectService::findEffect", "not found effect.", nullptr);
         return *reinterpret_cast<const Effect::EffectDefine*>(found->second.get());
     }
-    const Effect::EffectDefine& getOutputEffect(const Effect::EffectDefine&) override { return findEffect(L"標準描画"); }
+    const Effect::EffectDefine& getOutputEffect(const Effect::EffectDefine&) override {
+        return findEffect(L"標準描画");
+    }
     const Effect::EffectBase& getPrototype(const Effect::EffectDefine& define) override { return of(define); }
     std::shared_ptr<Effect::EffectBase> createEffect(const Effect::EffectDefine& define) override {
         return of(define).newInstance();
@@ -77,7 +79,8 @@ struct Fixture {
         Edit::EditService& edit = *System::Singleton<Edit::EditService>::instance();
         Edit::UpdateSection section = edit.beginUpdateSection();
         for (std::int32_t layer = 0; layer < layers; ++layer)
-            for (std::int32_t i = 0; i < perLayer; ++i) edit.currentScene->createObject(L"図形", layer, i * 100, i * 100 + 49);
+            for (std::int32_t i = 0; i < perLayer; ++i)
+                edit.currentScene->createObject(L"図形", layer, i * 100, i * 100 + 49);
         section.refreshLanes = 1;
     }
     ~Fixture() {

@@ -99,7 +99,9 @@ void EditDialogs::showError(const wchar_t* text) { Dialog::showErrorText(std::ws
 
 void EditDialogs::postError(const wchar_t* text) { Dialog::postErrorText(std::wstring(text)); }
 
-bool EditDialogs::openFile(std::wstring& path, const std::wstring& filter) { return Dialog::openFileDialog(path, filter); }
+bool EditDialogs::openFile(std::wstring& path, const std::wstring& filter) {
+    return Dialog::openFileDialog(path, filter);
+}
 
 bool EditDialogs::saveFile(std::wstring& path, const std::wstring& filter) {
     return Dialog::saveFileDialog(path, filter, nullptr, true, Dialog::kOverwritePrompt);

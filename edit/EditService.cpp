@@ -4,6 +4,7 @@
 #include <cmath>
 #include <regex>
 
+#include "edit/EffectServiceRegistry.h"
 #include "edit/Group.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
@@ -12,6 +13,7 @@
 #include "edit/SelectionInput.h"
 #include "edit/SettingRefresh.h"
 #include "edit/UndoService.h"
+#include "effect/EffectService.h"
 #include "system/EventService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
@@ -21,6 +23,9 @@ namespace Edit {
 std::uint64_t EditService::editCounter = 0;
 
 EditService::EditService() : undoService(System::Singleton<Undo::UndoService>::instance()) {
+    if (!EffectRegistry::instance())
+        if (Effect::EffectService* effects = Effect::EffectService::instance())
+            effectRegistry_ = std::make_unique<EffectServiceRegistry>(*effects);
     // Scene 0 becomes current as an edit command without a log line of its own.
     beginEdit();
     UpdateSection section(currentScene, editLock, this);
@@ -105,7 +110,13 @@ void EditService::parseFrameText(const std::wstring& text, std::int32_t directio
     } else {
         const Scene& scene = *currentScene;
         if (scene.videoScale == 0) return;
-        const double frames = std::stod(text) * scene.videoRate / scene.videoScale + 0.000000001;
+        double seconds = 0.0;
+        try {
+            seconds = std::stod(text);
+        } catch (const std::exception&) {
+            return;  // more digits than a double holds
+        }
+        const double frames = seconds * scene.videoRate / scene.videoScale + 0.000000001;
         if (!std::isfinite(frames)) return;
         count = static_cast<std::int64_t>(std::clamp(std::trunc(frames), -2147483648.0, 2147483647.0));
     }
@@ -183,8 +194,9 @@ void EditService::ctrlToggleSelection(Window::WindowControl* control) {
     SelectionInput* input = selectionInput_;
     if (input && input->isCtrlDown()) {
         if (!input->isDragging() && selection.ctrlAnchor) {
-            const auto found = std::find_if(selection.objects.begin(), selection.objects.end(),
-                                            [&](const std::shared_ptr<Object>& o) { return o.get() == selection.ctrlAnchor; });
+            const auto found =
+                std::find_if(selection.objects.begin(), selection.objects.end(),
+                             [&](const std::shared_ptr<Object>& o) { return o.get() == selection.ctrlAnchor; });
             if (found != selection.objects.end()) {
                 const std::shared_ptr<Object> anchor = *found;
                 selection.unselect(anchor);

@@ -37,6 +37,7 @@ class WindowControl;
 
 namespace Edit {
 
+class EffectServiceRegistry;
 class Object;
 class ObjectSelection;
 class Scene;
@@ -163,24 +164,30 @@ public:
     System::Config::Int correctMediaLengthFixedStartParameter{config, "CorrectMediaLengthFixedStart",
                                                               &correctMediaLengthFixedStart, 0};
     System::Config::Int fixedMovieTimeRangeParameter{config, "FixedMovieTimeRange", &fixedMovieTimeRange, 0};
-    System::Config::Int moveFrameSelectRangeModeParameter{config, "MoveFrameSelectRangeMode",
-                                                          &moveFrameSelectRangeMode, 1};
+    System::Config::Int moveFrameSelectRangeModeParameter{config, "MoveFrameSelectRangeMode", &moveFrameSelectRangeMode,
+                                                          1};
     System::Config::Int moveFrameFollowFocusObjectParameter{config, "MoveFrameFollowFocusObject",
                                                             &moveFrameFollowFocusObject, 1};
     System::Config::String customMoveFrameAParameter{config, "CustomMoveFrameA", &customMoveFrameA, L"5f"};
     System::Config::String customMoveFrameBParameter{config, "CustomMoveFrameB", &customMoveFrameB, L"1"};
     System::Config::String customMoveFrameCParameter{config, "CustomMoveFrameC", &customMoveFrameC, L"30"};
     System::Config::String customMoveFrameDParameter{config, "CustomMoveFrameD", &customMoveFrameD, L"60"};
-    System::Config::String outputCompleteSoundFileParameter{config, "OutputCompleteSoundFile",
-                                                            &outputCompleteSoundFile, L""};
-    System::Config::Int altLeftClickToRightClickParameter{config, "AltLeftClickToRightClick",
-                                                          &altLeftClickToRightClick, 0};
+    System::Config::String outputCompleteSoundFileParameter{config, "OutputCompleteSoundFile", &outputCompleteSoundFile,
+                                                            L""};
+    System::Config::Int altLeftClickToRightClickParameter{config, "AltLeftClickToRightClick", &altLeftClickToRightClick,
+                                                          0};
     System::Config::Int adjustSceneByDropFileParameter{config, "AdjustSceneByDropFile", &adjustSceneByDropFile, 0};
     System::Config::Int mediaMoveDeltaParameter{config, "MediaMoveDelta", &mediaMoveDelta, 1};
     System::Config::Int mediaZoomDeltaParameter{config, "MediaZoomDelta", &mediaZoomDelta, 1};
     System::Config::Int mediaRotateDeltaParameter{config, "MediaRotateDelta", &mediaRotateDelta, 1};
     System::Config::GroupBinding configBinding{config};
 
+private:
+    // The effect lists' registry over the effect registry service, while no other one is installed; it
+    // outlives the project's objects.
+    std::unique_ptr<EffectServiceRegistry> effectRegistry_;
+
+public:
     Project project;
     // The table's scene of project.displaySceneId; replaced only inside an exclusive section.
     std::shared_ptr<Scene> currentScene;

@@ -24,8 +24,7 @@ bool sameName(const wchar_t* a, const wchar_t* b) { return a == b || std::wcscmp
 }  // namespace
 
 EffectRegistry& EffectManager::registry() const {
-    if (!effectService)
-        fail("Edit::EffectManager::registry", "effect registry not created.");
+    if (!effectService) fail("Edit::EffectManager::registry", "effect registry not created.");
     return *effectService;
 }
 
@@ -77,11 +76,16 @@ std::ptrdiff_t EffectManager::indexOf(const EffectPtr& effect) const {
 
 EffectManager::EffectPtr EffectManager::setEffectByDefine(const Effect::EffectDefine& define) {
     switch (registry().getPrototype(define).kind) {
-        case EffectBase::kInput: return setInputEffect(define);
-        case EffectBase::kOutput: return setOutputEffect(define);
-        case EffectBase::kFilter: return setFilterEffect(define);
-        case EffectBase::kControl: return setControlEffect(define);
-        default: fail("Edit::EffectManager::setEffectByDefine", "invalid effect type.");
+        case EffectBase::kInput:
+            return setInputEffect(define);
+        case EffectBase::kOutput:
+            return setOutputEffect(define);
+        case EffectBase::kFilter:
+            return setFilterEffect(define);
+        case EffectBase::kControl:
+            return setControlEffect(define);
+        default:
+            fail("Edit::EffectManager::setEffectByDefine", "invalid effect type.");
     }
 }
 
@@ -110,8 +114,8 @@ EffectManager::EffectPtr EffectManager::setOutputEffect(const Effect::EffectDefi
     EffectRegistry& effectRegistry = registry();
     const EffectBase& prototype = effectRegistry.getPrototype(define);
     if (effects.empty()) {
-        const Effect::EffectDefine* input = prototype.media == EffectBase::kVideo ? prototype.getDefaultInputEffect()
-                                                                                  : nullptr;
+        const Effect::EffectDefine* input =
+            prototype.media == EffectBase::kVideo ? prototype.getDefaultInputEffect() : nullptr;
         if (!input) fail(kPlace, "not exist input effect.");
         effects.push_back(effectRegistry.createEffect(*input));
     }
@@ -284,8 +288,7 @@ std::int32_t EffectManager::getObjectType() const {
     const auto byMedia = [](std::uint8_t media, std::int32_t video) {
         return media == EffectBase::kVideo ? video : media == EffectBase::kAudio ? video + 1 : video + 2;
     };
-    if (sameName(first.name, kFilterObject))
-        return byMedia(effects.size() >= 2 ? effects[1]->media : first.media, 4);
+    if (sameName(first.name, kFilterObject)) return byMedia(effects.size() >= 2 ? effects[1]->media : first.media, 4);
     if (first.kind == EffectBase::kInput) {
         const std::uint8_t output = effects.size() >= 2 ? effects[1]->media : 0;
         if (output == EffectBase::kVideo) return 1;

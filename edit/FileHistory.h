@@ -73,7 +73,7 @@ public:
     // the current scene; the others are optional.
     struct Host {
         EditService* edit = nullptr;
-        std::function<bool()> isExporting;                     // a file export runs
+        std::function<bool()> isExporting;                    // a file export runs
         std::function<bool(const std::wstring& path)> write;  // saves the project in backup mode
     };
 

@@ -12,8 +12,7 @@ std::int32_t FrameZoom::getLevelIndex() const {
 FrameZoom FrameZoom::getStepZoom(std::int32_t steps) const {
     std::int64_t index = getLevelIndex();
     // Between two levels (or beyond the last) the step counts from the level below.
-    if (index >= static_cast<std::int64_t>(kLevels.size()) || kLevels[static_cast<std::size_t>(index)] > zoom)
-        --index;
+    if (index >= static_cast<std::int64_t>(kLevels.size()) || kLevels[static_cast<std::size_t>(index)] > zoom) --index;
     index = std::clamp<std::int64_t>(index + steps, 0, static_cast<std::int64_t>(kLevels.size()) - 1);
     FrameZoom result(kLevels[static_cast<std::size_t>(index)]);
     result.setLimit(&FrameZoom::clampZoom);

@@ -15,10 +15,9 @@ public:
 
     static constexpr std::int32_t kMinimum = 20;
     static constexpr std::int32_t kMaximum = 100000;
-    static constexpr std::array<std::int32_t, 27> kLevels = {20,    30,    40,    50,    75,    100,   150,
-                                                             200,   300,   400,   500,   750,   1000,  1500,
-                                                             2000,  3000,  4000,  5000,  7500,  10000, 15000,
-                                                             20000, 30000, 40000, 50000, 75000, 100000};
+    static constexpr std::array<std::int32_t, 27> kLevels = {
+        20,   30,   40,   50,   75,   100,   150,   200,   300,   400,   500,   750,   1000,  1500,
+        2000, 3000, 4000, 5000, 7500, 10000, 15000, 20000, 30000, 40000, 50000, 75000, 100000};
 
     FrameZoom() = default;
     explicit FrameZoom(std::int32_t zoom) : zoom(zoom) {}

@@ -15,7 +15,8 @@ std::vector<std::shared_ptr<Object>> Group::getObjectList(const std::shared_ptr<
     result.reserve(group->members.size());
     for (Object* member : group->members) {
         if (member->layer == -1) continue;
-        std::shared_ptr<Object> found = manager.getLayerLane(member->layer).findNearestObject(member->start, member->start);
+        std::shared_ptr<Object> found =
+            manager.getLayerLane(member->layer).findNearestObject(member->start, member->start);
         // Only the member itself: a lane that is not yet brought up to date may answer with a neighbour.
         if (found.get() == member) result.push_back(std::move(found));
     }

@@ -20,7 +20,7 @@ public:
 
     // The members that are on the timeline, as the lanes hold them (set order); empty for no group.
     static std::vector<std::shared_ptr<Object>> getObjectList(const std::shared_ptr<Group>& group,
-                                                             const LayerObjectManager& manager);
+                                                              const LayerObjectManager& manager);
 
     std::unordered_set<Object*> members;
 };

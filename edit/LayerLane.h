@@ -54,12 +54,40 @@ public:
     std::uint8_t orderDirty = 0;       // an object was added or its frames changed: sort
     std::uint8_t membershipDirty = 0;  // an object may have left: drop entries of other layers
     std::uint8_t rangesDirty = 0;      // a layer-controlling object changed: rebuild the control ranges
-    std::shared_ptr<Layer> layer;      // never empty
+
+private:
+    // Beside the flags, so that the update's look at a lane that did not change reads one cache line.
+    std::uint8_t noted_ = 0;    // changed_ or leaving_ names objects
+    std::int32_t lastEnd_ = 0;  // the end of the last object, as of the lane's last update
+
+public:
+    std::shared_ptr<Layer> layer;  // never empty
     std::vector<ControlRange> controlRanges;
 
 private:
     friend class LayerObjectManager;
+
+    // The manager's own changes name the objects concerned, so that the update can put just those in
+    // place instead of sorting and filtering the whole lane (the dirty flags above still ask for the whole
+    // passes, for changes made without naming the object).
+    void noteChanged(const Object* object) {
+        changed_.push_back(object);
+        noted_ = 1;
+    }
+    void noteLeaving(const Object* object) {
+        leaving_.push_back(object);
+        noted_ = 1;
+    }
+    bool needsUpdate() const { return (noted_ | orderDirty | membershipDirty | rangesDirty) != 0; }
+    // The update of one lane as the index it stands at.
+    void update(std::int32_t index);
+    void sortAll();
+    void placeNoted();
+
     std::int32_t laneIndex_;
+    // Compared as addresses only; an object is looked at only once it is found in the lane.
+    std::vector<const Object*> changed_;
+    std::vector<const Object*> leaving_;
 };
 
 }  // namespace Edit

@@ -14,19 +14,6 @@ namespace Edit {
 
 namespace {
 
-// The number of layers below that a layer-controlling object acts on; -1 when its first effect names none.
-std::int32_t controlledLayers(const Object& object) {
-    if (object.effects.empty()) return -1;
-    try {
-        const Effect::EffectItemInteger* range = object.effects[0]->getLayerRange();
-        const std::int32_t value = range ? range->value : 0;
-        return value == 0 ? LayerLane::kAllLayers : value;
-    } catch (const std::exception&) {
-        // An effect that claims to control layers without a layer range: it controls none.
-        return -1;
-    }
-}
-
 // Offsets scaled by ratio, each at least one frame after the previous one.
 void scaleOffsets(std::vector<std::int32_t>& offsets, const std::vector<std::int32_t>& from, float ratio) {
     offsets.resize(from.size());
@@ -70,12 +57,12 @@ LayerObjectManager::ObjectPtr LayerObjectManager::placeNewObject(std::int32_t la
     if (layer < 0) throw System::Exception::fromMessage(place, "invalid layer index.", nullptr);
     ensureLayer(layer);
     LayerLane& lane = *lanes[static_cast<std::size_t>(layer)];
-    lane.orderDirty = 1;
     auto object = std::make_shared<Object>();
     object->start = start;
     object->end = end;
     object->layer = layer;
     lane.objects.push_back(object);
+    lane.noteChanged(object.get());
     return object;
 }
 
@@ -106,19 +93,19 @@ void LayerObjectManager::setObjectLayer(const ObjectPtr& object, std::int32_t la
                                              nullptr);
     ensureLayer(layer);
     if (LayerLane* old = findLayerLane(object->layer)) {
-        old->membershipDirty = 1;
+        old->noteLeaving(object.get());
         if (object->controlsLayers) old->rangesDirty = 1;
     }
     object->layer = layer;
     LayerLane& lane = *lanes[static_cast<std::size_t>(layer)];
-    lane.orderDirty = 1;
     if (object->controlsLayers) lane.rangesDirty = 1;
     lane.objects.push_back(object);
+    lane.noteChanged(object.get());
 }
 
 void LayerObjectManager::detachObject(Object& object) {
     if (LayerLane* lane = findLayerLane(object.layer)) {
-        lane->membershipDirty = 1;
+        lane->noteLeaving(&object);
         if (object.controlsLayers) lane->rangesDirty = 1;
     }
     object.layer = -1;
@@ -126,7 +113,7 @@ void LayerObjectManager::detachObject(Object& object) {
 
 void LayerObjectManager::markObjectChanged(const Object& object) {
     if (LayerLane* lane = findLayerLane(object.layer)) {
-        lane->orderDirty = 1;
+        lane->noteChanged(&object);
         if (object.controlsLayers) lane->rangesDirty = 1;
     }
 }
@@ -191,30 +178,9 @@ void LayerObjectManager::updateLayerLanes() {
     length = 0;
     for (std::int32_t i = 0; i < getLaneCount(); ++i) {
         LayerLane& lane = *lanes[static_cast<std::size_t>(i)];
-        if (lane.membershipDirty) {
-            std::erase_if(lane.objects, [i](const ObjectPtr& object) { return object->layer != i; });
-            lane.membershipDirty = 0;
-        }
-        if (lane.orderDirty) {
-            // Equal starts only come from one object listed twice (moved away and back within one
-            // section); ordering them by address puts such entries side by side so one of them is dropped.
-            std::sort(lane.objects.begin(), lane.objects.end(), [](const ObjectPtr& a, const ObjectPtr& b) {
-                return a->start != b->start ? a->start < b->start : std::less<Object*>()(a.get(), b.get());
-            });
-            lane.objects.erase(std::unique(lane.objects.begin(), lane.objects.end()), lane.objects.end());
-            lane.orderDirty = 0;
-        }
-        if (lane.rangesDirty) {
-            lane.controlRanges.clear();
-            for (const ObjectPtr& object : lane.objects) {
-                if (!object->controlsLayers) continue;
-                const std::int32_t layers = controlledLayers(*object);
-                if (layers >= 0) lane.controlRanges.push_back({object->start, object->end, layers});
-            }
-            lane.rangesDirty = 0;
-        }
+        if (lane.needsUpdate() || lane.laneIndex_ != i) lane.update(i);
         if (!lane.objects.empty()) {
-            length = std::max(length, lane.objects.back()->end);
+            length = std::max(length, lane.lastEnd_);
             lastUsedLayer = i;
         }
     }
@@ -242,8 +208,7 @@ void LayerObjectManager::setObjectLength(Object& object, std::int32_t frames) {
         std::clamp<std::int64_t>(static_cast<std::int64_t>(object.start) + frames - 1, INT32_MIN, INT32_MAX));
     const LayerLane& lane = getLayerLane(object.layer);
     const auto next = lane.lowerBoundEnd(object.end == INT32_MAX ? INT32_MAX : object.end + 1);
-    if (next != lane.objects.end() && next->get() != &object && newEnd >= (*next)->start)
-        newEnd = (*next)->start - 1;
+    if (next != lane.objects.end() && next->get() != &object && newEnd >= (*next)->start) newEnd = (*next)->start - 1;
     if (newEnd == object.end) return;
     const float ratio = static_cast<float>(static_cast<std::int64_t>(newEnd) - object.start) /
                         static_cast<float>(std::max(object.end - object.start, 1));
@@ -254,8 +219,7 @@ void LayerObjectManager::setObjectLength(Object& object, std::int32_t frames) {
     markObjectChanged(object);
 }
 
-void LayerObjectManager::setSectionLength(Object& object, std::int32_t section, std::int32_t length,
-                                          bool keepEnd) {
+void LayerObjectManager::setSectionLength(Object& object, std::int32_t section, std::int32_t length, bool keepEnd) {
     const std::int32_t k = object.getSectionPointCount();
     if (section < 0 || section > k) return;
     length = std::max(length, 1);
@@ -331,6 +295,8 @@ void LayerObjectManager::fitObjectLength(Object& object, std::int32_t frames, bo
     } else {
         object.end = object.start + target;
     }
+    // The lane learns which object changed (the scene length follows its end).
+    markObjectChanged(object);
 }
 
 }  // namespace Edit

@@ -150,7 +150,8 @@ Object::Snapshot Object::getPointValues(const Object& sectionSource, std::int32_
             const std::int64_t count = static_cast<std::int64_t>(number->values().size());
             std::int64_t index = 0;
             if (count >= 2 && n >= 1) index = n < s ? (count == s + 1 ? n : 0) : count - 1;
-            const double value = number->values()[static_cast<std::size_t>(index)] / static_cast<double>(number->scale());
+            const double value =
+                number->values()[static_cast<std::size_t>(index)] / static_cast<double>(number->scale());
             snapshot[key] = entry(value, -1);
         }
     }
@@ -161,16 +162,16 @@ Object::Snapshot Object::getPointValues(const Object& sectionSource, std::int32_
 // |-----0-----|--1--|  left, up to f - 1   +   |--|---2---|  right, from f
 bool Object::split(std::int32_t frame, Object& left, Object& right, const LayerObjectManager& scene) const {
     if (frame <= start || frame > end) return false;
-    for (Object* piece : {&left, &right}) {
-        piece->clipping = clipping;
-        piece->camera = camera;
-        piece->groupControl = groupControl;
-        piece->layer = layer;
-        piece->name = name;
-        piece->start = start;
-        piece->end = end;
-        piece->sections = sections;
-        copyEffects(*this, *piece);
+    for (Object* half : {&left, &right}) {
+        half->clipping = clipping;
+        half->camera = camera;
+        half->groupControl = groupControl;
+        half->layer = layer;
+        half->name = name;
+        half->start = start;
+        half->end = end;
+        half->sections = sections;
+        copyEffects(*this, *half);
     }
     const Snapshot leftValues = left.getItemValues(scene, frame - 1, true);
     const Snapshot rightValues = right.getItemValues(scene, frame, true);

@@ -105,9 +105,7 @@ public:
     std::uint8_t dragMark = 0;  // transient: marked by a timeline drag
 
 protected:
-    std::uint32_t effectSectionCount() const override {
-        return static_cast<std::uint32_t>(sections.size()) + 1;
-    }
+    std::uint32_t effectSectionCount() const override { return static_cast<std::uint32_t>(sections.size()) + 1; }
 
 private:
     // Calls f(item) for every item of every effect, in list order.

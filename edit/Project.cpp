@@ -43,8 +43,8 @@ std::shared_ptr<Scene> Project::getCopiedScene() const {
 
 void Project::pushSceneHistory(std::uint32_t id) {
     if (id == displaySceneId) return;
-    const std::size_t skipped = std::min<std::size_t>(static_cast<std::size_t>(std::max(displayHistoryPos, 0)),
-                                                      displayHistory.size());
+    const std::size_t skipped =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(displayHistoryPos, 0)), displayHistory.size());
     displayHistory.erase(displayHistory.begin(), displayHistory.begin() + static_cast<std::ptrdiff_t>(skipped));
     if (displayHistory.empty()) displayHistory.push_front(displaySceneId);
     if (displayHistory.front() != id) displayHistory.push_front(id);

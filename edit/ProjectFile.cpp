@@ -194,6 +194,7 @@ void ProjectFile::finishScene(Scene& scene, const std::wstring& path,
                               const std::function<std::int32_t(const void* object)>& sectionOf) {
     ObjectIniSection::resolveOverlaps(scene, [&](const Object& object, std::int32_t from) {
         const std::int32_t section = sectionOf ? sectionOf(&object) : -1;
+        if (object.layer < 0 && scene.getFocusObject().get() == &object) scene.setFocusObjectValue(nullptr);
         if (object.layer < 0)
             System::Log::warn(kLoadPlace, L"object [%d] overlaps another object on layer %d and no layer is free; "
                               L"it is not loaded : file=%s", section, from, path);
@@ -208,7 +209,7 @@ std::size_t ProjectFile::loadFile(Project& project, const std::wstring& path, bo
     System::IniFile document;
     readDocument(document, path);
     const System::IniFile::SectionRef projectSection = document.getSection("project");
-    if (projectSection.empty() && document.getSection("scene.0").empty())
+    if (!document.hasSection("project") && document.getSection("scene.0").empty())
         throw System::Exception::fromMessageFormat(kLoadPlace, "project section not found.", L"%s", document.path);
 
     Project staged;

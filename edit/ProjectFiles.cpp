@@ -1,6 +1,9 @@
 #include "edit/ProjectFiles.h"
 
-#include "system/Exception.h"
+#include "edit/EditDialogs.h"
+#include "edit/ProjectFile.h"
+#include "edit/Scene.h"
+#include "edit/SceneFile.h"
 
 namespace Edit {
 
@@ -9,19 +12,19 @@ using namespace std::string_literals;
 const std::wstring kProjectFileFilter = L"ProjectFile (*.mbp2)\0*.mbp2\0AllFile (*.*)\0*.*\0\0"s;
 const std::wstring kSceneFileFilter = L"SceneFile (*.scene)\0*.scene\0AllFile (*.*)\0*.*\0\0"s;
 
-namespace {
-
-[[noreturn]] void unavailable(const char* place) {
-    throw System::Exception::fromMessage(place, "file format not available.", nullptr);
-}
-
-}  // namespace
-
 ProjectFiles::ProjectFiles()
-    : loadFile([](Project&, const std::wstring&) { unavailable("Edit::Project::loadFile"); }),
-      saveFile([](const Project&, const std::wstring&) { unavailable("Edit::Project::saveFile"); }),
-      loadSceneFile([](const std::wstring&, const std::shared_ptr<Scene>&) { unavailable("Edit::Project::loadSceneFile"); }),
-      saveSceneFile([](const std::wstring&, const std::shared_ptr<Scene>&) { unavailable("Edit::Project::saveSceneFile"); }),
-      updateEffectItemFilePath([](Project&, const std::wstring&, const std::wstring&) {}) {}
+    : loadFile([](Project& project, const std::wstring& path) { ProjectFile::loadFile(project, path); }),
+      saveFile([](const Project& project, const std::wstring& path) { ProjectFile::saveFile(project, path); }),
+      loadSceneFile([](const std::wstring& path, const std::shared_ptr<Scene>& scene) {
+          SceneFile::loadSceneFile(path, *scene);
+      }),
+      saveSceneFile([](const std::wstring& path, const std::shared_ptr<Scene>& scene) {
+          SceneFile::saveSceneFile(path, *scene);
+      }),
+      updateEffectItemFilePath([](Project& project, const std::wstring& newPath, const std::wstring& oldPath) {
+          // Asked at most once, before the first path that would change.
+          ProjectFile::updateEffectItemFilePath(
+              project, newPath, oldPath, [] { return EditDialogs::confirm(ProjectFile::kMovedPathQuestion, true); });
+      }) {}
 
 }  // namespace Edit

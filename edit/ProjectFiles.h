@@ -1,6 +1,6 @@
 #pragma once
 // Edit::ProjectFiles: how the project and scene commands read and write files. The members default to the
-// project and scene file formats; tests and tools may put others in.
+// project and scene file formats (Edit::ProjectFile, Edit::SceneFile); tests and tools may put others in.
 //
 // Each reader fills a model that nobody else sees yet (a staging project, a scene not yet in the table),
 // so a failed read leaves the open project as it was. Failures are thrown as standard exceptions.

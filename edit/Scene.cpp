@@ -1,6 +1,5 @@
 #include "edit/Scene.h"
 
-
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"

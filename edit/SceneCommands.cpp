@@ -31,6 +31,8 @@ std::uint32_t namedScene(const Effect::EffectBase& effect) {
 SceneCommands::SceneCommands(EditService& edit, EditDialogs& dialogs, ProjectFiles& files)
     : edit_(edit), dialogs_(dialogs), files_(files) {}
 
+Project& SceneCommands::project() const { return edit_.project; }
+
 bool SceneCommands::isEmptyScene(const Scene& scene) {
     for (const std::unique_ptr<LayerLane>& lane : scene.lanes)
         for (const std::shared_ptr<Object>& object : lane->objects)
@@ -109,8 +111,7 @@ bool SceneCommands::createScene(SceneSettings values, std::int32_t referenceId) 
     Scene& scene = *edit_.currentScene;
     values.applyTo(scene, true);
     SceneList::moveSceneBefore(edit_.project, scene, referenceScene(referenceId).get());
-    System::Log::info("Edit::EditService::createScene", L"set current scnene (create) [%s](%d)", scene.name,
-                      logId(id));
+    System::Log::info("Edit::EditService::createScene", L"set current scnene (create) [%s](%d)", scene.name, logId(id));
     return true;
 }
 

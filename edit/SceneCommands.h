@@ -24,6 +24,7 @@ namespace Edit {
 
 class EditService;
 class Object;
+class Project;
 class Scene;
 
 class SceneCommands {
@@ -63,6 +64,8 @@ public:
 
     // Whether a scene holds no objects.
     static bool isEmptyScene(const Scene& scene);
+
+    Project& project() const;
 
 private:
     std::shared_ptr<Scene> referenceScene(std::int32_t referenceId) const;

@@ -57,6 +57,8 @@ void SceneList::removeScene(Project& project, std::uint32_t id) {
     if (id == 0 || id == project.displaySceneId) return;
     const auto found = project.scenes.find(id);
     if (found == project.scenes.end()) return;
+    // A scene made later may take this id; the copy command must not hand that one out as the copied scene.
+    if (project.copiedScene == found->second) project.copiedScene.reset();
     found->second->clear();
     project.scenes.erase(found);
 }

@@ -66,9 +66,11 @@ std::vector<ObjectEffectPair> SceneQuery::getSameEffects(const Scene& scene, con
     return result;
 }
 
-std::vector<ObjectEffectPair> SceneQuery::getSameKindObjects(const Scene& scene, const std::shared_ptr<Object>& object) {
+std::vector<ObjectEffectPair> SceneQuery::getSameKindObjects(const Scene& scene,
+                                                             const std::shared_ptr<Object>& object) {
     std::vector<ObjectEffectPair> result;
-    if (scene.selection.objects.empty() || !object || object->effects.empty() || !object->effects.front()) return result;
+    if (scene.selection.objects.empty() || !object || object->effects.empty() || !object->effects.front())
+        return result;
     const Effect::EffectBase& first = *object->effects.front();
     for (const std::shared_ptr<Object>& selected : scene.selection.objects) {
         if (!selected || selected == object || selected->effects.empty() || !selected->effects.front()) continue;

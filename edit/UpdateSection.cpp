@@ -104,11 +104,11 @@ UpdateSection::~UpdateSection() noexcept(false) {
                 events->callListeners(events->changeFocusObjectHandlers, focus);
             });
         if (notifyCursorFrame)
-            runStep(failure, [&] {
-                events->callListeners(events->changeFrameHandlers, scene ? scene->getCursorFrame() : 0);
-            });
+            runStep(failure,
+                    [&] { events->callListeners(events->changeFrameHandlers, scene ? scene->getCursorFrame() : 0); });
         if (notifyCursorLayer)
-            runStep(failure, [&] { events->callListeners(events->changeLayerHandlers, scene ? scene->cursorLayer : 0); });
+            runStep(failure,
+                    [&] { events->callListeners(events->changeLayerHandlers, scene ? scene->cursorLayer : 0); });
     }
 
     targetObject.reset();

@@ -32,10 +32,11 @@ cbuffer Constant : register(b0) {
 
 // The mean stored depth and squared depth around uv, filtered with (1, 4, 6, 4, 1)² / 256 over the texel
 // offsets -2 to 2 (immediate offsets, so that the maps need no size query).
-#define MOBRIX_SHADOW_ROW(j, weight)                                                                        \
-    sum += (map.Sample(sampler0, uv, int2(-2, j)) + 4 * map.Sample(sampler0, uv, int2(-1, j)) +                 \
-            6 * map.Sample(sampler0, uv, int2(0, j)) + 4 * map.Sample(sampler0, uv, int2(1, j)) +               \
-            map.Sample(sampler0, uv, int2(2, j))) * weight
+#define MOBRIX_SHADOW_ROW(j, weight)                                                               \
+    sum += (map.Sample(sampler0, uv, int2(-2, j)) + 4 * map.Sample(sampler0, uv, int2(-1, j)) +    \
+            6 * map.Sample(sampler0, uv, int2(0, j)) + 4 * map.Sample(sampler0, uv, int2(1, j)) +  \
+            map.Sample(sampler0, uv, int2(2, j))) *                                                \
+           weight
 
 float2 shadowMoments(Texture2D<float2> map, float2 uv) {
     float2 sum = float2(0, 0);

@@ -204,12 +204,13 @@ HResult Device::createTexture2D(const Texture2DDesc& desc, const SubresourceData
         texture->stagingPitch_ = (desc.width * info->bytesPerPixel + kStagingPitchAlignment - 1) /
                                  kStagingPitchAlignment * kStagingPitchAlignment;
         try {
-            texture->staging_.assign(static_cast<std::size_t>(texture->stagingPitch_) * desc.height, 0);
+            texture->stagingSize_ = static_cast<std::size_t>(texture->stagingPitch_) * desc.height;
+            texture->staging_.reset(new std::uint8_t[texture->stagingSize_]);
         } catch (const std::bad_alloc&) {
             return fail(E_OUTOFMEMORY, "no memory for a staging texture");
         }
         if (initialData && initialData->data) {
-            Detail::copyRows(texture->staging_.data(), texture->stagingPitch_,
+            Detail::copyRows(texture->staging_.get(), texture->stagingPitch_,
                              static_cast<const std::uint8_t*>(initialData->data), initialData->rowPitch,
                              desc.width * info->bytesPerPixel, desc.height);
         }

@@ -696,16 +696,15 @@ void DeviceContext::copySubresourceRegion(const std::shared_ptr<Resource>& targe
                            static_cast<GLsizei>(w), static_cast<GLsizei>(h), 1);
     } else if (!t->name_ && s->name_) {
         Detail::readRows(*si, s->name_, b.left, b.top, w, h,
-                         t->staging_.data() + static_cast<std::size_t>(y) * t->stagingPitch_ + x * bpp,
+                         t->staging_.get() + static_cast<std::size_t>(y) * t->stagingPitch_ + x * bpp,
                          t->stagingPitch_);
     } else if (t->name_ && !s->name_) {
         Detail::uploadRows(*ti, t->name_, x, y, w, h,
-                           s->staging_.data() + static_cast<std::size_t>(b.top) * s->stagingPitch_ + b.left * bpp,
+                           s->staging_.get() + static_cast<std::size_t>(b.top) * s->stagingPitch_ + b.left * bpp,
                            s->stagingPitch_);
     } else {
-        Detail::copyRows(t->staging_.data() + static_cast<std::size_t>(y) * t->stagingPitch_ + x * bpp,
-                         t->stagingPitch_,
-                         s->staging_.data() + static_cast<std::size_t>(b.top) * s->stagingPitch_ + b.left * bpp,
+        Detail::copyRows(t->staging_.get() + static_cast<std::size_t>(y) * t->stagingPitch_ + x * bpp, t->stagingPitch_,
+                         s->staging_.get() + static_cast<std::size_t>(b.top) * s->stagingPitch_ + b.left * bpp,
                          s->stagingPitch_, w * bpp, h);
     }
 }
@@ -741,7 +740,7 @@ void DeviceContext::updateSubresource(const std::shared_ptr<Resource>& resource,
         return;
     if (!t->name_) {
         Detail::copyRows(
-            t->staging_.data() + static_cast<std::size_t>(b.top) * t->stagingPitch_ + b.left * info->bytesPerPixel,
+            t->staging_.get() + static_cast<std::size_t>(b.top) * t->stagingPitch_ + b.left * info->bytesPerPixel,
             t->stagingPitch_, static_cast<const std::uint8_t*>(data), rowPitch,
             (b.right - b.left) * info->bytesPerPixel, b.bottom - b.top);
         return;
@@ -760,9 +759,9 @@ HResult DeviceContext::map(const std::shared_ptr<Resource>& resource, std::uint3
         if (wantsRead && !(t->desc_.cpuAccessFlags & CpuAccess::Read)) return E_INVALIDARG;
         // Reading what the GPU wrote: the copy into the staging texture has already waited for it.
         t->mapped_ = true;
-        mapped->data = t->staging_.data();
+        mapped->data = t->staging_.get();
         mapped->rowPitch = t->stagingPitch_;
-        mapped->depthPitch = static_cast<std::uint32_t>(t->staging_.size());
+        mapped->depthPitch = static_cast<std::uint32_t>(t->stagingSize_);
         return S_OK;
     }
     Buffer* b = bufferOf(resource);

@@ -64,8 +64,11 @@ private:
         : Resource(std::move(manager), Dimension::Texture2D), desc_(desc) {}
 
     Texture2DDesc desc_;
-    std::uint32_t name_ = 0;             // GL texture; 0 for a staging texture
-    std::vector<std::uint8_t> staging_;  // the CPU copy of a staging texture
+    std::uint32_t name_ = 0;  // GL texture; 0 for a staging texture
+    // The memory of a staging texture; left uninitialised, as a staging texture's contents are until
+    // something is copied in (read-backs fill it whole, so no time goes into clearing it first).
+    std::unique_ptr<std::uint8_t[]> staging_;
+    std::size_t stagingSize_ = 0;
     std::uint32_t stagingPitch_ = 0;
     bool mapped_ = false;
 };

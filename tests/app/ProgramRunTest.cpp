@@ -167,11 +167,15 @@ TEST_F(ProgramRunTest, StartsLogsAndShutsDownInOrderOnSigterm) {
 
     System::IniFile ini;
     ini.loadFile(System::utf8ToWide((dataFolder() / "mobrix2.ini").string()), false, false);
-    for (const char* section : {"Edit", "Logger", "Translate", "Window", "Direct3D"})
+    for (const char* section : {"Edit", "Logger", "Translate", "Window", "Direct3D", "Undo"})
         EXPECT_TRUE(ini.hasSection(section)) << section;
     EXPECT_EQ(ini.getSection("Logger").findValue("FileLogLevel").text, "2");
     EXPECT_EQ(ini.getSection("Logger").size(), 5u);
-    EXPECT_EQ(ini.getSection("Edit").size(), 16u);
+    EXPECT_EQ(ini.getSection("Undo").findValue("UndoMax").text, "100");
+    // "Edit" is shared: the project defaults of the settings service and the edit service's options each
+    // write their own keys into it.
+    for (const char* key : {"ProjectWidth", "DragAutoScrollRatio", "EditResume", "AutoBackupInterval"})
+        EXPECT_FALSE(ini.getSection("Edit").findValue(key).text.empty()) << key;
     EXPECT_EQ(ini.getSection("Translate").findValue("Language").text, "");
 }
 

@@ -59,14 +59,18 @@ protected:
     EditSections() {
         edit().addSettingRefresh(&window);
         auto& events = services.eventService();
-        events.addListener(events.updateObjectHandlers, &listener,
-                           [this](std::shared_ptr<Edit::Object>& o) { note(o ? "objectUpdated(target)" : "objectUpdated"); });
+        events.addListener(events.updateObjectHandlers, &listener, [this](std::shared_ptr<Edit::Object>& o) {
+            note(o ? "objectUpdated(target)" : "objectUpdated");
+        });
         events.addListener(events.updateLayerHandlers, &listener, [this] { note("layerUpdated"); });
-        events.addListener(events.changeSceneHandlers, &listener, [this](int id) { note("sceneChanged " + std::to_string(id)); });
+        events.addListener(events.changeSceneHandlers, &listener,
+                           [this](int id) { note("sceneChanged " + std::to_string(id)); });
         events.addListener(events.changeFocusObjectHandlers, &listener,
                            [this](std::shared_ptr<Edit::Object>& o) { note(o ? "focus(object)" : "focus(none)"); });
-        events.addListener(events.changeFrameHandlers, &listener, [this](int f) { note("frame " + std::to_string(f)); });
-        events.addListener(events.changeLayerHandlers, &listener, [this](int l) { note("layer " + std::to_string(l)); });
+        events.addListener(events.changeFrameHandlers, &listener,
+                           [this](int f) { note("frame " + std::to_string(f)); });
+        events.addListener(events.changeLayerHandlers, &listener,
+                           [this](int l) { note("layer " + std::to_string(l)); });
     }
     ~EditSections() override { edit().removeSettingRefresh(&window); }
 
@@ -79,9 +83,7 @@ protected:
         edit().editLock.unlock();
         return true;
     }
-    void note(const std::string& what) {
-        log.push_back(what + (lockFree() ? "" : " [locked]"));
-    }
+    void note(const std::string& what) { log.push_back(what + (lockFree() ? "" : " [locked]")); }
 
     EditTest::TestRegistry registry;
     EditTest::Services services;
@@ -122,10 +124,10 @@ TEST_F(EditSections, ClosingRunsLanesUndoUnlockWindowsEventsInThisOrder) {
         scene().cursorFrame = 3;
         scene().cursorLayer = 2;
     }
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       "commit, lanes updated [locked]", "resetSettingSection", "rebuildSetting",
-                       "refreshTimeSetting(target)", "refreshColorSetting", "refreshTextSetting",
-                       "objectUpdated(target)", "layerUpdated", "sceneChanged 7", "focus(none)", "frame 3", "layer 2"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"commit, lanes updated [locked]", "resetSettingSection", "rebuildSetting",
+                                             "refreshTimeSetting(target)", "refreshColorSetting", "refreshTextSetting",
+                                             "objectUpdated(target)", "layerUpdated", "sceneChanged 7", "focus(none)",
+                                             "frame 3", "layer 2"}));
     EXPECT_EQ(Edit::heldSectionCount(), 0);
     EXPECT_EQ(scene().undoHistory.steps.size(), 1u);
 }
@@ -228,7 +230,10 @@ TEST_F(EditSections, HandlersMayOpenSectionsOfTheirOwn) {
     auto& events = services.eventService();
     int opened = 0;
     events.addListener(events.updateObjectHandlers, &listener, [&](std::shared_ptr<Edit::Object>&) {
-        { Edit::EditReadSection read = edit().beginReadSection(); EXPECT_EQ(read.scene, edit().currentScene); }
+        {
+            Edit::EditReadSection read = edit().beginReadSection();
+            EXPECT_EQ(read.scene, edit().currentScene);
+        }
         UpdateSection inner = open();
         inner.notifyLayerUpdated = 1;
         ++opened;

@@ -32,7 +32,7 @@
 namespace EditTest {
 
 // What a test effect class is: its key, kind and media bytes and which items it declares.
-struct EffectSpec {
+struct EffectDeclaration {
     const wchar_t* name = L"";
     std::uint8_t kind = Effect::EffectBase::kFilter;
     std::uint8_t media = Effect::EffectBase::kVideo;
@@ -45,17 +45,19 @@ struct EffectSpec {
 // An effect with a number item "X" (and optionally a layer range and a text), nothing rendered.
 class TestEffect : public Effect::EffectBase {
 public:
-    explicit TestEffect(EffectSpec spec) : spec_(spec) {
-        name = spec.name;
-        kind = spec.kind;
-        media = spec.media;
-        subMedia = spec.subMedia;
+    explicit TestEffect(EffectDeclaration declaration) : declaration_(declaration) {
+        name = declaration.name;
+        kind = declaration.kind;
+        media = declaration.media;
+        subMedia = declaration.subMedia;
         x = std::make_unique<Effect::EffectItemNumber>(items, L"X", 0.0, -100000.0, 100000.0, 0.1);
-        if (spec.layerRange) range = std::make_unique<Effect::EffectItemLayerRange>(items, L"レイヤー数");
-        if (spec.text) text = std::make_unique<Effect::EffectItemText>(items, L"テキスト");
+        if (declaration.layerRange) range = std::make_unique<Effect::EffectItemLayerRange>(items, L"レイヤー数");
+        if (declaration.text) text = std::make_unique<Effect::EffectItemText>(items, L"テキスト");
     }
-    std::shared_ptr<Effect::EffectBase> newInstance() const override { return std::make_shared<TestEffect>(spec_); }
-    const Effect::EffectDefine* getDefaultInputEffect() const override { return spec_.defaultInput; }
+    std::shared_ptr<Effect::EffectBase> newInstance() const override {
+        return std::make_shared<TestEffect>(declaration_);
+    }
+    const Effect::EffectDefine* getDefaultInputEffect() const override { return declaration_.defaultInput; }
     Effect::EffectItemInteger* getLayerRange() override {
         if (range) return range.get();
         return Effect::EffectBase::getLayerRange();
@@ -66,7 +68,7 @@ public:
     std::unique_ptr<Effect::EffectItemText> text;
 
 private:
-    EffectSpec spec_;
+    EffectDeclaration declaration_;
 };
 
 inline TestEffect& as(const std::shared_ptr<Effect::EffectBase>& effect) { return dynamic_cast<TestEffect&>(*effect); }
@@ -76,8 +78,8 @@ class TestRegistry : public Edit::EffectRegistry {
 public:
     struct Entry {
         std::shared_ptr<TestEffect> prototype;
-        std::wstring output;                       // the output its default file names, empty: by media
-        std::shared_ptr<TestEffect> outputDefault; // the values that file gives the output
+        std::wstring output;                        // the output its default file names, empty: by media
+        std::shared_ptr<TestEffect> outputDefault;  // the values that file gives the output
         int defaultLoads = 0;
     };
 
@@ -109,10 +111,10 @@ public:
         if (Edit::EffectRegistry::instance() == this) Edit::EffectRegistry::setInstance(nullptr);
     }
 
-    void add(EffectSpec spec) {
+    void add(EffectDeclaration declaration) {
         auto entry = std::make_unique<Entry>();
-        entry->prototype = std::make_shared<TestEffect>(spec);
-        entries_[spec.name] = std::move(entry);
+        entry->prototype = std::make_shared<TestEffect>(declaration);
+        entries_[declaration.name] = std::move(entry);
     }
     Entry& entry(const std::wstring& name) { return *entries_.at(name); }
     const Effect::EffectDefine& handle(const std::wstring& name) {
@@ -128,15 +130,20 @@ public:
         const Entry& in = of(input);
         if (!in.output.empty()) return findEffect(in.output);
         switch (in.prototype->media) {
-            case Effect::EffectBase::kVideoAudio: return findEffect(L"映像再生");
-            case Effect::EffectBase::kAudio: return findEffect(L"音声再生");
-            case Effect::EffectBase::kVideo: return findEffect(L"標準描画");
+            case Effect::EffectBase::kVideoAudio:
+                return findEffect(L"映像再生");
+            case Effect::EffectBase::kAudio:
+                return findEffect(L"音声再生");
+            case Effect::EffectBase::kVideo:
+                return findEffect(L"標準描画");
             default:
                 throw System::Exception::fromMessage("Effect::EffectService::getOutputEffect",
                                                      "invalid input effect type.", nullptr);
         }
     }
-    const Effect::EffectBase& getPrototype(const Effect::EffectDefine& define) override { return *of(define).prototype; }
+    const Effect::EffectBase& getPrototype(const Effect::EffectDefine& define) override {
+        return *of(define).prototype;
+    }
     std::shared_ptr<Effect::EffectBase> createEffect(const Effect::EffectDefine& define) override {
         return of(define).prototype->newInstance();
     }

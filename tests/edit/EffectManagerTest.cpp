@@ -3,13 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "EditTestSupport.h"
 #include "edit/EffectManager.h"
+#include "edit/EffectServiceRegistry.h"
+#include "effect/EffectService.h"
+#include "support/TempDir.h"
+#include "system/Config.h"
+#include "system/FileName.h"
 
 namespace {
 
-using Effect::EffectBase;
 using Edit::Object;
+using Effect::EffectBase;
 
 class EffectLists : public ::testing::Test {
 protected:
@@ -38,8 +46,8 @@ TEST_F(EffectLists, FittingRelationsDifferOnlyInWhereZeroMeansAny) {
         bool setting, keeping;
     };
     const Case cases[] = {
-        {0, 5, false, true}, {1, 5, false, false}, {5, 0, true, false}, {5, 1, false, false}, {2, 2, true, true},
-        {1, 0, true, false}, {0, 1, false, true},  {1, 3, true, true},  {2, 3, true, true},  {1, 2, false, false},
+        {0, 5, false, true}, {1, 5, false, false}, {5, 0, true, false},  {5, 1, false, false}, {2, 2, true, true},
+        {1, 0, true, false}, {0, 1, false, true},  {1, 3, true, true},   {2, 3, true, true},   {1, 2, false, false},
         {3, 1, true, true},  {3, 2, true, true},   {3, 4, false, false}, {4, 1, false, false}, {4, 4, true, true},
         {0, 0, true, true},  {6, 1, false, false},
     };
@@ -65,7 +73,8 @@ TEST_F(EffectLists, AnInputBringsItsOutputWithDefaultValues) {
 
     // The output values an input's default file carries win over the output's own defaults.
     Object other;
-    auto carried = std::make_shared<EditTest::TestEffect>(EditTest::EffectSpec{L"標準描画", EffectBase::kOutput});
+    auto carried =
+        std::make_shared<EditTest::TestEffect>(EditTest::EffectDeclaration{L"標準描画", EffectBase::kOutput});
     carried->x->setValue(99.0, 0);
     registry.entry(L"図形").outputDefault = carried;
     other.setEffectByName(L"図形");
@@ -169,7 +178,8 @@ TEST_F(EffectLists, RemovingAndReordering) {
     EXPECT_EQ(object.effects[3], f3);
     object.moveEffectDown(f3);
     object.moveEffectBefore(f3, f1);
-    EXPECT_EQ(object.effects, (std::vector<Edit::EffectManager::EffectPtr>{object.effects[0], object.effects[1], f3, f1, f2}));
+    EXPECT_EQ(object.effects,
+              (std::vector<Edit::EffectManager::EffectPtr>{object.effects[0], object.effects[1], f3, f1, f2}));
     object.moveEffectBefore(f1, f3);
     EXPECT_EQ(object.effects[3], f1) << "only the last effect moves";
     object.removeEffect(f1);
@@ -210,7 +220,8 @@ TEST_F(EffectLists, CopiesShareNothingAndResetGivesTheDefaults) {
     registry.entry(L"ぼかし").prototype->x->setValue(7.0, 0);
     object.resetEffectDefault(object.effects[2]);
     EXPECT_EQ(EditTest::as(object.effects[2]).x->pointValue(0), 7.0);
-    auto carried = std::make_shared<EditTest::TestEffect>(EditTest::EffectSpec{L"標準描画", EffectBase::kOutput});
+    auto carried =
+        std::make_shared<EditTest::TestEffect>(EditTest::EffectDeclaration{L"標準描画", EffectBase::kOutput});
     carried->x->setValue(5.0, 0);
     registry.entry(L"画像ファイル").outputDefault = carried;
     object.resetEffectDefault(object.effects[1]);
@@ -233,10 +244,16 @@ TEST_F(EffectLists, ObjectTypes) {
         std::int32_t type;
     };
     const Case cases[] = {
-        {{L"画像ファイル"}, 1},       {{L"音声ファイル"}, 2},         {{L"動画ファイル"}, 3},
-        {{L"フィルタオブジェクト", L"ぼかし"}, 4}, {{L"フィルタオブジェクト", L"音量"}, 5},
-        {{L"フィルタオブジェクト"}, 6}, {{L"ぼかし"}, 7},             {{L"音量"}, 8},
-        {{L"反転"}, 9},             {{L"グループ制御"}, 10},
+        {{L"画像ファイル"}, 1},
+        {{L"音声ファイル"}, 2},
+        {{L"動画ファイル"}, 3},
+        {{L"フィルタオブジェクト", L"ぼかし"}, 4},
+        {{L"フィルタオブジェクト", L"音量"}, 5},
+        {{L"フィルタオブジェクト"}, 6},
+        {{L"ぼかし"}, 7},
+        {{L"音量"}, 8},
+        {{L"反転"}, 9},
+        {{L"グループ制御"}, 10},
     };
     for (const Case& c : cases) {
         Object typed;
@@ -257,6 +274,64 @@ TEST_F(EffectLists, PlacementEffect) {
     EXPECT_EQ(control.getPlacementEffect(), control.effects[0]);
     EXPECT_EQ(Object().getPlacementEffect(), nullptr);
     EXPECT_NE(object.getMoveEffect<EditTest::TestEffect>(), nullptr);
+}
+
+// The program's registry service behind the effect lists.
+class WithEffectService : public ::testing::Test {
+protected:
+    static void movements(Effect::EffectService& service) { service.registerBuiltinMovements(); }
+    static void effects(Effect::EffectService& service) {
+        using E = Effect::EffectBase;
+        for (EditTest::EffectDeclaration declaration :
+             {EditTest::EffectDeclaration{L"画像ファイル", E::kInput},
+              EditTest::EffectDeclaration{L"標準描画", E::kOutput}, EditTest::EffectDeclaration{L"ぼかし", E::kFilter}})
+            service.registerEffect(
+                [declaration] { return std::shared_ptr<E>(std::make_shared<EditTest::TestEffect>(declaration)); },
+                "class EditTest::TestEffect");
+    }
+    void SetUp() override {
+        std::filesystem::create_directories(dir.path() / "data");
+        System::FileName::initializeVariableList(dir.path().wstring(), (dir.path() / "data").wstring());
+        Effect::EffectService::setCatalogue({&movements, &effects});
+        config.emplace();
+        service.emplace();
+    }
+    void TearDown() override {
+        service.reset();
+        config.reset();
+        Effect::EffectService::setCatalogue({});
+        System::FileName::clearVariableList();
+    }
+
+    ::Test::TempDir dir;
+    std::optional<System::Config::DocumentReference> config;
+    std::optional<Effect::EffectService> service;
+};
+
+TEST_F(WithEffectService, AnswersTheEffectLists) {
+    ASSERT_EQ(Edit::EffectRegistry::instance(), nullptr);
+    {
+        Edit::EffectServiceRegistry registry(*service);
+        EXPECT_EQ(Edit::EffectRegistry::instance(), &registry);
+        Object object;
+        object.setEffectByName(L"画像ファイル");
+        object.setEffectByName(L"ぼかし");
+        ASSERT_EQ(object.effects.size(), 3u);
+        EXPECT_EQ(object.effects[1]->name, std::wstring(L"標準描画")) << "the output chosen by the input's media";
+        EXPECT_TRUE(service->findEffect(L"ぼかし").isDefineOf(*object.effects[2]));
+        EXPECT_THROW(object.setEffectByName(L"無い効果"), std::exception);
+    }
+    EXPECT_EQ(Edit::EffectRegistry::instance(), nullptr);
+}
+
+TEST_F(WithEffectService, TheEditServiceInstallsItWhileItExists) {
+    {
+        EditTest::Services services;
+        ASSERT_NE(Edit::EffectRegistry::instance(), nullptr);
+        const auto object = services.scene().createObject(L"画像ファイル", 0, 0, 10);
+        EXPECT_EQ(object->effects.size(), 2u);
+    }
+    EXPECT_EQ(Edit::EffectRegistry::instance(), nullptr);
 }
 
 }  // namespace

@@ -65,6 +65,35 @@ TEST_F(Lanes, NewObjectsAreFoundOnlyOnceTheLaneIsOrdered) {
     EXPECT_EQ(manager.lastUsedLayer, 0);
 }
 
+TEST_F(Lanes, ChangedObjectsAreSortedBackIntoPlace) {
+    std::vector<ObjectPtr> objects;
+    for (std::int32_t i = 0; i < 40; ++i) objects.push_back(place(0, i * 10, i * 10 + 5));
+    manager.updateLayerLanes();
+    // One object moved through the manager: only it is put back in place.
+    manager.updateObjectFrameSection(*objects[3], 1000, 1005);
+    manager.updateLayerLanes();
+    EXPECT_EQ(manager.getLayerLane(0).objects.back(), objects[3]);
+    EXPECT_EQ(manager.length, 1005);
+    // Changes made directly and announced with the lane's flag get the whole sort.
+    objects[0]->start = 2000;
+    objects[0]->end = 2001;
+    manager.findLayerLane(0)->orderDirty = 1;
+    manager.updateLayerLanes();
+    EXPECT_EQ(manager.getLayerLane(0).objects.back(), objects[0]);
+    EXPECT_EQ(manager.length, 2001);
+    // Many changes at once.
+    for (std::int32_t i = 1; i < 40; ++i) {
+        if (i == 3) continue;
+        manager.updateObjectFrameSection(*objects[static_cast<std::size_t>(i)], 5000 - i * 10, 5000 - i * 10 + 5);
+    }
+    manager.updateLayerLanes();
+    const auto& lane = manager.getLayerLane(0).objects;
+    EXPECT_TRUE(std::is_sorted(lane.begin(), lane.end(),
+                               [](const ObjectPtr& a, const ObjectPtr& b) { return a->start < b->start; }));
+    EXPECT_EQ(lane.size(), 40u);
+    EXPECT_EQ(manager.length, 4995);
+}
+
 TEST_F(Lanes, LaneSearches) {
     place(0, 0, 9);
     place(0, 20, 29);
@@ -245,7 +274,9 @@ TEST_F(Lanes, ControlRangesReachTheLayersBelow) {
     };
     const auto reached = [&](std::int32_t layer, std::int32_t from, std::int32_t to) {
         std::vector<Met> met;
-        manager.forEachControlRange(layer, from, to, [&](std::int32_t s, std::int32_t e, bool l) { met.push_back({s, e, l}); });
+        manager.forEachControlRange(layer, from, to, [&](std::int32_t s, std::int32_t e, bool l) {
+            met.push_back({s, e, l});
+        });
         return met;
     };
     EXPECT_EQ(reached(5, 150, 150), (std::vector<Met>{{100, 200, false}}));

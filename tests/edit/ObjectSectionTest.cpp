@@ -46,9 +46,8 @@ TEST_F(ObjectSections, FindAndInsertTests) {
         bool canAdd;
     };
     const Case cases[] = {
-        {-5, 0, false, true}, {0, 0, false, true}, {29, 0, true, true}, {30, 1, false, true},
-        {31, 1, true, true},  {59, 1, true, true}, {60, 2, false, true}, {98, 2, true, true},
-        {99, 2, false, true}, {150, 2, false, true},
+        {-5, 0, false, true}, {0, 0, false, true},  {29, 0, true, true}, {30, 1, false, true}, {31, 1, true, true},
+        {59, 1, true, true},  {60, 2, false, true}, {98, 2, true, true}, {99, 2, false, true}, {150, 2, false, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(object->findSection(c.frame), c.section) << c.frame;
@@ -92,11 +91,7 @@ TEST_F(ObjectSections, SplitKeepsThePointsOfEachSide) {
         std::vector<std::int32_t> rightPoints;  // frames
     };
     const Case cases[] = {
-        {50, {30}, {60}},
-        {31, {}, {60}},
-        {30, {}, {60}},
-        {61, {30}, {}},
-        {99, {30, 60}, {}},
+        {50, {30}, {60}}, {31, {}, {60}}, {30, {}, {60}}, {61, {30}, {}}, {99, {30, 60}, {}},
     };
     for (const Case& c : cases) {
         const ObjectPtr object = make(0, 99, {30, 60}, {0, 30, 60, 99});
@@ -154,19 +149,61 @@ TEST_F(ObjectSections, LengthChanges) {
         {"object to 50 frames", 0, 99, {50}, [](M& m, Object& o) { m.setObjectLength(o, 50); }, 0, 49, {24}},
         {"object to 1 frame", 0, 99, {}, [](M& m, Object& o) { m.setObjectLength(o, 1); }, 0, 1, {}},
         {"object to 200 frames", 0, 99, {30}, [](M& m, Object& o) { m.setObjectLength(o, 200); }, 0, 199, {60}},
-        {"object kept to its points", 0, 99, {10, 20, 30}, [](M& m, Object& o) { m.setObjectLength(o, 2); }, 0, 4, {1, 2, 3}},
+        {"object kept to its points",
+         0,
+         99,
+         {10, 20, 30},
+         [](M& m, Object& o) { m.setObjectLength(o, 2); },
+         0,
+         4,
+         {1, 2, 3}},
         {"section 0 to 40", 0, 99, {30}, [](M& m, Object& o) { m.setSectionLength(o, 0, 40, false); }, 0, 109, {40}},
-        {"section 0 to 20 keeping the end", 0, 99, {30}, [](M& m, Object& o) { m.setSectionLength(o, 0, 20, true); }, 10, 99, {30}},
+        {"section 0 to 20 keeping the end",
+         0,
+         99,
+         {30},
+         [](M& m, Object& o) { m.setSectionLength(o, 0, 20, true); },
+         10,
+         99,
+         {30}},
         {"section 1 to 10", 0, 99, {30}, [](M& m, Object& o) { m.setSectionLength(o, 1, 10, false); }, 0, 40, {30}},
         {"section to 0 stays 1", 0, 99, {30}, [](M& m, Object& o) { m.setSectionLength(o, 0, 0, false); }, 0, 70, {1}},
-        {"section beyond the points", 0, 99, {30}, [](M& m, Object& o) { m.setSectionLength(o, 2, 5, false); }, 0, 99, {30}},
-        {"refit to the same length", 0, 99, {30, 60}, [](M& m, Object& o) { m.updateObjectFrameSection(o, 10, 109); }, 10, 109, {40, 70}},
-        {"refit to half", 0, 99, {30, 60}, [](M& m, Object& o) { m.updateObjectFrameSection(o, 0, 49); }, 0, 49, {14, 29}},
+        {"section beyond the points",
+         0,
+         99,
+         {30},
+         [](M& m, Object& o) { m.setSectionLength(o, 2, 5, false); },
+         0,
+         99,
+         {30}},
+        {"refit to the same length",
+         0,
+         99,
+         {30, 60},
+         [](M& m, Object& o) { m.updateObjectFrameSection(o, 10, 109); },
+         10,
+         109,
+         {40, 70}},
+        {"refit to half",
+         0,
+         99,
+         {30, 60},
+         [](M& m, Object& o) { m.updateObjectFrameSection(o, 0, 49); },
+         0,
+         49,
+         {14, 29}},
         {"fit growing the end", 0, 9, {}, [](M& m, Object& o) { m.fitObjectLength(o, 31, false); }, 0, 30, {}},
         {"fit growing the start", 50, 59, {}, [](M& m, Object& o) { m.fitObjectLength(o, 21, true); }, 39, 59, {}},
         {"fit shrinking the end", 0, 99, {}, [](M& m, Object& o) { m.fitObjectLength(o, 10, false); }, 0, 9, {}},
         {"fit shrinking the start", 0, 99, {}, [](M& m, Object& o) { m.fitObjectLength(o, 0, true); }, 99, 99, {}},
-        {"fit leaves objects with points", 0, 99, {50}, [](M& m, Object& o) { m.fitObjectLength(o, 10, false); }, 0, 99, {50}},
+        {"fit leaves objects with points",
+         0,
+         99,
+         {50},
+         [](M& m, Object& o) { m.fitObjectLength(o, 10, false); },
+         0,
+         99,
+         {50}},
     };
     for (const Case& c : cases) {
         Edit::LayerObjectManager own;
@@ -222,7 +259,7 @@ TEST_F(ObjectSections, SectionTimeOfAFrame) {
         double position;
     };
     const Case cases[] = {
-        {100, 0, 0, 30, 0.0}, {129, 0, 29, 30, 29.0 / 99}, {130, 1, 0, 30, 30.0 / 99},
+        {100, 0, 0, 30, 0.0},        {129, 0, 29, 30, 29.0 / 99}, {130, 1, 0, 30, 30.0 / 99},
         {170, 2, 10, 39, 70.0 / 99}, {199, 2, 39, 39, 1.0},
     };
     for (const Case& c : cases) {

@@ -134,7 +134,7 @@ TEST(FrameZoom, StepsAlongTheLevels) {
         std::int32_t expected;
     };
     const Case cases[] = {
-        {1200, 1, 1500}, {1200, -1, 750}, {1000, 1, 1500}, {1000, -1, 750}, {100000, 1, 100000},
+        {1200, 1, 1500}, {1200, -1, 750}, {1000, 1, 1500}, {1000, -1, 750},     {100000, 1, 100000},
         {20, -1, 20},    {10, 1, 20},     {10, 0, 20},     {200000, 0, 100000}, {20, 100, 100000},
     };
     for (const Case& c : cases) {
@@ -182,7 +182,8 @@ TEST(SelectIf, KeepsOrderOfMatchingElements) {
     Edit::Project project;
     std::vector<std::shared_ptr<Edit::Scene>> list;
     for (std::uint32_t id : {0u, 4u, 2u, 7u}) list.push_back(project.findOrCreateScene(id));
-    const auto picked = Edit::selectIf(list, [](const std::shared_ptr<Edit::Scene>& s) { return s->id != 0 && s->id != 2; });
+    const auto picked =
+        Edit::selectIf(list, [](const std::shared_ptr<Edit::Scene>& s) { return s->id != 0 && s->id != 2; });
     ASSERT_EQ(picked.size(), 2u);
     EXPECT_EQ(picked[0]->id, 4u);
     EXPECT_EQ(picked[1]->id, 7u);
@@ -197,7 +198,7 @@ TEST(FrameRate, ConvertsThroughTheNamedRatesOrArithmetically) {
         std::int32_t rate;
         std::int32_t scale;
     };
-    const Case cases[] = {{29.97, 30000, 1001}, {59.94, 60000, 1001}, {30.0, 30, 1},
+    const Case cases[] = {{29.97, 30000, 1001}, {59.94, 60000, 1001},  {30.0, 30, 1},
                           {23.5, 235, 10},      {23.976, 23976, 1000}, {0.0, 0, 1}};
     for (const Case& c : cases) {
         const Edit::FrameRate rate = Edit::FrameRate::fromFps(c.fps, table);

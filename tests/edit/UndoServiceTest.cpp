@@ -25,7 +25,8 @@ class Undoing : public ::testing::Test {
 protected:
     Undoing() {
         auto& events = services.eventService();
-        events.addListener(events.changeModifiedHandlers, &listener, [this](bool value) { modifiedEvents.push_back(value); });
+        events.addListener(events.changeModifiedHandlers, &listener,
+                           [this](bool value) { modifiedEvents.push_back(value); });
         scene().ensureLayer(5);
     }
 
@@ -83,38 +84,50 @@ protected:
 TEST_F(Undoing, ObjectRecordsUndoAndRedo) {
     const ObjectPtr object = create(0, 0, 99);
     const ObjectPtr other = create(1, 0, 99);
-    expectUndoRedo([&](UpdateSection& s, Undo::UndoService& u) {
-        u.pushObjectUpdate(object);
-        scene().updateObjectFrameSection(*object, 200, 250);
-        scene().setObjectLayer(object, 2);
-        object->name = L"移動";
-        s.refreshLanes = 1;
-    }, "update");
-    expectUndoRedo([&](UpdateSection& s, Undo::UndoService& u) {
-        u.pushObjectDelete(object);
-        object->selected = 0;
-        scene().detachObject(*object);
-        s.refreshLanes = 1;
-    }, "delete");
-    expectUndoRedo([&](UpdateSection&, Undo::UndoService& u) {
-        u.pushObjectSection(other);
-        EditTest::setPoints(x(other), L"直線移動", {0, 10});
-        other->insertSection(40, nullptr);
-    }, "section points with the items' points");
-    expectUndoRedo([&](UpdateSection&, Undo::UndoService& u) {
-        auto group = std::make_shared<Edit::Group>();
-        u.pushObjectGroup(other);
-        other->joinGroup(group);
-    }, "group");
-    expectUndoRedo([&](UpdateSection&, Undo::UndoService& u) {
-        u.pushObjectEffect(other);
-        other->setEffectByName(L"ぼかし");
-    }, "effect list");
-    expectUndoRedo([&](UpdateSection&, Undo::UndoService& u) {
-        u.pushObjectFlag(other);
-        other->clipping = 1;
-        other->camera = 0;
-    }, "flags");
+    expectUndoRedo(
+        [&](UpdateSection& s, Undo::UndoService& u) {
+            u.pushObjectUpdate(object);
+            scene().updateObjectFrameSection(*object, 200, 250);
+            scene().setObjectLayer(object, 2);
+            object->name = L"移動";
+            s.refreshLanes = 1;
+        },
+        "update");
+    expectUndoRedo(
+        [&](UpdateSection& s, Undo::UndoService& u) {
+            u.pushObjectDelete(object);
+            object->selected = 0;
+            scene().detachObject(*object);
+            s.refreshLanes = 1;
+        },
+        "delete");
+    expectUndoRedo(
+        [&](UpdateSection&, Undo::UndoService& u) {
+            u.pushObjectSection(other);
+            EditTest::setPoints(x(other), L"直線移動", {0, 10});
+            other->insertSection(40, nullptr);
+        },
+        "section points with the items' points");
+    expectUndoRedo(
+        [&](UpdateSection&, Undo::UndoService& u) {
+            auto group = std::make_shared<Edit::Group>();
+            u.pushObjectGroup(other);
+            other->joinGroup(group);
+        },
+        "group");
+    expectUndoRedo(
+        [&](UpdateSection&, Undo::UndoService& u) {
+            u.pushObjectEffect(other);
+            other->setEffectByName(L"ぼかし");
+        },
+        "effect list");
+    expectUndoRedo(
+        [&](UpdateSection&, Undo::UndoService& u) {
+            u.pushObjectFlag(other);
+            other->clipping = 1;
+            other->camera = 0;
+        },
+        "flags");
     const ObjectPtr control = create(3, 0, 50);
     command([&](UpdateSection& s, Undo::UndoService& u) {
         u.pushObjectEffect(control);
@@ -123,12 +136,14 @@ TEST_F(Undoing, ObjectRecordsUndoAndRedo) {
         scene().markObjectChanged(*control);
         s.refreshLanes = 1;
     });
-    expectUndoRedo([&](UpdateSection& s, Undo::UndoService& u) {
-        u.pushObjectLayerRange(control);
-        EditTest::as(control->effects[0]).range->value = 2;
-        scene().markObjectChanged(*control);
-        s.refreshLanes = 1;
-    }, "layer range");
+    expectUndoRedo(
+        [&](UpdateSection& s, Undo::UndoService& u) {
+            u.pushObjectLayerRange(control);
+            EditTest::as(control->effects[0]).range->value = 2;
+            scene().markObjectChanged(*control);
+            s.refreshLanes = 1;
+        },
+        "layer range");
     EXPECT_EQ(scene().getLayerLane(3).controlRanges.at(0).layerCount, 2);
     undo().undo();
     EXPECT_EQ(scene().getLayerLane(3).controlRanges.at(0).layerCount, Edit::LayerLane::kAllLayers)
@@ -179,14 +194,16 @@ TEST_F(Undoing, SectionPointsOfAnUpdateRecordAreKeptOnlyWhenTheyMoved) {
         object->sections = {40};
         s.refreshLanes = 1;
     });
-    auto* moved = dynamic_cast<Undo::UndoItemTemplate<Edit::Object, Edit::ObjectUndoUpdate>*>(history().steps[0][0].get());
+    auto* moved =
+        dynamic_cast<Undo::UndoItemTemplate<Edit::Object, Edit::ObjectUndoUpdate>*>(history().steps[0][0].get());
     ASSERT_NE(moved, nullptr);
     EXPECT_NE(moved->before.sections, nullptr);
     command([&](UpdateSection&, Undo::UndoService& u) {
         u.pushObjectUpdate(object);
         object->name = L"名前";
     });
-    auto* renamed = dynamic_cast<Undo::UndoItemTemplate<Edit::Object, Edit::ObjectUndoUpdate>*>(history().steps[0][0].get());
+    auto* renamed =
+        dynamic_cast<Undo::UndoItemTemplate<Edit::Object, Edit::ObjectUndoUpdate>*>(history().steps[0][0].get());
     EXPECT_EQ(renamed->before.sections, nullptr) << "equal points are dropped";
     undo().undo();
     undo().undo();
@@ -203,8 +220,8 @@ TEST_F(Undoing, EffectRecordsKeepOnlyChangedItems) {
         x(object, 2).setValue(12.0, 0);
     });
     ASSERT_EQ(history().steps.front().size(), 1u) << "one record: the changed effect";
-    auto* record =
-        dynamic_cast<Undo::UndoItemTemplate<Effect::EffectBase, Effect::EffectUndoUpdate>*>(history().steps[0][0].get());
+    auto* record = dynamic_cast<Undo::UndoItemTemplate<Effect::EffectBase, Effect::EffectUndoUpdate>*>(
+        history().steps[0][0].get());
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->target, filter);
     EXPECT_NE(record->before.items[0], nullptr);
@@ -221,7 +238,8 @@ TEST_F(Undoing, EffectRecordsKeepOnlyChangedItems) {
         u.pushEffectUpdate(filter);
         filter->disable = 1;
     });
-    record = dynamic_cast<Undo::UndoItemTemplate<Effect::EffectBase, Effect::EffectUndoUpdate>*>(history().steps[0][0].get());
+    record = dynamic_cast<Undo::UndoItemTemplate<Effect::EffectBase, Effect::EffectUndoUpdate>*>(
+        history().steps[0][0].get());
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->before.items[0], nullptr);
     x(object, 2).setValue(4.0, 0);
@@ -232,7 +250,7 @@ TEST_F(Undoing, EffectRecordsKeepOnlyChangedItems) {
 
 TEST_F(Undoing, AChangedItemCountFailsClearly) {
     const ObjectPtr object = create(0, 0, 99);
-    auto effect = std::make_shared<EditTest::TestEffect>(EditTest::EffectSpec{L"ぼかし"});
+    auto effect = std::make_shared<EditTest::TestEffect>(EditTest::EffectDeclaration{L"ぼかし"});
     edit().beginEdit();
     try {
         UpdateSection section = edit().beginUpdateSection();
@@ -260,8 +278,8 @@ TEST_F(Undoing, TextUndoActsOnlyOnAStepOfThatText) {
         u.pushEffectUpdate(effect);
         text.text = L"Hello, brave world";
     });
-    auto* record =
-        dynamic_cast<Undo::UndoItemTemplate<Effect::EffectBase, Effect::EffectUndoUpdate>*>(history().steps[0][0].get());
+    auto* record = dynamic_cast<Undo::UndoItemTemplate<Effect::EffectBase, Effect::EffectUndoUpdate>*>(
+        history().steps[0][0].get());
     ASSERT_NE(record, nullptr);
     const auto& after = dynamic_cast<const Effect::EffectItemText&>(*record->after.items[1]);
     EXPECT_EQ(after.text, L"brave ") << "the copies keep only the changed middle";
@@ -283,39 +301,48 @@ TEST_F(Undoing, TextUndoActsOnlyOnAStepOfThatText) {
 TEST_F(Undoing, LayerRecordsUndoAndRedo) {
     for (std::int32_t layer = 0; layer < 3; ++layer) create(layer, 0, 10);
     const auto settings = scene().getLayerLane(1).layer;
-    expectUndoRedo([&](UpdateSection&, Undo::UndoService& u) {
-        u.pushLayerUpdate(settings);
-        settings->name = L"音楽";
-        settings->volume = 50.0f;
-        settings->lock = 1;
-    }, "settings");
+    expectUndoRedo(
+        [&](UpdateSection&, Undo::UndoService& u) {
+            u.pushLayerUpdate(settings);
+            settings->name = L"音楽";
+            settings->volume = 50.0f;
+            settings->lock = 1;
+        },
+        "settings");
     // The layer header's move: its record, captured before the move.
-    expectUndoRedo([&](UpdateSection& s, Undo::UndoService& u) {
-        auto record = std::make_unique<Undo::UndoItemTemplate<Edit::Layer, Edit::LayerUndoMove>>(settings);
-        record->captureBefore();
-        u.push(std::move(record));
-        scene().moveLayer(1, 2);
-        s.refreshLanes = 1;
-    }, "move");
+    expectUndoRedo(
+        [&](UpdateSection& s, Undo::UndoService& u) {
+            auto record = std::make_unique<Undo::UndoItemTemplate<Edit::Layer, Edit::LayerUndoMove>>(settings);
+            record->captureBefore();
+            u.push(std::move(record));
+            scene().moveLayer(1, 2);
+            s.refreshLanes = 1;
+        },
+        "move");
     // Inserting a layer (captured as not in the scene before).
-    expectUndoRedo([&](UpdateSection& s, Undo::UndoService& u) {
-        const auto inserted = scene().insertLayer(0, nullptr);
-        inserted->name = L"新規";
-        auto record = std::make_unique<Undo::UndoItemTemplate<Edit::Layer, Edit::LayerUndoCreateDelete>>(inserted);
-        record->before.index = -1;
-        u.push(std::move(record));
-        s.refreshLanes = 1;
-    }, "insert");
+    expectUndoRedo(
+        [&](UpdateSection& s, Undo::UndoService& u) {
+            const auto inserted = scene().insertLayer(0, nullptr);
+            inserted->name = L"新規";
+            auto record = std::make_unique<Undo::UndoItemTemplate<Edit::Layer, Edit::LayerUndoCreateDelete>>(inserted);
+            record->before.index = -1;
+            u.push(std::move(record));
+            s.refreshLanes = 1;
+        },
+        "insert");
     // Deleting a layer with its objects: the objects' records first, so that undo restores the layer first.
-    expectUndoRedo([&](UpdateSection& s, Undo::UndoService& u) {
-        const Edit::LayerLane& lane = scene().getLayerLane(1);
-        for (const auto& object : lane.objects) u.pushObjectDelete(object);
-        auto record = std::make_unique<Undo::UndoItemTemplate<Edit::Layer, Edit::LayerUndoCreateDelete>>(lane.layer);
-        record->captureBefore();
-        u.push(std::move(record));
-        scene().deleteLayer(1);
-        s.refreshLanes = 1;
-    }, "delete");
+    expectUndoRedo(
+        [&](UpdateSection& s, Undo::UndoService& u) {
+            const Edit::LayerLane& lane = scene().getLayerLane(1);
+            for (const auto& object : lane.objects) u.pushObjectDelete(object);
+            auto record =
+                std::make_unique<Undo::UndoItemTemplate<Edit::Layer, Edit::LayerUndoCreateDelete>>(lane.layer);
+            record->captureBefore();
+            u.push(std::move(record));
+            scene().deleteLayer(1);
+            s.refreshLanes = 1;
+        },
+        "delete");
 }
 
 TEST_F(Undoing, ColorSettingRecords) {
@@ -478,7 +505,9 @@ TEST_F(Undoing, ARandomSeriesUndoesToTheStartAndRedoesToTheEnd) {
                 });
                 break;
             }
-            case 3: rename(target, L"n" + std::to_wstring(n)); break;
+            case 3:
+                rename(target, L"n" + std::to_wstring(n));
+                break;
             case 4:
                 command([&](UpdateSection&, Undo::UndoService& u) {
                     for (const auto& effect : target->effects) u.pushEffectUpdate(effect);
@@ -501,7 +530,8 @@ TEST_F(Undoing, ARandomSeriesUndoesToTheStartAndRedoesToTheEnd) {
                 break;
             case 7:
                 command([&](UpdateSection&, Undo::UndoService& u) {
-                    const ObjectPtr partner = onTimeline[static_cast<std::size_t>(pick(static_cast<int>(onTimeline.size())))];
+                    const ObjectPtr partner =
+                        onTimeline[static_cast<std::size_t>(pick(static_cast<int>(onTimeline.size())))];
                     auto group = std::make_shared<Edit::Group>();
                     for (const auto& member : {target, partner}) {
                         u.pushObjectGroup(member);

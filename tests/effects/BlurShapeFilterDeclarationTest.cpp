@@ -6,8 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,7 +22,6 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSelect.h"
-#include "effect/EffectItemSources.h"
 #include "effect/EffectItemText.h"
 #include "effects/AngleClipFilter.h"
 #include "effects/BevelFilter.h"
@@ -37,6 +34,7 @@
 #include "effects/BorderFilter.h"
 #include "effects/ClipFilter.h"
 #include "effects/ColorShiftFilter.h"
+#include "effects/DeclarationTable.h"
 #include "effects/DiffusionFilter.h"
 #include "effects/DisplacementFilter.h"
 #include "effects/DropShadowFilter.h"
@@ -56,71 +54,31 @@
 #include "effects/RippleFilter.h"
 #include "effects/ScriptEdit.h"
 #include "effects/WipeFilter.h"
-#include "support/LogCapture.h"
-#include "system/IniFile.h"
 #include "system/Utf8.h"
 
 namespace {
 
 using Effect::EffectBase;
+using namespace DeclarationTest;
 
 // The figures and media types as the render resources and the media readers would offer them.
-class Sources : public Effect::EffectItemSources {
-public:
-    std::shared_ptr<const Effect::EffectItemSelect::SharedList> figureList() const override {
-        static const auto list = [] {
-            auto built = Effect::EffectItemSelect::SharedList::create();
-            const wchar_t* names[] = {L"背景", L"円", L"四角形", L"三角形", L"五角形", L"六角形", L"星型", L"ハート"};
-            for (int i = 0; i < 8; ++i) built->add(i, names[i]);
-            built->add(8, L"雲");  // an SVG figure of %Figure%
-            return built;
-        }();
-        return list;
-    }
-    std::wstring mediaFileFilter() const override {
-        static const wchar_t filter[] = L"ImageFile (*.png;*.bmp)\0*.png;*.bmp\0\0";
-        return std::wstring(filter, sizeof filter / sizeof filter[0] - 1);
-    }
-};
-
-class SourcesEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { Effect::EffectItemSources::install(std::make_shared<Sources>()); }
-    void TearDown() override { Effect::EffectItemSources::install(nullptr); }
-};
-
-const ::testing::Environment* const sourcesEnvironment = ::testing::AddGlobalTestEnvironment(new SourcesEnvironment);
-
-enum RowFlags : unsigned { kPlain = 0, kNotify = 1, kNoRow = 2 };
-
-// One expected item. text: the declared value's file text; lo, hi: the range of number and integer
-// items; step: the declared resolution of number items.
-struct Row {
-    const wchar_t* name;
-    std::uint8_t type;
-    const char* text;
-    double lo = 0;
-    double hi = 0;
-    double step = 0;
-    unsigned flags = kPlain;
-};
+const ::testing::Environment* const sourcesEnvironment = installSourcesForAllTests(std::make_shared<FakeSources>([] {
+    FakeSources::Lists lists;
+    lists.figures = builtinFigureNames();
+    lists.figures.push_back(L"雲");  // an SVG figure of %Figure%
+    static const wchar_t filter[] = L"ImageFile (*.png;*.bmp)\0*.png;*.bmp\0\0";
+    lists.mediaFilter = std::wstring(filter, sizeof filter / sizeof filter[0] - 1);
+    return lists;
+}()));
 
 struct Case {
     const char* label;
-    std::function<std::shared_ptr<EffectBase>()> make;
+    Maker make;
     const wchar_t* key;
     const wchar_t* category;
     bool filterObject;
     std::vector<Row> rows;
 };
-
-template <typename T>
-std::function<std::shared_ptr<EffectBase>()> maker() {
-    return [] { return std::shared_ptr<EffectBase>(std::make_shared<T>()); };
-}
-
-constexpr std::uint8_t kNumber = 1, kInteger = 0, kCheck = 5, kText = 7, kColor = 10, kSelect = 11, kColorOrNone = 16,
-                       kMaskSelect = 17, kMediaFile = 22, kGroup = 201;
 
 // Every class is a video filter (kind 3, media 1, sub-media 1).
 std::vector<Case> cases() {
@@ -502,8 +460,6 @@ std::vector<Case> cases() {
     };
 }
 
-bool hasRow(const Effect::EffectItem& item) { return item.controlKind() != Effect::ControlKind::None; }
-
 TEST(BlurShapeFilterDeclaration, EveryEffectDeclaresItsFieldsAndItemsInOrder) {
     std::set<std::wstring> keys;
     for (const Case& c : cases()) {
@@ -522,32 +478,11 @@ TEST(BlurShapeFilterDeclaration, EveryEffectDeclaresItsFieldsAndItemsInOrder) {
         // The registry recognises instances of one class by the very same name.
         EXPECT_EQ(effect->newInstance()->name, effect->name);
 
-        ASSERT_EQ(effect->items.size(), c.rows.size());
-        std::set<std::wstring> names;
-        for (std::size_t i = 0; i < c.rows.size(); ++i) {
-            const Row& row = c.rows[i];
-            const Effect::EffectItem& item = *effect->items[i];
-            SCOPED_TRACE(System::wideToUtf8(row.name));
-            EXPECT_EQ(item.name, row.name);
-            // Files find items by name: a second item of the same name could never be read back.
-            EXPECT_TRUE(names.insert(item.name).second);
-            EXPECT_EQ(item.type, row.type);
-            EXPECT_EQ(item.toString(), row.text);
-            EXPECT_EQ(item.notifyOnChange != 0, (row.flags & kNotify) != 0);
-            EXPECT_EQ(item.notSaved, 0);
-            if (row.type != kGroup) {
-                EXPECT_EQ(hasRow(item), (row.flags & kNoRow) == 0);
-            }
-
-            if (const auto* number = dynamic_cast<const Effect::EffectItemNumber*>(&item)) {
-                const double scale = std::round(1.0 / row.step);
-                EXPECT_EQ(number->scale(), static_cast<std::int32_t>(scale));
-                EXPECT_EQ(number->minimum(), std::round(row.lo * scale));
-                EXPECT_EQ(number->maximum(), std::round(row.hi * scale));
-                EXPECT_EQ(number->values().size(), 1u);
-            } else if (const auto* integer = dynamic_cast<const Effect::EffectItemInteger*>(&item)) {
-                EXPECT_EQ(integer->minimum, row.lo);
-                EXPECT_EQ(integer->maximum, row.hi);
+        expectItemsMatchRows(*effect, c.rows);
+        // Filters move each number along one point list only.
+        for (const Effect::EffectItem* item : effect->items) {
+            if (const auto* number = dynamic_cast<const Effect::EffectItemNumber*>(item)) {
+                EXPECT_EQ(number->values().size(), 1u) << System::wideToUtf8(item->name);
             }
         }
     }
@@ -582,28 +517,7 @@ void changeValue(Effect::EffectItem& item) {
 TEST(BlurShapeFilterDeclaration, EveryItemSurvivesTheParameterText) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.label);
-        const std::shared_ptr<EffectBase> saved = c.make();
-        const std::shared_ptr<EffectBase> fresh = c.make();
-        for (Effect::EffectItem* item : saved->items) changeValue(*item);
-        for (std::size_t i = 0; i < saved->items.size(); ++i) {
-            EXPECT_FALSE(saved->items[i]->equals(*fresh->items[i]))
-                << System::wideToUtf8(saved->items[i]->name) << " was not changed";
-        }
-
-        std::string text = "[effect]\r\n";
-        for (const Effect::IniLine& line : saved->iniSectionLines()) text += line.key + "=" + line.value + "\r\n";
-        System::IniFile document;
-        document.loadMemory(text);
-
-        ::Test::LogCapture log;
-        const std::shared_ptr<EffectBase> loaded = c.make();
-        loaded->loadIniSectionParameter(document.getSection("effect"));
-        EXPECT_EQ(log.count("WARN"), 0u) << "every value written must read back";
-        for (std::size_t i = 0; i < saved->items.size(); ++i) {
-            SCOPED_TRACE(System::wideToUtf8(saved->items[i]->name));
-            EXPECT_TRUE(loaded->items[i]->equals(*saved->items[i]));
-            EXPECT_EQ(loaded->items[i]->toString(), saved->items[i]->toString());
-        }
+        expectItemsSurviveParameterText(c.make, changeValue);
     }
 }
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +39,7 @@
 #include "effects/ColorChangeFilter.h"
 #include "effects/ColorFilter.h"
 #include "effects/ColorKeyFilter.h"
+#include "effects/DeclarationTable.h"
 #include "effects/DeinterlaceFilter.h"
 #include "effects/EdgeFilter.h"
 #include "effects/ExpandedColorFilter.h"
@@ -60,35 +60,21 @@
 #include "effects/ShapeFilter.h"
 #include "effects/StillImageExtensions.h"
 #include "effects/TimeControl.h"
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
-#include "system/Config.h"
-#include "system/FileName.h"
-#include "system/IniFile.h"
 #include "system/Utf8.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-
-// The figure list of the render resources, as the mask item offers it.
-class FigureSources : public Effect::EffectItemSources {
-public:
-    std::shared_ptr<const Effect::EffectItemSelect::SharedList> figureList() const override {
-        static const auto list = [] {
-            auto built = Effect::EffectItemSelect::SharedList::create();
-            const wchar_t* names[] = {L"背景", L"円", L"四角形", L"三角形", L"五角形", L"六角形", L"星型", L"ハート"};
-            for (int i = 0; i < 8; ++i) built->add(i, names[i]);
-            return built;
-        }();
-        return list;
-    }
-};
+using namespace DeclarationTest;
 
 class ControlColorDeclaration : public ::testing::Test {
 protected:
-    void SetUp() override { Effect::EffectItemSources::install(std::make_shared<FigureSources>()); }
+    // The figure list of the render resources, as the mask item offers it; one list for every test.
+    void SetUp() override {
+        static const auto sources = std::make_shared<FakeSources>(FakeSources::Lists{.figures = builtinFigureNames()});
+        Effect::EffectItemSources::install(sources);
+    }
     void TearDown() override {
         Effect::EffectItemSources::install(nullptr);
         Effect::StillImageExtensions::install({});
@@ -164,13 +150,8 @@ std::string catalogueText(const Effect::EffectBase& effect) {
            (effect.objectOption ? " object-option" : "");
 }
 
-template <typename T>
-std::shared_ptr<Effect::EffectBase> make() {
-    return std::make_shared<T>();
-}
-
 struct Declaration {
-    std::function<std::shared_ptr<Effect::EffectBase>()> make;
+    Maker make;
     std::string catalogue;
     std::vector<std::string> items;
 };
@@ -180,15 +161,15 @@ const std::string kBlendModes =
 
 const std::vector<Declaration>& declarations() {
     static const std::vector<Declaration> table = {
-        {make<Effect::GroupControl>,
+        {maker<Effect::GroupControl>(),
          "グループ制御 4 1 1 [オブジェクト制御]",
          {"X #1 0 -100000 100000 0.01", "Y #1 0 -100000 100000 0.01", "Z #1 0 -100000 100000 0.01",
           "Group #201 X,Y,Z linked", "X軸回転 #1 0 -3600 3600 0.01", "Y軸回転 #1 0 -3600 3600 0.01",
           "Z軸回転 #1 0 -3600 3600 0.01", "拡大率 #1 100 0 10000 0.001", "対象レイヤー数 #14 0 0 1000"}},
-        {make<Effect::GroupAudioControl>,
+        {maker<Effect::GroupAudioControl>(),
          "グループ制御(音声) 4 2 2 [オブジェクト制御]",
          {"音量 #1 100 0 1000 0.01", "左右 #1 0 -100 100 0.01", "対象レイヤー数 #14 0 0 1000"}},
-        {make<Effect::CameraControl>,
+        {maker<Effect::CameraControl>(),
          "カメラ制御 4 1 4 [オブジェクト制御]",
          {"X #1 0 -100000 100000 0.01", "Y #1 0 -100000 100000 0.01", "Z #1 -1024 -100000 100000 0.01",
           "Group #201 X,Y,Z linked", "目標X #1 0 -100000 100000 0.01", "目標Y #1 0 -100000 100000 0.01",
@@ -196,101 +177,101 @@ const std::vector<Declaration>& declarations() {
           "目標レイヤー #1 layer 0 0 1000 1 zero=---", "焦点レイヤー #1 layer 0 0 1000 1 zero=---",
           "傾き #1 0 -3600 3600 0.01", "深度ぼけ #1 0 0 20 0.01", "視野角 #1 0 0 120 0.01 zero=既定値",
           "対象レイヤー数 #14 0 0 1000"}},
-        {make<Effect::TimeControl>,
+        {maker<Effect::TimeControl>(),
          "時間制御(オブジェクト) 4 3 5 [オブジェクト制御]",
          {"位置 #1 0 0 100 0.001", "繰り返し #0 1 1 100", "コマ落ち #0 1 1 100", "対象レイヤー数 #14 0 0 1000"}},
-        {make<Effect::PartEffect>,
+        {maker<Effect::PartEffect>(),
          "部分フィルタ 4 1 1 [画面効果] reads-frame",
          {"X #1 0 -5000 5000 1", "Y #1 0 -5000 5000 1", "Group #201 X,Y linked", "回転 #1 0 -3600 3600 0.01",
           "サイズ #1 100 0 4000 1", "縦横比 #1 0 -100 100 0.01", "ぼかし #1 0 0 1000 1",
           "マスクの種類 #17 figure 1 scene -1", "シーンの長さを合わせる #5 off", "マスクの反転 #5 off"}},
-        {make<Effect::ColorFilter>,
+        {maker<Effect::ColorFilter>(),
          "色調補正 3 1 1 [色調整] filter-object",
          {"明るさ #1 100 0 200 0.01", "コントラスト #1 100 0 200 0.01", "色相 #1 0 -3600 3600 0.01",
           "輝度 #1 100 0 200 0.01", "彩度 #1 100 0 200 0.01", "飽和する #5 on"}},
-        {make<Effect::GradationFilter>,
+        {maker<Effect::GradationFilter>(),
          "グラデーション 3 1 1 [色調整] filter-object",
          {"強さ #1 100 0 100 0.1", "中心X #1 0 -5000 5000 0.1", "中心Y #1 0 -5000 5000 0.1",
           "Group #201 中心X,中心Y linked", "角度 #1 0 -3600 3600 0.01", "幅 #1 100 0 2000 1",
           "合成モード #11 =0 " + kBlendModes, "形状 #11 =0 0=線形|1=円形|2=矩形|3=凸形", "開始色 #16 ffffff",
           "終了色 #16 unset"}},
-        {make<Effect::MonochromeFilter>,
+        {maker<Effect::MonochromeFilter>(),
          "単色化 3 1 1 [色調整] filter-object",
          {"強さ #1 100 0 100 0.1", "色 #10 ffffff", "輝度を保持する #5 on"}},
-        {make<Effect::ColorChangeFilter>,
+        {maker<Effect::ColorChangeFilter>(),
          "特定色域変換 3 1 1 [色調整] filter-object",
          {"色相範囲 #1 16 0 256 1", "彩度範囲 #1 96 0 256 1", "境界補正 #1 1 0 8 1", "変換前の色 #16 unset",
           "変換後の色 #16 ffffff", "色彩補正 #5 off"}},
-        {make<Effect::ExpandedColorFilter>,
+        {maker<Effect::ExpandedColorFilter>(),
          "拡張色設定 3 1 1 [色調整] filter-object object-option",
          {"R #1 255 0 255 1", "G #1 255 0 255 1", "B #1 255 0 255 1", "Group #201 R,G,B linked"}},
-        {make<Effect::ChromaKeyFilter>,
+        {maker<Effect::ChromaKeyFilter>(),
          "クロマキー 3 1 1 [抽出]",
          {"色相範囲 #1 16 0 256 1", "彩度範囲 #1 96 0 256 1", "境界補正 #1 1 0 8 1", "基準色 #16 unset",
           "色彩補正 #5 off", "透過補正 #5 off"}},
-        {make<Effect::LuminanceKeyFilter>,
+        {maker<Effect::LuminanceKeyFilter>(),
          "ルミナンスキー 3 1 1 [抽出]",
          {"基準輝度 #1 2048 -4096 8192 1", "輝度範囲 #1 512 0 4096 1",
           "モード #11 =0 0=暗い部分を透過|1=明るい部分を透過|2=明暗部分を透過|3=明暗部分を透過(補間無し)|"
           "4=基準部分を透過|5=基準部分を透過(補間無し)"}},
-        {make<Effect::ColorKeyFilter>,
+        {maker<Effect::ColorKeyFilter>(),
          "カラーキー 3 1 1 [抽出]",
          {"輝度範囲 #1 400 0 4096 1", "色差範囲 #1 400 0 4096 1", "境界補正 #1 1 0 80 1", "基準色 #16 unset"}},
-        {make<Effect::EdgeFilter>,
+        {maker<Effect::EdgeFilter>(),
          "エッジ抽出 3 1 1 [抽出] filter-object",
          {"強さ #1 100 0 1000 0.1", "しきい値 #1 0 -100 100 0.01", "色 #10 ffffff", "輝度エッジを抽出 #5 on notify",
           "透明度エッジを抽出 #5 off notify"}},
-        {make<Effect::ImageComposite>,
+        {maker<Effect::ImageComposite>(),
          "画像合成 3 1 1 [加工] filter-object",
          {"X #1 0 -5000 5000 0.1", "Y #1 0 -5000 5000 0.1", "Group #201 X,Y linked", "拡大率 #1 100 0 800 0.01",
           "合成モード #11 =2 0=前方から合成|1=後方から合成|2=色情報を上書き|3=輝度をアルファ値として上書き|"
           "4=輝度をアルファ値として乗算",
           "画像 #22 none notify", "ループ画像 #5 on", "ループ再生 #5 on"}},
-        {make<Effect::ShapeFilter>, "シャープ 3 1 1 [加工] filter-object", {"強さ #1 50 0 800 0.1", "範囲 #1 5 0 100 1"}},
-        {make<Effect::NoiseReductionFilter>,
+        {maker<Effect::ShapeFilter>(), "シャープ 3 1 1 [加工] filter-object", {"強さ #1 50 0 800 0.1", "範囲 #1 5 0 100 1"}},
+        {maker<Effect::NoiseReductionFilter>(),
          "ノイズ除去 3 1 1 [加工] filter-object",
          {"強さ #1 100 0 100 0.1", "範囲 #1 2 1 8 1", "しきい値 #1 20 0 200 1"}},
-        {make<Effect::DeinterlaceFilter>,
+        {maker<Effect::DeinterlaceFilter>(),
          "インターレース解除 3 1 1 [加工] filter-object",
          {"解除方法 #11 =0 0=奇数|1=偶数|2=二重化"}},
-        {make<Effect::NoiseFilter>,
+        {maker<Effect::NoiseFilter>(),
          "ノイズ 3 1 1 [加工] filter-object",
          {"強さ #1 100 0 200 0.1", "速度X #1 0 -800 800 0.1", "速度Y #1 0 -800 800 0.1", "変化速度 #1 0 0 800 0.1",
           "周期X #1 1 0 100 0.01", "周期Y #1 1 0 100 0.01", "しきい値 #1 0 0 100 0.1", "シード #0 0 0 100",
           "合成モード #11 =0 0=アルファ値と乗算|1=明るさと乗算",
           "ノイズの種類 #11 =0 0=Type1|1=Type2|2=Type3|3=Type4|4=Type5|5=Type6"}},
-        {make<Effect::MosaicFilter>,
+        {maker<Effect::MosaicFilter>(),
          "モザイク 3 1 1 [加工] filter-object",
          {"サイズ #1 12 1 2000 1", "タイル風 #5 off"}},
-        {make<Effect::FadeFilter>, "フェード 3 1 1 [切り替え効果]", {"イン #1 0.5 0 10 0.01", "アウト #1 0.5 0 10 0.01"}},
-        {make<Effect::SceneChange>,
+        {maker<Effect::FadeFilter>(), "フェード 3 1 1 [切り替え効果]", {"イン #1 0.5 0 10 0.01", "アウト #1 0.5 0 10 0.01"}},
+        {maker<Effect::SceneChange>(),
          "シーンチェンジ 4 1 5 [シーンチェンジ] filter-object reads-frame",
          {"種類 #11 =0 0=クロスフェード|1=暗転|2=ホワイトアウト|3=スライス|4=ランダムライン|5=スライド|6=押し出し|"
           "7=スワップ|8=縮小回転|9=回転|10=キューブ回転|11=放射ブラー|12=ぼかし notify",
           "角度 #1 0 0 360 1", "分割数 #1 5 2 1000 1", "ぼかし #1 2 0 100 1", "縦方向 #5 off", "反転 #5 off",
           "縦横比固定 #5 on"}},
-        {make<Effect::CameraLight>,
+        {maker<Effect::CameraLight>(),
          "並行光源(カメラ制御) 3 4 4 [カメラ制御]",
          {"緯度 #1 0 -3600 3600 0.01", "経度 #1 0 -3600 3600 0.01", "傾き #1 0 -3600 3600 0.01",
           "明るさ #1 50 0 200 0.01", "色 #10 ffffff", "影を付ける #5 on notify", "影の範囲 #0 20000 1000 100000"}},
-        {make<Effect::CameraLightAmbient>,
+        {maker<Effect::CameraLightAmbient>(),
          "環境光(カメラ制御) 3 4 4 [カメラ制御]",
          {"明るさ #1 50 0 200 0.01", "色 #10 ffffff"}},
-        {make<Effect::CameraLightBloom>,
+        {maker<Effect::CameraLightBloom>(),
          "ライトブルーム(カメラ制御) 3 4 4 [カメラ制御]",
          {"強さ #1 100 0 500 0.1", "拡散 #1 400 0 2000 1"}},
-        {make<Effect::MaterialSetting>, "材質設定(カメラ制御) 3 1 1 [カメラ制御]", {"光沢度 #1 70 0 100 1"}},
-        {make<Effect::CameraOption>,
+        {maker<Effect::MaterialSetting>(), "材質設定(カメラ制御) 3 1 1 [カメラ制御]", {"光沢度 #1 70 0 100 1"}},
+        {maker<Effect::CameraOption>(),
          "カメラ制御オプション 3 1 1 [カメラ制御]",
          {"オブジェクトの向き #11 =0 0=標準|3=カメラの方を向く", "裏面を表示しない #5 off"}},
-        {make<Effect::AudioFadeFilter>,
+        {maker<Effect::AudioFadeFilter>(),
          "音量フェード 3 2 2 [音声効果] filter-object",
          {"イン #1 0.5 0 10 0.01", "アウト #1 0.5 0 10 0.01"}},
-        {make<Effect::AudioMonoFilter>, "モノラル化 3 2 2 [音声効果] filter-object", {"比率 #1 0 -100 100 0.01"}},
-        {make<Effect::AudioVolume>,
+        {maker<Effect::AudioMonoFilter>(), "モノラル化 3 2 2 [音声効果] filter-object", {"比率 #1 0 -100 100 0.01"}},
+        {maker<Effect::AudioVolume>(),
          "音量調整 3 2 2 [音声効果] filter-object",
          {"音量 #1 100 0 1000 0.01", "左右 #1 0 -100 100 0.01"}},
-        {make<Effect::FilterObject>, "フィルタオブジェクト 4 3 3 [] filter-object", {}},
+        {maker<Effect::FilterObject>(), "フィルタオブジェクト 4 3 3 [] filter-object", {}},
     };
     return table;
 }
@@ -349,28 +330,8 @@ void changeValue(Effect::EffectItem& item) {
 
 TEST_F(ControlColorDeclaration, EveryItemReadsBackFromTheSectionText) {
     for (const Declaration& declaration : declarations()) {
-        const std::shared_ptr<Effect::EffectBase> written = declaration.make();
-        const std::shared_ptr<Effect::EffectBase> fresh = declaration.make();
-        SCOPED_TRACE(catalogueText(*written));
-        for (std::size_t i = 0; i < written->items.size(); ++i) {
-            changeValue(*written->items[i]);
-            EXPECT_FALSE(written->items[i]->equals(*fresh->items[i])) << describe(*written->items[i]);
-        }
-        if (!written->items.empty()) written->items.back()->folded = 1;
-
-        std::string text = "[effect]\r\n";
-        for (const Effect::IniLine& line : written->iniSectionLines()) text += line.key + "=" + line.value + "\r\n";
-        System::IniFile document;
-        document.loadMemory(text);
-
-        ::Test::LogCapture log;
-        const std::shared_ptr<Effect::EffectBase> read = declaration.make();
-        read->loadIniSectionParameter(document.getSection("effect"));
-        EXPECT_EQ(log.count("WARN"), 0u) << text;
-        for (std::size_t i = 0; i < written->items.size(); ++i) {
-            EXPECT_TRUE(read->items[i]->equals(*written->items[i])) << describe(*written->items[i]) << "\n" << text;
-            EXPECT_EQ(read->items[i]->folded, written->items[i]->folded) << i;
-        }
+        SCOPED_TRACE(declaration.catalogue);
+        expectItemsSurviveParameterText(declaration.make, changeValue);
     }
 }
 
@@ -389,30 +350,21 @@ protected:
 
     void SetUp() override {
         ControlColorDeclaration::SetUp();
-        std::filesystem::create_directories(dir.path() / "data");
-        System::FileName::initializeVariableList(dir.path().wstring(), (dir.path() / "data").wstring());
-        Effect::EffectService::setCatalogue({&registerMovements, &registerEffects});
-        Effect::EffectService::setErrorReporter([this](const std::string& text) { errors.push_back(text); });
-        config.emplace();
-        registry = std::make_unique<Effect::EffectService>();
+        program.emplace(Effect::EffectService::Catalogue{&registerMovements, &registerEffects});
+        registry = &program->service();
     }
     void TearDown() override {
-        registry.reset();
-        config.reset();
-        Effect::EffectService::setCatalogue({});
-        Effect::EffectService::setErrorReporter({});
-        System::FileName::clearVariableList();
+        registry = nullptr;
+        program.reset();
         ControlColorDeclaration::TearDown();
     }
 
-    ::Test::TempDir dir;
-    std::vector<std::string> errors;
-    std::optional<System::Config::DocumentReference> config;
-    std::unique_ptr<Effect::EffectService> registry;
+    std::optional<TestRegistry> program;
+    Effect::EffectService* registry = nullptr;
 };
 
 TEST_F(ControlColorRegistry, EntriesAnswerTheDeclaredFields) {
-    EXPECT_THAT(errors, ElementsAre());
+    EXPECT_THAT(program->errors, ElementsAre());
     struct Row {
         const wchar_t* key;
         std::uint8_t kind, media, subMedia;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -14,7 +13,6 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
-#include "effect/EffectItemSources.h"
 #include "effect/EffectService.h"
 #include "effect/Movements.h"
 #include "effects/AngleClipFilter.h"
@@ -51,12 +49,12 @@
 #include "effects/ColorFilter.h"
 #include "effects/ColorKeyFilter.h"
 #include "effects/ColorShiftFilter.h"
+#include "effects/DeclarationTable.h"
 #include "effects/DeinterlaceFilter.h"
 #include "effects/DiffusionFilter.h"
 #include "effects/DisplacementFilter.h"
 #include "effects/DropShadowFilter.h"
 #include "effects/EdgeFilter.h"
-#include "effects/EffectCatalogue.h"
 #include "effects/ExpandedColorFilter.h"
 #include "effects/FadeFilter.h"
 #include "effects/FigureLoad.h"
@@ -105,9 +103,6 @@
 #include "effects/VideoOutput.h"
 #include "effects/WaveImageInput.h"
 #include "effects/WipeFilter.h"
-#include "support/TempDir.h"
-#include "system/Config.h"
-#include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Utf8.h"
 
@@ -245,57 +240,26 @@ const ModeRow kModes[] = {
 
 std::string utf8(const std::wstring& text) { return System::wideToUtf8(text); }
 
-// What the font registry and the shared render resources offer the choice items in the program.
-class Sources : public Effect::EffectItemSources {
-public:
-    std::vector<std::wstring> fontFamilies() const override { return {L"Arial", L"Yu Gothic UI"}; }
-    std::shared_ptr<const Effect::EffectItemSelect::SharedList> figureList() const override {
-        static const auto list = [] {
-            auto figures = Effect::EffectItemSelect::SharedList::create();
-            figures->add(0, L"背景");
-            figures->add(1, L"円");
-            figures->add(2, L"四角形");
-            return figures;
-        }();
-        return list;
-    }
-};
-
 class Catalogue : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir = new ::Test::TempDir();
-        std::filesystem::create_directories(dir->path() / "data");
-        System::FileName::initializeVariableList(dir->path().wstring(), (dir->path() / "data").wstring());
-        Effect::EffectItemSources::install(std::make_shared<Sources>());
-        Effect::EffectCatalogue::install();
-        EffectService::setErrorReporter([](const std::string& text) { errors().push_back(text); });
-        config = new System::Config::DocumentReference();
-        registry = new EffectService();
+        // What the font registry and the shared render resources offer the choice items in the program.
+        Effect::EffectItemSources::install(std::make_shared<DeclarationTest::FakeSources>(
+            DeclarationTest::FakeSources::Lists{.fonts = {L"Arial", L"Yu Gothic UI"}, .figures = {L"背景", L"円", L"四角形"}}));
+        program = new DeclarationTest::TestRegistry();
+        registry = &program->service();
     }
     static void TearDownTestSuite() {
-        delete registry;
-        delete config;
-        EffectService::setErrorReporter({});
-        EffectService::setCatalogue({});
-        System::FileName::clearVariableList();
+        registry = nullptr;
+        delete program;
         Effect::EffectItemSources::install(nullptr);
-        delete dir;
     }
-    static std::vector<std::string>& errors() {
-        static std::vector<std::string> list;
-        return list;
-    }
+    static const std::vector<std::string>& errors() { return program->errors; }
 
     // Lines of an effect section as text, for comparing two effects' saved forms.
-    static std::string sectionText(const EffectBase& effect) {
-        std::string text;
-        for (const auto& line : effect.iniSectionLines()) text += line.key + "=" + line.value + "\n";
-        return text;
-    }
+    static std::string sectionText(const EffectBase& effect) { return DeclarationTest::parameterLines(effect, "\n"); }
 
-    static inline ::Test::TempDir* dir = nullptr;
-    static inline System::Config::DocumentReference* config = nullptr;
+    static inline DeclarationTest::TestRegistry* program = nullptr;
     static inline EffectService* registry = nullptr;
 };
 

@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,7 +20,6 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSelect.h"
-#include "effect/EffectItemSources.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effect/EffectItemYUV.h"
@@ -41,7 +37,7 @@
 #include "effects/BasicScale.h"
 #include "effects/BeforeObjectLoad.h"
 #include "effects/BlendModes.h"
-#include "effects/EffectCatalogue.h"
+#include "effects/DeclarationTable.h"
 #include "effects/FigureLoad.h"
 #include "effects/FrameLoad.h"
 #include "effects/ImageLoad.h"
@@ -58,59 +54,21 @@
 #include "effects/TextInput.h"
 #include "effects/VideoOutput.h"
 #include "effects/WaveImageInput.h"
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
-#include "system/Config.h"
-#include "system/FileName.h"
-#include "system/IniFile.h"
 #include "system/Utf8.h"
 
 namespace {
 
 using Effect::EffectBase;
+using namespace DeclarationTest;
 
-// Fonts, figures and YUV formats as the media services would offer them. Installed before any test
-// runs: the font list is built once, at its first use.
-class Sources : public Effect::EffectItemSources {
-public:
-    std::vector<std::wstring> fontFamilies() const override { return {L"Noto Sans", L"Yu Gothic UI"}; }
-    std::shared_ptr<const Effect::EffectItemSelect::SharedList> figureList() const override {
-        static const auto list = [] {
-            auto built = Effect::EffectItemSelect::SharedList::create();
-            const wchar_t* names[] = {L"背景", L"円", L"四角形", L"三角形", L"五角形", L"六角形", L"星型", L"ハート"};
-            for (int i = 0; i < 8; ++i) built->add(i, names[i]);
-            return built;
-        }();
-        return list;
-    }
-    std::vector<std::wstring> yuvFormatNames() const override { return {L"BT.601", L"BT.709"}; }
-};
-
-class SourcesEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { Effect::EffectItemSources::install(std::make_shared<Sources>()); }
-    void TearDown() override { Effect::EffectItemSources::install(nullptr); }
-};
-
-const ::testing::Environment* const sourcesEnvironment = ::testing::AddGlobalTestEnvironment(new SourcesEnvironment);
-
-// Expected item rows. text: the value's file text as declared; lo, hi: the range of number and integer
-// items; step: the declared resolution of number items.
-enum RowFlags : unsigned { kPlain = 0, kNotify = 1, kNoRow = 2 };
-
-struct Row {
-    const wchar_t* name;
-    std::uint8_t type;
-    const char* text;
-    double lo = 0;
-    double hi = 0;
-    double step = 0;
-    unsigned flags = kPlain;
-};
+// Fonts, figures and YUV formats as the media services would offer them.
+const ::testing::Environment* const sourcesEnvironment =
+    installSourcesForAllTests(std::make_shared<FakeSources>(FakeSources::Lists{
+        .fonts = {L"Noto Sans", L"Yu Gothic UI"}, .figures = builtinFigureNames(), .yuvFormats = {L"BT.601", L"BT.709"}}));
 
 struct Case {
     const char* label;
-    std::function<std::shared_ptr<EffectBase>()> make;
+    Maker make;
     const wchar_t* key;
     std::uint8_t kind;
     std::uint8_t media;
@@ -119,16 +77,6 @@ struct Case {
     bool filterObject;
     std::vector<Row> rows;
 };
-
-template <typename T>
-std::function<std::shared_ptr<EffectBase>()> maker() {
-    return [] { return std::shared_ptr<EffectBase>(std::make_shared<T>()); };
-}
-
-constexpr std::uint8_t kNumber = 1, kPosition = 2, kDisplayNumber = 3, kSpeed = 4, kInteger = 0, kHiddenInteger = 200,
-                       kScene = 13, kLayerRange = 14, kCheck = 5, kCheckButton = 6, kText = 7, kFile = 9, kColor = 10,
-                       kSelect = 11, kSelectButton = 12, kFigure = 15, kFont = 18, kYuv = 20, kGroup = 201,
-                       kButton = 202, kLabel = 203;
 
 // The placement rows of 標準描画 and 映像再生.
 std::vector<Row> placementRows() {
@@ -494,8 +442,6 @@ std::vector<Case> cases() {
     };
 }
 
-bool hasRow(const Effect::EffectItem& item) { return item.controlKind() != Effect::ControlKind::None; }
-
 TEST(InputOutputDeclaration, EveryEffectDeclaresItsFieldsAndItemsInOrder) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.label);
@@ -511,31 +457,7 @@ TEST(InputOutputDeclaration, EveryEffectDeclaresItsFieldsAndItemsInOrder) {
         // A new instance is of the same class: the registry recognises it by the very same name.
         EXPECT_EQ(effect->newInstance()->name, effect->name);
 
-        ASSERT_EQ(effect->items.size(), c.rows.size());
-        for (std::size_t i = 0; i < c.rows.size(); ++i) {
-            const Row& row = c.rows[i];
-            const Effect::EffectItem& item = *effect->items[i];
-            SCOPED_TRACE(System::wideToUtf8(row.name));
-            EXPECT_EQ(item.name, row.name);
-            EXPECT_EQ(item.type, row.type);
-            EXPECT_EQ(item.toString(), row.text);
-            EXPECT_EQ(item.notifyOnChange != 0, (row.flags & kNotify) != 0);
-            EXPECT_EQ(item.notSaved != 0, row.type == kLabel);
-            // Whether the item gets a row before any visibility rule ran (labels are made by the window).
-            if (row.type != kLabel && row.type != kGroup) {
-                EXPECT_EQ(hasRow(item), (row.flags & kNoRow) == 0);
-            }
-
-            if (const auto* number = dynamic_cast<const Effect::EffectItemNumber*>(&item)) {
-                const double scale = std::round(1.0 / row.step);
-                EXPECT_EQ(number->scale(), static_cast<std::int32_t>(scale));
-                EXPECT_EQ(number->minimum(), std::round(row.lo * scale));
-                EXPECT_EQ(number->maximum(), std::round(row.hi * scale));
-            } else if (const auto* integer = dynamic_cast<const Effect::EffectItemInteger*>(&item)) {
-                EXPECT_EQ(integer->minimum, row.lo);
-                EXPECT_EQ(integer->maximum, row.hi);
-            }
-        }
+        expectItemsMatchRows(*effect, c.rows);
     }
 }
 
@@ -642,35 +564,10 @@ void changeValue(Effect::EffectItem& item) {
     }
 }
 
-bool holdsValue(const Effect::EffectItem& item) { return item.type != kLabel && item.type != kButton; }
-
 TEST(InputOutputDeclaration, EveryItemSurvivesTheParameterText) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.label);
-        const std::shared_ptr<EffectBase> saved = c.make();
-        const std::shared_ptr<EffectBase> fresh = c.make();
-        for (Effect::EffectItem* item : saved->items) changeValue(*item);
-        for (std::size_t i = 0; i < saved->items.size(); ++i) {
-            if (holdsValue(*saved->items[i])) {
-                EXPECT_FALSE(saved->items[i]->equals(*fresh->items[i]))
-                    << System::wideToUtf8(saved->items[i]->name) << " was not changed";
-            }
-        }
-
-        std::string text = "[effect]\r\n";
-        for (const Effect::IniLine& line : saved->iniSectionLines()) text += line.key + "=" + line.value + "\r\n";
-        System::IniFile document;
-        document.loadMemory(text);
-
-        ::Test::LogCapture log;
-        const std::shared_ptr<EffectBase> loaded = c.make();
-        loaded->loadIniSectionParameter(document.getSection("effect"));
-        EXPECT_EQ(log.count("WARN"), 0u) << "every value written must read back";
-        for (std::size_t i = 0; i < saved->items.size(); ++i) {
-            SCOPED_TRACE(System::wideToUtf8(saved->items[i]->name));
-            EXPECT_TRUE(loaded->items[i]->equals(*saved->items[i]));
-            EXPECT_EQ(loaded->items[i]->toString(), saved->items[i]->toString());
-        }
+        expectItemsSurviveParameterText(c.make, changeValue);
     }
 }
 
@@ -901,26 +798,16 @@ TEST_F(MediaInputFacts, PlaybackPositionsShowSourceFrames) {
 class MediaInputRegistry : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir = new ::Test::TempDir();
-        std::filesystem::create_directories(dir->path() / "data");
-        System::FileName::initializeVariableList(dir->path().wstring(), (dir->path() / "data").wstring());
-        Effect::EffectCatalogue::install();
         // Classes of other families that are not built yet are reported, not shown.
-        Effect::EffectService::setErrorReporter([](const std::string&) {});
-        config = new System::Config::DocumentReference();
-        registry = new Effect::EffectService();
+        program = new TestRegistry();
+        registry = &program->service();
     }
     static void TearDownTestSuite() {
-        delete registry;
-        delete config;
-        Effect::EffectService::setErrorReporter({});
-        Effect::EffectService::setCatalogue({});
-        System::FileName::clearVariableList();
-        delete dir;
+        registry = nullptr;
+        delete program;
     }
 
-    static inline ::Test::TempDir* dir = nullptr;
-    static inline System::Config::DocumentReference* config = nullptr;
+    static inline TestRegistry* program = nullptr;
     static inline Effect::EffectService* registry = nullptr;
 };
 

@@ -283,7 +283,8 @@ std::vector<Case> cases() {
                         }});
     }
 
-    // Compute shaders: the target's pixel (1, 2) or, for the copies, pixel (2, 1) from (0, 0) or (3, 0).
+    // Compute shaders: the target's pixel (1, 2) or, for the copies, pixel (2, 1) from (0, 1) of the same
+    // buffer or (3, 0) of the other.
     const Px colour{0.2f, 0.1f, 0.3f, 0.5f};
     for (int mode : {-1, 0, 1, 2, 3, 7}) {
         list.push_back({"c0 put pixel, mode " + std::to_string(mode), C, 0,

@@ -22,6 +22,12 @@
 #include "platform/gpu/Messages.h"
 #include "platform/gpu/ShaderCompiler.h"
 
+// The address sanitizer of this toolchain misreads the dynamic thread-local storage of libraries loaded
+// after a thread started (the GL driver loads LLVM that way); its leak checker then crashes at exit while
+// walking it. GPU test programs therefore do not track __tls_get_addr (LSan still scans static TLS, stacks
+// and the heap). Weak, so that a program-wide choice elsewhere wins.
+extern "C" __attribute__((weak, used)) const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 namespace GpuTest {
 
 inline constexpr float kHalfMaxError = 2.0f / 1024.0f;

@@ -1,0 +1,98 @@
+#pragma once
+// Edit::ApplicationStart: which project the program shows after start-up, and the files that keep the
+// user's work across a restart, an ordinary exit and a failure. All are project files written in backup
+// mode (the project's path, modified flag and history stay as they are):
+//
+//   %AppData%/recover.mbp2   a copy of the exception backup after a failure; offered at the next start
+//                            (and removed at that start whatever the answer)
+//   %AppData%/restart.mbp2   written when a restart is requested; opened and removed by the start with
+//                            "-restart"
+//   %AppData%/resume.mbp2    written at every ordinary exit while EditResume is on; opened by a start
+//                            without a project argument; removed after a failure
+//   %Backup%/ExceptionBackup_<time stamp>.mbp2   after a failure
+//
+// Beside each of the first three, a file of the same name + ".modified" exists while the saved project
+// held unsaved changes; opening the project from it marks the project modified again, so quitting still
+// asks before the changes are lost.
+//
+// Start-up (applicationBegin, an application-begin handler): the recovery question, then the first rule
+// that applies: the recovered project stays; "-restart" opens the restart file; a ".mbp2" argument is
+// opened with path fixing; with EditResume the resume file is opened; otherwise a new project. Then the
+// history limits are applied and the automatic backup timer starts.
+//
+// The process's arguments come from the entry function (setCommandLine). The platform has no
+// application-recovery service to register with; recoveryCallback is what such a service would call, and
+// the recovery after an exception in the message loop runs from the end handler when the entry function
+// has not run it already.
+// Main thread only, except recoveryCallback.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Edit {
+
+class ProjectCommands;
+
+class ApplicationStart {
+public:
+    enum StartOption : std::uint32_t { ProjectFile = 1, Restart = 2, Recovered = 3 };
+    using OptionMap = std::unordered_map<std::uint32_t, std::wstring>;
+
+    explicit ApplicationStart(ProjectCommands& commands);
+    ApplicationStart(const ApplicationStart&) = delete;
+    ApplicationStart& operator=(const ApplicationStart&) = delete;
+
+    // The process's arguments, the program path first (the entry function passes its argv, UTF-8).
+    static void setCommandLine(std::vector<std::wstring> arguments);
+    static void setCommandLine(int argc, char** argv);
+    static const std::vector<std::wstring>& getCommandLine();
+
+    // The options of the stored arguments.
+    OptionMap parseCommandLine() const;
+    // The options of the arguments after the program path: "-restart" (exactly), and the last argument
+    // whose extension (after expansion, compared in lower case) is "mbp2", kept as written.
+    static OptionMap parseArguments(const std::vector<std::wstring>& arguments);
+
+    void applicationBegin();
+    // Stops the backup timer and, while EditResume is on and the exit is ordinary, writes the resume file.
+    void applicationEnd();
+    // Saves the restart file and ends the message loop for a restart; nothing while a restart is pending,
+    // during an export, or when the restart file cannot be written (the work would be lost).
+    void applicationRestart();
+    // Writes the exception backup, copies it to the recovery file and removes the resume file. Runs once
+    // (an attempt skipped because the model was busy may be made again).
+    // onOtherThread: the main thread may be stuck, possibly inside a change: the model is read only under
+    // the shared edit lock, and when that cannot be had within a few seconds nothing is written.
+    void applicationRecovery(bool onOtherThread = false);
+    // What a platform recovery service would call on its own thread; returns 0.
+    static int recoveryCallback();
+
+    bool recoveryWritten() const { return recoveryWritten_.load(); }
+
+    std::wstring recoverFile = L"%AppData%/recover.mbp2";
+    std::wstring restartFile = L"%AppData%/restart.mbp2";
+    std::wstring resumeFile = L"%AppData%/resume.mbp2";
+    std::wstring backupFolder = L"%Backup%";
+    // How long the recovery thread waits for the model to be free before it gives up writing.
+    std::chrono::milliseconds recoveryLockWait{3000};
+
+private:
+    // Opens one of the start-up files like the recovery file (no prompt, no path fixing, not as a backup)
+    // and restores its modified mark. False when it could not be opened.
+    bool openStartFile(const std::wstring& file);
+    // Saves the project to one of the start-up files with its modified mark.
+    bool saveStartFile(const std::wstring& file);
+    static std::wstring markerOf(const std::wstring& file);
+    static void removeStartFile(const std::wstring& file);
+
+    ProjectCommands& commands_;
+    std::mutex recoveryMutex_;  // the recovery thread and the main thread may both try
+    std::atomic<bool> recoveryWritten_{false};
+};
+
+}  // namespace Edit

@@ -22,28 +22,42 @@ Scene::Scene(std::uint32_t id, std::int32_t displayOrder)
     : name(getDefaultName(id)), id(id), displayOrder(displayOrder) {
     frameZoom.zoom = 10000;
     frameZoom.setLimit(&FrameZoom::clampZoom);
+    const ProjectDefaults defaults = ProjectDefaults::current();
+    width = defaults.width;
+    height = defaults.height;
+    videoRate = defaults.videoRate;
+    videoScale = defaults.videoScale;
+    audioRate = defaults.audioRate;
+    parseGridList(gridX, defaults.gridX);
+    parseGridList(gridY, defaults.gridY);
+    gridWidth = defaults.gridWidth;
+    gridHeight = defaults.gridHeight;
+    gridStep = defaults.gridStep;
+    gridRange = defaults.gridRange;
+    tempoBpm = defaults.tempoBpm;
+    tempoBeat = defaults.tempoBeat;
+    tempoOffset = defaults.tempoOffset;
+}
+
+Scene::ProjectDefaults Scene::ProjectDefaults::current() {
+    ProjectDefaults defaults;
     const Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
-    if (settings) {
-        width = settings->projectWidth;
-        height = settings->projectHeight;
-        videoRate = settings->projectVideoRate;
-        videoScale = settings->projectVideoScale;
-        audioRate = settings->projectAudioRate;
-        parseGridList(gridX, settings->gridX);
-        parseGridList(gridY, settings->gridY);
-        gridWidth = settings->gridWidth;
-        gridHeight = settings->gridHeight;
-        gridStep = settings->gridStep;
-        gridRange = settings->gridRange;
-        tempoBpm = settings->tempoBeatPerMinute;
-        tempoBeat = settings->tempoBeatTime;
-        tempoOffset = settings->tempoOffsetTime;
-    } else {
-        // Without a settings service (tools, tests) the settings' own defaults apply.
-        audioRate = 44100;
-        parseGridList(gridX, L"16,-16");
-        parseGridList(gridY, L"16,-16");
-    }
+    if (!settings) return defaults;
+    defaults.width = settings->projectWidth;
+    defaults.height = settings->projectHeight;
+    defaults.videoRate = settings->projectVideoRate;
+    defaults.videoScale = settings->projectVideoScale;
+    defaults.audioRate = settings->projectAudioRate;
+    defaults.gridX = settings->gridX;
+    defaults.gridY = settings->gridY;
+    defaults.gridWidth = settings->gridWidth;
+    defaults.gridHeight = settings->gridHeight;
+    defaults.gridStep = settings->gridStep;
+    defaults.gridRange = settings->gridRange;
+    defaults.tempoBpm = settings->tempoBeatPerMinute;
+    defaults.tempoBeat = settings->tempoBeatTime;
+    defaults.tempoOffset = settings->tempoOffsetTime;
+    return defaults;
 }
 
 Scene::~Scene() = default;

@@ -35,6 +35,27 @@ public:
     // Empties the list and appends the comma-separated integers up to the first part that is not one.
     static void parseGridList(std::vector<std::int32_t>& list, const std::wstring& text);
 
+    // The project defaults of a new scene and of a scene section that lacks a key: the settings' current
+    // values, or the settings' own defaults without a settings service (tools, tests).
+    struct ProjectDefaults {
+        std::int32_t width = 1920;
+        std::int32_t height = 1080;
+        std::int32_t videoRate = 30;
+        std::int32_t videoScale = 1;
+        std::int32_t audioRate = 44100;
+        std::wstring gridX = L"16,-16";
+        std::wstring gridY = L"16,-16";
+        std::int32_t gridWidth = 200;
+        std::int32_t gridHeight = 200;
+        float gridStep = 200.0f;
+        float gridRange = 10000.0f;
+        float tempoBpm = 120.0f;
+        std::int32_t tempoBeat = 4;
+        float tempoOffset = 0.0f;
+
+        static ProjectDefaults current();
+    };
+
     std::shared_ptr<Object> getFocusObject() const { return focusObject.load(); }
     // Only the value: Edit::EditService::setFocusObject also announces the change.
     void setFocusObjectValue(std::shared_ptr<Object> object) { focusObject.store(std::move(object)); }

@@ -21,34 +21,6 @@ constexpr const char* kPlace = "Edit::Scene::loadIniSection";
 constexpr std::size_t kCameraPlaces[6] = {0, 1, 2, 4, 5, 6};
 constexpr float kDefaultCamera[6] = {0.0f, 0.0f, -1024.0f, 0.0f, 0.0f, 0.0f};
 
-// The project defaults that a section without grid and tempo keys takes: the settings' current values, or
-// their own defaults without a settings service.
-struct GridDefaults {
-    std::wstring gridX = L"16,-16";
-    std::wstring gridY = L"16,-16";
-    std::int32_t gridWidth = 200;
-    std::int32_t gridHeight = 200;
-    float gridStep = 200.0f;
-    float gridRange = 10000.0f;
-    float tempoBpm = 120.0f;
-    std::int32_t tempoBeat = 4;
-    float tempoOffset = 0.0f;
-
-    GridDefaults() {
-        const Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
-        if (!settings) return;
-        gridX = settings->gridX;
-        gridY = settings->gridY;
-        gridWidth = settings->gridWidth;
-        gridHeight = settings->gridHeight;
-        gridStep = settings->gridStep;
-        gridRange = settings->gridRange;
-        tempoBpm = settings->tempoBeatPerMinute;
-        tempoBeat = settings->tempoBeatTime;
-        tempoOffset = settings->tempoOffsetTime;
-    }
-};
-
 }  // namespace
 
 std::wstring SceneIniSection::formatIntList(const std::vector<std::int32_t>& list) {
@@ -134,7 +106,7 @@ void SceneIniSection::saveIniSection(const Scene& scene, IniTextWriter& out, std
 void SceneIniSection::loadIniSection(Scene& scene, const System::IniFile::SectionRef& section) {
     using namespace IniValueCheck;
     const auto value = [&](const char* key) -> const System::IniFile::VALUE& { return section.findValue(key); };
-    const GridDefaults defaults;
+    const Scene::ProjectDefaults defaults = Scene::ProjectDefaults::current();
 
     scene.name = value("name").toString(L"");
     if (scene.name.empty()) scene.name = Scene::getDefaultName(scene.id);

@@ -8,6 +8,7 @@
 #include "media/ImageBuffer.h"
 #include "media/PixelShader.h"
 #include "media/ResourceConvert.h"
+#include "media/TextureViews.h"
 #include "system/Exception.h"
 
 namespace Media {
@@ -78,43 +79,20 @@ void RenderBuffer::createTexture2D(std::uint32_t w, std::uint32_t h) {
 }
 
 const std::shared_ptr<Gpu::RenderTargetView>& RenderBuffer::createRenderTargetView() {
-    if (!renderTargetView) {
-        Gpu::RenderTargetViewDesc desc;
-        desc.format = static_cast<Gpu::Format>(format);
-        desc.dimension = sampleCount == 1 ? Gpu::ViewDimension::Texture2D : Gpu::ViewDimension::Texture2DMS;
-        const Gpu::HResult hr = service->device->createRenderTargetView(texture, &desc, &renderTargetView);
-        if (Gpu::failed(hr)) {
-            throw System::Exception::fromHResult("Direct3D.device->CreateRenderTargetView",
-                                                 "Media::RenderBuffer::createRenderTargetView", hr);
-        }
-    }
-    return renderTargetView;
+    return TextureViews::renderTarget(
+        *service->device, texture, format,
+        sampleCount == 1 ? Gpu::ViewDimension::Texture2D : Gpu::ViewDimension::Texture2DMS, renderTargetView,
+        "Media::RenderBuffer::createRenderTargetView");
 }
 
 const std::shared_ptr<Gpu::ShaderResourceView>& RenderBuffer::createShaderResourceView() {
-    if (!shaderResourceView) {
-        Gpu::ShaderResourceViewDesc desc;
-        desc.format = static_cast<Gpu::Format>(format);
-        const Gpu::HResult hr = service->device->createShaderResourceView(texture, &desc, &shaderResourceView);
-        if (Gpu::failed(hr)) {
-            throw System::Exception::fromHResult("Direct3D.device->CreateShaderResourceView",
-                                                 "Media::RenderBuffer::createShaderResourceView", hr);
-        }
-    }
-    return shaderResourceView;
+    return TextureViews::shaderResource(*service->device, texture, format, shaderResourceView,
+                                        "Media::RenderBuffer::createShaderResourceView");
 }
 
 const std::shared_ptr<Gpu::UnorderedAccessView>& RenderBuffer::createUnorderedAccessView() {
-    if (!unorderedAccessView) {
-        Gpu::UnorderedAccessViewDesc desc;
-        desc.format = static_cast<Gpu::Format>(format);
-        const Gpu::HResult hr = service->device->createUnorderedAccessView(texture, &desc, &unorderedAccessView);
-        if (Gpu::failed(hr)) {
-            throw System::Exception::fromHResult("Direct3D.device->CreateUnorderedAccessView",
-                                                 "Media::RenderBuffer::createUnorderedAccessView", hr);
-        }
-    }
-    return unorderedAccessView;
+    return TextureViews::unorderedAccess(*service->device, texture, format, unorderedAccessView,
+                                         "Media::RenderBuffer::createUnorderedAccessView");
 }
 
 void RenderBuffer::releaseTexture() {

@@ -5,6 +5,7 @@
 #include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "media/ResourceConvert.h"
+#include "media/TextureViews.h"
 #include "system/Exception.h"
 
 namespace Media {
@@ -76,42 +77,18 @@ void ResourceBuffer::createTexture2D(const void* initialData, std::uint32_t rowP
 }
 
 const std::shared_ptr<Gpu::ShaderResourceView>& ResourceBuffer::createShaderResourceView() {
-    if (!shaderResourceView) {
-        Gpu::ShaderResourceViewDesc desc;
-        desc.format = static_cast<Gpu::Format>(format);
-        const Gpu::HResult hr = service->device->createShaderResourceView(texture, &desc, &shaderResourceView);
-        if (Gpu::failed(hr)) {
-            throw System::Exception::fromHResult("Direct3D.device->CreateShaderResourceView",
-                                                 "Media::ResourceBuffer::createShaderResourceView", hr);
-        }
-    }
-    return shaderResourceView;
+    return TextureViews::shaderResource(*service->device, texture, format, shaderResourceView,
+                                        "Media::ResourceBuffer::createShaderResourceView");
 }
 
 const std::shared_ptr<Gpu::RenderTargetView>& ResourceBuffer::createRenderTargetView() {
-    if (!renderTargetView) {
-        Gpu::RenderTargetViewDesc desc;
-        desc.format = static_cast<Gpu::Format>(format);
-        const Gpu::HResult hr = service->device->createRenderTargetView(texture, &desc, &renderTargetView);
-        if (Gpu::failed(hr)) {
-            throw System::Exception::fromHResult("Direct3D.device->CreateRenderTargetView",
-                                                 "Media::ResourceBuffer::createRenderTargetView", hr);
-        }
-    }
-    return renderTargetView;
+    return TextureViews::renderTarget(*service->device, texture, format, Gpu::ViewDimension::Texture2D,
+                                      renderTargetView, "Media::ResourceBuffer::createRenderTargetView");
 }
 
 const std::shared_ptr<Gpu::UnorderedAccessView>& ResourceBuffer::createUnorderedAccessView() {
-    if (!unorderedAccessView) {
-        Gpu::UnorderedAccessViewDesc desc;
-        desc.format = static_cast<Gpu::Format>(format);
-        const Gpu::HResult hr = service->device->createUnorderedAccessView(texture, &desc, &unorderedAccessView);
-        if (Gpu::failed(hr)) {
-            throw System::Exception::fromHResult("Direct3D.device->CreateUnorderedAccessView",
-                                                 "Media::ResourceBuffer::createUnorderedAccessView", hr);
-        }
-    }
-    return unorderedAccessView;
+    return TextureViews::unorderedAccess(*service->device, texture, format, unorderedAccessView,
+                                         "Media::ResourceBuffer::createUnorderedAccessView");
 }
 
 void ResourceBuffer::release() {

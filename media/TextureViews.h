@@ -1,0 +1,30 @@
+#pragma once
+// The views of a buffer's texture, made once on first use: a view of the whole texture in the buffer's
+// format. A failed creation throws the failed call with the buffer's method as the place.
+// Threads: as the buffers that use them (the drawing thread).
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/gpu/Device.h"
+#include "platform/gpu/Resources.h"
+
+namespace Media::TextureViews {
+
+const std::shared_ptr<Gpu::ShaderResourceView>& shaderResource(Gpu::Device& device,
+                                                               const std::shared_ptr<Gpu::Texture2D>& texture,
+                                                               std::uint32_t format,
+                                                               std::shared_ptr<Gpu::ShaderResourceView>& view,
+                                                               const char* place);
+const std::shared_ptr<Gpu::RenderTargetView>& renderTarget(Gpu::Device& device,
+                                                           const std::shared_ptr<Gpu::Texture2D>& texture,
+                                                           std::uint32_t format, Gpu::ViewDimension dimension,
+                                                           std::shared_ptr<Gpu::RenderTargetView>& view,
+                                                           const char* place);
+const std::shared_ptr<Gpu::UnorderedAccessView>& unorderedAccess(Gpu::Device& device,
+                                                                 const std::shared_ptr<Gpu::Texture2D>& texture,
+                                                                 std::uint32_t format,
+                                                                 std::shared_ptr<Gpu::UnorderedAccessView>& view,
+                                                                 const char* place);
+
+}  // namespace Media::TextureViews

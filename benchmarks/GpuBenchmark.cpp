@@ -3,28 +3,20 @@
 // the driver to finish, so the times are the work, not the queueing. The renderer is printed in the
 // context block; run with --benchmark_repetitions=5 for medians.
 
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "benchmarks/GpuBenchmarkSetup.h"
 #include "media/ConstantBufferCommon.h"
-#include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
-#include "media/shader/BlendStateList.h"
-#include "media/shader/BuiltinShaderList.h"
-#include "media/shader/RasterizerStateList.h"
-#include "media/shader/SamplerStateList.h"
-#include "system/Utf8.h"
 
 namespace {
 
-constexpr std::uint32_t kWidth = 1920;
-constexpr std::uint32_t kHeight = 1080;
+using Bench::kHeight;
+using Bench::kWidth;
 
 // One 17-tap pass along x or y: the centre and eight pairs of taps, weights in a constant buffer, Load
 // with the position clamped to the image.
@@ -43,26 +35,11 @@ float4 main(float4 pos : SV_Position) : SV_Target {
 }
 )";
 
-struct Gpu1080 {
-    std::unique_ptr<Media::Direct3DService> service;
-    std::unique_ptr<Shader::BlendStateList> blend;
-    std::unique_ptr<Shader::SamplerStateList> sampler;
-    std::unique_ptr<Shader::RasterizerStateList> rasterizer;
-    std::unique_ptr<Shader::BuiltinShaderList> shaders;
+struct Gpu1080 : Bench::GpuServices {
     std::unique_ptr<Media::PixelShader> blur;
     std::shared_ptr<Media::ImageBuffer> image;
 
     Gpu1080() {
-        Media::Direct3DSettings settings;
-        settings.shadowBufferSize = 1024;
-        service = std::make_unique<Media::Direct3DService>(settings);
-        blend = std::make_unique<Shader::BlendStateList>();
-        sampler = std::make_unique<Shader::SamplerStateList>();
-        rasterizer = std::make_unique<Shader::RasterizerStateList>();
-        service->blendStates = blend.get();
-        service->samplerStates = sampler.get();
-        service->rasterizerStates = rasterizer.get();
-        shaders = std::make_unique<Shader::BuiltinShaderList>();
         blur = std::make_unique<Media::PixelShader>();
         blur->compileFromMemory("blur17.hlsl", kBlur17, "main");
         image = Media::ImageBuffer::makeShared(10, kWidth, kHeight);
@@ -73,14 +50,7 @@ struct Gpu1080 {
     }
 };
 
-Gpu1080& gpu() {
-    static Gpu1080* g = [] {
-        auto* made = new Gpu1080();
-        benchmark::AddCustomContext("renderer", System::wideToUtf8(made->service->gpuName));
-        return made;
-    }();
-    return *g;
-}
+Gpu1080& gpu() { return Bench::fixture<Gpu1080>(); }
 
 void copyFrame(benchmark::State& state) {
     Gpu1080& g = gpu();
@@ -154,14 +124,4 @@ BENCHMARK(readBackImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The start-up warning about rasterizer-ordered views is a message box: without a display it must go
-    // to the offscreen platform, which answers it unattended.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    gpu();  // before the run, so that the renderer is in the printed context
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return Bench::runBenchmarks<Gpu1080>(argc, argv); }

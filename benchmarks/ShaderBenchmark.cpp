@@ -3,50 +3,27 @@
 // and constants are made once; every iteration updates the constants, draws and waits for the driver, so
 // the times are the work. Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only for medians.
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
+#include "benchmarks/GpuBenchmarkSetup.h"
 #include "media/ConstantBufferCommon.h"
-#include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelShader.h"
 #include "media/ResourceBuffer.h"
-#include "media/shader/BlendStateList.h"
-#include "media/shader/BuiltinShaderList.h"
-#include "media/shader/RasterizerStateList.h"
-#include "media/shader/SamplerStateList.h"
-#include "system/Utf8.h"
 
 namespace {
 
-constexpr std::uint32_t kWidth = 1920;
-constexpr std::uint32_t kHeight = 1080;
+using Bench::kHeight;
+using Bench::kWidth;
 
-struct BlendFixture {
-    std::unique_ptr<Media::Direct3DService> service;
-    std::unique_ptr<Shader::BlendStateList> blend;
-    std::unique_ptr<Shader::SamplerStateList> sampler;
-    std::unique_ptr<Shader::RasterizerStateList> rasterizer;
-    std::unique_ptr<Shader::BuiltinShaderList> shaders;
+struct BlendFixture : Bench::GpuServices {
     std::unique_ptr<Media::ResourceBuffer> object;
     std::unique_ptr<Media::ResourceBuffer> frame;
     std::unique_ptr<Media::ResourceBuffer> target;
 
     BlendFixture() {
-        Media::Direct3DSettings settings;
-        settings.shadowBufferSize = 1024;
-        service = std::make_unique<Media::Direct3DService>(settings);
-        blend = std::make_unique<Shader::BlendStateList>();
-        sampler = std::make_unique<Shader::SamplerStateList>();
-        rasterizer = std::make_unique<Shader::RasterizerStateList>();
-        service->blendStates = blend.get();
-        service->samplerStates = sampler.get();
-        service->rasterizerStates = rasterizer.get();
-        shaders = std::make_unique<Shader::BuiltinShaderList>();
         // A premultiplied object with varied alpha (half floats) and an opaque frame under it.
         object = upload([](std::uint32_t x, std::uint32_t y, int c) {
             const float a = static_cast<float>((x + y) % 256) / 255.0f;
@@ -83,14 +60,7 @@ struct BlendFixture {
     }
 };
 
-BlendFixture& fixture() {
-    static BlendFixture* f = [] {
-        auto* made = new BlendFixture();
-        benchmark::AddCustomContext("renderer", System::wideToUtf8(made->service->gpuName));
-        return made;
-    }();
-    return *f;
-}
+BlendFixture& fixture() { return Bench::fixture<BlendFixture>(); }
 
 void blendMode(benchmark::State& state) {
     BlendFixture& f = fixture();
@@ -116,14 +86,4 @@ BENCHMARK(blendMode)->DenseRange(0, 12)->ArgName("mode")->Unit(benchmark::kMilli
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The start-up warning about rasterizer-ordered views is a message box: without a display it goes to
-    // the offscreen platform, which answers it unattended.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    fixture();  // before the run, so that the renderer is in the printed context
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return Bench::runBenchmarks<BlendFixture>(argc, argv); }

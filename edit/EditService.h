@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "edit/EditReadSection.h"
+#include "edit/ObjectList.h"
 #include "edit/Project.h"
 #include "edit/UpdateSection.h"
 #include "system/Config.h"
@@ -32,6 +33,7 @@ class UndoService;
 }
 
 namespace Window {
+class BaseMenu;
 class WindowControl;
 }
 
@@ -98,7 +100,24 @@ public:
     void clickSelectObject(Window::WindowControl* control, const std::shared_ptr<Object>& object, bool group);
     void ctrlToggleSelection(Window::WindowControl* control);
 
+    // Commands of the service beyond the model; each is defined with its command family.
+    // Turns a predecessor object file into a new scene (edit/ProjectConvert.cpp).
+    bool loadSceneFromTxoFile(const std::wstring& path);
+    // A media file dropped on the scene list makes a new scene of its size (edit/ViewCommands.cpp).
+    bool createSceneFromMediaFile(const std::wstring& path, std::int32_t referenceId);
+    // A video dropped on an empty timeline gives the current scene its size and rates (edit/ViewCommands.cpp).
+    void updateSceneSetting(const std::wstring& path);
+    // Discards every cache and makes the panels read the model again (edit/ViewCommands.cpp).
+    void refreshAll();
+    // The object menus' shared entries: cut, copy, paste, delete, duplicate; group, ungroup
+    // (edit/ObjectMenus.cpp).
+    void appendObjectEditMenu(Window::BaseMenu& menu);
+    void appendObjectGroupMenu(Window::BaseMenu& menu);
+
     Undo::UndoService* undoService;
+    // The object clipboard: detached copies that paste places again. Survives scene switches; a new project
+    // empties it.
+    ObjectList objectClipboard;
 
     // Section "Edit" (the project defaults in the same section belong to the settings service).
     System::Config::Group config{"Edit"};

@@ -1,0 +1,49 @@
+#include "edit/CommandDialogs.h"
+
+#include "edit/EditDialogs.h"
+
+namespace Edit {
+
+CommandDialogs& CommandDialogs::instance() {
+    static CommandDialogs dialogs;
+    return dialogs;
+}
+
+bool CommandDialogs::askFrameLength(FrameLengthRequest& request) const {
+    if (request.frames < 0) request.frames = 0;
+    if (request.frames > FrameLengthRequest::kMaxFrames) request.frames = FrameLengthRequest::kMaxFrames;
+    if (!frameLengthDialog) return true;
+    if (!frameLengthDialog(request)) return false;
+    if (request.frames < 0) request.frames = 0;
+    if (request.frames > FrameLengthRequest::kMaxFrames) request.frames = FrameLengthRequest::kMaxFrames;
+    return true;
+}
+
+bool CommandDialogs::askText(TextRequest& request) const {
+    if (textDialog && !textDialog(request)) return false;
+    return !(request.required && request.text.empty());
+}
+
+bool CommandDialogs::askNameLabel(NameLabelRequest& request) const {
+    if (nameLabelDialog && !nameLabelDialog(request)) return false;
+    return !request.name.empty();
+}
+
+bool CommandDialogs::confirm(const std::wstring& text, bool okIsDefault) const {
+    if (confirmDialog) return confirmDialog(text, okIsDefault);
+    return EditDialogs::confirm(text.c_str(), okIsDefault);
+}
+
+void CommandDialogs::showError(const std::wstring& text) const {
+    if (errorDialog) return errorDialog(text);
+    EditDialogs::showError(text.c_str());
+}
+
+void CommandDialogs::postError(const std::wstring& text) const {
+    if (postedError) return postedError(text);
+    EditDialogs::postError(text.c_str());
+}
+
+void CommandDialogs::reset() { *this = CommandDialogs(); }
+
+}  // namespace Edit

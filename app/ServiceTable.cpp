@@ -1,10 +1,13 @@
 #include "app/ServiceTable.h"
 
 #include "edit/EditService.h"
+#include "edit/PresetAccess.h"
+#include "edit/ViewCommandHooks.h"
 #include "edit/ProjectCommands.h"
 #include "edit/UndoService.h"
 #include "effect/EffectService.h"
 #include "effects/EffectCatalogue.h"
+#include "effects/InputMovieEffect.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
 #include "system/EventService.h"
@@ -29,6 +32,9 @@ constexpr int kVersion = 2003800;
 void acquireEffectService(ServiceStack& services) {
     Effect::EffectCatalogue::install();
     Effect::EffectService::setErrorReporter([](const std::string& text) { Dialog::showErrorText(text); });
+    Effect::EffectService::setPaletteUi(Edit::PresetAccess::paletteUi());
+    // "Discard caches" makes the media effects read their files' information again.
+    Edit::ViewCommandHooks::instance().advanceMediaInfoGeneration = &Effect::InputMovieEffect::advanceInformationGeneration;
     services.acquire<Effect::EffectService>();
 }
 

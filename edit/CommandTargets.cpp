@@ -29,4 +29,31 @@ void removeObject(UpdateSection& section, const std::shared_ptr<Object>& object)
     section.scene->detachObject(*object);
 }
 
+void setObjectListFlags(UpdateSection& section) {
+    section.refreshLanes = 1;
+    section.refreshTimeSetting = 1;
+    section.notifyObjectUpdated = 1;
+}
+
+void setFrameChangeFlags(UpdateSection& section) {
+    setObjectListFlags(section);
+    section.resetSettingSection = 1;
+}
+
+void setEffectListFlags(UpdateSection& section, std::shared_ptr<Object> target) {
+    section.rebuildSetting = 1;
+    section.refreshTimeSetting = 1;
+    section.refreshColorSetting = 1;
+    section.refreshTextSetting = 1;
+    section.notifyObjectUpdated = 1;
+    if (target) section.targetObject = std::move(target);
+}
+
+void setEffectValueFlags(UpdateSection& section) {
+    section.refreshSettingValues = 1;
+    section.refreshTimeSetting = 1;
+    section.refreshColorSetting = 1;
+    section.notifyObjectUpdated = 1;
+}
+
 }  // namespace Edit

@@ -37,4 +37,15 @@ std::vector<std::shared_ptr<Object>> getTargetObjects(const Scene& scene);
 // The lanes drop it when the section closes.
 void removeObject(UpdateSection& section, const std::shared_ptr<Object>& object);
 
+// The change flags most commands share.
+// Objects were added or removed: the lanes, the time window and the object-updated event.
+void setObjectListFlags(UpdateSection& section);
+// Objects moved or changed length: as above, and the setting window recounts the focus object's sections.
+void setFrameChangeFlags(UpdateSection& section);
+// An effect list or the section points changed: the setting window rebuilds its blocks, the time, colour
+// and text windows re-read; the object-updated event names the object (null: any object).
+void setEffectListFlags(UpdateSection& section, std::shared_ptr<Object> target = nullptr);
+// Effect values or flags changed: the setting window re-reads its controls, the time and colour windows too.
+void setEffectValueFlags(UpdateSection& section);
+
 }  // namespace Edit

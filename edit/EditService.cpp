@@ -4,6 +4,7 @@
 #include <cmath>
 #include <regex>
 
+#include "edit/EffectMenuCommands.h"
 #include "edit/EffectServiceRegistry.h"
 #include "edit/Group.h"
 #include "edit/LayerLane.h"
@@ -30,9 +31,11 @@ EditService::EditService() : undoService(System::Singleton<Undo::UndoService>::i
     beginEdit();
     UpdateSection section(currentScene, editLock, this);
     switchScene(0, true);
+    EffectMenuCommands::install();
 }
 
 EditService::~EditService() {
+    EffectMenuCommands::remove();
     if (undoService && currentScene && undoService->history == &currentScene->undoHistory)
         undoService->history = nullptr;
     currentScene.reset();

@@ -78,6 +78,8 @@ public:
     void removeSettingRefresh(SettingRefresh* window);
     const std::vector<SettingRefresh*>& getSettingRefreshes() const { return settingRefreshes_; }
     void setSelectionInput(SelectionInput* input) { selectionInput_ = input; }
+    // The keyboard and mouse state the selection and flag commands read; null while no dispatcher exists.
+    SelectionInput* getSelectionInput() const { return selectionInput_; }
 
     // Cursor and focus.
     // The cursor frame becomes the frame clamped to 0 .. scene length; the cursor-frame event follows

@@ -153,7 +153,9 @@ EffectManager::EffectPtr EffectManager::setControlEffect(const Effect::EffectDef
     return effects.back();
 }
 
-void EffectManager::setEffectByName(const std::wstring& name, const EffectPtr& before) {
+void EffectManager::setEffectByName(const std::wstring& name, const EffectPtr& beforeRef) {
+    // The caller may pass an entry of this very list, which adding the effect can reallocate.
+    const EffectPtr before = beforeRef;
     EffectRegistry& effectRegistry = registry();
     const bool wasEmpty = effects.empty();
     const Effect::EffectDefine& define = effectRegistry.findEffect(name);

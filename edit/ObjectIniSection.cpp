@@ -155,7 +155,6 @@ void ObjectIniSection::loadFlags(Object& object, const System::IniFile::SectionR
 }
 
 void ObjectIniSection::loadEffectIniFile(Object& object, System::IniFile& document, std::string_view name) {
-    const auto sectionCount = static_cast<std::uint32_t>(object.sections.size() + 1);
     for (std::int32_t m = 0;; ++m) {
         const System::IniFile::SectionRef section = document.getIndexedSection(name, m);
         if (section.empty()) {
@@ -163,15 +162,23 @@ void ObjectIniSection::loadEffectIniFile(Object& object, System::IniFile& docume
                 throw System::Exception::fromMessage(kLoadEffectPlace, "no effect defined.", std::string(name));
             return;
         }
-        const std::wstring effectName = section.getValue("effect.name").toString();
-        if (!object.effectService)
-            throw System::Exception::fromMessage(kLoadEffectPlace, "not found effect.", System::wideToUtf8(effectName));
-        const Effect::EffectDefine& define = object.effectService->findEffect(effectName);
-        const std::shared_ptr<Effect::EffectBase> effect = object.setEffectByDefine(define);
-        if (!effect) continue;
-        effect->loadIniSectionParameter(section);
-        for (Effect::EffectItem* item : effect->items) item->setSectionCount(sectionCount);
+        loadEffectSection(object, section, kLoadEffectPlace);
     }
+}
+
+std::shared_ptr<Effect::EffectBase> ObjectIniSection::loadEffectSection(Object& object,
+                                                                        const System::IniFile::SectionRef& section,
+                                                                        const char* place) {
+    const std::wstring effectName = section.getValue("effect.name").toString();
+    if (!object.effectService)
+        throw System::Exception::fromMessage(place, "not found effect.", System::wideToUtf8(effectName));
+    const Effect::EffectDefine& define = object.effectService->findEffect(effectName);
+    const std::shared_ptr<Effect::EffectBase> effect = object.setEffectByDefine(define);
+    if (!effect) return nullptr;
+    effect->loadIniSectionParameter(section);
+    const auto sectionCount = static_cast<std::uint32_t>(object.sections.size() + 1);
+    for (Effect::EffectItem* item : effect->items) item->setSectionCount(sectionCount);
+    return effect;
 }
 
 std::shared_ptr<Object> ObjectIniSection::loadObjectIniFile(LayerObjectManager& manager, System::IniFile& document,

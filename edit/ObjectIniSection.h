@@ -28,6 +28,10 @@ namespace System {
 class File;
 }  // namespace System
 
+namespace Effect {
+class EffectBase;
+}  // namespace Effect
+
 namespace Edit {
 
 class IniTextWriter;
@@ -73,6 +77,12 @@ public:
     // Appends the effects of the sections "<name>.0", "<name>.1", ... up to the first missing or empty one;
     // none at all throws "no effect defined.".
     static void loadEffectIniFile(Object& object, System::IniFile& document, std::string_view name);
+    // Appends the effect of one effect section (effect.name and its parameters, every item given the
+    // object's section count); null when the effect could not be set into the list. place names the
+    // reader when no effect registry exists.
+    static std::shared_ptr<Effect::EffectBase> loadEffectSection(Object& object,
+                                                                 const System::IniFile::SectionRef& section,
+                                                                 const char* place);
 
     // Moves every object that overlaps an earlier one of its lane (by start, then lane order) to the first
     // layer below its own that is free over its frames; moved(object, from layer) is told of each, after

@@ -83,7 +83,7 @@ void ProjectCommands::newProject() {
     UpdateSection section = edit.beginUpdateSection();
     section.notifySceneChanged = 1;
     if (edit.undoService) edit.undoService->setModified(false);
-    if (clearObjectClipboard) clearObjectClipboard();
+    edit.objectClipboard.clear();
     SceneList::clear(edit.project);
     callProjectHandlers(true);
     section.sceneId = 0;

@@ -63,9 +63,8 @@ public:
     BackupHistory backupHistory;
     ApplicationStart start;
 
-    // Hooks of later services: whether a file export runs, dropping the object clipboard, the footer text.
+    // Hooks of later services: whether a file export runs, the footer text.
     std::function<bool()> isExporting;
-    std::function<void()> clearObjectClipboard;
     std::function<void(const std::wstring& text)> setStatus;
 
 private:

@@ -172,17 +172,23 @@ void ProjectFile::saveFile(const Project& project, const std::wstring& path) {
 
 // ---- reading -----------------------------------------------------------------------------------------
 
-void ProjectFile::readDocument(System::IniFile& document, const std::wstring& path) {
-    const std::wstring target = System::FileName::expanded(path);
+std::string ProjectFile::readFileBytes(const std::wstring& path, std::wstring& target, const char* place) {
+    target = System::FileName::expanded(path);
     if (System::File::isDirectory(target))
         throw System::Exception::fromMessageFormat("System::File::open", "failed to open file.", L"%s", target);
     System::File file(target, System::File::kRead);
     const std::uint64_t size = file.getSize();
     if (size > std::numeric_limits<std::uint32_t>::max())
-        throw System::Exception::fromMessageFormat(kLoadPlace, "file too large.", L"%s", target);
+        throw System::Exception::fromMessageFormat(place, "file too large.", L"%s", target);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (size) file.readBlock(bytes.data(), static_cast<std::uint32_t>(size));
     file.close();
+    return bytes;
+}
+
+void ProjectFile::readDocument(System::IniFile& document, const std::wstring& path) {
+    std::wstring target;
+    const std::string bytes = readFileBytes(path, target, kLoadPlace);
     std::string_view text(bytes);
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     document.clear();

@@ -77,6 +77,8 @@ public:
     // Reads a whole file into the document (path set, a leading byte-order mark skipped). Throws when the
     // file cannot be opened or read.
     static void readDocument(System::IniFile& document, const std::wstring& path);
+    // The bytes of a whole file (path expanded into `target`); place names the reader in the size error.
+    static std::string readFileBytes(const std::wstring& path, std::wstring& target, const char* place);
     // The layer and object sections of one scene; layerNumber and objectNumber count on across calls.
     static void writeSceneBody(const Scene& scene, IniTextWriter& out, std::uint32_t sceneId, ObjectRemap& groups,
                                std::int32_t& layerNumber, std::int32_t& objectNumber);

@@ -8,6 +8,7 @@
 #include "edit/SceneCommands.h"
 #include "system/Format.h"
 #include "system/TextUtil.h"
+#include "window/BaseMenu.h"
 
 namespace Edit {
 
@@ -21,38 +22,42 @@ std::function<void()> withScene(const std::shared_ptr<Scene>& scene, std::functi
     };
 }
 
+void append(Window::BaseMenu& menu, const wchar_t* text, std::function<void()> command, bool enabled) {
+    Window::BaseMenu::enableItem(menu.insertItem(text, std::move(command)), enabled);
+}
+
 }  // namespace
 
-void SceneMenu::appendSceneMenu(SceneCommands& commands, const std::shared_ptr<Scene>& scene,
-                                std::vector<SceneMenuItem>& menu, std::int32_t rowSceneId) {
+void SceneMenu::appendSceneMenu(SceneCommands& commands, const std::shared_ptr<Scene>& scene, Window::BaseMenu& menu,
+                                std::int32_t rowSceneId) {
     if (!scene) return;
     SceneCommands* c = &commands;
-    const auto separator = [&menu] { menu.push_back(SceneMenuItem{}); };
-    menu.push_back({L"シーンを新規作成", [c, rowSceneId] { c->createSceneLikeCurrent(rowSceneId); }, true});
-    menu.push_back({L"シーンを削除", withScene(scene, [c](std::uint32_t id) { c->deleteScene(id); }), scene->id != 0});
-    menu.push_back({L"シーンを複製", withScene(scene, [c](std::uint32_t id) { c->duplicateScene(id); }), true});
-    separator();
+    append(
+        menu, L"シーンを新規作成", [c, rowSceneId] { c->createSceneLikeCurrent(rowSceneId); }, true);
+    append(menu, L"シーンを削除", withScene(scene, [c](std::uint32_t id) { c->deleteScene(id); }), scene->id != 0);
+    append(menu, L"シーンを複製", withScene(scene, [c](std::uint32_t id) { c->duplicateScene(id); }), true);
+    menu.insertSeparator();
     if (rowSceneId >= 0) {
-        menu.push_back({L"コピー", withScene(scene, [c](std::uint32_t id) { c->copyScene(id); }), true});
+        append(menu, L"コピー", withScene(scene, [c](std::uint32_t id) { c->copyScene(id); }), true);
         // Pasting needs the very scene that was copied to be still in the project.
         const Project& project = c->project();
         const std::shared_ptr<Scene> copied = project.getCopiedScene();
         const bool canPaste = copied && copied == project.copiedScene;
-        menu.push_back({L"貼り付け",
-                        withScene(scene, [c](std::uint32_t id) { c->pasteScene(static_cast<std::int32_t>(id)); }),
-                        canPaste});
-        separator();
+        append(menu, L"貼り付け",
+               withScene(scene, [c](std::uint32_t id) { c->pasteScene(static_cast<std::int32_t>(id)); }), canPaste);
+        menu.insertSeparator();
     }
-    menu.push_back({L"シーン名を変更", withScene(scene, [c](std::uint32_t id) { c->renameScene(id); }), true});
-    menu.push_back({L"シーンの設定", withScene(scene, [c](std::uint32_t id) { c->showSceneSetting(id); }), true});
-    separator();
-    menu.push_back({L"シーンをファイルから作成",
-                    [c, rowSceneId] {
-                        std::wstring path;
-                        if (EditDialogs::openFile(path, kSceneFileFilter)) c->loadScene(path, rowSceneId);
-                    },
-                    true});
-    menu.push_back({L"シーンをファイルに保存", withScene(scene, [c](std::uint32_t id) { c->saveScene(id); }), true});
+    append(menu, L"シーン名を変更", withScene(scene, [c](std::uint32_t id) { c->renameScene(id); }), true);
+    append(menu, L"シーンの設定", withScene(scene, [c](std::uint32_t id) { c->showSceneSetting(id); }), true);
+    menu.insertSeparator();
+    append(
+        menu, L"シーンをファイルから作成",
+        [c, rowSceneId] {
+            std::wstring path;
+            if (EditDialogs::openFile(path, kSceneFileFilter)) c->loadScene(path, rowSceneId);
+        },
+        true);
+    append(menu, L"シーンをファイルに保存", withScene(scene, [c](std::uint32_t id) { c->saveScene(id); }), true);
 }
 
 std::wstring SceneMenu::formatNumber(double value) {

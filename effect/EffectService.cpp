@@ -33,6 +33,24 @@ EffectService::InputFileProbe& installedProbe() {
     return probe;
 }
 
+PaletteManager::Ui& installedPaletteUi() {
+    static PaletteManager::Ui ui;
+    return ui;
+}
+
+// The installed palette functions, with the error reporter standing in for a missing error dialog.
+PaletteManager::Ui paletteUi() {
+    PaletteManager::Ui ui = installedPaletteUi();
+    if (!ui.errorDialog) {
+        ui.errorDialog = [](const std::wstring& text, const std::string& detail) {
+            std::string message = System::wideToUtf8(text);
+            if (!detail.empty()) message += "\n\n" + detail;
+            EffectService::reportError(message);
+        };
+    }
+    return ui;
+}
+
 EffectService* current = nullptr;
 
 template <typename Entry>
@@ -72,10 +90,12 @@ void EffectService::reportError(const std::string& text) {
 
 void EffectService::setInputFileProbe(InputFileProbe probe) { installedProbe() = std::move(probe); }
 
+void EffectService::setPaletteUi(PaletteManager::Ui ui) { installedPaletteUi() = std::move(ui); }
+
 EffectService* EffectService::instance() { return current; }
 
 EffectService::EffectService()
-    : movementParams([](const std::wstring& text) { reportError(System::wideToUtf8(text)); }) {
+    : movementParams([](const std::wstring& text) { reportError(System::wideToUtf8(text)); }), palettes(paletteUi()) {
     current = this;
     try {
         const Catalogue& built = catalogue();
@@ -97,6 +117,7 @@ EffectService::EffectService()
         registerAlias(L"effect", EffectMenuDefine::kEffectAlias);
 
         movementParams.loadMovementParams();
+        palettes.loadPalettes();
     } catch (...) {
         Movements::setFinder({});
         current = nullptr;

@@ -3,10 +3,11 @@
 // aliases (saved objects and effects), the movement modes and the movement parameter presets.
 //
 // Built once by the entry function (after the caches, before undo): the nine movement modes and the
-// built-in effects in the order of the catalogue, then the aliases of %Alias% and the movement parameter
-// presets. Every registration takes the next number of one counter, shared by modes, effects and aliases,
-// and used up even when the registration fails; the number is the entry's default menu order. Keys are
-// compared exactly; the first registration of a key wins, a later one is reported and dropped.
+// built-in effects in the order of the catalogue, then the aliases of %Alias%, the movement parameter
+// presets and the palettes of %Default% with their preset colours. Every registration takes the next number
+// of one counter, shared by modes, effects and aliases, and used up even when the registration fails; the
+// number is the entry's default menu order. Keys are compared exactly; the first registration of a key wins,
+// a later one is reported and dropped.
 //
 // The built-in classes live in the effects library, which depends on this one: it installs its catalogue
 // (setCatalogue) before the service is made. Registration failures are shown through the error reporter
@@ -26,6 +27,7 @@
 #include "effect/EffectDefine.h"
 #include "effect/MovementDefine.h"
 #include "effect/MovementParamsManager.h"
+#include "effect/PaletteManager.h"
 
 namespace Effect {
 
@@ -62,6 +64,10 @@ public:
         std::function<MediaFileInfo(const std::wstring& path, bool asVideo)> open;
     };
     static void setInputFileProbe(InputFileProbe probe);
+    // What the palette manager shows and the edit section its changes run in, installed by the
+    // application before the registry is made (the edit side provides it). A missing error dialog sends
+    // the palette errors to the error reporter.
+    static void setPaletteUi(PaletteManager::Ui ui);
 
     // The registry itself (null while it does not exist).
     static EffectService* instance();
@@ -125,6 +131,7 @@ public:
     void reloadAliases();
 
     MovementParamsManager movementParams;
+    PaletteManager palettes;
     bool ready = false;
     std::uint32_t sequence = 0;
     std::unordered_map<std::wstring, EffectDefine> effects;

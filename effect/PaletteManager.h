@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "effect/MenuDefineBase.h"
@@ -86,6 +87,8 @@ public:
     };
 
     explicit PaletteManager(Ui ui = {});
+    // Replaces what the operations show (the application installs its dialogs once they exist).
+    void setUi(Ui ui) { ui_ = std::move(ui); }
 
     // (name, label) of a palette name "<label>.<name>"; (the whole text, "") for any other.
     static std::pair<std::wstring, std::wstring> splitFileName(const std::wstring& paletteName);

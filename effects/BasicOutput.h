@@ -1,19 +1,22 @@
 #pragma once
 // The full placement output: position, centre, three rotations, zoom, aspect ratio, transparency and
 // blend mode of the object's finished image in the frame. 標準描画 is this output alone; 映像再生 adds
-// the sound. The derived class gives the registry name and the media.
+// the sound. The derived class gives the registry name and the media. As a placement effect it names its
+// position row, 拡大率 and Z軸回転 as the items that move, scale and turn the object as a whole.
 
-#include "effect/EffectBase.h"
 #include "effect/EffectItemButton.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSelect.h"
+#include "effect/MoveEffect.h"
 #include "effects/BlendModes.h"
 
 namespace Effect {
 
-class BasicOutput : public EffectBase {
+class BasicOutput : public MoveEffect {
 public:
+    BasicOutput* asBasicOutput() override { return this; }
+
     // Items in declaration order.
     EffectItemGroupLabel drawing{items, L"描画"};
     EffectItemNumber x{items, L"X", 0, -100000, 100000, 0.01};
@@ -32,7 +35,7 @@ public:
     EffectItemSelect blend{items, L"合成モード", BlendModes::kNormal, BlendModes::optionList()};
 
 protected:
-    BasicOutput() = default;
+    BasicOutput();
 };
 
 }  // namespace Effect

@@ -8,6 +8,7 @@ CameraControl::CameraControl() {
     targetLayer.zeroText = L"---";
     focusLayer.zeroText = L"---";
     fieldOfView.zeroText = L"既定値";
+    setPlacementItems(&eye, nullptr, &tilt);
     subMedia = kSubMediaCamera;
 }
 

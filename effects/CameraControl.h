@@ -1,16 +1,18 @@
 #pragma once
 // カメラ制御: shows the objects of the layers below it as a 3-D scene through a perspective camera. Its
-// lights, material, bloom and camera scripts are separate camera effects put on the camera object.
+// lights, material, bloom and camera scripts are separate camera effects put on the camera object. Placed
+// by its eye row (the camera's position) and turned by 傾き; it has no zoom.
 
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemLayerObject.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
+#include "effect/MoveEffect.h"
 #include "effects/BuiltinEffect.h"
 
 namespace Effect {
 
-class CameraControl : public BuiltinEffect<CameraControl> {
+class CameraControl : public BuiltinEffect<CameraControl, MoveEffect> {
 public:
     // The sub-media that marks the camera control among the video controls.
     static constexpr std::uint8_t kSubMediaCamera = 4;

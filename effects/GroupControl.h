@@ -1,15 +1,17 @@
 #pragma once
 // グループ制御: moves, turns and scales the video objects of the layers below it as one body and gives
-// them a perspective of their own, centred on the group's position.
+// them a perspective of their own, centred on the group's position. Placed by its position row, 拡大率
+// and Z軸回転.
 
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
+#include "effect/MoveEffect.h"
 #include "effects/BuiltinEffect.h"
 
 namespace Effect {
 
-class GroupControl : public BuiltinEffect<GroupControl> {
+class GroupControl : public BuiltinEffect<GroupControl, MoveEffect> {
 public:
     GroupControl();
 

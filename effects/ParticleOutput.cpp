@@ -4,7 +4,10 @@
 
 namespace Effect {
 
-ParticleOutput::ParticleOutput() { declare(L"パーティクル出力", kOutput, kVideo, kVideo, L"", false); }
+ParticleOutput::ParticleOutput() {
+    declare(L"パーティクル出力", kOutput, kVideo, kVideo, L"", false);
+    setPlacementItems(&position, &zoom, &angle);
+}
 
 const EffectDefine* ParticleOutput::getDefaultInputEffect() const {
     EffectService* service = EffectService::instance();

@@ -1,19 +1,21 @@
 #pragma once
 // パーティクル出力: draws the object's image as a stream of particles emitted from its position, each
 // flying, spinning, growing and fading for a lifetime. Every frame recomputes the live particles from
-// the object's time, so any frame renders the same on its own.
+// the object's time, so any frame renders the same on its own. Placed by its position row, 拡大率 and
+// 回転角.
 
 #include "effect/EffectItemButton.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSelect.h"
+#include "effect/MoveEffect.h"
 #include "effects/BlendModes.h"
 #include "effects/BuiltinEffect.h"
 
 namespace Effect {
 
-class ParticleOutput : public BuiltinEffect<ParticleOutput> {
+class ParticleOutput : public BuiltinEffect<ParticleOutput, MoveEffect> {
 public:
     ParticleOutput();
 

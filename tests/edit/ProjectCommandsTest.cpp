@@ -34,8 +34,8 @@ protected:
 TEST_F(ProjectCommands, NewProjectLeavesOneEmptyRootScene) {
     openSomething();
     ASSERT_TRUE(modified());
-    bool clipboardCleared = false;
-    commands->clearObjectClipboard = [&] { clipboardCleared = true; };
+    auto copy = std::make_shared<Edit::Object>();
+    services->edit().objectClipboard.objects.push_back(copy);
     int calls = 0;
     auto& events = services->eventService();
     events.addListener(events.loadProjectHandlers, commands.get(), [&] {
@@ -49,7 +49,7 @@ TEST_F(ProjectCommands, NewProjectLeavesOneEmptyRootScene) {
     EXPECT_TRUE(current().getLayerLane(0).objects.empty());
     EXPECT_TRUE(project().path.empty());
     EXPECT_FALSE(modified());
-    EXPECT_TRUE(clipboardCleared);
+    EXPECT_TRUE(services->edit().objectClipboard.empty());
     EXPECT_EQ(calls, 1);  // the failing handler ends the calls, and nothing else
     EXPECT_EQ(services->undo().history, &current().undoHistory);
 }

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "ProjectTestSupport.h"
 #include "edit/SceneMenu.h"
 #include "edit/SceneQuery.h"
+#include "window/PopupMenu.h"
 
 namespace {
 
@@ -351,42 +354,48 @@ TEST_F(SceneCommands, ASavedSceneFileLoadsBackAsANewSceneInItsOwnFormat) {
 
 TEST_F(SceneCommands, SceneMenuEntriesFollowTheRowAndTheCopiedScene) {
     auto a = addScene(1, L"A");
-    const auto texts = [](const std::vector<Edit::SceneMenuItem>& menu) {
+    const auto texts = [](const Window::PopupMenu& menu) {
         std::vector<std::wstring> result;
-        for (const auto& item : menu) result.push_back(item.isSeparator() ? L"-" : item.text);
+        for (const auto& entry : menu.model().entries)
+            result.push_back(entry.type == Window::MenuEntry::Type::kSeparator ? L"-" : entry.text);
         return result;
     };
-    const auto find = [](const std::vector<Edit::SceneMenuItem>& menu, const std::wstring& text) {
-        for (const auto& item : menu)
-            if (item.text == text) return item;
-        return Edit::SceneMenuItem{};
+    const auto find = [](const Window::PopupMenu& menu, const std::wstring& text) -> const Window::MenuEntry& {
+        for (const auto& entry : menu.model().entries)
+            if (entry.text == text) return entry;
+        throw std::runtime_error("no such entry");
     };
-    std::vector<Edit::SceneMenuItem> button;
+    Window::PopupMenu button;
     Edit::SceneMenu::appendSceneMenu(scenes(), edit().currentScene, button, -1);
     EXPECT_EQ(texts(button), (std::vector<std::wstring>{L"シーンを新規作成", L"シーンを削除", L"シーンを複製", L"-",
                                                         L"シーン名を変更", L"シーンの設定", L"-",
                                                         L"シーンをファイルから作成", L"シーンをファイルに保存"}));
     EXPECT_FALSE(find(button, L"シーンを削除").enabled);  // the root
 
-    std::vector<Edit::SceneMenuItem> row;
-    Edit::SceneMenu::appendSceneMenu(scenes(), a, row, 1);
-    EXPECT_EQ(texts(row)[4], L"コピー");
-    EXPECT_EQ(texts(row)[5], L"貼り付け");
-    EXPECT_EQ(texts(row)[6], L"-");
-    EXPECT_TRUE(find(row, L"シーンを削除").enabled);
-    EXPECT_FALSE(find(row, L"貼り付け").enabled);
-
-    find(row, L"コピー").run();
-    row.clear();
-    Edit::SceneMenu::appendSceneMenu(scenes(), a, row, 1);
-    EXPECT_TRUE(find(row, L"貼り付け").enabled);
-    find(row, L"シーンを削除").run();  // empty scene: no question
-    EXPECT_FALSE(project().findScene(1));
-    row.clear();
-    Edit::SceneMenu::appendSceneMenu(scenes(), project().findScene(0), row, 0);
-    EXPECT_FALSE(find(row, L"貼り付け").enabled);
+    {
+        Window::PopupMenu row;
+        Edit::SceneMenu::appendSceneMenu(scenes(), a, row, 1);
+        EXPECT_EQ(texts(row)[4], L"コピー");
+        EXPECT_EQ(texts(row)[5], L"貼り付け");
+        EXPECT_EQ(texts(row)[6], L"-");
+        EXPECT_TRUE(find(row, L"シーンを削除").enabled);
+        EXPECT_FALSE(find(row, L"貼り付け").enabled);
+        EXPECT_TRUE(row.runCommand(find(row, L"コピー").id));
+    }
+    {
+        Window::PopupMenu row;
+        Edit::SceneMenu::appendSceneMenu(scenes(), a, row, 1);
+        EXPECT_TRUE(find(row, L"貼り付け").enabled);
+        row.runCommand(find(row, L"シーンを削除").id);  // empty scene: no question
+        EXPECT_FALSE(project().findScene(1));
+    }
+    {
+        Window::PopupMenu row;
+        Edit::SceneMenu::appendSceneMenu(scenes(), project().findScene(0), row, 0);
+        EXPECT_FALSE(find(row, L"貼り付け").enabled);
+    }
     // An entry of a menu built for a scene that is gone does nothing.
-    find(button, L"シーンを複製").run();
+    button.runCommand(find(button, L"シーンを複製").id);
     EXPECT_EQ(project().scenes.size(), 1u);
 }
 

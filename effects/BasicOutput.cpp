@@ -1,0 +1,7 @@
+#include "effects/BasicOutput.h"
+
+namespace Effect {
+
+BasicOutput::BasicOutput() { setPlacementItems(&position, &zoom, &rotationZ); }
+
+}  // namespace Effect

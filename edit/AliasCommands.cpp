@@ -60,11 +60,7 @@ bool askAliasName(const std::wstring& subject, const wchar_t* extension, AliasNa
         request.label = entered.label;
         if (Effect::EffectService* service = Effect::EffectService::instance())
             request.labels = service->getEffectLabelList();
-        // The dialog is asked directly when there is one: askNameLabel would fold an empty name into Cancel,
-        // and the user should hear why the name is not taken.
-        const bool confirmed =
-            dialogs.nameLabelDialog ? dialogs.nameLabelDialog(request) : dialogs.askNameLabel(request);
-        if (!confirmed) return false;
+        if (!dialogs.askNameLabel(request)) return false;
         entered.name = request.name;
         entered.label = request.label;
 

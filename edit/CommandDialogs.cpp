@@ -25,7 +25,9 @@ bool CommandDialogs::askText(TextRequest& request) const {
 }
 
 bool CommandDialogs::askNameLabel(NameLabelRequest& request) const {
-    if (nameLabelDialog && !nameLabelDialog(request)) return false;
+    // The caller checks what the user entered (and says why a name is refused); without a dialog the
+    // starting name stands, and an empty one cannot be confirmed.
+    if (nameLabelDialog) return nameLabelDialog(request);
     return !request.name.empty();
 }
 

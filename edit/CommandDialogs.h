@@ -61,6 +61,7 @@ public:
 
     bool askFrameLength(FrameLengthRequest& request) const;
     bool askText(TextRequest& request) const;
+    // True on OK, whatever name was entered: the caller checks it.
     bool askNameLabel(NameLabelRequest& request) const;
     bool confirm(const std::wstring& text, bool okIsDefault) const;
     void showError(const std::wstring& text) const;

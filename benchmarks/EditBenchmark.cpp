@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "BenchRegistry.h"
 #include "edit/EditService.h"
-#include "edit/EffectRegistry.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UndoService.h"
@@ -24,54 +24,6 @@
 #include "system/Singleton.h"
 
 namespace {
-
-class BenchEffect : public Effect::EffectBase {
-public:
-    BenchEffect(const wchar_t* key, std::uint8_t effectKind) {
-        name = key;
-        kind = effectKind;
-        media = kVideo;
-        subMedia = kVideo;
-    }
-    std::shared_ptr<Effect::EffectBase> newInstance() const override {
-        return std::make_shared<BenchEffect>(name, kind);
-    }
-    Effect::EffectItemNumber x{items, L"X", 0.0, -10000.0, 10000.0, 0.1};
-    Effect::EffectItemNumber y{items, L"Y", 0.0, -10000.0, 10000.0, 0.1};
-};
-
-// An input and its output: the effect list of an ordinary media object.
-class BenchRegistry : public Edit::EffectRegistry {
-public:
-    BenchRegistry() {
-        prototypes_.emplace(L"図形", std::make_shared<BenchEffect>(L"図形", Effect::EffectBase::kInput));
-        prototypes_.emplace(L"標準描画", std::make_shared<BenchEffect>(L"標準描画", Effect::EffectBase::kOutput));
-        Edit::EffectRegistry::setInstance(this);
-    }
-    ~BenchRegistry() override { Edit::EffectRegistry::setInstance(nullptr); }
-
-    const Effect::EffectDefine& findEffect(const std::wstring& name) override {
-        const auto found = prototypes_.find(name);
-        if (found == prototypes_.end())
-            throw System::Exception::fromMessage("Effect::EffectService::findEffect", "not found effect.", nullptr);
-        return *reinterpret_cast<const Effect::EffectDefine*>(found->second.get());
-    }
-    const Effect::EffectDefine& getOutputEffect(const Effect::EffectDefine&) override {
-        return findEffect(L"標準描画");
-    }
-    const Effect::EffectBase& getPrototype(const Effect::EffectDefine& define) override { return of(define); }
-    std::shared_ptr<Effect::EffectBase> createEffect(const Effect::EffectDefine& define) override {
-        return of(define).newInstance();
-    }
-    void loadDefaultFile(const Effect::EffectDefine&) override {}
-    const Effect::EffectBase* getOutputDefault(const Effect::EffectDefine&) override { return nullptr; }
-
-private:
-    static const Effect::EffectBase& of(const Effect::EffectDefine& define) {
-        return *reinterpret_cast<const Effect::EffectBase*>(&define);
-    }
-    std::map<std::wstring, std::shared_ptr<BenchEffect>> prototypes_;
-};
 
 // The services and a scene of layers x perLayer objects, each 50 frames long with a 50-frame gap behind it.
 struct Fixture {
@@ -90,7 +42,8 @@ struct Fixture {
         edit.currentScene->clear();
     }
 
-    BenchRegistry registry;
+    Bench::BenchRegistry registry{{L"図形", Effect::EffectBase::kInput, 2},
+                                  {L"標準描画", Effect::EffectBase::kOutput, 2}};
     System::Singleton<Undo::UndoService> undo;
     System::Singleton<Edit::EditService> editGuard;
 };

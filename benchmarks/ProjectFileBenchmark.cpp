@@ -2,14 +2,14 @@
 // its output with three and a filter with one), spread over 20 layers of one scene.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
-#include "edit/EffectRegistry.h"
+#include "BenchRegistry.h"
 #include "edit/Object.h"
 #include "edit/Project.h"
 #include "edit/ProjectFile.h"
@@ -21,57 +21,6 @@
 #include "system/Utf8.h"
 
 namespace {
-
-class BenchEffect : public Effect::EffectBase {
-public:
-    BenchEffect(const wchar_t* key, std::uint8_t effectKind, int itemCount) : itemCount_(itemCount) {
-        name = key;
-        kind = effectKind;
-        media = kVideo;
-        subMedia = kVideo;
-        static const wchar_t* names[] = {L"X", L"Y", L"Z"};
-        for (int i = 0; i < itemCount; ++i)
-            items_.push_back(std::make_unique<Effect::EffectItemNumber>(items, names[i], 0.0, -10000.0, 10000.0, 0.1));
-    }
-    std::shared_ptr<Effect::EffectBase> newInstance() const override {
-        return std::make_shared<BenchEffect>(name, kind, itemCount_);
-    }
-
-private:
-    int itemCount_;
-    std::vector<std::unique_ptr<Effect::EffectItemNumber>> items_;
-};
-
-class BenchRegistry : public Edit::EffectRegistry {
-public:
-    BenchRegistry() {
-        prototypes_.emplace(L"図形", std::make_shared<BenchEffect>(L"図形", Effect::EffectBase::kInput, 2));
-        prototypes_.emplace(L"標準描画", std::make_shared<BenchEffect>(L"標準描画", Effect::EffectBase::kOutput, 3));
-        prototypes_.emplace(L"ぼかし", std::make_shared<BenchEffect>(L"ぼかし", Effect::EffectBase::kFilter, 1));
-        Edit::EffectRegistry::setInstance(this);
-    }
-    ~BenchRegistry() override { Edit::EffectRegistry::setInstance(nullptr); }
-
-    const Effect::EffectDefine& findEffect(const std::wstring& name) override {
-        const auto found = prototypes_.find(name);
-        if (found == prototypes_.end())
-            throw System::Exception::fromMessage("Effect::EffectService::findEffect", "not found effect.", nullptr);
-        return *reinterpret_cast<const Effect::EffectDefine*>(found->second.get());
-    }
-    const Effect::EffectDefine& getOutputEffect(const Effect::EffectDefine&) override { return findEffect(L"標準描画"); }
-    const Effect::EffectBase& getPrototype(const Effect::EffectDefine& define) override { return of(define); }
-    std::shared_ptr<Effect::EffectBase> createEffect(const Effect::EffectDefine& define) override {
-        return of(define).newInstance();
-    }
-    void loadDefaultFile(const Effect::EffectDefine&) override {}
-    const Effect::EffectBase* getOutputDefault(const Effect::EffectDefine&) override { return nullptr; }
-
-private:
-    static const Effect::EffectBase& of(const Effect::EffectDefine& define) {
-        return *reinterpret_cast<const Effect::EffectBase*>(&define);
-    }
-    std::map<std::wstring, std::shared_ptr<BenchEffect>> prototypes_;
-};
 
 constexpr int kObjects = 10000;
 constexpr int kLayers = 20;
@@ -93,7 +42,9 @@ struct Fixture {
     }
     ~Fixture() { std::filesystem::remove_all(folder); }
 
-    BenchRegistry registry;
+    Bench::BenchRegistry registry{{L"図形", Effect::EffectBase::kInput, 2},
+                                  {L"標準描画", Effect::EffectBase::kOutput, 3},
+                                  {L"ぼかし", Effect::EffectBase::kFilter, 1}};
     Edit::Project project;
     std::filesystem::path folder;
     std::wstring path;

@@ -187,58 +187,56 @@ void AlignCommands::alignObjectStartEnd(const ObjectPtr& reference) {
              });
 }
 
-// Packs the run from its first object, then moves it to the reference start without running into the
-// objects before and after it:
+// Packs the run of each layer towards its first object (toEnd: its last one), then moves it so that it
+// starts at the reference start (ends at the reference end) without running into the objects before and
+// after it:
 //
 //     |A|  |B|    |C|        ->   |A|B|C|          (then the whole run moves by d)
+namespace {
+
+void packAndAlign(UpdateSection& section, Scene& scene, const AlignSpans& spans, bool toEnd) {
+    for (const auto& [layer, span] : spans.layers) {
+        const LayerLane& lane = scene.getLayerLane(layer);
+        const std::vector<ObjectPtr> run = objectsInSpan(lane, span);
+        if (run.empty()) continue;
+        const Object* before = previousObject(lane, *run.front());
+        const Object* after = nextObject(lane, *run.back());
+        Undo::UndoService& undo = section.openUndoGroup();
+        for (const ObjectPtr& object : run) undo.pushObjectUpdate(object);
+        if (toEnd) {
+            for (std::size_t i = run.size() - 1; i-- > 0;) {
+                Object& object = *run[i];
+                moveObject(scene, object, static_cast<std::int64_t>(run[i + 1]->start) - 1 - object.end);
+            }
+        } else {
+            for (std::size_t i = 1; i < run.size(); ++i) {
+                Object& object = *run[i];
+                moveObject(scene, object, static_cast<std::int64_t>(run[i - 1]->end) + 1 - object.start);
+            }
+        }
+        const std::int64_t runStart = run.front()->start, runEnd = run.back()->end;
+        std::int64_t shift = toEnd ? static_cast<std::int64_t>(spans.reference.end) - runEnd
+                                   : static_cast<std::int64_t>(spans.reference.start) - runStart;
+        if (shift < 0 && before && before->end >= runStart + shift) shift = before->end + 1 - runStart;
+        if (shift > 0 && after && after->start <= runEnd + shift) shift = after->start - 1 - runEnd;
+        if (shift == 0) continue;
+        for (const ObjectPtr& object : run) moveObject(scene, *object, shift);
+    }
+}
+
+}  // namespace
+
 void AlignCommands::moveAlignObjectStart(const ObjectPtr& reference) {
     runAlign("Edit::EditCommand::moveAlignObjectStart", "move align object start layer=%d start=%d end=%d", reference,
              [](UpdateSection& section, Scene& scene, const AlignSpans& spans) {
-                 for (const auto& [layer, span] : spans.layers) {
-                     const LayerLane& lane = scene.getLayerLane(layer);
-                     const std::vector<ObjectPtr> run = objectsInSpan(lane, span);
-                     if (run.empty()) continue;
-                     const Object* before = previousObject(lane, *run.front());
-                     const Object* after = nextObject(lane, *run.back());
-                     Undo::UndoService& undo = section.openUndoGroup();
-                     for (const ObjectPtr& object : run) undo.pushObjectUpdate(object);
-                     for (std::size_t i = 1; i < run.size(); ++i) {
-                         Object& object = *run[i];
-                         moveObject(scene, object, static_cast<std::int64_t>(run[i - 1]->end) + 1 - object.start);
-                     }
-                     const std::int64_t runStart = run.front()->start, runEnd = run.back()->end;
-                     std::int64_t shift = static_cast<std::int64_t>(spans.reference.start) - runStart;
-                     if (shift < 0 && before && before->end >= runStart + shift) shift = before->end + 1 - runStart;
-                     if (shift > 0 && after && after->start <= runEnd + shift) shift = after->start - 1 - runEnd;
-                     if (shift == 0) continue;
-                     for (const ObjectPtr& object : run) moveObject(scene, *object, shift);
-                 }
+                 packAndAlign(section, scene, spans, false);
              });
 }
 
-// Packs the run towards its last object, then moves it to end at the reference end.
 void AlignCommands::moveAlignObjectEnd(const ObjectPtr& reference) {
     runAlign("Edit::EditCommand::moveAlignObjectEnd", "move align object end layer=%d start=%d end=%d", reference,
              [](UpdateSection& section, Scene& scene, const AlignSpans& spans) {
-                 for (const auto& [layer, span] : spans.layers) {
-                     const LayerLane& lane = scene.getLayerLane(layer);
-                     const std::vector<ObjectPtr> run = objectsInSpan(lane, span);
-                     if (run.empty()) continue;
-                     const Object* before = previousObject(lane, *run.front());
-                     const Object* after = nextObject(lane, *run.back());
-                     Undo::UndoService& undo = section.openUndoGroup();
-                     for (const ObjectPtr& object : run) undo.pushObjectUpdate(object);
-                     for (std::size_t i = run.size() - 1; i-- > 0;) {
-                         Object& object = *run[i];
-                         moveObject(scene, object, static_cast<std::int64_t>(run[i + 1]->start) - 1 - object.end);
-                     }
-                     const std::int64_t runStart = run.front()->start, runEnd = run.back()->end;
-                     std::int64_t shift = static_cast<std::int64_t>(spans.reference.end) - runEnd;
-                     if (shift < 0 && before && before->end >= runStart + shift) shift = before->end + 1 - runStart;
-                     if (shift > 0 && after && after->start <= runEnd + shift) shift = after->start - 1 - runEnd;
-                     if (shift == 0) continue;
-                     for (const ObjectPtr& object : run) moveObject(scene, *object, shift);
-                 }
+                 packAndAlign(section, scene, spans, true);
              });
 }
 

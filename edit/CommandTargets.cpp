@@ -12,8 +12,7 @@ namespace Edit {
 
 EditService& editService() {
     EditService* service = System::Singleton<EditService>::instance();
-    if (!service)
-        throw System::Exception::fromMessage("Edit::editService", "singleton instance not created.", nullptr);
+    if (!service) throw System::Exception::fromMessage("Edit::editService", "singleton instance not created.", nullptr);
     return *service;
 }
 

@@ -15,8 +15,8 @@
 // A command that changes the model follows the pattern of edit/CommandTargets.h: one edit section, one
 // undo step.
 
-#include "edit/AlignCommands.h"
 #include "edit/AliasCommands.h"
+#include "edit/AlignCommands.h"
 #include "edit/ClipboardCommands.h"
 #include "edit/GroupCommands.h"
 #include "edit/MediaCommands.h"

@@ -10,6 +10,7 @@
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/ObjectSelection.h"
+#include "edit/ProjectConvert.h"
 #include "edit/Scene.h"
 #include "edit/SelectionInput.h"
 #include "edit/SettingRefresh.h"
@@ -32,10 +33,12 @@ EditService::EditService() : undoService(System::Singleton<Undo::UndoService>::i
     UpdateSection section(currentScene, editLock, this);
     switchScene(0, true);
     EffectMenuCommands::install();
+    ProjectConvert::installTrackConverter();
 }
 
 EditService::~EditService() {
     EffectMenuCommands::remove();
+    ProjectConvert::removeTrackConverter();
     if (undoService && currentScene && undoService->history == &currentScene->undoHistory)
         undoService->history = nullptr;
     currentScene.reset();

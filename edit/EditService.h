@@ -35,7 +35,7 @@ class UndoService;
 namespace Window {
 class BaseMenu;
 class WindowControl;
-}
+}  // namespace Window
 
 namespace Edit {
 

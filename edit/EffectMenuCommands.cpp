@@ -26,7 +26,8 @@ void EffectMenuCommands::install() {
     commands.createObject = [](const std::wstring& effectName, std::int32_t layer, std::int32_t frame,
                                const std::function<void(const std::shared_ptr<Object>&)>& onCreated) {
         ObjectCommands::CreateCallback callback;
-        if (onCreated) callback = [onCreated](const std::shared_ptr<Object>& object, UpdateSection&) { onCreated(object); };
+        if (onCreated)
+            callback = [onCreated](const std::shared_ptr<Object>& object, UpdateSection&) { onCreated(object); };
         ObjectCommands::createObject(effectName, layer, frame, std::move(callback));
     };
     commands.setEffect = [](const std::shared_ptr<Object>& object, const std::wstring& effectName,

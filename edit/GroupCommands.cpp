@@ -26,7 +26,6 @@
 
 namespace Edit {
 
-
 namespace {
 
 using EffectPtr = std::shared_ptr<Effect::EffectBase>;

@@ -12,8 +12,8 @@ void warn(const char* place, const wchar_t* what, const System::IniFile::VALUE& 
 
 namespace {
 
-std::int32_t checked(std::int32_t number, const System::IniFile::VALUE& value, std::int32_t fallback,
-                     std::int32_t min, std::int32_t max, const char* place) {
+std::int32_t checked(std::int32_t number, const System::IniFile::VALUE& value, std::int32_t fallback, std::int32_t min,
+                     std::int32_t max, const char* place) {
     if (number >= min && number <= max) return number;
     warn(place, L"value out of range, default used", value);
     return fallback;
@@ -21,8 +21,8 @@ std::int32_t checked(std::int32_t number, const System::IniFile::VALUE& value, s
 
 }  // namespace
 
-std::int32_t intInRange(const System::IniFile::VALUE& value, std::int32_t fallback, std::int32_t min,
-                        std::int32_t max, const char* place) {
+std::int32_t intInRange(const System::IniFile::VALUE& value, std::int32_t fallback, std::int32_t min, std::int32_t max,
+                        const char* place) {
     if (value.text.empty()) return fallback;
     return checked(value.toInt(fallback), value, fallback, min, max, place);
 }

@@ -24,8 +24,8 @@ inline constexpr std::int32_t kMaxFrame = INT32_MAX - 1;
 void warn(const char* place, const wchar_t* what, const System::IniFile::VALUE& value);
 
 // The integer, or fallback for an empty text; a value outside min .. max gives fallback with a WARN.
-std::int32_t intInRange(const System::IniFile::VALUE& value, std::int32_t fallback, std::int32_t min,
-                        std::int32_t max, const char* place);
+std::int32_t intInRange(const System::IniFile::VALUE& value, std::int32_t fallback, std::int32_t min, std::int32_t max,
+                        const char* place);
 // As intInRange, but an empty text fails as a missing value does ("ini file parameter invalid format").
 std::int32_t requiredIntInRange(const System::IniFile::VALUE& value, std::int32_t fallback, std::int32_t min,
                                 std::int32_t max, const char* place);

@@ -162,17 +162,8 @@ Object::Snapshot Object::getPointValues(const Object& sectionSource, std::int32_
 // |-----0-----|--1--|  left, up to f - 1   +   |--|---2---|  right, from f
 bool Object::split(std::int32_t frame, Object& left, Object& right, const LayerObjectManager& scene) const {
     if (frame <= start || frame > end) return false;
-    for (Object* half : {&left, &right}) {
-        half->clipping = clipping;
-        half->camera = camera;
-        half->groupControl = groupControl;
-        half->layer = layer;
-        half->name = name;
-        half->start = start;
-        half->end = end;
-        half->sections = sections;
-        copyEffects(*this, *half);
-    }
+    left.copyFrom(*this);
+    right.copyFrom(*this);
     const Snapshot leftValues = left.getItemValues(scene, frame - 1, true);
     const Snapshot rightValues = right.getItemValues(scene, frame, true);
     const std::int32_t section = findSection(frame);

@@ -74,8 +74,7 @@ void LayerIniSection::loadIniSection(Layer& layer, const System::IniFile::Sectio
 // ---- writing objects ---------------------------------------------------------------------------------
 
 void ObjectIniSection::saveIniSection(const Object& object, IniTextWriter& out, std::uint32_t sceneId,
-                                      std::string_view sectionName, ObjectRemap& groups,
-                                      const Object* focusObject) {
+                                      std::string_view sectionName, ObjectRemap& groups, const Object* focusObject) {
     out.header(sectionName);
     out.line("layer", object.layer);
     if (sceneId != 0) out.line("scene", sceneId);
@@ -87,8 +86,7 @@ void ObjectIniSection::saveIniSection(const Object& object, IniTextWriter& out, 
 }
 
 void ObjectIniSection::saveIniSection(const Object& object, System::File& file, std::uint32_t sceneId,
-                                      std::string_view sectionName, ObjectRemap& groups,
-                                      const Object* focusObject) {
+                                      std::string_view sectionName, ObjectRemap& groups, const Object* focusObject) {
     IniTextWriter out(file);
     saveIniSection(object, out, sceneId, sectionName, groups, focusObject);
     out.flush();
@@ -158,8 +156,7 @@ void ObjectIniSection::loadEffectIniFile(Object& object, System::IniFile& docume
     for (std::int32_t m = 0;; ++m) {
         const System::IniFile::SectionRef section = document.getIndexedSection(name, m);
         if (section.empty()) {
-            if (m == 0)
-                throw System::Exception::fromMessage(kLoadEffectPlace, "no effect defined.", std::string(name));
+            if (m == 0) throw System::Exception::fromMessage(kLoadEffectPlace, "no effect defined.", std::string(name));
             return;
         }
         loadEffectSection(object, section, kLoadEffectPlace);
@@ -195,8 +192,7 @@ std::shared_ptr<Object> ObjectIniSection::loadObjectIniFile(LayerObjectManager& 
     const System::IniFile::VALUE& frameValue = section.getValue("frame");
     const std::string_view frames = frameValue.text.view();
     const std::size_t firstComma = frames.find(',');
-    if (firstComma == std::string_view::npos)
-        failValue(kLoadObjectPlace, "not enough frame number list.", frameValue);
+    if (firstComma == std::string_view::npos) failValue(kLoadObjectPlace, "not enough frame number list.", frameValue);
     const std::size_t lastComma = frames.rfind(',');
     const std::int32_t start = parseFrame(frames.substr(0, firstComma), kLoadObjectPlace);
     const std::int32_t end = parseFrame(frames.substr(lastComma + 1), kLoadObjectPlace);
@@ -263,8 +259,9 @@ void ObjectIniSection::resolveOverlaps(LayerObjectManager& manager,
         lane.clear();
         for (const auto& object : manager.lanes[i]->objects)
             if (object->layer == static_cast<std::int32_t>(i)) lane.push_back(object);
-        std::stable_sort(lane.begin(), lane.end(),
-                         [](const std::shared_ptr<Object>& a, const std::shared_ptr<Object>& b) { return a->start < b->start; });
+        std::stable_sort(
+            lane.begin(), lane.end(),
+            [](const std::shared_ptr<Object>& a, const std::shared_ptr<Object>& b) { return a->start < b->start; });
         std::int64_t lastEnd = INT64_MIN;
         for (const auto& object : lane) {
             if (object->start <= lastEnd) {

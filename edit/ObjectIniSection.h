@@ -70,8 +70,7 @@ public:
     // (the object taken off its lane again) when the object cannot be read; the caller runs
     // updateLayerLanes after the whole file.
     static std::shared_ptr<Object> loadObjectIniFile(LayerObjectManager& manager, System::IniFile& document,
-                                                     const System::IniFile::SectionRef& section,
-                                                     ObjectRemap& groups);
+                                                     const System::IniFile::SectionRef& section, ObjectRemap& groups);
     // group.control, camera, clipping, name.
     static void loadFlags(Object& object, const System::IniFile::SectionRef& section);
     // Appends the effects of the sections "<name>.0", "<name>.1", ... up to the first missing or empty one;

@@ -134,7 +134,6 @@ void ProjectConvert::loadTxoSection(Scene& scene, const System::IniFile::Section
 }
 
 void ProjectConvert::loadSceneFromTxo(Scene& scene, const std::wstring& path) {
-    installTrackConverter();
     System::IniFile document;
     readTxoDocument(document, path);
     const System::IniFile::SectionRef settings = document.getSection("tavlek");
@@ -172,11 +171,15 @@ void ProjectConvert::loadSceneFromTxo(Scene& scene, const std::wstring& path) {
     // object moves to the first layer below where its frames are free, so the lanes stay in order.
     ObjectIniSection::resolveOverlaps(scene, [&](const Object& object, std::int32_t from) {
         if (object.layer < 0)
-            System::Log::warn(kLoadScenePlace, L"object overlaps another object on layer %d and no layer is free; "
-                              L"it is not loaded : file=%s", from, document.path);
+            System::Log::warn(kLoadScenePlace,
+                              L"object overlaps another object on layer %d and no layer is free; "
+                              L"it is not loaded : file=%s",
+                              from, document.path);
         else
-            System::Log::warn(kLoadScenePlace, L"object overlaps another object on layer %d; moved to layer %d : "
-                              L"file=%s", from, object.layer, document.path);
+            System::Log::warn(kLoadScenePlace,
+                              L"object overlaps another object on layer %d; moved to layer %d : "
+                              L"file=%s",
+                              from, object.layer, document.path);
     });
     scene.updateLayerLanes();
     if (failed) CommandDialogs::instance().postError(L"一部のオブジェクトの読み込みに失敗しました");
@@ -250,8 +253,7 @@ void ProjectConvert::loadEffectTxoFile(Object& object, System::IniFile& document
 
 std::wstring ProjectConvert::getTxoEffectName(const System::IniFile::SectionRef& section) {
     const std::wstring oldName = section.getValue("_name").toString();
-    if (std::find(std::begin(kScriptKinds), std::end(kScriptKinds), oldName) == std::end(kScriptKinds))
-        return oldName;
+    if (std::find(std::begin(kScriptKinds), std::end(kScriptKinds), oldName) == std::end(kScriptKinds)) return oldName;
     std::wstring scriptName = section.findValue("name").toString(L"");
     if (!scriptName.empty()) return scriptName;
     const System::IniFile::VALUE& type = section.getValue("type");
@@ -310,13 +312,7 @@ void ProjectConvert::installTrackConverter() {
     Effect::EffectItemNumber::setTrackConverter([](const std::string& text) { return convertTrackMode(text); });
 }
 
-namespace {
-
-// Scripts may set parameters by the predecessor's names too, long before any import: the converter is in
-// place from the start of the program on.
-[[maybe_unused]] const bool trackConverterInstalled = (ProjectConvert::installTrackConverter(), true);
-
-}  // namespace
+void ProjectConvert::removeTrackConverter() { Effect::EffectItemNumber::setTrackConverter(nullptr); }
 
 // ---- the command ------------------------------------------------------------------------------------
 

@@ -52,8 +52,7 @@ public:
     // first frame "invalid frame number list.". Objects with the same non-zero group number share one
     // new group of groups. Once placed, a failure takes the object off its lane again before it passes on.
     static std::shared_ptr<Object> loadObjectTxoFile(LayerObjectManager& scene, System::IniFile& document,
-                                                     const System::IniFile::SectionRef& section,
-                                                     ObjectRemap& groups);
+                                                     const System::IniFile::SectionRef& section, ObjectRemap& groups);
 
     // The camera flag and the effects of the sections "<N>.0", "<N>.1", ... up to the first missing or
     // empty one. None throws "no effect defined."; a first effect that is a filter (other than a camera
@@ -74,8 +73,9 @@ public:
     static std::string convertTrackMode(std::string_view text);
 
     // Makes the number items read predecessor values through convertTrackMode (also when scripts set
-    // parameters by the predecessor's names). Idempotent; the import calls it itself.
+    // parameters by the predecessor's names); the edit service installs it for its lifetime.
     static void installTrackConverter();
+    static void removeTrackConverter();
 
     // Reads the file into the document, each line converted to UTF-8 as described above; the document's
     // path names the file so that errors locate their values. Throws when the file cannot be read.

@@ -202,11 +202,15 @@ void ProjectFile::finishScene(Scene& scene, const std::wstring& path,
         const std::int32_t section = sectionOf ? sectionOf(&object) : -1;
         if (object.layer < 0 && scene.getFocusObject().get() == &object) scene.setFocusObjectValue(nullptr);
         if (object.layer < 0)
-            System::Log::warn(kLoadPlace, L"object [%d] overlaps another object on layer %d and no layer is free; "
-                              L"it is not loaded : file=%s", section, from, path);
+            System::Log::warn(kLoadPlace,
+                              L"object [%d] overlaps another object on layer %d and no layer is free; "
+                              L"it is not loaded : file=%s",
+                              section, from, path);
         else
-            System::Log::warn(kLoadPlace, L"object [%d] overlaps another object on layer %d; moved to layer %d : "
-                              L"file=%s", section, from, object.layer, path);
+            System::Log::warn(kLoadPlace,
+                              L"object [%d] overlaps another object on layer %d; moved to layer %d : "
+                              L"file=%s",
+                              section, from, object.layer, path);
     });
     scene.updateLayerLanes();
 }
@@ -264,7 +268,8 @@ std::size_t ProjectFile::loadFile(Project& project, const std::wstring& path, bo
             const std::int32_t id = sceneKey(section, kLoadPlace);
             if (id < 0) throw System::Exception::fromMessage(kLoadPlace, "invalid scene id.", std::to_string(k));
             const std::shared_ptr<Scene> scene = staged.findOrCreateScene(static_cast<std::uint32_t>(id));
-            const std::shared_ptr<Object> object = ObjectIniSection::loadObjectIniFile(*scene, document, section, groups);
+            const std::shared_ptr<Object> object =
+                ObjectIniSection::loadObjectIniFile(*scene, document, section, groups);
             if (section.findValue("focus").toInt(0) != 0) scene->setFocusObjectValue(object);
             sections.emplace_back(object.get(), k);
         } catch (const std::exception&) {
@@ -296,13 +301,13 @@ std::size_t ProjectFile::loadFile(Project& project, const std::wstring& path, bo
     std::int32_t order = 1;
     for (const std::shared_ptr<Scene>& scene : getSceneList(staged)) scene->displayOrder = scene->id == 0 ? 0 : order++;
     if (!staged.findScene(staged.displaySceneId)) {
-        System::Log::warn(kLoadPlace, L"display scene %u not found, root scene shown : file=%s",
-                          staged.displaySceneId, document.path);
+        System::Log::warn(kLoadPlace, L"display scene %u not found, root scene shown : file=%s", staged.displaySceneId,
+                          document.path);
         staged.displaySceneId = 0;
     }
     if (!staged.findScene(staged.previewSceneId)) {
-        System::Log::warn(kLoadPlace, L"preview scene %u not found, root scene used : file=%s",
-                          staged.previewSceneId, document.path);
+        System::Log::warn(kLoadPlace, L"preview scene %u not found, root scene used : file=%s", staged.previewSceneId,
+                          document.path);
         staged.previewSceneId = 0;
     }
 

@@ -26,6 +26,16 @@ std::uint32_t namedScene(const Effect::EffectBase& effect) {
     return static_cast<std::uint32_t>(effect.getReferenceScene());
 }
 
+// Shows the scene of a display history entry without recording it again in the history.
+void switchToHistoryEntry(EditService& edit, std::int32_t pos, std::uint32_t id) {
+    edit.project.displayHistoryPos = pos;
+    edit.beginEdit();
+    UpdateSection section = edit.beginUpdateSection();
+    section.notifySceneChanged = 1;
+    section.sceneId = id;
+    edit.switchScene(id, false);
+}
+
 }  // namespace
 
 SceneCommands::SceneCommands(EditService& edit, EditDialogs& dialogs, ProjectFiles& files)
@@ -222,12 +232,7 @@ void SceneCommands::selectPreviousScene() {
     for (std::int32_t pos = std::max(project.displayHistoryPos, -1) + 1; pos < size; ++pos) {
         const std::uint32_t id = project.displayHistory[static_cast<std::size_t>(pos)];
         if (id == project.displaySceneId || !project.findScene(id)) continue;
-        project.displayHistoryPos = pos;
-        edit_.beginEdit();
-        UpdateSection section = edit_.beginUpdateSection();
-        section.notifySceneChanged = 1;
-        section.sceneId = id;
-        edit_.switchScene(id, false);
+        switchToHistoryEntry(edit_, pos, id);
         System::Log::info("Edit::EditService::selectPreviousScene", L"move previous scnene (%d)", logId(id));
         return;
     }
@@ -239,12 +244,7 @@ void SceneCommands::selectNextScene() {
     for (std::int32_t pos = std::min(project.displayHistoryPos, size) - 1; pos >= 0; --pos) {
         const std::uint32_t id = project.displayHistory[static_cast<std::size_t>(pos)];
         if (id == project.displaySceneId || !project.findScene(id)) continue;
-        project.displayHistoryPos = pos;
-        edit_.beginEdit();
-        UpdateSection section = edit_.beginUpdateSection();
-        section.notifySceneChanged = 1;
-        section.sceneId = id;
-        edit_.switchScene(id, false);
+        switchToHistoryEntry(edit_, pos, id);
         System::Log::info("Edit::EditService::selectNextScene", L"move next scnene (%d)", logId(id));
         return;
     }

@@ -72,7 +72,8 @@ std::size_t SceneFile::loadSceneFile(const std::wstring& path, Scene& scene, boo
         const System::IniFile::SectionRef section = document.getSection(std::to_string(k));
         if (section.empty()) break;
         try {
-            const std::shared_ptr<Object> object = ObjectIniSection::loadObjectIniFile(scene, document, section, groups);
+            const std::shared_ptr<Object> object =
+                ObjectIniSection::loadObjectIniFile(scene, document, section, groups);
             if (section.findValue("focus").toInt(0) != 0) scene.setFocusObjectValue(object);
             sections.emplace_back(object.get(), k);
         } catch (const std::exception&) {

@@ -72,8 +72,8 @@ void SceneIniSection::saveIniSection(const Scene& scene, IniTextWriter& out, std
     out.line("video.rate", scene.videoRate);
     out.line("video.scale", scene.videoScale);
     if (scene.background[3] > 0.0f) {
-        const System::Color::Bytes bytes = System::Color::toBytes(scene.background[0], scene.background[1],
-                                                                  scene.background[2]);
+        const System::Color::Bytes bytes =
+            System::Color::toBytes(scene.background[0], scene.background[1], scene.background[2]);
         char hex[8];
         std::snprintf(hex, sizeof hex, "%02x%02x%02x", bytes.red, bytes.green, bytes.blue);
         out.line("video.background", std::string_view(hex, 6));

@@ -127,14 +127,7 @@ void SceneList::copyFrom(Scene& target, const Scene& source) {
         for (const std::shared_ptr<Object>& from : lane.objects) {
             if (from->layer != index) continue;  // left the lane in an open section
             std::shared_ptr<Object> copy = target.createEmptyObject(index, from->start, from->end);
-            copy->clipping = from->clipping;
-            copy->camera = from->camera;
-            copy->groupControl = from->groupControl;
-            copy->name = from->name;
-            copy->start = from->start;
-            copy->end = from->end;
-            copy->sections = from->sections;
-            EffectManager::copyEffects(*from, *copy);
+            copy->copyFrom(*from);
             if (from->group) {
                 std::shared_ptr<Group>& group = groups[from->group.get()];
                 if (!group) group = std::make_shared<Group>();

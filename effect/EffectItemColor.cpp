@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "system/Color.h"
+#include "system/TextUtil.h"
 
 namespace Effect {
 
@@ -72,18 +73,11 @@ void EffectItemColor::fromNumber(const std::string& text) {
 
 namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Four hex digits, low byte first, as a signed 16-bit number; false when a digit is not hexadecimal.
 bool readLowFirst16(const std::string& text, std::size_t at, float& out) {
     int d[4];
     for (int k = 0; k < 4; ++k) {
-        d[k] = hexDigit(text[at + k]);
+        d[k] = System::hexDigit(text[at + k]);
         if (d[k] < 0) return false;
     }
     const auto unit = static_cast<std::uint16_t>((d[0] << 4 | d[1]) | (d[2] << 4 | d[3]) << 8);

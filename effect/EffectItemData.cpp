@@ -5,6 +5,7 @@
 #include "system/Exception.h"
 #include "system/Format.h"
 #include "system/Log.h"
+#include "system/TextUtil.h"
 
 namespace Effect {
 
@@ -41,26 +42,15 @@ std::string EffectItemData::toString() const {
     return text;
 }
 
-namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 void EffectItemData::fromString(const std::string& text) {
     if (text.size() != bytes_.size() * 2) return;
     for (std::size_t i = 0; i < bytes_.size(); ++i) {
-        const int high = hexDigit(text[2 * i]);
+        const int high = System::hexDigit(text[2 * i]);
         if (high < 0) {
             System::Log::warn("Effect::EffectItemData::fromString", "invalid hex format");
             return;
         }
-        const int low = hexDigit(text[2 * i + 1]);
+        const int low = System::hexDigit(text[2 * i + 1]);
         bytes_[i] = static_cast<std::uint8_t>(low < 0 ? high : high << 4 | low);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "system/TextUtil.h"
 #include "system/Utf8.h"
 
 namespace Effect {
@@ -78,17 +79,6 @@ std::string EffectItemText::toString() const { return escape(text); }
 
 void EffectItemText::fromString(const std::string& value) { text = unescape(System::utf8ToWide(value)); }
 
-namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 void EffectItemText::fromTxoString(const std::string& value, const std::string& key, const wchar_t* effectName,
                                    bool number) {
     if (key != "text") {
@@ -98,7 +88,7 @@ void EffectItemText::fromTxoString(const std::string& value, const std::string& 
     std::u16string units;
     for (std::size_t i = 0; i + 4 <= value.size(); i += 4) {
         int digits[4];
-        for (int k = 0; k < 4; ++k) digits[k] = hexDigit(value[i + k]);
+        for (int k = 0; k < 4; ++k) digits[k] = System::hexDigit(value[i + k]);
         if (std::any_of(std::begin(digits), std::end(digits), [](int d) { return d < 0; })) break;
         const char16_t unit = static_cast<char16_t>((digits[0] << 4 | digits[1]) | (digits[2] << 4 | digits[3]) << 8);
         if (unit == 0) break;

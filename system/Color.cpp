@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "system/Format.h"
+#include "system/TextUtil.h"
 
 namespace System::Color {
 namespace {
@@ -88,13 +89,6 @@ RGBA hsvToRgb(const HSV& hsv) { return hsvToRgb(hsv.hue, hsv.saturation, hsv.val
 std::string toHexString(const Bytes& color) { return format("%02x%02x%02x", color.red, color.green, color.blue); }
 
 namespace {
-
-int hexDigit(char32_t c) {
-    if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
-    if (c >= U'a' && c <= U'f') return static_cast<int>(c - U'a') + 10;
-    if (c >= U'A' && c <= U'F') return static_cast<int>(c - U'A') + 10;
-    return -1;
-}
 
 // Trims U+0020 at both ends; an empty or blank text fails.
 template <typename View>

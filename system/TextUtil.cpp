@@ -49,6 +49,13 @@ void expandPlaceholders(std::wstring& text, const PlaceholderLookup& lookup) {
     }
 }
 
+int hexDigit(char32_t c) {
+    if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
+    if (c >= U'a' && c <= U'f') return static_cast<int>(c - U'a') + 10;
+    if (c >= U'A' && c <= U'F') return static_cast<int>(c - U'A') + 10;
+    return -1;
+}
+
 bool startsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 
 void trimSpaces(std::wstring& text) {

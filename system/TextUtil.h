@@ -28,6 +28,9 @@ using PlaceholderLookup = std::function<std::wstring(const std::wstring& name)>;
 // itself in the text. "{}" and braces around a line break stay as they are; in "{a{b}" the name is "a{b".
 void expandPlaceholders(std::wstring& text, const PlaceholderLookup& lookup);
 
+// The value of a hexadecimal digit (0-9, a-f, A-F), or -1 for any other character.
+int hexDigit(char32_t c);
+
 // True when text begins with prefix (byte-wise, case-sensitive); an empty prefix gives true.
 bool startsWith(std::string_view text, std::string_view prefix);
 

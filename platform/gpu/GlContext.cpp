@@ -119,6 +119,25 @@ std::uint64_t physicalMemory() {
     return pages > 0 && size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size) : 0;
 }
 
+// An OpenGL 4.5 core context sharing objects with `share` (none for the root context).
+EGLContext createContext(const Display& d, EGLConfig config, EGLContext share) {
+    EGLint attributes[16];
+    int n = 0;
+    attributes[n++] = EGL_CONTEXT_MAJOR_VERSION;
+    attributes[n++] = 4;
+    attributes[n++] = EGL_CONTEXT_MINOR_VERSION;
+    attributes[n++] = 5;
+    attributes[n++] = EGL_CONTEXT_OPENGL_PROFILE_MASK;
+    attributes[n++] = EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT;
+    if (d.robustness) {
+        // Out-of-range loads then read zero, as Direct3D promises.
+        attributes[n++] = EGL_CONTEXT_OPENGL_ROBUST_ACCESS_EXT;
+        attributes[n++] = EGL_TRUE;
+    }
+    attributes[n++] = EGL_NONE;
+    return eglCreateContext(d.display, config, share, attributes);
+}
+
 }  // namespace
 
 ContextManager::ContextManager() : id_(nextSerial()) {}
@@ -168,22 +187,7 @@ HResult ContextManager::initialize(std::string* reason) {
         }
         config_ = config;
     }
-    EGLint attributes[16];
-    int n = 0;
-    attributes[n++] = EGL_CONTEXT_MAJOR_VERSION;
-    attributes[n++] = 4;
-    attributes[n++] = EGL_CONTEXT_MINOR_VERSION;
-    attributes[n++] = 5;
-    attributes[n++] = EGL_CONTEXT_OPENGL_PROFILE_MASK;
-    attributes[n++] = EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT;
-    if (d.robustness) {
-        // Out-of-range loads then read zero, as Direct3D promises.
-        attributes[n++] = EGL_CONTEXT_OPENGL_ROBUST_ACCESS_EXT;
-        attributes[n++] = EGL_TRUE;
-    }
-    attributes[n++] = EGL_NONE;
-    root_ = eglCreateContext(d.display, config_ ? static_cast<EGLConfig>(config_) : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
-                             attributes);
+    root_ = createContext(d, config_ ? static_cast<EGLConfig>(config_) : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT);
     if (!root_) {
         *reason = "OpenGL 4.5 core profile is not available";
         return E_UNSUPPORTED;
@@ -253,21 +257,8 @@ ThreadState* ContextManager::makeCurrent() {
 ThreadState* ContextManager::createThreadState() {
     Display& d = display();
     eglBindAPI(EGL_OPENGL_API);
-    EGLint attributes[16];
-    int n = 0;
-    attributes[n++] = EGL_CONTEXT_MAJOR_VERSION;
-    attributes[n++] = 4;
-    attributes[n++] = EGL_CONTEXT_MINOR_VERSION;
-    attributes[n++] = 5;
-    attributes[n++] = EGL_CONTEXT_OPENGL_PROFILE_MASK;
-    attributes[n++] = EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT;
-    if (d.robustness) {
-        attributes[n++] = EGL_CONTEXT_OPENGL_ROBUST_ACCESS_EXT;
-        attributes[n++] = EGL_TRUE;
-    }
-    attributes[n++] = EGL_NONE;
-    EGLConfig config = config_ ? static_cast<EGLConfig>(config_) : EGL_NO_CONFIG_KHR;
-    EGLContext context = eglCreateContext(d.display, config, static_cast<EGLContext>(root_), attributes);
+    const EGLConfig config = config_ ? static_cast<EGLConfig>(config_) : EGL_NO_CONFIG_KHR;
+    EGLContext context = createContext(d, config, static_cast<EGLContext>(root_));
     if (context == EGL_NO_CONTEXT) {
         reportMessage("eglCreateContext failed for a new thread");
         return nullptr;

@@ -333,9 +333,8 @@ TEST_F(ProjectConvertTest, TrackValuesTakeTheMovementNamesOfTheTable) {
             EXPECT_NE(std::string(error.what()).find(entry.error), std::string::npos) << error.what();
         }
     }
-    // A mode that names no movement keeps the start value; a value the item cannot read is skipped with
-    // a WARN and the item keeps its own.
-    ProjectConvert::installTrackConverter();
+    // Through the converter the edit service installs: a mode that names no movement keeps the start value;
+    // a value the item cannot read is skipped with a WARN and the item keeps its own.
     const struct {
         const char* line;
         double value;

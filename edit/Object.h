@@ -29,7 +29,7 @@ namespace Edit {
 class Group;
 class LayerObjectManager;
 
-class Object : public EffectManager {
+class Object final : public EffectManager {
 public:
     // A value snapshot: per number item a value (and a section index, or none) that new or reset points take.
     using Snapshot = Effect::PreparedValues;

@@ -91,7 +91,9 @@ void EffectBase::setItemData(const EffectBase& other) {
     }
     // Every pair is checked before the first copy, so a mismatch in the middle changes nothing.
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (typeid(*items[i]) != typeid(*other.items[i])) {
+        const EffectItem& mine = *items[i];
+        const EffectItem& theirs = *other.items[i];
+        if (typeid(mine) != typeid(theirs)) {
             throw System::Exception::fromMessage("Effect::EffectBase::setItemData", "different effect.", nullptr);
         }
     }

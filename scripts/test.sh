@@ -17,8 +17,7 @@ case "$mode" in
   normal)     dir=build;      flags=() ;;
   --sanitize) dir=build-asan; flags=(-DMOBRIX_SANITIZE=ON -DMOBRIX_BENCHMARKS=OFF) ;;
   --tsan)     dir=build-tsan; flags=(-DMOBRIX_TSAN=ON -DMOBRIX_BENCHMARKS=OFF) ;;
-  --fuzz)     dir=build-fuzz; flags=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMOBRIX_BENCHMARKS=OFF)
-              werror=OFF ;;
+  --fuzz)     dir=build-fuzz; flags=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMOBRIX_BENCHMARKS=OFF) ;;
   *) echo "usage: scripts/test.sh [--sanitize|--tsan|--fuzz]" >&2; exit 2 ;;
 esac
 

@@ -3,7 +3,7 @@
 namespace Effect {
 
 CameraLight::CameraLight() {
-    declare(L"並行光源(カメラ制御)", kFilter, kCameraLight, kCameraLight, L"カメラ制御", false);
+    declare(kFilter, kCameraLight, kCameraLight, L"カメラ制御", false);
     shadow.notifyOnChange = 1;
 }
 

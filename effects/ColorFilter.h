@@ -9,7 +9,10 @@ namespace Effect {
 
 class ColorFilter : public BuiltinEffect<ColorFilter> {
 public:
-    ColorFilter();
+    static constexpr wchar_t registryName[] = L"色調補正";
+    static constexpr char typeName[] = "class Effect::ColorFilter";
+
+    ColorFilter() { declare(kFilter, kVideo, kVideo, L"色調整", true); }
 
     // Items in declaration order (percent items: 100 leaves the image as it is).
     EffectItemNumber brightness{items, L"明るさ", 100, 0, 200, 0.01};

@@ -3,7 +3,7 @@
 namespace Effect {
 
 EdgeFilter::EdgeFilter() {
-    declare(L"エッジ抽出", kFilter, kVideo, kVideo, L"抽出", true);
+    declare(kFilter, kVideo, kVideo, L"抽出", true);
     luminanceEdges.notifyOnChange = 1;
     alphaEdges.notifyOnChange = 1;
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "effects/OptionList.h"
+
 namespace Effect {
 
 namespace {
@@ -22,12 +24,12 @@ constexpr std::array<SceneChange::SceneChangeDefine, 13> kTransitions{{
     {L"ぼかし", 0},
 }};
 
+// The built-in transitions, then the wipes numbered on from them.
 std::shared_ptr<const EffectItemSelect::SharedList> buildTypeList(const std::vector<std::wstring>& wipes) {
-    auto list = EffectItemSelect::SharedList::create();
-    std::int32_t value = 0;
-    for (const SceneChange::SceneChangeDefine& row : kTransitions) list->add(value++, row.name);
-    for (const std::wstring& name : wipes) list->add(value++, name.c_str());
-    return list;
+    std::vector<std::wstring> names;
+    for (const SceneChange::SceneChangeDefine& row : kTransitions) names.emplace_back(row.name);
+    names.insert(names.end(), wipes.begin(), wipes.end());
+    return makeOptionList(names);
 }
 
 std::shared_ptr<const EffectItemSelect::SharedList>& currentTypeList() {
@@ -50,7 +52,7 @@ std::shared_ptr<const EffectItemSelect::SharedList> SceneChange::typeList() { re
 void SceneChange::setTransitionNames(const std::vector<std::wstring>& names) { currentTypeList() = buildTypeList(names); }
 
 SceneChange::SceneChange() {
-    declare(L"シーンチェンジ", kControl, kVideo, kVideo, L"シーンチェンジ", true);
+    declare(kControl, kVideo, kVideo, L"シーンチェンジ", true);
     type.notifyOnChange = 1;
     // Works on the frame drawn so far: the walk flushes the camera-sorted objects before it.
     readsFrame = 1;

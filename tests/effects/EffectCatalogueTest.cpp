@@ -313,6 +313,27 @@ TEST_F(Catalogue, EffectsHaveTheirNumbersClassesAndDeclarations) {
     }
 }
 
+// An instance made here, in another translation unit than the catalogue's, carries the very key pointer of
+// the registered prototype: the class's registryName is the one object both see.
+template <class... Effects>
+void expectClassKeys(EffectService& service) {
+    const auto check = [&service]<class T>() {
+        SCOPED_TRACE(T::typeName);
+        T made;
+        Effect::EffectDefine* define = service.tryFindEffect(T::registryName);
+        ASSERT_NE(define, nullptr);
+        EXPECT_EQ(made.name, static_cast<const wchar_t*>(T::registryName));
+        EXPECT_EQ(define->prototype->name, made.name);
+        EXPECT_TRUE(define->isDefineOf(made));
+    };
+    (check.template operator()<Effects>(), ...);
+}
+
+TEST_F(Catalogue, InstancesCarryTheirClassRegistryKey) {
+    expectClassKeys<Effect::ColorFilter, Effect::MovieLoad, Effect::VideoOutput, Effect::CameraControl,
+                    Effect::SceneChange, Effect::FilterObject>(*registry);
+}
+
 TEST_F(Catalogue, EveryEffectMakesInstancesWhoseItemsRoundTrip) {
     for (const Row& row : kEffects) {
         SCOPED_TRACE(utf8(row.key));

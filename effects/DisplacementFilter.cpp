@@ -1,7 +1,7 @@
 #include "effects/DisplacementFilter.h"
 
-#include "edit/EditSection.h"
 #include "effects/OptionList.h"
+#include "effects/SettingRefresh.h"
 #include "effects/StillImageExtensions.h"
 
 namespace Effect {
@@ -21,13 +21,7 @@ DisplacementFilter::DisplacementFilter() {
 }
 
 bool DisplacementFilter::itemCommand(ItemCommandRequest& request) {
-    if (request.kind == ItemCommandRequest::ItemChanged && request.section) {
-        Edit::EditSection& section = *request.section;
-        section.rebuildSetting = 1;
-        section.refreshSettingValues = 1;
-        section.refreshLanes = 1;
-        section.notifyObjectUpdated = 1;
-    }
+    if (request.kind == ItemCommandRequest::ItemChanged) raiseSettingRefresh(request.section);
     // The flags do the refresh; the request is left to the caller's own handling.
     return false;
 }

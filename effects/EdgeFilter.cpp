@@ -1,5 +1,7 @@
 #include "effects/EdgeFilter.h"
 
+#include "effects/SettingRefresh.h"
+
 namespace Effect {
 
 EdgeFilter::EdgeFilter() {
@@ -15,6 +17,8 @@ bool EdgeFilter::itemCommand(ItemCommandRequest& request) {
         if (request.item == &luminanceEdges) alphaEdges.value = 0;
         if (request.item == &alphaEdges) luminanceEdges.value = 0;
     }
+    // The setting window shows the check that was cleared.
+    raiseSettingRefresh(request.section);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "effects/ImageComposite.h"
 
 #include "effects/OptionList.h"
+#include "effects/SettingRefresh.h"
 #include "effects/StillImageExtensions.h"
 #include "system/FileName.h"
 
@@ -18,7 +19,10 @@ ImageComposite::ImageComposite() {
 }
 
 bool ImageComposite::itemCommand(ItemCommandRequest& request) {
-    return request.kind == ItemCommandRequest::ItemChanged;
+    if (request.kind != ItemCommandRequest::ItemChanged) return false;
+    // Another image may show or hide the loop row.
+    raiseSettingRefresh(request.section);
+    return true;
 }
 
 void ImageComposite::updateItemVisibility() {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "effects/OptionList.h"
+#include "effects/SettingRefresh.h"
 
 namespace Effect {
 
@@ -59,7 +60,12 @@ SceneChange::SceneChange() {
     subMedia = kSubMediaSceneChange;
 }
 
-bool SceneChange::itemCommand(ItemCommandRequest& request) { return request.kind == ItemCommandRequest::ItemChanged; }
+bool SceneChange::itemCommand(ItemCommandRequest& request) {
+    if (request.kind != ItemCommandRequest::ItemChanged) return false;
+    // Another type shows other rows.
+    raiseSettingRefresh(request.section);
+    return true;
+}
 
 void SceneChange::updateItemVisibility() {
     const std::uint32_t rows = rowsOf(type.value);

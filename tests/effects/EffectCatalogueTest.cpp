@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -268,6 +270,35 @@ TEST_F(Catalogue, RegistersEverythingWithoutAFailure) {
     EXPECT_EQ(registry->movements.size(), std::size(kModes));
     EXPECT_EQ(registry->effects.size(), std::size(kEffects));
     EXPECT_EQ(registry->sequence, 96u);  // no aliases in the empty alias folder
+}
+
+std::vector<std::string> splitNames(const std::string& text) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        names.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+// tests/effects/CMakeLists.txt lists every effect either with or without pixel tests; an effect added to
+// the catalogue must be put in one of the two.
+TEST_F(Catalogue, EveryEffectIsListedOnceWithOrWithoutPixelTests) {
+    const std::vector<std::string> with = splitNames(MOBRIX_EFFECTS_WITH_PIXEL_TESTS);
+    const std::vector<std::string> without = splitNames(MOBRIX_EFFECTS_WITHOUT_PIXEL_TESTS);
+    std::set<std::string> catalogue;
+    for (const Row& row : kEffects) {
+        const std::string name = std::string(row.className).substr(std::strlen("Effect::"));
+        catalogue.insert(name);
+        const auto count =
+            std::count(with.begin(), with.end(), name) + std::count(without.begin(), without.end(), name);
+        EXPECT_EQ(count, 1) << name << " must be in exactly one of the two lists";
+    }
+    for (const std::vector<std::string>* list : {&with, &without}) {
+        for (const std::string& name : *list) EXPECT_TRUE(catalogue.count(name)) << name << " is not in the catalogue";
+    }
 }
 
 TEST_F(Catalogue, MovementModesHaveTheirNumbersAndFields) {

@@ -11,7 +11,10 @@ namespace Effect {
 
 class AngleClipFilter : public BuiltinEffect<AngleClipFilter> {
 public:
-    AngleClipFilter();
+    static constexpr wchar_t registryName[] = L"扇クリッピング";
+    static constexpr char typeName[] = "class Effect::AngleClipFilter";
+
+    AngleClipFilter() { declare(kFilter, kVideo, kVideo, L"クリッピング", true); }
 
     // Items in declaration order. The centre is in pixels from the image centre; angles in degrees.
     EffectItemNumber centerX{items, L"中心X", 0, -5000, 5000, 0.1};

@@ -9,7 +9,10 @@ namespace Effect {
 
 class AudioBufferLoad : public BuiltinEffect<AudioBufferLoad> {
 public:
-    AudioBufferLoad();
+    static constexpr wchar_t registryName[] = L"オーディオバッファ";
+    static constexpr char typeName[] = "class Effect::AudioBufferLoad";
+
+    AudioBufferLoad() { declare(kInput, kAudio, kAudio, L"", false); }
 
     EffectItemCheck clearBuffer{items, L"オーディオバッファをクリア", true};
 };

@@ -8,7 +8,10 @@ namespace Effect {
 
 class AudioFadeFilter : public BuiltinEffect<AudioFadeFilter> {
 public:
-    AudioFadeFilter();
+    static constexpr wchar_t registryName[] = L"音量フェード";
+    static constexpr char typeName[] = "class Effect::AudioFadeFilter";
+
+    AudioFadeFilter() { declare(kFilter, kAudio, kAudio, L"音声効果", true); }
 
     // Items in declaration order (seconds; 0 switches that fade off).
     EffectItemNumber fadeIn{items, L"イン", 0.5, 0, 10, 0.01};

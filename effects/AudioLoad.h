@@ -14,7 +14,15 @@ namespace Effect {
 
 class AudioLoad : public BuiltinEffect<AudioLoad>, public InputMultiTrackMovieEffect {
 public:
-    AudioLoad();
+    static constexpr wchar_t registryName[] = L"音声ファイル";
+    static constexpr char typeName[] = "class Effect::AudioLoad";
+
+    AudioLoad() {
+        declare(kInput, kAudio, kAudio, L"", false);
+        track.notifyOnChange = 1;
+        trackItem = &track;
+        initialize(kMediaAudio, position, speed, &file, &loop);
+    }
 
     InputMovieEffect* asInputMovieEffect() override { return this; }
     bool itemCommand(ItemCommandRequest& request) override { return onTrackCommand(request); }

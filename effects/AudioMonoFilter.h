@@ -8,7 +8,10 @@ namespace Effect {
 
 class AudioMonoFilter : public BuiltinEffect<AudioMonoFilter> {
 public:
-    AudioMonoFilter();
+    static constexpr wchar_t registryName[] = L"モノラル化";
+    static constexpr char typeName[] = "class Effect::AudioMonoFilter";
+
+    AudioMonoFilter() { declare(kFilter, kAudio, kAudio, L"音声効果", true); }
 
     // Items in declaration order.
     // Percent: > 0 weakens the left channel's share, < 0 the right one's; 100 takes the right only.

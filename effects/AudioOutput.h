@@ -9,7 +9,10 @@ namespace Effect {
 
 class AudioOutput : public BuiltinEffect<AudioOutput> {
 public:
-    AudioOutput();
+    static constexpr wchar_t registryName[] = L"音声再生";
+    static constexpr char typeName[] = "class Effect::AudioOutput";
+
+    AudioOutput() { declare(kOutput, kAudio, kAudio, L"", false); }
 
     // Items in declaration order. 左右 lowers one side only: 100 silences the left channel.
     EffectItemGroupLabel sound{items, L"音声"};

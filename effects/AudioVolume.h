@@ -8,7 +8,10 @@ namespace Effect {
 
 class AudioVolume : public BuiltinEffect<AudioVolume> {
 public:
-    AudioVolume();
+    static constexpr wchar_t registryName[] = L"音量調整";
+    static constexpr char typeName[] = "class Effect::AudioVolume";
+
+    AudioVolume() { declare(kFilter, kAudio, kAudio, L"音声効果", true); }
 
     // Items in declaration order.
     EffectItemNumber volume{items, L"音量", 100, 0, 1000, 0.01};   // percent

@@ -8,7 +8,10 @@ namespace Effect {
 
 class BasicAlpha : public BuiltinEffect<BasicAlpha> {
 public:
-    BasicAlpha();
+    static constexpr wchar_t registryName[] = L"透明度";
+    static constexpr char typeName[] = "class Effect::BasicAlpha";
+
+    BasicAlpha() { declare(kFilter, kVideo, kVideo, L"基本効果", false); }
 
     EffectItemNumber transparency{items, L"透明度", 0, 0, 100, 0.01};
 };

@@ -8,7 +8,10 @@ namespace Effect {
 
 class BasicAngle : public BuiltinEffect<BasicAngle> {
 public:
-    BasicAngle();
+    static constexpr wchar_t registryName[] = L"回転";
+    static constexpr char typeName[] = "class Effect::BasicAngle";
+
+    BasicAngle() { declare(kFilter, kVideo, kVideo, L"基本効果", false); }
 
     // Items in declaration order.
     EffectItemNumber x{items, L"X", 0, -3600, 3600, 0.01};

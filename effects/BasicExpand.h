@@ -9,7 +9,10 @@ namespace Effect {
 
 class BasicExpand : public BuiltinEffect<BasicExpand> {
 public:
-    BasicExpand();
+    static constexpr wchar_t registryName[] = L"領域拡張";
+    static constexpr char typeName[] = "class Effect::BasicExpand";
+
+    BasicExpand() { declare(kFilter, kVideo, kVideo, L"基本効果", false); }
 
     // Items in declaration order.
     EffectItemNumber top{items, L"上", 0, 0, 4000, 1};

@@ -8,7 +8,10 @@ namespace Effect {
 
 class BasicInvert : public BuiltinEffect<BasicInvert> {
 public:
-    BasicInvert();
+    static constexpr wchar_t registryName[] = L"反転";
+    static constexpr char typeName[] = "class Effect::BasicInvert";
+
+    BasicInvert() { declare(kFilter, kVideo, kVideo, L"基本効果", true); }
 
     // Items in declaration order.
     EffectItemCheck flipVertical{items, L"上下反転", false};

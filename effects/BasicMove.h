@@ -9,7 +9,10 @@ namespace Effect {
 
 class BasicMove : public BuiltinEffect<BasicMove> {
 public:
-    BasicMove();
+    static constexpr wchar_t registryName[] = L"座標";
+    static constexpr char typeName[] = "class Effect::BasicMove";
+
+    BasicMove() { declare(kFilter, kVideo, kVideo, L"基本効果", false); }
 
     // Items in declaration order.
     EffectItemNumber x{items, L"X", 0, -100000, 100000, 0.01};

@@ -35,7 +35,7 @@ public:
     EffectItemSelect blend{items, L"合成モード", BlendModes::kNormal, BlendModes::optionList()};
 
 protected:
-    BasicOutput();
+    BasicOutput() { setPlacementItems(&position, &zoom, &rotationZ); }
 };
 
 }  // namespace Effect

@@ -8,7 +8,10 @@ namespace Effect {
 
 class BasicRotate : public BuiltinEffect<BasicRotate> {
 public:
-    BasicRotate();
+    static constexpr wchar_t registryName[] = L"ローテーション";
+    static constexpr char typeName[] = "class Effect::BasicRotate";
+
+    BasicRotate() { declare(kFilter, kVideo, kVideo, L"基本効果", true); }
 
     EffectItemNumber quarterTurns{items, L"90度回転", 0, -4, 4, 1};
 };

@@ -8,7 +8,10 @@ namespace Effect {
 
 class BasicScale : public BuiltinEffect<BasicScale> {
 public:
-    BasicScale();
+    static constexpr wchar_t registryName[] = L"拡大率";
+    static constexpr char typeName[] = "class Effect::BasicScale";
+
+    BasicScale() { declare(kFilter, kVideo, kVideo, L"基本効果", false); }
 
     // Items in declaration order.
     EffectItemNumber zoom{items, L"拡大率", 100, 0, 10000, 0.001};

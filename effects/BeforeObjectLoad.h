@@ -8,7 +8,10 @@ namespace Effect {
 
 class BeforeObjectLoad : public BuiltinEffect<BeforeObjectLoad> {
 public:
-    BeforeObjectLoad();
+    static constexpr wchar_t registryName[] = L"直前オブジェクト";
+    static constexpr char typeName[] = "class Effect::BeforeObjectLoad";
+
+    BeforeObjectLoad() { declare(kInput, kVideo, kVideo, L"", false); }
 };
 
 }  // namespace Effect

@@ -9,7 +9,10 @@ namespace Effect {
 
 class BevelFilter : public BuiltinEffect<BevelFilter> {
 public:
-    BevelFilter();
+    static constexpr wchar_t registryName[] = L"凸エッジ";
+    static constexpr char typeName[] = "class Effect::BevelFilter";
+
+    BevelFilter() { declare(kFilter, kVideo, kVideo, L"装飾", false); }
 
     // Items in declaration order.
     EffectItemNumber width{items, L"幅", 4, 0, 100, 1};  // pixels

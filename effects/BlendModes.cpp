@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "effects/OptionList.h"
+
 namespace Effect {
 
 namespace {
@@ -33,13 +35,8 @@ constexpr std::array<BlendModeEntry, 18> kEntries{{
 std::span<const BlendModeEntry> BlendModes::entries() { return kEntries; }
 
 std::shared_ptr<const EffectItemSelect::SharedList> BlendModes::optionList() {
-    static const std::shared_ptr<const EffectItemSelect::SharedList> list = [] {
-        auto built = EffectItemSelect::SharedList::create();
-        for (const BlendModeEntry& entry : kEntries) {
-            if (entry.optionText) built->add(entry.value, entry.optionText);
-        }
-        return built;
-    }();
+    // Modes without an option text are for scripts only.
+    static const OptionList list = makeOptionList(kEntries, &BlendModeEntry::value, &BlendModeEntry::optionText);
     return list;
 }
 

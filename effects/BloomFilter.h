@@ -10,7 +10,13 @@ namespace Effect {
 
 class BloomFilter : public BuiltinEffect<BloomFilter> {
 public:
-    BloomFilter();
+    static constexpr wchar_t registryName[] = L"発光";
+    static constexpr char typeName[] = "class Effect::BloomFilter";
+
+    BloomFilter() {
+        declare(kFilter, kVideo, kVideo, L"光効果", true);
+        lightColor.noColor = 1;
+    }
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 100, 0, 500, 0.1};

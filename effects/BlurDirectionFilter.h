@@ -9,7 +9,10 @@ namespace Effect {
 
 class BlurDirectionFilter : public BuiltinEffect<BlurDirectionFilter> {
 public:
-    BlurDirectionFilter();
+    static constexpr wchar_t registryName[] = L"方向ブラー";
+    static constexpr char typeName[] = "class Effect::BlurDirectionFilter";
+
+    BlurDirectionFilter() { declare(kFilter, kVideo, kVideo, L"ぼかし", true); }
 
     // Items in declaration order.
     EffectItemNumber range{items, L"範囲", 20, 0, 1000, 1};         // pixels

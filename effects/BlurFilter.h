@@ -10,7 +10,10 @@ namespace Effect {
 
 class BlurFilter : public BuiltinEffect<BlurFilter> {
 public:
-    BlurFilter();
+    static constexpr wchar_t registryName[] = L"放射ブラー";
+    static constexpr char typeName[] = "class Effect::BlurFilter";
+
+    BlurFilter() { declare(kFilter, kVideo, kVideo, L"ぼかし", true); }
 
     // Items in declaration order.
     EffectItemNumber range{items, L"範囲", 20, 0, 80, 0.01};  // streak length, percent of the distance

@@ -11,7 +11,10 @@ namespace Effect {
 
 class BokashiFilter : public BuiltinEffect<BokashiFilter> {
 public:
-    BokashiFilter();
+    static constexpr wchar_t registryName[] = L"ぼかし";
+    static constexpr char typeName[] = "class Effect::BokashiFilter";
+
+    BokashiFilter() { declare(kFilter, kVideo, kVideo, L"ぼかし", true); }
 
     // Items in declaration order.
     EffectItemNumber range{items, L"範囲", 5, 0, 1000, 1};          // blur radius, pixels

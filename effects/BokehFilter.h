@@ -14,7 +14,10 @@ namespace Effect {
 
 class BokehFilter : public BuiltinEffect<BokehFilter> {
 public:
-    BokehFilter();
+    static constexpr wchar_t registryName[] = L"レンズブラー";
+    static constexpr char typeName[] = "class Effect::BokehFilter";
+
+    BokehFilter() { declare(kFilter, kVideo, kVideo, L"ぼかし", true); }
 
     // Items in declaration order.
     EffectItemNumber range{items, L"範囲", 5, 0, 1000, 1};  // window radius, pixels

@@ -9,7 +9,10 @@ namespace Effect {
 
 class BorderBlurFilter : public BuiltinEffect<BorderBlurFilter> {
 public:
-    BorderBlurFilter();
+    static constexpr wchar_t registryName[] = L"境界ぼかし";
+    static constexpr char typeName[] = "class Effect::BorderBlurFilter";
+
+    BorderBlurFilter() { declare(kFilter, kVideo, kVideo, L"ぼかし", false); }
 
     // Items in declaration order.
     EffectItemNumber range{items, L"範囲", 5, 0, 1000, 1};  // pixels

@@ -4,7 +4,7 @@
 
 namespace Effect {
 
-BorderFilter::BorderFilter() { declare(L"縁取り", kFilter, kVideo, kVideo, L"装飾", false); }
+BorderFilter::BorderFilter() { declare(kFilter, kVideo, kVideo, L"装飾", false); }
 
 std::int32_t BorderFilter::getReferenceScene() const { return pattern.path().empty() ? pattern.scene : -1; }
 

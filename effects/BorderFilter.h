@@ -15,6 +15,9 @@ namespace Effect {
 
 class BorderFilter : public BuiltinEffect<BorderFilter> {
 public:
+    static constexpr wchar_t registryName[] = L"縁取り";
+    static constexpr char typeName[] = "class Effect::BorderFilter";
+
     BorderFilter();
 
     // The scene the pattern shows, or -1.

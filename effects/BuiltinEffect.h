@@ -10,13 +10,17 @@
 //     namespace Effect {
 //     class ColorFilter : public BuiltinEffect<ColorFilter> {
 //     public:
+//         // The registry key and the type name the catalogue registers the class under.
+//         static constexpr wchar_t registryName[] = L"色調補正";
+//         static constexpr char typeName[] = "class Effect::ColorFilter";
+//
 //         // Optional: only classes with shaders. Made once per class, on the prototype.
 //         struct CommonResource {
 //             // shader-state bases, one pixel shader per pass, constant buffer and staging area
 //         };
 //         static std::shared_ptr<CommonResource> makeCommonResource();  // with CommonResource only
 //
-//         ColorFilter();  // defined in the .cpp (see below)
+//         ColorFilter() { declare(kFilter, kVideo, kVideo, L"色調整", true); }
 //
 //         // Items in declaration order: this is the order of project, preset and default files.
 //         EffectItemNumber brightness{items, L"明るさ", 100, 0, 200, 0.1};
@@ -24,15 +28,12 @@
 //     };
 //     }  // namespace Effect
 //
-//     // effects/ColorFilter.cpp
-//     ColorFilter::ColorFilter() {
-//         declare(L"色調補正", kFilter, kVideo, kVideo, L"色調整", true);
-//     }
-//
-// The constructor takes no arguments (newInstance default-constructs the class). Define it in the .cpp:
-// instances of one class are recognised by the very same name pointer, so the name literal must live in
-// one function of one translation unit. Render code reaches the shared resources with commonResource(),
-// which is null on an instance that was made without shareResource (tests making bare instances).
+// The constructor takes no arguments (newInstance default-constructs the class); a class whose source
+// file would hold only the constructor keeps it in the header. Instances of one class are recognised by
+// the very same name pointer: registryName is an array, so every translation unit sees the one object
+// (a pointer member would let each unit keep a copy of its literal). Render code reaches the shared
+// resources with commonResource(), which is null on an instance that was made without shareResource
+// (tests making bare instances).
 //
 // A class that needs another base (an anchor base, the output drawing base) names it as the second
 // argument: `class BasicMove : public BuiltinEffect<BasicMove, MoveXYAnchorEffect>`. That base must derive
@@ -79,11 +80,11 @@ public:
 protected:
     BuiltinEffect() = default;
 
-    // Sets the declaration constants in one place (the constructor calls it; the order among the items
-    // does not matter, they are data members and already appended).
-    void declare(const wchar_t* effectName, std::uint8_t effectKind, std::uint8_t effectMedia,
-                 std::uint8_t effectSubMedia, const wchar_t* category, bool usableInFilterObject) {
-        this->name = effectName;
+    // Sets the declaration constants in one place, the name from Derived::registryName (the constructor
+    // calls it; the order among the items does not matter, they are data members and already appended).
+    void declare(std::uint8_t effectKind, std::uint8_t effectMedia, std::uint8_t effectSubMedia,
+                 const wchar_t* category, bool usableInFilterObject) {
+        this->name = Derived::registryName;
         this->kind = effectKind;
         this->media = effectMedia;
         this->subMedia = effectSubMedia;

@@ -14,10 +14,21 @@ namespace Effect {
 
 class CameraControl : public BuiltinEffect<CameraControl, MoveEffect> {
 public:
+    static constexpr wchar_t registryName[] = L"カメラ制御";
+    static constexpr char typeName[] = "class Effect::CameraControl";
+
     // The sub-media that marks the camera control among the video controls.
     static constexpr std::uint8_t kSubMediaCamera = 4;
 
-    CameraControl();
+    CameraControl() {
+        declare(kControl, kVideo, kVideo, L"オブジェクト制御", false);
+        // What a 0 means for these rows, shown in place of the number.
+        targetLayer.zeroText = L"---";
+        focusLayer.zeroText = L"---";
+        fieldOfView.zeroText = L"既定値";
+        setPlacementItems(&eye, nullptr, &tilt);
+        subMedia = kSubMediaCamera;
+    }
 
     // How many following layers the camera covers; 0 covers every following layer.
     EffectItemInteger* getLayerRange() override { return &layerRange; }

@@ -12,6 +12,9 @@ namespace Effect {
 
 class CameraLight : public BuiltinEffect<CameraLight> {
 public:
+    static constexpr wchar_t registryName[] = L"並行光源(カメラ制御)";
+    static constexpr char typeName[] = "class Effect::CameraLight";
+
     CameraLight();
 
     // A change of 影を付ける shows or hides 影の範囲.

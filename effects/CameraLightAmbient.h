@@ -9,7 +9,10 @@ namespace Effect {
 
 class CameraLightAmbient : public BuiltinEffect<CameraLightAmbient> {
 public:
-    CameraLightAmbient();
+    static constexpr wchar_t registryName[] = L"環境光(カメラ制御)";
+    static constexpr char typeName[] = "class Effect::CameraLightAmbient";
+
+    CameraLightAmbient() { declare(kFilter, kCameraLight, kCameraLight, L"カメラ制御", false); }
 
     // Items in declaration order.
     EffectItemNumber brightness{items, L"明るさ", 50, 0, 200, 0.01};  // percent

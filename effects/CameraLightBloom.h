@@ -9,7 +9,10 @@ namespace Effect {
 
 class CameraLightBloom : public BuiltinEffect<CameraLightBloom> {
 public:
-    CameraLightBloom();
+    static constexpr wchar_t registryName[] = L"ライトブルーム(カメラ制御)";
+    static constexpr char typeName[] = "class Effect::CameraLightBloom";
+
+    CameraLightBloom() { declare(kFilter, kCameraLight, kCameraLight, L"カメラ制御", false); }
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 100, 0, 500, 0.1};  // percent

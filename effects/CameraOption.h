@@ -12,6 +12,9 @@ namespace Effect {
 
 class CameraOption : public BuiltinEffect<CameraOption> {
 public:
+    static constexpr wchar_t registryName[] = L"カメラ制御オプション";
+    static constexpr char typeName[] = "class Effect::CameraOption";
+
     static constexpr std::int32_t kFaceCamera = 3;
 
     // オブジェクトの向き: 0 標準, 3 カメラの方を向く.

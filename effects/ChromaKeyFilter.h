@@ -11,7 +11,13 @@ namespace Effect {
 
 class ChromaKeyFilter : public BuiltinEffect<ChromaKeyFilter> {
 public:
-    ChromaKeyFilter();
+    static constexpr wchar_t registryName[] = L"クロマキー";
+    static constexpr char typeName[] = "class Effect::ChromaKeyFilter";
+
+    ChromaKeyFilter() {
+        declare(kFilter, kVideo, kVideo, L"抽出", false);
+        keyColor.noColor = 1;
+    }
 
     // Items in declaration order.
     EffectItemNumber hueRange{items, L"色相範囲", 16, 0, 256, 1};

@@ -9,7 +9,10 @@ namespace Effect {
 
 class ClipFilter : public BuiltinEffect<ClipFilter> {
 public:
-    ClipFilter();
+    static constexpr wchar_t registryName[] = L"クリッピング";
+    static constexpr char typeName[] = "class Effect::ClipFilter";
+
+    ClipFilter() { declare(kFilter, kVideo, kVideo, L"クリッピング", true); }
 
     // Items in declaration order: pixels removed from each edge.
     EffectItemNumber top{items, L"上", 0, 0, 4000, 1};

@@ -11,7 +11,13 @@ namespace Effect {
 
 class ColorChangeFilter : public BuiltinEffect<ColorChangeFilter> {
 public:
-    ColorChangeFilter();
+    static constexpr wchar_t registryName[] = L"特定色域変換";
+    static constexpr char typeName[] = "class Effect::ColorChangeFilter";
+
+    ColorChangeFilter() {
+        declare(kFilter, kVideo, kVideo, L"色調整", true);
+        before.noColor = 1;
+    }
 
     // Items in declaration order.
     EffectItemNumber hueRange{items, L"色相範囲", 16, 0, 256, 1};

@@ -1,5 +1,8 @@
 #pragma once
-// 色調補正: brightness, contrast, hue, luminance and saturation of the object's image.
+// 色調補正: brightness, contrast, hue, luminance and saturation of the object's image. Its one pass is
+// effects/ColorFilter.hlsl, whose constants are laid out by Constants.
+
+#include <cstdint>
 
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
@@ -9,7 +12,23 @@ namespace Effect {
 
 class ColorFilter : public BuiltinEffect<ColorFilter> {
 public:
-    ColorFilter();
+    static constexpr wchar_t registryName[] = L"色調補正";
+    static constexpr char typeName[] = "class Effect::ColorFilter";
+
+    // The pass's constants (slot b0), 32 bytes in HLSL packing.
+    struct Constants {
+        float brightness = 0;  // (明るさ x 0.01 - 1.5) x contrast + 0.5
+        float contrast = 1;    // コントラスト x 0.01
+        float hue = 0;         // 色相 in radians
+        float luminance = 1;   // 輝度 x 0.01
+        float chroma = 1;      // 彩度 x 0.01
+        std::int32_t processSaturate = 1;
+        std::int32_t processYUV = 0;  // hue, luminance or chroma differ from their neutral values
+        std::int32_t padding = 0;
+    };
+    static_assert(sizeof(Constants) == 32);
+
+    ColorFilter() { declare(kFilter, kVideo, kVideo, L"色調整", true); }
 
     // Items in declaration order (percent items: 100 leaves the image as it is).
     EffectItemNumber brightness{items, L"明るさ", 100, 0, 200, 0.01};

@@ -10,7 +10,13 @@ namespace Effect {
 
 class ColorKeyFilter : public BuiltinEffect<ColorKeyFilter> {
 public:
-    ColorKeyFilter();
+    static constexpr wchar_t registryName[] = L"カラーキー";
+    static constexpr char typeName[] = "class Effect::ColorKeyFilter";
+
+    ColorKeyFilter() {
+        declare(kFilter, kVideo, kVideo, L"抽出", false);
+        keyColor.noColor = 1;
+    }
 
     // Items in declaration order (ranges on a 0 to 4096 scale).
     EffectItemNumber luminanceRange{items, L"輝度範囲", 400, 0, 4096, 1};

@@ -1,21 +1,14 @@
 #include "effects/ColorShiftFilter.h"
 
+#include "effects/OptionList.h"
+
 namespace Effect {
 
 std::shared_ptr<const EffectItemSelect::SharedList> ColorShiftFilter::typeList() {
-    static const std::shared_ptr<const EffectItemSelect::SharedList> list = [] {
-        auto built = EffectItemSelect::SharedList::create();
-        built->add(0, L"赤緑A");
-        built->add(1, L"赤青A");
-        built->add(2, L"緑青A");
-        built->add(3, L"赤緑B");
-        built->add(4, L"赤青B");
-        built->add(5, L"緑青B");
-        return built;
-    }();
+    static const OptionList list = makeOptionList({L"赤緑A", L"赤青A", L"緑青A", L"赤緑B", L"赤青B", L"緑青B"});
     return list;
 }
 
-ColorShiftFilter::ColorShiftFilter() { declare(L"色ずれ", kFilter, kVideo, kVideo, L"光効果", true); }
+ColorShiftFilter::ColorShiftFilter() { declare(kFilter, kVideo, kVideo, L"光効果", true); }
 
 }  // namespace Effect

@@ -11,6 +11,9 @@ namespace Effect {
 
 class ColorShiftFilter : public BuiltinEffect<ColorShiftFilter> {
 public:
+    static constexpr wchar_t registryName[] = L"色ずれ";
+    static constexpr char typeName[] = "class Effect::ColorShiftFilter";
+
     // 赤緑A (0), 赤青A, 緑青A, 赤緑B, 赤青B, 緑青B (5). The A kinds scale the shifted colour by its coverage.
     static std::shared_ptr<const EffectItemSelect::SharedList> typeList();
 

@@ -10,6 +10,9 @@ namespace Effect {
 
 class DeinterlaceFilter : public BuiltinEffect<DeinterlaceFilter> {
 public:
+    static constexpr wchar_t registryName[] = L"インターレース解除";
+    static constexpr char typeName[] = "class Effect::DeinterlaceFilter";
+
     // 解除方法: 0 奇数, 1 偶数, 2 二重化.
     static std::shared_ptr<const EffectItemSelect::SharedList> methodList();
 

@@ -9,7 +9,10 @@ namespace Effect {
 
 class DiffusionFilter : public BuiltinEffect<DiffusionFilter> {
 public:
-    DiffusionFilter();
+    static constexpr wchar_t registryName[] = L"拡散光";
+    static constexpr char typeName[] = "class Effect::DiffusionFilter";
+
+    DiffusionFilter() { declare(kFilter, kVideo, kVideo, L"光効果", true); }
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 50, 0, 100, 0.1};

@@ -1,23 +1,19 @@
 #include "effects/DisplacementFilter.h"
 
-#include "edit/EditSection.h"
+#include "effects/OptionList.h"
+#include "effects/SettingRefresh.h"
 #include "effects/StillImageExtensions.h"
 
 namespace Effect {
 
 std::shared_ptr<const EffectItemSelect::SharedList> DisplacementFilter::methodList() {
-    static const std::shared_ptr<const EffectItemSelect::SharedList> list = [] {
-        auto built = EffectItemSelect::SharedList::create();
-        built->add(kMove, L"移動変形");
-        built->add(kScale, L"拡大変形");
-        built->add(kRotate, L"回転変形");
-        return built;
-    }();
+    static const OptionList list =
+        makeOptionList({{kMove, L"移動変形"}, {kScale, L"拡大変形"}, {kRotate, L"回転変形"}});
     return list;
 }
 
 DisplacementFilter::DisplacementFilter() {
-    declare(L"ディスプレイスメントマップ", kFilter, kVideo, kVideo, L"変形", true);
+    declare(kFilter, kVideo, kVideo, L"変形", true);
     method.notifyOnChange = 1;
     map.fitSceneLength = &fitSceneLength;
     // A new instance shows the rows of its default method.
@@ -25,13 +21,7 @@ DisplacementFilter::DisplacementFilter() {
 }
 
 bool DisplacementFilter::itemCommand(ItemCommandRequest& request) {
-    if (request.kind == ItemCommandRequest::ItemChanged && request.section) {
-        Edit::EditSection& section = *request.section;
-        section.rebuildSetting = 1;
-        section.refreshSettingValues = 1;
-        section.refreshLanes = 1;
-        section.notifyObjectUpdated = 1;
-    }
+    if (request.kind == ItemCommandRequest::ItemChanged) raiseSettingRefresh(request.section);
     // The flags do the refresh; the request is left to the caller's own handling.
     return false;
 }

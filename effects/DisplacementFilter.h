@@ -18,6 +18,9 @@ namespace Effect {
 
 class DisplacementFilter : public BuiltinEffect<DisplacementFilter> {
 public:
+    static constexpr wchar_t registryName[] = L"ディスプレイスメントマップ";
+    static constexpr char typeName[] = "class Effect::DisplacementFilter";
+
     // 変形方法 values.
     static constexpr std::int32_t kMove = 0;    // 移動変形
     static constexpr std::int32_t kScale = 1;   // 拡大変形

@@ -11,7 +11,10 @@ namespace Effect {
 
 class DropShadowFilter : public BuiltinEffect<DropShadowFilter> {
 public:
-    DropShadowFilter();
+    static constexpr wchar_t registryName[] = L"ドロップシャドウ";
+    static constexpr char typeName[] = "class Effect::DropShadowFilter";
+
+    DropShadowFilter() { declare(kFilter, kVideo, kVideo, L"装飾", false); }
 
     // Items in declaration order.
     EffectItemNumber x{items, L"X", -40, -1000, 1000, 1};  // shadow offset, pixels

@@ -1,9 +1,11 @@
 #include "effects/EdgeFilter.h"
 
+#include "effects/SettingRefresh.h"
+
 namespace Effect {
 
 EdgeFilter::EdgeFilter() {
-    declare(L"エッジ抽出", kFilter, kVideo, kVideo, L"抽出", true);
+    declare(kFilter, kVideo, kVideo, L"抽出", true);
     luminanceEdges.notifyOnChange = 1;
     alphaEdges.notifyOnChange = 1;
 }
@@ -15,6 +17,8 @@ bool EdgeFilter::itemCommand(ItemCommandRequest& request) {
         if (request.item == &luminanceEdges) alphaEdges.value = 0;
         if (request.item == &alphaEdges) luminanceEdges.value = 0;
     }
+    // The setting window shows the check that was cleared.
+    raiseSettingRefresh(request.section);
     return true;
 }
 

@@ -11,6 +11,9 @@ namespace Effect {
 
 class EdgeFilter : public BuiltinEffect<EdgeFilter> {
 public:
+    static constexpr wchar_t registryName[] = L"エッジ抽出";
+    static constexpr char typeName[] = "class Effect::EdgeFilter";
+
     EdgeFilter();
 
     // Keeps at most one of the two edge checks on: checking one clears the other.

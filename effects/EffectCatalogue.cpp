@@ -91,6 +91,16 @@
 
 namespace Effect {
 
+namespace {
+
+// The class gives its own registry name (through its constructor) and type name.
+template <class T>
+void add(EffectService& service) {
+    service.registerEffect<T>(T::typeName);
+}
+
+}  // namespace
+
 void EffectCatalogue::install() { EffectService::setCatalogue({&registerMovements, &registerEffects}); }
 
 void EffectCatalogue::registerMovements(EffectService& service) { service.registerBuiltinMovements(); }
@@ -98,93 +108,93 @@ void EffectCatalogue::registerMovements(EffectService& service) { service.regist
 // One call per class, in the order of their registration numbers (the comments): moving a line changes the
 // default menu order.
 void EffectCatalogue::registerEffects(EffectService& service) {
-    service.registerEffect<MovieLoad>("class Effect::MovieLoad");                  // 9 動画ファイル
-    service.registerEffect<ImageLoad>("class Effect::ImageLoad");                  // 10 画像ファイル
-    service.registerEffect<AudioLoad>("class Effect::AudioLoad");                  // 11 音声ファイル
-    service.registerEffect<ModelLoad>("class Effect::ModelLoad");                  // 12 モデルファイル
-    service.registerEffect<TextInput>("class Effect::TextInput");                  // 13 テキスト
-    service.registerEffect<FigureLoad>("class Effect::FigureLoad");                // 14 図形
-    service.registerEffect<SceneLoad>("class Effect::SceneLoad");                  // 15 シーン
-    service.registerEffect<FrameLoad>("class Effect::FrameLoad");                  // 16 フレームバッファ
-    service.registerEffect<AudioBufferLoad>("class Effect::AudioBufferLoad");      // 17 オーディオバッファ
-    service.registerEffect<BeforeObjectLoad>("class Effect::BeforeObjectLoad");    // 18 直前オブジェクト
-    service.registerEffect<VideoOutput>("class Effect::VideoOutput");              // 19 標準描画
-    service.registerEffect<AudioOutput>("class Effect::AudioOutput");              // 20 音声再生
-    service.registerEffect<MovieOutput>("class Effect::MovieOutput");              // 21 映像再生
-    service.registerEffect<SimpleOutput>("class Effect::SimpleOutput");            // 22 基本出力
-    service.registerEffect<ParticleOutput>("class Effect::ParticleOutput");        // 23 パーティクル出力
-    service.registerEffect<TempBufferOutput>("class Effect::TempBufferOutput");    // 24 仮想バッファ出力
-    service.registerEffect<GroupControl>("class Effect::GroupControl");            // 25 グループ制御
-    service.registerEffect<GroupAudioControl>("class Effect::GroupAudioControl");  // 26 グループ制御(音声)
-    service.registerEffect<CameraControl>("class Effect::CameraControl");          // 27 カメラ制御
-    service.registerEffect<TimeControl>("class Effect::TimeControl");            // 28 時間制御(オブジェクト)
-    service.registerEffect<ObjectComposite>("class Effect::ObjectComposite");    // 29 画像合成(オブジェクト)
-    service.registerEffect<PartEffect>("class Effect::PartEffect");              // 30 部分フィルタ
-    service.registerEffect<WaveImageInput>("class Effect::WaveImageInput");      // 31 音声波形表示
-    service.registerEffect<ColorFilter>("class Effect::ColorFilter");            // 32 色調補正
-    service.registerEffect<GradationFilter>("class Effect::GradationFilter");    // 33 グラデーション
-    service.registerEffect<MonochromeFilter>("class Effect::MonochromeFilter");  // 34 単色化
-    service.registerEffect<ColorChangeFilter>("class Effect::ColorChangeFilter");      // 35 特定色域変換
-    service.registerEffect<ExpandedColorFilter>("class Effect::ExpandedColorFilter");  // 36 拡張色設定
-    service.registerEffect<ClipFilter>("class Effect::ClipFilter");                    // 37 クリッピング
-    service.registerEffect<LineClipFilter>("class Effect::LineClipFilter");            // 38 斜めクリッピング
-    service.registerEffect<AngleClipFilter>("class Effect::AngleClipFilter");          // 39 扇クリッピング
-    service.registerEffect<MaskFilter>("class Effect::MaskFilter");                    // 40 マスク
-    service.registerEffect<BokashiFilter>("class Effect::BokashiFilter");              // 41 ぼかし
-    service.registerEffect<BokehFilter>("class Effect::BokehFilter");                  // 42 レンズブラー
-    service.registerEffect<BlurFilter>("class Effect::BlurFilter");                    // 43 放射ブラー
-    service.registerEffect<BlurDirectionFilter>("class Effect::BlurDirectionFilter");  // 44 方向ブラー
-    service.registerEffect<MotionBlurFilter>("class Effect::MotionBlurFilter");        // 45 モーションブラー
-    service.registerEffect<BorderBlurFilter>("class Effect::BorderBlurFilter");        // 46 境界ぼかし
-    service.registerEffect<GlowFilter>("class Effect::GlowFilter");                    // 47 グロー
-    service.registerEffect<BloomFilter>("class Effect::BloomFilter");                  // 48 発光
-    service.registerEffect<FlashFilter>("class Effect::FlashFilter");                  // 49 閃光
-    service.registerEffect<DiffusionFilter>("class Effect::DiffusionFilter");          // 50 拡散光
-    service.registerEffect<LightFilter>("class Effect::LightFilter");                  // 51 ライト
-    service.registerEffect<ColorShiftFilter>("class Effect::ColorShiftFilter");        // 52 色ずれ
-    service.registerEffect<BorderFilter>("class Effect::BorderFilter");                // 53 縁取り
-    service.registerEffect<FrameLineFilter>("class Effect::FrameLineFilter");          // 54 枠線
-    service.registerEffect<DropShadowFilter>("class Effect::DropShadowFilter");        // 55 ドロップシャドウ
-    service.registerEffect<BevelFilter>("class Effect::BevelFilter");                  // 56 凸エッジ
-    service.registerEffect<ChromaKeyFilter>("class Effect::ChromaKeyFilter");          // 57 クロマキー
-    service.registerEffect<LuminanceKeyFilter>("class Effect::LuminanceKeyFilter");    // 58 ルミナンスキー
-    service.registerEffect<ColorKeyFilter>("class Effect::ColorKeyFilter");            // 59 カラーキー
-    service.registerEffect<EdgeFilter>("class Effect::EdgeFilter");                    // 60 エッジ抽出
-    service.registerEffect<RippleFilter>("class Effect::RippleFilter");                // 61 波紋
-    service.registerEffect<RasterFilter>("class Effect::RasterFilter");                // 62 ラスター
-    service.registerEffect<PolarFilter>("class Effect::PolarFilter");                  // 63 極座標変換
-    service.registerEffect<DisplacementFilter>("class Effect::DisplacementFilter");  // 64 ディスプレイスメントマップ
-    service.registerEffect<ResizeFilter>("class Effect::ResizeFilter");              // 65 リサイズ
-    service.registerEffect<ImageComposite>("class Effect::ImageComposite");              // 66 画像合成
-    service.registerEffect<ShapeFilter>("class Effect::ShapeFilter");                    // 67 シャープ
-    service.registerEffect<NoiseReductionFilter>("class Effect::NoiseReductionFilter");  // 68 ノイズ除去
-    service.registerEffect<DeinterlaceFilter>("class Effect::DeinterlaceFilter");    // 69 インターレース解除
-    service.registerEffect<NoiseFilter>("class Effect::NoiseFilter");                // 70 ノイズ
-    service.registerEffect<MosaicFilter>("class Effect::MosaicFilter");              // 71 モザイク
-    service.registerEffect<TempDraw>("class Effect::TempDraw");                      // 72 オフスクリーン描画
-    service.registerEffect<ImageLoop>("class Effect::ImageLoop");                    // 73 画像ループ
-    service.registerEffect<ObjectDivide>("class Effect::ObjectDivide");              // 74 オブジェクト分割
-    service.registerEffect<FadeFilter>("class Effect::FadeFilter");                  // 75 フェード
-    service.registerEffect<WipeFilter>("class Effect::WipeFilter");                  // 76 ワイプ
-    service.registerEffect<SceneChange>("class Effect::SceneChange");                // 77 シーンチェンジ
-    service.registerEffect<QuakeFilter>("class Effect::QuakeFilter");                // 78 振動
-    service.registerEffect<ScriptEdit>("class Effect::ScriptEdit");                  // 79 スクリプト制御
-    service.registerEffect<CameraLight>("class Effect::CameraLight");                // 80 並行光源(カメラ制御)
-    service.registerEffect<CameraLightAmbient>("class Effect::CameraLightAmbient");  // 81 環境光(カメラ制御)
-    service.registerEffect<CameraLightBloom>("class Effect::CameraLightBloom");  // 82 ライトブルーム(カメラ制御)
-    service.registerEffect<MaterialSetting>("class Effect::MaterialSetting");  // 83 材質設定(カメラ制御)
-    service.registerEffect<CameraOption>("class Effect::CameraOption");        // 84 カメラ制御オプション
-    service.registerEffect<BasicMove>("class Effect::BasicMove");              // 85 座標
-    service.registerEffect<BasicScale>("class Effect::BasicScale");            // 86 拡大率
-    service.registerEffect<BasicAlpha>("class Effect::BasicAlpha");            // 87 透明度
-    service.registerEffect<BasicAngle>("class Effect::BasicAngle");            // 88 回転
-    service.registerEffect<BasicExpand>("class Effect::BasicExpand");          // 89 領域拡張
-    service.registerEffect<BasicRotate>("class Effect::BasicRotate");          // 90 ローテーション
-    service.registerEffect<BasicInvert>("class Effect::BasicInvert");          // 91 反転
-    service.registerEffect<AudioFadeFilter>("class Effect::AudioFadeFilter");  // 92 音量フェード
-    service.registerEffect<AudioMonoFilter>("class Effect::AudioMonoFilter");  // 93 モノラル化
-    service.registerEffect<AudioVolume>("class Effect::AudioVolume");          // 94 音量調整
-    service.registerEffect<FilterObject>("class Effect::FilterObject");        // 95 フィルタオブジェクト
+    add<MovieLoad>(service);             // 9 動画ファイル
+    add<ImageLoad>(service);             // 10 画像ファイル
+    add<AudioLoad>(service);             // 11 音声ファイル
+    add<ModelLoad>(service);             // 12 モデルファイル
+    add<TextInput>(service);             // 13 テキスト
+    add<FigureLoad>(service);            // 14 図形
+    add<SceneLoad>(service);             // 15 シーン
+    add<FrameLoad>(service);             // 16 フレームバッファ
+    add<AudioBufferLoad>(service);       // 17 オーディオバッファ
+    add<BeforeObjectLoad>(service);      // 18 直前オブジェクト
+    add<VideoOutput>(service);           // 19 標準描画
+    add<AudioOutput>(service);           // 20 音声再生
+    add<MovieOutput>(service);           // 21 映像再生
+    add<SimpleOutput>(service);          // 22 基本出力
+    add<ParticleOutput>(service);        // 23 パーティクル出力
+    add<TempBufferOutput>(service);      // 24 仮想バッファ出力
+    add<GroupControl>(service);          // 25 グループ制御
+    add<GroupAudioControl>(service);     // 26 グループ制御(音声)
+    add<CameraControl>(service);         // 27 カメラ制御
+    add<TimeControl>(service);           // 28 時間制御(オブジェクト)
+    add<ObjectComposite>(service);       // 29 画像合成(オブジェクト)
+    add<PartEffect>(service);            // 30 部分フィルタ
+    add<WaveImageInput>(service);        // 31 音声波形表示
+    add<ColorFilter>(service);           // 32 色調補正
+    add<GradationFilter>(service);       // 33 グラデーション
+    add<MonochromeFilter>(service);      // 34 単色化
+    add<ColorChangeFilter>(service);     // 35 特定色域変換
+    add<ExpandedColorFilter>(service);   // 36 拡張色設定
+    add<ClipFilter>(service);            // 37 クリッピング
+    add<LineClipFilter>(service);        // 38 斜めクリッピング
+    add<AngleClipFilter>(service);       // 39 扇クリッピング
+    add<MaskFilter>(service);            // 40 マスク
+    add<BokashiFilter>(service);         // 41 ぼかし
+    add<BokehFilter>(service);           // 42 レンズブラー
+    add<BlurFilter>(service);            // 43 放射ブラー
+    add<BlurDirectionFilter>(service);   // 44 方向ブラー
+    add<MotionBlurFilter>(service);      // 45 モーションブラー
+    add<BorderBlurFilter>(service);      // 46 境界ぼかし
+    add<GlowFilter>(service);            // 47 グロー
+    add<BloomFilter>(service);           // 48 発光
+    add<FlashFilter>(service);           // 49 閃光
+    add<DiffusionFilter>(service);       // 50 拡散光
+    add<LightFilter>(service);           // 51 ライト
+    add<ColorShiftFilter>(service);      // 52 色ずれ
+    add<BorderFilter>(service);          // 53 縁取り
+    add<FrameLineFilter>(service);       // 54 枠線
+    add<DropShadowFilter>(service);      // 55 ドロップシャドウ
+    add<BevelFilter>(service);           // 56 凸エッジ
+    add<ChromaKeyFilter>(service);       // 57 クロマキー
+    add<LuminanceKeyFilter>(service);    // 58 ルミナンスキー
+    add<ColorKeyFilter>(service);        // 59 カラーキー
+    add<EdgeFilter>(service);            // 60 エッジ抽出
+    add<RippleFilter>(service);          // 61 波紋
+    add<RasterFilter>(service);          // 62 ラスター
+    add<PolarFilter>(service);           // 63 極座標変換
+    add<DisplacementFilter>(service);    // 64 ディスプレイスメントマップ
+    add<ResizeFilter>(service);          // 65 リサイズ
+    add<ImageComposite>(service);        // 66 画像合成
+    add<ShapeFilter>(service);           // 67 シャープ
+    add<NoiseReductionFilter>(service);  // 68 ノイズ除去
+    add<DeinterlaceFilter>(service);     // 69 インターレース解除
+    add<NoiseFilter>(service);           // 70 ノイズ
+    add<MosaicFilter>(service);          // 71 モザイク
+    add<TempDraw>(service);              // 72 オフスクリーン描画
+    add<ImageLoop>(service);             // 73 画像ループ
+    add<ObjectDivide>(service);          // 74 オブジェクト分割
+    add<FadeFilter>(service);            // 75 フェード
+    add<WipeFilter>(service);            // 76 ワイプ
+    add<SceneChange>(service);           // 77 シーンチェンジ
+    add<QuakeFilter>(service);           // 78 振動
+    add<ScriptEdit>(service);            // 79 スクリプト制御
+    add<CameraLight>(service);           // 80 並行光源(カメラ制御)
+    add<CameraLightAmbient>(service);    // 81 環境光(カメラ制御)
+    add<CameraLightBloom>(service);      // 82 ライトブルーム(カメラ制御)
+    add<MaterialSetting>(service);       // 83 材質設定(カメラ制御)
+    add<CameraOption>(service);          // 84 カメラ制御オプション
+    add<BasicMove>(service);             // 85 座標
+    add<BasicScale>(service);            // 86 拡大率
+    add<BasicAlpha>(service);            // 87 透明度
+    add<BasicAngle>(service);            // 88 回転
+    add<BasicExpand>(service);           // 89 領域拡張
+    add<BasicRotate>(service);           // 90 ローテーション
+    add<BasicInvert>(service);           // 91 反転
+    add<AudioFadeFilter>(service);       // 92 音量フェード
+    add<AudioMonoFilter>(service);       // 93 モノラル化
+    add<AudioVolume>(service);           // 94 音量調整
+    add<FilterObject>(service);          // 95 フィルタオブジェクト
 }
 
 }  // namespace Effect

@@ -13,7 +13,7 @@ std::uint8_t colorByte(const EffectItemNumber& item, const FrameContext& context
 }  // namespace
 
 ExpandedColorFilter::ExpandedColorFilter() {
-    declare(L"拡張色設定", kFilter, kVideo, kVideo, L"色調整", true);
+    declare(kFilter, kVideo, kVideo, L"色調整", true);
     // The render section collects it as an option of the object's drawing: the colour lookup switch.
     objectOption = 1;
 }

@@ -15,6 +15,9 @@ namespace Effect {
 
 class ExpandedColorFilter : public BuiltinEffect<ExpandedColorFilter> {
 public:
+    static constexpr wchar_t registryName[] = L"拡張色設定";
+    static constexpr char typeName[] = "class Effect::ExpandedColorFilter";
+
     ExpandedColorFilter();
 
     // R, G and B at the context's time, each rounded to the nearest integer and clamped to 0..255.

@@ -8,7 +8,10 @@ namespace Effect {
 
 class FadeFilter : public BuiltinEffect<FadeFilter> {
 public:
-    FadeFilter();
+    static constexpr wchar_t registryName[] = L"フェード";
+    static constexpr char typeName[] = "class Effect::FadeFilter";
+
+    FadeFilter() { declare(kFilter, kVideo, kVideo, L"切り替え効果", false); }
 
     // Items in declaration order (seconds; 0 switches that fade off).
     EffectItemNumber fadeIn{items, L"イン", 0.5, 0, 10, 0.01};

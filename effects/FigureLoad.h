@@ -12,7 +12,14 @@ namespace Effect {
 
 class FigureLoad : public BuiltinEffect<FigureLoad> {
 public:
-    FigureLoad();
+    static constexpr wchar_t registryName[] = L"図形";
+    static constexpr char typeName[] = "class Effect::FigureLoad";
+
+    FigureLoad() {
+        declare(kInput, kVideo, kVideo, L"", false);
+        // A new file must be checked (and refused when unreadable) as soon as it is chosen.
+        figure.notifyOnChange = 1;
+    }
 
     // Items in declaration order. 図形の種類 starts at figure 1 (円); −1 means its SVG file.
     EffectItemFigureSelect figure{items, L"図形の種類"};

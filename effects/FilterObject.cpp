@@ -4,7 +4,7 @@
 
 namespace Effect {
 
-FilterObject::FilterObject() { declare(L"フィルタオブジェクト", kControl, kVideoAudio, kVideoAudio, L"", true); }
+FilterObject::FilterObject() { declare(kControl, kVideoAudio, kVideoAudio, L"", true); }
 
 void FilterObject::onRegister(EffectDefine& define) { define.filterObject = true; }
 

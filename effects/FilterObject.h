@@ -8,6 +8,9 @@ namespace Effect {
 
 class FilterObject : public BuiltinEffect<FilterObject> {
 public:
+    static constexpr wchar_t registryName[] = L"フィルタオブジェクト";
+    static constexpr char typeName[] = "class Effect::FilterObject";
+
     FilterObject();
 
     // Marks its registry entry as the filter-object entry.

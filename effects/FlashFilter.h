@@ -13,6 +13,9 @@ namespace Effect {
 
 class FlashFilter : public BuiltinEffect<FlashFilter> {
 public:
+    static constexpr wchar_t registryName[] = L"閃光";
+    static constexpr char typeName[] = "class Effect::FlashFilter";
+
     // 前方に合成 (0), 後方に合成 (1), 光成分のみ (2).
     static std::shared_ptr<const EffectItemSelect::SharedList> compositeList();
 

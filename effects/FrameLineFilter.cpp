@@ -4,7 +4,7 @@
 
 namespace Effect {
 
-FrameLineFilter::FrameLineFilter() { declare(L"枠線", kFilter, kVideo, kVideo, L"装飾", false); }
+FrameLineFilter::FrameLineFilter() { declare(kFilter, kVideo, kVideo, L"装飾", false); }
 
 std::int32_t FrameLineFilter::getReferenceScene() const { return pattern.path().empty() ? pattern.scene : -1; }
 

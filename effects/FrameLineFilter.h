@@ -15,6 +15,9 @@ namespace Effect {
 
 class FrameLineFilter : public BuiltinEffect<FrameLineFilter> {
 public:
+    static constexpr wchar_t registryName[] = L"枠線";
+    static constexpr char typeName[] = "class Effect::FrameLineFilter";
+
     FrameLineFilter();
 
     // The scene the pattern shows, or -1.

@@ -9,7 +9,10 @@ namespace Effect {
 
 class FrameLoad : public BuiltinEffect<FrameLoad> {
 public:
-    FrameLoad();
+    static constexpr wchar_t registryName[] = L"フレームバッファ";
+    static constexpr char typeName[] = "class Effect::FrameLoad";
+
+    FrameLoad() { declare(kInput, kVideo, kVideo, L"", false); }
 
     // Items in declaration order.
     EffectItemCheck keepAlpha{items, L"アルファチャンネルを維持", true};

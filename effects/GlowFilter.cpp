@@ -1,24 +1,17 @@
 #include "effects/GlowFilter.h"
 
+#include "effects/OptionList.h"
+
 namespace Effect {
 
 std::shared_ptr<const EffectItemSelect::SharedList> GlowFilter::shapeList() {
-    static const std::shared_ptr<const EffectItemSelect::SharedList> list = [] {
-        auto built = EffectItemSelect::SharedList::create();
-        built->add(0, L"通常");
-        built->add(1, L"クロス(4本)");
-        built->add(2, L"クロス(6本)");
-        built->add(3, L"クロス(8本)");
-        built->add(4, L"クロス(10本)");
-        built->add(5, L"クロス(12本)");
-        built->add(6, L"ライン");
-        return built;
-    }();
+    static const OptionList list = makeOptionList(
+        {L"通常", L"クロス(4本)", L"クロス(6本)", L"クロス(8本)", L"クロス(10本)", L"クロス(12本)", L"ライン"});
     return list;
 }
 
 GlowFilter::GlowFilter() {
-    declare(L"グロー", kFilter, kVideo, kVideo, L"光効果", true);
+    declare(kFilter, kVideo, kVideo, L"光効果", true);
     lightColor.noColor = 1;
 }
 

@@ -13,6 +13,9 @@ namespace Effect {
 
 class GlowFilter : public BuiltinEffect<GlowFilter> {
 public:
+    static constexpr wchar_t registryName[] = L"グロー";
+    static constexpr char typeName[] = "class Effect::GlowFilter";
+
     // 形状 values.
     static constexpr std::int32_t kShapeNormal = 0;  // a halo; the others are streaks
     static constexpr std::int32_t kShapeLine = 6;

@@ -15,6 +15,9 @@ namespace Effect {
 
 class GradationFilter : public BuiltinEffect<GradationFilter> {
 public:
+    static constexpr wchar_t registryName[] = L"グラデーション";
+    static constexpr char typeName[] = "class Effect::GradationFilter";
+
     // 形状: 0 線形, 1 円形, 2 矩形, 3 凸形.
     static std::shared_ptr<const EffectItemSelect::SharedList> shapeList();
 

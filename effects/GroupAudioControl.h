@@ -9,7 +9,10 @@ namespace Effect {
 
 class GroupAudioControl : public BuiltinEffect<GroupAudioControl> {
 public:
-    GroupAudioControl();
+    static constexpr wchar_t registryName[] = L"グループ制御(音声)";
+    static constexpr char typeName[] = "class Effect::GroupAudioControl";
+
+    GroupAudioControl() { declare(kControl, kAudio, kAudio, L"オブジェクト制御", false); }
 
     // How many following layers the group covers; 0 covers every following layer.
     EffectItemInteger* getLayerRange() override { return &layerRange; }

@@ -13,7 +13,13 @@ namespace Effect {
 
 class GroupControl : public BuiltinEffect<GroupControl, MoveEffect> {
 public:
-    GroupControl();
+    static constexpr wchar_t registryName[] = L"グループ制御";
+    static constexpr char typeName[] = "class Effect::GroupControl";
+
+    GroupControl() {
+        declare(kControl, kVideo, kVideo, L"オブジェクト制御", false);
+        setPlacementItems(&position, &zoom, &rotationZ);
+    }
 
     // How many following layers the group covers; 0 covers every following layer.
     EffectItemInteger* getLayerRange() override { return &layerRange; }

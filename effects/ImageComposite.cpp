@@ -1,30 +1,28 @@
 #include "effects/ImageComposite.h"
 
+#include "effects/OptionList.h"
+#include "effects/SettingRefresh.h"
 #include "effects/StillImageExtensions.h"
 #include "system/FileName.h"
 
 namespace Effect {
 
 std::shared_ptr<const EffectItemSelect::SharedList> ImageComposite::modeList() {
-    static const std::shared_ptr<const EffectItemSelect::SharedList> list = [] {
-        auto built = EffectItemSelect::SharedList::create();
-        built->add(0, L"前方から合成");
-        built->add(1, L"後方から合成");
-        built->add(2, L"色情報を上書き");
-        built->add(3, L"輝度をアルファ値として上書き");
-        built->add(4, L"輝度をアルファ値として乗算");
-        return built;
-    }();
+    static const OptionList list = makeOptionList({L"前方から合成", L"後方から合成", L"色情報を上書き",
+                                                   L"輝度をアルファ値として上書き", L"輝度をアルファ値として乗算"});
     return list;
 }
 
 ImageComposite::ImageComposite() {
-    declare(L"画像合成", kFilter, kVideo, kVideo, L"加工", true);
+    declare(kFilter, kVideo, kVideo, L"加工", true);
     image.notifyOnChange = 1;
 }
 
 bool ImageComposite::itemCommand(ItemCommandRequest& request) {
-    return request.kind == ItemCommandRequest::ItemChanged;
+    if (request.kind != ItemCommandRequest::ItemChanged) return false;
+    // Another image may show or hide the loop row.
+    raiseSettingRefresh(request.section);
+    return true;
 }
 
 void ImageComposite::updateItemVisibility() {

@@ -17,6 +17,9 @@ namespace Effect {
 
 class ImageComposite : public BuiltinEffect<ImageComposite> {
 public:
+    static constexpr wchar_t registryName[] = L"画像合成";
+    static constexpr char typeName[] = "class Effect::ImageComposite";
+
     // 合成モード: 0 前方から合成, 1 後方から合成, 2 色情報を上書き, 3 輝度をアルファ値として上書き,
     // 4 輝度をアルファ値として乗算.
     static std::shared_ptr<const EffectItemSelect::SharedList> modeList();

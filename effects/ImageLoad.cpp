@@ -3,7 +3,7 @@
 namespace Effect {
 
 ImageLoad::ImageLoad() {
-    declare(L"画像ファイル", kInput, kVideo, kVideo, L"", false);
+    declare(kInput, kVideo, kVideo, L"", false);
     file.notifyOnChange = 1;
     sequence.notifyOnChange = 1;
     // The machinery gets no file item: the numbered files, not the chosen file, are the source.

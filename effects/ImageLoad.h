@@ -14,6 +14,9 @@ namespace Effect {
 
 class ImageLoad : public BuiltinEffect<ImageLoad>, public InputMovieEffect {
 public:
+    static constexpr wchar_t registryName[] = L"画像ファイル";
+    static constexpr char typeName[] = "class Effect::ImageLoad";
+
     ImageLoad();
 
     InputMovieEffect* asInputMovieEffect() override { return this; }

@@ -9,7 +9,10 @@ namespace Effect {
 
 class ImageLoop : public BuiltinEffect<ImageLoop> {
 public:
-    ImageLoop();
+    static constexpr wchar_t registryName[] = L"画像ループ";
+    static constexpr char typeName[] = "class Effect::ImageLoop";
+
+    ImageLoop() { declare(kFilter, kVideo, kVideo, L"配置", false); }
 
     // Items in declaration order.
     EffectItemNumber columns{items, L"横回数", 1, 1, 100, 1};

@@ -11,7 +11,10 @@ namespace Effect {
 
 class LightFilter : public BuiltinEffect<LightFilter> {
 public:
-    LightFilter();
+    static constexpr wchar_t registryName[] = L"ライト";
+    static constexpr char typeName[] = "class Effect::LightFilter";
+
+    LightFilter() { declare(kFilter, kVideo, kVideo, L"光効果", false); }
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 100, 0, 300, 0.1};

@@ -11,7 +11,10 @@ namespace Effect {
 
 class LineClipFilter : public BuiltinEffect<LineClipFilter> {
 public:
-    LineClipFilter();
+    static constexpr wchar_t registryName[] = L"斜めクリッピング";
+    static constexpr char typeName[] = "class Effect::LineClipFilter";
+
+    LineClipFilter() { declare(kFilter, kVideo, kVideo, L"クリッピング", true); }
 
     // Items in declaration order. The centre is in pixels from the image centre.
     EffectItemNumber centerX{items, L"中心X", 0, -5000, 5000, 0.1};

@@ -1,21 +1,16 @@
 #include "effects/LuminanceKeyFilter.h"
 
+#include "effects/OptionList.h"
+
 namespace Effect {
 
 std::shared_ptr<const EffectItemSelect::SharedList> LuminanceKeyFilter::modeList() {
-    static const std::shared_ptr<const EffectItemSelect::SharedList> list = [] {
-        auto built = EffectItemSelect::SharedList::create();
-        built->add(0, L"暗い部分を透過");
-        built->add(1, L"明るい部分を透過");
-        built->add(2, L"明暗部分を透過");
-        built->add(3, L"明暗部分を透過(補間無し)");
-        built->add(4, L"基準部分を透過");
-        built->add(5, L"基準部分を透過(補間無し)");
-        return built;
-    }();
+    static const OptionList list =
+        makeOptionList({L"暗い部分を透過", L"明るい部分を透過", L"明暗部分を透過", L"明暗部分を透過(補間無し)",
+                        L"基準部分を透過", L"基準部分を透過(補間無し)"});
     return list;
 }
 
-LuminanceKeyFilter::LuminanceKeyFilter() { declare(L"ルミナンスキー", kFilter, kVideo, kVideo, L"抽出", false); }
+LuminanceKeyFilter::LuminanceKeyFilter() { declare(kFilter, kVideo, kVideo, L"抽出", false); }
 
 }  // namespace Effect

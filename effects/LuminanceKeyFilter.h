@@ -11,6 +11,9 @@ namespace Effect {
 
 class LuminanceKeyFilter : public BuiltinEffect<LuminanceKeyFilter> {
 public:
+    static constexpr wchar_t registryName[] = L"ルミナンスキー";
+    static constexpr char typeName[] = "class Effect::LuminanceKeyFilter";
+
     // モード: 0 暗い部分を透過 ... 5 基準部分を透過(補間無し).
     static std::shared_ptr<const EffectItemSelect::SharedList> modeList();
 

@@ -5,7 +5,7 @@
 namespace Effect {
 
 MaskFilter::MaskFilter() {
-    declare(L"マスク", kFilter, kVideo, kVideo, L"クリッピング", true);
+    declare(kFilter, kVideo, kVideo, L"クリッピング", true);
     mask.fitSceneLength = &fitSceneLength;
 }
 

@@ -16,6 +16,9 @@ namespace Effect {
 
 class MaskFilter : public BuiltinEffect<MaskFilter> {
 public:
+    static constexpr wchar_t registryName[] = L"マスク";
+    static constexpr char typeName[] = "class Effect::MaskFilter";
+
     MaskFilter();
 
     // The scene the mask shows, or -1.

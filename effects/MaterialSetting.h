@@ -8,7 +8,10 @@ namespace Effect {
 
 class MaterialSetting : public BuiltinEffect<MaterialSetting> {
 public:
-    MaterialSetting();
+    static constexpr wchar_t registryName[] = L"材質設定(カメラ制御)";
+    static constexpr char typeName[] = "class Effect::MaterialSetting";
+
+    MaterialSetting() { declare(kFilter, kVideo, kVideo, L"カメラ制御", false); }
 
     // Items in declaration order.
     EffectItemNumber shininess{items, L"光沢度", 70, 0, 100, 1};  // percent; higher gives sharper highlights

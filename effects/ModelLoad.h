@@ -11,7 +11,10 @@ namespace Effect {
 
 class ModelLoad : public BuiltinEffect<ModelLoad> {
 public:
-    ModelLoad();
+    static constexpr wchar_t registryName[] = L"モデルファイル";
+    static constexpr char typeName[] = "class Effect::ModelLoad";
+
+    ModelLoad() { declare(kInput, kVideo, kVideo, L"", false); }
 
     // Items in declaration order.
     EffectItemFile file{items, L"ファイル", {}, InputFileFilters::kModelFile};

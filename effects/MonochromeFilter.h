@@ -10,7 +10,10 @@ namespace Effect {
 
 class MonochromeFilter : public BuiltinEffect<MonochromeFilter> {
 public:
-    MonochromeFilter();
+    static constexpr wchar_t registryName[] = L"単色化";
+    static constexpr char typeName[] = "class Effect::MonochromeFilter";
+
+    MonochromeFilter() { declare(kFilter, kVideo, kVideo, L"色調整", true); }
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 100, 0, 100, 0.1};

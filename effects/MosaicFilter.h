@@ -9,7 +9,10 @@ namespace Effect {
 
 class MosaicFilter : public BuiltinEffect<MosaicFilter> {
 public:
-    MosaicFilter();
+    static constexpr wchar_t registryName[] = L"モザイク";
+    static constexpr char typeName[] = "class Effect::MosaicFilter";
+
+    MosaicFilter() { declare(kFilter, kVideo, kVideo, L"加工", true); }
 
     // Items in declaration order.
     EffectItemNumber size{items, L"サイズ", 12, 1, 2000, 1};  // block size in pixels

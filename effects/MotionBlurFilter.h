@@ -14,7 +14,10 @@ namespace Effect {
 
 class MotionBlurFilter : public BuiltinEffect<MotionBlurFilter> {
 public:
-    MotionBlurFilter();
+    static constexpr wchar_t registryName[] = L"モーションブラー";
+    static constexpr char typeName[] = "class Effect::MotionBlurFilter";
+
+    MotionBlurFilter() { declare(kFilter, kVideo, kVideo, L"ぼかし", true); }
 
     // Items in declaration order.
     EffectItemNumber interval{items, L"間隔", 1, 0, 100, 0.01};    // how long the trail persists

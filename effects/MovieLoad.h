@@ -17,7 +17,15 @@ namespace Effect {
 
 class MovieLoad : public BuiltinEffect<MovieLoad>, public InputMultiTrackMovieEffect {
 public:
-    MovieLoad();
+    static constexpr wchar_t registryName[] = L"動画ファイル";
+    static constexpr char typeName[] = "class Effect::MovieLoad";
+
+    MovieLoad() {
+        declare(kInput, kVideoAudio, kVideoAudio, L"", false);
+        track.notifyOnChange = 1;
+        trackItem = &track;
+        initialize(kMediaVideo, position, speed, &file, &loop);
+    }
 
     InputMovieEffect* asInputMovieEffect() override { return this; }
     bool itemCommand(ItemCommandRequest& request) override { return onTrackCommand(request); }

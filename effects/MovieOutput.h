@@ -11,7 +11,10 @@ namespace Effect {
 
 class MovieOutput : public BuiltinEffect<MovieOutput, BasicOutput> {
 public:
-    MovieOutput();
+    static constexpr wchar_t registryName[] = L"映像再生";
+    static constexpr char typeName[] = "class Effect::MovieOutput";
+
+    MovieOutput() { declare(kOutput, kVideoAudio, kVideoAudio, L"", false); }
 
     // Declared after the placement items of BasicOutput.
     EffectItemGroupLabel sound{items, L"音声"};

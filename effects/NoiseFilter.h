@@ -13,6 +13,9 @@ namespace Effect {
 
 class NoiseFilter : public BuiltinEffect<NoiseFilter> {
 public:
+    static constexpr wchar_t registryName[] = L"ノイズ";
+    static constexpr char typeName[] = "class Effect::NoiseFilter";
+
     // 合成モード: 0 アルファ値と乗算, 1 明るさと乗算.
     static std::shared_ptr<const EffectItemSelect::SharedList> blendList();
     // ノイズの種類: 0 Type1 ... 5 Type6.

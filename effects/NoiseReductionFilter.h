@@ -8,7 +8,10 @@ namespace Effect {
 
 class NoiseReductionFilter : public BuiltinEffect<NoiseReductionFilter> {
 public:
-    NoiseReductionFilter();
+    static constexpr wchar_t registryName[] = L"ノイズ除去";
+    static constexpr char typeName[] = "class Effect::NoiseReductionFilter";
+
+    NoiseReductionFilter() { declare(kFilter, kVideo, kVideo, L"加工", true); }
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 100, 0, 100, 0.1};

@@ -9,7 +9,10 @@ namespace Effect {
 
 class ObjectComposite : public BuiltinEffect<ObjectComposite> {
 public:
-    ObjectComposite();
+    static constexpr wchar_t registryName[] = L"画像合成(オブジェクト)";
+    static constexpr char typeName[] = "class Effect::ObjectComposite";
+
+    ObjectComposite() { declare(kInput, kVideo, kVideo, L"オブジェクト制御", false); }
 
     // The scene walk reads how many following layers the composite gathers (0: all).
     EffectItemInteger* getLayerRange() override { return &layers; }

@@ -8,7 +8,10 @@ namespace Effect {
 
 class ObjectDivide : public BuiltinEffect<ObjectDivide> {
 public:
-    ObjectDivide();
+    static constexpr wchar_t registryName[] = L"オブジェクト分割";
+    static constexpr char typeName[] = "class Effect::ObjectDivide";
+
+    ObjectDivide() { declare(kFilter, kVideo, kVideo, L"配置", false); }
 
     // Items in declaration order.
     EffectItemNumber columns{items, L"横分割数", 10, 1, 100, 1};

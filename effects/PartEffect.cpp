@@ -5,7 +5,7 @@
 namespace Effect {
 
 PartEffect::PartEffect() {
-    declare(L"部分フィルタ", kControl, kVideo, kVideo, L"画面効果", false);
+    declare(kControl, kVideo, kVideo, L"画面効果", false);
     mask.fitSceneLength = &fitSceneLength;
     // Works on the frame drawn so far: the walk flushes the camera-sorted objects before it.
     readsFrame = 1;

@@ -15,6 +15,9 @@ namespace Effect {
 
 class PartEffect : public BuiltinEffect<PartEffect> {
 public:
+    static constexpr wchar_t registryName[] = L"部分フィルタ";
+    static constexpr char typeName[] = "class Effect::PartEffect";
+
     PartEffect();
 
     // The scene the mask shows, or -1.

@@ -5,7 +5,7 @@
 namespace Effect {
 
 ParticleOutput::ParticleOutput() {
-    declare(L"パーティクル出力", kOutput, kVideo, kVideo, L"", false);
+    declare(kOutput, kVideo, kVideo, L"", false);
     setPlacementItems(&position, &zoom, &angle);
 }
 

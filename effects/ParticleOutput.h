@@ -17,6 +17,9 @@ namespace Effect {
 
 class ParticleOutput : public BuiltinEffect<ParticleOutput, MoveEffect> {
 public:
+    static constexpr wchar_t registryName[] = L"パーティクル出力";
+    static constexpr char typeName[] = "class Effect::ParticleOutput";
+
     ParticleOutput();
 
     // The particles are figures unless the user chooses otherwise: 図形 is put before this output when it

@@ -9,7 +9,10 @@ namespace Effect {
 
 class PolarFilter : public BuiltinEffect<PolarFilter> {
 public:
-    PolarFilter();
+    static constexpr wchar_t registryName[] = L"極座標変換";
+    static constexpr char typeName[] = "class Effect::PolarFilter";
+
+    PolarFilter() { declare(kFilter, kVideo, kVideo, L"変形", false); }
 
     // Items in declaration order.
     EffectItemNumber centerWidth{items, L"中心幅", 0, 0, 2000, 1};    // inner radius, pixels

@@ -9,7 +9,10 @@ namespace Effect {
 
 class QuakeFilter : public BuiltinEffect<QuakeFilter> {
 public:
-    QuakeFilter();
+    static constexpr wchar_t registryName[] = L"振動";
+    static constexpr char typeName[] = "class Effect::QuakeFilter";
+
+    QuakeFilter() { declare(kFilter, kVideo, kVideo, L"アニメーション効果", false); }
 
     // Items in declaration order: the largest offsets in pixels, and the period in frames.
     EffectItemNumber x{items, L"X", 10, -500, 500, 1};

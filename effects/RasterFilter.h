@@ -9,7 +9,10 @@ namespace Effect {
 
 class RasterFilter : public BuiltinEffect<RasterFilter> {
 public:
-    RasterFilter();
+    static constexpr wchar_t registryName[] = L"ラスター";
+    static constexpr char typeName[] = "class Effect::RasterFilter";
+
+    RasterFilter() { declare(kFilter, kVideo, kVideo, L"変形", true); }
 
     // Items in declaration order.
     EffectItemNumber amplitude{items, L"横幅", 100, 0, 2000, 1};   // pixels

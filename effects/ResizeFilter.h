@@ -10,7 +10,10 @@ namespace Effect {
 
 class ResizeFilter : public BuiltinEffect<ResizeFilter> {
 public:
-    ResizeFilter();
+    static constexpr wchar_t registryName[] = L"リサイズ";
+    static constexpr char typeName[] = "class Effect::ResizeFilter";
+
+    ResizeFilter() { declare(kFilter, kVideo, kVideo, L"変形", false); }
 
     // Items in declaration order.
     EffectItemNumber zoom{items, L"拡大率", 100, 0, 10000, 0.001};  // percent

@@ -10,7 +10,10 @@ namespace Effect {
 
 class RippleFilter : public BuiltinEffect<RippleFilter> {
 public:
-    RippleFilter();
+    static constexpr wchar_t registryName[] = L"波紋";
+    static constexpr char typeName[] = "class Effect::RippleFilter";
+
+    RippleFilter() { declare(kFilter, kVideo, kVideo, L"変形", true); }
 
     // Items in declaration order. The centre is in pixels from the image centre.
     EffectItemNumber centerX{items, L"中心X", 0, -5000, 5000, 0.1};

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "effects/OptionList.h"
+#include "effects/SettingRefresh.h"
+
 namespace Effect {
 
 namespace {
@@ -22,12 +25,12 @@ constexpr std::array<SceneChange::SceneChangeDefine, 13> kTransitions{{
     {L"ぼかし", 0},
 }};
 
+// The built-in transitions, then the wipes numbered on from them.
 std::shared_ptr<const EffectItemSelect::SharedList> buildTypeList(const std::vector<std::wstring>& wipes) {
-    auto list = EffectItemSelect::SharedList::create();
-    std::int32_t value = 0;
-    for (const SceneChange::SceneChangeDefine& row : kTransitions) list->add(value++, row.name);
-    for (const std::wstring& name : wipes) list->add(value++, name.c_str());
-    return list;
+    std::vector<std::wstring> names;
+    for (const SceneChange::SceneChangeDefine& row : kTransitions) names.emplace_back(row.name);
+    names.insert(names.end(), wipes.begin(), wipes.end());
+    return makeOptionList(names);
 }
 
 std::shared_ptr<const EffectItemSelect::SharedList>& currentTypeList() {
@@ -50,14 +53,19 @@ std::shared_ptr<const EffectItemSelect::SharedList> SceneChange::typeList() { re
 void SceneChange::setTransitionNames(const std::vector<std::wstring>& names) { currentTypeList() = buildTypeList(names); }
 
 SceneChange::SceneChange() {
-    declare(L"シーンチェンジ", kControl, kVideo, kVideo, L"シーンチェンジ", true);
+    declare(kControl, kVideo, kVideo, L"シーンチェンジ", true);
     type.notifyOnChange = 1;
     // Works on the frame drawn so far: the walk flushes the camera-sorted objects before it.
     readsFrame = 1;
     subMedia = kSubMediaSceneChange;
 }
 
-bool SceneChange::itemCommand(ItemCommandRequest& request) { return request.kind == ItemCommandRequest::ItemChanged; }
+bool SceneChange::itemCommand(ItemCommandRequest& request) {
+    if (request.kind != ItemCommandRequest::ItemChanged) return false;
+    // Another type shows other rows.
+    raiseSettingRefresh(request.section);
+    return true;
+}
 
 void SceneChange::updateItemVisibility() {
     const std::uint32_t rows = rowsOf(type.value);

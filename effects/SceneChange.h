@@ -18,6 +18,9 @@ namespace Effect {
 
 class SceneChange : public BuiltinEffect<SceneChange> {
 public:
+    static constexpr wchar_t registryName[] = L"シーンチェンジ";
+    static constexpr char typeName[] = "class Effect::SceneChange";
+
     // The sub-media of scene changes.
     static constexpr std::uint8_t kSubMediaSceneChange = 5;
 

@@ -14,7 +14,15 @@ namespace Effect {
 
 class SceneLoad : public BuiltinEffect<SceneLoad>, public InputMovieEffect {
 public:
-    SceneLoad();
+    static constexpr wchar_t registryName[] = L"シーン";
+    static constexpr char typeName[] = "class Effect::SceneLoad";
+
+    SceneLoad() {
+        declare(kInput, kVideoAudio, kVideoAudio, L"", false);
+        scene.maximum = 1000000;
+        scene.notifyOnChange = 1;
+        initialize(kMediaVideo, position, speed, nullptr, &loop);
+    }
 
     InputMovieEffect* asInputMovieEffect() override { return this; }
     // The id of the scene shown (0: none).

@@ -9,7 +9,10 @@ namespace Effect {
 
 class ScriptEdit : public BuiltinEffect<ScriptEdit> {
 public:
-    ScriptEdit();
+    static constexpr wchar_t registryName[] = L"スクリプト制御";
+    static constexpr char typeName[] = "class Effect::ScriptEdit";
+
+    ScriptEdit() { declare(kFilter, kVideo, kVideo, L"アニメーション効果", false); }
 
     // Items in declaration order. The script is read from the item at every run.
     EffectItemText script{items, L"スクリプト"};

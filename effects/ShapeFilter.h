@@ -8,7 +8,10 @@ namespace Effect {
 
 class ShapeFilter : public BuiltinEffect<ShapeFilter> {
 public:
-    ShapeFilter();
+    static constexpr wchar_t registryName[] = L"シャープ";
+    static constexpr char typeName[] = "class Effect::ShapeFilter";
+
+    ShapeFilter() { declare(kFilter, kVideo, kVideo, L"加工", true); }
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 50, 0, 800, 0.1};

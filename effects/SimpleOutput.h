@@ -13,7 +13,10 @@ namespace Effect {
 
 class SimpleOutput : public BuiltinEffect<SimpleOutput> {
 public:
-    SimpleOutput();
+    static constexpr wchar_t registryName[] = L"基本出力";
+    static constexpr char typeName[] = "class Effect::SimpleOutput";
+
+    SimpleOutput() { declare(kOutput, kVideo, kVideo, L"", false); }
 
     // Items in declaration order.
     EffectItemGroupLabel drawing{items, L"描画"};

@@ -8,7 +8,10 @@ namespace Effect {
 
 class TempBufferOutput : public BuiltinEffect<TempBufferOutput> {
 public:
-    TempBufferOutput();
+    static constexpr wchar_t registryName[] = L"仮想バッファ出力";
+    static constexpr char typeName[] = "class Effect::TempBufferOutput";
+
+    TempBufferOutput() { declare(kOutput, kVideo, kVideo, L"", false); }
 };
 
 }  // namespace Effect

@@ -9,7 +9,10 @@ namespace Effect {
 
 class TempDraw : public BuiltinEffect<TempDraw> {
 public:
-    TempDraw();
+    static constexpr wchar_t registryName[] = L"オフスクリーン描画";
+    static constexpr char typeName[] = "class Effect::TempDraw";
+
+    TempDraw() { declare(kFilter, kVideo, kVideo, L"", false); }
 };
 
 }  // namespace Effect

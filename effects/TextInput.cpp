@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "effects/OptionList.h"
+
 namespace Effect {
 
 namespace {
@@ -37,13 +39,6 @@ constexpr std::array<TextInput::Alignment, 18> kAlignments{{
     {17, L"縦書 下寄[左]", -0.5f, 0.5f, 1.0f, true},
 }};
 
-template <typename Row, std::size_t N>
-std::shared_ptr<const EffectItemSelect::SharedList> optionsOf(const std::array<Row, N>& rows) {
-    auto list = EffectItemSelect::SharedList::create();
-    for (const Row& row : rows) list->add(row.value, row.option);
-    return list;
-}
-
 }  // namespace
 
 std::span<const TextInput::Decoration> TextInput::decorations() { return kDecorations; }
@@ -51,17 +46,17 @@ std::span<const TextInput::Decoration> TextInput::decorations() { return kDecora
 std::span<const TextInput::Alignment> TextInput::alignments() { return kAlignments; }
 
 std::shared_ptr<const EffectItemSelect::SharedList> TextInput::decorationList() {
-    static const auto list = optionsOf(kDecorations);
+    static const OptionList list = makeOptionList(kDecorations, &Decoration::value, &Decoration::option);
     return list;
 }
 
 std::shared_ptr<const EffectItemSelect::SharedList> TextInput::alignmentList() {
-    static const auto list = optionsOf(kAlignments);
+    static const OptionList list = makeOptionList(kAlignments, &Alignment::value, &Alignment::option);
     return list;
 }
 
 TextInput::TextInput() {
-    declare(L"テキスト", kInput, kVideo, kVideo, L"", false);
+    declare(kInput, kVideo, kVideo, L"", false);
     // Items whose change alters the display name, the object length or the rows of the block.
     displaySpeed.notifyOnChange = 1;
     text.notifyOnChange = 1;

@@ -18,6 +18,9 @@ namespace Effect {
 
 class TextInput : public BuiltinEffect<TextInput> {
 public:
+    static constexpr wchar_t registryName[] = L"テキスト";
+    static constexpr char typeName[] = "class Effect::TextInput";
+
     // 文字装飾: outline width as a fraction of the font size, shadow opacity, rounded outline joins.
     struct Decoration {
         std::int32_t value;

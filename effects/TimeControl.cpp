@@ -5,7 +5,7 @@
 namespace Effect {
 
 TimeControl::TimeControl() {
-    declare(L"時間制御(オブジェクト)", kControl, kVideoAudio, kVideoAudio, L"オブジェクト制御", false);
+    declare(kControl, kVideoAudio, kVideoAudio, L"オブジェクト制御", false);
     subMedia = kSubMediaTime;
 }
 

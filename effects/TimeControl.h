@@ -10,6 +10,9 @@ namespace Effect {
 
 class TimeControl : public BuiltinEffect<TimeControl> {
 public:
+    static constexpr wchar_t registryName[] = L"時間制御(オブジェクト)";
+    static constexpr char typeName[] = "class Effect::TimeControl";
+
     // The sub-media of the controls that the scene-change menus and the walk treat apart.
     static constexpr std::uint8_t kSubMediaTime = 5;
 

@@ -8,7 +8,10 @@ namespace Effect {
 
 class VideoOutput : public BuiltinEffect<VideoOutput, BasicOutput> {
 public:
-    VideoOutput();
+    static constexpr wchar_t registryName[] = L"標準描画";
+    static constexpr char typeName[] = "class Effect::VideoOutput";
+
+    VideoOutput() { declare(kOutput, kVideo, kVideo, L"", false); }
 };
 
 }  // namespace Effect

@@ -19,7 +19,7 @@ constexpr std::array<WaveImageInput::Preset, 5> kPresets{{
 std::span<const WaveImageInput::Preset> WaveImageInput::presets() { return kPresets; }
 
 WaveImageInput::WaveImageInput() {
-    declare(L"音声波形表示", kInput, kVideo, kVideo, L"カスタムオブジェクト", false);
+    declare(kInput, kVideo, kVideo, L"カスタムオブジェクト", false);
     initialize(kMediaAudio, position, speed, &file, nullptr);
 }
 

@@ -20,6 +20,9 @@ namespace Effect {
 
 class WaveImageInput : public BuiltinEffect<WaveImageInput>, public InputMovieEffect {
 public:
+    static constexpr wchar_t registryName[] = L"音声波形表示";
+    static constexpr char typeName[] = "class Effect::WaveImageInput";
+
     // A row of the 波形のプリセット menu.
     struct Preset {
         const wchar_t* name;

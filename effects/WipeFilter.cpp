@@ -1,18 +1,14 @@
 #include "effects/WipeFilter.h"
 
+#include "effects/OptionList.h"
+
 namespace Effect {
 
 namespace {
 
-std::shared_ptr<const EffectItemSelect::SharedList> buildList(const std::vector<std::wstring>& names) {
-    auto list = EffectItemSelect::SharedList::create();
-    std::int32_t value = 0;
-    for (const std::wstring& name : names) list->add(value++, name.c_str());
-    return list;
-}
-
 std::shared_ptr<const EffectItemSelect::SharedList>& currentList() {
-    static std::shared_ptr<const EffectItemSelect::SharedList> list = buildList(WipeFilter::builtinTransitionNames());
+    static std::shared_ptr<const EffectItemSelect::SharedList> list =
+        makeOptionList(WipeFilter::builtinTransitionNames());
     return list;
 }
 
@@ -28,9 +24,9 @@ std::shared_ptr<const EffectItemSelect::SharedList> WipeFilter::transitionList()
 
 void WipeFilter::setTransitionNames(const std::vector<std::wstring>& names) {
     // An empty list would leave the item's value 0 without a name, which no file could store.
-    currentList() = buildList(names.empty() ? builtinTransitionNames() : names);
+    currentList() = makeOptionList(names.empty() ? builtinTransitionNames() : names);
 }
 
-WipeFilter::WipeFilter() { declare(L"ワイプ", kFilter, kVideo, kVideo, L"切り替え効果", false); }
+WipeFilter::WipeFilter() { declare(kFilter, kVideo, kVideo, L"切り替え効果", false); }
 
 }  // namespace Effect

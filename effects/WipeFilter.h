@@ -15,6 +15,9 @@ namespace Effect {
 
 class WipeFilter : public BuiltinEffect<WipeFilter> {
 public:
+    static constexpr wchar_t registryName[] = L"ワイプ";
+    static constexpr char typeName[] = "class Effect::WipeFilter";
+
     // The names of the built-in transitions, which always open the transition list.
     static const std::vector<std::wstring>& builtinTransitionNames();
     // The ワイプの種類 list: entry i of the transition list has value i. Until the render resources give

@@ -78,12 +78,12 @@ function(mobrix_embed_shaders target)
     list(APPEND _generated ${_inc})
     string(APPEND _arrays "const std::uint32_t k_${_name}[] = {\n#include \"code/${_name}.inc\"\n};\n")
     string(APPEND _entries
-           "    {Gpu::ShaderStage::${_enum}, ${_number}, k_${_name}, std::size(k_${_name}), \"${_file}\"},\n")
+           "    {Gpu::ShaderStage::${_enum}, ${_number}, k_${_name}, std::size(k_${_name}), \"${_file}\", \"${_entry}\"},\n")
   endforeach()
 
   if(_entries STREQUAL "")
     set(_table "nullptr, 0")
-    set(_entries "    {Gpu::ShaderStage::Pixel, 0, nullptr, 0, \"\"},\n")
+    set(_entries "    {Gpu::ShaderStage::Pixel, 0, nullptr, 0, \"\", \"\"},\n")
   else()
     set(_table "kEntries, std::size(kEntries)")
   endif()
@@ -119,4 +119,31 @@ const Gpu::EmbeddedShaderTable ${ARG_TABLE}{${_table}};
   target_sources(${target} PRIVATE ${_cpp} ${_header} ${_generated})
   target_include_directories(${target} PUBLIC ${_out})
   target_link_libraries(${target} PUBLIC platform_gpu)
+endfunction()
+
+# The pixel passes of the built-in effects: each effect's HLSL lies beside its class (effects/X.hlsl) and
+# is looked up by its file name and entry point, so that an effect names its own passes and needs no
+# number from a shared list.
+#
+#   mobrix_effect_shaders(<target> [INCLUDE_DIRS <folder>...] SHADERS <file>[:<entry>] ...)
+#
+#   const Gpu::EmbeddedShader* ps = Effect::effectShaders.find(Gpu::ShaderStage::Pixel, "ColorFilter.hlsl");
+#
+# The table is Effect::effectShaders (header "effectShaders.h"); the built-in shaders' folder
+# (media/shaders, with Common.hlsli) is searched by #include after the source's own folder.
+function(mobrix_effect_shaders target)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "INCLUDE_DIRS;SHADERS")
+  set(_specs "")
+  set(_number 0)
+  foreach(_shader ${ARG_SHADERS})
+    string(REPLACE ":" ";" _parts "${_shader}")
+    list(GET _parts 0 _file)
+    if(NOT _file MATCHES "\\.hlsl$")
+      message(FATAL_ERROR "mobrix_effect_shaders: '${_shader}' is not <file>.hlsl[:<entry>]")
+    endif()
+    list(APPEND _specs ps:${_number}:${_shader})
+    math(EXPR _number "${_number} + 1")
+  endforeach()
+  mobrix_embed_shaders(${target} TABLE effectShaders NAMESPACE Effect
+                       INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/media/shaders ${ARG_INCLUDE_DIRS} SHADERS ${_specs})
 endfunction()

@@ -339,12 +339,12 @@ TEST_F(ControlColorDeclaration, EveryItemReadsBackFromTheSectionText) {
 class ControlColorRegistry : public ControlColorDeclaration {
 protected:
     static void registerEffects(Effect::EffectService& service) {
-        service.registerEffect<Effect::GroupControl>("class Effect::GroupControl");
-        service.registerEffect<Effect::TimeControl>("class Effect::TimeControl");
-        service.registerEffect<Effect::SceneChange>("class Effect::SceneChange");
-        service.registerEffect<Effect::CameraLight>("class Effect::CameraLight");
-        service.registerEffect<Effect::ColorFilter>("class Effect::ColorFilter");
-        service.registerEffect<Effect::FilterObject>("class Effect::FilterObject");
+        service.registerEffect<Effect::GroupControl>(Effect::GroupControl::typeName);
+        service.registerEffect<Effect::TimeControl>(Effect::TimeControl::typeName);
+        service.registerEffect<Effect::SceneChange>(Effect::SceneChange::typeName);
+        service.registerEffect<Effect::CameraLight>(Effect::CameraLight::typeName);
+        service.registerEffect<Effect::ColorFilter>(Effect::ColorFilter::typeName);
+        service.registerEffect<Effect::FilterObject>(Effect::FilterObject::typeName);
     }
     static void registerMovements(Effect::EffectService& service) { service.registerBuiltinMovements(); }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -270,6 +272,35 @@ TEST_F(Catalogue, RegistersEverythingWithoutAFailure) {
     EXPECT_EQ(registry->sequence, 96u);  // no aliases in the empty alias folder
 }
 
+std::vector<std::string> splitNames(const std::string& text) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        names.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+// tests/effects/CMakeLists.txt lists every effect either with or without pixel tests; an effect added to
+// the catalogue must be put in one of the two.
+TEST_F(Catalogue, EveryEffectIsListedOnceWithOrWithoutPixelTests) {
+    const std::vector<std::string> with = splitNames(MOBRIX_EFFECTS_WITH_PIXEL_TESTS);
+    const std::vector<std::string> without = splitNames(MOBRIX_EFFECTS_WITHOUT_PIXEL_TESTS);
+    std::set<std::string> catalogue;
+    for (const Row& row : kEffects) {
+        const std::string name = std::string(row.className).substr(std::strlen("Effect::"));
+        catalogue.insert(name);
+        const auto count =
+            std::count(with.begin(), with.end(), name) + std::count(without.begin(), without.end(), name);
+        EXPECT_EQ(count, 1) << name << " must be in exactly one of the two lists";
+    }
+    for (const std::vector<std::string>* list : {&with, &without}) {
+        for (const std::string& name : *list) EXPECT_TRUE(catalogue.count(name)) << name << " is not in the catalogue";
+    }
+}
+
 TEST_F(Catalogue, MovementModesHaveTheirNumbersAndFields) {
     for (const ModeRow& row : kModes) {
         SCOPED_TRACE(utf8(row.key));
@@ -311,6 +342,27 @@ TEST_F(Catalogue, EffectsHaveTheirNumbersClassesAndDeclarations) {
         EXPECT_EQ(define->isFilterObjectUsable(), row.filterObjectUsable);
         EXPECT_EQ(prototype.displayHide + prototype.displayLock + prototype.disable, 0);
     }
+}
+
+// An instance made here, in another translation unit than the catalogue's, carries the very key pointer of
+// the registered prototype: the class's registryName is the one object both see.
+template <class... Effects>
+void expectClassKeys(EffectService& service) {
+    const auto check = [&service]<class T>() {
+        SCOPED_TRACE(T::typeName);
+        T made;
+        Effect::EffectDefine* define = service.tryFindEffect(T::registryName);
+        ASSERT_NE(define, nullptr);
+        EXPECT_EQ(made.name, static_cast<const wchar_t*>(T::registryName));
+        EXPECT_EQ(define->prototype->name, made.name);
+        EXPECT_TRUE(define->isDefineOf(made));
+    };
+    (check.template operator()<Effects>(), ...);
+}
+
+TEST_F(Catalogue, InstancesCarryTheirClassRegistryKey) {
+    expectClassKeys<Effect::ColorFilter, Effect::MovieLoad, Effect::VideoOutput, Effect::CameraControl,
+                    Effect::SceneChange, Effect::FilterObject>(*registry);
 }
 
 TEST_F(Catalogue, EveryEffectMakesInstancesWhoseItemsRoundTrip) {

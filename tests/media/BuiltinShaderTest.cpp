@@ -363,7 +363,7 @@ TEST(BuiltinShaderTest, EveryPassComputesItsArithmetic) {
                 const Px p = c.expected(int(x), int(y)).value_or(kUntouched);
                 expected.set(x, y, p[0], p[1], p[2], p[3]);
             }
-        EXPECT_TRUE(matches(run(c), expected));
+        EXPECT_TRUE(imagesMatch(run(c), expected, kHalfRelative));
     }
 }
 
@@ -387,7 +387,7 @@ TEST(BuiltinShaderTest, TwoDimensionalShadersChooseTheirQuadAndThreeDimensionalO
     auto target = makeBuffer(filledImage(2, 2, kUntouched));
     Media::ConstantBufferCommon none;
     set.pixelShader(37).drawGenerate(*target, none, nullptr);
-    EXPECT_TRUE(matches(readImage(*target), filledImage(2, 2, kUntouched)));
+    EXPECT_TRUE(imagesMatch(readImage(*target), filledImage(2, 2, kUntouched), kHalfRelative));
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 namespace {
 
 using GpuTest::Image;
-using GpuTest::imagesNear;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfAbsolute;
 using GpuTest::kHalfMaxError;
 using GpuTest::kHalfRmsError;
 using MediaTest::filled;
@@ -85,16 +86,16 @@ TEST_F(GpuBufferTest, ClearRectClearsOnlyANonEmptyRectangle) {
     const float red[4] = {1, 0, 0, 1};
     buffer->clearRect(red, 2, 0, 2, 3);  // left == right
     buffer->clearRect(red, 0, 2, 4, 1);  // top > bottom
-    EXPECT_TRUE(imagesNear(readImage(*buffer), filled(4, 3, 1, 1, 1, 1), kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(readImage(*buffer), filled(4, 3, 1, 1, 1, 1), kHalfAbsolute));
     buffer->clearRect(red, 1, 1, 3, 3);
     Image expected = filled(4, 3, 1, 1, 1, 1);
     for (std::uint32_t y = 1; y < 3; ++y) {
         for (std::uint32_t x = 1; x < 3; ++x) expected.set(x, y, 1, 0, 0, 1);
     }
-    EXPECT_TRUE(imagesNear(readImage(*buffer), expected, kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(readImage(*buffer), expected, kHalfAbsolute));
     const float clear[4] = {0, 0.5f, 0, 0.5f};
     buffer->clear(clear);
-    EXPECT_TRUE(imagesNear(readImage(*buffer), filled(4, 3, 0, 0.5f, 0, 0.5f), kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(readImage(*buffer), filled(4, 3, 0, 0.5f, 0, 0.5f), kHalfAbsolute));
 }
 
 TEST_F(GpuBufferTest, RegionCopyCloneAndResize) {
@@ -107,9 +108,9 @@ TEST_F(GpuBufferTest, RegionCopyCloneAndResize) {
     for (std::uint32_t y = 0; y < 2; ++y) {
         for (std::uint32_t x = 0; x < 2; ++x) std::memcpy(expected.at(x, y), source.at(x + 1, y + 1), 16);
     }
-    EXPECT_TRUE(imagesNear(readImage(region), expected, kHalfMaxError, kHalfRmsError)) << "region";
+    EXPECT_TRUE(imagesMatch(readImage(region), expected, kHalfAbsolute)) << "region";
 
-    EXPECT_TRUE(imagesNear(readImage(*buffer->clone()), source, kHalfMaxError, kHalfRmsError)) << "clone";
+    EXPECT_TRUE(imagesMatch(readImage(*buffer->clone()), source, kHalfAbsolute)) << "clone";
 
     // Larger and centred: the border is transparent black.
     auto centred = buffer->createResized(8, 5, 2, 1);
@@ -117,7 +118,7 @@ TEST_F(GpuBufferTest, RegionCopyCloneAndResize) {
     for (std::uint32_t y = 0; y < 3; ++y) {
         for (std::uint32_t x = 0; x < 4; ++x) std::memcpy(bordered.at(x + 2, y + 1), source.at(x, y), 16);
     }
-    EXPECT_TRUE(imagesNear(readImage(*centred), bordered, kHalfMaxError, kHalfRmsError)) << "centred";
+    EXPECT_TRUE(imagesMatch(readImage(*centred), bordered, kHalfAbsolute)) << "centred";
 
     // Shifted so that the image runs past the new edge on either side: what fits is copied.
     auto shifted = buffer->createResized(4, 3, 2, -1);
@@ -125,11 +126,11 @@ TEST_F(GpuBufferTest, RegionCopyCloneAndResize) {
     for (std::uint32_t y = 0; y < 2; ++y) {
         for (std::uint32_t x = 0; x < 2; ++x) std::memcpy(cut.at(x + 2, y), source.at(x, y + 1), 16);
     }
-    EXPECT_TRUE(imagesNear(readImage(*shifted), cut, kHalfMaxError, kHalfRmsError)) << "shifted";
+    EXPECT_TRUE(imagesMatch(readImage(*shifted), cut, kHalfAbsolute)) << "shifted";
 
     // Entirely outside: all transparent.
     auto outside = buffer->createResized(4, 3, 4, 0);
-    EXPECT_TRUE(imagesNear(readImage(*outside), Image(4, 3), kHalfMaxError, kHalfRmsError)) << "outside";
+    EXPECT_TRUE(imagesMatch(readImage(*outside), Image(4, 3), kHalfAbsolute)) << "outside";
 }
 
 TEST_F(GpuBufferTest, ImagesInThePixelFormatAreUploadedAsTheyAre) {
@@ -140,7 +141,7 @@ TEST_F(GpuBufferTest, ImagesInThePixelFormatAreUploadedAsTheyAre) {
     Media::ResourceBuffer buffer(*image, Media::ConvertOptions{});
     EXPECT_EQ(buffer.width, 3u);
     EXPECT_EQ(buffer.getFormat(), 10u);
-    EXPECT_TRUE(imagesNear(readImage(buffer), source, kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(readImage(buffer), source, kHalfAbsolute));
     // A YUY2 image is kept as pairs of 69 (same memory layout).
     auto yuy2 = Media::ImageBuffer::makeShared(107, 4, 1);
     Media::ResourceBuffer pairs(0, 0);
@@ -188,7 +189,7 @@ TEST_F(GpuBufferTest, FrameAuxiliaryBuffersAppearOnFirstUseWithTheirClears) {
     Media::ResourceBuffer* normal = frame.getNormalBuffer();
     EXPECT_EQ(frame.getNormalBuffer(), normal);
     EXPECT_EQ(normal->getFormat(), 10u);
-    EXPECT_TRUE(imagesNear(readImage(*normal), filled(3, 2, 0, 0, 0, -1), kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(readImage(*normal), filled(3, 2, 0, 0, 0, -1), kHalfAbsolute));
     EXPECT_EQ(frame.getDepthBuffer()->getFormat(), 41u);
     EXPECT_EQ(frame.getTransparentBuffer()->getFormat(), frame.getFormat());
 
@@ -205,7 +206,7 @@ TEST_F(GpuBufferTest, FrameAuxiliaryBuffersAppearOnFirstUseWithTheirClears) {
     const float junk[4] = {1, 1, 1, 1};
     normal->clear(junk);
     frame.clearAuxiliaryBuffers();
-    EXPECT_TRUE(imagesNear(readImage(*normal), filled(3, 2, 0, 0, 0, -1), kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(readImage(*normal), filled(3, 2, 0, 0, 0, -1), kHalfAbsolute));
 }
 
 TEST_F(GpuBufferTest, FrameReadBacks) {
@@ -218,11 +219,11 @@ TEST_F(GpuBufferTest, FrameReadBacks) {
     EXPECT_EQ(image->format, 10u);
     EXPECT_EQ(image->width, 3u);
     EXPECT_GE(image->pitch, 3u * 8);
-    EXPECT_TRUE(imagesNear(Image::fromHalves(3, 2, image->data(), image->pitch), filled(3, 2, 0.25f, 0.5f, 0.75f, 0.5f),
-                           kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(Image::fromHalves(3, 2, image->data(), image->pitch),
+                            filled(3, 2, 0.25f, 0.5f, 0.75f, 0.5f), kHalfAbsolute));
 
     auto copy = frame.copyToResource(true);
-    EXPECT_TRUE(imagesNear(readImage(*copy), filled(3, 2, 0.25f, 0.5f, 0.75f, 0.5f), kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(readImage(*copy), filled(3, 2, 0.25f, 0.5f, 0.75f, 0.5f), kHalfAbsolute));
 
     // RGBA frames come out in tight rows although the read pitch is wider.
     Media::RenderBuffer rgba(28);

@@ -13,7 +13,8 @@
 namespace {
 
 using GpuTest::Image;
-using GpuTest::imagesNear;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfAbsolute;
 using GpuTest::kHalfMaxError;
 using GpuTest::kHalfRmsError;
 using MediaTest::filled;
@@ -158,7 +159,7 @@ TEST_F(PixelShaderTest, PassesChainAndConstantsAndSourcesBindAtTheirSlots) {
     scale->draw(*scaled, *sum, constants, nullptr);
     Image expected(2, 2);
     for (std::uint32_t y = 0; y < 2; ++y) expected.set(0, y, 0.5f, 1.0f, 0, 1.0f);  // column 1 shifted in
-    EXPECT_TRUE(imagesNear(readImage(*scaled), expected, kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(readImage(*scaled), expected, kHalfAbsolute));
     // and sum can be drawn into again right away
     shader->draw2(*sum, *scaled, *a, nullptr);
     Image again = expected;
@@ -169,7 +170,7 @@ TEST_F(PixelShaderTest, PassesChainAndConstantsAndSourcesBindAtTheirSlots) {
             p[3] += 0.25f;
         }
     }
-    EXPECT_TRUE(imagesNear(readImage(*sum), again, kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(readImage(*sum), again, kHalfAbsolute));
 }
 
 TEST_F(PixelShaderTest, DrawsToTheFrameWithABlendFactor) {
@@ -185,7 +186,7 @@ TEST_F(PixelShaderTest, DrawsToTheFrameWithABlendFactor) {
     const float factor[4] = {0.25f, 0.25f, 0.25f, 0.25f};
     copy->drawToRenderBlendFactor(frame, *white, d3d().blendStates->get(20), factor);
     const Image result = MediaTest::readImage(frame.texture);
-    EXPECT_TRUE(imagesNear(result, filled(2, 1, 0.25f, 0.25f, 0.25f, 1.0f), kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(result, filled(2, 1, 0.25f, 0.25f, 0.25f, 1.0f), kHalfAbsolute));
 }
 
 TEST_F(PixelShaderTest, DispatchBindsItsShaderOnce) {
@@ -203,7 +204,7 @@ TEST_F(PixelShaderTest, DispatchBindsItsShaderOnce) {
     EXPECT_EQ(d3d().context->callCounts().setComputeShader - before, 1u);
     std::shared_ptr<Gpu::UnorderedAccessView> none;
     d3d().context->setComputeUnorderedAccessViews(0, 1, &none);
-    EXPECT_TRUE(imagesNear(readImage(*target), filled(2, 2, 0.5f, 0, 0, 1), kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(readImage(*target), filled(2, 2, 0.5f, 0, 0, 1), kHalfAbsolute));
 }
 
 }  // namespace

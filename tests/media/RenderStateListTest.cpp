@@ -13,7 +13,8 @@
 namespace {
 
 using GpuTest::Image;
-using GpuTest::imagesNear;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfAbsolute;
 using GpuTest::kHalfMaxError;
 using GpuTest::kHalfRmsError;
 using MediaTest::makeBuffer;
@@ -150,7 +151,7 @@ TEST_F(RenderStateListTest, EveryBlendStateMatchesTheModel) {
             const Rgba out = blend(Shader::BlendStateList::describe(c.index), src[x], src1[x], dst[x], f);
             expected.set(x, 0, out[0], out[1], out[2], out[3]);
         }
-        EXPECT_TRUE(imagesNear(readImage(*target), expected, kHalfMaxError, kHalfRmsError));
+        EXPECT_TRUE(imagesMatch(readImage(*target), expected, kHalfAbsolute));
     }
     // The model itself: entry 0 draws premultiplied colour over, entry 16 keeps the larger value.
     const Rgba over = blend(Shader::BlendStateList::describe(0), src[0], src1[0], dst[0], {1, 1, 1, 1});
@@ -254,7 +255,7 @@ TEST_F(RenderStateListTest, EverySamplerStateMatchesTheModel) {
             const Rgba s = sample(texture, coordinates[x][0], coordinates[x][1], desc);
             expected.set(x, 0, s[0], s[1], s[2], s[3]);
         }
-        EXPECT_TRUE(imagesNear(readImage(*target), expected, kHalfMaxError, kHalfRmsError));
+        EXPECT_TRUE(imagesMatch(readImage(*target), expected, kHalfAbsolute));
     }
     // Outside the texture, entry 0 reads transparent black and entry 7 opaque white.
     EXPECT_EQ(sample(texture, -1.0f, -1.0f, Shader::SamplerStateList::describe(0)), (Rgba{0, 0, 0, 0}));

@@ -83,7 +83,7 @@ TEST_F(ResourceConvertTest, Yuy2UsesTheChosenMatrixAndRange) {
                 const Px p = toRgb(block, c);
                 expected.set(x, y, p[0], p[1], p[2], p[3]);
             }
-        EXPECT_TRUE(matches(convert(image, o), expected));
+        EXPECT_TRUE(imagesMatch(convert(image, o), expected, kHalfRelative));
     };
     const auto& table = Media::YUVformat::yuvToRgbTable();
     auto small = yuy2(2, pairs);
@@ -113,7 +113,7 @@ TEST_F(ResourceConvertTest, SixteenBitYuvUsesTheSixteenBitBlock) {
         expected.set(std::uint32_t(x), 0, p[0], p[1], p[2], p[3]);
     }
     EXPECT_NEAR(expected.at(0, 0)[0], 1, 1e-4);
-    EXPECT_TRUE(matches(convert(*image), expected));
+    EXPECT_TRUE(imagesMatch(convert(*image), expected, kHalfRelative));
 }
 
 TEST_F(ResourceConvertTest, RgbFormatsArePremultipliedOrCopied) {
@@ -144,7 +144,7 @@ TEST_F(ResourceConvertTest, RgbFormatsArePremultipliedOrCopied) {
         SCOPED_TRACE(c.format);
         auto image = ImageBuffer::makeShared(c.format, 2, 1);
         std::memcpy(image->data(), c.bytes.data(), c.bytes.size());
-        EXPECT_TRUE(matches(convert(*image), c.expected));
+        EXPECT_TRUE(imagesMatch(convert(*image), c.expected, kHalfRelative));
     }
 }
 

@@ -136,7 +136,7 @@ TEST_F(Shader3DTest, FlatPolygonsBlendOntoTheFrame) {
             if (mode == 0) return over(scale(s, 0.4f), d);
             return o ? over(*o, d) : d;
         });
-        EXPECT_TRUE(matches(readImage(f->texture), expected));
+        EXPECT_TRUE(imagesMatch(readImage(f->texture), expected, kHalfRelative));
     }
 
     // A coloured polygon: its colour premultiplied and scaled by alpha.
@@ -148,9 +148,10 @@ TEST_F(Shader3DTest, FlatPolygonsBlendOntoTheFrame) {
     list->setShaderFlat();
     list->draw();
     EXPECT_TRUE(
-        matches(readImage(f->texture), mapImage(kBackground, kBackground, [&](const Px&, const Px& d, int, int) {
-                    return over(premultiplied(colour, 0.5f), d);
-                })));
+        imagesMatch(readImage(f->texture),
+                    mapImage(kBackground, kBackground,
+                             [&](const Px&, const Px& d, int, int) { return over(premultiplied(colour, 0.5f), d); }),
+                    kHalfRelative));
 }
 
 TEST_F(Shader3DTest, ReductionAveragesTheFootprint) {
@@ -175,7 +176,7 @@ TEST_F(Shader3DTest, ReductionAveragesTheFootprint) {
             const Px mean = scale(sum, 1.0f / 9);
             expected.set(x, y, mean[0], mean[1], mean[2], mean[3]);
         }
-    EXPECT_TRUE(matches(readImage(f->texture), expected));
+    EXPECT_TRUE(imagesMatch(readImage(f->texture), expected, kHalfRelative));
 }
 
 TEST_F(Shader3DTest, DepthTestSoftensEdgesAndLayersTransparency) {
@@ -188,7 +189,7 @@ TEST_F(Shader3DTest, DepthTestSoftensEdgesAndLayersTransparency) {
         list->setShaderDepthTest();
         list->draw();
     };
-    auto frameIs = [&](const Px& p) { return matches(readImage(f->texture), filledImage(2, 2, p)); };
+    auto frameIs = [&](const Px& p) { return imagesMatch(readImage(f->texture), filledImage(2, 2, p), kHalfRelative); };
 
     drawQuad(0.1f, red);  // nothing drawn yet: opaque, depth 0.1
     EXPECT_TRUE(frameIs(red));
@@ -208,11 +209,11 @@ TEST_F(Shader3DTest, DepthTestSoftensEdgesAndLayersTransparency) {
     drawQuad(0.3f, blue);
     EXPECT_TRUE(frameIs(red));
     const Px blueOut = premultiplied(blue, 1);
-    EXPECT_TRUE(matches(readImage(*f->getTransparentBuffer()), filledImage(2, 2, blueOut)));
+    EXPECT_TRUE(imagesMatch(readImage(*f->getTransparentBuffer()), filledImage(2, 2, blueOut), kHalfRelative));
     EXPECT_NEAR(readFloats(*f->getTransparentDepthBuffer()).at(1, 0)[0], 0.3f, 1e-6f);
     drawQuad(0.25f, blue);  // behind the layer: laid under it
     const Px layered = add(scale(blueOut, 1 - blueOut[3]), blueOut);
-    EXPECT_TRUE(matches(readImage(*f->getTransparentBuffer()), filledImage(2, 2, layered)));
+    EXPECT_TRUE(imagesMatch(readImage(*f->getTransparentBuffer()), filledImage(2, 2, layered), kHalfRelative));
 
     // Pixel shader 34 lays the layer over the frame where it lies in front of the opaque surface.
     service->setRenderTargetAndUnorderedAccessViews(
@@ -228,7 +229,7 @@ TEST_F(Shader3DTest, DepthTestSoftensEdgesAndLayersTransparency) {
     // An opaque fragment in front of the layer clears it there.
     drawQuad(0.5f, green);
     EXPECT_TRUE(frameIs(green));
-    EXPECT_TRUE(matches(readImage(*f->getTransparentBuffer()), filledImage(2, 2, {0, 0, 0, 0})));
+    EXPECT_TRUE(imagesMatch(readImage(*f->getTransparentBuffer()), filledImage(2, 2, {0, 0, 0, 0}), kHalfRelative));
 
     // The textured kind tests the same way with its sampled colour × vertex alpha.
     auto texture = makeBuffer(filledImage(2, 2, {0.25f, 0.5f, 0.75f, 1}));
@@ -255,18 +256,20 @@ TEST_F(Shader3DTest, LitPolygonsRecordNormalsTurnedForBackFaces) {
     };
     drawLit(0.1f, {1, 1, 1, 1}, false);
     EXPECT_NEAR(readFloats(*f->getDepthBuffer()).at(1, 1)[0], 0.1f, 1e-6f);
-    EXPECT_TRUE(matches(readImage(f->texture), filledImage(2, 2, {1, 1, 1, 1})));
-    EXPECT_TRUE(matches(readImage(*f->getNormalBuffer()), filledImage(2, 2, {0, 0, 1, 0.25f})));
+    EXPECT_TRUE(imagesMatch(readImage(f->texture), filledImage(2, 2, {1, 1, 1, 1}), kHalfRelative));
+    EXPECT_TRUE(imagesMatch(readImage(*f->getNormalBuffer()), filledImage(2, 2, {0, 0, 1, 0.25f}), kHalfRelative));
     drawLit(0.2f, {1, 1, 1, 1}, true);  // the other winding is a back face
-    EXPECT_TRUE(matches(readImage(*f->getNormalBuffer()), filledImage(2, 2, {0, 0, -1, 0.25f})));
+    EXPECT_TRUE(imagesMatch(readImage(*f->getNormalBuffer()), filledImage(2, 2, {0, 0, -1, 0.25f}), kHalfRelative));
 
     // A transparent fragment in front: its alpha outweighs the empty layer, so the layer takes its normal.
     drawLit(0.3f, {1, 1, 1, 0.5f}, false);
-    EXPECT_TRUE(matches(readImage(*f->getNormalTransparentBuffer()), filledImage(2, 2, {0, 0, 1, 0.25f})));
-    EXPECT_TRUE(matches(readImage(*f->getNormalBuffer()), filledImage(2, 2, {0, 0, -1, 0.25f})));
+    EXPECT_TRUE(
+        imagesMatch(readImage(*f->getNormalTransparentBuffer()), filledImage(2, 2, {0, 0, 1, 0.25f}), kHalfRelative));
+    EXPECT_TRUE(imagesMatch(readImage(*f->getNormalBuffer()), filledImage(2, 2, {0, 0, -1, 0.25f}), kHalfRelative));
     // An opaque fragment in front of the layer marks the layer's normal as no surface.
     drawLit(0.4f, {1, 1, 1, 1}, false);
-    EXPECT_TRUE(matches(readImage(*f->getNormalTransparentBuffer()), filledImage(2, 2, {0, 0, 0, -1})));
+    EXPECT_TRUE(
+        imagesMatch(readImage(*f->getNormalTransparentBuffer()), filledImage(2, 2, {0, 0, 0, -1}), kHalfRelative));
 
     // A textured list without normals gets its face normal: (0, 0, 1) for this winding.
     auto texture = makeBuffer(filledImage(2, 2, {1, 1, 1, 1}));
@@ -275,7 +278,7 @@ TEST_F(Shader3DTest, LitPolygonsRecordNormalsTurnedForBackFaces) {
     const auto textured = texturedQuad(0.5f);
     textured->setShaderLit();
     textured->drawNormal();
-    EXPECT_TRUE(matches(readImage(*f->getNormalBuffer()), filledImage(2, 2, {0, 0, 1, 0.25f})));
+    EXPECT_TRUE(imagesMatch(readImage(*f->getNormalBuffer()), filledImage(2, 2, {0, 0, 1, 0.25f}), kHalfRelative));
 }
 
 TEST_F(Shader3DTest, ShadowPassesKeepTheNearestCoveredDepth) {
@@ -398,7 +401,7 @@ TEST_F(Shader3DTest, LightingAddsLightsAndShadowsToTheAmbient) {
                      0.3f + 0.25f * first + 0.5f * second * s, 0);
     }
     expected.set(2, 0, before[0], before[1], before[2], before[3]);  // no surface: the target keeps its pixel
-    EXPECT_TRUE(matches(readImage(target->texture), expected));
+    EXPECT_TRUE(imagesMatch(readImage(target->texture), expected, kHalfRelative));
 }
 
 TEST_F(Shader3DTest, FocusMapAndDepthOfField) {
@@ -466,7 +469,7 @@ TEST_F(Shader3DTest, FocusMapAndDepthOfField) {
             }
             expected.set(std::uint32_t(x), std::uint32_t(y), result[0], result[1], result[2], result[3]);
         }
-    EXPECT_TRUE(matches(readImage(*out), expected));
+    EXPECT_TRUE(imagesMatch(readImage(*out), expected, kHalfRelative));
 }
 
 }  // namespace

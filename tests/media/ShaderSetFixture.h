@@ -3,9 +3,10 @@
 // of constant blocks, images with half-float values, CPU references of sampling and of the blend modes, and
 // the comparison of results.
 //
-// Tolerance, stated once for every built-in shader test: a channel may differ from the CPU reference by
-// kHalfMaxError (2/1024) times max(1, |expected|), the root mean square by kHalfRmsError (1/1024) times
-// the same scale. Inputs are rounded to half floats before the reference sees them.
+// Tolerance, stated once for every built-in shader test: GpuTest::kHalfRelative, a channel may differ from
+// the CPU reference by kHalfMaxError (2/1024) times max(1, |expected|), the root mean square by
+// kHalfRmsError (1/1024) times the same scale. Inputs are rounded to half floats before the reference sees
+// them.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@
 namespace ShaderTest {
 
 using GpuTest::Image;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfAbsolute;
+using GpuTest::kHalfRelative;
 using Px = std::array<float, 4>;
 
 inline Shader::BuiltinShaderList& shaders() {
@@ -181,40 +185,6 @@ private:
     }
     std::vector<std::uint8_t> bytes_;
 };
-
-// Passes within the tolerance stated above; otherwise names the worst pixel with both values.
-inline ::testing::AssertionResult matches(const Image& actual, const Image& expected) {
-    if (actual.width != expected.width || actual.height != expected.height) {
-        return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height << ", expected "
-                                             << expected.width << "x" << expected.height;
-    }
-    double sum = 0;
-    float worst = -1;
-    std::uint32_t wx = 0, wy = 0;
-    bool failed = false;
-    for (std::uint32_t y = 0; y < actual.height; ++y) {
-        for (std::uint32_t x = 0; x < actual.width; ++x) {
-            for (int c = 0; c < 4; ++c) {
-                const float a = actual.at(x, y)[c], e = expected.at(x, y)[c];
-                const float limit = GpuTest::kHalfMaxError * std::max(1.0f, std::fabs(e));
-                const float d = std::isnan(a) || std::isnan(e) ? (std::isnan(a) && std::isnan(e) ? 0.0f : 1e30f)
-                                                               : std::fabs(a - e) / (limit / GpuTest::kHalfMaxError);
-                sum += double(d) * d;
-                if (d > worst) worst = d, wx = x, wy = y;
-                failed |= d > GpuTest::kHalfMaxError;
-            }
-        }
-    }
-    const double rms = std::sqrt(sum / double(std::max<std::size_t>(1, actual.pixels.size())));
-    if (!failed && rms <= GpuTest::kHalfRmsError) return ::testing::AssertionSuccess();
-    const float* a = actual.at(wx, wy);
-    const float* e = expected.at(wx, wy);
-    std::ostringstream text;
-    text << "worst pixel x=" << wx << " y=" << wy << " expected (" << e[0] << ", " << e[1] << ", " << e[2] << ", "
-         << e[3] << ") actual (" << a[0] << ", " << a[1] << ", " << a[2] << ", " << a[3] << "), scaled difference "
-         << worst << ", rms " << rms;
-    return ::testing::AssertionFailure() << text.str();
-}
 
 // A buffer of another format read back as floats (R32_FLOAT or R32G32_FLOAT into the first channels).
 inline Image readFloats(Media::ResourceBuffer& buffer) {

@@ -85,14 +85,15 @@ TEST_F(VertexListDrawTest, WholeQuadsAreDrawnAndTheRestIgnored) {
     Media::VertexListQuadPosColor list;
     addQuad(list.vertices, -1, 0, 1, 0);
     addQuad(list.vertices, 0, 1, 0, 1);
-    EXPECT_TRUE(matches(drawn(list), halves(kRed, kGreen))) << "8 vertices: two quads";
+    EXPECT_TRUE(imagesMatch(drawn(list), halves(kRed, kGreen), kHalfRelative)) << "8 vertices: two quads";
 
     list.vertices.resize(7);
-    EXPECT_TRUE(matches(drawn(list), halves(kRed, kNone))) << "7 vertices: one quad";
+    EXPECT_TRUE(imagesMatch(drawn(list), halves(kRed, kNone), kHalfRelative)) << "7 vertices: one quad";
 
     for (std::size_t n : {0u, 1u, 3u}) {
         list.vertices.resize(n);
-        EXPECT_TRUE(matches(drawn(list), halves(kNone, kNone))) << n << " vertices: nothing, and no failure";
+        EXPECT_TRUE(imagesMatch(drawn(list), halves(kNone, kNone), kHalfRelative))
+            << n << " vertices: nothing, and no failure";
     }
 
     // Triangles: seven vertices give two, the seventh is ignored.
@@ -107,24 +108,24 @@ TEST_F(VertexListDrawTest, WholeQuadsAreDrawnAndTheRestIgnored) {
     EXPECT_EQ(t.at(0, 1)[0], 1.0f);  // inside the first triangle
     EXPECT_EQ(t.at(2, 0)[1], 1.0f);  // inside the second
     triangles.vertices.resize(2);
-    EXPECT_TRUE(matches(drawn(triangles), halves(kNone, kNone)));
+    EXPECT_TRUE(imagesMatch(drawn(triangles), halves(kNone, kNone), kHalfRelative));
 }
 
 TEST_F(VertexListDrawTest, SingleQuadsReuseTheSharedStripBuffers) {
     Media::VertexListQuadPosColor list;
     addQuad(list.vertices, -1, 1, 0, 1);
-    EXPECT_TRUE(matches(drawn(list), halves(kGreen, kGreen)));
+    EXPECT_TRUE(imagesMatch(drawn(list), halves(kGreen, kGreen), kHalfRelative));
     const Gpu::Buffer* shared = set->singleQuad28.buffer.get();
     ASSERT_TRUE(shared);
     for (auto& v : list.vertices) v.r = 1, v.g = 0;
-    EXPECT_TRUE(matches(drawn(list), halves(kRed, kRed)));  // new contents, same buffer
+    EXPECT_TRUE(imagesMatch(drawn(list), halves(kRed, kRed), kHalfRelative));  // new contents, same buffer
     EXPECT_EQ(set->singleQuad28.buffer.get(), shared);
 
     // With normals the 40-byte strip serves: a 28-byte list gets its face normal on the way.
-    EXPECT_TRUE(matches(drawn(list, true), halves(kRed, kRed)));
+    EXPECT_TRUE(imagesMatch(drawn(list, true), halves(kRed, kRed), kHalfRelative));
     const Gpu::Buffer* shared40 = set->singleQuad40.buffer.get();
     ASSERT_TRUE(shared40);
-    EXPECT_TRUE(matches(drawn(list, true), halves(kRed, kRed)));
+    EXPECT_TRUE(imagesMatch(drawn(list, true), halves(kRed, kRed), kHalfRelative));
     EXPECT_EQ(set->singleQuad40.buffer.get(), shared40);
 }
 

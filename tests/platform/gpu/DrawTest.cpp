@@ -15,7 +15,8 @@
 namespace {
 
 using GpuTest::Image;
-using GpuTest::imagesNear;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfAbsolute;
 using GpuTest::kHalfMaxError;
 using GpuTest::kHalfRmsError;
 
@@ -37,7 +38,7 @@ protected:
 TEST_F(DrawTest, OrientationSurvivesUploadDrawAndReadBack) {
     const Image source = asymmetric(5, 3);
     auto input = pass.texture(source);
-    EXPECT_TRUE(imagesNear(pass.read(input), source, kHalfMaxError, kHalfRmsError)) << "upload and read-back";
+    EXPECT_TRUE(imagesMatch(pass.read(input), source, kHalfAbsolute)) << "upload and read-back";
 
     // By pixel position (Load at SV_Position) ...
     auto byPosition = pass.pixelShader(R"(
@@ -45,7 +46,7 @@ TEST_F(DrawTest, OrientationSurvivesUploadDrawAndReadBack) {
         float4 main(float4 pos : SV_Position) : SV_Target { return texture0.Load(int3(pos.xy, 0)); })");
     auto output = pass.texture(Image(5, 3));
     pass.draw(byPosition, output, {input});
-    EXPECT_TRUE(imagesNear(pass.read(output), source, kHalfMaxError, kHalfRmsError)) << "Load at SV_Position";
+    EXPECT_TRUE(imagesMatch(pass.read(output), source, kHalfAbsolute)) << "Load at SV_Position";
 
     // ... and by texture coordinate through a point sampler: v = 0 is the top row.
     auto byCoordinate = pass.pixelShader(R"(
@@ -61,7 +62,7 @@ TEST_F(DrawTest, OrientationSurvivesUploadDrawAndReadBack) {
     pass.context().setSamplers(Gpu::ShaderStage::Pixel, 0, 1, &sampler);
     auto sampled = pass.texture(Image(5, 3));
     pass.draw(byCoordinate, sampled, {input});
-    EXPECT_TRUE(imagesNear(pass.read(sampled), source, kHalfMaxError, kHalfRmsError)) << "Sample at TEXCOORD";
+    EXPECT_TRUE(imagesMatch(pass.read(sampled), source, kHalfAbsolute)) << "Sample at TEXCOORD";
 }
 
 TEST_F(DrawTest, PixelCentresLieAtHalfPixelsWithRowZeroOnTop) {
@@ -73,7 +74,7 @@ TEST_F(DrawTest, PixelCentresLieAtHalfPixelsWithRowZeroOnTop) {
     for (std::uint32_t y = 0; y < 2; ++y) {
         for (std::uint32_t x = 0; x < 4; ++x) expected.set(x, y, x + 0.5f, y + 0.5f, 0.0f, 1.0f);
     }
-    EXPECT_TRUE(imagesNear(pass.read(output), expected, kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(pass.read(output), expected, kHalfAbsolute));
 }
 
 TEST_F(DrawTest, ClipSpaceYUpIsTheTopOfTheImage) {
@@ -138,7 +139,7 @@ TEST_F(DrawTest, ConstantsFollowHlslPacking) {
     expected.set(2, 0, 7, -3, 9, 8);
     expected.set(3, 0, 0.75f, 1.5f, -2, 9);
     expected.set(4, 0, 10, 11, 12, 13);
-    EXPECT_TRUE(imagesNear(pass.read(output), expected, kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(pass.read(output), expected, kHalfAbsolute));
 
     // A later update reaches the next draw (the repacked copy follows the buffer).
     put(0, 0.0f);
@@ -176,7 +177,7 @@ TEST_F(DrawTest, ConstantsMatchingStd140AreBoundAsTheyAre) {
     // Row vector times matrix: the first row of m (row-major in memory by default is column-major in
     // HLSL, so the first row is the first element of each column).
     expected.set(2, 0, 1.0f, 1.5f, 2.0f, 2.5f);
-    EXPECT_TRUE(imagesNear(pass.read(output), expected, kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(pass.read(output), expected, kHalfAbsolute));
 }
 
 TEST_F(DrawTest, HalfFloatTextureIsReadAndWrittenThroughUnorderedAccess) {
@@ -196,7 +197,7 @@ TEST_F(DrawTest, HalfFloatTextureIsReadAndWrittenThroughUnorderedAccess) {
     pass.context().dispatch(4, 3, 1);
     std::shared_ptr<Gpu::UnorderedAccessView> none;
     pass.context().setComputeUnorderedAccessViews(0, 1, &none);
-    EXPECT_TRUE(imagesNear(pass.read(texture), expected, kHalfMaxError, kHalfRmsError)) << "compute";
+    EXPECT_TRUE(imagesMatch(pass.read(texture), expected, kHalfAbsolute)) << "compute";
 
     // Pixel shader: the same through u1 beside a render target, and an R32_FLOAT view in u2 in the same
     // draw (two formats in one program).
@@ -228,7 +229,7 @@ TEST_F(DrawTest, HalfFloatTextureIsReadAndWrittenThroughUnorderedAccess) {
     pass.context().setBlendState(nullptr, nullptr, ~0u);
     pass.drawBound(pixel);
     pass.context().setRenderTargets(0, nullptr);
-    EXPECT_TRUE(imagesNear(pass.read(second), expected, kHalfMaxError, kHalfRmsError)) << "pixel shader";
+    EXPECT_TRUE(imagesMatch(pass.read(second), expected, kHalfAbsolute)) << "pixel shader";
     std::uint32_t pitch = 0;
     std::vector<std::uint8_t> raw = pass.readRaw(depth, &pitch);
     for (std::uint32_t y = 0; y < 3; ++y) {
@@ -267,14 +268,14 @@ TEST_F(DrawTest, DualSourceBlendWeighsByTheSecondOutput) {
         expected.set(x, 0, 1.0f * (1 - w), 0.5f * (1 - w) + 1.0f * w, 0.25f * (1 - w) + 0.5f * w,
                      1.0f * (1 - w) + 0.5f * w);
     }
-    EXPECT_TRUE(imagesNear(pass.read(output), expected, kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(pass.read(output), expected, kHalfAbsolute));
 
     // The same shader without a dual-source blend state writes its first output only.
     auto plain = pass.texture(base);
     pass.draw(shader, plain);
     Image first(4, 1);
     for (std::uint32_t x = 0; x < 4; ++x) first.set(x, 0, 1.0f, 0.5f, 0.25f, 1.0f);
-    EXPECT_TRUE(imagesNear(pass.read(plain), first, kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(pass.read(plain), first, kHalfAbsolute));
 }
 
 TEST_F(DrawTest, BackFacesAreCulledByScreenWinding) {
@@ -333,7 +334,7 @@ TEST_F(DrawTest, ResourcesMadeOnAnotherThreadAreDrawnHere) {
     ASSERT_TRUE(texture && shader);
     auto output = pass.texture(Image(3, 2));
     pass.draw(shader, output, {texture});
-    EXPECT_TRUE(imagesNear(pass.read(output), source, kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(pass.read(output), source, kHalfAbsolute));
 }
 
 // A thread that runs what it is given, one task at a time, and lives until destroyed.

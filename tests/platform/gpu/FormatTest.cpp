@@ -9,8 +9,9 @@
 namespace {
 
 using GpuTest::Image;
-using GpuTest::imagesNear;
+using GpuTest::imagesMatch;
 using GpuTest::kByteMaxError;
+using GpuTest::kHalfAbsolute;
 using GpuTest::kHalfMaxError;
 using GpuTest::kHalfRmsError;
 
@@ -80,8 +81,8 @@ TEST_F(FormatTest, SamplingReadsWhatDirect3DReads) {
     const std::uint8_t alpha[4] = {0, 64, 128, 255};
     Image expected(4, 1);
     for (std::uint32_t x = 0; x < 4; ++x) expected.set(x, 0, 0, 0, 0, alpha[x] / 255.0f);
-    EXPECT_TRUE(
-        imagesNear(sampled(make(Gpu::Format::A8_UNorm, 4, 1, alpha, 4)), expected, kByteMaxError, kByteMaxError))
+    EXPECT_TRUE(imagesMatch(sampled(make(Gpu::Format::A8_UNorm, 4, 1, alpha, 4)), expected,
+                            GpuTest::Tolerance::absolute(kByteMaxError, kByteMaxError)))
         << "A8";
 
     // BGRA: the bytes are blue, green, red, alpha; BGRX reads alpha 1 whatever the fourth byte holds.
@@ -89,13 +90,13 @@ TEST_F(FormatTest, SamplingReadsWhatDirect3DReads) {
     Image colours(2, 1);
     colours.set(0, 0, 0, 128 / 255.0f, 1, 64 / 255.0f);
     colours.set(1, 0, 1, 0, 0, 0);
-    EXPECT_TRUE(
-        imagesNear(sampled(make(Gpu::Format::B8G8R8A8_UNorm, 2, 1, bgra, 8)), colours, kByteMaxError, kByteMaxError))
+    EXPECT_TRUE(imagesMatch(sampled(make(Gpu::Format::B8G8R8A8_UNorm, 2, 1, bgra, 8)), colours,
+                            GpuTest::Tolerance::absolute(kByteMaxError, kByteMaxError)))
         << "BGRA";
     colours.at(0, 0)[3] = 1;
     colours.at(1, 0)[3] = 1;
-    EXPECT_TRUE(
-        imagesNear(sampled(make(Gpu::Format::B8G8R8X8_UNorm, 2, 1, bgra, 8)), colours, kByteMaxError, kByteMaxError))
+    EXPECT_TRUE(imagesMatch(sampled(make(Gpu::Format::B8G8R8X8_UNorm, 2, 1, bgra, 8)), colours,
+                            GpuTest::Tolerance::absolute(kByteMaxError, kByteMaxError)))
         << "BGRX";
 
     // Packed pairs Y0 U Y1 V: each pixel reads (U, Y, V, 1).
@@ -105,16 +106,16 @@ TEST_F(FormatTest, SamplingReadsWhatDirect3DReads) {
     yuv.set(1, 0, 20 / 255.0f, 30 / 255.0f, 40 / 255.0f, 1);
     yuv.set(2, 0, 60 / 255.0f, 50 / 255.0f, 80 / 255.0f, 1);
     yuv.set(3, 0, 60 / 255.0f, 70 / 255.0f, 80 / 255.0f, 1);
-    EXPECT_TRUE(
-        imagesNear(sampled(make(Gpu::Format::G8R8_G8B8_UNorm, 4, 1, pairs, 8)), yuv, kByteMaxError, kByteMaxError))
+    EXPECT_TRUE(imagesMatch(sampled(make(Gpu::Format::G8R8_G8B8_UNorm, 4, 1, pairs, 8)), yuv,
+                            GpuTest::Tolerance::absolute(kByteMaxError, kByteMaxError)))
         << "G8R8_G8B8";
 
     // R16G16B16A16_SNORM: 32767 is 1, -32767 is -1.
     const std::int16_t snorm[4] = {32767, -32767, 16384, 0};
     Image signedValues(1, 1);
     signedValues.set(0, 0, 1, -1, 16384 / 32767.0f, 0);
-    EXPECT_TRUE(imagesNear(sampled(make(Gpu::Format::R16G16B16A16_SNorm, 1, 1, snorm, 8)), signedValues, kHalfMaxError,
-                           kHalfRmsError))
+    EXPECT_TRUE(
+        imagesMatch(sampled(make(Gpu::Format::R16G16B16A16_SNorm, 1, 1, snorm, 8)), signedValues, kHalfAbsolute))
         << "SNORM";
 }
 
@@ -139,7 +140,8 @@ TEST_F(FormatTest, AlphaOnlyTargetsBlendWithTheirOwnAlpha) {
     }
     Image expected(4, 1);
     for (std::uint32_t x = 0; x < 4; ++x) expected.set(x, 0, 0, 0, 0, back[x] / 255.0f);
-    EXPECT_TRUE(imagesNear(sampled(mask), expected, kByteMaxError, kByteMaxError)) << "colour stays zero";
+    EXPECT_TRUE(imagesMatch(sampled(mask), expected, GpuTest::Tolerance::absolute(kByteMaxError, kByteMaxError)))
+        << "colour stays zero";
 }
 
 TEST_F(FormatTest, ViewsTheBindFlagsDoNotAllowAreRefused) {
@@ -200,18 +202,16 @@ TEST_F(FormatTest, CopiesAndClearsStayInsideTheirTextures) {
     auto to = pass.texture(Image(4, 4));
     const Gpu::Box outside{2, 2, 0, 5, 4, 1};  // past the source's right edge
     pass.context().copySubresourceRegion(to, 0, 0, 0, 0, from, 0, &outside);
-    EXPECT_TRUE(imagesNear(pass.read(to), Image(4, 4), kHalfMaxError, kHalfRmsError))
-        << "an invalid box copies nothing";
+    EXPECT_TRUE(imagesMatch(pass.read(to), Image(4, 4), kHalfAbsolute)) << "an invalid box copies nothing";
     const Gpu::Box box{2, 2, 0, 4, 4, 1};
     pass.context().copySubresourceRegion(to, 0, 3, 3, 0, from, 0, &box);  // 2 × 2 at (3, 3) does not fit
-    EXPECT_TRUE(imagesNear(pass.read(to), Image(4, 4), kHalfMaxError, kHalfRmsError))
-        << "a target out of range copies nothing";
+    EXPECT_TRUE(imagesMatch(pass.read(to), Image(4, 4), kHalfAbsolute)) << "a target out of range copies nothing";
     pass.context().copySubresourceRegion(to, 0, 1, 0, 0, from, 0, &box);
     Image expected(4, 4);
     for (std::uint32_t y = 0; y < 2; ++y) {
         for (std::uint32_t x = 0; x < 2; ++x) std::memcpy(expected.at(x + 1, y), source.at(x + 2, y + 2), 16);
     }
-    EXPECT_TRUE(imagesNear(pass.read(to), expected, kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(pass.read(to), expected, kHalfAbsolute));
 
     // A rectangle partly outside is clipped.
     const float red[4] = {1, 0, 0, 1};
@@ -219,7 +219,7 @@ TEST_F(FormatTest, CopiesAndClearsStayInsideTheirTextures) {
     pass.context().clearView(pass.target(to), red, &rect, 1);
     expected.set(0, 3, 1, 0, 0, 1);
     expected.set(1, 3, 1, 0, 0, 1);
-    EXPECT_TRUE(imagesNear(pass.read(to), expected, kHalfMaxError, kHalfRmsError));
+    EXPECT_TRUE(imagesMatch(pass.read(to), expected, kHalfAbsolute));
 }
 
 }  // namespace

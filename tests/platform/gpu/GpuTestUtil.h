@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the GPU tests: one device per test program (made on first use on llvmpipe or whatever the
-// machine has), HLSL compilation, half floats, and image comparison that names the worst pixel.
+// machine has), HLSL compilation, half floats, and the one image comparison (imagesMatch), which names the
+// worst pixel and prints small images whole.
 //
 // Tolerance for half-float results, stated once for every GPU test: the largest difference may be
 // kHalfMaxError and the root mean square kHalfRmsError. A half float holds 11 significant bits, so a
@@ -8,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,12 +145,52 @@ struct Image {
     }
 };
 
-// Passes when every channel is within maxError and the RMS within rmsError; otherwise names the worst pixel.
-inline ::testing::AssertionResult imagesNear(const Image& actual, const Image& expected, float maxError,
-                                             float rmsError) {
+// How far a result may lie from its reference: every channel within maxError and the root mean square
+// within rmsError. Absolute compares the differences themselves; Relative divides each by
+// max(1, |expected|), for results that grow past 1 (exponentials, unclamped filters).
+struct Tolerance {
+    enum class Mode { Absolute, Relative };
+    Mode mode = Mode::Absolute;
+    float maxError = 0;
+    float rmsError = 0;
+
+    static constexpr Tolerance absolute(float maxError, float rmsError) { return {Mode::Absolute, maxError, rmsError}; }
+    static constexpr Tolerance relative(float maxError, float rmsError) { return {Mode::Relative, maxError, rmsError}; }
+};
+
+// The half-float tolerance stated above, in both modes.
+inline constexpr Tolerance kHalfAbsolute = Tolerance::absolute(kHalfMaxError, kHalfRmsError);
+inline constexpr Tolerance kHalfRelative = Tolerance::relative(kHalfMaxError, kHalfRmsError);
+
+namespace ImageText {
+inline void pixel(std::ostream& out, const float* p) {
+    out << "(" << p[0] << ", " << p[1] << ", " << p[2] << ", " << p[3] << ")";
+}
+inline void image(std::ostream& out, const char* title, const Image& image) {
+    out << "\n" << title << " " << image.width << "x" << image.height << ":";
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        out << "\n ";
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            out << " ";
+            pixel(out, image.at(x, y));
+        }
+    }
+}
+}  // namespace ImageText
+
+// The one image comparison of the GPU tests. On failure it names the worst pixel (x, y, expected and
+// actual value) and, when both images are 8x8 or smaller, prints them whole.
+inline ::testing::AssertionResult imagesMatch(const Image& actual, const Image& expected, const Tolerance& tolerance) {
+    const bool small = actual.width <= 8 && actual.height <= 8 && expected.width <= 8 && expected.height <= 8;
     if (actual.width != expected.width || actual.height != expected.height) {
-        return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height << ", expected "
-                                             << expected.width << "x" << expected.height;
+        std::ostringstream text;
+        text << "size " << actual.width << "x" << actual.height << ", expected " << expected.width << "x"
+             << expected.height;
+        if (small) {
+            ImageText::image(text, "expected", expected);
+            ImageText::image(text, "actual", actual);
+        }
+        return ::testing::AssertionFailure() << text.str();
     }
     double sum = 0;
     float worst = -1;
@@ -156,7 +199,13 @@ inline ::testing::AssertionResult imagesNear(const Image& actual, const Image& e
         for (std::uint32_t x = 0; x < actual.width; ++x) {
             for (int c = 0; c < 4; ++c) {
                 const float a = actual.at(x, y)[c], e = expected.at(x, y)[c];
-                const float d = std::isnan(a) != std::isnan(e) ? 1e30f : (std::isnan(a) ? 0.0f : std::fabs(a - e));
+                float d = 0;
+                if (std::isnan(a) || std::isnan(e)) {
+                    d = std::isnan(a) && std::isnan(e) ? 0.0f : 1e30f;
+                } else {
+                    d = std::fabs(a - e);
+                    if (tolerance.mode == Tolerance::Mode::Relative) d /= std::max(1.0f, std::fabs(e));
+                }
                 sum += static_cast<double>(d) * d;
                 if (d > worst) {
                     worst = d;
@@ -166,14 +215,19 @@ inline ::testing::AssertionResult imagesNear(const Image& actual, const Image& e
             }
         }
     }
-    const double rms = std::sqrt(sum / std::max<std::size_t>(1, actual.pixels.size()));
-    if (worst <= maxError && rms <= rmsError) return ::testing::AssertionSuccess();
-    const float* a = actual.at(wx, wy);
-    const float* e = expected.at(wx, wy);
+    const double rms = std::sqrt(sum / static_cast<double>(std::max<std::size_t>(1, actual.pixels.size())));
+    if (worst <= tolerance.maxError && rms <= tolerance.rmsError) return ::testing::AssertionSuccess();
     std::ostringstream text;
-    text << "worst pixel x=" << wx << " y=" << wy << " expected (" << e[0] << ", " << e[1] << ", " << e[2] << ", "
-         << e[3] << ") actual (" << a[0] << ", " << a[1] << ", " << a[2] << ", " << a[3] << "), difference " << worst
-         << " (limit " << maxError << "), rms " << rms << " (limit " << rmsError << ")";
+    text << "worst pixel x=" << wx << " y=" << wy << " expected ";
+    ImageText::pixel(text, expected.at(wx, wy));
+    text << " actual ";
+    ImageText::pixel(text, actual.at(wx, wy));
+    text << ", " << (tolerance.mode == Tolerance::Mode::Relative ? "relative " : "") << "difference " << worst
+         << " (limit " << tolerance.maxError << "), rms " << rms << " (limit " << tolerance.rmsError << ")";
+    if (small) {
+        ImageText::image(text, "expected", expected);
+        ImageText::image(text, "actual", actual);
+    }
     return ::testing::AssertionFailure() << text.str();
 }
 

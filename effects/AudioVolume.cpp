@@ -1,7 +1,0 @@
-#include "effects/AudioVolume.h"
-
-namespace Effect {
-
-AudioVolume::AudioVolume() { declare(L"音量調整", kFilter, kAudio, kAudio, L"音声効果", true); }
-
-}  // namespace Effect

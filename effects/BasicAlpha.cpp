@@ -1,7 +1,0 @@
-#include "effects/BasicAlpha.h"
-
-namespace Effect {
-
-BasicAlpha::BasicAlpha() { declare(L"透明度", kFilter, kVideo, kVideo, L"基本効果", false); }
-
-}  // namespace Effect

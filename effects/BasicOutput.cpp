@@ -1,7 +1,0 @@
-#include "effects/BasicOutput.h"
-
-namespace Effect {
-
-BasicOutput::BasicOutput() { setPlacementItems(&position, &zoom, &rotationZ); }
-
-}  // namespace Effect

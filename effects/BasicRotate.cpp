@@ -1,7 +1,0 @@
-#include "effects/BasicRotate.h"
-
-namespace Effect {
-
-BasicRotate::BasicRotate() { declare(L"ローテーション", kFilter, kVideo, kVideo, L"基本効果", true); }
-
-}  // namespace Effect

@@ -1,7 +1,0 @@
-#include "effects/MotionBlurFilter.h"
-
-namespace Effect {
-
-MotionBlurFilter::MotionBlurFilter() { declare(L"モーションブラー", kFilter, kVideo, kVideo, L"ぼかし", true); }
-
-}  // namespace Effect

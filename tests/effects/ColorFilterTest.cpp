@@ -1,0 +1,134 @@
+// 色調補正's pass (effects/ColorFilter.hlsl, embedded by the build) on tiny images through the pixel
+// harness: constants filled from the item values as the effect fills them, one row per case, each
+// compared with the expected image.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "effectShaders.h"
+#include "effects/ColorFilter.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/ShaderSetFixture.h"
+
+namespace {
+
+using namespace ShaderTest;
+using MediaTest::makeBuffer;
+using MediaTest::readImage;
+
+// The item values, as the setting window shows them.
+struct Items {
+    double brightness = 100, contrast = 100, hue = 0, luminance = 100, saturation = 100;
+    bool saturate = true;
+};
+
+Effect::ColorFilter::Constants constantsOf(const Items& items) {
+    Effect::ColorFilter::Constants c;
+    c.contrast = float(items.contrast * 0.01);
+    c.brightness = float((items.brightness * 0.01 - 1.5) * c.contrast + 0.5);
+    c.hue = float(items.hue * 0.017453292);
+    c.luminance = float(items.luminance * 0.01);
+    c.chroma = float(items.saturation * 0.01);
+    c.processSaturate = items.saturate ? 1 : 0;
+    c.processYUV = (c.hue != 0 || c.luminance != 1 || c.chroma != 1) ? 1 : 0;
+    return c;
+}
+
+// Premultiplied: white, grey, a colour, a half-transparent colour, an almost and a fully transparent pixel.
+const Image kSource = makeImage(3, 2,
+                                {{1, 1, 1, 1},
+                                 {0.5f, 0.5f, 0.5f, 1},
+                                 {0.2f, 0.4f, 0.6f, 1},
+                                 {0.25f, 0.125f, 0.0625f, 0.5f},
+                                 {0.0002f, 0, 0.0003f, 0.0005f},
+                                 {0, 0, 0, 0}});
+
+Image run(const Items& items, const Image& source = kSource) {
+    const Gpu::EmbeddedShader* code = Effect::effectShaders.find(Gpu::ShaderStage::Pixel, "ColorFilter.hlsl");
+    EXPECT_NE(code, nullptr);
+    if (!code) return {};
+    MediaTest::direct3D();
+    Media::PixelShader shader;
+    shader.loadFromMemory(code->data(), code->size());
+    const Effect::ColorFilter::Constants values = constantsOf(items);
+    Media::ConstantBufferCommon constants;
+    constants.create(&values, sizeof(values));
+    auto input = makeBuffer(source);
+    auto output = makeBuffer(filledImage(source.width, source.height, {0.25f, 0.5f, 0.75f, 1}));
+    shader.draw(*output, *input, constants, nullptr);  // blending off
+    return readImage(*output);
+}
+
+// Each visible pixel through f (un-premultiplied colour in, un-premultiplied colour out, alpha kept); the
+// almost and fully transparent pixels stay as they are.
+Image mapped(const std::function<Px(const Px&)>& f) {
+    Image out = kSource;
+    for (std::uint32_t y = 0; y < out.height; ++y) {
+        for (std::uint32_t x = 0; x < out.width; ++x) {
+            float* p = out.at(x, y);
+            if (p[3] < 0.001f) continue;
+            const Px colour = f({p[0] / p[3], p[1] / p[3], p[2] / p[3], p[3]});
+            out.set(x, y, colour[0] * p[3], colour[1] * p[3], colour[2] * p[3], p[3]);
+        }
+    }
+    return out;
+}
+
+struct Case {
+    const char* name;
+    Items items;
+    std::function<Image()> expected;
+};
+
+TEST(ColorFilterTest, PassComputesTheColourOfEachPixel) {
+    ASSERT_TRUE(MediaTest::direct3D().service);
+    const std::vector<Case> cases = {
+        {"the defaults leave the image as it is", {}, [] { return kSource; }},
+        {"輝度 0 and 彩度 0 turn every visible pixel black",
+         {.luminance = 0, .saturation = 0},
+         [] { return mapped([](const Px&) {
+                  return Px{0, 0, 0, 1};
+              }); }},
+        // 明るさ 200: brightness 1 on contrast 1, so white becomes 2 and grey 1.5 unless clamped.
+        {"飽和する off lets values above 1 through",
+         {.brightness = 200, .saturate = false},
+         [] { return mapped([](const Px& c) {
+                  return Px{c[0] + 1, c[1] + 1, c[2] + 1, 1};
+              }); }},
+        {"飽和する on clamps them to 1",
+         {.brightness = 200},
+         [] { return mapped([](const Px&) {
+                  return Px{1, 1, 1, 1};
+              }); }},
+        // コントラスト 200 spreads around 0.5: v -> 2v - 0.5.
+        {"コントラスト spreads the values around a half",
+         {.contrast = 200, .saturate = false},
+         [] { return mapped([](const Px& c) {
+                  return Px{2 * c[0] - 0.5f, 2 * c[1] - 0.5f, 2 * c[2] - 0.5f, 1};
+              }); }},
+        // 色相 180 negates the chroma; grey and white have none and keep their colour.
+        {"色相 180 turns the chroma round",
+         {.hue = 180, .saturate = false},
+         [] {
+             return mapped([](const Px& c) {
+                 const float y = luminance(c);
+                 const float u = -(-0.169f * c[0] - 0.331f * c[1] + 0.5f * c[2]);
+                 const float v = -(0.5f * c[0] - 0.419f * c[1] - 0.081f * c[2]);
+                 return Px{y + 1.402f * v, y - 0.344f * u - 0.714f * v, y + 1.772f * u, 1};
+             });
+         }},
+        {"色相 360 is 色相 0", {.hue = 360}, [] { return run({}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(imagesMatch(run(c.items), c.expected(), kHalfRelative));
+    }
+}
+
+}  // namespace

@@ -123,84 +123,38 @@ public:
 
     // Section "Edit" (the project defaults in the same section belong to the settings service).
     System::Config::Group config{"Edit"};
-    std::int32_t editResume = 0;
-    std::int32_t autoBackup = 1;
-    std::int32_t autoBackupInterval = 5;
-    std::int32_t autoBackupFileMax = 20;
-    std::int32_t historyFileMax = 10;
-    std::int32_t cursorFrameMoveSnap = 0;
-    std::int32_t layerObjectMoveSnap = 1;
-    std::int32_t anchorObjectMoveSnap = 1;
-    std::int32_t singleClickFocusLayerObject = 1;
-    std::int32_t singleClickFocusAnchorObject = 0;
-    std::int32_t clickLayerObjectSelectGroup = 1;
-    std::int32_t clickAnchorObjectSelectGroup = 0;
-    std::int32_t displayObjectMovePoint = 1;
-    std::int32_t displayObjectCenterAnchor = 0;
-    std::int32_t prioritizeFocusObjectAnchor = 0;
-    std::int32_t mouseHoverHideOtherAnchor = 0;
-    std::int32_t moveStartEndWithRelatedObject = 1;
-    std::int32_t addSectionSplitByCursorFrame = 0;
-    std::int32_t correctMediaLengthFixedStart = 0;
-    std::int32_t fixedMovieTimeRange = 0;
-    std::int32_t moveFrameSelectRangeMode = 1;
-    std::int32_t moveFrameFollowFocusObject = 1;
-    std::wstring customMoveFrameA;
-    std::wstring customMoveFrameB;
-    std::wstring customMoveFrameC;
-    std::wstring customMoveFrameD;
-    std::wstring outputCompleteSoundFile;
-    std::int32_t altLeftClickToRightClick = 0;
-    std::int32_t adjustSceneByDropFile = 0;
-    std::int32_t mediaMoveDelta = 1;
-    std::int32_t mediaZoomDelta = 1;
-    std::int32_t mediaRotateDelta = 1;
-    System::Config::Int editResumeParameter{config, "EditResume", &editResume, 0};
-    System::Config::Int autoBackupParameter{config, "AutoBackup", &autoBackup, 1};
-    System::Config::Int autoBackupIntervalParameter{config, "AutoBackupInterval", &autoBackupInterval, 5};
-    System::Config::Int autoBackupFileMaxParameter{config, "AutoBackupFileMax", &autoBackupFileMax, 20};
-    System::Config::Int historyFileMaxParameter{config, "HistoryFileMax", &historyFileMax, 10};
-    System::Config::Int cursorFrameMoveSnapParameter{config, "CursorFrameMoveSnap", &cursorFrameMoveSnap, 0};
-    System::Config::Int layerObjectMoveSnapParameter{config, "LayerObjectMoveSnap", &layerObjectMoveSnap, 1};
-    System::Config::Int anchorObjectMoveSnapParameter{config, "AnchorObjectMoveSnap", &anchorObjectMoveSnap, 1};
-    System::Config::Int singleClickFocusLayerObjectParameter{config, "SingleClickFocusLayerObject",
-                                                             &singleClickFocusLayerObject, 1};
-    System::Config::Int singleClickFocusAnchorObjectParameter{config, "SingleClickFocusAnchorObject",
-                                                              &singleClickFocusAnchorObject, 0};
-    System::Config::Int clickLayerObjectSelectGroupParameter{config, "ClickLayerObjectSelectGroup",
-                                                             &clickLayerObjectSelectGroup, 1};
-    System::Config::Int clickAnchorObjectSelectGroupParameter{config, "ClickAnchorObjectSelectGroup",
-                                                              &clickAnchorObjectSelectGroup, 0};
-    System::Config::Int displayObjectMovePointParameter{config, "DisplayObjectMovePoint", &displayObjectMovePoint, 1};
-    System::Config::Int displayObjectCenterAnchorParameter{config, "DisplayObjectCenterAnchor",
-                                                           &displayObjectCenterAnchor, 0};
-    System::Config::Int prioritizeFocusObjectAnchorParameter{config, "PrioritizeFocusObjectAnchor",
-                                                             &prioritizeFocusObjectAnchor, 0};
-    System::Config::Int mouseHoverHideOtherAnchorParameter{config, "MouseHoverHideOtherAnchor",
-                                                           &mouseHoverHideOtherAnchor, 0};
-    System::Config::Int moveStartEndWithRelatedObjectParameter{config, "MoveStartEndWithRelatedObject",
-                                                               &moveStartEndWithRelatedObject, 1};
-    System::Config::Int addSectionSplitByCursorFrameParameter{config, "AddSectionSplitByCursorFrame",
-                                                              &addSectionSplitByCursorFrame, 0};
-    System::Config::Int correctMediaLengthFixedStartParameter{config, "CorrectMediaLengthFixedStart",
-                                                              &correctMediaLengthFixedStart, 0};
-    System::Config::Int fixedMovieTimeRangeParameter{config, "FixedMovieTimeRange", &fixedMovieTimeRange, 0};
-    System::Config::Int moveFrameSelectRangeModeParameter{config, "MoveFrameSelectRangeMode", &moveFrameSelectRangeMode,
-                                                          1};
-    System::Config::Int moveFrameFollowFocusObjectParameter{config, "MoveFrameFollowFocusObject",
-                                                            &moveFrameFollowFocusObject, 1};
-    System::Config::String customMoveFrameAParameter{config, "CustomMoveFrameA", &customMoveFrameA, L"5f"};
-    System::Config::String customMoveFrameBParameter{config, "CustomMoveFrameB", &customMoveFrameB, L"1"};
-    System::Config::String customMoveFrameCParameter{config, "CustomMoveFrameC", &customMoveFrameC, L"30"};
-    System::Config::String customMoveFrameDParameter{config, "CustomMoveFrameD", &customMoveFrameD, L"60"};
-    System::Config::String outputCompleteSoundFileParameter{config, "OutputCompleteSoundFile", &outputCompleteSoundFile,
-                                                            L""};
-    System::Config::Int altLeftClickToRightClickParameter{config, "AltLeftClickToRightClick", &altLeftClickToRightClick,
-                                                          0};
-    System::Config::Int adjustSceneByDropFileParameter{config, "AdjustSceneByDropFile", &adjustSceneByDropFile, 0};
-    System::Config::Int mediaMoveDeltaParameter{config, "MediaMoveDelta", &mediaMoveDelta, 1};
-    System::Config::Int mediaZoomDeltaParameter{config, "MediaZoomDelta", &mediaZoomDelta, 1};
-    System::Config::Int mediaRotateDeltaParameter{config, "MediaRotateDelta", &mediaRotateDelta, 1};
+    System::Config::Int editResume{config, "EditResume", 0};
+    System::Config::Int autoBackup{config, "AutoBackup", 1};
+    System::Config::Int autoBackupInterval{config, "AutoBackupInterval", 5};
+    System::Config::Int autoBackupFileMax{config, "AutoBackupFileMax", 20};
+    System::Config::Int historyFileMax{config, "HistoryFileMax", 10};
+    System::Config::Int cursorFrameMoveSnap{config, "CursorFrameMoveSnap", 0};
+    System::Config::Int layerObjectMoveSnap{config, "LayerObjectMoveSnap", 1};
+    System::Config::Int anchorObjectMoveSnap{config, "AnchorObjectMoveSnap", 1};
+    System::Config::Int singleClickFocusLayerObject{config, "SingleClickFocusLayerObject", 1};
+    System::Config::Int singleClickFocusAnchorObject{config, "SingleClickFocusAnchorObject", 0};
+    System::Config::Int clickLayerObjectSelectGroup{config, "ClickLayerObjectSelectGroup", 1};
+    System::Config::Int clickAnchorObjectSelectGroup{config, "ClickAnchorObjectSelectGroup", 0};
+    System::Config::Int displayObjectMovePoint{config, "DisplayObjectMovePoint", 1};
+    System::Config::Int displayObjectCenterAnchor{config, "DisplayObjectCenterAnchor", 0};
+    System::Config::Int prioritizeFocusObjectAnchor{config, "PrioritizeFocusObjectAnchor", 0};
+    System::Config::Int mouseHoverHideOtherAnchor{config, "MouseHoverHideOtherAnchor", 0};
+    System::Config::Int moveStartEndWithRelatedObject{config, "MoveStartEndWithRelatedObject", 1};
+    System::Config::Int addSectionSplitByCursorFrame{config, "AddSectionSplitByCursorFrame", 0};
+    System::Config::Int correctMediaLengthFixedStart{config, "CorrectMediaLengthFixedStart", 0};
+    System::Config::Int fixedMovieTimeRange{config, "FixedMovieTimeRange", 0};
+    System::Config::Int moveFrameSelectRangeMode{config, "MoveFrameSelectRangeMode", 1};
+    System::Config::Int moveFrameFollowFocusObject{config, "MoveFrameFollowFocusObject", 1};
+    System::Config::String customMoveFrameA{config, "CustomMoveFrameA", L"5f"};
+    System::Config::String customMoveFrameB{config, "CustomMoveFrameB", L"1"};
+    System::Config::String customMoveFrameC{config, "CustomMoveFrameC", L"30"};
+    System::Config::String customMoveFrameD{config, "CustomMoveFrameD", L"60"};
+    System::Config::String outputCompleteSoundFile{config, "OutputCompleteSoundFile", L""};
+    System::Config::Int altLeftClickToRightClick{config, "AltLeftClickToRightClick", 0};
+    System::Config::Int adjustSceneByDropFile{config, "AdjustSceneByDropFile", 0};
+    System::Config::Int mediaMoveDelta{config, "MediaMoveDelta", 1};
+    System::Config::Int mediaZoomDelta{config, "MediaZoomDelta", 1};
+    System::Config::Int mediaRotateDelta{config, "MediaRotateDelta", 1};
     System::Config::GroupBinding configBinding{config};
 
 private:

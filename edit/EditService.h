@@ -1,6 +1,6 @@
 #pragma once
 // Edit::EditService: the owner of the edit model: the project, the current scene, the edit lock and the
-// options of the section "Edit" of mobrix2.ini.
+// options of the section "Edit" of mobrix2.ini (Edit::EditOptions).
 //
 // Every change runs on the main thread inside an Edit::UpdateSection, which holds the edit lock
 // exclusively; the render threads and plug-in read calls take it shared through beginReadSection. An edit
@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "edit/EditOptions.h"
 #include "edit/EditReadSection.h"
 #include "edit/ObjectList.h"
 #include "edit/Project.h"
 #include "edit/UpdateSection.h"
-#include "system/Config.h"
 #include "system/EventInstance.h"
 #include "system/SyncRwLock.h"
 
@@ -121,43 +121,12 @@ public:
     // empties it.
     ObjectList objectClipboard;
 
-    // Section "Edit" (the project defaults in the same section belong to the settings service).
-    System::Config::Group config{"Edit"};
-    System::Config::Int editResume{config, "EditResume", 0};
-    System::Config::Int autoBackup{config, "AutoBackup", 1};
-    System::Config::Int autoBackupInterval{config, "AutoBackupInterval", 5};
-    System::Config::Int autoBackupFileMax{config, "AutoBackupFileMax", 20};
-    System::Config::Int historyFileMax{config, "HistoryFileMax", 10};
-    System::Config::Int cursorFrameMoveSnap{config, "CursorFrameMoveSnap", 0};
-    System::Config::Int layerObjectMoveSnap{config, "LayerObjectMoveSnap", 1};
-    System::Config::Int anchorObjectMoveSnap{config, "AnchorObjectMoveSnap", 1};
-    System::Config::Int singleClickFocusLayerObject{config, "SingleClickFocusLayerObject", 1};
-    System::Config::Int singleClickFocusAnchorObject{config, "SingleClickFocusAnchorObject", 0};
-    System::Config::Int clickLayerObjectSelectGroup{config, "ClickLayerObjectSelectGroup", 1};
-    System::Config::Int clickAnchorObjectSelectGroup{config, "ClickAnchorObjectSelectGroup", 0};
-    System::Config::Int displayObjectMovePoint{config, "DisplayObjectMovePoint", 1};
-    System::Config::Int displayObjectCenterAnchor{config, "DisplayObjectCenterAnchor", 0};
-    System::Config::Int prioritizeFocusObjectAnchor{config, "PrioritizeFocusObjectAnchor", 0};
-    System::Config::Int mouseHoverHideOtherAnchor{config, "MouseHoverHideOtherAnchor", 0};
-    System::Config::Int moveStartEndWithRelatedObject{config, "MoveStartEndWithRelatedObject", 1};
-    System::Config::Int addSectionSplitByCursorFrame{config, "AddSectionSplitByCursorFrame", 0};
-    System::Config::Int correctMediaLengthFixedStart{config, "CorrectMediaLengthFixedStart", 0};
-    System::Config::Int fixedMovieTimeRange{config, "FixedMovieTimeRange", 0};
-    System::Config::Int moveFrameSelectRangeMode{config, "MoveFrameSelectRangeMode", 1};
-    System::Config::Int moveFrameFollowFocusObject{config, "MoveFrameFollowFocusObject", 1};
-    System::Config::String customMoveFrameA{config, "CustomMoveFrameA", L"5f"};
-    System::Config::String customMoveFrameB{config, "CustomMoveFrameB", L"1"};
-    System::Config::String customMoveFrameC{config, "CustomMoveFrameC", L"30"};
-    System::Config::String customMoveFrameD{config, "CustomMoveFrameD", L"60"};
-    System::Config::String outputCompleteSoundFile{config, "OutputCompleteSoundFile", L""};
-    System::Config::Int altLeftClickToRightClick{config, "AltLeftClickToRightClick", 0};
-    System::Config::Int adjustSceneByDropFile{config, "AdjustSceneByDropFile", 0};
-    System::Config::Int mediaMoveDelta{config, "MediaMoveDelta", 1};
-    System::Config::Int mediaZoomDelta{config, "MediaZoomDelta", 1};
-    System::Config::Int mediaRotateDelta{config, "MediaRotateDelta", 1};
-    System::Config::GroupBinding configBinding{config};
+    // The options of section "Edit": loaded here, written back when the service goes.
+    EditOptions& options() noexcept { return options_; }
+    const EditOptions& options() const noexcept { return options_; }
 
 private:
+    EditOptions options_;
     // The effect lists' registry over the effect registry service, while no other one is installed; it
     // outlives the project's objects.
     std::unique_ptr<EffectServiceRegistry> effectRegistry_;

@@ -133,16 +133,16 @@ void ApplicationStart::applicationBegin() {
         }
     } else if (options.count(ProjectFile)) {
         if (!commands_.loadProject(options[ProjectFile], false, true, false)) commands_.newProject();
-    } else if (edit.editResume != 0) {
+    } else if (edit.options().editResume != 0) {
         if (System::File::exists(System::FileName::expanded(resumeFile)) && !openStartFile(resumeFile))
             commands_.newProject();
     } else {
         commands_.newProject();
     }
 
-    commands_.projectHistory.setMaxCount(edit.historyFileMax);
+    commands_.projectHistory.setMaxCount(edit.options().historyFileMax);
     commands_.projectHistory.trim();
-    commands_.backupHistory.setMaxCount(edit.autoBackupFileMax);
+    commands_.backupHistory.setMaxCount(edit.options().autoBackupFileMax);
     commands_.backupHistory.trim();
     commands_.backupHistory.updateTimer();
 }
@@ -152,7 +152,8 @@ void ApplicationStart::applicationEnd() {
     // An exception that left the message loop: the failure files are written here unless the entry
     // function has written them already.
     if (System::ApplicationFlags::abnormalExit.load() && !recoveryWritten_.load()) applicationRecovery();
-    if (commands_.edit.editResume != 0 && !System::ApplicationFlags::abnormalExit.load()) saveStartFile(resumeFile);
+    if (commands_.edit.options().editResume != 0 && !System::ApplicationFlags::abnormalExit.load())
+        saveStartFile(resumeFile);
 }
 
 void ApplicationStart::applicationRestart() {

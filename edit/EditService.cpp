@@ -75,7 +75,7 @@ void EditService::setCurrentFrame(std::int32_t frame) {
     scene->cursorFrame.store(frame, std::memory_order_release);
     Event::EventService* events = eventService();
     if (events) events->callListeners(events->changeFrameHandlers, frame);
-    if (!moveFrameFollowFocusObject) return;
+    if (!options_.moveFrameFollowFocusObject) return;
     const std::shared_ptr<Object> focus = scene->getFocusObject();
     if (!focus || (focus->start <= frame && frame <= focus->end)) return;
     std::shared_ptr<Object> next = scene->getLayerLane(focus->layer).findObject(frame);

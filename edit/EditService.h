@@ -1,6 +1,6 @@
 #pragma once
 // Edit::EditService: the owner of the edit model: the project, the current scene, the edit lock and the
-// options of the section "Edit" of mobrix2.ini.
+// options of the section "Edit" of mobrix2.ini (Edit::EditOptions).
 //
 // Every change runs on the main thread inside an Edit::UpdateSection, which holds the edit lock
 // exclusively; the render threads and plug-in read calls take it shared through beginReadSection. An edit
@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "edit/EditOptions.h"
 #include "edit/EditReadSection.h"
 #include "edit/ObjectList.h"
 #include "edit/Project.h"
 #include "edit/UpdateSection.h"
-#include "system/Config.h"
 #include "system/EventInstance.h"
 #include "system/SyncRwLock.h"
 
@@ -121,89 +121,12 @@ public:
     // empties it.
     ObjectList objectClipboard;
 
-    // Section "Edit" (the project defaults in the same section belong to the settings service).
-    System::Config::Group config{"Edit"};
-    std::int32_t editResume = 0;
-    std::int32_t autoBackup = 1;
-    std::int32_t autoBackupInterval = 5;
-    std::int32_t autoBackupFileMax = 20;
-    std::int32_t historyFileMax = 10;
-    std::int32_t cursorFrameMoveSnap = 0;
-    std::int32_t layerObjectMoveSnap = 1;
-    std::int32_t anchorObjectMoveSnap = 1;
-    std::int32_t singleClickFocusLayerObject = 1;
-    std::int32_t singleClickFocusAnchorObject = 0;
-    std::int32_t clickLayerObjectSelectGroup = 1;
-    std::int32_t clickAnchorObjectSelectGroup = 0;
-    std::int32_t displayObjectMovePoint = 1;
-    std::int32_t displayObjectCenterAnchor = 0;
-    std::int32_t prioritizeFocusObjectAnchor = 0;
-    std::int32_t mouseHoverHideOtherAnchor = 0;
-    std::int32_t moveStartEndWithRelatedObject = 1;
-    std::int32_t addSectionSplitByCursorFrame = 0;
-    std::int32_t correctMediaLengthFixedStart = 0;
-    std::int32_t fixedMovieTimeRange = 0;
-    std::int32_t moveFrameSelectRangeMode = 1;
-    std::int32_t moveFrameFollowFocusObject = 1;
-    std::wstring customMoveFrameA;
-    std::wstring customMoveFrameB;
-    std::wstring customMoveFrameC;
-    std::wstring customMoveFrameD;
-    std::wstring outputCompleteSoundFile;
-    std::int32_t altLeftClickToRightClick = 0;
-    std::int32_t adjustSceneByDropFile = 0;
-    std::int32_t mediaMoveDelta = 1;
-    std::int32_t mediaZoomDelta = 1;
-    std::int32_t mediaRotateDelta = 1;
-    System::Config::Int editResumeParameter{config, "EditResume", &editResume, 0};
-    System::Config::Int autoBackupParameter{config, "AutoBackup", &autoBackup, 1};
-    System::Config::Int autoBackupIntervalParameter{config, "AutoBackupInterval", &autoBackupInterval, 5};
-    System::Config::Int autoBackupFileMaxParameter{config, "AutoBackupFileMax", &autoBackupFileMax, 20};
-    System::Config::Int historyFileMaxParameter{config, "HistoryFileMax", &historyFileMax, 10};
-    System::Config::Int cursorFrameMoveSnapParameter{config, "CursorFrameMoveSnap", &cursorFrameMoveSnap, 0};
-    System::Config::Int layerObjectMoveSnapParameter{config, "LayerObjectMoveSnap", &layerObjectMoveSnap, 1};
-    System::Config::Int anchorObjectMoveSnapParameter{config, "AnchorObjectMoveSnap", &anchorObjectMoveSnap, 1};
-    System::Config::Int singleClickFocusLayerObjectParameter{config, "SingleClickFocusLayerObject",
-                                                             &singleClickFocusLayerObject, 1};
-    System::Config::Int singleClickFocusAnchorObjectParameter{config, "SingleClickFocusAnchorObject",
-                                                              &singleClickFocusAnchorObject, 0};
-    System::Config::Int clickLayerObjectSelectGroupParameter{config, "ClickLayerObjectSelectGroup",
-                                                             &clickLayerObjectSelectGroup, 1};
-    System::Config::Int clickAnchorObjectSelectGroupParameter{config, "ClickAnchorObjectSelectGroup",
-                                                              &clickAnchorObjectSelectGroup, 0};
-    System::Config::Int displayObjectMovePointParameter{config, "DisplayObjectMovePoint", &displayObjectMovePoint, 1};
-    System::Config::Int displayObjectCenterAnchorParameter{config, "DisplayObjectCenterAnchor",
-                                                           &displayObjectCenterAnchor, 0};
-    System::Config::Int prioritizeFocusObjectAnchorParameter{config, "PrioritizeFocusObjectAnchor",
-                                                             &prioritizeFocusObjectAnchor, 0};
-    System::Config::Int mouseHoverHideOtherAnchorParameter{config, "MouseHoverHideOtherAnchor",
-                                                           &mouseHoverHideOtherAnchor, 0};
-    System::Config::Int moveStartEndWithRelatedObjectParameter{config, "MoveStartEndWithRelatedObject",
-                                                               &moveStartEndWithRelatedObject, 1};
-    System::Config::Int addSectionSplitByCursorFrameParameter{config, "AddSectionSplitByCursorFrame",
-                                                              &addSectionSplitByCursorFrame, 0};
-    System::Config::Int correctMediaLengthFixedStartParameter{config, "CorrectMediaLengthFixedStart",
-                                                              &correctMediaLengthFixedStart, 0};
-    System::Config::Int fixedMovieTimeRangeParameter{config, "FixedMovieTimeRange", &fixedMovieTimeRange, 0};
-    System::Config::Int moveFrameSelectRangeModeParameter{config, "MoveFrameSelectRangeMode", &moveFrameSelectRangeMode,
-                                                          1};
-    System::Config::Int moveFrameFollowFocusObjectParameter{config, "MoveFrameFollowFocusObject",
-                                                            &moveFrameFollowFocusObject, 1};
-    System::Config::String customMoveFrameAParameter{config, "CustomMoveFrameA", &customMoveFrameA, L"5f"};
-    System::Config::String customMoveFrameBParameter{config, "CustomMoveFrameB", &customMoveFrameB, L"1"};
-    System::Config::String customMoveFrameCParameter{config, "CustomMoveFrameC", &customMoveFrameC, L"30"};
-    System::Config::String customMoveFrameDParameter{config, "CustomMoveFrameD", &customMoveFrameD, L"60"};
-    System::Config::String outputCompleteSoundFileParameter{config, "OutputCompleteSoundFile", &outputCompleteSoundFile,
-                                                            L""};
-    System::Config::Int altLeftClickToRightClickParameter{config, "AltLeftClickToRightClick", &altLeftClickToRightClick,
-                                                          0};
-    System::Config::Int adjustSceneByDropFileParameter{config, "AdjustSceneByDropFile", &adjustSceneByDropFile, 0};
-    System::Config::Int mediaMoveDeltaParameter{config, "MediaMoveDelta", &mediaMoveDelta, 1};
-    System::Config::Int mediaZoomDeltaParameter{config, "MediaZoomDelta", &mediaZoomDelta, 1};
-    System::Config::Int mediaRotateDeltaParameter{config, "MediaRotateDelta", &mediaRotateDelta, 1};
-    System::Config::GroupBinding configBinding{config};
+    // The options of section "Edit": loaded here, written back when the service goes.
+    EditOptions& options() noexcept { return options_; }
+    const EditOptions& options() const noexcept { return options_; }
 
 private:
+    EditOptions options_;
     // The effect lists' registry over the effect registry service, while no other one is installed; it
     // outlives the project's objects.
     std::unique_ptr<EffectServiceRegistry> effectRegistry_;

@@ -115,8 +115,8 @@ void BackupHistory::load() {
 void BackupHistory::removeFile(const std::wstring& path) { System::File::deleteFile(path); }
 
 void BackupHistory::updateTimer() {
-    const EditService* edit = host.edit;
-    if (edit && edit->autoBackup != 0 && edit->autoBackupInterval >= 1 && edit->autoBackupFileMax >= 1) {
+    const EditOptions* options = host.edit ? &host.edit->options() : nullptr;
+    if (options && options->autoBackup != 0 && options->autoBackupInterval >= 1 && options->autoBackupFileMax >= 1) {
         elapsedMinutes = 0;
         timer.set(60000, [this] { onTimer(); });
     } else {
@@ -133,7 +133,7 @@ bool BackupHistory::autoBackupProject() {
     EditService* edit = host.edit;
     if (!edit || System::ApplicationFlags::abnormalExit.load()) return false;
     if (EditService::editCounter == lastEditCounter) return false;
-    if (elapsedMinutes < edit->autoBackupInterval) return false;
+    if (elapsedMinutes < edit->options().autoBackupInterval) return false;
     if (edit->currentScene && edit->currentScene->playing) return false;
     if (host.isExporting && host.isExporting()) return false;
 
@@ -144,7 +144,7 @@ bool BackupHistory::autoBackupProject() {
     // tried again after the next interval.
     if (!host.write || !host.write(path)) return false;
     lastEditCounter = EditService::editCounter;
-    setMaxCount(edit->autoBackupFileMax);
+    setMaxCount(edit->options().autoBackupFileMax);
     add(path);
     return true;
 }

@@ -115,22 +115,22 @@ void MediaCommands::moveMedia(std::int32_t dx, std::int32_t dy) {
     nudgeFocusMedia([dx, dy](Effect::MoveEffect& move, const EditService& edit) {
         const std::vector<Effect::EffectItemNumber*>& positions = move.getPositionItems();
         if (positions.size() < 2) return;
-        positions[0]->addValueToAll(static_cast<double>(dx) * edit.mediaMoveDelta);
-        positions[1]->addValueToAll(static_cast<double>(dy) * edit.mediaMoveDelta);
+        positions[0]->addValueToAll(static_cast<double>(dx) * edit.options().mediaMoveDelta);
+        positions[1]->addValueToAll(static_cast<double>(dy) * edit.options().mediaMoveDelta);
     });
 }
 
 void MediaCommands::zoomMedia(std::int32_t direction) {
     nudgeFocusMedia([direction](Effect::MoveEffect& move, const EditService& edit) {
         if (Effect::EffectItemNumber* zoom = move.getZoomItem())
-            zoom->addValueToAll(static_cast<double>(direction) * edit.mediaZoomDelta);
+            zoom->addValueToAll(static_cast<double>(direction) * edit.options().mediaZoomDelta);
     });
 }
 
 void MediaCommands::rotateMedia(std::int32_t direction) {
     nudgeFocusMedia([direction](Effect::MoveEffect& move, const EditService& edit) {
         if (Effect::EffectItemNumber* rotation = move.getRotationItem())
-            rotation->addValueToAll(static_cast<double>(direction) * edit.mediaRotateDelta);
+            rotation->addValueToAll(static_cast<double>(direction) * edit.options().mediaRotateDelta);
     });
 }
 

@@ -84,8 +84,7 @@ public:
     void push(std::unique_ptr<UndoItem> item);
 
     System::Config::Group config{"Undo"};
-    std::int32_t undoMax = 100;
-    System::Config::Int undoMaxParameter{config, "UndoMax", &undoMax, 100};
+    System::Config::Int undoMax{config, "UndoMax", 100};
     System::Config::GroupBinding binding{config};
 
     // The current scene's history, set by the edit service at every scene switch.

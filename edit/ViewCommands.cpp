@@ -222,7 +222,7 @@ void ViewCommands::editObjectText() {
 
 bool ViewCommands::adjustSceneByDropFiles(const std::vector<std::wstring>& paths) {
     EditService& edit = editService();
-    if (!edit.adjustSceneByDropFile || paths.size() != 1 || !edit.currentScene ||
+    if (!edit.options().adjustSceneByDropFile || paths.size() != 1 || !edit.currentScene ||
         !SceneCommands::isEmptyScene(*edit.currentScene))
         return false;
     return fitSceneToVideo(edit, paths.front());

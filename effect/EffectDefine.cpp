@@ -40,7 +40,7 @@ const EffectMenuDefine::EditCommands& requireCommand(bool installed, const char*
 
 EffectDefine::EffectDefine(EffectService& registry, std::shared_ptr<EffectBase> effect, std::uint32_t sequence)
     : EffectMenuDefine("Effect", prepare(effect), sequence, effect->menuGroup, true),
-      presetExcludeParameter(excludeGroup, "PresetExclude", &presetExclude, L""),
+      presetExclude(excludeGroup, "PresetExclude", L""),
       prototype(std::move(effect)),
       registry_(&registry),
       excludeRegistration_(excludeGroup) {
@@ -48,7 +48,7 @@ EffectDefine::EffectDefine(EffectService& registry, std::shared_ptr<EffectBase> 
         const System::IniFile::VALUE& value =
             system->getSection("PresetExclude").findValue(System::wideToUtf8(prototype->name));
         if (&value != &System::IniFile::emptyValue())
-            presetExcludeParameter.defaultValue = System::utf8ToWide(value.text);
+            presetExclude.defaultValue = System::utf8ToWide(value.text);
     }
     excludeGroup.setName(section);
     System::Config::load(excludeGroup, excludeRegistration_.document);

@@ -80,8 +80,7 @@ public:
 
     // The second settings group: PresetExclude, in the same section.
     System::Config::Group excludeGroup;
-    std::wstring presetExclude;
-    System::Config::String presetExcludeParameter;
+    System::Config::String presetExclude;
 
     std::shared_ptr<EffectBase> prototype;
     // The output effect named by the default file and an instance holding its defaults; empty when none.

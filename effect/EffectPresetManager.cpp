@@ -271,7 +271,7 @@ EffectPresetTargetList EffectPresetManager::makeTargetList(PresetObject& object,
 
         std::vector<std::wstring> excluded;
         if (const EffectDefine* define = registry_->tryFindEffect(key)) {
-            if (!define->presetExclude.empty()) excluded = System::split(define->presetExclude, L'|');
+            if (!define->presetExclude.value().empty()) excluded = System::split(define->presetExclude.value(), L'|');
         }
         EffectPresetTarget target;
         target.key = key;

@@ -292,7 +292,7 @@ std::vector<std::wstring> EffectService::getEffectLabelList() {
     sortByOrder(entries);
     std::vector<std::wstring> labels;
     for (const Menu::MenuDefineBase* entry : entries) {
-        if (!entry->label.empty() && !contains(labels, entry->label)) labels.push_back(entry->label);
+        if (!entry->label.value().empty() && !contains(labels, entry->label)) labels.push_back(entry->label);
     }
     return labels;
 }

@@ -8,9 +8,9 @@ namespace Menu {
 
 MenuDefineBase::MenuDefineBase(const char* prefix, const std::wstring& name, std::uint32_t orderDefault,
                                std::wstring labelDefault, bool visibleByDefault)
-    : labelParameter(group, "label", &label, std::move(labelDefault)),
-      orderParameter(group, "order", &order, static_cast<std::int32_t>(orderDefault)),
-      hideParameter(group, "hide", &hide, visibleByDefault ? 0 : 1),
+    : label(group, "label", std::move(labelDefault)),
+      order(group, "order", static_cast<std::int32_t>(orderDefault)),
+      hide(group, "hide", visibleByDefault ? 0 : 1),
       registration_(group) {
     // The group was bound without a name (nothing loaded); now it gets the entry's section and reads it.
     section = std::string(prefix) + "." + System::wideToUtf8(name);
@@ -21,7 +21,7 @@ MenuDefineBase::MenuDefineBase(const char* prefix, const std::wstring& name, std
 std::vector<std::wstring> MenuDefineBase::labelPath() const {
     std::vector<std::wstring> path;
     std::wstring part;
-    for (const wchar_t c : label) {
+    for (const wchar_t c : label.value()) {
         if (c == L'\\') {
             if (!part.empty()) path.push_back(std::move(part));
             part.clear();

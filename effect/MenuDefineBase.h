@@ -7,8 +7,8 @@
 // entry is made, and written back once, when it is destroyed (every key, default or not), so a registry
 // that rebuilds a list destroys the old entries first and the new ones find what the old ones wrote.
 //
-// Entries are neither copied nor moved (the parameters point at their fields): registries keep them in
-// node-based maps or behind owning pointers. Main thread only.
+// Entries are neither copied nor moved (their group lists their parameters by address): registries keep
+// them in node-based maps or behind owning pointers. Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -42,12 +42,9 @@ public:
     System::Config::Group group;
 
     // Public data: the menu-definition dialogs change these directly.
-    std::wstring label;
-    System::Config::String labelParameter;
-    std::int32_t order = 0;
-    System::Config::Int orderParameter;
-    std::int32_t hide = 0;
-    System::Config::Int hideParameter;
+    System::Config::String label;
+    System::Config::Int order;
+    System::Config::Int hide;
 
 private:
     // Binds the group to the configuration document (when there is one) and writes it back on destruction.

@@ -136,7 +136,7 @@ std::vector<const MovementParamsDefine*> MovementParamsManager::getParamsList() 
 std::vector<std::wstring> MovementParamsManager::getParamsLabelList() const {
     std::vector<std::wstring> labels;
     for (const MovementParamsDefine* define : getParamsList()) {
-        if (define->label.empty()) continue;
+        if (define->label.value().empty()) continue;
         if (std::find(labels.begin(), labels.end(), define->label) == labels.end()) labels.push_back(define->label);
     }
     return labels;

@@ -262,7 +262,7 @@ std::vector<const PresetColorDefine*> PaletteManager::getPresetColorList() const
 std::vector<std::wstring> PaletteManager::getPresetColorLabelList() const {
     std::vector<std::wstring> labels;
     for (const PresetColorDefine* define : getPresetColorList()) {
-        if (!define->label.empty() && std::find(labels.begin(), labels.end(), define->label) == labels.end())
+        if (!define->label.value().empty() && std::find(labels.begin(), labels.end(), define->label) == labels.end())
             labels.push_back(define->label);
     }
     return labels;

@@ -155,16 +155,11 @@ public:
 
     // Configuration group "Direct3D" of mobrix2.ini.
     System::Config::Group config{"Direct3D"};
-    std::int32_t multiSampleCount = 8;
-    std::int32_t maxAnisotropy = 16;
-    std::int32_t highDpiMode = 1;
-    std::wstring outputYUVColorSpace;
-    std::int32_t outputYUVColorRange = 0;
-    System::Config::Int multiSampleCountParameter{config, "MultiSampleCount", &multiSampleCount, 8};
-    System::Config::Int maxAnisotropyParameter{config, "MaxAnisotropy", &maxAnisotropy, 16};
-    System::Config::Int highDpiModeParameter{config, "HighDpiMode", &highDpiMode, 1};
-    System::Config::String outputYUVColorSpaceParameter{config, "OutputYUVColorSpace", &outputYUVColorSpace, L""};
-    System::Config::Int outputYUVColorRangeParameter{config, "OutputYUVColorRange", &outputYUVColorRange, 0};
+    System::Config::Int multiSampleCount{config, "MultiSampleCount", 8};
+    System::Config::Int maxAnisotropy{config, "MaxAnisotropy", 16};
+    System::Config::Int highDpiMode{config, "HighDpiMode", 1};
+    System::Config::String outputYUVColorSpace{config, "OutputYUVColorSpace", L""};
+    System::Config::Int outputYUVColorRange{config, "OutputYUVColorRange", 0};
 
 private:
     void initialize(const Direct3DSettings& settings);

@@ -1,5 +1,6 @@
 #include "system/Config.h"
 
+#include <ostream>
 #include <utility>
 
 #include "system/Format.h"
@@ -42,45 +43,42 @@ Parameter::Parameter(Group& group, const char* name) : name(name) { group.parame
 
 // ---- kinds ------------------------------------------------------------------------------------------
 
-Int::Int(Group& group, const char* name, std::int32_t* variable, std::int32_t defaultValue)
-    : Parameter(group, name), Value<std::int32_t>{variable, defaultValue} {}
+Int::Int(Group& group, const char* name, std::int32_t defaultValue)
+    : Number<std::int32_t>(group, name, defaultValue) {}
 
 void Int::fromString(std::string_view text) {
     std::int32_t parsed = 0;
     if (IniFile::parseInt(text, parsed))
-        *value = parsed;
+        set(parsed);
     else
         setDefault();
 }
 
-void Int::toString(std::string& text) { text = format("%d", *value); }
+void Int::toString(std::string& text) { text = format("%d", value()); }
 
-void Int::setDefault() { *value = defaultValue; }
-
-Float::Float(Group& group, const char* name, float* variable, float defaultValue)
-    : Parameter(group, name), Value<float>{variable, defaultValue} {}
+Float::Float(Group& group, const char* name, float defaultValue) : Number<float>(group, name, defaultValue) {}
 
 void Float::fromString(std::string_view text) {
     float parsed = 0;
     if (IniFile::parseFloat(text, parsed))
-        *value = parsed;
+        set(parsed);
     else
         setDefault();
 }
 
-void Float::toString(std::string& text) { text = format("%f", static_cast<double>(*value)); }
+void Float::toString(std::string& text) { text = format("%f", static_cast<double>(value())); }
 
-void Float::setDefault() { *value = defaultValue; }
+String::String(Group& group, const char* name, std::wstring defaultValue)
+    : Parameter(group, name), defaultValue(std::move(defaultValue)), value_(this->defaultValue) {}
 
-String::String(Group& group, const char* name, std::wstring* variable, std::wstring defaultValue)
-    : Parameter(group, name), Value<std::wstring>{variable, std::move(defaultValue)} {}
+void String::fromString(std::string_view text) { value_ = utf8ToWide(text); }
 
-void String::fromString(std::string_view text) { *value = utf8ToWide(text); }
+void String::toString(std::string& text) { text = wideToUtf8(value_); }
 
-void String::toString(std::string& text) { text = wideToUtf8(*value); }
+void String::setDefault() { value_ = defaultValue; }
 
-void String::setDefault() {
-    if (value != &defaultValue) *value = defaultValue;
+std::ostream& operator<<(std::ostream& stream, const String& parameter) {
+    return stream << wideToUtf8(parameter.value());
 }
 
 // ---- groups -----------------------------------------------------------------------------------------

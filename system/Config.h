@@ -1,25 +1,28 @@
 #pragma once
-// Configuration parameters: typed member variables of a service or panel bound to the keys of one section
-// of the configuration document (mobrix2.ini).
+// Configuration parameters: typed settings of a service or panel, each owning its value, bound to the keys
+// of one section of the configuration document (mobrix2.ini).
 //
-// An owner declares, in this order, the group, its variables with their parameters, and the binding:
+// An owner declares, in this order, the group, its parameters (key and default) and the binding:
 //
 //     System::Config::Group config{"Translate"};
-//     std::wstring language;
-//     System::Config::String languageParameter{config, "Language", &language, L""};
+//     System::Config::String language{config, "Language", L""};
 //     System::Config::GroupBinding binding{config};   // loads now, writes back when destroyed
 //
-// Members are destroyed in reverse order, so the binding writes the values back while the parameters and
-// variables still exist. Nothing is written while the program runs; the document is saved to disk once,
-// when its last reference goes (the settings service, released last). Sections and keys that no group
-// knows stay in the document and are saved unchanged.
+// and reads a parameter as its value (`language.value()`, or an Int where an int is expected); `set` or an
+// assignment changes it. Members are destroyed in reverse order, so the binding writes the values back
+// while the parameters still exist. Nothing is written while the program runs; the document is saved to
+// disk once, when its last reference goes (the settings service, released last). Sections and keys that
+// no group knows stay in the document and are saved unchanged.
 //
 // Main thread only: groups load and write back in constructors and destructors of services and panels;
-// neither the document nor its reference count is locked.
+// neither the document nor its reference count is locked. The values follow the rule of their kind.
 
+#include <atomic>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace System {
@@ -30,7 +33,7 @@ namespace System::Config {
 
 class Group;
 
-// One parameter: a key of the group's section and the variable it sets. Parameters are plain members of
+// One parameter: a key of the group's section and the value it holds. Parameters are plain members of
 // their owner, registered in the group by address, so they are neither copied nor deleted through this
 // base.
 class Parameter {
@@ -38,11 +41,11 @@ public:
     Parameter(const Parameter&) = delete;
     Parameter& operator=(const Parameter&) = delete;
 
-    // Sets the variable from the key's UTF-8 text.
+    // Sets the value from the key's UTF-8 text.
     virtual void fromString(std::string_view text) = 0;
-    // Replaces text by the variable's text form.
+    // Replaces text by the value's text form.
     virtual void toString(std::string& text) = 0;
-    // Sets the variable to the default.
+    // Sets the value to the default.
     virtual void setDefault() = 0;
 
     const char* name;  // the key, a static text
@@ -52,45 +55,83 @@ protected:
     ~Parameter() = default;
 };
 
-// The bound variable and the default of a parameter of type T.
+// The value and default of a number parameter. The value is an atomic: only the main thread writes it
+// (loading, dialogs, the owner's own updates), and any thread may read it meanwhile (the logger's
+// thresholds are read by every thread that logs).
 template <typename T>
-struct Value {
-    T* value;
+class Number : public Parameter {
+public:
+    T value() const noexcept { return value_.load(std::memory_order_relaxed); }
+    operator T() const noexcept { return value(); }
+    void set(T newValue) noexcept { value_.store(newValue, std::memory_order_relaxed); }
+    void setDefault() override { set(defaultValue); }
+
+    // Taken by the next load for a missing or unreadable key; an owner may change it before loading.
     T defaultValue;
+
+protected:
+    Number(Group& group, const char* name, T defaultValue)
+        : Parameter(group, name), defaultValue(defaultValue), value_(defaultValue) {}
+    ~Number() = default;
+
+private:
+    std::atomic<T> value_;
 };
 
 // 32-bit integer (also the flags, 0 or 1): decimal text; no number or one out of range gives the default.
-class Int : public Parameter, public Value<std::int32_t> {
+class Int : public Number<std::int32_t> {
 public:
-    Int(Group& group, const char* name, std::int32_t* variable, std::int32_t defaultValue);
-    Int(Group* group, const char* name, std::int32_t* variable, std::int32_t defaultValue)
-        : Int(*group, name, variable, defaultValue) {}
+    Int(Group& group, const char* name, std::int32_t defaultValue);
+    Int& operator=(std::int32_t newValue) noexcept {
+        set(newValue);
+        return *this;
+    }
     void fromString(std::string_view text) override;
     void toString(std::string& text) override;
-    void setDefault() override;
 };
 
 // 32-bit float: read as strtof reads it, written as "%f" (120 gives 120.000000).
-class Float : public Parameter, public Value<float> {
+class Float : public Number<float> {
 public:
-    Float(Group& group, const char* name, float* variable, float defaultValue);
-    Float(Group* group, const char* name, float* variable, float defaultValue)
-        : Float(*group, name, variable, defaultValue) {}
+    Float(Group& group, const char* name, float defaultValue);
+    Float& operator=(float newValue) noexcept {
+        set(newValue);
+        return *this;
+    }
     void fromString(std::string_view text) override;
     void toString(std::string& text) override;
-    void setDefault() override;
 };
 
-// Wide text stored as UTF-8. A present but empty key gives the empty string, not the default.
-class String : public Parameter, public Value<std::wstring> {
+// Wide text stored as UTF-8. A present but empty key gives the empty string, not the default. The text is
+// not guarded: the main thread writes it, and another thread may read it only while nothing can change it
+// (the drawing thread reads the output colour space, which only loading sets).
+class String : public Parameter {
 public:
-    String(Group& group, const char* name, std::wstring* variable, std::wstring defaultValue);
-    String(Group* group, const char* name, std::wstring* variable, std::wstring defaultValue)
-        : String(*group, name, variable, std::move(defaultValue)) {}
+    String(Group& group, const char* name, std::wstring defaultValue);
+    const std::wstring& value() const noexcept { return value_; }
+    operator const std::wstring&() const noexcept { return value_; }
+    void set(std::wstring newValue) { value_ = std::move(newValue); }
+    String& operator=(std::wstring newValue) {
+        set(std::move(newValue));
+        return *this;
+    }
     void fromString(std::string_view text) override;
     void toString(std::string& text) override;
     void setDefault() override;
+
+    friend bool operator==(const String& parameter, std::wstring_view text) noexcept {
+        return parameter.value_ == text;
+    }
+
+    // Taken by the next load for a missing key; an owner may change it before loading.
+    std::wstring defaultValue;
+
+private:
+    std::wstring value_;
 };
+
+// Writes the value as UTF-8 (log lines, test messages).
+std::ostream& operator<<(std::ostream& stream, const String& parameter);
 
 // One section's parameters, in construction order; the group does not own them. A null name turns
 // loading and writing back off.

@@ -62,10 +62,10 @@ void Logger::write(const Type& type, const char* place, const char* message) {
 
     const std::string line = formatLine(type.name, place ? place : "", message ? message : "");
 
-    if (reaches(type, loadSetting(debuggerLogLevel))) Platform::Os::debugOutput(line);
+    if (reaches(type, debuggerLogLevel.value())) Platform::Os::debugOutput(line);
     try {
-        if (reaches(type, loadSetting(viewLogLevel))) pushViewLines(type, line);
-        if (reaches(type, loadSetting(fileLogLevel))) writeFile(line);
+        if (reaches(type, viewLogLevel.value())) pushViewLines(type, line);
+        if (reaches(type, fileLogLevel.value())) writeFile(line);
     } catch (const std::exception&) {
         // Nothing is reported from here: the rest of this line's sinks are skipped.
     }
@@ -93,13 +93,13 @@ void Logger::pushViewLines(const Type& type, std::string_view line) {
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
-    const std::int32_t limit = loadSetting(maxViewLine);
+    const std::int32_t limit = maxViewLine.value();
     if (limit < 0) return;
     while (viewLines.size() > static_cast<std::size_t>(limit)) viewLines.pop_back();
 }
 
 void Logger::removeOldFiles() {
-    const std::int32_t keep = loadSetting(maxFileNum);
+    const std::int32_t keep = maxFileNum.value();
     if (keep < 0) return;
     const std::wstring folder = FileName::expanded(L"%Log%");
     const std::wstring running = fileNameOf(filePath_);

@@ -11,7 +11,7 @@
 // order and never interleaved. A line logged from inside write on the same thread (the exception texts of
 // a failing log file) is dropped instead of deadlocking. The log window reads lineCount without the lock
 // and copies or clears viewLines while holding mutex. The five settings are written on the main thread
-// only; use loadSetting / storeSetting where another thread may be logging.
+// only; any thread may read them (configuration numbers are atomic).
 
 #include <atomic>
 #include <cstdint>
@@ -56,24 +56,12 @@ public:
     // The running log file, expanded; empty while none was created.
     std::wstring filePath();
 
-    static std::int32_t loadSetting(std::int32_t& setting) {
-        return std::atomic_ref<std::int32_t>(setting).load(std::memory_order_relaxed);
-    }
-    static void storeSetting(std::int32_t& setting, std::int32_t value) {
-        std::atomic_ref<std::int32_t>(setting).store(value, std::memory_order_relaxed);
-    }
-
     System::Config::Group config{"Logger"};
-    std::int32_t maxViewLine = 0;
-    std::int32_t maxFileNum = 0;
-    std::int32_t viewLogLevel = 0;
-    std::int32_t fileLogLevel = 0;
-    std::int32_t debuggerLogLevel = 0;
-    System::Config::Int maxViewLineParameter{config, "MaxViewLine", &maxViewLine, 200};
-    System::Config::Int maxFileNumParameter{config, "MaxFileNum", &maxFileNum, 5};
-    System::Config::Int viewLogLevelParameter{config, "ViewLogLevel", &viewLogLevel, 2};
-    System::Config::Int fileLogLevelParameter{config, "FileLogLevel", &fileLogLevel, 4};
-    System::Config::Int debuggerLogLevelParameter{config, "DebuggerLogLevel", &debuggerLogLevel, 0};
+    System::Config::Int maxViewLine{config, "MaxViewLine", 200};
+    System::Config::Int maxFileNum{config, "MaxFileNum", 5};
+    System::Config::Int viewLogLevel{config, "ViewLogLevel", 2};
+    System::Config::Int fileLogLevel{config, "FileLogLevel", 4};
+    System::Config::Int debuggerLogLevel{config, "DebuggerLogLevel", 0};
     System::Config::GroupBinding configBinding{config};
 
     File file;

@@ -119,38 +119,22 @@ public:
 
     // Section "Edit" of mobrix2.ini: the defaults of new projects and editing options.
     ::System::Config::Group editConfig{"Edit"};
-    std::int32_t projectWidth = 0;
-    std::int32_t projectHeight = 0;
-    std::int32_t projectVideoRate = 0;
-    std::int32_t projectVideoScale = 0;
-    std::int32_t projectAudioRate = 0;
-    float tempoBeatPerMinute = 0;
-    std::int32_t tempoBeatTime = 0;
-    float tempoOffsetTime = 0;
-    std::int32_t gridWidth = 0;
-    std::int32_t gridHeight = 0;
-    std::wstring gridX;
-    std::wstring gridY;
-    float gridStep = 0;
-    float gridRange = 0;
-    std::int32_t enableEnterSubmit = 0;    // 0 or 1
-    std::int32_t dragAutoScrollRatio = 0;  // percent
-    ::System::Config::Int projectWidthParameter{editConfig, "ProjectWidth", &projectWidth, 1920};
-    ::System::Config::Int projectHeightParameter{editConfig, "ProjectHeight", &projectHeight, 1080};
-    ::System::Config::Int projectVideoRateParameter{editConfig, "ProjectVideoRate", &projectVideoRate, 30};
-    ::System::Config::Int projectVideoScaleParameter{editConfig, "ProjectVideoScale", &projectVideoScale, 1};
-    ::System::Config::Int projectAudioRateParameter{editConfig, "ProjectAudioRate", &projectAudioRate, 44100};
-    ::System::Config::Float tempoBeatPerMinuteParameter{editConfig, "TempoBeatPerMinute", &tempoBeatPerMinute, 120.0f};
-    ::System::Config::Int tempoBeatTimeParameter{editConfig, "TempoBeatTime", &tempoBeatTime, 4};
-    ::System::Config::Float tempoOffsetTimeParameter{editConfig, "TempoOffsetTime", &tempoOffsetTime, 0.0f};
-    ::System::Config::Int gridWidthParameter{editConfig, "GridWidth", &gridWidth, 200};
-    ::System::Config::Int gridHeightParameter{editConfig, "GridHeight", &gridHeight, 200};
-    ::System::Config::String gridXParameter{editConfig, "GridX", &gridX, L"16,-16"};
-    ::System::Config::String gridYParameter{editConfig, "GridY", &gridY, L"16,-16"};
-    ::System::Config::Float gridStepParameter{editConfig, "GridStep", &gridStep, 200.0f};
-    ::System::Config::Float gridRangeParameter{editConfig, "GridRange", &gridRange, 10000.0f};
-    ::System::Config::Int enableEnterSubmitParameter{editConfig, "EnableEnterSubmit", &enableEnterSubmit, 0};
-    ::System::Config::Int dragAutoScrollRatioParameter{editConfig, "DragAutoScrollRatio", &dragAutoScrollRatio, 50};
+    ::System::Config::Int projectWidth{editConfig, "ProjectWidth", 1920};
+    ::System::Config::Int projectHeight{editConfig, "ProjectHeight", 1080};
+    ::System::Config::Int projectVideoRate{editConfig, "ProjectVideoRate", 30};
+    ::System::Config::Int projectVideoScale{editConfig, "ProjectVideoScale", 1};
+    ::System::Config::Int projectAudioRate{editConfig, "ProjectAudioRate", 44100};
+    ::System::Config::Float tempoBeatPerMinute{editConfig, "TempoBeatPerMinute", 120.0f};
+    ::System::Config::Int tempoBeatTime{editConfig, "TempoBeatTime", 4};
+    ::System::Config::Float tempoOffsetTime{editConfig, "TempoOffsetTime", 0.0f};
+    ::System::Config::Int gridWidth{editConfig, "GridWidth", 200};
+    ::System::Config::Int gridHeight{editConfig, "GridHeight", 200};
+    ::System::Config::String gridX{editConfig, "GridX", L"16,-16"};
+    ::System::Config::String gridY{editConfig, "GridY", L"16,-16"};
+    ::System::Config::Float gridStep{editConfig, "GridStep", 200.0f};
+    ::System::Config::Float gridRange{editConfig, "GridRange", 10000.0f};
+    ::System::Config::Int enableEnterSubmit{editConfig, "EnableEnterSubmit", 0};       // 0 or 1
+    ::System::Config::Int dragAutoScrollRatio{editConfig, "DragAutoScrollRatio", 50};  // percent
 
 private:
     // Bound after style.conf and effect.conf are read.

@@ -52,14 +52,14 @@ TranslateService::TranslateService() { loadLanguage(); }
 TranslateService::~TranslateService() = default;
 
 void TranslateService::loadLanguage() {
-    if (language == L"*") {
-        language.clear();
+    if (language.value() == L"*") {
+        language = L"";
         if (!userLanguageIsJapanese()) {
             const std::vector<std::wstring> list = getLanguageList();
             if (list.size() >= 2) language = list[1];
         }
     }
-    if (language.empty()) {
+    if (language.value().empty()) {
         translationActive = false;
         return;
     }
@@ -67,17 +67,17 @@ void TranslateService::loadLanguage() {
         readLanguage();
         translationActive = true;
     } catch (const std::exception&) {
-        language.clear();
+        language = L"";
         translationActive = false;
     }
 }
 
 void TranslateService::readLanguage() {
     System::IniFile document;
-    document.loadFile(L"%Language%/" + language + L".mbl2", false, false);
+    document.loadFile(L"%Language%/" + language.value() + L".mbl2", false, false);
     const std::wstring folder = L"%Language%";
     for (const System::File::FileInfo& file :
-         System::File::findFiles(folder + L"/" + language + L".*.mbl2", folder.c_str()))
+         System::File::findFiles(folder + L"/" + language.value() + L".*.mbl2", folder.c_str()))
         document.loadFile(file.path, true, false);
 
     const std::pair<const char*, TranslateTable*> mainSections[] = {{"Effect", &effectTable},

@@ -91,8 +91,7 @@ public:
     std::unordered_map<std::wstring, TranslateTable> sectionTables;
 
     System::Config::Group config{"Translate"};
-    std::wstring language;
-    System::Config::String languageParameter{config, "Language", &language, L"*"};
+    System::Config::String language{config, "Language", L"*"};
     System::Config::GroupBinding configBinding{config};
 
 private:

@@ -74,16 +74,11 @@ public:
 
     // Section "Window" of mobrix2.ini: the last normal position and size, and 1 while maximised.
     System::Config::Group config{"Window"};
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t w = 0;
-    std::int32_t h = 0;
-    std::int32_t zoom = 0;
-    System::Config::Int xParameter{config, "x", &x, 0};
-    System::Config::Int yParameter{config, "y", &y, 0};
-    System::Config::Int wParameter{config, "w", &w, 1280};
-    System::Config::Int hParameter{config, "h", &h, 720};
-    System::Config::Int zoomParameter{config, "zoom", &zoom, 0};
+    System::Config::Int x{config, "x", 0};
+    System::Config::Int y{config, "y", 0};
+    System::Config::Int w{config, "w", 1280};
+    System::Config::Int h{config, "h", 720};
+    System::Config::Int zoom{config, "zoom", 0};
     System::Config::GroupBinding configBinding{config};
 
 private:

@@ -64,7 +64,7 @@ TEST_F(Start, ArgumentsNameTheProjectAndTheRestart) {
 
 TEST_F(Start, AProjectOnTheCommandLineIsOpenedAndResumedAtTheNextStart) {
     // The project named on the command line opens through the begin handler, with path fixing.
-    edit().editResume = 1;
+    edit().options().editResume = 1;
     const std::wstring path = writeProject("film.mbp2", "/old/film.mbp2", {{0, "Root"}, {1, "Cut"}}, 1);
     arguments({path});
     runBegin();
@@ -90,7 +90,7 @@ TEST_F(Start, AProjectOnTheCommandLineIsOpenedAndResumedAtTheNextStart) {
 
 TEST_F(Start, TheProjectFileOnTheCommandLineOpensInItsOwnFormatAndResumes) {
     commands->files = Edit::ProjectFiles{};
-    edit().editResume = 1;
+    edit().options().editResume = 1;
     {
         Edit::Project saved;
         auto root = saved.findOrCreateScene(0);
@@ -153,16 +153,16 @@ TEST_F(Start, RestartOpensTheRestartFileBeforeAProjectArgumentAndRemovesIt) {
 
 TEST_F(Start, WithoutResumingTheResumeFileIsNeverRead) {
     dir.write("data/resume.mbp2", "path=\ndisplay=0\nscene=0,0,Resumed\n");
-    edit().editResume = 0;
+    edit().options().editResume = 0;
     runBegin();
     EXPECT_EQ(current().name, Edit::Scene::getDefaultName(0));
-    edit().editResume = 1;
+    edit().options().editResume = 1;
     runBegin();
     EXPECT_EQ(current().name, L"Resumed");
 }
 
 TEST_F(Start, TheEndHandlerWritesTheResumeFileWithItsModifiedMark) {
-    edit().editResume = 1;
+    edit().options().editResume = 1;
     makeEdit();
     ASSERT_TRUE(modified());
     runEnd();
@@ -175,14 +175,14 @@ TEST_F(Start, TheEndHandlerWritesTheResumeFileWithItsModifiedMark) {
     EXPECT_EQ(current().getLayerLane(0).objects.size(), 1u);
     EXPECT_TRUE(modified());  // so quitting still asks
 
-    edit().editResume = 0;
+    edit().options().editResume = 0;
     std::filesystem::remove(dir.path() / "data" / "resume.mbp2");
     runEnd();
     EXPECT_FALSE(exists("resume.mbp2"));
 }
 
 TEST_F(Start, AFailureWritesTheExceptionBackupAndTheNextStartOffersIt) {
-    edit().editResume = 1;
+    edit().options().editResume = 1;
     dir.write("data/resume.mbp2", "path=\ndisplay=0\nscene=0,0,Old resume\n");
     const std::wstring path = writeProject("work.mbp2", "", {{0, "Root"}, {1, "Work"}}, 1);
     ASSERT_TRUE(commands->loadProject(path, false, true, false));
@@ -274,7 +274,7 @@ TEST_F(Start, HistoryLimitsAreAppliedAtStartUp) {
         std::size_t kept;
     } cases[] = {{150, 3}, {2, 2}, {-3, 0}};
     for (const auto& c : cases) {
-        edit().historyFileMax = c.limit;
+        edit().options().historyFileMax = c.limit;
         runBegin();
         EXPECT_EQ(commands->projectHistory.paths.size(), c.kept);
     }

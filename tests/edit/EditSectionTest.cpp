@@ -272,18 +272,18 @@ TEST(EditSettings, TheEditGroupRegistersItsKeysWithTheirDefaults) {
     EditTest::TestRegistry registry;
     EditTest::Services services;
     Edit::EditService& edit = services.edit();
-    ASSERT_EQ(edit.config.parameters.size(), 32u);
-    EXPECT_STREQ(edit.config.name, "Edit");
-    EXPECT_STREQ(edit.config.parameters.front()->name, "EditResume");
-    EXPECT_STREQ(edit.config.parameters[21]->name, "MoveFrameFollowFocusObject");
-    EXPECT_STREQ(edit.config.parameters.back()->name, "MediaRotateDelta");
-    EXPECT_EQ(edit.autoBackupInterval, 9);
-    EXPECT_EQ(edit.customMoveFrameA, L"10f");
-    EXPECT_EQ(edit.customMoveFrameB, L"1");
-    EXPECT_EQ(edit.autoBackupFileMax, 20);
-    EXPECT_EQ(edit.moveFrameFollowFocusObject, 1);
-    EXPECT_EQ(edit.outputCompleteSoundFile, L"");
-    edit.mediaMoveDelta = 4;
+    ASSERT_EQ(edit.options().config.parameters.size(), 32u);
+    EXPECT_STREQ(edit.options().config.name, "Edit");
+    EXPECT_STREQ(edit.options().config.parameters.front()->name, "EditResume");
+    EXPECT_STREQ(edit.options().config.parameters[21]->name, "MoveFrameFollowFocusObject");
+    EXPECT_STREQ(edit.options().config.parameters.back()->name, "MediaRotateDelta");
+    EXPECT_EQ(edit.options().autoBackupInterval, 9);
+    EXPECT_EQ(edit.options().customMoveFrameA, L"10f");
+    EXPECT_EQ(edit.options().customMoveFrameB, L"1");
+    EXPECT_EQ(edit.options().autoBackupFileMax, 20);
+    EXPECT_EQ(edit.options().moveFrameFollowFocusObject, 1);
+    EXPECT_EQ(edit.options().outputCompleteSoundFile, L"");
+    edit.options().mediaMoveDelta = 4;
 }
 
 TEST(EditSettings, AreWrittenBackWhenTheServiceGoes) {
@@ -291,7 +291,7 @@ TEST(EditSettings, AreWrittenBackWhenTheServiceGoes) {
     {
         EditTest::TestRegistry registry;
         EditTest::Services services;
-        services.edit().mediaMoveDelta = 4;
+        services.edit().options().mediaMoveDelta = 4;
         services.undo().undoMax = 7;
     }
     EXPECT_EQ(document.get().getSection("Edit").findValue("MediaMoveDelta").text.str(), "4");

@@ -87,7 +87,7 @@ TEST_F(Attention, FocusFollowsTheCursorOnItsLane) {
     edit().setCurrentFrame(350);
     EXPECT_EQ(scene().getFocusObject(), b) << "another layer's object does not take it";
     EXPECT_EQ(focusEvents, (std::vector<ObjectPtr>{a, b}));
-    edit().moveFrameFollowFocusObject = 0;
+    edit().options().moveFrameFollowFocusObject = 0;
     edit().setCurrentFrame(10);
     EXPECT_EQ(scene().getFocusObject(), b);
     edit().setFocusObject(nullptr);

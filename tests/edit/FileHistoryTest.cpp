@@ -99,7 +99,7 @@ TEST_F(FileHistory, BackupsAreListedByTimeStampAndOnlyWhenNamedLikeBackups) {
 }
 
 TEST_F(FileHistory, AutomaticBackupNeedsAnEditAndTheInterval) {
-    edit().autoBackupInterval = 5;
+    edit().options().autoBackupInterval = 5;
     backups().lastEditCounter = Edit::EditService::editCounter;
     for (int minute = 0; minute < 10; ++minute) backups().onTimer();
     EXPECT_TRUE(backups().paths.empty());  // no edit, no backup
@@ -122,7 +122,7 @@ TEST_F(FileHistory, AutomaticBackupNeedsAnEditAndTheInterval) {
 }
 
 TEST_F(FileHistory, AutomaticBackupWaitsForPlaybackExportAndNeverRunsAfterAFailure) {
-    edit().autoBackupInterval = 1;
+    edit().options().autoBackupInterval = 1;
     makeEdit();
     bool exporting = false;
     commands->isExporting = [&] { return exporting; };
@@ -151,8 +151,8 @@ TEST_F(FileHistory, AutomaticBackupWaitsForPlaybackExportAndNeverRunsAfterAFailu
 }
 
 TEST_F(FileHistory, NewBackupIsWrittenBeforeTheOldestIsDeleted) {
-    edit().autoBackupInterval = 1;
-    edit().autoBackupFileMax = 2;
+    edit().options().autoBackupInterval = 1;
+    edit().options().autoBackupFileMax = 2;
     const std::wstring oldest = backupFile("AutoBackup_2000-01-01_00-00-00-000.mbp2");
     const std::wstring older = backupFile("AutoBackup_2000-01-02_00-00-00-000.mbp2");
     backups().load();
@@ -181,9 +181,9 @@ TEST_F(FileHistory, TimerRunsOnlyWithBackupsOnAndPositiveLimits) {
     };
     const Case cases[] = {{1, 5, 20, true}, {1, 0, 20, false}, {0, 5, 20, false}, {1, 5, 0, false}};
     for (const Case& c : cases) {
-        edit().autoBackup = c.on;
-        edit().autoBackupInterval = c.interval;
-        edit().autoBackupFileMax = c.fileMax;
+        edit().options().autoBackup = c.on;
+        edit().options().autoBackupInterval = c.interval;
+        edit().options().autoBackupFileMax = c.fileMax;
         backups().elapsedMinutes = 3;
         backups().updateTimer();
         EXPECT_EQ(backups().timer.id() != 0, c.runs) << c.on << " " << c.interval << " " << c.fileMax;

@@ -189,9 +189,9 @@ TEST_F(MediaCommands, NudgesChangeEveryMovablePointOfTheFocusPlacementInSteps) {
         {"turn left by MediaRotateDelta", [] { Edit::EditCommand::rotateMedia(-1); }, L"Z軸回転", {-2}},
         {"turn right", [] { Edit::EditCommand::rotateMedia(1); }, L"Z軸回転", {2}},
     };
-    edit().mediaMoveDelta = 5;
-    edit().mediaZoomDelta = 3;
-    edit().mediaRotateDelta = 2;
+    edit().options().mediaMoveDelta = 5;
+    edit().options().mediaZoomDelta = 3;
+    edit().options().mediaRotateDelta = 2;
     const ObjectPtr object = place(L"画像ファイル", 0, 0, 99);
     object->insertSection(50, nullptr);
     const auto output = object->effects[1];

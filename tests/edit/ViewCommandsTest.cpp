@@ -342,7 +342,7 @@ TEST_F(ViewCommands, SceneFromMediaFileFailsWithoutInputEffectMediaInformationOr
 // ---- Scene fitted to a dropped video ----------------------------------------------------------------------
 
 TEST_F(ViewCommands, DroppedVideoOnAnEmptyTimelineGivesTheSceneItsSizeAndRates) {
-    edit().adjustSceneByDropFile = 1;
+    edit().options().adjustSceneByDropFile = 1;
     scene().background = {0.5f, 0.5f, 0.5f, 1.0f};
     media[L"clip"] = {MediaInformation::kVideo | MediaInformation::kAudio, 1280, 720, 24000, 1001, 96000};
     const std::wstring path = wide(dir.path() / "clip.mp4");
@@ -385,7 +385,7 @@ TEST_F(ViewCommands, DropsThatDoNotQualifyLeaveTheSceneSettings) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        edit().adjustSceneByDropFile = c.setting ? 1 : 0;
+        edit().options().adjustSceneByDropFile = c.setting ? 1 : 0;
         std::shared_ptr<Edit::Object> object;
         if (c.occupied) object = addObject(L"図形", 3, 0, 9);
         const auto counter = Edit::EditService::editCounter;

@@ -34,7 +34,7 @@ protected:
         System::IniFile ini;
         ini.loadMemory(kTables);
         Media::YUVformat::InitializeColorTable(ini);
-        d3d().outputYUVColorSpace.clear();
+        d3d().outputYUVColorSpace = L"";
         d3d().outputYUVColorRange = 0;
     }
 
@@ -190,7 +190,7 @@ TEST_F(ResourceConvertTest, FramesLeaveAsYc48OrYuy2) {
     EXPECT_NEAR(full->row(0)[2], 0, 1);
     EXPECT_NEAR(full->row(0)[6], 255 * 0.2126, 1);  // the BT.709 luma of red, chosen by name
 
-    d3d().outputYUVColorSpace.clear();
+    d3d().outputYUVColorSpace = L"";
     auto yc48 = Media::ResourceConvert().convertToImage(frame, Format::kYC48);
     ASSERT_EQ(yc48->format, Format::kYC48);
     std::int16_t v[16];

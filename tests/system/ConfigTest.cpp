@@ -17,18 +17,14 @@ std::string text(IniFile& ini, const char* section, const char* key) {
     return ini.getSection(section).findValue(key).text.str();
 }
 
-// An owner as services declare them: group, variables with parameters, binding.
+// An owner as services declare them: group, parameters, binding.
 struct EditOptions {
     explicit EditOptions(IniFile* document, const char* section = "Edit") : group(section), binding(group, document) {}
     Config::Group group;
-    std::int32_t width = 0;
-    Config::Int widthParameter{group, "ProjectWidth", &width, 1920};
-    std::int32_t enter = 0;
-    Config::Int enterParameter{group, "EnableEnterSubmit", &enter, 0};
-    float tempo = 0;
-    Config::Float tempoParameter{group, "TempoBeatPerMinute", &tempo, 120.0f};
-    std::wstring grid;
-    Config::String gridParameter{group, "GridX", &grid, L"16,-16"};
+    Config::Int width{group, "ProjectWidth", 1920};
+    Config::Int enter{group, "EnableEnterSubmit", 0};
+    Config::Float tempo{group, "TempoBeatPerMinute", 120.0f};
+    Config::String grid{group, "GridX", L"16,-16"};
     Config::GroupBinding binding;
 };
 
@@ -84,14 +80,14 @@ TEST(Config, LoadingIsSilentAndOverwritesEarlierValues) {
     ini.loadMemory("[Edit]\nProjectWidth=junk\n");
     ::Test::LogCapture log;
     Config::Group group("Edit");
-    std::int32_t width = 5;
-    Config::Int parameter(group, "ProjectWidth", &width, 77);
+    Config::Int width(group, "ProjectWidth", 77);
+    width = 5;
     Config::load(group, ini);
     EXPECT_EQ(width, 77);
     EXPECT_TRUE(log.entries().empty());
 
     // A caller that changes the default before loading lets a stored value still win.
-    parameter.defaultValue = 3;
+    width.defaultValue = 3;
     ini.findOrAddValue("Edit", "ProjectWidth").text = "12";
     Config::load(group, ini);
     EXPECT_EQ(width, 12);
@@ -102,8 +98,8 @@ TEST(Config, NullNameTurnsLoadingAndWritingOff) {
     ini.loadMemory("[Edit]\nProjectWidth=1\n");
     {
         Config::Group group;
-        std::int32_t width = 42;
-        Config::Int parameter(group, "ProjectWidth", &width, 7);
+        Config::Int width(group, "ProjectWidth", 7);
+        width = 42;
         Config::GroupBinding binding(group, &ini);
         EXPECT_EQ(width, 42);  // untouched, not even the default
     }
@@ -113,8 +109,8 @@ TEST(Config, NullNameTurnsLoadingAndWritingOff) {
     // A name set at run time is kept by the group and used for the write-back.
     {
         Config::Group group;
-        std::int32_t priority = 0;
-        Config::Int parameter(group, "priority", &priority, 4);
+        Config::Int priority(group, "priority", 4);
+        priority = 0;
         Config::GroupBinding binding(group, &ini);
         group.setName(std::string("Input.") + "reader");
         Config::load(group, ini);
@@ -130,10 +126,8 @@ TEST(Config, SharedSectionsAndUnknownKeysSurvive) {
     {
         EditOptions first(&ini);
         Config::Group timeline("Edit");
-        std::int32_t option = 0;
-        std::int32_t width = 0;
-        Config::Int optionParameter(timeline, "TimelineOption", &option, 0);
-        Config::Int widthParameter(timeline, "ProjectWidth", &width, 0);
+        Config::Int option(timeline, "TimelineOption", 0);
+        Config::Int width(timeline, "ProjectWidth", 0);
         {
             Config::GroupBinding second(timeline, &ini);
             EXPECT_EQ(option, 3);
@@ -201,8 +195,8 @@ TEST(ConfigDocument, WrittenOnceAfterTheLastBindingWithUnknownSectionsKept) {
 TEST(ConfigDocument, BindingWithoutADocumentGivesDefaults) {
     ASSERT_EQ(Config::document, nullptr);
     Config::Group group("Edit");
-    std::int32_t width = 0;
-    Config::Int parameter(group, "ProjectWidth", &width, 1920);
+    Config::Int width(group, "ProjectWidth", 1920);
+    width = 0;
     { Config::GroupBinding binding(group); }
     EXPECT_EQ(width, 1920);
     EXPECT_EQ(Config::document, nullptr);

@@ -236,7 +236,7 @@ TEST_F(LoggerTest, SettingsAreWrittenBackAtRelease) {
     Logger& log = create();
     EXPECT_EQ(log.viewLogLevel, 3);
     EXPECT_EQ(log.maxViewLine, 200);
-    Logger::storeSetting(log.maxFileNum, 9);
+    log.maxFileNum.set(9);
     logger.reset();
     System::IniFile& ini = document->get();
     EXPECT_EQ(ini.getSection("Logger").findValue("MaxFileNum").text, "9");

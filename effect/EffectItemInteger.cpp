@@ -1,5 +1,7 @@
 #include "effect/EffectItemInteger.h"
 
+#include "system/NumberText.h"
+
 namespace Effect {
 
 EffectItemInteger::EffectItemInteger(std::vector<EffectItem*>& items, std::wstring name, std::int32_t defaultValue,
@@ -27,7 +29,7 @@ std::unique_ptr<EffectItem> EffectItemInteger::clone() const {
 
 std::string EffectItemInteger::toString() const { return std::to_string(value); }
 
-void EffectItemInteger::fromString(const std::string& text) { value = std::stoi(text); }
+void EffectItemInteger::fromString(const std::string& text) { value = System::toInt(text); }
 
 ControlKind EffectItemInteger::controlKind() const {
     if (!hasControl || type == kTypeNoControl) return ControlKind::None;

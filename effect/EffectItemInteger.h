@@ -24,7 +24,7 @@ public:
     bool equals(const EffectItem& other) const override;
     std::unique_ptr<EffectItem> clone() const override;
     std::string toString() const override;
-    // std::stoi of the text, stored without clamping to the range (files may hold any value).
+    // The decimal text (System::toInt), stored without clamping to the range (files may hold any value).
     void fromString(const std::string& text) override;
     ControlKind controlKind() const override;
 

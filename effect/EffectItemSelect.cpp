@@ -5,6 +5,7 @@
 
 #include "effect/EffectItemSources.h"
 #include "effect/EffectTranslation.h"
+#include "system/NumberText.h"
 #include "system/Utf8.h"
 
 namespace Effect {
@@ -29,7 +30,7 @@ bool readShortOptionValue(const EffectItemSelect::SharedList& list, const std::s
     if (text.size() > 2 || list.empty()) return false;
     std::int32_t number;
     try {
-        number = std::stoi(text);
+        number = System::toInt(text);
     } catch (const std::logic_error&) {
         return false;
     }

@@ -277,6 +277,48 @@ TEST(EffectItemCheckSection, FollowsTheSections) {
     EXPECT_EQ(checks.toString(), "0") << "the last entry stays";
 }
 
+// Every item that reads numbers fails with the same texts, whatever the standard library's own are.
+TEST(EffectItem, NumberErrorsNameTheConversion) {
+    Items list;
+    EffectItemInteger integer(list, L"整数", 0, 0, 10);
+    EffectItemCheck check(list, L"チェック", false);
+    EffectItemNumber number(list, L"数値", 0, -100, 100, 0.01);
+    EffectItemNumberGroup group(list, L"グループ", {&number});
+    EffectItemCheckSection sections(list, L"区間", false);
+    EffectItemYUV yuv(list, L"YUV");
+    EffectItemColor color(list, L"色", 0xffffff);
+    const struct {
+        EffectItem& item;
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {integer, "abc", "invalid stoi argument"},
+        {integer, "99999999999", "stoi argument out of range"},
+        {check, "yes", "invalid stoi argument"},
+        {group, "", "invalid stoi argument"},
+        {number, "x", "invalid stod argument"},
+        {number, "1e999", "stod argument out of range"},
+        {number, "1,x,直線移動,0", "invalid stod argument"},
+        {number, "1,2,直線移動,z", "invalid stoi argument"},
+        {sections, "1,?", "invalid stod argument"},
+        {yuv, "自動,x", "invalid stoi argument"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.item.fromString(c.text);
+            ADD_FAILURE() << System::wideToUtf8(c.item.name) << " read " << c.text;
+        } catch (const std::logic_error& e) {
+            EXPECT_STREQ(e.what(), c.error) << System::wideToUtf8(c.item.name) << " read " << c.text;
+        }
+    }
+    try {
+        color.fromTxoString("x", "no_color", L"効果", false);
+        ADD_FAILURE() << "no error";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "invalid stoi argument");
+    }
+}
+
 class YuvNames : public EffectItemSources {
 public:
     std::vector<std::wstring> yuvFormatNames() const override { return {L"BT.601", L"BT.709"}; }

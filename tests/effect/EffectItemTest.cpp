@@ -364,6 +364,25 @@ TEST(EffectItemString, LineBreaksNeverReachTheFile) {
     EXPECT_EQ(log.count("WARN"), 5u) << "a clean value logs nothing";
 }
 
+TEST(EffectItem, DisplayTextsOfIntegerAndFileRows) {
+    Items list;
+    EffectItemInteger integer(list, L"整数", 0, -5, 5);
+    EXPECT_EQ(integer.getDisplayText(L"効果"), L"0") << "no zero text: the number";
+    integer.zeroText = L"自動";
+    EXPECT_EQ(integer.getDisplayText(L"効果"), L"自動");
+    EXPECT_EQ(integer.toString(), "0");
+    integer.value = -3;
+    EXPECT_EQ(integer.getDisplayText(L"効果"), L"-3");
+    EffectItemFile file(list, L"ファイル");
+    EXPECT_EQ(file.getDisplayText(L"効果"), L"未選択");
+    file.emptyText = L"なし";
+    EXPECT_EQ(file.getDisplayText(L"効果"), L"なし");
+    EXPECT_EQ(file.toString(), "");
+    file.setFilePath(L"C:\\media\\a.wav");
+    EXPECT_EQ(file.getDisplayText(L"効果"), L"a.wav");
+    EXPECT_EQ(file.clone()->to<EffectItemFile>().emptyText, L"なし");
+}
+
 TEST(EffectItemFile, PathsExpandTheirLeadingVariable) {
     ::Test::TempDir dir;
     System::FileName::setVariable(L"%Figure%", dir.path().wstring());

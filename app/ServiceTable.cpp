@@ -1,6 +1,7 @@
 #include "app/ServiceTable.h"
 
 #include "edit/EditService.h"
+#include "edit/EffectItemSourceService.h"
 #include "edit/PresetAccess.h"
 #include "edit/ViewCommandHooks.h"
 #include "edit/ProjectCommands.h"
@@ -49,6 +50,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Media::Direct3DService>(),
         service<Event::EventService>(),
         service<Window::WindowService>(),
+        service<Edit::EffectItemSourceService>(),
         ServiceRow{&acquireEffectService},
         service<Undo::UndoService>(),
         service<Edit::EditService>(),

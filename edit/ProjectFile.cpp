@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "edit/EffectItemSourceService.h"
 #include "edit/IniTextWriter.h"
 #include "edit/IniValueCheck.h"
 #include "edit/Layer.h"
@@ -123,6 +124,8 @@ void ProjectFile::saveFile(const Project& project, const std::wstring& path) {
     System::Log::verbose("System::IniFile::Save::Save", L"saveFile : %s", path);
     System::File file(System::FileName::expanded(path), System::File::kReplace);
     IniTextWriter out(file);
+    // Scene sources are written by the names of this project's scenes.
+    const EffectItemSourceService::SceneScope sceneNames(project);
 
     out.header("project");
     out.line("version", kVersion);
@@ -223,6 +226,8 @@ std::size_t ProjectFile::loadFile(Project& project, const std::wstring& path, bo
         throw System::Exception::fromMessageFormat(kLoadPlace, "project section not found.", L"%s", document.path);
 
     Project staged;
+    // The items name scenes of the file, which are made in the staging project before any object.
+    const EffectItemSourceService::SceneScope sceneNames(staged);
     staged.path = projectSection.findValue("file").toString(L"");
     if (!staged.path.empty()) System::FileName::expand(staged.path);
     staged.displaySceneId = static_cast<std::uint32_t>(

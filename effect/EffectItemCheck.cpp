@@ -1,5 +1,7 @@
 #include "effect/EffectItemCheck.h"
 
+#include "system/NumberText.h"
+
 namespace Effect {
 
 EffectItemCheck::EffectItemCheck(std::vector<EffectItem*>& items, std::wstring name, bool value, bool hasControl)
@@ -19,7 +21,7 @@ std::unique_ptr<EffectItem> EffectItemCheck::clone() const {
 
 std::string EffectItemCheck::toString() const { return value ? "1" : "0"; }
 
-void EffectItemCheck::fromString(const std::string& text) { value = std::stoi(text) != 0 ? 1 : 0; }
+void EffectItemCheck::fromString(const std::string& text) { value = System::toInt(text) != 0 ? 1 : 0; }
 
 EffectItemCheckInteger::EffectItemCheckInteger(std::vector<EffectItem*>& items, std::wstring name, bool value)
     : EffectItemCheck(items, kType, std::move(name), value, true) {}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "system/NumberText.h"
 #include "system/TextUtil.h"
 
 namespace Effect {
@@ -31,7 +32,7 @@ std::string EffectItemCheckSection::toString() const {
 void EffectItemCheckSection::fromString(const std::string& text) {
     const std::vector<std::string> tokens = System::split(text, ',');
     std::vector<bool> read(tokens.size(), false);
-    for (std::size_t i = 0; i < tokens.size(); ++i) read[i] = std::stod(tokens[i]) != 0.0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) read[i] = System::toDouble(tokens[i]) != 0.0;
     values = std::move(read);
 }
 

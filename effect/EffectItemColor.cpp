@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "system/Color.h"
+#include "system/NumberText.h"
 #include "system/TextUtil.h"
 
 namespace Effect {
@@ -63,7 +64,7 @@ void EffectItemColor::fromString(const std::string& text) {
 void EffectItemColor::fromNumber(const std::string& text) {
     int code;
     try {
-        code = std::stoi(text, nullptr, 10);
+        code = System::toInt(text);
     } catch (const std::logic_error&) {
         fromString(text);
         return;
@@ -94,7 +95,7 @@ std::uint8_t channel(float value) {
 
 void EffectItemColor::fromTxoString(const std::string& value, const std::string& key, const wchar_t*, bool number) {
     if (key.rfind("no_", 0) == 0) {
-        if (std::stoi(value) >= 1) {
+        if (System::toInt(value) >= 1) {
             red = green = blue = 0;
             noColor = 1;
         }

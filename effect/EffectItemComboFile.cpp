@@ -20,6 +20,7 @@ void EffectItemComboFile::copyFrom(const EffectItem& other) {
     const auto& source = same<EffectItemComboFile>(other);
     value = source.value;
     path_ = source.path_;
+    unlistedText = source.unlistedText;
 }
 
 bool EffectItemComboFile::equals(const EffectItem& other) const {
@@ -32,13 +33,14 @@ std::unique_ptr<EffectItem> EffectItemComboFile::clone() const {
 }
 
 std::string EffectItemComboFile::toString() const {
-    if (value >= 0) return System::wideToUtf8(list->nameOf(value));
-    return System::wideToUtf8(path_);
+    if (value < 0) return System::wideToUtf8(path_);
+    return list->containsValue(value) ? System::wideToUtf8(list->nameOf(value)) : unlistedText;
 }
 
 void EffectItemComboFile::selectOption(std::int32_t option) {
     value = option;
     path_.clear();
+    unlistedText.clear();
 }
 
 void EffectItemComboFile::fromString(const std::string& text) {
@@ -48,7 +50,10 @@ void EffectItemComboFile::fromString(const std::string& text) {
         selectOption(list->containsValue(found->second) ? found->second : list->smallestValue());
         return;
     }
-    if (wide.find(L'.') != std::wstring::npos) setFilePath(wide.c_str());
+    if (wide.find(L'.') != std::wstring::npos)
+        setFilePath(wide.c_str());
+    else
+        unlistedText = text;
 }
 
 void EffectItemComboFile::fromTxoString(const std::string& text, const std::string&, const wchar_t*, bool) {
@@ -66,10 +71,11 @@ void EffectItemComboFile::setFilePath(const wchar_t* path) {
     System::FileName::expand(expanded);
     path_ = std::move(expanded);
     value = -1;
+    unlistedText.clear();
 }
 
 std::wstring EffectItemComboFile::getDisplayText() const {
-    if (value >= 0) return list->displayName(value);
+    if (value >= 0) return list->containsValue(value) ? list->displayName(value) : System::utf8ToWide(unlistedText);
     const std::size_t slash = path_.find_last_of(L"\\/");
     return slash == std::wstring::npos ? path_ : path_.substr(slash + 1);
 }

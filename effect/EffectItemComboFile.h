@@ -23,10 +23,12 @@ public:
     void copyFrom(const EffectItem& other) override;
     bool equals(const EffectItem& other) const override;
     std::unique_ptr<EffectItem> clone() const override;
-    // The option's name for an option, the path for a file.
+    // The option's name for an option, the path for a file; for an option the list lacks, the unlisted
+    // text.
     std::string toString() const override;
     // A known option name selects it (the list's smallest value when the name's value is gone) and clears
-    // the path; other text with a "." is a file path; anything else changes nothing.
+    // the path; other text with a "." is a file path; anything else keeps the choice and becomes the
+    // unlisted text.
     void fromString(const std::string& text) override;
     // A value of at most two characters is a decimal option value (clearing the path); longer values are
     // read by fromString.
@@ -37,7 +39,8 @@ public:
     // A non-empty path chooses that file (leading path variable expanded); an empty path changes nothing.
     void setFilePath(const wchar_t* path) override;
 
-    // The option's display name, or the file name after the last folder separator.
+    // The option's display name (the unlisted text for an option the list lacks), or the file name after
+    // the last folder separator.
     std::wstring getDisplayText() const;
 
     const std::wstring& path() const { return path_; }
@@ -47,6 +50,8 @@ public:
     std::uint64_t filterId;
     std::int32_t value;
     std::shared_ptr<const SharedList> owner;
+    // The last text read that named no option and no file (UTF-8); copied with the value.
+    std::string unlistedText;
 
 protected:
     EffectItemComboFile(const EffectItemComboFile&) = default;

@@ -1,5 +1,8 @@
 #include "effect/EffectItemInteger.h"
 
+#include "effect/EffectTranslation.h"
+#include "system/NumberText.h"
+
 namespace Effect {
 
 EffectItemInteger::EffectItemInteger(std::vector<EffectItem*>& items, std::wstring name, std::int32_t defaultValue,
@@ -27,7 +30,12 @@ std::unique_ptr<EffectItem> EffectItemInteger::clone() const {
 
 std::string EffectItemInteger::toString() const { return std::to_string(value); }
 
-void EffectItemInteger::fromString(const std::string& text) { value = std::stoi(text); }
+void EffectItemInteger::fromString(const std::string& text) { value = System::toInt(text); }
+
+std::wstring EffectItemInteger::getDisplayText(const std::wstring& effectName) const {
+    if (value == 0 && !zeroText.empty()) return translateInSection(zeroText, effectName);
+    return std::to_wstring(value);
+}
 
 ControlKind EffectItemInteger::controlKind() const {
     if (!hasControl || type == kTypeNoControl) return ControlKind::None;

@@ -24,15 +24,21 @@ public:
     bool equals(const EffectItem& other) const override;
     std::unique_ptr<EffectItem> clone() const override;
     std::string toString() const override;
-    // std::stoi of the text, stored without clamping to the range (files may hold any value).
+    // The decimal text (System::toInt), stored without clamping to the range (files may hold any value).
     void fromString(const std::string& text) override;
     ControlKind controlKind() const override;
+
+    // The text the setting window shows for the value: the zero text (translated in the section of the
+    // effect of that name) while the value is 0 and a zero text is set, else the decimal value. Files keep
+    // the number.
+    std::wstring getDisplayText(const std::wstring& effectName) const;
 
     std::int32_t value;
     std::int32_t defaultValue;
     std::int32_t minimum;
     std::int32_t maximum;
     std::uint8_t hasControl;
+    std::wstring zeroText;  // what a 0 means for this row ("---" for automatic); empty: the number
 
 protected:
     EffectItemInteger(const EffectItemInteger&) = default;

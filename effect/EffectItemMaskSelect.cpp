@@ -15,6 +15,7 @@ void EffectItemMaskSelect::copyFrom(const EffectItem& other) {
     figure = source.figure;
     scene = source.scene;
     path_ = source.path_;
+    unlistedText = source.unlistedText;
 }
 
 bool EffectItemMaskSelect::equals(const EffectItem& other) const {
@@ -28,7 +29,7 @@ std::unique_ptr<EffectItem> EffectItemMaskSelect::clone() const {
 
 std::string EffectItemMaskSelect::toString() const {
     if (scene != -1) return System::wideToUtf8(EffectItemSources::current().sceneName(scene));
-    if (figure >= 0) return System::wideToUtf8(figures_->nameOf(figure));
+    if (figure >= 0) return figures_->containsValue(figure) ? System::wideToUtf8(figures_->nameOf(figure)) : unlistedText;
     return System::wideToUtf8(path_);
 }
 
@@ -44,17 +45,22 @@ void EffectItemMaskSelect::fromString(const std::string& text) {
         setSceneValue(sceneId);
         return;
     }
-    if (wide.find(L'.') != std::wstring::npos || (!wide.empty() && wide[0] == L'*')) setFilePath(wide.c_str());
+    if (wide.find(L'.') != std::wstring::npos || (!wide.empty() && wide[0] == L'*'))
+        setFilePath(wide.c_str());
+    else
+        unlistedText = text;
 }
 
 void EffectItemMaskSelect::setFigureValue(std::int32_t value) {
     figure = value;
     scene = -1;
     path_.clear();
+    unlistedText.clear();
 }
 
 void EffectItemMaskSelect::setSceneValue(std::int32_t sceneId) {
     path_.clear();
+    unlistedText.clear();
     if (EffectItemSources::current().hasScene(sceneId)) {
         scene = sceneId;
         figure = -1;
@@ -71,6 +77,7 @@ void EffectItemMaskSelect::setFilePath(const wchar_t* path) {
     path_ = std::move(expanded);
     figure = -1;
     scene = -1;
+    unlistedText.clear();
 }
 
 }  // namespace Effect

@@ -23,10 +23,11 @@ public:
     void copyFrom(const EffectItem& other) override;
     bool equals(const EffectItem& other) const override;
     std::unique_ptr<EffectItem> clone() const override;
-    // A scene: its name; a figure: its name (an unknown figure throws std::out_of_range); else the path.
+    // A scene: its name; a figure: its name (for a figure the list lacks, the unlisted text); else the
+    // path.
     std::string toString() const override;
     // A figure name, else a scene name of the project, else text with "." or a leading "*" as a path;
-    // anything else changes nothing.
+    // anything else keeps the choice and becomes the unlisted text.
     void fromString(const std::string& text) override;
     ControlKind controlKind() const override { return ControlKind::MaskSelect; }
     const wchar_t* getFilePath() const override { return path_.c_str(); }
@@ -44,6 +45,8 @@ public:
     std::int32_t scene = -1;  // -1 when not a scene
     // "シーンの長さを合わせる", declared by the effect right after this item: stretch a scene over the object.
     EffectItemCheck* fitSceneLength = nullptr;
+    // The last text read that named no figure, scene or file (UTF-8); copied with the choice.
+    std::string unlistedText;
 
 protected:
     EffectItemMaskSelect(const EffectItemMaskSelect&) = default;

@@ -10,6 +10,7 @@
 #include "system/Exception.h"
 #include "system/Format.h"
 #include "system/Math.h"
+#include "system/NumberText.h"
 #include "system/TextUtil.h"
 #include "system/Utf8.h"
 
@@ -48,7 +49,7 @@ double bezier(double a, double b, double c, double d, double u) {
 
 std::vector<double> parseList(const std::string& text) {
     std::vector<double> list;
-    for (const std::string& piece : System::split(text, ',')) list.push_back(std::stod(piece));
+    for (const std::string& piece : System::split(text, ',')) list.push_back(System::toDouble(piece));
     return list;
 }
 
@@ -439,7 +440,7 @@ void EffectItemNumber::fromString(const std::string& text) {
     const std::vector<std::string> parts = System::split(text, '|');
     const std::vector<std::string> tokens = System::split(parts[0], ',');
     if (tokens.size() < 2) {
-        const double value = std::stod(text);
+        const double value = System::toDouble(text);
         movement_ = &Movements::noMove();
         flags = 0;
         timeCurve.clear();
@@ -454,9 +455,9 @@ void EffectItemNumber::fromString(const std::string& text) {
                                              nullptr);
     }
     const MovementBase& movement = Movements::find(System::utf8ToWide(tokens[n]));
-    const auto newFlags = static_cast<std::uint32_t>(std::stoi(tokens[n + 1]));
+    const auto newFlags = static_cast<std::uint32_t>(System::toInt(tokens[n + 1]));
     std::vector<double> points(n);
-    for (std::size_t i = 0; i < n; ++i) points[i] = std::stod(tokens[i]);
+    for (std::size_t i = 0; i < n; ++i) points[i] = System::toDouble(tokens[i]);
     std::vector<double> newParams;
     std::vector<double> newCurve;
     std::size_t next = 1;

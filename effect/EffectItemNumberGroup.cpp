@@ -4,6 +4,7 @@
 
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectTranslation.h"
+#include "system/NumberText.h"
 
 namespace Effect {
 
@@ -26,7 +27,7 @@ std::unique_ptr<EffectItem> EffectItemNumberGroup::clone() const {
 std::string EffectItemNumberGroup::toString() const { return linked ? "1" : "0"; }
 
 void EffectItemNumberGroup::fromString(const std::string& text) {
-    const bool value = std::stoi(text) != 0;
+    const bool value = System::toInt(text) != 0;
     if (!linkedFixed) linked = value ? 1 : 0;
 }
 

@@ -1,9 +1,11 @@
 #include "effect/EffectItemSelect.h"
 
+#include <mutex>
 #include <stdexcept>
 
 #include "effect/EffectItemSources.h"
 #include "effect/EffectTranslation.h"
+#include "system/NumberText.h"
 #include "system/Utf8.h"
 
 namespace Effect {
@@ -28,7 +30,7 @@ bool readShortOptionValue(const EffectItemSelect::SharedList& list, const std::s
     if (text.size() > 2 || list.empty()) return false;
     std::int32_t number;
     try {
-        number = std::stoi(text);
+        number = System::toInt(text);
     } catch (const std::logic_error&) {
         return false;
     }
@@ -44,7 +46,11 @@ EffectItemSelect::EffectItemSelect(std::vector<EffectItem*>* items, std::uint8_t
                                    std::int32_t defaultValue, std::shared_ptr<const SharedList> list)
     : EffectItem(items, type, std::move(name)), list(list.get()), value(defaultValue), owner(std::move(list)) {}
 
-void EffectItemSelect::copyFrom(const EffectItem& other) { value = same<EffectItemSelect>(other).value; }
+void EffectItemSelect::copyFrom(const EffectItem& other) {
+    const auto& source = same<EffectItemSelect>(other);
+    value = source.value;
+    unlistedText = source.unlistedText;
+}
 
 bool EffectItemSelect::equals(const EffectItem& other) const { return value == same<EffectItemSelect>(other).value; }
 
@@ -52,11 +58,18 @@ std::unique_ptr<EffectItem> EffectItemSelect::clone() const {
     return std::unique_ptr<EffectItem>(new EffectItemSelect(*this));
 }
 
-std::string EffectItemSelect::toString() const { return System::wideToUtf8(list->nameOf(value)); }
+std::string EffectItemSelect::toString() const {
+    return list->containsValue(value) ? System::wideToUtf8(list->nameOf(value)) : unlistedText;
+}
 
 void EffectItemSelect::fromString(const std::string& text) {
     const auto found = list->byName.find(System::utf8ToWide(text));
-    if (found != list->byName.end()) value = found->second;
+    if (found == list->byName.end()) {
+        unlistedText = text;
+        return;
+    }
+    value = found->second;
+    unlistedText.clear();
 }
 
 void EffectItemSelect::fromTxoString(const std::string& text, const std::string&, const wchar_t*, bool) {
@@ -80,41 +93,54 @@ std::unique_ptr<EffectItem> EffectItemSelectButton::clone() const {
 namespace {
 
 struct FontListData {
+    std::vector<std::wstring> families;
+    std::wstring defaultFamily;
     std::shared_ptr<const EffectItemSelect::SharedList> list;
     std::int32_t defaultIndex = 0;
 };
 
-const FontListData& fontListData() {
-    static const FontListData data = [] {
-        FontListData built;
-        auto list = EffectItemSelect::SharedList::create(nullptr);
-        const EffectItemSources& sources = EffectItemSources::current();
-        const std::vector<std::wstring> families = sources.fontFamilies();
-        const std::wstring defaultFamily = sources.defaultFontFamily();
-        bool defaultFound = false;
-        for (std::size_t i = 0; i < families.size(); ++i) {
-            list->add(static_cast<std::int32_t>(i), families[i].c_str());
-            if (!defaultFound && families[i] == defaultFamily) {
-                built.defaultIndex = static_cast<std::int32_t>(i);
-                defaultFound = true;
-            }
+// The list of the families the sources offer now: the one built before while they are unchanged.
+FontListData currentFontList() {
+    static std::mutex mutex;
+    static FontListData data;
+    const EffectItemSources& sources = EffectItemSources::current();
+    std::vector<std::wstring> families = sources.fontFamilies();
+    std::wstring defaultFamily = sources.defaultFontFamily();
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (data.list && data.families == families && data.defaultFamily == defaultFamily) return data;
+    FontListData built;
+    auto list = EffectItemSelect::SharedList::create(nullptr);
+    bool defaultFound = false;
+    for (std::size_t i = 0; i < families.size(); ++i) {
+        list->add(static_cast<std::int32_t>(i), families[i].c_str());
+        if (!defaultFound && families[i] == defaultFamily) {
+            built.defaultIndex = static_cast<std::int32_t>(i);
+            defaultFound = true;
         }
-        built.list = std::move(list);
-        return built;
-    }();
-    return data;
+    }
+    built.list = std::move(list);
+    built.families = std::move(families);
+    built.defaultFamily = std::move(defaultFamily);
+    data = built;
+    return built;
 }
 
 }  // namespace
 
-std::shared_ptr<const EffectItemSelect::SharedList> EffectItemFontSelect::getFontList() { return fontListData().list; }
+std::shared_ptr<const EffectItemSelect::SharedList> EffectItemFontSelect::getFontList() {
+    return currentFontList().list;
+}
 
-std::int32_t EffectItemFontSelect::getDefaultFontIndex() { return fontListData().defaultIndex; }
+std::int32_t EffectItemFontSelect::getDefaultFontIndex() { return currentFontList().defaultIndex; }
 
 EffectItemFontSelect::EffectItemFontSelect(std::vector<EffectItem*>& items, std::wstring name, const wchar_t* family)
-    : EffectItemSelect(nullptr, kType, std::move(name), 0, getFontList()) {
+    : EffectItemSelect(nullptr, kType, std::move(name), 0, nullptr) {
+    const FontListData fonts = currentFontList();
+    owner = fonts.list;
+    list = owner.get();
     // The lookup comes before the item joins the list, so an unknown family leaves no entry behind.
-    value = family ? list->valueOf(family) : getDefaultFontIndex();
+    value = family ? list->valueOf(family) : fonts.defaultIndex;
+    if (!list->containsValue(value)) unlistedText = System::wideToUtf8(fonts.defaultFamily);
     items.push_back(this);
 }
 

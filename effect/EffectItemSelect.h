@@ -1,6 +1,8 @@
 #pragma once
 // Choice items: one option of a shared list. Files store the option's name, so a file stays readable
-// when option values change.
+// when option values change. A name read that the list lacks (a font not installed here, a figure file
+// gone) is held and written back while the value is not in the list, so saving never fails on a choice
+// and a file keeps what this run cannot offer.
 //
 // - `EffectItemSelect` (type 11): a drop-down list.
 // - `EffectItemSelectButton` (type 12): a button in the item row that opens the option list.
@@ -63,9 +65,9 @@ public:
     void copyFrom(const EffectItem& other) override;
     bool equals(const EffectItem& other) const override;
     std::unique_ptr<EffectItem> clone() const override;
-    // The option's name; a value not in the list throws std::out_of_range.
+    // The option's name; for a value not in the list, the unlisted text.
     std::string toString() const override;
-    // A known name selects its option; any other text changes nothing.
+    // A known name selects its option; any other text keeps the value and becomes the unlisted text.
     void fromString(const std::string& text) override;
     // A value of at most two characters is a decimal option value (a value not in the list takes the
     // list's smallest); longer values, and short ones that are no number, are read as names.
@@ -76,6 +78,8 @@ public:
     const SharedList* list;
     std::int32_t value;
     std::shared_ptr<const SharedList> owner;
+    // The last text read that named no option (UTF-8); copied with the value.
+    std::string unlistedText;
 
 protected:
     EffectItemSelect(std::vector<EffectItem*>* items, std::uint8_t type, std::wstring name, std::int32_t defaultValue,
@@ -105,13 +109,15 @@ public:
     static constexpr std::uint8_t kType = 18;
 
     // family: an installed family (another name throws std::out_of_range), or null for the configured
-    // default family.
+    // default family (held as the unlisted text while no family is installed).
     EffectItemFontSelect(std::vector<EffectItem*>& items, std::wstring name, const wchar_t* family = nullptr);
     std::unique_ptr<EffectItem> clone() const override;
     ControlKind controlKind() const override { return ControlKind::FontSelect; }
 
-    // The process-wide list of installed families (values 0, 1, ... in menu order), built at first use
-    // from the installed item sources.
+    // The process-wide list of installed families (values 0, 1, ... in menu order), built from the
+    // installed item sources and built again whenever their families or default family differ from
+    // those it was built from (the font registry may come after the first use). Items made before keep
+    // the list they were made with.
     static std::shared_ptr<const SharedList> getFontList();
     // The index of the configured default family in that list (0 when it is not installed).
     static std::int32_t getDefaultFontIndex();

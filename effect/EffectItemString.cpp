@@ -1,5 +1,6 @@
 #include "effect/EffectItemString.h"
 
+#include "effect/EffectTranslation.h"
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
@@ -73,6 +74,12 @@ std::string EffectItemFile::toString() const { return System::wideToUtf8(path_);
 void EffectItemFile::fromString(const std::string& text) { setPath(System::utf8ToWide(text)); }
 
 void EffectItemFile::setFilePath(const wchar_t* path) { setPath(path ? path : L""); }
+
+std::wstring EffectItemFile::getDisplayText(const std::wstring& effectName) const {
+    if (path_.empty()) return emptyText.empty() ? translateEffectText(L"未選択") : translateInSection(emptyText, effectName);
+    const std::size_t slash = path_.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path_ : path_.substr(slash + 1);
+}
 
 EffectItemFolder::EffectItemFolder(std::vector<EffectItem*>& items, std::wstring name, std::wstring defaultPath)
     : EffectItem(&items, kType, std::move(name)) {

@@ -63,7 +63,13 @@ public:
     const std::wstring& path() const { return path_; }
     void setPath(std::wstring path);
 
+    // The text the setting window shows: the file name after the last folder separator; without a path
+    // the empty text (translated in the section of the effect of that name), or "未選択". Files keep the
+    // path.
+    std::wstring getDisplayText(const std::wstring& effectName) const;
+
     std::uint64_t filterId;
+    std::wstring emptyText;  // what no file means for this row ("現在のシーンの音声"); empty: "未選択"
 
 protected:
     EffectItemFile(const EffectItemFile&) = default;

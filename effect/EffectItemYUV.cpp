@@ -1,6 +1,7 @@
 #include "effect/EffectItemYUV.h"
 
 #include "effect/EffectItemSources.h"
+#include "system/NumberText.h"
 #include "system/TextUtil.h"
 #include "system/Utf8.h"
 
@@ -49,7 +50,7 @@ void EffectItemYUV::fromString(const std::string& text) {
             break;
         }
     }
-    if (parts.size() > 1) extra = std::stoi(parts[1]);
+    if (parts.size() > 1) extra = System::toInt(parts[1]);
 }
 
 }  // namespace Effect

@@ -7,6 +7,7 @@
 #include "system/FileName.h"
 #include "system/Format.h"
 #include "system/Log.h"
+#include "system/NumberText.h"
 #include "system/TextUtil.h"
 #include "system/Utf8.h"
 
@@ -46,7 +47,7 @@ MovementParamsDefine::MovementParamsDefine(const std::wstring& key, std::vector<
 std::vector<double> MovementParamsDefine::parseValues(const std::string& text) {
     std::vector<double> values;
     if (text.empty()) return values;
-    for (const std::string& piece : System::split(text, ',')) values.push_back(std::stod(piece));
+    for (const std::string& piece : System::split(text, ',')) values.push_back(System::toDouble(piece));
     return values;
 }
 

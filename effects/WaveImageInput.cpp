@@ -21,6 +21,9 @@ std::span<const WaveImageInput::Preset> WaveImageInput::presets() { return kPres
 WaveImageInput::WaveImageInput() {
     declare(kInput, kVideo, kVideo, L"カスタムオブジェクト", false);
     initialize(kMediaAudio, position, speed, &file, nullptr);
+    // Without a file the scene's own sound is drawn; a 0 in the layout rows means automatic.
+    file.emptyText = L"現在のシーンの音声";
+    for (EffectItemInteger* row : {&columns, &rows, &columnSpace, &rowSpace}) row->zeroText = L"---";
 }
 
 void WaveImageInput::applyPreset(const Preset& row) {

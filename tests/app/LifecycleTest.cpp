@@ -9,6 +9,10 @@
 
 #include "app/Lifecycle.h"
 #include "app/ServiceTable.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/EffectItem.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
 #include "platform/ui/Application.h"
@@ -320,6 +324,39 @@ TEST_F(ProgramLifecycleTest, RestartRequestQuitsNormallyAndStartsAgainAfterwards
     const std::string ini = savedIni();
     for (const char* section : {"[Edit]", "[Logger]", "[Translate]", "[Window]", "[Direct3D]"})
         EXPECT_NE(ini.find(section), std::string::npos) << section;
+}
+
+// Text, figure, mask and movie objects under the program's own item sources: the resume file is written at
+// the exit, with the font, the figure, the scene a mask names and the movie's colour space.
+TEST_F(ProgramLifecycleTest, ResumeFileHoldsTextFigureMaskAndMovieObjects) {
+    dir.write("data/mobrix2.ini", "[Edit]\r\nEditResume=1\r\n");
+    Probe::begin = [this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::Project& project = System::Singleton<Edit::EditService>::instance()->project;
+        project.findOrCreateScene(1)->name = L"クリップ";
+        Edit::Scene& root = *project.findOrCreateScene(0);
+        root.createObject(L"テキスト", 0, 0, 9);
+        root.createObject(L"図形", 1, 0, 9);
+        const auto masked = root.createObject(L"図形", 2, 0, 9);
+        masked->setEffectByName(L"マスク");
+        const auto movie = root.createObject(L"動画ファイル", 3, 0, 9);
+        root.updateLayerLanes();
+        Effect::EffectItem* mask = masked->findEffectItem(L"マスクの種類", L"マスク", 0);
+        Effect::EffectItem* yuv = movie->findEffectItem(L"YUV", L"動画ファイル", 0);
+        if (!mask || !yuv) ADD_FAILURE() << "mask or YUV item missing";
+        if (mask) mask->fromString("クリップ");
+        if (yuv) yuv->fromString("BT.709,1");
+        Platform::Ui::postQuitMessage(0);
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_FALSE(System::ApplicationFlags::abnormalExit);
+    for (const auto& shown : boxes()) ADD_FAILURE() << System::wideToUtf8(shown.request.text);
+    ASSERT_TRUE(fs::exists(dir.path() / "data" / "resume.mbp2"));
+    const std::string resume = ::Test::TempDir::read(dir.path() / "data" / "resume.mbp2");
+    for (const char* line : {"effect.name=テキスト", "フォント=Yu Gothic UI", "図形の種類=円", "effect.name=マスク",
+                             "マスクの種類=クリップ", "YUV=BT.709,1"})
+        EXPECT_NE(resume.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line;
 }
 
 TEST_F(ProgramLifecycleTest, SettingsFailureShowsTheIniErrorAndHoldsNothing) {

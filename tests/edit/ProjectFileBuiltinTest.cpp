@@ -1,12 +1,15 @@
-// Project files with the program's own effects: a project holding every built-in effect over several
-// scenes saves, reads back and saves again to the same bytes; media paths of a moved project follow it.
-// Links the built-in effect library.
+// Project files with the program's own effects under the program's own item sources (the scenes, the
+// colour tables of the shipped system.conf, the built-in figures): a project holding every built-in effect
+// over several scenes saves, reads back and saves again to the same bytes, with its scene references and
+// colour spaces; media paths of a moved project follow it. Links the built-in effect library.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
+#include "edit/EffectItemSourceService.h"
 #include "edit/EffectServiceRegistry.h"
 #include "edit/Object.h"
 #include "edit/Project.h"
@@ -15,36 +18,32 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectDefine.h"
 #include "effect/EffectItem.h"
+#include "effect/EffectItemMaskSelect.h"
+#include "effect/EffectItemMediaFile.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemSources.h"
+#include "effect/EffectItemYUV.h"
 #include "effect/EffectService.h"
 #include "effects/EffectCatalogue.h"
+#include "media/YUVformat.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "system/Config.h"
 #include "system/FileName.h"
+#include "system/IniFile.h"
+#include "system/Singleton.h"
 #include "system/Utf8.h"
 
 namespace {
 
 std::wstring wide(const std::filesystem::path& path) { return System::utf8ToWide(path.string()); }
 
-// The fonts and figure names that the font registry and the shared render resources offer in the program.
-class Sources : public Effect::EffectItemSources {
-public:
-    std::vector<std::wstring> fontFamilies() const override { return {L"Arial", L"Yu Gothic UI"}; }
-    std::vector<std::wstring> yuvFormatNames() const override { return {L"YUY2"}; }
-    std::shared_ptr<const Effect::EffectItemSelect::SharedList> figureList() const override {
-        static const auto list = [] {
-            auto figures = Effect::EffectItemSelect::SharedList::create();
-            figures->add(0, L"背景");
-            figures->add(1, L"円");
-            figures->add(2, L"四角形");
-            return figures;
-        }();
-        return list;
-    }
-};
+// The program's folder: <build>/bin beside the tests' <build>/tests.
+std::filesystem::path appFolder() {
+    const char* variable = std::getenv("MOBRIX_APP_DIR");
+    return variable ? std::filesystem::path(variable)
+                    : std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
+}
 
 class ProjectFileBuiltin : public ::testing::Test {
 protected:
@@ -52,7 +51,11 @@ protected:
         dir = new ::Test::TempDir();
         std::filesystem::create_directories(dir->path() / "data");
         System::FileName::initializeVariableList(wide(dir->path()), wide(dir->path() / "data"));
-        Effect::EffectItemSources::install(std::make_shared<Sources>());
+        // The colour tables as the GPU service builds them from the shipped settings.
+        System::IniFile systemConf;
+        systemConf.loadMemory(::Test::TempDir::read(appFolder() / "system.conf"));
+        Media::YUVformat::InitializeColorTable(systemConf);
+        sources = new System::Singleton<Edit::EffectItemSourceService>();
         Effect::EffectCatalogue::install();
         config = new System::Config::DocumentReference();
         service = new Effect::EffectService();
@@ -63,7 +66,7 @@ protected:
         delete service;
         delete config;
         Effect::EffectService::setCatalogue({});
-        Effect::EffectItemSources::install(nullptr);
+        delete sources;
         System::FileName::clearVariableList();
         delete dir;
     }
@@ -91,6 +94,7 @@ protected:
     }
 
     static inline ::Test::TempDir* dir = nullptr;
+    static inline System::Singleton<Edit::EffectItemSourceService>* sources = nullptr;
     static inline System::Config::DocumentReference* config = nullptr;
     static inline Effect::EffectService* service = nullptr;
     static inline Edit::EffectServiceRegistry* registry = nullptr;
@@ -116,6 +120,30 @@ TEST_F(ProjectFileBuiltin, EveryBuiltinEffectSurvivesSaveAndLoadByteForByte) {
     EXPECT_GT(placed.size(), 80u);
     for (const auto& name : missing) ADD_FAILURE() << "not placed: " << System::wideToUtf8(name);
 
+    // Masks take scene 2 and media files scene 1 (the controls choose among the project's scenes), every
+    // YUV item a colour space of the tables with full range.
+    scenes[1]->name = L"背景シーン";
+    scenes[2]->name = L"クリップ";
+    std::size_t masks = 0, media = 0, yuvs = 0;
+    const auto eachItem = [](Edit::Project& where, const auto& visit) {
+        for (const auto& [id, scene] : where.scenes)
+            for (std::int32_t i = 0; i <= scene->lastUsedLayer; ++i)
+                for (const auto& object : scene->getLayerLane(i).objects)
+                    for (const auto& effect : object->effects)
+                        for (Effect::EffectItem* item : effect->items) visit(*item);
+    };
+    {
+        const Edit::EffectItemSourceService::SceneScope scope(project);
+        eachItem(project, [&](Effect::EffectItem& item) {
+            if (auto* mask = dynamic_cast<Effect::EffectItemMaskSelect*>(&item)) mask->setSceneValue(2), ++masks;
+            if (auto* file = dynamic_cast<Effect::EffectItemMediaFile*>(&item)) file->setSceneValue(1), ++media;
+            if (auto* yuv = dynamic_cast<Effect::EffectItemYUV*>(&item)) yuv->fromString("BT.709,1"), ++yuvs;
+        });
+    }
+    EXPECT_GE(masks, 3u);
+    EXPECT_GE(media, 3u);
+    EXPECT_GE(yuvs, 1u);
+
     Edit::ProjectFile::saveFile(project, wide(dir->file("first.mbp2")));
     Edit::Project read;
     ::Test::LogCapture log;
@@ -127,6 +155,31 @@ TEST_F(ProjectFileBuiltin, EveryBuiltinEffectSurvivesSaveAndLoadByteForByte) {
     for (const auto& name : placed)
         EXPECT_NE(first.find("effect.name=" + System::wideToUtf8(name) + "\r\n"), std::string::npos)
             << System::wideToUtf8(name);
+    EXPECT_NE(first.find("\r\nYUV=BT.709,1\r\n"), std::string::npos);
+    EXPECT_NE(first.find("=クリップ\r\n"), std::string::npos);
+    EXPECT_NE(first.find("=背景シーン\r\n"), std::string::npos);
+    EXPECT_NE(first.find("\r\nフォント=Yu Gothic UI\r\n"), std::string::npos) << "no fonts installed yet";
+    EXPECT_NE(first.find("\r\n図形の種類=円\r\n"), std::string::npos);
+
+    std::size_t readMasks = 0, readMedia = 0, readYuvs = 0;
+    eachItem(read, [&](Effect::EffectItem& item) {
+        if (auto* mask = dynamic_cast<Effect::EffectItemMaskSelect*>(&item)) {
+            EXPECT_EQ(mask->scene, 2);
+            ++readMasks;
+        }
+        if (auto* file = dynamic_cast<Effect::EffectItemMediaFile*>(&item)) {
+            EXPECT_EQ(file->scene, 1);
+            ++readMedia;
+        }
+        if (auto* yuv = dynamic_cast<Effect::EffectItemYUV*>(&item)) {
+            EXPECT_EQ(yuv->format, 2);
+            EXPECT_EQ(yuv->extra, 1);
+            ++readYuvs;
+        }
+    });
+    EXPECT_EQ(readMasks, masks);
+    EXPECT_EQ(readMedia, media);
+    EXPECT_EQ(readYuvs, yuvs);
 }
 
 TEST_F(ProjectFileBuiltin, MovedProjectTakesItsMissingMediaAlong) {

@@ -92,8 +92,13 @@ TEST_F(ChoiceItems, SelectTextForms) {
     EXPECT_EQ(select.value, 0) << "a short value not in the list takes the smallest";
     select.fromTxoString("減算", "blend", L"効果", false);
     EXPECT_EQ(select.value, 2) << "longer values are names";
+    select.fromString("存在しない");
     select.value = 3;
-    EXPECT_THROW(select.toString(), std::out_of_range);
+    EXPECT_EQ(select.toString(), "存在しない") << "a value the list lacks writes the unlisted name it read";
+    select.fromString("加算");
+    EXPECT_EQ(select.unlistedText, "") << "a known name drops the unlisted text";
+    select.value = 3;
+    EXPECT_EQ(select.toString(), "") << "nothing read: nothing to write, and no failure";
 
     EffectItemSelectButton button(list, L"揃え", 2, blendModes(), 0.4f, 0.8f);
     EXPECT_EQ(button.toString(), "減算");
@@ -183,8 +188,17 @@ TEST_F(ChoiceItems, MaskSelect) {
     const auto copy = mask.clone();
     EXPECT_TRUE(copy->equals(mask));
     EXPECT_EQ(copy->to<EffectItemMaskSelect>().fitSceneLength, &fit);
+    mask.fromString("星型");
+    EXPECT_EQ(mask.path(), L"/masks/a.png") << "an unknown name keeps the choice";
     mask.setFigureValue(77);
-    EXPECT_THROW(mask.toString(), std::out_of_range) << "an unknown figure";
+    EXPECT_EQ(mask.toString(), "") << "a figure the list lacks writes no figure name";
+    mask.fromString("星型");
+    EXPECT_EQ(mask.figure, 77);
+    EXPECT_EQ(mask.toString(), "星型") << "but the name it read for it";
+    const auto held = mask.clone();
+    EffectItemMaskSelect other(list, L"マスク");
+    other.copyFrom(*held);
+    EXPECT_EQ(other.toString(), "星型") << "the unlisted text travels with copies";
 }
 
 TEST_F(ChoiceItems, MediaFile) {
@@ -222,9 +236,36 @@ TEST(ChoiceItemsWithoutSources, FallBackToEmptyLists) {
     mask.fromString("Scene 3");
     EXPECT_EQ(mask.scene, -1) << "no project, no scenes";
     EXPECT_EQ(mask.figure, 1);
-    EXPECT_THROW(mask.toString(), std::out_of_range) << "no figure list";
+    EXPECT_EQ(mask.toString(), "Scene 3") << "no figure list: the text read is written back";
+    EffectItemFigureSelect figure(list, L"図形");
+    EXPECT_EQ(figure.toString(), "");
+    EXPECT_EQ(figure.getDisplayText(), L"");
+    figure.fromString("ハート");
+    EXPECT_EQ(figure.toString(), "ハート");
+    EffectItemFontSelect font(list, L"フォント");
+    EXPECT_EQ(font.toString(), "Yu Gothic UI") << "no fonts installed: the default family is written";
+    font.fromString("Noto Sans");
+    EXPECT_EQ(font.toString(), "Noto Sans");
     EffectItemMediaFile media(list, L"ファイル");
     EXPECT_EQ(media.fileFilter, L"");
+}
+
+TEST(ChoiceItemsWithoutSources, TheFontListFollowsFontsInstalledAfterItsFirstUse) {
+    Items list;
+    EffectItemFontSelect early(list, L"フォント");
+    EXPECT_TRUE(early.list->empty());
+    class Fonts : public EffectItemSources {
+    public:
+        std::vector<std::wstring> fontFamilies() const override { return {L"Mono", L"Yu Gothic UI"}; }
+    };
+    EffectItemSources::install(std::make_shared<Fonts>());
+    EffectItemFontSelect late(list, L"フォント");
+    EXPECT_EQ(late.toString(), "Yu Gothic UI");
+    EXPECT_EQ(late.value, 1);
+    EXPECT_EQ(EffectItemFontSelect::getDefaultFontIndex(), 1);
+    EXPECT_TRUE(early.list->empty()) << "an item keeps the list it was made with";
+    EXPECT_EQ(EffectItemFontSelect::getFontList().get(), late.list) << "unchanged families: the same list";
+    EffectItemSources::install(nullptr);
 }
 
 }  // namespace

@@ -13,8 +13,11 @@
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemCheckSection.h"
 #include "effect/EffectItemColor.h"
+#include "effect/EffectItemComboFile.h"
 #include "effect/EffectItemData.h"
 #include "effect/EffectItemInteger.h"
+#include "effect/EffectItemMaskSelect.h"
+#include "effect/EffectItemMediaFile.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSources.h"
@@ -277,6 +280,48 @@ TEST(EffectItemCheckSection, FollowsTheSections) {
     EXPECT_EQ(checks.toString(), "0") << "the last entry stays";
 }
 
+// Every item that reads numbers fails with the same texts, whatever the standard library's own are.
+TEST(EffectItem, NumberErrorsNameTheConversion) {
+    Items list;
+    EffectItemInteger integer(list, L"整数", 0, 0, 10);
+    EffectItemCheck check(list, L"チェック", false);
+    EffectItemNumber number(list, L"数値", 0, -100, 100, 0.01);
+    EffectItemNumberGroup group(list, L"グループ", {&number});
+    EffectItemCheckSection sections(list, L"区間", false);
+    EffectItemYUV yuv(list, L"YUV");
+    EffectItemColor color(list, L"色", 0xffffff);
+    const struct {
+        EffectItem& item;
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {integer, "abc", "invalid stoi argument"},
+        {integer, "99999999999", "stoi argument out of range"},
+        {check, "yes", "invalid stoi argument"},
+        {group, "", "invalid stoi argument"},
+        {number, "x", "invalid stod argument"},
+        {number, "1e999", "stod argument out of range"},
+        {number, "1,x,直線移動,0", "invalid stod argument"},
+        {number, "1,2,直線移動,z", "invalid stoi argument"},
+        {sections, "1,?", "invalid stod argument"},
+        {yuv, "自動,x", "invalid stoi argument"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.item.fromString(c.text);
+            ADD_FAILURE() << System::wideToUtf8(c.item.name) << " read " << c.text;
+        } catch (const std::logic_error& e) {
+            EXPECT_STREQ(e.what(), c.error) << System::wideToUtf8(c.item.name) << " read " << c.text;
+        }
+    }
+    try {
+        color.fromTxoString("x", "no_color", L"効果", false);
+        ADD_FAILURE() << "no error";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "invalid stoi argument");
+    }
+}
+
 class YuvNames : public EffectItemSources {
 public:
     std::vector<std::wstring> yuvFormatNames() const override { return {L"BT.601", L"BT.709"}; }
@@ -303,23 +348,68 @@ TEST(EffectItemYUV, FormatNamesAndExtraNumber) {
     EffectItemSources::install(nullptr);
 }
 
+// Every single-line item mends a CR or LF set into it (a script, a plug-in, a dropped name) to a space,
+// with one WARN, so that its text can never break the ini line it is written to.
 TEST(EffectItemString, LineBreaksNeverReachTheFile) {
-    ::Test::LogCapture log;
     Items list;
-    EffectItemString text(list, L"名前", L"first\r\nsecond");
-    EXPECT_EQ(text.toString(), "first  second");
-    text.fromString("a\nb=c");
-    EXPECT_EQ(text.toString(), "a b=c");
-    EffectItemFile file(list, L"ファイル", L"/tmp/a\nkey=value.png");
-    EXPECT_EQ(file.toString(), "/tmp/a key=value.png");
-    file.setFilePath(L"/tmp/b\r.png");
-    EXPECT_EQ(std::wstring(file.getFilePath()), L"/tmp/b .png");
+    Items scratch;  // items made by a case and copied from
+    auto options = EffectItemSelect::SharedList::create();
+    options->add(0, L"円");
+    EffectItemString text(list, L"名前");
+    EffectItemFile file(list, L"ファイル");
     EffectItemFolder folder(list, L"フォルダ");
-    folder.fromString("/tmp/c\n");
-    EXPECT_EQ(folder.toString(), "/tmp/c ");
-    EXPECT_EQ(log.count("WARN"), 5u);
+    EffectItemComboFile combo(list, EffectItemFigureSelect::kType, L"図形", 0, options, 0);
+    EffectItemMaskSelect mask(list, L"マスクの種類");
+    EffectItemMediaFile media(list, L"画像");
+    const struct {
+        const char* what;
+        std::function<void()> set;
+        EffectItem& item;
+        const char* written;
+    } cases[] = {
+        {"string made with a break", [&] { text.copyFrom(EffectItemString(scratch, L"名前", L"first\r\nsecond")); }, text,
+         "first  second"},
+        {"string read", [&] { text.fromString("a\nb=c"); }, text, "a b=c"},
+        {"file made with a break", [&] { file.copyFrom(EffectItemFile(scratch, L"ファイル", L"/tmp/a\nkey=value.png")); }, file,
+         "/tmp/a key=value.png"},
+        {"file path set", [&] { file.setFilePath(L"/tmp/b\r.png"); }, file, "/tmp/b .png"},
+        {"folder read", [&] { folder.fromString("/tmp/c\n"); }, folder, "/tmp/c "},
+        {"combo-file path set", [&] { combo.setFilePath(L"/fig/a\r\n[x].svg"); }, combo, "/fig/a  [x].svg"},
+        {"combo-file read", [&] { combo.fromString("/fig/b\n.svg"); }, combo, "/fig/b .svg"},
+        {"mask path set", [&] { mask.setFilePath(L"/mask/a\n.png"); }, mask, "/mask/a .png"},
+        {"mask read", [&] { mask.fromString("*buffer\rname"); }, mask, "*buffer name"},
+        {"media path set", [&] { media.setFilePath(L"/clip/a\r\nkey=1.mp4"); }, media, "/clip/a  key=1.mp4"},
+        {"media read", [&] { media.fromString("*temp\n"); }, media, "*temp "},
+    };
+    for (const auto& c : cases) {
+        ::Test::LogCapture log;
+        c.set();
+        EXPECT_EQ(c.item.toString(), c.written) << c.what;
+        EXPECT_EQ(log.count("WARN"), 1u) << c.what;
+    }
+    ::Test::LogCapture log;
     text.fromString("no break");
-    EXPECT_EQ(log.count("WARN"), 5u) << "a clean value logs nothing";
+    media.setFilePath(L"/clip/clean.mp4");
+    EXPECT_EQ(log.count("WARN"), 0u) << "a clean value logs nothing";
+}
+
+TEST(EffectItem, DisplayTextsOfIntegerAndFileRows) {
+    Items list;
+    EffectItemInteger integer(list, L"整数", 0, -5, 5);
+    EXPECT_EQ(integer.getDisplayText(L"効果"), L"0") << "no zero text: the number";
+    integer.zeroText = L"自動";
+    EXPECT_EQ(integer.getDisplayText(L"効果"), L"自動");
+    EXPECT_EQ(integer.toString(), "0");
+    integer.value = -3;
+    EXPECT_EQ(integer.getDisplayText(L"効果"), L"-3");
+    EffectItemFile file(list, L"ファイル");
+    EXPECT_EQ(file.getDisplayText(L"効果"), L"未選択");
+    file.emptyText = L"なし";
+    EXPECT_EQ(file.getDisplayText(L"効果"), L"なし");
+    EXPECT_EQ(file.toString(), "");
+    file.setFilePath(L"C:\\media\\a.wav");
+    EXPECT_EQ(file.getDisplayText(L"効果"), L"a.wav");
+    EXPECT_EQ(file.clone()->to<EffectItemFile>().emptyText, L"なし");
 }
 
 TEST(EffectItemFile, PathsExpandTheirLeadingVariable) {

@@ -79,8 +79,10 @@ TEST(EffectParameterText, LinesInOrder) {
         << "a folded group label writes only its .hide line";
     EXPECT_EQ(lines.size(), 12u);
 
+    effect.blend.fromString("未来の合成");
     effect.blend.value = 9;
-    EXPECT_THROW(effect.iniSectionLines(), std::out_of_range) << "an option not in the list reaches the caller";
+    EXPECT_THAT(keysAndValues(effect.iniSectionLines()), ::testing::Contains("合成=未来の合成"))
+        << "an option not in the list writes the name it was read from, and the section is still written";
 }
 
 TEST(EffectParameterText, WrittenFileReadsBack) {

@@ -660,6 +660,22 @@ TEST(InputOutputDeclaration, WaveformPresetsSetTheLayoutItems) {
     EXPECT_EQ(wave.mirror.value, 0);
 }
 
+TEST(InputOutputDeclaration, WaveformRowsShowWhatZeroAndNoFileMean) {
+    Effect::WaveImageInput wave;
+    EXPECT_EQ(wave.file.getDisplayText(wave.name), L"現在のシーンの音声");
+    for (Effect::EffectItemInteger* row : {&wave.columns, &wave.rows, &wave.columnSpace, &wave.rowSpace}) {
+        EXPECT_EQ(row->getDisplayText(wave.name), L"---") << System::wideToUtf8(row->name);
+        EXPECT_EQ(row->toString(), "0") << "files keep the number";
+    }
+    wave.columns.value = 40;
+    EXPECT_EQ(wave.columns.getDisplayText(wave.name), L"40");
+    EXPECT_EQ(wave.file.toString(), "");
+    wave.file.setFilePath(L"/sound/beat.wav");
+    EXPECT_EQ(wave.file.getDisplayText(wave.name), L"beat.wav");
+    const auto copy = wave.rows.clone();
+    EXPECT_EQ(copy->to<Effect::EffectItemInteger>().zeroText, L"---");
+}
+
 // Media files as a reader would report them, counting the opens.
 class FakeFiles : public Effect::InputFileLookup {
 public:

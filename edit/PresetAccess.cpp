@@ -17,7 +17,7 @@
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 #include "window/MessageBox.h"
-#include "window/PopupMenu.h"
+#include "window/model/PopupMenu.h"
 #include "window/Translation.h"
 
 namespace Edit {

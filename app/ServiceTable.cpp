@@ -17,7 +17,7 @@
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
-#include "window/MessageBox.h"
+#include "system/MessageBox.h"
 #include "window/WindowService.h"
 
 namespace App {

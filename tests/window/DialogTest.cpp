@@ -14,8 +14,8 @@
 #include "system/IniFile.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
-#include "window/FileDialog.h"
-#include "window/MessageBox.h"
+#include "system/FileDialog.h"
+#include "system/MessageBox.h"
 #include "window/ModalDisabler.h"
 #include "window/WindowService.h"
 

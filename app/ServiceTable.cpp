@@ -1,5 +1,6 @@
 #include "app/ServiceTable.h"
 
+#include "app/CommandHooks.h"
 #include "edit/EditService.h"
 #include "edit/PresetAccess.h"
 #include "edit/ViewCommandHooks.h"
@@ -49,6 +50,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Media::Direct3DService>(),
         service<Event::EventService>(),
         service<Window::WindowService>(),
+        service<CommandHooks>(),
         ServiceRow{&acquireEffectService},
         service<Undo::UndoService>(),
         service<Edit::EditService>(),

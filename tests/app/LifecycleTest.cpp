@@ -9,6 +9,7 @@
 
 #include "app/Lifecycle.h"
 #include "app/ServiceTable.h"
+#include "edit/ProjectCommands.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
 #include "platform/ui/Application.h"
@@ -320,6 +321,19 @@ TEST_F(ProgramLifecycleTest, RestartRequestQuitsNormallyAndStartsAgainAfterwards
     const std::string ini = savedIni();
     for (const char* section : {"[Edit]", "[Logger]", "[Translate]", "[Window]", "[Direct3D]"})
         EXPECT_NE(ini.find(section), std::string::npos) << section;
+}
+
+// The edit side asks for the quit through the hook the program installs; nothing else ends the loop here.
+TEST_F(ProgramLifecycleTest, RestartFromTheEditSideQuitsThroughTheInstalledHook) {
+    Probe::begin = [this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        System::Singleton<Edit::ProjectCommands>::instance()->start.applicationRestart();
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"begin", "end", "release probe", "restart"}));
+    EXPECT_TRUE(System::ApplicationFlags::restart);
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(ProgramLifecycleTest, SettingsFailureShowsTheIniErrorAndHoldsNothing) {

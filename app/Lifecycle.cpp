@@ -8,7 +8,7 @@
 #include "system/ApplicationFlags.h"
 #include "system/EventService.h"
 #include "system/Singleton.h"
-#include "window/MessageBox.h"
+#include "system/MessageBox.h"
 #include "window/WindowService.h"
 
 namespace App {

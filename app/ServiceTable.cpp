@@ -1,5 +1,6 @@
 #include "app/ServiceTable.h"
 
+#include "app/CommandHooks.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/PresetAccess.h"
@@ -11,6 +12,7 @@
 #include "effects/InputMovieEffect.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
+#include "media/YUVformat.h"
 #include "system/EventService.h"
 #include "system/Log.h"
 #include "system/Logger.h"
@@ -18,7 +20,7 @@
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
-#include "window/MessageBox.h"
+#include "system/MessageBox.h"
 #include "window/WindowService.h"
 
 namespace App {
@@ -39,7 +41,23 @@ void acquireEffectService(ServiceStack& services) {
     services.acquire<Effect::EffectService>();
 }
 
+void acquireItemSources(ServiceStack& services) {
+    services.acquire<Edit::EffectItemSourceService>();
+    installItemSources(*System::Singleton<Edit::EffectItemSourceService>::instance());
+}
+
 }  // namespace
+
+void installItemSources(Edit::EffectItemSourceService& sources) {
+    // The YUV-to-RGB settings of the colour tables (filled when the GPU service starts), in table order.
+    sources.setYuvFormatNames([] {
+        std::vector<std::wstring> names;
+        const Media::YUVformat::Table& table = Media::YUVformat::yuvToRgbTable();
+        names.reserve(table.size());
+        for (const Media::YUVformat::ColorRecord& record : table) names.push_back(record.name);
+        return names;
+    });
+}
 
 const std::vector<ServiceRow>& serviceTable() {
     static const std::vector<ServiceRow> table = {
@@ -50,7 +68,8 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Media::Direct3DService>(),
         service<Event::EventService>(),
         service<Window::WindowService>(),
-        service<Edit::EffectItemSourceService>(),
+        service<CommandHooks>(),
+        ServiceRow{&acquireItemSources},
         ServiceRow{&acquireEffectService},
         service<Undo::UndoService>(),
         service<Edit::EditService>(),

@@ -9,6 +9,10 @@
 
 #include "app/ServiceStack.h"
 
+namespace Edit {
+class EffectItemSourceService;
+}
+
 namespace App {
 
 class Lifecycle;
@@ -31,6 +35,9 @@ constexpr ServiceRow service(void (*started)(Lifecycle&) = nullptr, void (*stopT
 
 // The rows of the program, first created first.
 const std::vector<ServiceRow>& serviceTable();
+
+// Hands the item sources what the program has beside the edit model (the YUV names of the colour tables).
+void installItemSources(Edit::EffectItemSourceService& sources);
 
 // The steps between the rows.
 void setMainThreadPriority(Lifecycle& lifecycle);

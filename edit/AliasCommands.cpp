@@ -31,7 +31,7 @@
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Log.h"
-#include "window/Translation.h"
+#include "system/Translation.h"
 
 namespace Edit {
 

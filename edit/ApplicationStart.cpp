@@ -5,10 +5,10 @@
 #include <mutex>
 #include <thread>
 
+#include "edit/CommandDialogs.h"
 #include "edit/EditService.h"
 #include "edit/ProjectCommands.h"
 #include "edit/UndoService.h"
-#include "platform/ui/Application.h"
 #include "system/ApplicationFlags.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -166,7 +166,7 @@ void ApplicationStart::applicationRestart() {
     // Restarting without the restart file would drop the unsaved work; the failed save was reported.
     if (!saveStartFile(restartFile)) return;
     System::ApplicationFlags::restart.store(true);
-    Platform::Ui::postQuitMessage(0);
+    CommandDialogs::instance().requestQuit();
 }
 
 void ApplicationStart::applicationRecovery(bool onOtherThread) {

@@ -61,7 +61,8 @@ public:
     void applicationBegin();
     // Stops the backup timer and, while EditResume is on and the exit is ordinary, writes the resume file.
     void applicationEnd();
-    // Saves the restart file and ends the message loop for a restart; nothing while a restart is pending,
+    // Saves the restart file and asks the message loop to end for a restart (the quit request of
+    // Edit::CommandDialogs, installed by the program); nothing while a restart is pending,
     // during an export, or when the restart file cannot be written (the work would be lost).
     void applicationRestart();
     // Writes the exception backup, copies it to the recovery file and removes the resume file. Runs once

@@ -31,6 +31,10 @@ bool CommandDialogs::askNameLabel(NameLabelRequest& request) const {
     return !request.name.empty();
 }
 
+bool CommandDialogs::askMovementSetting(MovementSettingRequest& request) const {
+    return !movementSettingDialog || movementSettingDialog(request);
+}
+
 bool CommandDialogs::confirm(const std::wstring& text, bool okIsDefault) const {
     if (confirmDialog) return confirmDialog(text, okIsDefault);
     return EditDialogs::confirm(text.c_str(), okIsDefault);
@@ -44,6 +48,10 @@ void CommandDialogs::showError(const std::wstring& text) const {
 void CommandDialogs::postError(const std::wstring& text) const {
     if (postedError) return postedError(text);
     EditDialogs::postError(text.c_str());
+}
+
+void CommandDialogs::requestQuit() const {
+    if (quitRequest) quitRequest();
 }
 
 void CommandDialogs::reset() { *this = CommandDialogs(); }

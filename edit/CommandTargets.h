@@ -12,6 +12,10 @@
 //     section.refreshLanes = 1; ...                           // what the change touches
 //     Undo::UndoService& undo = section.openUndoGroup();
 //     undo.pushObjectDelete(object);                          // the before-state, then the change
+//     section.close();                                        // reports a failing refresh or handler
+//
+// A section left without close() (an early return, an exception) still closes: its destructor logs what
+// failed instead of throwing.
 //
 // Main thread only.
 

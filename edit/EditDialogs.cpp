@@ -1,13 +1,9 @@
 #include "edit/EditDialogs.h"
 
 #include "edit/Scene.h"
-#include "platform/ui/MessageBox.h"
+#include "system/FileDialog.h"
 #include "system/Log.h"
-#include "window/FileDialog.h"
-#include "window/MessageBox.h"
-#include "window/ModalDisabler.h"
-#include "window/Translation.h"
-#include "window/WindowService.h"
+#include "system/MessageBox.h"
 
 namespace Edit {
 
@@ -74,24 +70,12 @@ bool EditDialogs::askScene(const std::wstring& title, bool withName, SceneSettin
 bool EditDialogs::confirm(const wchar_t* text, bool okIsDefault) { return Dialog::confirm(text, okIsDefault); }
 
 SaveAnswer EditDialogs::askYesNoCancel(const wchar_t* text) {
-    using Platform::Ui::MessageBoxResult;
-    Platform::Ui::MessageBoxRequest request{Window::translateMessage(text ? text : L""),
-                                            L"Mobrix Tavlek2",
-                                            Platform::Ui::MessageBoxButtons::YesNoCancel,
-                                            Platform::Ui::MessageBoxIcon::Warning,
-                                            2,
-                                            0};
-    MessageBoxResult result = MessageBoxResult::Cancel;
-    const Window::WindowHandle owner = Window::WindowService::mainWindowHandle();
-    if (owner && Platform::Ui::isWindow(owner)) {
-        request.owner = owner;
-        Window::ModalDisabler disabler;
-        result = Platform::Ui::messageBox(request);
-    } else {
-        result = Platform::Ui::messageBox(request);
-    }
-    if (result == MessageBoxResult::Yes) return SaveAnswer::Yes;
-    if (result == MessageBoxResult::No) return SaveAnswer::No;
+    // Cancel (the third button) is the default: Enter keeps the work open.
+    const Dialog::MessageBoxResult result =
+        Dialog::showMessageBox({text ? text : L"", std::wstring(L"Mobrix Tavlek2"), Dialog::MessageBoxButtons::YesNoCancel,
+                                Dialog::MessageBoxIcon::Warning, 2, true});
+    if (result == Dialog::MessageBoxResult::Yes) return SaveAnswer::Yes;
+    if (result == Dialog::MessageBoxResult::No) return SaveAnswer::No;
     return SaveAnswer::Cancel;
 }
 

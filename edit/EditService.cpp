@@ -34,6 +34,7 @@ EditService::EditService() : undoService(System::Singleton<Undo::UndoService>::i
     switchScene(0, true);
     EffectMenuCommands::install();
     ProjectConvert::installTrackConverter();
+    section.close();
 }
 
 EditService::~EditService() {

@@ -6,7 +6,6 @@
 #include "edit/Project.h"
 #include "edit/Scene.h"
 #include "effect/EffectItemSources.h"
-#include "media/YUVformat.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 
@@ -70,18 +69,14 @@ public:
 
     std::wstring mediaFileFilter() const override { return mediaFileFilter_ ? mediaFileFilter_() : std::wstring(); }
 
-    // The YUV-to-RGB settings of the colour tables (filled when the GPU service starts), in table order.
     std::vector<std::wstring> yuvFormatNames() const override {
-        std::vector<std::wstring> names;
-        const Media::YUVformat::Table& table = Media::YUVformat::yuvToRgbTable();
-        names.reserve(table.size());
-        for (const Media::YUVformat::ColorRecord& record : table) names.push_back(record.name);
-        return names;
+        return yuvFormatNames_ ? yuvFormatNames_() : std::vector<std::wstring>();
     }
 
     std::function<std::vector<std::wstring>()> fontFamilies_;
     std::function<std::shared_ptr<const SharedList>()> figureList_;
     std::function<std::wstring()> mediaFileFilter_;
+    std::function<std::vector<std::wstring>()> yuvFormatNames_;
 };
 
 EffectItemSourceService::EffectItemSourceService() : sources_(std::make_shared<Sources>()) {
@@ -110,6 +105,10 @@ void EffectItemSourceService::setFontFamilies(std::function<std::vector<std::wst
 
 void EffectItemSourceService::setFigureList(std::function<std::shared_ptr<const SharedList>()> figures) {
     sources_->figureList_ = std::move(figures);
+}
+
+void EffectItemSourceService::setYuvFormatNames(std::function<std::vector<std::wstring>()> names) {
+    sources_->yuvFormatNames_ = std::move(names);
 }
 
 void EffectItemSourceService::setMediaFileFilter(std::function<std::wstring()> filter) {

@@ -1,7 +1,7 @@
 #pragma once
 // Edit::EffectItemSourceService: the lists that the program's choice and source items read
-// (Effect::EffectItemSources): the scenes of the project, the YUV format names of the colour tables, the
-// built-in figures, and the fonts and media file types of services that come later. While it lives, its
+// (Effect::EffectItemSources): the scenes of the project, the built-in figures, and the YUV format names,
+// fonts and media file types of the services beside and above the edit model. While it lives, its
 // sources are the installed ones; at release the defaults come back.
 //
 // Scenes are looked up in the project a project file is being read into or written from (SceneScope), else
@@ -9,7 +9,7 @@
 // services are made does not matter (the font list of the font select items follows changes of the
 // families, Effect::EffectItemFontSelect::getFontList).
 //
-// Seams for the services that land later: the font registry, the shared render resources and the media
+// Seams: the program hands over the YUV names of the colour tables (App::installItemSources); the font registry, the shared render resources and the media
 // input service hand their lists over with the setters below when they are made, and clear them (an empty
 // function) at release. Until then: no fonts, the eight built-in figures, no media file types.
 //
@@ -46,6 +46,9 @@ public:
     // The built-in figures and the figure files (shared render resources). The list must keep its values
     // for the whole run: items hold on to the list they were made with.
     void setFigureList(std::function<std::shared_ptr<const SharedList>()> figures);
+    // The names of the YUV formats in table order (the colour tables of the GPU service, which sits beside
+    // the edit model: the program hands them over).
+    void setYuvFormatNames(std::function<std::vector<std::wstring>()> names);
     // The file filter of media file items: the image, then the video extensions (media input service).
     void setMediaFileFilter(std::function<std::wstring()> filter);
 

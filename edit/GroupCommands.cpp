@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "edit/CommandDialogs.h"
 #include "edit/CommandTargets.h"
 #include "edit/EditService.h"
 #include "edit/Group.h"
@@ -21,8 +22,6 @@
 #include "effect/EffectTranslation.h"
 #include "effect/MovementBase.h"
 #include "system/Log.h"
-#include "window/MovementSettingDialog.h"
-#include "window/WindowService.h"
 
 namespace Edit {
 
@@ -216,17 +215,15 @@ void GroupCommands::showMovementSetting(const ObjectPtr& object, Effect::EffectI
     const Effect::MovementBase& movement = *item->movement();
     // The parameters as the movement reads them. The item's own list is not reset here: that would change
     // the model outside a section while the render threads read it.
-    std::vector<double> values = item->effectiveParams();
+    MovementSettingRequest request;
+    request.values = item->effectiveParams();
     const std::wstring movementName = movement.name;
-    std::vector<std::wstring> labels;
-    labels.reserve(movement.paramNames.size());
+    request.names.reserve(movement.paramNames.size());
     for (const std::wstring& label : movement.paramNames)
-        labels.push_back(Effect::translateInSection(label, movementName));
-
-    Dialog::MovementSettingDialog dialog;
-    dialog.title = Effect::translateEffectText(movementName);
-    if (!dialog.input(Window::WindowService::mainWindowHandle(), std::move(labels), values)) return;
-    setMovementSettings(object, item, values);
+        request.names.push_back(Effect::translateInSection(label, movementName));
+    request.title = Effect::translateEffectText(movementName);
+    if (!CommandDialogs::instance().askMovementSetting(request)) return;
+    setMovementSettings(object, item, request.values);
 }
 
 void GroupCommands::setMovementSettings(const ObjectPtr& object, Effect::EffectItemNumber* item,

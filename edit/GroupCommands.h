@@ -46,7 +46,8 @@ struct GroupCommands {
     // Locks or unlocks the anchors of every effect of the objects.
     static void setLockObject(std::vector<std::shared_ptr<Object>> objects, bool lock);
 
-    // Asks for the item's movement parameters in the movement setting dialog and applies them on OK.
+    // Asks for the item's movement parameters in the movement setting dialog (the hook of
+    // Edit::CommandDialogs) and applies them on OK.
     static void showMovementSetting(const std::shared_ptr<Object>& object, Effect::EffectItemNumber* item);
     // Gives the item (every member of its group while the group is linked) the movement parameters.
     static void setMovementSettings(const std::shared_ptr<Object>& object, Effect::EffectItemNumber* item,

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "window/BaseMenu.h"
+#include "window/model/BaseMenu.h"
 
 namespace Edit {
 

@@ -16,9 +16,9 @@
 #include "system/Exception.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
-#include "window/MessageBox.h"
-#include "window/PopupMenu.h"
-#include "window/Translation.h"
+#include "system/MessageBox.h"
+#include "window/model/PopupMenu.h"
+#include "system/Translation.h"
 
 namespace Edit {
 

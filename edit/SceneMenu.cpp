@@ -8,7 +8,7 @@
 #include "edit/SceneCommands.h"
 #include "system/Format.h"
 #include "system/TextUtil.h"
-#include "window/BaseMenu.h"
+#include "window/model/BaseMenu.h"
 
 namespace Edit {
 

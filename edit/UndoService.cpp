@@ -71,6 +71,7 @@ void UndoService::replay(UndoStep& step, bool forward, bool textOnly) {
         section.refreshTimeSetting = 0;
         section.refreshColorSetting = 0;
     }
+    section.close();
 }
 
 void UndoService::undo() {

@@ -16,7 +16,8 @@ namespace Edit {
 
 namespace {
 
-constexpr const char* kPlace = "Edit::UpdateSection::~UpdateSection";
+constexpr const char* kPlace = "Edit::UpdateSection::close";
+constexpr const char* kDestructorPlace = "Edit::UpdateSection::~UpdateSection";
 
 Undo::UndoService* undoServiceOf(EditService* service) {
     if (service && service->undoService) return service->undoService;
@@ -44,7 +45,7 @@ UpdateSection::UpdateSection(std::shared_ptr<Scene> scene, Sync::RwLock& lock)
     : UpdateSection(std::move(scene), lock, System::Singleton<EditService>::instance()) {}
 
 UpdateSection::UpdateSection(std::shared_ptr<Scene> scene, Sync::RwLock& lock, EditService* service)
-    : EditSection(std::move(scene), undoServiceOf(service)), service_(service), uncaught_(std::uncaught_exceptions()) {
+    : EditSection(std::move(scene), undoServiceOf(service)), service_(service) {
     if (heldSectionCount() != 0)
         throw System::Exception::fromMessage("Edit::UpdateSection::UpdateSection",
                                              "edit section already held by this thread.", nullptr);
@@ -58,11 +59,13 @@ void UpdateSection::closeLocked(std::exception_ptr& failure) {
     if (scene) {
         if (refreshLanes) runStep(failure, [&] { scene->updateLayerLanes(); });
         // A focus object that left the timeline is dropped, and the focus change is announced.
-        const std::shared_ptr<Object> focus = scene->getFocusObject();
-        if (focus && focus->layer == -1) {
-            scene->setFocusObjectValue(nullptr);
-            notifyFocusChanged = 1;
-        }
+        runStep(failure, [&] {
+            const std::shared_ptr<Object> focus = scene->getFocusObject();
+            if (focus && focus->layer == -1) {
+                scene->setFocusObjectValue(nullptr);
+                notifyFocusChanged = 1;
+            }
+        });
     }
     if (undoGroupOpen && undoService_) runStep(failure, [&] { undoService_->commit(); });
     lock_->unlock();
@@ -71,7 +74,25 @@ void UpdateSection::closeLocked(std::exception_ptr& failure) {
     count_ = 0;
 }
 
-UpdateSection::~UpdateSection() noexcept(false) {
+void UpdateSection::close() {
+    if (closed_) return;
+    closed_ = true;
+    if (const std::exception_ptr failure = runClose()) std::rethrow_exception(failure);
+}
+
+UpdateSection::~UpdateSection() {
+    if (closed_) return;
+    closed_ = true;
+    try {
+        if (const std::exception_ptr failure = runClose()) std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        System::Log::error(kDestructorPlace, "%s", error.what());
+    } catch (...) {
+        System::Log::error(kDestructorPlace, "unknown exception while closing the edit section.");
+    }
+}
+
+std::exception_ptr UpdateSection::runClose() {
     std::exception_ptr failure;
     if (lock_) closeLocked(failure);
 
@@ -114,18 +135,7 @@ UpdateSection::~UpdateSection() noexcept(false) {
     targetObject.reset();
     scene.reset();
     // The section's own handler records go with the event-instance base.
-    if (failure) {
-        if (std::uncaught_exceptions() > uncaught_) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception& error) {
-                System::Log::error(kPlace, "%s", error.what());
-            } catch (...) {
-            }
-            return;
-        }
-        std::rethrow_exception(failure);
-    }
+    return failure;
 }
 
 }  // namespace Edit

@@ -9,8 +9,10 @@
 //   9.-14. the flagged events are raised: object updated, layer updated, scene changed, focus changed,
 //       cursor frame, cursor layer;
 //   15. the target object and the scene are released.
-// A failure in one step does not stop the others; the first one is thrown afterwards unless an exception
-// is already leaving the section.
+// close() runs the close and reports a failure: a failure in one step does not stop the others, and the
+// first one is thrown afterwards (the others are logged); the section is closed either way. A section left
+// without close() (an early return, an exception) is closed by its destructor the same way, best effort:
+// the destructor logs every failure and never throws.
 //
 // The lock is not recursive: opening a section on a thread that holds one (write or read) throws instead
 // of deadlocking.
@@ -36,20 +38,26 @@ public:
     // uses; by default the edit service's instance.
     UpdateSection(std::shared_ptr<Scene> scene, Sync::RwLock& lock);
     UpdateSection(std::shared_ptr<Scene> scene, Sync::RwLock& lock, EditService* service);
-    ~UpdateSection() noexcept(false);
+    ~UpdateSection();
     UpdateSection(const UpdateSection&) = delete;
     UpdateSection& operator=(const UpdateSection&) = delete;
 
+    // Steps 1 to 15; throws the first failure. A second call does nothing.
+    void close();
+
     bool isLocked() const { return lock_ != nullptr; }
+    bool isClosed() const { return closed_; }
 
 private:
+    // Steps 1 to 15; the first failure is returned, the others are logged.
+    std::exception_ptr runClose();
     // Steps 1 to 3.
     void closeLocked(std::exception_ptr& failure);
 
     EditService* service_;
     Sync::RwLock* lock_ = nullptr;
     std::int32_t count_ = 0;
-    int uncaught_;
+    bool closed_ = false;
 };
 
 }  // namespace Edit

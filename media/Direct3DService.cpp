@@ -7,12 +7,11 @@
 #include "media/shader/BlendStateList.h"
 #include "media/shader/RasterizerStateList.h"
 #include "platform/gpu/Messages.h"
-#include "platform/ui/MessageBox.h"
 #include "system/Exception.h"
 #include "system/Log.h"
+#include "system/MessageBox.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
-#include "system/TranslateService.h"
 #include "system/Utf8.h"
 
 namespace Media {
@@ -50,18 +49,9 @@ Direct3DSettings settingsFromService() {
 }
 
 void showRovWarning() {
-    std::wstring text = L"D3D ROVs not supported.\n\n一部の機能が正しく動作しない可能性があります";
-    if (Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance()) {
-        text = translate->translateMessage(text);
-    }
-    Platform::Ui::MessageBoxRequest request;
-    request.text = text;
-    request.caption = L"Mobrix Tavlek2";
-    request.buttons = Platform::Ui::MessageBoxButtons::Ok;
-    request.icon = Platform::Ui::MessageBoxIcon::Warning;
     // No window exists yet during start-up: the box has no owner and is modal to the whole program.
-    request.owner = 0;
-    Platform::Ui::messageBox(request);
+    Dialog::showMessageBox({L"D3D ROVs not supported.\n\n一部の機能が正しく動作しない可能性があります",
+                            L"Mobrix Tavlek2", Dialog::MessageBoxButtons::Ok, Dialog::MessageBoxIcon::Warning, 0, true});
 }
 
 }  // namespace

@@ -4,11 +4,10 @@
 #include <exception>
 #include <string_view>
 
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/Window.h"
 #include "system/Exception.h"
 #include "system/File.h"
 #include "system/FileName.h"
+#include "system/MessageBox.h"
 #include "system/Utf8.h"
 
 namespace Translate {
@@ -137,13 +136,9 @@ void TranslateService::registerLanguageFile(const std::wstring& path) {
     language = name.substr(0, name.find(L'.'));
     applyLanguage();
 
-    Platform::Ui::MessageBoxRequest request;
-    request.text = translateMessage(std::wstring(L"言語ファイルを設定しました"));
-    request.caption = L"Mobrix Tavlek2";
-    request.buttons = Platform::Ui::MessageBoxButtons::Ok;
-    request.icon = Platform::Ui::MessageBoxIcon::Information;
-    request.owner = Platform::Ui::mainWindow();
-    Platform::Ui::messageBox(request);
+    // Translated by this service's own tables, which may not be the program's instance.
+    Dialog::showMessageBox({translateMessage(std::wstring(L"言語ファイルを設定しました")), L"Mobrix Tavlek2",
+                            Dialog::MessageBoxButtons::Ok, Dialog::MessageBoxIcon::Information, 0, false});
 }
 
 void TranslateService::addRebuildStep(const void* owner, std::function<void()> step) {

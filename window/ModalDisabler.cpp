@@ -1,8 +1,30 @@
 #include "window/ModalDisabler.h"
 
+#include "system/ModalHost.h"
 #include "window/WindowService.h"
 
 namespace Window {
+
+namespace {
+
+class WindowModalHost : public Dialog::ModalHost {
+public:
+    WindowHandle owner() const override { return WindowService::mainWindowHandle(); }
+    void runModal(const std::function<void()>& show) override {
+        ModalDisabler disabler;
+        show();
+    }
+};
+
+WindowModalHost windowModalHost;
+
+}  // namespace
+
+void installModalHost() { Dialog::setModalHost(&windowModalHost); }
+
+void removeModalHost() {
+    if (Dialog::modalHost() == &windowModalHost) Dialog::setModalHost(nullptr);
+}
 
 ModalDisabler::ModalDisabler() {
     record(WindowService::mainWindowHandle());

@@ -25,4 +25,10 @@ private:
     std::unordered_map<WindowHandle, bool> windows_;
 };
 
+// The window service's modal host (Dialog::ModalHost) for the boxes and dialogs that sit below the windows:
+// the main window owns them and a ModalDisabler is held while one is open. The window service installs it
+// when it is created and removes it when it goes.
+void installModalHost();
+void removeModalHost();
+
 }  // namespace Window

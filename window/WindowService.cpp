@@ -13,7 +13,8 @@
 #include "system/Exception.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
-#include "window/MessageBox.h"
+#include "system/MessageBox.h"
+#include "window/ModalDisabler.h"
 
 namespace Window {
 
@@ -41,6 +42,7 @@ void keepWindowOnScreen(WindowHandle window) {
 WindowService::WindowService() {
     if (!Platform::Ui::ensureApplication())
         throw System::Exception::fromLastError("InitCommonControlsEx", "Window::WindowService::WindowService");
+    installModalHost();
     Platform::Ui::setLogSink([](const std::string& line) { System::Log::info("Platform::Ui", "%s", line); });
     if (!Platform::Ui::installTerminationSignals())
         System::Log::warn("Window::WindowService::WindowService", "termination signals not handled (errno %d).", errno);
@@ -63,6 +65,7 @@ WindowService::~WindowService() {
     setHook(mainWindow, nullptr);
     Platform::Ui::setMainWindow(0);
     Platform::Ui::setLogSink(nullptr);
+    removeModalHost();
 }
 
 void WindowService::connectEventCommands() {

@@ -13,6 +13,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectItem.h"
+#include "edit/ProjectCommands.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
 #include "platform/ui/Application.h"
@@ -357,6 +358,19 @@ TEST_F(ProgramLifecycleTest, ResumeFileHoldsTextFigureMaskAndMovieObjects) {
     for (const char* line : {"effect.name=テキスト", "フォント=Yu Gothic UI", "図形の種類=円", "effect.name=マスク",
                              "マスクの種類=クリップ", "YUV=BT.709,1"})
         EXPECT_NE(resume.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line;
+}
+
+// The edit side asks for the quit through the hook the program installs; nothing else ends the loop here.
+TEST_F(ProgramLifecycleTest, RestartFromTheEditSideQuitsThroughTheInstalledHook) {
+    Probe::begin = [this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        System::Singleton<Edit::ProjectCommands>::instance()->start.applicationRestart();
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"begin", "end", "release probe", "restart"}));
+    EXPECT_TRUE(System::ApplicationFlags::restart);
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(ProgramLifecycleTest, SettingsFailureShowsTheIniErrorAndHoldsNothing) {

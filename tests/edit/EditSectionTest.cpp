@@ -1,5 +1,6 @@
 // Edit sections: what the close does and in which order, which events it raises, failures that still
-// commit and unlock, handlers that open sections of their own, and the edit service's settings.
+// commit and unlock, a close that reports and a destructor that only logs, handlers that open sections of
+// their own, and the edit service's settings.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "edit/EditReadSection.h"
 #include "edit/SettingRefresh.h"
 #include "edit/UpdateSection.h"
+#include "support/LogCapture.h"
 #include "system/Config.h"
 #include "system/EventInstance.h"
 #include "system/IniFile.h"
@@ -211,19 +213,47 @@ TEST_F(EditSections, AnExceptionStillCommitsAndUnlocks) {
     EXPECT_EQ(log, (std::vector<std::string>{"objectUpdated"}));
 }
 
-TEST_F(EditSections, AFailingStepDoesNotStopTheOthers) {
+TEST_F(EditSections, AFailingStepDoesNotStopTheOthersAndCloseReportsIt) {
     auto& events = services.eventService();
     events.addListener(events.updateLayerHandlers, &listener, [](void) { throw std::runtime_error("handler failed"); });
     try {
         UpdateSection section = open();
         section.notifyLayerUpdated = 1;
         section.notifyCursorFrame = 1;
+        section.close();
+        ADD_FAILURE() << "close reported nothing";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "handler failed");
         log.push_back("thrown");
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"layerUpdated", "frame 0", "thrown"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"layerUpdated", "frame 0", "thrown"}))
+        << "the destructor of the closed section runs nothing again";
     EXPECT_TRUE(lockFree());
+}
+
+// The destructor never throws: a section left without close() closes all the same and logs what failed.
+TEST_F(EditSections, ASectionLeftWithoutCloseLogsItsFailuresAndThrowsNothing) {
+    ::Test::LogCapture errors;
+    auto& events = services.eventService();
+    events.addListener(events.updateLayerHandlers, &listener, [](void) { throw std::runtime_error("layer failed"); });
+    events.addListener(events.changeFrameHandlers, &listener, [](int) { throw std::runtime_error("frame failed"); });
+    const auto object = scene().createObject(L"図形", 0, 0, 9);
+    scene().updateLayerLanes();
+    EXPECT_NO_THROW({
+        UpdateSection section = open();
+        section.openUndoGroup().pushObjectUpdate(object);
+        object->start = 5;
+        scene().markObjectChanged(*object);
+        section.notifyLayerUpdated = 1;
+        section.notifyCursorFrame = 1;
+    });
+    EXPECT_TRUE(lockFree());
+    EXPECT_EQ(Edit::heldSectionCount(), 0);
+    EXPECT_EQ(scene().undoHistory.steps.size(), 1u) << "the undo step is committed all the same";
+    std::vector<std::string> messages;
+    for (const ::Test::LogEntry& entry : errors.ofType("ERROR")) messages.push_back(entry.message);
+    EXPECT_EQ(messages, (std::vector<std::string>{"frame failed", "layer failed"}))
+        << "the later failure as it happens, the first one when the destructor ends";
 }
 
 TEST_F(EditSections, HandlersMayOpenSectionsOfTheirOwn) {

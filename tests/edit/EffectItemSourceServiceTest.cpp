@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EditTestSupport.h"
+#include "app/ServiceTable.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
@@ -29,6 +30,8 @@ using Items = std::vector<Effect::EffectItem*>;
 class EffectItemSourceServiceTest : public ::testing::Test {
 protected:
     System::Singleton<Edit::EffectItemSourceService> guard;
+    // What the program hands over beside the edit model.
+    void SetUp() override { App::installItemSources(service()); }
     Edit::EffectItemSourceService& service() { return *System::Singleton<Edit::EffectItemSourceService>::instance(); }
     Items items;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EditTestSupport.h"
+#include "app/CommandHooks.h"
 #include "edit/EditCommand.h"
 #include "edit/SelectionInput.h"
 #include "edit/SettingRefresh.h"
@@ -146,6 +147,8 @@ protected:
     std::vector<std::string> notes;
     Listener listener;
     Window window{notes};
+    // The program's hooks: the movement command reaches the real dialog through them.
+    System::Singleton<App::CommandHooks> commandHooks;
 };
 
 TEST_F(GroupCommandsTest, GroupingTakesObjectsOutOfTheirGroupsIntoOneNewGroup) {

@@ -12,7 +12,7 @@
 #include "edit/EditService.h"
 #include "edit/Group.h"
 #include "edit/ObjectMenus.h"
-#include "window/PopupMenu.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "system/Config.h"
 #include "system/EventInstance.h"
 #include "system/FileName.h"
-#include "window/PopupMenu.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 

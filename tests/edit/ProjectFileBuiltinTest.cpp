@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 
+#include "app/ServiceTable.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/EffectServiceRegistry.h"
 #include "edit/Object.h"
@@ -56,6 +57,7 @@ protected:
         systemConf.loadMemory(::Test::TempDir::read(appFolder() / "system.conf"));
         Media::YUVformat::InitializeColorTable(systemConf);
         sources = new System::Singleton<Edit::EffectItemSourceService>();
+        App::installItemSources(*System::Singleton<Edit::EffectItemSourceService>::instance());
         Effect::EffectCatalogue::install();
         config = new System::Config::DocumentReference();
         service = new Effect::EffectService();

@@ -8,7 +8,7 @@
 #include "ProjectTestSupport.h"
 #include "edit/SceneMenu.h"
 #include "edit/SceneQuery.h"
-#include "window/PopupMenu.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 

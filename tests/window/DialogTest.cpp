@@ -14,8 +14,9 @@
 #include "system/IniFile.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
-#include "window/FileDialog.h"
-#include "window/MessageBox.h"
+#include "system/FileDialog.h"
+#include "system/MessageBox.h"
+#include "system/ModalHost.h"
 #include "window/ModalDisabler.h"
 #include "window/WindowService.h"
 
@@ -83,6 +84,21 @@ TEST_F(DialogTest, BoxesAreOwnedByTheMainWindowWhichIsDisabledMeanwhile) {
     EXPECT_EQ(boxes[0].request.text, L"ファイル: 3");
     EXPECT_FALSE(boxes[0].ownerEnabled) << "the modal disabler held the main window";
     EXPECT_TRUE(Platform::Ui::isWindowEnabled(main)) << "enabled again afterwards";
+}
+
+// The boxes sit below the windows: the window service lends them its main window while it exists, and
+// takes it back when it goes (no box is owned by a window that is gone).
+TEST_F(DialogTest, TheWindowServiceLendsItsMainWindowOnlyWhileItExists) {
+    const Window::WindowHandle main = createMainWindow();
+    ASSERT_NE(Dialog::modalHost(), nullptr);
+    EXPECT_EQ(Dialog::modalOwner(), main);
+    service.reset();
+    EXPECT_EQ(Dialog::modalHost(), nullptr);
+    Dialog::showMessageBox({L"after", L"c", MessageBoxButtons::YesNo, MessageBoxIcon::Question, 1, false});
+    const auto boxes = takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.owner, 0u);
+    EXPECT_EQ(boxes[0].request.defaultButton, 1);
 }
 
 TEST_F(DialogTest, ConfirmDefaultsToCancelUnlessOkIsDefault) {

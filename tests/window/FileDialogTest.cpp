@@ -7,7 +7,7 @@
 #include "support/TempDir.h"
 #include "system/EventService.h"
 #include "system/Singleton.h"
-#include "window/FileDialog.h"
+#include "system/FileDialog.h"
 #include "window/WindowService.h"
 
 namespace {

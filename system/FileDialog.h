@@ -1,5 +1,6 @@
 #pragma once
-// The window system's file-open, file-save and folder dialogs, owned by the main window.
+// The window system's file-open, file-save and folder dialogs, owned by the modal host's window (the main
+// window) and run under its scope (Dialog::ModalHost).
 //
 // Filters are pairs of a description and a pattern list ("*.png;*.jpg"), each part ended by a NUL and the
 // whole ended by an empty part, as System::FileName reads them. A path that ends with a separator names

@@ -11,8 +11,8 @@
 #include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
-#include "window/BaseMenu.h"
-#include "window/PopupMenu.h"
+#include "window/model/BaseMenu.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // Window::MenuModel is one menu: an ordered list of entries (text items, separators, sub-menus), each
 // with its enabled, checked and radio look. Window::BaseMenu appends to a menu and creates sub-menus in it;
 // Window::RootMenu owns the top menu and the table from the command ids it hands out to the functions;
-// Window::PopupMenu (window/PopupMenu.h) is a root that is shown once at the pointer and runs the chosen
+// Window::PopupMenu (window/model/PopupMenu.h) is a root that is shown once at the pointer and runs the chosen
 // item's function. The platform layer shows a MenuModel as it stands when the menu opens.
 //
 // Ids: a root gives out 40000 + the number of commands it holds, and never removes one, so the ids of one

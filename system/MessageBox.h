@@ -1,11 +1,13 @@
 #pragma once
-// The program's standard message boxes: error boxes, the application-exception box and OK/Cancel
-// confirmations, and the way for other threads to have an error or exception shown on the main thread.
+// The program's message boxes: the one builder every box goes through (showMessageBox), the standard error
+// boxes, the application-exception box and OK/Cancel confirmations, and the way for other threads to have an
+// error or exception shown on the main thread.
 //
-// Every box is owned by the main window and runs under a Window::ModalDisabler; before the main window
-// exists (start-up failures) a box is modal to the whole program, without an owner. Formatted texts keep at
-// most 1023 characters (longer ones are cut). Wide texts are translated through the Message table while a
-// language is loaded. In unattended runs (tests, CI) a box takes its default button and logs its text.
+// Every box is owned by the window of the modal host (Dialog::ModalHost: the main window, under the window
+// service's modal disabler); before the main window exists (start-up failures) a box is modal to the whole
+// program, without an owner. Formatted texts keep at most 1023 characters (longer ones are cut). Wide texts
+// are translated through the Message table while a language is loaded. In unattended runs (tests, CI) a box
+// takes its scripted answer or its default button and logs its text.
 //
 // Threads: the boxes run on the main thread. postError and postException may be called from any thread:
 // they only format and post.
@@ -13,15 +15,35 @@
 #include <exception>
 #include <string>
 
+#include "platform/ui/MessageBox.h"
 #include "system/Format.h"
 
 namespace Dialog {
+
+using MessageBoxButtons = Platform::Ui::MessageBoxButtons;
+using MessageBoxIcon = Platform::Ui::MessageBoxIcon;
+using MessageBoxResult = Platform::Ui::MessageBoxResult;
 
 inline constexpr const char* kProductCaption = "Mobrix Tavlek2";
 inline constexpr const char* kExceptionCaption = "Mobrix Tavlek2 [2.0beta38] : Application Exception";
 // Appended to the text of an exception that ends the program.
 inline constexpr const wchar_t* kBackupNote = L"\n\nプロジェクトをバックアップしてアプリケーションを終了します";
 inline constexpr std::size_t kTextLimit = 1023;
+
+// One box: its text, caption, buttons, icon and default button (an index from 0), and whether the text is
+// translated through the Message table first.
+struct MessageBoxOptions {
+    std::wstring text;
+    std::wstring caption = L"Mobrix Tavlek2";
+    MessageBoxButtons buttons = MessageBoxButtons::Ok;
+    MessageBoxIcon icon = MessageBoxIcon::None;
+    int defaultButton = 0;
+    bool translate = false;
+};
+
+// Shows the box, owned by the modal host's window under its scope while there is one; returns the pressed
+// button.
+MessageBoxResult showMessageBox(MessageBoxOptions options);
 
 // An error box with the text and caption; returns the pressed button (1 = OK).
 int messageBoxError(const char* text, const char* caption);

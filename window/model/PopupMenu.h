@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "window/BaseMenu.h"
+#include "window/model/BaseMenu.h"
 
 namespace Window {
 

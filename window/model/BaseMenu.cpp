@@ -1,4 +1,4 @@
-#include "window/BaseMenu.h"
+#include "window/model/BaseMenu.h"
 
 #include "system/Exception.h"
 #include "system/Singleton.h"

@@ -1,12 +1,11 @@
-#include "window/FileDialog.h"
+#include "system/FileDialog.h"
 
 #include <filesystem>
 
 #include "platform/ui/FileDialog.h"
 #include "system/FileName.h"
-#include "window/ModalDisabler.h"
-#include "window/Translation.h"
-#include "window/WindowService.h"
+#include "system/ModalHost.h"
+#include "system/Translation.h"
 
 namespace Dialog {
 
@@ -43,7 +42,7 @@ std::vector<Platform::Ui::FileFilter> parseFilter(const std::wstring& filter) {
 FileDialogRequest prepare(FileDialogKind kind, const std::wstring& path, const std::wstring& filter) {
     FileDialogRequest request;
     request.kind = kind;
-    request.owner = Window::WindowService::mainWindowHandle();
+    request.owner = modalOwner();
     const std::wstring buffer = path.substr(0, kPathLimit);
     if (!buffer.empty() && System::FileName::isSeparator(buffer.back())) {
         request.folder = buffer;
@@ -82,26 +81,29 @@ bool run(FileDialogRequest request, std::wstring& path) {
 }  // namespace
 
 bool openFileDialog(std::wstring& path, const std::wstring& filter) {
-    Window::ModalDisabler disabler;
-    FileDialogRequest request = prepare(FileDialogKind::Open, path, filter);
-    return run(std::move(request), path);
+    bool chosen = false;
+    runModal([&] { chosen = run(prepare(FileDialogKind::Open, path, filter), path); });
+    return chosen;
 }
 
 bool saveFileDialog(std::wstring& path, const std::wstring& filter, const wchar_t* title, bool useDefaultExtension,
                     std::uint32_t extraFlags) {
-    Window::ModalDisabler disabler;
-    FileDialogRequest request = prepare(FileDialogKind::Save, path, filter);
-    request.title = Window::translateDialog(title ? title : L"");
-    if (!useDefaultExtension) request.defaultSuffix.clear();
-    request.confirmOverwrite = (extraFlags & kOverwritePrompt) != 0;
-    request.fileMustExist = (extraFlags & kFileMustExist) != 0;
-    return run(std::move(request), path);
+    bool chosen = false;
+    runModal([&] {
+        FileDialogRequest request = prepare(FileDialogKind::Save, path, filter);
+        request.title = Window::translateDialog(title ? title : L"");
+        if (!useDefaultExtension) request.defaultSuffix.clear();
+        request.confirmOverwrite = (extraFlags & kOverwritePrompt) != 0;
+        request.fileMustExist = (extraFlags & kFileMustExist) != 0;
+        chosen = run(std::move(request), path);
+    });
+    return chosen;
 }
 
 bool selectFolder(std::wstring& path) {
     FileDialogRequest request;
     request.kind = FileDialogKind::Folder;
-    request.owner = Window::WindowService::mainWindowHandle();
+    request.owner = modalOwner();
     if (!path.empty()) {
         std::wstring folder = path;
         System::FileName::normalizeSeparators(folder);

@@ -1,4 +1,4 @@
-#include "window/Translation.h"
+#include "system/Translation.h"
 
 #include "system/Singleton.h"
 #include "system/TranslateService.h"

@@ -1,4 +1,4 @@
-#include "window/PopupMenu.h"
+#include "window/model/PopupMenu.h"
 
 #include <utility>
 

@@ -1,41 +1,38 @@
-#include "window/MessageBox.h"
+#include "system/MessageBox.h"
 
-#include "platform/ui/MessageBox.h"
 #include "system/EventCommandType.h"
 #include "system/Log.h"
+#include "system/ModalHost.h"
+#include "system/Translation.h"
 #include "system/Utf8.h"
-#include "window/ModalDisabler.h"
-#include "window/Translation.h"
-#include "window/WindowService.h"
 
 namespace Dialog {
 
 namespace {
 
-using Platform::Ui::MessageBoxButtons;
-using Platform::Ui::MessageBoxIcon;
-using Platform::Ui::MessageBoxRequest;
-using Platform::Ui::MessageBoxResult;
-
-// Owned by the main window under a disabler while there is one; modal to the whole program before.
-MessageBoxResult show(MessageBoxRequest request) {
-    const Window::WindowHandle owner = Window::WindowService::mainWindowHandle();
-    if (owner && Platform::Ui::isWindow(owner)) {
-        request.owner = owner;
-        Window::ModalDisabler disabler;
-        return Platform::Ui::messageBox(request);
-    }
-    request.owner = 0;
-    return Platform::Ui::messageBox(request);
-}
-
 std::wstring wide(const char* text) { return System::utf8ToWide(text ? text : ""); }
 
 }  // namespace
 
+MessageBoxResult showMessageBox(MessageBoxOptions options) {
+    Platform::Ui::MessageBoxRequest request{options.translate ? Window::translateMessage(options.text)
+                                                              : std::move(options.text),
+                                            std::move(options.caption),
+                                            options.buttons,
+                                            options.icon,
+                                            options.defaultButton,
+                                            0};
+    const Platform::Ui::WindowHandle owner = modalOwner();
+    if (!owner || !Platform::Ui::isWindow(owner)) return Platform::Ui::messageBox(request);
+    request.owner = owner;
+    MessageBoxResult result = MessageBoxResult::None;
+    runModal([&] { result = Platform::Ui::messageBox(request); });
+    return result;
+}
+
 int messageBoxError(const char* text, const char* caption) {
     return static_cast<int>(
-        show(MessageBoxRequest{wide(text), wide(caption), MessageBoxButtons::Ok, MessageBoxIcon::Error, 0, 0}));
+        showMessageBox({wide(text), wide(caption), MessageBoxButtons::Ok, MessageBoxIcon::Error, 0, false}));
 }
 
 void showErrorText(const std::string& text) {
@@ -45,14 +42,12 @@ void showErrorText(const std::string& text) {
 
 void showErrorText(const std::wstring& text) {
     System::Log::error("Dialog::showError", L"show error dialog.\n%s", text);
-    show(MessageBoxRequest{Window::translateMessage(text), wide(kProductCaption), MessageBoxButtons::Ok,
-                           MessageBoxIcon::Error, 0, 0});
+    showMessageBox({text, wide(kProductCaption), MessageBoxButtons::Ok, MessageBoxIcon::Error, 0, true});
 }
 
 bool confirm(const wchar_t* text, bool okIsDefault) {
-    const std::wstring shown = Window::translateMessage(text ? text : L"");
-    return show(MessageBoxRequest{shown, wide(kProductCaption), MessageBoxButtons::OkCancel, MessageBoxIcon::Warning,
-                                  okIsDefault ? 0 : 1, 0}) == MessageBoxResult::Ok;
+    return showMessageBox({text ? text : L"", wide(kProductCaption), MessageBoxButtons::OkCancel,
+                           MessageBoxIcon::Warning, okIsDefault ? 0 : 1, true}) == MessageBoxResult::Ok;
 }
 
 void showException(const std::exception& exception) {
@@ -63,7 +58,7 @@ void showException(const std::exception& exception) {
 void showFatalException(const std::exception& exception) {
     const std::wstring text = System::ansiToWide(exception.what()) + kBackupNote;
     System::Log::error("Dialog::showException", L"show exception dialog.\n%s", text);
-    show(MessageBoxRequest{text, wide(kExceptionCaption), MessageBoxButtons::Ok, MessageBoxIcon::Error, 0, 0});
+    showMessageBox({text, wide(kExceptionCaption), MessageBoxButtons::Ok, MessageBoxIcon::Error, 0, false});
 }
 
 void postErrorText(std::wstring text) {

@@ -1,0 +1,245 @@
+#include "platform/codec/VideoCodec.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+#include <mutex>
+
+namespace Platform::Codec {
+namespace {
+
+// The library's own messages would only repeat on standard error what the result codes say.
+void quietLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+}
+
+const AVCodec* decoderFor(const AVCodecTag* const* tables, std::uint32_t fourcc) {
+    if (!fourcc) return nullptr;
+    const AVCodecID id = av_codec_get_id(tables, fourcc);
+    if (id == AV_CODEC_ID_NONE) return nullptr;
+    const AVCodec* codec = avcodec_find_decoder(id);
+    if (!codec || codec->type != AVMEDIA_TYPE_VIDEO) return nullptr;
+    return codec;
+}
+
+struct OutputForm {
+    AVPixelFormat format;
+    std::uint32_t bytesPerPixel;
+    bool bottomUp;
+};
+
+// The output a header asks for; false for one the codecs do not produce.
+bool outputForm(const BitmapHeader& output, OutputForm& form) {
+    if (output.biCompression == kFourCCYUY2 && output.biBitCount == 16) {
+        if (output.biWidth % 2) return false;  // YUY2 carries pixels in pairs
+        form = {AV_PIX_FMT_YUYV422, 2, false};
+        return true;
+    }
+    if (output.biCompression != kBiRgb) return false;
+    if (output.biBitCount == 32) form = {AV_PIX_FMT_BGRA, 4, output.biHeight > 0};
+    else if (output.biBitCount == 24) form = {AV_PIX_FMT_BGR24, 3, output.biHeight > 0};
+    else return false;
+    return true;
+}
+
+std::size_t strideOf(const BitmapHeader& header, const OutputForm& form) {
+    return (std::size_t(header.biWidth) * form.bytesPerPixel + 3) / 4 * 4;
+}
+
+bool sizeAcceptable(std::int32_t width, std::int32_t height) {
+    const std::int64_t h = height < 0 ? -std::int64_t(height) : height;
+    return width > 0 && h > 0 && width <= kMaxVideoDimension && h <= kMaxVideoDimension &&
+           std::uint64_t(width) * std::uint64_t(h) <= kMaxVideoPixels;
+}
+
+std::int32_t absolute(std::int32_t value) { return value < 0 ? -value : value; }
+
+// The full-range pixel formats of JPEG decoders, as the plain format and a range flag for the scaler.
+AVPixelFormat plainFormat(AVPixelFormat format, int& fullRange) {
+    switch (format) {
+        case AV_PIX_FMT_YUVJ420P:
+            fullRange = 1;
+            return AV_PIX_FMT_YUV420P;
+        case AV_PIX_FMT_YUVJ422P:
+            fullRange = 1;
+            return AV_PIX_FMT_YUV422P;
+        case AV_PIX_FMT_YUVJ444P:
+            fullRange = 1;
+            return AV_PIX_FMT_YUV444P;
+        case AV_PIX_FMT_YUVJ440P:
+            fullRange = 1;
+            return AV_PIX_FMT_YUV440P;
+        case AV_PIX_FMT_YUVJ411P:
+            fullRange = 1;
+            return AV_PIX_FMT_YUV411P;
+        default:
+            return format;
+    }
+}
+
+}  // namespace
+
+struct VideoCodec::State {
+    const AVCodec* codec = nullptr;
+    std::string name;
+    AVCodecContext* context = nullptr;
+    SwsContext* scaler = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    BitmapHeader output{};
+    OutputForm form{};
+    bool intraOnly = false;
+    bool haveKeyFrame = false;
+
+    ~State() { close(); }
+
+    void close() {
+        sws_freeContext(scaler);
+        scaler = nullptr;
+        avcodec_free_context(&context);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        haveKeyFrame = false;
+    }
+
+    std::int32_t convert(const AVFrame& decoded, void* pixels) {
+        int fullRange = decoded.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+        const AVPixelFormat source = plainFormat(AVPixelFormat(decoded.format), fullRange);
+        const int width = output.biWidth;
+        const int height = absolute(output.biHeight);
+        scaler = sws_getCachedContext(scaler, decoded.width, decoded.height, source, width, height, form.format,
+                                      SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!scaler) return kIcBadFormat;
+        const int space = decoded.colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        const int* coefficients = sws_getCoefficients(space);
+        // The outputs are studio-range YUY2 and full-range RGB, as the codecs of the system deliver them.
+        sws_setColorspaceDetails(scaler, coefficients, fullRange, coefficients, 0, 0, 1 << 16, 1 << 16);
+        const std::size_t stride = strideOf(output, form);
+        auto* base = static_cast<std::uint8_t*>(pixels);
+        std::uint8_t* planes[4] = {form.bottomUp ? base + stride * std::size_t(height - 1) : base};
+        int strides[4] = {form.bottomUp ? -int(stride) : int(stride)};
+        const int rows = sws_scale(scaler, decoded.data, decoded.linesize, 0, decoded.height, planes, strides);
+        return rows == height ? kIcOk : kIcError;
+    }
+};
+
+VideoCodec::VideoCodec(std::unique_ptr<State> state) : state_(std::move(state)) {}
+VideoCodec::~VideoCodec() = default;
+
+std::unique_ptr<VideoCodec> VideoCodec::make(const void* found) {
+    const auto* codec = static_cast<const AVCodec*>(found);
+    if (!codec) return nullptr;
+    auto state = std::make_unique<State>();
+    state->codec = codec;
+    state->name = codec->name;
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
+    state->intraOnly = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
+    return std::unique_ptr<VideoCodec>(new VideoCodec(std::move(state)));
+}
+
+std::unique_ptr<VideoCodec> VideoCodec::open(std::uint32_t fourcc) {
+    quietLibrary();
+    const AVCodecTag* const tables[] = {avformat_get_riff_video_tags(), nullptr};
+    return make(decoderFor(tables, fourcc));
+}
+
+std::unique_ptr<VideoCodec> VideoCodec::locate(const BitmapHeader& source) {
+    quietLibrary();
+    const AVCodecTag* const tables[] = {avformat_get_riff_video_tags(), avformat_get_mov_video_tags(), nullptr};
+    return make(decoderFor(tables, source.biCompression));
+}
+
+const std::string& VideoCodec::name() const { return state_->name; }
+
+std::int32_t VideoCodec::query(const BitmapHeader& source, const BitmapHeader& output) {
+    if (!sizeAcceptable(source.biWidth, source.biHeight)) return kIcBadFormat;
+    if (output.biWidth != source.biWidth || absolute(output.biHeight) != absolute(source.biHeight))
+        return kIcBadFormat;
+    OutputForm form;
+    return outputForm(output, form) ? kIcOk : kIcBadFormat;
+}
+
+std::int32_t VideoCodec::begin(const BitmapHeader& source, const BitmapHeader& output, const std::uint8_t* extra,
+                               std::size_t extraSize) {
+    if (query(source, output) != kIcOk) return kIcBadFormat;
+    State& s = *state_;
+    s.close();
+    s.context = avcodec_alloc_context3(s.codec);
+    s.packet = av_packet_alloc();
+    s.frame = av_frame_alloc();
+    if (!s.context || !s.packet || !s.frame) {
+        s.close();
+        return kIcMemory;
+    }
+    s.context->width = source.biWidth;
+    s.context->height = absolute(source.biHeight);
+    s.context->codec_tag = source.biCompression;
+    s.context->bits_per_coded_sample = source.biBitCount;
+    // Decoder threads would run codec code outside the caller's crash guard.
+    s.context->thread_count = 1;
+    if (extra && extraSize && extraSize < (1u << 24)) {
+        s.context->extradata = static_cast<std::uint8_t*>(av_mallocz(extraSize + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!s.context->extradata) {
+            s.close();
+            return kIcMemory;
+        }
+        std::memcpy(s.context->extradata, extra, extraSize);
+        s.context->extradata_size = int(extraSize);
+    }
+    if (avcodec_open2(s.context, s.codec, nullptr) < 0) {
+        s.close();
+        return kIcBadFormat;
+    }
+    s.output = output;
+    outputForm(output, s.form);
+    return kIcOk;
+}
+
+std::int32_t VideoCodec::decompress(std::uint32_t flags, const BitmapHeader& source, const void* data,
+                                    const BitmapHeader& output, void* pixels) {
+    State& s = *state_;
+    if (!s.context) return kIcError;
+    if (!data || !pixels || source.biSizeImage == 0 || source.biSizeImage > (1u << 30)) return kIcBadParam;
+    if (output.biWidth != s.output.biWidth || output.biHeight != s.output.biHeight ||
+        output.biBitCount != s.output.biBitCount || output.biCompression != s.output.biCompression)
+        return kIcBadFormat;
+    if (output.biSizeImage < strideOf(output, s.form) * std::size_t(absolute(output.biHeight))) return kIcBadParam;
+    const bool keyFrame = !(flags & kDecompressNotKeyFrame);
+    if (!keyFrame && !s.intraOnly && !s.haveKeyFrame) return kIcError;
+
+    s.packet->data = static_cast<std::uint8_t*>(const_cast<void*>(data));
+    s.packet->size = int(source.biSizeImage);
+    s.packet->flags = keyFrame ? AV_PKT_FLAG_KEY : 0;
+    int result = avcodec_send_packet(s.context, s.packet);
+    s.packet->data = nullptr;
+    s.packet->size = 0;
+    if (result >= 0) result = avcodec_receive_frame(s.context, s.frame);
+    if (result == AVERROR(EAGAIN) && (s.codec->capabilities & AV_CODEC_CAP_DELAY) && s.haveKeyFrame) {
+        // The picture comes out with a later frame; the output keeps the previous one meanwhile.
+        return kIcOk;
+    }
+    if (result < 0) {
+        // The references of the following frames may be damaged too: wait for the next key frame.
+        s.haveKeyFrame = false;
+        avcodec_flush_buffers(s.context);
+        return result == AVERROR(ENOMEM) ? kIcMemory : kIcError;
+    }
+    if (keyFrame) s.haveKeyFrame = true;
+    const std::int32_t converted = s.convert(*s.frame, pixels);
+    av_frame_unref(s.frame);
+    return converted;
+}
+
+std::int32_t VideoCodec::end() {
+    state_->close();
+    return kIcOk;
+}
+
+}  // namespace Platform::Codec

@@ -1,0 +1,332 @@
+#include "platform/text/FontFace.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_COLOR_H
+#include FT_ADVANCES_H
+
+#include <hb-ft.h>
+#include <hb-ot.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "platform/text/FreeTypeDetail.h"
+
+namespace Platform::Text {
+
+namespace {
+
+constexpr FT_Int32 kDesignLoad = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM;
+
+struct OutlineWriter {
+    GlyphOutline* out;
+    float scale;
+    bool open = false;
+    float px(const FT_Vector* v) const { return static_cast<float>(v->x) * scale; }
+    float py(const FT_Vector* v) const { return -static_cast<float>(v->y) * scale; }
+};
+
+int moveTo(const FT_Vector* to, void* user) {
+    auto* w = static_cast<OutlineWriter*>(user);
+    if (w->open) w->out->push_back({OutlineCommand::Close, {}, {}});
+    OutlineCommand c;
+    c.kind = OutlineCommand::MoveTo;
+    c.x[0] = w->px(to), c.y[0] = w->py(to);
+    w->out->push_back(c);
+    w->open = true;
+    return 0;
+}
+
+int lineTo(const FT_Vector* to, void* user) {
+    auto* w = static_cast<OutlineWriter*>(user);
+    OutlineCommand c;
+    c.kind = OutlineCommand::LineTo;
+    c.x[0] = w->px(to), c.y[0] = w->py(to);
+    w->out->push_back(c);
+    return 0;
+}
+
+int conicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+    auto* w = static_cast<OutlineWriter*>(user);
+    OutlineCommand c;
+    c.kind = OutlineCommand::QuadTo;
+    c.x[0] = w->px(control), c.y[0] = w->py(control);
+    c.x[1] = w->px(to), c.y[1] = w->py(to);
+    w->out->push_back(c);
+    return 0;
+}
+
+int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    auto* w = static_cast<OutlineWriter*>(user);
+    OutlineCommand c;
+    c.kind = OutlineCommand::CubicTo;
+    c.x[0] = w->px(c1), c.y[0] = w->py(c1);
+    c.x[1] = w->px(c2), c.y[1] = w->py(c2);
+    c.x[2] = w->px(to), c.y[2] = w->py(to);
+    w->out->push_back(c);
+    return 0;
+}
+
+}  // namespace
+
+FontFace::FontFace() : handles_(std::make_unique<Detail::FaceHandles>()) {}
+FontFace::~FontFace() = default;
+
+HResult FontFace::open(const std::string& path, int index, std::shared_ptr<FontFace>* out) {
+    FT_Library lib = Detail::library();
+    if (!lib) return E_FAIL;
+    std::shared_ptr<FontFace> face(new FontFace());
+    {
+        std::lock_guard lock(Detail::libraryMutex());
+        if (FT_New_Face(lib, path.c_str(), index, &face->handles_->face) != 0) {
+            face->handles_->face = nullptr;
+            return E_FILE_FORMAT;
+        }
+    }
+    FT_Face ft = face->handles_->face;
+    face->handles_->hbFace = hb_ft_face_create_referenced(ft);
+    face->metrics_ = Detail::readMetrics(ft);
+    face->glyphCount_ = static_cast<std::uint16_t>(std::min<FT_Long>(ft->num_glyphs, 0xFFFF));
+    *out = std::move(face);
+    return S_OK;
+}
+
+void FontFace::glyphIndices(const char32_t* characters, std::size_t count, std::uint16_t* glyphs) const {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < count; ++i)
+        glyphs[i] = static_cast<std::uint16_t>(FT_Get_Char_Index(handles_->face, characters[i]));
+}
+
+HResult FontFace::designGlyphMetrics(const std::uint16_t* glyphs, std::size_t count, GlyphMetrics* out,
+                                     bool sideways) const {
+    std::lock_guard lock(mutex_);
+    FT_Face face = handles_->face;
+    const int ascent = metrics_.ascent, descent = metrics_.descent;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (glyphs[i] >= glyphCount_) return E_INVALIDARG;
+        GlyphMetrics m;
+        FT_Fixed advance = 0;
+        long xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+        bool ink = false;
+        if (FT_Load_Glyph(face, glyphs[i], kDesignLoad) == 0) {
+            advance = face->glyph->metrics.horiAdvance;
+            if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_points > 0) {
+                FT_BBox box;
+                FT_Outline_Get_CBox(&face->glyph->outline, &box);
+                xMin = box.xMin, xMax = box.xMax, yMin = box.yMin, yMax = box.yMax;
+                ink = true;
+            }
+        } else if (FT_Get_Advance(face, glyphs[i], FT_LOAD_NO_SCALE, &advance) != 0) {
+            return E_FAIL;
+        }
+        // A glyph without ink (a space) has its empty box at the origin of the baseline.
+        if (!ink) xMin = xMax = 0, yMin = yMax = 0;
+        m.advanceWidth = static_cast<std::uint32_t>(std::max<FT_Fixed>(0, advance));
+        m.leftSideBearing = static_cast<std::int32_t>(xMin);
+        m.rightSideBearing = static_cast<std::int32_t>(static_cast<long>(m.advanceWidth) - xMax);
+        if (FT_HAS_VERTICAL(face) && FT_Load_Glyph(face, glyphs[i], kDesignLoad | FT_LOAD_VERTICAL_LAYOUT) == 0) {
+            m.advanceHeight = static_cast<std::uint32_t>(std::max<FT_Pos>(0, face->glyph->metrics.vertAdvance));
+            m.topSideBearing = static_cast<std::int32_t>(ink ? face->glyph->metrics.vertBearingY : 0);
+            m.verticalOriginY = static_cast<std::int32_t>(m.topSideBearing + yMax);
+            if (!ink) m.verticalOriginY = ascent;
+        } else {
+            // Without vertical metrics every glyph stands in a box of the font's ascent plus descent,
+            // hanging from the ascent.
+            m.advanceHeight = static_cast<std::uint32_t>(ascent + descent);
+            m.verticalOriginY = ascent;
+            m.topSideBearing = static_cast<std::int32_t>(ascent - yMax);
+        }
+        m.bottomSideBearing = static_cast<std::int32_t>(static_cast<long>(m.advanceHeight) - m.verticalOriginY + yMin);
+        if (!ink) m.topSideBearing = m.verticalOriginY, m.bottomSideBearing = static_cast<std::int32_t>(m.advanceHeight) - m.verticalOriginY;
+        if (sideways) {
+            // Turned a quarter clockwise: the horizontal advance runs down the column.
+            GlyphMetrics s;
+            s.advanceHeight = m.advanceWidth;
+            s.topSideBearing = m.leftSideBearing;
+            s.bottomSideBearing = m.rightSideBearing;
+            s.advanceWidth = static_cast<std::uint32_t>(ascent + descent);
+            s.leftSideBearing = static_cast<std::int32_t>(descent + yMin);
+            s.rightSideBearing = static_cast<std::int32_t>(ascent - yMax);
+            s.verticalOriginY = 0;
+            m = s;
+        }
+        out[i] = m;
+    }
+    return S_OK;
+}
+
+namespace {
+
+// Big-endian reads inside a table; out-of-range reads give 0, so a damaged table maps nothing.
+struct Table {
+    const std::uint8_t* data;
+    std::size_t size;
+    unsigned u16(std::size_t at) const { return at + 2 <= size ? (data[at] << 8) | data[at + 1] : 0; }
+    std::uint32_t u32(std::size_t at) const { return (static_cast<std::uint32_t>(u16(at)) << 16) | u16(at + 2); }
+};
+
+// The glyphs of a coverage table, in coverage order.
+std::vector<unsigned> coverageGlyphs(const Table& t, std::size_t at) {
+    std::vector<unsigned> out;
+    const unsigned format = t.u16(at), count = t.u16(at + 2);
+    if (format == 1) {
+        for (unsigned i = 0; i < count; ++i) out.push_back(t.u16(at + 4 + 2 * i));
+    } else if (format == 2) {
+        for (unsigned i = 0; i < count; ++i) {
+            const std::size_t r = at + 4 + 6 * i;
+            for (unsigned g = t.u16(r); g <= t.u16(r + 2) && g < 0x10000; ++g) out.push_back(g);
+        }
+    }
+    return out;
+}
+
+// Adds the single substitutions of one lookup (type 1, or type 7 extensions of type 1) to the map; a
+// glyph already mapped by an earlier lookup keeps that mapping.
+void readSingleSubstitutions(const Table& t, std::size_t lookup, std::map<std::uint16_t, std::uint16_t>* map) {
+    const unsigned type = t.u16(lookup), count = t.u16(lookup + 4);
+    for (unsigned i = 0; i < count; ++i) {
+        std::size_t sub = lookup + t.u16(lookup + 6 + 2 * i);
+        unsigned subType = type;
+        if (type == 7) {
+            subType = t.u16(sub + 2);
+            sub += t.u32(sub + 4);
+        }
+        if (subType != 1) continue;
+        const unsigned format = t.u16(sub);
+        const auto glyphs = coverageGlyphs(t, sub + t.u16(sub + 2));
+        for (std::size_t k = 0; k < glyphs.size(); ++k) {
+            unsigned to = 0;
+            if (format == 1) {
+                to = (glyphs[k] + t.u16(sub + 4)) & 0xFFFF;
+            } else if (format == 2) {
+                if (k >= t.u16(sub + 4)) break;
+                to = t.u16(sub + 6 + 2 * k);
+            } else {
+                break;
+            }
+            map->emplace(static_cast<std::uint16_t>(glyphs[k]), static_cast<std::uint16_t>(to));
+        }
+    }
+}
+
+}  // namespace
+
+bool FontFace::hasVerticalGlyphVariants() const {
+    std::lock_guard lock(mutex_);
+    if (!lookupsRead_) {
+        lookupsRead_ = true;
+        std::vector<unsigned> lookups;
+        for (hb_tag_t tag : {HB_TAG('v', 'r', 't', '2'), HB_TAG('v', 'e', 'r', 't')}) {
+            hb_tag_t features[] = {tag, HB_TAG_NONE};
+            hb_set_t* set = hb_set_create();
+            hb_ot_layout_collect_lookups(handles_->hbFace, HB_OT_TAG_GSUB, nullptr, nullptr, features, set);
+            for (hb_codepoint_t l = HB_SET_VALUE_INVALID; hb_set_next(set, &l);) lookups.push_back(l);
+            hb_set_destroy(set);
+            if (!lookups.empty()) break;  // 'vrt2' replaces 'vert' where a font has both
+        }
+        if (!lookups.empty()) {
+            hb_blob_t* blob = hb_face_reference_table(handles_->hbFace, HB_TAG('G', 'S', 'U', 'B'));
+            unsigned length = 0;
+            const char* data = hb_blob_get_data(blob, &length);
+            const Table t{reinterpret_cast<const std::uint8_t*>(data), length};
+            const std::size_t list = t.u16(8);
+            for (unsigned l : lookups) {
+                if (l < t.u16(list)) readSingleSubstitutions(t, list + t.u16(list + 2 + 2 * l), &verticalMap_);
+            }
+            hb_blob_destroy(blob);
+        }
+    }
+    return !verticalMap_.empty();
+}
+
+void FontFace::verticalGlyphVariants(std::size_t count, const std::uint16_t* glyphs, std::uint16_t* variants) const {
+    hasVerticalGlyphVariants();
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto it = verticalMap_.find(glyphs[i]);
+        variants[i] = it == verticalMap_.end() ? glyphs[i] : it->second;
+    }
+}
+
+HResult FontFace::glyphOutline(std::uint16_t glyph, float emSize, GlyphOutline* outline) const {
+    std::lock_guard lock(mutex_);
+    outline->clear();
+    if (glyph >= glyphCount_) return E_INVALIDARG;
+    FT_Face face = handles_->face;
+    if (FT_Load_Glyph(face, glyph, kDesignLoad) != 0) return E_FAIL;
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return S_OK;
+    OutlineWriter writer{outline, emSize / metrics_.designUnitsPerEm};
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = moveTo;
+    funcs.line_to = lineTo;
+    funcs.conic_to = conicTo;
+    funcs.cubic_to = cubicTo;
+    if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &writer) != 0) return E_FAIL;
+    if (writer.open) outline->push_back({OutlineCommand::Close, {}, {}});
+    return S_OK;
+}
+
+bool FontFace::hasColorGlyphs() const {
+    std::lock_guard lock(mutex_);
+    return FT_HAS_COLOR(handles_->face);
+}
+
+bool FontFace::colorGlyphLayers(std::uint16_t glyph, std::vector<ColorGlyphLayer>* layers) const {
+    std::lock_guard lock(mutex_);
+    layers->clear();
+    FT_Face face = handles_->face;
+    if (!FT_HAS_COLOR(face)) return false;
+    FT_Color* palette = nullptr;
+    FT_Palette_Data data;
+    if (FT_Palette_Data_Get(face, &data) == 0 && data.num_palettes > 0) FT_Palette_Select(face, 0, &palette);
+    FT_LayerIterator it{};
+    FT_UInt layerGlyph = 0, colorIndex = 0;
+    while (FT_Get_Color_Glyph_Layer(face, glyph, &layerGlyph, &colorIndex, &it)) {
+        ColorGlyphLayer l;
+        l.glyph = static_cast<std::uint16_t>(layerGlyph);
+        if (colorIndex == 0xFFFF || !palette || colorIndex >= data.num_palette_entries) {
+            l.foreground = true;
+        } else {
+            const FT_Color& c = palette[colorIndex];
+            l.r = c.red / 255.0f, l.g = c.green / 255.0f, l.b = c.blue / 255.0f, l.a = c.alpha / 255.0f;
+        }
+        layers->push_back(l);
+    }
+    return !layers->empty();
+}
+
+bool FontFace::colorGlyphBitmap(std::uint16_t glyph, float emSize, ColorGlyphBitmap* bitmap) const {
+    std::lock_guard lock(mutex_);
+    FT_Face face = handles_->face;
+    if (!FT_HAS_COLOR(face) || glyph >= glyphCount_) return false;
+    if (face->num_fixed_sizes > 0) {
+        // The strike nearest to the em size, preferring a larger one to scale down from.
+        int best = 0;
+        for (int i = 1; i < face->num_fixed_sizes; ++i) {
+            const float a = face->available_sizes[best].y_ppem / 64.0f, b = face->available_sizes[i].y_ppem / 64.0f;
+            const bool aBig = a >= emSize, bBig = b >= emSize;
+            if ((bBig && !aBig) || (bBig == aBig && std::abs(b - emSize) < std::abs(a - emSize))) best = i;
+        }
+        if (FT_Select_Size(face, best) != 0) return false;
+    } else if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1.0f, emSize))) != 0) {
+        return false;
+    }
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_COLOR) != 0) return false;
+    const FT_Bitmap& b = face->glyph->bitmap;
+    if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP || b.pixel_mode != FT_PIXEL_MODE_BGRA) return false;
+    bitmap->width = b.width;
+    bitmap->height = b.rows;
+    bitmap->pixels.resize(static_cast<std::size_t>(b.width) * b.rows * 4);
+    for (unsigned y = 0; y < b.rows; ++y)
+        std::memcpy(bitmap->pixels.data() + static_cast<std::size_t>(y) * b.width * 4, b.buffer + y * b.pitch,
+                    static_cast<std::size_t>(b.width) * 4);
+    bitmap->left = face->glyph->bitmap_left;
+    bitmap->top = face->glyph->bitmap_top;
+    bitmap->ppem = face->size ? static_cast<float>(face->size->metrics.y_ppem) : emSize;
+    return true;
+}
+
+}  // namespace Platform::Text

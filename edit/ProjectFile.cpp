@@ -192,7 +192,7 @@ void ProjectFile::readDocument(System::IniFile& document, const std::wstring& pa
     std::string_view text(bytes);
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     document.clear();
-    document.loadMemory(text);
+    document.loadMemory(text, target);
     document.path = target;
 }
 

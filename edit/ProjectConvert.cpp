@@ -116,7 +116,7 @@ void ProjectConvert::readTxoDocument(System::IniFile& document, const std::wstri
         }
     }
     document.clear();
-    document.loadMemory(std::string_view(converted));
+    document.loadMemory(std::string_view(converted), target);
     document.path = target;
 }
 

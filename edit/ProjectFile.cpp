@@ -195,14 +195,53 @@ void ProjectFile::readDocument(System::IniFile& document, const std::wstring& pa
     std::string_view text(bytes);
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     document.clear();
-    document.loadMemory(text);
+    document.loadMemory(text, target);
     document.path = target;
 }
 
-void ProjectFile::finishScene(Scene& scene, const std::wstring& path,
-                              const std::function<std::int32_t(const void* object)>& sectionOf) {
+ProjectFile::SceneBody ProjectFile::readSceneBody(System::IniFile& document, const SceneBodyTarget& target,
+                                                  const char* place) {
+    for (std::int32_t j = 0;; ++j) {
+        const System::IniFile::SectionRef section = document.getIndexedSection("layer", j);
+        if (section.empty()) break;
+        const std::int32_t id = target.sceneId(section);
+        // A missing layer number fails the file even when the section is skipped for its scene.
+        const System::IniFile::VALUE& layerValue = section.getValue("layer");
+        const std::int32_t layer = layerValue.toInt();
+        if (id < 0) continue;
+        if (layer < 0 || layer > IniValueCheck::kMaxLayer) {
+            IniValueCheck::warn(place, L"layer out of range, section skipped", layerValue);
+            continue;
+        }
+        Scene& scene = target.scene(static_cast<std::uint32_t>(id));
+        scene.ensureLayer(layer);
+        LayerIniSection::loadIniSection(*scene.lanes[static_cast<std::size_t>(layer)]->layer, section);
+    }
+
+    SceneBody body;
+    ObjectRemap groups;
+    for (std::int32_t k = 0;; ++k) {
+        const System::IniFile::SectionRef section = document.getSection(std::to_string(k));
+        if (section.empty()) break;
+        try {
+            const std::int32_t id = target.sceneId(section);
+            if (id < 0) throw System::Exception::fromMessage(place, "invalid scene id.", std::to_string(k));
+            Scene& scene = target.scene(static_cast<std::uint32_t>(id));
+            const std::shared_ptr<Object> object =
+                ObjectIniSection::loadObjectIniFile(scene, document, section, groups);
+            if (section.findValue("focus").toInt(0) != 0) scene.setFocusObjectValue(object);
+            body.sections.emplace(object.get(), k);
+        } catch (const std::exception&) {
+            ++body.failed;
+        }
+    }
+    return body;
+}
+
+void ProjectFile::finishScene(Scene& scene, const std::wstring& path, const SceneBody& body) {
     ObjectIniSection::resolveOverlaps(scene, [&](const Object& object, std::int32_t from) {
-        const std::int32_t section = sectionOf ? sectionOf(&object) : -1;
+        const auto found = body.sections.find(&object);
+        const std::int32_t section = found != body.sections.end() ? found->second : -1;
         if (object.layer < 0 && scene.getFocusObject().get() == &object) scene.setFocusObjectValue(nullptr);
         if (object.layer < 0)
             System::Log::warn(kLoadPlace,
@@ -247,40 +286,10 @@ std::size_t ProjectFile::loadFile(Project& project, const std::wstring& path, bo
         SceneIniSection::loadIniSection(*staged.findOrCreateScene(static_cast<std::uint32_t>(id)), section);
     }
 
-    for (std::int32_t j = 0;; ++j) {
-        const System::IniFile::SectionRef section = document.getIndexedSection("layer", j);
-        if (section.empty()) break;
-        const std::int32_t id = sceneKey(section, kLoadPlace);
-        const System::IniFile::VALUE& layerValue = section.getValue("layer");
-        const std::int32_t layer = layerValue.toInt();
-        if (id < 0) continue;
-        if (layer < 0 || layer > IniValueCheck::kMaxLayer) {
-            IniValueCheck::warn(kLoadPlace, L"layer out of range, section skipped", layerValue);
-            continue;
-        }
-        const std::shared_ptr<Scene> scene = staged.findOrCreateScene(static_cast<std::uint32_t>(id));
-        scene->ensureLayer(layer);
-        LayerIniSection::loadIniSection(*scene->lanes[static_cast<std::size_t>(layer)]->layer, section);
-    }
-
-    ObjectRemap groups;
-    std::size_t failed = 0;
-    std::vector<std::pair<const void*, std::int32_t>> sections;
-    for (std::int32_t k = 0;; ++k) {
-        const System::IniFile::SectionRef section = document.getSection(std::to_string(k));
-        if (section.empty()) break;
-        try {
-            const std::int32_t id = sceneKey(section, kLoadPlace);
-            if (id < 0) throw System::Exception::fromMessage(kLoadPlace, "invalid scene id.", std::to_string(k));
-            const std::shared_ptr<Scene> scene = staged.findOrCreateScene(static_cast<std::uint32_t>(id));
-            const std::shared_ptr<Object> object =
-                ObjectIniSection::loadObjectIniFile(*scene, document, section, groups);
-            if (section.findValue("focus").toInt(0) != 0) scene->setFocusObjectValue(object);
-            sections.emplace_back(object.get(), k);
-        } catch (const std::exception&) {
-            ++failed;
-        }
-    }
+    SceneBodyTarget target;
+    target.sceneId = [](const System::IniFile::SectionRef& section) { return sceneKey(section, kLoadPlace); };
+    target.scene = [&staged](std::uint32_t id) -> Scene& { return *staged.findOrCreateScene(id); };
+    const SceneBody body = readSceneBody(document, target, kLoadPlace);
 
     for (std::int32_t p = 0;; ++p) {
         const System::IniFile::SectionRef section = document.getIndexedSection("plugin", p);
@@ -296,12 +305,7 @@ std::size_t ProjectFile::loadFile(Project& project, const std::wstring& path, bo
 
     // Every project has its root scene.
     staged.findOrCreateScene(0);
-    const auto sectionOf = [&](const void* object) {
-        for (const auto& [loaded, k] : sections)
-            if (loaded == object) return k;
-        return -1;
-    };
-    for (const auto& entry : staged.scenes) finishScene(*entry.second, document.path, sectionOf);
+    for (const auto& entry : staged.scenes) finishScene(*entry.second, document.path, body);
 
     std::int32_t order = 1;
     for (const std::shared_ptr<Scene>& scene : getSceneList(staged)) scene->displayOrder = scene->id == 0 ? 0 : order++;
@@ -317,8 +321,8 @@ std::size_t ProjectFile::loadFile(Project& project, const std::wstring& path, bo
     }
 
     adopt(project, staged);
-    if (failed && postError) postErrorText(kObjectLoadFailed);
-    return failed;
+    if (body.failed && postError) postErrorText(kObjectLoadFailed);
+    return body.failed;
 }
 
 void ProjectFile::adopt(Project& target, Project& staged) {

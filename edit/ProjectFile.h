@@ -29,15 +29,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-namespace System {
-class IniFile;
-}  // namespace System
+#include "system/IniFile.h"
 
 namespace Edit {
 
 class IniTextWriter;
+class Object;
 class ObjectRemap;
 class Project;
 class Scene;
@@ -82,10 +82,29 @@ public:
     // The layer and object sections of one scene; layerNumber and objectNumber count on across calls.
     static void writeSceneBody(const Scene& scene, IniTextWriter& out, std::uint32_t sceneId, ObjectRemap& groups,
                                std::int32_t& layerNumber, std::int32_t& objectNumber);
+    // Where the layer and object sections of a file go: a project file names the scene in each section, a
+    // scene file has the one scene it is read into.
+    struct SceneBodyTarget {
+        // The id of the scene a section belongs to; negative when it names none (the callee has logged
+        // why), which skips a layer section and fails an object section.
+        std::function<std::int32_t(const System::IniFile::SectionRef& section)> sceneId;
+        // The scene of an id, created when missing.
+        std::function<Scene&(std::uint32_t id)> scene;
+    };
+    // What the layer and object sections gave: how many object sections failed, and the section number
+    // of every object read (named by the overlap warnings of finishScene).
+    struct SceneBody {
+        std::size_t failed = 0;
+        std::unordered_map<const Object*, std::int32_t> sections;
+    };
+    // Reads [layer.0], [layer.1] ... and then [0], [1] ... with their effect sections, each list up to its
+    // first missing or empty section, all objects sharing one group map. A layer section without a layer
+    // number (or with one that is no number) throws and fails the whole file; one whose number is out of
+    // range is skipped with a WARN at place. An object section that fails is dropped and counted.
+    static SceneBody readSceneBody(System::IniFile& document, const SceneBodyTarget& target, const char* place);
     // After the objects: moves overlapping objects to free layers (a WARN each, naming the file and the
-    // object's section from sectionOf) and brings the lanes up to date.
-    static void finishScene(Scene& scene, const std::wstring& path,
-                            const std::function<std::int32_t(const void* object)>& sectionOf);
+    // object's section) and brings the lanes up to date.
+    static void finishScene(Scene& scene, const std::wstring& path, const SceneBody& body);
     // Posts the error dialog text to the main window (the log only without one).
     static void postErrorText(const std::wstring& text);
 };

@@ -1,13 +1,6 @@
 #include "edit/SceneFile.h"
 
-#include <vector>
-
 #include "edit/IniTextWriter.h"
-#include "edit/IniValueCheck.h"
-#include "edit/Layer.h"
-#include "edit/LayerLane.h"
-#include "edit/Object.h"
-#include "edit/ObjectIniSection.h"
 #include "edit/ObjectRemap.h"
 #include "edit/ProjectFile.h"
 #include "edit/Scene.h"
@@ -52,41 +45,14 @@ std::size_t SceneFile::loadSceneFile(const std::wstring& path, Scene& scene, boo
     if (sceneSection.empty()) throw System::Exception::fromMessage(kLoadPlace, "scene section not found.", nullptr);
     SceneIniSection::loadIniSection(scene, sceneSection);
 
-    for (std::int32_t j = 0;; ++j) {
-        const System::IniFile::SectionRef section = document.getIndexedSection("layer", j);
-        if (section.empty()) break;
-        const System::IniFile::VALUE& layerValue = section.getValue("layer");
-        const std::int32_t layer = layerValue.toInt();
-        if (layer < 0 || layer > IniValueCheck::kMaxLayer) {
-            IniValueCheck::warn(kLoadPlace, L"layer out of range, section skipped", layerValue);
-            continue;
-        }
-        scene.ensureLayer(layer);
-        LayerIniSection::loadIniSection(*scene.lanes[static_cast<std::size_t>(layer)]->layer, section);
-    }
-
-    ObjectRemap groups;
-    std::size_t failed = 0;
-    std::vector<std::pair<const void*, std::int32_t>> sections;
-    for (std::int32_t k = 0;; ++k) {
-        const System::IniFile::SectionRef section = document.getSection(std::to_string(k));
-        if (section.empty()) break;
-        try {
-            const std::shared_ptr<Object> object =
-                ObjectIniSection::loadObjectIniFile(scene, document, section, groups);
-            if (section.findValue("focus").toInt(0) != 0) scene.setFocusObjectValue(object);
-            sections.emplace_back(object.get(), k);
-        } catch (const std::exception&) {
-            ++failed;
-        }
-    }
-    ProjectFile::finishScene(scene, document.path, [&](const void* object) {
-        for (const auto& [loaded, k] : sections)
-            if (loaded == object) return k;
-        return -1;
-    });
-    if (failed && postError) ProjectFile::postErrorText(ProjectFile::kObjectLoadFailed);
-    return failed;
+    ProjectFile::SceneBodyTarget target;
+    // Every section goes into the scene being read, whatever scene it was saved from.
+    target.sceneId = [](const System::IniFile::SectionRef&) { return 0; };
+    target.scene = [&scene](std::uint32_t) -> Scene& { return scene; };
+    const ProjectFile::SceneBody body = ProjectFile::readSceneBody(document, target, kLoadPlace);
+    ProjectFile::finishScene(scene, document.path, body);
+    if (body.failed && postError) ProjectFile::postErrorText(ProjectFile::kObjectLoadFailed);
+    return body.failed;
 }
 
 }  // namespace Edit

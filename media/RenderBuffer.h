@@ -65,8 +65,11 @@ public:
     std::shared_ptr<ImageBuffer> copyToImage();
     // The frame (R = Y, G = U, B = V, 8 bits each) packed into a YUY2 image.
     std::shared_ptr<ImageBuffer> copyToImageYUY2();
-    // The frame converted into an image of another format (see the Part on read-backs); formats 107 and
-    // 13 go through the YUV conversion.
+    // The frame converted into an image of another format. Formats 107 and 13 go through the YUV
+    // conversion; any other is first drawn into a frame of that format: 88 through built-in pixel shader 14
+    // (made opaque), 87 and 28 through shader 13 (premultiplication removed) when flag is set and
+    // shader 15 (premultiplied, every channel clamped to alpha) when not, the others through the copy
+    // shader 2.
     std::shared_ptr<ImageBuffer> copyToImageFormat(std::uint32_t format, bool flag);
     // Only for formats 28 and 87: width × 4 bytes a row, tightly packed, into destination.
     void copyToRGBA(void* destination);

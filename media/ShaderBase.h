@@ -21,8 +21,9 @@ using ShaderBlob = std::vector<std::uint32_t>;
 
 class ShaderCompile {
 public:
-    // Compiles NUL-terminated HLSL text for a profile ("ps_5_0", "cs_5_0", "vs_5_0"); includes are found
-    // beside the named source, then in the current folder. A failure with compiler messages throws
+    // Compiles NUL-terminated HLSL text for a profile ("ps_5_0", "cs_5_0", "vs_5_0") strictly and with
+    // warnings as errors, as the built-in shaders are compiled; includes are found beside the named source,
+    // then in the current folder. A failure with compiler messages throws
     // "D3DCompile() failed" with the messages as the note; one without messages throws the HRESULT
     // exception of "D3DCompile".
     static ShaderBlob compileFromMemory(const char* sourceName, const char* source, const char* entryPoint,

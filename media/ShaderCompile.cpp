@@ -14,6 +14,7 @@ ShaderBlob ShaderCompile::compileFromMemory(const char* sourceName, const char* 
     request.sourceName = sourceName ? sourceName : "";
     request.entryPoint = entryPoint;
     request.profile = target;
+    request.flags = Gpu::kCompileStrictFlags;
     Gpu::CompileResult result;
     const Gpu::HResult hr = Gpu::compileShader(request, &result);
     if (Gpu::failed(hr)) {

@@ -86,7 +86,8 @@ std::wstring format(std::wstring_view fmt, const A&... args) {
     return formatArgs(fmt, std::span<const FormatArg>(list, sizeof...(A)));
 }
 
-// As format, cut to at most maxLength characters: the Parts' fixed buffers of N characters keep N - 1.
+// As format, cut to at most maxLength characters (UTF-8 bytes, never inside a character; UTF-16 units for
+// wide text), for the texts that have a length limit, such as log lines and error texts.
 template <typename... A>
 std::string formatLimited(std::size_t maxLength, std::string_view fmt, const A&... args) {
     const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};

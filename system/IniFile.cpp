@@ -310,6 +310,7 @@ struct IniFile::ParseMode {
     bool append = false;
     bool convertAnsi = false;
     const std::wstring* passedPath = nullptr;
+    const std::wstring* source = nullptr;  // the file whose content loadMemory parses, when named
 };
 
 // ---- Text -------------------------------------------------------------------------------------------
@@ -758,7 +759,9 @@ std::vector<IniFile::Section*> IniFile::sections() const { return storage_->orde
 // which the caller hands to the storage afterwards. *end must be writable.
 void IniFile::parse(char* begin, char* end, const ParseMode& mode) {
     Storage& s = *storage_;
-    const char* place = mode.fromFile ? "System::IniFile::loadFile" : "System::IniFile::loadMemory";
+    // A file's content parsed from memory is reported as the file reader reports it.
+    const std::wstring* file = mode.fromFile ? mode.passedPath : mode.source;
+    const char* place = file ? "System::IniFile::loadFile" : "System::IniFile::loadMemory";
     // One entry per line at most: reserve once instead of growing while parsing.
     std::size_t lines = 0;
     std::size_t brackets = 0;
@@ -804,15 +807,18 @@ void IniFile::parse(char* begin, char* end, const ParseMode& mode) {
 
         char* equals = static_cast<char*>(std::memchr(line, '=', length));
         if (equals == nullptr || current == nullptr || current->name_.empty()) {
-            if (mode.fromFile)
-                Log::warn(place, L"ini file line illegal format. file=%s(line %d)", *mode.passedPath, lineNumber);
+            if (file)
+                Log::warn(place, L"ini file line illegal format. file=%s(line %d)", *file, lineNumber);
             else
                 Log::warn(place, L"illegal format. line=%d", lineNumber);
             continue;
         }
         const std::string_view key(line, static_cast<std::size_t>(equals - line));
         if (Node* kept = findNode(*current, key)) {
-            if (!mode.fromFile)
+            if (mode.source)
+                Log::warn(place, L"ini file parameter duplicate key? file=%s(line %d) section=%s key=%s", *mode.source,
+                          lineNumber, utf8ToWide(current->name_), utf8ToWide(key));
+            else if (!mode.fromFile)
                 Log::warn(place, L"parameter duplicate key? line=%d", lineNumber);
             else if (!mode.append)
                 Log::warn(place, L"ini file parameter duplicate key? %s", kept->entry.value.describe(lineNumber));
@@ -830,11 +836,12 @@ void IniFile::parse(char* begin, char* end, const ParseMode& mode) {
 
 void IniFile::loadMemory(const char* text) { loadMemory(std::string_view(text ? text : "")); }
 
-void IniFile::loadMemory(std::string_view text) {
+void IniFile::loadMemory(std::string_view text, const std::wstring& source) {
     auto block = std::make_unique_for_overwrite<char[]>(text.size() + 1);
     std::memcpy(block.get(), text.data(), text.size());
     block[text.size()] = '\0';
     ParseMode mode;
+    if (!source.empty()) mode.source = &source;
     parse(block.get(), block.get() + text.size(), mode);
     storage_->blocks.push_back(std::move(block));
 }

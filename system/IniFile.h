@@ -223,9 +223,11 @@ public:
     // except for the ERROR lines of the file layer that say why it could not be read.
     void loadFile(const std::wstring& path, bool append = false, bool convertAnsi = false);
     // Parses text held in memory (up to its first NUL; the view form takes all its bytes) into the document
-    // without clearing it or touching path.
+    // without clearing it or touching path. Bad lines and duplicate keys are logged by line number; when
+    // the text is a file's content read by the caller, source names that file and they are logged as
+    // loadFile logs them, with the file, the line and the section and key.
     void loadMemory(const char* text);
-    void loadMemory(std::string_view text);
+    void loadMemory(std::string_view text, const std::wstring& source = {});
     // Removes every section.
     void clear();
 
@@ -272,7 +274,6 @@ private:
     Section* addSection(std::string_view storedName);
     Node* findNode(const Section& section, std::string_view key) const;
     Node* addNode(Section& section, std::string_view key, bool copyKey);
-    std::wstring describeNode(const Node& node, std::uint32_t lineOverride) const;
     const Node* nodeOf(const VALUE* value) const;
 
     static Section& emptySection() noexcept;

@@ -49,7 +49,8 @@ const char* readUntil(std::string& out, const char* position, char delimiter);
 // skipUntil: as readUntil without keeping the bytes.
 const char* skipUntil(const char* position, char delimiter);
 
-// Characters of the Parts' 16-character time buffers, without the terminator.
+// The longest time text, in characters: formatTime and formatTimeCentiseconds cut their text to it, so
+// that it fits the 16-character buffer forms below with its terminator.
 inline constexpr std::size_t kTimeTextLimit = 15;
 
 // "%s%02d:%02d:%02d": "-" below 0 (so -0.0 has none), then hours (not wrapped at 24), minutes and whole

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/os/ThreadName.h"
@@ -117,14 +118,22 @@ WorkerThread::Task WorkerThread::takeTask() {
     return task;
 }
 
+void WorkerThread::reportFailure(const std::exception& e) {
+    System::Log::error("Worker::WorkerThread::processTask", "[%s] exception.\n%s", name_, e.what());
+    Event::postExceptionCommand(Event::EventCommandType::WorkerException, e);
+}
+
 bool WorkerThread::processTask() {
     Task task = takeTask();
     if (!task.function) return false;
     try {
         task.function();
     } catch (const std::exception& e) {
-        System::Log::error("Worker::WorkerThread::processTask", "[%s] exception.\n%s", name_, e.what());
-        Event::postExceptionCommand(Event::EventCommandType::WorkerException, e);
+        reportFailure(e);
+    } catch (...) {
+        // Anything else (a foreign library's own type) fails the task as loudly: it must neither end this
+        // thread nor pass unnoticed.
+        reportFailure(std::runtime_error("unknown exception"));
     }
     return true;
 }

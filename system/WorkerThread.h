@@ -4,6 +4,7 @@
 // wait until earlier work has run (flush) and stop the thread at shut-down. A bounded worker makes post
 // wait while the bound's number of tasks is queued. A task's standard exception is logged and handed to
 // the main thread (event command 7), which ends the program there; the worker goes on with the next task.
+// Any other exception is handled the same way, as the text "unknown exception".
 //
 // Threads: any thread may post, cancel or flush; only the worker's own thread runs tasks. A task may post
 // to its own worker only when it is unbounded (a full queue would wait for ever). stop, flush and the
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -61,6 +63,8 @@ private:
     void threadMain();
     // Runs the front task; false when the queue was empty or the task had no function.
     bool processTask();
+    // Logs a task's failure and hands it to the main thread.
+    void reportFailure(const std::exception& e);
     Task takeTask();
 
     std::mutex mutex_;   // guards queue_ only

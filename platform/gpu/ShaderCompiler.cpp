@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 
 #include "platform/gpu/ShaderTranslator.h"
 
@@ -101,6 +102,17 @@ private:
     std::vector<std::unique_ptr<std::string>> names_;
 };
 
+// Whether the compiler's text holds a warning; it starts every warning line with "WARNING:".
+bool hasWarning(std::string_view log) {
+    for (std::size_t at = 0; at < log.size();) {
+        if (log.substr(at).starts_with("WARNING:")) return true;
+        const std::size_t end = log.find('\n', at);
+        if (end == std::string_view::npos) break;
+        at = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 HResult compileShader(const CompileRequest& request, CompileResult* result) {
@@ -146,7 +158,9 @@ HResult compileShader(const CompileRequest& request, CompileResult* result) {
     const auto messages = static_cast<EShMessages>(EShMsgReadHlsl | EShMsgSpvRules | EShMsgVulkanRules |
                                                    EShMsgHlslOffsets | EShMsgHlslLegalization);
     FileIncluder includer(names[0], request.includeFolders, &result->includedFiles);
-    const bool parsed = shader.parse(GetDefaultResources(), 100, false, messages, includer);
+    // Strictness is the front end's forward-compatible mode, which refuses the features it deprecates.
+    const bool strict = (request.flags & kCompileStrict) != 0;
+    const bool parsed = shader.parse(GetDefaultResources(), 100, strict, messages, includer);
     std::string log = shader.getInfoLog();
     if (!parsed) {
         result->messages = log;
@@ -160,6 +174,13 @@ HResult compileShader(const CompileRequest& request, CompileResult* result) {
             result->messages += std::string(names[0]) + ": error: entry point '" + entry + "' not found\n";
         }
         return E_COMPILE;
+    }
+    if ((request.flags & kCompileWarningsAreErrors) != 0) {
+        const std::string all = log + program.getInfoLog();
+        if (hasWarning(all)) {
+            result->messages = all + names[0] + ": error: warnings are treated as errors\n";
+            return E_COMPILE;
+        }
     }
     glslang::TIntermediate* intermediate = program.getIntermediate(language);
     if (!intermediate) {

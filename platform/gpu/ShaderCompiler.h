@@ -18,6 +18,13 @@
 
 namespace Gpu {
 
+// Compile flags (CompileRequest::flags). The code is always fully optimised.
+inline constexpr std::uint32_t kCompileStrict = 1u << 0;             // deprecated syntax is refused
+inline constexpr std::uint32_t kCompileWarningsAreErrors = 1u << 1;  // a warning fails with the compiler's text
+// The flags of every shader the program ships or runs: script shaders at run time and the built-in shaders
+// at build time, so that a shader that compiles into the build also compiles as a script.
+inline constexpr std::uint32_t kCompileStrictFlags = kCompileStrict | kCompileWarningsAreErrors;
+
 struct CompileRequest {
     const char* source = nullptr;  // HLSL text, need not be NUL-terminated
     std::size_t length = 0;
@@ -25,6 +32,7 @@ struct CompileRequest {
     const char* entryPoint = "main";
     const char* profile = "ps_5_0";
     std::vector<std::string> includeFolders;
+    std::uint32_t flags = 0;  // kCompile... bits
 };
 
 struct CompileResult {
@@ -34,7 +42,8 @@ struct CompileResult {
 };
 
 // S_OK on success. A failed compilation returns E_COMPILE with the compiler's text in messages (empty
-// when the compiler gave none); an unknown profile returns E_INVALIDARG.
+// when the compiler gave none); with kCompileWarningsAreErrors a compilation that gave warnings is a failed
+// one. An unknown profile returns E_INVALIDARG.
 HResult compileShader(const CompileRequest& request, CompileResult* result);
 
 }  // namespace Gpu

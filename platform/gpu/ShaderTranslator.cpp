@@ -661,168 +661,201 @@ HResult decodeShaderCode(const void* bytecode, std::size_t size, ShaderCode* cod
     return Platform::Os::S_OK;
 }
 
-HResult translateShader(const ShaderCode& code, const VariantKey& variant, ShaderInterface* out, std::string* glsl,
-                        std::string* error) {
-    const std::uint32_t* words = code.words;
-    const std::size_t wordCount = code.wordCount;
-    ModuleFacts facts;
-    std::unordered_map<std::uint32_t, TypeInfo> types;
-    if (!words || !parseModule(words, wordCount, &facts, &types, error)) return Platform::Os::E_INVALIDARG;
-    ShaderInterface iface;
-    ShaderReflection& r = iface.reflection;
-    if (!stageOf(facts.executionModel, &r.stage)) {
-        *error = "the shader stage is not supported";
-        return Platform::Os::E_INVALIDARG;
-    }
-    if (r.stage != code.stage) {
-        *error = "the shader code does not match its stage";
-        return Platform::Os::E_INVALIDARG;
-    }
-    std::copy(std::begin(facts.localSize), std::end(facts.localSize), r.threadGroupSize);
+namespace {
 
-    SpvcContext ctx;
-    spvc_parsed_ir ir = nullptr;
-    spvc_compiler compiler = nullptr;
-    if (spvc_context_parse_spirv(ctx.context, words, wordCount, &ir) != SPVC_SUCCESS ||
-        spvc_context_create_compiler(ctx.context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP, &compiler) !=
-            SPVC_SUCCESS) {
-        *error = ctx.error.empty() ? "the SPIR-V code cannot be read" : ctx.error;
-        return Platform::Os::E_INVALIDARG;
+// One translation, step by step over the state they share. Each step returns S_OK, or the failure with
+// its text in the error: E_INVALIDARG for code the layer cannot read, E_NOTIMPL for what it cannot map.
+class Translation {
+public:
+    Translation(const ShaderCode& code, const VariantKey& variant, std::string* error)
+        : code_(code), variant_(variant), error_(error) {}
+
+    // The module's own facts (stage, thread group size, stage variables) and the stage it must have.
+    HResult readModule();
+    // The GLSL back end over the module, with the options every translation uses.
+    HResult createCompiler();
+    // The signature (as declared where the code carries it) and the locations of the stage inputs and
+    // outputs: vertex inputs by their place in the signature, render targets by their index, varyings by
+    // semantic.
+    HResult placeStageVariables();
+    // The resources the entry point really uses; structured buffers are refused.
+    HResult collectResources();
+    // Constant buffers b0 to b15 at the stage's uniform bindings, with the copy ranges their HLSL packing
+    // needs.
+    HResult bindConstantBuffers();
+    // Unordered-access images u0 to u15 at image units of the same number.
+    HResult bindImages();
+    // Textures combined with their samplers, the way GLSL wants them, at the stage's texture units.
+    HResult bindTextures();
+    // The GLSL text, with the image formats of the variant.
+    HResult writeGlsl(std::string* glsl);
+
+    ShaderInterface& result() { return iface_; }
+
+private:
+    HResult fail(HResult hr, std::string text) {
+        *error_ = std::move(text);
+        return hr;
     }
+    // The resources of one type (none when the back end has none to give).
+    std::pair<const spvc_reflected_resource*, std::size_t> resourceList(spvc_resource_type type) const;
+    // The register of a binding the front end gave within [shift, shift + 128).
+    bool registerOf(spvc_variable_id id, std::uint32_t shift, std::uint32_t* slot) const;
+
+    const ShaderCode& code_;
+    const VariantKey& variant_;
+    std::string* error_;
+    ModuleFacts facts_;
+    std::unordered_map<std::uint32_t, TypeInfo> types_;
+    SpvcContext ctx_;
+    spvc_compiler compiler_ = nullptr;
+    spvc_resources resources_ = nullptr;
+    ShaderInterface iface_;
+};
+
+HResult Translation::readModule() {
+    if (!code_.words || !parseModule(code_.words, code_.wordCount, &facts_, &types_, error_))
+        return Platform::Os::E_INVALIDARG;
+    ShaderReflection& r = iface_.reflection;
+    if (!stageOf(facts_.executionModel, &r.stage))
+        return fail(Platform::Os::E_INVALIDARG, "the shader stage is not supported");
+    if (r.stage != code_.stage) return fail(Platform::Os::E_INVALIDARG, "the shader code does not match its stage");
+    std::copy(std::begin(facts_.localSize), std::end(facts_.localSize), r.threadGroupSize);
+    return Platform::Os::S_OK;
+}
+
+HResult Translation::createCompiler() {
+    spvc_parsed_ir ir = nullptr;
+    if (spvc_context_parse_spirv(ctx_.context, code_.words, code_.wordCount, &ir) != SPVC_SUCCESS ||
+        spvc_context_create_compiler(ctx_.context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
+                                     &compiler_) != SPVC_SUCCESS)
+        return fail(Platform::Os::E_INVALIDARG, ctx_.error.empty() ? "the SPIR-V code cannot be read" : ctx_.error);
     spvc_compiler_options options = nullptr;
-    spvc_compiler_create_compiler_options(compiler, &options);
+    spvc_compiler_create_compiler_options(compiler_, &options);
     spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 450);
     spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
     spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_VULKAN_SEMANTICS, SPVC_FALSE);
     spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_SEPARATE_SHADER_OBJECTS, SPVC_TRUE);
     spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_FLIP_VERTEX_Y, SPVC_FALSE);
     spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_FIXUP_DEPTH_CONVENTION, SPVC_FALSE);
-    spvc_compiler_install_compiler_options(compiler, options);
+    spvc_compiler_install_compiler_options(compiler_, options);
+    return Platform::Os::S_OK;
+}
 
-    // The signature as declared; stage inputs and outputs located by semantic (vertex inputs by their place
-    // in the declared signature, which is what an input layout is built from).
+HResult Translation::placeStageVariables() {
+    ShaderReflection& r = iface_.reflection;
     std::vector<SignatureParameter> moduleInputs, moduleOutputs;
-    if (!signatureOf(facts, types, &moduleInputs, &moduleOutputs, error)) return Platform::Os::E_INVALIDARG;
-    r.inputs = code.declaredSignature ? code.inputs : moduleInputs;
-    r.outputs = code.declaredSignature ? code.outputs : moduleOutputs;
+    if (!signatureOf(facts_, types_, &moduleInputs, &moduleOutputs, error_)) return Platform::Os::E_INVALIDARG;
+    r.inputs = code_.declaredSignature ? code_.inputs : moduleInputs;
+    r.outputs = code_.declaredSignature ? code_.outputs : moduleOutputs;
     std::size_t inputAt = 0, outputAt = 0;
-    for (const InterfaceVariable& v : facts.interface) {
+    for (const InterfaceVariable& v : facts_.interface) {
         const SignatureParameter p = v.storage == kStorageInput ? moduleInputs[inputAt++] : moduleOutputs[outputAt++];
+        if (v.builtIn >= 0) continue;
         if (v.storage == kStorageInput) {
-            if (v.builtIn < 0) {
-                std::uint32_t location = 0;
-                if (r.stage == ShaderStage::Vertex) {
-                    auto declared = std::find_if(r.inputs.begin(), r.inputs.end(), [&](const SignatureParameter& d) {
-                        return d.semanticName == p.semanticName && d.semanticIndex == p.semanticIndex;
-                    });
-                    location = static_cast<std::uint32_t>(declared - r.inputs.begin());
-                } else {
-                    location = varyingLocation(p.semanticName, p.semanticIndex);
+            std::uint32_t location = 0;
+            if (r.stage == ShaderStage::Vertex) {
+                auto declared = std::find_if(r.inputs.begin(), r.inputs.end(), [&](const SignatureParameter& d) {
+                    return d.semanticName == p.semanticName && d.semanticIndex == p.semanticIndex;
+                });
+                location = static_cast<std::uint32_t>(declared - r.inputs.begin());
+            } else {
+                location = varyingLocation(p.semanticName, p.semanticIndex);
+            }
+            spvc_compiler_set_decoration(compiler_, v.id, SpvDecorationLocation, location);
+        } else if (r.stage == ShaderStage::Pixel) {
+            if (p.semanticName == "SV_Target" && p.semanticIndex < 8) {
+                iface_.targetMask |= 1u << p.semanticIndex;
+                std::uint32_t location = p.semanticIndex;
+                if (variant_.dualSource && p.semanticIndex == 1) {
+                    location = 0;
+                    spvc_compiler_set_decoration(compiler_, v.id, SpvDecorationIndex, 1);
                 }
-                spvc_compiler_set_decoration(compiler, v.id, SpvDecorationLocation, location);
+                spvc_compiler_set_decoration(compiler_, v.id, SpvDecorationLocation, location);
             }
         } else {
-            if (v.builtIn < 0) {
-                if (r.stage == ShaderStage::Pixel) {
-                    if (p.semanticName == "SV_Target" && p.semanticIndex < 8) {
-                        iface.targetMask |= 1u << p.semanticIndex;
-                        std::uint32_t location = p.semanticIndex;
-                        if (variant.dualSource && p.semanticIndex == 1) {
-                            location = 0;
-                            spvc_compiler_set_decoration(compiler, v.id, SpvDecorationIndex, 1);
-                        }
-                        spvc_compiler_set_decoration(compiler, v.id, SpvDecorationLocation, location);
-                    }
-                } else {
-                    spvc_compiler_set_decoration(compiler, v.id, SpvDecorationLocation,
-                                                 varyingLocation(p.semanticName, p.semanticIndex));
-                }
-            }
+            spvc_compiler_set_decoration(compiler_, v.id, SpvDecorationLocation,
+                                         varyingLocation(p.semanticName, p.semanticIndex));
         }
     }
-    iface.dualSourceCapable = (iface.targetMask & 3u) == 3u;
+    iface_.dualSourceCapable = (iface_.targetMask & 3u) == 3u;
+    return Platform::Os::S_OK;
+}
 
+HResult Translation::collectResources() {
     spvc_set active = nullptr;
-    spvc_resources resources = nullptr;
-    if (spvc_compiler_get_active_interface_variables(compiler, &active) != SPVC_SUCCESS ||
-        spvc_compiler_create_shader_resources_for_active_variables(compiler, &resources, active) != SPVC_SUCCESS) {
-        *error = ctx.error;
-        return Platform::Os::E_INVALIDARG;
-    }
-    auto list = [&](spvc_resource_type type, const spvc_reflected_resource** items, std::size_t* count) {
-        *items = nullptr;
-        *count = 0;
-        spvc_resources_get_resource_list_for_type(resources, type, items, count);
-    };
+    if (spvc_compiler_get_active_interface_variables(compiler_, &active) != SPVC_SUCCESS ||
+        spvc_compiler_create_shader_resources_for_active_variables(compiler_, &resources_, active) != SPVC_SUCCESS)
+        return fail(Platform::Os::E_INVALIDARG, ctx_.error);
+    if (resourceList(SPVC_RESOURCE_TYPE_STORAGE_BUFFER).second > 0)
+        return fail(Platform::Os::E_NOTIMPL, "structured buffers are not supported");
+    return Platform::Os::S_OK;
+}
+
+std::pair<const spvc_reflected_resource*, std::size_t> Translation::resourceList(spvc_resource_type type) const {
     const spvc_reflected_resource* items = nullptr;
     std::size_t count = 0;
-    list(SPVC_RESOURCE_TYPE_STORAGE_BUFFER, &items, &count);
-    if (count > 0) {
-        *error = "structured buffers are not supported";
-        return Platform::Os::E_NOTIMPL;
-    }
-    auto registerOf = [&](spvc_variable_id id, std::uint32_t shift, std::uint32_t* slot) {
-        const std::uint32_t binding = spvc_compiler_get_decoration(compiler, id, SpvDecorationBinding);
-        if (binding < shift || binding >= shift + 128 || binding >= kShiftEnd) return false;
-        *slot = binding - shift;
-        return true;
-    };
+    spvc_resources_get_resource_list_for_type(resources_, type, &items, &count);
+    return {items, items ? count : 0};
+}
 
-    // Constant buffers.
-    list(SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, &items, &count);
+bool Translation::registerOf(spvc_variable_id id, std::uint32_t shift, std::uint32_t* slot) const {
+    const std::uint32_t binding = spvc_compiler_get_decoration(compiler_, id, SpvDecorationBinding);
+    if (binding < shift || binding >= shift + 128 || binding >= kShiftEnd) return false;
+    *slot = binding - shift;
+    return true;
+}
+
+HResult Translation::bindConstantBuffers() {
+    ShaderReflection& r = iface_.reflection;
+    const auto [items, count] = resourceList(SPVC_RESOURCE_TYPE_UNIFORM_BUFFER);
     for (std::size_t i = 0; i < count; ++i) {
         ConstantBufferBinding binding;
-        if (!registerOf(items[i].id, kConstantShift, &binding.slot) || binding.slot >= 16) {
-            *error = "a constant buffer outside the registers b0 to b15";
-            return Platform::Os::E_INVALIDARG;
-        }
+        if (!registerOf(items[i].id, kConstantShift, &binding.slot) || binding.slot >= 16)
+            return fail(Platform::Os::E_INVALIDARG, "a constant buffer outside the registers b0 to b15");
         binding.binding = uniformBindingBase(r.stage) + binding.slot;
-        BlockLayout layout(compiler);
+        BlockLayout layout(compiler_);
         layout.layout(items[i].base_type_id, &binding);
-        if (!layout.supported()) {
-            *error = "a constant of an unsupported type";
-            return Platform::Os::E_NOTIMPL;
-        }
-        spvc_compiler_set_decoration(compiler, items[i].id, SpvDecorationBinding, binding.binding);
-        spvc_compiler_unset_decoration(compiler, items[i].id, SpvDecorationDescriptorSet);
+        if (!layout.supported()) return fail(Platform::Os::E_NOTIMPL, "a constant of an unsupported type");
+        spvc_compiler_set_decoration(compiler_, items[i].id, SpvDecorationBinding, binding.binding);
+        spvc_compiler_unset_decoration(compiler_, items[i].id, SpvDecorationDescriptorSet);
         r.constantBufferSlots.push_back(binding.slot);
-        iface.constantBuffers.push_back(std::move(binding));
+        iface_.constantBuffers.push_back(std::move(binding));
     }
+    return Platform::Os::S_OK;
+}
 
-    // Unordered-access images.
-    list(SPVC_RESOURCE_TYPE_STORAGE_IMAGE, &items, &count);
+HResult Translation::bindImages() {
+    const auto [items, count] = resourceList(SPVC_RESOURCE_TYPE_STORAGE_IMAGE);
     for (std::size_t i = 0; i < count; ++i) {
         ImageBinding binding;
-        if (!registerOf(items[i].id, kUavShift, &binding.slot) || binding.slot >= kMaxImageSlots) {
-            *error = "an unordered-access view outside the registers u0 to u15";
-            return Platform::Os::E_INVALIDARG;
-        }
-        spvc_type t = spvc_compiler_get_type_handle(compiler, items[i].type_id);
+        if (!registerOf(items[i].id, kUavShift, &binding.slot) || binding.slot >= kMaxImageSlots)
+            return fail(Platform::Os::E_INVALIDARG, "an unordered-access view outside the registers u0 to u15");
+        spvc_type t = spvc_compiler_get_type_handle(compiler_, items[i].type_id);
         binding.declaredFormat = glImageFormat(spvc_type_get_image_storage_format(t));
-        spvc_compiler_set_decoration(compiler, items[i].id, SpvDecorationBinding, binding.slot);
-        spvc_compiler_unset_decoration(compiler, items[i].id, SpvDecorationDescriptorSet);
-        spvc_compiler_set_name(compiler, items[i].id, ("mbxImage_u" + std::to_string(binding.slot)).c_str());
-        r.unorderedAccessSlots.push_back(binding.slot);
-        iface.images.push_back(binding);
+        spvc_compiler_set_decoration(compiler_, items[i].id, SpvDecorationBinding, binding.slot);
+        spvc_compiler_unset_decoration(compiler_, items[i].id, SpvDecorationDescriptorSet);
+        spvc_compiler_set_name(compiler_, items[i].id, ("mbxImage_u" + std::to_string(binding.slot)).c_str());
+        iface_.reflection.unorderedAccessSlots.push_back(binding.slot);
+        iface_.images.push_back(binding);
     }
+    return Platform::Os::S_OK;
+}
 
-    // Textures and samplers, combined the way GLSL wants them.
+HResult Translation::bindTextures() {
+    ShaderReflection& r = iface_.reflection;
     spvc_variable_id dummySampler = 0;
-    spvc_compiler_build_dummy_sampler_for_combined_images(compiler, &dummySampler);
-    if (spvc_compiler_build_combined_image_samplers(compiler) != SPVC_SUCCESS) {
-        *error = ctx.error;
-        return Platform::Os::E_NOTIMPL;
-    }
+    spvc_compiler_build_dummy_sampler_for_combined_images(compiler_, &dummySampler);
+    if (spvc_compiler_build_combined_image_samplers(compiler_) != SPVC_SUCCESS)
+        return fail(Platform::Os::E_NOTIMPL, ctx_.error);
     const spvc_combined_image_sampler* combined = nullptr;
     std::size_t combinedCount = 0;
-    spvc_compiler_get_combined_image_samplers(compiler, &combined, &combinedCount);
+    spvc_compiler_get_combined_image_samplers(compiler_, &combined, &combinedCount);
     std::uint32_t unit = textureUnitBase(r.stage);
     for (std::size_t i = 0; i < combinedCount; ++i) {
         TextureBinding binding;
-        if (!registerOf(combined[i].image_id, 0, &binding.textureSlot)) {
-            *error = "a texture outside the t registers";
-            return Platform::Os::E_INVALIDARG;
-        }
+        if (!registerOf(combined[i].image_id, 0, &binding.textureSlot))
+            return fail(Platform::Os::E_INVALIDARG, "a texture outside the t registers");
         std::uint32_t samplerSlot = 0;
         if (combined[i].sampler_id != dummySampler && registerOf(combined[i].sampler_id, kSamplerShift, &samplerSlot)) {
             binding.samplerSlot = static_cast<std::int32_t>(samplerSlot);
@@ -830,33 +863,46 @@ HResult translateShader(const ShaderCode& code, const VariantKey& variant, Shade
                 r.samplerSlots.push_back(samplerSlot);
             }
         }
-        if (unit >= textureUnitBase(r.stage) + 16) {
-            *error = "too many textures";
-            return Platform::Os::E_NOTIMPL;
-        }
+        if (unit >= textureUnitBase(r.stage) + 16) return fail(Platform::Os::E_NOTIMPL, "too many textures");
         binding.unit = unit++;
-        spvc_compiler_set_decoration(compiler, combined[i].combined_id, SpvDecorationBinding, binding.unit);
+        spvc_compiler_set_decoration(compiler_, combined[i].combined_id, SpvDecorationBinding, binding.unit);
         if (std::find(r.textureSlots.begin(), r.textureSlots.end(), binding.textureSlot) == r.textureSlots.end()) {
             r.textureSlots.push_back(binding.textureSlot);
         }
-        iface.textures.push_back(binding);
+        iface_.textures.push_back(binding);
     }
+    return Platform::Os::S_OK;
+}
 
-    if (glsl) {
-        const char* source = nullptr;
-        if (spvc_compiler_compile(compiler, &source) != SPVC_SUCCESS || !source) {
-            *error = ctx.error.empty() ? "the shader cannot be translated" : ctx.error;
-            return Platform::Os::E_NOTIMPL;
-        }
-        *glsl = source;
-        for (const ImageBinding& image : iface.images) {
-            const std::uint32_t wanted = variant.imageFormats[image.slot];
-            if (wanted != 0 && wanted != image.declaredFormat) {
-                if (const char* name = glslImageFormat(wanted)) patchImageFormat(glsl, image.slot, name);
-            }
+HResult Translation::writeGlsl(std::string* glsl) {
+    const char* source = nullptr;
+    if (spvc_compiler_compile(compiler_, &source) != SPVC_SUCCESS || !source)
+        return fail(Platform::Os::E_NOTIMPL, ctx_.error.empty() ? "the shader cannot be translated" : ctx_.error);
+    *glsl = source;
+    for (const ImageBinding& image : iface_.images) {
+        const std::uint32_t wanted = variant_.imageFormats[image.slot];
+        if (wanted != 0 && wanted != image.declaredFormat) {
+            if (const char* name = glslImageFormat(wanted)) patchImageFormat(glsl, image.slot, name);
         }
     }
-    *out = std::move(iface);
+    return Platform::Os::S_OK;
+}
+
+}  // namespace
+
+HResult translateShader(const ShaderCode& code, const VariantKey& variant, ShaderInterface* out, std::string* glsl,
+                        std::string* error) {
+    Translation translation(code, variant, error);
+    HResult hr = translation.readModule();
+    if (Platform::Os::succeeded(hr)) hr = translation.createCompiler();
+    if (Platform::Os::succeeded(hr)) hr = translation.placeStageVariables();
+    if (Platform::Os::succeeded(hr)) hr = translation.collectResources();
+    if (Platform::Os::succeeded(hr)) hr = translation.bindConstantBuffers();
+    if (Platform::Os::succeeded(hr)) hr = translation.bindImages();
+    if (Platform::Os::succeeded(hr)) hr = translation.bindTextures();
+    if (Platform::Os::succeeded(hr) && glsl) hr = translation.writeGlsl(glsl);
+    if (Platform::Os::failed(hr)) return hr;
+    *out = std::move(translation.result());
     return Platform::Os::S_OK;
 }
 

@@ -20,8 +20,9 @@
 #
 # Each shader is compiled by mobrix_shader_compiler, the same compiler the program uses for script shaders
 # at run time (platform/gpu/ShaderCompiler.h): registers t, s, b and u keep their numbers, constant buffers
-# keep HLSL packing, and the declared input signature is kept. A compile error fails the build with the
-# compiler's message; a change to a source or to a file it includes rebuilds only that shader.
+# keep HLSL packing, and the declared input signature is kept. Both compile strictly with warnings as
+# errors: a compile error or a warning fails the build with the compiler's message. A change to a source
+# or to a file it includes rebuilds only that shader.
 function(mobrix_embed_shaders target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "TABLE;NAMESPACE" "INCLUDE_DIRS;SHADERS")
   if(NOT ARG_TABLE)

@@ -266,6 +266,17 @@ TEST_F(ProjectConvertTest, FilesThatCannotBeImportedLeaveTheProjectAsItWas) {
     EXPECT_EQ(edit().project.scenes.size(), 1u);
 }
 
+TEST_F(ProjectConvertTest, DuplicateKeysAreLoggedWithTheFile) {
+    const std::wstring path = write("twice.txo", std::string(kSettings) + "width=800\r\n" + shapeObject(0, 1, 1, 30));
+    ASSERT_TRUE(edit().loadSceneFromTxoFile(path));
+    EXPECT_EQ(current().width, 640) << "the first value stays";
+    std::vector<std::string> warnings;
+    for (const auto& entry : log.ofType("WARN"))
+        if (entry.place == "System::IniFile::loadFile") warnings.push_back(entry.message);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"ini file parameter duplicate key? file=" + System::wideToUtf8(path) +
+                                                  "(line 6) section=tavlek key=width"}));
+}
+
 TEST_F(ProjectConvertTest, SceneSettingsTakeTheFileOrKeepWhatTheSceneCannotUse) {
     System::IniFile document;
     document.loadMemory("[tavlek]\nwidth=1280\nheight=0\nrate=60000\nscale=1001\naudio_rate=44100\n");

@@ -410,6 +410,46 @@ TEST_F(ProjectFileTest, ReadingFollowsTheNumberedSectionsAndSkipsBrokenObjects) 
     EXPECT_TRUE(warned) << "the skipped layer section is named";
 }
 
+TEST_F(ProjectFileTest, BadLinesAndDuplicateKeysAreLoggedWithTheFile) {
+    const struct {
+        const char* name;
+        std::string text;
+        bool scene;
+    } cases[] = {
+        {"dup.mbp2",
+         "[project]\nfile=x\n"
+         "[scene.0]\nscene=0\nvideo.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n"
+         "[plugin.0]\nplugin.name=P\njunk line\nplugin.name=Q\n",
+         false},
+        {"dup.scene",
+         "[scene]\nvideo.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n"
+         "\n\n\n[plugin.0]\nplugin.name=P\njunk line\nplugin.name=Q\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.write(c.name, c.text).string();
+        ::Test::LogCapture log;
+        Edit::Project project;
+        Edit::Scene scene(1, 0);
+        if (c.scene)
+            Edit::SceneFile::loadSceneFile(wide(path), scene);
+        else
+            ProjectFile::loadFile(project, wide(path));
+        std::vector<std::pair<std::string, std::string>> warnings;
+        for (const auto& entry : log.ofType("WARN")) warnings.emplace_back(entry.place, entry.message);
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"System::IniFile::loadFile", "ini file line illegal format. file=" + path + "(line 11)"},
+            {"System::IniFile::loadFile",
+             "ini file parameter duplicate key? file=" + path + "(line 12) section=plugin.0 key=plugin.name"},
+        };
+        EXPECT_EQ(warnings, expected);
+        if (!c.scene) {
+            EXPECT_EQ(project.pluginData.count("P"), 1u) << "the first value stays";
+        }
+    }
+}
+
 TEST_F(ProjectFileTest, OverlappingObjectsAreKeptOnTheFirstFreeLayer) {
     const auto path = dir.write("o.mbp2",
                                 "[project]\n"

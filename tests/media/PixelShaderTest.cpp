@@ -89,6 +89,14 @@ TEST_F(PixelShaderTest, CompileErrorsCarryTheCompilerText) {
         shader.compileFromMemory("test.hlsl", "float4 other() : SV_Target { return 0; }", "main");
     });
     EXPECT_NE(entry.find("D3DCompile() failed"), std::string::npos) << entry;
+
+    // Compiled strictly, with warnings as errors: the failure carries the compiler's warning.
+    const std::string warned = messageOf([] {
+        pixelShader("float4 main(float4 p : SV_Position) : SV_Target { [loop] if (p.x > 1) p = 0; return p; }");
+    });
+    EXPECT_NE(warned.find("D3DCompile() failed"), std::string::npos) << warned;
+    EXPECT_NE(warned.find("test.hlsl:1: '' : attribute does not apply to a selection"), std::string::npos) << warned;
+    EXPECT_NE(warned.find("warnings are treated as errors"), std::string::npos) << warned;
 }
 
 TEST_F(PixelShaderTest, IncludesAreFoundBesideTheSource) {

@@ -126,6 +126,22 @@ TEST(IniFileParse, IllegalAndDuplicateLinesAreLoggedAndSkipped) {
     EXPECT_EQ(ini.sectionCount(), 2u);
 }
 
+TEST(IniFileParse, MemoryTextOfANamedFileIsLoggedAsTheFileReaderLogsIt) {
+    ::Test::LogCapture log;
+    IniFile ini;
+    ini.loadMemory(std::string_view("[a]\nk=1\njunk\n[b]\nk=2\n[a]\nk=3\n"), L"/data/p\u00e9.mbp2");
+    std::vector<std::string> got;
+    for (const auto& e : log.ofType("WARN")) {
+        EXPECT_EQ(e.place, "System::IniFile::loadFile");
+        got.push_back(e.message);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"ini file line illegal format. file=/data/p\xC3\xA9.mbp2(line 3)",
+                                             "ini file parameter duplicate key? file=/data/p\xC3\xA9.mbp2(line 7) "
+                                             "section=a key=k"}));
+    EXPECT_EQ(sectionText(ini, "a", "k"), "1");
+    EXPECT_TRUE(ini.path.empty()) << "the name is only for the messages";
+}
+
 TEST(IniFileParse, LoadMemoryAddsToTheDocumentAndKeepsThePath) {
     IniFile ini;
     ini.path = L"/somewhere/x.ini";

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -39,6 +41,27 @@ private:
         Sync::Event gate;
     };
     std::shared_ptr<State> state_;
+};
+
+// Ends the test program with a message when the steps in its scope have not finished in time: a flush
+// that never returns then fails the test after a bounded wait instead of holding the whole run.
+class Watchdog {
+public:
+    Watchdog(const char* what, std::uint32_t ms)
+        : thread_([this, what, ms] {
+              if (done_.waitFor(ms)) return;
+              std::fprintf(stderr, "%s: did not finish within %u ms\n", what, ms);
+              std::fflush(stderr);
+              std::abort();
+          }) {}
+    ~Watchdog() {
+        done_.set();
+        thread_.join();
+    }
+
+private:
+    Sync::Event done_;
+    std::thread thread_;
 };
 
 // Records which tasks ran, in order.
@@ -185,6 +208,7 @@ TEST(WorkerThread, FlushReturnsAfterEverythingQueuedBeforeIt) {
 
 TEST(WorkerThread, FlushReturnsWhenItsTaskIsCancelledOrDropped) {
     Worker::WorkerThread worker("TestWorker");
+    const Watchdog watchdog("FlushReturnsWhenItsTaskIsCancelledOrDropped", 10000);
     {
         Blocker busy(worker);
         std::thread canceller([&] {
@@ -217,24 +241,35 @@ TEST(WorkerThread, TasksRunInOrderOnTheNamedThread) {
 }
 
 TEST(WorkerThread, TaskExceptionIsLoggedAndHandedToTheMainThread) {
-    ::Test::UserMessageCapture mainWindow;
-    ::Test::LogCapture log;
-    Worker::WorkerThread worker("TestWorker");
-    std::atomic<bool> nextRan{false};
-    worker.postUntagged([] { throw std::runtime_error("disk full"); });
-    worker.postUntagged([&] { nextRan = true; });
-    worker.flush();
-    EXPECT_TRUE(nextRan);
+    const struct {
+        const char* what;
+        std::function<void()> task;
+        const char* text;
+    } cases[] = {
+        {"standard exception", [] { throw std::runtime_error("disk full"); }, "disk full"},
+        {"any other type", [] { throw 42; }, "unknown exception"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::Test::UserMessageCapture mainWindow;
+        ::Test::LogCapture log;
+        Worker::WorkerThread worker("TestWorker");
+        std::atomic<bool> nextRan{false};
+        worker.postUntagged(c.task);
+        worker.postUntagged([&] { nextRan = true; });
+        worker.flush();
+        EXPECT_TRUE(nextRan) << "the worker goes on";
 
-    const auto errors = log.ofType("ERROR");
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].place, "Worker::WorkerThread::processTask");
-    EXPECT_EQ(errors[0].message, "[TestWorker] exception.\ndisk full");
-    ASSERT_TRUE(mainWindow.pumpUntil([&] { return mainWindow.count(7) > 0; }));
-    mainWindow.pumpFor(50ms);
-    ASSERT_EQ(mainWindow.messages().size(), 1u);
-    EXPECT_EQ(mainWindow.messages()[0].code, 7u);
-    EXPECT_EQ(mainWindow.messages()[0].text, "disk full");
+        const auto errors = log.ofType("ERROR");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].place, "Worker::WorkerThread::processTask");
+        EXPECT_EQ(errors[0].message, std::string("[TestWorker] exception.\n") + c.text);
+        ASSERT_TRUE(mainWindow.pumpUntil([&] { return mainWindow.count(7) > 0; }));
+        mainWindow.pumpFor(50ms);
+        ASSERT_EQ(mainWindow.messages().size(), 1u);
+        EXPECT_EQ(mainWindow.messages()[0].code, 7u);
+        EXPECT_EQ(mainWindow.messages()[0].text, c.text);
+    }
 }
 
 TEST(WorkerThread, EmptyTaskIsDroppedSilently) {

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     request.entryPoint = entry.c_str();
     request.profile = profile.c_str();
     request.includeFolders = folders;
+    request.flags = Gpu::kCompileStrictFlags;
     Gpu::CompileResult result;
     const Gpu::HResult hr = Gpu::compileShader(request, &result);
     if (!result.messages.empty()) std::cerr << result.messages;

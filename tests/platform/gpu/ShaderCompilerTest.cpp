@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "platform/gpu/GpuPass.h"
@@ -49,6 +50,45 @@ TEST(ShaderCompiler, ErrorsAndProfiles) {
         } else {
             EXPECT_FALSE(result.code.empty());
         }
+    }
+}
+
+TEST(ShaderCompiler, WarningsFailOnlyUnderTheStrictFlags) {
+    struct Case {
+        const char* source;
+        const char* warning;  // null: compiles clean
+    };
+    const Case cases[] = {
+        {"[unknownattr] float4 main() : SV_Target { return 0; }", "unrecognized attribute"},
+        {"float4 main(float4 p : SV_Position) : SV_Target { [loop] if (p.x > 1) p = 0; return p; }",
+         "attribute does not apply to a selection"},
+        {"#extension GL_none : enable\nfloat4 main() : SV_Target { return 0; }", "extension not supported"},
+        {"float4 main(float4 p : SV_Position) : SV_Target { [unroll] for (int i = 0; i < 2; ++i) p *= 2; return p; }",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        Gpu::CompileRequest request;
+        request.source = c.source;
+        request.length = std::strlen(c.source);
+        request.sourceName = "test.hlsl";
+        Gpu::CompileResult lenient;
+        ASSERT_EQ(Gpu::compileShader(request, &lenient), Gpu::S_OK) << lenient.messages;
+        EXPECT_FALSE(lenient.code.empty());
+
+        request.flags = Gpu::kCompileStrictFlags;
+        Gpu::CompileResult strict;
+        if (!c.warning) {
+            ASSERT_EQ(Gpu::compileShader(request, &strict), Gpu::S_OK) << strict.messages;
+            EXPECT_EQ(strict.code, lenient.code) << "the flags do not change the code";
+            continue;
+        }
+        EXPECT_NE(lenient.messages.find(c.warning), std::string::npos) << lenient.messages;
+        EXPECT_EQ(Gpu::compileShader(request, &strict), Gpu::E_COMPILE);
+        EXPECT_TRUE(strict.code.empty());
+        EXPECT_TRUE(strict.messages.starts_with(lenient.messages)) << strict.messages;
+        EXPECT_NE(strict.messages.find("test.hlsl: error: warnings are treated as errors"), std::string::npos)
+            << strict.messages;
     }
 }
 

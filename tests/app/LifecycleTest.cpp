@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "app/Lifecycle.h"
 #include "app/ServiceTable.h"
+#include "edit/ProjectCommands.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
 #include "platform/ui/Application.h"
@@ -258,6 +260,15 @@ protected:
                !System::Singleton<Window::WindowService>::instance() && !System::Config::document;
     }
     std::string savedIni() { return ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini"); }
+    // The files of the data folder's Backup folder whose names start with prefix.
+    std::vector<fs::path> backupFiles(const std::string& prefix) const {
+        std::vector<fs::path> found;
+        const fs::path folder = dir.path() / "data" / "Backup";
+        if (!fs::exists(folder)) return found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+        return found;
+    }
 
     ::Test::TempDir dir;
     std::uintptr_t safetyTimer = 0;
@@ -301,6 +312,44 @@ TEST_F(ProgramLifecycleTest, WorkerTaskFailureEndsByTheAbnormalExit) {
     EXPECT_NE(shown.back().request.text.find(L"task failed"), std::wstring::npos);
     EXPECT_EQ(shown.back().request.text.substr(shown.back().request.text.size() - kBackupNote.size()), kBackupNote);
     EXPECT_NE(savedIni().find("[Logger]"), std::string::npos);
+    // One exception backup (the end handler does not write a second one) and its recovery copy.
+    EXPECT_EQ(backupFiles("ExceptionBackup_").size(), 1u);
+    EXPECT_TRUE(fs::exists(dir.path() / "data" / "recover.mbp2"));
+}
+
+// An end handler registered before the project commands' fails: the recovery backup does not depend on it.
+struct FailingEndHandler : Event::EventInstance {
+    FailingEndHandler() {
+        Event::EventService* events = eventService();
+        events->addListener(events->applicationEndHandlers, this,
+                            [] { throw std::runtime_error("end handler failed"); });
+    }
+};
+
+TEST_F(ProgramLifecycleTest, WorkerTaskFailureIsBackedUpEvenWhenAnEarlierEndHandlerFails) {
+    std::vector<App::ServiceRow> table = App::serviceTable();
+    const auto projectCommands = std::find_if(table.begin(), table.end(), [](const App::ServiceRow& row) {
+        return row.acquire == &App::acquireService<Edit::ProjectCommands>;
+    });
+    ASSERT_NE(projectCommands, table.end());
+    table.insert(projectCommands, App::service<FailingEndHandler>());
+    App::Lifecycle lifecycle(table);
+    // The loop gets a failing task of a worker.
+    lifecycle.messageLoop = [] {
+        System::Singleton<Event::EventService>::instance()->postUntagged(
+            [] { throw std::runtime_error("task failed"); });
+        System::Singleton<Window::WindowService>::instance()->processMessage();
+    };
+    armSafetyTimer();
+    EXPECT_EQ(lifecycle.run(), 0);
+    EXPECT_TRUE(System::ApplicationFlags::abnormalExit);
+    EXPECT_TRUE(everyServiceReleased());
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].request.text.substr(0, 11), L"task failed");
+    EXPECT_EQ(shown[1].request.text, L"end handler failed");
+    EXPECT_EQ(backupFiles("ExceptionBackup_").size(), 1u);
+    EXPECT_TRUE(fs::exists(dir.path() / "data" / "recover.mbp2"));
 }
 
 TEST_F(ProgramLifecycleTest, RestartRequestQuitsNormallyAndStartsAgainAfterwards) {

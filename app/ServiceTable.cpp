@@ -1,5 +1,6 @@
 #include "app/ServiceTable.h"
 
+#include "app/MainWindowClose.h"
 #include "edit/EditService.h"
 #include "edit/PresetAccess.h"
 #include "edit/ViewCommandHooks.h"
@@ -52,7 +53,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireEffectService},
         service<Undo::UndoService>(),
         service<Edit::EditService>(),
-        service<Edit::ProjectCommands>(),
+        service<Edit::ProjectCommands>(installCloseQuery),
     };
     return table;
 }

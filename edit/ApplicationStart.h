@@ -71,6 +71,10 @@ public:
     void applicationRecovery(bool onOtherThread = false);
     // What a platform recovery service would call on its own thread; returns 0.
     static int recoveryCallback();
+    // The program is ending for a termination signal, with nobody to answer the save prompt: a modified
+    // project is written to a new automatic backup file (listed among the backups at the next start) and
+    // the log says where. True when a backup was written.
+    bool terminationBackup();
 
     bool recoveryWritten() const { return recoveryWritten_.load(); }
 

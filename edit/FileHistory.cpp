@@ -138,13 +138,22 @@ bool BackupHistory::autoBackupProject() {
     if (host.isExporting && host.isExporting()) return false;
 
     elapsedMinutes = 0;
-    const std::wstring path = System::FileName::makeTimeStampName(folder + L"/", L"AutoBackup", L"mbp2");
+    const std::wstring path = newBackupPath();
     System::Log::info("Edit::BackupHistory::autoBackupProject", L"auto backup : %s", path);
-    // The new backup is written before the oldest one is deleted; a failed write deletes nothing and is
-    // tried again after the next interval.
+    // A failed write is tried again after the next interval.
+    return writeBackup(path);
+}
+
+std::wstring BackupHistory::newBackupPath() const {
+    return System::FileName::makeTimeStampName(folder + L"/", L"AutoBackup", L"mbp2");
+}
+
+bool BackupHistory::writeBackup(const std::wstring& path) {
+    // The new backup is written before the oldest one is deleted; a failed write deletes nothing.
     if (!host.write || !host.write(path)) return false;
     lastEditCounter = EditService::editCounter;
-    setMaxCount(edit->autoBackupFileMax);
+    // The file just written is kept, also when backups are off (a termination's backup).
+    if (host.edit) setMaxCount(std::max(host.edit->autoBackupFileMax, 1));
     add(path);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/TestHooks.h"
@@ -226,6 +227,25 @@ TEST_F(WindowServiceTest, ReleaseLeavesTheWindowAfterAnAbnormalExitOrForARestart
     const Window::WindowHandle main = create().mainWindow;
     service.reset();
     EXPECT_FALSE(Platform::Ui::isWindow(main));
+}
+
+TEST_F(WindowServiceTest, TheCloseQueryDecidesAndTellsATerminationFromTheUser) {
+    WindowService& windows = create();
+    const Window::WindowHandle main = windows.mainWindow;
+    std::vector<bool> asked;
+    bool answer = false;
+    windows.setCloseQuery([&](bool termination) {
+        asked.push_back(termination);
+        return answer;
+    });
+    Platform::Ui::sendMessage(main, Platform::Ui::Message::Close, Platform::Ui::CloseByUser, 0);
+    EXPECT_TRUE(Platform::Ui::isWindow(main)) << "refused: the window stays";
+    // The refused signal's close lets the next signal ask again; this one is let through.
+    std::thread([] { ::kill(::getpid(), SIGTERM); }).join();
+    answer = true;
+    windows.processMessage();
+    EXPECT_FALSE(Platform::Ui::isWindow(main));
+    EXPECT_EQ(asked, (std::vector<bool>{false, true}));
 }
 
 TEST_F(WindowServiceTest, SigtermClosesTheMainWindowAndTheLoopReturns) {

@@ -100,9 +100,8 @@ std::wstring_view BackupHistory::timeStampOf(std::wstring_view path) {
 
 void BackupHistory::load() {
     paths.clear();
-    const std::wstring pattern = System::FileName::expanded(folder + L"/*.mbp2");
-    const std::wstring listed = System::FileName::getDirectory(pattern);
-    for (const System::File::FileInfo& info : System::File::findFiles(pattern, listed.c_str()))
+    for (const System::File::FileInfo& info :
+         System::File::findFilesOfPattern(System::FileName::expanded(folder + L"/*.mbp2")))
         if (isBackupFileName(fileNameOf(info.path))) paths.push_back(System::FileName::expanded(info.path));
     // The time stamps have fixed-width fields, so comparing them as text orders them in time.
     std::stable_sort(paths.begin(), paths.end(), [](const std::wstring& a, const std::wstring& b) {

@@ -75,9 +75,7 @@ void TranslateService::loadLanguage() {
 void TranslateService::readLanguage() {
     System::IniFile document;
     document.loadFile(L"%Language%/" + language + L".mbl2", false, false);
-    const std::wstring folder = L"%Language%";
-    for (const System::File::FileInfo& file :
-         System::File::findFiles(folder + L"/" + language + L".*.mbl2", folder.c_str()))
+    for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Language%/" + language + L".*.mbl2"))
         document.loadFile(file.path, true, false);
 
     const std::pair<const char*, TranslateTable*> mainSections[] = {{"Effect", &effectTable},
@@ -143,7 +141,13 @@ void TranslateService::registerLanguageFile(const std::wstring& path) {
     request.buttons = Platform::Ui::MessageBoxButtons::Ok;
     request.icon = Platform::Ui::MessageBoxIcon::Information;
     request.owner = Platform::Ui::mainWindow();
-    Platform::Ui::messageBox(request);
+    const auto box = [&request] { Platform::Ui::messageBox(request); };
+    if (modalScope_) {
+        const ModalScope scope = modalScope_;
+        scope(box);
+    } else {
+        box();
+    }
 }
 
 void TranslateService::addRebuildStep(const void* owner, std::function<void()> step) {

@@ -60,6 +60,11 @@ public:
     void addRebuildStep(const void* owner, std::function<void()> step);
     void removeRebuildSteps(const void* owner);
 
+    // What a box of this service runs in: the window service makes it modal to the program's windows
+    // (empty: the box runs as it is). The scope calls the box once.
+    using ModalScope = std::function<void(const std::function<void()>& box)>;
+    void setModalScope(ModalScope scope) { modalScope_ = std::move(scope); }
+
     // The table's translation of text, or text itself; null gives null. Does not test translationActive.
     static const wchar_t* lookup(const TranslateTable& table, const wchar_t* text);
 
@@ -99,6 +104,7 @@ private:
     void readLanguage();
 
     std::vector<std::pair<const void*, std::function<void()>>> rebuildSteps_;
+    ModalScope modalScope_;
 };
 
 // Whether the user's interface language is Japanese (the automatic choice keeps the code's texts then).

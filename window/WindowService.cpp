@@ -13,7 +13,9 @@
 #include "system/Exception.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "window/MessageBox.h"
+#include "window/ModalDisabler.h"
 
 namespace Window {
 
@@ -46,9 +48,16 @@ WindowService::WindowService() {
         System::Log::warn("Window::WindowService::WindowService", "termination signals not handled (errno %d).", errno);
     connectEventCommands();
     createWindowManager();
+    // The translation service's boxes (the language-installed notice) are modal like every other box.
+    if (auto* translate = System::Singleton<Translate::TranslateService>::instance())
+        translate->setModalScope([](const std::function<void()>& box) {
+            ModalDisabler disabler;
+            box();
+        });
 }
 
 WindowService::~WindowService() {
+    if (auto* translate = System::Singleton<Translate::TranslateService>::instance()) translate->setModalScope(nullptr);
     for (const auto& [handle, function] : waitHandles) Platform::Ui::unwatchHandle(handle);
     waitHandles.clear();
     // After an exception left the loop, or for a restart, the window is left to the process's end.

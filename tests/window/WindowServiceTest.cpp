@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -12,13 +13,17 @@
 #include "platform/ui/ThreadTimer.h"
 #include "platform/ui/Window.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "system/ApplicationFlags.h"
 #include "system/Config.h"
 #include "system/EventCommandType.h"
 #include "system/EventService.h"
+#include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Singleton.h"
 #include "system/SyncTimer.h"
+#include "system/TranslateService.h"
+#include "system/Utf8.h"
 #include "window/WindowService.h"
 
 namespace {
@@ -246,6 +251,32 @@ TEST_F(WindowServiceTest, TheCloseQueryDecidesAndTellsATerminationFromTheUser) {
     windows.processMessage();
     EXPECT_FALSE(Platform::Ui::isWindow(main));
     EXPECT_EQ(asked, (std::vector<bool>{false, true}));
+}
+
+TEST_F(WindowServiceTest, TheLanguageInstalledBoxIsModalToTheMainWindow) {
+    ::Test::TempDir dir;
+    System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()),
+                                             System::utf8ToWide((dir.path() / "data").string()));
+    const std::filesystem::path file = dir.write("English.mbl2", "[Menu]\n開く=Open\n");
+    {
+        // Created before the window service, as in the program.
+        System::Singleton<Translate::TranslateService> translateGuard;
+        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+        const Window::WindowHandle main = create().mainWindow;
+        translate.registerLanguageFile(System::utf8ToWide(file.string()));
+        const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].request.text, L"言語ファイルを設定しました");
+        EXPECT_EQ(boxes[0].request.owner, main);
+        EXPECT_FALSE(boxes[0].ownerEnabled) << "the main window takes no input while the box is open";
+        EXPECT_TRUE(Platform::Ui::isWindowEnabled(main));
+        service.reset();
+        // Without the window service the box runs as it is.
+        translate.registerLanguageFile(System::utf8ToWide(file.string()));
+        EXPECT_EQ(Platform::Ui::Testing::takeMessageBoxes().size(), 1u);
+    }
+    Translate::translationActive = false;
+    System::FileName::clearVariableList();
 }
 
 TEST_F(WindowServiceTest, SigtermClosesTheMainWindowAndTheLoopReturns) {

@@ -15,6 +15,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "system/ApplicationFlags.h"
+#include "system/Clipboard.h"
 #include "system/Config.h"
 #include "system/EventCommandType.h"
 #include "system/EventService.h"
@@ -277,6 +278,18 @@ TEST_F(WindowServiceTest, TheLanguageInstalledBoxIsModalToTheMainWindow) {
     }
     Translate::translationActive = false;
     System::FileName::clearVariableList();
+}
+
+TEST_F(WindowServiceTest, AFailedClipboardCopyShowsItsDialogBeforeItReturns) {
+    create();
+    Platform::Ui::Testing::holdClipboard(true);
+    ::Test::LogCapture log;
+    EXPECT_FALSE(System::Clipboard::setText(L"text"));
+    const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.caption, L"Mobrix Tavlek2 [2.0beta38] : Application Exception");
+    EXPECT_NE(boxes[0].request.text.find(L"OpenClipboard"), std::wstring::npos);
+    Platform::Ui::Testing::holdClipboard(false);
 }
 
 TEST_F(WindowServiceTest, SigtermClosesTheMainWindowAndTheLoopReturns) {

@@ -4,9 +4,11 @@
 #include <string>
 #include <utility>
 
+#include "edit/ProjectCommands.h"
 #include "platform/os/Restart.h"
 #include "system/ApplicationFlags.h"
 #include "system/EventService.h"
+#include "system/Log.h"
 #include "system/Singleton.h"
 #include "system/MessageBox.h"
 #include "window/WindowService.h"
@@ -74,7 +76,23 @@ void Lifecycle::runMessageLoop() {
         if (messageLoop) messageLoop();
     } catch (const std::exception& exception) {
         System::ApplicationFlags::abnormalExit.store(true);
-        Dialog::showFatalException(exception);
+        Edit::ProjectCommands* commands = System::Singleton<Edit::ProjectCommands>::instance();
+        // No automatic backup of a model that may be half changed.
+        if (commands) commands->backupHistory.stopTimer();
+        try {
+            Dialog::showFatalException(exception);
+        } catch (const std::exception&) {
+            // The backup below matters more than the dialog.
+        }
+        // Here rather than in an end handler, so that a failing handler before it cannot skip it; it runs
+        // once, so the end handler's own attempt does nothing.
+        if (commands) {
+            try {
+                commands->start.applicationRecovery();
+            } catch (const std::exception& failure) {
+                System::Log::error("wWinMain", "%s", failure.what());
+            }
+        }
     }
 }
 

@@ -7,8 +7,9 @@
 // mobrix2.ini once). Then, when asked for, the program starts itself again with "-restart".
 //
 // Two ways out by exception (standard exceptions only):
-//   - one that leaves the message loop is an abnormal exit: the abnormal-exit flag is set, the fatal
-//     exception dialog is shown, and the whole orderly shut-down follows;
+//   - one that leaves the message loop is an abnormal exit: the abnormal-exit flag is set, the automatic
+//     backup stops, the fatal exception dialog is shown, the exception backup and the recovery copy are
+//     written, and the whole orderly shut-down follows;
 //   - one from anywhere else (start-up, a begin or end handler, a stop) stops the worker threads that were
 //     not stopped yet, releases every service acquired so far in reverse order and only then shows the
 //     plain exception dialog; the end handlers that had not run do not run.

@@ -1,6 +1,7 @@
 #include "app/ServiceTable.h"
 
 #include "app/CommandHooks.h"
+#include "app/MainWindowClose.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/PresetAccess.h"
@@ -73,7 +74,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireEffectService},
         service<Undo::UndoService>(),
         service<Edit::EditService>(),
-        service<Edit::ProjectCommands>(),
+        service<Edit::ProjectCommands>(installCloseQuery),
     };
     return table;
 }

@@ -219,6 +219,18 @@ void ApplicationStart::applicationRecovery(bool onOtherThread) {
     removeStartFile(resumeFile);
 }
 
+bool ApplicationStart::terminationBackup() {
+    constexpr const char* place = "Edit::EditService::terminationBackup";
+    const EditService& edit = commands_.edit;
+    if (!edit.undoService || !edit.undoService->modified) return false;
+    BackupHistory& backups = commands_.backupHistory;
+    const std::wstring path = backups.newBackupPath();
+    System::Log::info(place, L"termination signal: modified project backup : %s", path);
+    if (backups.writeBackup(path)) return true;
+    System::Log::error(place, "termination signal: the modified project could not be backed up");
+    return false;
+}
+
 int ApplicationStart::recoveryCallback() {
     if (ProjectCommands* commands = System::Singleton<ProjectCommands>::instance())
         commands->start.applicationRecovery(true);

@@ -21,9 +21,9 @@
 // history limits are applied and the automatic backup timer starts.
 //
 // The process's arguments come from the entry function (setCommandLine). The platform has no
-// application-recovery service to register with; recoveryCallback is what such a service would call, and
-// the recovery after an exception in the message loop runs from the end handler when the entry function
-// has not run it already.
+// application-recovery service to register with; recoveryCallback is what such a service would call. The
+// recovery after an exception in the message loop is run by the entry function right after its dialog;
+// the end handler runs it only when nobody has.
 // Main thread only, except recoveryCallback.
 
 #include <atomic>
@@ -72,6 +72,10 @@ public:
     void applicationRecovery(bool onOtherThread = false);
     // What a platform recovery service would call on its own thread; returns 0.
     static int recoveryCallback();
+    // The program is ending for a termination signal, with nobody to answer the save prompt: a modified
+    // project is written to a new automatic backup file (listed among the backups at the next start) and
+    // the log says where. True when a backup was written.
+    bool terminationBackup();
 
     bool recoveryWritten() const { return recoveryWritten_.load(); }
 

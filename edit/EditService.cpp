@@ -35,9 +35,13 @@ EditService::EditService() : undoService(System::Singleton<Undo::UndoService>::i
     EffectMenuCommands::install();
     ProjectConvert::installTrackConverter();
     section.close();
+    if (auto* translate = System::Singleton<Translate::TranslateService>::instance())
+        translate->addRebuildStep(this, [this] { rebuildForLanguage(); });
 }
 
 EditService::~EditService() {
+    if (auto* translate = System::Singleton<Translate::TranslateService>::instance())
+        translate->removeRebuildSteps(this);
     EffectMenuCommands::remove();
     ProjectConvert::removeTrackConverter();
     if (undoService && currentScene && undoService->history == &currentScene->undoHistory)
@@ -60,6 +64,18 @@ void EditService::switchScene(std::uint32_t id, bool record) {
     project.displaySceneId = id;
     currentScene = project.findOrCreateScene(id);
     if (undoService) undoService->history = &currentScene->undoHistory;
+}
+
+void EditService::rebuildForLanguage() {
+    // A section that changes nothing: its close makes the setting windows rebuild and the panels that show
+    // objects redraw their texts in the new language.
+    beginEdit();
+    UpdateSection section = beginUpdateSection();
+    section.rebuildSetting = 1;
+    section.refreshTimeSetting = 1;
+    section.refreshColorSetting = 1;
+    section.refreshTextSetting = 1;
+    section.notifyObjectUpdated = 1;
 }
 
 void EditService::addSettingRefresh(SettingRefresh* window) {

@@ -139,6 +139,8 @@ public:
 
 private:
     void notifySelectionChanged();
+    // The edit side of a language switch (a rebuild step of the translation service).
+    void rebuildForLanguage();
 
     std::function<void()> playerStop_;
     std::function<void()> sceneSwitchHook_;

@@ -100,9 +100,8 @@ std::wstring_view BackupHistory::timeStampOf(std::wstring_view path) {
 
 void BackupHistory::load() {
     paths.clear();
-    const std::wstring pattern = System::FileName::expanded(folder + L"/*.mbp2");
-    const std::wstring listed = System::FileName::getDirectory(pattern);
-    for (const System::File::FileInfo& info : System::File::findFiles(pattern, listed.c_str()))
+    for (const System::File::FileInfo& info :
+         System::File::findFilesOfPattern(System::FileName::expanded(folder + L"/*.mbp2")))
         if (isBackupFileName(fileNameOf(info.path))) paths.push_back(System::FileName::expanded(info.path));
     // The time stamps have fixed-width fields, so comparing them as text orders them in time.
     std::stable_sort(paths.begin(), paths.end(), [](const std::wstring& a, const std::wstring& b) {
@@ -138,13 +137,22 @@ bool BackupHistory::autoBackupProject() {
     if (host.isExporting && host.isExporting()) return false;
 
     elapsedMinutes = 0;
-    const std::wstring path = System::FileName::makeTimeStampName(folder + L"/", L"AutoBackup", L"mbp2");
+    const std::wstring path = newBackupPath();
     System::Log::info("Edit::BackupHistory::autoBackupProject", L"auto backup : %s", path);
-    // The new backup is written before the oldest one is deleted; a failed write deletes nothing and is
-    // tried again after the next interval.
+    // A failed write is tried again after the next interval.
+    return writeBackup(path);
+}
+
+std::wstring BackupHistory::newBackupPath() const {
+    return System::FileName::makeTimeStampName(folder + L"/", L"AutoBackup", L"mbp2");
+}
+
+bool BackupHistory::writeBackup(const std::wstring& path) {
+    // The new backup is written before the oldest one is deleted; a failed write deletes nothing.
     if (!host.write || !host.write(path)) return false;
     lastEditCounter = EditService::editCounter;
-    setMaxCount(edit->options().autoBackupFileMax);
+    // The file just written is kept, also when backups are off (a termination's backup).
+    if (host.edit) setMaxCount(std::max(host.edit->options().autoBackupFileMax.value(), 1));
     add(path);
     return true;
 }

@@ -93,6 +93,11 @@ public:
     void onTimer();
     // One attempt; true when a backup file was written.
     bool autoBackupProject();
+    // The name of a new automatic backup file: "%Backup%/AutoBackup_<time stamp>.mbp2".
+    std::wstring newBackupPath() const;
+    // Writes the project to the path now, whatever the timer counted, and puts it at the front of the list
+    // (trimmed to AutoBackupFileMax). False, with nothing deleted, when it could not be written.
+    bool writeBackup(const std::wstring& path);
 
     // Whether a file name (without folder) is a backup file's.
     static bool isBackupFileName(std::wstring_view name);

@@ -188,6 +188,8 @@ bool ProjectCommands::saveProjectAs() {
     const auto setPath = [this](const std::wstring& value) {
         edit.beginEdit();
         UpdateSection section = edit.beginUpdateSection();
+        // The title and the footer show the project's path: they hear of the new one.
+        section.notifySceneChanged = 1;
         section.sceneId = edit.currentScene->id;
         edit.project.path = System::FileName::expanded(value);
     };

@@ -15,13 +15,19 @@ namespace Effect {
 
 namespace {
 
-// The lines of a file as bytes, without their trailing CR and LF; false when it cannot be read.
+// The lines of a file as bytes, without their trailing CR and LF; false when it is missing or cannot be
+// read (a hand-edited preset file that cannot be read is skipped without a message).
 bool readLines(const std::wstring& path, std::vector<std::string>& lines) {
     if (!System::File::exists(path) || System::File::isDirectory(path)) return false;
-    System::File file(path, System::File::kRead);
-    const std::uint64_t size = file.getSize();
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (size) file.readBlock(bytes.data(), static_cast<std::uint32_t>(size));
+    std::string bytes;
+    try {
+        System::File file(path, System::File::kRead);
+        const std::uint64_t size = file.getSize();
+        bytes.assign(static_cast<std::size_t>(size), '\0');
+        if (size) file.readBlock(bytes.data(), static_cast<std::uint32_t>(size));
+    } catch (const std::exception&) {
+        return false;
+    }
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);

@@ -20,7 +20,8 @@ void StillImageExtensions::install(Source source) { installedSource() = std::mov
 
 std::vector<std::wstring> StillImageExtensions::current() {
     if (const Source& source = installedSource()) return source();
-    return {L"bmp", L"tga", L"png", L"jpg", L"jpeg", L"gif"};
+    // The types the image service decodes (no other built-in reader opens still images).
+    return {L"bmp", L"png", L"jpg", L"jpeg", L"gif"};
 }
 
 bool StillImageExtensions::isStillImage(std::wstring_view path) {

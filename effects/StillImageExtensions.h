@@ -4,7 +4,7 @@
 // that only moving sources use and to accept dropped image files.
 //
 // The input service installs its image-extension map here and installs it again when its reader list
-// changes; until then the types of the built-in image readers answer. Main thread only.
+// changes; until then the types that the image service decodes answer. Main thread only.
 
 #include <functional>
 #include <string>

@@ -3,6 +3,7 @@
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
+#include "media/ResourceConvert.h"
 #include "media/YUVformat.h"
 #include "media/shader/BlendStateList.h"
 #include "media/shader/RasterizerStateList.h"
@@ -19,6 +20,7 @@ namespace Media {
 namespace {
 
 constexpr const char* kPlace = "Media::Direct3DService::Direct3DService";
+constexpr std::uint32_t kDefaultPixelFormat = 10;  // R16G16B16A16_FLOAT
 
 struct FormatName {
     const char* name;
@@ -88,6 +90,12 @@ void Direct3DService::initialize(const Direct3DSettings& settings) {
     System::Log::info(kPlace, "GPU Memory: %dMB", gpuMemory);
 
     pixelFormat = settings.pixelFormat;
+    // Every upload converts into the working format; one the conversion cannot fill would fail them all.
+    if (!ResourceConvert::servesDestinationFormat(pixelFormat)) {
+        System::Log::warn(kPlace, "PixelFormat %u is not supported, format %u is used", pixelFormat,
+                          kDefaultPixelFormat);
+        pixelFormat = kDefaultPixelFormat;
+    }
     maskFormat = settings.maskFormat;
     shadowBufferSize = settings.shadowBufferSize;
     frameSampleDesc = SampleDescription{1, 0};

@@ -56,6 +56,12 @@ std::shared_ptr<ImageBuffer> ImageService::loadFromFile(const std::wstring& path
     }
 }
 
+const std::vector<std::wstring>& ImageService::fileExtensions() {
+    // The containers of the imaging layer's decoders.
+    static const std::vector<std::wstring> extensions = {L"bmp", L"gif", L"jpeg", L"jpg", L"png"};
+    return extensions;
+}
+
 bool ImageService::canLoadFile(const std::wstring& path, std::uint32_t* format, std::uint32_t* width,
                                std::uint32_t* height) const {
     constexpr const char* kPlace = "Media::ImageService::canLoadFile";

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "media/ImageBuffer.h"
 
@@ -30,6 +31,9 @@ public:
         std::wstring name;
         float value = 0;
     };
+
+    // The lower-case extensions (without the point) of the files it decodes.
+    static const std::vector<std::wstring>& fileExtensions();
 
     ImageService() = default;
     ImageService(const ImageService&) = delete;

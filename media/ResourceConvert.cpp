@@ -41,10 +41,12 @@ const YUVformat::ColorRecord& record(const YUVformat::Table& table, std::uint32_
 
 ResourceConvert::ResourceConvert() : service_(Direct3DService::Get()), shaders_(shaderSet()) {}
 
+bool ResourceConvert::servesDestinationFormat(std::uint32_t format) { return format == kWorkingFormat; }
+
 void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& destination, const ConvertOptions& options) {
     const std::uint32_t sourceFormat = image.format == ImageFormat::kYUY2 ? kPackedPairs : image.format;
     const std::uint32_t targetFormat = destination.getFormat();
-    if (targetFormat != kWorkingFormat) unsupported(sourceFormat, targetFormat);
+    if (!servesDestinationFormat(targetFormat)) unsupported(sourceFormat, targetFormat);
 
     std::uint32_t shaderNumber = 0;
     const YUVformat::Block* block = nullptr;

@@ -30,6 +30,9 @@ class ResourceConvert {
 public:
     ResourceConvert();
 
+    // Whether convert serves destinations of the format (only the working format 10).
+    static bool servesDestinationFormat(std::uint32_t format);
+
     // Converts the image into destination, which must be in format 10 (R16G16B16A16_FLOAT); a destination
     // of another size takes the image's size (each side cut to 16384) and a new texture. Throws
     // "unsupported convert format." with the note "DXGI format %d -> %d" for pairs it does not serve.

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Window.h"
 #include "system/EventCommandType.h"
@@ -25,9 +27,19 @@ void put16(std::uint8_t* at, std::uint16_t value) {
     at[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-// The exception dialog of a failed copy. It is posted, so that the caller (an edit control's key handler,
-// the clipboard-image command) returns first; without a main window the text is only in the log.
+// The exception dialog of a failed copy, shown before the operation returns false (the main window runs
+// the command at once on the main thread). From another thread it is posted; without a main window the
+// text is only in the log.
 void reportFailure(const std::exception& e) {
+    const Platform::Ui::WindowHandle main = Platform::Ui::mainWindow();
+    if (Platform::Ui::isMainThread() && Platform::Ui::isWindow(main)) {
+        // The command owns the copy from here on.
+        auto copy = std::make_unique<Exception::Error>(e.what());
+        Platform::Ui::sendMessage(main, Platform::Ui::Message::User,
+                                  static_cast<std::uintptr_t>(Event::EventCommandType::ShowException),
+                                  reinterpret_cast<std::intptr_t>(copy.release()));
+        return;
+    }
     if (!Event::postExceptionCommand(Event::EventCommandType::ShowException, e))
         Log::error("System::Clipboard", "show exception dialog.\n%s", e.what());
 }

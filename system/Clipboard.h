@@ -5,8 +5,8 @@
 // it goes, also during unwinding. The three operations each open and close it once. Images go to the
 // clipboard as a packed device-independent bitmap (a BITMAPINFOHEADER and the rows, last row first).
 //
-// A failure inside setText or setImage does not leave them: the exception dialog is shown (posted to the
-// main window) and the result is false. getText fails silently.
+// A failure inside setText or setImage does not leave them: the exception dialog is shown (by the main
+// window, before the operation returns) and the result is false. getText fails silently.
 // Main thread only; the render thread reaches setImage through the clipboard-image event command, which
 // it sends and waits for.
 

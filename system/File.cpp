@@ -264,6 +264,12 @@ std::vector<File::FileInfo> File::findFiles(const std::wstring& pattern, const w
     return list;
 }
 
+std::vector<File::FileInfo> File::findFilesOfPattern(const std::wstring& pattern) {
+    const std::wstring folder = FileName::getDirectory(pattern);
+    // A pattern without a folder lists the names alone.
+    return folder.empty() ? findFiles(pattern) : findFiles(pattern, folder.c_str());
+}
+
 std::vector<File::FileInfo> File::findDirectories(const std::wstring& pattern) {
     std::vector<FileInfo> list;
     try {

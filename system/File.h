@@ -95,6 +95,9 @@ public:
     // name when a folder (path variables allowed) is given, the name alone otherwise. Never fails: a missing
     // folder or a bad pattern gives an empty list.
     static std::vector<FileInfo> findFiles(const std::wstring& pattern, const wchar_t* folder = nullptr);
+    // findFiles in the pattern's own folder (path variables allowed): each path is that folder + "/" + name,
+    // or the name alone for a pattern without a folder.
+    static std::vector<FileInfo> findFilesOfPattern(const std::wstring& pattern);
     // The sub-folders matching pattern, each with its name alone, in name order; names beginning with "."
     // are left out.
     static std::vector<FileInfo> findDirectories(const std::wstring& pattern);

@@ -74,9 +74,7 @@ void TranslateService::loadLanguage() {
 void TranslateService::readLanguage() {
     System::IniFile document;
     document.loadFile(L"%Language%/" + language.value() + L".mbl2", false, false);
-    const std::wstring folder = L"%Language%";
-    for (const System::File::FileInfo& file :
-         System::File::findFiles(folder + L"/" + language.value() + L".*.mbl2", folder.c_str()))
+    for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Language%/" + language.value() + L".*.mbl2"))
         document.loadFile(file.path, true, false);
 
     const std::pair<const char*, TranslateTable*> mainSections[] = {{"Effect", &effectTable},

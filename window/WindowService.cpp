@@ -154,6 +154,13 @@ std::intptr_t WindowService::windowProc(WindowHandle window, Message message, st
             }
             return defaultProc(window, message, wParam, lParam);
         }
+        case Message::Close:
+            if (window == mainWindow && closeQuery_) {
+                // A copy: the query may replace itself.
+                const CloseQuery query = closeQuery_;
+                if (!query(wParam == Platform::Ui::CloseByTermination)) return 0;
+            }
+            return defaultProc(window, message, wParam, lParam);
         case Message::Size:
         case Message::Paint:
             return 0;

@@ -11,6 +11,9 @@
 // The docked panels, floating windows, menu bar, render target, footer and the input lock are not here yet;
 // the main window is a plain top-level window.
 //
+// Closing the main window first asks the close query that the program installs (the save prompt of the
+// edit side, which lies above this service); without one the window simply closes.
+//
 // Threads: everything runs on the main thread. Other threads reach the main window only through the user
 // message (Platform::Ui::postUserMessage / sendUserMessage); mainThreadId tells services which thread that is.
 
@@ -19,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "system/Config.h"
 #include "system/EventInstance.h"
@@ -59,6 +63,11 @@ public:
     // An empty or null text means "Mobrix Tavlek2"; an unchanged title does nothing.
     void setTitle(const wchar_t* text);
 
+    // Asked when the main window is to close: false keeps it open. termination is true for a termination
+    // signal's close, which must not wait for an answer of the user. Empty: the window closes.
+    using CloseQuery = std::function<bool(bool termination)>;
+    void setCloseQuery(CloseQuery query) { closeQuery_ = std::move(query); }
+
     std::intptr_t windowProc(WindowHandle window, Message message, std::uintptr_t wParam,
                              std::intptr_t lParam) override;
     // The procedure of the program's top-level windows: the window's hook answers, else defaultProc.
@@ -84,6 +93,8 @@ public:
 private:
     void serveWaitHandle(int handle);
     void connectEventCommands();
+
+    CloseQuery closeQuery_;
 };
 
 }  // namespace Window

@@ -51,7 +51,7 @@ void onPipeReadable() {
         return;
     }
     Detail::logLine("termination signal: closing the main window");
-    sendMessage(window, Message::Close, 0, 0);
+    sendMessage(window, Message::Close, CloseByTermination, 0);
     // Signals that came while the close was handled belong to it.
     drainPipe();
     if (isWindow(window)) closing = false;

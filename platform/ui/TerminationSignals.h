@@ -1,9 +1,9 @@
 #pragma once
 // SIGTERM and SIGINT end the program the way the desktop ends it at log-out: the main window gets a Close
-// message (from a self-pipe, on the main thread), so the program shuts down in order and writes what it
-// writes at exit. A signal that arrives while that close is being handled, or after the main window has
-// gone, is ignored; when the window refused to close, the next signal asks again. Without a main window a
-// signal posts the quit message. Main thread only.
+// message with CloseByTermination (from a self-pipe, on the main thread), so the program shuts down in order
+// and writes what it writes at exit. A signal that arrives while that close is being handled, or after the
+// main window has gone, is ignored; when the window refused to close, the next signal asks again. Without a
+// main window a signal posts the quit message. Main thread only.
 
 namespace Platform::Ui {
 

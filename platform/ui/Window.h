@@ -18,7 +18,7 @@ using WindowHandle = std::uintptr_t;  // 0: no window
 
 enum class Message : std::uint32_t {
     Destroy,           // the window is being destroyed; it still exists during the call
-    Close,             // the user, the desktop or a termination signal asks to close; default: destroy it
+    Close,             // asked to close, wParam a CloseKind; default: destroy it
     Size,              // client size changed: wParam a SizeKind, lParam packSize(width, height)
     WindowPosChanged,  // position, size or state changed: lParam a const WindowPos* valid during the call
     Paint,             // the window must be drawn
@@ -26,6 +26,10 @@ enum class Message : std::uint32_t {
 };
 
 enum SizeKind : std::uintptr_t { SizeRestored = 0, SizeMinimized = 1, SizeMaximized = 2 };
+
+// Who asks a window to close: the user or the desktop, who may be asked a question first, or a termination
+// signal, when nobody is at the window to answer one.
+enum CloseKind : std::uintptr_t { CloseByUser = 0, CloseByTermination = 1 };
 
 struct Rect {
     int x = 0;

@@ -1,24 +1,32 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Lifecycle.h"
+#include "app/MainWindowClose.h"
 #include "app/ServiceTable.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectItem.h"
 #include "edit/ProjectCommands.h"
+#include "edit/UndoService.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ThreadTimer.h"
+#include "platform/ui/Window.h"
 #include "support/TempDir.h"
 #include "system/ApplicationFlags.h"
 #include "system/Config.h"
@@ -39,6 +47,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kExceptionCaption = "Mobrix Tavlek2 [2.0beta38] : Application Exception";
 const std::wstring kBackupNote = L"\n\nプロジェクトをバックアップしてアプリケーションを終了します";
+const std::wstring kSavePrompt = L"現在の編集データは更新されています\nプロジェクトを保存しますか？";
 
 std::vector<std::string> journal;
 int failingService = 0;
@@ -263,6 +272,32 @@ protected:
                !System::Singleton<Window::WindowService>::instance() && !System::Config::document;
     }
     std::string savedIni() { return ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini"); }
+    // The files of the data folder's Backup folder whose names start with prefix.
+    std::vector<fs::path> backupFiles(const std::string& prefix) const {
+        std::vector<fs::path> found;
+        const fs::path folder = dir.path() / "data" / "Backup";
+        if (!fs::exists(folder)) return found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+        return found;
+    }
+    // The texts of the save prompts shown since the last call.
+    static std::size_t savePrompts() {
+        std::size_t count = 0;
+        for (const auto& record : Platform::Ui::Testing::takeMessageBoxes())
+            count += record.request.text == kSavePrompt;
+        return count;
+    }
+    // The running logger's recent lines, newest first.
+    static std::vector<std::string> loggedLines() {
+        std::vector<std::string> lines;
+        if (System::Log::Logger* logger = System::Singleton<System::Log::Logger>::instance()) {
+            std::lock_guard lock(logger->mutex);
+            for (const auto& line : logger->viewLines) lines.push_back(line.text);
+        }
+        return lines;
+    }
+    static void markModified() { System::Singleton<Undo::UndoService>::instance()->setModified(true); }
 
     ::Test::TempDir dir;
     std::uintptr_t safetyTimer = 0;
@@ -306,6 +341,98 @@ TEST_F(ProgramLifecycleTest, WorkerTaskFailureEndsByTheAbnormalExit) {
     EXPECT_NE(shown.back().request.text.find(L"task failed"), std::wstring::npos);
     EXPECT_EQ(shown.back().request.text.substr(shown.back().request.text.size() - kBackupNote.size()), kBackupNote);
     EXPECT_NE(savedIni().find("[Logger]"), std::string::npos);
+    // One exception backup (the end handler does not write a second one) and its recovery copy.
+    EXPECT_EQ(backupFiles("ExceptionBackup_").size(), 1u);
+    EXPECT_TRUE(fs::exists(dir.path() / "data" / "recover.mbp2"));
+}
+
+// An end handler registered before the project commands' fails: the recovery backup does not depend on it.
+struct FailingEndHandler : Event::EventInstance {
+    FailingEndHandler() {
+        Event::EventService* events = eventService();
+        events->addListener(events->applicationEndHandlers, this,
+                            [] { throw std::runtime_error("end handler failed"); });
+    }
+};
+
+TEST_F(ProgramLifecycleTest, WorkerTaskFailureIsBackedUpEvenWhenAnEarlierEndHandlerFails) {
+    std::vector<App::ServiceRow> table = App::serviceTable();
+    const auto projectCommands = std::find_if(table.begin(), table.end(), [](const App::ServiceRow& row) {
+        return row.acquire == &App::acquireService<Edit::ProjectCommands>;
+    });
+    ASSERT_NE(projectCommands, table.end());
+    table.insert(projectCommands, App::service<FailingEndHandler>());
+    App::Lifecycle lifecycle(table);
+    // The loop gets a failing task of a worker.
+    lifecycle.messageLoop = [] {
+        System::Singleton<Event::EventService>::instance()->postUntagged(
+            [] { throw std::runtime_error("task failed"); });
+        System::Singleton<Window::WindowService>::instance()->processMessage();
+    };
+    armSafetyTimer();
+    EXPECT_EQ(lifecycle.run(), 0);
+    EXPECT_TRUE(System::ApplicationFlags::abnormalExit);
+    EXPECT_TRUE(everyServiceReleased());
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].request.text.substr(0, 11), L"task failed");
+    EXPECT_EQ(shown[1].request.text, L"end handler failed");
+    EXPECT_EQ(backupFiles("ExceptionBackup_").size(), 1u);
+    EXPECT_TRUE(fs::exists(dir.path() / "data" / "recover.mbp2"));
+}
+
+TEST_F(ProgramLifecycleTest, ClosingWithAModifiedProjectAsksAndCancelKeepsTheWindow) {
+    bool keptAfterCancel = false;
+    bool closedBeforeTheEnd = false;
+    Probe::begin = [&] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        markModified();
+        Platform::Ui::Testing::scriptMessageBoxAnswer(Platform::Ui::MessageBoxResult::Cancel);
+        Platform::Ui::sendMessage(mainWindow, Platform::Ui::Message::Close, Platform::Ui::CloseByUser, 0);
+        keptAfterCancel = Platform::Ui::isWindow(mainWindow);
+        EXPECT_EQ(savePrompts(), 1u);
+        // The loop goes on; the next close is answered "No" and closes the window, which ends the loop.
+        Platform::Ui::Testing::scriptMessageBoxAnswer(Platform::Ui::MessageBoxResult::No);
+        Platform::Ui::postMessage(mainWindow, Platform::Ui::Message::Close, Platform::Ui::CloseByUser, 0);
+    };
+    Probe::end = [&] { closedBeforeTheEnd = !Platform::Ui::isWindow(mainWindow); };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(keptAfterCancel);
+    EXPECT_TRUE(closedBeforeTheEnd);
+    EXPECT_EQ(savePrompts(), 1u);
+    EXPECT_FALSE(System::ApplicationFlags::abnormalExit);
+    EXPECT_TRUE(backupFiles("AutoBackup_").empty());
+}
+
+TEST_F(ProgramLifecycleTest, TerminationSignalWritesAModifiedProjectToABackupWithoutAsking) {
+    bool unmodifiedMayClose = false;
+    std::size_t backupsOfUnmodified = 1;
+    std::vector<std::string> logged;
+    Probe::begin = [&] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        // What the signal's close asks, with nothing modified: it may close, and nothing is written.
+        unmodifiedMayClose = App::mayCloseMainWindow(true);
+        backupsOfUnmodified = backupFiles("AutoBackup_").size();
+        markModified();
+        std::thread([] { ::kill(::getpid(), SIGTERM); }).join();
+    };
+    Probe::end = [&] { logged = loggedLines(); };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(unmodifiedMayClose);
+    EXPECT_EQ(backupsOfUnmodified, 0u);
+    EXPECT_FALSE(Platform::Ui::isWindow(mainWindow));
+    EXPECT_EQ(savePrompts(), 0u);
+    EXPECT_FALSE(System::ApplicationFlags::abnormalExit);
+    const std::vector<fs::path> backups = backupFiles("AutoBackup_");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_GT(fs::file_size(backups[0]), 0u);
+    bool said = false;
+    for (const std::string& line : logged)
+        said = said || (line.find("termination signal: modified project backup : ") != std::string::npos &&
+                        line.find(backups[0].filename().string()) != std::string::npos);
+    EXPECT_TRUE(said);
 }
 
 TEST_F(ProgramLifecycleTest, RestartRequestQuitsNormallyAndStartsAgainAfterwards) {

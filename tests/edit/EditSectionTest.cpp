@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "system/Config.h"
 #include "system/EventInstance.h"
 #include "system/IniFile.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
 
 namespace {
 
@@ -326,6 +329,49 @@ TEST(EditSettings, AreWrittenBackWhenTheServiceGoes) {
     }
     EXPECT_EQ(document.get().getSection("Edit").findValue("MediaMoveDelta").text.str(), "4");
     EXPECT_EQ(document.get().getSection("Undo").findValue("UndoMax").text.str(), "7");
+}
+
+// The edit service's part of a language switch: one edit, the player stopped, the setting windows rebuilt
+// and the object panels told, through the translation service that the program creates before it.
+TEST(EditServiceLanguage, ALanguageSwitchRebuildsTheSettingWindowsAndTellsTheObjectPanels) {
+    struct Window : Edit::SettingRefresh {
+        std::vector<std::string>* log;
+        void resetSettingSection() override { log->push_back("resetSettingSection"); }
+        void rebuildSetting() override { log->push_back("rebuildSetting"); }
+        void refreshSettingValues() override { log->push_back("refreshSettingValues"); }
+        void refreshTimeSetting(const std::shared_ptr<Edit::Object>&) override { log->push_back("refreshTimeSetting"); }
+        void refreshColorSetting() override { log->push_back("refreshColorSetting"); }
+        void refreshTextSetting() override { log->push_back("refreshTextSetting"); }
+    };
+    std::optional<System::Singleton<Translate::TranslateService>> translateGuard(std::in_place);
+    Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+    std::vector<std::string> log;
+    {
+        EditTest::TestRegistry registry;
+        EditTest::Services services;
+        Window window;
+        window.log = &log;
+        services.edit().addSettingRefresh(&window);
+        services.edit().setPlayerStop([&] { log.push_back("player stopped"); });
+        Listener listener;
+        auto& events = services.eventService();
+        events.addListener(events.updateObjectHandlers, &listener, [&](std::shared_ptr<Edit::Object>& o) {
+            log.push_back(o ? "objectUpdated(o)" : "objectUpdated");
+        });
+        events.addListener(events.changeSceneHandlers, &listener, [&](int) { log.push_back("sceneChanged"); });
+        const std::uint64_t edits = Edit::EditService::editCounter;
+        translate.applyLanguage();
+        EXPECT_EQ(Edit::EditService::editCounter, edits + 1);
+        EXPECT_EQ(log, (std::vector<std::string>{"player stopped", "rebuildSetting", "refreshTimeSetting",
+                                                 "refreshColorSetting", "refreshTextSetting", "objectUpdated"}));
+        services.edit().removeSettingRefresh(&window);
+    }
+    // The step went with the edit service.
+    log.clear();
+    const std::uint64_t edits = Edit::EditService::editCounter;
+    translate.applyLanguage();
+    EXPECT_EQ(Edit::EditService::editCounter, edits);
+    EXPECT_TRUE(log.empty());
 }
 
 }  // namespace

@@ -204,6 +204,37 @@ TEST_F(ProjectCommands, AFailedSaveSaysSoAndKeepsTheModifiedFlag) {
     EXPECT_FALSE(modified());
 }
 
+TEST_F(ProjectCommands, SaveAsTellsTheSceneListenersOfTheNewPath) {
+    openSomething();
+    // What the title and the footer would show: the path at each scene-changed event, with its scene.
+    std::vector<std::pair<int, std::wstring>> heard;
+    Event::EventService& events = services->eventService();
+    Event::EventInstance listener;
+    events.addListener(events.changeSceneHandlers, &listener,
+                       [&](int scene) { heard.emplace_back(scene, project().path); });
+    const std::wstring chosen = wide(dir.file("renamed.mbp2"));
+    Platform::Ui::Testing::scriptFileDialogAnswer(FileDialogResult{FileDialogStatus::Chosen, chosen});
+    ASSERT_TRUE(commands->saveProjectAs());
+    EXPECT_EQ(heard, (std::vector<std::pair<int, std::wstring>>{{2, chosen}}));
+
+    // A save that fails puts the old name back, and the listeners hear of that too.
+    heard.clear();
+    format.failSave = true;
+    Platform::Ui::Testing::scriptFileDialogAnswer(
+        FileDialogResult{FileDialogStatus::Chosen, wide(dir.file("unwritable.mbp2"))});
+    EXPECT_FALSE(commands->saveProjectAs());
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].second, wide(dir.file("unwritable.mbp2")));
+    EXPECT_EQ(heard[1].second, chosen);
+
+    // The same name again changes no path and tells nobody.
+    heard.clear();
+    format.failSave = false;
+    Platform::Ui::Testing::scriptFileDialogAnswer(FileDialogResult{FileDialogStatus::Chosen, chosen});
+    EXPECT_TRUE(commands->saveProjectAs());
+    EXPECT_TRUE(heard.empty());
+}
+
 TEST_F(ProjectCommands, SavePromptAnswersDecideWhetherTheProjectMayGo) {
     struct Case {
         const char* what;

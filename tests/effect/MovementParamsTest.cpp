@@ -11,6 +11,7 @@
 #include "effect/MovementParamsManager.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "system/File.h"
 #include "system/FileName.h"
 
 namespace {
@@ -133,6 +134,24 @@ TEST_F(MovementParams, FailuresAreReportedAndReadingGoesOn) {
     quiet.registerMovementParams(L"%Default%/missing.params", false);
     EXPECT_TRUE(errors.empty()) << "a missing file gives no message";
     EXPECT_TRUE(quiet.presets.empty());
+}
+
+TEST_F(MovementParams, AFileThatCannotBeReadGivesNoEntriesAndNoMessage) {
+    writeDefault("held.params", "a=1\n");
+    const std::wstring path = (defaults / "held.params").wstring();
+    MovementParamsManager m = manager();
+    {
+        // Written by the program meanwhile: nobody else may open it.
+        System::File writer(path, System::File::kReplace);
+        ::Test::LogCapture log;
+        m.registerMovementParams(L"%Default%/held.params", false);
+    }
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(m.presets.empty());
+    // Once readable again it registers (a writer that gives up may leave no file behind).
+    writeDefault("held.params", "a=1\n");
+    m.registerMovementParams(L"%Default%/held.params", false);
+    EXPECT_EQ(m.presets.count(L"held"), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -60,6 +61,7 @@
 #include "effects/ShapeFilter.h"
 #include "effects/StillImageExtensions.h"
 #include "effects/TimeControl.h"
+#include "media/ImageService.h"
 #include "system/Utf8.h"
 
 namespace {
@@ -556,6 +558,16 @@ TEST_F(ControlColorDeclaration, ImageCompositeShowsLoopPlaybackForMovingSources)
 
     auto request = itemChanged(composite.image);
     EXPECT_TRUE(composite.itemCommand(request));
+}
+
+TEST_F(ControlColorDeclaration, UntilTheInputServiceSpeaksTheStillImagesAreWhatTheImageServiceDecodes) {
+    std::vector<std::wstring> still = Effect::StillImageExtensions::current();
+    std::vector<std::wstring> decoded = Media::ImageService::fileExtensions();
+    std::sort(still.begin(), still.end());
+    std::sort(decoded.begin(), decoded.end());
+    EXPECT_EQ(still, decoded);
+    EXPECT_TRUE(Effect::StillImageExtensions::isStillImage(L"photos\\Sky.JPEG"));
+    EXPECT_FALSE(Effect::StillImageExtensions::isStillImage(L"photos\\Sky.tga")) << "nothing here decodes it";
 }
 
 TEST_F(ControlColorDeclaration, ReferencedScenesAndDroppedFiles) {

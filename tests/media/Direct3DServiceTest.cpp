@@ -65,6 +65,21 @@ TEST(Direct3DService, StartUpLogsTheDeviceAndKeepsTheConfigurationDefaults) {
     EXPECT_FALSE(Media::Direct3DService::instance());
 }
 
+TEST(Direct3DService, AWorkingFormatTheUploadsCannotFillFallsBackToFormat10WithAWarning) {
+    ASSERT_FALSE(Media::Direct3DService::instance()) << "this test makes its own service";
+    for (const std::uint32_t configured : {2u, 28u, 10u}) {
+        SCOPED_TRACE(configured);
+        ::Test::LogCapture log;
+        Media::Direct3DSettings settings;
+        settings.pixelFormat = configured;
+        settings.shadowBufferSize = 512;
+        Media::Direct3DService service(settings);
+        EXPECT_EQ(service.pixelFormat, 10u);
+        const bool warned = logged(log, "PixelFormat " + std::to_string(configured) + " is not supported");
+        EXPECT_EQ(warned, configured != 10u);
+    }
+}
+
 TEST(Direct3DService, SettingsComeFromTheConfigSection) {
     struct Case {
         const char* text;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,43 @@ TEST(ImageServiceTest, PngSaveAndLoadRoundTrip) {
             EXPECT_NEAR(got[1] * a / 255.0, src[1], 1.0) << x << "," << y;
             EXPECT_EQ(got[0], 0);
         }
+}
+
+// A 1 x 1 file of each container the decoders read, by the extension it goes by.
+TEST(ImageServiceTest, EveryListedExtensionIsAFileTypeThatDecodes) {
+    ::Test::TempDir dir;
+    const ImageService service;
+    const auto image = ramp(Format::kBGRA);
+    const std::wstring png = wide(dir.file("sample.png"));
+    service.saveToFile(png, image->data(), 10, 10, image->pitch, ImageService::SourceFormat::PBGRA32,
+                       ImageService::Container::Png);
+    const std::wstring jpeg = wide(dir.file("sample.jpg"));
+    service.saveToFile(jpeg, image->data(), 10, 10, image->pitch, ImageService::SourceFormat::PBGRA32,
+                       ImageService::Container::Jpeg);
+    const std::string bmp(
+        "BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0"
+        "\0\0\0\0\x04\0\0\0\x13\x0b\0\0\x13\x0b\0\0\0\0\0\0\0\0\0\0\x10\x20\x30\0",
+        58);
+    const std::string gif(
+        "GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0!\xf9\x04\x01\0\0\0\0,\0\0\0\0\x01\0"
+        "\x01\0\0\x02\x02\x44\x01\0;",
+        43);
+    const std::map<std::wstring, std::wstring> samples = {
+        {L"png", png},
+        {L"jpg", jpeg},
+        {L"jpeg", jpeg},
+        {L"bmp", wide(dir.write("sample.bmp", bmp))},
+        {L"gif", wide(dir.write("sample.gif", gif))},
+    };
+    for (const std::wstring& extension : ImageService::fileExtensions()) {
+        SCOPED_TRACE(System::wideToUtf8(extension));
+        const auto sample = samples.find(extension);
+        ASSERT_NE(sample, samples.end()) << "no decoder is known for this type";
+        std::uint32_t width = 0;
+        EXPECT_TRUE(service.canLoadFile(sample->second, nullptr, &width, nullptr));
+        EXPECT_GT(width, 0u);
+        EXPECT_NE(service.loadFromFile(sample->second), nullptr);
+    }
 }
 
 TEST(ImageServiceTest, JpegQualityIsPassedToTheEncoder) {

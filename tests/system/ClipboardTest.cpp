@@ -46,10 +46,9 @@ protected:
         Platform::Ui::destroyWindow(window);
         Platform::Ui::Testing::reset();
     }
-    std::vector<std::string> postedDialogs() {
-        Platform::Ui::processPendingMessages();
-        return dialogs;
-    }
+    // The dialogs shown so far; nothing queued is handled first, so a dialog counts only when it was shown
+    // before the operation returned.
+    std::vector<std::string> shownDialogs() const { return dialogs; }
 
     Platform::Ui::WindowHandle window = 0;
     std::vector<std::string> dialogs;
@@ -119,7 +118,7 @@ TEST_F(ClipboardTest, ImageRoundTripThroughTheClipboard) {
     std::wstring out = L"before";
     EXPECT_FALSE(Clipboard::getText(out));
     EXPECT_EQ(out, L"before");
-    EXPECT_TRUE(postedDialogs().empty());
+    EXPECT_TRUE(shownDialogs().empty());
 }
 
 // The shape of the media services' CPU image.
@@ -147,7 +146,7 @@ TEST_F(ClipboardTest, UnsupportedImagesFailWithTheExceptionDialog) {
     EXPECT_FALSE(Clipboard::setImage(ClipboardImage{1, 1, 8, 10, pixel}));  // half-float RGBA
     EXPECT_FALSE(Clipboard::setImage(ClipboardImage{0, 1, 8, 87, pixel}));  // empty
     EXPECT_FALSE(Clipboard::setImage(ClipboardImage{2, 1, 4, 87, pixel}));  // pitch shorter than a row
-    const auto shown = postedDialogs();
+    const auto shown = shownDialogs();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_NE(shown[0].find("unsupported image format."), std::string::npos) << shown[0];
     EXPECT_NE(shown[0].find("System::Clipboard::setImage"), std::string::npos);
@@ -159,12 +158,13 @@ TEST_F(ClipboardTest, HeldClipboardFailsSetWithADialogAndGetSilently) {
     Platform::Ui::Testing::holdClipboard(true);
     ::Test::LogCapture log;
     EXPECT_FALSE(Clipboard::setText(L"new"));
+    EXPECT_EQ(shownDialogs().size(), 1u) << "shown before setText returned";
     std::wstring out = L"before";
     EXPECT_FALSE(Clipboard::getText(out));
     EXPECT_EQ(out, L"before");
     const std::uint8_t pixel[4] = {};
     EXPECT_FALSE(Clipboard::setImage(ClipboardImage{1, 1, 4, 87, pixel}));
-    const auto shown = postedDialogs();
+    const auto shown = shownDialogs();
     ASSERT_EQ(shown.size(), 2u) << "getText shows no dialog";
     EXPECT_NE(shown[0].find("OpenClipboard() failed"), std::string::npos) << shown[0];
     EXPECT_NE(shown[0].find("System::Clipboard::Clipboard"), std::string::npos);

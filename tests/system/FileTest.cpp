@@ -350,6 +350,32 @@ TEST(FileTest, FindFilesListsMatchingFilesInNameOrder) {
     System::FileName::clearVariableList();
 }
 
+TEST(FileTest, FindFilesOfPatternGivesPathsInThePatternsOwnFolder) {
+    ::Test::TempDir dir;
+    dir.write("x/b.txt", "");
+    dir.write("x/a.txt", "");
+    dir.write("x/sub/c.txt", "");
+    dir.write("y/d.txt", "");
+    const std::wstring folder = wide(dir.path() / "x");
+    const auto paths = [](const std::vector<File::FileInfo>& list) {
+        std::vector<std::wstring> result;
+        for (const File::FileInfo& info : list) result.push_back(info.path);
+        return result;
+    };
+    EXPECT_EQ(paths(File::findFilesOfPattern(folder + L"/*.txt")),
+              (std::vector<std::wstring>{folder + L"/a.txt", folder + L"/b.txt"}));
+    EXPECT_EQ(paths(File::findFilesOfPattern(folder + L"/sub/*.txt")),
+              (std::vector<std::wstring>{folder + L"/sub/c.txt"}));
+    EXPECT_TRUE(File::findFilesOfPattern(folder + L"/missing/*.txt").empty());
+
+    // A folder named by a path variable, with the other separator, is the expanded folder.
+    System::FileName::clearVariableList();
+    System::FileName::setVariable(L"%Backup%", wide(dir.path() / "y"));
+    EXPECT_EQ(paths(File::findFilesOfPattern(L"%Backup%\\*.txt")),
+              (std::vector<std::wstring>{wide(dir.path() / "y") + L"/d.txt"}));
+    System::FileName::clearVariableList();
+}
+
 TEST(FileTest, FindDirectoriesLeavesOutDotNamesAndFiles) {
     ::Test::TempDir dir;
     for (const char* name : {"zeta", "Alpha", ".git", "beta"}) fs::create_directories(dir.path() / name);

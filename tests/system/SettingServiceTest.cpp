@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "InstallFolder.h"
+#include "platform/ui/DesktopMetrics.h"
 #include "system/Config.h"
 #include "system/IniFile.h"
 #include "system/SettingService.h"
@@ -158,12 +160,24 @@ TEST_F(SettingServiceTest, MeasuredValuesAreFilled) {
     EXPECT_GT(system.counterFrequency, 0);
     EXPECT_GT(system.startCounter, 0);
     EXPECT_GT(system.memorySize, 0);
-    EXPECT_GE(system.dragWidth, 1);
-    EXPECT_GE(system.dragHeight, 1);
-    EXPECT_GE(system.screenWidth, 1);
-    EXPECT_GE(system.screenHeight, 1);
-    EXPECT_GT(system.doubleClickTime, 0);
     EXPECT_FLOAT_EQ(system.dpiScale, 1.0f);
+
+    // What the desktop tells replaces the start values (drag 6, screen 1920 x 1080, double click 500 ms).
+    const Platform::Ui::DesktopMetrics desktop = Platform::Ui::desktopMetrics();
+    ASSERT_TRUE(desktop.dragDistance && desktop.screenWidth && desktop.screenHeight && desktop.doubleClickTime);
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::string(platform) == "offscreen") {
+        // The test desktop tells other values, so a value that was not read shows.
+        ASSERT_NE(*desktop.dragDistance, 6);
+        ASSERT_NE(*desktop.screenWidth, 1920);
+        ASSERT_NE(*desktop.screenHeight, 1080);
+        ASSERT_NE(*desktop.doubleClickTime, 500);
+    }
+    EXPECT_EQ(system.dragWidth, *desktop.dragDistance);
+    EXPECT_EQ(system.dragHeight, *desktop.dragDistance);
+    EXPECT_EQ(system.screenWidth, *desktop.screenWidth);
+    EXPECT_EQ(system.screenHeight, *desktop.screenHeight);
+    EXPECT_EQ(system.doubleClickTime, *desktop.doubleClickTime);
 }
 
 TEST_F(SettingServiceTest, ReloadCallbacksRunOnceAtConstructionInOrder) {

@@ -1,23 +1,30 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ThreadTimer.h"
 #include "platform/ui/Window.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "system/ApplicationFlags.h"
+#include "system/Clipboard.h"
 #include "system/Config.h"
 #include "system/EventCommandType.h"
 #include "system/EventService.h"
+#include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Singleton.h"
 #include "system/SyncTimer.h"
+#include "system/TranslateService.h"
+#include "system/Utf8.h"
 #include "window/WindowService.h"
 
 namespace {
@@ -226,6 +233,63 @@ TEST_F(WindowServiceTest, ReleaseLeavesTheWindowAfterAnAbnormalExitOrForARestart
     const Window::WindowHandle main = create().mainWindow;
     service.reset();
     EXPECT_FALSE(Platform::Ui::isWindow(main));
+}
+
+TEST_F(WindowServiceTest, TheCloseQueryDecidesAndTellsATerminationFromTheUser) {
+    WindowService& windows = create();
+    const Window::WindowHandle main = windows.mainWindow;
+    std::vector<bool> asked;
+    bool answer = false;
+    windows.setCloseQuery([&](bool termination) {
+        asked.push_back(termination);
+        return answer;
+    });
+    Platform::Ui::sendMessage(main, Platform::Ui::Message::Close, Platform::Ui::CloseByUser, 0);
+    EXPECT_TRUE(Platform::Ui::isWindow(main)) << "refused: the window stays";
+    // The refused signal's close lets the next signal ask again; this one is let through.
+    std::thread([] { ::kill(::getpid(), SIGTERM); }).join();
+    answer = true;
+    windows.processMessage();
+    EXPECT_FALSE(Platform::Ui::isWindow(main));
+    EXPECT_EQ(asked, (std::vector<bool>{false, true}));
+}
+
+TEST_F(WindowServiceTest, TheLanguageInstalledBoxIsModalToTheMainWindow) {
+    ::Test::TempDir dir;
+    System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()),
+                                             System::utf8ToWide((dir.path() / "data").string()));
+    const std::filesystem::path file = dir.write("English.mbl2", "[Menu]\n開く=Open\n");
+    {
+        // Created before the window service, as in the program.
+        System::Singleton<Translate::TranslateService> translateGuard;
+        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+        const Window::WindowHandle main = create().mainWindow;
+        translate.registerLanguageFile(System::utf8ToWide(file.string()));
+        const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].request.text, L"言語ファイルを設定しました");
+        EXPECT_EQ(boxes[0].request.owner, main);
+        EXPECT_FALSE(boxes[0].ownerEnabled) << "the main window takes no input while the box is open";
+        EXPECT_TRUE(Platform::Ui::isWindowEnabled(main));
+        service.reset();
+        // Without the window service the box runs as it is.
+        translate.registerLanguageFile(System::utf8ToWide(file.string()));
+        EXPECT_EQ(Platform::Ui::Testing::takeMessageBoxes().size(), 1u);
+    }
+    Translate::translationActive = false;
+    System::FileName::clearVariableList();
+}
+
+TEST_F(WindowServiceTest, AFailedClipboardCopyShowsItsDialogBeforeItReturns) {
+    create();
+    Platform::Ui::Testing::holdClipboard(true);
+    ::Test::LogCapture log;
+    EXPECT_FALSE(System::Clipboard::setText(L"text"));
+    const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.caption, L"Mobrix Tavlek2 [2.0beta38] : Application Exception");
+    EXPECT_NE(boxes[0].request.text.find(L"OpenClipboard"), std::wstring::npos);
+    Platform::Ui::Testing::holdClipboard(false);
 }
 
 TEST_F(WindowServiceTest, SigtermClosesTheMainWindowAndTheLoopReturns) {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "edit/CommandDialogs.h"
+#include "edit/commands/CommandDialogs.h"
 #include "platform/ui/Application.h"
 #include "window/MovementSettingDialog.h"
 #include "window/WindowService.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "edit/ProjectCommands.h"
+#include "edit/commands/ProjectCommands.h"
 #include "platform/os/Restart.h"
 #include "system/ApplicationFlags.h"
 #include "system/EventService.h"

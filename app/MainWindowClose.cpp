@@ -1,6 +1,6 @@
 #include "app/MainWindowClose.h"
 
-#include "edit/ProjectCommands.h"
+#include "edit/commands/ProjectCommands.h"
 #include "system/Singleton.h"
 #include "window/WindowService.h"
 

@@ -17,7 +17,7 @@
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
-#include "edit/UndoService.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemNumber.h"
 #include "system/Exception.h"

@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "media/Direct3DService.h"
-#include "media/shader/BlendStateList.h"
-#include "media/shader/BuiltinShaderList.h"
-#include "media/shader/RasterizerStateList.h"
-#include "media/shader/SamplerStateList.h"
+#include "media/pipeline/BlendStateList.h"
+#include "media/pipeline/BuiltinShaderList.h"
+#include "media/pipeline/RasterizerStateList.h"
+#include "media/pipeline/SamplerStateList.h"
 #include "system/Utf8.h"
 
 namespace Bench {

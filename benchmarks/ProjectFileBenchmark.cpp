@@ -12,7 +12,7 @@
 #include "BenchRegistry.h"
 #include "edit/Object.h"
 #include "edit/Project.h"
-#include "edit/ProjectFile.h"
+#include "edit/file/ProjectFile.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemNumber.h"

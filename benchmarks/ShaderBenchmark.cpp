@@ -76,7 +76,7 @@ void blendMode(benchmark::State& state) {
     Media::PixelShader& shader = f.shaders->pixelShader(28);
     for (auto _ : state) {
         constants.update();
-        f.service->context->setConstantBuffers(Gpu::ShaderStage::Pixel, 0, 1, &constants.buffer);
+        f.service->context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &constants.buffer);
         shader.draw2(*f.target, *f.object, *f.frame, f.blend->get(0));
         f.service->context->finish();
     }

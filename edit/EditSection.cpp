@@ -1,6 +1,6 @@
 #include "edit/EditSection.h"
 
-#include "edit/UndoService.h"
+#include "edit/undo/UndoService.h"
 #include "system/Exception.h"
 
 namespace Edit {

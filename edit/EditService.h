@@ -22,7 +22,7 @@
 
 #include "edit/EditOptions.h"
 #include "edit/EditReadSection.h"
-#include "edit/ObjectList.h"
+#include "edit/commands/ObjectList.h"
 #include "edit/Project.h"
 #include "edit/UpdateSection.h"
 #include "system/EventInstance.h"
@@ -103,16 +103,16 @@ public:
     void ctrlToggleSelection(Window::WindowControl* control);
 
     // Commands of the service beyond the model; each is defined with its command family.
-    // Turns a predecessor object file into a new scene (edit/ProjectConvert.cpp).
+    // Turns a predecessor object file into a new scene (edit/file/ProjectConvert.cpp).
     bool loadSceneFromTxoFile(const std::wstring& path);
-    // A media file dropped on the scene list makes a new scene of its size (edit/ViewCommands.cpp).
+    // A media file dropped on the scene list makes a new scene of its size (edit/commands/ViewCommands.cpp).
     bool createSceneFromMediaFile(const std::wstring& path, std::int32_t referenceId);
-    // A video dropped on an empty timeline gives the current scene its size and rates (edit/ViewCommands.cpp).
+    // A video dropped on an empty timeline gives the current scene its size and rates (edit/commands/ViewCommands.cpp).
     void updateSceneSetting(const std::wstring& path);
-    // Discards every cache and makes the panels read the model again (edit/ViewCommands.cpp).
+    // Discards every cache and makes the panels read the model again (edit/commands/ViewCommands.cpp).
     void refreshAll();
     // The object menus' shared entries: cut, copy, paste, delete, duplicate; group, ungroup
-    // (edit/ObjectMenus.cpp).
+    // (edit/commands/ObjectMenus.cpp).
     void appendObjectEditMenu(Window::BaseMenu& menu);
     void appendObjectGroupMenu(Window::BaseMenu& menu);
 

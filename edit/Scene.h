@@ -20,7 +20,7 @@
 #include "edit/Object.h"
 #include "edit/ObjectSelection.h"
 #include "edit/SharedSlot.h"
-#include "edit/UndoHistory.h"
+#include "edit/undo/UndoHistory.h"
 
 namespace Edit {
 

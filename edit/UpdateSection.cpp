@@ -5,7 +5,7 @@
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "edit/SettingRefresh.h"
-#include "edit/UndoService.h"
+#include "edit/undo/UndoService.h"
 #include "system/EventService.h"
 #include "system/Exception.h"
 #include "system/Log.h"

@@ -23,15 +23,15 @@ struct ComResourceName {
     static std::string place() { return std::string("Media::ComResource<") + typeid(T).name() + ">::createResource"; }
 };
 template <>
-struct ComResourceName<Gpu::BlendState> {
+struct ComResourceName<Platform::Gpu::BlendState> {
     static std::string place() { return "Media::ComResource<struct ID3D11BlendState>::createResource"; }
 };
 template <>
-struct ComResourceName<Gpu::SamplerState> {
+struct ComResourceName<Platform::Gpu::SamplerState> {
     static std::string place() { return "Media::ComResource<struct ID3D11SamplerState>::createResource"; }
 };
 template <>
-struct ComResourceName<Gpu::RasterizerState> {
+struct ComResourceName<Platform::Gpu::RasterizerState> {
     static std::string place() { return "Media::ComResource<struct ID3D11RasterizerState>::createResource"; }
 };
 

@@ -16,8 +16,8 @@ ComputeShader::~ComputeShader() {
 void ComputeShader::loadFromMemory(const void* bytecode, std::size_t size) {
     shader.reset();
     if (service->bound.computeShader == this) service->bound.computeShader = nullptr;
-    const Gpu::HResult hr = service->device->createComputeShader(bytecode, size, &shader);
-    if (Gpu::failed(hr)) {
+    const Platform::Gpu::HResult hr = service->device->createComputeShader(bytecode, size, &shader);
+    if (Platform::Gpu::failed(hr)) {
         throw System::Exception::fromHResult("Direct3D.device->CreateComputeShader",
                                              "Media::ComputeShader::loadFromMemory", hr);
     }

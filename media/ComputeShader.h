@@ -26,7 +26,7 @@ public:
     void dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z);
 
     Direct3DService* service;
-    std::shared_ptr<Gpu::ComputeShader> shader;
+    std::shared_ptr<Platform::Gpu::ComputeShader> shader;
 };
 
 }  // namespace Media

@@ -6,14 +6,14 @@
 namespace Media {
 
 void ConstantBufferCommon::create(ConstantBufferCommon& holder, const void* initialData, std::uint32_t byteSize) {
-    Gpu::BufferDesc desc;
+    Platform::Gpu::BufferDesc desc;
     desc.byteWidth = byteSize;
-    desc.usage = Gpu::Usage::Default;
-    desc.bindFlags = Gpu::Bind::ConstantBuffer;
-    const Gpu::SubresourceData data{initialData, byteSize, 0};
-    std::shared_ptr<Gpu::Buffer> buffer;
-    const Gpu::HResult hr = Direct3DService::Get().device->createBuffer(desc, initialData ? &data : nullptr, &buffer);
-    if (Gpu::failed(hr)) {
+    desc.usage = Platform::Gpu::Usage::Default;
+    desc.bindFlags = Platform::Gpu::Bind::ConstantBuffer;
+    const Platform::Gpu::SubresourceData data{initialData, byteSize, 0};
+    std::shared_ptr<Platform::Gpu::Buffer> buffer;
+    const Platform::Gpu::HResult hr = Direct3DService::Get().device->createBuffer(desc, initialData ? &data : nullptr, &buffer);
+    if (Platform::Gpu::failed(hr)) {
         throw System::Exception::fromHResult("Direct3DService::Get().device->CreateBuffer",
                                              "Media::ConstantBufferCommon::create", hr);
     }

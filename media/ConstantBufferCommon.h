@@ -13,7 +13,7 @@
 namespace Media {
 
 struct ConstantBufferCommon {
-    std::shared_ptr<Gpu::Buffer> buffer;
+    std::shared_ptr<Platform::Gpu::Buffer> buffer;
 
     // Replaces the buffer by a new one of byteSize bytes (default usage, constant-buffer binding, no CPU
     // access), filled from initialData when given. Throws the HRESULT exception on failure.

@@ -32,7 +32,7 @@ public:
         std::uint32_t rowPitch_ = 0;
     };
 
-    std::shared_ptr<Gpu::Texture2D> texture;
+    std::shared_ptr<Platform::Gpu::Texture2D> texture;
 };
 
 }  // namespace Media

@@ -5,8 +5,8 @@
 #include "media/ResourceBuffer.h"
 #include "media/ResourceConvert.h"
 #include "media/YUVformat.h"
-#include "media/shader/BlendStateList.h"
-#include "media/shader/RasterizerStateList.h"
+#include "media/pipeline/BlendStateList.h"
+#include "media/pipeline/RasterizerStateList.h"
 #include "platform/gpu/Messages.h"
 #include "system/Exception.h"
 #include "system/Log.h"
@@ -24,19 +24,19 @@ constexpr std::uint32_t kDefaultPixelFormat = 10;  // R16G16B16A16_FLOAT
 
 struct FormatName {
     const char* name;
-    Gpu::Format format;
+    Platform::Gpu::Format format;
 };
 
 // The formats whose support is logged at start-up, in this order.
 const FormatName* formatSupportTable(std::size_t* count) {
     static const FormatName table[] = {
-        {"DXGI_FORMAT_R8G8B8A8_UNORM", Gpu::Format::R8G8B8A8_UNorm},
-        {"DXGI_FORMAT_B8G8R8A8_UNORM", Gpu::Format::B8G8R8A8_UNorm},
-        {"DXGI_FORMAT_A8_UNORM", Gpu::Format::A8_UNorm},
-        {"DXGI_FORMAT_R16G16B16A16_FLOAT", Gpu::Format::R16G16B16A16_Float},
-        {"DXGI_FORMAT_G8R8_G8B8_UNORM", Gpu::Format::G8R8_G8B8_UNorm},
-        {"DXGI_FORMAT_R16G16B16A16_UNORM", Gpu::Format::R16G16B16A16_UNorm},
-        {"DXGI_FORMAT_R16G16B16A16_SNORM", Gpu::Format::R16G16B16A16_SNorm},
+        {"DXGI_FORMAT_R8G8B8A8_UNORM", Platform::Gpu::Format::R8G8B8A8_UNorm},
+        {"DXGI_FORMAT_B8G8R8A8_UNORM", Platform::Gpu::Format::B8G8R8A8_UNorm},
+        {"DXGI_FORMAT_A8_UNORM", Platform::Gpu::Format::A8_UNorm},
+        {"DXGI_FORMAT_R16G16B16A16_FLOAT", Platform::Gpu::Format::R16G16B16A16_Float},
+        {"DXGI_FORMAT_G8R8_G8B8_UNORM", Platform::Gpu::Format::G8R8_G8B8_UNorm},
+        {"DXGI_FORMAT_R16G16B16A16_UNORM", Platform::Gpu::Format::R16G16B16A16_UNorm},
+        {"DXGI_FORMAT_R16G16B16A16_SNORM", Platform::Gpu::Format::R16G16B16A16_SNorm},
     };
     *count = std::size(table);
     return table;
@@ -72,16 +72,16 @@ Direct3DService::Direct3DService(const Direct3DSettings& settings) { initialize(
 
 void Direct3DService::initialize(const Direct3DSettings& settings) {
     // The GPU layer's own reports go to the log.
-    Gpu::setMessageHandler([](const std::string& message) { System::Log::warn("Gpu::Device", "%s", message); });
+    Platform::Gpu::setMessageHandler([](const std::string& message) { System::Log::warn("Platform::Gpu::Device", "%s", message); });
 
     std::string reason;
-    const Gpu::HResult hr = Gpu::Device::create(&device, &reason);
-    if (Gpu::failed(hr)) {
+    const Platform::Gpu::HResult hr = Platform::Gpu::Device::create(&device, &reason);
+    if (Platform::Gpu::failed(hr)) {
         System::Log::error(kPlace, "%s", reason);
         throw System::Exception::fromHResult("D3D11CreateDevice", kPlace, hr);
     }
     context = &device->immediateContext();
-    const Gpu::AdapterDesc& adapter = device->adapterDesc();
+    const Platform::Gpu::AdapterDesc& adapter = device->adapterDesc();
     System::Log::info(kPlace, "D3D feature level : 0x%08x", adapter.featureLevel);
 
     gpuName = adapter.description;
@@ -100,7 +100,7 @@ void Direct3DService::initialize(const Direct3DSettings& settings) {
     shadowBufferSize = settings.shadowBufferSize;
     frameSampleDesc = SampleDescription{1, 0};
 
-    const Gpu::FeatureDataOptions2 options = device->featureOptions2();
+    const Platform::Gpu::FeatureDataOptions2 options = device->featureOptions2();
     System::Log::info(kPlace, "D3D ROVsSupported : %d", options.rovsSupported ? 1 : 0);
     if (!options.rovsSupported) showRovWarning();
 
@@ -110,7 +110,7 @@ void Direct3DService::initialize(const Direct3DSettings& settings) {
         std::uint32_t support = 0;
         device->checkFormatSupport(table[i].format, &support);
         System::Log::info(kPlace, "D3D %s Texture2D Supported : %d", table[i].name,
-                          (support & Gpu::FormatSupport::Texture2D) ? 1 : 0);
+                          (support & Platform::Gpu::FormatSupport::Texture2D) ? 1 : 0);
     }
 
     if (Setting::SettingService* settingsService = System::Singleton<Setting::SettingService>::instance()) {
@@ -124,7 +124,7 @@ Direct3DService::~Direct3DService() {
     stripVertices_.reset();
     context = nullptr;
     device.reset();
-    Gpu::setMessageHandler(nullptr);
+    Platform::Gpu::setMessageHandler(nullptr);
 }
 
 PixelShader& Direct3DService::builtinPixelShader(std::uint32_t number) const {
@@ -135,7 +135,7 @@ PixelShader& Direct3DService::builtinPixelShader(std::uint32_t number) const {
     return *builtinPixelShaders[number];
 }
 
-std::shared_ptr<Gpu::BlendState> Direct3DService::defaultBlendState() const {
+std::shared_ptr<Platform::Gpu::BlendState> Direct3DService::defaultBlendState() const {
     if (!blendStates) {
         throw System::Exception::fromMessage("Media::Direct3DService::defaultBlendState", "state lists not set.",
                                              nullptr);
@@ -143,7 +143,7 @@ std::shared_ptr<Gpu::BlendState> Direct3DService::defaultBlendState() const {
     return blendStates->entry(4).createResource();
 }
 
-std::shared_ptr<Gpu::RasterizerState> Direct3DService::defaultRasterizerState() const {
+std::shared_ptr<Platform::Gpu::RasterizerState> Direct3DService::defaultRasterizerState() const {
     if (!rasterizerStates) {
         throw System::Exception::fromMessage("Media::Direct3DService::defaultRasterizerState", "state lists not set.",
                                              nullptr);
@@ -152,34 +152,34 @@ std::shared_ptr<Gpu::RasterizerState> Direct3DService::defaultRasterizerState() 
 }
 
 void Direct3DService::setRenderTarget(RenderBuffer& frame) {
-    std::shared_ptr<Gpu::RenderTargetView> view = frame.createRenderTargetView();
+    std::shared_ptr<Platform::Gpu::RenderTargetView> view = frame.createRenderTargetView();
     context->setRenderTargets(1, &view);
-    const Gpu::Viewport viewport{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height), 0, 1};
+    const Platform::Gpu::Viewport viewport{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height), 0, 1};
     context->setViewports(1, &viewport);
 }
 
 void Direct3DService::setRenderTargetAndUnorderedAccessViews(RenderBuffer& frame, std::uint32_t count,
-                                                             const std::shared_ptr<Gpu::UnorderedAccessView>* views) {
-    std::shared_ptr<Gpu::RenderTargetView> view = frame.createRenderTargetView();
+                                                             const std::shared_ptr<Platform::Gpu::UnorderedAccessView>* views) {
+    std::shared_ptr<Platform::Gpu::RenderTargetView> view = frame.createRenderTargetView();
     context->setRenderTargetsAndUnorderedAccessViews(1, &view, 1, count, views);
-    const Gpu::Viewport viewport{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height), 0, 1};
+    const Platform::Gpu::Viewport viewport{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height), 0, 1};
     context->setViewports(1, &viewport);
 }
 
 void Direct3DService::setResourceRenderTarget(ResourceBuffer& buffer) {
-    std::shared_ptr<Gpu::RenderTargetView> view = buffer.createRenderTargetView();
+    std::shared_ptr<Platform::Gpu::RenderTargetView> view = buffer.createRenderTargetView();
     context->setRenderTargets(1, &view);
-    const Gpu::Viewport viewport{0, 0, static_cast<float>(buffer.width), static_cast<float>(buffer.height), 0, 1};
+    const Platform::Gpu::Viewport viewport{0, 0, static_cast<float>(buffer.width), static_cast<float>(buffer.height), 0, 1};
     context->setViewports(1, &viewport);
 }
 
 void Direct3DService::setComputeUnorderedAccessView(std::uint32_t slot, ResourceBuffer& buffer) {
-    std::shared_ptr<Gpu::UnorderedAccessView> view = buffer.createUnorderedAccessView();
+    std::shared_ptr<Platform::Gpu::UnorderedAccessView> view = buffer.createUnorderedAccessView();
     context->setComputeUnorderedAccessViews(slot, 1, &view);
 }
 
-void Direct3DService::drawBuffer(const std::shared_ptr<Gpu::Buffer>& buffer, std::uint32_t stride, std::uint32_t count,
-                                 Gpu::PrimitiveTopology topology) {
+void Direct3DService::drawBuffer(const std::shared_ptr<Platform::Gpu::Buffer>& buffer, std::uint32_t stride, std::uint32_t count,
+                                 Platform::Gpu::PrimitiveTopology topology) {
     context->setPrimitiveTopology(topology);
     const std::uint32_t offset = 0;
     context->setVertexBuffers(0, 1, &buffer, &stride, &offset);
@@ -188,42 +188,42 @@ void Direct3DService::drawBuffer(const std::shared_ptr<Gpu::Buffer>& buffer, std
 
 void Direct3DService::drawTriangleStrip(const void* vertices) {
     if (!stripVertices_) {
-        Gpu::BufferDesc desc;
+        Platform::Gpu::BufferDesc desc;
         desc.byteWidth = 3 * 28;
-        desc.bindFlags = Gpu::Bind::VertexBuffer;
-        const Gpu::HResult hr = device->createBuffer(desc, nullptr, &stripVertices_);
-        if (Gpu::failed(hr)) {
+        desc.bindFlags = Platform::Gpu::Bind::VertexBuffer;
+        const Platform::Gpu::HResult hr = device->createBuffer(desc, nullptr, &stripVertices_);
+        if (Platform::Gpu::failed(hr)) {
             throw System::Exception::fromHResult("Direct3DService::Get().device->CreateBuffer",
                                                  "Media::VertexBufferCommon::create", hr);
         }
     }
     context->updateSubresource(stripVertices_, 0, nullptr, vertices, 3 * 28, 0);
-    drawBuffer(stripVertices_, 28, 3, Gpu::PrimitiveTopology::TriangleStrip);
+    drawBuffer(stripVertices_, 28, 3, Platform::Gpu::PrimitiveTopology::TriangleStrip);
 }
 
-void Direct3DService::bindBlendState(const std::shared_ptr<Gpu::BlendState>& state, const float* factor) {
+void Direct3DService::bindBlendState(const std::shared_ptr<Platform::Gpu::BlendState>& state, const float* factor) {
     if (bound.blendState != state.get() || factor) {
         context->setBlendState(state, factor, 0xffffffffu);
         bound.blendState = state.get();
     }
 }
 
-void Direct3DService::bindRasterizerState(const std::shared_ptr<Gpu::RasterizerState>& state) {
+void Direct3DService::bindRasterizerState(const std::shared_ptr<Platform::Gpu::RasterizerState>& state) {
     if (bound.rasterizerState != state.get()) {
         context->setRasterizerState(state);
         bound.rasterizerState = state.get();
     }
 }
 
-void Direct3DService::bindPixelSampler0(const std::shared_ptr<Gpu::SamplerState>& state) {
+void Direct3DService::bindPixelSampler0(const std::shared_ptr<Platform::Gpu::SamplerState>& state) {
     if (bound.pixelSampler0 != state.get()) {
-        context->setSamplers(Gpu::ShaderStage::Pixel, 0, 1, &state);
+        context->setSamplers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &state);
         bound.pixelSampler0 = state.get();
     }
 }
 
-void Direct3DService::bindVertexShader(const VertexShader* owner, const std::shared_ptr<Gpu::VertexShader>& shader,
-                                       const std::shared_ptr<Gpu::InputLayout>& layout) {
+void Direct3DService::bindVertexShader(const VertexShader* owner, const std::shared_ptr<Platform::Gpu::VertexShader>& shader,
+                                       const std::shared_ptr<Platform::Gpu::InputLayout>& layout) {
     if (bound.vertexShader != owner) {
         context->setVertexShader(shader);
         context->setInputLayout(layout);
@@ -231,14 +231,14 @@ void Direct3DService::bindVertexShader(const VertexShader* owner, const std::sha
     }
 }
 
-void Direct3DService::bindPixelShader(const PixelShader* owner, const std::shared_ptr<Gpu::PixelShader>& shader) {
+void Direct3DService::bindPixelShader(const PixelShader* owner, const std::shared_ptr<Platform::Gpu::PixelShader>& shader) {
     if (bound.pixelShader != owner) {
         context->setPixelShader(shader);
         bound.pixelShader = owner;
     }
 }
 
-void Direct3DService::bindComputeShader(const ComputeShader* owner, const std::shared_ptr<Gpu::ComputeShader>& shader) {
+void Direct3DService::bindComputeShader(const ComputeShader* owner, const std::shared_ptr<Platform::Gpu::ComputeShader>& shader) {
     if (bound.computeShader != owner) {
         context->setComputeShader(shader);
         bound.computeShader = owner;

@@ -72,7 +72,7 @@ public:
     void setRenderTarget(RenderBuffer& frame);
     // As setRenderTarget, with unordered-access views from slot 1 (slot 0 is the target).
     void setRenderTargetAndUnorderedAccessViews(RenderBuffer& frame, std::uint32_t count,
-                                                const std::shared_ptr<Gpu::UnorderedAccessView>* views);
+                                                const std::shared_ptr<Platform::Gpu::UnorderedAccessView>* views);
     void setResourceRenderTarget(ResourceBuffer& buffer);
     // Binds the buffer's unordered-access view (made when missing) at a compute slot.
     void setComputeUnorderedAccessView(std::uint32_t slot, ResourceBuffer& buffer);
@@ -80,10 +80,10 @@ public:
     // Takes a Media::VertexBufferCommon (or anything with its fields buffer, stride, count, topology).
     template <typename VertexBuffer>
     void drawVertexBuffer(const VertexBuffer& buffer) {
-        drawBuffer(buffer.buffer, buffer.stride, buffer.count, static_cast<Gpu::PrimitiveTopology>(buffer.topology));
+        drawBuffer(buffer.buffer, buffer.stride, buffer.count, static_cast<Platform::Gpu::PrimitiveTopology>(buffer.topology));
     }
-    void drawBuffer(const std::shared_ptr<Gpu::Buffer>& buffer, std::uint32_t stride, std::uint32_t count,
-                    Gpu::PrimitiveTopology topology);
+    void drawBuffer(const std::shared_ptr<Platform::Gpu::Buffer>& buffer, std::uint32_t stride, std::uint32_t count,
+                    Platform::Gpu::PrimitiveTopology topology);
     // Three vertices of 28 bytes drawn as a strip. They go through one buffer the service keeps (made on
     // first use, refilled each time) rather than a new buffer a draw.
     void drawTriangleStrip(const void* vertices);
@@ -93,9 +93,9 @@ public:
         const VertexShader* vertexShader = nullptr;
         const PixelShader* pixelShader = nullptr;
         const ComputeShader* computeShader = nullptr;
-        const Gpu::BlendState* blendState = nullptr;
-        const Gpu::RasterizerState* rasterizerState = nullptr;
-        const Gpu::SamplerState* pixelSampler0 = nullptr;
+        const Platform::Gpu::BlendState* blendState = nullptr;
+        const Platform::Gpu::RasterizerState* rasterizerState = nullptr;
+        const Platform::Gpu::SamplerState* pixelSampler0 = nullptr;
     };
     BoundState bound;
 
@@ -104,26 +104,26 @@ public:
 
     // Binds through the cache: each calls the context only when the state differs from the cached one
     // (the blend state also whenever a factor is given; a null factor means (1, 1, 1, 1)).
-    void bindBlendState(const std::shared_ptr<Gpu::BlendState>& state, const float* factor);
-    void bindRasterizerState(const std::shared_ptr<Gpu::RasterizerState>& state);
-    void bindPixelSampler0(const std::shared_ptr<Gpu::SamplerState>& state);
+    void bindBlendState(const std::shared_ptr<Platform::Gpu::BlendState>& state, const float* factor);
+    void bindRasterizerState(const std::shared_ptr<Platform::Gpu::RasterizerState>& state);
+    void bindPixelSampler0(const std::shared_ptr<Platform::Gpu::SamplerState>& state);
     // owner identifies the vertex shader object in the cache; shader and layout are what gets bound.
-    void bindVertexShader(const VertexShader* owner, const std::shared_ptr<Gpu::VertexShader>& shader,
-                          const std::shared_ptr<Gpu::InputLayout>& layout);
-    void bindPixelShader(const PixelShader* owner, const std::shared_ptr<Gpu::PixelShader>& shader);
-    void bindComputeShader(const ComputeShader* owner, const std::shared_ptr<Gpu::ComputeShader>& shader);
+    void bindVertexShader(const VertexShader* owner, const std::shared_ptr<Platform::Gpu::VertexShader>& shader,
+                          const std::shared_ptr<Platform::Gpu::InputLayout>& layout);
+    void bindPixelShader(const PixelShader* owner, const std::shared_ptr<Platform::Gpu::PixelShader>& shader);
+    void bindComputeShader(const ComputeShader* owner, const std::shared_ptr<Platform::Gpu::ComputeShader>& shader);
 
     // --- what the shared render resources register -----------------------------------------------------
     // The full-target quads of the built-in shader set that the pixel shaders' draw callbacks draw: the
     // vertex shader object (its cache identity) with its code and layout, and the quad's vertex buffer.
     struct FullTargetQuad {
         const VertexShader* owner = nullptr;
-        std::shared_ptr<Gpu::VertexShader> shader;
-        std::shared_ptr<Gpu::InputLayout> layout;
-        std::shared_ptr<Gpu::Buffer> vertices;
+        std::shared_ptr<Platform::Gpu::VertexShader> shader;
+        std::shared_ptr<Platform::Gpu::InputLayout> layout;
+        std::shared_ptr<Platform::Gpu::Buffer> vertices;
         std::uint32_t stride = 0;
         std::uint32_t count = 0;
-        Gpu::PrimitiveTopology topology = Gpu::PrimitiveTopology::TriangleStrip;
+        Platform::Gpu::PrimitiveTopology topology = Platform::Gpu::PrimitiveTopology::TriangleStrip;
     };
     FullTargetQuad positionQuad;    // POSITION only, for shaders that read SV_Position
     FullTargetQuad positionUvQuad;  // POSITION and TEXCOORD, for shaders that also read TEXCOORD
@@ -140,12 +140,12 @@ public:
     PixelShader& builtinPixelShader(std::uint32_t number) const;
     // Entry 4 of the blend list (blending off) and entry 0 of the rasterizer list (solid, no culling),
     // created on first use; throw when the lists are not registered.
-    std::shared_ptr<Gpu::BlendState> defaultBlendState() const;
-    std::shared_ptr<Gpu::RasterizerState> defaultRasterizerState() const;
+    std::shared_ptr<Platform::Gpu::BlendState> defaultBlendState() const;
+    std::shared_ptr<Platform::Gpu::RasterizerState> defaultRasterizerState() const;
 
     // --- fields that everyone reads -------------------------------------------------------------------
-    std::shared_ptr<Gpu::Device> device;
-    Gpu::DeviceContext* context = nullptr;
+    std::shared_ptr<Platform::Gpu::Device> device;
+    Platform::Gpu::DeviceContext* context = nullptr;
     std::uint32_t pixelFormat = 10;
     std::uint32_t maskFormat = 65;
     SampleDescription frameSampleDesc;
@@ -164,7 +164,7 @@ public:
 private:
     void initialize(const Direct3DSettings& settings);
 
-    std::shared_ptr<Gpu::Buffer> stripVertices_;
+    std::shared_ptr<Platform::Gpu::Buffer> stripVertices_;
 
     System::Config::GroupBinding configBinding_{config};
     static inline Direct3DService* instance_ = nullptr;

@@ -10,7 +10,7 @@ namespace Media {
 namespace {
 
 void drawQuad(PixelShader& shader, const Direct3DService::FullTargetQuad& quad,
-              const std::shared_ptr<Gpu::BlendState>& blend, const float* factor) {
+              const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor) {
     Direct3DService& d3d = *shader.service;
     d3d.bindRasterizerState(d3d.defaultRasterizerState());
     d3d.bindBlendState(blend ? blend : d3d.defaultBlendState(), factor);
@@ -22,13 +22,13 @@ void drawQuad(PixelShader& shader, const Direct3DService::FullTargetQuad& quad,
     d3d.drawBuffer(quad.vertices, quad.stride, quad.count, quad.topology);
 }
 
-const std::shared_ptr<Gpu::ShaderResourceView> kNoView;
+const std::shared_ptr<Platform::Gpu::ShaderResourceView> kNoView;
 
 }  // namespace
 
 PixelShader::PixelShader()
     : service(&Direct3DService::Get()),
-      drawCallback([](PixelShader&, const std::shared_ptr<Gpu::BlendState>&, const float*) {}) {}
+      drawCallback([](PixelShader&, const std::shared_ptr<Platform::Gpu::BlendState>&, const float*) {}) {}
 
 PixelShader::~PixelShader() {
     // The cache compares objects by address: a later shader made at this address must not pass for bound.
@@ -40,8 +40,8 @@ PixelShader::~PixelShader() {
 void PixelShader::loadFromMemory(const void* bytecode, std::size_t size) {
     shader.reset();
     if (service->bound.pixelShader == this) service->bound.pixelShader = nullptr;
-    const Gpu::HResult hr = service->device->createPixelShader(bytecode, size, &shader);
-    if (Gpu::failed(hr)) {
+    const Platform::Gpu::HResult hr = service->device->createPixelShader(bytecode, size, &shader);
+    if (Platform::Gpu::failed(hr)) {
         throw System::Exception::fromHResult("Direct3D.device->CreatePixelShader", "Media::PixelShader::loadFromMemory",
                                              hr);
     }
@@ -54,10 +54,10 @@ void PixelShader::compileFromMemory(const char* sourceName, const char* source, 
 }
 
 void PixelShader::selectDrawFunction(const void* bytecode, std::size_t size) {
-    const Gpu::ShaderReflection reflection = getShaderReflection(bytecode, size);
+    const Platform::Gpu::ShaderReflection reflection = getShaderReflection(bytecode, size);
     const auto& in = reflection.inputs;
-    auto is = [](const Gpu::SignatureParameter& p, const char* name) {
-        return p.semanticName == name && p.componentType == Gpu::ComponentType::Float32;
+    auto is = [](const Platform::Gpu::SignatureParameter& p, const char* name) {
+        return p.semanticName == name && p.componentType == Platform::Gpu::ComponentType::Float32;
     };
     if (in.size() == 1 && is(in[0], "SV_Position")) {
         drawCallback = &PixelShader::drawQuadPosition;
@@ -66,58 +66,58 @@ void PixelShader::selectDrawFunction(const void* bytecode, std::size_t size) {
     }
 }
 
-void PixelShader::drawQuadPosition(PixelShader& shader, const std::shared_ptr<Gpu::BlendState>& blend,
+void PixelShader::drawQuadPosition(PixelShader& shader, const std::shared_ptr<Platform::Gpu::BlendState>& blend,
                                    const float* factor) {
     drawQuad(shader, shader.service->positionQuad, blend, factor);
 }
 
-void PixelShader::drawQuadPosUv(PixelShader& shader, const std::shared_ptr<Gpu::BlendState>& blend,
+void PixelShader::drawQuadPosUv(PixelShader& shader, const std::shared_ptr<Platform::Gpu::BlendState>& blend,
                                 const float* factor) {
     drawQuad(shader, shader.service->positionUvQuad, blend, factor);
 }
 
 void PixelShader::drawWith(ResourceBuffer* target, RenderBuffer* frame,
-                           const std::shared_ptr<Gpu::ShaderResourceView>& source0,
-                           const std::shared_ptr<Gpu::ShaderResourceView>& source1,
-                           const std::shared_ptr<Gpu::BlendState>& blend, const float* factor,
-                           const std::shared_ptr<Gpu::Buffer>* constantBuffer) {
-    Gpu::DeviceContext& context = *service->context;
-    if (constantBuffer) context.setConstantBuffers(Gpu::ShaderStage::Pixel, 0, 1, constantBuffer);
+                           const std::shared_ptr<Platform::Gpu::ShaderResourceView>& source0,
+                           const std::shared_ptr<Platform::Gpu::ShaderResourceView>& source1,
+                           const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor,
+                           const std::shared_ptr<Platform::Gpu::Buffer>* constantBuffer) {
+    Platform::Gpu::DeviceContext& context = *service->context;
+    if (constantBuffer) context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, constantBuffer);
     if (target) {
         service->setResourceRenderTarget(*target);
     } else {
         service->setRenderTarget(*frame);
     }
-    if (source0) context.setShaderResources(Gpu::ShaderStage::Pixel, 0, 1, &source0);
-    if (source1) context.setShaderResources(Gpu::ShaderStage::Pixel, 1, 1, &source1);
+    if (source0) context.setShaderResources(Platform::Gpu::ShaderStage::Pixel, 0, 1, &source0);
+    if (source1) context.setShaderResources(Platform::Gpu::ShaderStage::Pixel, 1, 1, &source1);
     drawCallback(*this, blend, factor);
-    if (source0) context.setShaderResources(Gpu::ShaderStage::Pixel, 0, 1, &kNoView);
-    if (source1) context.setShaderResources(Gpu::ShaderStage::Pixel, 1, 1, &kNoView);
+    if (source0) context.setShaderResources(Platform::Gpu::ShaderStage::Pixel, 0, 1, &kNoView);
+    if (source1) context.setShaderResources(Platform::Gpu::ShaderStage::Pixel, 1, 1, &kNoView);
     context.setRenderTargets(0, nullptr);
 }
 
 void PixelShader::drawGenerate(ResourceBuffer& target, const ConstantBufferCommon& constants,
-                               const std::shared_ptr<Gpu::BlendState>& blend) {
+                               const std::shared_ptr<Platform::Gpu::BlendState>& blend) {
     drawWith(&target, nullptr, kNoView, kNoView, blend, nullptr, &constants.buffer);
 }
 
 void PixelShader::draw(ResourceBuffer& target, ResourceBuffer& source, const ConstantBufferCommon& constants,
-                       const std::shared_ptr<Gpu::BlendState>& blend) {
+                       const std::shared_ptr<Platform::Gpu::BlendState>& blend) {
     drawWith(&target, nullptr, source.createShaderResourceView(), kNoView, blend, nullptr, &constants.buffer);
 }
 
 void PixelShader::drawToRender(RenderBuffer& frame, ResourceBuffer& source, const ConstantBufferCommon& constants,
-                               const std::shared_ptr<Gpu::BlendState>& blend) {
+                               const std::shared_ptr<Platform::Gpu::BlendState>& blend) {
     drawWith(nullptr, &frame, source.createShaderResourceView(), kNoView, blend, nullptr, &constants.buffer);
 }
 
 void PixelShader::drawToRenderBlendFactor(RenderBuffer& frame, ResourceBuffer& source,
-                                          const std::shared_ptr<Gpu::BlendState>& blend, const float* factor) {
+                                          const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor) {
     drawWith(nullptr, &frame, source.createShaderResourceView(), kNoView, blend, factor, nullptr);
 }
 
 void PixelShader::drawNoConstant(ResourceBuffer& target, ResourceBuffer& source,
-                                 const std::shared_ptr<Gpu::BlendState>& blend) {
+                                 const std::shared_ptr<Platform::Gpu::BlendState>& blend) {
     drawWith(&target, nullptr, source.createShaderResourceView(), kNoView, blend, nullptr, nullptr);
 }
 
@@ -126,25 +126,25 @@ void PixelShader::drawToRenderNoConstant(RenderBuffer& frame, ResourceBuffer& so
 }
 
 void PixelShader::draw2(ResourceBuffer& target, ResourceBuffer& source0, ResourceBuffer& source1,
-                        const std::shared_ptr<Gpu::BlendState>& blend) {
+                        const std::shared_ptr<Platform::Gpu::BlendState>& blend) {
     drawWith(&target, nullptr, source0.createShaderResourceView(), source1.createShaderResourceView(), blend, nullptr,
              nullptr);
 }
 
 void PixelShader::draw2ToRender(RenderBuffer& frame, ResourceBuffer& source0, ResourceBuffer& source1,
-                                const std::shared_ptr<Gpu::BlendState>& blend) {
+                                const std::shared_ptr<Platform::Gpu::BlendState>& blend) {
     drawWith(nullptr, &frame, source0.createShaderResourceView(), source1.createShaderResourceView(), blend, nullptr,
              nullptr);
 }
 
-void PixelShader::drawViewToRender(RenderBuffer& frame, const std::shared_ptr<Gpu::ShaderResourceView>& view,
-                                   const std::shared_ptr<Gpu::BlendState>& blend) {
+void PixelShader::drawViewToRender(RenderBuffer& frame, const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view,
+                                   const std::shared_ptr<Platform::Gpu::BlendState>& blend) {
     drawWith(nullptr, &frame, view, kNoView, blend, nullptr, nullptr);
 }
 
-void PixelShader::drawViews2ToRender(RenderBuffer& frame, const std::shared_ptr<Gpu::ShaderResourceView>& view0,
-                                     const std::shared_ptr<Gpu::ShaderResourceView>& view1,
-                                     const std::shared_ptr<Gpu::BlendState>& blend) {
+void PixelShader::drawViews2ToRender(RenderBuffer& frame, const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view0,
+                                     const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view1,
+                                     const std::shared_ptr<Platform::Gpu::BlendState>& blend) {
     drawWith(nullptr, &frame, view0, view1, blend, nullptr, nullptr);
 }
 

@@ -26,7 +26,7 @@ class RenderBuffer;
 class PixelShader : public ShaderBase, public ShaderCompile {
 public:
     // (this shader, blend state or null, blend factor or null)
-    using DrawCallback = std::function<void(PixelShader&, const std::shared_ptr<Gpu::BlendState>&, const float*)>;
+    using DrawCallback = std::function<void(PixelShader&, const std::shared_ptr<Platform::Gpu::BlendState>&, const float*)>;
 
     PixelShader();
     ~PixelShader() override;
@@ -37,43 +37,43 @@ public:
     void selectDrawFunction(const void* bytecode, std::size_t size);
 
     // The two callbacks a signature can choose.
-    static void drawQuadPosition(PixelShader& shader, const std::shared_ptr<Gpu::BlendState>& blend,
+    static void drawQuadPosition(PixelShader& shader, const std::shared_ptr<Platform::Gpu::BlendState>& blend,
                                  const float* factor);
-    static void drawQuadPosUv(PixelShader& shader, const std::shared_ptr<Gpu::BlendState>& blend, const float* factor);
+    static void drawQuadPosUv(PixelShader& shader, const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor);
 
     // The draw family. A null blend state means entry 4 of the blend list (blending off).
     void drawGenerate(ResourceBuffer& target, const ConstantBufferCommon& constants,
-                      const std::shared_ptr<Gpu::BlendState>& blend);
+                      const std::shared_ptr<Platform::Gpu::BlendState>& blend);
     void draw(ResourceBuffer& target, ResourceBuffer& source, const ConstantBufferCommon& constants,
-              const std::shared_ptr<Gpu::BlendState>& blend);
+              const std::shared_ptr<Platform::Gpu::BlendState>& blend);
     void drawToRender(RenderBuffer& frame, ResourceBuffer& source, const ConstantBufferCommon& constants,
-                      const std::shared_ptr<Gpu::BlendState>& blend);
+                      const std::shared_ptr<Platform::Gpu::BlendState>& blend);
     void drawToRenderBlendFactor(RenderBuffer& frame, ResourceBuffer& source,
-                                 const std::shared_ptr<Gpu::BlendState>& blend, const float* factor);
-    void drawNoConstant(ResourceBuffer& target, ResourceBuffer& source, const std::shared_ptr<Gpu::BlendState>& blend);
+                                 const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor);
+    void drawNoConstant(ResourceBuffer& target, ResourceBuffer& source, const std::shared_ptr<Platform::Gpu::BlendState>& blend);
     void drawToRenderNoConstant(RenderBuffer& frame, ResourceBuffer& source);
     void draw2(ResourceBuffer& target, ResourceBuffer& source0, ResourceBuffer& source1,
-               const std::shared_ptr<Gpu::BlendState>& blend);
+               const std::shared_ptr<Platform::Gpu::BlendState>& blend);
     void draw2ToRender(RenderBuffer& frame, ResourceBuffer& source0, ResourceBuffer& source1,
-                       const std::shared_ptr<Gpu::BlendState>& blend);
-    void drawViewToRender(RenderBuffer& frame, const std::shared_ptr<Gpu::ShaderResourceView>& view,
-                          const std::shared_ptr<Gpu::BlendState>& blend);
-    void drawViews2ToRender(RenderBuffer& frame, const std::shared_ptr<Gpu::ShaderResourceView>& view0,
-                            const std::shared_ptr<Gpu::ShaderResourceView>& view1,
-                            const std::shared_ptr<Gpu::BlendState>& blend);
+                       const std::shared_ptr<Platform::Gpu::BlendState>& blend);
+    void drawViewToRender(RenderBuffer& frame, const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view,
+                          const std::shared_ptr<Platform::Gpu::BlendState>& blend);
+    void drawViews2ToRender(RenderBuffer& frame, const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view0,
+                            const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view1,
+                            const std::shared_ptr<Platform::Gpu::BlendState>& blend);
     void drawRenderToResource(ResourceBuffer& target, RenderBuffer& frame);
     void drawRenderToResourceConstant(ResourceBuffer& target, RenderBuffer& frame,
                                       const ConstantBufferCommon& constants);
 
     Direct3DService* service;
-    std::shared_ptr<Gpu::PixelShader> shader;
+    std::shared_ptr<Platform::Gpu::PixelShader> shader;
     DrawCallback drawCallback;
 
 private:
-    void drawWith(ResourceBuffer* target, RenderBuffer* frame, const std::shared_ptr<Gpu::ShaderResourceView>& source0,
-                  const std::shared_ptr<Gpu::ShaderResourceView>& source1,
-                  const std::shared_ptr<Gpu::BlendState>& blend, const float* factor,
-                  const std::shared_ptr<Gpu::Buffer>* constantBuffer);
+    void drawWith(ResourceBuffer* target, RenderBuffer* frame, const std::shared_ptr<Platform::Gpu::ShaderResourceView>& source0,
+                  const std::shared_ptr<Platform::Gpu::ShaderResourceView>& source1,
+                  const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor,
+                  const std::shared_ptr<Platform::Gpu::Buffer>* constantBuffer);
 };
 
 }  // namespace Media

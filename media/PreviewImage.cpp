@@ -7,7 +7,7 @@
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
-#include "media/shader/BuiltinShaderList.h"
+#include "media/pipeline/BuiltinShaderList.h"
 #include "system/Exception.h"
 
 namespace Media {
@@ -19,14 +19,14 @@ void PreviewImage::copyFromRenderBuffer(RenderBuffer& frame) {
         Direct3DService& d3d = *frame.service;
         ResourceBuffer resolved(frame.width, frame.height);
         d3d.context->resolveSubresource(resolved.texture, 0, frame.texture, 0,
-                                        static_cast<Gpu::Format>(d3d.pixelFormat));
+                                        static_cast<Platform::Gpu::Format>(d3d.pixelFormat));
         copyFromView(resolved.createShaderResourceView(), frame.width, frame.height);
         return;
     }
     copyFromView(frame.createShaderResourceView(), frame.width, frame.height);
 }
 
-void PreviewImage::copyFromView(const std::shared_ptr<Gpu::ShaderResourceView>& view, std::uint32_t width,
+void PreviewImage::copyFromView(const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view, std::uint32_t width,
                                 std::uint32_t height) {
     Shader::BuiltinShaderList* shaders = Shader::BuiltinShaderList::current();
     if (!shaders) {

@@ -59,38 +59,38 @@ void RenderBuffer::createTexture2D(std::uint32_t w, std::uint32_t h) {
     releaseTexture();
     width = w;
     height = h;
-    Gpu::Texture2DDesc desc;
+    Platform::Gpu::Texture2DDesc desc;
     desc.width = w;
     desc.height = h;
-    desc.format = static_cast<Gpu::Format>(format);
+    desc.format = static_cast<Platform::Gpu::Format>(format);
     desc.sampleDesc.count = sampleCount;
     desc.sampleDesc.quality = sampleQuality;
     if (sampleCount != 1) {
-        desc.bindFlags = Gpu::Bind::RenderTarget;
+        desc.bindFlags = Platform::Gpu::Bind::RenderTarget;
     } else {
-        desc.bindFlags = Gpu::Bind::RenderTarget | Gpu::Bind::ShaderResource;
-        if (format == service->pixelFormat) desc.bindFlags |= Gpu::Bind::UnorderedAccess;
+        desc.bindFlags = Platform::Gpu::Bind::RenderTarget | Platform::Gpu::Bind::ShaderResource;
+        if (format == service->pixelFormat) desc.bindFlags |= Platform::Gpu::Bind::UnorderedAccess;
     }
-    const Gpu::HResult hr = service->device->createTexture2D(desc, nullptr, &texture);
-    if (Gpu::failed(hr)) {
+    const Platform::Gpu::HResult hr = service->device->createTexture2D(desc, nullptr, &texture);
+    if (Platform::Gpu::failed(hr)) {
         throw System::Exception::fromHResult("Direct3D.device->CreateTexture2D", "Media::RenderBuffer::createTexture2D",
                                              hr);
     }
 }
 
-const std::shared_ptr<Gpu::RenderTargetView>& RenderBuffer::createRenderTargetView() {
+const std::shared_ptr<Platform::Gpu::RenderTargetView>& RenderBuffer::createRenderTargetView() {
     return TextureViews::renderTarget(
         *service->device, texture, format,
-        sampleCount == 1 ? Gpu::ViewDimension::Texture2D : Gpu::ViewDimension::Texture2DMS, renderTargetView,
+        sampleCount == 1 ? Platform::Gpu::ViewDimension::Texture2D : Platform::Gpu::ViewDimension::Texture2DMS, renderTargetView,
         "Media::RenderBuffer::createRenderTargetView");
 }
 
-const std::shared_ptr<Gpu::ShaderResourceView>& RenderBuffer::createShaderResourceView() {
+const std::shared_ptr<Platform::Gpu::ShaderResourceView>& RenderBuffer::createShaderResourceView() {
     return TextureViews::shaderResource(*service->device, texture, format, shaderResourceView,
                                         "Media::RenderBuffer::createShaderResourceView");
 }
 
-const std::shared_ptr<Gpu::UnorderedAccessView>& RenderBuffer::createUnorderedAccessView() {
+const std::shared_ptr<Platform::Gpu::UnorderedAccessView>& RenderBuffer::createUnorderedAccessView() {
     return TextureViews::unorderedAccess(*service->device, texture, format, unorderedAccessView,
                                          "Media::RenderBuffer::createUnorderedAccessView");
 }
@@ -138,7 +138,7 @@ ResourceBuffer* RenderBuffer::getShadowBuffer(std::size_t index) {
 }
 
 void RenderBuffer::clearAuxiliaryBuffers() {
-    Gpu::DeviceContext& context = *service->context;
+    Platform::Gpu::DeviceContext& context = *service->context;
     if (depthBuffer) context.clearUnorderedAccessViewFloat(depthBuffer->createUnorderedAccessView(), kZero);
     if (transparentBuffer) transparentBuffer->clear(kZero);
     if (transparentDepthBuffer) {
@@ -155,7 +155,7 @@ std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResource(bool usePlainCopy) 
     auto copy = std::make_unique<ResourceBuffer>(width, height);
     if (sampleCount != 1) {
         service->context->resolveSubresource(copy->texture, 0, texture, 0,
-                                             static_cast<Gpu::Format>(service->pixelFormat));
+                                             static_cast<Platform::Gpu::Format>(service->pixelFormat));
     } else if (usePlainCopy) {
         service->context->copyResource(copy->texture, texture);
     } else {

@@ -41,9 +41,9 @@ public:
 
     // Gives the frame its size and texture; nothing when it already has a texture of that size.
     void createTexture2D(std::uint32_t width, std::uint32_t height);
-    const std::shared_ptr<Gpu::RenderTargetView>& createRenderTargetView();
-    const std::shared_ptr<Gpu::ShaderResourceView>& createShaderResourceView();
-    const std::shared_ptr<Gpu::UnorderedAccessView>& createUnorderedAccessView();
+    const std::shared_ptr<Platform::Gpu::RenderTargetView>& createRenderTargetView();
+    const std::shared_ptr<Platform::Gpu::ShaderResourceView>& createShaderResourceView();
+    const std::shared_ptr<Platform::Gpu::UnorderedAccessView>& createUnorderedAccessView();
     void releaseTexture();
 
     // The auxiliary buffers, made at the frame's size and cleared on first call.
@@ -82,10 +82,10 @@ public:
     std::uint32_t format = 0;
     std::uint32_t sampleCount = 1;
     std::uint32_t sampleQuality = 0;
-    std::shared_ptr<Gpu::Texture2D> texture;
-    std::shared_ptr<Gpu::RenderTargetView> renderTargetView;
-    std::shared_ptr<Gpu::ShaderResourceView> shaderResourceView;
-    std::shared_ptr<Gpu::UnorderedAccessView> unorderedAccessView;
+    std::shared_ptr<Platform::Gpu::Texture2D> texture;
+    std::shared_ptr<Platform::Gpu::RenderTargetView> renderTargetView;
+    std::shared_ptr<Platform::Gpu::ShaderResourceView> shaderResourceView;
+    std::shared_ptr<Platform::Gpu::UnorderedAccessView> unorderedAccessView;
     std::unique_ptr<ResourceBuffer> depthBuffer;
     std::unique_ptr<ResourceBuffer> transparentBuffer;
     std::unique_ptr<ResourceBuffer> transparentDepthBuffer;

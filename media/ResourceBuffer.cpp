@@ -44,9 +44,9 @@ ResourceBuffer::~ResourceBuffer() { release(); }
 std::uint32_t ResourceBuffer::bindFlags() const {
     if (format == service->pixelFormat || format == service->maskFormat || format == kR32Float ||
         format == kR32G32Float) {
-        return Gpu::Bind::ShaderResource | Gpu::Bind::RenderTarget | Gpu::Bind::UnorderedAccess;
+        return Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::RenderTarget | Platform::Gpu::Bind::UnorderedAccess;
     }
-    return Gpu::Bind::ShaderResource;
+    return Platform::Gpu::Bind::ShaderResource;
 }
 
 void ResourceBuffer::uploadImage(const ImageBuffer& image) {
@@ -58,15 +58,15 @@ void ResourceBuffer::uploadImage(const ImageBuffer& image) {
 }
 
 void ResourceBuffer::createTexture2D(const void* initialData, std::uint32_t rowPitch) {
-    Gpu::Texture2DDesc desc;
+    Platform::Gpu::Texture2DDesc desc;
     desc.width = width;
     desc.height = height;
-    desc.format = static_cast<Gpu::Format>(format);
+    desc.format = static_cast<Platform::Gpu::Format>(format);
     desc.bindFlags = bindFlags();
-    const Gpu::SubresourceData data{initialData, rowPitch, rowPitch * height};
-    std::shared_ptr<Gpu::Texture2D> made;
-    const Gpu::HResult hr = service->device->createTexture2D(desc, initialData ? &data : nullptr, &made);
-    if (Gpu::failed(hr)) {
+    const Platform::Gpu::SubresourceData data{initialData, rowPitch, rowPitch * height};
+    std::shared_ptr<Platform::Gpu::Texture2D> made;
+    const Platform::Gpu::HResult hr = service->device->createTexture2D(desc, initialData ? &data : nullptr, &made);
+    if (Platform::Gpu::failed(hr)) {
         throw System::Exception::fromHResult("Direct3D.device->CreateTexture2D",
                                              "Media::ResourceBuffer::createTexture2D", hr);
     }
@@ -76,17 +76,17 @@ void ResourceBuffer::createTexture2D(const void* initialData, std::uint32_t rowP
     texture = std::move(made);
 }
 
-const std::shared_ptr<Gpu::ShaderResourceView>& ResourceBuffer::createShaderResourceView() {
+const std::shared_ptr<Platform::Gpu::ShaderResourceView>& ResourceBuffer::createShaderResourceView() {
     return TextureViews::shaderResource(*service->device, texture, format, shaderResourceView,
                                         "Media::ResourceBuffer::createShaderResourceView");
 }
 
-const std::shared_ptr<Gpu::RenderTargetView>& ResourceBuffer::createRenderTargetView() {
-    return TextureViews::renderTarget(*service->device, texture, format, Gpu::ViewDimension::Texture2D,
+const std::shared_ptr<Platform::Gpu::RenderTargetView>& ResourceBuffer::createRenderTargetView() {
+    return TextureViews::renderTarget(*service->device, texture, format, Platform::Gpu::ViewDimension::Texture2D,
                                       renderTargetView, "Media::ResourceBuffer::createRenderTargetView");
 }
 
-const std::shared_ptr<Gpu::UnorderedAccessView>& ResourceBuffer::createUnorderedAccessView() {
+const std::shared_ptr<Platform::Gpu::UnorderedAccessView>& ResourceBuffer::createUnorderedAccessView() {
     return TextureViews::unorderedAccess(*service->device, texture, format, unorderedAccessView,
                                          "Media::ResourceBuffer::createUnorderedAccessView");
 }
@@ -105,14 +105,14 @@ void ResourceBuffer::clear(const float color[4]) {
 void ResourceBuffer::clearRect(const float color[4], std::int32_t left, std::int32_t top, std::int32_t right,
                                std::int32_t bottom) {
     if (left >= right || top >= bottom) return;
-    const Gpu::Rect rect{left, top, right, bottom};
+    const Platform::Gpu::Rect rect{left, top, right, bottom};
     service->context->clearView(createRenderTargetView(), color, &rect, 1);
 }
 
 void ResourceBuffer::copyRegionFrom(ResourceBuffer& source, std::uint32_t x, std::uint32_t y, std::uint32_t w,
                                     std::uint32_t h) {
     if (width > x + w || height > y + h) return;
-    const Gpu::Box box{x, y, 0, x + w, y + h, 1};
+    const Platform::Gpu::Box box{x, y, 0, x + w, y + h, 1};
     service->context->copySubresourceRegion(texture, 0, 0, 0, 0, source.texture, 0, &box);
 }
 
@@ -136,7 +136,7 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::createResized(std::uint32_t newW
     const std::int64_t right = std::min<std::int64_t>(width, left + (resized->width - targetX));
     const std::int64_t bottom = std::min<std::int64_t>(height, top + (resized->height - targetY));
     if (left >= right || top >= bottom) return resized;
-    const Gpu::Box box{static_cast<std::uint32_t>(left),  static_cast<std::uint32_t>(top),    0,
+    const Platform::Gpu::Box box{static_cast<std::uint32_t>(left),  static_cast<std::uint32_t>(top),    0,
                        static_cast<std::uint32_t>(right), static_cast<std::uint32_t>(bottom), 1};
     service->context->copySubresourceRegion(resized->texture, 0, static_cast<std::uint32_t>(targetX),
                                             static_cast<std::uint32_t>(targetY), 0, texture, 0, &box);

@@ -37,9 +37,9 @@ public:
     void uploadImage(const ImageBuffer& image);
 
     void createTexture2D(const void* initialData, std::uint32_t rowPitch = 0);
-    const std::shared_ptr<Gpu::ShaderResourceView>& createShaderResourceView();
-    const std::shared_ptr<Gpu::RenderTargetView>& createRenderTargetView();
-    const std::shared_ptr<Gpu::UnorderedAccessView>& createUnorderedAccessView();
+    const std::shared_ptr<Platform::Gpu::ShaderResourceView>& createShaderResourceView();
+    const std::shared_ptr<Platform::Gpu::RenderTargetView>& createRenderTargetView();
+    const std::shared_ptr<Platform::Gpu::UnorderedAccessView>& createUnorderedAccessView();
     // Releases the views and the texture.
     void release();
 
@@ -67,10 +67,10 @@ public:
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t format = 0;
-    std::shared_ptr<Gpu::Texture2D> texture;
-    std::shared_ptr<Gpu::RenderTargetView> renderTargetView;
-    std::shared_ptr<Gpu::ShaderResourceView> shaderResourceView;
-    std::shared_ptr<Gpu::UnorderedAccessView> unorderedAccessView;
+    std::shared_ptr<Platform::Gpu::Texture2D> texture;
+    std::shared_ptr<Platform::Gpu::RenderTargetView> renderTargetView;
+    std::shared_ptr<Platform::Gpu::ShaderResourceView> shaderResourceView;
+    std::shared_ptr<Platform::Gpu::UnorderedAccessView> unorderedAccessView;
 
 private:
     std::uint32_t bindFlags() const;

@@ -9,7 +9,7 @@
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "media/YUVformat.h"
-#include "media/shader/BuiltinShaderList.h"
+#include "media/pipeline/BuiltinShaderList.h"
 #include "system/Exception.h"
 
 namespace Media {
@@ -92,7 +92,7 @@ void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& destinat
     ConstantBufferCommon constants;
     if (block) {
         constants.create(block, sizeof(YUVformat::Block));
-        service_.context->setConstantBuffers(Gpu::ShaderStage::Pixel, 0, 1, &constants.buffer);
+        service_.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &constants.buffer);
     }
     shaders_.pixelShader(shaderNumber).drawNoConstant(destination, source, nullptr);
 }
@@ -112,7 +112,7 @@ std::shared_ptr<ImageBuffer> ResourceConvert::convertToImage(RenderBuffer& frame
     target.createTexture2D(frame.width, frame.height);
     ConstantBufferCommon constants;
     constants.create(&block, sizeof block);
-    service_.context->setConstantBuffers(Gpu::ShaderStage::Pixel, 0, 1, &constants.buffer);
+    service_.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &constants.buffer);
     shaders_.pixelShader(1).drawViewToRender(target, frame.createShaderResourceView(), nullptr);
     return sixteenBit ? target.copyToImage() : target.copyToImageYUY2();
 }

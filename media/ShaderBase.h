@@ -29,7 +29,7 @@ public:
     static ShaderBlob compileFromMemory(const char* sourceName, const char* source, const char* entryPoint,
                                         const char* target);
     // The signature and bindings of compiled code; failure throws the HRESULT exception of "D3DReflect".
-    static Gpu::ShaderReflection getShaderReflection(const void* bytecode, std::size_t size);
+    static Platform::Gpu::ShaderReflection getShaderReflection(const void* bytecode, std::size_t size);
 };
 
 }  // namespace Media

@@ -8,16 +8,16 @@ namespace Media {
 
 ShaderBlob ShaderCompile::compileFromMemory(const char* sourceName, const char* source, const char* entryPoint,
                                             const char* target) {
-    Gpu::CompileRequest request;
+    Platform::Gpu::CompileRequest request;
     request.source = source ? source : "";
     request.length = std::strlen(request.source);
     request.sourceName = sourceName ? sourceName : "";
     request.entryPoint = entryPoint;
     request.profile = target;
-    request.flags = Gpu::kCompileStrictFlags;
-    Gpu::CompileResult result;
-    const Gpu::HResult hr = Gpu::compileShader(request, &result);
-    if (Gpu::failed(hr)) {
+    request.flags = Platform::Gpu::kCompileStrictFlags;
+    Platform::Gpu::CompileResult result;
+    const Platform::Gpu::HResult hr = Platform::Gpu::compileShader(request, &result);
+    if (Platform::Gpu::failed(hr)) {
         if (!result.messages.empty()) {
             throw System::Exception::fromMessage("Media::ShaderCompile::compileFromMemory", "D3DCompile() failed",
                                                  result.messages);
@@ -27,11 +27,11 @@ ShaderBlob ShaderCompile::compileFromMemory(const char* sourceName, const char* 
     return std::move(result.code);
 }
 
-Gpu::ShaderReflection ShaderCompile::getShaderReflection(const void* bytecode, std::size_t size) {
-    Gpu::ShaderReflection reflection;
+Platform::Gpu::ShaderReflection ShaderCompile::getShaderReflection(const void* bytecode, std::size_t size) {
+    Platform::Gpu::ShaderReflection reflection;
     std::string error;
-    const Gpu::HResult hr = Gpu::reflectShader(bytecode, size, &reflection, &error);
-    if (Gpu::failed(hr)) {
+    const Platform::Gpu::HResult hr = Platform::Gpu::reflectShader(bytecode, size, &reflection, &error);
+    if (Platform::Gpu::failed(hr)) {
         throw System::Exception::fromHResult("D3DReflect", "Media::ShaderCompile::getShaderReflection", hr);
     }
     return reflection;

@@ -4,46 +4,46 @@
 
 namespace Media::TextureViews {
 
-const std::shared_ptr<Gpu::ShaderResourceView>& shaderResource(Gpu::Device& device,
-                                                               const std::shared_ptr<Gpu::Texture2D>& texture,
+const std::shared_ptr<Platform::Gpu::ShaderResourceView>& shaderResource(Platform::Gpu::Device& device,
+                                                               const std::shared_ptr<Platform::Gpu::Texture2D>& texture,
                                                                std::uint32_t format,
-                                                               std::shared_ptr<Gpu::ShaderResourceView>& view,
+                                                               std::shared_ptr<Platform::Gpu::ShaderResourceView>& view,
                                                                const char* place) {
     if (!view) {
-        Gpu::ShaderResourceViewDesc desc;
-        desc.format = static_cast<Gpu::Format>(format);
-        const Gpu::HResult hr = device.createShaderResourceView(texture, &desc, &view);
-        if (Gpu::failed(hr))
+        Platform::Gpu::ShaderResourceViewDesc desc;
+        desc.format = static_cast<Platform::Gpu::Format>(format);
+        const Platform::Gpu::HResult hr = device.createShaderResourceView(texture, &desc, &view);
+        if (Platform::Gpu::failed(hr))
             throw System::Exception::fromHResult("Direct3D.device->CreateShaderResourceView", place, hr);
     }
     return view;
 }
 
-const std::shared_ptr<Gpu::RenderTargetView>& renderTarget(Gpu::Device& device,
-                                                           const std::shared_ptr<Gpu::Texture2D>& texture,
-                                                           std::uint32_t format, Gpu::ViewDimension dimension,
-                                                           std::shared_ptr<Gpu::RenderTargetView>& view,
+const std::shared_ptr<Platform::Gpu::RenderTargetView>& renderTarget(Platform::Gpu::Device& device,
+                                                           const std::shared_ptr<Platform::Gpu::Texture2D>& texture,
+                                                           std::uint32_t format, Platform::Gpu::ViewDimension dimension,
+                                                           std::shared_ptr<Platform::Gpu::RenderTargetView>& view,
                                                            const char* place) {
     if (!view) {
-        Gpu::RenderTargetViewDesc desc;
-        desc.format = static_cast<Gpu::Format>(format);
+        Platform::Gpu::RenderTargetViewDesc desc;
+        desc.format = static_cast<Platform::Gpu::Format>(format);
         desc.dimension = dimension;
-        const Gpu::HResult hr = device.createRenderTargetView(texture, &desc, &view);
-        if (Gpu::failed(hr)) throw System::Exception::fromHResult("Direct3D.device->CreateRenderTargetView", place, hr);
+        const Platform::Gpu::HResult hr = device.createRenderTargetView(texture, &desc, &view);
+        if (Platform::Gpu::failed(hr)) throw System::Exception::fromHResult("Direct3D.device->CreateRenderTargetView", place, hr);
     }
     return view;
 }
 
-const std::shared_ptr<Gpu::UnorderedAccessView>& unorderedAccess(Gpu::Device& device,
-                                                                 const std::shared_ptr<Gpu::Texture2D>& texture,
+const std::shared_ptr<Platform::Gpu::UnorderedAccessView>& unorderedAccess(Platform::Gpu::Device& device,
+                                                                 const std::shared_ptr<Platform::Gpu::Texture2D>& texture,
                                                                  std::uint32_t format,
-                                                                 std::shared_ptr<Gpu::UnorderedAccessView>& view,
+                                                                 std::shared_ptr<Platform::Gpu::UnorderedAccessView>& view,
                                                                  const char* place) {
     if (!view) {
-        Gpu::UnorderedAccessViewDesc desc;
-        desc.format = static_cast<Gpu::Format>(format);
-        const Gpu::HResult hr = device.createUnorderedAccessView(texture, &desc, &view);
-        if (Gpu::failed(hr))
+        Platform::Gpu::UnorderedAccessViewDesc desc;
+        desc.format = static_cast<Platform::Gpu::Format>(format);
+        const Platform::Gpu::HResult hr = device.createUnorderedAccessView(texture, &desc, &view);
+        if (Platform::Gpu::failed(hr))
             throw System::Exception::fromHResult("Direct3D.device->CreateUnorderedAccessView", place, hr);
     }
     return view;

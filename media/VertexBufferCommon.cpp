@@ -12,14 +12,14 @@ void VertexBufferCommon::create(const void* data, std::uint32_t newCount, std::u
     buffer.reset();
     count = newCount;
     stride = newStride;
-    Gpu::BufferDesc desc;
+    Platform::Gpu::BufferDesc desc;
     desc.byteWidth = newCount * newStride;
-    desc.usage = Gpu::Usage::Default;
-    desc.bindFlags = Gpu::Bind::VertexBuffer;
-    const Gpu::SubresourceData initial{data, desc.byteWidth, 0};
-    std::shared_ptr<Gpu::Buffer> made;
-    const Gpu::HResult hr = Direct3DService::Get().device->createBuffer(desc, data ? &initial : nullptr, &made);
-    if (Gpu::failed(hr)) {
+    desc.usage = Platform::Gpu::Usage::Default;
+    desc.bindFlags = Platform::Gpu::Bind::VertexBuffer;
+    const Platform::Gpu::SubresourceData initial{data, desc.byteWidth, 0};
+    std::shared_ptr<Platform::Gpu::Buffer> made;
+    const Platform::Gpu::HResult hr = Direct3DService::Get().device->createBuffer(desc, data ? &initial : nullptr, &made);
+    if (Platform::Gpu::failed(hr)) {
         throw System::Exception::fromHResult("Direct3DService::Get().device->CreateBuffer",
                                              "Media::VertexBufferCommon::create", hr);
     }

@@ -14,7 +14,7 @@
 namespace Media {
 
 struct VertexBufferCommon {
-    std::shared_ptr<Gpu::Buffer> buffer;  // null until first created
+    std::shared_ptr<Platform::Gpu::Buffer> buffer;  // null until first created
     std::uint32_t count = 0;              // vertices
     std::uint32_t stride = 0;             // bytes a vertex (28 or 40)
     std::uint32_t topology = 0;           // 4 triangle list, 5 triangle strip

@@ -92,9 +92,9 @@ void VertexListTemplate<T>::appendTransformed(const std::shared_ptr<VertexList>&
 
 template <typename T>
 std::vector<typename VertexListQuadTemplate<T>::Flat> VertexListQuadTemplate<T>::expandFlat(
-    Gpu::PrimitiveTopology topology) const {
+    Platform::Gpu::PrimitiveTopology topology) const {
     const std::size_t quads = this->vertices.size() / 4;
-    const std::size_t per = topology == Gpu::PrimitiveTopology::TriangleStrip ? 4 : 6;
+    const std::size_t per = topology == Platform::Gpu::PrimitiveTopology::TriangleStrip ? 4 : 6;
     std::vector<Flat> out(quads * per);
     for (std::size_t i = 0; i < quads; ++i) {
         const T* p = &this->vertices[4 * i];
@@ -105,9 +105,9 @@ std::vector<typename VertexListQuadTemplate<T>::Flat> VertexListQuadTemplate<T>:
 
 template <typename T>
 std::vector<typename VertexListQuadTemplate<T>::Lit> VertexListQuadTemplate<T>::expandLit(
-    Gpu::PrimitiveTopology topology) const {
+    Platform::Gpu::PrimitiveTopology topology) const {
     const std::size_t quads = this->vertices.size() / 4;
-    const std::size_t per = topology == Gpu::PrimitiveTopology::TriangleStrip ? 4 : 6;
+    const std::size_t per = topology == Platform::Gpu::PrimitiveTopology::TriangleStrip ? 4 : 6;
     std::vector<Lit> out(quads * per);
     for (std::size_t i = 0; i < quads; ++i) {
         const T* p = &this->vertices[4 * i];
@@ -130,18 +130,18 @@ std::vector<typename VertexListQuadTemplate<T>::Lit> VertexListQuadTemplate<T>::
 template <typename T>
 void VertexListQuadTemplate<T>::draw() {
     if (this->vertices.size() == 4) {
-        drawSharedQuad(expandFlat(Gpu::PrimitiveTopology::TriangleStrip));
+        drawSharedQuad(expandFlat(Platform::Gpu::PrimitiveTopology::TriangleStrip));
     } else if (this->vertices.size() >= 4) {
-        drawTriangleList(expandFlat(Gpu::PrimitiveTopology::TriangleList));
+        drawTriangleList(expandFlat(Platform::Gpu::PrimitiveTopology::TriangleList));
     }
 }
 
 template <typename T>
 void VertexListQuadTemplate<T>::drawNormal() {
     if (this->vertices.size() == 4) {
-        drawSharedQuad(expandLit(Gpu::PrimitiveTopology::TriangleStrip));
+        drawSharedQuad(expandLit(Platform::Gpu::PrimitiveTopology::TriangleStrip));
     } else if (this->vertices.size() >= 4) {
-        drawTriangleList(expandLit(Gpu::PrimitiveTopology::TriangleList));
+        drawTriangleList(expandLit(Platform::Gpu::PrimitiveTopology::TriangleList));
     }
 }
 

@@ -69,8 +69,8 @@ public:
 
     // What draw and drawNormal upload: the 28- or 40-byte vertices of all whole quads, as a triangle list
     // (six a quad) or, for exactly one quad, as a strip (four).
-    std::vector<Flat> expandFlat(Gpu::PrimitiveTopology topology) const;
-    std::vector<Lit> expandLit(Gpu::PrimitiveTopology topology) const;
+    std::vector<Flat> expandFlat(Platform::Gpu::PrimitiveTopology topology) const;
+    std::vector<Lit> expandLit(Platform::Gpu::PrimitiveTopology topology) const;
 };
 
 // Consecutive groups of three vertices form the triangles; always drawn as a triangle list.
@@ -149,8 +149,8 @@ Float3 quadNormal(const Float3& p0, const Float3& p1, const Float3& p2, const Fl
 
 // The corner order of a quad's expansion: triangle list q0 q1 q3, q3 q1 q2; strip q0 q1 q3 q2.
 template <typename V>
-void expandQuad(const V& q0, const V& q1, const V& q2, const V& q3, Gpu::PrimitiveTopology topology, V* out) {
-    if (topology == Gpu::PrimitiveTopology::TriangleStrip) {
+void expandQuad(const V& q0, const V& q1, const V& q2, const V& q3, Platform::Gpu::PrimitiveTopology topology, V* out) {
+    if (topology == Platform::Gpu::PrimitiveTopology::TriangleStrip) {
         out[0] = q0, out[1] = q1, out[2] = q3, out[3] = q2;
     } else {
         out[0] = q0, out[1] = q1, out[2] = q3, out[3] = q3, out[4] = q1, out[5] = q2;

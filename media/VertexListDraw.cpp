@@ -4,7 +4,7 @@
 
 #include "media/Direct3DService.h"
 #include "media/VertexBufferCommon.h"
-#include "media/shader/BuiltinShaderList.h"
+#include "media/pipeline/BuiltinShaderList.h"
 #include "system/Exception.h"
 
 namespace Media {
@@ -39,7 +39,7 @@ void drawSharedQuadBytes(const void* vertices, std::size_t stride) {
 
 void drawTriangleListBytes(const void* vertices, std::size_t count, std::size_t stride) {
     VertexBufferCommon list;
-    list.topology = static_cast<std::uint32_t>(Gpu::PrimitiveTopology::TriangleList);
+    list.topology = static_cast<std::uint32_t>(Platform::Gpu::PrimitiveTopology::TriangleList);
     list.create(vertices, static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(stride));
     Direct3DService::Get().drawVertexBuffer(list);
 }

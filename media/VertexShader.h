@@ -32,15 +32,15 @@ public:
     void createInputLayout(const void* bytecode, std::size_t size);
 
     // The input elements for a signature.
-    static std::vector<Gpu::InputElementDesc> inputElements(const std::vector<Gpu::SignatureParameter>& inputs);
-    static Gpu::Format elementFormat(const Gpu::SignatureParameter& parameter);
+    static std::vector<Platform::Gpu::InputElementDesc> inputElements(const std::vector<Platform::Gpu::SignatureParameter>& inputs);
+    static Platform::Gpu::Format elementFormat(const Platform::Gpu::SignatureParameter& parameter);
 
     // Binds shader and layout unless the cache says they are bound already.
     void bind() const;
 
     Direct3DService& service;
-    std::shared_ptr<Gpu::VertexShader> shader;
-    std::shared_ptr<Gpu::InputLayout> layout;
+    std::shared_ptr<Platform::Gpu::VertexShader> shader;
+    std::shared_ptr<Platform::Gpu::InputLayout> layout;
 };
 
 }  // namespace Media

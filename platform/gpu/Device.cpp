@@ -14,7 +14,7 @@
 #include "platform/gpu/PixelRows.h"
 #include "platform/gpu/ShaderProgram.h"
 
-namespace Gpu {
+namespace Platform::Gpu {
 
 namespace {
 
@@ -531,4 +531,4 @@ FeatureDataOptions2 Device::featureOptions2() const {
     return options;
 }
 
-}  // namespace Gpu
+}  // namespace Platform::Gpu

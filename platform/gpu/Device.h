@@ -18,7 +18,7 @@
 #include "platform/gpu/GpuTypes.h"
 #include "platform/gpu/Resources.h"
 
-namespace Gpu {
+namespace Platform::Gpu {
 
 namespace Detail {
 class ContextManager;
@@ -82,4 +82,4 @@ private:
     AdapterDesc adapter_;
 };
 
-}  // namespace Gpu
+}  // namespace Platform::Gpu

@@ -12,7 +12,7 @@
 #include "platform/gpu/PixelRows.h"
 #include "platform/gpu/ShaderProgram.h"
 
-namespace Gpu {
+namespace Platform::Gpu {
 
 namespace {
 
@@ -793,4 +793,4 @@ void DeviceContext::finish() {
     if (begin()) glFinish();
 }
 
-}  // namespace Gpu
+}  // namespace Platform::Gpu

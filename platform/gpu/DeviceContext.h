@@ -21,7 +21,7 @@
 #include "platform/gpu/GpuTypes.h"
 #include "platform/gpu/Resources.h"
 
-namespace Gpu {
+namespace Platform::Gpu {
 
 namespace Detail {
 class ContextManager;
@@ -176,4 +176,4 @@ private:
     CallCounts counts_;
 };
 
-}  // namespace Gpu
+}  // namespace Platform::Gpu

@@ -10,7 +10,7 @@
 
 #include "platform/gpu/ShaderReflection.h"
 
-namespace Gpu {
+namespace Platform::Gpu {
 
 struct EmbeddedShader {
     ShaderStage stage;
@@ -48,4 +48,4 @@ struct EmbeddedShaderTable {
     }
 };
 
-}  // namespace Gpu
+}  // namespace Platform::Gpu

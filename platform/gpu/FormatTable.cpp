@@ -2,7 +2,7 @@
 
 #include <epoxy/gl.h>
 
-namespace Gpu::Detail {
+namespace Platform::Gpu::Detail {
 
 namespace {
 
@@ -219,4 +219,4 @@ const FormatInfo* findFormat(Format format) {
     return nullptr;
 }
 
-}  // namespace Gpu::Detail
+}  // namespace Platform::Gpu::Detail

@@ -8,7 +8,7 @@
 
 #include "platform/gpu/GpuTypes.h"
 
-namespace Gpu::Detail {
+namespace Platform::Gpu::Detail {
 
 enum class Storage : std::uint8_t {
     Direct,       // rows are uploaded and read back as they are
@@ -36,4 +36,4 @@ struct FormatInfo {
 // The entry of a format, or null for a format the layer does not keep.
 const FormatInfo* findFormat(Format format);
 
-}  // namespace Gpu::Detail
+}  // namespace Platform::Gpu::Detail

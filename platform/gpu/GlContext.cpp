@@ -11,7 +11,7 @@
 
 #include "platform/gpu/Messages.h"
 
-namespace Gpu::Detail {
+namespace Platform::Gpu::Detail {
 
 namespace {
 
@@ -372,4 +372,4 @@ void ContextManager::deletePending() {
     for (const auto& [kind, name] : pending) deleteNow(kind, name);
 }
 
-}  // namespace Gpu::Detail
+}  // namespace Platform::Gpu::Detail

@@ -18,7 +18,7 @@
 
 #include "platform/gpu/GpuTypes.h"
 
-namespace Gpu::Detail {
+namespace Platform::Gpu::Detail {
 
 // What the immediate context last handed to OpenGL in one GL context, so that unchanged state is not set
 // again. Objects are known by their serial numbers, never by GL names: GL gives a deleted object's name to
@@ -113,4 +113,4 @@ private:
     std::int32_t maxTextureSize_ = 0;
 };
 
-}  // namespace Gpu::Detail
+}  // namespace Platform::Gpu::Detail

@@ -12,7 +12,7 @@
 
 #include "platform/os/HResult.h"
 
-namespace Gpu {
+namespace Platform::Gpu {
 
 using HResult = Platform::Os::HResult;
 using Platform::Os::E_FAIL;
@@ -297,4 +297,4 @@ struct AdapterDesc {
 
 inline constexpr std::uint32_t kFeatureLevel11_1 = 0xb100;
 
-}  // namespace Gpu
+}  // namespace Platform::Gpu

@@ -4,7 +4,7 @@
 
 #include "platform/os/DebugOutput.h"
 
-namespace Gpu {
+namespace Platform::Gpu {
 
 namespace {
 std::mutex& handlerMutex() {
@@ -37,4 +37,4 @@ void reportMessage(const std::string& message) {
 }
 }  // namespace Detail
 
-}  // namespace Gpu
+}  // namespace Platform::Gpu

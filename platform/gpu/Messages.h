@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace Gpu {
+namespace Platform::Gpu {
 
 using MessageHandler = std::function<void(const std::string& message)>;
 
@@ -17,4 +17,4 @@ namespace Detail {
 void reportMessage(const std::string& message);
 }
 
-}  // namespace Gpu
+}  // namespace Platform::Gpu

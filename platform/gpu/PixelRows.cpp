@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-namespace Gpu::Detail {
+namespace Platform::Gpu::Detail {
 
 void copyRows(std::uint8_t* target, std::uint32_t targetPitch, const std::uint8_t* source, std::uint32_t sourcePitch,
               std::uint32_t rowBytes, std::uint32_t rows) {
@@ -107,4 +107,4 @@ void readRows(const FormatInfo& info, std::uint32_t texture, std::uint32_t x, st
     }
 }
 
-}  // namespace Gpu::Detail
+}  // namespace Platform::Gpu::Detail

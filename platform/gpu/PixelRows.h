@@ -7,7 +7,7 @@
 
 #include "platform/gpu/FormatTable.h"
 
-namespace Gpu::Detail {
+namespace Platform::Gpu::Detail {
 
 void copyRows(std::uint8_t* target, std::uint32_t targetPitch, const std::uint8_t* source, std::uint32_t sourcePitch,
               std::uint32_t rowBytes, std::uint32_t rows);
@@ -20,4 +20,4 @@ void uploadRows(const FormatInfo& info, std::uint32_t texture, std::uint32_t x, 
 void readRows(const FormatInfo& info, std::uint32_t texture, std::uint32_t x, std::uint32_t y, std::uint32_t w,
               std::uint32_t h, void* data, std::uint32_t pitch);
 
-}  // namespace Gpu::Detail
+}  // namespace Platform::Gpu::Detail

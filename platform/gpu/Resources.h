@@ -14,7 +14,7 @@
 #include "platform/gpu/GpuTypes.h"
 #include "platform/gpu/ShaderReflection.h"
 
-namespace Gpu {
+namespace Platform::Gpu {
 
 namespace Detail {
 class ContextManager;
@@ -249,4 +249,4 @@ private:
     std::vector<Attribute> attributes_;
 };
 
-}  // namespace Gpu
+}  // namespace Platform::Gpu

@@ -14,7 +14,7 @@
 
 #include "platform/gpu/ShaderTranslator.h"
 
-namespace Gpu {
+namespace Platform::Gpu {
 
 namespace {
 
@@ -225,4 +225,4 @@ HResult compileShader(const CompileRequest& request, CompileResult* result) {
     return Platform::Os::S_OK;
 }
 
-}  // namespace Gpu
+}  // namespace Platform::Gpu

@@ -16,7 +16,7 @@
 
 #include "platform/gpu/GpuTypes.h"
 
-namespace Gpu {
+namespace Platform::Gpu {
 
 // Compile flags (CompileRequest::flags). The code is always fully optimised.
 inline constexpr std::uint32_t kCompileStrict = 1u << 0;             // deprecated syntax is refused
@@ -46,4 +46,4 @@ struct CompileResult {
 // one. An unknown profile returns E_INVALIDARG.
 HResult compileShader(const CompileRequest& request, CompileResult* result);
 
-}  // namespace Gpu
+}  // namespace Platform::Gpu

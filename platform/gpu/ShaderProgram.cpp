@@ -9,7 +9,7 @@
 #include "platform/gpu/GlContext.h"
 #include "platform/gpu/Messages.h"
 
-namespace Gpu::Detail {
+namespace Platform::Gpu::Detail {
 
 namespace {
 
@@ -108,4 +108,4 @@ HResult createShaderProgram(const std::shared_ptr<ContextManager>& manager, cons
     return S_OK;
 }
 
-}  // namespace Gpu::Detail
+}  // namespace Platform::Gpu::Detail

@@ -14,7 +14,7 @@
 
 #include "platform/gpu/ShaderTranslator.h"
 
-namespace Gpu::Detail {
+namespace Platform::Gpu::Detail {
 
 class ContextManager;
 
@@ -56,4 +56,4 @@ struct ShaderProgram {
 HResult createShaderProgram(const std::shared_ptr<ContextManager>& manager, const void* bytecode, std::size_t size,
                             ShaderStage expected, std::shared_ptr<ShaderProgram>* program, std::string* error);
 
-}  // namespace Gpu::Detail
+}  // namespace Platform::Gpu::Detail

@@ -2,7 +2,7 @@
 
 #include "platform/gpu/ShaderTranslator.h"
 
-namespace Gpu {
+namespace Platform::Gpu {
 
 HResult reflectShader(const void* bytecode, std::size_t size, ShaderReflection* reflection, std::string* error) {
     Detail::ShaderCode code;
@@ -15,4 +15,4 @@ HResult reflectShader(const void* bytecode, std::size_t size, ShaderReflection* 
     return S_OK;
 }
 
-}  // namespace Gpu
+}  // namespace Platform::Gpu

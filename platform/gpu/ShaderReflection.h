@@ -15,7 +15,7 @@
 
 #include "platform/gpu/GpuTypes.h"
 
-namespace Gpu {
+namespace Platform::Gpu {
 
 enum class ShaderStage : std::uint8_t { Vertex = 0, Pixel = 1, Compute = 2 };
 
@@ -45,4 +45,4 @@ struct ShaderReflection {
 // Reflects compiled shader code (SPIR-V words as produced by compileShader or at build time).
 HResult reflectShader(const void* bytecode, std::size_t size, ShaderReflection* reflection, std::string* error);
 
-}  // namespace Gpu
+}  // namespace Platform::Gpu

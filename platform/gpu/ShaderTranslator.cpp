@@ -10,7 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace Gpu::Detail {
+namespace Platform::Gpu::Detail {
 
 namespace {
 
@@ -906,4 +906,4 @@ HResult translateShader(const ShaderCode& code, const VariantKey& variant, Shade
     return Platform::Os::S_OK;
 }
 
-}  // namespace Gpu::Detail
+}  // namespace Platform::Gpu::Detail

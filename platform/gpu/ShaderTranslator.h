@@ -22,7 +22,7 @@
 
 #include "platform/gpu/ShaderReflection.h"
 
-namespace Gpu::Detail {
+namespace Platform::Gpu::Detail {
 
 struct CopyRange {
     std::uint32_t source = 0;  // byte offset in the HLSL layout
@@ -98,4 +98,4 @@ HResult readModuleSignature(const std::uint32_t* words, std::size_t wordCount, S
 HResult translateShader(const ShaderCode& code, const VariantKey& variant, ShaderInterface* shaderInterface,
                         std::string* glsl, std::string* error);
 
-}  // namespace Gpu::Detail
+}  // namespace Platform::Gpu::Detail

@@ -14,8 +14,8 @@
 # The function adds to <target> (an existing library, e.g. one made by mobrix_library) a generated source
 # that defines the table and a generated header "<name>.h" on the target's include path:
 #
-#   #include "builtinShaders.h"                     // namespace Shader { extern const Gpu::EmbeddedShaderTable builtinShaders; }
-#   const Gpu::EmbeddedShader* ps = Shader::builtinShaders.find(Gpu::ShaderStage::Pixel, 2);
+#   #include "builtinShaders.h"                     // namespace Shader { extern const Platform::Gpu::EmbeddedShaderTable builtinShaders; }
+#   const Platform::Gpu::EmbeddedShader* ps = Shader::builtinShaders.find(Platform::Gpu::ShaderStage::Pixel, 2);
 #   device.createPixelShader(ps->data(), ps->size(), &shader);
 #
 # Each shader is compiled by mobrix_shader_compiler, the same compiler the program uses for script shaders
@@ -79,12 +79,12 @@ function(mobrix_embed_shaders target)
     list(APPEND _generated ${_inc})
     string(APPEND _arrays "const std::uint32_t k_${_name}[] = {\n#include \"code/${_name}.inc\"\n};\n")
     string(APPEND _entries
-           "    {Gpu::ShaderStage::${_enum}, ${_number}, k_${_name}, std::size(k_${_name}), \"${_file}\", \"${_entry}\"},\n")
+           "    {Platform::Gpu::ShaderStage::${_enum}, ${_number}, k_${_name}, std::size(k_${_name}), \"${_file}\", \"${_entry}\"},\n")
   endforeach()
 
   if(_entries STREQUAL "")
     set(_table "nullptr, 0")
-    set(_entries "    {Gpu::ShaderStage::Pixel, 0, nullptr, 0, \"\", \"\"},\n")
+    set(_entries "    {Platform::Gpu::ShaderStage::Pixel, 0, nullptr, 0, \"\", \"\"},\n")
   else()
     set(_table "kEntries, std::size(kEntries)")
   endif()
@@ -96,7 +96,7 @@ function(mobrix_embed_shaders target)
 #include \"platform/gpu/EmbeddedShader.h\"
 
 namespace ${ARG_NAMESPACE} {
-extern const Gpu::EmbeddedShaderTable ${ARG_TABLE};
+extern const Platform::Gpu::EmbeddedShaderTable ${ARG_TABLE};
 }
 ")
   file(GENERATE OUTPUT ${_cpp} CONTENT
@@ -108,12 +108,12 @@ extern const Gpu::EmbeddedShaderTable ${ARG_TABLE};
 
 namespace {
 ${_arrays}
-const Gpu::EmbeddedShader kEntries[] = {
+const Platform::Gpu::EmbeddedShader kEntries[] = {
 ${_entries}};
 }  // namespace
 
 namespace ${ARG_NAMESPACE} {
-const Gpu::EmbeddedShaderTable ${ARG_TABLE}{${_table}};
+const Platform::Gpu::EmbeddedShaderTable ${ARG_TABLE}{${_table}};
 }
 ")
   set_source_files_properties(${_cpp} PROPERTIES GENERATED TRUE OBJECT_DEPENDS "${_generated}")
@@ -128,7 +128,7 @@ endfunction()
 #
 #   mobrix_effect_shaders(<target> [INCLUDE_DIRS <folder>...] SHADERS <file>[:<entry>] ...)
 #
-#   const Gpu::EmbeddedShader* ps = Effect::effectShaders.find(Gpu::ShaderStage::Pixel, "ColorFilter.hlsl");
+#   const Platform::Gpu::EmbeddedShader* ps = Effect::effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "ColorFilter.hlsl");
 #
 # The table is Effect::effectShaders (header "effectShaders.h"); the built-in shaders' folder
 # (media/shaders, with Common.hlsli) is searched by #include after the source's own folder.

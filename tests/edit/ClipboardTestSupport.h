@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "EditTestSupport.h"
-#include "edit/EditCommand.h"
+#include "edit/commands/EditCommand.h"
 #include "edit/Group.h"
-#include "edit/ObjectList.h"
+#include "edit/commands/ObjectList.h"
 #include "system/EventInstance.h"
 
 namespace ClipboardTest {

@@ -18,7 +18,7 @@
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
-#include "edit/UndoService.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"

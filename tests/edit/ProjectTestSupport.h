@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "EditTestSupport.h"
-#include "edit/ProjectCommands.h"
+#include "edit/commands/ProjectCommands.h"
 #include "edit/SceneList.h"
 #include "platform/ui/TestHooks.h"
 #include "support/LogCapture.h"

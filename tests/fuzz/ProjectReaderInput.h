@@ -15,9 +15,9 @@
 
 #include "../edit/EditTestSupport.h"
 #include "edit/Project.h"
-#include "edit/ProjectFile.h"
+#include "edit/file/ProjectFile.h"
 #include "edit/Scene.h"
-#include "edit/SceneFile.h"
+#include "edit/file/SceneFile.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
 

@@ -325,11 +325,11 @@ Image run(const Case& c) {
     if (c.stage == Stage::Compute) {
         auto target = makeBuffer(*c.input0);
         std::unique_ptr<Media::ResourceBuffer> source = c.input1 ? makeBuffer(*c.input1) : nullptr;
-        service.context->setConstantBuffers(Gpu::ShaderStage::Compute, 0, 1, &constants.buffer);
+        service.context->setConstantBuffers(Platform::Gpu::ShaderStage::Compute, 0, 1, &constants.buffer);
         service.setComputeUnorderedAccessView(0, *target);
         if (source) service.setComputeUnorderedAccessView(1, *source);
         set.computeShader(c.number).dispatch(1, 1, 1);
-        const std::shared_ptr<Gpu::UnorderedAccessView> none[2];
+        const std::shared_ptr<Platform::Gpu::UnorderedAccessView> none[2];
         service.context->setComputeUnorderedAccessViews(0, 2, none);
         return readImage(*target);
     }
@@ -338,12 +338,12 @@ Image run(const Case& c) {
     std::unique_ptr<Media::ResourceBuffer> source0 = c.input0 ? makeBuffer(*c.input0) : nullptr;
     std::unique_ptr<Media::ResourceBuffer> source1 = c.input1 ? makeBuffer(*c.input1) : nullptr;
     if (c.sampler >= 0) service.bindPixelSampler0(MediaTest::direct3D().samplerStates->get(std::size_t(c.sampler)));
-    const std::shared_ptr<Gpu::BlendState> blend =
+    const std::shared_ptr<Platform::Gpu::BlendState> blend =
         c.blendState >= 0 ? MediaTest::direct3D().blendStates->get(std::size_t(c.blendState)) : nullptr;
     Media::PixelShader& shader = set.pixelShader(c.number);
     if (source1) {
         // Two sources and constants: the constants stay bound from here, as the passes rely on.
-        service.context->setConstantBuffers(Gpu::ShaderStage::Pixel, 0, 1, &constants.buffer);
+        service.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &constants.buffer);
         shader.draw2(*target, *source0, *source1, blend);
     } else if (source0) {
         shader.draw(*target, *source0, constants, blend);
@@ -368,7 +368,7 @@ TEST(BuiltinShaderTest, EveryPassComputesItsArithmetic) {
 }
 
 TEST(BuiltinShaderTest, TwoDimensionalShadersChooseTheirQuadAndThreeDimensionalOnesNone) {
-    using Callback = void (*)(Media::PixelShader&, const std::shared_ptr<Gpu::BlendState>&, const float*);
+    using Callback = void (*)(Media::PixelShader&, const std::shared_ptr<Platform::Gpu::BlendState>&, const float*);
     Shader::BuiltinShaderList& set = shaders();
     for (std::uint32_t n = 0; n < Shader::BuiltinShaderList::kPixelShaders; ++n) {
         SCOPED_TRACE(n);

@@ -16,9 +16,9 @@
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
-#include "media/shader/BlendStateList.h"
-#include "media/shader/RasterizerStateList.h"
-#include "media/shader/SamplerStateList.h"
+#include "media/pipeline/BlendStateList.h"
+#include "media/pipeline/RasterizerStateList.h"
+#include "media/pipeline/SamplerStateList.h"
 #include "platform/gpu/GpuTestUtil.h"
 
 namespace MediaTest {
@@ -48,33 +48,33 @@ struct Direct3D {
                                     -1, 1,  0, 0, 0, 1, 0, 1, 1,  0, 1, 0, 1, 0};
         service->positionQuad = makeQuad(R"(
             float4 main(float3 pos : POSITION) : SV_Position { return float4(pos, 1.0); })",
-                                         {{"POSITION", 0, Gpu::Format::R32G32B32_Float, 0, 0}}, position, 12);
+                                         {{"POSITION", 0, Platform::Gpu::Format::R32G32B32_Float, 0, 0}}, position, 12);
         service->positionQuad.owner = reinterpret_cast<const Media::VertexShader*>(&positionTag);
         service->positionUvQuad = makeQuad(
             R"(
             struct Out { float4 pos : SV_Position; float2 uv : TEXCOORD; };
             Out main(float3 pos : POSITION, float2 uv : TEXCOORD) { Out o; o.pos = float4(pos, 1.0); o.uv = uv; return o; })",
-            {{"POSITION", 0, Gpu::Format::R32G32B32_Float, 0, 0}, {"TEXCOORD", 0, Gpu::Format::R32G32_Float, 0, 12}},
+            {{"POSITION", 0, Platform::Gpu::Format::R32G32B32_Float, 0, 0}, {"TEXCOORD", 0, Platform::Gpu::Format::R32G32_Float, 0, 12}},
             positionUv, 28);
         service->positionUvQuad.owner = reinterpret_cast<const Media::VertexShader*>(&positionUvTag);
     }
 
-    Media::Direct3DService::FullTargetQuad makeQuad(const char* hlsl, std::vector<Gpu::InputElementDesc> elements,
+    Media::Direct3DService::FullTargetQuad makeQuad(const char* hlsl, std::vector<Platform::Gpu::InputElementDesc> elements,
                                                     const float* vertices, std::uint32_t stride) {
         Media::Direct3DService::FullTargetQuad quad;
         const std::vector<std::uint32_t> code = GpuTest::compile(hlsl, "vs_5_0");
-        EXPECT_EQ(service->device->createVertexShader(code.data(), code.size() * 4, &quad.shader), Gpu::S_OK);
+        EXPECT_EQ(service->device->createVertexShader(code.data(), code.size() * 4, &quad.shader), Platform::Gpu::S_OK);
         EXPECT_EQ(service->device->createInputLayout(elements.data(), static_cast<std::uint32_t>(elements.size()),
                                                      code.data(), code.size() * 4, &quad.layout),
-                  Gpu::S_OK);
-        Gpu::BufferDesc desc;
+                  Platform::Gpu::S_OK);
+        Platform::Gpu::BufferDesc desc;
         desc.byteWidth = 4 * stride;
-        desc.bindFlags = Gpu::Bind::VertexBuffer;
-        const Gpu::SubresourceData data{vertices, desc.byteWidth, 0};
-        EXPECT_EQ(service->device->createBuffer(desc, &data, &quad.vertices), Gpu::S_OK);
+        desc.bindFlags = Platform::Gpu::Bind::VertexBuffer;
+        const Platform::Gpu::SubresourceData data{vertices, desc.byteWidth, 0};
+        EXPECT_EQ(service->device->createBuffer(desc, &data, &quad.vertices), Platform::Gpu::S_OK);
         quad.stride = stride;
         quad.count = 4;
-        quad.topology = Gpu::PrimitiveTopology::TriangleStrip;
+        quad.topology = Platform::Gpu::PrimitiveTopology::TriangleStrip;
         return quad;
     }
 };
@@ -86,8 +86,8 @@ inline Direct3D& direct3D() {
 }
 
 // A half-float image read back from a buffer in the pixel format.
-inline Image readImage(const std::shared_ptr<Gpu::Texture2D>& texture) {
-    const Gpu::Texture2DDesc& desc = texture->desc();
+inline Image readImage(const std::shared_ptr<Platform::Gpu::Texture2D>& texture) {
+    const Platform::Gpu::Texture2DDesc& desc = texture->desc();
     Media::CpuAccessBuffer staging(desc.width, desc.height, static_cast<std::uint32_t>(desc.format));
     Media::Direct3DService::Get().context->copyResource(staging.texture, texture);
     Media::CpuAccessBuffer::Read read(staging);

@@ -121,10 +121,10 @@ TEST_F(Direct3DCacheTest, RepeatedPassesBindShaderAndStatesOnce) {
     auto target = makeBuffer(Image(2, 2));
     Media::ConstantBufferCommon none;
     shader->drawGenerate(*target, none, nullptr);
-    const Gpu::DeviceContext::CallCounts before = d3d().context->callCounts();
+    const Platform::Gpu::DeviceContext::CallCounts before = d3d().context->callCounts();
     shader->drawGenerate(*target, none, nullptr);
     shader->drawGenerate(*target, none, nullptr);
-    const Gpu::DeviceContext::CallCounts& after = d3d().context->callCounts();
+    const Platform::Gpu::DeviceContext::CallCounts& after = d3d().context->callCounts();
     EXPECT_EQ(after.setPixelShader, before.setPixelShader);
     EXPECT_EQ(after.setVertexShader, before.setVertexShader);
     EXPECT_EQ(after.setBlendState, before.setBlendState);
@@ -134,7 +134,7 @@ TEST_F(Direct3DCacheTest, RepeatedPassesBindShaderAndStatesOnce) {
     // After someone else drove the context, the cache is cleared and everything is bound again.
     d3d().clearBoundState();
     shader->drawGenerate(*target, none, nullptr);
-    const Gpu::DeviceContext::CallCounts& cleared = d3d().context->callCounts();
+    const Platform::Gpu::DeviceContext::CallCounts& cleared = d3d().context->callCounts();
     EXPECT_EQ(cleared.setPixelShader, before.setPixelShader + 1);
     EXPECT_EQ(cleared.setVertexShader, before.setVertexShader + 1);
     EXPECT_EQ(cleared.setBlendState, before.setBlendState + 1);

@@ -177,7 +177,7 @@ TEST_F(GpuBufferTest, FrameAuxiliaryBuffersAppearOnFirstUseWithTheirClears) {
     EXPECT_FALSE(frame.texture);
     frame.createTexture2D(3, 2);
     ASSERT_TRUE(frame.texture);
-    const Gpu::Texture2D* first = frame.texture.get();
+    const Platform::Gpu::Texture2D* first = frame.texture.get();
     frame.createTexture2D(3, 2);
     EXPECT_EQ(frame.texture.get(), first) << "same size: nothing happens";
 
@@ -290,22 +290,22 @@ TEST_F(GpuBufferTest, YuvFramesArePackedIntoPairs) {
 }
 
 TEST_F(GpuBufferTest, HoldersCreateOnceAndRetryAfterFailure) {
-    Media::ComResource<Gpu::BlendState> empty;
+    Media::ComResource<Platform::Gpu::BlendState> empty;
     const std::string text = messageOf([&] { empty.createResource(); });
     EXPECT_NE(text.find("resource generator not set."), std::string::npos) << text;
     EXPECT_NE(text.find("Media::ComResource<struct ID3D11BlendState>::createResource"), std::string::npos) << text;
 
     int calls = 0;
     bool fail = true;
-    Media::ComResource<Gpu::BlendState> holder([&](std::shared_ptr<Gpu::BlendState>* state) {
+    Media::ComResource<Platform::Gpu::BlendState> holder([&](std::shared_ptr<Platform::Gpu::BlendState>* state) {
         ++calls;
         if (fail) throw std::runtime_error("no");
-        Media::Direct3DService::Get().device->createBlendState(Gpu::BlendDesc{}, state);
+        Media::Direct3DService::Get().device->createBlendState(Platform::Gpu::BlendDesc{}, state);
     });
     EXPECT_THROW(holder.createResource(), std::runtime_error);
     EXPECT_FALSE(holder.resource);
     fail = false;
-    const std::shared_ptr<Gpu::BlendState> made = holder.createResource();
+    const std::shared_ptr<Platform::Gpu::BlendState> made = holder.createResource();
     EXPECT_TRUE(made);
     EXPECT_EQ(holder.createResource(), made);
     EXPECT_EQ(calls, 2);

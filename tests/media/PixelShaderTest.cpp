@@ -61,7 +61,7 @@ TEST_F(PixelShaderTest, InputSignatureChoosesTheDrawCallback) {
         EXPECT_EQ(drawn, c.expected ? 0.5f : 0.0f);
         const auto* fn =
             shader->drawCallback
-                .target<void (*)(Media::PixelShader&, const std::shared_ptr<Gpu::BlendState>&, const float*)>();
+                .target<void (*)(Media::PixelShader&, const std::shared_ptr<Platform::Gpu::BlendState>&, const float*)>();
         if (c.expected == 1) {
             ASSERT_TRUE(fn);
             EXPECT_EQ(*fn, &Media::PixelShader::drawQuadPosition);
@@ -210,7 +210,7 @@ TEST_F(PixelShaderTest, DispatchBindsItsShaderOnce) {
     shader.dispatch(2, 2, 1);
     shader.dispatch(2, 2, 1);
     EXPECT_EQ(d3d().context->callCounts().setComputeShader - before, 1u);
-    std::shared_ptr<Gpu::UnorderedAccessView> none;
+    std::shared_ptr<Platform::Gpu::UnorderedAccessView> none;
     d3d().context->setComputeUnorderedAccessViews(0, 1, &none);
     EXPECT_TRUE(imagesMatch(readImage(*target), filled(2, 2, 0.5f, 0, 0, 1), kHalfAbsolute));
 }

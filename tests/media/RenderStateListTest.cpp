@@ -31,8 +31,8 @@ protected:
 
 // --- blending --------------------------------------------------------------------------------------------
 
-Rgba factorOf(Gpu::Blend b, const Rgba& s, const Rgba& s1, const Rgba& d, const Rgba& f) {
-    using B = Gpu::Blend;
+Rgba factorOf(Platform::Gpu::Blend b, const Rgba& s, const Rgba& s1, const Rgba& d, const Rgba& f) {
+    using B = Platform::Gpu::Blend;
     switch (b) {
         case B::Zero:
             return {0, 0, 0, 0};
@@ -73,34 +73,34 @@ Rgba factorOf(Gpu::Blend b, const Rgba& s, const Rgba& s1, const Rgba& d, const 
     return {0, 0, 0, 0};
 }
 
-float combine(Gpu::BlendOp op, float s, float d) {
+float combine(Platform::Gpu::BlendOp op, float s, float d) {
     switch (op) {
-        case Gpu::BlendOp::Add:
+        case Platform::Gpu::BlendOp::Add:
             return s + d;
-        case Gpu::BlendOp::Subtract:
+        case Platform::Gpu::BlendOp::Subtract:
             return s - d;
-        case Gpu::BlendOp::RevSubtract:
+        case Platform::Gpu::BlendOp::RevSubtract:
             return d - s;
-        case Gpu::BlendOp::Min:
+        case Platform::Gpu::BlendOp::Min:
             return std::min(s, d);
-        case Gpu::BlendOp::Max:
+        case Platform::Gpu::BlendOp::Max:
             return std::max(s, d);
     }
     return 0;
 }
 
 // Direct3D's blend of one pixel.
-Rgba blend(const Gpu::BlendDesc& desc, const Rgba& s, const Rgba& s1, const Rgba& d, const Rgba& f) {
-    const Gpu::RenderTargetBlendDesc& rt = desc.renderTarget[0];
+Rgba blend(const Platform::Gpu::BlendDesc& desc, const Rgba& s, const Rgba& s1, const Rgba& d, const Rgba& f) {
+    const Platform::Gpu::RenderTargetBlendDesc& rt = desc.renderTarget[0];
     if (!rt.blendEnable) return s;
     const Rgba fs = factorOf(rt.srcBlend, s, s1, d, f), fd = factorOf(rt.destBlend, s, s1, d, f);
     const Rgba fsa = factorOf(rt.srcBlendAlpha, s, s1, d, f), fda = factorOf(rt.destBlendAlpha, s, s1, d, f);
     Rgba out{};
     for (int c = 0; c < 3; ++c) {
-        const bool minMax = rt.blendOp == Gpu::BlendOp::Min || rt.blendOp == Gpu::BlendOp::Max;
+        const bool minMax = rt.blendOp == Platform::Gpu::BlendOp::Min || rt.blendOp == Platform::Gpu::BlendOp::Max;
         out[c] = minMax ? combine(rt.blendOp, s[c], d[c]) : combine(rt.blendOp, s[c] * fs[c], d[c] * fd[c]);
     }
-    const bool minMaxAlpha = rt.blendOpAlpha == Gpu::BlendOp::Min || rt.blendOpAlpha == Gpu::BlendOp::Max;
+    const bool minMaxAlpha = rt.blendOpAlpha == Platform::Gpu::BlendOp::Min || rt.blendOpAlpha == Platform::Gpu::BlendOp::Max;
     out[3] =
         minMaxAlpha ? combine(rt.blendOpAlpha, s[3], d[3]) : combine(rt.blendOpAlpha, s[3] * fsa[3], d[3] * fda[3]);
     return out;
@@ -140,7 +140,7 @@ TEST_F(RenderStateListTest, EveryBlendStateMatchesTheModel) {
         Image destination(4, 1);
         for (std::uint32_t x = 0; x < 4; ++x) destination.set(x, 0, dst[x][0], dst[x][1], dst[x][2], dst[x][3]);
         auto target = makeBuffer(destination);
-        d3d().context->setConstantBuffers(Gpu::ShaderStage::Pixel, 0, 1, &constants.buffer);
+        d3d().context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &constants.buffer);
         d3d().setResourceRenderTarget(*target);
         shader->drawCallback(*shader, d3d().blendStates->get(c.index), c.withFactor ? givenFactor.data() : nullptr);
         d3d().context->setRenderTargets(0, nullptr);
@@ -163,7 +163,7 @@ TEST_F(RenderStateListTest, EveryBlendStateMatchesTheModel) {
 TEST_F(RenderStateListTest, ABlendFactorRebindsTheSameState) {
     auto shader = pixelShader("float4 main(float4 pos : SV_Position) : SV_Target { return 1.0; }");
     auto target = makeBuffer(Image(1, 1));
-    const std::shared_ptr<Gpu::BlendState> state = d3d().blendStates->get(20);
+    const std::shared_ptr<Platform::Gpu::BlendState> state = d3d().blendStates->get(20);
     d3d().setResourceRenderTarget(*target);
     shader->drawCallback(*shader, state, nullptr);
     const std::uint64_t before = d3d().context->callCounts().setBlendState;
@@ -178,26 +178,26 @@ TEST_F(RenderStateListTest, ABlendFactorRebindsTheSameState) {
 
 // --- sampling --------------------------------------------------------------------------------------------
 
-int addressed(int i, int n, Gpu::TextureAddressMode mode, bool* border) {
+int addressed(int i, int n, Platform::Gpu::TextureAddressMode mode, bool* border) {
     switch (mode) {
-        case Gpu::TextureAddressMode::Wrap:
+        case Platform::Gpu::TextureAddressMode::Wrap:
             return ((i % n) + n) % n;
-        case Gpu::TextureAddressMode::Mirror: {
+        case Platform::Gpu::TextureAddressMode::Mirror: {
             const int m = ((i % (2 * n)) + 2 * n) % (2 * n);
             return m >= n ? 2 * n - 1 - m : m;
         }
-        case Gpu::TextureAddressMode::Clamp:
+        case Platform::Gpu::TextureAddressMode::Clamp:
             return std::clamp(i, 0, n - 1);
-        case Gpu::TextureAddressMode::Border:
+        case Platform::Gpu::TextureAddressMode::Border:
             if (i < 0 || i >= n) *border = true;
             return std::clamp(i, 0, n - 1);
-        case Gpu::TextureAddressMode::MirrorOnce:
+        case Platform::Gpu::TextureAddressMode::MirrorOnce:
             break;
     }
     return 0;
 }
 
-Rgba texel(const Image& t, int x, int y, const Gpu::SamplerDesc& d) {
+Rgba texel(const Image& t, int x, int y, const Platform::Gpu::SamplerDesc& d) {
     bool border = false;
     const int ax = addressed(x, static_cast<int>(t.width), d.addressU, &border);
     const int ay = addressed(y, static_cast<int>(t.height), d.addressV, &border);
@@ -207,8 +207,8 @@ Rgba texel(const Image& t, int x, int y, const Gpu::SamplerDesc& d) {
 }
 
 // Direct3D's sample at (u, v) of the top mip level.
-Rgba sample(const Image& t, float u, float v, const Gpu::SamplerDesc& d) {
-    if (d.filter == Gpu::Filter::MinMagMipPoint) {
+Rgba sample(const Image& t, float u, float v, const Platform::Gpu::SamplerDesc& d) {
+    if (d.filter == Platform::Gpu::Filter::MinMagMipPoint) {
         return texel(t, static_cast<int>(std::floor(u * t.width)), static_cast<int>(std::floor(v * t.height)), d);
     }
     const float x = u * t.width - 0.5f, y = v * t.height - 0.5f;
@@ -250,7 +250,7 @@ TEST_F(RenderStateListTest, EverySamplerStateMatchesTheModel) {
         d3d().bindPixelSampler0(d3d().samplerStates->get(index));
         shader->draw(*target, *source, constants, nullptr);
         Image expected(8, 1);
-        const Gpu::SamplerDesc desc = Shader::SamplerStateList::describe(index);
+        const Platform::Gpu::SamplerDesc desc = Shader::SamplerStateList::describe(index);
         for (std::uint32_t x = 0; x < 8; ++x) {
             const Rgba s = sample(texture, coordinates[x][0], coordinates[x][1], desc);
             expected.set(x, 0, s[0], s[1], s[2], s[3]);
@@ -281,13 +281,13 @@ TEST_F(RenderStateListTest, RasterizerStatesCullAndFillAsListed) {
     // row down winds clockwise (a front face).
     const Media::Direct3DService::FullTargetQuad& quad = d3d().positionQuad;
     const float frontVertices[] = {-1, 1, 0, 1, 1, 0, -1, -1, 0, 1, -1, 0};
-    std::shared_ptr<Gpu::Buffer> front;
-    Gpu::BufferDesc desc;
+    std::shared_ptr<Platform::Gpu::Buffer> front;
+    Platform::Gpu::BufferDesc desc;
     desc.byteWidth = sizeof frontVertices;
-    desc.bindFlags = Gpu::Bind::VertexBuffer;
-    const Gpu::SubresourceData data{frontVertices, desc.byteWidth, 0};
-    ASSERT_EQ(d3d().device->createBuffer(desc, &data, &front), Gpu::S_OK);
-    auto count = [&](std::size_t index, const std::shared_ptr<Gpu::Buffer>& vertices) {
+    desc.bindFlags = Platform::Gpu::Bind::VertexBuffer;
+    const Platform::Gpu::SubresourceData data{frontVertices, desc.byteWidth, 0};
+    ASSERT_EQ(d3d().device->createBuffer(desc, &data, &front), Platform::Gpu::S_OK);
+    auto count = [&](std::size_t index, const std::shared_ptr<Platform::Gpu::Buffer>& vertices) {
         auto target = makeBuffer(Image(8, 8));
         d3d().setResourceRenderTarget(*target);
         d3d().bindRasterizerState(d3d().rasterizerStates->get(index));

@@ -29,8 +29,8 @@ protected:
         service->bindPixelSampler0(MediaTest::direct3D().samplerStates->get(1));
     }
     void TearDown() override {
-        const std::shared_ptr<Gpu::ShaderResourceView> none[10];
-        service->context->setShaderResources(Gpu::ShaderStage::Pixel, 0, 10, none);
+        const std::shared_ptr<Platform::Gpu::ShaderResourceView> none[10];
+        service->context->setShaderResources(Platform::Gpu::ShaderStage::Pixel, 0, 10, none);
         service->context->setRenderTargets(0, nullptr);
     }
 
@@ -43,12 +43,12 @@ protected:
         c.blend = blend;
         c.shine = shine;
         set->constants.update();
-        service->context->setConstantBuffers(Gpu::ShaderStage::Vertex, 0, 1, &set->constants.buffer);
-        service->context->setConstantBuffers(Gpu::ShaderStage::Pixel, 0, 1, &set->constants.buffer);
+        service->context->setConstantBuffers(Platform::Gpu::ShaderStage::Vertex, 0, 1, &set->constants.buffer);
+        service->context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &set->constants.buffer);
     }
 
     void bindTexture(std::uint32_t slot, Media::ResourceBuffer& buffer) {
-        service->context->setShaderResources(Gpu::ShaderStage::Pixel, slot, 1, &buffer.createShaderResourceView());
+        service->context->setShaderResources(Platform::Gpu::ShaderStage::Pixel, slot, 1, &buffer.createShaderResourceView());
     }
 
     std::unique_ptr<Media::RenderBuffer> frame(const Image& content) {
@@ -61,7 +61,7 @@ protected:
 
     // Binds the frame with its depth set (and normal set) as unordered-access views 1 to 5.
     void bindDepthTargets(Media::RenderBuffer& f, bool normals) {
-        std::vector<std::shared_ptr<Gpu::UnorderedAccessView>> views = {
+        std::vector<std::shared_ptr<Platform::Gpu::UnorderedAccessView>> views = {
             f.getDepthBuffer()->createUnorderedAccessView(), f.getTransparentBuffer()->createUnorderedAccessView(),
             f.getTransparentDepthBuffer()->createUnorderedAccessView()};
         if (normals) {
@@ -218,7 +218,7 @@ TEST_F(Shader3DTest, DepthTestSoftensEdgesAndLayersTransparency) {
     // Pixel shader 34 lays the layer over the frame where it lies in front of the opaque surface.
     service->setRenderTargetAndUnorderedAccessViews(
         *f, 3,
-        std::vector<std::shared_ptr<Gpu::UnorderedAccessView>>{
+        std::vector<std::shared_ptr<Platform::Gpu::UnorderedAccessView>>{
             f->getDepthBuffer()->createUnorderedAccessView(), f->getTransparentBuffer()->createUnorderedAccessView(),
             f->getTransparentDepthBuffer()->createUnorderedAccessView()}
             .data());
@@ -289,13 +289,13 @@ TEST_F(Shader3DTest, ShadowPassesKeepTheNearestCoveredDepth) {
     set->lightConstants.data = {};
     for (int i = 0; i < 4; ++i) set->lightConstants.data.lightProjection[i][i] = 1;
     set->lightConstants.update();
-    service->context->setConstantBuffers(Gpu::ShaderStage::Vertex, 1, 1, &set->lightConstants.buffer);
+    service->context->setConstantBuffers(Platform::Gpu::ShaderStage::Vertex, 1, 1, &set->lightConstants.buffer);
     setConstants(1, 0);
     auto texture = makeBuffer(filledImage(2, 2, {1, 1, 1, 1}));
     auto drawShadow = [&](const std::shared_ptr<Media::VertexList>& list) {
-        const std::shared_ptr<Gpu::UnorderedAccessView> uav = map.createUnorderedAccessView();
+        const std::shared_ptr<Platform::Gpu::UnorderedAccessView> uav = map.createUnorderedAccessView();
         service->context->setRenderTargetsAndUnorderedAccessViews(0, nullptr, 0, 1, &uav);
-        const Gpu::Viewport viewport{0, 0, 2, 2, 0, 1};
+        const Platform::Gpu::Viewport viewport{0, 0, 2, 2, 0, 1};
         service->context->setViewports(1, &viewport);
         bindTexture(0, *texture);
         list->setShaderDepthWrite();
@@ -312,7 +312,7 @@ TEST_F(Shader3DTest, ShadowPassesKeepTheNearestCoveredDepth) {
     drawShadow(texturedQuad(0.4f, 0.5f));  // texture alpha 1 × vertex alpha 0.5
     EXPECT_NEAR(stored()[0], 0.4f, 1e-6f);
     EXPECT_NEAR(stored()[1], 0.16f, 1e-6f);
-    const std::shared_ptr<Gpu::UnorderedAccessView> none;
+    const std::shared_ptr<Platform::Gpu::UnorderedAccessView> none;
     service->context->setRenderTargetsAndUnorderedAccessViews(0, nullptr, 0, 1, &none);
 }
 
@@ -373,7 +373,7 @@ TEST_F(Shader3DTest, LightingAddsLightsAndShadowsToTheAmbient) {
     const Px before{0.25f, 0.5f, 0.75f, 1};
     auto target = frame(filledImage(3, 1, before));
     service->setRenderTarget(*target);
-    service->context->setConstantBuffers(Gpu::ShaderStage::Pixel, 0, 1, &buffer.buffer);
+    service->context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &buffer.buffer);
     service->bindPixelSampler0(MediaTest::direct3D().samplerStates->get(7));
     service->bindBlendState(MediaTest::direct3D().blendStates->get(4), nullptr);
     bindTexture(0, *normals);
@@ -415,7 +415,7 @@ TEST_F(Shader3DTest, FocusMapAndDepthOfField) {
     Media::ConstantBufferCommon focus;
     const float block[4] = {256, 2, 0, 0};  // focusDepth, level
     focus.create(block, sizeof block);
-    service->context->setConstantBuffers(Gpu::ShaderStage::Pixel, 0, 1, &focus.buffer);
+    service->context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &focus.buffer);
     bindTexture(2, *transparent);
     set->pixelShader(35).draw2(radii, *depth, *transparentDepth, nullptr);
     const Image r = readFloats(radii);

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "media/Direct3DFixture.h"
-#include "media/shader/BuiltinShaderList.h"
+#include "media/pipeline/BuiltinShaderList.h"
 
 namespace ShaderTest {
 
@@ -188,11 +188,11 @@ private:
 
 // A buffer of another format read back as floats (R32_FLOAT or R32G32_FLOAT into the first channels).
 inline Image readFloats(Media::ResourceBuffer& buffer) {
-    const Gpu::Texture2DDesc& desc = buffer.texture->desc();
+    const Platform::Gpu::Texture2DDesc& desc = buffer.texture->desc();
     Media::CpuAccessBuffer staging(desc.width, desc.height, static_cast<std::uint32_t>(desc.format));
     d3d().context->copyResource(staging.texture, buffer.texture);
     Media::CpuAccessBuffer::Read read(staging);
-    const int channels = desc.format == Gpu::Format::R32G32_Float ? 2 : 1;
+    const int channels = desc.format == Platform::Gpu::Format::R32G32_Float ? 2 : 1;
     Image image(desc.width, desc.height);
     for (std::uint32_t y = 0; y < desc.height; ++y) {
         const auto* row = reinterpret_cast<const float*>(read.data() + std::size_t(y) * read.rowPitch());

@@ -27,8 +27,8 @@ protected:
         for (int i = 0; i < 4; ++i) c.projection[i][i] = 1;
         c.alpha = 1;
         set->constants.update();
-        s.context->setConstantBuffers(Gpu::ShaderStage::Vertex, 0, 1, &set->constants.buffer);
-        s.context->setConstantBuffers(Gpu::ShaderStage::Pixel, 0, 1, &set->constants.buffer);
+        s.context->setConstantBuffers(Platform::Gpu::ShaderStage::Vertex, 0, 1, &set->constants.buffer);
+        s.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &set->constants.buffer);
     }
 
     // Draws the list into a cleared 4 × 2 frame and reads it back.
@@ -40,7 +40,7 @@ protected:
         d3d().setRenderTarget(frame);
         if (withNormals) {
             // The lit pair writes colour only where its depth test passes: give it its buffers.
-            std::vector<std::shared_ptr<Gpu::UnorderedAccessView>> views = {
+            std::vector<std::shared_ptr<Platform::Gpu::UnorderedAccessView>> views = {
                 frame.getDepthBuffer()->createUnorderedAccessView(),
                 frame.getTransparentBuffer()->createUnorderedAccessView(),
                 frame.getTransparentDepthBuffer()->createUnorderedAccessView(),
@@ -115,7 +115,7 @@ TEST_F(VertexListDrawTest, SingleQuadsReuseTheSharedStripBuffers) {
     Media::VertexListQuadPosColor list;
     addQuad(list.vertices, -1, 1, 0, 1);
     EXPECT_TRUE(imagesMatch(drawn(list), halves(kGreen, kGreen), kHalfRelative));
-    const Gpu::Buffer* shared = set->singleQuad28.buffer.get();
+    const Platform::Gpu::Buffer* shared = set->singleQuad28.buffer.get();
     ASSERT_TRUE(shared);
     for (auto& v : list.vertices) v.r = 1, v.g = 0;
     EXPECT_TRUE(imagesMatch(drawn(list), halves(kRed, kRed), kHalfRelative));  // new contents, same buffer
@@ -123,7 +123,7 @@ TEST_F(VertexListDrawTest, SingleQuadsReuseTheSharedStripBuffers) {
 
     // With normals the 40-byte strip serves: a 28-byte list gets its face normal on the way.
     EXPECT_TRUE(imagesMatch(drawn(list, true), halves(kRed, kRed), kHalfRelative));
-    const Gpu::Buffer* shared40 = set->singleQuad40.buffer.get();
+    const Platform::Gpu::Buffer* shared40 = set->singleQuad40.buffer.get();
     ASSERT_TRUE(shared40);
     EXPECT_TRUE(imagesMatch(drawn(list, true), halves(kRed, kRed), kHalfRelative));
     EXPECT_EQ(set->singleQuad40.buffer.get(), shared40);
@@ -152,23 +152,23 @@ TEST_F(VertexListDrawTest, InputLayoutsFollowTheSignature) {
     // read from 40-byte vertices with a 36-byte layout.
     const auto& elements = set->vertexShader(2).layout->elements();
     ASSERT_EQ(elements.size(), 4u);
-    const Gpu::Format formats[4] = {Gpu::Format::R32G32B32_Float, Gpu::Format::R32G32B32_Float,
-                                    Gpu::Format::R32G32_Float, Gpu::Format::R32_Float};
+    const Platform::Gpu::Format formats[4] = {Platform::Gpu::Format::R32G32B32_Float, Platform::Gpu::Format::R32G32B32_Float,
+                                    Platform::Gpu::Format::R32G32_Float, Platform::Gpu::Format::R32_Float};
     const char* names[4] = {"POSITION", "NORMAL", "TEXUV", "COLOR"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(elements[i].semanticName, names[i]);
         EXPECT_EQ(elements[i].format, formats[i]) << names[i];
-        EXPECT_EQ(elements[i].alignedByteOffset, Gpu::kAppendAlignedElement);
+        EXPECT_EQ(elements[i].alignedByteOffset, Platform::Gpu::kAppendAlignedElement);
     }
 
     struct Case {
         const char* name;
         std::uint8_t mask;
-        Gpu::ComponentType type;
-        Gpu::Format expected;
+        Platform::Gpu::ComponentType type;
+        Platform::Gpu::Format expected;
     };
-    using T = Gpu::ComponentType;
-    using F = Gpu::Format;
+    using T = Platform::Gpu::ComponentType;
+    using F = Platform::Gpu::Format;
     const Case cases[] = {
         {"A", 1, T::UInt32, F::R32_UInt},
         {"A", 3, T::SInt32, F::R32G32_SInt},
@@ -185,7 +185,7 @@ TEST_F(VertexListDrawTest, InputLayoutsFollowTheSignature) {
         {"A", 15, T::Unknown, F::Unknown},
     };
     for (const Case& c : cases) {
-        Gpu::SignatureParameter p;
+        Platform::Gpu::SignatureParameter p;
         p.semanticName = c.name;
         p.mask = c.mask;
         p.componentType = c.type;

@@ -9,7 +9,7 @@
 namespace {
 
 using namespace Media;
-using Gpu::PrimitiveTopology;
+using Platform::Gpu::PrimitiveTopology;
 
 XYZ_UV uv(float x, float y, float z, float u = 0, float v = 0, float alpha = 1) { return {x, y, z, u, v, alpha, 0}; }
 

@@ -72,18 +72,18 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     const std::string hlsl = text.str();
 
-    Gpu::CompileRequest request;
+    Platform::Gpu::CompileRequest request;
     request.source = hlsl.data();
     request.length = hlsl.size();
     request.sourceName = source.c_str();
     request.entryPoint = entry.c_str();
     request.profile = profile.c_str();
     request.includeFolders = folders;
-    request.flags = Gpu::kCompileStrictFlags;
-    Gpu::CompileResult result;
-    const Gpu::HResult hr = Gpu::compileShader(request, &result);
+    request.flags = Platform::Gpu::kCompileStrictFlags;
+    Platform::Gpu::CompileResult result;
+    const Platform::Gpu::HResult hr = Platform::Gpu::compileShader(request, &result);
     if (!result.messages.empty()) std::cerr << result.messages;
-    if (Gpu::failed(hr)) {
+    if (Platform::Gpu::failed(hr)) {
         std::cerr << source << ": compilation failed\n";
         return 1;
     }

@@ -55,11 +55,11 @@ TEST_F(DrawTest, OrientationSurvivesUploadDrawAndReadBack) {
         float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD) : SV_Target {
             return texture0.Sample(sampler0, uv);
         })");
-    Gpu::SamplerDesc point;
-    point.filter = Gpu::Filter::MinMagMipPoint;
-    std::shared_ptr<Gpu::SamplerState> sampler;
-    ASSERT_EQ(pass.dev().createSamplerState(point, &sampler), Gpu::S_OK);
-    pass.context().setSamplers(Gpu::ShaderStage::Pixel, 0, 1, &sampler);
+    Platform::Gpu::SamplerDesc point;
+    point.filter = Platform::Gpu::Filter::MinMagMipPoint;
+    std::shared_ptr<Platform::Gpu::SamplerState> sampler;
+    ASSERT_EQ(pass.dev().createSamplerState(point, &sampler), Platform::Gpu::S_OK);
+    pass.context().setSamplers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &sampler);
     auto sampled = pass.texture(Image(5, 3));
     pass.draw(byCoordinate, sampled, {input});
     EXPECT_TRUE(imagesMatch(pass.read(sampled), source, kHalfAbsolute)) << "Sample at TEXCOORD";
@@ -124,13 +124,13 @@ TEST_F(DrawTest, ConstantsFollowHlslPacking) {
     for (const auto& v : values) put(static_cast<std::size_t>(v[0]), v[1]);
     const std::int32_t g[2] = {-3, 9};
     std::memcpy(&bytes[64], g, 8);
-    Gpu::BufferDesc desc;
+    Platform::Gpu::BufferDesc desc;
     desc.byteWidth = 112;
-    desc.bindFlags = Gpu::Bind::ConstantBuffer;
-    std::shared_ptr<Gpu::Buffer> constants;
-    ASSERT_EQ(pass.dev().createBuffer(desc, nullptr, &constants), Gpu::S_OK);
+    desc.bindFlags = Platform::Gpu::Bind::ConstantBuffer;
+    std::shared_ptr<Platform::Gpu::Buffer> constants;
+    ASSERT_EQ(pass.dev().createBuffer(desc, nullptr, &constants), Platform::Gpu::S_OK);
     pass.context().updateSubresource(constants, 0, nullptr, bytes.data(), 112, 0);
-    pass.context().setConstantBuffers(Gpu::ShaderStage::Pixel, 0, 1, &constants);
+    pass.context().setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &constants);
     auto output = pass.texture(Image(5, 1));
     pass.draw(shader, output);
     Image expected(5, 1);
@@ -162,13 +162,13 @@ TEST_F(DrawTest, ConstantsMatchingStd140AreBoundAsTheyAre) {
         })");
     std::vector<float> floats(24, 0.0f);
     for (int i = 0; i < 24; ++i) floats[i] = 0.125f * i;
-    Gpu::BufferDesc desc;
+    Platform::Gpu::BufferDesc desc;
     desc.byteWidth = 96;
-    desc.bindFlags = Gpu::Bind::ConstantBuffer;
-    const Gpu::SubresourceData data{floats.data(), 96, 0};
-    std::shared_ptr<Gpu::Buffer> constants;
-    ASSERT_EQ(pass.dev().createBuffer(desc, &data, &constants), Gpu::S_OK);
-    pass.context().setConstantBuffers(Gpu::ShaderStage::Pixel, 0, 1, &constants);
+    desc.bindFlags = Platform::Gpu::Bind::ConstantBuffer;
+    const Platform::Gpu::SubresourceData data{floats.data(), 96, 0};
+    std::shared_ptr<Platform::Gpu::Buffer> constants;
+    ASSERT_EQ(pass.dev().createBuffer(desc, &data, &constants), Platform::Gpu::S_OK);
+    pass.context().setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &constants);
     auto output = pass.texture(Image(3, 1));
     pass.draw(shader, output);
     Image expected(3, 1);
@@ -195,7 +195,7 @@ TEST_F(DrawTest, HalfFloatTextureIsReadAndWrittenThroughUnorderedAccess) {
     pass.context().setComputeShader(compute);
     pass.context().setComputeUnorderedAccessViews(0, 1, &view);
     pass.context().dispatch(4, 3, 1);
-    std::shared_ptr<Gpu::UnorderedAccessView> none;
+    std::shared_ptr<Platform::Gpu::UnorderedAccessView> none;
     pass.context().setComputeUnorderedAccessViews(0, 1, &none);
     EXPECT_TRUE(imagesMatch(pass.read(texture), expected, kHalfAbsolute)) << "compute";
 
@@ -211,20 +211,20 @@ TEST_F(DrawTest, HalfFloatTextureIsReadAndWrittenThroughUnorderedAccess) {
             return 0.5;
         })");
     auto second = pass.texture(source);
-    Gpu::Texture2DDesc depthDesc;
+    Platform::Gpu::Texture2DDesc depthDesc;
     depthDesc.width = 4;
     depthDesc.height = 3;
-    depthDesc.format = Gpu::Format::R32_Float;
-    depthDesc.bindFlags = Gpu::Bind::ShaderResource | Gpu::Bind::RenderTarget | Gpu::Bind::UnorderedAccess;
+    depthDesc.format = Platform::Gpu::Format::R32_Float;
+    depthDesc.bindFlags = Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::RenderTarget | Platform::Gpu::Bind::UnorderedAccess;
     std::vector<float> depthValues(12, 1.0f);
-    const Gpu::SubresourceData depthData{depthValues.data(), 16, 0};
-    std::shared_ptr<Gpu::Texture2D> depth;
-    ASSERT_EQ(pass.dev().createTexture2D(depthDesc, &depthData, &depth), Gpu::S_OK);
+    const Platform::Gpu::SubresourceData depthData{depthValues.data(), 16, 0};
+    std::shared_ptr<Platform::Gpu::Texture2D> depth;
+    ASSERT_EQ(pass.dev().createTexture2D(depthDesc, &depthData, &depth), Platform::Gpu::S_OK);
     auto target = pass.texture(Image(4, 3));
     auto rtv = pass.target(target);
-    std::shared_ptr<Gpu::UnorderedAccessView> uavs[] = {pass.uav(second), pass.uav(depth)};
+    std::shared_ptr<Platform::Gpu::UnorderedAccessView> uavs[] = {pass.uav(second), pass.uav(depth)};
     pass.context().setRenderTargetsAndUnorderedAccessViews(1, &rtv, 1, 2, uavs);
-    const Gpu::Viewport viewport{0, 0, 4, 3, 0, 1};
+    const Platform::Gpu::Viewport viewport{0, 0, 4, 3, 0, 1};
     pass.context().setViewports(1, &viewport);
     pass.context().setBlendState(nullptr, nullptr, ~0u);
     pass.drawBound(pixel);
@@ -251,12 +251,12 @@ TEST_F(DrawTest, DualSourceBlendWeighsByTheSecondOutput) {
             o.c1 = float4(0.0, 0.0, 0.0, pos.x / 4.0);
             return o;
         })");
-    Gpu::BlendDesc desc;
+    Platform::Gpu::BlendDesc desc;
     desc.renderTarget[0].blendEnable = true;
-    desc.renderTarget[0].srcBlend = desc.renderTarget[0].srcBlendAlpha = Gpu::Blend::InvSrc1Alpha;
-    desc.renderTarget[0].destBlend = desc.renderTarget[0].destBlendAlpha = Gpu::Blend::Src1Alpha;
-    std::shared_ptr<Gpu::BlendState> blend;
-    ASSERT_EQ(pass.dev().createBlendState(desc, &blend), Gpu::S_OK);
+    desc.renderTarget[0].srcBlend = desc.renderTarget[0].srcBlendAlpha = Platform::Gpu::Blend::InvSrc1Alpha;
+    desc.renderTarget[0].destBlend = desc.renderTarget[0].destBlendAlpha = Platform::Gpu::Blend::Src1Alpha;
+    std::shared_ptr<Platform::Gpu::BlendState> blend;
+    ASSERT_EQ(pass.dev().createBlendState(desc, &blend), Platform::Gpu::S_OK);
     EXPECT_TRUE(blend->dualSource());
     Image base(4, 1);
     for (std::uint32_t x = 0; x < 4; ++x) base.set(x, 0, 0.0f, 1.0f, 0.5f, 0.5f);
@@ -282,10 +282,10 @@ TEST_F(DrawTest, BackFacesAreCulledByScreenWinding) {
     // Clockwise on screen (row 0 at the top) is the front face, as in Direct3D.
     const float clockwise[] = {-1, 1, 0, 0, 0, 1, 1, 0, 0, 0, -1, -1, 0, 0, 0};
     const float counterClockwise[] = {-1, 1, 0, 0, 0, -1, -1, 0, 0, 0, 1, 1, 0, 0, 0};
-    Gpu::RasterizerDesc desc;  // solid, back faces culled, clockwise front
-    desc.cullMode = Gpu::CullMode::Back;
-    std::shared_ptr<Gpu::RasterizerState> cullBack;
-    ASSERT_EQ(pass.dev().createRasterizerState(desc, &cullBack), Gpu::S_OK);
+    Platform::Gpu::RasterizerDesc desc;  // solid, back faces culled, clockwise front
+    desc.cullMode = Platform::Gpu::CullMode::Back;
+    std::shared_ptr<Platform::Gpu::RasterizerState> cullBack;
+    ASSERT_EQ(pass.dev().createRasterizerState(desc, &cullBack), Platform::Gpu::S_OK);
     auto white = pass.pixelShader("float4 main(float4 pos : SV_Position) : SV_Target { return 1.0; }");
     pass.context().setRasterizerState(cullBack);
     pass.setVertices(clockwise, 3);
@@ -309,10 +309,10 @@ TEST_F(DrawTest, TextureBoundAsTargetReadsAsEmpty) {
     for (float& v : ones.pixels) v = 1.0f;
     auto texture = pass.texture(ones);
     auto view = pass.view(texture);
-    pass.context().setShaderResources(Gpu::ShaderStage::Pixel, 0, 1, &view);
+    pass.context().setShaderResources(Platform::Gpu::ShaderStage::Pixel, 0, 1, &view);
     auto rtv = pass.target(texture);
     pass.context().setRenderTargets(1, &rtv);
-    const Gpu::Viewport viewport{0, 0, 2, 2, 0, 1};
+    const Platform::Gpu::Viewport viewport{0, 0, 2, 2, 0, 1};
     pass.context().setViewports(1, &viewport);
     pass.context().setBlendState(nullptr, nullptr, ~0u);
     pass.drawBound(copy);
@@ -322,8 +322,8 @@ TEST_F(DrawTest, TextureBoundAsTargetReadsAsEmpty) {
 
 TEST_F(DrawTest, ResourcesMadeOnAnotherThreadAreDrawnHere) {
     const Image source = asymmetric(3, 2);
-    std::shared_ptr<Gpu::Texture2D> texture;
-    std::shared_ptr<Gpu::PixelShader> shader;
+    std::shared_ptr<Platform::Gpu::Texture2D> texture;
+    std::shared_ptr<Platform::Gpu::PixelShader> shader;
     std::thread worker([&] {
         texture = pass.texture(source);
         shader = pass.pixelShader(R"(
@@ -379,27 +379,27 @@ private:
 TEST(DeviceLifetime, AThreadThatOutlivesADeviceServesTheNextOne) {
     Worker worker;
     for (int round = 0; round < 3; ++round) {
-        std::shared_ptr<Gpu::Device> device;
+        std::shared_ptr<Platform::Gpu::Device> device;
         std::string reason;
-        ASSERT_EQ(Gpu::Device::create(&device, &reason), Gpu::S_OK) << reason;
-        Gpu::Texture2DDesc desc;
+        ASSERT_EQ(Platform::Gpu::Device::create(&device, &reason), Platform::Gpu::S_OK) << reason;
+        Platform::Gpu::Texture2DDesc desc;
         desc.width = 2;
         desc.height = 1;
-        desc.format = Gpu::Format::R8G8B8A8_UNorm;
-        desc.bindFlags = Gpu::Bind::ShaderResource;
+        desc.format = Platform::Gpu::Format::R8G8B8A8_UNorm;
+        desc.bindFlags = Platform::Gpu::Bind::ShaderResource;
         const std::uint8_t pixels[8] = {1, 2, 3, 4, 5, 6, 7, static_cast<std::uint8_t>(round)};
-        const Gpu::SubresourceData data{pixels, 8, 8};
-        std::shared_ptr<Gpu::Texture2D> texture;
+        const Platform::Gpu::SubresourceData data{pixels, 8, 8};
+        std::shared_ptr<Platform::Gpu::Texture2D> texture;
         // Made on the worker, read on this thread, released on the worker after the device is gone here.
-        worker.run([&] { EXPECT_EQ(device->createTexture2D(desc, &data, &texture), Gpu::S_OK); });
-        desc.usage = Gpu::Usage::Staging;
+        worker.run([&] { EXPECT_EQ(device->createTexture2D(desc, &data, &texture), Platform::Gpu::S_OK); });
+        desc.usage = Platform::Gpu::Usage::Staging;
         desc.bindFlags = 0;
-        desc.cpuAccessFlags = Gpu::CpuAccess::Read;
-        std::shared_ptr<Gpu::Texture2D> staging;
-        ASSERT_EQ(device->createTexture2D(desc, nullptr, &staging), Gpu::S_OK);
+        desc.cpuAccessFlags = Platform::Gpu::CpuAccess::Read;
+        std::shared_ptr<Platform::Gpu::Texture2D> staging;
+        ASSERT_EQ(device->createTexture2D(desc, nullptr, &staging), Platform::Gpu::S_OK);
         device->immediateContext().copyResource(staging, texture);
-        Gpu::MappedSubresource mapped;
-        ASSERT_EQ(device->immediateContext().map(staging, 0, Gpu::MapType::Read, 0, &mapped), Gpu::S_OK);
+        Platform::Gpu::MappedSubresource mapped;
+        ASSERT_EQ(device->immediateContext().map(staging, 0, Platform::Gpu::MapType::Read, 0, &mapped), Platform::Gpu::S_OK);
         EXPECT_EQ(std::memcmp(mapped.data, pixels, 8), 0) << "round " << round;
         device->immediateContext().unmap(staging, 0);
         staging.reset();

@@ -19,21 +19,21 @@ class FormatTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(pass.ok()); }
 
-    std::shared_ptr<Gpu::Texture2D> make(Gpu::Format format, std::uint32_t w, std::uint32_t h, const void* rows,
-                                         std::uint32_t pitch, std::uint32_t bind = Gpu::Bind::ShaderResource) {
-        Gpu::Texture2DDesc desc;
+    std::shared_ptr<Platform::Gpu::Texture2D> make(Platform::Gpu::Format format, std::uint32_t w, std::uint32_t h, const void* rows,
+                                         std::uint32_t pitch, std::uint32_t bind = Platform::Gpu::Bind::ShaderResource) {
+        Platform::Gpu::Texture2DDesc desc;
         desc.width = w;
         desc.height = h;
         desc.format = format;
         desc.bindFlags = bind;
-        const Gpu::SubresourceData data{rows, pitch, pitch * h};
-        std::shared_ptr<Gpu::Texture2D> texture;
-        EXPECT_EQ(pass.dev().createTexture2D(desc, &data, &texture), Gpu::S_OK) << Gpu::Device::lastFailure();
+        const Platform::Gpu::SubresourceData data{rows, pitch, pitch * h};
+        std::shared_ptr<Platform::Gpu::Texture2D> texture;
+        EXPECT_EQ(pass.dev().createTexture2D(desc, &data, &texture), Platform::Gpu::S_OK) << Platform::Gpu::Device::lastFailure();
         return texture;
     }
 
     // What a shader reads from the texture, pixel by pixel (Load at SV_Position).
-    Image sampled(const std::shared_ptr<Gpu::Texture2D>& texture) {
+    Image sampled(const std::shared_ptr<Platform::Gpu::Texture2D>& texture) {
         auto shader = pass.pixelShader(R"(
             Texture2D texture0 : register(t0);
             float4 main(float4 pos : SV_Position) : SV_Target { return texture0.Load(int3(pos.xy, 0)); })");
@@ -47,14 +47,14 @@ protected:
 
 TEST_F(FormatTest, RowsComeBackUnchangedInEveryFormat) {
     struct Case {
-        Gpu::Format format;
+        Platform::Gpu::Format format;
         std::uint32_t bytesPerPixel;
     };
-    const Case cases[] = {{Gpu::Format::R16G16B16A16_Float, 8}, {Gpu::Format::R16G16B16A16_UNorm, 8},
-                          {Gpu::Format::R16G16B16A16_SNorm, 8}, {Gpu::Format::R8G8B8A8_UNorm, 4},
-                          {Gpu::Format::B8G8R8A8_UNorm, 4},     {Gpu::Format::B8G8R8X8_UNorm, 4},
-                          {Gpu::Format::R32_Float, 4},          {Gpu::Format::R32G32_Float, 8},
-                          {Gpu::Format::A8_UNorm, 1},           {Gpu::Format::G8R8_G8B8_UNorm, 2}};
+    const Case cases[] = {{Platform::Gpu::Format::R16G16B16A16_Float, 8}, {Platform::Gpu::Format::R16G16B16A16_UNorm, 8},
+                          {Platform::Gpu::Format::R16G16B16A16_SNorm, 8}, {Platform::Gpu::Format::R8G8B8A8_UNorm, 4},
+                          {Platform::Gpu::Format::B8G8R8A8_UNorm, 4},     {Platform::Gpu::Format::B8G8R8X8_UNorm, 4},
+                          {Platform::Gpu::Format::R32_Float, 4},          {Platform::Gpu::Format::R32G32_Float, 8},
+                          {Platform::Gpu::Format::A8_UNorm, 1},           {Platform::Gpu::Format::G8R8_G8B8_UNorm, 2}};
     const std::uint32_t w = 6, h = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.format));
@@ -81,7 +81,7 @@ TEST_F(FormatTest, SamplingReadsWhatDirect3DReads) {
     const std::uint8_t alpha[4] = {0, 64, 128, 255};
     Image expected(4, 1);
     for (std::uint32_t x = 0; x < 4; ++x) expected.set(x, 0, 0, 0, 0, alpha[x] / 255.0f);
-    EXPECT_TRUE(imagesMatch(sampled(make(Gpu::Format::A8_UNorm, 4, 1, alpha, 4)), expected,
+    EXPECT_TRUE(imagesMatch(sampled(make(Platform::Gpu::Format::A8_UNorm, 4, 1, alpha, 4)), expected,
                             GpuTest::Tolerance::absolute(kByteMaxError, kByteMaxError)))
         << "A8";
 
@@ -90,12 +90,12 @@ TEST_F(FormatTest, SamplingReadsWhatDirect3DReads) {
     Image colours(2, 1);
     colours.set(0, 0, 0, 128 / 255.0f, 1, 64 / 255.0f);
     colours.set(1, 0, 1, 0, 0, 0);
-    EXPECT_TRUE(imagesMatch(sampled(make(Gpu::Format::B8G8R8A8_UNorm, 2, 1, bgra, 8)), colours,
+    EXPECT_TRUE(imagesMatch(sampled(make(Platform::Gpu::Format::B8G8R8A8_UNorm, 2, 1, bgra, 8)), colours,
                             GpuTest::Tolerance::absolute(kByteMaxError, kByteMaxError)))
         << "BGRA";
     colours.at(0, 0)[3] = 1;
     colours.at(1, 0)[3] = 1;
-    EXPECT_TRUE(imagesMatch(sampled(make(Gpu::Format::B8G8R8X8_UNorm, 2, 1, bgra, 8)), colours,
+    EXPECT_TRUE(imagesMatch(sampled(make(Platform::Gpu::Format::B8G8R8X8_UNorm, 2, 1, bgra, 8)), colours,
                             GpuTest::Tolerance::absolute(kByteMaxError, kByteMaxError)))
         << "BGRX";
 
@@ -106,7 +106,7 @@ TEST_F(FormatTest, SamplingReadsWhatDirect3DReads) {
     yuv.set(1, 0, 20 / 255.0f, 30 / 255.0f, 40 / 255.0f, 1);
     yuv.set(2, 0, 60 / 255.0f, 50 / 255.0f, 80 / 255.0f, 1);
     yuv.set(3, 0, 60 / 255.0f, 70 / 255.0f, 80 / 255.0f, 1);
-    EXPECT_TRUE(imagesMatch(sampled(make(Gpu::Format::G8R8_G8B8_UNorm, 4, 1, pairs, 8)), yuv,
+    EXPECT_TRUE(imagesMatch(sampled(make(Platform::Gpu::Format::G8R8_G8B8_UNorm, 4, 1, pairs, 8)), yuv,
                             GpuTest::Tolerance::absolute(kByteMaxError, kByteMaxError)))
         << "G8R8_G8B8";
 
@@ -115,22 +115,22 @@ TEST_F(FormatTest, SamplingReadsWhatDirect3DReads) {
     Image signedValues(1, 1);
     signedValues.set(0, 0, 1, -1, 16384 / 32767.0f, 0);
     EXPECT_TRUE(
-        imagesMatch(sampled(make(Gpu::Format::R16G16B16A16_SNorm, 1, 1, snorm, 8)), signedValues, kHalfAbsolute))
+        imagesMatch(sampled(make(Platform::Gpu::Format::R16G16B16A16_SNorm, 1, 1, snorm, 8)), signedValues, kHalfAbsolute))
         << "SNORM";
 }
 
 TEST_F(FormatTest, AlphaOnlyTargetsBlendWithTheirOwnAlpha) {
     // A mask (A8) drawn into keeps only alpha, and blend factors that read the destination's alpha see it.
     const std::uint8_t alpha[4] = {0, 64, 128, 255};
-    auto mask = make(Gpu::Format::A8_UNorm, 4, 1, alpha, 4,
-                     Gpu::Bind::ShaderResource | Gpu::Bind::RenderTarget | Gpu::Bind::UnorderedAccess);
+    auto mask = make(Platform::Gpu::Format::A8_UNorm, 4, 1, alpha, 4,
+                     Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::RenderTarget | Platform::Gpu::Bind::UnorderedAccess);
     auto shader = pass.pixelShader("float4 main(float4 p : SV_Position) : SV_Target { return float4(1, 1, 1, 0.5); }");
-    Gpu::BlendDesc desc;  // a = src.a × dest.a + dest.a × (1 − src.a) ... in parts:
+    Platform::Gpu::BlendDesc desc;  // a = src.a × dest.a + dest.a × (1 − src.a) ... in parts:
     desc.renderTarget[0].blendEnable = true;
-    desc.renderTarget[0].srcBlend = desc.renderTarget[0].srcBlendAlpha = Gpu::Blend::DestAlpha;
-    desc.renderTarget[0].destBlend = desc.renderTarget[0].destBlendAlpha = Gpu::Blend::InvSrcAlpha;
-    std::shared_ptr<Gpu::BlendState> blend;
-    ASSERT_EQ(pass.dev().createBlendState(desc, &blend), Gpu::S_OK);
+    desc.renderTarget[0].srcBlend = desc.renderTarget[0].srcBlendAlpha = Platform::Gpu::Blend::DestAlpha;
+    desc.renderTarget[0].destBlend = desc.renderTarget[0].destBlendAlpha = Platform::Gpu::Blend::InvSrcAlpha;
+    std::shared_ptr<Platform::Gpu::BlendState> blend;
+    ASSERT_EQ(pass.dev().createBlendState(desc, &blend), Platform::Gpu::S_OK);
     pass.draw(shader, mask, {}, blend);
     std::uint32_t pitch = 0;
     std::vector<std::uint8_t> back = pass.readRaw(mask, &pitch);
@@ -146,51 +146,51 @@ TEST_F(FormatTest, AlphaOnlyTargetsBlendWithTheirOwnAlpha) {
 
 TEST_F(FormatTest, ViewsTheBindFlagsDoNotAllowAreRefused) {
     const std::uint8_t rgba[4] = {1, 2, 3, 4};
-    auto readOnly = make(Gpu::Format::R8G8B8A8_UNorm, 1, 1, rgba, 4, Gpu::Bind::ShaderResource);
-    std::shared_ptr<Gpu::RenderTargetView> rtv;
-    EXPECT_EQ(pass.dev().createRenderTargetView(readOnly, nullptr, &rtv), Gpu::E_INVALIDARG);
+    auto readOnly = make(Platform::Gpu::Format::R8G8B8A8_UNorm, 1, 1, rgba, 4, Platform::Gpu::Bind::ShaderResource);
+    std::shared_ptr<Platform::Gpu::RenderTargetView> rtv;
+    EXPECT_EQ(pass.dev().createRenderTargetView(readOnly, nullptr, &rtv), Platform::Gpu::E_INVALIDARG);
     EXPECT_FALSE(rtv);
-    std::shared_ptr<Gpu::UnorderedAccessView> uav;
-    EXPECT_EQ(pass.dev().createUnorderedAccessView(readOnly, nullptr, &uav), Gpu::E_INVALIDARG);
-    std::shared_ptr<Gpu::ShaderResourceView> srv;
-    EXPECT_EQ(pass.dev().createShaderResourceView(readOnly, nullptr, &srv), Gpu::S_OK);
-    Gpu::ShaderResourceViewDesc otherFormat;
-    otherFormat.format = Gpu::Format::B8G8R8A8_UNorm;
-    EXPECT_EQ(pass.dev().createShaderResourceView(readOnly, &otherFormat, &srv), Gpu::E_INVALIDARG);
+    std::shared_ptr<Platform::Gpu::UnorderedAccessView> uav;
+    EXPECT_EQ(pass.dev().createUnorderedAccessView(readOnly, nullptr, &uav), Platform::Gpu::E_INVALIDARG);
+    std::shared_ptr<Platform::Gpu::ShaderResourceView> srv;
+    EXPECT_EQ(pass.dev().createShaderResourceView(readOnly, nullptr, &srv), Platform::Gpu::S_OK);
+    Platform::Gpu::ShaderResourceViewDesc otherFormat;
+    otherFormat.format = Platform::Gpu::Format::B8G8R8A8_UNorm;
+    EXPECT_EQ(pass.dev().createShaderResourceView(readOnly, &otherFormat, &srv), Platform::Gpu::E_INVALIDARG);
 
     struct Case {
-        Gpu::Format format;
+        Platform::Gpu::Format format;
         std::uint32_t bind;
         std::uint32_t width;
-        Gpu::HResult expected;
+        Platform::Gpu::HResult expected;
     };
     const Case cases[] = {
-        {Gpu::Format::G8R8_G8B8_UNorm, Gpu::Bind::ShaderResource | Gpu::Bind::RenderTarget, 2, Gpu::E_INVALIDARG},
-        {Gpu::Format::G8R8_G8B8_UNorm, Gpu::Bind::ShaderResource, 3, Gpu::E_INVALIDARG},  // odd width
-        {Gpu::Format::R32G32B32_Float, Gpu::Bind::ShaderResource, 2, Gpu::E_INVALIDARG},  // vertex format only
-        {Gpu::Format::Unknown, Gpu::Bind::ShaderResource, 2, Gpu::E_INVALIDARG},
-        {Gpu::Format::R16G16B16A16_Float, 0, 2, Gpu::E_INVALIDARG},
-        {Gpu::Format::R16G16B16A16_Float, Gpu::Bind::ShaderResource, 16385, Gpu::E_INVALIDARG},
-        {Gpu::Format::R16G16B16A16_Float, Gpu::Bind::ShaderResource, 16384, Gpu::S_OK},
+        {Platform::Gpu::Format::G8R8_G8B8_UNorm, Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::RenderTarget, 2, Platform::Gpu::E_INVALIDARG},
+        {Platform::Gpu::Format::G8R8_G8B8_UNorm, Platform::Gpu::Bind::ShaderResource, 3, Platform::Gpu::E_INVALIDARG},  // odd width
+        {Platform::Gpu::Format::R32G32B32_Float, Platform::Gpu::Bind::ShaderResource, 2, Platform::Gpu::E_INVALIDARG},  // vertex format only
+        {Platform::Gpu::Format::Unknown, Platform::Gpu::Bind::ShaderResource, 2, Platform::Gpu::E_INVALIDARG},
+        {Platform::Gpu::Format::R16G16B16A16_Float, 0, 2, Platform::Gpu::E_INVALIDARG},
+        {Platform::Gpu::Format::R16G16B16A16_Float, Platform::Gpu::Bind::ShaderResource, 16385, Platform::Gpu::E_INVALIDARG},
+        {Platform::Gpu::Format::R16G16B16A16_Float, Platform::Gpu::Bind::ShaderResource, 16384, Platform::Gpu::S_OK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << static_cast<int>(c.format) << " bind " << c.bind << " width " << c.width);
-        Gpu::Texture2DDesc desc;
+        Platform::Gpu::Texture2DDesc desc;
         desc.width = c.width;
         desc.height = 1;
         desc.format = c.format;
         desc.bindFlags = c.bind;
-        std::shared_ptr<Gpu::Texture2D> texture;
+        std::shared_ptr<Platform::Gpu::Texture2D> texture;
         EXPECT_EQ(pass.dev().createTexture2D(desc, nullptr, &texture), c.expected);
     }
-    Gpu::BufferDesc empty;
-    empty.bindFlags = Gpu::Bind::VertexBuffer;
-    std::shared_ptr<Gpu::Buffer> buffer;
-    EXPECT_EQ(pass.dev().createBuffer(empty, nullptr, &buffer), Gpu::E_INVALIDARG) << "zero bytes";
-    Gpu::BufferDesc uneven;
+    Platform::Gpu::BufferDesc empty;
+    empty.bindFlags = Platform::Gpu::Bind::VertexBuffer;
+    std::shared_ptr<Platform::Gpu::Buffer> buffer;
+    EXPECT_EQ(pass.dev().createBuffer(empty, nullptr, &buffer), Platform::Gpu::E_INVALIDARG) << "zero bytes";
+    Platform::Gpu::BufferDesc uneven;
     uneven.byteWidth = 20;
-    uneven.bindFlags = Gpu::Bind::ConstantBuffer;
-    EXPECT_EQ(pass.dev().createBuffer(uneven, nullptr, &buffer), Gpu::E_INVALIDARG) << "not whole registers";
+    uneven.bindFlags = Platform::Gpu::Bind::ConstantBuffer;
+    EXPECT_EQ(pass.dev().createBuffer(uneven, nullptr, &buffer), Platform::Gpu::E_INVALIDARG) << "not whole registers";
 }
 
 TEST_F(FormatTest, CopiesAndClearsStayInsideTheirTextures) {
@@ -200,10 +200,10 @@ TEST_F(FormatTest, CopiesAndClearsStayInsideTheirTextures) {
     }
     auto from = pass.texture(source);
     auto to = pass.texture(Image(4, 4));
-    const Gpu::Box outside{2, 2, 0, 5, 4, 1};  // past the source's right edge
+    const Platform::Gpu::Box outside{2, 2, 0, 5, 4, 1};  // past the source's right edge
     pass.context().copySubresourceRegion(to, 0, 0, 0, 0, from, 0, &outside);
     EXPECT_TRUE(imagesMatch(pass.read(to), Image(4, 4), kHalfAbsolute)) << "an invalid box copies nothing";
-    const Gpu::Box box{2, 2, 0, 4, 4, 1};
+    const Platform::Gpu::Box box{2, 2, 0, 4, 4, 1};
     pass.context().copySubresourceRegion(to, 0, 3, 3, 0, from, 0, &box);  // 2 × 2 at (3, 3) does not fit
     EXPECT_TRUE(imagesMatch(pass.read(to), Image(4, 4), kHalfAbsolute)) << "a target out of range copies nothing";
     pass.context().copySubresourceRegion(to, 0, 1, 0, 0, from, 0, &box);
@@ -215,7 +215,7 @@ TEST_F(FormatTest, CopiesAndClearsStayInsideTheirTextures) {
 
     // A rectangle partly outside is clipped.
     const float red[4] = {1, 0, 0, 1};
-    const Gpu::Rect rect{-2, 3, 2, 9};
+    const Platform::Gpu::Rect rect{-2, 3, 2, 9};
     pass.context().clearView(pass.target(to), red, &rect, 1);
     expected.set(0, 3, 1, 0, 0, 1);
     expected.set(1, 3, 1, 0, 0, 1);

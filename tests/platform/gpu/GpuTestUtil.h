@@ -38,14 +38,14 @@ inline constexpr float kHalfRmsError = 1.0f / 1024.0f;
 // 8-bit results: one step of 1/255 plus rounding.
 inline constexpr float kByteMaxError = 1.5f / 255.0f;
 
-inline std::shared_ptr<Gpu::Device> device() {
-    static std::shared_ptr<Gpu::Device> d = [] {
+inline std::shared_ptr<Platform::Gpu::Device> device() {
+    static std::shared_ptr<Platform::Gpu::Device> d = [] {
         // What the layer reports (a refused shader variant ...) shows in the test output.
-        Gpu::setMessageHandler([](const std::string& message) { std::fprintf(stderr, "GPU: %s\n", message.c_str()); });
-        std::shared_ptr<Gpu::Device> made;
+        Platform::Gpu::setMessageHandler([](const std::string& message) { std::fprintf(stderr, "GPU: %s\n", message.c_str()); });
+        std::shared_ptr<Platform::Gpu::Device> made;
         std::string reason;
-        const Gpu::HResult hr = Gpu::Device::create(&made, &reason);
-        if (Gpu::failed(hr)) ADD_FAILURE() << "no GPU device: " << reason;
+        const Platform::Gpu::HResult hr = Platform::Gpu::Device::create(&made, &reason);
+        if (Platform::Gpu::failed(hr)) ADD_FAILURE() << "no GPU device: " << reason;
         return made;
     }();
     return d;
@@ -53,16 +53,16 @@ inline std::shared_ptr<Gpu::Device> device() {
 
 inline std::vector<std::uint32_t> compile(const std::string& hlsl, const char* profile, std::string* messages = nullptr,
                                           const char* name = "test.hlsl", const char* entry = "main") {
-    Gpu::CompileRequest request;
+    Platform::Gpu::CompileRequest request;
     request.source = hlsl.data();
     request.length = hlsl.size();
     request.sourceName = name;
     request.entryPoint = entry;
     request.profile = profile;
-    Gpu::CompileResult result;
-    const Gpu::HResult hr = Gpu::compileShader(request, &result);
+    Platform::Gpu::CompileResult result;
+    const Platform::Gpu::HResult hr = Platform::Gpu::compileShader(request, &result);
     if (messages) *messages = result.messages;
-    if (Gpu::failed(hr)) {
+    if (Platform::Gpu::failed(hr)) {
         if (!messages) ADD_FAILURE() << "compilation failed: " << result.messages;
         return {};
     }

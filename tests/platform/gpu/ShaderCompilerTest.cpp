@@ -12,10 +12,10 @@
 
 namespace {
 
-Gpu::ShaderReflection reflect(const std::vector<std::uint32_t>& code) {
-    Gpu::ShaderReflection r;
+Platform::Gpu::ShaderReflection reflect(const std::vector<std::uint32_t>& code) {
+    Platform::Gpu::ShaderReflection r;
     std::string error;
-    EXPECT_EQ(Gpu::reflectShader(code.data(), code.size() * 4, &r, &error), Gpu::S_OK) << error;
+    EXPECT_EQ(Platform::Gpu::reflectShader(code.data(), code.size() * 4, &r, &error), Platform::Gpu::S_OK) << error;
     return r;
 }
 
@@ -23,27 +23,27 @@ TEST(ShaderCompiler, ErrorsAndProfiles) {
     struct Case {
         const char* source;
         const char* profile;
-        Gpu::HResult expected;
+        Platform::Gpu::HResult expected;
         const char* inMessage;
     };
     const Case cases[] = {
-        {"float4 main() : SV_Target { return 0; }", "ps_5_0", Gpu::S_OK, nullptr},
-        {"float4 main() : SV_Target { return 0; }", "ps_4_0", Gpu::S_OK, nullptr},
-        {"float4 main() : SV_Target { return 0; }", "gs_5_0", Gpu::E_INVALIDARG, "gs_5_0"},
-        {"float4 main() : SV_Target { return 0 }", "ps_5_0", Gpu::E_COMPILE, "test.hlsl:1"},
-        {"float4 main() : SV_Target { return undefinedName; }", "ps_5_0", Gpu::E_COMPILE, "undefinedName"},
-        {"float4 other() : SV_Target { return 0; }", "ps_5_0", Gpu::E_COMPILE, "main"},
-        {"[numthreads(4, 2, 1)] void main() {}", "cs_5_0", Gpu::S_OK, nullptr},
+        {"float4 main() : SV_Target { return 0; }", "ps_5_0", Platform::Gpu::S_OK, nullptr},
+        {"float4 main() : SV_Target { return 0; }", "ps_4_0", Platform::Gpu::S_OK, nullptr},
+        {"float4 main() : SV_Target { return 0; }", "gs_5_0", Platform::Gpu::E_INVALIDARG, "gs_5_0"},
+        {"float4 main() : SV_Target { return 0 }", "ps_5_0", Platform::Gpu::E_COMPILE, "test.hlsl:1"},
+        {"float4 main() : SV_Target { return undefinedName; }", "ps_5_0", Platform::Gpu::E_COMPILE, "undefinedName"},
+        {"float4 other() : SV_Target { return 0; }", "ps_5_0", Platform::Gpu::E_COMPILE, "main"},
+        {"[numthreads(4, 2, 1)] void main() {}", "cs_5_0", Platform::Gpu::S_OK, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
-        Gpu::CompileRequest request;
+        Platform::Gpu::CompileRequest request;
         request.source = c.source;
         request.length = std::strlen(c.source);
         request.sourceName = "test.hlsl";
         request.profile = c.profile;
-        Gpu::CompileResult result;
-        EXPECT_EQ(Gpu::compileShader(request, &result), c.expected) << result.messages;
+        Platform::Gpu::CompileResult result;
+        EXPECT_EQ(Platform::Gpu::compileShader(request, &result), c.expected) << result.messages;
         if (c.inMessage) {
             EXPECT_NE(result.messages.find(c.inMessage), std::string::npos) << result.messages;
             EXPECT_TRUE(result.code.empty());
@@ -68,23 +68,23 @@ TEST(ShaderCompiler, WarningsFailOnlyUnderTheStrictFlags) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
-        Gpu::CompileRequest request;
+        Platform::Gpu::CompileRequest request;
         request.source = c.source;
         request.length = std::strlen(c.source);
         request.sourceName = "test.hlsl";
-        Gpu::CompileResult lenient;
-        ASSERT_EQ(Gpu::compileShader(request, &lenient), Gpu::S_OK) << lenient.messages;
+        Platform::Gpu::CompileResult lenient;
+        ASSERT_EQ(Platform::Gpu::compileShader(request, &lenient), Platform::Gpu::S_OK) << lenient.messages;
         EXPECT_FALSE(lenient.code.empty());
 
-        request.flags = Gpu::kCompileStrictFlags;
-        Gpu::CompileResult strict;
+        request.flags = Platform::Gpu::kCompileStrictFlags;
+        Platform::Gpu::CompileResult strict;
         if (!c.warning) {
-            ASSERT_EQ(Gpu::compileShader(request, &strict), Gpu::S_OK) << strict.messages;
+            ASSERT_EQ(Platform::Gpu::compileShader(request, &strict), Platform::Gpu::S_OK) << strict.messages;
             EXPECT_EQ(strict.code, lenient.code) << "the flags do not change the code";
             continue;
         }
         EXPECT_NE(lenient.messages.find(c.warning), std::string::npos) << lenient.messages;
-        EXPECT_EQ(Gpu::compileShader(request, &strict), Gpu::E_COMPILE);
+        EXPECT_EQ(Platform::Gpu::compileShader(request, &strict), Platform::Gpu::E_COMPILE);
         EXPECT_TRUE(strict.code.empty());
         EXPECT_TRUE(strict.messages.starts_with(lenient.messages)) << strict.messages;
         EXPECT_NE(strict.messages.find("test.hlsl: error: warnings are treated as errors"), std::string::npos)
@@ -102,17 +102,17 @@ TEST(ShaderCompiler, IncludesAreFoundBesideTheIncludingFileThenInTheFolders) {
         "#include \"sub/a.hlsli\"\n#include <c.hlsli>\n"
         "float4 main() : SV_Target { return a() + c(); }\n";
     const std::string name = dir.file("src/main.hlsl").string();
-    Gpu::CompileRequest request;
+    Platform::Gpu::CompileRequest request;
     request.source = source.data();
     request.length = source.size();
     request.sourceName = name.c_str();
     request.profile = "ps_5_0";
     request.includeFolders = {dir.file("shared").string()};
-    Gpu::CompileResult result;
-    ASSERT_EQ(Gpu::compileShader(request, &result), Gpu::S_OK) << result.messages;
+    Platform::Gpu::CompileResult result;
+    ASSERT_EQ(Platform::Gpu::compileShader(request, &result), Platform::Gpu::S_OK) << result.messages;
     EXPECT_EQ(result.includedFiles.size(), 3u);
     request.includeFolders.clear();
-    EXPECT_EQ(Gpu::compileShader(request, &result), Gpu::E_COMPILE);
+    EXPECT_EQ(Platform::Gpu::compileShader(request, &result), Platform::Gpu::E_COMPILE);
     EXPECT_NE(result.messages.find("c.hlsli"), std::string::npos) << result.messages;
 }
 
@@ -133,21 +133,21 @@ TEST(ShaderCompiler, TheSignatureIsKeptAsDeclared) {
         })",
                                        "ps_5_0", &messages);
     ASSERT_FALSE(code.empty()) << messages;
-    const Gpu::ShaderReflection r = reflect(code);
-    EXPECT_EQ(r.stage, Gpu::ShaderStage::Pixel);
+    const Platform::Gpu::ShaderReflection r = reflect(code);
+    EXPECT_EQ(r.stage, Platform::Gpu::ShaderStage::Pixel);
     ASSERT_EQ(r.inputs.size(), 5u) << "unused inputs stay in the signature";
     struct Expect {
         const char* name;
         std::uint32_t index;
-        Gpu::ComponentType type;
+        Platform::Gpu::ComponentType type;
         std::uint8_t mask;
         bool systemValue;
     };
-    const Expect expected[] = {{"SV_Position", 0, Gpu::ComponentType::Float32, 0xF, true},
-                               {"TEXCOORD", 1, Gpu::ComponentType::Float32, 0x3, false},
-                               {"BLENDINDICES", 0, Gpu::ComponentType::SInt32, 0x3, false},
-                               {"FLAGS", 0, Gpu::ComponentType::UInt32, 0x1, false},
-                               {"SV_IsFrontFace", 0, Gpu::ComponentType::UInt32, 0x1, true}};
+    const Expect expected[] = {{"SV_Position", 0, Platform::Gpu::ComponentType::Float32, 0xF, true},
+                               {"TEXCOORD", 1, Platform::Gpu::ComponentType::Float32, 0x3, false},
+                               {"BLENDINDICES", 0, Platform::Gpu::ComponentType::SInt32, 0x3, false},
+                               {"FLAGS", 0, Platform::Gpu::ComponentType::UInt32, 0x1, false},
+                               {"SV_IsFrontFace", 0, Platform::Gpu::ComponentType::UInt32, 0x1, true}};
     for (std::size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(r.inputs[i].semanticName, expected[i].name);
@@ -165,9 +165,9 @@ TEST(ShaderCompiler, TheSignatureIsKeptAsDeclared) {
     EXPECT_EQ(r.constantBufferSlots, std::vector<std::uint32_t>{1});
     EXPECT_EQ(r.unorderedAccessSlots, std::vector<std::uint32_t>{4});
 
-    const Gpu::ShaderReflection compute =
+    const Platform::Gpu::ShaderReflection compute =
         reflect(GpuTest::compile("[numthreads(8, 4, 1)] void main(uint3 id : SV_DispatchThreadID) {}", "cs_5_0"));
-    EXPECT_EQ(compute.stage, Gpu::ShaderStage::Compute);
+    EXPECT_EQ(compute.stage, Platform::Gpu::ShaderStage::Compute);
     EXPECT_EQ(compute.threadGroupSize[0], 8u);
     EXPECT_EQ(compute.threadGroupSize[1], 4u);
     EXPECT_EQ(compute.threadGroupSize[2], 1u);
@@ -178,26 +178,26 @@ TEST(ShaderCompiler, TheDeviceRefusesCodeOfAnotherStageOrNoCode) {
     ASSERT_TRUE(device);
     const auto vertex =
         GpuTest::compile("float4 main(float3 p : POSITION) : SV_Position { return float4(p, 1); }", "vs_5_0");
-    std::shared_ptr<Gpu::PixelShader> pixel;
-    EXPECT_EQ(device->createPixelShader(vertex.data(), vertex.size() * 4, &pixel), Gpu::E_INVALIDARG);
+    std::shared_ptr<Platform::Gpu::PixelShader> pixel;
+    EXPECT_EQ(device->createPixelShader(vertex.data(), vertex.size() * 4, &pixel), Platform::Gpu::E_INVALIDARG);
     const std::uint32_t garbage[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_EQ(device->createPixelShader(garbage, sizeof garbage, &pixel), Gpu::E_INVALIDARG);
-    EXPECT_EQ(device->createPixelShader(nullptr, 0, &pixel), Gpu::E_INVALIDARG);
+    EXPECT_EQ(device->createPixelShader(garbage, sizeof garbage, &pixel), Platform::Gpu::E_INVALIDARG);
+    EXPECT_EQ(device->createPixelShader(nullptr, 0, &pixel), Platform::Gpu::E_INVALIDARG);
     std::vector<std::uint32_t> truncated = vertex;
     truncated.resize(truncated.size() / 2);
-    std::shared_ptr<Gpu::VertexShader> shader;
-    EXPECT_EQ(device->createVertexShader(truncated.data(), truncated.size() * 4, &shader), Gpu::E_INVALIDARG);
+    std::shared_ptr<Platform::Gpu::VertexShader> shader;
+    EXPECT_EQ(device->createVertexShader(truncated.data(), truncated.size() * 4, &shader), Platform::Gpu::E_INVALIDARG);
 
     // An input layout must feed every input of the vertex shader.
     const auto lit = GpuTest::compile(R"(
         float4 main(float3 p : POSITION, float3 n : NORMAL) : SV_Position { return float4(p + n, 1); })",
                                       "vs_5_0");
-    const Gpu::InputElementDesc positionOnly[] = {{"POSITION", 0, Gpu::Format::R32G32B32_Float, 0, 0}};
-    std::shared_ptr<Gpu::InputLayout> layout;
-    EXPECT_EQ(device->createInputLayout(positionOnly, 1, lit.data(), lit.size() * 4, &layout), Gpu::E_INVALIDARG);
-    const Gpu::InputElementDesc both[] = {{"position", 0, Gpu::Format::R32G32B32_Float, 0, Gpu::kAppendAlignedElement},
-                                          {"NORMAL", 0, Gpu::Format::R32G32B32_Float, 0, Gpu::kAppendAlignedElement}};
-    ASSERT_EQ(device->createInputLayout(both, 2, lit.data(), lit.size() * 4, &layout), Gpu::S_OK);
+    const Platform::Gpu::InputElementDesc positionOnly[] = {{"POSITION", 0, Platform::Gpu::Format::R32G32B32_Float, 0, 0}};
+    std::shared_ptr<Platform::Gpu::InputLayout> layout;
+    EXPECT_EQ(device->createInputLayout(positionOnly, 1, lit.data(), lit.size() * 4, &layout), Platform::Gpu::E_INVALIDARG);
+    const Platform::Gpu::InputElementDesc both[] = {{"position", 0, Platform::Gpu::Format::R32G32B32_Float, 0, Platform::Gpu::kAppendAlignedElement},
+                                          {"NORMAL", 0, Platform::Gpu::Format::R32G32B32_Float, 0, Platform::Gpu::kAppendAlignedElement}};
+    ASSERT_EQ(device->createInputLayout(both, 2, lit.data(), lit.size() * 4, &layout), Platform::Gpu::S_OK);
     ASSERT_EQ(layout->attributes().size(), 2u);
     EXPECT_EQ(layout->attributes()[1].offset, 12u) << "appended after the first element";
 }

@@ -1,0 +1,259 @@
+#include "edit/commands/ClipboardCommands.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "edit/commands/CommandTargets.h"
+#include "edit/EditService.h"
+#include "edit/Group.h"
+#include "edit/commands/LayerFrameRanges.h"
+#include "edit/LayerLane.h"
+#include "edit/Object.h"
+#include "edit/commands/ObjectList.h"
+#include "edit/commands/ObjectPieces.h"
+#include "edit/file/ObjectRemap.h"
+#include "edit/Scene.h"
+#include "edit/undo/UndoService.h"
+#include "edit/UpdateSection.h"
+#include "system/EventService.h"
+#include "system/Log.h"
+
+namespace Edit {
+
+namespace {
+
+bool hasFrameRange(const Scene& scene) { return scene.selectFrameStart >= 0 && scene.selectFrameEnd >= 0; }
+
+// The first frame after the range (the range end at the last frame stays there).
+std::int32_t rangeEndNext(const Scene& scene) {
+    return scene.selectFrameEnd < INT32_MAX ? scene.selectFrameEnd + 1 : INT32_MAX;
+}
+
+int countOf(std::size_t size) { return static_cast<int>(std::min<std::size_t>(size, INT32_MAX)); }
+
+// The section flags of the commands that take objects off the timeline.
+void flagRemoval(UpdateSection& section, bool resetSection) {
+    if (resetSection) section.resetSettingSection = 1;
+    setObjectListFlags(section);
+}
+
+// Closes, on every layer, the lengths that the clipboard's objects took away there.
+void closeClipboardGaps(UpdateSection& section, const ObjectList& clipboard) {
+    LayerFrameRanges ranges;
+    for (const std::shared_ptr<Object>& object : clipboard.objects)
+        if (object->layer >= 0) ranges.add(object->layer, object->start, object->end);
+    ranges.closeGaps(section);
+}
+
+void notifyFrameRangeCleared(EditService& edit) {
+    if (Event::EventService* events = edit.eventService())
+        events->callListeners(events->changeSelectFrameHandlers, -1, -1);
+}
+
+}  // namespace
+
+void ClipboardCommands::deleteObject() {
+    EditService& edit = editService();
+    const std::vector<std::shared_ptr<Object>> targets = getTargetObjects(*edit.getCurrentScene());
+    if (targets.empty()) return;
+    System::Log::info("Edit::EditCommand::deleteObject", "delete object num=%d", countOf(targets.size()));
+    edit.beginEdit();
+    UpdateSection section = edit.beginUpdateSection();
+    flagRemoval(section, false);
+    for (const std::shared_ptr<Object>& object : targets) removeObject(section, object);
+    edit.clearSelection(false);
+}
+
+void ClipboardCommands::copyObject() {
+    EditService& edit = editService();
+    const std::vector<std::shared_ptr<Object>> targets = getTargetObjects(*edit.getCurrentScene());
+    if (targets.empty()) return;
+    System::Log::info("Edit::EditCommand::copyObject", "copy object num=%d", countOf(targets.size()));
+    edit.objectClipboard.clear();
+    for (const std::shared_ptr<Object>& object : targets) edit.objectClipboard.pushClone(object);
+}
+
+void ClipboardCommands::cutObject(bool closeGap) {
+    EditService& edit = editService();
+    const std::shared_ptr<Scene> scene = edit.getCurrentScene();
+    const std::vector<std::shared_ptr<Object>> targets = getTargetObjects(*scene);
+    if (targets.empty()) return;
+    if (hasFrameRange(*scene)) {
+        System::Log::info("Edit::EditCommand::cutObject", "cut range object num=%d", countOf(targets.size()));
+        cutFrameRange(edit, targets, closeGap);
+        return;
+    }
+    System::Log::info("Edit::EditCommand::cutObject", "cut object num=%d", countOf(targets.size()));
+    copyObject();
+    edit.beginEdit();
+    UpdateSection section = edit.beginUpdateSection();
+    flagRemoval(section, true);
+    for (const std::shared_ptr<Object>& object : targets) removeObject(section, object);
+    if (closeGap) closeClipboardGaps(section, edit.objectClipboard);
+    edit.clearSelection(false);
+}
+
+void ClipboardCommands::cutRangeObject(bool closeGap) {
+    EditService& edit = editService();
+    Scene& scene = *edit.getCurrentScene();
+    if (!hasFrameRange(scene)) return;
+    const std::int32_t first = scene.selectFrameStart;
+    const std::int32_t last = scene.selectFrameEnd;
+    for (std::int32_t layer = 0; layer <= scene.lastUsedLayer; ++layer) {
+        const LayerLane& lane = scene.getLayerLane(layer);
+        for (const std::shared_ptr<Object>& object : lane.objects) {
+            if (object->start > last) break;
+            // add() passes over objects that are selected already or stand on a locked layer.
+            if (object->end >= first) scene.selection.add(object, scene);
+        }
+    }
+    // Without a selected object the cut would fall back to the focus object, which then can only be one
+    // on a locked layer: the range cut leaves locked layers alone.
+    if (scene.selection.objects.empty()) return;
+    cutObject(closeGap);
+}
+
+// rs = range start, rs2 = range end + 1; each target is cut where the range's ends fall inside it.
+void ClipboardCommands::cutFrameRange(EditService& edit, const std::vector<std::shared_ptr<Object>>& targets,
+                                      bool closeGap) {
+    ObjectList& clipboard = edit.objectClipboard;
+    clipboard.clear();
+    edit.beginEdit();
+    bool rangeCleared = false;
+    {
+        UpdateSection section = edit.beginUpdateSection();
+        flagRemoval(section, true);
+        section.openUndoGroup();
+        Scene& scene = *section.scene;
+        const std::int32_t rs = scene.selectFrameStart;
+        const std::int32_t rs2 = rangeEndNext(scene);
+        for (const std::shared_ptr<Object>& object : targets) {
+            const std::int32_t s = object->start;
+            const std::int32_t e = object->end;
+            const bool startCuts = s < rs && rs <= e;
+            const bool endCuts = s < rs2 && rs2 <= e;
+            if (startCuts && endCuts) {
+                ObjectPieces::keepOuter(section, clipboard, object, rs, rs2);
+            } else if (startCuts) {
+                ObjectPieces::keepLeft(section, clipboard, object, rs);
+            } else if (endCuts) {
+                ObjectPieces::keepRight(section, clipboard, object, rs2);
+            } else if (rs <= s && e < rs2) {
+                clipboard.pushClone(object);
+                removeObject(section, object);
+            }
+        }
+        edit.clearSelection(false);
+        if (closeGap) {
+            closeClipboardGaps(section, clipboard);
+            const std::int32_t cursor = scene.getCursorFrame();
+            if (cursor > rs) {
+                // The scene's length as the closed gaps leave it.
+                scene.updateLayerLanes();
+                const std::int64_t moved = static_cast<std::int64_t>(rs) + (cursor > rs2 ? cursor - rs2 : 0);
+                scene.cursorFrame.store(static_cast<std::int32_t>(std::clamp<std::int64_t>(moved, 0, scene.length)),
+                                        std::memory_order_release);
+                section.notifyCursorFrame = 1;
+            }
+            scene.selectFrameStart = -1;
+            scene.selectFrameEnd = -1;
+            rangeCleared = true;
+        }
+    }
+    // After the section, so that a listener may open one of its own.
+    if (rangeCleared) notifyFrameRangeCleared(edit);
+}
+
+void ClipboardCommands::pasteObject(std::int32_t layer, std::int32_t frame) {
+    EditService& edit = editService();
+    ObjectList& clipboard = edit.objectClipboard;
+    if (clipboard.empty()) return;
+    System::Log::info("Edit::EditCommand::pasteObject", "paste object num=%d", countOf(clipboard.size()));
+    // Nothing can stand above layer 0 or before frame 0.
+    layer = std::max(layer, 0);
+    frame = std::max(frame, 0);
+    const ObjectRange& range = clipboard.computeRange();
+    const std::int32_t layerOffset = layer - range.minLayer;
+    std::int32_t frameOffset = frame - range.minStart;
+    frameOffset = findFreeFrameOffset(*edit.getCurrentScene(), clipboard, layerOffset, frameOffset);
+    createObjectsFromList(clipboard, layerOffset, frameOffset, false);
+}
+
+void ClipboardCommands::pasteObject() {
+    const Scene& scene = *editService().getCurrentScene();
+    pasteObject(scene.cursorLayer, scene.getCursorFrame());
+}
+
+void ClipboardCommands::duplicateObject() {
+    EditService& edit = editService();
+    const Scene& scene = *edit.getCurrentScene();
+    const std::vector<std::shared_ptr<Object>> targets = getTargetObjects(scene);
+    if (targets.empty()) return;
+    System::Log::info("Edit::EditCommand::duplicateObject", "duplicate object num=%d", countOf(targets.size()));
+    ObjectList copies;
+    for (const std::shared_ptr<Object>& object : targets) copies.pushClone(object);
+    const ObjectRange& range = copies.computeRange();
+    std::int32_t layerOffset = range.maxLayer - range.minLayer;
+    while (!range.isFreeAtLayer(scene, layerOffset)) {
+    }
+    createObjectsFromList(copies, layerOffset, 0, false);
+}
+
+std::shared_ptr<Object> ClipboardCommands::createObjectFromAlias(ObjectList& list, UpdateSection& section,
+                                                                 std::int32_t layerOffset, std::int32_t frameOffset,
+                                                                 bool focusFirst) {
+    Undo::UndoService& undo = section.openUndoGroup();
+    Scene& scene = *section.scene;
+    ObjectRemap groups;
+    std::shared_ptr<Object> first;
+    for (const std::shared_ptr<Object>& source : list.objects) {
+        const std::int32_t layer = source->layer + layerOffset;
+        std::shared_ptr<Object> object =
+            scene.createEmptyObject(layer, source->start + frameOffset, source->end + frameOffset);
+        try {
+            object->copyFrom(*source);
+        } catch (...) {
+            // Not recorded yet: an object left half made would stay on the timeline beyond undo.
+            scene.detachObject(*object);
+            throw;
+        }
+        object->layer = layer;
+        object->start = source->start + frameOffset;
+        object->end = source->end + frameOffset;
+        scene.markObjectChanged(*object);
+        undo.pushObjectCreate(object);
+        if (source->group) {
+            const std::uint32_t number = groups.getGroupNumber(source->group.get());
+            undo.pushObjectGroup(object);
+            object->joinGroup(groups.findOrCreateGroup(number));
+        }
+        if (!first) {
+            first = object;
+            if (focusFirst && scene.getFocusObject() != object) {
+                scene.setFocusObjectValue(object);
+                section.notifyFocusChanged = 1;
+            }
+        }
+    }
+    list.resetRange();
+    return first;
+}
+
+std::shared_ptr<Object> ClipboardCommands::createObjectsFromList(ObjectList& list, std::int32_t layerOffset,
+                                                                 std::int32_t frameOffset, bool focusFirst) {
+    EditService& edit = editService();
+    edit.beginEdit();
+    UpdateSection section = edit.beginUpdateSection();
+    setObjectListFlags(section);
+    return createObjectFromAlias(list, section, layerOffset, frameOffset, focusFirst);
+}
+
+std::int32_t ClipboardCommands::findFreeFrameOffset(const Scene& scene, ObjectList& list, std::int32_t layerOffset,
+                                                    std::int32_t frameOffset) {
+    const ObjectRange& range = list.computeRange();
+    while (!range.isFreeAtFrame(scene, layerOffset, frameOffset)) {
+    }
+    return frameOffset;
+}
+
+}  // namespace Edit

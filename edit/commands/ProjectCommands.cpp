@@ -1,0 +1,222 @@
+#include "edit/commands/ProjectCommands.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <exception>
+
+#include "edit/EditService.h"
+#include "edit/Project.h"
+#include "edit/file/ProjectFile.h"
+#include "edit/Scene.h"
+#include "edit/SceneList.h"
+#include "edit/undo/UndoService.h"
+#include "system/ApplicationFlags.h"
+#include "system/EventService.h"
+#include "system/File.h"
+#include "system/FileName.h"
+#include "system/Log.h"
+#include "system/Singleton.h"
+
+namespace Edit {
+
+namespace {
+
+bool equalsIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
+           });
+}
+
+bool namesFile(const std::wstring& path) { return !path.empty() && !System::FileName::isSeparator(path.back()); }
+
+EditService& editInstance() {
+    EditService* edit = System::Singleton<EditService>::instance();
+    if (!edit)
+        throw System::Exception::fromMessage("Edit::ProjectCommands::ProjectCommands", "edit service not created.",
+                                             nullptr);
+    return *edit;
+}
+
+}  // namespace
+
+ProjectCommands::ProjectCommands() : ProjectCommands(editInstance()) {}
+
+ProjectCommands::ProjectCommands(EditService& edit) : edit(edit), scenes(edit, dialogs, files), start(*this) {
+    projectHistory.load();
+    backupHistory.host.edit = &edit;
+    backupHistory.host.isExporting = [this] { return isExporting && isExporting(); };
+    backupHistory.host.write = [this](const std::wstring& path) { return saveProject(path, true); };
+    backupHistory.load();
+    if (Event::EventService* events = eventService()) {
+        events->addListener(events->applicationBeginHandlers, this, [this] { start.applicationBegin(); });
+        events->addListener(events->applicationEndHandlers, this, [this] { start.applicationEnd(); });
+        events->setCommandHook(events->applicationRestartHook, this, [this] { start.applicationRestart(); });
+    }
+}
+
+ProjectCommands::~ProjectCommands() {
+    try {
+        backupHistory.stopTimer();
+        projectHistory.save();
+        backupHistory.save();
+    } catch (const std::exception& exception) {
+        System::Log::error("Edit::EditService::~EditService", "%s", exception.what());
+    }
+}
+
+void ProjectCommands::showStatus(const wchar_t* text) {
+    if (setStatus) setStatus(text);
+}
+
+void ProjectCommands::callProjectHandlers(bool load) {
+    Event::EventService* events = eventService();
+    if (!events) return;
+    try {
+        events->callListeners(load ? events->loadProjectHandlers : events->saveProjectHandlers);
+    } catch (const std::exception&) {
+        // A plug-in's failure ends the calls of the others; the command goes on.
+    }
+}
+
+void ProjectCommands::newProject() {
+    edit.beginEdit();
+    UpdateSection section = edit.beginUpdateSection();
+    section.notifySceneChanged = 1;
+    if (edit.undoService) edit.undoService->setModified(false);
+    edit.objectClipboard.clear();
+    SceneList::clear(edit.project);
+    callProjectHandlers(true);
+    section.sceneId = 0;
+    edit.switchScene(0, true);
+    System::Log::info("Edit::EditService::updateScene", L"set current scnene [%s](%d)", edit.currentScene->name, 0);
+}
+
+bool ProjectCommands::createProject(SceneSettings values) {
+    values.outputWidth = 0;
+    values.outputHeight = 0;
+    values.outputAudio = 1;
+    if (!dialogs.askScene(L"プロジェクトを新規作成", false, values)) return false;
+    newProject();
+    System::Log::info("Edit::EditService::createProject", "create project file");
+    {
+        edit.beginEdit();
+        UpdateSection section = edit.beginUpdateSection();
+        section.notifySceneChanged = 1;
+        section.sceneId = 0;
+        edit.switchScene(0, true);
+        System::Log::info("Edit::EditService::updateScene", L"set current scnene [%s](%d)", edit.currentScene->name, 0);
+        values.applyTo(*edit.currentScene, false);
+    }
+    backupHistory.updateTimer();
+    return true;
+}
+
+bool ProjectCommands::loadProject(const std::wstring& path, bool confirm, bool fixPaths, bool backupFile) {
+    const std::wstring opened = System::FileName::expanded(path);
+    if (!System::File::exists(opened) || System::File::isDirectory(opened)) {
+        EditDialogs::showError(L"指定のファイルが存在しません");
+        return false;
+    }
+    if (confirm && !confirmSaveModified()) return false;
+
+    System::Log::info("Edit::EditService::loadProject", L"load project file : %s", opened);
+    showStatus(L"Loading...");
+    // The file is read into a project of its own first: the open project changes only once the whole file
+    // was read, and no question about moved media is asked while the edit lock is held.
+    Project staging;
+    try {
+        files.loadFile(staging, opened);
+    } catch (const std::exception&) {
+        showStatus(L"");
+        EditDialogs::postError(L"プロジェクトの読み込みに失敗しました");
+        return false;
+    }
+    if (backupFile) {
+        const std::wstring folder = System::FileName::getDirectory(staging.path);
+        staging.path = folder.empty() ? std::wstring() : System::FileName::expanded(folder + L"/");
+    } else if (fixPaths) {
+        const std::wstring stored = staging.path;
+        if (namesFile(stored) && !equalsIgnoringCase(stored, opened))
+            files.updateEffectItemFilePath(staging, opened, stored);
+        staging.path = opened;
+    }
+
+    newProject();
+    edit.beginEdit();
+    UpdateSection section = edit.beginUpdateSection();
+    section.notifySceneChanged = 1;
+    Project& project = edit.project;
+    ProjectFile::adopt(project, staging);
+    project.displayHistory.clear();
+    project.displayHistoryPos = 0;
+    project.copiedScene.reset();
+    // The root scene is always there, also when the file did not hold it.
+    project.findOrCreateScene(0);
+    callProjectHandlers(true);
+    section.sceneId = project.displaySceneId;
+    edit.switchScene(project.displaySceneId, true);
+    System::Log::info("Edit::EditService::updateScene", L"set current scnene [%s](%d)", edit.currentScene->name,
+                      static_cast<std::int32_t>(edit.currentScene->id));
+    showStatus(L"");
+    if (!backupFile) projectHistory.add(project.path);
+    return true;
+}
+
+bool ProjectCommands::saveProject(const std::wstring& path, bool backupMode) {
+    const std::wstring target = System::FileName::expanded(path);
+    System::Log::info("Edit::EditService::saveProject", L"save project file : %s", target);
+    if (!backupMode) showStatus(L"Saving...");
+    callProjectHandlers(false);
+    try {
+        files.saveFile(edit.project, target);
+    } catch (const std::exception&) {
+        if (!backupMode) showStatus(L"");
+        EditDialogs::postError(L"プロジェクトの保存に失敗しました");
+        return false;
+    }
+    if (backupMode) return true;
+    if (edit.undoService) edit.undoService->setModified(false);
+    showStatus(L"");
+    projectHistory.add(edit.project.path);
+    return true;
+}
+
+bool ProjectCommands::saveProjectAs() {
+    std::wstring chosen = edit.project.path;
+    if (!EditDialogs::saveFile(chosen, kProjectFileFilter)) return false;
+    const std::wstring previous = edit.project.path;
+    const auto setPath = [this](const std::wstring& value) {
+        edit.beginEdit();
+        UpdateSection section = edit.beginUpdateSection();
+        // The title and the footer show the project's path: they hear of the new one.
+        section.notifySceneChanged = 1;
+        section.sceneId = edit.currentScene->id;
+        edit.project.path = System::FileName::expanded(value);
+    };
+    if (chosen != previous) setPath(chosen);
+    if (saveProject(chosen, false)) return true;
+    // Nothing was written under the new name: the project keeps the path it can be saved to again.
+    if (chosen != previous) setPath(previous);
+    return false;
+}
+
+bool ProjectCommands::saveProjectOrAs() {
+    if (edit.project.hasFilePath()) return saveProject(edit.project.path, false);
+    return saveProjectAs();
+}
+
+bool ProjectCommands::confirmSaveModified() {
+    if (System::ApplicationFlags::restart.load()) return true;
+    if (!edit.undoService || !edit.undoService->modified) return true;
+    switch (EditDialogs::askYesNoCancel(L"現在の編集データは更新されています\nプロジェクトを保存しますか？")) {
+        case SaveAnswer::Yes:
+            return saveProjectOrAs();
+        case SaveAnswer::No:
+            return true;
+        case SaveAnswer::Cancel:
+            break;
+    }
+    return false;
+}
+
+}  // namespace Edit

@@ -1,0 +1,75 @@
+#pragma once
+// Edit::ProjectCommands: the edit service's project commands (new, create, open, save, save as, the save
+// prompt) with the scene commands, the two file histories and the start-up, restart and crash-recovery
+// handling. Created by the entry function right after the edit service and released before it.
+//
+// Construction loads the project and backup histories and registers the application-begin and -end
+// handlers on the event service; release writes the project history (history.ini).
+//
+// The project is never replaced: opening a file reads it into a staging project first and only a file
+// that was read completely replaces the open project's contents, so a missing, unreadable or broken file
+// leaves the open project as it was. A save that fails says so and returns false; the modified flag then
+// stays set. Main thread only, except for the crash-recovery save (Edit::ApplicationStart).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "edit/file/ApplicationStart.h"
+#include "edit/commands/EditDialogs.h"
+#include "edit/file/FileHistory.h"
+#include "edit/file/ProjectFiles.h"
+#include "edit/commands/SceneCommands.h"
+#include "system/EventInstance.h"
+
+namespace Edit {
+
+class EditService;
+
+class ProjectCommands : public Event::EventInstance {
+public:
+    // On the edit service's instance.
+    ProjectCommands();
+    explicit ProjectCommands(EditService& edit);
+    ~ProjectCommands();
+    ProjectCommands(const ProjectCommands&) = delete;
+    ProjectCommands& operator=(const ProjectCommands&) = delete;
+
+    // Empties the project to one empty root scene; the modified flag clears and the object clipboard goes.
+    void newProject();
+    // The scene dialog "プロジェクトを新規作成" (no name field); on OK a new project with those settings.
+    bool createProject(SceneSettings values);
+    // Opens a project file. confirm: the save prompt first; fixPaths: media paths stored for another
+    // folder move along with the file; backupFile: the project keeps only the folder of its stored path, so
+    // the next save asks for a name. False when the file is missing or unreadable (the open project stays
+    // as it was, the error shown) or the prompt was cancelled.
+    bool loadProject(const std::wstring& path, bool confirm, bool fixPaths, bool backupFile);
+    // Writes the project to the path. Not in backup mode the modified flag clears and the project's path
+    // goes to the project history. False when writing failed (the error is posted).
+    bool saveProject(const std::wstring& path, bool backupMode);
+    // The save dialog, starting with the project's path; the project takes the chosen path.
+    bool saveProjectAs();
+    // Saves under the project's path, or asks for one when it names no file.
+    bool saveProjectOrAs();
+    // The prompt "save the modified project?": false when the user cancelled or the save failed, so the
+    // caller keeps the project open. True at once while a restart is pending or nothing was modified.
+    bool confirmSaveModified();
+
+    EditService& edit;
+    EditDialogs dialogs;
+    ProjectFiles files;
+    SceneCommands scenes;
+    ProjectHistory projectHistory;
+    BackupHistory backupHistory;
+    ApplicationStart start;
+
+    // Hooks of later services: whether a file export runs, the footer text.
+    std::function<bool()> isExporting;
+    std::function<void(const std::wstring& text)> setStatus;
+
+private:
+    void callProjectHandlers(bool load);
+    void showStatus(const wchar_t* text);
+};
+
+}  // namespace Edit

@@ -1,0 +1,295 @@
+#include "edit/commands/SceneCommands.h"
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+
+#include "edit/EditService.h"
+#include "edit/LayerLane.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/SceneList.h"
+#include "effect/EffectBase.h"
+#include "system/FileName.h"
+#include "system/Log.h"
+
+namespace Edit {
+
+namespace {
+
+constexpr std::uint32_t kNoScene = 0xFFFFFFFFu;
+
+std::int32_t logId(std::uint32_t id) { return static_cast<std::int32_t>(id); }
+
+// The scene an effect names, or kNoScene.
+std::uint32_t namedScene(const Effect::EffectBase& effect) {
+    return static_cast<std::uint32_t>(effect.getReferenceScene());
+}
+
+// Shows the scene of a display history entry without recording it again in the history.
+void switchToHistoryEntry(EditService& edit, std::int32_t pos, std::uint32_t id) {
+    edit.project.displayHistoryPos = pos;
+    edit.beginEdit();
+    UpdateSection section = edit.beginUpdateSection();
+    section.notifySceneChanged = 1;
+    section.sceneId = id;
+    edit.switchScene(id, false);
+}
+
+}  // namespace
+
+SceneCommands::SceneCommands(EditService& edit, EditDialogs& dialogs, ProjectFiles& files)
+    : edit_(edit), dialogs_(dialogs), files_(files) {}
+
+Project& SceneCommands::project() const { return edit_.project; }
+
+bool SceneCommands::isEmptyScene(const Scene& scene) {
+    for (const std::unique_ptr<LayerLane>& lane : scene.lanes)
+        for (const std::shared_ptr<Object>& object : lane->objects)
+            if (object && object->layer >= 0) return false;
+    return true;
+}
+
+std::shared_ptr<Scene> SceneCommands::referenceScene(std::int32_t referenceId) const {
+    if (referenceId < 0) return nullptr;
+    return edit_.project.findScene(static_cast<std::uint32_t>(referenceId));
+}
+
+void SceneCommands::logCurrentScene() const {
+    const Scene& scene = *edit_.currentScene;
+    System::Log::info("Edit::EditService::updateScene", L"set current scnene [%s](%d)", scene.name, logId(scene.id));
+}
+
+void SceneCommands::setCurrentScene(std::uint32_t id) {
+    edit_.beginEdit();
+    UpdateSection section = edit_.beginUpdateSection();
+    section.notifySceneChanged = 1;
+    section.sceneId = id;
+    edit_.switchScene(id, true);
+    logCurrentScene();
+}
+
+void SceneCommands::renameScene(std::uint32_t id, const std::wstring& name) {
+    const std::shared_ptr<Scene> scene = edit_.project.findScene(id);
+    if (!scene) return;
+    std::wstring text = name.empty() ? scene->name : name;
+    if (!dialogs_.askName(L"シーン名を変更", text)) return;
+    edit_.beginEdit();
+    UpdateSection section = edit_.beginUpdateSection();
+    section.notifySceneChanged = 1;
+    section.sceneId = edit_.project.displaySceneId;
+    scene->name = text;
+    System::Log::info("Edit::EditService::renameScene", L"update scnene name [%s](%d)", text, logId(id));
+}
+
+void SceneCommands::showSceneSetting(std::uint32_t id) {
+    const std::shared_ptr<Scene> scene = edit_.project.findScene(id);
+    if (!scene) return;
+    settingScene(id, SceneSettings::of(*scene));
+}
+
+void SceneCommands::settingScene(std::uint32_t id, SceneSettings values) {
+    const std::shared_ptr<Scene> scene = edit_.project.findScene(id);
+    if (!scene) return;
+    if (!dialogs_.askScene(L"シーンの設定", true, values)) return;
+    edit_.beginEdit();
+    UpdateSection section = edit_.beginUpdateSection();
+    section.notifySceneChanged = 1;
+    section.sceneId = edit_.project.displaySceneId;
+    values.applyTo(*scene, true);
+    System::Log::info("Edit::EditService::settingScene", L"update scnene setting [%s](%d)", scene->name, logId(id));
+}
+
+bool SceneCommands::createSceneLikeCurrent(std::int32_t referenceId) {
+    SceneSettings values = SceneSettings::of(*edit_.currentScene);
+    values.name = Scene::getDefaultName(SceneList::getFreeSceneId(edit_.project));
+    return createScene(std::move(values), referenceId);
+}
+
+bool SceneCommands::createScene(SceneSettings values, std::int32_t referenceId) {
+    values.outputFile.clear();
+    values.outputWidth = 0;
+    values.outputHeight = 0;
+    values.outputAudio = 1;
+    if (!dialogs_.askScene(L"シーンを作成", true, values)) return false;
+    const std::uint32_t id = SceneList::getFreeSceneId(edit_.project);
+    edit_.beginEdit();
+    UpdateSection section = edit_.beginUpdateSection();
+    section.notifySceneChanged = 1;
+    section.sceneId = id;
+    edit_.switchScene(id, true);
+    Scene& scene = *edit_.currentScene;
+    values.applyTo(scene, true);
+    SceneList::moveSceneBefore(edit_.project, scene, referenceScene(referenceId).get());
+    System::Log::info("Edit::EditService::createScene", L"set current scnene (create) [%s](%d)", scene.name, logId(id));
+    return true;
+}
+
+void SceneCommands::duplicateScene(std::uint32_t id, const std::wstring& name) {
+    const std::shared_ptr<Scene> source = edit_.project.findScene(id);
+    if (!source) return;
+    std::wstring text = name;
+    if (!dialogs_.askName(L"シーンを複製", text)) return;
+    edit_.beginEdit();
+    UpdateSection section = edit_.beginUpdateSection();
+    section.notifySceneChanged = 1;
+    section.sceneId = edit_.project.displaySceneId;
+    const std::shared_ptr<Scene> copy = edit_.project.findOrCreateScene(SceneList::getFreeSceneId(edit_.project));
+    if (copy->id != 0) {
+        for (const auto& [sceneId, scene] : edit_.project.scenes)
+            if (sceneId != 0 && scene != copy && scene->displayOrder > source->displayOrder &&
+                scene->displayOrder < INT32_MAX)
+                ++scene->displayOrder;
+        copy->displayOrder = source->displayOrder < INT32_MAX ? source->displayOrder + 1 : INT32_MAX;
+    }
+    copy->name = text;
+    SceneList::copyFrom(*copy, *source);
+    System::Log::info("Edit::EditService::duplicateScene", L"duplicate scnene [%s]", text);
+}
+
+void SceneCommands::deleteScene(std::uint32_t id) {
+    if (id == 0) return;
+    const std::shared_ptr<Scene> scene = edit_.project.findScene(id);
+    if (!scene) return;
+    const bool current = id == edit_.project.displaySceneId;
+    // The scene being deleted decides whether there is anything to lose.
+    if (!isEmptyScene(*scene) &&
+        !EditDialogs::confirm(current ? L"現在のシーンを削除しますか？" : L"シーンを削除しますか？", false))
+        return;
+    System::Log::info("Edit::EditService::deleteScene", L"delete scnene (%d)", logId(id));
+    edit_.beginEdit();
+    UpdateSection section = edit_.beginUpdateSection();
+    section.notifySceneChanged = 1;
+    if (!current) {
+        section.sceneId = edit_.project.displaySceneId;
+        SceneList::removeScene(edit_.project, id);
+        return;
+    }
+    const std::vector<std::shared_ptr<Scene>> list = SceneList::getSceneList(edit_.project);
+    std::uint32_t successor = 0;
+    const auto found = std::find(list.begin(), list.end(), scene);
+    if (found != list.end()) {
+        if (found + 1 != list.end())
+            successor = (*(found + 1))->id;
+        else if (found != list.begin())
+            successor = (*(found - 1))->id;
+    }
+    section.sceneId = successor;
+    edit_.switchScene(successor, true);
+    logCurrentScene();
+    SceneList::removeScene(edit_.project, id);
+}
+
+void SceneCommands::copyScene(std::uint32_t id) {
+    const std::shared_ptr<Scene> scene = edit_.project.findScene(id);
+    if (!scene) return;
+    System::Log::info("Edit::EditService::copyScene", L"copy scnene (%d)", logId(id));
+    edit_.project.copiedScene = scene;
+}
+
+void SceneCommands::pasteScene(std::int32_t referenceId) {
+    // Only the very scene that was copied: a later scene may have taken a removed scene's id.
+    const std::shared_ptr<Scene> copied = edit_.project.getCopiedScene();
+    if (!copied || copied != edit_.project.copiedScene) return;
+    const std::uint32_t id = SceneList::getFreeSceneId(edit_.project);
+    edit_.beginEdit();
+    UpdateSection section = edit_.beginUpdateSection();
+    section.notifySceneChanged = 1;
+    const std::shared_ptr<Scene> scene = edit_.project.findOrCreateScene(id);
+    scene->name = copied->name;
+    SceneList::copyFrom(*scene, *copied);
+    SceneList::moveSceneBefore(edit_.project, *scene, referenceScene(referenceId).get());
+    section.sceneId = id;
+    edit_.switchScene(id, true);
+    logCurrentScene();
+    System::Log::info("Edit::EditService::pasteScene", L"paste scnene [%s](%d)", scene->name, logId(id));
+}
+
+void SceneCommands::selectObjectScene(const std::shared_ptr<Object>& object) {
+    if (!object) return;
+    for (const std::shared_ptr<Effect::EffectBase>& effect : object->effects) {
+        if (!effect) continue;
+        if (effect->disable) {
+            if (effect->kind == Effect::EffectBase::kFilter) continue;
+            return;
+        }
+        const std::uint32_t id = namedScene(*effect);
+        if (id == kNoScene || !edit_.project.findScene(id)) continue;
+        setCurrentScene(id);
+        return;
+    }
+}
+
+void SceneCommands::selectEffectScene(const std::shared_ptr<Effect::EffectBase>& effect) {
+    if (!effect) return;
+    const std::uint32_t id = namedScene(*effect);
+    if (id != kNoScene && edit_.project.findScene(id)) setCurrentScene(id);
+}
+
+void SceneCommands::selectPreviousScene() {
+    Project& project = edit_.project;
+    const std::int32_t size = static_cast<std::int32_t>(project.displayHistory.size());
+    for (std::int32_t pos = std::max(project.displayHistoryPos, -1) + 1; pos < size; ++pos) {
+        const std::uint32_t id = project.displayHistory[static_cast<std::size_t>(pos)];
+        if (id == project.displaySceneId || !project.findScene(id)) continue;
+        switchToHistoryEntry(edit_, pos, id);
+        System::Log::info("Edit::EditService::selectPreviousScene", L"move previous scnene (%d)", logId(id));
+        return;
+    }
+}
+
+void SceneCommands::selectNextScene() {
+    Project& project = edit_.project;
+    const std::int32_t size = static_cast<std::int32_t>(project.displayHistory.size());
+    for (std::int32_t pos = std::min(project.displayHistoryPos, size) - 1; pos >= 0; --pos) {
+        const std::uint32_t id = project.displayHistory[static_cast<std::size_t>(pos)];
+        if (id == project.displaySceneId || !project.findScene(id)) continue;
+        switchToHistoryEntry(edit_, pos, id);
+        System::Log::info("Edit::EditService::selectNextScene", L"move next scnene (%d)", logId(id));
+        return;
+    }
+}
+
+bool SceneCommands::loadScene(const std::wstring& path, std::int32_t referenceId) {
+    const std::uint32_t id = SceneList::getFreeSceneId(edit_.project);
+    // The file is read into a scene outside the table, so a failed read leaves nothing behind and the edit
+    // lock is not held while the file is parsed.
+    const auto scene = std::make_shared<Scene>(id, 0);
+    try {
+        files_.loadSceneFile(System::FileName::expanded(path), scene);
+    } catch (const std::exception&) {
+        scene->clear();
+        EditDialogs::postError(L"シーンの読み込みに失敗しました");
+        return false;
+    }
+    edit_.beginEdit();
+    UpdateSection section = edit_.beginUpdateSection();
+    section.notifySceneChanged = 1;
+    std::int32_t last = 0;
+    for (const auto& [sceneId, other] : edit_.project.scenes) last = std::max(last, other->displayOrder);
+    scene->displayOrder = edit_.project.scenes.empty() ? 0 : (last < INT32_MAX ? last + 1 : INT32_MAX);
+    edit_.project.scenes.emplace(id, scene);
+    SceneList::moveSceneBefore(edit_.project, *scene, referenceScene(referenceId).get());
+    section.sceneId = id;
+    edit_.switchScene(id, true);
+    logCurrentScene();
+    System::Log::info("Edit::EditService::loadScene", L"load scene [%s](%d)", scene->name, logId(id));
+    return true;
+}
+
+bool SceneCommands::saveScene(std::uint32_t id) {
+    const std::shared_ptr<Scene> scene = edit_.project.findScene(id);
+    if (!scene) return false;
+    std::wstring path = System::FileName::expanded(scene->name + L".scene");
+    if (!EditDialogs::saveFile(path, kSceneFileFilter)) return false;
+    try {
+        files_.saveSceneFile(System::FileName::expanded(path), scene);
+    } catch (const std::exception&) {
+        EditDialogs::postError(L"シーンの保存に失敗しました");
+        return false;
+    }
+    System::Log::info("Edit::EditService::saveScene", L"save scene [%s](%d)", scene->name, logId(id));
+    return true;
+}
+
+}  // namespace Edit

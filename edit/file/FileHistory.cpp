@@ -1,0 +1,160 @@
+#include "edit/file/FileHistory.h"
+
+#include <algorithm>
+#include <exception>
+#include <regex>
+
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+#include "system/ApplicationFlags.h"
+#include "system/File.h"
+#include "system/FileName.h"
+#include "system/IniFile.h"
+#include "system/Log.h"
+
+namespace Edit {
+
+namespace {
+
+// The text after the last separator.
+std::wstring_view fileNameOf(std::wstring_view path) {
+    const std::size_t cut = path.find_last_of(L"\\/");
+    return cut == std::wstring_view::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+void FileHistory::add(const std::wstring& path) {
+    if (fileNameOf(path).empty()) return;
+    std::erase(paths, path);
+    paths.insert(paths.begin(), path);
+    trim();
+}
+
+void FileHistory::trim() {
+    while (paths.size() > static_cast<std::size_t>(std::max(maxCount, 0))) {
+        const std::wstring oldest = paths.back();
+        removeFile(oldest);
+        // removeFile may not change the list; drop the entry whatever it did.
+        if (!paths.empty() && paths.back() == oldest) paths.pop_back();
+    }
+}
+
+void FileHistory::setMaxCount(std::int32_t count) { maxCount = std::clamp(count, 0, kMaxEntries); }
+
+std::vector<std::wstring_view> FileHistory::getList() const {
+    return std::vector<std::wstring_view>(paths.begin(), paths.end());
+}
+
+std::wstring FileHistory::getPath(std::int32_t index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= paths.size()) return {};
+    return paths[static_cast<std::size_t>(index)];
+}
+
+void ProjectHistory::load() {
+    paths.clear();
+    try {
+        System::IniFile ini;
+        ini.loadFile(System::FileName::expanded(file), false, false);
+        const System::IniFile::SectionRef section = ini.getSection("project");
+        if (section.empty()) return;
+        for (std::int32_t n = 1; n <= kMaxEntries; ++n) {
+            const System::IniFile::VALUE& value = section.findValue(std::to_string(n));
+            if (&value == &System::IniFile::emptyValue()) continue;
+            std::wstring path = value.toString(L"");
+            if (!path.empty()) paths.push_back(std::move(path));
+        }
+    } catch (const std::exception&) {
+        paths.clear();
+    }
+}
+
+void ProjectHistory::save() {
+    const std::wstring path = System::FileName::expanded(file);
+    System::Log::verbose("System::IniFile::Save::Save", L"saveFile : %s", path);
+    System::File out(path, System::File::kReplace);
+    out.write(std::string_view("[project]\r\n"));
+    for (std::size_t i = 0; i < paths.size(); ++i) System::IniFile::writeValue(out, std::to_string(i + 1), paths[i]);
+    out.commit();
+}
+
+BackupHistory::~BackupHistory() {
+    try {
+        timer.clear();
+    } catch (const std::exception&) {
+        // The timer goes with the program; nothing to report to.
+    }
+}
+
+bool BackupHistory::isBackupFileName(std::wstring_view name) {
+    static const std::wregex pattern(
+        L"^(AutoBackup|ExceptionBackup)_[0-9]+-[0-9]+-[0-9]+_[0-9]+-[0-9]+-[0-9]+-[0-9]+\\.mbp2$");
+    return std::regex_match(name.begin(), name.end(), pattern);
+}
+
+std::wstring_view BackupHistory::timeStampOf(std::wstring_view path) {
+    const std::wstring_view name = fileNameOf(path);
+    const std::size_t cut = name.find(L'_');
+    return cut == std::wstring_view::npos ? name : name.substr(cut + 1);
+}
+
+void BackupHistory::load() {
+    paths.clear();
+    for (const System::File::FileInfo& info :
+         System::File::findFilesOfPattern(System::FileName::expanded(folder + L"/*.mbp2")))
+        if (isBackupFileName(fileNameOf(info.path))) paths.push_back(System::FileName::expanded(info.path));
+    // The time stamps have fixed-width fields, so comparing them as text orders them in time.
+    std::stable_sort(paths.begin(), paths.end(), [](const std::wstring& a, const std::wstring& b) {
+        const std::wstring_view stampA = timeStampOf(a), stampB = timeStampOf(b);
+        if (stampA != stampB) return stampA > stampB;
+        return a > b;
+    });
+}
+
+void BackupHistory::removeFile(const std::wstring& path) { System::File::deleteFile(path); }
+
+void BackupHistory::updateTimer() {
+    const EditOptions* options = host.edit ? &host.edit->options() : nullptr;
+    if (options && options->autoBackup != 0 && options->autoBackupInterval >= 1 && options->autoBackupFileMax >= 1) {
+        elapsedMinutes = 0;
+        timer.set(60000, [this] { onTimer(); });
+    } else {
+        timer.clear();
+    }
+}
+
+void BackupHistory::onTimer() {
+    if (elapsedMinutes < INT32_MAX) ++elapsedMinutes;
+    autoBackupProject();
+}
+
+bool BackupHistory::autoBackupProject() {
+    EditService* edit = host.edit;
+    if (!edit || System::ApplicationFlags::abnormalExit.load()) return false;
+    if (EditService::editCounter == lastEditCounter) return false;
+    if (elapsedMinutes < edit->options().autoBackupInterval) return false;
+    if (edit->currentScene && edit->currentScene->playing) return false;
+    if (host.isExporting && host.isExporting()) return false;
+
+    elapsedMinutes = 0;
+    const std::wstring path = newBackupPath();
+    System::Log::info("Edit::BackupHistory::autoBackupProject", L"auto backup : %s", path);
+    // A failed write is tried again after the next interval.
+    return writeBackup(path);
+}
+
+std::wstring BackupHistory::newBackupPath() const {
+    return System::FileName::makeTimeStampName(folder + L"/", L"AutoBackup", L"mbp2");
+}
+
+bool BackupHistory::writeBackup(const std::wstring& path) {
+    // The new backup is written before the oldest one is deleted; a failed write deletes nothing.
+    if (!host.write || !host.write(path)) return false;
+    lastEditCounter = EditService::editCounter;
+    // The file just written is kept, also when backups are off (a termination's backup).
+    if (host.edit) setMaxCount(std::max(host.edit->options().autoBackupFileMax.value(), 1));
+    add(path);
+    return true;
+}
+
+}  // namespace Edit

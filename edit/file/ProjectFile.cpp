@@ -1,0 +1,382 @@
+#include "edit/file/ProjectFile.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <limits>
+#include <map>
+
+#include "edit/EffectItemSourceService.h"
+#include "edit/file/IniTextWriter.h"
+#include "edit/file/IniValueCheck.h"
+#include "edit/Layer.h"
+#include "edit/LayerLane.h"
+#include "edit/Object.h"
+#include "edit/file/ObjectIniSection.h"
+#include "edit/file/ObjectRemap.h"
+#include "edit/Project.h"
+#include "edit/Scene.h"
+#include "edit/file/SceneIniSection.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItem.h"
+#include "system/EventCommandType.h"
+#include "system/Exception.h"
+#include "system/File.h"
+#include "system/FileName.h"
+#include "system/IniFile.h"
+#include "system/Log.h"
+#include "system/Utf8.h"
+
+namespace Edit {
+
+const wchar_t ProjectFile::kProjectFileFilter[] = L"ProjectFile (*.mbp2)\0*.mbp2\0AllFile (*.*)\0*.*\0";
+const wchar_t ProjectFile::kSceneFileFilter[] = L"SceneFile (*.scene)\0*.scene\0AllFile (*.*)\0*.*\0";
+const wchar_t ProjectFile::kMovedPathQuestion[] =
+    L"プロジェクトファイルのパスが変更されています。\n\n以前のプロジェクトパスの配下の指定ファイルが存在しない場合は\n"
+    L"現在のプロジェクトパスの配下に変更しますか？";
+const wchar_t ProjectFile::kObjectLoadFailed[] = L"一部のオブジェクトの読み込みに失敗しました";
+
+namespace {
+
+constexpr const char* kLoadPlace = "Edit::Project::loadFile";
+constexpr const char* kSavePlace = "Edit::Project::saveFile";
+
+// A plug-in name or key that the ini reader would read back as something else: a line break splits the
+// line, "=" ends a key early, "[" or ";" at the start make a section header or a comment.
+bool isWritableKey(std::string_view key) {
+    if (key.empty() || key.front() == '[' || key.front() == ';') return false;
+    return key.find_first_of("=\r\n") == std::string_view::npos;
+}
+
+bool isWritableValue(std::string_view value) { return value.find_first_of("\r\n") == std::string_view::npos; }
+
+// The scene a layer or object section names by its key "scene" (default 0); -1 for a value that is no id.
+std::int32_t sceneKey(const System::IniFile::SectionRef& section, const char* place) {
+    const System::IniFile::VALUE& value = section.findValue("scene");
+    const std::int32_t id = value.toInt(0);
+    if (id >= 0) return id;
+    IniValueCheck::warn(place, L"invalid scene id, section skipped", value);
+    return -1;
+}
+
+bool sameSeparatorFreeChar(wchar_t a, wchar_t b) {
+    if (System::FileName::isSeparator(a) && System::FileName::isSeparator(b)) return true;
+    return std::towlower(static_cast<wint_t>(a)) == std::towlower(static_cast<wint_t>(b));
+}
+
+// The expanded folder of a path, followed by a separator.
+std::wstring folderOf(const std::wstring& path) {
+    std::wstring folder = System::FileName::getDirectory(System::FileName::expanded(path));
+    folder += L'\\';
+    System::FileName::expand(folder);
+    return folder;
+}
+
+}  // namespace
+
+void ProjectFile::postErrorText(const std::wstring& text) {
+    if (Event::postErrorCommand(text)) return;
+    System::Log::error("Dialog::postError", L"show error dialog.\n%s", text);
+}
+
+std::vector<std::shared_ptr<Scene>> ProjectFile::getSceneList(const Project& project) {
+    std::vector<std::shared_ptr<Scene>> list;
+    list.reserve(project.scenes.size());
+    for (const auto& entry : project.scenes) list.push_back(entry.second);
+    std::sort(list.begin(), list.end(), [](const std::shared_ptr<Scene>& a, const std::shared_ptr<Scene>& b) {
+        if (a->displayOrder != b->displayOrder) return a->displayOrder < b->displayOrder;
+        return a->id < b->id;
+    });
+    return list;
+}
+
+// ---- writing -----------------------------------------------------------------------------------------
+
+void ProjectFile::writeSceneBody(const Scene& scene, IniTextWriter& out, std::uint32_t sceneId, ObjectRemap& groups,
+                                 std::int32_t& layerNumber, std::int32_t& objectNumber) {
+    // Layers up to the last one that holds an object, and further up to the last one whose settings
+    // are not default: a named or hidden layer without objects keeps its settings too.
+    std::int32_t lastLayer = scene.lastUsedLayer;
+    for (std::int32_t i = scene.getLaneCount() - 1; i > lastLayer; --i) {
+        const LayerLane& lane = scene.getLayerLane(i);
+        if (lane.layer && LayerIniSection::isWritten(*lane.layer)) {
+            lastLayer = i;
+            break;
+        }
+    }
+    const std::shared_ptr<Object> focus = scene.getFocusObject();
+    std::string name;
+    for (std::int32_t i = 0; i <= lastLayer; ++i) {
+        const LayerLane& lane = scene.getLayerLane(i);
+        if (lane.layer && LayerIniSection::isWritten(*lane.layer)) {
+            name = "layer." + std::to_string(layerNumber++);
+            out.header(name);
+            LayerIniSection::saveIniSection(*lane.layer, out, sceneId, i);
+        }
+        for (const std::shared_ptr<Object>& object : lane.objects) {
+            if (object->layer != i) continue;  // left the lane; the next lane update drops it
+            name = std::to_string(objectNumber++);
+            ObjectIniSection::saveIniSection(*object, out, sceneId, name, groups, focus.get());
+        }
+    }
+}
+
+void ProjectFile::saveFile(const Project& project, const std::wstring& path) {
+    System::Log::verbose("System::IniFile::Save::Save", L"saveFile : %s", path);
+    System::File file(System::FileName::expanded(path), System::File::kReplace);
+    IniTextWriter out(file);
+    // Scene sources are written by the names of this project's scenes.
+    const EffectItemSourceService::SceneScope sceneNames(project);
+
+    out.header("project");
+    out.line("version", kVersion);
+    out.lineText("file", project.path);
+    out.line("display.scene", project.displaySceneId);
+    out.line("preview.scene", project.previewSceneId);
+
+    ObjectRemap groups;
+    std::int32_t layerNumber = 0;
+    std::int32_t objectNumber = 0;
+    const std::vector<std::shared_ptr<Scene>> scenes = getSceneList(project);
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        out.header("scene." + std::to_string(i));
+        SceneIniSection::saveIniSection(*scenes[i], out, scenes[i]->id);
+        writeSceneBody(*scenes[i], out, scenes[i]->id, groups, layerNumber, objectNumber);
+    }
+
+    // Plug-ins and keys sorted by name, so that saving the same project twice gives the same file.
+    std::map<std::string_view, const std::unordered_map<std::string, std::string>*> plugins;
+    for (const auto& [name, keys] : project.pluginData) plugins.emplace(name, &keys);
+    std::int32_t pluginNumber = 0;
+    std::vector<std::pair<std::string_view, std::string_view>> lines;
+    for (const auto& [name, keys] : plugins) {
+        if (!isWritableValue(name) || name.empty()) {
+            System::Log::warn(kSavePlace, "plug-in name cannot be saved: %s", std::string(name));
+            continue;
+        }
+        lines.clear();
+        for (const auto& [key, value] : *keys) {
+            if (key == "plugin.name") continue;
+            if (!isWritableKey(key) || !isWritableValue(value)) {
+                System::Log::warn(kSavePlace, "plug-in key cannot be saved: %s %s", std::string(name), key);
+                continue;
+            }
+            lines.emplace_back(key, value);
+        }
+        if (lines.empty()) continue;
+        std::sort(lines.begin(), lines.end());
+        out.header("plugin." + std::to_string(pluginNumber++));
+        out.line("plugin.name", name);
+        for (const auto& [key, value] : lines) out.line(key, value);
+    }
+    groups.clear();
+    out.flush();
+    file.commit();
+}
+
+// ---- reading -----------------------------------------------------------------------------------------
+
+std::string ProjectFile::readFileBytes(const std::wstring& path, std::wstring& target, const char* place) {
+    target = System::FileName::expanded(path);
+    if (System::File::isDirectory(target))
+        throw System::Exception::fromMessageFormat("System::File::open", "failed to open file.", L"%s", target);
+    System::File file(target, System::File::kRead);
+    const std::uint64_t size = file.getSize();
+    if (size > std::numeric_limits<std::uint32_t>::max())
+        throw System::Exception::fromMessageFormat(place, "file too large.", L"%s", target);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (size) file.readBlock(bytes.data(), static_cast<std::uint32_t>(size));
+    file.close();
+    return bytes;
+}
+
+void ProjectFile::readDocument(System::IniFile& document, const std::wstring& path) {
+    std::wstring target;
+    const std::string bytes = readFileBytes(path, target, kLoadPlace);
+    std::string_view text(bytes);
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    document.clear();
+    document.loadMemory(text, target);
+    document.path = target;
+}
+
+ProjectFile::SceneBody ProjectFile::readSceneBody(System::IniFile& document, const SceneBodyTarget& target,
+                                                  const char* place) {
+    for (std::int32_t j = 0;; ++j) {
+        const System::IniFile::SectionRef section = document.getIndexedSection("layer", j);
+        if (section.empty()) break;
+        const std::int32_t id = target.sceneId(section);
+        // A missing layer number fails the file even when the section is skipped for its scene.
+        const System::IniFile::VALUE& layerValue = section.getValue("layer");
+        const std::int32_t layer = layerValue.toInt();
+        if (id < 0) continue;
+        if (layer < 0 || layer > IniValueCheck::kMaxLayer) {
+            IniValueCheck::warn(place, L"layer out of range, section skipped", layerValue);
+            continue;
+        }
+        Scene& scene = target.scene(static_cast<std::uint32_t>(id));
+        scene.ensureLayer(layer);
+        LayerIniSection::loadIniSection(*scene.lanes[static_cast<std::size_t>(layer)]->layer, section);
+    }
+
+    SceneBody body;
+    ObjectRemap groups;
+    for (std::int32_t k = 0;; ++k) {
+        const System::IniFile::SectionRef section = document.getSection(std::to_string(k));
+        if (section.empty()) break;
+        try {
+            const std::int32_t id = target.sceneId(section);
+            if (id < 0) throw System::Exception::fromMessage(place, "invalid scene id.", std::to_string(k));
+            Scene& scene = target.scene(static_cast<std::uint32_t>(id));
+            const std::shared_ptr<Object> object =
+                ObjectIniSection::loadObjectIniFile(scene, document, section, groups);
+            if (section.findValue("focus").toInt(0) != 0) scene.setFocusObjectValue(object);
+            body.sections.emplace(object.get(), k);
+        } catch (const std::exception&) {
+            ++body.failed;
+        }
+    }
+    return body;
+}
+
+void ProjectFile::finishScene(Scene& scene, const std::wstring& path, const SceneBody& body) {
+    ObjectIniSection::resolveOverlaps(scene, [&](const Object& object, std::int32_t from) {
+        const auto found = body.sections.find(&object);
+        const std::int32_t section = found != body.sections.end() ? found->second : -1;
+        if (object.layer < 0 && scene.getFocusObject().get() == &object) scene.setFocusObjectValue(nullptr);
+        if (object.layer < 0)
+            System::Log::warn(kLoadPlace,
+                              L"object [%d] overlaps another object on layer %d and no layer is free; "
+                              L"it is not loaded : file=%s",
+                              section, from, path);
+        else
+            System::Log::warn(kLoadPlace,
+                              L"object [%d] overlaps another object on layer %d; moved to layer %d : "
+                              L"file=%s",
+                              section, from, object.layer, path);
+    });
+    scene.updateLayerLanes();
+}
+
+std::size_t ProjectFile::loadFile(Project& project, const std::wstring& path, bool postError) {
+    System::IniFile document;
+    readDocument(document, path);
+    const System::IniFile::SectionRef projectSection = document.getSection("project");
+    if (!document.hasSection("project") && document.getSection("scene.0").empty())
+        throw System::Exception::fromMessageFormat(kLoadPlace, "project section not found.", L"%s", document.path);
+
+    Project staged;
+    // The items name scenes of the file, which are made in the staging project before any object.
+    const EffectItemSourceService::SceneScope sceneNames(staged);
+    staged.path = projectSection.findValue("file").toString(L"");
+    if (!staged.path.empty()) System::FileName::expand(staged.path);
+    staged.displaySceneId = static_cast<std::uint32_t>(
+        IniValueCheck::intInRange(projectSection.findValue("display.scene"), 0, 0, INT32_MAX, kLoadPlace));
+    staged.previewSceneId = static_cast<std::uint32_t>(
+        IniValueCheck::intInRange(projectSection.findValue("preview.scene"), 0, 0, INT32_MAX, kLoadPlace));
+
+    for (std::int32_t i = 0;; ++i) {
+        const System::IniFile::SectionRef section = document.getIndexedSection("scene", i);
+        if (section.empty()) break;
+        const System::IniFile::VALUE& idValue = section.getValue("scene");
+        const std::int32_t id = idValue.toInt();
+        if (id < 0) {
+            IniValueCheck::warn(kLoadPlace, L"invalid scene id, section skipped", idValue);
+            continue;
+        }
+        SceneIniSection::loadIniSection(*staged.findOrCreateScene(static_cast<std::uint32_t>(id)), section);
+    }
+
+    SceneBodyTarget target;
+    target.sceneId = [](const System::IniFile::SectionRef& section) { return sceneKey(section, kLoadPlace); };
+    target.scene = [&staged](std::uint32_t id) -> Scene& { return *staged.findOrCreateScene(id); };
+    const SceneBody body = readSceneBody(document, target, kLoadPlace);
+
+    for (std::int32_t p = 0;; ++p) {
+        const System::IniFile::SectionRef section = document.getIndexedSection("plugin", p);
+        if (section.empty()) break;
+        const std::string_view name = section.findValue("plugin.name").text.view();
+        if (name.empty()) continue;
+        auto& keys = staged.pluginData[std::string(name)];
+        for (const System::IniFile::Entry& entry : section) {
+            if (entry.key == "plugin.name") continue;
+            keys[std::string(entry.key)] = entry.value.text.str();
+        }
+    }
+
+    // Every project has its root scene.
+    staged.findOrCreateScene(0);
+    for (const auto& entry : staged.scenes) finishScene(*entry.second, document.path, body);
+
+    std::int32_t order = 1;
+    for (const std::shared_ptr<Scene>& scene : getSceneList(staged)) scene->displayOrder = scene->id == 0 ? 0 : order++;
+    if (!staged.findScene(staged.displaySceneId)) {
+        System::Log::warn(kLoadPlace, L"display scene %u not found, root scene shown : file=%s", staged.displaySceneId,
+                          document.path);
+        staged.displaySceneId = 0;
+    }
+    if (!staged.findScene(staged.previewSceneId)) {
+        System::Log::warn(kLoadPlace, L"preview scene %u not found, root scene used : file=%s", staged.previewSceneId,
+                          document.path);
+        staged.previewSceneId = 0;
+    }
+
+    adopt(project, staged);
+    if (body.failed && postError) postErrorText(kObjectLoadFailed);
+    return body.failed;
+}
+
+void ProjectFile::adopt(Project& target, Project& staged) {
+    target.path = std::move(staged.path);
+    target.displaySceneId = staged.displaySceneId;
+    target.previewSceneId = staged.previewSceneId;
+    target.scenes = std::move(staged.scenes);
+    target.pluginData = std::move(staged.pluginData);
+    staged.scenes.clear();
+    staged.pluginData.clear();
+}
+
+// ---- moved media paths -------------------------------------------------------------------------------
+
+std::size_t ProjectFile::updateEffectItemFilePath(Project& project, const std::wstring& newPath,
+                                                  const std::wstring& oldPath, const std::function<bool()>& ask) {
+    const std::wstring oldFolder = folderOf(oldPath);
+    const std::wstring newFolder = folderOf(newPath);
+    if (oldFolder.size() <= 1) return 0;  // a path without a folder moves nothing
+    bool asked = false;
+    std::size_t changed = 0;
+    for (const std::shared_ptr<Scene>& scene : getSceneList(project)) {
+        for (std::int32_t i = 0; i <= scene->lastUsedLayer; ++i) {
+            for (const std::shared_ptr<Object>& object : scene->getLayerLane(i).objects) {
+                if (object->layer != i) continue;
+                for (const auto& effect : object->effects) {
+                    for (Effect::EffectItem* item : effect->items) {
+                        const wchar_t* current = item->getFilePath();
+                        if (!current) continue;
+                        std::wstring path = current;
+                        if (path.size() < oldFolder.size() ||
+                            !std::equal(oldFolder.begin(), oldFolder.end(), path.begin(), sameSeparatorFreeChar))
+                            continue;
+                        if (System::File::exists(System::FileName::expanded(path))) continue;
+                        if (!asked) {
+                            asked = true;
+                            if (ask && !ask()) return changed;
+                        }
+                        // The folder is compared by its expanded form, which has "/" separators.
+                        std::wstring moved = path;
+                        System::FileName::normalizeSeparators(moved);
+                        for (std::size_t at = moved.find(oldFolder); at != std::wstring::npos;
+                             at = moved.find(oldFolder, at + newFolder.size()))
+                            moved.replace(at, oldFolder.size(), newFolder);
+                        System::Log::info("Edit::Project::updateEffectItemFilePath", L"update file path [%s] -> [%s]",
+                                          path, moved);
+                        item->setFilePath(moved.c_str());
+                        ++changed;
+                    }
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+}  // namespace Edit

@@ -1,0 +1,58 @@
+#include "edit/file/SceneFile.h"
+
+#include "edit/file/IniTextWriter.h"
+#include "edit/file/ObjectRemap.h"
+#include "edit/file/ProjectFile.h"
+#include "edit/Scene.h"
+#include "edit/file/SceneIniSection.h"
+#include "system/Exception.h"
+#include "system/File.h"
+#include "system/FileName.h"
+#include "system/IniFile.h"
+#include "system/Log.h"
+
+namespace Edit {
+
+const wchar_t SceneFile::kSceneLoadFailed[] = L"シーンの読み込みに失敗しました";
+const wchar_t SceneFile::kSceneSaveFailed[] = L"シーンの保存に失敗しました";
+
+namespace {
+constexpr const char* kLoadPlace = "Edit::Project::loadSceneFile";
+}  // namespace
+
+void SceneFile::saveSceneFile(const std::wstring& path, const Scene& scene) {
+    System::Log::verbose("System::IniFile::Save::Save", L"saveFile : %s", path);
+    const std::wstring target = System::FileName::expanded(path);
+    System::File file(target, System::File::kReplace);
+    IniTextWriter out(file);
+    ObjectRemap groups;
+    out.header("scene");
+    out.line("version", ProjectFile::kVersion);
+    out.lineText("file", target);
+    SceneIniSection::saveIniSection(scene, out, scene.id);
+    std::int32_t layerNumber = 0;
+    std::int32_t objectNumber = 0;
+    ProjectFile::writeSceneBody(scene, out, scene.id, groups, layerNumber, objectNumber);
+    groups.clear();
+    out.flush();
+    file.commit();
+}
+
+std::size_t SceneFile::loadSceneFile(const std::wstring& path, Scene& scene, bool postError) {
+    System::IniFile document;
+    ProjectFile::readDocument(document, path);
+    const System::IniFile::SectionRef sceneSection = document.getSection("scene");
+    if (sceneSection.empty()) throw System::Exception::fromMessage(kLoadPlace, "scene section not found.", nullptr);
+    SceneIniSection::loadIniSection(scene, sceneSection);
+
+    ProjectFile::SceneBodyTarget target;
+    // Every section goes into the scene being read, whatever scene it was saved from.
+    target.sceneId = [](const System::IniFile::SectionRef&) { return 0; };
+    target.scene = [&scene](std::uint32_t) -> Scene& { return scene; };
+    const ProjectFile::SceneBody body = ProjectFile::readSceneBody(document, target, kLoadPlace);
+    ProjectFile::finishScene(scene, document.path, body);
+    if (body.failed && postError) ProjectFile::postErrorText(ProjectFile::kObjectLoadFailed);
+    return body.failed;
+}
+
+}  // namespace Edit

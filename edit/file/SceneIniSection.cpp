@@ -1,0 +1,155 @@
+#include "edit/file/SceneIniSection.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "edit/FrameZoom.h"
+#include "edit/file/IniTextWriter.h"
+#include "edit/file/IniValueCheck.h"
+#include "edit/Scene.h"
+#include "system/Color.h"
+#include "system/FileName.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+
+namespace Edit {
+
+namespace {
+
+constexpr const char* kPlace = "Edit::Scene::loadIniSection";
+constexpr std::size_t kCameraPlaces[6] = {0, 1, 2, 4, 5, 6};
+constexpr float kDefaultCamera[6] = {0.0f, 0.0f, -1024.0f, 0.0f, 0.0f, 0.0f};
+
+}  // namespace
+
+std::wstring SceneIniSection::formatIntList(const std::vector<std::int32_t>& list) {
+    std::wstring text;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i) text += L',';
+        text += std::to_wstring(list[i]);
+    }
+    return text;
+}
+
+std::string SceneIniSection::formatCameraState(const std::array<float, 14>& camera) {
+    bool atDefault = true;
+    for (std::size_t i = 0; i < 6; ++i) atDefault = atDefault && camera[kCameraPlaces[i]] == kDefaultCamera[i];
+    if (atDefault) return {};
+    std::string text;
+    char digits[512];
+    for (std::size_t i = 0; i < 6; ++i) {
+        if (i) text += ',';
+        const int length = std::snprintf(digits, sizeof digits, "%f", static_cast<double>(camera[kCameraPlaces[i]]));
+        if (length > 0) text.append(digits, static_cast<std::size_t>(length));
+    }
+    return text;
+}
+
+bool SceneIniSection::parseCameraState(std::array<float, 14>& camera, std::string_view text) {
+    float values[6];
+    std::size_t count = 0;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', from);
+        const std::string_view part = text.substr(from, comma == std::string_view::npos ? text.npos : comma - from);
+        if (count == 6 || !System::IniFile::parseFloat(part, values[count]) || !std::isfinite(values[count]))
+            return false;
+        ++count;
+        if (comma == std::string_view::npos) break;
+        from = comma + 1;
+    }
+    if (count != 6) return false;
+    for (std::size_t i = 0; i < 6; ++i) camera[kCameraPlaces[i]] = values[i];
+    return true;
+}
+
+void SceneIniSection::saveIniSection(const Scene& scene, IniTextWriter& out, std::uint32_t sceneId) {
+    out.line("scene", sceneId);
+    if (!scene.name.empty()) out.lineText("name", scene.name);
+    out.line("video.width", scene.width);
+    out.line("video.height", scene.height);
+    out.line("video.rate", scene.videoRate);
+    out.line("video.scale", scene.videoScale);
+    if (scene.background[3] > 0.0f) {
+        const System::Color::Bytes bytes =
+            System::Color::toBytes(scene.background[0], scene.background[1], scene.background[2]);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02x%02x%02x", bytes.red, bytes.green, bytes.blue);
+        out.line("video.background", std::string_view(hex, 6));
+    }
+    out.line("audio.rate", scene.audioRate);
+    if (scene.outputWidth > 0) out.line("output.width", scene.outputWidth);
+    if (scene.outputHeight > 0) out.line("output.height", scene.outputHeight);
+    if (scene.outputAudio == 0) out.line("output.audio", "0");
+    if (!scene.outputFile.empty()) out.lineText("output.file", scene.outputFile);
+    out.line("cursor.frame", scene.getCursorFrame());
+    out.line("cursor.layer", scene.cursorLayer);
+    out.line("preview.frame", scene.previewFrame);
+    out.line("display.frame", scene.displayFrame);
+    out.line("display.layer", scene.displayLayer);
+    if (scene.layerHeight > 0) out.line("display.layer.height", scene.layerHeight);
+    out.line("display.zoom", scene.frameZoom.zoom);
+    out.line("display.order", scene.displayOrder);
+    out.line("display.camera", formatCameraState(scene.camera));
+    out.lineText("display.grid.x", formatIntList(scene.gridX));
+    out.lineText("display.grid.y", formatIntList(scene.gridY));
+    out.line("display.grid.width", scene.gridWidth);
+    out.line("display.grid.height", scene.gridHeight);
+    out.lineFloat("display.grid.step", scene.gridStep);
+    out.lineFloat("display.grid.range", scene.gridRange);
+    out.lineFloat("display.tempo.bpm", scene.tempoBpm);
+    out.line("display.tempo.beat", scene.tempoBeat);
+    out.lineFloat("display.tempo.offset", scene.tempoOffset);
+}
+
+void SceneIniSection::loadIniSection(Scene& scene, const System::IniFile::SectionRef& section) {
+    using namespace IniValueCheck;
+    const auto value = [&](const char* key) -> const System::IniFile::VALUE& { return section.findValue(key); };
+    const Scene::ProjectDefaults defaults = Scene::ProjectDefaults::current();
+
+    scene.name = value("name").toString(L"");
+    if (scene.name.empty()) scene.name = Scene::getDefaultName(scene.id);
+    scene.width = requiredIntInRange(section.getValue("video.width"), scene.width, 1, kMaxFrameSize, kPlace);
+    scene.height = requiredIntInRange(section.getValue("video.height"), scene.height, 1, kMaxFrameSize, kPlace);
+    scene.videoRate = requiredIntInRange(section.getValue("video.rate"), scene.videoRate, 1, INT32_MAX, kPlace);
+    scene.videoScale = requiredIntInRange(section.getValue("video.scale"), scene.videoScale, 1, INT32_MAX, kPlace);
+
+    float background[4];
+    const float noBackground[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    value("video.background").toRGBA(background, noBackground);
+    for (std::size_t i = 0; i < 4; ++i) scene.background[i] = background[i];
+
+    scene.audioRate = intInRange(value("audio.rate"), 48000, 1, INT32_MAX, kPlace);
+    scene.outputWidth = intInRange(value("output.width"), 0, 0, kMaxFrameSize, kPlace);
+    scene.outputHeight = intInRange(value("output.height"), 0, 0, kMaxFrameSize, kPlace);
+    scene.outputAudio = value("output.audio").toInt(1) != 0 ? 1 : 0;
+    scene.outputFile = value("output.file").toString(L"");
+    if (!scene.outputFile.empty()) System::FileName::expand(scene.outputFile);
+
+    scene.cursorFrame.store(intInRange(value("cursor.frame"), 0, 0, kMaxFrame, kPlace));
+    scene.cursorLayer = intInRange(value("cursor.layer"), 0, 0, kMaxLayer, kPlace);
+    scene.previewFrame = intInRange(value("preview.frame"), 0, 0, kMaxFrame, kPlace);
+    scene.displayFrame = value("display.frame").toInt(0);
+    scene.displayLayer = intInRange(value("display.layer"), 0, 0, kMaxLayer, kPlace);
+    scene.layerHeight = intInRange(value("display.layer.height"), 0, 0, INT32_MAX, kPlace);
+    std::int32_t zoom = value("display.zoom").toInt(scene.frameZoom.zoom);
+    FrameZoom::clampZoom(zoom);
+    scene.frameZoom.zoom = zoom;
+    scene.displayOrder = value("display.order").toInt(static_cast<std::int32_t>(scene.id));
+    parseCameraState(scene.camera, value("display.camera").text.view());
+
+    const std::wstring gridX = value("display.grid.x").toString(L"");
+    Scene::parseGridList(scene.gridX, gridX.empty() ? defaults.gridX : gridX);
+    const std::wstring gridY = value("display.grid.y").toString(L"");
+    Scene::parseGridList(scene.gridY, gridY.empty() ? defaults.gridY : gridY);
+    scene.gridWidth = intInRange(value("display.grid.width"), defaults.gridWidth, 1, INT32_MAX, kPlace);
+    scene.gridHeight = intInRange(value("display.grid.height"), defaults.gridHeight, 1, INT32_MAX, kPlace);
+    scene.gridStep = floatInRange(value("display.grid.step"), defaults.gridStep, FLT_MIN, FLT_MAX, kPlace);
+    scene.gridRange = floatInRange(value("display.grid.range"), defaults.gridRange, 0.0f, FLT_MAX, kPlace);
+    scene.tempoBpm = floatInRange(value("display.tempo.bpm"), defaults.tempoBpm, FLT_MIN, FLT_MAX, kPlace);
+    scene.tempoBeat = intInRange(value("display.tempo.beat"), defaults.tempoBeat, 1, INT32_MAX, kPlace);
+    scene.tempoOffset = floatInRange(value("display.tempo.offset"), defaults.tempoOffset, -FLT_MAX, FLT_MAX, kPlace);
+}
+
+}  // namespace Edit

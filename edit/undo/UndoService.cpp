@@ -1,0 +1,177 @@
+#include "edit/undo/UndoService.h"
+
+#include "edit/undo/ColorSettingUndo.h"
+#include "edit/EditService.h"
+#include "edit/undo/EffectUndoUpdate.h"
+#include "edit/Layer.h"
+#include "edit/undo/LayerUndo.h"
+#include "edit/Object.h"
+#include "edit/undo/ObjectUndo.h"
+#include "edit/UpdateSection.h"
+#include "effect/EffectBase.h"
+#include "system/EventService.h"
+#include "system/Log.h"
+#include "system/Singleton.h"
+
+namespace Undo {
+
+UndoService::UndoService() : eventService_(System::Singleton<Event::EventService>::instance()) {}
+
+UndoService::~UndoService() { clearPending(); }
+
+void UndoService::beginGroup() {
+    groupOpen = 1;
+    clearPending();
+}
+
+void UndoService::clearPending() { pending.clear(); }
+
+void UndoService::commit() {
+    groupOpen = 0;
+    UndoStep step;
+    std::vector<std::unique_ptr<UndoItem>> records = std::move(pending);
+    pending.clear();
+    for (std::unique_ptr<UndoItem>& record : records)
+        if (record->commit()) step.push_back(std::move(record));
+    records.clear();
+    if (step.empty()) return;
+    if (history) {
+        while (history->undone > 0 && !history->steps.empty()) {
+            history->steps.pop_front();
+            --history->undone;
+        }
+        history->undone = 0;
+        history->steps.push_front(std::move(step));
+        const std::size_t limit = undoMax > 0 ? static_cast<std::size_t>(undoMax) : 0;
+        while (history->steps.size() > limit) history->steps.pop_back();
+    }
+    if (!modified) setModified(true);
+}
+
+void UndoService::setModified(bool value) {
+    if ((modified != 0) == value) return;
+    modified = value ? 1 : 0;
+    if (eventService_) eventService_->callListeners(eventService_->changeModifiedHandlers, value);
+}
+
+void UndoService::replay(UndoStep& step, bool forward, bool textOnly) {
+    Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    if (!edit) return;
+    edit->beginEdit();
+    Edit::UpdateSection section(edit->getCurrentScene(), edit->editLock, edit);
+    section.notifyObjectUpdated = 1;
+    section.refreshTimeSetting = 1;
+    if (forward) {
+        for (const std::unique_ptr<UndoItem>& record : step) record->redo(section);
+    } else {
+        for (auto it = step.rbegin(); it != step.rend(); ++it) (*it)->undo(section);
+    }
+    if (textOnly) {
+        section.rebuildSetting = 0;
+        section.refreshTimeSetting = 0;
+        section.refreshColorSetting = 0;
+    }
+    section.close();
+}
+
+void UndoService::undo() {
+    if (!canUndo()) return;
+    UndoStep& step = history->steps[history->undone];
+    ++history->undone;
+    System::Log::info("Undo::UndoService::undo", "Undo: %d", static_cast<int>(step.size()));
+    replay(step, false, false);
+}
+
+void UndoService::redo() {
+    if (!canRedo()) return;
+    --history->undone;
+    UndoStep& step = history->steps[history->undone];
+    System::Log::info("Undo::UndoService::redo", "Redo: %d", static_cast<int>(step.size()));
+    replay(step, true, false);
+}
+
+void UndoService::undoText(const Effect::EffectItem* item) {
+    if (!canUndo() || !isSingleEffectItemStep(history->steps[history->undone], item)) return;
+    UndoStep& step = history->steps[history->undone];
+    ++history->undone;
+    System::Log::info("Undo::UndoService::undoText", "UndoText: %d", static_cast<int>(step.size()));
+    replay(step, false, true);
+}
+
+void UndoService::redoText(const Effect::EffectItem* item) {
+    if (!canRedo() || !isSingleEffectItemStep(history->steps[history->undone - 1], item)) return;
+    --history->undone;
+    UndoStep& step = history->steps[history->undone];
+    System::Log::info("Undo::UndoService::redoText", "Redo: %d", static_cast<int>(step.size()));
+    replay(step, true, true);
+}
+
+bool UndoService::isSingleEffectItemStep(const UndoStep& step, const Effect::EffectItem* item) {
+    if (step.size() != 1) return false;
+    const auto* record =
+        dynamic_cast<const UndoItemTemplate<Effect::EffectBase, Effect::EffectUndoUpdate>*>(step.front().get());
+    if (!record) return false;
+    return record->before.hasOnlyEffectItem(*record->target, item) &&
+           record->after.hasOnlyEffectItem(*record->target, item);
+}
+
+template <typename Target, typename Change>
+UndoItemTemplate<Target, Change>& UndoService::pushRecord(const std::shared_ptr<Target>& target) {
+    auto record = std::make_unique<UndoItemTemplate<Target, Change>>(target);
+    record->captureBefore();
+    UndoItemTemplate<Target, Change>& result = *record;
+    pending.push_back(std::move(record));
+    return result;
+}
+
+void UndoService::pushObjectUpdate(const std::shared_ptr<Edit::Object>& object) {
+    pushRecord<Edit::Object, Edit::ObjectUndoUpdate>(object);
+}
+
+void UndoService::pushObjectCreate(const std::shared_ptr<Edit::Object>& object) {
+    pushRecord<Edit::Object, Edit::ObjectUndoCreateDelete>(object).before.layer = -1;
+}
+
+void UndoService::pushObjectDelete(const std::shared_ptr<Edit::Object>& object) {
+    pushRecord<Edit::Object, Edit::ObjectUndoCreateDelete>(object);
+}
+
+void UndoService::pushObjectSection(const std::shared_ptr<Edit::Object>& object) {
+    pushRecord<Edit::Object, Edit::ObjectUndoSection>(object);
+    for (const std::shared_ptr<Effect::EffectBase>& effect : object->effects) pushEffectUpdate(effect);
+}
+
+void UndoService::pushObjectGroup(const std::shared_ptr<Edit::Object>& object) {
+    pushRecord<Edit::Object, Edit::ObjectUndoGroup>(object);
+}
+
+void UndoService::pushObjectEffect(const std::shared_ptr<Edit::Object>& object) {
+    pushRecord<Edit::Object, Edit::ObjectUndoEffect>(object);
+}
+
+void UndoService::pushObjectFlag(const std::shared_ptr<Edit::Object>& object) {
+    pushRecord<Edit::Object, Edit::ObjectUndoFlag>(object);
+}
+
+void UndoService::pushObjectLayerRange(const std::shared_ptr<Edit::Object>& object) {
+    pushRecord<Edit::Object, Edit::ObjectUndoLayerRange>(object);
+}
+
+void UndoService::pushEffectUpdate(const std::shared_ptr<Effect::EffectBase>& effect) {
+    pushRecord<Effect::EffectBase, Effect::EffectUndoUpdate>(effect);
+}
+
+void UndoService::pushLayerUpdate(const std::shared_ptr<Edit::Layer>& layer) {
+    pushRecord<Edit::Layer, Edit::LayerUndoUpdate>(layer);
+}
+
+void UndoService::pushColorSetting(const Component::ColorSettingUndoTarget& window) {
+    pushRecord<Component::ColorSetting, Component::ColorSettingUndoUpdate>(
+        std::make_shared<Component::ColorSetting>(window));
+}
+
+void UndoService::push(std::unique_ptr<UndoItem> item) {
+    if (item) pending.push_back(std::move(item));
+}
+
+}  // namespace Undo

@@ -1,0 +1,284 @@
+// Start-up with a project argument, "-restart", the resume file and crash recovery; the end handler's
+// resume file; restart requests and the exception backup.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "edit/ProjectTestSupport.h"
+#include "edit/file/ProjectFile.h"
+
+namespace {
+
+using Edit::ApplicationStart;
+using Platform::Ui::MessageBoxResult;
+using ProjectTest::Fixture;
+using ProjectTest::narrow;
+using ProjectTest::wide;
+
+const wchar_t* const kRecoveryQuestion =
+    L"前回アプリケーションが正常に終了しませんでした\n\nプロジェクトを復元しますか？";
+
+class Start : public Fixture {
+protected:
+    ApplicationStart& start() { return commands->start; }
+    void arguments(std::vector<std::wstring> args) {
+        args.insert(args.begin(), L"mobrix2");
+        ApplicationStart::setCommandLine(std::move(args));
+    }
+    void runBegin() { services->eventService().callListeners(services->eventService().applicationBeginHandlers); }
+    void runEnd() { services->eventService().callListeners(services->eventService().applicationEndHandlers); }
+    bool exists(const std::string& dataFile) { return std::filesystem::exists(dir.path() / "data" / dataFile); }
+    std::vector<std::filesystem::path> exceptionBackups() {
+        std::vector<std::filesystem::path> found;
+        const std::filesystem::path folder(narrow(System::FileName::getVariable(L"%Backup%")));
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("ExceptionBackup_", 0) == 0) found.push_back(entry.path());
+        return found;
+    }
+};
+
+TEST_F(Start, ArgumentsNameTheProjectAndTheRestart) {
+    struct Case {
+        std::vector<std::wstring> args;
+        bool restart;
+        std::wstring project;  // empty: none
+    };
+    const Case cases[] = {
+        {{L"-restart"}, true, L""},
+        {{L"-Restart", L"-x"}, false, L""},
+        {{L"/films/CUT.MBP2"}, false, L"/films/CUT.MBP2"},
+        {{L"notes.txt", L"/films/a.mbp2.bak"}, false, L""},
+        {{L"a.mbp2", L"-restart", L"b.mbp2"}, true, L"b.mbp2"},
+        {{L"%AppData%/p.mbp2"}, false, L"%AppData%/p.mbp2"},
+    };
+    for (const Case& c : cases) {
+        const auto options = ApplicationStart::parseArguments(c.args);
+        EXPECT_EQ(options.count(ApplicationStart::Restart) != 0, c.restart);
+        const auto found = options.find(ApplicationStart::ProjectFile);
+        EXPECT_EQ(found == options.end() ? std::wstring() : found->second, c.project);
+    }
+    arguments({L"-restart"});
+    EXPECT_TRUE(start().parseCommandLine().count(ApplicationStart::Restart));
+}
+
+TEST_F(Start, AProjectOnTheCommandLineIsOpenedAndResumedAtTheNextStart) {
+    // The project named on the command line opens through the begin handler, with path fixing.
+    edit().options().editResume = 1;
+    const std::wstring path = writeProject("film.mbp2", "/old/film.mbp2", {{0, "Root"}, {1, "Cut"}}, 1);
+    arguments({path});
+    runBegin();
+    EXPECT_EQ(project().path, path);
+    EXPECT_EQ(current().name, L"Cut");
+    EXPECT_EQ(format.pathFixes.size(), 1u);
+    EXPECT_EQ(commands->projectHistory.getPath(0), path);
+
+    // At exit, with resuming on, the project goes to the resume file...
+    runEnd();
+    ASSERT_TRUE(exists("resume.mbp2"));
+    EXPECT_FALSE(exists("resume.mbp2.modified"));
+
+    // ... which the next start without arguments opens, keeping it.
+    commands->newProject();
+    arguments({});
+    runBegin();
+    EXPECT_EQ(current().name, L"Cut");
+    EXPECT_EQ(project().path, path);
+    EXPECT_TRUE(exists("resume.mbp2"));
+    EXPECT_FALSE(modified());
+}
+
+TEST_F(Start, TheProjectFileOnTheCommandLineOpensInItsOwnFormatAndResumes) {
+    commands->files = Edit::ProjectFiles{};
+    edit().options().editResume = 1;
+    {
+        Edit::Project saved;
+        auto root = saved.findOrCreateScene(0);
+        auto cut = saved.findOrCreateScene(1);
+        cut->name = L"Cut";
+        cut->width = 1280;
+        cut->height = 720;
+        cut->createObject(L"図形", 2, 10, 39);
+        cut->updateLayerLanes();
+        saved.displaySceneId = 1;
+        saved.path = wide(dir.file("film.mbp2"));
+        Edit::ProjectFile::saveFile(saved, saved.path);
+    }
+    const std::wstring path = wide(dir.file("film.mbp2"));
+    arguments({path});
+    runBegin();
+    ASSERT_EQ(current().name, L"Cut");
+    EXPECT_EQ(current().width, 1280);
+    ASSERT_EQ(current().getLayerLane(2).objects.size(), 1u);
+    EXPECT_EQ(current().getLayerLane(2).objects[0]->end, 39);
+    EXPECT_EQ(project().path, path);
+
+    runEnd();
+    ASSERT_TRUE(exists("resume.mbp2"));
+    commands->newProject();
+    arguments({});
+    runBegin();
+    EXPECT_EQ(current().name, L"Cut");
+    EXPECT_EQ(current().getLayerLane(2).objects.size(), 1u);
+    EXPECT_EQ(project().path, path);
+}
+
+TEST_F(Start, AMissingProjectArgumentShowsTheErrorAndStartsANewProject) {
+    scenes().createSceneLikeCurrent(-1);
+    arguments({wide(dir.file("gone.mbp2"))});
+    runBegin();
+    EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{L"指定のファイルが存在しません"}));
+    EXPECT_EQ(project().scenes.size(), 1u);
+}
+
+TEST_F(Start, RestartOpensTheRestartFileBeforeAProjectArgumentAndRemovesIt) {
+    dir.write("data/restart.mbp2", "path=/films/a.mbp2\ndisplay=0\nscene=0,0,From restart\n");
+    dir.write("data/restart.mbp2.modified", "");
+    const std::wstring other = writeProject("other.mbp2", "", {{0, "From argument"}});
+    arguments({L"-restart", other});
+    runBegin();
+    EXPECT_EQ(current().name, L"From restart");
+    EXPECT_EQ(project().path, L"/films/a.mbp2");
+    EXPECT_TRUE(modified());  // it had unsaved changes when the restart was asked for
+    EXPECT_FALSE(exists("restart.mbp2"));
+    EXPECT_FALSE(exists("restart.mbp2.modified"));
+
+    // A broken restart file gives a new project and is removed all the same.
+    dir.write("data/restart.mbp2", "broken\n");
+    runBegin();
+    EXPECT_EQ(project().scenes.size(), 1u);
+    EXPECT_EQ(current().name, Edit::Scene::getDefaultName(0));
+    EXPECT_FALSE(exists("restart.mbp2"));
+}
+
+TEST_F(Start, WithoutResumingTheResumeFileIsNeverRead) {
+    dir.write("data/resume.mbp2", "path=\ndisplay=0\nscene=0,0,Resumed\n");
+    edit().options().editResume = 0;
+    runBegin();
+    EXPECT_EQ(current().name, Edit::Scene::getDefaultName(0));
+    edit().options().editResume = 1;
+    runBegin();
+    EXPECT_EQ(current().name, L"Resumed");
+}
+
+TEST_F(Start, TheEndHandlerWritesTheResumeFileWithItsModifiedMark) {
+    edit().options().editResume = 1;
+    makeEdit();
+    ASSERT_TRUE(modified());
+    runEnd();
+    EXPECT_TRUE(exists("resume.mbp2"));
+    EXPECT_TRUE(exists("resume.mbp2.modified"));
+    EXPECT_TRUE(modified());  // a backup-mode save
+
+    commands->newProject();
+    runBegin();
+    EXPECT_EQ(current().getLayerLane(0).objects.size(), 1u);
+    EXPECT_TRUE(modified());  // so quitting still asks
+
+    edit().options().editResume = 0;
+    std::filesystem::remove(dir.path() / "data" / "resume.mbp2");
+    runEnd();
+    EXPECT_FALSE(exists("resume.mbp2"));
+}
+
+TEST_F(Start, AFailureWritesTheExceptionBackupAndTheNextStartOffersIt) {
+    edit().options().editResume = 1;
+    dir.write("data/resume.mbp2", "path=\ndisplay=0\nscene=0,0,Old resume\n");
+    const std::wstring path = writeProject("work.mbp2", "", {{0, "Root"}, {1, "Work"}}, 1);
+    ASSERT_TRUE(commands->loadProject(path, false, true, false));
+    makeEdit();
+
+    // An exception left the message loop: the entry function set the flag; the end handler writes the
+    // failure files when nobody has yet, and no resume file.
+    System::ApplicationFlags::abnormalExit.store(true);
+    runEnd();
+    const auto backups = exceptionBackups();
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_TRUE(Edit::BackupHistory::isBackupFileName(wide(backups[0].filename().string())));
+    ASSERT_TRUE(exists("recover.mbp2"));
+    EXPECT_EQ(::Test::TempDir::read(dir.path() / "data" / "recover.mbp2"), ::Test::TempDir::read(backups[0]));
+    EXPECT_TRUE(exists("recover.mbp2.modified"));
+    EXPECT_FALSE(exists("resume.mbp2"));
+    start().applicationRecovery();  // once only
+    EXPECT_EQ(exceptionBackups().size(), 1u);
+
+    // The next start asks and, on OK, opens the recovered project with the path it had.
+    System::ApplicationFlags::abnormalExit.store(false);
+    commands->newProject();
+    answer(MessageBoxResult::Ok);
+    arguments({writeProject("ignored.mbp2", "", {{0, "Argument"}})});
+    runBegin();
+    EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{kRecoveryQuestion}));
+    EXPECT_EQ(current().name, L"Work");
+    EXPECT_EQ(project().path, path);
+    EXPECT_TRUE(modified());
+    EXPECT_FALSE(exists("recover.mbp2"));
+    EXPECT_FALSE(exists("recover.mbp2.modified"));
+}
+
+TEST_F(Start, DecliningTheRecoveryRemovesItAndTheUsualRulesApply) {
+    dir.write("data/recover.mbp2", "path=\ndisplay=0\nscene=0,0,Recovered\n");
+    const std::wstring argument = writeProject("arg.mbp2", "", {{0, "Argument"}});
+    arguments({argument});
+    answer(MessageBoxResult::Cancel);
+    runBegin();
+    EXPECT_EQ(current().name, L"Argument");
+    EXPECT_FALSE(exists("recover.mbp2"));
+    runBegin();  // asked once only
+    EXPECT_TRUE(boxTexts().size() == 1u);
+}
+
+TEST_F(Start, RecoveryFromAnotherThreadWritesNothingWhileAChangeIsUnderWay) {
+    start().recoveryLockWait = std::chrono::milliseconds(100);
+    std::optional<Edit::UpdateSection> change;
+    change.emplace(edit().currentScene, edit().editLock, &edit());
+    std::thread([this] { start().applicationRecovery(true); }).join();
+    EXPECT_TRUE(exceptionBackups().empty());
+    EXPECT_FALSE(start().recoveryWritten());
+    change.reset();
+    std::thread([this] { start().applicationRecovery(true); }).join();
+    EXPECT_EQ(exceptionBackups().size(), 1u);
+    EXPECT_TRUE(exists("recover.mbp2"));
+    EXPECT_TRUE(System::ApplicationFlags::abnormalExit.load());
+}
+
+TEST_F(Start, RestartSavesTheWorkFirstAndNeverDuringAnExport) {
+    makeEdit();
+    bool exporting = true;
+    commands->isExporting = [&] { return exporting; };
+    start().applicationRestart();
+    EXPECT_FALSE(System::ApplicationFlags::restart.load());
+    EXPECT_FALSE(exists("restart.mbp2"));
+    bool warned = false;
+    for (const auto& entry : log.ofType("WARN")) warned |= entry.message == "can not restart because output file";
+    EXPECT_TRUE(warned);
+
+    exporting = false;
+    format.failSave = true;  // without the restart file the work would be lost
+    start().applicationRestart();
+    EXPECT_FALSE(System::ApplicationFlags::restart.load());
+
+    format.failSave = false;
+    start().applicationRestart();
+    EXPECT_TRUE(System::ApplicationFlags::restart.load());
+    EXPECT_TRUE(exists("restart.mbp2"));
+    EXPECT_TRUE(exists("restart.mbp2.modified"));
+    EXPECT_TRUE(commands->confirmSaveModified());  // no prompt while the restart is pending
+    EXPECT_TRUE(boxTexts().empty());
+}
+
+TEST_F(Start, HistoryLimitsAreAppliedAtStartUp) {
+    for (int i = 0; i < 3; ++i) commands->projectHistory.add(wide("/p/" + std::to_string(i) + ".mbp2"));
+    const struct {
+        std::int32_t limit;
+        std::size_t kept;
+    } cases[] = {{150, 3}, {2, 2}, {-3, 0}};
+    for (const auto& c : cases) {
+        edit().options().historyFileMax = c.limit;
+        runBegin();
+        EXPECT_EQ(commands->projectHistory.paths.size(), c.kept);
+    }
+    EXPECT_EQ(commands->projectHistory.maxCount, 0);
+}
+
+}  // namespace

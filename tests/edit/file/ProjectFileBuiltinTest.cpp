@@ -1,0 +1,229 @@
+// Project files with the program's own effects under the program's own item sources (the scenes, the
+// colour tables of the shipped system.conf, the built-in figures): a project holding every built-in effect
+// over several scenes saves, reads back and saves again to the same bytes, with its scene references and
+// colour spaces; media paths of a moved project follow it. Links the built-in effect library.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "app/ServiceTable.h"
+#include "edit/EffectItemSourceService.h"
+#include "edit/EffectServiceRegistry.h"
+#include "edit/Object.h"
+#include "edit/Project.h"
+#include "edit/file/ProjectFile.h"
+#include "edit/Scene.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectDefine.h"
+#include "effect/EffectItem.h"
+#include "effect/EffectItemMaskSelect.h"
+#include "effect/EffectItemMediaFile.h"
+#include "effect/EffectItemSelect.h"
+#include "effect/EffectItemSources.h"
+#include "effect/EffectItemYUV.h"
+#include "effect/EffectService.h"
+#include "effects/EffectCatalogue.h"
+#include "media/YUVformat.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "system/Config.h"
+#include "system/FileName.h"
+#include "system/IniFile.h"
+#include "system/Singleton.h"
+#include "system/Utf8.h"
+
+namespace {
+
+std::wstring wide(const std::filesystem::path& path) { return System::utf8ToWide(path.string()); }
+
+// The program's folder: <build>/bin beside the tests' <build>/tests.
+std::filesystem::path appFolder() {
+    const char* variable = std::getenv("MOBRIX_APP_DIR");
+    return variable ? std::filesystem::path(variable)
+                    : std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
+}
+
+class ProjectFileBuiltin : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new ::Test::TempDir();
+        std::filesystem::create_directories(dir->path() / "data");
+        System::FileName::initializeVariableList(wide(dir->path()), wide(dir->path() / "data"));
+        // The colour tables as the GPU service builds them from the shipped settings.
+        System::IniFile systemConf;
+        systemConf.loadMemory(::Test::TempDir::read(appFolder() / "system.conf"));
+        Media::YUVformat::InitializeColorTable(systemConf);
+        sources = new System::Singleton<Edit::EffectItemSourceService>();
+        App::installItemSources(*System::Singleton<Edit::EffectItemSourceService>::instance());
+        Effect::EffectCatalogue::install();
+        config = new System::Config::DocumentReference();
+        service = new Effect::EffectService();
+        registry = new Edit::EffectServiceRegistry(*service);
+    }
+    static void TearDownTestSuite() {
+        delete registry;
+        delete service;
+        delete config;
+        Effect::EffectService::setCatalogue({});
+        delete sources;
+        System::FileName::clearVariableList();
+        delete dir;
+    }
+
+    // Puts the effect on a new object of the scene: an input or control effect stands first; a filter
+    // follows a figure, a sound file or stands in a filter object; an output replaces a figure's output.
+    static bool place(Edit::Scene& scene, Effect::EffectDefine& define, std::int32_t layer) {
+        const auto attempt = [&](const wchar_t* first) {
+            auto object = scene.createEmptyObject(layer, 0, 99);
+            try {
+                if (first) object->setEffectByName(first);
+                object->setEffectByDefine(define);
+                if (object->effects.empty()) throw std::runtime_error("nothing set");
+                return true;
+            } catch (const std::exception&) {
+                scene.detachObject(*object);
+                scene.updateLayerLanes();
+                return false;
+            }
+        };
+        for (const wchar_t* first :
+             {static_cast<const wchar_t*>(nullptr), L"図形", L"音声ファイル", L"フィルタオブジェクト"})
+            if (attempt(first)) return true;
+        return false;
+    }
+
+    static inline ::Test::TempDir* dir = nullptr;
+    static inline System::Singleton<Edit::EffectItemSourceService>* sources = nullptr;
+    static inline System::Config::DocumentReference* config = nullptr;
+    static inline Effect::EffectService* service = nullptr;
+    static inline Edit::EffectServiceRegistry* registry = nullptr;
+};
+
+TEST_F(ProjectFileBuiltin, EveryBuiltinEffectSurvivesSaveAndLoadByteForByte) {
+    Edit::Project project;
+    project.path = wide(dir->file("p.mbp2"));
+    Edit::Scene* scenes[] = {project.findOrCreateScene(0).get(), project.findOrCreateScene(1).get(),
+                             project.findOrCreateScene(2).get()};
+    std::set<std::wstring> placed;
+    std::vector<std::wstring> missing;
+    std::int32_t n = 0;
+    for (Effect::EffectDefine* define : service->getSortedEffectDefines()) {
+        Edit::Scene& scene = *scenes[n % 3];
+        if (place(scene, *define, n / 3))
+            placed.insert(define->getName());
+        else
+            missing.push_back(define->getName());
+        ++n;
+    }
+    for (Edit::Scene* scene : scenes) scene->updateLayerLanes();
+    EXPECT_GT(placed.size(), 80u);
+    for (const auto& name : missing) ADD_FAILURE() << "not placed: " << System::wideToUtf8(name);
+
+    // Masks take scene 2 and media files scene 1 (the controls choose among the project's scenes), every
+    // YUV item a colour space of the tables with full range.
+    scenes[1]->name = L"背景シーン";
+    scenes[2]->name = L"クリップ";
+    std::size_t masks = 0, media = 0, yuvs = 0;
+    const auto eachItem = [](Edit::Project& where, const auto& visit) {
+        for (const auto& [id, scene] : where.scenes)
+            for (std::int32_t i = 0; i <= scene->lastUsedLayer; ++i)
+                for (const auto& object : scene->getLayerLane(i).objects)
+                    for (const auto& effect : object->effects)
+                        for (Effect::EffectItem* item : effect->items) visit(*item);
+    };
+    {
+        const Edit::EffectItemSourceService::SceneScope scope(project);
+        eachItem(project, [&](Effect::EffectItem& item) {
+            if (auto* mask = dynamic_cast<Effect::EffectItemMaskSelect*>(&item)) mask->setSceneValue(2), ++masks;
+            if (auto* file = dynamic_cast<Effect::EffectItemMediaFile*>(&item)) file->setSceneValue(1), ++media;
+            if (auto* yuv = dynamic_cast<Effect::EffectItemYUV*>(&item)) yuv->fromString("BT.709,1"), ++yuvs;
+        });
+    }
+    EXPECT_GE(masks, 3u);
+    EXPECT_GE(media, 3u);
+    EXPECT_GE(yuvs, 1u);
+
+    Edit::ProjectFile::saveFile(project, wide(dir->file("first.mbp2")));
+    Edit::Project read;
+    ::Test::LogCapture log;
+    ASSERT_EQ(Edit::ProjectFile::loadFile(read, wide(dir->file("first.mbp2"))), 0u);
+    EXPECT_EQ(log.count("ERROR"), 0u);
+    Edit::ProjectFile::saveFile(read, wide(dir->file("second.mbp2")));
+    const std::string first = ::Test::TempDir::read(dir->file("first.mbp2"));
+    EXPECT_EQ(::Test::TempDir::read(dir->file("second.mbp2")), first);
+    for (const auto& name : placed)
+        EXPECT_NE(first.find("effect.name=" + System::wideToUtf8(name) + "\r\n"), std::string::npos)
+            << System::wideToUtf8(name);
+    EXPECT_NE(first.find("\r\nYUV=BT.709,1\r\n"), std::string::npos);
+    EXPECT_NE(first.find("=クリップ\r\n"), std::string::npos);
+    EXPECT_NE(first.find("=背景シーン\r\n"), std::string::npos);
+    EXPECT_NE(first.find("\r\nフォント=Yu Gothic UI\r\n"), std::string::npos) << "no fonts installed yet";
+    EXPECT_NE(first.find("\r\n図形の種類=円\r\n"), std::string::npos);
+
+    std::size_t readMasks = 0, readMedia = 0, readYuvs = 0;
+    eachItem(read, [&](Effect::EffectItem& item) {
+        if (auto* mask = dynamic_cast<Effect::EffectItemMaskSelect*>(&item)) {
+            EXPECT_EQ(mask->scene, 2);
+            ++readMasks;
+        }
+        if (auto* file = dynamic_cast<Effect::EffectItemMediaFile*>(&item)) {
+            EXPECT_EQ(file->scene, 1);
+            ++readMedia;
+        }
+        if (auto* yuv = dynamic_cast<Effect::EffectItemYUV*>(&item)) {
+            EXPECT_EQ(yuv->format, 2);
+            EXPECT_EQ(yuv->extra, 1);
+            ++readYuvs;
+        }
+    });
+    EXPECT_EQ(readMasks, masks);
+    EXPECT_EQ(readMedia, media);
+    EXPECT_EQ(readYuvs, yuvs);
+}
+
+TEST_F(ProjectFileBuiltin, MovedProjectTakesItsMissingMediaAlong) {
+    std::filesystem::create_directories(dir->path() / "new");
+    dir->write("new/a.png", "x");
+    dir->write("old/kept.png", "x");
+    Edit::Project project;
+    Edit::Scene& scene = *project.findOrCreateScene(0);
+    const auto image = [&](std::int32_t layer, const std::wstring& path) {
+        auto object = scene.createObject(L"画像ファイル", layer, 0, 9);
+        for (Effect::EffectItem* item : object->effects[0]->items)
+            if (item->getFilePath()) {
+                item->setFilePath(path.c_str());
+                return item;
+            }
+        ADD_FAILURE() << "no file item";
+        return static_cast<Effect::EffectItem*>(nullptr);
+    };
+    const std::wstring oldFolder = wide(dir->path() / "old") + L"/";
+    const std::wstring newFolder = wide(dir->path() / "new") + L"/";
+    Effect::EffectItem* moved = image(0, oldFolder + L"a.png");
+    Effect::EffectItem* kept = image(1, oldFolder + L"kept.png");
+    Effect::EffectItem* outside = image(2, L"/elsewhere/a.png");
+    scene.updateLayerLanes();
+    ASSERT_TRUE(moved && kept && outside);
+
+    int asked = 0;
+    EXPECT_EQ(Edit::ProjectFile::updateEffectItemFilePath(project, newFolder + L"p.mbp2", oldFolder + L"p.mbp2",
+                                                          [&] { return ++asked, false; }),
+              0u);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(std::wstring(moved->getFilePath()), oldFolder + L"a.png");
+
+    ::Test::LogCapture log;
+    EXPECT_EQ(Edit::ProjectFile::updateEffectItemFilePath(project, newFolder + L"p.mbp2", oldFolder + L"p.mbp2",
+                                                          [&] { return ++asked, true; }),
+              1u);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(std::wstring(moved->getFilePath()), newFolder + L"a.png");
+    EXPECT_EQ(std::wstring(kept->getFilePath()), oldFolder + L"kept.png");
+    EXPECT_EQ(std::wstring(outside->getFilePath()), L"/elsewhere/a.png");
+    EXPECT_EQ(log.count("INFO"), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,576 @@
+// Project, scene, layer and object sections in files: what is written for which state, what reading gives
+// back, how bad files are refused without touching the open project, and how values out of range and
+// overlapping objects are handled.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "edit/EditTestSupport.h"
+#include "edit/file/IniTextWriter.h"
+#include "edit/file/ObjectIniSection.h"
+#include "edit/file/ObjectRemap.h"
+#include "edit/Project.h"
+#include "edit/file/ProjectFile.h"
+#include "edit/file/SceneFile.h"
+#include "edit/file/SceneIniSection.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "system/IniFile.h"
+#include "system/Utf8.h"
+
+namespace {
+
+using Edit::ObjectIniSection;
+using Edit::ProjectFile;
+
+std::wstring wide(const std::filesystem::path& path) { return System::utf8ToWide(path.string()); }
+
+// Object ids are never saved: a read object has a new one.
+std::string withoutIds(const std::string& text) {
+    return std::regex_replace(text, std::regex("object [0-9]+ "), "object ");
+}
+
+class ProjectFileTest : public ::testing::Test {
+protected:
+    // An object with an input and an output effect (a figure) on the layer.
+    std::shared_ptr<Edit::Object> figure(Edit::Scene& scene, std::int32_t layer, std::int32_t start, std::int32_t end) {
+        return scene.createObject(L"図形", layer, start, end);
+    }
+    std::string save(const Edit::Project& project, const std::string& name = "p.mbp2") {
+        const auto path = dir.file(name);
+        ProjectFile::saveFile(project, wide(path));
+        return ::Test::TempDir::read(path);
+    }
+    // A project with a root scene; further scenes by id.
+    static Edit::Scene& scene(Edit::Project& project, std::uint32_t id) { return *project.findOrCreateScene(id); }
+
+    EditTest::TestRegistry registry;
+    ::Test::TempDir dir;
+};
+
+// ---- layer and object sections -------------------------------------------------------------------------
+
+TEST_F(ProjectFileTest, LayerBodyHoldsOnlyWhatDiffersFromTheDefaults) {
+    Edit::Layer layer;
+    layer.hide = 1;
+    Edit::IniTextWriter out(nullptr);
+    Edit::LayerIniSection::saveIniSection(layer, out, 0, 4);
+    EXPECT_EQ(out.text(), "layer=4\r\nhide=1\r\n");
+
+    Edit::IniTextWriter inScene(nullptr);
+    layer.hide = 0;
+    layer.volume = 50.0f;
+    layer.name = L"BGM\r\n[0]";
+    Edit::LayerIniSection::saveIniSection(layer, inScene, 3, 1);
+    // A line break inside a name must not start a line of its own.
+    EXPECT_EQ(inScene.text(), "layer=1\r\nscene=3\r\nname=BGM  [0]\r\nvolume=50.000000\r\n");
+
+    System::IniFile document;
+    document.loadMemory("[layer.0]\nlayer=2\nvolume=75\nlock=7\nx=-3\n");
+    Edit::Layer read;
+    Edit::LayerIniSection::loadIniSection(read, document.getSection("layer.0"));
+    EXPECT_EQ(read.volume, 75.0f);
+    EXPECT_EQ(read.lock, 1);
+    EXPECT_EQ(read.x, -3);
+    EXPECT_EQ(read.balance, 0.0f);
+}
+
+TEST_F(ProjectFileTest, ObjectSectionWritesFramesFlagsGroupAndEffectsInOrder) {
+    Edit::Scene scene(0, 0);
+    auto object = figure(scene, 2, 10, 99);
+    object->insertSection(40, nullptr);
+    object->insertSection(70, nullptr);
+    object->setEffectByName(L"ぼかし");
+    object->camera = 0;
+    object->name = L"名前";
+    object->joinGroup(std::make_shared<Edit::Group>());
+    Edit::ObjectRemap groups;
+    Edit::IniTextWriter out(nullptr);
+    ObjectIniSection::saveIniSection(*object, out, 5, "12", groups, object.get());
+    const std::string text = out.text();
+    EXPECT_EQ(
+        text.substr(0, text.find("[12.0]")),
+        "[12]\r\nlayer=2\r\nscene=5\r\nfocus=1\r\nframe=10,40,70,99\r\ncamera=0\r\nname=\xE5\x90\x8D\xE5\x89\x8D\r\n"
+        "group=1\r\n");
+    const std::size_t first = text.find("[12.0]\r\neffect.name=図形");
+    const std::size_t second = text.find("[12.1]\r\neffect.name=標準描画");
+    const std::size_t third = text.find("[12.2]\r\neffect.name=ぼかし");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    ASSERT_NE(third, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+
+    // Default flags and no name: no flag lines at all.
+    Edit::IniTextWriter plain(nullptr);
+    ObjectIniSection::saveFlags(*figure(scene, 3, 0, 9), plain);
+    EXPECT_EQ(plain.text(), "");
+}
+
+TEST_F(ProjectFileTest, ObjectSectionsReadBackWithPointsFlagsGroupsAndEffects) {
+    System::IniFile document;
+    document.loadMemory(
+        "[0]\nlayer=1\nframe=0,30,60,99\ncamera=0\nclipping=2\ngroup=3\n"
+        "[0.0]\neffect.name=図形\nX=5\n[0.1]\neffect.name=標準描画\n[0.2]\neffect.name=ぼかし\n"
+        "[1]\nlayer=2\nframe=0,99\ncamera=2\ngroup=3\n[1.0]\neffect.name=図形\n[1.1]\neffect.name=標準描画\n"
+        "[2]\nlayer=3\nframe=0,99\ngroup=0\n[2.0]\neffect.name=図形\n[2.1]\neffect.name=標準描画\n");
+    Edit::Scene scene(0, 0);
+    Edit::ObjectRemap groups;
+    auto a = ObjectIniSection::loadObjectIniFile(scene, document, document.getSection("0"), groups);
+    auto b = ObjectIniSection::loadObjectIniFile(scene, document, document.getSection("1"), groups);
+    auto c = ObjectIniSection::loadObjectIniFile(scene, document, document.getSection("2"), groups);
+    EXPECT_EQ(a->sections, (std::vector<std::int32_t>{30, 60}));
+    EXPECT_EQ(a->camera, 0);
+    EXPECT_EQ(a->clipping, 1);
+    EXPECT_EQ(b->camera, 1);
+    ASSERT_TRUE(a->group);
+    EXPECT_EQ(a->group, b->group);
+    EXPECT_FALSE(c->group);
+    ASSERT_EQ(a->effects.size(), 3u);
+    EXPECT_EQ(std::wstring(a->effects[2]->name), L"ぼかし");
+    EXPECT_EQ(EditTest::pointsOf(*EditTest::as(a->effects[0]).x)[0], 5.0);
+}
+
+TEST_F(ProjectFileTest, BrokenObjectSectionsFailAndLeaveNothingInTheLane) {
+    const struct {
+        const char* body;
+        const char* message;
+    } cases[] = {
+        {"layer=0\nframe=5", "not enough frame number list."},
+        {"layer=0\nframe=9,5", "invalid frame number list."},
+        {"layer=0\nframe=0,50,50,99", "invalid frame number list."},
+        {"layer=0\nframe=0,120,99", "invalid frame number list."},
+        {"layer=0\nframe=-5,20", "invalid frame number list."},
+        {"layer=0\nframe=a,99", "invalid stoi argument"},
+        {"layer=0\nframe=0,99999999999", "stoi argument out of range"},
+        {"frame=0,99", "ini file parameter undefined."},
+        {"layer=0", "ini file parameter undefined."},
+        {"layer=-1\nframe=0,99", "invalid layer index."},
+        {"layer=10000\nframe=0,99", "invalid layer index."},
+        {"layer=0\nframe=0,99", "no effect defined."},
+        {"layer=0\nframe=0,99\n[0.0]\neffect.name=無い効果", "not found effect."},
+        {"layer=0\nframe=0,99\n[0.0]\neffect.name=標準描画", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        System::IniFile document;
+        document.loadMemory(std::string("[0]\n") + c.body + "\n");
+        Edit::Scene scene(0, 0);
+        Edit::ObjectRemap groups;
+        try {
+            ObjectIniSection::loadObjectIniFile(scene, document, document.getSection("0"), groups);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+        for (std::int32_t i = 0; i < scene.getLaneCount(); ++i) EXPECT_TRUE(scene.getLayerLane(i).objects.empty());
+    }
+}
+
+// ---- scene settings ------------------------------------------------------------------------------------
+
+TEST_F(ProjectFileTest, SceneSectionWithOnlyTheVideoKeysTakesTheDefaults) {
+    System::IniFile document;
+    document.loadMemory(
+        "[scene.0]\nvideo.width=640\nvideo.height=480\nvideo.rate=25\nvideo.scale=1\n"
+        "display.grid.x=10,abc,30\n");
+    Edit::Scene scene(4, 0);
+    scene.frameZoom.zoom = 3000;
+    scene.audioRate = 1;
+    scene.outputAudio = 0;
+    Edit::SceneIniSection::loadIniSection(scene, document.getSection("scene.0"));
+    EXPECT_EQ(scene.width, 640);
+    EXPECT_EQ(scene.videoRate, 25);
+    EXPECT_EQ(scene.audioRate, 48000);
+    EXPECT_EQ(scene.outputAudio, 1);
+    EXPECT_EQ(scene.background[3], 0.0f);
+    EXPECT_EQ(scene.frameZoom.zoom, 3000);
+    EXPECT_EQ(scene.displayOrder, 4);
+    EXPECT_EQ(scene.name, Edit::Scene::getDefaultName(4));
+    EXPECT_EQ(scene.gridX, (std::vector<std::int32_t>{10}));
+    EXPECT_EQ(scene.gridY, (std::vector<std::int32_t>{16, -16}));
+    EXPECT_EQ(scene.gridWidth, 200);
+    EXPECT_EQ(scene.tempoBpm, 120.0f);
+
+    Edit::Scene missing(1, 0);
+    System::IniFile partial;
+    partial.loadMemory("[s]\nvideo.width=640\nvideo.height=480\nvideo.rate=25\n");
+    EXPECT_THROW(Edit::SceneIniSection::loadIniSection(missing, partial.getSection("s")), std::exception);
+}
+
+TEST_F(ProjectFileTest, SceneSectionRoundTripsAndClampsTheZoom) {
+    Edit::Scene scene(2, 7);
+    scene.name = L"シーン名";
+    scene.background = {1.0f, 0.5f, 0.0f, 0.3f};
+    scene.outputAudio = 0;
+    scene.gridX.clear();
+    scene.camera[0] = 12.5f;
+    Edit::IniTextWriter out(nullptr);
+    out.header("scene.0");
+    Edit::SceneIniSection::saveIniSection(scene, out, 2);
+    const std::string text = out.text();
+    EXPECT_NE(text.find("\r\nvideo.background=ff8000\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\noutput.audio=0\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\ndisplay.grid.x=\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\ndisplay.camera=12.500000,0.000000,-1024.000000,0.000000,0.000000,0.000000\r\n"),
+              std::string::npos);
+
+    System::IniFile document;
+    document.loadMemory(text);
+    Edit::Scene read(2, 0);
+    Edit::SceneIniSection::loadIniSection(read, document.getSection("scene.0"));
+    EXPECT_EQ(read.name, L"シーン名");
+    EXPECT_EQ(read.background[1], 128 / 255.0f);
+    EXPECT_EQ(read.background[3], 1.0f);
+    EXPECT_EQ(read.outputAudio, 0);
+    EXPECT_EQ(read.gridX, (std::vector<std::int32_t>{16, -16}));  // an empty list reads as the default
+    EXPECT_EQ(read.camera[0], 12.5f);
+    EXPECT_EQ(read.displayOrder, 7);
+
+    for (const auto& [zoom, expected] : {std::pair{5, 20}, {500000, 100000}, {777, 777}}) {
+        System::IniFile zoomed;
+        zoomed.loadMemory("[s]\nvideo.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\ndisplay.zoom=" +
+                          std::to_string(zoom) + "\n");
+        Edit::SceneIniSection::loadIniSection(read, zoomed.getSection("s"));
+        EXPECT_EQ(read.frameZoom.zoom, expected);
+    }
+    EXPECT_EQ(Edit::SceneIniSection::formatCameraState(Edit::Scene(0, 0).camera), "");
+    auto camera = read.camera;
+    EXPECT_FALSE(Edit::SceneIniSection::parseCameraState(camera, "1,2,3,4,5"));
+    EXPECT_FALSE(Edit::SceneIniSection::parseCameraState(camera, "1,2,3,4,5,6,7"));
+    EXPECT_FALSE(Edit::SceneIniSection::parseCameraState(camera, "1,2,3,4,5,nan"));
+    EXPECT_EQ(camera, read.camera);
+}
+
+TEST_F(ProjectFileTest, SceneValuesOutOfRangeFallBackWithAWarningNamingFileAndLine) {
+    // The bad value comes first; a key read twice keeps its first value. A required key falls back to
+    // the value the scene had (its project default).
+    const Edit::Scene fresh(1, 0);
+    const struct {
+        const char* line;
+        std::int32_t Edit::Scene::*member;
+        std::int32_t expected;
+    } cases[] = {
+        {"video.width=0", &Edit::Scene::width, fresh.width},
+        {"video.width=16385", &Edit::Scene::width, fresh.width},
+        {"video.height=-4", &Edit::Scene::height, fresh.height},
+        {"video.rate=0", &Edit::Scene::videoRate, fresh.videoRate},
+        {"video.scale=0", &Edit::Scene::videoScale, fresh.videoScale},
+        {"audio.rate=0", &Edit::Scene::audioRate, 48000},
+        {"output.width=20000", &Edit::Scene::outputWidth, 0},
+        {"cursor.layer=-2", &Edit::Scene::cursorLayer, 0},
+        {"display.tempo.beat=0", &Edit::Scene::tempoBeat, 4},
+        {"video.width=16384", &Edit::Scene::width, 16384},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string body = std::string("[scene]\n") + c.line + "\n";
+        for (const char* line : {"video.width=1111", "video.height=2222", "video.rate=33", "video.scale=4"}) {
+            const std::string_view key(line, std::string_view(line).find('='));
+            if (!std::string_view(c.line).starts_with(key)) body += std::string(line) + "\n";
+        }
+        const bool valid = std::string(c.line) == "video.width=16384";
+        const auto path = dir.write("bad.scene", body);
+        Edit::Scene scene(1, 0);
+        ::Test::LogCapture log;
+        Edit::SceneFile::loadSceneFile(wide(path), scene);
+        EXPECT_EQ(scene.*c.member, c.expected);
+        const auto warnings = log.ofType("WARN");
+        if (valid) {
+            EXPECT_TRUE(warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].message.find("bad.scene(line 2)"), std::string::npos) << warnings[0].message;
+    }
+    Edit::Scene scene(1, 0);
+    const auto path = dir.write("nan.scene",
+                                "[scene]\nvideo.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n"
+                                "display.grid.step=0\ndisplay.tempo.bpm=inf\n");
+    Edit::SceneFile::loadSceneFile(wide(path), scene);
+    EXPECT_EQ(scene.gridStep, 200.0f);
+    EXPECT_EQ(scene.tempoBpm, 120.0f);
+}
+
+// ---- project files -------------------------------------------------------------------------------------
+
+TEST_F(ProjectFileTest, EmptyProjectIsProjectAndOneSceneSection) {
+    Edit::Project project;
+    project.path = L"C:\\作品\\a.mbp2";
+    scene(project, 0).ensureLayer(3);  // default layers give no section
+    const std::string text = save(project);
+    EXPECT_EQ(text.rfind("[project]\r\nversion=2003800\r\nfile=C:\\作品\\a.mbp2\r\ndisplay.scene=0\r\n"
+                         "preview.scene=0\r\n[scene.0]\r\nscene=0\r\n",
+                         0),
+              0u);
+    EXPECT_EQ(text.find("[layer."), std::string::npos);
+    EXPECT_EQ(text.find("[0]"), std::string::npos);
+    EXPECT_EQ(text.find("[plugin."), std::string::npos);
+
+    Edit::Project read;
+    EXPECT_EQ(ProjectFile::loadFile(read, wide(dir.file("p.mbp2"))), 0u);
+    EXPECT_EQ(read.path, L"C:/作品/a.mbp2");  // expanded: the path functions write "/"
+    EXPECT_EQ(read.scenes.size(), 1u);
+}
+
+TEST_F(ProjectFileTest, SavedProjectReadsBackAndSavesToTheSameBytes) {
+    Edit::Project project;
+    project.path = L"/work/p.mbp2";
+    Edit::Scene& root = scene(project, 0);
+    Edit::Scene& second = scene(project, 4);
+    Edit::Scene& third = scene(project, 2);
+    root.displayOrder = 0;
+    second.displayOrder = 1;
+    third.displayOrder = 2;
+    second.name = L"二番";
+    project.displaySceneId = 4;
+    project.previewSceneId = 2;
+    auto a = figure(root, 0, 0, 99);
+    auto b = figure(root, 0, 100, 199);
+    b->setEffectByName(L"ぼかし");
+    b->insertSection(150, nullptr);
+    EditTest::setPoints(*EditTest::as(b->effects[0]).x, L"直線移動", {1.0, 2.5, 4.0});
+    auto c = figure(second, 3, 10, 20);
+    auto group = std::make_shared<Edit::Group>();
+    a->joinGroup(group);
+    c->joinGroup(group);
+    second.setFocusObjectValue(c);
+    root.findLayerLane(0)->layer->name = L"背景";
+    second.ensureLayer(6);
+    second.findLayerLane(6)->layer->hide = 1;  // above the last used layer: kept all the same
+    for (auto* s : {&root, &second, &third}) s->updateLayerLanes();
+    project.pluginData["zz"]["k"] = "v";
+    project.pluginData["aa"]["b"] = "2";
+    project.pluginData["aa"]["a"] = "1";
+    project.pluginData["empty"];
+
+    const std::string first = save(project, "first.mbp2");
+    Edit::Project read;
+    ASSERT_EQ(ProjectFile::loadFile(read, wide(dir.file("first.mbp2"))), 0u);
+    EXPECT_EQ(save(read, "second.mbp2"), first);
+
+    EXPECT_EQ(withoutIds(EditTest::serialize(*read.findScene(0))), withoutIds(EditTest::serialize(root)));
+    const auto readSecond = read.findScene(4);
+    ASSERT_TRUE(readSecond && read.findScene(2));
+    EXPECT_EQ(readSecond->displayOrder, 1);
+    EXPECT_EQ(read.findScene(2)->displayOrder, 2);
+    EXPECT_EQ(readSecond->name, L"二番");
+    EXPECT_EQ(readSecond->getLayerLane(6).layer->hide, 1);
+    ASSERT_TRUE(readSecond->getFocusObject());
+    EXPECT_EQ(readSecond->getFocusObject()->group, read.findScene(0)->getLayerLane(0).objects[0]->group);
+    EXPECT_EQ(read.displaySceneId, 4u);
+    EXPECT_EQ(read.pluginData.size(), 2u);
+    EXPECT_EQ(read.pluginData["aa"]["a"], "1");
+    EXPECT_NE(first.find("[plugin.0]\r\nplugin.name=aa\r\na=1\r\nb=2\r\n[plugin.1]\r\nplugin.name=zz\r\nk=v\r\n"),
+              std::string::npos);
+}
+
+TEST_F(ProjectFileTest, DisplayOrderIsRenumberedFromZero) {
+    Edit::Project project;
+    scene(project, 0).displayOrder = 0;
+    scene(project, 3).displayOrder = 9;
+    scene(project, 8).displayOrder = 5;
+    save(project);
+    Edit::Project read;
+    ProjectFile::loadFile(read, wide(dir.file("p.mbp2")));
+    std::vector<std::pair<std::uint32_t, std::int32_t>> orders;
+    for (const auto& s : ProjectFile::getSceneList(read)) orders.emplace_back(s->id, s->displayOrder);
+    EXPECT_EQ(orders, (std::vector<std::pair<std::uint32_t, std::int32_t>>{{0, 0}, {8, 1}, {3, 2}}));
+}
+
+TEST_F(ProjectFileTest, ReadingFollowsTheNumberedSectionsAndSkipsBrokenObjects) {
+    const auto path = dir.write(
+        "p.mbp2",
+        "[project]\nfile=x\n"
+        "[scene.0]\nscene=0\nvideo.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n"
+        "[scene.1]\nscene=1\nvideo.width=2\nvideo.height=2\nvideo.rate=1\nvideo.scale=1\n"
+        "[scene.3]\nscene=3\nvideo.width=3\nvideo.height=3\nvideo.rate=1\nvideo.scale=1\n"
+        "[layer.0]\nlayer=-1\nname=skipped\n[layer.1]\nlayer=2\nscene=1\nname=kept\n"
+        "[0]\nlayer=0\nframe=0,9\nscene=3\n[0.0]\neffect.name=図形\n[0.1]\neffect.name=標準描画\n"
+        "[1]\nlayer=0\nframe=9\n"
+        "[2]\nlayer=0\nframe=0,9\n[2.0]\neffect.name=図形\n[2.1]\neffect.name=標準描画\n"
+        "[plugin.0]\nplugin.name=P\na=1\n[plugin.1]\nplugin.name=\nz=0\n[plugin.2]\nplugin.name=P\na=2\nb=3\n");
+    Edit::Project project;
+    ::Test::LogCapture log;
+    EXPECT_EQ(ProjectFile::loadFile(project, wide(path), false), 1u);
+    ASSERT_EQ(project.scenes.size(), 3u);
+    EXPECT_EQ(project.findScene(1)->width, 2);
+    EXPECT_EQ(project.findScene(3)->width, Edit::Scene(3, 0).width);
+    EXPECT_EQ(project.findScene(3)->getLayerLane(0).objects.size(), 1u);
+    EXPECT_EQ(project.findScene(1)->getLayerLane(2).layer->name, L"kept");
+    EXPECT_EQ(project.findScene(0)->getLayerLane(0).objects.size(), 1u);
+    EXPECT_EQ(project.pluginData.size(), 1u);
+    EXPECT_EQ(project.pluginData["P"], (std::unordered_map<std::string, std::string>{{"a", "2"}, {"b", "3"}}));
+    bool warned = false;
+    for (const auto& entry : log.ofType("WARN"))
+        warned = warned || entry.message.find("p.mbp2(line 22)") != std::string::npos;
+    EXPECT_TRUE(warned) << "the skipped layer section is named";
+}
+
+TEST_F(ProjectFileTest, BadLinesAndDuplicateKeysAreLoggedWithTheFile) {
+    const struct {
+        const char* name;
+        std::string text;
+        bool scene;
+    } cases[] = {
+        {"dup.mbp2",
+         "[project]\nfile=x\n"
+         "[scene.0]\nscene=0\nvideo.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n"
+         "[plugin.0]\nplugin.name=P\njunk line\nplugin.name=Q\n",
+         false},
+        {"dup.scene",
+         "[scene]\nvideo.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n"
+         "\n\n\n[plugin.0]\nplugin.name=P\njunk line\nplugin.name=Q\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.write(c.name, c.text).string();
+        ::Test::LogCapture log;
+        Edit::Project project;
+        Edit::Scene scene(1, 0);
+        if (c.scene)
+            Edit::SceneFile::loadSceneFile(wide(path), scene);
+        else
+            ProjectFile::loadFile(project, wide(path));
+        std::vector<std::pair<std::string, std::string>> warnings;
+        for (const auto& entry : log.ofType("WARN")) warnings.emplace_back(entry.place, entry.message);
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"System::IniFile::loadFile", "ini file line illegal format. file=" + path + "(line 11)"},
+            {"System::IniFile::loadFile",
+             "ini file parameter duplicate key? file=" + path + "(line 12) section=plugin.0 key=plugin.name"},
+        };
+        EXPECT_EQ(warnings, expected);
+        if (!c.scene) {
+            EXPECT_EQ(project.pluginData.count("P"), 1u) << "the first value stays";
+        }
+    }
+}
+
+TEST_F(ProjectFileTest, OverlappingObjectsAreKeptOnTheFirstFreeLayer) {
+    const auto path = dir.write("o.mbp2",
+                                "[project]\n"
+                                "[0]\nlayer=0\nframe=0,50\n[0.0]\neffect.name=図形\n[0.1]\neffect.name=標準描画\n"
+                                "[1]\nlayer=0\nframe=40,60\n[1.0]\neffect.name=図形\n[1.1]\neffect.name=標準描画\n"
+                                "[2]\nlayer=1\nframe=55,70\n[2.0]\neffect.name=図形\n[2.1]\neffect.name=標準描画\n"
+                                "[3]\nlayer=0\nframe=51,52\n[3.0]\neffect.name=図形\n[3.1]\neffect.name=標準描画\n");
+    Edit::Project project;
+    ::Test::LogCapture log;
+    ProjectFile::loadFile(project, wide(path));
+    const Edit::Scene& root = *project.findScene(0);
+    ASSERT_EQ(root.getLayerLane(0).objects.size(), 2u);
+    EXPECT_EQ(root.getLayerLane(0).objects[1]->start, 51);
+    EXPECT_EQ(root.getLayerLane(1).objects.size(), 1u);
+    ASSERT_EQ(root.getLayerLane(2).objects.size(), 1u);  // layer 1 is taken at 55..60
+    EXPECT_EQ(root.getLayerLane(2).objects[0]->start, 40);
+    const auto warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].message.find("object [1]"), std::string::npos) << warnings[0].message;
+    EXPECT_NE(warnings[0].message.find("o.mbp2"), std::string::npos);
+}
+
+TEST_F(ProjectFileTest, FilesThatCannotBeReadLeaveTheProjectAsItWas) {
+    std::filesystem::create_directories(dir.path() / "folder");
+    const struct {
+        const char* name;
+        const char* content;  // null: not written
+    } cases[] = {
+        {"missing.mbp2", nullptr},
+        {"folder", nullptr},
+        {"binary.mbp2", "\x01\x02garbage\x00\xff"},
+        {"noscene.mbp2", "[project]\nfile=a\n[scene.0]\nvideo.width=1\n"},
+        {"badwidth.mbp2",
+         "[project]\n[scene.0]\nscene=0\nvideo.width=wide\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n"},
+        {"badlayer.mbp2", "[project]\n[layer.0]\nname=x\n"},
+        {"badorder.mbp2", "[project]\ndisplay.scene=one\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.content) dir.write(c.name, c.content);
+        Edit::Project project;
+        project.path = L"/keep/me.mbp2";
+        scene(project, 0).name = L"keep";
+        figure(scene(project, 0), 0, 0, 9);
+        EXPECT_THROW(ProjectFile::loadFile(project, wide(dir.file(c.name))), std::exception);
+        EXPECT_EQ(project.path, L"/keep/me.mbp2");
+        ASSERT_EQ(project.scenes.size(), 1u);
+        EXPECT_EQ(project.findScene(0)->name, L"keep");
+    }
+}
+
+TEST_F(ProjectFileTest, FailedSaveKeepsThePreviousFile) {
+    Edit::Project project;
+    scene(project, 0);
+    const auto path = dir.write("keep.mbp2", "previous");
+    project.pluginData["p"]["k"] = std::string(3 << 20, 'x');  // several blocks
+    EXPECT_THROW(ProjectFile::saveFile(project, wide(dir.file("no/such/folder/x.mbp2"))), std::exception);
+    EXPECT_EQ(::Test::TempDir::read(path), "previous");
+    ProjectFile::saveFile(project, wide(path));
+    EXPECT_GT(::Test::TempDir::read(path).size(), 3u << 20);
+    // Plug-in keys and values that would read back as something else are not written.
+    project.pluginData["p"] = {{"ok", "1"}, {"a=b", "2"}, {"[x]", "3"}, {"line", "4\r\n[0]"}};
+    EXPECT_NE(save(project).find("[plugin.0]\r\nplugin.name=p\r\nok=1\r\n"), std::string::npos);
+    EXPECT_EQ(save(project).find("[0]"), std::string::npos);
+}
+
+// ---- scene files ---------------------------------------------------------------------------------------
+
+TEST_F(ProjectFileTest, SceneFileCarriesItsSceneIdAndLoadsIntoAnyScene) {
+    Edit::Scene source(3, 1);
+    source.name = L"移す";
+    source.width = 320;
+    source.gridX = {8};
+    figure(source, 1, 0, 9)->name = L"a";
+    figure(source, 1, 20, 29);
+    source.ensureLayer(1);
+    source.findLayerLane(1)->layer->lock = 1;
+    source.updateLayerLanes();
+    const auto path = wide(dir.file("s.scene"));
+    Edit::SceneFile::saveSceneFile(path, source);
+    const std::string text = ::Test::TempDir::read(dir.file("s.scene"));
+    EXPECT_EQ(text.rfind("[scene]\r\nversion=2003800\r\nfile=" + dir.file("s.scene").string() + "\r\nscene=3\r\n", 0),
+              0u);
+    EXPECT_NE(text.find("[layer.0]\r\nlayer=1\r\nscene=3\r\nlock=1\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[1]\r\nlayer=1\r\nscene=3\r\n"), std::string::npos);
+
+    Edit::Scene target(7, 0);
+    EXPECT_EQ(Edit::SceneFile::loadSceneFile(path, target), 0u);
+    EXPECT_EQ(target.id, 7u);
+    EXPECT_EQ(target.name, L"移す");
+    EXPECT_EQ(target.width, 320);
+    EXPECT_EQ(target.gridX, (std::vector<std::int32_t>{8}));
+    EXPECT_EQ(withoutIds(EditTest::serialize(target)), withoutIds(EditTest::serialize(source)));
+
+    Edit::Scene root(0, 0);
+    figure(root, 0, 0, 9);
+    root.updateLayerLanes();
+    Edit::SceneFile::saveSceneFile(path, root);
+    const std::string rootText = ::Test::TempDir::read(dir.file("s.scene"));
+    EXPECT_NE(rootText.find("\r\nscene=0\r\n"), std::string::npos);  // the settings block names its scene
+    EXPECT_EQ(rootText.find("scene=", rootText.find("[0]")), std::string::npos);
+}
+
+TEST_F(ProjectFileTest, BrokenSceneFiles) {
+    Edit::Scene scene(2, 0);
+    dir.write("empty.scene", "[scene]\n[0]\nlayer=0\n");
+    EXPECT_THROW(Edit::SceneFile::loadSceneFile(wide(dir.file("empty.scene")), scene), std::exception);
+    EXPECT_THROW(Edit::SceneFile::loadSceneFile(wide(dir.file("none.scene")), scene), std::exception);
+    dir.write("layer.scene",
+              "[scene]\nvideo.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n[layer.0]\nname=x\n");
+    EXPECT_THROW(Edit::SceneFile::loadSceneFile(wide(dir.file("layer.scene")), scene), std::exception);
+    dir.write("one.scene",
+              "\xEF\xBB\xBF[scene]\nvideo.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n"
+              "[0]\nlayer=0\nframe=0,9\n[0.0]\neffect.name=図形\n[0.1]\neffect.name=標準描画\n"
+              "[1]\nlayer=0\nframe=x,9\n[2]\nlayer=1\nframe=0,9\nfocus=1\n[2.0]\neffect.name=テキスト\n");
+    Edit::Scene loaded(2, 0);
+    EXPECT_EQ(Edit::SceneFile::loadSceneFile(wide(dir.file("one.scene")), loaded, false), 1u);
+    EXPECT_EQ(loaded.getLayerLane(0).objects.size(), 1u);
+    ASSERT_EQ(loaded.getLayerLane(1).objects.size(), 1u);
+    EXPECT_EQ(loaded.getFocusObject(), loaded.getLayerLane(1).objects[0]);
+    EXPECT_EQ(loaded.getLayerLane(1).objects[0]->effects.size(), 2u);  // the output follows its input
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -87,8 +88,13 @@ private:
             if (!in) continue;
             std::ostringstream text;
             text << in.rdbuf();
-            auto* content = new std::string(text.str());
             const std::string resolved = path.lexically_normal().string();
+            // The HLSL reader does not know "#pragma once" (it warns, which fails a strict compile): the
+            // includer honours it, giving a header marked so its text only the first time.
+            std::string source = text.str();
+            const bool once = takePragmaOnce(source);
+            if (once && !onceFiles_.insert(resolved).second) source.clear();
+            auto* content = new std::string(std::move(source));
             if (included_) included_->push_back(resolved);
             names_.push_back(std::make_unique<std::string>(resolved));
             return new IncludeResult(*names_.back(), content->data(), content->size(), content);
@@ -96,10 +102,50 @@ private:
         return nullptr;
     }
 
+    // Blanks every "#pragma once" line (the line count stays, so messages keep their line numbers);
+    // whether there was one.
+    static bool takePragmaOnce(std::string& text) {
+        bool found = false;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            std::size_t i = at;
+            auto skipBlanks = [&] {
+                while (i < end && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
+            };
+            skipBlanks();
+            bool match = false;
+            if (i < end && text[i] == '#') {
+                ++i;
+                skipBlanks();
+                if (text.compare(i, 6, "pragma") == 0) {
+                    i += 6;
+                    const std::size_t wordStart = i;
+                    skipBlanks();
+                    if (i > wordStart && text.compare(i, 4, "once") == 0) {
+                        i += 4;
+                        skipBlanks();
+                        match = i == end;
+                    }
+                }
+            }
+            if (match) {
+                for (std::size_t k = at; k < end; ++k) {
+                    if (text[k] != '\r') text[k] = ' ';
+                }
+                found = true;
+            }
+            at = end + 1;
+        }
+        return found;
+    }
+
     std::string sourceName_;
     std::vector<std::string> folders_;
     std::vector<std::string>* included_;
     std::vector<std::unique_ptr<std::string>> names_;
+    std::set<std::string> onceFiles_;
 };
 
 // Whether the compiler's text holds a warning; it starts every warning line with "WARNING:".

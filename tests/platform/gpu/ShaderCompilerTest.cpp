@@ -116,6 +116,33 @@ TEST(ShaderCompiler, IncludesAreFoundBesideTheIncludingFileThenInTheFolders) {
     EXPECT_NE(result.messages.find("c.hlsli"), std::string::npos) << result.messages;
 }
 
+// "#pragma once" in an included file keeps a strict compile clean and gives the file's text once; a
+// header without it is read at every include.
+TEST(ShaderCompiler, PragmaOnceHeadersAreReadOnceAndPassTheStrictFlags) {
+    ::Test::TempDir dir;
+    dir.write("src/main.hlsl", "");
+    dir.write("src/once.hlsli", "  #  pragma   once \r\nfloat once() { return 0.5; }\n");
+    dir.write("src/twice.hlsli", "#ifndef TWICE\n#define TWICE\nfloat twice() { return 0.25; }\n#endif\n");
+    const std::string source =
+        "#include \"once.hlsli\"\n#include \"once.hlsli\"\n#include \"twice.hlsli\"\n#include \"twice.hlsli\"\n"
+        "float4 main() : SV_Target { return once() + twice(); }\n";
+    const std::string name = dir.file("src/main.hlsl").string();
+    Platform::Gpu::CompileRequest request;
+    request.source = source.data();
+    request.length = source.size();
+    request.sourceName = name.c_str();
+    request.profile = "ps_5_0";
+    request.flags = Platform::Gpu::kCompileStrictFlags;
+    Platform::Gpu::CompileResult result;
+    ASSERT_EQ(Platform::Gpu::compileShader(request, &result), Platform::Gpu::S_OK) << result.messages;
+    EXPECT_EQ(result.messages.find("WARNING"), std::string::npos) << result.messages;
+
+    // Without the line the second include redefines the function: the includer really skipped it above.
+    dir.write("src/once.hlsli", "float once() { return 0.5; }\n");
+    EXPECT_EQ(Platform::Gpu::compileShader(request, &result), Platform::Gpu::E_COMPILE);
+    EXPECT_NE(result.messages.find("once"), std::string::npos) << result.messages;
+}
+
 TEST(ShaderCompiler, TheSignatureIsKeptAsDeclared) {
     std::string messages;
     const auto code = GpuTest::compile(R"(

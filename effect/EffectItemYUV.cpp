@@ -14,11 +14,12 @@ void EffectItemYUV::copyFrom(const EffectItem& other) {
     const auto& source = same<EffectItemYUV>(other);
     format = source.format;
     extra = source.extra;
+    unlistedName = source.unlistedName;
 }
 
 bool EffectItemYUV::equals(const EffectItem& other) const {
     const auto& source = same<EffectItemYUV>(other);
-    return format == source.format && extra == source.extra;
+    return format == source.format && extra == source.extra && unlistedName == source.unlistedName;
 }
 
 std::unique_ptr<EffectItem> EffectItemYUV::clone() const {
@@ -26,8 +27,8 @@ std::unique_ptr<EffectItem> EffectItemYUV::clone() const {
 }
 
 std::string EffectItemYUV::toString() const {
-    if (format == 0 && extra == 0) return {};
-    std::string text;
+    if (format == 0 && extra == 0 && unlistedName.empty()) return {};
+    std::string text = format == 0 ? unlistedName : std::string();
     if (format != 0) {
         const std::vector<std::wstring> names = EffectItemSources::current().yuvFormatNames();
         const bool listed = format > 0 && static_cast<std::size_t>(format) <= names.size();
@@ -40,6 +41,7 @@ std::string EffectItemYUV::toString() const {
 void EffectItemYUV::fromString(const std::string& text) {
     format = 0;
     extra = 0;
+    unlistedName.clear();
     if (text.empty()) return;
     const std::vector<std::string> parts = System::split(text, ',');
     const std::wstring name = System::utf8ToWide(parts[0]);
@@ -50,6 +52,8 @@ void EffectItemYUV::fromString(const std::string& text) {
             break;
         }
     }
+    // "自動" is the automatic format's own text, not a name to keep.
+    if (format == 0 && !name.empty() && name != L"自動") unlistedName = parts[0];
     if (parts.size() > 1) extra = System::toInt(parts[1]);
 }
 

@@ -337,9 +337,17 @@ TEST(EffectItemYUV, FormatNamesAndExtraNumber) {
     EXPECT_EQ(yuv.toString(), "BT.709,1");
     yuv.fromString("BT.601");
     EXPECT_EQ(yuv.toString(), "BT.601");
-    yuv.fromString("未知,3");
+    // A name of another installation's colour table is kept and written back.
+    yuv.fromString("BT.2020,3");
     EXPECT_EQ(yuv.format, 0);
-    EXPECT_EQ(yuv.toString(), ",3");
+    EXPECT_EQ(yuv.toString(), "BT.2020,3");
+    EffectItemYUV copy(list, L"YUV");
+    copy.copyFrom(yuv);
+    EXPECT_TRUE(copy.equals(yuv));
+    EXPECT_EQ(copy.toString(), "BT.2020,3");
+    yuv.fromString("自動,3");
+    EXPECT_EQ(yuv.toString(), ",3") << "the automatic format's own text is not a name";
+    EXPECT_FALSE(copy.equals(yuv));
     yuv.format = 9;
     EXPECT_EQ(yuv.toString(), "自動,3") << "an index outside the list";
     EXPECT_ANY_THROW(yuv.fromString("BT.709,x"));

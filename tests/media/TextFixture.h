@@ -36,7 +36,7 @@ inline std::wstring englishFamily(const Platform::Text::Font* font) {
 
 // Design metrics of a character at a size, in pixels.
 struct Metrics {
-    float advanceX, advanceY, leftBearing, topBearing, verticalOrigin;
+    float advanceX, advanceY, leftBearing, rightBearing, topBearing, verticalOrigin;
     std::uint16_t glyph;
 };
 inline Metrics metricsOf(const wchar_t* family, char32_t c, float size, bool vertical = false) {
@@ -47,8 +47,13 @@ inline Metrics metricsOf(const wchar_t* family, char32_t c, float size, bool ver
     Platform::Text::GlyphMetrics m;
     EXPECT_EQ(face->designGlyphMetrics(&glyph, 1, &m), Platform::Text::S_OK);
     const float scale = size / face->metrics().designUnitsPerEm;
-    return {m.advanceWidth * scale,   m.advanceHeight * scale,   m.leftSideBearing * scale,
-            m.topSideBearing * scale, m.verticalOriginY * scale, glyph};
+    return {m.advanceWidth * scale,
+            m.advanceHeight * scale,
+            m.leftSideBearing * scale,
+            m.rightSideBearing * scale,
+            m.topSideBearing * scale,
+            m.verticalOriginY * scale,
+            glyph};
 }
 
 inline float lineHeightOf(const wchar_t* family, float size, bool bold = false) {

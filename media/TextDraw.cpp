@@ -29,7 +29,7 @@ void mapCharacter(const FontFace& face, std::uint32_t codePoint, FontGlyph& glyp
     if (glyph.glyphIndex != 0 || !face.font) return;
     const Media::FontManager* fonts = System::Singleton<Media::FontManager>::instance();
     if (!fonts) return;
-    const Platform::Text::Font* fallback = fonts->collection().fallbackFont(c, *face.font);
+    const Platform::Text::Font* fallback = fonts->fallbackFont(c, *face.font);
     if (!fallback || fallback == face.font) return;
     std::shared_ptr<Platform::Text::FontFace> other;
     if (failed(fallback->createFontFace(&other)) || !other || other->metrics().designUnitsPerEm == 0) return;

@@ -12,6 +12,7 @@
 #include "effects/EffectCatalogue.h"
 #include "effects/InputMovieEffect.h"
 #include "media/Direct3DService.h"
+#include "media/FontManager.h"
 #include "media/ImageService.h"
 #include "media/YUVformat.h"
 #include "system/EventService.h"
@@ -47,6 +48,32 @@ void acquireItemSources(ServiceStack& services) {
     installItemSources(*System::Singleton<Edit::EffectItemSourceService>::instance());
 }
 
+// The font registry hands its family names to the font pick lists while it lives; the hand-over is
+// taken back before the registry goes.
+void acquireFontManager(ServiceStack& services) {
+    services.acquire<Media::FontManager>();
+    struct Handover : ServiceStack::Guard {
+        Handover() {
+            sources().setFontFamilies([] {
+                const Media::FontManager* fonts = System::Singleton<Media::FontManager>::instance();
+                return fonts ? fonts->sortedFamilyNames() : std::vector<std::wstring>();
+            });
+            sources().setDefaultFontFamily([] {
+                const Media::FontManager* fonts = System::Singleton<Media::FontManager>::instance();
+                return fonts ? fonts->defaultFamilyName() : std::wstring();
+            });
+        }
+        ~Handover() override {
+            sources().setFontFamilies({});
+            sources().setDefaultFontFamily({});
+        }
+        static Edit::EffectItemSourceService& sources() {
+            return *System::Singleton<Edit::EffectItemSourceService>::instance();
+        }
+    };
+    services.hold(std::make_unique<Handover>());
+}
+
 }  // namespace
 
 void installItemSources(Edit::EffectItemSourceService& sources) {
@@ -71,6 +98,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Window::WindowService>(),
         service<CommandHooks>(),
         ServiceRow{&acquireItemSources},
+        ServiceRow{&acquireFontManager},
         ServiceRow{&acquireEffectService},
         service<Undo::UndoService>(),
         service<Edit::EditService>(),

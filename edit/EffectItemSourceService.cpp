@@ -37,6 +37,9 @@ public:
     }
 
     std::wstring defaultFontFamily() const override {
+        if (defaultFontFamily_) {
+            if (std::wstring installed = defaultFontFamily_(); !installed.empty()) return installed;
+        }
         return Setting::DefaultFamily.empty() ? EffectItemSources::defaultFontFamily() : Setting::DefaultFamily;
     }
 
@@ -74,6 +77,7 @@ public:
     }
 
     std::function<std::vector<std::wstring>()> fontFamilies_;
+    std::function<std::wstring()> defaultFontFamily_;
     std::function<std::shared_ptr<const SharedList>()> figureList_;
     std::function<std::wstring()> mediaFileFilter_;
     std::function<std::vector<std::wstring>()> yuvFormatNames_;
@@ -105,6 +109,10 @@ void EffectItemSourceService::setFontFamilies(std::function<std::vector<std::wst
 
 void EffectItemSourceService::setFigureList(std::function<std::shared_ptr<const SharedList>()> figures) {
     sources_->figureList_ = std::move(figures);
+}
+
+void EffectItemSourceService::setDefaultFontFamily(std::function<std::wstring()> family) {
+    sources_->defaultFontFamily_ = std::move(family);
 }
 
 void EffectItemSourceService::setYuvFormatNames(std::function<std::vector<std::wstring>()> names) {

@@ -21,7 +21,9 @@
 #include "effect/EffectItem.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
+#include "effect/EffectItemSelect.h"
 #include "media/Direct3DService.h"
+#include "media/FontManager.h"
 #include "media/ImageService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestHooks.h"
@@ -458,13 +460,14 @@ TEST_F(ProgramLifecycleTest, RestartRequestQuitsNormallyAndStartsAgainAfterwards
 // the exit, with the font, the figure, the scene a mask names and the movie's colour space.
 TEST_F(ProgramLifecycleTest, ResumeFileHoldsTextFigureMaskAndMovieObjects) {
     dir.write("data/mobrix2.ini", "[Edit]\r\nEditResume=1\r\n");
-    Probe::begin = [this] {
+    std::string gothic;
+    Probe::begin = [this, &gothic] {
         armSafetyTimer();
         mainWindow = Window::WindowService::mainWindowHandle();
         Edit::Project& project = System::Singleton<Edit::EditService>::instance()->project;
         project.findOrCreateScene(1)->name = L"クリップ";
         Edit::Scene& root = *project.findOrCreateScene(0);
-        root.createObject(L"テキスト", 0, 0, 9);
+        const auto text = root.createObject(L"テキスト", 0, 0, 9);
         root.createObject(L"図形", 1, 0, 9);
         const auto masked = root.createObject(L"図形", 2, 0, 9);
         masked->setEffectByName(L"マスク");
@@ -475,6 +478,25 @@ TEST_F(ProgramLifecycleTest, ResumeFileHoldsTextFigureMaskAndMovieObjects) {
         if (!mask || !yuv) ADD_FAILURE() << "mask or YUV item missing";
         if (mask) mask->fromString("クリップ");
         if (yuv) yuv->fromString("BT.709,1");
+        // The font item offers the installed families (the font registry's names: Japanese under a Japanese
+        // user locale, else English) and takes one of them.
+        auto* font = dynamic_cast<Effect::EffectItemSelect*>(text->findEffectItem(L"フォント", L"テキスト", 0));
+        if (!font || !font->list) {
+            ADD_FAILURE() << "font item missing";
+        } else {
+            // A new text object starts in the installed family that an unknown family falls back to (the
+            // settings' "Yu Gothic UI" is not installed here), never in a name the list lacks.
+            const std::string initial = font->toString();
+            const std::wstring fallback = System::Singleton<Media::FontManager>::instance()->defaultFamilyName();
+            EXPECT_FALSE(fallback.empty());
+            EXPECT_EQ(initial, System::wideToUtf8(fallback)) << "not the first family in name order";
+            EXPECT_TRUE(font->list->containsName(fallback)) << initial;
+            gothic = font->list->containsName(L"IPAexGothic") ? "IPAexGothic" : "IPAexゴシック";
+            for (const std::wstring& family :
+                 {System::utf8ToWide(gothic), std::wstring(L"DejaVu Sans"), std::wstring(L"DejaVu Sans Light")})
+                EXPECT_TRUE(font->list->containsName(family)) << System::wideToUtf8(family);
+            font->fromString(gothic);
+        }
         Platform::Ui::postQuitMessage(0);
     };
     EXPECT_EQ(runProgram(), 0);
@@ -482,9 +504,10 @@ TEST_F(ProgramLifecycleTest, ResumeFileHoldsTextFigureMaskAndMovieObjects) {
     for (const auto& shown : boxes()) ADD_FAILURE() << System::wideToUtf8(shown.request.text);
     ASSERT_TRUE(fs::exists(dir.path() / "data" / "resume.mbp2"));
     const std::string resume = ::Test::TempDir::read(dir.path() / "data" / "resume.mbp2");
-    for (const char* line : {"effect.name=テキスト", "フォント=Yu Gothic UI", "図形の種類=円", "effect.name=マスク",
-                             "マスクの種類=クリップ", "YUV=BT.709,1"})
-        EXPECT_NE(resume.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line;
+    for (const std::string& line :
+         {std::string("effect.name=テキスト"), "フォント=" + gothic, std::string("図形の種類=円"),
+          std::string("effect.name=マスク"), std::string("マスクの種類=クリップ"), std::string("YUV=BT.709,1")})
+        EXPECT_NE(resume.find("\r\n" + line + "\r\n"), std::string::npos) << line;
 }
 
 // The edit side asks for the quit through the hook the program installs; nothing else ends the loop here.

@@ -1,0 +1,543 @@
+#include "media/TextDraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <utility>
+
+#include "media/FontManager.h"
+#include "platform/draw2d/DrawingLock.h"
+#include "platform/draw2d/Geometry.h"
+#include "system/Exception.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+
+namespace Resource {
+
+namespace {
+
+using Platform::Text::failed;
+
+// The face of the glyph for a character: the text's face, or the first fallback font that has it when the
+// text's face maps it to the missing glyph. Fallback faces are the fonts' own shared faces.
+void mapCharacter(const FontFace& face, std::uint32_t codePoint, FontGlyph& glyph, const char* place) {
+    if (!face.face) throw System::Exception::fromMessage(place, "no font face.", nullptr);
+    const char32_t c = static_cast<char32_t>(codePoint);
+    glyph.face = face.face;
+    glyph.scale = face.scale;
+    glyph.face->glyphIndices(&c, 1, &glyph.glyphIndex);
+    if (glyph.glyphIndex != 0 || !face.font) return;
+    const Media::FontManager* fonts = System::Singleton<Media::FontManager>::instance();
+    if (!fonts) return;
+    const Platform::Text::Font* fallback = fonts->fallbackFont(c, *face.font);
+    if (!fallback || fallback == face.font) return;
+    std::shared_ptr<Platform::Text::FontFace> other;
+    if (failed(fallback->createFontFace(&other)) || !other || other->metrics().designUnitsPerEm == 0) return;
+    std::uint16_t index = 0;
+    other->glyphIndices(&c, 1, &index);
+    if (index == 0) return;
+    glyph.face = std::move(other);
+    glyph.scale = face.size / glyph.face->metrics().designUnitsPerEm;
+    glyph.glyphIndex = index;
+}
+
+void readMetrics(FontGlyph& glyph, const char* place) {
+    const Platform::Text::HResult hr = glyph.face->designGlyphMetrics(&glyph.glyphIndex, 1, &glyph.metrics);
+    if (failed(hr)) throw System::Exception::fromHResult("fontFace->GetDesignGlyphMetrics", place, hr);
+    const Platform::Text::GlyphMetrics& m = glyph.metrics;
+    glyph.advanceX = m.advanceWidth * glyph.scale;
+    glyph.advanceY = m.advanceHeight * glyph.scale;
+    glyph.leftBearing = m.leftSideBearing * glyph.scale;
+    glyph.rightBearing = m.rightSideBearing * glyph.scale;
+    glyph.topBearing = m.topSideBearing * glyph.scale;
+    glyph.bottomBearing = m.bottomSideBearing * glyph.scale;
+}
+
+}  // namespace
+
+void FontGlyph::setGlyph(const FontFace& fontFace, std::uint32_t character) {
+    constexpr const char* kPlace = "Resource::FontGlyph::setGlyph";
+    codePoint = character;
+    mapCharacter(fontFace, character, *this, kPlace);
+    readMetrics(*this, kPlace);
+    leftOverhang = std::max(0.0f, -leftBearing);
+    rightOverhang = std::max(0.0f, -rightBearing);
+    topOverhang = std::max(0.0f, -topBearing);
+    bottomOverhang = std::max(0.0f, -bottomBearing);
+    offsetX = 0;
+    offsetY = 0;
+}
+
+void FontGlyph::setGlyphVertical(const FontFace& fontFace, std::uint32_t character) {
+    constexpr const char* kPlace = "Resource::FontGlyph::setGlyphVertical";
+    codePoint = character;
+    mapCharacter(fontFace, character, *this, kPlace);
+    std::uint16_t variant = glyphIndex;
+    face->verticalGlyphVariants(1, &glyphIndex, &variant);
+    glyphIndex = variant;
+    readMetrics(*this, kPlace);
+    leftOverhang = rightOverhang = topOverhang = bottomOverhang = 0;
+    offsetX = 0;
+    offsetY = metrics.verticalOriginY * scale;
+}
+
+}  // namespace Resource
+
+namespace Media {
+
+namespace {
+
+using Platform::Draw2d::Point;
+using Platform::Os::failed;
+
+constexpr const char* kDrawPlace = "Media::TextDraw::drawGlyph";
+
+std::mutex presetMutex;
+TextDraw::PresetColorLookup& presetLookup() {
+    static TextDraw::PresetColorLookup lookup;
+    return lookup;
+}
+
+// Rounded caps and joins for the border and the lines of objects that ask for them; made once.
+const Platform::Draw2d::StrokeStyle* roundStrokeStyle() {
+    static const std::shared_ptr<Platform::Draw2d::StrokeStyle> style = [] {
+        Platform::Draw2d::StrokeStyleProperties p;
+        p.startCap = p.endCap = p.dashCap = Platform::Draw2d::CapStyle::Round;
+        p.lineJoin = Platform::Draw2d::LineJoin::Round;
+        std::shared_ptr<Platform::Draw2d::StrokeStyle> out;
+        Platform::Draw2d::StrokeStyle::create(p, nullptr, 0, &out);
+        return out;
+    }();
+    return style.get();
+}
+
+Platform::Draw2d::Color toColor(const TextDraw::Color& c) { return {c[0], c[1], c[2], c[3]}; }
+
+// The outline as a filled, non-zero geometry at the glyph's origin.
+std::shared_ptr<Platform::Draw2d::PathGeometry> outlineGeometry(const Platform::Text::FontFace& face,
+                                                                std::uint16_t glyph, float emSize) {
+    Platform::Text::GlyphOutline outline;
+    Platform::Text::HResult hr = face.glyphOutline(glyph, emSize, &outline);
+    if (failed(hr)) throw System::Exception::fromHResult("font.get()->GetGlyphRunOutline", kDrawPlace, hr);
+    auto geometry = Platform::Draw2d::PathGeometry::create();
+    std::shared_ptr<Platform::Draw2d::GeometrySink> sink;
+    hr = geometry->open(&sink);
+    if (failed(hr)) throw System::Exception::fromHResult("geometry->Open", kDrawPlace, hr);
+    sink->setFillMode(Platform::Draw2d::FillMode::Winding);
+    bool inFigure = false;
+    using Command = Platform::Text::OutlineCommand;
+    for (const Command& c : outline) {
+        switch (c.kind) {
+            case Command::MoveTo:
+                if (inFigure) sink->endFigure(Platform::Draw2d::FigureEnd::Closed);
+                sink->beginFigure({c.x[0], c.y[0]}, Platform::Draw2d::FigureBegin::Filled);
+                inFigure = true;
+                break;
+            case Command::LineTo:
+                sink->addLine({c.x[0], c.y[0]});
+                break;
+            case Command::QuadTo:
+                sink->addQuadraticBezier({{c.x[0], c.y[0]}, {c.x[1], c.y[1]}});
+                break;
+            case Command::CubicTo:
+                sink->addBezier({{c.x[0], c.y[0]}, {c.x[1], c.y[1]}, {c.x[2], c.y[2]}});
+                break;
+            case Command::Close:
+                if (inFigure) sink->endFigure(Platform::Draw2d::FigureEnd::Closed);
+                inFigure = false;
+                break;
+        }
+    }
+    if (inFigure) sink->endFigure(Platform::Draw2d::FigureEnd::Closed);
+    hr = sink->close();
+    if (failed(hr)) throw System::Exception::fromHResult("slink->Close", kDrawPlace, hr);
+    return geometry;
+}
+
+}  // namespace
+
+TextDraw::PresetColorLookup presetColorLookupCopy() {
+    const std::lock_guard<std::mutex> lock(presetMutex);
+    return presetLookup();
+}
+
+void TextDraw::setPresetColorLookup(PresetColorLookup lookup) {
+    const std::lock_guard<std::mutex> lock(presetMutex);
+    presetLookup() = std::move(lookup);
+}
+
+TextDraw::TextDraw(const wchar_t* text, const wchar_t* baseFontName, float baseSize, float borderFactor,
+                   float shadowFactor, bool roundJoin, bool bold, bool italic, bool vertical, float lineAlign,
+                   float characterSpacing, float lineSpacing, double timeLimit, double speed,
+                   const Color& baseTextColor, const Color& baseDecorationColor)
+    : text_(text ? text : L""),
+      baseFontName_(baseFontName && *baseFontName ? std::wstring(baseFontName) : Setting::DefaultFamily),
+      baseSize_(baseSize),
+      borderFactor_(borderFactor),
+      shadowFactor_(shadowFactor),
+      roundJoin_(roundJoin),
+      bold_(bold),
+      italic_(italic),
+      vertical_(vertical),
+      lineAlign_(lineAlign),
+      characterSpacing_(characterSpacing),
+      lineSpacing_(lineSpacing),
+      timeLimit_(timeLimit),
+      speed_(speed),
+      baseTextColor_(baseTextColor),
+      baseDecorationColor_(baseDecorationColor) {}
+
+void TextDraw::applyFont(const std::wstring& family, float newSize, float newBorderWidth, bool isBold, bool isItalic,
+                         bool isStrike) {
+    size = std::clamp(newSize, 1.0f, 1000.0f);
+    if (!(size == size)) size = 1.0f;  // NaN
+    borderWidth = std::max(newBorderWidth, 0.0f);
+    face_.setFont(family, size, isBold, isItalic, isStrike, vertical_);
+    strokeStyle_ = roundJoin_ ? roundStrokeStyle() : nullptr;
+    shadowOffset = shadowFactor_ > 0 ? size * 0.05f : 0.0f;
+    margin_ = borderWidth * 0.5f + 1.0f;
+    shadowMargin_ = margin_ + shadowOffset;
+}
+
+void TextDraw::applyColors(const Color& text, const Color& decoration) {
+    if (!target_) return;
+    textColor = text;
+    decorationColor = decoration;
+    textBrush_ = Platform::Draw2d::SolidColorBrush::create(toColor(text));
+    Color d = decoration;
+    if (shadowFactor_ > 0) d[3] *= shadowFactor_;
+    decorationBrush_ = Platform::Draw2d::SolidColorBrush::create(toColor(d));
+}
+
+void TextDraw::reset() {
+    applyFont(baseFontName_, baseSize_, baseSize_ * borderFactor_, bold_, italic_, strike_);
+    applyColors(baseTextColor_, baseDecorationColor_);
+    secondsPerCharacter = speed_ > 0 ? 1.0 / speed_ : 0.0;
+    cursor_ = text_;
+    fontName = baseFontName_;
+    penX = penY = penZ = 0;
+    if (!measured) {
+        width = height = 0;
+        overhangLeft = overhangRight = overhangTop = overhangBottom = 0;
+        firstVisible = 0;
+    }
+    if (vertical_) penX = measured ? width : 0;
+    time = 0;
+    charactersSinceWait_ = characterCount = lineIndex = 0;
+    rowY_ = atlasWidth = atlasHeight = 0;
+    pendingLine_ = PendingLine();
+    placements.clear();
+}
+
+void TextDraw::drawLines(Platform::Draw2d::RenderTarget* target) {
+    target_ = target;
+    reset();
+    for (;;) {
+        const bool more = layoutLine();
+        endLine();
+        if (vertical_) {
+            const float v = penX - lineThickness;
+            width = std::max(width, -v);
+            penX = v - lineSpacing_;
+        } else {
+            const float v = penY + lineThickness;
+            height = std::max(height, v);
+            penY = v + lineSpacing_;
+        }
+        flushLine();
+        // Text that is still appearing costs only its visible lines.
+        if (measured && time > timeLimit_) return;
+        if (!more) {
+            measured = true;
+            return;
+        }
+    }
+}
+
+void TextDraw::beginLine() {
+    if (lineIndex < lines.size()) {
+        const LineRecord& r = lines[lineIndex];
+        lineThickness = r.thickness;
+        lineAscent = r.ascent;
+        lineOffset_ = r.offset;
+        lineLength_ = r.length;
+    } else {
+        lineThickness = face_.lineHeight;
+        lineAscent = face_.ascent;
+        lineOffset_ = 0;
+        lineLength_ = 0;
+    }
+    const float shift = lineLength_ > 0 ? ((vertical_ ? height : width) - lineLength_) * lineAlign_ : 0.0f;
+    (vertical_ ? penY : penX) = lineOffset_ + shift;
+    lineCharacterCount_ = 0;
+    cellX_ = 0;
+    rowHeight_ = 0;
+}
+
+void TextDraw::endLine() {
+    if (lineIndex >= lines.size()) lines.push_back({lineThickness, lineAscent, lineOffset_, vertical_ ? penY : penX});
+    ++lineIndex;
+    atlasWidth = std::max(atlasWidth, cellX_);
+    rowY_ += rowHeight_;
+    atlasHeight = std::max(atlasHeight, rowY_);
+}
+
+bool TextDraw::layoutLine() {
+    beginLine();
+    for (;;) {
+        const wchar_t c = *cursor_;
+        if (c == 0) return false;
+        ++cursor_;
+        if (c == L'\n') return true;
+        if (c == L'<') {
+            if (!parseTag()) layoutCharacter(L'<');
+            continue;
+        }
+        if (static_cast<std::uint32_t>(c) < 32) continue;
+        std::uint32_t codePoint = static_cast<std::uint32_t>(c);
+        if (codePoint >= 0xD800 && codePoint <= 0xDBFF && *cursor_ >= 0xDC00 && *cursor_ <= 0xDFFF) {
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (static_cast<std::uint32_t>(*cursor_) - 0xDC00);
+            ++cursor_;
+        }
+        layoutCharacter(codePoint);
+    }
+}
+
+void TextDraw::layoutCharacter(std::uint32_t codePoint) {
+    if (lineCharacterCount_ > 0) (vertical_ ? penY : penX) += characterSpacing_;
+    placeGlyph(codePoint);
+    const bool drawn =
+        static_cast<std::int64_t>(characterCount) >= firstVisible && time <= timeLimit_ && target_ != nullptr;
+    placements.push_back({static_cast<std::int32_t>(characterCount), codePoint, glyph_.glyphIndex, penX, penY,
+                          penX + glyph_.offsetX, penY + glyph_.offsetY, glyph_.advanceX, glyph_.advanceY, size,
+                          borderWidth, face_.font, textColor, time, lineIndex, drawn});
+    if (drawn) {
+        if (!perCharacter) {
+            drawGlyph(overhangLeft + penX, overhangTop + penY);
+        } else {
+            const float k = vertical_ ? face_.ascent - lineAscent + lineThickness : 0.0f;
+            const float j = vertical_ ? 0.0f : face_.ascent - lineAscent;
+            const float a = glyph_.leftOverhang + margin_ + k;
+            const float b = glyph_.topOverhang + shadowMargin_ + j;
+            CharacterRecord r;
+            r.index = static_cast<std::int32_t>(characterCount);
+            r.time = static_cast<float>(time);
+            r.cellX = static_cast<std::int32_t>(cell_[0]);
+            r.cellY = static_cast<std::int32_t>(cell_[1]);
+            r.cellWidth = static_cast<std::int32_t>(cell_[2]);
+            r.cellHeight = static_cast<std::int32_t>(cell_[3]);
+            r.centreX = cell_[2] * 0.5f + penX - a;
+            r.centreY = cell_[3] * 0.5f + penY - b;
+            r.z = penZ;
+            characters.push_back(r);
+            drawGlyph(cell_[0] + a, cell_[1] + b);
+        }
+    }
+    if (vertical_) {
+        penY += glyph_.advanceY;
+        height = std::max(height, penY);
+        width = std::max(width, lineThickness - penX);
+    } else {
+        penX += glyph_.advanceX;
+        width = std::max(width, penX);
+        height = std::max(height, penY + lineThickness);
+    }
+    ++lineCharacterCount_;
+    ++characterCount;
+    ++charactersSinceWait_;
+    time += secondsPerCharacter;
+}
+
+void TextDraw::placeGlyph(std::uint32_t codePoint) {
+    if (vertical_) {
+        glyph_.setGlyphVertical(face_, codePoint);
+        glyph_.offsetX = -glyph_.advanceX * 0.5f - lineAscent;
+    } else {
+        glyph_.setGlyph(face_, codePoint);
+        glyph_.offsetY = lineAscent;
+    }
+    const Resource::FontGlyph& g = glyph_;
+    if (!measured) {
+        if (vertical_) {
+            // The ink never starts above the column's start.
+            if (g.topBearing + penY < 0) {
+                lineOffset_ -= g.topBearing;
+                penY -= g.topBearing;
+            }
+            overhangTop = std::max(overhangTop, margin_ - g.topBearing - penY);
+            overhangBottom = std::max(overhangBottom, shadowMargin_ - g.bottomBearing);
+            overhangRight = std::max(overhangRight, shadowMargin_ + penX - g.rightBearing);
+            overhangLeft = std::max(overhangLeft, margin_ - g.leftBearing);
+        } else {
+            // The ink never starts left of the line's start.
+            if (g.leftBearing + penX < 0) {
+                lineOffset_ -= g.leftBearing;
+                penX -= g.leftBearing;
+            }
+            overhangLeft = std::max(overhangLeft, margin_ - g.leftBearing - penX);
+            overhangRight = std::max(overhangRight, shadowMargin_ - g.rightBearing);
+            overhangTop = std::max(overhangTop, margin_ - g.topBearing - penY);
+            overhangBottom = std::max(overhangBottom, shadowMargin_ - g.bottomBearing);
+        }
+    }
+    const float e = margin_ + shadowMargin_;
+    float cellWidth, cellHeight;
+    if (vertical_) {
+        cellWidth = std::ceil(g.leftOverhang + g.rightOverhang + e + face_.lineHeight);
+        cellHeight = std::ceil(g.topOverhang + g.bottomOverhang + e + g.advanceY);
+    } else {
+        cellWidth = std::ceil(g.leftOverhang + g.rightOverhang + e + g.advanceX);
+        cellHeight = std::ceil(g.topOverhang + g.bottomOverhang + e + face_.lineHeight);
+    }
+    cell_[0] = std::ceil(cellX_);
+    cell_[1] = std::ceil(rowY_);
+    cell_[2] = cellWidth;
+    cell_[3] = cellHeight;
+    cellX_ += cellWidth;
+    rowHeight_ = std::max(rowHeight_, cellHeight);
+}
+
+void TextDraw::drawGlyph(float x, float y) {
+    const float gx = x + glyph_.offsetX, gy = y + glyph_.offsetY;
+    if (drawColorGlyph(gx, gy)) return;
+    const auto geometry = outlineGeometry(*glyph_.face, glyph_.glyphIndex, size);
+    // The stroke lies under the fill, so the visible border is half the stroke width.
+    const auto draw = [&](float ox, float oy, const Platform::Draw2d::Brush& fill,
+                          const Platform::Draw2d::Brush& stroke) {
+        target_->setTransform(Platform::Draw2d::Matrix::translation(ox, oy));
+        if (borderWidth > 0) target_->drawGeometry(*geometry, stroke, borderWidth, strokeStyle_);
+        target_->fillGeometry(*geometry, fill);
+    };
+    if (shadowOffset > 0) {
+        draw(gx + shadowOffset, gy + shadowOffset, *decorationBrush_, *decorationBrush_);
+        draw(gx, gy, *textBrush_, *textBrush_);
+    } else {
+        draw(gx, gy, *textBrush_, *decorationBrush_);
+    }
+    target_->setTransform(Platform::Draw2d::Matrix::identity());
+
+    if (face_.strikeoutThickness > 0 && !perCharacter) {
+        PendingLine piece;
+        piece.thickness = face_.strikeoutThickness;
+        piece.pending = true;
+        if (vertical_) {
+            piece.cross = x - lineThickness * 0.5f;
+            piece.start = y;
+            piece.end = y + glyph_.advanceY;
+        } else {
+            piece.cross = gy - face_.strikeoutPosition;
+            piece.start = gx;
+            piece.end = gx + glyph_.advanceX;
+        }
+        if (pendingLine_.pending && pendingLine_.cross == piece.cross && pendingLine_.thickness == piece.thickness) {
+            pendingLine_.start = std::min(pendingLine_.start, piece.start);
+            pendingLine_.end = std::max(pendingLine_.end, piece.end);
+        } else {
+            flushLine();
+            pendingLine_ = piece;
+        }
+    }
+}
+
+bool TextDraw::drawColorGlyph(float gx, float gy) {
+    const Platform::Text::FontFace& face = *glyph_.face;
+    if (!face.hasColorGlyphs()) return false;
+    std::vector<Platform::Text::ColorGlyphLayer> layers;
+    if (face.colorGlyphLayers(glyph_.glyphIndex, &layers)) {
+        target_->setTransform(Platform::Draw2d::Matrix::translation(gx, gy));
+        for (const Platform::Text::ColorGlyphLayer& layer : layers) {
+            const auto geometry = outlineGeometry(face, layer.glyph, size);
+            const auto brush = layer.foreground
+                                   ? textBrush_
+                                   : Platform::Draw2d::SolidColorBrush::create({layer.r, layer.g, layer.b, layer.a});
+            target_->fillGeometry(*geometry, *brush);
+        }
+        target_->setTransform(Platform::Draw2d::Matrix::identity());
+        return true;
+    }
+    Platform::Text::ColorGlyphBitmap strike;
+    if (!face.colorGlyphBitmap(glyph_.glyphIndex, size, &strike) || strike.ppem <= 0) return false;
+    std::shared_ptr<Platform::Draw2d::Bitmap> bitmap;
+    const Platform::Draw2d::HResult hr = Platform::Draw2d::Bitmap::create(
+        strike.width, strike.height, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, strike.pixels.data(),
+        strike.width * 4, Platform::Draw2d::PixelOrder::Bgra, Platform::Draw2d::AlphaMode::Premultiplied, &bitmap);
+    if (failed(hr)) throw System::Exception::fromHResult("deviceContext->CreateBitmap", kDrawPlace, hr);
+    const float k = size / strike.ppem;
+    const Platform::Draw2d::Rect destination{gx + strike.left * k, gy - strike.top * k,
+                                             gx + (strike.left + static_cast<float>(strike.width)) * k,
+                                             gy + (static_cast<float>(strike.height) - strike.top) * k};
+    target_->drawBitmap(*bitmap, &destination, 1.0f, Platform::Draw2d::Interpolation::Linear);
+    return true;
+}
+
+void TextDraw::flushLine() {
+    const PendingLine line = pendingLine_;
+    pendingLine_.pending = false;
+    if (!line.pending || !target_) return;
+    const float h = borderWidth * 0.5f;
+    Point p0, p1;
+    if (vertical_) {
+        p0 = {line.cross, line.start + h};
+        p1 = {line.cross, line.end - h};
+    } else {
+        p0 = {line.start + h, line.cross + line.thickness * 0.5f};
+        p1 = {line.end - h, line.cross + line.thickness * 0.5f};
+    }
+    if (shadowOffset > 0) {
+        target_->drawLine({p0.x + shadowOffset, p0.y + shadowOffset}, {p1.x + shadowOffset, p1.y + shadowOffset},
+                          *decorationBrush_, borderWidth + line.thickness, strokeStyle_);
+    }
+    if (borderWidth > 0) target_->drawLine(p0, p1, *decorationBrush_, borderWidth + line.thickness, strokeStyle_);
+    target_->drawLine(p0, p1, *textBrush_, line.thickness, strokeStyle_);
+}
+
+void TextDraw::growLine() {
+    if (face_.lineHeight > lineThickness) {
+        lineThickness = face_.lineHeight;
+        lineAscent = face_.ascent;
+    }
+}
+
+void TextDraw::drawToBitmap(const std::shared_ptr<Platform::Draw2d::Bitmap>& bitmap) {
+    constexpr const char* kPlace = "Media::TextDraw::drawToBuffer";
+    if (characterCount == 0) return;
+    if (!bitmap) throw System::Exception::fromMessage(kPlace, "no bitmap to draw into.", nullptr);
+    const Platform::Draw2d::DrawingLockScope lock;
+    const auto target = Platform::Draw2d::RenderTarget::create();
+    target->setTarget(bitmap);
+    target->beginDraw();
+    try {
+        drawLines(target.get());
+    } catch (...) {
+        target_ = nullptr;
+        target->endDraw();
+        target->setTarget(nullptr);
+        throw;
+    }
+    target_ = nullptr;
+    textBrush_.reset();
+    decorationBrush_.reset();
+    const Platform::Draw2d::HResult hr = target->endDraw();
+    target->setTarget(nullptr);
+    // A failed draw leaves pixels that may be incomplete: it is an error, never a blank success.
+    if (failed(hr)) throw System::Exception::fromHResult("deviceContext->EndDraw", kPlace, hr);
+}
+
+void TextDraw::drawCharacterBitmaps(const Platform::Draw2d::Bitmap& atlas, const CharacterCallback& callback) {
+    for (const CharacterRecord& r : characters) {
+        if (r.cellWidth <= 0 || r.cellHeight <= 0) continue;
+        if (static_cast<std::int64_t>(r.cellX) + r.cellWidth > atlas.width() ||
+            static_cast<std::int64_t>(r.cellY) + r.cellHeight > atlas.height())
+            continue;
+        std::shared_ptr<Platform::Draw2d::Bitmap> bitmap;
+        const Platform::Draw2d::HResult hr = Platform::Draw2d::Bitmap::create(
+            static_cast<std::uint32_t>(r.cellWidth), static_cast<std::uint32_t>(r.cellHeight), atlas.format(), &bitmap);
+        if (failed(hr))
+            throw System::Exception::fromHResult("ResourceBuffer::create", "Media::TextDraw::drawCharacterBuffers", hr);
+        bitmap->copyFromBitmap(0, 0, atlas, r.cellX, r.cellY, r.cellX + r.cellWidth, r.cellY + r.cellHeight);
+        if (callback)
+            callback(std::move(bitmap), r.index, r.time, overhangLeft + r.centreX, overhangTop + r.centreY, r.z);
+    }
+}
+
+}  // namespace Media

@@ -1,0 +1,201 @@
+#pragma once
+// Media::TextDraw: the text of a text object turned into pixels. It lays the text out glyph by glyph from
+// the design metrics of the font's face, in horizontal rows or vertical columns, with character and line
+// spacing and each line aligned inside the text block; draws every glyph as an outline geometry with an
+// optional border (a stroke under the fill) or a drop shadow, an optional strike-through line, and colour
+// glyphs in their own colours; gives every character a display time; and obeys the inline control tags
+// (<#..> colour, <@..> font, <s..> size, <p..> position, <r..> speed, <w..> wait, <c..> clear).
+//
+// A user constructs one object per frame, runs the measuring pass (drawLines without target), makes a
+// bitmap of the measured size and runs a drawing pass into it (drawToBitmap). In the per-character mode
+// each character is drawn into a cell of one atlas bitmap and handed out as a bitmap of its own.
+// Characters the chosen font lacks are drawn from the first font of the system's fallback order that has
+// them.
+//
+// Thread-compatible: one object per user and frame. Drawing into a bitmap takes the drawing lock; the
+// measuring pass takes none.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "media/resource/FontFace.h"
+#include "platform/draw2d/Bitmap.h"
+#include "platform/draw2d/Brush.h"
+#include "platform/draw2d/RenderTarget.h"
+#include "platform/draw2d/StrokeStyle.h"
+
+namespace Resource {
+
+// The glyph being placed, in pixels.
+struct FontGlyph {
+    float advanceX = 0, advanceY = 0;
+    float offsetX = 0, offsetY = 0;  // from the pen position to the glyph's baseline origin
+    float leftBearing = 0, rightBearing = 0, topBearing = 0, bottomBearing = 0;
+    float leftOverhang = 0, rightOverhang = 0, topOverhang = 0, bottomOverhang = 0;
+    std::uint32_t codePoint = 0;
+    std::uint16_t glyphIndex = 0;
+    Platform::Text::GlyphMetrics metrics;
+    // The face that holds the glyph (the text's face, or the fallback face for a character it lacks) and
+    // its scale at the text's size.
+    std::shared_ptr<Platform::Text::FontFace> face;
+    float scale = 0;
+
+    void setGlyph(const FontFace& face, std::uint32_t codePoint);
+    void setGlyphVertical(const FontFace& face, std::uint32_t codePoint);
+};
+
+}  // namespace Resource
+
+namespace Media {
+
+class TextDraw {
+public:
+    using Color = std::array<float, 4>;  // red, green, blue, alpha in 0 to 1
+
+    struct LineRecord {
+        float thickness = 0, ascent = 0, offset = 0, length = 0;
+    };
+    struct CharacterRecord {
+        std::int32_t index = 0;
+        float time = 0;
+        std::int32_t cellX = 0, cellY = 0, cellWidth = 0, cellHeight = 0;
+        float centreX = 0, centreY = 0;  // the cell's centre in text-block coordinates
+        float z = 0;
+    };
+    // Where a pass put one character: its number, the pen (block coordinates, before the advance), the
+    // glyph's baseline origin, the font, size, border width, text colour (drawing pass) and time it had,
+    // and whether the pass drew it.
+    struct Placement {
+        std::int32_t index = 0;
+        std::uint32_t codePoint = 0;
+        std::uint16_t glyphIndex = 0;
+        float penX = 0, penY = 0;
+        float originX = 0, originY = 0;
+        float advanceX = 0, advanceY = 0;
+        float size = 0;
+        float borderWidth = 0;
+        const Platform::Text::Font* font = nullptr;
+        Color color{};
+        double time = 0;
+        std::uint32_t line = 0;
+        bool drawn = false;
+    };
+    using CharacterCallback = std::function<void(std::shared_ptr<Platform::Draw2d::Bitmap> bitmap, std::int32_t index,
+                                                 float time, float x, float y, float z)>;
+    // The colour of a preset colour name; false when the name is none. Installed by the program (the
+    // palettes live above this layer); without one, colour tags take hexadecimal colours only.
+    using PresetColorLookup = std::function<bool(const std::wstring& name, Color* color)>;
+    static void setPresetColorLookup(PresetColorLookup lookup);
+
+    // text and baseFontName are borrowed and must outlive the object. An empty base font name is the
+    // settings' "DefaultFamily".
+    TextDraw(const wchar_t* text, const wchar_t* baseFontName, float baseSize, float borderFactor, float shadowFactor,
+             bool roundJoin, bool bold, bool italic, bool vertical, float lineAlign, float characterSpacing,
+             float lineSpacing, double timeLimit, double speed, const Color& baseTextColor,
+             const Color& baseDecorationColor);
+
+    // One pass over the whole text: without target it measures; a drawing pass needs a measuring pass
+    // before it. Drawing calls go to the target, which must be drawing (beginDraw) and is used under the
+    // caller's drawing lock. Throws on a failed lookup of a font or glyph.
+    void drawLines(Platform::Draw2d::RenderTarget* target);
+    // Draws the measured text into the bitmap (not cleared here) under the drawing lock; nothing when no
+    // character was laid out. Throws when the draw fails: a failed draw is never a blank success.
+    void drawToBitmap(const std::shared_ptr<Platform::Draw2d::Bitmap>& bitmap);
+    // Per-character mode, after drawToBitmap into the atlas: one bitmap of each character's cell, handed
+    // to the callback with its index, time, position (overhangs included) and z; cells outside the atlas
+    // are left out.
+    void drawCharacterBitmaps(const Platform::Draw2d::Bitmap& atlas, const CharacterCallback& callback);
+
+    // Results of the passes.
+    float width = 0, height = 0;
+    float overhangLeft = 0, overhangRight = 0, overhangTop = 0, overhangBottom = 0;
+    std::uint32_t characterCount = 0;
+    std::uint32_t lineIndex = 0;
+    std::int32_t firstVisible = 0;
+    std::vector<LineRecord> lines;
+    float atlasWidth = 0, atlasHeight = 0;
+    bool perCharacter = false;
+    std::vector<CharacterRecord> characters;
+    std::vector<Placement> placements;  // of the last pass
+    bool measured = false;
+
+    // State read by the tags and visible for tests.
+    float size = 0;
+    float borderWidth = 0;
+    float shadowOffset = 0;
+    float lineThickness = 0, lineAscent = 0;
+    float penX = 0, penY = 0, penZ = 0;
+    double secondsPerCharacter = 0;
+    double time = 0;
+    Color textColor{}, decorationColor{};
+    std::wstring fontName;
+    const Resource::FontFace& currentFace() const { return face_; }
+
+private:
+    struct PendingLine {
+        float cross = 0, thickness = 0, start = 0, end = 0;
+        bool pending = false;
+    };
+
+    void applyFont(const std::wstring& family, float newSize, float newBorderWidth, bool isBold, bool isItalic,
+                   bool isStrike);
+    void applyColors(const Color& text, const Color& decoration);
+    void reset();
+    void beginLine();
+    void endLine();
+    // Lays out one line; false when the text ended.
+    bool layoutLine();
+    void placeGlyph(std::uint32_t codePoint);
+    void layoutCharacter(std::uint32_t codePoint);
+    void drawGlyph(float x, float y);
+    bool drawColorGlyph(float gx, float gy);
+    void flushLine();
+    void growLine();
+
+    // Tags: cursor_ stands after "<"; true when a tag was applied (cursor_ then after its ">").
+    bool parseTag();
+    // The handlers, with the groups of their patterns; a number that cannot be read throws.
+    void tagColor(const std::wcmatch& m);
+    void tagFont(const std::wcmatch& m);
+    void tagSize(const std::wcmatch& m);
+    bool tagPosition(const std::wcmatch& m);
+    void tagSpeed(const std::wcmatch& m);
+    void tagWait(const std::wcmatch& m);
+    void tagClear(const std::wcmatch& m);
+
+    // Constructor parameters.
+    const wchar_t* text_;
+    std::wstring baseFontName_;
+    float baseSize_;
+    float borderFactor_;
+    float shadowFactor_;
+    bool roundJoin_;
+    bool bold_, italic_, strike_ = false;
+    bool vertical_;
+    float lineAlign_;
+    float characterSpacing_, lineSpacing_;
+    double timeLimit_;
+    double speed_;
+    Color baseTextColor_, baseDecorationColor_;
+
+    const wchar_t* cursor_ = nullptr;
+    Resource::FontFace face_;
+    Resource::FontGlyph glyph_;
+    float margin_ = 1, shadowMargin_ = 1;
+    float lineOffset_ = 0, lineLength_ = 0;
+    std::uint32_t charactersSinceWait_ = 0;
+    std::uint32_t lineCharacterCount_ = 0;
+    float cellX_ = 0, rowY_ = 0, rowHeight_ = 0;
+    float cell_[4] = {0, 0, 0, 0};
+    PendingLine pendingLine_;
+    Platform::Draw2d::RenderTarget* target_ = nullptr;
+    std::shared_ptr<Platform::Draw2d::SolidColorBrush> textBrush_, decorationBrush_;
+    const Platform::Draw2d::StrokeStyle* strokeStyle_ = nullptr;
+};
+
+}  // namespace Media

@@ -1,0 +1,260 @@
+// The inline control tags of text objects. Layout offers the text after each "<" to parseTag; a tag that
+// matches is applied and skipped, anything else leaves the "<" to be drawn as a character. Tags are read
+// again in every pass with the same effect on the layout; only brushes are made in the drawing pass.
+
+#include <cerrno>
+#include <cfloat>
+#include <cstring>
+#include <cwchar>
+#include <stdexcept>
+
+#include "media/TextDraw.h"
+
+namespace Media {
+
+namespace {
+
+constexpr auto kSyntax = std::regex_constants::ECMAScript | std::regex_constants::optimize;
+
+// The patterns, made once for the whole run.
+const std::wregex& colorPattern() {
+    static const std::wregex re(L"^#([^,>]*)?(?:,([^,>]*))?>", kSyntax);
+    return re;
+}
+const std::wregex& fontPattern() {
+    static const std::wregex re(L"^@([^>]*)?>", kSyntax);
+    return re;
+}
+const std::wregex& sizePattern() {
+    static const std::wregex re(L"^s([*+-]?[0-9.]+)?(?:,([^,>]*))?(?:,([BIS]*))?(?:,([0-9.]+))?>", kSyntax);
+    return re;
+}
+const std::wregex& positionPattern() {
+    static const std::wregex re(L"^p([+-]?[0-9.]+)?(?:,([+-]?[0-9.]+))?(?:,([+-]?[0-9.]+))?>", kSyntax);
+    return re;
+}
+const std::wregex& speedPattern() {
+    static const std::wregex re(L"^r([0-9.]+)?>", kSyntax);
+    return re;
+}
+const std::wregex& waitPattern() {
+    static const std::wregex re(L"^w([*]?[0-9.]+)>", kSyntax);
+    return re;
+}
+const std::wregex& clearPattern() {
+    static const std::wregex re(L"^c([*]?[0-9.]+)?>", kSyntax);
+    return re;
+}
+
+// A decimal number from the start of the text, up to the first character that does not continue it.
+double readDouble(const std::wstring& text) {
+    const wchar_t* begin = text.c_str();
+    wchar_t* end = nullptr;
+    errno = 0;
+    const double value = std::wcstod(begin, &end);
+    if (end == begin) throw std::invalid_argument("no number");
+    if (errno == ERANGE) throw std::out_of_range("number out of range");
+    return value;
+}
+
+float readFloat(const std::wstring& text) {
+    const double value = readDouble(text);
+    if (value > FLT_MAX || value < -FLT_MAX) throw std::out_of_range("number out of range");
+    return static_cast<float>(value);
+}
+
+// "+k" and "-k" move from the current value, a plain number replaces it.
+float readCoordinate(const std::wstring& text, float current) {
+    const float value = readFloat(text);
+    return (text[0] == L'+' || text[0] == L'-') ? current + value : value;
+}
+
+int hexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+// Six hexadecimal digits, or the name of a preset colour; anything else leaves the colour as it is.
+void readColor(const std::wstring& text, TextDraw::Color* color, const TextDraw::PresetColorLookup& lookup) {
+    if (text.size() == 6) {
+        int digits[6];
+        bool hex = true;
+        for (int i = 0; i < 6; ++i) hex = hex && (digits[i] = hexDigit(text[i])) >= 0;
+        if (hex) {
+            for (int i = 0; i < 3; ++i)
+                (*color)[i] = static_cast<float>(digits[2 * i] * 16 + digits[2 * i + 1]) / 255.0f;
+            (*color)[3] = 1.0f;
+            return;
+        }
+    }
+    TextDraw::Color preset{};
+    if (lookup && lookup(text, &preset)) *color = preset;
+}
+
+}  // namespace
+
+TextDraw::PresetColorLookup presetColorLookupCopy();
+
+bool TextDraw::parseTag() {
+    const wchar_t first = *cursor_;
+    const std::wregex* pattern = nullptr;
+    switch (first) {
+        case L'#':
+            pattern = &colorPattern();
+            break;
+        case L'@':
+            pattern = &fontPattern();
+            break;
+        case L'c':
+            pattern = &clearPattern();
+            break;
+        case L'p':
+            pattern = &positionPattern();
+            break;
+        case L'r':
+            pattern = &speedPattern();
+            break;
+        case L's':
+            pattern = &sizePattern();
+            break;
+        case L'w':
+            pattern = &waitPattern();
+            break;
+        default:
+            return false;
+    }
+    // The strike-through drawn so far keeps the colour, font and place it had.
+    if (first == L'#' || first == L'@' || first == L'p' || first == L's') flushLine();
+    std::wcmatch m;
+    const wchar_t* end = cursor_ + std::wcslen(cursor_);
+    if (!std::regex_search(cursor_, end, m, *pattern, std::regex_constants::match_continuous)) return false;
+    const std::size_t length = static_cast<std::size_t>(m.length(0));
+    try {
+        switch (first) {
+            case L'#':
+                tagColor(m);
+                break;
+            case L'@':
+                tagFont(m);
+                break;
+            case L'c':
+                tagClear(m);
+                break;
+            case L'p':
+                if (!tagPosition(m)) return false;
+                break;
+            case L'r':
+                tagSpeed(m);
+                break;
+            case L's':
+                tagSize(m);
+                break;
+            case L'w':
+                tagWait(m);
+                break;
+            default:
+                return false;
+        }
+    } catch (const std::exception&) {
+        // A number that cannot be read, or a font that cannot be had: the tag is drawn as text.
+        return false;
+    }
+    cursor_ += length;
+    // A clear at the end of a text line adds no empty line.
+    if (first == L'c' && *cursor_ == L'\n') ++cursor_;
+    return true;
+}
+
+void TextDraw::tagColor(const std::wcmatch& m) {
+    Color text = baseTextColor_, decoration = baseDecorationColor_;
+    const PresetColorLookup lookup = presetColorLookupCopy();
+    if (m[1].matched) readColor(m[1].str(), &text, lookup);
+    if (m[2].matched) readColor(m[2].str(), &decoration, lookup);
+    applyColors(text, decoration);
+}
+
+void TextDraw::tagFont(const std::wcmatch& m) {
+    const std::wstring family = m[1].matched && m[1].length() > 0 ? m[1].str() : baseFontName_;
+    applyFont(family, size, borderWidth, bold_, italic_, strike_);
+    fontName = family;
+    growLine();
+}
+
+void TextDraw::tagSize(const std::wcmatch& m) {
+    float newSize = baseSize_;
+    if (m[1].matched) {
+        const std::wstring field = m[1].str();
+        if (field[0] == L'*')
+            newSize = readFloat(field.substr(1)) * size;
+        else if (field[0] == L'+' || field[0] == L'-')
+            newSize = size + readFloat(field);
+        else
+            newSize = readFloat(field);
+    }
+    if (!(newSize == newSize)) throw std::out_of_range("size");
+    newSize = std::clamp(newSize, 1.0f, 1000.0f);
+    // A family named here is for this tag only; later size tags use the font tag's family again.
+    const std::wstring family = m[2].matched && m[2].length() > 0 ? m[2].str() : fontName;
+    bool isBold = bold_, isItalic = italic_, isStrike = false;
+    if (m[3].matched) {
+        const std::wstring styles = m[3].str();
+        isBold = styles.find(L'B') != std::wstring::npos;
+        isItalic = styles.find(L'I') != std::wstring::npos;
+        isStrike = styles.find(L'S') != std::wstring::npos;
+    }
+    const float border = m[4].matched ? std::min(readFloat(m[4].str()), newSize) : borderFactor_ * baseSize_;
+    applyFont(family, newSize, border, isBold, isItalic, isStrike);
+    growLine();
+}
+
+bool TextDraw::tagPosition(const std::wcmatch& m) {
+    if (!m[1].matched || !m[2].matched) return false;
+    const float x = readCoordinate(m[1].str(), penX);
+    const float y = readCoordinate(m[2].str(), penY);
+    const float z = m[3].matched ? readCoordinate(m[3].str(), penZ) : penZ;
+    penX = x;
+    penY = y;
+    penZ = z;
+    return true;
+}
+
+void TextDraw::tagSpeed(const std::wcmatch& m) {
+    const double speed = m[1].matched ? readDouble(m[1].str()) : speed_;
+    secondsPerCharacter = speed > 0 ? 1.0 / speed : 0.0;
+}
+
+void TextDraw::tagWait(const std::wcmatch& m) {
+    const std::wstring field = m[1].str();
+    if (field[0] == L'*') {
+        time += charactersSinceWait_ * readDouble(field.substr(1));
+        charactersSinceWait_ = 0;
+    } else {
+        time += readDouble(field);
+    }
+}
+
+void TextDraw::tagClear(const std::wcmatch& m) {
+    double wait = 0;
+    bool relative = false;
+    if (m[1].matched) {
+        const std::wstring field = m[1].str();
+        relative = field[0] == L'*';
+        wait = readDouble(relative ? field.substr(1) : field);
+    }
+    time += relative ? charactersSinceWait_ * wait : wait;
+    charactersSinceWait_ = 0;
+    // Already cleared at the object's time: what came before is no longer drawn.
+    if (time <= timeLimit_) firstVisible = std::max<std::int64_t>(firstVisible, characterCount);
+    flushLine();
+    endLine();
+    if (vertical_)
+        penX = target_ ? width : 0.0f;
+    else
+        penY = 0;
+    beginLine();
+    rowY_ = 0;
+}
+
+}  // namespace Media

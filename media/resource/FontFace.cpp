@@ -1,0 +1,35 @@
+#include "media/resource/FontFace.h"
+
+#include "media/FontManager.h"
+#include "system/Exception.h"
+#include "system/Singleton.h"
+
+namespace Resource {
+
+void FontFace::setFont(const std::wstring& family, float newSize, bool bold, bool italic, bool strikeout,
+                       bool isVertical) {
+    constexpr const char* kPlace = "Resource::FontFace::setFont";
+    const Media::FontManager* fonts = System::Singleton<Media::FontManager>::instance();
+    if (!fonts) throw System::Exception::fromMessage(kPlace, "font registry not available.", nullptr);
+    const Platform::Text::Font& chosen = fonts->getFont(family.c_str(), bold, italic);
+    std::shared_ptr<Platform::Text::FontFace> opened;
+    const Platform::Text::HResult hr = chosen.createFontFace(&opened);
+    if (Platform::Text::failed(hr) || !opened) throw System::Exception::fromHResult("font->CreateFontFace", kPlace, hr);
+    font = &chosen;
+    face = std::move(opened);
+    size = newSize;
+    vertical = isVertical;
+    const Platform::Text::FontMetrics& m = face->metrics();
+    scale = m.designUnitsPerEm ? size / m.designUnitsPerEm : 0.0f;
+    if (vertical) {
+        ascent = size * 0.5f;
+        lineHeight = size;
+    } else {
+        ascent = m.ascent * scale;
+        lineHeight = static_cast<float>(static_cast<int>(m.ascent) + m.descent + m.lineGap) * scale;
+    }
+    strikeoutPosition = m.strikethroughPosition * scale;
+    strikeoutThickness = strikeout ? m.strikethroughThickness * scale : 0.0f;
+}
+
+}  // namespace Resource

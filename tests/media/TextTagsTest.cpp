@@ -1,0 +1,176 @@
+// The inline control tags: a table of tag texts with the layout they give, malformed tags included (those
+// are laid out as plain text).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "system/Utf8.h"
+#include "tests/media/TextFixture.h"
+
+using namespace TextTest;
+
+namespace {
+
+TEST(TextTags, TagsAreAppliedAndMalformedTagsAreText) {
+    struct Case {
+        std::wstring text;
+        std::wstring laid;          // the characters laid out
+        std::vector<float> sizes;   // of each laid-out character; empty: all at the base size 20
+        std::vector<double> times;  // of each laid-out character; empty: not checked
+        std::int32_t firstVisible = 0;
+    };
+    const std::wstring huge = L"<s" + std::wstring(45, L'9') + L">a";
+    const std::wstring longWait = L"<w1" + std::wstring(400, L'0') + L">a";
+    const Case cases[] = {
+        // Size: absolute, relative, scaled, limited to 1 to 1000, and back to the object's size.
+        {L"<s40>a<s+10>b<s*0.5>c<s-100>d<s>e", L"abcde", {40, 50, 25, 1, 20}, {}, 0},
+        {L"<s5000>a<s0>b", L"ab", {1000, 1}, {}, 0},
+        {L"<s,,>a", L"a", {20}, {}, 0},
+        {L"<s1.5.7>a", L"a", {1.5f}, {}, 0},  // a second point ends the number
+        // Speed, wait and clear, at 10 characters a second.
+        {L"ab<w1>c", L"abc", {}, {0, 0.1, 1.2}, 0},
+        {L"<r0>abc", L"abc", {}, {0, 0, 0}, 0},
+        {L"ab<r2>cd<r>e", L"abcde", {}, {0, 0.1, 0.2, 0.7, 1.2}, 0},
+        {L"abcde<w*0.5>f", L"abcdef", {}, {0, 0.1, 0.2, 0.3, 0.4, 3.0}, 0},
+        {L"ab<c>cd", L"abcd", {}, {0, 0.1, 0.2, 0.3}, 2},
+        {L"ab<c*2>cd", L"abcd", {}, {0, 0.1, 4.2, 4.3}, 2},
+        {L"ab<c2000>cd", L"abcd", {}, {0, 0.1, 2000.2, 2000.3}, 0},  // not cleared yet at the object's time
+        // Colour and font tags give no glyph.
+        {L"<#ff0000>a<#>b<#,0000ff>c<#nosuchcolour>d", L"abcd", {}, {}, 0},
+        {L"<@DejaVu Serif>a<@>b", L"ab", {}, {}, 0},
+        // Malformed: each is laid out as text.
+        {L"<p10>a", L"<p10>a", {}, {}, 0},
+        {L"<p1,2,3,4>", L"<p1,2,3,4>", {}, {}, 0},
+        {L"<x>a", L"<x>a", {}, {}, 0},
+        {L"a<", L"a<", {}, {}, 0},
+        {L"<", L"<", {}, {}, 0},
+        {L"<s.>a", L"<s.>a", {}, {}, 0},  // no number
+        {L"<sabc>", L"<sabc>", {}, {}, 0},
+        {L"<s1,,X>", L"<s1,,X>", {}, {}, 0},        // styles are B, I and S only
+        {L"<s10,,,-1>", L"<s10,,,-1>", {}, {}, 0},  // no signed border
+        {L"<s1e5>", L"<s1e5>", {}, {}, 0},
+        {huge, huge, {}, {}, 0},  // beyond a float
+        {L"<w>a", L"<w>a", {}, {}, 0},
+        {L"<w*>a", L"<w*>a", {}, {}, 0},
+        {longWait, longWait, {}, {}, 0},  // beyond a double
+        {L"<c*>a", L"<c*>a", {}, {}, 0},
+        {L"<r-1>a", L"<r-1>a", {}, {}, 0},
+        {L"<#ff0000", L"<#ff0000", {}, {}, 0},
+        {L"<@DejaVu Serif", L"<@DejaVu Serif", {}, {}, 0},
+        {L"< s10>", L"< s10>", {}, {}, 0},
+        {L"<S10>", L"<S10>", {}, {}, 0},  // tags are lower case
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.text));
+        Options o;
+        o.size = 20;
+        o.speed = 10;
+        o.timeLimit = 1000;
+        const auto draw = measure(c.text.c_str(), o);
+        ASSERT_EQ(laidOut(*draw), c.laid);
+        for (std::size_t i = 0; i < draw->placements.size(); ++i) {
+            const float size = c.sizes.empty() ? 20.0f : c.sizes.at(i);
+            EXPECT_FLOAT_EQ(draw->placements[i].size, size) << i;
+            if (!c.times.empty()) {
+                EXPECT_NEAR(draw->placements[i].time, c.times.at(i), 1e-9) << i;
+            }
+        }
+        EXPECT_EQ(draw->firstVisible, c.firstVisible);
+    }
+}
+
+TEST(TextTags, SizeTagFamilyStylesAndBorder) {
+    Options o;
+    o.size = 20;
+    o.border = 0.1f;  // the object's border width is 2
+    const auto draw =
+        measure(L"<@DejaVu Serif>a<s30>b<s30,DejaVu Sans Mono>c<s>d<@>e<s,,BS>f<s30,,,100>g<s40,,I,3>h", o);
+    ASSERT_EQ(laidOut(*draw), L"abcdefgh");
+    const auto& p = draw->placements;
+    // The font tag's family stays for later size tags; a size tag's own family is for that tag only.
+    EXPECT_EQ(englishFamily(p[0].font), L"DejaVu Serif");
+    EXPECT_EQ(englishFamily(p[1].font), L"DejaVu Serif");
+    EXPECT_EQ(englishFamily(p[2].font), L"DejaVu Sans Mono");
+    EXPECT_EQ(englishFamily(p[3].font), L"DejaVu Serif");
+    EXPECT_EQ(englishFamily(p[4].font), L"DejaVu Sans");
+    // Styles are not remembered: bold and strike for f only.
+    EXPECT_EQ(p[5].font->weight(), Platform::Text::kWeightBold);
+    EXPECT_EQ(p[6].font->weight(), Platform::Text::kWeightRegular);
+    EXPECT_NE(p[7].font->style(), Platform::Text::FontStyle::Normal);
+    // The border: the object's (not scaled by the size), a given one at most the size.
+    for (int i : {0, 1, 3, 4, 5}) EXPECT_FLOAT_EQ(p[i].borderWidth, 2.0f) << i;
+    EXPECT_FLOAT_EQ(p[6].size, 30.0f);
+    EXPECT_FLOAT_EQ(p[6].borderWidth, 30.0f);
+    EXPECT_FLOAT_EQ(p[7].borderWidth, 3.0f);
+    EXPECT_EQ(draw->currentFace().strikeoutThickness, 0.0f);
+    const auto strike = measure(L"<s,,S>a", o);
+    EXPECT_GT(strike->currentFace().strikeoutThickness, 0.0f);
+}
+
+TEST(TextTags, PositionTagMovesThePenAndClearRestartsAtTheTop) {
+    const float a = metricsOf(L"DejaVu Sans", U'a', 40).advanceX;
+    const float c = metricsOf(L"DejaVu Sans", U'c', 40).advanceX;
+    const auto moved = measure(L"a<p+10,-5>b<p3,4,7>c<p+1,+1,-2>d");
+    ASSERT_EQ(laidOut(*moved), L"abcd");
+    const auto& p = moved->placements;
+    EXPECT_FLOAT_EQ(p[1].penX, a + 10);
+    EXPECT_FLOAT_EQ(p[1].penY, -5);
+    EXPECT_FLOAT_EQ(p[2].penX, 3);
+    EXPECT_FLOAT_EQ(p[2].penY, 4);
+    EXPECT_FLOAT_EQ(p[3].penX, 3 + c + 1);
+    EXPECT_FLOAT_EQ(p[3].penY, 5);
+    EXPECT_FLOAT_EQ(moved->penZ, 5);
+
+    // A clear ends the line and starts again at the top; a line feed right after it adds no line.
+    const auto cleared = measure(L"ab\ncd<c>\nef");
+    ASSERT_EQ(laidOut(*cleared), L"abcdef");
+    EXPECT_EQ(cleared->lineIndex, 3u);
+    EXPECT_EQ(cleared->firstVisible, 4);
+    EXPECT_FLOAT_EQ(cleared->placements[4].penY, 0);
+    EXPECT_FLOAT_EQ(cleared->placements[4].penX, cleared->placements[0].penX);
+}
+
+TEST(TextTags, LargerSizeOnALineGivesItsThicknessAndOneBaseline) {
+    Options o;
+    o.size = 20;
+    auto draw = measure(L"a<s*2>b", o);
+    ASSERT_EQ(draw->lines.size(), 1u);
+    EXPECT_FLOAT_EQ(draw->lines[0].thickness, lineHeightOf(L"DejaVu Sans", 40));
+    EXPECT_FLOAT_EQ(draw->lines[0].ascent, ascentOf(L"DejaVu Sans", 40));
+    // The drawing pass starts each line with its measured record: both glyphs share the larger baseline.
+    std::shared_ptr<Platform::Draw2d::Bitmap> bitmap;
+    ASSERT_EQ(Platform::Draw2d::Bitmap::create(
+                  static_cast<std::uint32_t>(std::ceil(draw->overhangLeft + draw->width + draw->overhangRight)),
+                  static_cast<std::uint32_t>(std::ceil(draw->overhangTop + draw->height + draw->overhangBottom)),
+                  Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, &bitmap),
+              Platform::Draw2d::S_OK);
+    draw->drawToBitmap(bitmap);
+    ASSERT_EQ(draw->placements.size(), 2u);
+    EXPECT_FLOAT_EQ(draw->placements[0].originY, ascentOf(L"DejaVu Sans", 40));
+    EXPECT_FLOAT_EQ(draw->placements[1].originY, ascentOf(L"DejaVu Sans", 40));
+}
+
+TEST(TextTags, ColourTagsChangeTheTextColourInTheDrawingPass) {
+    Media::TextDraw::setPresetColorLookup([](const std::wstring& name, Media::TextDraw::Color* color) {
+        if (name != L"緑") return false;
+        *color = {0, 1, 0, 1};
+        return true;
+    });
+    Options o;
+    o.text = {1, 1, 1, 1};
+    auto draw = measure(L"<#ff0000>a<#>b<#緑>c<#,0000FF>d<#nosuch>e", o);
+    std::shared_ptr<Platform::Draw2d::Bitmap> bitmap;
+    ASSERT_EQ(Platform::Draw2d::Bitmap::create(400, 100, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, &bitmap),
+              Platform::Draw2d::S_OK);
+    draw->drawToBitmap(bitmap);
+    Media::TextDraw::setPresetColorLookup(nullptr);
+    ASSERT_EQ(draw->placements.size(), 5u);
+    const Media::TextDraw::Color expected[] = {{1, 0, 0, 1}, {1, 1, 1, 1}, {0, 1, 0, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(draw->placements[i].color, expected[i]) << i;
+    EXPECT_EQ(draw->decorationColor, (Media::TextDraw::Color{0, 0, 0, 1}));
+}
+
+}  // namespace

@@ -262,25 +262,10 @@ const Font* FontCollection::fontOfFile(const std::string& path, int index) const
 }
 
 const FontFamily* FontCollection::japaneseSansSerif() const {
-    FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
-    FcConfigSubstitute(nullptr, p, FcMatchPattern);
-    FcDefaultSubstitute(p);
-    FcResult result = FcResultNoMatch;
-    FcFontSet* sorted = FcFontSort(nullptr, p, FcTrue, nullptr, &result);
-    FcPatternDestroy(p);
-    const FontFamily* found = nullptr;
-    if (sorted) {
-        // The first font of fontconfig's order that is in the collection and covers Japanese.
-        for (int i = 0; i < sorted->nfont && !found; ++i) {
-            FcChar8* file = nullptr;
-            int index = 0;
-            if (FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-            FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
-            const Font* font = fontOfFile(reinterpret_cast<const char*>(file), index);
-            if (font && font->hasCharacter(U'あ')) found = &font->family();
-        }
-        FcFontSetDestroy(sorted);
-    }
+    // The first font of fontconfig's order that is in the collection and covers Japanese.
+    const Font* font =
+        firstSortedFont(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja")), true, U'あ');
+    const FontFamily* found = font ? &font->family() : nullptr;
     if (!found && !families_.empty()) found = families_.front().get();
     return found;
 }
@@ -304,11 +289,15 @@ const Font* FontCollection::fallbackFont(char32_t character, const Font& base) c
     FcCharSetAddChar(chars, character);
     FcPatternAddCharSet(p, FC_CHARSET, chars);
     FcCharSetDestroy(chars);
-    FcConfigSubstitute(nullptr, p, FcMatchPattern);
-    FcDefaultSubstitute(p);
+    return firstSortedFont(p, false, character);
+}
+
+const Font* FontCollection::firstSortedFont(FcPattern* pattern, bool trim, char32_t character) const {
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcFontSet* sorted = FcFontSort(nullptr, p, FcFalse, nullptr, &result);
-    FcPatternDestroy(p);
+    FcFontSet* sorted = FcFontSort(nullptr, pattern, trim ? FcTrue : FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
     const Font* found = nullptr;
     if (sorted) {
         for (int i = 0; i < sorted->nfont && !found; ++i) {

@@ -18,6 +18,8 @@
 
 #include "platform/text/TextTypes.h"
 
+struct _FcPattern;
+
 namespace Platform::Text {
 
 class FontFace;
@@ -96,6 +98,9 @@ public:
 private:
     FontCollection() = default;
     void build();
+    // The first font of fontconfig's sorted order for the pattern (which it takes and destroys) that is in
+    // the collection and has the character; trim: the sort leaves out fonts that add no coverage.
+    const Font* firstSortedFont(_FcPattern* pattern, bool trim, char32_t character) const;
     std::vector<std::unique_ptr<FontFamily>> families_;
 };
 

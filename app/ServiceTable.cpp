@@ -10,6 +10,7 @@
 #include "effect/EffectService.h"
 #include "effects/EffectCatalogue.h"
 #include "effects/InputMovieEffect.h"
+#include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
 #include "media/YUVformat.h"
@@ -65,6 +66,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<System::Log::Logger>(logApplicationStart),
         service<Translate::TranslateService>(),
         service<Media::ImageService>(),
+        service<Media::Direct2DService>(),
         service<Media::Direct3DService>(),
         service<Event::EventService>(),
         service<Window::WindowService>(),

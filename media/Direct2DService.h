@@ -33,8 +33,8 @@ public:
     void leave();
 
     // A new path geometry opened for filling; throws with the call text on a failure.
-    std::shared_ptr<Platform::Draw2d::PathGeometry> createPathGeometry(const char* place,
-                                                                       std::shared_ptr<Platform::Draw2d::GeometrySink>* sink);
+    std::shared_ptr<Platform::Draw2d::PathGeometry> createPathGeometry(
+        const char* place, std::shared_ptr<Platform::Draw2d::GeometrySink>* sink);
 
 private:
     static inline Direct2DService* instance_ = nullptr;

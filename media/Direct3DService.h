@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gpu/Device.h"
 #include "platform/draw2d/RenderTarget.h"
+#include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
 #include "system/Config.h"
 #include "system/IniFile.h"

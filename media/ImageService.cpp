@@ -118,8 +118,8 @@ void ImageService::setResources(const Resource* table, std::size_t count) {
     resourceCount_ = table ? count : 0;
 }
 
-std::shared_ptr<Platform::Draw2d::Bitmap> ImageService::loadFromResource(const std::wstring& name,
-                                                                        Platform::Draw2d::RenderTarget& /*target*/) const {
+std::shared_ptr<Platform::Draw2d::Bitmap> ImageService::loadFromResource(
+    const std::wstring& name, Platform::Draw2d::RenderTarget& /*target*/) const {
     constexpr const char* kPlace = "Media::ImageService::loadFromResource";
     const Resource* found = nullptr;
     for (std::size_t i = 0; i < resourceCount_ && !found; ++i) {
@@ -149,7 +149,8 @@ std::shared_ptr<Platform::Draw2d::Bitmap> ImageService::loadFromResource(const s
         info.width, info.height, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, pixels.data(),
         static_cast<std::size_t>(info.width) * 4, Platform::Draw2d::PixelOrder::Bgra,
         Platform::Draw2d::AlphaMode::Premultiplied, &bitmap);
-    if (Platform::Draw2d::failed(hr)) throw System::Exception::fromHResult("target->CreateBitmapFromWicBitmap", kPlace, hr);
+    if (Platform::Draw2d::failed(hr))
+        throw System::Exception::fromHResult("target->CreateBitmapFromWicBitmap", kPlace, hr);
     return bitmap;
 }
 

@@ -103,8 +103,7 @@ public:
     RenderTarget* root = this;
 
 private:
-    std::shared_ptr<Draw2d::PathGeometry> closedPath(const Draw2d::Point* points, std::size_t count,
-                                                     const char* place);
+    std::shared_ptr<Draw2d::PathGeometry> closedPath(const Draw2d::Point* points, std::size_t count, const char* place);
 };
 
 class RenderTargetDirect3D : public Direct2DInstance {
@@ -115,9 +114,8 @@ public:
 
     // The geometry moved by (offsetX, offsetY): its outline first (when a stroke brush is given and the
     // width is above 0), then its fill over it (when a fill brush is given).
-    void drawGeometry(const std::shared_ptr<const Draw2d::Geometry>& geometry, const Draw2d::Brush* fill,
-                      float offsetX, float offsetY, const Draw2d::Brush* stroke, float strokeWidth,
-                      const Draw2d::StrokeStyle* style);
+    void drawGeometry(const std::shared_ptr<const Draw2d::Geometry>& geometry, const Draw2d::Brush* fill, float offsetX,
+                      float offsetY, const Draw2d::Brush* stroke, float strokeWidth, const Draw2d::StrokeStyle* style);
 
 private:
     Draw2d::RenderTarget* context_ = nullptr;

@@ -154,7 +154,8 @@ TEST(ImageServiceTest, UnreadableFilesGiveClearErrors) {
 TEST(ImageServiceResources, LoadsNamedPngResourcesAsPremultipliedBitmaps) {
     // Opaque red and blue at half alpha, straight RGBA.
     const std::uint8_t rgba[8] = {255, 0, 0, 255, 0, 0, 255, 128};
-    const std::vector<std::uint8_t> png = Platform::Imaging::encodePng(rgba, 2, 1, 8, Platform::Imaging::PixelLayout::Rgba);
+    const std::vector<std::uint8_t> png =
+        Platform::Imaging::encodePng(rgba, 2, 1, 8, Platform::Imaging::PixelLayout::Rgba);
     const std::uint8_t broken[] = {1, 2, 3, 4};
     const Media::ImageService::Resource table[] = {
         {L"ICON_PLAY", png.data(), png.size()}, {L"EMPTY", png.data(), 0}, {L"BROKEN", broken, sizeof broken}};

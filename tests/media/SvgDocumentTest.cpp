@@ -4,14 +4,13 @@
 // texture), on pixels kept away from shape edges.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
-
-#include <unistd.h>
 
 #include "Direct3DFixture.h"
 #include "media/ResourceBuffer.h"
@@ -31,9 +30,9 @@ class SvgFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         MediaTest::direct3D();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("mobrix-svg-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("mobrix-svg-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -41,8 +40,7 @@ protected:
     // Writes a file of a 4 × 2 drawing (pixel coordinates unless the text sets a view box).
     std::wstring write(const std::string& name, const std::string& body, const std::string& rootAttributes = "") {
         const std::filesystem::path path = folder_ / name;
-        std::ofstream(path) << "<svg xmlns='http://www.w3.org/2000/svg' " << rootAttributes << ">" << body
-                            << "</svg>";
+        std::ofstream(path) << "<svg xmlns='http://www.w3.org/2000/svg' " << rootAttributes << ">" << body << "</svg>";
         return System::utf8ToWide(path.string());
     }
     std::wstring writeRaw(const std::string& name, const std::string& text) {
@@ -67,7 +65,8 @@ Image halves(const SvgDocument::Color& left, const SvgDocument::Color& right) {
     return image;
 }
 
-const char* kTwoRects = "<rect x='0' y='0' width='2' height='2' fill='%1'/><rect x='2' y='0' width='2' height='2' fill='%2'/>";
+const char* kTwoRects =
+    "<rect x='0' y='0' width='2' height='2' fill='%1'/><rect x='2' y='0' width='2' height='2' fill='%2'/>";
 
 std::string twoRects(const std::string& left, const std::string& right) {
     std::string text = kTwoRects;
@@ -90,7 +89,8 @@ TEST_F(SvgFiles, DetectsMonochromeDrawingsAndSizes) {
         {"red-then-black", twoRects("red", "black"), "", false, false},
         {"nested", "<g fill='red'><rect width='1' height='1' fill='#f00'/><g><rect fill='blue'/></g></g>", "", false,
          false},
-        {"other-paints", twoRects("none", "url(#x)") + "<rect fill='currentColor'/><rect fill='red'/>", "", true, false},
+        {"other-paints", twoRects("none", "url(#x)") + "<rect fill='currentColor'/><rect fill='red'/>", "", true,
+         false},
         {"width", twoRects("red", "red"), "width='4'", true, true},
         {"height", twoRects("red", "red"), "height='2'", true, true},
     };
@@ -123,14 +123,15 @@ TEST_F(SvgFiles, DrawsMonochromeDrawingsInTheRequestedColour) {
 TEST_F(SvgFiles, ScalesDocumentsWithASizeToTheRequestedSize) {
     const SvgDocument::Color blue{0, 0, 1, 1};
     // Drawn at 1 × 1 in its own units, it fills 4 × 2 once its size is set.
-    const std::string half = "<rect width='0.5' height='1' fill='red'/><rect x='0.5' width='0.5' height='1' fill='blue'/>";
+    const std::string half =
+        "<rect width='0.5' height='1' fill='red'/><rect x='0.5' width='0.5' height='1' fill='blue'/>";
     auto sized = SvgDocument::renderToBuffer(
         write("sized.svg", half, "viewBox='0 0 1 1' width='1' height='1' preserveAspectRatio='none'"), 4, 2, blue, 0);
     ASSERT_TRUE(sized);
     EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*sized), halves({1, 0, 0, 1}, blue), kTolerance));
     // Without a size only the viewport is set: the document's own pixel units decide.
-    auto unsized = SvgDocument::renderToBuffer(write("unsized.svg", "<rect width='2' height='2' fill='red'/>"), 4, 2,
-                                               blue, 0);
+    auto unsized =
+        SvgDocument::renderToBuffer(write("unsized.svg", "<rect width='2' height='2' fill='red'/>"), 4, 2, blue, 0);
     ASSERT_TRUE(unsized);
     EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*unsized), halves(blue, {0, 0, 0, 0}), kTolerance));
 }
@@ -172,8 +173,8 @@ TEST(SvgDocumentNames, AcceptsOnlyTheSvgExtension) {
     const struct {
         const wchar_t* path;
         bool svg;
-    } cases[] = {{L"a.svg", true},      {L"C:\\x\\B.SVG", true}, {L"dir/c.Svg", true}, {L"a.svgz", false},
-                 {L"a", false},         {L"svg", false},         {L"a.svg.png", false}, {L"a.sv", false}};
+    } cases[] = {{L"a.svg", true}, {L"C:\\x\\B.SVG", true}, {L"dir/c.Svg", true},  {L"a.svgz", false},
+                 {L"a", false},    {L"svg", false},         {L"a.svg.png", false}, {L"a.sv", false}};
     for (const auto& c : cases) EXPECT_EQ(SvgDocument::isSvgFile(c.path), c.svg) << System::wideToUtf8(c.path);
 }
 

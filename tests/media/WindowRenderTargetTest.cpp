@@ -28,7 +28,9 @@ struct Window {
 
     Window(int w, int h) {
         service();
-        EXPECT_EQ(WindowTarget::create(w, h, [this](const Bitmap&) { ++presents; }, &target), S_OK);
+        EXPECT_EQ(WindowTarget::create(
+                      w, h, [this](const Bitmap&) { ++presents; }, &target),
+                  S_OK);
         target->setAntialiasMode(AntialiasMode::Aliased);
         render = std::make_unique<Media::RenderTarget>(target.get());
     }
@@ -75,7 +77,7 @@ TEST(WindowRenderTarget, FramesAndLinesCoverWholePixels) {
     {
         Media::RenderTarget::DrawScope scope(*window.render, 1, 1, 12, 12, true);
         window.render->drawRectangle(0, 0, 10, 10, *window.white, 1, nullptr);  // pixels 1 to 10 with the origin
-        window.render->drawLine(5, 0, 5, 9, *window.white, 1, nullptr);        // column 6
+        window.render->drawLine(5, 0, 5, 9, *window.white, 1, nullptr);         // column 6
     }
     EXPECT_EQ(window.rows(),
               "............\n"

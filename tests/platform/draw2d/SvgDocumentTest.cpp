@@ -94,8 +94,7 @@ TEST(SvgDocument, ReadsThePaintsOfFillAttributes) {
 }
 
 TEST(SvgDocument, WalksChildElementsInDocumentOrder) {
-    auto doc = parse(
-        "<svg xmlns='http://www.w3.org/2000/svg'><!-- c --> text <g><rect/><circle/></g><path/></svg>");
+    auto doc = parse("<svg xmlns='http://www.w3.org/2000/svg'><!-- c --> text <g><rect/><circle/></g><path/></svg>");
     const SvgElement g = doc->root().firstChild();
     EXPECT_EQ(g.tagName(), "g");
     EXPECT_EQ(g.firstChild().tagName(), "rect");
@@ -106,9 +105,9 @@ TEST(SvgDocument, WalksChildElementsInDocumentOrder) {
 }
 
 TEST(SvgDocument, RefusesBrokenInput) {
-    for (const std::string& text : {std::string("<svg xmlns='http://www.w3.org/2000/svg'><rect></svg>"),
-                                   std::string("not xml at all"), std::string("<html><body/></html>"),
-                                   std::string("<?xml version='1.0'?>")}) {
+    for (const std::string& text :
+         {std::string("<svg xmlns='http://www.w3.org/2000/svg'><rect></svg>"), std::string("not xml at all"),
+          std::string("<html><body/></html>"), std::string("<?xml version='1.0'?>")}) {
         std::shared_ptr<SvgDocument> doc;
         EXPECT_EQ(SvgDocument::create(text.data(), text.size(), {8, 8}, &doc), E_INVALIDARG) << text;
         EXPECT_FALSE(doc);
@@ -154,9 +153,10 @@ TEST(SvgDocument, DrawsTheChangedTreeIntoTheViewport) {
 }
 
 TEST(SvgDocument, SizeAttributesWrittenAsFloats) {
-    auto doc = parse("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 2 2' width='2' height='2'>"
-                     "<rect width='2' height='2' fill='#00f'/></svg>",
-                     {8, 8});
+    auto doc = parse(
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 2 2' width='2' height='2'>"
+        "<rect width='2' height='2' fill='#00f'/></svg>",
+        {8, 8});
     // With its own size of 2 × 2 the drawing covers only a corner of the viewport; without a size it
     // would fill it ...
     auto bitmap = draw(*doc, 8, 8);

@@ -1,21 +1,18 @@
 // SVG documents drawn into GPU textures: monochrome detection and recolouring, size attributes, the
-// errors of unreadable files, and loading on one thread while another draws on the shared context.
+// errors of unreadable files (loading beside a draw: SvgDocumentConcurrencyTest).
 // Pixels are read back through the GPU layer; tolerance 2/255 per channel (8-bit drawing, half-float
 // texture), on pixels kept away from shape edges.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "Direct3DFixture.h"
 #include "media/ResourceBuffer.h"
 #include "media/SvgDocument.h"
-#include "platform/draw2d/DrawingLock.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
 
@@ -176,39 +173,6 @@ TEST(SvgDocumentNames, AcceptsOnlyTheSvgExtension) {
     } cases[] = {{L"a.svg", true}, {L"C:\\x\\B.SVG", true}, {L"dir/c.Svg", true},  {L"a.svgz", false},
                  {L"a", false},    {L"svg", false},         {L"a.svg.png", false}, {L"a.sv", false}};
     for (const auto& c : cases) EXPECT_EQ(SvgDocument::isSvgFile(c.path), c.svg) << System::wideToUtf8(c.path);
-}
-
-TEST_F(SvgFiles, LoadsWhileAnotherThreadDrawsOnTheSharedContext) {
-    const std::wstring mono = write("mono.svg", twoRects("red", "red")),
-                       two = write("two.svg", twoRects("red", "blue"));
-    std::atomic<bool> stop{false};
-    std::atomic<int> draws{0}, wrong{0};
-    std::thread drawer([&] {
-        auto& context = *Media::Direct3DService::Get().d2dContext;
-        std::shared_ptr<Platform::Draw2d::Bitmap> bitmap;
-        Platform::Draw2d::Bitmap::create(16, 16, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, &bitmap);
-        auto brush = Platform::Draw2d::SolidColorBrush::create({1, 1, 1, 1});
-        while (!stop) {
-            Platform::Draw2d::DrawingLockScope lock;
-            context.setTarget(bitmap);
-            context.beginDraw();
-            context.clear();
-            context.fillRectangle({0, 0, 16, 16}, *brush);
-            if (Platform::Draw2d::failed(context.endDraw()) || bitmap->pixels()[3] != 255) ++wrong;
-            context.setTarget(nullptr);
-            ++draws;
-        }
-    });
-    int loads = 0;
-    for (; loads < 200 || draws < 20; ++loads) {
-        SvgDocument a(mono), b(two);
-        if (!a.monochrome || b.monochrome) ADD_FAILURE() << "load " << loads << " read the wrong colours";
-        if (loads > 100000) break;
-    }
-    stop = true;
-    drawer.join();
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GE(draws, 20);
 }
 
 }  // namespace

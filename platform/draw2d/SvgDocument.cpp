@@ -69,6 +69,14 @@ constexpr NamedColor kNamedColors[] = {
 };
 // clang-format on
 
+// The SVG renderer and the object library under it are used by one thread at a time: loading on the main
+// thread and drawing on the render thread take turns here (only around the renderer's calls, so the XML
+// parse and the walk run side by side).
+std::mutex& rendererMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 void initializeXml() {
     // The parser's global tables must be set up once before threads parse at the same time.
     static std::once_flag once;
@@ -296,6 +304,7 @@ HResult SvgDocument::create(const void* data, std::size_t size, Size viewport, s
     made->viewport_ = viewport;
     xmlNode* root = xmlDocGetRootElement(doc);
     if (!root || std::strcmp(reinterpret_cast<const char*>(root->name), "svg") != 0) return E_INVALIDARG;
+    const std::lock_guard<std::mutex> lock(rendererMutex());
     RsvgHandleRef check;
     if (failed(openRenderer(serialize(doc), &check))) return E_INVALIDARG;
     *out = std::move(made);
@@ -312,6 +321,7 @@ SvgElement SvgDocument::root() const {
 
 void SvgDocument::draw(RenderTarget& target) const {
     if (!target.ready()) return;
+    const std::lock_guard<std::mutex> lock(rendererMutex());
     RsvgHandleRef renderer;
     if (failed(openRenderer(serialize(static_cast<xmlDoc*>(document_)), &renderer))) {
         target.fail(E_INVALIDARG);

@@ -5,8 +5,9 @@
 //
 // Paints are read from the element's own attribute only, never from a style sheet or a "style"
 // attribute, and never inherited: "specified" means written on the element itself.
-// Thread-compatible: one thread at a time per document; parsing itself needs no lock (each document has
-// a parser of its own), drawing on a shared target happens under the drawing lock like any other draw.
+// Thread-compatible: one thread at a time per document. Documents are made on any thread without the
+// drawing lock (each has a parser of its own; the renderer's few calls take a mutex of this file), and
+// drawing on a shared target happens under the drawing lock like any other draw.
 
 #include <cstddef>
 #include <memory>

@@ -11,6 +11,7 @@
 #include "effect/EffectService.h"
 #include "effects/EffectCatalogue.h"
 #include "effects/InputMovieEffect.h"
+#include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/FontManager.h"
 #include "media/ImageService.h"
@@ -93,6 +94,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<System::Log::Logger>(logApplicationStart),
         service<Translate::TranslateService>(),
         service<Media::ImageService>(),
+        service<Media::Direct2DService>(),
         service<Media::Direct3DService>(),
         service<Event::EventService>(),
         service<Window::WindowService>(),

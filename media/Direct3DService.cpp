@@ -81,6 +81,7 @@ void Direct3DService::initialize(const Direct3DSettings& settings) {
         throw System::Exception::fromHResult("D3D11CreateDevice", kPlace, hr);
     }
     context = &device->immediateContext();
+    d2dContext = Platform::Draw2d::RenderTarget::create();
     const Platform::Gpu::AdapterDesc& adapter = device->adapterDesc();
     System::Log::info(kPlace, "D3D feature level : 0x%08x", adapter.featureLevel);
 
@@ -122,6 +123,7 @@ void Direct3DService::initialize(const Direct3DSettings& settings) {
 Direct3DService::~Direct3DService() {
     if (instance_ == this) instance_ = nullptr;
     stripVertices_.reset();
+    d2dContext.reset();
     context = nullptr;
     device.reset();
     Platform::Gpu::setMessageHandler(nullptr);

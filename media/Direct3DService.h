@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw2d/RenderTarget.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
 #include "system/Config.h"
@@ -146,6 +147,9 @@ public:
     // --- fields that everyone reads -------------------------------------------------------------------
     std::shared_ptr<Platform::Gpu::Device> device;
     Platform::Gpu::DeviceContext* context = nullptr;
+    // The one 2-D drawing context that draws text, figures, SVG documents and masks into GPU textures
+    // (Media::Surface). Used only under Platform::Draw2d::DrawingLock, on whatever thread.
+    std::shared_ptr<Platform::Draw2d::RenderTarget> d2dContext;
     std::uint32_t pixelFormat = 10;
     std::uint32_t maskFormat = 65;
     SampleDescription frameSampleDesc;

@@ -263,4 +263,20 @@ void ImageBuffer::packYUY2(const std::uint8_t* source, std::uint32_t newWidth, s
     }
 }
 
+std::shared_ptr<Platform::Draw2d::Bitmap> ImageBuffer::createRenderTargetBitmap(
+    Platform::Draw2d::RenderTarget& /*target*/, Platform::Draw2d::AlphaMode alphaMode) const {
+    // Bitmaps of the 2-D layer draw on any target, so the target only names where the bitmap is used.
+    std::shared_ptr<Platform::Draw2d::Bitmap> bitmap;
+    const Platform::Draw2d::HResult hr =
+        format != ImageFormat::kRGBA || pitch < width * 4
+            ? Platform::Draw2d::E_INVALIDARG
+            : Platform::Draw2d::Bitmap::create(width, height, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied,
+                                               data(), pitch, Platform::Draw2d::PixelOrder::Rgba, alphaMode, &bitmap);
+    if (Platform::Draw2d::failed(hr)) {
+        throw System::Exception::fromHResult("target->CreateBitmap", "Media::ImageBuffer::createRenderTargetBitmap",
+                                             hr);
+    }
+    return bitmap;
+}
+
 }  // namespace Media

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/draw2d/Bitmap.h"
 #include "system/AlignedBuffer.h"
 
 namespace Media {
@@ -91,6 +92,12 @@ public:
     // Writes the image into DIB pixels described by header (dibSize bytes at dib). Another combination of
     // bit count and format leaves the DIB untouched; a size mismatch throws.
     void convertTo(const BitmapInfoHeader& header, void* dib, std::size_t dibSize) const;
+
+    // A 2-D bitmap of the pixels, for drawing in a window on the target, with the alpha read as the mode
+    // says. Only for format 28: another format, an empty image or a failed creation throws with
+    // "target->CreateBitmap".
+    std::shared_ptr<Platform::Draw2d::Bitmap> createRenderTargetBitmap(Platform::Draw2d::RenderTarget& target,
+                                                                       Platform::Draw2d::AlphaMode alphaMode) const;
 
     // Makes this image a YUY2 image of width × height from a 4-byte-a-pixel source whose bytes 0, 1 and 2
     // hold Y, U and V (rows sourcePitch apart): each pair gives Y0, U0, Y1, V0. The last pair of an odd

@@ -119,4 +119,45 @@ void ImageService::saveJpegFile(const ImageBuffer& image, const std::wstring& pa
     saveToFile(path, image.data(), image.width, image.height, image.pitch, source, Container::Jpeg, &option);
 }
 
+void ImageService::setResources(const Resource* table, std::size_t count) {
+    resources_ = table;
+    resourceCount_ = table ? count : 0;
+}
+
+std::shared_ptr<Platform::Draw2d::Bitmap> ImageService::loadFromResource(
+    const std::wstring& name, Platform::Draw2d::RenderTarget& /*target*/) const {
+    constexpr const char* kPlace = "Media::ImageService::loadFromResource";
+    const Resource* found = nullptr;
+    for (std::size_t i = 0; i < resourceCount_ && !found; ++i) {
+        if (resources_[i].name && name == resources_[i].name) found = &resources_[i];
+    }
+    if (!found) {
+        throw System::Exception::fromHResult("FindResource", kPlace,
+                                             System::Exception::hresultFromError(Platform::Os::ERROR_FILE_NOT_FOUND));
+    }
+    if (!found->data || found->size == 0) {
+        throw System::Exception::fromHResult("SizeofResource", kPlace,
+                                             System::Exception::hresultFromError(Platform::Os::ERROR_INVALID_DATA));
+    }
+    std::vector<std::uint8_t> pixels;
+    Platform::Imaging::ImageInfo info;
+    try {
+        info = Platform::Imaging::readInfo(found->data, found->size);
+        pixels.resize(static_cast<std::size_t>(info.width) * info.height * 4);
+        Platform::Imaging::decode(found->data, found->size, Platform::Imaging::PixelLayout::Pbgra, pixels.data(),
+                                  static_cast<std::size_t>(info.width) * 4, pixels.size());
+    } catch (const ImagingError& e) {
+        throw System::Exception::fromMessageFormat(kPlace, "image file can not be decoded.", L"%s (%s)", name,
+                                                   e.what());
+    }
+    std::shared_ptr<Platform::Draw2d::Bitmap> bitmap;
+    const Platform::Draw2d::HResult hr = Platform::Draw2d::Bitmap::create(
+        info.width, info.height, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, pixels.data(),
+        static_cast<std::size_t>(info.width) * 4, Platform::Draw2d::PixelOrder::Bgra,
+        Platform::Draw2d::AlphaMode::Premultiplied, &bitmap);
+    if (Platform::Draw2d::failed(hr))
+        throw System::Exception::fromHResult("target->CreateBitmapFromWicBitmap", kPlace, hr);
+    return bitmap;
+}
+
 }  // namespace Media

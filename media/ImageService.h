@@ -7,6 +7,7 @@
 // A service singleton made by the entry function. Thread-safe: the caches' loaders, the export worker and
 // the main thread call it at the same time; it keeps no state.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,6 +55,25 @@ public:
 
     // A JPEG file of an image of format 88 (87 and 28 are accepted too) at quality percent.
     void saveJpegFile(const ImageBuffer& image, const std::wstring& path, std::int32_t quality) const;
+
+    // PNG images kept in the program under their names (the icons of the windows). The module that
+    // embeds them hands its table over once at start-up, before any window loads an icon; the table's
+    // data must outlive the service.
+    struct Resource {
+        const wchar_t* name;
+        const std::uint8_t* data;
+        std::size_t size;
+    };
+    void setResources(const Resource* table, std::size_t count);
+
+    // The named PNG resource as a premultiplied 2-D bitmap for the target. A missing or empty resource, an
+    // image that does not decode and a failed bitmap throw.
+    std::shared_ptr<Platform::Draw2d::Bitmap> loadFromResource(const std::wstring& name,
+                                                               Platform::Draw2d::RenderTarget& target) const;
+
+private:
+    const Resource* resources_ = nullptr;
+    std::size_t resourceCount_ = 0;
 };
 
 }  // namespace Media

@@ -17,6 +17,7 @@ namespace Media {
 class Direct3DService;
 class ImageBuffer;
 struct ConvertOptions;
+struct Surface;
 
 class ResourceBuffer {
 public:
@@ -40,6 +41,9 @@ public:
     const std::shared_ptr<Platform::Gpu::ShaderResourceView>& createShaderResourceView();
     const std::shared_ptr<Platform::Gpu::RenderTargetView>& createRenderTargetView();
     const std::shared_ptr<Platform::Gpu::UnorderedAccessView>& createUnorderedAccessView();
+    // A 2-D drawing surface of this buffer's size on the shared drawing context (media/Surface.h). A
+    // format that can not be drawn into, or a failed surface, throws.
+    Surface getSurface();
     // Releases the views and the texture.
     void release();
 

@@ -19,7 +19,7 @@ packages=(
   libegl-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
   glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev spirv-cross
   # platform/draw2d, platform/text
-  libcairo2-dev librsvg2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
+  libcairo2-dev librsvg2-dev libxml2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   # the fixed fonts of the tests: Japanese (IPAex Gothic, Noto Sans CJK), Latin in many weights (DejaVu),
   # colour glyphs (Noto Color Emoji)
   fonts-ipaexfont-gothic fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji

@@ -82,6 +82,7 @@ protected:
     RenderTarget();
 
 private:
+    friend class SvgDocument;  // draws through the same context and keeps its failures here
     bool ready();
     void fail(HResult hr);
     void fillPath(const Brush& brush);

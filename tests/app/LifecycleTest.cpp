@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -22,9 +23,12 @@
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemSelect.h"
+#include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/FontManager.h"
 #include "media/ImageService.h"
+#include "media/ResourceBuffer.h"
+#include "media/SvgDocument.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ThreadTimer.h"
@@ -307,6 +311,24 @@ protected:
     bool servicesAtRestart = true;
     bool iniAtRestart = false;
 };
+
+TEST_F(ProgramLifecycleTest, InstalledServicesDrawSvgDocumentsIntoTextures) {
+    bool serviceUp = false, drawn = false;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        serviceUp = Media::Direct2DService::instance() != nullptr;
+        const fs::path file = dir.path() / "icon.svg";
+        std::ofstream(file) << "<svg xmlns='http://www.w3.org/2000/svg'><rect width='4' height='4' fill='red'/></svg>";
+        const auto buffer = Media::SvgDocument::renderToBuffer(System::utf8ToWide(file.string()), 4, 4, {0, 1, 0, 1}, 0);
+        drawn = buffer && !buffer->empty();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(serviceUp);
+    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(everyServiceReleased());
+    EXPECT_FALSE(Media::Direct2DService::instance());
+}
 
 TEST_F(ProgramLifecycleTest, BeginHandlerFailureReleasesEverythingWithoutBackupNote) {
     Probe::begin = [this] {

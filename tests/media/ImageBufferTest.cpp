@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "media/ImageBuffer.h"
+#include "platform/draw2d/RenderTarget.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -208,3 +209,27 @@ TEST(ImageBufferTest, PackYuy2TakesTheChromaOfTheFirstPixelOfEachPair) {
 }
 
 }  // namespace
+
+TEST(ImageBufferTest, RenderTargetBitmapOfRgbaPixels) {
+    auto target = Platform::Draw2d::RenderTarget::create();
+    auto image = Media::ImageBuffer::makeShared(Media::ImageFormat::kRGBA, 2, 1);
+    const std::uint8_t rgba[8] = {255, 0, 0, 255, 0, 0, 255, 128};  // opaque red, blue at half alpha
+    std::memcpy(image->data(), rgba, 8);
+    // Straight alpha is premultiplied; premultiplied is taken as it is. Memory order B, G, R, A.
+    const struct {
+        Platform::Draw2d::AlphaMode mode;
+        std::vector<std::uint8_t> bgra;
+    } cases[] = {{Platform::Draw2d::AlphaMode::Straight, {0, 0, 255, 255, 128, 0, 0, 128}},
+                 {Platform::Draw2d::AlphaMode::Premultiplied, {0, 0, 255, 255, 255, 0, 0, 128}}};
+    for (const auto& c : cases) {
+        const auto bitmap = image->createRenderTargetBitmap(*target, c.mode);
+        ASSERT_TRUE(bitmap);
+        EXPECT_EQ(bitmap->width(), 2u);
+        EXPECT_EQ(std::vector<std::uint8_t>(bitmap->pixels(), bitmap->pixels() + 8), c.bgra);
+    }
+    // Only 8-bit RGBA images, and only non-empty ones.
+    auto bgra = Media::ImageBuffer::makeShared(Media::ImageFormat::kBGRA, 2, 1);
+    EXPECT_THROW(bgra->createRenderTargetBitmap(*target, Platform::Draw2d::AlphaMode::Straight), std::runtime_error);
+    Media::ImageBuffer empty(Media::ImageFormat::kRGBA);
+    EXPECT_THROW(empty.createRenderTargetBitmap(*target, Platform::Draw2d::AlphaMode::Straight), std::runtime_error);
+}

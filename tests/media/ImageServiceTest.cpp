@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "media/ImageService.h"
+#include "platform/draw2d/RenderTarget.h"
+#include "platform/imaging/ImageCodec.h"
 #include "support/TempDir.h"
 #include "system/Utf8.h"
 
@@ -186,3 +188,27 @@ TEST(ImageServiceTest, UnreadableFilesGiveClearErrors) {
 }
 
 }  // namespace
+
+TEST(ImageServiceResources, LoadsNamedPngResourcesAsPremultipliedBitmaps) {
+    // Opaque red and blue at half alpha, straight RGBA.
+    const std::uint8_t rgba[8] = {255, 0, 0, 255, 0, 0, 255, 128};
+    const std::vector<std::uint8_t> png =
+        Platform::Imaging::encodePng(rgba, 2, 1, 8, Platform::Imaging::PixelLayout::Rgba);
+    const std::uint8_t broken[] = {1, 2, 3, 4};
+    const Media::ImageService::Resource table[] = {
+        {L"ICON_PLAY", png.data(), png.size()}, {L"EMPTY", png.data(), 0}, {L"BROKEN", broken, sizeof broken}};
+    Media::ImageService service;
+    auto target = Platform::Draw2d::RenderTarget::create();
+    EXPECT_THROW(service.loadFromResource(L"ICON_PLAY", *target), std::runtime_error);  // no table yet
+    service.setResources(table, 3);
+    const auto bitmap = service.loadFromResource(L"ICON_PLAY", *target);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->width(), 2u);
+    EXPECT_EQ(bitmap->height(), 1u);
+    const std::vector<std::uint8_t> bgra = {0, 0, 255, 255, 128, 0, 0, 128};
+    const std::vector<std::uint8_t> got(bitmap->pixels(), bitmap->pixels() + 8);
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(got[i], bgra[i], 1) << i;
+    for (const wchar_t* name : {L"icon_play", L"EMPTY", L"BROKEN", L""}) {
+        EXPECT_THROW(service.loadFromResource(name, *target), std::runtime_error) << System::wideToUtf8(name);
+    }
+}

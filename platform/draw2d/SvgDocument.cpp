@@ -1,0 +1,347 @@
+#include "platform/draw2d/SvgDocument.h"
+
+#include <librsvg/rsvg.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+
+#include "platform/draw2d/CairoDetail.h"
+#include "platform/draw2d/RenderTarget.h"
+
+namespace Platform::Draw2d {
+
+namespace {
+
+struct NamedColor {
+    const char* name;
+    std::uint32_t rgb;
+};
+
+// The colour keywords of CSS, sorted by name.
+// clang-format off
+constexpr NamedColor kNamedColors[] = {
+    {"aliceblue", 0xf0f8ff}, {"antiquewhite", 0xfaebd7}, {"aqua", 0x00ffff}, {"aquamarine", 0x7fffd4},
+    {"azure", 0xf0ffff}, {"beige", 0xf5f5dc}, {"bisque", 0xffe4c4}, {"black", 0x000000},
+    {"blanchedalmond", 0xffebcd}, {"blue", 0x0000ff}, {"blueviolet", 0x8a2be2}, {"brown", 0xa52a2a},
+    {"burlywood", 0xdeb887}, {"cadetblue", 0x5f9ea0}, {"chartreuse", 0x7fff00}, {"chocolate", 0xd2691e},
+    {"coral", 0xff7f50}, {"cornflowerblue", 0x6495ed}, {"cornsilk", 0xfff8dc}, {"crimson", 0xdc143c},
+    {"cyan", 0x00ffff}, {"darkblue", 0x00008b}, {"darkcyan", 0x008b8b}, {"darkgoldenrod", 0xb8860b},
+    {"darkgray", 0xa9a9a9}, {"darkgreen", 0x006400}, {"darkgrey", 0xa9a9a9}, {"darkkhaki", 0xbdb76b},
+    {"darkmagenta", 0x8b008b}, {"darkolivegreen", 0x556b2f}, {"darkorange", 0xff8c00}, {"darkorchid", 0x9932cc},
+    {"darkred", 0x8b0000}, {"darksalmon", 0xe9967a}, {"darkseagreen", 0x8fbc8f}, {"darkslateblue", 0x483d8b},
+    {"darkslategray", 0x2f4f4f}, {"darkslategrey", 0x2f4f4f}, {"darkturquoise", 0x00ced1}, {"darkviolet", 0x9400d3},
+    {"deeppink", 0xff1493}, {"deepskyblue", 0x00bfff}, {"dimgray", 0x696969}, {"dimgrey", 0x696969},
+    {"dodgerblue", 0x1e90ff}, {"firebrick", 0xb22222}, {"floralwhite", 0xfffaf0}, {"forestgreen", 0x228b22},
+    {"fuchsia", 0xff00ff}, {"gainsboro", 0xdcdcdc}, {"ghostwhite", 0xf8f8ff}, {"gold", 0xffd700},
+    {"goldenrod", 0xdaa520}, {"gray", 0x808080}, {"green", 0x008000}, {"greenyellow", 0xadff2f}, {"grey", 0x808080},
+    {"honeydew", 0xf0fff0}, {"hotpink", 0xff69b4}, {"indianred", 0xcd5c5c}, {"indigo", 0x4b0082},
+    {"ivory", 0xfffff0}, {"khaki", 0xf0e68c}, {"lavender", 0xe6e6fa}, {"lavenderblush", 0xfff0f5},
+    {"lawngreen", 0x7cfc00}, {"lemonchiffon", 0xfffacd}, {"lightblue", 0xadd8e6}, {"lightcoral", 0xf08080},
+    {"lightcyan", 0xe0ffff}, {"lightgoldenrodyellow", 0xfafad2}, {"lightgray", 0xd3d3d3}, {"lightgreen", 0x90ee90},
+    {"lightgrey", 0xd3d3d3}, {"lightpink", 0xffb6c1}, {"lightsalmon", 0xffa07a}, {"lightseagreen", 0x20b2aa},
+    {"lightskyblue", 0x87cefa}, {"lightslategray", 0x778899}, {"lightslategrey", 0x778899},
+    {"lightsteelblue", 0xb0c4de}, {"lightyellow", 0xffffe0}, {"lime", 0x00ff00}, {"limegreen", 0x32cd32},
+    {"linen", 0xfaf0e6}, {"magenta", 0xff00ff}, {"maroon", 0x800000}, {"mediumaquamarine", 0x66cdaa},
+    {"mediumblue", 0x0000cd}, {"mediumorchid", 0xba55d3}, {"mediumpurple", 0x9370db}, {"mediumseagreen", 0x3cb371},
+    {"mediumslateblue", 0x7b68ee}, {"mediumspringgreen", 0x00fa9a}, {"mediumturquoise", 0x48d1cc},
+    {"mediumvioletred", 0xc71585}, {"midnightblue", 0x191970}, {"mintcream", 0xf5fffa}, {"mistyrose", 0xffe4e1},
+    {"moccasin", 0xffe4b5}, {"navajowhite", 0xffdead}, {"navy", 0x000080}, {"oldlace", 0xfdf5e6},
+    {"olive", 0x808000}, {"olivedrab", 0x6b8e23}, {"orange", 0xffa500}, {"orangered", 0xff4500},
+    {"orchid", 0xda70d6}, {"palegoldenrod", 0xeee8aa}, {"palegreen", 0x98fb98}, {"paleturquoise", 0xafeeee},
+    {"palevioletred", 0xdb7093}, {"papayawhip", 0xffefd5}, {"peachpuff", 0xffdab9}, {"peru", 0xcd853f},
+    {"pink", 0xffc0cb}, {"plum", 0xdda0dd}, {"powderblue", 0xb0e0e6}, {"purple", 0x800080},
+    {"rebeccapurple", 0x663399}, {"red", 0xff0000}, {"rosybrown", 0xbc8f8f}, {"royalblue", 0x4169e1},
+    {"saddlebrown", 0x8b4513}, {"salmon", 0xfa8072}, {"sandybrown", 0xf4a460}, {"seagreen", 0x2e8b57},
+    {"seashell", 0xfff5ee}, {"sienna", 0xa0522d}, {"silver", 0xc0c0c0}, {"skyblue", 0x87ceeb},
+    {"slateblue", 0x6a5acd}, {"slategray", 0x708090}, {"slategrey", 0x708090}, {"snow", 0xfffafa},
+    {"springgreen", 0x00ff7f}, {"steelblue", 0x4682b4}, {"tan", 0xd2b48c}, {"teal", 0x008080},
+    {"thistle", 0xd8bfd8}, {"tomato", 0xff6347}, {"turquoise", 0x40e0d0}, {"violet", 0xee82ee}, {"wheat", 0xf5deb3},
+    {"white", 0xffffff}, {"whitesmoke", 0xf5f5f5}, {"yellow", 0xffff00}, {"yellowgreen", 0x9acd32},
+};
+// clang-format on
+
+// The SVG renderer and the object library under it are used by one thread at a time: loading on the main
+// thread and drawing on the render thread take turns here (only around the renderer's calls, so the XML
+// parse and the walk run side by side).
+std::mutex& rendererMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+void initializeXml() {
+    // The parser's global tables must be set up once before threads parse at the same time.
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
+
+xmlNode* node(void* n) { return static_cast<xmlNode*>(n); }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// One component of rgb()/rgba(): a number (0 to 255, or 0 to 1 for alpha) or a percentage.
+bool readComponent(std::string_view text, bool alpha, float* out) {
+    text = trim(text);
+    if (text.empty()) return false;
+    const std::string s(text);
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end == s.c_str() || !std::isfinite(v)) return false;
+    const std::string_view rest = trim(std::string_view(end));
+    double value;
+    if (rest == "%") {
+        value = v / 100.0;
+    } else if (rest.empty()) {
+        value = alpha ? v : v / 255.0;
+    } else {
+        return false;
+    }
+    *out = static_cast<float>(std::clamp(value, 0.0, 1.0));
+    return true;
+}
+
+bool parseColor(std::string_view text, Color* out) {
+    text = trim(text);
+    if (text.empty()) return false;
+    if (text.front() == '#') {
+        const std::string_view h = text.substr(1);
+        int d[8];
+        for (std::size_t i = 0; i < h.size() && i < 8; ++i) {
+            d[i] = hexDigit(h[i]);
+            if (d[i] < 0) return false;
+        }
+        if (h.size() == 3 || h.size() == 4) {
+            *out = {d[0] * 17 / 255.0f, d[1] * 17 / 255.0f, d[2] * 17 / 255.0f,
+                    h.size() == 4 ? d[3] * 17 / 255.0f : 1.0f};
+            return true;
+        }
+        if (h.size() == 6 || h.size() == 8) {
+            *out = {(d[0] * 16 + d[1]) / 255.0f, (d[2] * 16 + d[3]) / 255.0f, (d[4] * 16 + d[5]) / 255.0f,
+                    h.size() == 8 ? (d[6] * 16 + d[7]) / 255.0f : 1.0f};
+            return true;
+        }
+        return false;
+    }
+    const std::size_t open = text.find('(');
+    if (open != std::string_view::npos) {
+        const std::string_view name = trim(text.substr(0, open));
+        const bool withAlpha = equalsNoCase(name, "rgba");
+        if (!withAlpha && !equalsNoCase(name, "rgb")) return false;
+        if (text.back() != ')') return false;
+        std::string_view args = text.substr(open + 1, text.size() - open - 2);
+        float c[4] = {0, 0, 0, 1};
+        int count = 0;
+        for (;;) {
+            const std::size_t comma = args.find(',');
+            if (count == 4 || !readComponent(args.substr(0, comma), count == 3, &c[count])) return false;
+            ++count;
+            if (comma == std::string_view::npos) break;
+            args.remove_prefix(comma + 1);
+        }
+        if (count < 3) return false;
+        *out = {c[0], c[1], c[2], c[3]};
+        return true;
+    }
+    if (equalsNoCase(text, "transparent")) {
+        *out = {0, 0, 0, 0};
+        return true;
+    }
+    std::string lower(text);
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const auto it = std::lower_bound(std::begin(kNamedColors), std::end(kNamedColors), lower,
+                                     [](const NamedColor& c, const std::string& n) { return c.name < n; });
+    if (it == std::end(kNamedColors) || lower != it->name) return false;
+    *out = {((it->rgb >> 16) & 0xff) / 255.0f, ((it->rgb >> 8) & 0xff) / 255.0f, (it->rgb & 0xff) / 255.0f, 1.0f};
+    return true;
+}
+
+bool parsePaint(std::string_view text, SvgPaint* out) {
+    text = trim(text);
+    SvgPaint paint;
+    if (equalsNoCase(text, "none")) {
+        paint.type = SvgPaintType::None;
+    } else if (equalsNoCase(text, "currentColor")) {
+        paint.type = SvgPaintType::CurrentColor;
+    } else if (text.size() > 4 && equalsNoCase(text.substr(0, 4), "url(")) {
+        const std::size_t close = text.find(')');
+        if (close == std::string_view::npos) return false;
+        paint.type = SvgPaintType::Uri;
+        paint.uri = std::string(trim(text.substr(4, close - 4)));
+    } else if (parseColor(text, &paint.color)) {
+        paint.type = SvgPaintType::Color;
+    } else {
+        return false;
+    }
+    *out = std::move(paint);
+    return true;
+}
+
+std::string attribute(xmlNode* n, const char* name, bool* found) {
+    xmlChar* value = xmlGetNoNsProp(n, reinterpret_cast<const xmlChar*>(name));
+    *found = value != nullptr;
+    std::string text = value ? reinterpret_cast<const char*>(value) : "";
+    if (value) xmlFree(value);
+    return text;
+}
+
+HResult setAttribute(xmlNode* n, const char* name, const std::string& value) {
+    if (!n) return E_NOT_INITIALIZED;
+    if (!xmlSetProp(n, reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(value.c_str())))
+        return E_OUTOFMEMORY;
+    return S_OK;
+}
+
+xmlNode* nextElement(xmlNode* n) {
+    while (n && n->type != XML_ELEMENT_NODE) n = n->next;
+    return n;
+}
+
+std::string formatNumber(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+
+// The tree as the renderer reads it.
+std::string serialize(xmlDoc* doc) {
+    xmlChar* bytes = nullptr;
+    int size = 0;
+    xmlDocDumpMemory(doc, &bytes, &size);
+    std::string text = bytes ? std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size)) : "";
+    if (bytes) xmlFree(bytes);
+    return text;
+}
+
+struct RsvgHandleRef {
+    RsvgHandle* handle = nullptr;
+    ~RsvgHandleRef() {
+        if (handle) g_object_unref(handle);
+    }
+};
+
+// Parses the text with the renderer; E_INVALIDARG when it refuses it.
+HResult openRenderer(const std::string& text, RsvgHandleRef* out) {
+    GError* error = nullptr;
+    out->handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(), &error);
+    if (error) g_error_free(error);
+    return out->handle ? S_OK : E_INVALIDARG;
+}
+
+}  // namespace
+
+std::string SvgElement::tagName() const { return node_ ? reinterpret_cast<const char*>(node(node_)->name) : ""; }
+
+bool SvgElement::isAttributeSpecified(const char* name) const {
+    return node_ && xmlHasNsProp(node(node_), reinterpret_cast<const xmlChar*>(name), nullptr) != nullptr;
+}
+
+HResult SvgElement::getPaint(const char* name, SvgPaint* out) const {
+    if (!node_) return E_NOT_INITIALIZED;
+    bool found = false;
+    const std::string text = attribute(node(node_), name, &found);
+    if (!found || !parsePaint(text, out)) return E_INVALIDARG;
+    return S_OK;
+}
+
+HResult SvgElement::setColor(const char* name, const Color& color) {
+    if (!(std::isfinite(color.r) && std::isfinite(color.g) && std::isfinite(color.b) && std::isfinite(color.a)))
+        return E_BAD_NUMBER;
+    const auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    char text[96];
+    std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%s)", byte(color.r), byte(color.g), byte(color.b),
+                  formatNumber(std::clamp(color.a, 0.0f, 1.0f)).c_str());
+    return setAttribute(node(node_), name, text);
+}
+
+HResult SvgElement::setFloat(const char* name, float value) {
+    if (!std::isfinite(value)) return E_BAD_NUMBER;
+    return setAttribute(node(node_), name, formatNumber(value));
+}
+
+SvgElement SvgElement::firstChild() const { return SvgElement(node_ ? nextElement(node(node_)->children) : nullptr); }
+SvgElement SvgElement::nextSibling() const { return SvgElement(node_ ? nextElement(node(node_)->next) : nullptr); }
+
+HResult SvgDocument::create(const void* data, std::size_t size, Size viewport, std::shared_ptr<SvgDocument>* out) {
+    if (!out) return E_INVALIDARG;
+    out->reset();
+    if (!data || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return E_INVALIDARG;
+    initializeXml();
+    // No network, no entity expansion: a drawing must not reach outside its own file.
+    xmlDoc* doc = xmlReadMemory(static_cast<const char*>(data), static_cast<int>(size), nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) return E_INVALIDARG;
+    std::shared_ptr<SvgDocument> made(new (std::nothrow) SvgDocument());
+    if (!made) {
+        xmlFreeDoc(doc);
+        return E_OUTOFMEMORY;
+    }
+    made->document_ = doc;
+    made->viewport_ = viewport;
+    xmlNode* root = xmlDocGetRootElement(doc);
+    if (!root || std::strcmp(reinterpret_cast<const char*>(root->name), "svg") != 0) return E_INVALIDARG;
+    const std::lock_guard<std::mutex> lock(rendererMutex());
+    RsvgHandleRef check;
+    if (failed(openRenderer(serialize(doc), &check))) return E_INVALIDARG;
+    *out = std::move(made);
+    return S_OK;
+}
+
+SvgDocument::~SvgDocument() {
+    if (document_) xmlFreeDoc(static_cast<xmlDoc*>(document_));
+}
+
+SvgElement SvgDocument::root() const {
+    return SvgElement(document_ ? xmlDocGetRootElement(static_cast<xmlDoc*>(document_)) : nullptr);
+}
+
+void SvgDocument::draw(RenderTarget& target) const {
+    if (!target.ready()) return;
+    const std::lock_guard<std::mutex> lock(rendererMutex());
+    RsvgHandleRef renderer;
+    if (failed(openRenderer(serialize(static_cast<xmlDoc*>(document_)), &renderer))) {
+        target.fail(E_INVALIDARG);
+        return;
+    }
+    cairo_t* cr = target.context_->cr;
+    cairo_save(cr);
+    // A root with an absolute width and height has that size in the viewport's units, as the drawing code
+    // expects: the viewport only sizes documents without one (and percentages of it).
+    RsvgRectangle viewport{0, 0, viewport_.width, viewport_.height};
+    gdouble width = 0, height = 0;
+    if (rsvg_handle_get_intrinsic_size_in_pixels(renderer.handle, &width, &height)) {
+        viewport.width = width;
+        viewport.height = height;
+    }
+    GError* error = nullptr;
+    const gboolean drawn = rsvg_handle_render_document(renderer.handle, cr, &viewport, &error);
+    if (error) g_error_free(error);
+    cairo_restore(cr);
+    if (!drawn) target.fail(E_FAIL);
+}
+
+}  // namespace Platform::Draw2d

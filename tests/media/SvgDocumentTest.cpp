@@ -1,0 +1,178 @@
+// SVG documents drawn into GPU textures: monochrome detection and recolouring, size attributes, the
+// errors of unreadable files (loading beside a draw: SvgDocumentConcurrencyTest).
+// Pixels are read back through the GPU layer; tolerance 2/255 per channel (8-bit drawing, half-float
+// texture), on pixels kept away from shape edges.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Direct3DFixture.h"
+#include "media/ResourceBuffer.h"
+#include "media/SvgDocument.h"
+#include "system/Log.h"
+#include "system/Utf8.h"
+
+namespace {
+
+using GpuTest::Image;
+using Media::SvgDocument;
+
+constexpr GpuTest::Tolerance kTolerance = GpuTest::Tolerance::absolute(2.0f / 255, 2.0f / 255);
+
+class SvgFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MediaTest::direct3D();
+        folder_ =
+            std::filesystem::temp_directory_path() / ("mobrix-svg-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    // Writes a file of a 4 × 2 drawing (pixel coordinates unless the text sets a view box).
+    std::wstring write(const std::string& name, const std::string& body, const std::string& rootAttributes = "") {
+        const std::filesystem::path path = folder_ / name;
+        std::ofstream(path) << "<svg xmlns='http://www.w3.org/2000/svg' " << rootAttributes << ">" << body << "</svg>";
+        return System::utf8ToWide(path.string());
+    }
+    std::wstring writeRaw(const std::string& name, const std::string& text) {
+        const std::filesystem::path path = folder_ / name;
+        std::ofstream(path) << text;
+        return System::utf8ToWide(path.string());
+    }
+    std::wstring missing() const { return System::utf8ToWide((folder_ / "missing.svg").string()); }
+
+    std::filesystem::path folder_;
+};
+
+// Expected premultiplied pixels of a 4 × 2 image: left half one colour, right half another (straight).
+Image halves(const SvgDocument::Color& left, const SvgDocument::Color& right) {
+    Image image(4, 2);
+    for (std::uint32_t y = 0; y < 2; ++y) {
+        for (std::uint32_t x = 0; x < 4; ++x) {
+            const SvgDocument::Color& c = x < 2 ? left : right;
+            image.set(x, y, c.r * c.a, c.g * c.a, c.b * c.a, c.a);
+        }
+    }
+    return image;
+}
+
+const char* kTwoRects =
+    "<rect x='0' y='0' width='2' height='2' fill='%1'/><rect x='2' y='0' width='2' height='2' fill='%2'/>";
+
+std::string twoRects(const std::string& left, const std::string& right) {
+    std::string text = kTwoRects;
+    text.replace(text.find("%1"), 2, left);
+    text.replace(text.find("%2"), 2, right);
+    return text;
+}
+
+TEST_F(SvgFiles, DetectsMonochromeDrawingsAndSizes) {
+    const struct {
+        const char* name;
+        std::string body;
+        std::string root;
+        bool monochrome, hasSize;
+    } cases[] = {
+        {"same-red", twoRects("red", "rgba(255,0,0,0.5)"), "", true, false},
+        {"red-blue", twoRects("red", "blue"), "", false, false},
+        {"no-fill", "<rect width='2' height='2'/>", "", true, false},
+        {"black-then-red", twoRects("black", "red"), "", true, false},
+        {"red-then-black", twoRects("red", "black"), "", false, false},
+        {"nested", "<g fill='red'><rect width='1' height='1' fill='#f00'/><g><rect fill='blue'/></g></g>", "", false,
+         false},
+        {"other-paints", twoRects("none", "url(#x)") + "<rect fill='currentColor'/><rect fill='red'/>", "", true,
+         false},
+        {"width", twoRects("red", "red"), "width='4'", true, true},
+        {"height", twoRects("red", "red"), "height='2'", true, true},
+    };
+    for (const auto& c : cases) {
+        SvgDocument document(write(std::string(c.name) + ".svg", c.body, c.root));
+        EXPECT_EQ(document.monochrome, c.monochrome) << c.name;
+        EXPECT_EQ(document.hasSize, c.hasSize) << c.name;
+    }
+    // A transparent first colour is replaced by a later one.
+    SvgDocument late(write("late.svg", twoRects("rgba(0,255,0,0)", "red")));
+    EXPECT_TRUE(late.monochrome);
+}
+
+TEST_F(SvgFiles, DrawsMonochromeDrawingsInTheRequestedColour) {
+    const SvgDocument::Color green{0, 1, 0, 1};
+    // Each fill keeps its own alpha.
+    auto same = SvgDocument::renderToBuffer(write("same.svg", twoRects("red", "rgba(255,0,0,0.5)")), 4, 2, green, 0);
+    ASSERT_TRUE(same);
+    EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*same), halves(green, {0, 1, 0, 0.5f}), kTolerance));
+    // Two colours: drawn as they are.
+    auto two = SvgDocument::renderToBuffer(write("two.svg", twoRects("red", "blue")), 4, 2, green, 0);
+    ASSERT_TRUE(two);
+    EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*two), halves({1, 0, 0, 1}, {0, 0, 1, 1}), kTolerance));
+    // No fill at all: the white of the root becomes the requested colour.
+    auto none = SvgDocument::renderToBuffer(write("none.svg", "<rect width='2' height='2'/>"), 4, 2, green, 0);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*none), halves(green, {0, 0, 0, 0}), kTolerance));
+}
+
+TEST_F(SvgFiles, ScalesDocumentsWithASizeToTheRequestedSize) {
+    const SvgDocument::Color blue{0, 0, 1, 1};
+    // Drawn at 1 × 1 in its own units, it fills 4 × 2 once its size is set.
+    const std::string half =
+        "<rect width='0.5' height='1' fill='red'/><rect x='0.5' width='0.5' height='1' fill='blue'/>";
+    auto sized = SvgDocument::renderToBuffer(
+        write("sized.svg", half, "viewBox='0 0 1 1' width='1' height='1' preserveAspectRatio='none'"), 4, 2, blue, 0);
+    ASSERT_TRUE(sized);
+    EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*sized), halves({1, 0, 0, 1}, blue), kTolerance));
+    // Without a size only the viewport is set: the document's own pixel units decide.
+    auto unsized =
+        SvgDocument::renderToBuffer(write("unsized.svg", "<rect width='2' height='2' fill='red'/>"), 4, 2, blue, 0);
+    ASSERT_TRUE(unsized);
+    EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*unsized), halves(blue, {0, 0, 0, 0}), kTolerance));
+}
+
+TEST_F(SvgFiles, UnreadableFilesGiveNothingAndOneErrorLine) {
+    int errors = 0;
+    std::string lastCall;
+    System::Log::setHandler([&](const System::Log::Type& type, const char*, const char* message) {
+        if (&type == &System::Log::ERROR) {
+            ++errors;
+            lastCall = message;
+        }
+    });
+    const struct {
+        const char* name;
+        std::wstring path;
+        const char* call;
+    } cases[] = {
+        {"missing", missing(), "SHCreateStreamOnFileEx"},
+        {"broken", writeRaw("broken.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect>"), "CreateSvgDocument"},
+        {"empty", writeRaw("empty.svg", ""), "CreateSvgDocument"},
+        {"not-svg", writeRaw("page.svg", "<html/>"), "CreateSvgDocument"},
+    };
+    for (const auto& c : cases) {
+        errors = 0;
+        EXPECT_FALSE(SvgDocument::tryLoad(c.path)) << c.name;
+        EXPECT_EQ(errors, 1) << c.name;
+        EXPECT_NE(lastCall.find(c.call), std::string::npos) << c.name << ": " << lastCall;
+        errors = 0;
+        EXPECT_FALSE(SvgDocument::renderToBuffer(c.path, 4, 2, {1, 1, 1, 1}, 0)) << c.name;
+        EXPECT_EQ(errors, 1) << c.name;
+        EXPECT_THROW(SvgDocument document(c.path), std::runtime_error) << c.name;
+    }
+    System::Log::setHandler(nullptr);
+    EXPECT_TRUE(SvgDocument::tryLoad(write("good.svg", "<rect/>")));
+}
+
+TEST(SvgDocumentNames, AcceptsOnlyTheSvgExtension) {
+    const struct {
+        const wchar_t* path;
+        bool svg;
+    } cases[] = {{L"a.svg", true}, {L"C:\\x\\B.SVG", true}, {L"dir/c.Svg", true},  {L"a.svgz", false},
+                 {L"a", false},    {L"svg", false},         {L"a.svg.png", false}, {L"a.sv", false}};
+    for (const auto& c : cases) EXPECT_EQ(SvgDocument::isSvgFile(c.path), c.svg) << System::wideToUtf8(c.path);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The window drawing wrapper: nested begin/end reaching the window's target once, draw scopes with their
+// clips and origins, the pixel geometry of frames and lines, paths and icons, the temporary image, and
+// geometry drawing on the shared context. Pixels are checked exactly where a shape covers whole pixels
+// (aliased frames and lines, axis-aligned fills); the alpha of a white drawing on transparent.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "media/Direct2DService.h"
+#include "media/RenderTarget.h"
+
+namespace {
+
+using namespace Platform::Draw2d;
+
+Media::Direct2DService& service() {
+    static Media::Direct2DService instance;
+    return instance;
+}
+
+struct Window {
+    std::shared_ptr<WindowTarget> target;
+    int presents = 0;
+    std::unique_ptr<Media::RenderTarget> render;
+    std::shared_ptr<SolidColorBrush> white = SolidColorBrush::create({1, 1, 1, 1});
+
+    Window(int w, int h) {
+        service();
+        EXPECT_EQ(WindowTarget::create(
+                      w, h, [this](const Bitmap&) { ++presents; }, &target),
+                  S_OK);
+        target->setAntialiasMode(AntialiasMode::Aliased);
+        render = std::make_unique<Media::RenderTarget>(target.get());
+    }
+    int alpha(int x, int y) const { return target->target()->pixels()[y * target->target()->stride() + 4 * x + 3]; }
+    // The pixels as rows of '#' (alpha above half) and '.'.
+    std::string rows() const {
+        std::string text;
+        const Bitmap& b = *target->target();
+        for (std::uint32_t y = 0; y < b.height(); ++y) {
+            for (std::uint32_t x = 0; x < b.width(); ++x) text += alpha(x, y) > 127 ? '#' : '.';
+            text += '\n';
+        }
+        return text;
+    }
+};
+
+TEST(WindowRenderTarget, NestedScopesDrawOnceAndRestoreRectangleAndOrigin) {
+    Window window(8, 4);
+    Media::RenderTarget control(*window.render);
+    EXPECT_EQ(control.root, window.render.get());
+    {
+        Media::RenderTarget::DrawScope outer(*window.render, 0, 0, 8, 4, true);
+        EXPECT_EQ(window.render->origin, (Media::RenderTarget::Origin{0, 0}));
+        {
+            // The control: relative to its own (zero) rectangle, moved to (4, 1) in the window.
+            control.rect = {4, 1, 0, 0};
+            Media::RenderTarget::DrawScope inner(control, 0, 0, 3, 2, false);
+            EXPECT_EQ(control.rect, (Media::RenderTarget::Rect{4, 1, 3, 2}));
+            EXPECT_EQ(control.origin, (Media::RenderTarget::Origin{4, 1}));
+            EXPECT_EQ(window.render->drawCount, 2u);
+            control.fillRectangle(-10, -10, 10, 10, *window.white);  // clipped to the control
+        }
+        EXPECT_EQ(control.rect, (Media::RenderTarget::Rect{4, 1, 0, 0}));
+        EXPECT_EQ(window.presents, 0);
+        window.render->fillRectangle(0, 3, 1, 4, *window.white);  // the outer clip is the whole window
+    }
+    EXPECT_EQ(window.presents, 1);
+    EXPECT_EQ(window.render->drawCount, 0u);
+    EXPECT_EQ(window.rows(), "........\n....###.\n....###.\n#.......\n");
+}
+
+TEST(WindowRenderTarget, FramesAndLinesCoverWholePixels) {
+    Window window(12, 12);
+    {
+        Media::RenderTarget::DrawScope scope(*window.render, 1, 1, 12, 12, true);
+        window.render->drawRectangle(0, 0, 10, 10, *window.white, 1, nullptr);  // pixels 1 to 10 with the origin
+        window.render->drawLine(5, 0, 5, 9, *window.white, 1, nullptr);         // column 6
+    }
+    EXPECT_EQ(window.rows(),
+              "............\n"
+              ".##########.\n"
+              ".#....#...#.\n"
+              ".#....#...#.\n"
+              ".#....#...#.\n"
+              ".#....#...#.\n"
+              ".#....#...#.\n"
+              ".#....#...#.\n"
+              ".#....#...#.\n"
+              ".#....#...#.\n"
+              ".##########.\n"
+              "............\n");
+}
+
+TEST(WindowRenderTarget, FillRectIgnoresTheOriginAndFillRectangleAddsIt) {
+    Window window(6, 3);
+    {
+        Media::RenderTarget::DrawScope scope(*window.render, 0, 0, 6, 3, true);
+        window.render->rect = {0, 0, 2, 1};
+        window.render->origin = {3, 2};
+        window.render->fillRect(*window.white);
+        window.render->fillRectangle(0, 0, 2, 1, *window.white);
+    }
+    EXPECT_EQ(window.rows(), "##....\n......\n...##.\n");
+}
+
+TEST(WindowRenderTarget, PathsAndIcons) {
+    Window window(8, 8);
+    const Point one[] = {{2, 2}};
+    const Point square[] = {{1.5f, 1.5f}, {6.5f, 1.5f}, {6.5f, 6.5f}, {1.5f, 6.5f}};
+    {
+        Media::RenderTarget::DrawScope scope(*window.render, 0, 0, 8, 8, true);
+        window.render->drawPath(one, 1, *window.white, 1, nullptr);  // a closed one-point figure: nothing
+    }
+    EXPECT_EQ(window.rows().find('#'), std::string::npos);
+    {
+        Media::RenderTarget::DrawScope scope(*window.render, 0, 0, 8, 8, true);
+        window.render->target->clear();
+        window.render->drawPath(square, 4, *window.white, 1, nullptr);
+    }
+    // A closed frame: the closing edge on column 1 is stroked too.
+    EXPECT_EQ(window.rows(),
+              "........\n"
+              ".######.\n"
+              ".#....#.\n"
+              ".#....#.\n"
+              ".#....#.\n"
+              ".#....#.\n"
+              ".######.\n"
+              "........\n");
+
+    // An icon: a rectangle and a line scaled by 2 and moved by (1, 0), then by the origin (0, 1). The line
+    // runs at y = 7.5 from x = 1.5 to 6.5, 1 wide, with round caps reaching half a pixel further.
+    const float rectangles[][4] = {{0, 0, 1, 1}};
+    const float lines[][5] = {{0.25f, 3.25f, 2.75f, 3.25f, 0.5f}};
+    Media::IconShape icon;
+    icon.rectangles = rectangles;
+    icon.rectangleCount = 1;
+    icon.lines = lines;
+    icon.lineCount = 1;
+    {
+        Media::RenderTarget::DrawScope scope(*window.render, 0, 0, 8, 8, true);
+        window.render->target->clear();
+        window.render->origin = {0, 1};
+        window.render->fillPolygon(icon, 1, 0, 2, 2, *window.white);
+    }
+    EXPECT_EQ(window.rows(),
+              "........\n"
+              ".##.....\n"
+              ".##.....\n"
+              "........\n"
+              "........\n"
+              "........\n"
+              "........\n"
+              ".######.\n");
+}
+
+TEST(WindowRenderTarget, TemporaryImageRestoresTheStrip) {
+    Window window(8, 4);
+    const std::int32_t position[2] = {2, 1};
+    Media::RenderTarget control(*window.render);
+    Media::WindowTemporaryImage temporary;
+    {
+        Media::RenderTarget::DrawScope scope(*window.render, 0, 0, 8, 4, true);
+        window.render->fillRectangle(0, 0, 8, 2, *window.white);  // top half white
+    }
+    temporary.pushImage(control, position, 1, 2, 3);  // window pixels (3, 1)-(5, 4)
+    const std::shared_ptr<Bitmap> saved = temporary.image.resource;
+    {
+        Media::RenderTarget::DrawScope scope(*window.render, 0, 0, 8, 4, true);
+        window.render->target->clear();
+    }
+    temporary.popImage();
+    EXPECT_EQ(window.rows(), "........\n...##...\n........\n........\n");
+    temporary.pushImage(control, position, 1, 2, 3);
+    EXPECT_EQ(temporary.image.resource, saved);  // same size: the bitmap is reused
+    temporary.pushImage(control, position, 0, 3, 3);
+    EXPECT_NE(temporary.image.resource, saved);
+    EXPECT_THROW(temporary.pushImage(control, position, 0, 0, 3), std::runtime_error);
+}
+
+TEST(WindowRenderTarget, AFailedEndThrows) {
+    Window window(4, 4);
+    window.render->beginDraw();
+    window.target->popAxisAlignedClip();  // never pushed
+    try {
+        window.render->endDraw();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("target->EndDraw"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(window.presents, 0);
+}
+
+TEST(WindowRenderTarget, GeometryOutlineFirstThenFill) {
+    std::shared_ptr<Bitmap> bitmap;
+    ASSERT_EQ(Bitmap::create(8, 8, SurfaceFormat::Bgra32Premultiplied, &bitmap), S_OK);
+    auto context = RenderTarget::create();
+    context->setTarget(bitmap);
+    context->setAntialiasMode(AntialiasMode::Aliased);
+    std::shared_ptr<GeometrySink> sink;
+    auto square = PathGeometry::create();
+    ASSERT_EQ(square->open(&sink), S_OK);
+    sink->beginFigure({0, 0}, FigureBegin::Filled);
+    sink->addLine({4, 0});
+    sink->addLine({4, 4});
+    sink->addLine({0, 4});
+    sink->endFigure(FigureEnd::Closed);
+    ASSERT_EQ(sink->close(), S_OK);
+    auto red = SolidColorBrush::create({1, 0, 0, 1}), blue = SolidColorBrush::create({0, 0, 1, 1});
+    const auto pixel = [&](int x, int y) { return bitmap->pixels() + y * bitmap->stride() + 4 * x; };
+    Media::RenderTargetDirect3D drawer(context.get());
+
+    const struct {
+        const Brush* fill;
+        const Brush* stroke;
+        float width;
+        int edge[3];    // B, G, R at the outline (2, 1), half outside the fill
+        int inside[3];  // at (4, 4)
+    } cases[] = {
+        {red.get(), blue.get(), 2, {255, 0, 0}, {0, 0, 255}},  // fill drawn over the outline's inner half
+        {red.get(), blue.get(), 0, {0, 0, 0}, {0, 0, 255}},
+        {nullptr, blue.get(), 2, {255, 0, 0}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        context->beginDraw();
+        context->clear();
+        drawer.drawGeometry(square, c.fill, 2, 2, c.stroke, c.width, nullptr);
+        ASSERT_EQ(context->endDraw(), S_OK);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(pixel(2, 1)[i], c.edge[i]) << "width " << c.width << " channel " << i;
+            EXPECT_EQ(pixel(4, 4)[i], c.inside[i]) << "width " << c.width << " channel " << i;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// SVG documents of the 2-D layer: the paints the attribute walk reads, the refusal of broken input, and
+// drawing of the (changed) tree into a small bitmap. Colour tolerance: 2/255 per channel (rounding of
+// premultiplication); edges are kept off the pixels that are checked.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/draw2d/RenderTarget.h"
+#include "platform/draw2d/SvgDocument.h"
+
+using namespace Platform::Draw2d;
+
+namespace {
+
+std::shared_ptr<SvgDocument> parse(const std::string& text, Size viewport = {8, 8}) {
+    std::shared_ptr<SvgDocument> doc;
+    EXPECT_EQ(SvgDocument::create(text.data(), text.size(), viewport, &doc), S_OK) << text;
+    return doc;
+}
+
+// Straight B, G, R, A bytes of one pixel.
+struct Bytes {
+    int b, g, r, a;
+};
+Bytes straight(const Bitmap& bitmap, int x, int y) {
+    const std::uint8_t* p = bitmap.pixels() + y * bitmap.stride() + 4 * x;
+    if (p[3] == 0) return {0, 0, 0, 0};
+    const auto un = [&](int v) { return (v * 255 + p[3] / 2) / p[3]; };
+    return {un(p[0]), un(p[1]), un(p[2]), p[3]};
+}
+
+std::shared_ptr<Bitmap> draw(const SvgDocument& doc, int w, int h) {
+    std::shared_ptr<Bitmap> bitmap;
+    EXPECT_EQ(Bitmap::create(w, h, SurfaceFormat::Bgra32Premultiplied, &bitmap), S_OK);
+    auto target = RenderTarget::create();
+    target->setTarget(bitmap);
+    target->beginDraw();
+    doc.draw(*target);
+    EXPECT_EQ(target->endDraw(), S_OK);
+    return bitmap;
+}
+
+TEST(SvgDocument, ReadsThePaintsOfFillAttributes) {
+    struct Case {
+        const char* fill;
+        SvgPaintType type;
+        Color color;
+    };
+    const Case cases[] = {
+        {"#ff0000", SvgPaintType::Color, {1, 0, 0, 1}},
+        {"#0F0", SvgPaintType::Color, {0, 1, 0, 1}},
+        {"#0000ff80", SvgPaintType::Color, {0, 0, 1, 128 / 255.0f}},
+        {" rgb(255, 0, 0) ", SvgPaintType::Color, {1, 0, 0, 1}},
+        {"rgb(100%,50%,0%)", SvgPaintType::Color, {1, 0.5f, 0, 1}},
+        {"rgba(0,0,255,0.25)", SvgPaintType::Color, {0, 0, 1, 0.25f}},
+        {"Gold", SvgPaintType::Color, {1, 215 / 255.0f, 0, 1}},
+        {"transparent", SvgPaintType::Color, {0, 0, 0, 0}},
+        {"none", SvgPaintType::None, {}},
+        {"currentColor", SvgPaintType::CurrentColor, {}},
+        {"url(#g)", SvgPaintType::Uri, {}},
+    };
+    for (const Case& c : cases) {
+        auto doc = parse(std::string("<svg xmlns='http://www.w3.org/2000/svg'><rect fill='") + c.fill + "'/></svg>");
+        ASSERT_TRUE(doc);
+        const SvgElement rect = doc->root().firstChild();
+        ASSERT_TRUE(rect);
+        SvgPaint paint;
+        ASSERT_EQ(rect.getPaint("fill", &paint), S_OK) << c.fill;
+        EXPECT_EQ(paint.type, c.type) << c.fill;
+        if (c.type == SvgPaintType::Color) {
+            EXPECT_NEAR(paint.color.r, c.color.r, 1e-3) << c.fill;
+            EXPECT_NEAR(paint.color.g, c.color.g, 1e-3) << c.fill;
+            EXPECT_NEAR(paint.color.b, c.color.b, 1e-3) << c.fill;
+            EXPECT_NEAR(paint.color.a, c.color.a, 1e-3) << c.fill;
+        }
+        if (c.type == SvgPaintType::Uri) {
+            EXPECT_EQ(paint.uri, "#g");
+        }
+    }
+    // Not a paint, or not there at all.
+    for (const char* fill : {"#12", "#ggg", "rgb(1,2)", "rgb(1,2,3,4,5)", "nosuchcolour", "url(#g"}) {
+        auto doc = parse(std::string("<svg xmlns='http://www.w3.org/2000/svg'><rect fill='") + fill + "'/></svg>");
+        SvgPaint paint;
+        EXPECT_EQ(doc->root().firstChild().getPaint("fill", &paint), E_INVALIDARG) << fill;
+    }
+    auto doc = parse("<svg xmlns='http://www.w3.org/2000/svg' width='3'><rect/></svg>");
+    SvgPaint paint;
+    EXPECT_EQ(doc->root().getPaint("fill", &paint), E_INVALIDARG);
+    EXPECT_TRUE(doc->root().isAttributeSpecified("width"));
+    EXPECT_FALSE(doc->root().isAttributeSpecified("height"));
+    EXPECT_FALSE(doc->root().firstChild().isAttributeSpecified("width"));
+}
+
+TEST(SvgDocument, WalksChildElementsInDocumentOrder) {
+    auto doc = parse("<svg xmlns='http://www.w3.org/2000/svg'><!-- c --> text <g><rect/><circle/></g><path/></svg>");
+    const SvgElement g = doc->root().firstChild();
+    EXPECT_EQ(g.tagName(), "g");
+    EXPECT_EQ(g.firstChild().tagName(), "rect");
+    EXPECT_EQ(g.firstChild().nextSibling().tagName(), "circle");
+    EXPECT_FALSE(g.firstChild().nextSibling().nextSibling());
+    EXPECT_EQ(g.nextSibling().tagName(), "path");
+    EXPECT_FALSE(g.nextSibling().nextSibling());
+}
+
+TEST(SvgDocument, RefusesBrokenInput) {
+    for (const std::string& text :
+         {std::string("<svg xmlns='http://www.w3.org/2000/svg'><rect></svg>"), std::string("not xml at all"),
+          std::string("<html><body/></html>"), std::string("<?xml version='1.0'?>")}) {
+        std::shared_ptr<SvgDocument> doc;
+        EXPECT_EQ(SvgDocument::create(text.data(), text.size(), {8, 8}, &doc), E_INVALIDARG) << text;
+        EXPECT_FALSE(doc);
+    }
+    std::shared_ptr<SvgDocument> doc;
+    EXPECT_EQ(SvgDocument::create(nullptr, 0, {8, 8}, &doc), E_INVALIDARG);
+}
+
+TEST(SvgDocument, DrawsTheChangedTreeIntoTheViewport) {
+    // A 2 × 2 drawing: left half red, right half half-transparent blue; scaled to an 8 × 4 viewport.
+    auto doc = parse(
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 2 2' preserveAspectRatio='none'>"
+        "<rect x='0' y='0' width='1' height='2' fill='red'/>"
+        "<rect x='1' y='0' width='1' height='2' fill='rgba(0,0,255,0.5)'/></svg>",
+        {8, 4});
+    auto bitmap = draw(*doc, 8, 4);
+    const Bytes left = straight(*bitmap, 1, 2), right = straight(*bitmap, 6, 1);
+    EXPECT_NEAR(left.r, 255, 2);
+    EXPECT_NEAR(left.b, 0, 2);
+    EXPECT_NEAR(left.a, 255, 2);
+    EXPECT_NEAR(right.b, 255, 2);
+    EXPECT_NEAR(right.r, 0, 2);
+    EXPECT_NEAR(right.a, 128, 2);
+
+    // Recoloured through the tree: the next draw shows the new colours.
+    SvgElement first = doc->root().firstChild();
+    ASSERT_EQ(first.setColor("fill", {0, 1, 0, 0.25f}), S_OK);
+    SvgPaint paint;
+    ASSERT_EQ(first.getPaint("fill", &paint), S_OK);
+    EXPECT_NEAR(paint.color.a, 0.25f, 1e-3);
+    EXPECT_EQ(first.setColor("fill", {NAN, 0, 0, 1}), E_BAD_NUMBER);
+    bitmap = draw(*doc, 8, 4);
+    const Bytes green = straight(*bitmap, 1, 2);
+    EXPECT_NEAR(green.g, 255, 3);
+    EXPECT_NEAR(green.r, 0, 3);
+    EXPECT_NEAR(green.a, 64, 2);
+
+    // A smaller viewport draws only into its part of the target.
+    doc->setViewportSize({4, 4});
+    bitmap = draw(*doc, 8, 4);
+    EXPECT_EQ(straight(*bitmap, 6, 1).a, 0);
+    EXPECT_NEAR(straight(*bitmap, 3, 1).b, 255, 3);
+}
+
+TEST(SvgDocument, SizeAttributesWrittenAsFloats) {
+    auto doc = parse(
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 2 2' width='2' height='2'>"
+        "<rect width='2' height='2' fill='#00f'/></svg>",
+        {8, 8});
+    // With its own size of 2 × 2 the drawing covers only a corner of the viewport; without a size it
+    // would fill it ...
+    auto bitmap = draw(*doc, 8, 8);
+    EXPECT_EQ(straight(*bitmap, 6, 6).a, 0);
+    // ... written as 8 × 8 it fills it.
+    ASSERT_EQ(doc->root().setFloat("width", 8), S_OK);
+    ASSERT_EQ(doc->root().setFloat("height", 8), S_OK);
+    EXPECT_EQ(doc->root().setFloat("height", INFINITY), E_BAD_NUMBER);
+    bitmap = draw(*doc, 8, 8);
+    EXPECT_NEAR(straight(*bitmap, 6, 6).a, 255, 2);
+
+    // Without a view box the size does not scale: the document's own units stay pixels.
+    doc = parse("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect width='2' height='2'/></svg>");
+    bitmap = draw(*doc, 8, 8);
+    EXPECT_NEAR(straight(*bitmap, 1, 1).a, 255, 2);
+    EXPECT_EQ(straight(*bitmap, 6, 6).a, 0);
+}
+
+TEST(SvgDocument, DrawOutsideBeginEndFailsAtEndDraw) {
+    auto doc = parse("<svg xmlns='http://www.w3.org/2000/svg'><rect width='2' height='2'/></svg>");
+    auto target = RenderTarget::create();
+    doc->draw(*target);
+    EXPECT_EQ(target->endDraw(), E_WRONG_STATE);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "app/ServiceTable.h"
 
 #include "app/CommandHooks.h"
+#include "app/InputHooks.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/PresetAccess.h"
@@ -71,6 +72,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<CommandHooks>(),
         ServiceRow{&acquireItemSources},
         ServiceRow{&acquireEffectService},
+        ServiceRow{&acquireInputService},
         service<Undo::UndoService>(),
         service<Edit::EditService>(),
         service<Edit::ProjectCommands>(),

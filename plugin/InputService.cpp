@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cwctype>
 
+#include "plugin/AviFileReader.h"
 #include "plugin/ImageFileReader.h"
 #include "plugin/WaveFileReader.h"
 #include "plugin/WindowsImageReader.h"
@@ -62,8 +63,9 @@ InputService* InputService::instance() { return System::Singleton<InputService>:
 void InputService::registerBuiltins() {
     registerPlugin<ImageFileReader>();
     registerPlugin<WindowsImageReader>();
+    registerPlugin<AviFileReader>();
     registerPlugin<WaveFileReader>();
-    // The AVI reader and the input plug-in files join here as they land.
+    // Input plug-in files join here once the module service can vouch for them.
 }
 
 std::shared_ptr<InputPlugin> InputService::registerPlugin(std::shared_ptr<InputPlugin> reader) {

@@ -43,12 +43,15 @@ TEST_F(InputServiceTest, BuiltinReadersInPriorityOrderAndTheirMaps) {
     std::vector<std::wstring> names;
     for (const auto& reader : service().readers()) names.push_back(reader->name);
     EXPECT_EQ(names, (std::vector<std::wstring>{L"Uncompressed Image File Reader", L"WIC image file reader",
-                                                L"Wave File Reader"}));
+                                                L"AVI/AVI2 File Reader", L"Wave File Reader"}));
+    EXPECT_EQ(service().readers().back()->priority.value(), 3);
     ASSERT_TRUE(service().videoExtensions.contains(L"bmp"));
     EXPECT_EQ(service().videoExtensions.at(L"bmp").size(), 2u);
     EXPECT_EQ(service().videoExtensions.at(L"bmp")[0]->name, L"Uncompressed Image File Reader");
     EXPECT_TRUE(service().audioExtensions.contains(L"wav"));
     EXPECT_FALSE(service().videoExtensions.contains(L"wav"));
+    EXPECT_TRUE(service().videoExtensions.contains(L"avi"));
+    EXPECT_TRUE(service().audioExtensions.contains(L"avi"));
     EXPECT_TRUE(service().imageExtensions.contains(L"png"));
     EXPECT_TRUE(service().getModuleInfoList().empty());
 }

@@ -119,9 +119,10 @@ private:
             }
             const std::int32_t width = static_cast<std::int32_t>(u32(format.data() + 4));
             const std::int32_t height = static_cast<std::int32_t>(u32(format.data() + 8));
-            if (width <= 0 || width > 32768 || height == 0 || height < -32768 || height > 32768) return;
+            const std::int64_t rows = height < 0 ? -std::int64_t(height) : height;
+            if (width <= 0 || !acceptedImageSize(std::uint64_t(width), std::uint64_t(rows))) return;
             target_.width = static_cast<std::uint32_t>(width);
-            target_.height = static_cast<std::uint32_t>(height < 0 ? -height : height);
+            target_.height = static_cast<std::uint32_t>(rows);
             target_.topDown = height < 0;
             target_.rate = rate;
             target_.scale = scale;
@@ -361,7 +362,8 @@ bool AviFileInput::setupVideo() {
 }
 
 bool AviFileInput::setupAudio() {
-    if (audioSampleCount <= 0) return false;
+    if (audioSampleCount <= 0 || channels == 0 || channels > 8 || sampleRate == 0 || sampleRate > kMaxSampleRate)
+        return false;
     if (audioFormatTag == 1 || audioFormatTag == 3) {
         blockAlign = channels * bitsPerSample / 8;
     } else if (audioFormatTag != kExtensible && audioDecompressor.sourceFormat.size() > 0) {
@@ -374,7 +376,7 @@ bool AviFileInput::setupAudio() {
     } else {
         return false;
     }
-    if (channels == 0 || sampleRate == 0 || blockAlign == 0) return false;
+    if (channels == 0 || sampleRate == 0 || sampleRate > kMaxSampleRate || blockAlign == 0) return false;
     return (audioFormatTag == 1 && (bitsPerSample == 16 || bitsPerSample == 24)) ||
            (audioFormatTag == 3 && bitsPerSample == 32);
 }

@@ -11,9 +11,6 @@ using namespace std::string_literals;
 namespace Plugin {
 namespace {
 
-// Larger images are refused: the size fields of a broken file must not make the reader allocate gigabytes.
-constexpr std::uint32_t kMaxSide = 32768;
-
 std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 std::uint32_t u32(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24; }
 
@@ -61,7 +58,7 @@ bool ImageFileReader::InputBmpImageFile::open(const std::wstring& filePath) {
         if (bits != 24 && bits != 32) return false;
         const std::uint32_t w = rawWidth < 0 ? 0u - std::uint32_t(rawWidth) : std::uint32_t(rawWidth);
         const std::uint32_t h = rawHeight < 0 ? 0u - std::uint32_t(rawHeight) : std::uint32_t(rawHeight);
-        if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return false;
+        if (!acceptedImageSize(w, h)) return false;
         dataOffset = u32(header + 10);
         // The pixels must lie inside the file.
         const std::uint64_t stride = (std::uint64_t(bits / 8) * w + 3) / 4 * 4;
@@ -114,7 +111,7 @@ bool ImageFileReader::InputTgaImageFile::open(const std::wstring& filePath) {
         if (header[2] != 2 || (bits != 24 && bits != 32) || (header[17] & 0x10) != 0) return false;
         const std::uint32_t w = u16(header + 12);
         const std::uint32_t h = u16(header + 14);
-        if (w == 0 || h == 0) return false;
+        if (!acceptedImageSize(w, h)) return false;
         dataOffset = 18u + header[0];
         rowBytes = w * bits / 8;
         imageSize = h * rowBytes;

@@ -28,6 +28,17 @@ namespace Plugin {
 
 class InputPlugin;
 
+// What a reader accepts from a file's own size fields; larger values are refused, so that a broken file
+// cannot make a read allocate gigabytes.
+inline constexpr std::uint32_t kMaxImageSide = 16384;
+inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t(1) << 27;
+inline constexpr std::uint32_t kMaxSampleRate = 768000;
+
+inline bool acceptedImageSize(std::uint64_t width, std::uint64_t height) {
+    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           width * height <= kMaxImagePixels;
+}
+
 class InputFile {
 public:
     static constexpr std::uint32_t kVideo = 1;

@@ -88,7 +88,7 @@ bool WaveFileReader::WavFileInput::open(const std::wstring& path) {
     }
     if (!hasAudio()) return false;
     try {
-        if (audioSampleCount == 0 || channels == 0 || channels > 2 || sampleRate == 0) {
+        if (audioSampleCount == 0 || channels == 0 || channels > 2 || sampleRate == 0 || sampleRate > kMaxSampleRate) {
             flags &= ~kAudio;
         } else if (audioFormatTag == 1 || audioFormatTag == 3) {
             decompressor.outputFormat = {};

@@ -20,7 +20,10 @@ using testing::HasSubstr;
 
 volatile int sink = 0;
 
-[[gnu::noinline]] void divide(volatile int a, volatile int b) { sink = a / b; }
+volatile int zero = 0;
+volatile int dividend = 1000;
+
+[[gnu::noinline]] void divide() { sink = dividend / zero; }
 
 std::string errorOf(const std::function<void()>& call) {
     try {
@@ -45,7 +48,7 @@ TEST(CommonPluginService, AFaultBecomesTheErrorNamingCodeModuleAndPlugin) {
 
 TEST(CommonPluginService, FaultCodesOfTheCases) {
     ::Test::LogCapture capture;
-    EXPECT_THAT(errorOf([] { divide(1, 0); }), HasSubstr("Code: 0xC0000094"));
+    EXPECT_THAT(errorOf([] { divide(); }), HasSubstr("Code: 0xC0000094"));
     // A host error thrown into the plug-in and not caught there, and an empty callable.
     EXPECT_THAT(errorOf([] { throw std::runtime_error("refused"); }), HasSubstr("Code: 0xE06D7363"));
     EXPECT_THAT(errorOf(std::function<void()>()), HasSubstr("Code: 0xE06D7363"));

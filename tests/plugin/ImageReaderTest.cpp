@@ -100,7 +100,11 @@ TEST_F(ImageReader, TgaRowOrderDepthAndIdField) {
 
 TEST_F(ImageReader, TgaRejections) {
     const std::string full = Fixture::tga(3, 3, 24, 0);
-    const std::string cases[] = {Fixture::tga(3, 3, 24, 0, 0, 10), Fixture::tga(3, 3, 16, 0), Fixture::tga(3, 3, 24, 0x10),
+    // A picture of 65535 × 65535 pixels is refused before any pixel is read.
+    std::string huge = Fixture::tga(1, 1, 32, 0);
+    huge[12] = huge[13] = huge[14] = huge[15] = '\xFF';
+    huge += std::string(64, '\0');
+    const std::string cases[] = {huge, Fixture::tga(3, 3, 24, 0, 0, 10), Fixture::tga(3, 3, 16, 0), Fixture::tga(3, 3, 24, 0x10),
                                  full.substr(0, full.size() - 1), full.substr(0, 10)};
     for (const std::string& bytes : cases) EXPECT_FALSE(reader.open(write("b.tga", bytes), 0));
 }

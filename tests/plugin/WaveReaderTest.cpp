@@ -83,6 +83,7 @@ TEST_F(WaveReader, OpenResultsAndSampleCounts) {
         {"no data", Fixture::waveFormat(1, 1, 8000, 16), 0, -1, 0, 0},
         {"compressed, odd byte rate", Fixture::waveFormat(7, 1, 8000, 8, 4000, 1), 40000, 80000, 1, 16},
         {"unknown codec", Fixture::waveFormat(0x7777, 1, 8000, 8), 8000, -1, 0, 0},
+        {"a sample rate no block could hold", Fixture::waveFormat(1, 2, 400000000, 16), 8000, -1, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

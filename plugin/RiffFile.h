@@ -2,7 +2,7 @@
 // Walks the chunks of a RIFF file (WAV, AVI). A chunk cursor keeps the size of the chunk's data, the file
 // position of its first byte and the position of the next child chunk to look at; all 32-bit, so the walk
 // reaches the first 4 GiB of a file. A chunk whose size runs past the end of its parent is cut to the
-// parent: sizes from files are never trusted.
+// parent, with a WARN line: sizes from files are never trusted.
 
 #include <cstdint>
 

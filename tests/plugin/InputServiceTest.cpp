@@ -143,6 +143,22 @@ TEST_F(InputServiceTest, FileDropReadersHideTheirExtensionsFromLaterReaders) {
     EXPECT_EQ(service().fileDropExtensions.at(L"xyz")[0]->name, L"drop");
 }
 
+class BrokenReader : public InputPlugin {
+public:
+    BrokenReader() { throw std::runtime_error("no table."); }
+    std::shared_ptr<InputFile> open(const std::wstring&, std::uint32_t) override { return {}; }
+};
+
+TEST_F(InputServiceTest, AReaderThatFailsToRegisterIsShownAndLeftOut) {
+    const std::size_t before = service().readers().size();
+    EXPECT_FALSE(service().registerPlugin<BrokenReader>());
+    EXPECT_EQ(service().readers().size(), before);
+    bool shown = false;
+    for (const auto& entry : capture.entries())
+        shown = shown || entry.message.find("failed to register input plugin. [class (anonymous namespace)::BrokenReader]\n\nno table.") != std::string::npos;
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(InputServiceTest, FileDialogFilters) {
     std::wstring text;
     InputService::ExtensionMap map;

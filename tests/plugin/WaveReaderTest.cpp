@@ -114,6 +114,7 @@ TEST_F(WaveReader, BrokenFilesAreRefusedOrCut) {
     const std::shared_ptr<InputFile> file = open(Fixture::wave(format, std::string(1000, '\1'), 0x7FFFFFF0));
     ASSERT_TRUE(file);
     EXPECT_EQ(file->audioSampleCount, 500);
+    EXPECT_EQ(capture.ofType("WARN").back().message, "chunk size exceeds the file. size=2147483632 kept=1000");
     EXPECT_TRUE(file->readAudio(0));
     EXPECT_TRUE(file->readAudio(1000000));
 }

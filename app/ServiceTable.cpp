@@ -1,6 +1,7 @@
 #include "app/ServiceTable.h"
 
 #include "app/CommandHooks.h"
+#include "app/InputHooks.h"
 #include "app/MainWindowClose.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
@@ -102,6 +103,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireItemSources},
         ServiceRow{&acquireFontManager},
         ServiceRow{&acquireEffectService},
+        ServiceRow{&acquireInputService},
         service<Undo::UndoService>(),
         service<Edit::EditService>(),
         service<Edit::ProjectCommands>(installCloseQuery),

@@ -88,8 +88,9 @@ bool AudioDecompressor::open(const AudioDriverTable& table) {
     this->source.allocMemory(std::uint32_t(bytes));
     output.allocMemory(std::uint32_t(bytes));
 
-    for (const auto& [priority, id] : *drivers) {
-        (void)priority;
+    for (const auto& entry : *drivers) {
+        // A named variable: clang 14 cannot capture a structured binding.
+        const std::string& id = entry.second;
         System::Exception::guardedCall("acmDriverOpen", kOpenPlace,
                                        [this, &id] { driver = Platform::Codec::AudioDriver::open(id); });
         if (!driver) continue;

@@ -1,0 +1,124 @@
+#include "app/InputHooks.h"
+
+#include <set>
+
+#include "edit/EffectItemSourceService.h"
+#include "edit/commands/ViewCommandHooks.h"
+#include "effect/EffectService.h"
+#include "effects/InputMovieEffect.h"
+#include "plugin/InputService.h"
+#include "system/Singleton.h"
+
+namespace App {
+namespace {
+
+std::vector<std::wstring> keysOf(const Plugin::InputService::ExtensionMap& map) {
+    std::vector<std::wstring> keys;
+    keys.reserve(map.size());
+    for (const auto& [extension, readers] : map) keys.push_back(extension);
+    return keys;
+}
+
+// One adapter answers both the effect registry's probe and the media effects' lookup.
+class InputFileAdapter final : public Effect::InputFileLookup {
+public:
+    bool findInputFile(const std::wstring& path, std::uint32_t mediaKind, Effect::InputFileFacts& out) const override {
+        Plugin::InputService* service = Plugin::InputService::instance();
+        if (!service) return false;
+        const std::shared_ptr<Plugin::InputFile> file = service->getInputFile(path, mediaKind);
+        if (!file) return false;
+        out = {};
+        out.video = file->hasVideo();
+        out.audio = file->hasAudio();
+        out.pixelFormat = file->imageFormat;
+        out.multiTrack = (file->flags & Plugin::InputFile::kTracks) != 0;
+        out.videoTrackCount = file->videoTrackCount;
+        out.audioTrackCount = file->audioTrackCount;
+        out.frameCount = file->frameCount;
+        out.rate = static_cast<std::int32_t>(file->rate);
+        out.scale = static_cast<std::int32_t>(file->scale);
+        out.sampleCount = file->audioSampleCount;
+        out.sampleRate = static_cast<std::int32_t>(file->sampleRate);
+        return true;
+    }
+
+    static Effect::EffectService::MediaFileInfo probe(const std::wstring& path, bool asVideo) {
+        Effect::EffectService::MediaFileInfo info;
+        Plugin::InputService* service = Plugin::InputService::instance();
+        if (!service) return info;
+        const std::shared_ptr<Plugin::InputFile> file =
+            service->getInputFile(path, asVideo ? Plugin::InputService::kVideo : Plugin::InputService::kAudio);
+        if (!file) return info;
+        info.opened = true;
+        info.hasVideo = file->hasVideo();
+        info.videoFrames = file->frameCount;
+        info.hasAudio = file->hasAudio();
+        return info;
+    }
+};
+
+}  // namespace
+
+void installInputHooks() {
+    Edit::ViewCommandHooks& hooks = Edit::ViewCommandHooks::instance();
+    hooks.getMediaFile = [](const std::wstring& path, Edit::MediaInformation& info) {
+        Plugin::InputService* service = Plugin::InputService::instance();
+        const std::shared_ptr<Plugin::InputFile> file = service ? service->getMediaFile(path) : nullptr;
+        if (!file) return false;
+        info = {};
+        if (file->hasVideo()) {
+            info.flags |= Edit::MediaInformation::kVideo;
+            info.videoWidth = static_cast<std::int32_t>(file->width);
+            info.videoHeight = static_cast<std::int32_t>(file->height);
+            info.videoRate = static_cast<std::int32_t>(file->rate);
+            info.videoScale = static_cast<std::int32_t>(file->scale);
+        }
+        if (file->hasAudio()) {
+            info.flags |= Edit::MediaInformation::kAudio;
+            info.audioRate = static_cast<std::int32_t>(file->sampleRate);
+        }
+        return true;
+    };
+    hooks.clearFileCache = [] {
+        if (Plugin::InputService* service = Plugin::InputService::instance()) service->clearFileCache();
+    };
+
+    Effect::EffectService::setInputFileProbe({
+        [] {
+            Plugin::InputService* service = Plugin::InputService::instance();
+            return service ? keysOf(service->videoExtensions) : std::vector<std::wstring>();
+        },
+        [] {
+            Plugin::InputService* service = Plugin::InputService::instance();
+            return service ? keysOf(service->audioExtensions) : std::vector<std::wstring>();
+        },
+        &InputFileAdapter::probe,
+    });
+    Effect::InputFileLookup::install(std::make_shared<InputFileAdapter>());
+
+    if (Edit::EffectItemSourceService* sources = System::Singleton<Edit::EffectItemSourceService>::instance()) {
+        // The image extensions, then the video ones.
+        sources->setMediaFileFilter([] {
+            std::wstring patterns;
+            Plugin::InputService* service = Plugin::InputService::instance();
+            if (!service) return patterns;
+            std::set<std::wstring> seen;
+            for (const auto* map : {&service->imageExtensions, &service->videoExtensions}) {
+                for (const auto& [extension, readers] : *map) {
+                    if (!seen.insert(extension).second) continue;
+                    if (!patterns.empty()) patterns += L';';
+                    patterns += L"*." + extension;
+                }
+            }
+            return patterns;
+        });
+    }
+}
+
+void acquireInputService(ServiceStack& services) {
+    services.acquire<Plugin::InputService>();
+    Plugin::InputService::instance()->updateExtTypeList();
+    installInputHooks();
+}
+
+}  // namespace App

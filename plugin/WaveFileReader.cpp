@@ -1,0 +1,165 @@
+#include "plugin/WaveFileReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "plugin/RiffFile.h"
+#include "system/Exception.h"
+#include "system/FileName.h"
+#include "system/Log.h"
+
+using namespace std::string_literals;
+
+namespace Plugin {
+namespace {
+
+constexpr const char* kParsePlace = "Plugin::WaveFileReader::WavFileInput::FileParse::open";
+constexpr std::uint16_t kExtensible = 0xFFFE;
+
+// The tail of the PCM and IEEE float subformat identifiers {0000000x-0000-0010-8000-00AA00389B71}.
+constexpr std::uint8_t kSubformatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                             0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+}  // namespace
+
+WaveFileReader::WaveFileReader() {
+    name = L"Wave File Reader";
+    fileFilter = L"WavFile (*.wav)\0*.wav\0\0"s;
+    flags = kAudio;
+}
+
+std::shared_ptr<InputFile> WaveFileReader::open(const std::wstring& path, std::uint32_t) {
+    auto file = std::make_shared<WavFileInput>();
+    if (file->open(path)) return file;
+    return {};
+}
+
+void WaveFileReader::WavFileInput::parse(const std::wstring& path) {
+    System::File in(System::FileName::expanded(path), System::File::kRead);
+    RiffFile::Chunk form, chunk;
+    if (!RiffFile::getRiffChunk(in, RiffFile::fourCC("WAVE"), form))
+        throw System::Exception::fromMessage(kParsePlace, "WAVE chunk not found.", nullptr);
+    RiffFile::Chunk cursor = form;
+    if (!RiffFile::findChunk(in, RiffFile::fourCC("fmt "), chunk, cursor))
+        throw System::Exception::fromMessage(kParsePlace, "fmt chunk not found.", nullptr);
+    if (chunk.size >= 65536) {
+        System::Log::info(kParsePlace, "invalid wav fmt size.");
+        return;
+    }
+    // At least a whole WAVEFORMATEX, zero-padded when the chunk is shorter.
+    System::DataBuffer& format = decompressor.sourceFormat;
+    format.allocMemory(std::max<std::uint32_t>(chunk.size, sizeof(Media::WaveFormatEx)));
+    std::memset(format.data(), 0, format.size());
+    in.seek(chunk.start);
+    in.readBlock(format.data(), chunk.size);
+    Media::WaveFormatEx wave;
+    std::memcpy(&wave, format.data(), sizeof wave);
+    std::uint32_t tag = wave.wFormatTag;
+    if (tag == kExtensible && chunk.size >= 40 && std::memcmp(format.data() + 26, kSubformatTail, 14) == 0) {
+        const std::uint16_t sub = static_cast<std::uint16_t>(format.data()[24] | format.data()[25] << 8);
+        if (sub == 1 || sub == 3) tag = sub;
+    }
+    cursor = form;
+    if (!RiffFile::findChunk(in, RiffFile::fourCC("data"), chunk, cursor))
+        throw System::Exception::fromMessage(kParsePlace, "data chunk not found.", nullptr);
+    dataStart = chunk.start;
+    dataSize = chunk.size;  // already cut to the file by the chunk walk
+    audioFormatTag = tag;
+    bitsPerSample = wave.wBitsPerSample;
+    sampleRate = wave.nSamplesPerSec;
+    channels = wave.nChannels;
+    blockAlign = wave.nBlockAlign ? wave.nBlockAlign : channels * bitsPerSample / 8;
+    averageBytes = wave.nAvgBytesPerSec ? wave.nAvgBytesPerSec : channels * bitsPerSample / 8 * sampleRate;
+    if (blockAlign && averageBytes) {
+        if (std::uint64_t(averageBytes) == std::uint64_t(blockAlign) * sampleRate)
+            audioSampleCount = static_cast<std::int64_t>(dataSize / blockAlign);
+        else
+            audioSampleCount = static_cast<std::int64_t>(double(dataSize) / averageBytes * sampleRate);
+        flags |= kAudio;
+    }
+}
+
+bool WaveFileReader::WavFileInput::open(const std::wstring& path) {
+    try {
+        parse(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!hasAudio()) return false;
+    try {
+        if (audioSampleCount == 0 || channels == 0 || channels > 2 || sampleRate == 0 || sampleRate > kMaxSampleRate) {
+            flags &= ~kAudio;
+        } else if (audioFormatTag == 1 || audioFormatTag == 3) {
+            decompressor.outputFormat = {};
+            blockAlign = channels * bitsPerSample / 8;
+            averageBytes = blockAlign * sampleRate;
+            if (blockAlign == 0) flags &= ~kAudio;
+        } else if (audioFormatTag != kExtensible && decompressor.sourceFormat.size() > 0) {
+            Media::AudioDecompressor::enumDrivers();
+            decompressor.setOutputFormat();
+            if (decompressor.open()) {
+                compressed = true;
+                audioFormatTag = 1;
+                bitsPerSample = 16;
+            } else {
+                flags &= ~kAudio;
+            }
+        } else {
+            flags &= ~kAudio;
+        }
+        const bool layoutOk = (audioFormatTag == 1 && (bitsPerSample == 16 || bitsPerSample == 24)) ||
+                              (audioFormatTag == 3 && bitsPerSample == 32);
+        if (!layoutOk) flags &= ~kAudio;
+        if (hasAudio()) file = std::make_unique<System::File>(System::FileName::expanded(path), System::File::kRead);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return hasAudio();
+}
+
+std::shared_ptr<Media::AudioBlockBuffer> WaveFileReader::WavFileInput::readAudio(std::uint32_t block) {
+    if (!file) return {};
+    AudioScratch& scratch = audioScratch();
+    std::lock_guard lock(scratch.mutex);
+    scratch.prepareSecond(audioFormatTag, sampleRate, bitsPerSample, channels);
+    std::uint8_t* out = scratch.buffer.data();
+    const std::int64_t capacity = scratch.buffer.size();
+    // Signed 64-bit arithmetic throughout: a block past the end gives a negative length, not a huge one.
+    const std::int64_t size = static_cast<std::int64_t>(dataSize);
+    const std::int64_t offset = std::int64_t(averageBytes) * std::int64_t(block);
+    if (!compressed) {
+        const std::int64_t n = std::min(size, offset + capacity) - offset;
+        if (n > 0) {
+            file->seek(static_cast<std::int64_t>(dataStart) + offset);
+            file->readBlock(out, static_cast<std::uint32_t>(n));
+        }
+        return scratch.makeBlock();
+    }
+    std::int64_t filled = 0;
+    std::int64_t position = offset;
+    if (std::int64_t(block) == lastBlock + 1) {
+        position = nextSourcePosition;
+        filled += decompressor.takeOutput(out, static_cast<std::uint32_t>(capacity));
+    } else {
+        decompressor.header.sourceLength = 0;
+        decompressor.pending = 0;
+    }
+    lastBlock = block;
+    std::vector<std::uint8_t> bytes;
+    while (filled < capacity) {
+        const std::int64_t end = std::min(position + std::int64_t(averageBytes), size);
+        if (end - position < 1) break;
+        bytes.resize(static_cast<std::size_t>(end - position));
+        file->seek(static_cast<std::int64_t>(dataStart) + position);
+        file->readBlock(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        decompressor.insertSourceData(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        position = end;
+        nextSourcePosition = end;
+        decompressor.decode();
+        filled += decompressor.takeOutput(out + filled, static_cast<std::uint32_t>(capacity - filled));
+    }
+    return scratch.makeBlock();
+}
+
+}  // namespace Plugin

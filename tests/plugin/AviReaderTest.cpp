@@ -1,0 +1,273 @@
+#include "plugin/AviFileReader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "AviFixture.h"
+#include "platform/codec/Encoder.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Plugin::InputFile;
+using testing::HasSubstr;
+
+// Frame f of an uncompressed 32-bit stream, stored bottom-up: pixel (x, y) shows {x, y, f, 0xFF}.
+std::string storedFrame(std::uint32_t width, std::uint32_t height, std::uint32_t f, bool topDown = false) {
+    std::string data;
+    for (std::uint32_t stored = 0; stored < height; ++stored) {
+        const std::uint32_t y = topDown ? stored : height - 1 - stored;
+        for (std::uint32_t x = 0; x < width; ++x) data += {char(x), char(y), char(f), char(0xFF)};
+    }
+    return data;
+}
+
+// PCM 16-bit mono at 8 kHz in chunks of 2000 samples; sample n is n & 0x3FFF.
+void addPcm(Fixture::AviStreams& s, std::uint32_t chunks) {
+    s.audioFormat = Fixture::waveFormat(1, 1, 8000, 16);
+    s.audioRate = 8000;
+    s.audioSampleSize = 2;
+    s.audioLength = chunks * 2000;
+    for (std::uint32_t c = 0; c < chunks; ++c) {
+        std::string data;
+        for (std::uint32_t i = 0; i < 2000; ++i) Fixture::put16(data, (c * 2000 + i) & 0x3FFF);
+        s.audioChunks.push_back(data);
+    }
+}
+
+Fixture::AviStreams uncompressed(std::uint32_t frames, bool topDown = false) {
+    Fixture::AviStreams s;
+    s.videoFormat = Fixture::bitmapHeader(4, topDown ? -3 : 3, 32, 0);
+    for (std::uint32_t f = 0; f < frames; ++f) s.frames.push_back(storedFrame(4, 3, f, topDown));
+    return s;
+}
+
+class AviReader : public testing::Test {
+protected:
+    std::shared_ptr<InputFile> open(const std::string& bytes, const std::string& name = "a.avi") {
+        return reader.open(dir.write(name, bytes).wstring(), 0);
+    }
+    static void expectFrame(const std::shared_ptr<Media::ImageBuffer>& image, std::uint32_t f) {
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->format, 87u);
+        for (std::uint32_t y = 0; y < 3; ++y)
+            for (std::uint32_t x = 0; x < 4; ++x) {
+                const std::uint8_t* p = image->row(y) + x * 4;
+                ASSERT_EQ(p[0], x);
+                ASSERT_EQ(p[1], y);
+                ASSERT_EQ(p[2], f);
+            }
+    }
+
+    ::Test::TempDir dir;
+    ::Test::LogCapture capture;
+    Plugin::AviFileReader reader;
+};
+
+TEST_F(AviReader, EveryIndexFormReadsTheSameFramesAndSamples) {
+    const struct {
+        const char* what;
+        Fixture::AviIndex mode;
+        std::size_t pieceLimit;
+    } cases[] = {{"idx1 from the movie list", Fixture::AviIndex::RelativeIdx1, 1 << 30},
+                 {"idx1 with file positions", Fixture::AviIndex::AbsoluteIdx1, 1 << 30},
+                 {"no index", Fixture::AviIndex::None, 1 << 30},
+                 {"OpenDML, one piece", Fixture::AviIndex::OpenDml, 1 << 30},
+                 {"OpenDML, several pieces", Fixture::AviIndex::OpenDml, 4200}};
+    Fixture::AviStreams streams = uncompressed(6);
+    addPcm(streams, 6);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<InputFile> file = open(Fixture::avi(streams, c.mode, c.pieceLimit));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->flags, InputFile::kVideo | InputFile::kAudio);
+        EXPECT_EQ(file->frameCount, 6);
+        EXPECT_EQ(file->width, 4u);
+        EXPECT_EQ(file->height, 3u);
+        EXPECT_EQ(file->rate, 25u);
+        EXPECT_EQ(file->audioSampleCount, 12000);
+        for (std::uint32_t f : {0u, 1u, 5u, 2u}) expectFrame(file->readVideo(std::int32_t(f)), f);
+        expectFrame(file->readVideo(99), 5);  // clamped
+        expectFrame(file->readVideo(-3), 0);
+        for (std::uint32_t block : {1u, 0u, 3u}) {
+            const auto audio = file->readAudio(block);
+            ASSERT_TRUE(audio);
+            ASSERT_EQ(audio->samples, 8000u);
+            for (std::uint32_t i = 0; i < 8000; i += 331) {
+                const std::uint32_t n = block * 8000 + i;
+                ASSERT_FLOAT_EQ(audio->getChannel(0)[i], n < 12000 ? float(n & 0x3FFF) / 32768.0f : 0.0f) << n;
+            }
+        }
+    }
+}
+
+TEST_F(AviReader, FrameCountFollowsTheIndexAndTopDownFramesStandUp) {
+    Fixture::AviStreams streams = uncompressed(4, true);
+    streams.declaredFrames = 9;
+    const std::shared_ptr<InputFile> file = open(Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->frameCount, 4);
+    EXPECT_EQ(capture.ofType("INFO").back().message, "invalid video frame num info.");
+    expectFrame(file->readVideo(3), 3);
+}
+
+TEST_F(AviReader, BrokenFiles) {
+    EXPECT_FALSE(open("RIFX" + std::string(60, '\0')));
+    EXPECT_THAT(capture.ofType("ERROR").back().message, HasSubstr("invalid RIFF file."));
+    EXPECT_FALSE(open(Fixture::riff("WAVE", "")));
+    EXPECT_FALSE(open(Fixture::riff("AVI ", Fixture::list("movi", ""))));
+    EXPECT_THAT(capture.ofType("ERROR").back().message, HasSubstr("hdrl chunk not found."));
+
+    // Rate 0: no video, and nothing else, so the file is refused; audio with sample size 0 is ignored.
+    Fixture::AviStreams noRate = uncompressed(2);
+    noRate.rate = 0;
+    EXPECT_FALSE(open(Fixture::avi(noRate, Fixture::AviIndex::None)));
+    Fixture::AviStreams noSampleSize = uncompressed(2);
+    addPcm(noSampleSize, 1);
+    noSampleSize.audioSampleSize = 0;
+    const std::shared_ptr<InputFile> videoOnly = open(Fixture::avi(noSampleSize, Fixture::AviIndex::None));
+    ASSERT_TRUE(videoOnly);
+    EXPECT_EQ(videoOnly->flags, InputFile::kVideo);
+    Fixture::AviStreams audioNoScale = uncompressed(2);
+    addPcm(audioNoScale, 1);
+    audioNoScale.audioScale = 0;
+    const std::shared_ptr<InputFile> noScale = open(Fixture::avi(audioNoScale, Fixture::AviIndex::None));
+    ASSERT_TRUE(noScale);
+    EXPECT_EQ(noScale->flags, InputFile::kVideo);
+
+    // A frame shorter than the picture is skipped with a WARN line; a dropped frame (size 0) repeats the
+    // one before it.
+    Fixture::AviStreams shortFrame = uncompressed(3);
+    shortFrame.frames[1].resize(10);
+    shortFrame.frames[2].clear();
+    const std::shared_ptr<InputFile> file = open(Fixture::avi(shortFrame, Fixture::AviIndex::RelativeIdx1));
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(file->readVideo(1));
+    EXPECT_THAT(capture.ofType("WARN").back().message, HasSubstr("shorter than the frame"));
+    EXPECT_FALSE(file->readVideo(2));  // repeats frame 1, which is short
+    expectFrame(file->readVideo(0), 0);
+
+    // An index entry past the end of the file is a dropped frame.
+    std::string cut = Fixture::avi(uncompressed(3), Fixture::AviIndex::AbsoluteIdx1);
+    const std::size_t idx1 = cut.rfind("idx1");
+    Fixture::AviStreams far = uncompressed(3);
+    std::string bytes = Fixture::avi(far, Fixture::AviIndex::AbsoluteIdx1);
+    // Entry 2's offset (16 bytes per entry after the 8-byte header) points far away.
+    const std::size_t offsetField = idx1 + 8 + 2 * 16 + 8;
+    bytes[offsetField + 3] = '\x70';
+    const std::shared_ptr<InputFile> pastEnd = open(bytes);
+    ASSERT_TRUE(pastEnd);
+    EXPECT_THAT(capture.ofType("WARN").back().message, HasSubstr("past the end"));
+    expectFrame(pastEnd->readVideo(2), 1);
+}
+
+// Frames that brighten a little from one to the next (so that predicted frames build on the frame before
+// them), over a fixed texture.
+std::vector<std::vector<std::uint8_t>> greyFrames(int count, int width, int height) {
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (int f = 0; f < count; ++f) {
+        std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t* p = pixels.data() + (std::size_t(y) * width + x) * 4;
+                const int texture = ((x / 4 + y / 4) % 2) * 40;
+                p[0] = p[1] = p[2] = std::uint8_t(40 + texture + f * 3);
+                p[3] = 255;
+            }
+        frames.push_back(pixels);
+    }
+    return frames;
+}
+
+Fixture::AviStreams encoded(const std::string& encoder, const char* tag, int count, int keyInterval) {
+    Platform::Codec::EncodedVideo video;
+    EXPECT_TRUE(Platform::Codec::encodeVideo(encoder, Fixture::fcc(tag), 32, 16, greyFrames(count, 32, 16),
+                                             keyInterval, video));
+    Fixture::AviStreams s;
+    s.handler = Fixture::fcc(tag);
+    s.compressed = true;
+    s.videoFormat = Fixture::bitmapHeader(32, 16, 24, Fixture::fcc(tag)) +
+                    std::string(video.extra.begin(), video.extra.end());
+    EXPECT_EQ(std::count(video.keyFrames.begin(), video.keyFrames.end(), true), (count + keyInterval - 1) / keyInterval);
+    for (std::size_t i = 0; i < video.frames.size(); ++i) {
+        s.frames.emplace_back(video.frames[i].begin(), video.frames[i].end());
+        s.keyFrames.push_back(video.keyFrames[i]);
+    }
+    return s;
+}
+
+// The luma of the frame's middle pixel.
+int luma(const std::shared_ptr<Media::ImageBuffer>& image) {
+    if (!image) return -1;
+    return image->format == 107 ? image->row(8)[32] : image->row(8)[64 + 1];
+}
+
+TEST_F(AviReader, CompressedFramesDecodeFromTheKeyFrameBeforeAJump) {
+    for (const auto& [encoder, tag, keys] : {std::tuple{"mjpeg", "MJPG", 1}, std::tuple{"mpeg4", "FMP4", 10}}) {
+        SCOPED_TRACE(encoder);
+        const std::string bytes = Fixture::avi(encoded(encoder, tag, 30, keys), Fixture::AviIndex::RelativeIdx1);
+        // Reference: every frame in order.
+        const std::shared_ptr<InputFile> inOrder = open(bytes, std::string(encoder) + "1.avi");
+        ASSERT_TRUE(inOrder);
+        std::vector<int> reference;
+        for (int f = 0; f < 30; ++f) reference.push_back(luma(inOrder->readVideo(f)));
+        for (int f = 1; f < 30; ++f) ASSERT_GT(reference[f], reference[f - 1]) << f;
+        // Jumps on a second open decode from the key frame at or before the target.
+        const std::shared_ptr<InputFile> jumps = open(bytes, std::string(encoder) + "2.avi");
+        for (int f : {0, 1, 2, 25, 7, 7, 29, 10, 11, 3}) EXPECT_EQ(luma(jumps->readVideo(f)), reference[f]) << f;
+    }
+}
+
+TEST_F(AviReader, TwoThreadsReadingOneFileSeeTheirOwnFrames) {
+    const std::string bytes = Fixture::avi(encoded("mpeg4", "FMP4", 30, 10), Fixture::AviIndex::RelativeIdx1);
+    const std::shared_ptr<InputFile> file = open(bytes);
+    ASSERT_TRUE(file);
+    std::vector<int> reference;
+    for (int f = 0; f < 30; ++f) reference.push_back(luma(file->readVideo(f)));
+    std::atomic<int> wrong = 0;
+    auto run = [&](int offset) {
+        for (int i = 0; i < 60; ++i) {
+            const int f = (i * 7 + offset) % 30;
+            if (luma(file->readVideo(f)) != reference[f]) ++wrong;
+        }
+    };
+    std::thread a(run, 0), b(run, 13);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_F(AviReader, CompressedAudioContinuesItsDecoder) {
+    // mu-law chunks of 1000 bytes at 8 kHz: 0xFF is silence, 0x80 the largest positive value.
+    Fixture::AviStreams s = uncompressed(1);
+    s.audioFormat = Fixture::waveFormat(7, 1, 8000, 8);
+    s.audioRate = 8000;
+    s.audioSampleSize = 1;
+    s.audioLength = 20000;
+    for (int c = 0; c < 20; ++c) {
+        std::string data;
+        for (int i = 0; i < 1000; ++i) data += (c * 1000 + i) % 2 ? '\x80' : '\xFF';
+        s.audioChunks.push_back(data);
+    }
+    const std::shared_ptr<InputFile> file = open(Fixture::avi(s, Fixture::AviIndex::RelativeIdx1));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->audioFormatTag, 1u);
+    EXPECT_EQ(file->bitsPerSample, 16u);
+    const float top = 32124.0f / 32768.0f;
+    for (std::uint32_t block : {0u, 1u, 2u, 1u, 2u}) {
+        const auto audio = file->readAudio(block);
+        ASSERT_TRUE(audio);
+        for (std::uint32_t i = 0; i < 8000; ++i) {
+            const std::uint32_t n = block * 8000 + i;
+            ASSERT_NEAR(audio->getChannel(0)[i], n >= 20000 ? 0.0f : n % 2 ? top : 0.0f, 1e-6) << block << " " << i;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "plugin/CommonPluginService.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "support/LogCapture.h"
+
+namespace {
+
+using Plugin::CommonPluginService;
+using testing::HasSubstr;
+
+[[gnu::noinline]] void writeNull() {
+    volatile int* volatile target = nullptr;
+    *target = 1;
+}
+
+volatile int sink = 0;
+
+volatile int zero = 0;
+volatile int dividend = 1000;
+
+[[gnu::noinline]] void divide() { sink = dividend / zero; }
+
+std::string errorOf(const std::function<void()>& call) {
+    try {
+        CommonPluginService::callPluginProc(call, "table.func_proc_video", "Plugin::FilterPluginEffect::filterVideo",
+                                            L"sample.mbf2");
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+TEST(CommonPluginService, AFaultBecomesTheErrorNamingCodeModuleAndPlugin) {
+    ::Test::LogCapture capture;
+    const std::string text = errorOf(writeNull);
+    EXPECT_THAT(text, HasSubstr("table.func_proc_video() structured exception\n\n[Note]\nCode: 0xC0000005\nAddress 0x"));
+    EXPECT_THAT(text, HasSubstr("Module: test_plugin_CommonPluginServiceTest"));
+    EXPECT_THAT(text, HasSubstr("[Place]\nPlugin::FilterPluginEffect::filterVideo()\n\n[Plugin]\nsample.mbf2"));
+    ASSERT_EQ(capture.count("ERROR"), 1u);
+    EXPECT_THAT(capture.ofType("ERROR")[0].message,
+                HasSubstr("structured exception in Plugin::FilterPluginEffect::filterVideo() [Code: 0xC0000005"));
+}
+
+TEST(CommonPluginService, FaultCodesOfTheCases) {
+    ::Test::LogCapture capture;
+    EXPECT_THAT(errorOf([] { divide(); }), HasSubstr("Code: 0xC0000094"));
+    // A host error thrown into the plug-in and not caught there, and an empty callable.
+    EXPECT_THAT(errorOf([] { throw std::runtime_error("refused"); }), HasSubstr("Code: 0xE06D7363"));
+    EXPECT_THAT(errorOf(std::function<void()>()), HasSubstr("Code: 0xE06D7363"));
+    // The guard still works after the faults.
+    EXPECT_EQ(errorOf([] {}), "");
+}
+
+TEST(CommonPluginService, AResultIsReturnedUnchanged) {
+    EXPECT_FALSE(CommonPluginService::callPluginProc([] { return false; }, "f", "A::b", L"p"));
+    int value = 41;
+    int* pointer = CommonPluginService::callPluginProc([&value] { return &value; }, "f", "A::b", L"p");
+    EXPECT_EQ(pointer, &value);
+}
+
+TEST(CommonPluginService, ALongPluginPathIsCutAt1023Characters) {
+    ::Test::LogCapture capture;
+    try {
+        CommonPluginService::callPluginProc(writeNull, "f", "A::b", std::wstring(3000, L'x'));
+        FAIL();
+    } catch (const std::exception& error) {
+        EXPECT_EQ(std::string(error.what()).size(), 1023u);
+    }
+}
+
+TEST(CommonPluginService, ResolveModuleName) {
+    EXPECT_EQ(CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(&writeNull)),
+              L"test_plugin_CommonPluginServiceTest");
+    EXPECT_EQ(CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(std::uintptr_t(16))), L"unknown");
+}
+
+}  // namespace

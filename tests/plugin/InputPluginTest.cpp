@@ -1,0 +1,69 @@
+#include "plugin/InputPlugin.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "plugin/ImageFileReader.h"
+#include "plugin/WaveFileReader.h"
+#include "plugin/WindowsImageReader.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+TEST(InputFile, TimeToFrame) {
+    Plugin::InputFile file;
+    file.rate = 25;
+    file.scale = 1;
+    file.frameCount = 100;
+    const struct {
+        double time;
+        std::int32_t frame;
+    } cases[] = {{0.0, 0}, {1.0, 25}, {10.0, 99}, {-1.0, 0}, {1.16, 29}};
+    for (const auto& c : cases) EXPECT_EQ(file.timeToFrame(c.time), c.frame) << c.time;
+    // A rational rate: 30000/1001 at 1 s is frame 29.
+    file.rate = 30000;
+    file.scale = 1001;
+    EXPECT_EQ(file.timeToFrame(1.0), 29);
+}
+
+TEST(InputPlugin, ExtensionListsAndTheirEditedText) {
+    Plugin::WindowsImageReader image;
+    EXPECT_EQ(image.getExtList(), (std::vector<std::wstring>{L"png", L"jpg", L"bmp", L"gif"}));
+    image.setExtText(L"png,jpg,bmp,gif");
+    EXPECT_EQ(image.extText.value(), L"");
+    image.setExtText(L"png,jpg");
+    EXPECT_EQ(image.extText.value(), L"png,jpg");
+    EXPECT_EQ(image.getExtList(), (std::vector<std::wstring>{L"png", L"jpg"}));
+    // As typed: no case change, no trimming.
+    image.setExtText(L"avi,MOV, x");
+    EXPECT_EQ(image.getExtList(), (std::vector<std::wstring>{L"avi", L"MOV", L" x"}));
+    image.setExtText(L"");
+    EXPECT_EQ(image.extText.value(), L"");
+
+    Plugin::ImageFileReader bmp;
+    EXPECT_EQ(bmp.getExtList(), (std::vector<std::wstring>{L"bmp", L"tga"}));
+    Plugin::WaveFileReader wav;
+    EXPECT_EQ(wav.getExtList(), (std::vector<std::wstring>{L"wav"}));
+}
+
+TEST(InputPlugin, SettingsSectionAndDefaultPriority) {
+    Plugin::WaveFileReader wav;
+    wav.setupConfig(3);
+    EXPECT_EQ(wav.sectionName, "Input.Wave File Reader");
+    EXPECT_EQ(wav.priority.value(), 3);
+    EXPECT_EQ(wav.flags, Plugin::InputPlugin::kAudio);
+}
+
+TEST(InputPlugin, BaseOperationsThrowNotImplement) {
+    ::Test::LogCapture capture;
+    Plugin::WaveFileReader wav;
+    EXPECT_THROW(wav.showSetting(nullptr), std::exception);
+    EXPECT_THROW(wav.fileDrop(L"x.wav", 0, 0), std::exception);
+    Plugin::InputFile file;
+    EXPECT_THROW(file.readVideo(0), std::exception);
+    EXPECT_THROW(file.readAudio(0), std::exception);
+    ASSERT_EQ(capture.count("ERROR"), 4u);
+    EXPECT_THAT(capture.ofType("ERROR")[0].message, testing::HasSubstr("not implement. in Plugin::InputPlugin::showSetting()"));
+}
+
+}  // namespace

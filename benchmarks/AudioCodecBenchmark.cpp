@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "GradientFrames.h"
 #include "media/AudioBuffer.h"
 #include "media/VideoDecompressor.h"
 #include "platform/codec/Encoder.h"
@@ -80,19 +81,7 @@ BENCHMARK(BM_DecodedPcm16ToPlanarOneSecond);
 const Platform::Codec::EncodedVideo& mjpeg1080() {
     static const Platform::Codec::EncodedVideo encoded = [] {
         constexpr int w = 1920, h = 1080;
-        std::vector<std::vector<std::uint8_t>> frames;
-        for (int f = 0; f < 4; ++f) {
-            std::vector<std::uint8_t> bgra(std::size_t(w) * h * 4);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    std::uint8_t* p = &bgra[(std::size_t(y) * w + x) * 4];
-                    p[0] = std::uint8_t(x * 255 / w);
-                    p[1] = std::uint8_t(y * 255 / h);
-                    p[2] = std::uint8_t((x ^ y) + f * 16);
-                    p[3] = 255;
-                }
-            frames.push_back(std::move(bgra));
-        }
+        const std::vector<std::vector<std::uint8_t>> frames = Bench::gradientFrames(w, h, 4, 16);
         Platform::Codec::EncodedVideo out;
         Platform::Codec::encodeVideo("mjpeg", Platform::Codec::fourCC('M', 'J', 'P', 'G'), w, h, frames, 1, out);
         return out;

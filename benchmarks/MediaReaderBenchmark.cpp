@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "GradientFrames.h"
 #include "platform/codec/Encoder.h"
 #include "plugin/AviFileReader.h"
 #include "plugin/WaveFileReader.h"
@@ -24,19 +25,7 @@ constexpr int kFrames = 24;
 const std::filesystem::path& mjpegAvi() {
     static const std::filesystem::path path = [] {
         constexpr int w = 1920, h = 1080;
-        std::vector<std::vector<std::uint8_t>> frames;
-        for (int f = 0; f < kFrames; ++f) {
-            std::vector<std::uint8_t> bgra(std::size_t(w) * h * 4);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    std::uint8_t* p = &bgra[(std::size_t(y) * w + x) * 4];
-                    p[0] = std::uint8_t(x * 255 / w);
-                    p[1] = std::uint8_t(y * 255 / h);
-                    p[2] = std::uint8_t((x ^ y) + f * 8);
-                    p[3] = 255;
-                }
-            frames.push_back(std::move(bgra));
-        }
+        const std::vector<std::vector<std::uint8_t>> frames = Bench::gradientFrames(w, h, kFrames, 8);
         Platform::Codec::EncodedVideo video;
         Platform::Codec::encodeVideo("mjpeg", Fixture::fcc("MJPG"), w, h, frames, 1, video);
         Fixture::AviStreams s;

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "media/FontManager.h"
+#include "media/ResourceBuffer.h"
+#include "media/Surface.h"
 #include "platform/draw2d/DrawingLock.h"
 #include "platform/draw2d/Geometry.h"
 #include "system/Exception.h"
@@ -227,6 +229,9 @@ void TextDraw::reset() {
     rowY_ = atlasWidth = atlasHeight = 0;
     pendingLine_ = PendingLine();
     placements.clear();
+    // A further drawing pass repeats the layout: its records replace those of the previous one instead of
+    // handing every character out twice.
+    characters.clear();
 }
 
 void TextDraw::drawLines(Platform::Draw2d::RenderTarget* target) {
@@ -521,6 +526,38 @@ void TextDraw::drawToBitmap(const std::shared_ptr<Platform::Draw2d::Bitmap>& bit
     target->setTarget(nullptr);
     // A failed draw leaves pixels that may be incomplete: it is an error, never a blank success.
     if (failed(hr)) throw System::Exception::fromHResult("deviceContext->EndDraw", kPlace, hr);
+}
+
+void TextDraw::drawToBuffer(ResourceBuffer& buffer) {
+    if (characterCount == 0) return;
+    Surface surface = buffer.getSurface();
+    SurfaceDrawScope scope(surface);
+    // The shared context outlives this object: it must not keep pointing at it, whatever leaves the pass.
+    struct Detach {
+        TextDraw& draw;
+        ~Detach() {
+            draw.target_ = nullptr;
+            draw.textBrush_.reset();
+            draw.decorationBrush_.reset();
+        }
+    } detach{*this};
+    drawLines(&scope.context());
+    scope.end();
+}
+
+void TextDraw::drawCharacterBuffers(ResourceBuffer& atlas, const CharacterBufferCallback& callback) {
+    for (const CharacterRecord& r : characters) {
+        if (r.cellWidth <= 0 || r.cellHeight <= 0 || r.cellX < 0 || r.cellY < 0) continue;
+        if (static_cast<std::int64_t>(r.cellX) + r.cellWidth > atlas.width ||
+            static_cast<std::int64_t>(r.cellY) + r.cellHeight > atlas.height)
+            continue;
+        auto buffer = std::make_unique<ResourceBuffer>(static_cast<std::uint32_t>(r.cellWidth),
+                                                       static_cast<std::uint32_t>(r.cellHeight));
+        buffer->copyRegionFrom(atlas, static_cast<std::uint32_t>(r.cellX), static_cast<std::uint32_t>(r.cellY),
+                               static_cast<std::uint32_t>(r.cellWidth), static_cast<std::uint32_t>(r.cellHeight));
+        if (callback)
+            callback(buffer, r.index, r.time, overhangLeft + r.centreX, overhangTop + r.centreY, r.z);
+    }
 }
 
 void TextDraw::drawCharacterBitmaps(const Platform::Draw2d::Bitmap& atlas, const CharacterCallback& callback) {

@@ -7,13 +7,14 @@
 // (<#..> colour, <@..> font, <s..> size, <p..> position, <r..> speed, <w..> wait, <c..> clear).
 //
 // A user constructs one object per frame, runs the measuring pass (drawLines without target), makes a
-// bitmap of the measured size and runs a drawing pass into it (drawToBitmap). In the per-character mode
-// each character is drawn into a cell of one atlas bitmap and handed out as a bitmap of its own.
+// texture of the measured size and runs a drawing pass into it (drawToBuffer; drawToBitmap draws into a
+// CPU bitmap instead). In the per-character mode each character is drawn into a cell of one atlas and
+// handed out as a texture (or bitmap) of its own.
 // Characters the chosen font lacks are drawn from the first font of the system's fallback order that has
 // them.
 //
-// Thread-compatible: one object per user and frame. Drawing into a bitmap takes the drawing lock; the
-// measuring pass takes none.
+// Thread-compatible: one object per user and frame. Drawing into a texture or a bitmap takes the drawing
+// lock; the measuring pass takes none.
 
 #include <array>
 #include <cstdint>
@@ -53,6 +54,8 @@ struct FontGlyph {
 
 namespace Media {
 
+class ResourceBuffer;
+
 class TextDraw {
 public:
     using Color = std::array<float, 4>;  // red, green, blue, alpha in 0 to 1
@@ -87,6 +90,9 @@ public:
     };
     using CharacterCallback = std::function<void(std::shared_ptr<Platform::Draw2d::Bitmap> bitmap, std::int32_t index,
                                                  float time, float x, float y, float z)>;
+    // Takes the buffer when it keeps it; a buffer left in the pointer is destroyed.
+    using CharacterBufferCallback = std::function<void(std::unique_ptr<ResourceBuffer>& buffer, std::int32_t index,
+                                                       float time, float x, float y, float z)>;
     // The colour of a preset colour name; false when the name is none. Installed by the program (the
     // palettes live above this layer); without one, colour tags take hexadecimal colours only.
     using PresetColorLookup = std::function<bool(const std::wstring& name, Color* color)>;
@@ -106,6 +112,15 @@ public:
     // Draws the measured text into the bitmap (not cleared here) under the drawing lock; nothing when no
     // character was laid out. Throws when the draw fails: a failed draw is never a blank success.
     void drawToBitmap(const std::shared_ptr<Platform::Draw2d::Bitmap>& bitmap);
+    // Draws the measured text into the texture of the buffer on the shared drawing context of the Direct3D
+    // service, under the drawing lock; the drawn pixels replace the whole texture at the end (the caller
+    // makes a new or cleared buffer, as for every drawing into a texture). Nothing when no character was
+    // laid out. A format that can not be drawn into, a failed glyph or a failed end of the draw throws
+    // (logged with its call) and leaves the texture as it was: never a blank success.
+    void drawToBuffer(ResourceBuffer& buffer);
+    // Per-character mode, after drawToBuffer into the atlas: one buffer (default format) of each
+    // character's cell, handed to the callback as drawCharacterBitmaps does.
+    void drawCharacterBuffers(ResourceBuffer& atlas, const CharacterBufferCallback& callback);
     // Per-character mode, after drawToBitmap into the atlas: one bitmap of each character's cell, handed
     // to the callback with its index, time, position (overhangs included) and z; cells outside the atlas
     // are left out.

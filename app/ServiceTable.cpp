@@ -3,6 +3,7 @@
 #include "app/CommandHooks.h"
 #include "app/InputHooks.h"
 #include "app/MainWindowClose.h"
+#include "app/PresetColors.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -39,10 +40,16 @@ constexpr int kVersion = 2003800;
 void acquireEffectService(ServiceStack& services) {
     Effect::EffectCatalogue::install();
     Effect::EffectService::setErrorReporter([](const std::string& text) { Dialog::showErrorText(text); });
-    Effect::EffectService::setPaletteUi(Edit::PresetAccess::paletteUi());
+    Effect::EffectService::setPaletteUi(PresetColors::renewingAfterEdits(Edit::PresetAccess::paletteUi()));
     // "Discard caches" makes the media effects read their files' information again.
     Edit::ViewCommandHooks::instance().advanceMediaInfoGeneration = &Effect::InputMovieEffect::advanceInformationGeneration;
     services.acquire<Effect::EffectService>();
+    // Colour tags of texts name the registry's preset colours; the lookup is taken back before it goes.
+    struct PresetColorHandover : ServiceStack::Guard {
+        PresetColorHandover() { PresetColors::install(); }
+        ~PresetColorHandover() override { PresetColors::remove(); }
+    };
+    services.hold(std::make_unique<PresetColorHandover>());
 }
 
 void acquireItemSources(ServiceStack& services) {

@@ -27,6 +27,9 @@
 #include "media/Direct3DService.h"
 #include "media/FontManager.h"
 #include "media/ImageService.h"
+#include "platform/draw2d/Bitmap.h"
+#include "effect/EffectService.h"
+#include "media/TextDraw.h"
 #include "media/ResourceBuffer.h"
 #include "media/SvgDocument.h"
 #include "platform/ui/Application.h"
@@ -480,6 +483,41 @@ TEST_F(ProgramLifecycleTest, RestartRequestQuitsNormallyAndStartsAgainAfterwards
 
 // Text, figure, mask and movie objects under the program's own item sources: the resume file is written at
 // the exit, with the font, the figure, the scene a mask names and the movie's colour space.
+// Colour tags of texts name the program's preset colours, as the palettes have them after every edit.
+TEST_F(ProgramLifecycleTest, TextColourTagsNameThePresetColoursOfThePalettes) {
+    std::vector<Media::TextDraw::Color> colours;
+    Probe::begin = [this, &colours] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        const auto firstColour = [](const wchar_t* text) {
+            Media::TextDraw draw(text, L"DejaVu Sans", 20, 0, 0, false, false, false, false, 0, 0, 0, 1000, 0,
+                                 {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1});
+            draw.drawLines(nullptr);
+            std::shared_ptr<Platform::Draw2d::Bitmap> bitmap;
+            Platform::Draw2d::Bitmap::create(64, 64, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, &bitmap);
+            if (bitmap) draw.drawToBitmap(bitmap);
+            return draw.placements.empty() ? Media::TextDraw::Color{} : draw.placements[0].color;
+        };
+        colours.push_back(firstColour(L"<#red>a"));
+        colours.push_back(firstColour(L"<#きいろ>a"));
+        // Naming the default palette's yellow entry (16) makes it a preset colour at once.
+        Effect::PaletteManager& palettes = Effect::EffectService::instance()->palettes;
+        if (const auto palette = palettes.findPalette(L"default")) {
+            palettes.setColorName(*palette, 16, std::wstring(L"きいろ"));
+        } else {
+            ADD_FAILURE() << "no default palette";
+        }
+        colours.push_back(firstColour(L"<#きいろ>a"));
+        Platform::Ui::postQuitMessage(0);
+    };
+    EXPECT_EQ(runProgram(), 0);
+    for (const auto& shown : boxes()) ADD_FAILURE() << System::wideToUtf8(shown.request.text);
+    ASSERT_EQ(colours.size(), 3u);
+    EXPECT_EQ(colours[0], (Media::TextDraw::Color{1, 0, 0, 1}));
+    EXPECT_EQ(colours[1], (Media::TextDraw::Color{0.5f, 0.5f, 0.5f, 1})) << "an unknown name keeps the colour";
+    EXPECT_EQ(colours[2], (Media::TextDraw::Color{1, 1, 0, 1}));
+}
+
 TEST_F(ProgramLifecycleTest, ResumeFileHoldsTextFigureMaskAndMovieObjects) {
     dir.write("data/mobrix2.ini", "[Edit]\r\nEditResume=1\r\n");
     std::string gothic;

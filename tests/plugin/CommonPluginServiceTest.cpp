@@ -13,7 +13,10 @@ namespace {
 using Plugin::CommonPluginService;
 using testing::HasSubstr;
 
-[[gnu::noinline]] void writeNull() {
+// The faults are the point: the sanitizers must let them reach the guard.
+#define FAULTING __attribute__((noinline, no_sanitize("address", "undefined")))
+
+FAULTING void writeNull() {
     volatile int* volatile target = nullptr;
     *target = 1;
 }
@@ -23,7 +26,7 @@ volatile int sink = 0;
 volatile int zero = 0;
 volatile int dividend = 1000;
 
-[[gnu::noinline]] void divide() { sink = dividend / zero; }
+FAULTING void divide() { sink = dividend / zero; }
 
 std::string errorOf(const std::function<void()>& call) {
     try {

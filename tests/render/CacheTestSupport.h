@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,7 @@ public:
     }
     std::shared_ptr<Media::AudioBlockBuffer> readAudio(std::uint32_t block) override {
         ++audioReads;
+        if (gate.valid()) gate.wait();
         if (block >= blocks_) return nullptr;
         auto buffer = std::make_shared<Media::AudioBlockBuffer>();
         buffer->allocate(sampleRate, 2);
@@ -41,6 +43,8 @@ public:
     }
     std::int32_t timeToFrame(double seconds) override { return std::int32_t(seconds * 10.0); }
 
+    // When set, audio reads wait for it (set before the file is used).
+    std::shared_future<void> gate;
     std::atomic<int> videoReads{0};
     std::atomic<int> audioReads{0};
 
@@ -52,7 +56,9 @@ struct RampFixture {
     explicit RampFixture(std::uint32_t rate = 8, std::uint32_t blocks = 3)
         : file(std::make_shared<RampFile>(rate, blocks)) {
         Cache::CacheHooks::instance().setOpenFile([f = file](const std::wstring& name, std::uint32_t) {
-            return name == L"ramp.wav" || name == L":1ramp.wav" ? std::shared_ptr<Cache::MediaFile>(f) : nullptr;
+            // The file and each of its tracks.
+            const bool ramp = name == L"ramp.wav" || (name.size() == 10 && name[0] == L':' && name.substr(2) == L"ramp.wav");
+            return ramp ? std::shared_ptr<Cache::MediaFile>(f) : nullptr;
         });
     }
     ~RampFixture() { Cache::CacheHooks::instance().reset(); }

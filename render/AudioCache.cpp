@@ -15,7 +15,8 @@ namespace {
 // Walks the source samples of one read from block to block.
 class SourceCursor {
 public:
-    SourceCursor(AudioCache& cache, std::wstring name, std::uint32_t rate) : cache_(cache), name_(std::move(name)), rate_(rate) {}
+    SourceCursor(AudioCache& cache, std::wstring name, std::uint32_t rate)
+        : cache_(cache), name_(std::move(name)), rate_(rate) {}
 
     bool start(std::int64_t block, std::uint32_t sample) {
         blockIndex_ = block;
@@ -179,7 +180,8 @@ void AudioCache::requestAudio(const std::wstring& file, std::uint32_t track, Ran
         if (!sceneRecord || store.get(key, {}, true)) continue;
         using AudioReservation = Reservation<Store, AudioCacheKey, Media::AudioBlockBuffer>;
         auto reservation = std::make_shared<AudioReservation>(store, key, &AudioCache::chargedBytes);
-        CacheHooks::instance().createSceneAudioBlock(sceneRecord, key.number, AudioReservation::completion(reservation));
+        CacheHooks::instance().createSceneAudioBlock(sceneRecord, key.number,
+                                                     AudioReservation::completion(reservation));
     }
 }
 

@@ -32,7 +32,8 @@ std::uint64_t hashCacheKey(const CacheKey& key) noexcept {
 
 std::wstring makeTrackName(const std::wstring& path, std::uint32_t track) {
     if (track > kMaxTrack)
-        throw System::Exception::fromMessage("Plugin::InputService::MakeMultiTrackFileName", "invalid track index", nullptr);
+        throw System::Exception::fromMessage("Plugin::InputService::MakeMultiTrackFileName", "invalid track index",
+                                             nullptr);
     if (track == 0) return path;
     std::wstring name = L":";
     name += static_cast<wchar_t>(L'0' + track);

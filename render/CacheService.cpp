@@ -36,9 +36,7 @@ CacheService::CacheService() : waveform(audio), vram(image) {
     };
 }
 
-CacheService::~CacheService() {
-    Edit::ViewCommandHooks::instance().clearCaches = {};
-}
+CacheService::~CacheService() { Edit::ViewCommandHooks::instance().clearCaches = {}; }
 
 CacheService* CacheService::instance() { return System::Singleton<CacheService>::instance(); }
 

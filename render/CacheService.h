@@ -30,9 +30,9 @@ struct ScratchSlot {
     std::mutex mutex;
 };
 
-inline constexpr std::size_t kScratchVideoRead = 0;   // uncompressed image reader, plug-in frame reads
-inline constexpr std::size_t kScratchAudioRead = 1;   // plug-in, WAV and AVI audio reads
-inline constexpr std::size_t kScratchAviWriter = 2;   // the AVI writer
+inline constexpr std::size_t kScratchVideoRead = 0;     // uncompressed image reader, plug-in frame reads
+inline constexpr std::size_t kScratchAudioRead = 1;     // plug-in, WAV and AVI audio reads
+inline constexpr std::size_t kScratchAviWriter = 2;     // the AVI writer
 inline constexpr std::size_t kScratchOutputPlugin = 3;  // the output plug-in's frame and audio callbacks
 inline constexpr std::size_t kScratchSlots = 4;
 

@@ -56,7 +56,8 @@ private:
     }
     // The file's key for the time, or false when the file cannot be opened as video.
     bool fileKey(const std::wstring& name, double seconds, ImageCacheKey& key) const;
-    bool sceneKey(const std::wstring& name, double seconds, ImageCacheKey& key, std::shared_ptr<Edit::Scene>& scene) const;
+    bool sceneKey(const std::wstring& name, double seconds, ImageCacheKey& key,
+                  std::shared_ptr<Edit::Scene>& scene) const;
 };
 
 }  // namespace Cache

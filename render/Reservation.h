@@ -2,7 +2,8 @@
 // Cache::Reservation: the promise that a reserved cache key is completed. A scene render that fills a
 // reserved key gets a completion holding one; calling it completes the key with the result, and when the
 // last copy goes uncalled (the render threw, was cancelled or never started) the key is completed empty,
-// so the key's waiters never wait forever.
+// so the key's waiters never wait forever. The store must outlive every completion: the render workers
+// stop before the cache service goes.
 
 #include <atomic>
 #include <cstdint>

@@ -41,7 +41,8 @@ void WaveformCache::buildWaveform(const WaveformCacheKey& key) {
     auto waveform = std::make_shared<Media::WaveformBuffer>();
     waveform->allocate(seconds);
     for (std::uint32_t i = 0; i < seconds; ++i) {
-        const std::shared_ptr<Media::AudioBlockBuffer> block = audio_.getBlock({key.name, static_cast<std::int32_t>(i)});
+        const std::shared_ptr<Media::AudioBlockBuffer> block =
+            audio_.getBlock({key.name, static_cast<std::int32_t>(i)});
         Media::WaveformBuffer::computePeaks(*waveform, block.get(), i);
         if (isCancelled()) return;
     }

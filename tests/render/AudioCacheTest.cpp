@@ -29,12 +29,12 @@ TEST(AudioCacheTest, MapPosition) {
     const Case cases[] = {
         {0, 48000, 48000, 0.0, 1.0, 0, 0, 0, 48000, false},
         {48001, 48000, 48000, 0.0, 1.0, 1, 1, 0, 48000, false},
-        {3, 48000, 44100, 0.0, 1.0, 0, 2, 36300, 44100, false},   // 3 × 44100 = 132300 = 2 × 48000 + 36300
-        {10, 8, 8, 0.5, 1.0, 1, 6, 0, 8, false},                    // 0.5 s of offset is 4 source samples
-        {0, 8, 8, -2.0, 1.0, 0, 0, 0, 8, false},                    // before the start: clamped to 0
-        {4, 8, 8, 0.0, 2.0, 1, 0, 0, 16, false},                    // double speed
-        {4, 8, 8, 0.0, -1.0, 0, 4, 0, 8, true},                     // backwards: same span, reverse flag
-        {4, 8, 8, 0.0, 0.0, 0, 0, 0, 0, false},                     // speed 0: no source rate
+        {3, 48000, 44100, 0.0, 1.0, 0, 2, 36300, 44100, false},  // 3 × 44100 = 132300 = 2 × 48000 + 36300
+        {10, 8, 8, 0.5, 1.0, 1, 6, 0, 8, false},                 // 0.5 s of offset is 4 source samples
+        {0, 8, 8, -2.0, 1.0, 0, 0, 0, 8, false},                 // before the start: clamped to 0
+        {4, 8, 8, 0.0, 2.0, 1, 0, 0, 16, false},                 // double speed
+        {4, 8, 8, 0.0, -1.0, 0, 4, 0, 8, true},                  // backwards: same span, reverse flag
+        {4, 8, 8, 0.0, 0.0, 0, 0, 0, 0, false},                  // speed 0: no source rate
     };
     for (const Case& c : cases) {
         const AudioCache::Position m = AudioCache::mapPosition(c.p, c.d, c.s, c.offset, c.speed);

@@ -34,7 +34,8 @@ TEST(CacheConcurrencyTest, ManyThreadsOnOneCache) {
                 const CacheKey key{L"k", (i * 7 + t) % 23};
                 switch ((i + t) % 5) {
                     case 0:
-                        store.request(key, [&store, key] { store.complete(key, std::make_shared<int>(key.number), 100 * 1024); });
+                        store.request(
+                            key, [&store, key] { store.complete(key, std::make_shared<int>(key.number), 100 * 1024); });
                         break;
                     case 1:
                         if (store.get(key, [&store, key] {

@@ -90,8 +90,8 @@ TEST(CacheServiceTest, SceneFramesFollowTheSceneRateAndLength) {
         std::int32_t frame;
     };
     const Case cases[] = {
-        {30, 1, 100, 1.0, 30},      {30, 1, 100, 10.0, 100},       {30, 1, 100, -1.0, 0},
-        {30000, 1001, 1000, 1.001, 30}, {30, 1, 100, 0.1, 3},     // 3 − 1e-16 is still frame 3
+        {30, 1, 100, 1.0, 30},          {30, 1, 100, 10.0, 100}, {30, 1, 100, -1.0, 0},
+        {30000, 1001, 1000, 1.001, 30}, {30, 1, 100, 0.1, 3},  // 3 − 1e-16 is still frame 3
     };
     for (const Case& c : cases)
         EXPECT_EQ(ImageCache::sceneFrame(c.rate, c.scale, c.length, c.seconds), c.frame) << c.seconds;
@@ -183,7 +183,8 @@ TEST(CacheServiceTest, SceneAudioBlocksAreReservedAndDroppedAtTheSceneSwitch) {
             blocks.push_back(block);
             auto buffer = std::make_shared<Media::AudioBlockBuffer>();
             buffer->allocate(8, 2);
-            for (std::uint32_t i = 0; i < 8; ++i) buffer->getChannel(0)[i] = buffer->getChannel(1)[i] = float(block * 8 + i);
+            for (std::uint32_t i = 0; i < 8; ++i)
+                buffer->getChannel(0)[i] = buffer->getChannel(1)[i] = float(block * 8 + i);
             if (block == 1) return;  // this one never arrives
             done(buffer);
         });

@@ -57,7 +57,8 @@ struct RampFixture {
         : file(std::make_shared<RampFile>(rate, blocks)) {
         Cache::CacheHooks::instance().setOpenFile([f = file](const std::wstring& name, std::uint32_t) {
             // The file and each of its tracks.
-            const bool ramp = name == L"ramp.wav" || (name.size() == 10 && name[0] == L':' && name.substr(2) == L"ramp.wav");
+            const bool ramp =
+                name == L"ramp.wav" || (name.size() == 10 && name[0] == L':' && name.substr(2) == L"ramp.wav");
             return ramp ? std::shared_ptr<Cache::MediaFile>(f) : nullptr;
         });
     }

@@ -22,12 +22,14 @@
 #include "effect/EffectItem.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/commands/ViewCommandHooks.h"
+#include "edit/UpdateSection.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemSelect.h"
 #include "media/AudioBuffer.h"
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/FontManager.h"
+#include "media/ImageBuffer.h"
 #include "media/ImageService.h"
 #include "media/ResourceBuffer.h"
 #include "media/SvgDocument.h"
@@ -358,6 +360,7 @@ void writeRampWave(const fs::path& path) {
 
 TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
     bool serviceUp = false, refreshHook = false;
+    bool sceneImageAfterSwitch = true, fileBlockAfterSwitch = false, fileBlockAfterRefresh = true;
     std::vector<float> forward, backward;
     Probe::begin = [&, this] {
         mainWindow = Window::WindowService::mainWindowHandle();
@@ -377,11 +380,33 @@ TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
         };
         forward = read(1.0);
         backward = read(-1.0);
+
+        // The edit service's scene switch drops scene images and keeps file blocks; the refresh command
+        // drops everything.
+        caches->image.store.complete({L"*1", 0}, std::make_shared<Media::ImageBuffer>(), 1);
+        Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            edit->switchScene(1, false);
+        }
+        sceneImageAfterSwitch = caches->image.store.isHeld({L"*1", 0});
+        fileBlockAfterSwitch = caches->audio.store.isHeld({path, 0});
+        edit->refreshAll();
+        fileBlockAfterRefresh = caches->audio.store.isHeld({path, 0});
         throw std::runtime_error("done");
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_TRUE(serviceUp);
     EXPECT_TRUE(refreshHook);
+    EXPECT_FALSE(sceneImageAfterSwitch);
+    EXPECT_TRUE(fileBlockAfterSwitch);
+    EXPECT_FALSE(fileBlockAfterRefresh);
+    // Each cache wrote its size back into the one section.
+    const std::string ini = savedIni();
+    for (const char* key : {"ImageCacheSize=768", "AudioCacheSize=64", "ModelCacheSize=64", "WaveformCacheSize=64",
+                            "VramCacheSize=384"})
+        EXPECT_NE(ini.find(key), std::string::npos) << key;
+    EXPECT_NE(ini.find("[Cache]"), std::string::npos);
     EXPECT_EQ(forward, (std::vector<float>{40, 44, 48, 52}));
     EXPECT_EQ(backward, (std::vector<float>{52, 48, 44, 40}));
     EXPECT_TRUE(everyServiceReleased());

@@ -1,5 +1,6 @@
 #include "app/ServiceTable.h"
 
+#include "app/CacheServiceHooks.h"
 #include "app/CommandHooks.h"
 #include "app/InputHooks.h"
 #include "app/MainWindowClose.h"
@@ -111,8 +112,9 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireFontManager},
         ServiceRow{&acquireEffectService},
         ServiceRow{&acquireInputService},
+        ServiceRow{&acquireCacheService, nullptr, &stopCacheThreads},
         service<Undo::UndoService>(),
-        service<Edit::EditService>(),
+        service<Edit::EditService>(installCacheSceneSwitch),
         service<Edit::ProjectCommands>(installCloseQuery),
     };
     return table;

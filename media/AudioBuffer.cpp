@@ -24,8 +24,15 @@ void sizePlane(System::AlignedBuffer& plane, std::uint32_t samples) {
 }
 
 // out += in × gain, fused. The FMA clone runs on every processor that has the instruction; the default
-// one keeps the same results elsewhere through the library's fma.
-__attribute__((target_clones("fma", "default"))) void fusedMix(float* __restrict out, const float* __restrict in,
+// one keeps the same results elsewhere through the library's fma. The thread sanitizer's build has only
+// the default: the clones' resolver runs while the program is being loaded, before the sanitizer's
+// runtime exists, and crashes there.
+#if defined(__SANITIZE_THREAD__)
+#define MOBRIX_FMA_CLONES
+#else
+#define MOBRIX_FMA_CLONES __attribute__((target_clones("fma", "default")))
+#endif
+MOBRIX_FMA_CLONES void fusedMix(float* __restrict out, const float* __restrict in,
                                                                 float gain, std::uint32_t n) {
     for (std::uint32_t i = 0; i < n; ++i) out[i] = std::fma(in[i], gain, out[i]);
 }

@@ -21,11 +21,15 @@
 #include "edit/Scene.h"
 #include "effect/EffectItem.h"
 #include "edit/commands/ProjectCommands.h"
+#include "edit/commands/ViewCommandHooks.h"
+#include "edit/UpdateSection.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemSelect.h"
+#include "media/AudioBuffer.h"
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/FontManager.h"
+#include "media/ImageBuffer.h"
 #include "media/ImageService.h"
 #include "platform/draw2d/Bitmap.h"
 #include "effect/EffectService.h"
@@ -33,6 +37,7 @@
 #include "media/ResourceBuffer.h"
 #include "media/SvgDocument.h"
 #include "platform/ui/Application.h"
+#include "render/CacheService.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ThreadTimer.h"
 #include "platform/ui/Window.h"
@@ -331,6 +336,85 @@ TEST_F(ProgramLifecycleTest, InstalledServicesDrawSvgDocumentsIntoTextures) {
     EXPECT_TRUE(drawn);
     EXPECT_TRUE(everyServiceReleased());
     EXPECT_FALSE(Media::Direct2DService::instance());
+}
+
+// A mono 16-bit WAV file of 8000 samples at 8000 Hz, sample n = 4 n.
+void writeRampWave(const fs::path& path) {
+    std::vector<std::int16_t> samples(8000);
+    for (std::size_t n = 0; n < samples.size(); ++n) samples[n] = static_cast<std::int16_t>(4 * n);
+    const auto u32 = [](std::ofstream& out, std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [](std::ofstream& out, std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    std::ofstream out(path, std::ios::binary);
+    const std::uint32_t bytes = static_cast<std::uint32_t>(samples.size() * 2);
+    out.write("RIFF", 4);
+    u32(out, 36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(out, 16);
+    u16(out, 1);
+    u16(out, 1);
+    u32(out, 8000);
+    u32(out, 16000);
+    u16(out, 2);
+    u16(out, 16);
+    out.write("data", 4);
+    u32(out, bytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+}
+
+TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
+    bool serviceUp = false, refreshHook = false;
+    bool sceneImageAfterSwitch = true, fileBlockAfterSwitch = false, fileBlockAfterRefresh = true;
+    std::vector<float> forward, backward;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Cache::CacheService* caches = Cache::CacheService::instance();
+        serviceUp = caches != nullptr && Cache::scratchSlot(0) != nullptr;
+        refreshHook = static_cast<bool>(Edit::ViewCommandHooks::instance().clearCaches);
+        if (!caches) throw std::runtime_error("done");
+        const fs::path file = dir.path() / "ramp.wav";
+        writeRampWave(file);
+        const std::wstring path = System::utf8ToWide(file.string());
+        const auto read = [&](double speed) {
+            std::vector<float> values;
+            if (const auto out = caches->audio.readAudio(path, 0, {10, 8000}, 4, 0.0, speed)) {
+                for (std::uint32_t i = 0; i < out->samples; ++i) values.push_back(out->getChannel(1)[i] * 32768.0f);
+            }
+            return values;
+        };
+        forward = read(1.0);
+        backward = read(-1.0);
+
+        // The edit service's scene switch drops scene images and keeps file blocks; the refresh command
+        // drops everything.
+        caches->image.store.complete({L"*1", 0}, std::make_shared<Media::ImageBuffer>(), 1);
+        Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            edit->switchScene(1, false);
+        }
+        sceneImageAfterSwitch = caches->image.store.isHeld({L"*1", 0});
+        fileBlockAfterSwitch = caches->audio.store.isHeld({path, 0});
+        edit->refreshAll();
+        fileBlockAfterRefresh = caches->audio.store.isHeld({path, 0});
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(serviceUp);
+    EXPECT_TRUE(refreshHook);
+    EXPECT_FALSE(sceneImageAfterSwitch);
+    EXPECT_TRUE(fileBlockAfterSwitch);
+    EXPECT_FALSE(fileBlockAfterRefresh);
+    // Each cache wrote its size back into the one section.
+    const std::string ini = savedIni();
+    for (const char* key : {"ImageCacheSize=768", "AudioCacheSize=64", "ModelCacheSize=64", "WaveformCacheSize=64",
+                            "VramCacheSize=384"})
+        EXPECT_NE(ini.find(key), std::string::npos) << key;
+    EXPECT_NE(ini.find("[Cache]"), std::string::npos);
+    EXPECT_EQ(forward, (std::vector<float>{40, 44, 48, 52}));
+    EXPECT_EQ(backward, (std::vector<float>{52, 48, 44, 40}));
+    EXPECT_TRUE(everyServiceReleased());
+    EXPECT_FALSE(Cache::CacheService::instance());
+    EXPECT_FALSE(Cache::scratchSlot(0));
 }
 
 TEST_F(ProgramLifecycleTest, BeginHandlerFailureReleasesEverythingWithoutBackupNote) {

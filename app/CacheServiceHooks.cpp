@@ -1,0 +1,61 @@
+#include "app/CacheServiceHooks.h"
+
+#include "edit/EditService.h"
+#include "plugin/InputService.h"
+#include "render/CacheHooks.h"
+#include "render/CacheService.h"
+#include "system/Singleton.h"
+
+namespace App {
+namespace {
+
+// An input file seen through the caches' reading interface.
+class InputMediaFile final : public Cache::MediaFile {
+public:
+    explicit InputMediaFile(std::shared_ptr<Plugin::InputFile> file) : file_(std::move(file)) {
+        sampleRate = file_->sampleRate;
+        audioSampleCount = file_->audioSampleCount;
+    }
+    std::shared_ptr<Media::ImageBuffer> readVideo(std::int32_t frame) override { return file_->readVideo(frame); }
+    std::shared_ptr<Media::AudioBlockBuffer> readAudio(std::uint32_t block) override { return file_->readAudio(block); }
+    std::int32_t timeToFrame(double seconds) override { return file_->timeToFrame(seconds); }
+
+private:
+    std::shared_ptr<Plugin::InputFile> file_;
+};
+
+struct FileHookGuard : ServiceStack::Guard {
+    ~FileHookGuard() override { Cache::CacheHooks::instance().setOpenFile({}); }
+};
+
+}  // namespace
+
+void installCacheFileHook() {
+    Cache::CacheHooks::instance().setOpenFile([](const std::wstring& name, std::uint32_t kind) {
+        Plugin::InputService* service = Plugin::InputService::instance();
+        if (!service) return std::shared_ptr<Cache::MediaFile>();
+        std::shared_ptr<Plugin::InputFile> file = service->getInputFile(name, kind);
+        if (!file) return std::shared_ptr<Cache::MediaFile>();
+        return std::shared_ptr<Cache::MediaFile>(std::make_shared<InputMediaFile>(std::move(file)));
+    });
+}
+
+void acquireCacheService(ServiceStack& services) {
+    services.acquire<Cache::CacheService>();
+    installCacheFileHook();
+    services.hold(std::make_unique<FileHookGuard>());
+}
+
+void installCacheSceneSwitch(Lifecycle&) {
+    Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    if (!edit) return;
+    edit->setSceneSwitchHook([] {
+        if (Cache::CacheService* caches = Cache::CacheService::instance()) caches->sceneSwitch();
+    });
+}
+
+void stopCacheThreads() {
+    if (Cache::CacheService* caches = Cache::CacheService::instance()) caches->stopWaveforms();
+}
+
+}  // namespace App

@@ -1,0 +1,21 @@
+#pragma once
+// Makes the cache service and connects it to what sits above it: the input service's files (opened by
+// track name through Cache::CacheHooks) and the edit service's scene switch. Every hook asks the service
+// that exists at the time of the call, so a hook that outlives its service finds nothing.
+
+#include "app/ServiceStack.h"
+
+namespace App {
+
+class Lifecycle;
+
+// Acquires the cache service and installs its file hook (taken back before the service goes).
+void acquireCacheService(ServiceStack& services);
+// Installs the file hook over whatever input service exists (tests call it directly).
+void installCacheFileHook();
+// The step after the edit service: its scene switch quiesces the caches' scene entries.
+void installCacheSceneSwitch(Lifecycle& lifecycle);
+// Shut-down: the waveform builds stop for good before any service is released.
+void stopCacheThreads();
+
+}  // namespace App

@@ -1,0 +1,63 @@
+#pragma once
+// Cache::ImageCache: decoded still images and video frames of files, and rendered frames of scenes used as
+// media, keyed by {name, frame} (frame 0 for a still image). Files load on the cache's worker through the
+// input service; a scene frame is reserved and filled by a nested render of the video worker.
+//
+// Threads: request* on the video walk thread, get* on the video object thread, removeIf on the walk and
+// main threads, setCacheSize on the main thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "render/CacheKey.h"
+#include "render/PreLoadCache.h"
+#include "system/Config.h"
+
+namespace Media {
+class ImageBuffer;
+}
+
+namespace Cache {
+
+class ImageCache {
+public:
+    using Store = System::PreLoadCache<ImageCacheKey, Media::ImageBuffer, CacheKeyHash>;
+
+    ImageCache();
+    ~ImageCache();
+    ImageCache(const ImageCache&) = delete;
+    ImageCache& operator=(const ImageCache&) = delete;
+
+    // A still image, key {path, 0}; waits for its load.
+    std::shared_ptr<Media::ImageBuffer> getImageFile(const std::wstring& path);
+    void requestImageFile(const std::wstring& path);
+    // The frame of a file or scene at a time in seconds. A scene frame that nobody requested is empty.
+    std::shared_ptr<Media::ImageBuffer> getMovieFrame(const std::wstring& file, std::uint32_t track, double seconds);
+    // Pre-loads the same frame; a scene frame is reserved and rendered by the video worker.
+    void requestMovieFrame(const std::wstring& file, std::uint32_t track, double seconds);
+    void removeIf(const std::function<bool(const ImageCacheKey&)>& predicate) { store.removeIf(predicate); }
+    void setCacheSize(std::uint64_t mebibytes) { store.setCacheSize(mebibytes); }
+
+    // The frame of a scene at a time: floor(rate × seconds / scale + 1e-9), within 0 .. the scene's length.
+    static std::int32_t sceneFrame(std::int32_t rate, std::int32_t scale, std::int32_t length, double seconds);
+    static std::uint64_t chargedBytes(const Media::ImageBuffer& image);
+
+    System::Config::Group config{"Cache"};
+    System::Config::Int cacheSize{config, "ImageCacheSize", 768};
+    System::Config::GroupBinding binding{config};
+    Store store;
+
+private:
+    void loadFrame(const ImageCacheKey& key);
+    Store::Loader loaderFor(const ImageCacheKey& key) {
+        return [this, key] { loadFrame(key); };
+    }
+    // The file's key for the time, or false when the file cannot be opened as video.
+    bool fileKey(const std::wstring& name, double seconds, ImageCacheKey& key) const;
+    bool sceneKey(const std::wstring& name, double seconds, ImageCacheKey& key,
+                  std::shared_ptr<Edit::Scene>& scene) const;
+};
+
+}  // namespace Cache

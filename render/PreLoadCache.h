@@ -1,0 +1,270 @@
+#pragma once
+// System::PreLoadCache<Key, Buffer>: the byte-limited, least-recently-used store behind every media cache.
+// Render threads announce what they will need (request) and object tasks take it now (get); a buffer is
+// loaded by the cache's own worker thread ("PreLoadCache", at most 16 queued loads), and never twice at
+// once: a second caller of a key in flight waits for the first load. A caller may also reserve a key
+// (get with no loader and reserve set) and fill it later from elsewhere (complete), as the scene renders
+// do.
+//
+// Every pending key ends: a load that throws or produces nothing, a complete with an empty buffer, a load
+// task dropped unrun and stop all wake the key's waiters with an empty result, so nobody waits forever.
+//
+// Threads: every operation but construction, destruction and stop may be called from any thread. One
+// mutex guards the bookkeeping; it is never held while a loader runs, while a task is posted or while a
+// caller waits. A loader must not call get of its own cache (it would wait for itself).
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+#include "system/SyncEvent.h"
+#include "system/WorkerThread.h"
+
+namespace System {
+
+template <typename Key, typename Buffer, typename Hash = std::hash<Key>>
+class PreLoadCache {
+public:
+    using BufferPtr = std::shared_ptr<Buffer>;
+    using Loader = std::function<void()>;
+
+    static constexpr std::uint32_t kQueueBound = 16;
+
+    struct LoadTask {
+        Sync::Event done;
+        BufferPtr result;
+    };
+
+    struct Entry {
+        std::uint64_t bytes = 0;
+        BufferPtr buffer;
+        Key key;
+    };
+
+    explicit PreLoadCache(std::uint64_t mebibytes) : worker_("PreLoadCache") {
+        setCacheSize(mebibytes);
+        worker_.semaphore().setMax(kQueueBound);
+    }
+    ~PreLoadCache() { stop(); }
+    PreLoadCache(const PreLoadCache&) = delete;
+    PreLoadCache& operator=(const PreLoadCache&) = delete;
+
+    void setCacheSize(std::uint64_t mebibytes) {
+        std::lock_guard lock(mutex_);
+        limit_ = mebibytes << 20;
+        evict();
+    }
+
+    // Starts a load of the key on the worker unless it is held, in flight or reserved.
+    void request(const Key& key, Loader loader) {
+        if (!loader) return;
+        std::shared_ptr<LoadTask> task;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_ || index_.count(key)) return;
+            task = std::make_shared<LoadTask>();
+            if (!pending_.emplace(key, task).second) return;
+        }
+        post(key, task, std::move(loader));
+    }
+
+    // The held buffer; else waits for the key's load in flight; else loads it with the loader and waits;
+    // with no loader, reserves the key (reserve) or leaves it absent, and returns empty.
+    BufferPtr get(const Key& key, Loader loader, bool reserve = false) {
+        std::shared_ptr<LoadTask> task;
+        bool start = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (auto found = index_.find(key); found != index_.end()) {
+                lru_.splice(lru_.begin(), lru_, found->second);
+                return found->second->buffer;
+            }
+            if (stopped_) return nullptr;
+            auto [position, added] = pending_.emplace(key, nullptr);
+            if (!added) {
+                task = position->second;
+            } else if (!loader && !reserve) {
+                pending_.erase(position);
+                return nullptr;
+            } else {
+                task = position->second = std::make_shared<LoadTask>();
+                if (!loader) return nullptr;  // reserved: the caller's work ends in complete
+                start = true;
+            }
+        }
+        if (start) post(key, task, std::move(loader));
+        return waitResult(task);
+    }
+
+    // Hands a finished buffer to the cache and to the key's waiters. An empty buffer ends the key's load or
+    // reservation with an empty result and holds nothing.
+    void complete(const Key& key, BufferPtr buffer, std::uint64_t bytes) {
+        std::lock_guard lock(mutex_);
+        if (buffer) insert(key, buffer, bytes);
+        finishPending(key, nullptr, std::move(buffer));
+    }
+
+    // The held buffer (moved to the front), or empty; never waits, reserves or loads.
+    BufferPtr find(const Key& key) {
+        std::lock_guard lock(mutex_);
+        auto found = index_.find(key);
+        if (found == index_.end()) return nullptr;
+        lru_.splice(lru_.begin(), lru_, found->second);
+        return found->second->buffer;
+    }
+
+    template <typename Predicate>
+    void removeIf(Predicate predicate) {
+        std::lock_guard lock(mutex_);
+        for (auto it = lru_.begin(); it != lru_.end();) {
+            if (predicate(it->key)) {
+                held_ -= it->bytes;
+                index_.erase(it->key);
+                it = lru_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // Drops every held entry (pending loads are not touched).
+    void clear() {
+        std::lock_guard lock(mutex_);
+        lru_.clear();
+        index_.clear();
+        held_ = 0;
+    }
+
+    // Waits until every load queued before the call has run.
+    void flush() {
+        if (!stopped()) worker_.flush();
+    }
+
+    // Ends loading for good: queued loads are dropped, every waiter returns empty, and afterwards only held
+    // entries are served.
+    void stop() {
+        worker_.stop();
+        std::unordered_map<Key, std::shared_ptr<LoadTask>, Hash> pending;
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+            pending.swap(pending_);
+        }
+        for (auto& [key, task] : pending)
+            if (task) task->done.set();
+    }
+
+    bool stopped() const {
+        std::lock_guard lock(mutex_);
+        return stopped_;
+    }
+    // Loads posted and not yet started.
+    std::uint32_t queuedCount() const { return queued_.load(std::memory_order_acquire); }
+    std::uint64_t heldBytes() const {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+    std::uint64_t limitBytes() const {
+        std::lock_guard lock(mutex_);
+        return limit_;
+    }
+    std::size_t heldCount() const {
+        std::lock_guard lock(mutex_);
+        return lru_.size();
+    }
+    bool isPending(const Key& key) const {
+        std::lock_guard lock(mutex_);
+        return pending_.count(key) != 0;
+    }
+    bool isHeld(const Key& key) const {
+        std::lock_guard lock(mutex_);
+        return index_.count(key) != 0;
+    }
+
+private:
+    // Ends the key's pending task when it is `only` (or any task when `only` is null).
+    void finishPending(const Key& key, const LoadTask* only, BufferPtr result) {
+        auto found = pending_.find(key);
+        if (found == pending_.end() || !found->second) return;
+        if (only && found->second.get() != only) return;
+        std::shared_ptr<LoadTask> task = std::move(found->second);
+        pending_.erase(found);
+        task->result = std::move(result);
+        task->done.set();
+    }
+
+    void insert(const Key& key, const BufferPtr& buffer, std::uint64_t bytes) {
+        if (auto found = index_.find(key); found != index_.end()) {
+            held_ -= found->second->bytes;
+            lru_.erase(found->second);
+            index_.erase(found);
+        }
+        lru_.push_front(Entry{bytes, buffer, key});
+        index_.emplace(key, lru_.begin());
+        held_ += bytes;
+        evict();
+    }
+
+    void evict() {
+        while (held_ > limit_ && !lru_.empty()) {
+            Entry& last = lru_.back();
+            held_ -= last.bytes;
+            index_.erase(last.key);
+            lru_.pop_back();
+        }
+    }
+
+    // The run of one load: whatever happens to the task (it runs, throws, or is dropped unrun by stop), the
+    // key's pending task is finished empty if the loader did not complete it.
+    struct LoadGuard {
+        LoadGuard(PreLoadCache* cache, const Key& key, std::shared_ptr<LoadTask> task)
+            : cache(cache), key(key), task(std::move(task)) {}
+        LoadGuard(const LoadGuard&) = delete;
+        LoadGuard& operator=(const LoadGuard&) = delete;
+        PreLoadCache* cache;
+        Key key;
+        std::shared_ptr<LoadTask> task;
+        void finish() {
+            std::lock_guard lock(cache->mutex_);
+            cache->finishPending(key, task.get(), nullptr);
+        }
+        ~LoadGuard() { finish(); }
+    };
+
+    void post(const Key& key, const std::shared_ptr<LoadTask>& task, Loader loader) {
+        auto guard = std::make_shared<LoadGuard>(this, key, task);
+        queued_.fetch_add(1, std::memory_order_acq_rel);
+        worker_.postUntagged([this, guard, loader = std::move(loader)] {
+            queued_.fetch_sub(1, std::memory_order_acq_rel);
+            try {
+                loader();
+            } catch (const std::exception&) {
+                // A failed load gives its waiters an empty result; the next call loads again.
+            }
+            guard->finish();
+        });
+    }
+
+    static BufferPtr waitResult(const std::shared_ptr<LoadTask>& task) {
+        task->done.wait();
+        return task->result;
+    }
+
+    Worker::WorkerThread worker_;
+    mutable std::mutex mutex_;
+    std::unordered_map<Key, std::shared_ptr<LoadTask>, Hash> pending_;
+    std::list<Entry> lru_;
+    std::unordered_map<Key, typename std::list<Entry>::iterator, Hash> index_;
+    std::uint64_t limit_ = 0;
+    std::uint64_t held_ = 0;
+    bool stopped_ = false;
+    std::atomic<std::uint32_t> queued_{0};
+};
+
+}  // namespace System

@@ -1,0 +1,53 @@
+#include "render/WaveformCache.h"
+
+#include <algorithm>
+
+#include "media/AudioAnalysis.h"
+#include "render/AudioCache.h"
+#include "render/CacheHooks.h"
+#include "system/EventCommandType.h"
+
+namespace Cache {
+
+WaveformCache::WaveformCache(AudioCache& audio)
+    : store(static_cast<std::uint64_t>(std::max(0, cacheSize.value()))), audio_(audio) {}
+
+WaveformCache::~WaveformCache() { store.stop(); }
+
+std::shared_ptr<Media::WaveformBuffer> WaveformCache::getWaveform(const std::wstring& file, std::uint32_t track) {
+    const WaveformCacheKey key{makeTrackName(file, track), 0};
+    if (std::shared_ptr<Media::WaveformBuffer> held = store.find(key)) return held;
+    if (store.queuedCount() < Store::kQueueBound) store.request(key, [this, key] { buildWaveform(key); });
+    return nullptr;
+}
+
+bool WaveformCache::isCancelled() const {
+    return store.stopped() || cancel.load(std::memory_order_acquire) || CacheHooks::instance().isExporting() ||
+           CacheHooks::instance().isPlaying();
+}
+
+void WaveformCache::quiesce() {
+    cancel.store(true, std::memory_order_release);
+    store.flush();
+    cancel.store(false, std::memory_order_release);
+}
+
+void WaveformCache::buildWaveform(const WaveformCacheKey& key) {
+    if (isCancelled()) return;
+    const std::shared_ptr<MediaFile> file = CacheHooks::instance().openFile(key.name, CacheHooks::kAudio);
+    if (!file || file->sampleRate == 0 || isCancelled()) return;
+    const std::int64_t samples = std::max<std::int64_t>(0, file->audioSampleCount);
+    const auto seconds = static_cast<std::uint32_t>((samples + file->sampleRate - 1) / file->sampleRate);
+    auto waveform = std::make_shared<Media::WaveformBuffer>();
+    waveform->allocate(seconds);
+    for (std::uint32_t i = 0; i < seconds; ++i) {
+        const std::shared_ptr<Media::AudioBlockBuffer> block =
+            audio_.getBlock({key.name, static_cast<std::int32_t>(i)});
+        Media::WaveformBuffer::computePeaks(*waveform, block.get(), i);
+        if (isCancelled()) return;
+    }
+    store.complete(key, std::move(waveform), std::uint64_t(seconds) * 256);
+    Event::postEventCommand(Event::EventCommandType::UpdateWaveform);
+}
+
+}  // namespace Cache

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+#include "edit/commands/ViewCommandHooks.h"
+#include "edit/undo/UndoService.h"
+#include "media/AudioAnalysis.h"
+#include "media/ImageBuffer.h"
+#include "render/CacheService.h"
+#include "system/EventService.h"
+#include "system/Singleton.h"
+#include "tests/render/CacheTestSupport.h"
+
+namespace {
+
+using Cache::CacheService;
+using Cache::ImageCache;
+
+// The edit model (for scene names) and the cache service, as the program makes them.
+struct Services {
+    System::Singleton<Event::EventService> events;
+    System::Singleton<Undo::UndoService> undo;
+    System::Singleton<Edit::EditService> edit;
+    System::Singleton<CacheService> cache;
+
+    CacheService& caches() { return *CacheService::instance(); }
+    std::shared_ptr<Edit::Scene> scene(std::uint32_t id) {
+        return System::Singleton<Edit::EditService>::instance()->project.findOrCreateScene(id);
+    }
+};
+
+template <typename F>
+bool finishesWithin(F&& f, int ms) {
+    auto future = std::async(std::launch::async, std::forward<F>(f));
+    return future.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
+}
+
+TEST(CacheServiceTest, SizesScratchSlotsAndHooksLiveWithTheService) {
+    EXPECT_EQ(Cache::scratchSlot(0), nullptr);
+    {
+        Services services;
+        CacheService& caches = services.caches();
+        EXPECT_EQ(caches.image.store.limitBytes(), 768ull << 20);
+        EXPECT_EQ(caches.audio.store.limitBytes(), 64ull << 20);
+        EXPECT_EQ(caches.model.store.limitBytes(), 64ull << 20);
+        EXPECT_EQ(caches.waveform.store.limitBytes(), 64ull << 20);
+        EXPECT_EQ(caches.vram.cacheSize.value(), 384);
+        for (std::size_t i = 0; i < Cache::kScratchSlots; ++i) EXPECT_NE(Cache::scratchSlot(i), nullptr);
+        EXPECT_NE(Cache::scratchSlot(0), Cache::scratchSlot(1));
+        EXPECT_EQ(Cache::scratchSlot(4), nullptr);
+        EXPECT_TRUE(Edit::ViewCommandHooks::instance().clearCaches);
+
+        caches.image.setCacheSize(1);
+        EXPECT_EQ(caches.image.store.limitBytes(), 1ull << 20);
+    }
+    EXPECT_EQ(Cache::scratchSlot(0), nullptr);
+    EXPECT_FALSE(Edit::ViewCommandHooks::instance().clearCaches);
+}
+
+TEST(CacheServiceTest, FilesLoadOnceAndTheRefreshHookDropsEverything) {
+    CacheTest::RampFixture ramp;
+    Services services;
+    ImageCache& images = services.caches().image;
+    const auto frame = images.getMovieFrame(L"ramp.wav", 0, 0.35);  // frame 3 of the file
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->data()[0], 3);
+    images.requestMovieFrame(L"ramp.wav", 0, 0.35);
+    EXPECT_EQ(images.getMovieFrame(L"ramp.wav", 0, 0.35), frame);
+    images.store.flush();
+    EXPECT_EQ(ramp.file->videoReads.load(), 1);
+    EXPECT_FALSE(images.getMovieFrame(L"missing.avi", 0, 0.0));
+    EXPECT_FALSE(images.getImageFile(L"missing.png"));
+    EXPECT_EQ(images.store.heldCount(), 1u);
+
+    Edit::ViewCommandHooks::instance().clearCaches();
+    EXPECT_EQ(images.store.heldCount(), 0u);
+    EXPECT_EQ(images.store.heldBytes(), 0u);
+}
+
+TEST(CacheServiceTest, SceneFramesFollowTheSceneRateAndLength) {
+    struct Case {
+        std::int32_t rate, scale, length;
+        double seconds;
+        std::int32_t frame;
+    };
+    const Case cases[] = {
+        {30, 1, 100, 1.0, 30},          {30, 1, 100, 10.0, 100}, {30, 1, 100, -1.0, 0},
+        {30000, 1001, 1000, 1.001, 30}, {30, 1, 100, 0.1, 3},  // 3 − 1e-16 is still frame 3
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ImageCache::sceneFrame(c.rate, c.scale, c.length, c.seconds), c.frame) << c.seconds;
+}
+
+TEST(CacheServiceTest, SceneFramesAreRenderedOnlyWhenRequested) {
+    Services services;
+    ImageCache& images = services.caches().image;
+    const std::shared_ptr<Edit::Scene> scene = services.scene(3);
+    scene->length = 50;
+    const std::wstring name = Cache::getSceneCacheName(3);
+
+    // Never requested: empty, nothing pending, nothing rendered.
+    EXPECT_FALSE(images.getMovieFrame(name, 0, 1.0));
+    EXPECT_FALSE(images.store.isPending({name, 30}));
+
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::thread renderer;
+    std::int32_t renderedFrame = -1;
+    Cache::CacheHooks::instance().setRenderSceneImage(
+        [&](const std::shared_ptr<Edit::Scene>& target, std::int32_t frame, Cache::CacheHooks::ImageDone done) {
+            EXPECT_EQ(target, scene);
+            renderedFrame = frame;
+            renderer = std::thread([released, done = std::move(done), frame] {
+                released.wait();
+                auto image = Media::ImageBuffer::makeShared(Media::ImageFormat::kRGBA, 4, 4);
+                image->data()[0] = static_cast<std::uint8_t>(frame);
+                done(image);
+            });
+        });
+    images.requestMovieFrame(name, 0, 1.0);
+    EXPECT_EQ(renderedFrame, 30);
+    EXPECT_TRUE(images.store.isPending({name, 30}));
+    auto waiter = std::async(std::launch::async, [&] { return images.getMovieFrame(name, 0, 1.0); });
+    release.set_value();
+    ASSERT_EQ(waiter.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    const auto image = waiter.get();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->data()[0], 30);
+    renderer.join();
+    EXPECT_EQ(images.store.heldBytes(), std::uint64_t(image->pitch) * image->height);
+
+    // The scene switch drops scene images and keeps file images.
+    images.store.complete({L"photo.png", 0}, Media::ImageBuffer::makeShared(Media::ImageFormat::kRGBA, 1, 1), 32);
+    services.caches().sceneSwitch();
+    EXPECT_FALSE(images.store.isHeld({name, 30}));
+    EXPECT_TRUE(images.store.isHeld({L"photo.png", 0}));
+
+    // No scene of that id, or scene 0: nothing.
+    EXPECT_FALSE(images.getMovieFrame(L"*99", 0, 0.0));
+    EXPECT_FALSE(images.getMovieFrame(L"*0", 0, 0.0));
+    Cache::CacheHooks::instance().reset();
+}
+
+TEST(CacheServiceTest, ASceneRenderThatFailsCompletesItsReservationEmpty) {
+    Services services;
+    ImageCache& images = services.caches().image;
+    services.scene(4)->length = 10;
+    const std::wstring name = Cache::getSceneCacheName(4);
+    // No video worker at all, a render that throws, a render that drops its completion, a render that
+    // makes nothing: a later get never hangs and the frame can be requested again.
+    const std::vector<Cache::CacheHooks::RenderSceneImage> renders = {
+        {},
+        [](auto&, std::int32_t, Cache::CacheHooks::ImageDone) { throw std::runtime_error("lost scene"); },
+        [](auto&, std::int32_t, Cache::CacheHooks::ImageDone) {},
+        [](auto&, std::int32_t, Cache::CacheHooks::ImageDone done) { done(nullptr); },
+    };
+    for (const auto& render : renders) {
+        Cache::CacheHooks::instance().setRenderSceneImage(render);
+        try {
+            images.requestMovieFrame(name, 0, 0.0);
+        } catch (const std::exception&) {
+        }
+        EXPECT_FALSE(images.store.isPending({name, 0}));
+        EXPECT_TRUE(finishesWithin([&] { EXPECT_FALSE(images.getMovieFrame(name, 0, 0.0)); }, 2000));
+    }
+    Cache::CacheHooks::instance().reset();
+}
+
+TEST(CacheServiceTest, SceneAudioBlocksAreReservedAndDroppedAtTheSceneSwitch) {
+    Services services;
+    Cache::AudioCache& audio = services.caches().audio;
+    services.scene(5)->audioRate = 8;
+    const std::wstring name = Cache::getSceneCacheName(5);
+    std::vector<std::int32_t> blocks;
+    Cache::CacheHooks::instance().setCreateSceneAudioBlock(
+        [&](const std::shared_ptr<Edit::Scene>&, std::int32_t block, Cache::CacheHooks::AudioDone done) {
+            blocks.push_back(block);
+            auto buffer = std::make_shared<Media::AudioBlockBuffer>();
+            buffer->allocate(8, 2);
+            for (std::uint32_t i = 0; i < 8; ++i)
+                buffer->getChannel(0)[i] = buffer->getChannel(1)[i] = float(block * 8 + i);
+            if (block == 1) return;  // this one never arrives
+            done(buffer);
+        });
+    audio.requestAudio(name, 0, {4, 8}, 6, 0.0, 1.0);
+    EXPECT_EQ(blocks, (std::vector<std::int32_t>{0, 1}));
+    const auto out = audio.readAudio(name, 0, {4, 8}, 6, 0.0, 1.0);
+    ASSERT_TRUE(out);
+    const float* left = out->getChannel(0);
+    EXPECT_EQ(std::vector<float>(left, left + 6), (std::vector<float>{4, 5, 6, 7, 0, 0}));
+    EXPECT_TRUE(audio.store.isHeld({name, 0}));
+    services.caches().sceneSwitch();
+    EXPECT_FALSE(audio.store.isHeld({name, 0}));
+    Cache::CacheHooks::instance().reset();
+}
+
+TEST(CacheServiceTest, WaveformsAreBuiltInTheBackgroundAndNotWhilePlaying) {
+    CacheTest::RampFixture ramp(8, 3);
+    Services services;
+    Cache::WaveformCache& waveforms = services.caches().waveform;
+    std::atomic<bool> playing{true};
+    Cache::CacheHooks::instance().setIsPlaying([&] { return playing.load(); });
+    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 0));
+    waveforms.store.flush();
+    EXPECT_FALSE(waveforms.store.isHeld({L"ramp.wav", 0}));  // playback stopped the build
+
+    playing = false;
+    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 0));
+    waveforms.store.flush();
+    const auto waveform = waveforms.getWaveform(L"ramp.wav", 0);
+    ASSERT_TRUE(waveform);
+    EXPECT_EQ(waveform->columns, 3 * 128);
+    EXPECT_EQ(waveforms.store.heldBytes(), 3u * 256);
+    // The blocks came through the audio cache.
+    EXPECT_TRUE(services.caches().audio.store.isHeld({L"ramp.wav", 2}));
+
+    services.caches().stopWaveforms();
+    EXPECT_TRUE(waveforms.isCancelled());
+    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 1));
+}
+
+TEST(CacheServiceTest, WaveformRequestsStopAtSixteenWaitingBuilds) {
+    CacheTest::RampFixture ramp(8, 1);
+    std::promise<void> release;
+    ramp.file->gate = release.get_future().share();
+    Services services;
+    Cache::WaveformCache& waveforms = services.caches().waveform;
+    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 0));  // runs, and waits in its first read
+    while (ramp.file->audioReads.load() == 0) std::this_thread::yield();
+    for (std::uint32_t track = 1; track <= 16; ++track) EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", track));
+    EXPECT_EQ(waveforms.store.queuedCount(), 16u);
+    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 17));
+    EXPECT_FALSE(waveforms.store.isPending({Cache::makeTrackName(L"ramp.wav", 17), 0}));
+    release.set_value();
+    waveforms.store.flush();
+    EXPECT_TRUE(waveforms.getWaveform(L"ramp.wav", 16));
+    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 17));  // asked for now
+    waveforms.store.flush();
+    EXPECT_TRUE(waveforms.getWaveform(L"ramp.wav", 17));
+}
+
+TEST(CacheServiceTest, ModelsGoThroughTheInstalledReader) {
+    Services services;
+    Cache::ModelCache& models = services.caches().model;
+    EXPECT_FALSE(models.get(L"*cube.obj"));  // no reader: no model, nothing held
+    std::wstring seenPath;
+    bool seenAdjust = false;
+    Cache::CacheHooks::instance().setLoadModel([&](const std::wstring& path, bool adjust, std::uint64_t&) {
+        seenPath = path;
+        seenAdjust = adjust;
+        return std::shared_ptr<Media::ModelBuffer>();
+    });
+    EXPECT_FALSE(models.get(L"*cube.obj"));
+    EXPECT_EQ(seenPath, L"cube.obj");
+    EXPECT_TRUE(seenAdjust);
+    EXPECT_FALSE(models.get(L"plain.obj"));
+    EXPECT_EQ(seenPath, L"plain.obj");
+    EXPECT_FALSE(seenAdjust);
+    EXPECT_EQ(models.store.heldCount(), 0u);
+    Cache::CacheHooks::instance().reset();
+}
+
+}  // namespace

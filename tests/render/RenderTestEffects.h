@@ -1,0 +1,106 @@
+#pragma once
+// Small effects for the renderer's tests: they record what the renderer asks of them, so the tests can
+// check order, arguments and the section state the renderer hands over.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/EffectBase.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "render/RenderSection.h"
+
+namespace RenderTest {
+
+// The Direct3D service of the test program, made on first use and kept to the end.
+inline Media::Direct3DService& gpu() {
+    static Media::Direct3DService* service = [] {
+        Media::Direct3DSettings settings;
+        settings.shadowBufferSize = 8;
+        return new Media::Direct3DService(settings);
+    }();
+    return *service;
+}
+
+struct Calls {
+    std::vector<std::string> log;
+};
+
+class RecordingEffect : public Effect::EffectBase {
+public:
+    RecordingEffect(Calls* calls, std::string label, std::uint8_t effectKind, std::uint8_t effectMedia = kVideo,
+                    const wchar_t* registryName = L"test")
+        : calls_(calls), label_(std::move(label)) {
+        kind = effectKind;
+        media = effectMedia;
+        name = registryName;
+    }
+
+    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
+
+    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override {
+        note("input", section);
+        if (makeImage) out = std::make_unique<Media::ResourceBuffer>(4u, 2u);
+    }
+    void preInputVideo(Render::RenderSection& section) override { note("pre", section); }
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override {
+        note("filter", section);
+        if (passImage) out = std::move(in);
+    }
+    void outputVideo(Render::RenderSection& section, Media::RenderBuffer& /*frame*/,
+                     std::unique_ptr<Media::ResourceBuffer>&& /*in*/) override {
+        note("output", section);
+    }
+    void createAnchor(Render::RenderSection& section, std::uint32_t width, std::uint32_t height) override {
+        note("anchor" + std::to_string(width) + "x" + std::to_string(height), section);
+    }
+    void getOutputView(Effect::OutputView& out, Render::RenderSection& section) override {
+        note("view", section);
+        out.values[Effect::OutputView::kPositionX] += viewX;
+    }
+    void controlVideo(Render::RenderSection& section) override { note("control", section); }
+
+    bool makeImage = true;
+    bool passImage = true;
+    float viewX = 0;
+    std::function<void(Render::RenderSection&)> onCall;
+
+private:
+    void note(const std::string& what, Render::RenderSection& section) {
+        calls_->log.push_back(label_ + ":" + what);
+        if (onCall) onCall(section);
+    }
+    Calls* calls_;
+    std::string label_;
+};
+
+inline std::shared_ptr<RecordingEffect> addEffect(Edit::Object& object, Calls& calls, const std::string& label,
+                                                  std::uint8_t kind, std::uint8_t media = Effect::EffectBase::kVideo,
+                                                  const wchar_t* name = L"test") {
+    auto effect = std::make_shared<RecordingEffect>(&calls, label, kind, media, name);
+    object.effects.push_back(effect);
+    return effect;
+}
+
+// An object of a first effect and an output, as the walk draws them.
+inline std::shared_ptr<Edit::Object> addDrawnObject(Edit::Scene& scene, Calls& calls, const std::string& label,
+                                                    std::int32_t layer, std::int32_t start, std::int32_t end) {
+    auto object = scene.createEmptyObject(layer, start, end);
+    addEffect(*object, calls, label, Effect::EffectBase::kInput);
+    addEffect(*object, calls, label + ".out", Effect::EffectBase::kOutput);
+    return object;
+}
+
+inline std::shared_ptr<Edit::Object> addFilterObject(Edit::Scene& scene, Calls& calls, const std::string& label,
+                                                     std::int32_t layer, std::int32_t start, std::int32_t end) {
+    auto object = scene.createEmptyObject(layer, start, end);
+    addEffect(*object, calls, label, Effect::EffectBase::kFilter);
+    return object;
+}
+
+}  // namespace RenderTest

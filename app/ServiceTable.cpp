@@ -17,6 +17,7 @@
 #include "media/FontManager.h"
 #include "media/ImageService.h"
 #include "media/YUVformat.h"
+#include "render/RenderService.h"
 #include "system/EventService.h"
 #include "system/Log.h"
 #include "system/Logger.h"
@@ -106,6 +107,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireInputService},
         service<Undo::UndoService>(),
         service<Edit::EditService>(),
+        service<Render::RenderService>(),
         service<Edit::ProjectCommands>(installCloseQuery),
     };
     return table;

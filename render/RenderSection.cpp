@@ -186,7 +186,10 @@ void RenderSection::preInputVideo() {
     forEachListed([&](Edit::Object& listed) {
         for (const auto& effect : listed.effects) {
             if (effect->disable) continue;
-            if (effect->kind == EffectBase::kInput || effect->kind == EffectBase::kFilter) effect->preInputVideo(*this);
+            if (effect->kind == EffectBase::kInput || effect->kind == EffectBase::kFilter) {
+                activeEffect = effect.get();
+                effect->preInputVideo(*this);
+            }
         }
         return true;
     });
@@ -204,6 +207,7 @@ std::unique_ptr<Media::ResourceBuffer> RenderSection::filterVideo(std::unique_pt
             }
             if (effect->disable || effect->kind != EffectBase::kFilter || !fitsMedia(effect->media, kVideo)) continue;
             std::unique_ptr<Media::ResourceBuffer> out;
+            activeEffect = effect.get();
             effect->filterVideo(out, *this, std::move(image));
             image = std::move(out);
             if (!image) return false;
@@ -239,6 +243,7 @@ void RenderSection::collectFilterAnchors(std::uint32_t width, std::uint32_t heig
                 continue;
             }
             if (effect->disable || effect->kind != EffectBase::kFilter || !fitsMedia(effect->media, kVideo)) continue;
+            activeEffect = effect.get();
             effect->createAnchor(*this, width, height);
         }
         return true;
@@ -249,8 +254,10 @@ void RenderSection::collectMediaAnchors(std::uint8_t media, std::uint32_t width,
     if (!anchorList) return;
     forEachListed([&](Edit::Object& listed) {
         for (const auto& effect : listed.effects) {
-            if (!effect->disable && effect->kind == EffectBase::kFilter && effect->media == media)
+            if (!effect->disable && effect->kind == EffectBase::kFilter && effect->media == media) {
+                activeEffect = effect.get();
                 effect->createAnchor(*this, width, height);
+            }
         }
         return true;
     });
@@ -259,7 +266,10 @@ void RenderSection::collectMediaAnchors(std::uint8_t media, std::uint32_t width,
 void RenderSection::controlVideoFilters() {
     forEachListed([&](Edit::Object& listed) {
         for (const auto& effect : listed.effects) {
-            if (!effect->disable && effect->kind == EffectBase::kFilter) effect->controlVideo(*this);
+            if (!effect->disable && effect->kind == EffectBase::kFilter) {
+                activeEffect = effect.get();
+                effect->controlVideo(*this);
+            }
         }
         return true;
     });
@@ -287,7 +297,9 @@ void RenderSection::outputVideo(Media::RenderBuffer& target, std::unique_ptr<Med
     const std::shared_ptr<Edit::Object> entry = currentObject;
     const std::shared_ptr<Edit::Object> drawn = filterObjects->front();
     setCurrentObject(drawn);
-    outputEffectOf(*drawn).outputVideo(*this, target, std::move(image));
+    EffectBase& output = outputEffectOf(*drawn);
+    activeEffect = &output;
+    output.outputVideo(*this, target, std::move(image));
     setCurrentObject(entry);
 }
 
@@ -296,7 +308,9 @@ void RenderSection::collectOutputAnchors(std::uint32_t width, std::uint32_t heig
     const std::shared_ptr<Edit::Object> entry = currentObject;
     const std::shared_ptr<Edit::Object> drawn = filterObjects->front();
     setCurrentObject(drawn);
-    outputEffectOf(*drawn).createAnchor(*this, width, height);
+    EffectBase& output = outputEffectOf(*drawn);
+    activeEffect = &output;
+    output.createAnchor(*this, width, height);
     setCurrentObject(entry);
 }
 
@@ -355,6 +369,7 @@ void RenderSection::renderObject(std::unique_ptr<Media::ResourceBuffer>& previou
     EffectBase* first = firstEffect(*currentObject);
     if (!first) return;
     std::unique_ptr<Media::ResourceBuffer> image;
+    activeEffect = first;
     first->inputVideo(image, *this);
     if (!image) return;
     previousImage.reset();

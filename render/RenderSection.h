@@ -104,6 +104,8 @@ public:
     // The worker whose walk made the section (object tasks keep its previous-object image); null in a
     // section made outside a walk.
     RenderVideoWorker* worker = nullptr;
+    // The effect being called, for the error line of an object that fails.
+    const Effect::EffectBase* activeEffect = nullptr;
 
     std::uint8_t anchorsDone = 0;
     std::uint8_t fixedSize = 0;

@@ -125,11 +125,11 @@ TEST(RenderSectionTest, FilterChainRunsInOrderAndStopsWithoutAnImage) {
     EXPECT_EQ(calls.log, (std::vector<std::string>{"own:filter", "below:filter"}));
     EXPECT_EQ(section.currentObject, top) << "the entry object is current again";
 
-    calls.log.clear();
+    calls.take();
     section.filterVideo(std::make_unique<Media::ResourceBuffer>(4u, 2u), own.get());
     EXPECT_EQ(calls.log, (std::vector<std::string>{"below:filter"})) << "starts after the given effect";
 
-    calls.log.clear();
+    calls.take();
     own->passImage = false;
     EXPECT_FALSE(section.filterVideo(std::make_unique<Media::ResourceBuffer>(4u, 2u)));
     EXPECT_EQ(calls.log, (std::vector<std::string>{"own:filter"})) << "no image ends the chain";
@@ -158,7 +158,7 @@ TEST(RenderSectionTest, ObjectTaskDrawsKeepsThePreviousImageAndMakesAnchors) {
     EXPECT_EQ(previous->width, 4u) << "the object's final image is kept";
 
     // A filter that ends the chain leaves no previous image; an input without an image keeps it.
-    calls.log.clear();
+    calls.take();
     filter->passImage = false;
     section.renderObject(previous);
     EXPECT_FALSE(previous);

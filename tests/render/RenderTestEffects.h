@@ -3,6 +3,9 @@
 // check order, arguments and the section state the renderer hands over.
 
 #include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,23 +13,37 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectItemInteger.h"
+#include "media/Direct3DFixture.h"
 #include "media/Direct3DService.h"
+#include "media/pipeline/BuiltinShaderList.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
 
 namespace RenderTest {
 
-// The Direct3D service of the test program, made on first use and kept to the end.
+// The Direct3D service of the test program with its state lists and the built-in shader set, made on
+// first use and kept to the end.
 inline Media::Direct3DService& gpu() {
-    static Media::Direct3DService* service = [] {
-        Media::Direct3DSettings settings;
-        settings.shadowBufferSize = 8;
-        return new Media::Direct3DService(settings);
+    static Shader::BuiltinShaderList* shaders = [] {
+        MediaTest::direct3D();
+        return new Shader::BuiltinShaderList();
     }();
-    return *service;
+    (void)shaders;
+    return *MediaTest::direct3D().service;
 }
 
+// What the effects were asked, in order; written by the render threads, read by the test after a flush.
 struct Calls {
+    void add(std::string entry) {
+        std::lock_guard<std::mutex> lock(mutex);
+        log.push_back(std::move(entry));
+    }
+    std::vector<std::string> take() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(log, {});
+    }
+    std::mutex mutex;
     std::vector<std::string> log;
 };
 
@@ -44,9 +61,13 @@ public:
 
     void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override {
         note("input", section);
+        if (throwText) throw std::runtime_error(throwText);
         if (makeImage) out = std::make_unique<Media::ResourceBuffer>(4u, 2u);
     }
-    void preInputVideo(Render::RenderSection& section) override { note("pre", section); }
+    void preInputVideo(Render::RenderSection& section) override {
+        note("pre", section);
+        if (onPreInput) onPreInput(section);
+    }
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override {
         note("filter", section);
@@ -62,17 +83,33 @@ public:
     void getOutputView(Effect::OutputView& out, Render::RenderSection& section) override {
         note("view", section);
         out.values[Effect::OutputView::kPositionX] += viewX;
+        out.values[Effect::OutputView::kPositionZ] += viewZ;
+        if (viewAlpha >= 0) out.values[Effect::OutputView::kAlpha] = viewAlpha;
     }
     void controlVideo(Render::RenderSection& section) override { note("control", section); }
 
     bool makeImage = true;
     bool passImage = true;
     float viewX = 0;
+    float viewZ = 0;
+    float viewAlpha = -1;  // below 0: unchanged
+    const char* throwText = nullptr;
+    // The layer count of a control effect (an item, as the real controls have it); none by default.
+    std::unique_ptr<Effect::EffectItemInteger> range;
+    Effect::EffectItemInteger* getLayerRange() override {
+        if (range) return range.get();
+        return Effect::EffectBase::getLayerRange();
+    }
+    void setLayerCount(std::int32_t count) {
+        range = std::make_unique<Effect::EffectItemInteger>(items, L"レイヤー数", count, 0, 100);
+        range->value = count;
+    }
     std::function<void(Render::RenderSection&)> onCall;
+    std::function<void(Render::RenderSection&)> onPreInput;  // walk thread
 
 private:
     void note(const std::string& what, Render::RenderSection& section) {
-        calls_->log.push_back(label_ + ":" + what);
+        calls_->add(label_ + ":" + what);
         if (onCall) onCall(section);
     }
     Calls* calls_;

@@ -11,7 +11,10 @@
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
+#include "media/ConstantBufferCommon.h"
 #include "media/Direct3DService.h"
+#include "media/PixelShader.h"
+#include "media/pipeline/BlendStateList.h"
 #include "render/ControlMatrices.h"
 #include "render/RenderVideoWorker.h"
 #include "system/Log.h"
@@ -76,6 +79,12 @@ std::int32_t lastLayerOfControl(const Edit::Object& object) {
     return count < 0 ? object.layer : spanEnd(object, count);
 }
 
+// The clip in force: the frame as it was before the clipping object and the mask the object drew.
+struct ClipState {
+    std::unique_ptr<Media::ResourceBuffer> snapshot;
+    Media::RenderBuffer mask{Media::Direct3DService::Get().maskFormat};
+};
+
 struct GroupEntry {
     std::shared_ptr<Edit::Object> object;
     std::int32_t lastLayer = 0;
@@ -100,6 +109,12 @@ private:
     void appendCameraEntry(const RenderSection& copy, const std::shared_ptr<Edit::Object>& object);
     void dispatchControl(const std::shared_ptr<Edit::Object>& object);
     void dispatchInput(const std::shared_ptr<Edit::Object>& object);
+    void clipObject(RenderSection& section, const std::shared_ptr<Edit::Object>& object);
+    void finishClip();
+    // A control or drawn object met while a clip waits for its range: the clip covers this object's range.
+    void extendClip(const Edit::Object& object) {
+        if (clip_ && clipLastLayer_ == 0) clipLastLayer_ = lastLayerOfRange(object);
+    }
     bool objectError(RenderSection& section, const std::exception& error);
 
     RenderVideoWorker& worker_;
@@ -113,7 +128,55 @@ private:
     std::int32_t timeControlLastLayer_ = 0;
     std::unique_ptr<RenderSection> pendingComposite_;
     std::int32_t compositeLastLayer_ = 0;
+    std::shared_ptr<ClipState> clip_;
+    std::int32_t clipLastLayer_ = 0;
 };
+
+void SceneWalk::clipObject(RenderSection& section, const std::shared_ptr<Edit::Object>& object) {
+    if (!clip_) {
+        clip_ = std::make_shared<ClipState>();
+        clipLastLayer_ = 0;
+        Media::RenderBuffer* target = section.view.target;
+        worker_.objectThread().postUntagged([clip = clip_, target] {
+            // copyToResource resolves a multisampled frame; the snapshot keeps the frame's alpha.
+            clip->snapshot = target->copyToResource(true);
+            clip->mask.createTexture2D(target->width, target->height);
+            const float zero[4] = {0, 0, 0, 0};
+            Media::Direct3DService::Get().context->clearRenderTargetView(clip->mask.createRenderTargetView(), zero);
+        });
+    }
+    RenderSection copy = section;
+    copy.view.target = &clip_->mask;
+    queueObject(copy, object);
+    section_.clipStart = 0;
+}
+
+void SceneWalk::finishClip() {
+    if (!clip_) return;
+    Media::RenderBuffer* target = section_.view.target;
+    const bool overlay = section_.anchorList != nullptr && worker_.visibleClippingObject.value() != 0;
+    const std::array<float, 4> color = worker_.settings().clippingMaskColor;
+    worker_.objectThread().postUntagged([clip = clip_, target, overlay, color] {
+        if (!clip->snapshot || !clip->mask.texture) return;
+        Media::Direct3DService& d3d = Media::Direct3DService::Get();
+        // target := snapshot x (1 - mask) + target x mask: what was drawn after the clipping object shows
+        // only inside its shape.
+        d3d.builtinPixelShader(7).drawViews2ToRender(*target, clip->snapshot->createShaderResourceView(),
+                                                     clip->mask.createShaderResourceView(), d3d.blendStates->get(5));
+        if (overlay) {
+            // The mask as an image of its own format (a frame copy would take the working format).
+            Media::ResourceBuffer mask(clip->mask.width, clip->mask.height, clip->mask.format);
+            d3d.context->copyResource(mask.texture, clip->mask.texture);
+            Media::ConstantBuffer<std::array<float, 4>> constants;
+            constants.data = color;
+            constants.create();
+            constants.update();
+            d3d.builtinPixelShader(8).drawToRender(*target, mask, constants, d3d.blendStates->get(0));
+        }
+    });
+    clip_.reset();
+    clipLastLayer_ = 0;
+}
 
 bool SceneWalk::objectError(RenderSection& section, const std::exception& error) {
     worker_.reportObjectError(section, "prepare", error);
@@ -219,7 +282,10 @@ void SceneWalk::flushComposite() {
     pendingComposite_.reset();
     compositeLastLayer_ = 0;
     section_.view.setCompositeObject(nullptr);
-    if (section_.view.cameraObject() && !composite->clipping) {
+    pending.setCurrentObject(composite);
+    if (composite->clipping) {
+        clipObject(pending, composite);
+    } else if (section_.view.cameraObject()) {
         appendCameraEntry(pending, composite);
     } else {
         queueObject(pending, composite);
@@ -228,6 +294,7 @@ void SceneWalk::flushComposite() {
 
 void SceneWalk::dispatchControl(const std::shared_ptr<Edit::Object>& object) {
     EffectBase& effect = *object->effects.front();
+    extendClip(*object);
     if (hasEffectName(effect, EffectNames::kGroupControl)) {
         if (auto* record = dynamic_cast<GroupMatrices*>(&effect)) {
             const auto enclosing = section_.view.groupObject();
@@ -278,16 +345,23 @@ void SceneWalk::dispatchInput(const std::shared_ptr<Edit::Object>& object) {
     const bool camera = section_.view.cameraObject() != nullptr;
     if (hasEffectName(*object->effects.front(), EffectNames::kObjectComposite)) {
         queueObject(section_, object);
-        if (!object->clipping && !camera) section_.setLayerMatrix();
+        if (!object->clipping) {
+            extendClip(*object);
+            if (!camera) section_.setLayerMatrix();
+        }
         pendingComposite_ = std::make_unique<RenderSection>(section_);
         compositeLastLayer_ = lastLayerOfRange(*object);
         section_.view.setCompositeObject(object);
+    } else if (object->clipping) {
+        clipObject(section_, object);
     } else if (pendingComposite_) {
         section_.view.setLayerMatrix(pendingComposite_->view.layerMatrix());
         queueObject(section_, object);
     } else if (camera) {
+        extendClip(*object);
         appendCameraEntry(section_, object);
     } else {
+        extendClip(*object);
         section_.setLayerMatrix();
         queueObject(section_, object);
     }
@@ -360,6 +434,7 @@ void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCac
         const std::shared_ptr<Edit::Object> savedGroup = section_.view.groupObject();
         if (!object->groupControl) section_.view.setGroupObject(nullptr);
         if (section_.view.cameraObject() && cameraLastLayer_ < layer) flushCamera();
+        if (clipLastLayer_ != 0 && clipLastLayer_ < layer) finishClip();
 
         const EffectBase& first = *object->effects.front();
         if (first.kind == EffectBase::kControl) {
@@ -373,6 +448,7 @@ void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCac
 
     flushComposite();
     flushCamera();
+    finishClip();
     RenderVideoWorker* worker = &worker_;
     worker_.objectThread().postUntagged([worker] {
         worker->previousObjectImage().reset();

@@ -317,3 +317,59 @@ TEST_F(RenderServiceTest, CameraObjectsAreDrawnByDepthTransparentOnesLast) {
 }
 
 }  // namespace
+
+namespace {
+
+// An output that fills columns [left, right) of its target with a colour, so the frame shows what the walk
+// had drawn where.
+class FillOutput : public RecordingEffect {
+public:
+    FillOutput(Calls* calls, std::int32_t left, std::int32_t right, std::array<float, 4> color)
+        : RecordingEffect(calls, "fill", kOutput), left_(left), right_(right), color_(color) {}
+    void outputVideo(Render::RenderSection&, Media::RenderBuffer& frame, std::unique_ptr<Media::ResourceBuffer>&&) override {
+        const Platform::Gpu::Rect rect{left_, 0, right_, static_cast<std::int32_t>(frame.height)};
+        Media::Direct3DService::Get().context->clearView(frame.createRenderTargetView(), color_.data(), &rect, 1);
+    }
+
+private:
+    std::int32_t left_, right_;
+    std::array<float, 4> color_;
+};
+
+std::shared_ptr<Edit::Object> addFill(Edit::Scene& scene, Calls& calls, std::int32_t layer, std::int32_t left,
+                                      std::int32_t right, std::array<float, 4> color) {
+    auto object = scene.createEmptyObject(layer, 0, 10);
+    addEffect(*object, calls, "in" + std::to_string(layer), EffectBase::kInput);
+    object->effects.push_back(std::make_shared<FillOutput>(&calls, left, right, color));
+    return object;
+}
+
+TEST_F(RenderServiceTest, AClippingObjectShowsTheNextObjectOnlyInsideItsShape) {
+    scene().background = {0, 0, 0, 1};
+    addFill(scene(), calls, 0, 0, 32, {1, 0, 0, 1});
+    auto clipping = addFill(scene(), calls, 1, 16, 48, {1, 1, 1, 1});
+    clipping->clipping = 1;
+    addFill(scene(), calls, 2, 0, 64, {0, 1, 0, 1});
+    addFill(scene(), calls, 3, 56, 64, {0, 0, 1, 1});
+    updateLanes();
+    struct Expect {
+        int x;
+        std::array<int, 3> rgb;
+    };
+    auto check = [&](const std::vector<std::uint8_t>& pixels, const std::vector<Expect>& table, const char* what) {
+        ASSERT_EQ(pixels.size(), 64u * 36 * 4) << what;
+        for (const Expect& e : table) {
+            const std::size_t i = (static_cast<std::size_t>(18) * 64 + e.x) * 4;
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixels[i + c], e.rgb[c], 2) << what << " x=" << e.x << " c=" << c;
+        }
+    };
+    check(renderPixels(0), {{4, {255, 0, 0}}, {20, {0, 255, 0}}, {40, {0, 255, 0}}, {50, {0, 0, 0}}, {60, {0, 0, 255}}},
+          "export frame");
+    // The edit preview lays the clipping colour (premultiplied half red) over the shape.
+    check(renderPixels(0, Render::kTaskEditPreview), {{4, {255, 0, 0}}, {20, {128, 128, 0}}, {50, {0, 0, 0}}},
+          "edit preview");
+    video().visibleClippingObject.set(0);
+    check(renderPixels(0, Render::kTaskEditPreview), {{20, {0, 255, 0}}}, "overlay off");
+}
+
+}  // namespace

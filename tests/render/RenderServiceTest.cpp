@@ -373,3 +373,119 @@ TEST_F(RenderServiceTest, AClippingObjectShowsTheNextObjectOnlyInsideItsShape) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Seen {
+    std::mutex mutex;
+    std::vector<std::string> entries;
+    void add(std::string s) {
+        std::lock_guard<std::mutex> lock(mutex);
+        entries.push_back(std::move(s));
+    }
+};
+
+// Notes each input call of the object with the section's frame, time and state.
+void watchInput(const std::shared_ptr<Edit::Object>& object, Seen& seen, const std::string& label) {
+    static_cast<RecordingEffect&>(*object->effects[0]).onInput = [&seen, label](Render::RenderSection& s) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%s f=%d t=%.1f over=%.1f rr=%d anchors=%d comp=%d", label.c_str(), s.frame,
+                      s.time, s.timeOverrun, s.reRender, s.anchorList != nullptr, s.view.compositeObject() != nullptr);
+        seen.add(text);
+    };
+}
+
+TEST_F(RenderServiceTest, TimeControlRetimesTheLayersOfItsRangeOnly) {
+    auto control = scene().createEmptyObject(1, 0, 200);
+    auto time = addEffect(*control, calls, "tc", EffectBase::kControl, EffectBase::kVideo, L"時間制御(オブジェクト)");
+    time->setLayerCount(1);
+    control->controlsLayers = 1;
+    time->onPreInput = [](Render::RenderSection& s) {
+        s.frame = 40;
+        s.time = 40;
+    };
+    auto inside = addDrawnObject(scene(), calls, "inside", 2, 30, 50);
+    auto after = addDrawnObject(scene(), calls, "after", 3, 90, 110);
+    updateLanes();
+    Seen seen;
+    watchInput(inside, seen, "inside");
+    watchInput(after, seen, "after");
+    renderPixels(100);
+    EXPECT_EQ(seen.entries, (std::vector<std::string>{"inside f=40 t=40.0 over=0.0 rr=0 anchors=0 comp=0",
+                                                      "after f=100 t=100.0 over=0.0 rr=0 anchors=0 comp=0"}));
+    const auto order = calls.take();
+    EXPECT_EQ(std::count(order.begin(), order.end(), "tc:control"), 0) << "a time control is not queued";
+}
+
+TEST_F(RenderServiceTest, NestedWalkTimesObjectsAtTheirEndAndKeepsTheOverrun) {
+    Edit::Scene& other = *edit().project.findOrCreateScene(2);
+    other.width = 16;
+    other.height = 16;
+    auto shown = addDrawnObject(other, calls, "shown", 0, 0, 10);
+    {
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        other.updateLayerLanes();
+    }
+    auto host = addDrawnObject(scene(), calls, "host", 0, 0, 100);
+    updateLanes();
+    Seen seen;
+    watchInput(shown, seen, "shown");
+    static_cast<RecordingEffect&>(*host->effects[0]).onPreInput = [&](Render::RenderSection&) {
+        video().renderSceneBuffer(other, 10, 10.5, 0x7FFFFFFF);
+    };
+    renderPixels(20);
+    EXPECT_EQ(seen.entries, (std::vector<std::string>{"shown f=10 t=10.0 over=0.5 rr=0 anchors=0 comp=0"}));
+}
+
+TEST_F(RenderServiceTest, CompositeIsDrawnAtItsLayerAndAgainWhenItsRangeEnds) {
+    auto composite = addDrawnObject(scene(), calls, "comp", 0, 0, 10);
+    composite->controlsLayers = 1;
+    composite->effects[0] = std::make_shared<RecordingEffect>(&calls, "comp", EffectBase::kInput, EffectBase::kVideo,
+                                                              L"画像合成(オブジェクト)");
+    std::static_pointer_cast<RecordingEffect>(composite->effects[0])->setLayerCount(1);
+    auto inside = addDrawnObject(scene(), calls, "inside", 1, 0, 10);
+    auto below = addDrawnObject(scene(), calls, "below", 2, 0, 10);
+    updateLanes();
+    Seen seen;
+    watchInput(composite, seen, "comp");
+    watchInput(inside, seen, "inside");
+    watchInput(below, seen, "below");
+    renderPixels(5);
+    EXPECT_EQ(seen.entries, (std::vector<std::string>{"comp f=5 t=5.0 over=0.0 rr=0 anchors=0 comp=0",
+                                                      "inside f=5 t=5.0 over=0.0 rr=0 anchors=0 comp=1",
+                                                      "comp f=5 t=5.0 over=0.0 rr=0 anchors=0 comp=0",
+                                                      "below f=5 t=5.0 over=0.0 rr=0 anchors=0 comp=0"}));
+}
+
+TEST_F(RenderServiceTest, ReRenderRequestDrawsTheObjectOnceMoreBeforeItsOwnTask) {
+    auto object = addDrawnObject(scene(), calls, "blur", 0, 0, 10);
+    updateLanes();
+    Seen seen;
+    watchInput(object, seen, "blur");
+    static_cast<RecordingEffect&>(*object->effects[0]).onPreInput = [&](Render::RenderSection& s) {
+        if (!s.reRender) video().renderingTargetObject(s, 3.5);
+    };
+    renderPixels(4, Render::kTaskEditPreview);
+    EXPECT_EQ(seen.entries, (std::vector<std::string>{"blur f=3 t=3.5 over=0.0 rr=1 anchors=0 comp=0",
+                                                      "blur f=4 t=4.0 over=0.0 rr=0 anchors=1 comp=0"}));
+}
+
+TEST_F(RenderServiceTest, EditPreviewDropsSceneImagesOnlyWhileTheScenePreviewShowsAnotherScene) {
+    bool shown = false;
+    int removals = 0;
+    video().isScenePreviewShown = [&] { return shown; };
+    video().removeSceneImages = [&] { ++removals; };
+    edit().project.previewSceneId = scene().id + 1;
+    renderPixels(0, Render::kTaskEditPreview);
+    EXPECT_EQ(removals, 0) << "scene preview hidden";
+    shown = true;
+    renderPixels(0, Render::kTaskEditPreview);
+    EXPECT_EQ(removals, 1) << "another scene is previewed";
+    renderPixels(0, Render::kTaskOther);
+    EXPECT_EQ(removals, 1) << "only edit-preview requests";
+    edit().project.previewSceneId = scene().id;
+    renderPixels(0, Render::kTaskEditPreview);
+    EXPECT_EQ(removals, 1) << "the previewed scene is the edited one";
+}
+
+}  // namespace

@@ -61,6 +61,7 @@ public:
 
     void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override {
         note("input", section);
+        if (onInput) onInput(section);
         if (throwText) throw std::runtime_error(throwText);
         if (makeImage) out = std::make_unique<Media::ResourceBuffer>(4u, 2u);
     }
@@ -106,6 +107,7 @@ public:
     }
     std::function<void(Render::RenderSection&)> onCall;
     std::function<void(Render::RenderSection&)> onPreInput;  // walk thread
+    std::function<void(Render::RenderSection&)> onInput;     // object thread
 
 private:
     void note(const std::string& what, Render::RenderSection& section) {

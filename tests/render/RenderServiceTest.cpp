@@ -489,3 +489,29 @@ TEST_F(RenderServiceTest, EditPreviewDropsSceneImagesOnlyWhileTheScenePreviewSho
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderServiceTest, NestedGroupsLendTheirFiltersInnerFirst) {
+    std::vector<std::shared_ptr<GroupEffect>> groups;
+    for (int layer : {0, 1}) {
+        auto object = scene().createEmptyObject(layer, 0, 10);
+        auto group = std::make_shared<GroupEffect>(&calls, "g" + std::to_string(layer), EffectBase::kControl,
+                                                   EffectBase::kVideo, L"グループ制御");
+        group->setLayerCount(0);
+        object->effects.push_back(group);
+        addEffect(*object, calls, "g" + std::to_string(layer) + ".fx", EffectBase::kFilter);
+        groups.push_back(group);
+    }
+    addDrawnObject(scene(), calls, "o", 2, 0, 10);
+    updateLanes();
+    renderPixels(0);
+    EXPECT_EQ(groups[0]->enclosing, -1);
+    EXPECT_EQ(groups[1]->enclosing, 0) << "the inner group records the outer one";
+    std::vector<std::string> filters;
+    for (const std::string& entry : calls.take())
+        if (entry.ends_with(":filter")) filters.push_back(entry);
+    EXPECT_EQ(filters, (std::vector<std::string>{"g1.fx:filter", "g0.fx:filter"}));
+}
+
+}  // namespace

@@ -289,20 +289,20 @@ TEST_F(RenderServiceTest, CameraObjectsAreDrawnByDepthTransparentOnesLast) {
     auto camera = std::make_shared<CameraEffect>(&calls, "camera", EffectBase::kControl, EffectBase::kVideo, L"カメラ制御");
     camera->setLayerCount(0);
     cameraObject->effects.push_back(camera);
-    struct Spec {
+    struct Placed {
         const char* label;
         float z;
         float alpha;
         std::uint8_t cameraFlag;
     };
     int layer = 1;
-    for (const Spec& spec : {Spec{"far", 100, -1, 1}, Spec{"glass", 5, 0.5f, 1}, Spec{"near", 10, -1, 1},
-                             Spec{"mid", 50, -1, 1}, Spec{"flat", 1, -1, 0}}) {
-        auto object = addDrawnObject(scene(), calls, spec.label, layer++, 0, 10);
+    for (const Placed& placed : {Placed{"far", 100, -1, 1}, Placed{"glass", 5, 0.5f, 1}, Placed{"near", 10, -1, 1},
+                             Placed{"mid", 50, -1, 1}, Placed{"flat", 1, -1, 0}}) {
+        auto object = addDrawnObject(scene(), calls, placed.label, layer++, 0, 10);
         auto& output = static_cast<RecordingEffect&>(*object->effects[1]);
-        output.viewZ = spec.z;
-        output.viewAlpha = spec.alpha;
-        object->camera = spec.cameraFlag;
+        output.viewZ = placed.z;
+        output.viewAlpha = placed.alpha;
+        object->camera = placed.cameraFlag;
     }
     updateLanes();
     renderPixels(0);

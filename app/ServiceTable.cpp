@@ -19,6 +19,7 @@
 #include "media/FontManager.h"
 #include "media/ImageService.h"
 #include "media/YUVformat.h"
+#include "render/RenderService.h"
 #include "system/EventService.h"
 #include "system/Log.h"
 #include "system/Logger.h"
@@ -115,6 +116,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireCacheService, nullptr, &stopCacheThreads},
         service<Undo::UndoService>(),
         service<Edit::EditService>(installCacheSceneSwitch),
+        service<Render::RenderService>(),
         service<Edit::ProjectCommands>(installCloseQuery),
     };
     return table;

@@ -1,0 +1,48 @@
+#pragma once
+// What the render section reads of the control effects that act on an object's placement: the camera
+// control's view-projection and target point, a group control's placement and projection and the
+// enclosing group's layer, an object composite's placement, projection and world matrices. The control
+// effects implement these next to their own state; the section finds them on an object's first effect by
+// a dynamic cast. An object whose effect does not offer them yet counts as the identity placement.
+// Read on the video object thread and the walk thread while the frame holds the edit lock.
+
+#include <array>
+#include <cstdint>
+
+#include "media/VectorMath.h"
+
+namespace Render {
+
+class CameraMatrices {
+public:
+    virtual const Media::Matrix4& cameraViewProjection() const = 0;
+    virtual std::array<float, 3> cameraTargetPoint() const = 0;
+
+protected:
+    ~CameraMatrices() = default;
+};
+
+class GroupMatrices {
+public:
+    virtual const Media::Matrix4& groupPlacement() const = 0;
+    virtual const Media::Matrix4& groupProjection() const = 0;
+    // The layer of the group-control object that encloses this one, or -1; the walk records it when it
+    // meets the group.
+    virtual std::int32_t enclosingGroupLayer() const = 0;
+    virtual void setEnclosingGroupLayer(std::int32_t layer) = 0;
+
+protected:
+    ~GroupMatrices() = default;
+};
+
+class CompositeMatrices {
+public:
+    virtual const Media::Matrix4& compositePlacement() const = 0;
+    virtual const Media::Matrix4& compositeProjection() const = 0;
+    virtual const Media::Matrix4& compositeWorld() const = 0;
+
+protected:
+    ~CompositeMatrices() = default;
+};
+
+}  // namespace Render

@@ -1,0 +1,211 @@
+#pragma once
+// Render::RenderSection (also Render::RenderWorkerBase::RenderSection): the state of one object being
+// rendered at one frame. The scene walk keeps one section, updates it layer by layer and queues a copy
+// with every object task; the copy is the section argument of every effect operation. Effects read the
+// object's time from it, find the objects that act on it (filter objects, group, camera, composite, time
+// control), run the rest of the object's chain through it and leave state in it for the later effects of
+// the same object.
+//
+// Copies share the current object, the filter-object list, the view's objects and layer matrix, the
+// custom vertex list, the pre-input buffer and the time-control object, and copy every pointer and plain
+// field; a moved section leaves its shared pointers empty.
+//
+// Threads: the walk's section is used by the walk thread only, a queued copy by the object thread only.
+// The edit model it points into does not change while a frame holds the shared edit lock.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "effect/FrameContext.h"
+#include "effect/OutputView.h"
+#include "media/LayerMatrix.h"
+#include "media/VectorMath.h"
+
+namespace Anchor {
+class AnchorList;
+}
+namespace Edit {
+class Object;
+class Scene;
+}  // namespace Edit
+namespace Effect {
+class EffectBase;
+}
+namespace Media {
+class RenderBuffer;
+class ResourceBuffer;
+class VertexList;
+}  // namespace Media
+
+namespace Render {
+
+class PreInputBuffer;
+class ResourceCache;
+class RenderVideoWorker;
+struct CameraEntry;
+
+// The view an object is drawn with: the placement record plus what the section adds to it.
+struct SectionView : Effect::OutputView {
+    static constexpr int kQuaternionX = 12, kQuaternionY = 13, kQuaternionZ = 14, kQuaternionW = 15;
+    static constexpr int kShininess = 17;
+    // Indices into pointers.
+    static constexpr int kCameraObject = 0, kGroupObject = 1, kCompositeObject = 2, kLayerMatrix = 3;
+
+    Media::RenderBuffer* target = nullptr;
+
+    // The start of a walk: no placement, opaque, blend mode 0, shininess 0.7.
+    static SectionView initial();
+
+    std::shared_ptr<Edit::Object> cameraObject() const { return object(kCameraObject); }
+    std::shared_ptr<Edit::Object> groupObject() const { return object(kGroupObject); }
+    std::shared_ptr<Edit::Object> compositeObject() const { return object(kCompositeObject); }
+    std::shared_ptr<Media::LayerMatrix> layerMatrix() const {
+        return std::static_pointer_cast<Media::LayerMatrix>(pointers[kLayerMatrix]);
+    }
+    void setCameraObject(std::shared_ptr<Edit::Object> o) { pointers[kCameraObject] = std::move(o); }
+    void setGroupObject(std::shared_ptr<Edit::Object> o) { pointers[kGroupObject] = std::move(o); }
+    void setCompositeObject(std::shared_ptr<Edit::Object> o) { pointers[kCompositeObject] = std::move(o); }
+    void setLayerMatrix(std::shared_ptr<Media::LayerMatrix> m) { pointers[kLayerMatrix] = std::move(m); }
+
+private:
+    std::shared_ptr<Edit::Object> object(int i) const { return std::static_pointer_cast<Edit::Object>(pointers[i]); }
+};
+
+class RenderSection : public Effect::FrameContext {
+public:
+    using ObjectList = std::vector<std::shared_ptr<Edit::Object>>;
+
+    // Media to match when filter objects are collected.
+    static constexpr std::uint8_t kVideo = 1, kAudio = 2;
+
+    // Common part. frame, time, sectionTime, layerIndex (the layer) and individualIndex (the index) are
+    // the frame context's fields.
+    Edit::Scene* scene = nullptr;
+    double timeOverrun = 0.0;
+    std::int32_t count = 1;
+    std::int32_t frameOffset = 0;
+    std::uint8_t filterObjectMode = 0;
+    std::shared_ptr<Edit::Object> currentObject;
+    std::shared_ptr<ObjectList> filterObjects;
+
+    // Video part.
+    SectionView view = SectionView::initial();
+    std::shared_ptr<Media::VertexList> customVertexList;
+    Anchor::AnchorList* anchorList = nullptr;
+    ResourceCache* resourceCache = nullptr;
+    std::shared_ptr<PreInputBuffer> preInputBuffer;
+    RenderSection* parent = nullptr;
+    std::shared_ptr<Edit::Object> timeControlObject;
+    std::vector<CameraEntry>* cameraQueue = nullptr;
+    std::int32_t topFrame = 0;
+    // The worker whose walk made the section (object tasks keep its previous-object image); null in a
+    // section made outside a walk.
+    RenderVideoWorker* worker = nullptr;
+    // The effect being called, for the error line of an object that fails.
+    const Effect::EffectBase* activeEffect = nullptr;
+
+    std::uint8_t anchorsDone = 0;
+    std::uint8_t fixedSize = 0;
+    std::uint8_t noResize = 0;
+    std::uint8_t pieces = 0;
+    std::uint8_t handleMark = 1;
+    std::uint8_t composite = 1;
+    std::uint8_t fixedPosition = 0;
+    std::uint8_t cameraPass = 1;
+    std::uint8_t clipStart = 1;
+    std::uint8_t extendedColor = 0;
+    std::uint8_t reRender = 0;
+
+    std::int32_t layer() const { return static_cast<std::int32_t>(layerIndex); }
+    void setLayer(std::int32_t l) { layerIndex = static_cast<std::uint32_t>(l); }
+
+    // Fills time with the section time of object at frame and time.
+    static void setObjectTime(SectionTime& out, const Edit::Object& object, std::int32_t frame, double time);
+    // Makes object current and computes its section time at the section's frame and time.
+    void setCurrentObject(const std::shared_ptr<Edit::Object>& object);
+
+    // The list: the current object, then the filter objects directly below it (none in filter-object mode).
+    void collectFilterObjects(std::uint8_t media);
+    // Appends the group-control objects that carry filters for the current object.
+    void applyGroupControl();
+    // preInputVideo of every enabled input and filter effect of the listed objects.
+    void preInputVideo();
+    // The filter chain over the listed objects after start (from the first effect when null).
+    std::unique_ptr<Media::ResourceBuffer> filterVideo(std::unique_ptr<Media::ResourceBuffer> image,
+                                                       const Effect::EffectBase* start = nullptr);
+    // The rest of the chain on an image an effect made; parentSection is the calling effect's section.
+    std::unique_ptr<Media::ResourceBuffer> filterBuffer(std::unique_ptr<Media::ResourceBuffer> image,
+                                                        const Effect::EffectBase* start,
+                                                        RenderSection* parentSection);
+    void collectFilterAnchors(std::uint32_t width, std::uint32_t height, const Effect::EffectBase* start = nullptr);
+    void collectMediaAnchors(std::uint8_t media, std::uint32_t width, std::uint32_t height);
+    void controlVideoFilters();
+    void outputVideo(Media::RenderBuffer& target, std::unique_ptr<Media::ResourceBuffer>&& image);
+    void collectOutputAnchors(std::uint32_t width, std::uint32_t height);
+    void getOutputView(Effect::OutputView& out);
+    // The view's layer matrix from the settings of the section's layer.
+    void setLayerMatrix();
+    void collectObjectOptions();
+    // The object task: input, filters, output, anchors. previousImage is the worker's previous-object image.
+    void renderObject(std::unique_ptr<Media::ResourceBuffer>& previousImage);
+
+    // View matrices (row vectors, p' = p x M; in A x B, A applies first).
+    static std::array<float, 4> getRotationQuaternion(const SectionView& view);
+    static Media::Matrix4 getObjectMatrix(const SectionView& view);
+    static Media::Matrix4 getScaleRotationMatrix(const SectionView& view);
+    static Media::Matrix4 getScreenMatrix(const SectionView& view, std::uint32_t width, std::uint32_t height);
+    static Media::Matrix4 getGroupMatrix(const SectionView& view);
+    static Media::Matrix4 getCameraMatrix(const SectionView& view);
+    static Media::Matrix4 getWorldMatrix(const SectionView& view);
+    static Media::Matrix4 getCameraDepth(const SectionView& view);
+    // light: the direction towards the light (unit vector), the shadow range and the shadow depth range.
+    // Without a camera-control object there is no light matrix: throws.
+    struct LightRecord {
+        float direction[3] = {0, 0, 0};
+        float range = 1;
+        float depth = 1;
+    };
+    static Media::Matrix4 getLightMatrix(const SectionView& view, const LightRecord& light);
+
+private:
+    template <typename F>
+    void forEachListed(F&& f);
+};
+
+// One object waiting under a camera control for the depth sort.
+struct CameraEntry {
+    RenderSection section;
+    std::shared_ptr<Edit::Object> object;
+    float depth = 1000000000.0f;
+};
+
+// The common base of the video and audio workers: the scene keys being walked on the worker (the
+// recursion guard). Used by the worker's walk thread only.
+class RenderWorkerBase {
+public:
+    using RenderSection = Render::RenderSection;
+
+    // Inserts the key; false when a walk of it is already in progress.
+    bool enterScene(std::uint32_t key) { return sceneKeys.insert(key).second; }
+    void leaveScene(std::uint32_t key) { sceneKeys.erase(key); }
+
+    std::unordered_set<std::uint32_t> sceneKeys;
+};
+
+// Effect registry names the walk and the section compare.
+namespace EffectNames {
+inline constexpr wchar_t kGroupControl[] = L"グループ制御";
+inline constexpr wchar_t kCameraControl[] = L"カメラ制御";
+inline constexpr wchar_t kTimeControl[] = L"時間制御(オブジェクト)";
+inline constexpr wchar_t kObjectComposite[] = L"画像合成(オブジェクト)";
+inline constexpr wchar_t kPartFilter[] = L"部分フィルタ";
+inline constexpr wchar_t kExtendedColor[] = L"拡張色設定";
+inline constexpr wchar_t kBasicOutput[] = L"基本出力";
+}  // namespace EffectNames
+
+bool hasEffectName(const Effect::EffectBase& effect, const wchar_t* name);
+
+}  // namespace Render

@@ -1,0 +1,33 @@
+#include "render/RenderService.h"
+
+#include <stdexcept>
+
+#include "edit/EditService.h"
+#include "system/Singleton.h"
+
+namespace Render {
+
+namespace {
+
+Edit::EditService& editServiceOrThrow() {
+    Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    if (!edit) throw std::runtime_error("Render::RenderService: the edit service is not running.");
+    return *edit;
+}
+
+}  // namespace
+
+RenderService::RenderService() : RenderService(editServiceOrThrow(), RenderVideoWorker::Settings::fromSettingService()) {}
+
+RenderService::RenderService(Edit::EditService& edit, const RenderVideoWorker::Settings& settings)
+    : video_(std::make_unique<RenderVideoWorker>(edit, settings)) {}
+
+RenderService::~RenderService() { stop(); }
+
+void RenderService::stop() {
+    if (video_) video_->stop();
+}
+
+RenderInstance::RenderInstance() : renderService(System::Singleton<RenderService>::instance()) {}
+
+}  // namespace Render

@@ -1,0 +1,43 @@
+#pragma once
+// Render::RenderService: the render workers of the program. Made by the service table after the edit
+// service and before the panels, released in reverse order; its destructor stops the workers' threads
+// before anything they use goes. Classes that need it derive from Render::RenderInstance.
+//
+// Threads: made and released on the main thread; the workers are used as their header says.
+
+#include <memory>
+
+#include "render/RenderVideoWorker.h"
+
+namespace Edit {
+class EditService;
+}
+
+namespace Render {
+
+class RenderService {
+public:
+    // Over the edit service and the settings service of the service table.
+    RenderService();
+    RenderService(Edit::EditService& edit, const RenderVideoWorker::Settings& settings);
+    ~RenderService();
+    RenderService(const RenderService&) = delete;
+    RenderService& operator=(const RenderService&) = delete;
+
+    // Stops every worker thread (shut-down, before the services they use are released). Idempotent.
+    void stop();
+
+    RenderVideoWorker& video() { return *video_; }
+
+private:
+    std::unique_ptr<RenderVideoWorker> video_;
+};
+
+// The access mixin: holds the service pointer (null while there is no render service).
+class RenderInstance {
+public:
+    RenderInstance();
+    RenderService* renderService;
+};
+
+}  // namespace Render

@@ -1,0 +1,205 @@
+#include "render/RenderVideoWorker.h"
+
+#include <chrono>
+#include <new>
+#include <stdexcept>
+
+#include "edit/EditReadSection.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/EffectBase.h"
+#include "media/Direct3DService.h"
+#include "media/ImageBuffer.h"
+#include "system/Exception.h"
+#include "system/Log.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+#include "system/Utf8.h"
+
+namespace Render {
+
+namespace {
+
+constexpr const char* kRequestPlace = "Render::RenderVideoWorker::requestRenderingFrame::<lambda_1>::operator ()";
+
+std::shared_ptr<Edit::Scene> findSceneOrThrow(Edit::EditService& edit, std::uint32_t id) {
+    std::shared_ptr<Edit::Scene> scene = edit.project.findScene(id);
+    if (!scene) throw System::Exception::fromMessage("Edit::EditService::findSceneOrThrow", "invalid scene index", nullptr);
+    return scene;
+}
+
+// Flushes the object thread when a frame's walk leaves, normally or by an exception, so that no queued
+// task outlives the frame buffer and the resource cache on the walk thread's stack.
+struct ObjectThreadFlush {
+    Worker::WorkerThread& thread;
+    ~ObjectThreadFlush() { thread.flush(); }
+};
+
+}  // namespace
+
+RenderVideoWorker::Settings RenderVideoWorker::Settings::fromSettingService() {
+    Settings settings;
+    Setting::SettingService* service = System::Singleton<Setting::SettingService>::instance();
+    if (!service) throw std::runtime_error("Render::RenderVideoWorker: no settings service.");
+    settings.temporaryImageBudget = service->system.config.findOrAddValue("TemporaryImageCacheSize").toInt();
+    // A style file without the colour keeps the shipped one: a look is no reason to refuse to start.
+    float rgba[4];
+    const float shipped[4] = {1.0f, 0.0f, 1.0f, 0x40 / 255.0f};
+    service->color.findOrAddValue("ClippingObjectMask").toRGBA(rgba, shipped);
+    settings.clippingMaskColor = {rgba[0] * rgba[3], rgba[1] * rgba[3], rgba[2] * rgba[3], rgba[3]};
+    return settings;
+}
+
+RenderVideoWorker::RenderVideoWorker(Edit::EditService& edit, const Settings& settings)
+    : edit_(&edit), settings_(settings) {
+    objectThread_.semaphore().setMax(8);
+}
+
+RenderVideoWorker::~RenderVideoWorker() { stop(); }
+
+void RenderVideoWorker::stop() {
+    mainThread_.stop();
+    objectThread_.stop();
+}
+
+void RenderVideoWorker::flush() {
+    mainThread_.flush();
+    objectThread_.flush();
+}
+
+// ---- Requests ----
+
+void RenderVideoWorker::requestRenderingFrame(RenderTaskType tag, std::uint32_t sceneId, std::int32_t frame,
+                                              FrameCallback callback) {
+    if (tag == kTaskEditPreview || tag == kTaskScenePreview) mainThread_.cancel(tag);
+    mainThread_.post(tag, [this, tag, sceneId, frame, callback = std::move(callback)]() mutable {
+        if ((tag == kTaskPlayerEdit || tag == kTaskPlayerScene) && frame < playerFrame.load(std::memory_order_acquire))
+            return;
+        if (tag == kTaskEditPreview && isScenePreviewShown && isScenePreviewShown() && removeSceneImages) {
+            // The scene preview shows another scene: scene images may be stale after the edit.
+            bool otherScene;
+            {
+                Edit::EditReadSection read = edit_->beginReadSection();
+                otherScene = sceneId != edit_->project.previewSceneId;
+            }
+            if (otherScene) removeSceneImages();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        renderFrame(tag, sceneId, frame, callback);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        System::Log::verbose(kRequestPlace, "rendered video frame [%d](%d) %1.3lf ms", frame, sceneId, ms);
+    });
+}
+
+void RenderVideoWorker::renderFrame(RenderTaskType tag, std::uint32_t sceneId, std::int32_t frame,
+                                    FrameCallback& callback) {
+    Edit::EditReadSection read = edit_->beginReadSection();
+    lockSlot_.store(&read, std::memory_order_release);
+    struct SlotReset {
+        std::atomic<Edit::EditReadSection*>& slot;
+        ~SlotReset() { slot.store(nullptr, std::memory_order_release); }
+    } slotReset{lockSlot_};
+
+    const std::shared_ptr<Edit::Scene> scene = findSceneOrThrow(*edit_, sceneId);
+    if (rollVramUploadCounters) rollVramUploadCounters();
+    {
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        if (loggedErrorsScene_ != sceneId) {
+            loggedErrors_.clear();
+            loggedErrorsScene_ = sceneId;
+        }
+    }
+
+    Media::RenderBuffer target;
+    ResourceCache cache(settings_.temporaryImageBudget);
+    anchorList_.clear();
+    sceneKeys.clear();
+    {
+        ObjectThreadFlush flushOnExit{objectThread_};
+        renderScene(*scene, frame, target, cache, tag == kTaskEditPreview ? &anchorList_ : nullptr, 0x7FFFFFFF, false,
+                    frame);
+        objectThread_.postUntagged(
+            [&callback, frame, &target, this] { callback(frame, target, anchorList_); });
+    }
+}
+
+// ---- Nested renders ----
+
+void RenderVideoWorker::renderSceneImage(Edit::Scene& scene, std::int32_t frame, ImageCallback callback) {
+    auto target = std::make_shared<Media::RenderBuffer>();
+    auto cache = std::make_shared<ResourceCache>(settings_.temporaryImageBudget);
+    renderScene(scene, frame, *target, *cache, nullptr, 0x7FFFFFFF, false, frame);
+    objectThread_.postUntagged([target, cache, callback = std::move(callback)] { callback(target->copyToImage()); });
+}
+
+std::shared_ptr<RenderVideoWorker::RenderingBuffer> RenderVideoWorker::renderSceneBuffer(Edit::Scene& scene,
+                                                                                        std::int32_t frame, double time,
+                                                                                        std::int32_t layerLimit) {
+    std::shared_ptr<RenderingBuffer> target = makeRenderingBuffer();
+    auto cache = std::make_shared<ResourceCache>(settings_.temporaryImageBudget);
+    renderScene(scene, frame, *target, *cache, nullptr, layerLimit, true, time);
+    objectThread_.postUntagged([target, cache] {});
+    return target;
+}
+
+void RenderVideoWorker::renderTargetBuffer(Edit::Scene& scene, double time, std::int32_t layerLimit,
+                                           Anchor::AnchorList* anchors, TargetCallback callback) {
+    std::shared_ptr<RenderingBuffer> target = makeRenderingBuffer();
+    auto cache = std::make_shared<ResourceCache>(settings_.temporaryImageBudget);
+    renderScene(scene, static_cast<std::int32_t>(time), *target, *cache, anchors, layerLimit, true, time);
+    objectThread_.postUntagged([target, cache, callback = std::move(callback)] { callback(target.get()); });
+}
+
+std::shared_ptr<RenderVideoWorker::RenderingBuffer> RenderVideoWorker::makeRenderingBuffer() {
+    return std::make_shared<RenderingBuffer>();
+}
+
+// ---- Object tasks ----
+
+bool RenderVideoWorker::reportObjectError(const RenderSection& section, const char* stage, const std::exception& error) {
+    const std::uint64_t objectId = section.currentObject ? section.currentObject->id : 0;
+    {
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        if (!loggedErrors_.emplace(objectId, error.what()).second) return false;
+    }
+    const Effect::EffectBase* effect = section.activeEffect;
+    System::Log::error("Render::RenderVideoWorker::renderObject", "object skipped (%s). layer=%d frame=%d effect=%s\n%s",
+                       std::string(stage), section.layer() + 1, section.frame,
+                       System::wideToUtf8(effect ? effect->name : L"-"), std::string(error.what()));
+    return true;
+}
+
+void RenderVideoWorker::postObjectTask(RenderSection section) {
+    objectThread_.postUntagged([this, section = std::move(section)]() mutable {
+        try {
+            section.renderObject(previousObjectImage_);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            reportObjectError(section, "draw", e);
+        }
+    });
+}
+
+void RenderVideoWorker::postControlTask(RenderSection section) {
+    objectThread_.postUntagged([this, section = std::move(section)]() mutable {
+        previousObjectImage_.reset();
+        if (!section.currentObject || section.currentObject->effects.empty()) return;
+        Effect::EffectBase& effect = *section.currentObject->effects.front();
+        try {
+            section.activeEffect = &effect;
+            effect.controlVideo(section);
+            if (section.anchorList) {
+                section.fixedSize = 1;
+                effect.createAnchor(section, 0, 0);
+            }
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            reportObjectError(section, "control", e);
+        }
+    });
+}
+
+}  // namespace Render

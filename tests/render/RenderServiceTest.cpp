@@ -1,0 +1,517 @@
+// The render service as the program installs it: requests through the video worker with the real edit
+// service and the GPU device, small scenes read back from the finished frame.
+
+#include "render/RenderService.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+
+#include "RenderTestEffects.h"
+#include "edit/EditService.h"
+#include "edit/Layer.h"
+#include "edit/LayerLane.h"
+#include "edit/UpdateSection.h"
+#include "edit/undo/UndoService.h"
+#include "media/ImageBuffer.h"
+#include "media/PreviewImage.h"
+#include "render/ControlMatrices.h"
+#include "support/LogCapture.h"
+#include "system/EventService.h"
+#include "system/Singleton.h"
+
+namespace {
+
+using namespace RenderTest;
+using Effect::EffectBase;
+using Render::RenderVideoWorker;
+
+Render::RenderVideoWorker::Settings testSettings() {
+    Render::RenderVideoWorker::Settings settings;
+    settings.temporaryImageBudget = 1 << 20;
+    settings.clippingMaskColor = {0.5f, 0, 0, 0.5f};
+    return settings;
+}
+
+class RenderServiceTest : public ::testing::Test {
+protected:
+    RenderServiceTest() {
+        gpu();
+        render = std::make_unique<Render::RenderService>(edit(), testSettings());
+        scene().width = 64;
+        scene().height = 36;
+    }
+    ~RenderServiceTest() override { render.reset(); }
+
+    Edit::EditService& edit() { return *System::Singleton<Edit::EditService>::instance(); }
+    Edit::Scene& scene() { return *edit().currentScene; }
+    RenderVideoWorker& video() { return render->video(); }
+
+    // Renders one frame and returns its pixels as RGBA8 (row by row), or nothing when no callback came.
+    std::vector<std::uint8_t> renderPixels(std::int32_t frame, Render::RenderTaskType tag = Render::kTaskOther) {
+        auto preview = std::make_shared<Media::PreviewImage>();
+        bool called = false;
+        video().requestRenderingFrame(tag, scene().id, frame,
+                                      [&, preview](std::int32_t, Media::RenderBuffer& image, Anchor::AnchorList&) {
+                                          preview->copyFromRenderBuffer(image);
+                                          called = true;
+                                      });
+        video().flush();
+        std::vector<std::uint8_t> pixels;
+        if (!called) return pixels;
+        preview->read([&](const Media::ImageBuffer& image) {
+            for (std::uint32_t y = 0; y < image.height; ++y)
+                pixels.insert(pixels.end(), image.row(y), image.row(y) + image.width * 4);
+        });
+        return pixels;
+    }
+
+    void updateLanes() {
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        section.refreshLanes = 1;
+    }
+
+    System::Singleton<Event::EventService> events;
+    System::Singleton<Undo::UndoService> undo;
+    System::Singleton<Edit::EditService> editGuard;
+    std::unique_ptr<Render::RenderService> render;
+    Calls calls;
+};
+
+TEST_F(RenderServiceTest, EmptySceneIsThePremultipliedBackground) {
+    scene().background = {1.0f, 0.0f, 0.0f, 0.5f};
+    const std::vector<std::uint8_t> pixels = renderPixels(0);
+    ASSERT_EQ(pixels.size(), 64u * 36 * 4);
+    for (std::size_t i : {std::size_t{0}, pixels.size() / 2 & ~std::size_t{3}, pixels.size() - 4}) {
+        EXPECT_NEAR(pixels[i], 128, 1) << i;
+        EXPECT_EQ(pixels[i + 1], 0);
+        EXPECT_EQ(pixels[i + 2], 0);
+        EXPECT_NEAR(pixels[i + 3], 128, 1);
+    }
+}
+
+TEST_F(RenderServiceTest, ObjectsRunInputFiltersAndOutputInLayerOrderAndSkipWhatIsNotShown) {
+    addDrawnObject(scene(), calls, "a", 0, 0, 10);
+    auto hidden = addDrawnObject(scene(), calls, "hidden", 1, 0, 10);
+    auto b = addDrawnObject(scene(), calls, "b", 2, 0, 10);
+    addEffect(*b, calls, "b.fx", EffectBase::kFilter);
+    auto below = addFilterObject(scene(), calls, "below", 3, 0, 10);
+    auto disabled = addDrawnObject(scene(), calls, "disabled", 4, 0, 10);
+    disabled->effects[0]->disable = 1;
+    auto sound = addDrawnObject(scene(), calls, "sound", 5, 0, 10);
+    sound->effects[0]->media = EffectBase::kAudio;
+    auto off = addFilterObject(scene(), calls, "off", 6, 0, 10);
+    off->effects[0]->disable = 1;
+    addDrawnObject(scene(), calls, "later", 7, 20, 30);
+    updateLanes();
+    scene().findLayerLane(1)->layer->hide = 1;
+
+    const auto pixels = renderPixels(5);
+    EXPECT_FALSE(pixels.empty());
+    // Pre-input steps run on the walk thread, the rest on the object thread: each in its own order.
+    std::vector<std::string> walk, drawn;
+    for (const std::string& entry : calls.take()) (entry.ends_with(":pre") ? walk : drawn).push_back(entry);
+    EXPECT_EQ(walk, (std::vector<std::string>{"a:pre", "b:pre", "b.fx:pre", "below:pre"}));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"a:input", "a.out:output", "b:input", "b.fx:filter", "below:filter",
+                                               "b.out:output"}));
+}
+
+TEST_F(RenderServiceTest, PreviewRequestsReplaceTheQueuedOneAndLatePlayerFramesAreSkipped) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> blocking;
+    std::vector<std::pair<int, int>> delivered;  // (tag, frame), object thread then read after flush
+    std::mutex mutex;
+    auto record = [&](int tag) {
+        return [&, tag](std::int32_t frame, Media::RenderBuffer&, Anchor::AnchorList&) {
+            std::lock_guard<std::mutex> lock(mutex);
+            delivered.emplace_back(tag, frame);
+        };
+    };
+    // A running request holds the walk thread while the others queue.
+    video().requestRenderingFrame(Render::kTaskOther, scene().id, 0,
+                                  [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList&) {
+                                      blocking.set_value();
+                                      released.wait();
+                                  });
+    blocking.get_future().wait();
+    video().requestRenderingFrame(Render::kTaskEditPreview, scene().id, 1, record(1));
+    video().requestRenderingFrame(Render::kTaskScenePreview, scene().id, 2, record(2));
+    video().requestRenderingFrame(Render::kTaskEditPreview, scene().id, 3, record(1));
+    video().requestRenderingFrame(Render::kTaskOther, scene().id, 4, record(5));
+    video().requestRenderingFrame(Render::kTaskOther, scene().id, 5, record(5));
+    video().playerFrame = 11;
+    video().requestRenderingFrame(Render::kTaskPlayerEdit, scene().id, 10, record(3));
+    video().requestRenderingFrame(Render::kTaskPlayerScene, scene().id, 11, record(4));
+    release.set_value();
+    video().flush();
+    EXPECT_EQ(delivered, (std::vector<std::pair<int, int>>{{2, 2}, {1, 3}, {5, 4}, {5, 5}, {4, 11}}));
+}
+
+TEST_F(RenderServiceTest, UnknownSceneDeliversNothingAndReportsIt) {
+    ::Test::LogCapture log;
+    bool called = false;
+    video().requestRenderingFrame(Render::kTaskOther, 4711, 0,
+                                  [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList&) { called = true; });
+    video().flush();
+    EXPECT_FALSE(called);
+    bool reported = false;
+    for (const auto& entry : log.ofType("ERROR")) reported = reported || entry.message.find("invalid scene index") != std::string::npos;
+    EXPECT_TRUE(reported);
+    EXPECT_FALSE(renderPixels(0).empty()) << "the worker goes on with the next request";
+}
+
+TEST_F(RenderServiceTest, AnObjectThatThrowsIsSkippedAndLoggedOnce) {
+    auto broken = addDrawnObject(scene(), calls, "broken", 0, 0, 10);
+    std::static_pointer_cast<RecordingEffect>(broken->effects[0])->throwText = "not implement.";
+    addDrawnObject(scene(), calls, "after", 1, 0, 10);
+    updateLanes();
+    ::Test::LogCapture log;
+    for (int frame : {1, 2}) {
+        EXPECT_FALSE(renderPixels(frame).empty()) << "the frame completes";
+        const auto log2 = calls.take();
+        EXPECT_NE(std::find(log2.begin(), log2.end(), "after.out:output"), log2.end()) << "later objects are drawn";
+    }
+    const auto errors = log.ofType("ERROR");
+    ASSERT_EQ(errors.size(), 1u) << "once per object and message";
+    EXPECT_NE(errors[0].message.find("layer=1 frame=1 effect=test"), std::string::npos) << errors[0].message;
+    EXPECT_NE(errors[0].message.find("not implement."), std::string::npos);
+}
+
+TEST_F(RenderServiceTest, EditPreviewCollectsAnchorsOthersDoNot) {
+    addDrawnObject(scene(), calls, "a", 0, 0, 10);
+    updateLanes();
+    for (auto tag : {Render::kTaskEditPreview, Render::kTaskOther}) {
+        bool hadList = false;
+        auto object = scene().getLayerLane(0).objects.front();
+        std::static_pointer_cast<RecordingEffect>(object->effects[1])->onCall = [&](Render::RenderSection& s) {
+            hadList = s.anchorList != nullptr;
+        };
+        video().requestRenderingFrame(tag, scene().id, 0, [](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList&) {});
+        video().flush();
+        EXPECT_EQ(hadList, tag == Render::kTaskEditPreview) << tag;
+    }
+}
+
+// ---- Nested renders and the recursion guard ----
+
+TEST_F(RenderServiceTest, NestedRendersKeepTheEnclosingWalksKeysAndRunBeforeTheCaller) {
+    auto host = addDrawnObject(scene(), calls, "host", 0, 0, 10);
+    addDrawnObject(scene(), calls, "inner", 1, 0, 10);
+    updateLanes();
+    auto& hostInput = static_cast<RecordingEffect&>(*host->effects[0]);
+    std::vector<std::string> seen;
+    int depth = 0;
+    ::Test::LogCapture log;
+    hostInput.onPreInput = [&](Render::RenderSection& section) {
+        if (depth > 0) return;
+        ++depth;
+        const std::uint32_t ownKey = section.scene->id;
+        // A nested walk of the scene being walked runs once; the scene image of it is refused (it is not
+        // nested and would show itself).
+        auto buffer = video().renderSceneBuffer(*section.scene, section.frame, section.time, 0x7FFFFFFF);
+        seen.push_back(video().sceneKeys.count(ownKey) ? "outer key kept" : "outer key lost");
+        bool imageCalled = false;
+        video().renderSceneImage(*section.scene, section.frame, [&](std::shared_ptr<Media::ImageBuffer> image) {
+            imageCalled = image != nullptr;
+        });
+        seen.push_back(video().sceneKeys.count(ownKey) ? "outer key kept" : "outer key lost");
+        seen.push_back(buffer ? "buffer" : "none");
+        (void)imageCalled;
+        --depth;
+    };
+    renderPixels(0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"outer key kept", "outer key kept", "buffer"}));
+    std::size_t recursive = 0;
+    for (const auto& entry : log.ofType("WARN")) recursive += entry.message.find("recursive scene.") != std::string::npos;
+    EXPECT_EQ(recursive, 1u) << "the scene image of the scene itself";
+    // The nested walk's objects are drawn before the host's own task: nested host, nested inner, then the
+    // frame's host and inner.
+    std::vector<std::string> drawn;
+    for (const std::string& entry : calls.take())
+        if (entry.ends_with(".out:output")) drawn.push_back(entry);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"host.out:output", "inner.out:output", "host.out:output",
+                                               "inner.out:output"}));
+    EXPECT_TRUE(video().sceneKeys.empty()) << "every walk removed its key";
+}
+
+// ---- Control ranges ----
+
+class GroupEffect : public RecordingEffect, public Render::GroupMatrices {
+public:
+    using RecordingEffect::RecordingEffect;
+    const Media::Matrix4& groupPlacement() const override { return identity; }
+    const Media::Matrix4& groupProjection() const override { return identity; }
+    std::int32_t enclosingGroupLayer() const override { return enclosing; }
+    void setEnclosingGroupLayer(std::int32_t layer) override { enclosing = layer; }
+    Media::Matrix4 identity = Media::Matrix4::identity();
+    std::int32_t enclosing = -2;
+};
+
+TEST_F(RenderServiceTest, GroupControlActsOnItsRangeAndNotOnObjectsThatOptOut) {
+    auto groupObject = scene().createEmptyObject(3, 0, 10);
+    auto group = std::make_shared<GroupEffect>(&calls, "group", EffectBase::kControl, EffectBase::kVideo, L"グループ制御");
+    group->setLayerCount(2);
+    groupObject->effects.push_back(group);
+    std::vector<std::shared_ptr<Edit::Object>> objects;
+    for (int layer : {4, 5, 6}) objects.push_back(addDrawnObject(scene(), calls, "o" + std::to_string(layer), layer, 0, 10));
+    objects[0]->groupControl = 0;
+    updateLanes();
+    std::mutex mutex;
+    std::vector<std::string> grouped;
+    for (auto& object : objects) {
+        auto& input = static_cast<RecordingEffect&>(*object->effects[0]);
+        input.onCall = [&, layer = object->layer](Render::RenderSection& s) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (calls.log.back().find(":input") != std::string::npos)
+                grouped.push_back(std::to_string(layer) + (s.view.groupObject() ? " grouped" : " plain"));
+        };
+    }
+    renderPixels(0);
+    EXPECT_EQ(grouped, (std::vector<std::string>{"4 plain", "5 grouped", "6 plain"}));
+    EXPECT_EQ(group->enclosing, -1) << "no enclosing group";
+    const auto order = calls.take();
+    EXPECT_EQ(order.front(), "group:pre");
+    EXPECT_NE(std::find(order.begin(), order.end(), "group:control"), order.end());
+}
+
+class CameraEffect : public RecordingEffect, public Render::CameraMatrices {
+public:
+    using RecordingEffect::RecordingEffect;
+    const Media::Matrix4& cameraViewProjection() const override { return identity; }
+    std::array<float, 3> cameraTargetPoint() const override { return {0, 0, 0}; }
+    Media::Matrix4 identity = Media::Matrix4::identity();
+};
+
+TEST_F(RenderServiceTest, CameraObjectsAreDrawnByDepthTransparentOnesLast) {
+    auto cameraObject = scene().createEmptyObject(0, 0, 10);
+    auto camera = std::make_shared<CameraEffect>(&calls, "camera", EffectBase::kControl, EffectBase::kVideo, L"カメラ制御");
+    camera->setLayerCount(0);
+    cameraObject->effects.push_back(camera);
+    struct Placed {
+        const char* label;
+        float z;
+        float alpha;
+        std::uint8_t cameraFlag;
+    };
+    int layer = 1;
+    for (const Placed& placed : {Placed{"far", 100, -1, 1}, Placed{"glass", 5, 0.5f, 1}, Placed{"near", 10, -1, 1},
+                             Placed{"mid", 50, -1, 1}, Placed{"flat", 1, -1, 0}}) {
+        auto object = addDrawnObject(scene(), calls, placed.label, layer++, 0, 10);
+        auto& output = static_cast<RecordingEffect&>(*object->effects[1]);
+        output.viewZ = placed.z;
+        output.viewAlpha = placed.alpha;
+        object->camera = placed.cameraFlag;
+    }
+    updateLanes();
+    renderPixels(0);
+    std::vector<std::string> drawn;
+    for (const std::string& entry : calls.take()) {
+        if (entry.ends_with(".out:output") || entry == "camera:control") drawn.push_back(entry.substr(0, entry.find(':')));
+    }
+    // The camera's own task runs at its layer and once more after the objects it drew; the object that
+    // opts out of the camera comes after it.
+    EXPECT_EQ(drawn, (std::vector<std::string>{"camera", "near.out", "mid.out", "far.out", "glass.out", "camera",
+                                               "flat.out"}));
+}
+
+}  // namespace
+
+namespace {
+
+// An output that fills columns [left, right) of its target with a colour, so the frame shows what the walk
+// had drawn where.
+class FillOutput : public RecordingEffect {
+public:
+    FillOutput(Calls* calls, std::int32_t left, std::int32_t right, std::array<float, 4> color)
+        : RecordingEffect(calls, "fill", kOutput), left_(left), right_(right), color_(color) {}
+    void outputVideo(Render::RenderSection&, Media::RenderBuffer& frame, std::unique_ptr<Media::ResourceBuffer>&&) override {
+        const Platform::Gpu::Rect rect{left_, 0, right_, static_cast<std::int32_t>(frame.height)};
+        Media::Direct3DService::Get().context->clearView(frame.createRenderTargetView(), color_.data(), &rect, 1);
+    }
+
+private:
+    std::int32_t left_, right_;
+    std::array<float, 4> color_;
+};
+
+std::shared_ptr<Edit::Object> addFill(Edit::Scene& scene, Calls& calls, std::int32_t layer, std::int32_t left,
+                                      std::int32_t right, std::array<float, 4> color) {
+    auto object = scene.createEmptyObject(layer, 0, 10);
+    addEffect(*object, calls, "in" + std::to_string(layer), EffectBase::kInput);
+    object->effects.push_back(std::make_shared<FillOutput>(&calls, left, right, color));
+    return object;
+}
+
+TEST_F(RenderServiceTest, AClippingObjectShowsTheNextObjectOnlyInsideItsShape) {
+    scene().background = {0, 0, 0, 1};
+    addFill(scene(), calls, 0, 0, 32, {1, 0, 0, 1});
+    auto clipping = addFill(scene(), calls, 1, 16, 48, {1, 1, 1, 1});
+    clipping->clipping = 1;
+    addFill(scene(), calls, 2, 0, 64, {0, 1, 0, 1});
+    addFill(scene(), calls, 3, 56, 64, {0, 0, 1, 1});
+    updateLanes();
+    struct Expect {
+        int x;
+        std::array<int, 3> rgb;
+    };
+    auto check = [&](const std::vector<std::uint8_t>& pixels, const std::vector<Expect>& table, const char* what) {
+        ASSERT_EQ(pixels.size(), 64u * 36 * 4) << what;
+        for (const Expect& e : table) {
+            const std::size_t i = (static_cast<std::size_t>(18) * 64 + e.x) * 4;
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixels[i + c], e.rgb[c], 2) << what << " x=" << e.x << " c=" << c;
+        }
+    };
+    check(renderPixels(0), {{4, {255, 0, 0}}, {20, {0, 255, 0}}, {40, {0, 255, 0}}, {50, {0, 0, 0}}, {60, {0, 0, 255}}},
+          "export frame");
+    // The edit preview lays the clipping colour (premultiplied half red) over the shape.
+    check(renderPixels(0, Render::kTaskEditPreview), {{4, {255, 0, 0}}, {20, {128, 128, 0}}, {50, {0, 0, 0}}},
+          "edit preview");
+    video().visibleClippingObject.set(0);
+    check(renderPixels(0, Render::kTaskEditPreview), {{20, {0, 255, 0}}}, "overlay off");
+}
+
+}  // namespace
+
+namespace {
+
+struct Seen {
+    std::mutex mutex;
+    std::vector<std::string> entries;
+    void add(std::string s) {
+        std::lock_guard<std::mutex> lock(mutex);
+        entries.push_back(std::move(s));
+    }
+};
+
+// Notes each input call of the object with the section's frame, time and state.
+void watchInput(const std::shared_ptr<Edit::Object>& object, Seen& seen, const std::string& label) {
+    static_cast<RecordingEffect&>(*object->effects[0]).onInput = [&seen, label](Render::RenderSection& s) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%s f=%d t=%.1f over=%.1f rr=%d anchors=%d comp=%d", label.c_str(), s.frame,
+                      s.time, s.timeOverrun, s.reRender, s.anchorList != nullptr, s.view.compositeObject() != nullptr);
+        seen.add(text);
+    };
+}
+
+TEST_F(RenderServiceTest, TimeControlRetimesTheLayersOfItsRangeOnly) {
+    auto control = scene().createEmptyObject(1, 0, 200);
+    auto time = addEffect(*control, calls, "tc", EffectBase::kControl, EffectBase::kVideo, L"時間制御(オブジェクト)");
+    time->setLayerCount(1);
+    control->controlsLayers = 1;
+    time->onPreInput = [](Render::RenderSection& s) {
+        s.frame = 40;
+        s.time = 40;
+    };
+    auto inside = addDrawnObject(scene(), calls, "inside", 2, 30, 50);
+    auto after = addDrawnObject(scene(), calls, "after", 3, 90, 110);
+    updateLanes();
+    Seen seen;
+    watchInput(inside, seen, "inside");
+    watchInput(after, seen, "after");
+    renderPixels(100);
+    EXPECT_EQ(seen.entries, (std::vector<std::string>{"inside f=40 t=40.0 over=0.0 rr=0 anchors=0 comp=0",
+                                                      "after f=100 t=100.0 over=0.0 rr=0 anchors=0 comp=0"}));
+    const auto order = calls.take();
+    EXPECT_EQ(std::count(order.begin(), order.end(), "tc:control"), 0) << "a time control is not queued";
+}
+
+TEST_F(RenderServiceTest, NestedWalkTimesObjectsAtTheirEndAndKeepsTheOverrun) {
+    Edit::Scene& other = *edit().project.findOrCreateScene(2);
+    other.width = 16;
+    other.height = 16;
+    auto shown = addDrawnObject(other, calls, "shown", 0, 0, 10);
+    {
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        other.updateLayerLanes();
+    }
+    auto host = addDrawnObject(scene(), calls, "host", 0, 0, 100);
+    updateLanes();
+    Seen seen;
+    watchInput(shown, seen, "shown");
+    static_cast<RecordingEffect&>(*host->effects[0]).onPreInput = [&](Render::RenderSection&) {
+        video().renderSceneBuffer(other, 10, 10.5, 0x7FFFFFFF);
+    };
+    renderPixels(20);
+    EXPECT_EQ(seen.entries, (std::vector<std::string>{"shown f=10 t=10.0 over=0.5 rr=0 anchors=0 comp=0"}));
+}
+
+TEST_F(RenderServiceTest, CompositeIsDrawnAtItsLayerAndAgainWhenItsRangeEnds) {
+    auto composite = addDrawnObject(scene(), calls, "comp", 0, 0, 10);
+    composite->controlsLayers = 1;
+    composite->effects[0] = std::make_shared<RecordingEffect>(&calls, "comp", EffectBase::kInput, EffectBase::kVideo,
+                                                              L"画像合成(オブジェクト)");
+    std::static_pointer_cast<RecordingEffect>(composite->effects[0])->setLayerCount(1);
+    auto inside = addDrawnObject(scene(), calls, "inside", 1, 0, 10);
+    auto below = addDrawnObject(scene(), calls, "below", 2, 0, 10);
+    updateLanes();
+    Seen seen;
+    watchInput(composite, seen, "comp");
+    watchInput(inside, seen, "inside");
+    watchInput(below, seen, "below");
+    renderPixels(5);
+    EXPECT_EQ(seen.entries, (std::vector<std::string>{"comp f=5 t=5.0 over=0.0 rr=0 anchors=0 comp=0",
+                                                      "inside f=5 t=5.0 over=0.0 rr=0 anchors=0 comp=1",
+                                                      "comp f=5 t=5.0 over=0.0 rr=0 anchors=0 comp=0",
+                                                      "below f=5 t=5.0 over=0.0 rr=0 anchors=0 comp=0"}));
+}
+
+TEST_F(RenderServiceTest, ReRenderRequestDrawsTheObjectOnceMoreBeforeItsOwnTask) {
+    auto object = addDrawnObject(scene(), calls, "blur", 0, 0, 10);
+    updateLanes();
+    Seen seen;
+    watchInput(object, seen, "blur");
+    static_cast<RecordingEffect&>(*object->effects[0]).onPreInput = [&](Render::RenderSection& s) {
+        if (!s.reRender) video().renderingTargetObject(s, 3.5);
+    };
+    renderPixels(4, Render::kTaskEditPreview);
+    EXPECT_EQ(seen.entries, (std::vector<std::string>{"blur f=3 t=3.5 over=0.0 rr=1 anchors=0 comp=0",
+                                                      "blur f=4 t=4.0 over=0.0 rr=0 anchors=1 comp=0"}));
+}
+
+TEST_F(RenderServiceTest, EditPreviewDropsSceneImagesOnlyWhileTheScenePreviewShowsAnotherScene) {
+    bool shown = false;
+    int removals = 0;
+    video().isScenePreviewShown = [&] { return shown; };
+    video().removeSceneImages = [&] { ++removals; };
+    edit().project.previewSceneId = scene().id + 1;
+    renderPixels(0, Render::kTaskEditPreview);
+    EXPECT_EQ(removals, 0) << "scene preview hidden";
+    shown = true;
+    renderPixels(0, Render::kTaskEditPreview);
+    EXPECT_EQ(removals, 1) << "another scene is previewed";
+    renderPixels(0, Render::kTaskOther);
+    EXPECT_EQ(removals, 1) << "only edit-preview requests";
+    edit().project.previewSceneId = scene().id;
+    renderPixels(0, Render::kTaskEditPreview);
+    EXPECT_EQ(removals, 1) << "the previewed scene is the edited one";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderServiceTest, NestedGroupsLendTheirFiltersInnerFirst) {
+    std::vector<std::shared_ptr<GroupEffect>> groups;
+    for (int layer : {0, 1}) {
+        auto object = scene().createEmptyObject(layer, 0, 10);
+        auto group = std::make_shared<GroupEffect>(&calls, "g" + std::to_string(layer), EffectBase::kControl,
+                                                   EffectBase::kVideo, L"グループ制御");
+        group->setLayerCount(0);
+        object->effects.push_back(group);
+        addEffect(*object, calls, "g" + std::to_string(layer) + ".fx", EffectBase::kFilter);
+        groups.push_back(group);
+    }
+    addDrawnObject(scene(), calls, "o", 2, 0, 10);
+    updateLanes();
+    renderPixels(0);
+    EXPECT_EQ(groups[0]->enclosing, -1);
+    EXPECT_EQ(groups[1]->enclosing, 0) << "the inner group records the outer one";
+    std::vector<std::string> filters;
+    for (const std::string& entry : calls.take())
+        if (entry.ends_with(":filter")) filters.push_back(entry);
+    EXPECT_EQ(filters, (std::vector<std::string>{"g1.fx:filter", "g0.fx:filter"}));
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#include "render/ResourceCache.h"
+
+#include <gtest/gtest.h>
+
+#include "RenderTestEffects.h"
+
+namespace {
+
+class ResourceCacheTest : public ::testing::Test {
+protected:
+    ResourceCacheTest() { RenderTest::gpu(); }
+};
+
+TEST_F(ResourceCacheTest, LeastRecentlyUsedLeaveFirstWithinThePixelBudget) {
+    Render::ResourceCache cache(100);
+    auto a = cache.getBuffer("a", 5, 8);  // 40 pixels
+    auto b = cache.getBuffer("b", 5, 8);
+    EXPECT_EQ(cache.pixelTotal(), 80);
+    EXPECT_EQ(cache.find("a"), a) << "a becomes the most recently used";
+    cache.getBuffer("c", 5, 8);
+    EXPECT_EQ(cache.find("b"), nullptr) << "b was the least recently used";
+    EXPECT_EQ(cache.find("a"), a);
+    EXPECT_EQ(cache.pixelTotal(), 80);
+}
+
+TEST_F(ResourceCacheTest, ASameSizedBufferIsReusedAnotherSizeReplacesIt) {
+    Render::ResourceCache cache(1000);
+    auto first = cache.getBuffer("tempbuffer", 4, 4);
+    EXPECT_EQ(cache.getBuffer("tempbuffer", 4, 4), first);
+    auto larger = cache.getBuffer("tempbuffer", 8, 4);
+    EXPECT_NE(larger, first);
+    EXPECT_EQ(larger->width, 8u);
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.pixelTotal(), 32) << "the old entry's pixels are taken off";
+}
+
+TEST_F(ResourceCacheTest, AnImageLargerThanTheBudgetIsEvictedAtOnce) {
+    Render::ResourceCache cache(10);
+    auto big = cache.getBuffer("big", 4, 4);
+    EXPECT_TRUE(big) << "the caller still gets its image";
+    EXPECT_EQ(cache.find("big"), nullptr);
+    EXPECT_EQ(cache.pixelTotal(), 0);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "plugin/InputService.h"
 #include "render/CacheHooks.h"
 #include "render/CacheService.h"
+#include "render/RenderService.h"
 #include "system/Singleton.h"
 
 namespace App {
@@ -52,6 +53,20 @@ void installCacheSceneSwitch(Lifecycle&) {
     edit->setSceneSwitchHook([] {
         if (Cache::CacheService* caches = Cache::CacheService::instance()) caches->sceneSwitch();
     });
+}
+
+void installRenderCacheHooks(Lifecycle&) {
+    Render::RenderService* render = System::Singleton<Render::RenderService>::instance();
+    if (!render) return;
+    render->video().removeSceneImages = [] {
+        Cache::CacheService* caches = Cache::CacheService::instance();
+        if (!caches) return;
+        // Scene images are the entries named "*scene".
+        caches->image.removeIf([](const Cache::ImageCacheKey& key) { return key.name.starts_with(L"*"); });
+    };
+    render->video().rollVramUploadCounters = [] {
+        if (Cache::CacheService* caches = Cache::CacheService::instance()) caches->vram.beginFrame();
+    };
 }
 
 void stopCacheThreads() {

@@ -116,7 +116,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireCacheService, nullptr, &stopCacheThreads},
         service<Undo::UndoService>(),
         service<Edit::EditService>(installCacheSceneSwitch),
-        service<Render::RenderService>(),
+        service<Render::RenderService>(installRenderCacheHooks),
         service<Edit::ProjectCommands>(installCloseQuery),
     };
     return table;

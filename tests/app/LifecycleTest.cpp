@@ -38,6 +38,7 @@
 #include "media/SvgDocument.h"
 #include "platform/ui/Application.h"
 #include "render/CacheService.h"
+#include "render/RenderService.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ThreadTimer.h"
 #include "platform/ui/Window.h"
@@ -364,6 +365,7 @@ void writeRampWave(const fs::path& path) {
 TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
     bool serviceUp = false, refreshHook = false;
     bool sceneImageAfterSwitch = true, fileBlockAfterSwitch = false, fileBlockAfterRefresh = true;
+    bool renderHooks = false, sceneImageAfterWorkerDrop = true, fileImageAfterWorkerDrop = false;
     std::vector<float> forward, backward;
     Probe::begin = [&, this] {
         mainWindow = Window::WindowService::mainWindowHandle();
@@ -394,6 +396,14 @@ TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
         }
         sceneImageAfterSwitch = caches->image.store.isHeld({L"*1", 0});
         fileBlockAfterSwitch = caches->audio.store.isHeld({path, 0});
+        // The video worker drops scene images through the hook the program gives it; file images stay.
+        caches->image.store.complete({L"*1", 0}, std::make_shared<Media::ImageBuffer>(), 1);
+        caches->image.store.complete({path, 0}, std::make_shared<Media::ImageBuffer>(), 1);
+        Render::RenderVideoWorker& video = System::Singleton<Render::RenderService>::instance()->video();
+        renderHooks = video.removeSceneImages && video.rollVramUploadCounters;
+        if (video.removeSceneImages) video.removeSceneImages();
+        sceneImageAfterWorkerDrop = caches->image.store.isHeld({L"*1", 0});
+        fileImageAfterWorkerDrop = caches->image.store.isHeld({path, 0});
         edit->refreshAll();
         fileBlockAfterRefresh = caches->audio.store.isHeld({path, 0});
         throw std::runtime_error("done");
@@ -403,6 +413,9 @@ TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
     EXPECT_TRUE(refreshHook);
     EXPECT_FALSE(sceneImageAfterSwitch);
     EXPECT_TRUE(fileBlockAfterSwitch);
+    EXPECT_TRUE(renderHooks);
+    EXPECT_FALSE(sceneImageAfterWorkerDrop);
+    EXPECT_TRUE(fileImageAfterWorkerDrop);
     EXPECT_FALSE(fileBlockAfterRefresh);
     // Each cache wrote its size back into the one section.
     const std::string ini = savedIni();

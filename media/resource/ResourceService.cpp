@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <tuple>
 #include <utility>
 
 #include "media/Direct3DService.h"
@@ -80,9 +81,9 @@ StrokeStyleList::StrokeStyleList() {
         {C::Flat, J::Bevel, 1.0f, D::Solid},
     };
     for (std::size_t i = 0; i < kCount; ++i) {
-        const auto [cap, join, limit, dash] = kStyles[i];
-        entries_[i].generator = [cap, join, limit, dash](std::shared_ptr<Draw2d::StrokeStyle>* out) {
-            *out = makeStrokeStyle(cap, join, limit, dash);
+        const std::tuple<C, J, float, D> style = kStyles[i];
+        entries_[i].generator = [style](std::shared_ptr<Draw2d::StrokeStyle>* out) {
+            *out = makeStrokeStyle(std::get<0>(style), std::get<1>(style), std::get<2>(style), std::get<3>(style));
         };
     }
 }

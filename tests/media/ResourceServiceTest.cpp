@@ -8,11 +8,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "ResourceFixture.h"
 #include "media/resource/FigureList.h"
 #include "media/resource/PathData.h"
+#include "support/TempDir.h"
+#include "system/Exception.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
 
 namespace {
 
@@ -291,6 +296,71 @@ TEST(PathData, MapsItsViewBoxOntoTheRectangle) {
     EXPECT_FLOAT_EQ(bounds.bottom, 22);
     EXPECT_NEAR(paths[5].innerRatio, std::sin(18 * M_PI / 180), 1e-6);
     EXPECT_FLOAT_EQ(paths[6].innerRatio, 0.6666f);
+}
+
+}  // namespace
+
+namespace {
+
+// The container on a program folder of the test's own whose style.conf holds the Font section.
+class StyledResources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MediaTest::direct3D();
+        std::filesystem::create_directories(dir.path() / "data");
+        System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()));
+        dir.write("style.conf",
+                  "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\n"
+                  "[Font]\nDefaultFamily=DejaVu Sans Mono\nControl=12\nEditControl=20,DejaVu Sans,ignored\n"
+                  "PreviewTime=x\n");
+        settings.emplace();
+        resources = std::make_unique<Resource::ResourceService>();
+    }
+    void TearDown() override {
+        resources.reset();
+        settings.reset();
+        System::FileName::clearVariableList();
+    }
+
+    ::Test::TempDir dir;
+    std::optional<System::Singleton<Setting::SettingService>> settings;
+    std::unique_ptr<Resource::ResourceService> resources;
+};
+
+TEST_F(StyledResources, TextFormatsComeFromTheFontSection) {
+    Resource::TextFormatList& formats = resources->textFormats;
+    EXPECT_EQ(formats[0].getName(), L"DejaVu Sans Mono") << "a size alone takes the default family";
+    EXPECT_EQ(formats[0].get()->fontSize(), 12.0f);
+    EXPECT_EQ(formats[2].getName(), L"DejaVu Sans");
+    EXPECT_EQ(formats[2].get()->fontSize(), 20.0f);
+    // The small entry follows entry 0, whatever the settings say.
+    EXPECT_EQ(formats[1].getName(), L"DejaVu Sans Mono");
+    EXPECT_FLOAT_EQ(formats[1].get()->fontSize(), 12.0f * 0.8f);
+    EXPECT_EQ(formats[0].get(), formats[0].get()) << "made once";
+    const float height = formats[0].getHeight();
+    EXPECT_GT(height, 0.0f);
+    EXPECT_EQ(formats[0].getHeight(), height);
+    // A missing key and a malformed one fail when the entry is first used, and again at the next use.
+    EXPECT_THROW(formats[3].get(), System::Exception::Error);
+    EXPECT_THROW(formats[4].get(), System::Exception::Error);
+    EXPECT_THROW(formats[4].get(), System::Exception::Error);
+}
+
+TEST_F(StyledResources, DialogFontsTakeTheControlSize) {
+    const Resource::GdiFontList& fonts = resources->gdiFonts;
+    EXPECT_EQ(fonts.regular.family, L"DejaVu Sans Mono");
+    EXPECT_EQ(fonts.regular.height, -12);
+    EXPECT_EQ(fonts.regular.weight, 400);
+    EXPECT_EQ(fonts.bold.height, -12);
+    EXPECT_EQ(fonts.bold.weight, 700);
+}
+
+TEST(TextLayout, LengthZeroTakesTheWholeText) {
+    const auto format = Resource::TextFormat::create(L"DejaVu Sans", 10);
+    const auto whole = Resource::TextLayout::create(format, L"abc", 0);
+    const auto two = Resource::TextLayout::create(format, L"abc", 2);
+    EXPECT_EQ(whole->metrics().width, Resource::TextLayout::create(format, L"abc", 3)->metrics().width);
+    EXPECT_LT(two->metrics().width, whole->metrics().width);
 }
 
 }  // namespace

@@ -355,7 +355,7 @@ std::shared_ptr<ModelBuffer> ModelLoaderObj::build() {
             mesh.colour[2] = material.blue;
             mesh.colour[3] = material.alpha;
             if (!material.texture.empty()) {
-                const std::wstring path = directory_ + nameToWide(material.texture);
+                const std::wstring path = System::FileName::expanded(directory_ + nameToWide(material.texture));
                 if (filter_(System::FileName::getExtension(path)) && System::File::exists(path)) {
                     mesh.texturePath = path;
                 } else {

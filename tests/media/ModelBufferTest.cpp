@@ -99,11 +99,14 @@ TEST_F(ModelFiles, MissingTextureIndexGivesZeroAndTabsEndTheTokens) {
 
 TEST_F(ModelFiles, GroupsAndMaterialsGiveOneMeshEach) {
     write("wood.png", "png");
+    std::filesystem::create_directories(folder_ / "tex");
+    write("tex/bark.png", "png");
     write("set.mtl",
           "newmtl red\nKd 1 0 0\nd 0.5\n"
           "newmtl blue\nKd 0 0 1\nTr 0.2\nKs 1 1 1\nmap_Kd -s 1 1 1 wood.png\n"
           "newmtl odd\nmap_Kd missing.png\n"
-          "newmtl tga\nmap_Kd wood.tga\n");
+          "newmtl tga\nmap_Kd wood.tga\n"
+          "newmtl sub\nmap_Kd tex\\bark.png\n");
     write("wood.tga", "tga");
     std::string error;
     const auto model = load(std::string("mtllib set.mtl\n") + kSquare +
@@ -111,10 +114,11 @@ TEST_F(ModelFiles, GroupsAndMaterialsGiveOneMeshEach) {
                                 "g b\nf 1//1 2//1 3//1\n"
                                 "usemtl blue\nf 1//1 2//1 3//1\n"
                                 "usemtl odd\nf 1//1 2//1 3//1\n"
-                                "usemtl tga\nf 1//1 2//1 3//1\n",
+                                "usemtl tga\nf 1//1 2//1 3//1\n"
+                                "usemtl sub\nf 1//1 2//1 3//1\n",
                             false, &error);
     ASSERT_TRUE(model) << error;
-    ASSERT_EQ(model->meshes.size(), 5u) << "usemtl twice without a face keeps one group";
+    ASSERT_EQ(model->meshes.size(), 6u) << "usemtl twice without a face keeps one group";
     const auto& red = model->meshes[0];
     EXPECT_EQ(std::vector<float>(red.colour, red.colour + 4), (std::vector<float>{1, 0, 0, 0.5f}));
     const auto& grey = model->meshes[1];
@@ -125,6 +129,8 @@ TEST_F(ModelFiles, GroupsAndMaterialsGiveOneMeshEach) {
     EXPECT_EQ(blue.texturePath, System::utf8ToWide((folder_ / "wood.png").string()));
     EXPECT_TRUE(model->meshes[3].texturePath.empty()) << "a missing file";
     EXPECT_TRUE(model->meshes[4].texturePath.empty()) << "an extension no reader takes";
+    EXPECT_EQ(model->meshes[5].texturePath, System::utf8ToWide((folder_ / "tex" / "bark.png").string()))
+        << "names written with backslashes";
 }
 
 TEST_F(ModelFiles, VertexListsCarryTheMeshColourOrTexture) {

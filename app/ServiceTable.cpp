@@ -19,6 +19,7 @@
 #include "media/FontManager.h"
 #include "media/ImageService.h"
 #include "media/YUVformat.h"
+#include "media/resource/ResourceService.h"
 #include "render/RenderService.h"
 #include "system/EventService.h"
 #include "system/Log.h"
@@ -85,6 +86,27 @@ void acquireFontManager(ServiceStack& services) {
     services.hold(std::make_unique<Handover>());
 }
 
+// The figure items list the shared resources' figures (built-ins, then the figure files) while the
+// resources live; the list is made once, its names point into the resources' own entries.
+void handOverFigureList(ServiceStack& services) {
+    struct Handover : ServiceStack::Guard {
+        Handover() {
+            const Resource::ResourceService* resources = System::Singleton<Resource::ResourceService>::instance();
+            if (!resources) return;
+            auto list = Edit::EffectItemSourceService::SharedList::create();
+            const std::vector<Resource::FigureData>& entries = resources->figures.entries();
+            for (std::size_t i = 0; i < entries.size(); ++i) list->add(static_cast<std::int32_t>(i), entries[i].name.c_str());
+            std::shared_ptr<const Edit::EffectItemSourceService::SharedList> figures = std::move(list);
+            sources().setFigureList([figures] { return figures; });
+        }
+        ~Handover() override { sources().setFigureList({}); }
+        static Edit::EffectItemSourceService& sources() {
+            return *System::Singleton<Edit::EffectItemSourceService>::instance();
+        }
+    };
+    services.hold(std::make_unique<Handover>());
+}
+
 }  // namespace
 
 void installItemSources(Edit::EffectItemSourceService& sources) {
@@ -106,11 +128,13 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Media::ImageService>(),
         service<Media::Direct2DService>(),
         service<Media::Direct3DService>(),
+        service<Resource::ResourceService>(),
         service<Event::EventService>(),
         service<Window::WindowService>(),
         service<CommandHooks>(),
         ServiceRow{&acquireItemSources},
         ServiceRow{&acquireFontManager},
+        ServiceRow{&handOverFigureList},
         ServiceRow{&acquireEffectService},
         ServiceRow{&acquireInputService},
         ServiceRow{&acquireCacheService, nullptr, &stopCacheThreads},

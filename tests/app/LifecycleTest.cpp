@@ -50,6 +50,8 @@
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Logger.h"
+#include "media/resource/ResourceService.h"
+#include "effect/EffectItemSources.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
@@ -428,6 +430,28 @@ TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
     EXPECT_TRUE(everyServiceReleased());
     EXPECT_FALSE(Cache::CacheService::instance());
     EXPECT_FALSE(Cache::scratchSlot(0));
+}
+
+TEST_F(ProgramLifecycleTest, InstalledResourcesGiveTheFigureItemsTheirFigureList) {
+    fs::create_directories(dir.path() / "figure");
+    std::ofstream(dir.path() / "figure" / "leaf.svg") << "<svg xmlns='http://www.w3.org/2000/svg'/>";
+    System::FileName::setVariable(L"%Figure%", (dir.path() / "figure").wstring());
+    std::vector<std::wstring> names;
+    bool resourcesUp = false;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        resourcesUp = Resource::ResourceService::instance() != nullptr;
+        const auto list = Effect::EffectItemSources::current().figureList();
+        if (list)
+            for (std::int32_t v = 0; list->containsValue(v); ++v) names.push_back(list->nameOf(v));
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(resourcesUp);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"背景", L"円", L"四角形", L"三角形", L"五角形", L"六角形", L"星型",
+                                                L"ハート", L"leaf"}));
+    EXPECT_TRUE(everyServiceReleased());
+    EXPECT_FALSE(Resource::ResourceService::instance());
 }
 
 TEST_F(ProgramLifecycleTest, BeginHandlerFailureReleasesEverythingWithoutBackupNote) {

@@ -1,0 +1,213 @@
+// OBJ and MTL models: a table of small hand-written files with the meshes they give (fans, groups and
+// materials, missing normals, the adjust option) and the files that fail, including face indices that
+// name no element (never read outside the lists) and a truncated file.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "media/ModelBuffer.h"
+#include "media/VertexList.h"
+#include "system/Log.h"
+#include "system/Utf8.h"
+
+namespace {
+
+using Media::ModelBuffer;
+
+class ModelFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("mobrix-model-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::wstring write(const std::string& name, const std::string& text) {
+        std::ofstream(folder_ / name, std::ios::binary) << text;
+        return System::utf8ToWide((folder_ / name).string());
+    }
+    // Loads through the reader and gives the model or the first line of the error it raised.
+    std::shared_ptr<ModelBuffer> load(const std::string& obj, bool adjust = false, std::string* error = nullptr) {
+        const std::wstring path = write("model.obj", obj);
+        try {
+            Media::ModelLoaderObj loader([](const std::wstring& ext) { return ext == L"png"; });
+            return loader.loadFromFile(path, adjust);
+        } catch (const std::exception& e) {
+            if (error) *error = std::string(e.what()).substr(0, std::string(e.what()).find('\n'));
+            return nullptr;
+        }
+    }
+
+    std::filesystem::path folder_;
+};
+
+constexpr const char* kSquare =
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 0.25\n"
+    "vn 0 0 1\n";
+
+std::vector<float> positionsOf(const ModelBuffer::Mesh& mesh) {
+    std::vector<float> out;
+    for (const auto& v : mesh.vertices) out.insert(out.end(), {v.x, v.y, v.z});
+    return out;
+}
+
+TEST_F(ModelFiles, FacesBecomeFansWithPositionsYFlipped) {
+    std::string error;
+    const auto model = load(std::string(kSquare) + "f 1/1/1 2/2/1 3/3/1 4/4/1\nf 1//1 2//1\n", false, &error);
+    ASSERT_TRUE(model) << error;
+    ASSERT_EQ(model->meshes.size(), 1u);
+    const ModelBuffer::Mesh& mesh = model->meshes[0];
+    // (1, 2, 3), (1, 3, 4); a face of two vertices adds nothing.
+    EXPECT_EQ(positionsOf(mesh), (std::vector<float>{0, 0, 0, 1, 0, 0, 1, -1, 0, 0, 0, 0, 1, -1, 0, 0, -1, 0}));
+    EXPECT_EQ(mesh.vertices[5].v, 0.25f);
+    EXPECT_EQ(mesh.vertices[0].nz, 1.0f);
+    EXPECT_EQ(mesh.colour[0], 0.5f);
+    EXPECT_EQ(mesh.colour[3], 1.0f);
+    EXPECT_TRUE(mesh.texturePath.empty());
+    EXPECT_EQ(model->byteSize(), 6u * 32);
+}
+
+TEST_F(ModelFiles, AdjustReversesTheWindingAndMirrorsZAndV) {
+    const auto model = load("v 1 2 3\nv 0 0 0\nv 0 1 0\nvt 0 0.25\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n", true);
+    ASSERT_TRUE(model);
+    const auto& v = model->meshes[0].vertices;
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[2].x, 1.0f);
+    EXPECT_EQ(v[2].y, -2.0f);
+    EXPECT_EQ(v[2].z, -3.0f);
+    EXPECT_EQ(v[2].v, 0.75f);
+    EXPECT_EQ(v[2].nz, -1.0f);
+    EXPECT_EQ(v[0].y, -1.0f) << "the last vertex comes first";
+}
+
+TEST_F(ModelFiles, MissingTextureIndexGivesZeroAndTabsEndTheTokens) {
+    const auto model = load("v 0 0 0\nv 1 0 0\nv 0 1 0\nv\t5 5 5\nvn 0 0 1\nf 1//1 2//1 3//1\n");
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->meshes[0].vertices.size(), 3u);
+    EXPECT_EQ(model->meshes[0].vertices[1].u, 0.0f);
+    EXPECT_EQ(model->meshes[0].vertices[1].v, 0.0f);
+}
+
+TEST_F(ModelFiles, GroupsAndMaterialsGiveOneMeshEach) {
+    write("wood.png", "png");
+    std::filesystem::create_directories(folder_ / "tex");
+    write("tex/bark.png", "png");
+    write("set.mtl",
+          "newmtl red\nKd 1 0 0\nd 0.5\n"
+          "newmtl blue\nKd 0 0 1\nTr 0.2\nKs 1 1 1\nmap_Kd -s 1 1 1 wood.png\n"
+          "newmtl odd\nmap_Kd missing.png\n"
+          "newmtl tga\nmap_Kd wood.tga\n"
+          "newmtl sub\nmap_Kd tex\\bark.png\n");
+    write("wood.tga", "tga");
+    std::string error;
+    const auto model = load(std::string("mtllib set.mtl\n") + kSquare +
+                                "g a\nusemtl red\nusemtl red\nf 1//1 2//1 3//1\n"
+                                "g b\nf 1//1 2//1 3//1\n"
+                                "usemtl blue\nf 1//1 2//1 3//1\n"
+                                "usemtl odd\nf 1//1 2//1 3//1\n"
+                                "usemtl tga\nf 1//1 2//1 3//1\n"
+                                "usemtl sub\nf 1//1 2//1 3//1\n",
+                            false, &error);
+    ASSERT_TRUE(model) << error;
+    ASSERT_EQ(model->meshes.size(), 6u) << "usemtl twice without a face keeps one group";
+    const auto& red = model->meshes[0];
+    EXPECT_EQ(std::vector<float>(red.colour, red.colour + 4), (std::vector<float>{1, 0, 0, 0.5f}));
+    const auto& grey = model->meshes[1];
+    EXPECT_EQ(std::vector<float>(grey.colour, grey.colour + 4), (std::vector<float>{0.5f, 0.5f, 0.5f, 1}));
+    const auto& blue = model->meshes[2];
+    EXPECT_FLOAT_EQ(blue.colour[3], 0.8f);
+    EXPECT_EQ(blue.colour[2], 1.0f);
+    EXPECT_EQ(blue.texturePath, System::utf8ToWide((folder_ / "wood.png").string()));
+    EXPECT_TRUE(model->meshes[3].texturePath.empty()) << "a missing file";
+    EXPECT_TRUE(model->meshes[4].texturePath.empty()) << "an extension no reader takes";
+    EXPECT_EQ(model->meshes[5].texturePath, System::utf8ToWide((folder_ / "tex" / "bark.png").string()))
+        << "names written with backslashes";
+}
+
+TEST_F(ModelFiles, VertexListsCarryTheMeshColourOrTexture) {
+    const auto model = load(std::string(kSquare) + "f 1/3/1 2/2/1 3/1/1\n");
+    ASSERT_TRUE(model);
+    model->meshes[0].colour[1] = 0.25f;
+    const auto coloured = std::dynamic_pointer_cast<Media::VertexListTrianglePosColorNorm>(
+        ModelBuffer::createVertexList(model->meshes[0], false));
+    ASSERT_TRUE(coloured);
+    ASSERT_EQ(coloured->vertices.size(), 3u);
+    EXPECT_EQ(coloured->vertices[1].x, 1.0f);
+    EXPECT_EQ(coloured->vertices[1].g, 0.25f);
+    const auto textured = std::dynamic_pointer_cast<Media::VertexListTrianglePosUvNorm>(
+        ModelBuffer::createVertexList(model->meshes[0], true));
+    ASSERT_TRUE(textured);
+    EXPECT_EQ(textured->vertices[0].u, 1.0f);
+    EXPECT_EQ(textured->vertices[0].alpha, 1.0f);
+}
+
+TEST_F(ModelFiles, BadFilesFailTheWholeModelWithTheirMessage) {
+    struct Case {
+        const char* what;
+        std::string obj;
+        std::string mtl;
+        const char* error;
+    };
+    const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n";
+    const Case cases[] = {
+        {"no normal part", tri + "f 1 2 3\n", "", "invalid stoi argument"},
+        {"texture without normal", tri + "f 1/1 2/1 3/1\n", "", "invalid stoi argument"},
+        {"index 0", tri + "f 0//1 2//1 3//1\n", "", "invalid vertex index"},
+        {"position past the list", tri + "f 1//1 2//1 4//1\n", "", "invalid vertex index"},
+        {"relative position", tri + "f -1//1 -2//1 -3//1\n", "", "invalid vertex index"},
+        {"huge negative position", tri + "f -2147483648//1 2//1 3//1\n", "", "invalid vertex index"},
+        {"texture past the list", tri + "f 1/2/1 2/1/1 3/1/1\n", "", "invalid texture index"},
+        {"relative texture", tri + "f 1/-1/1 2/1/1 3/1/1\n", "", "invalid texture index"},
+        {"texture 0", tri + "f 1/0/1 2/1/1 3/1/1\n", "", "invalid texture index"},
+        {"normal past the list", tri + "f 1//2 2//1 3//1\n", "", "invalid normal index"},
+        {"relative normal", tri + "f 1//-1 2//1 3//1\n", "", "invalid normal index"},
+        {"number out of range", "v 1e99 0 0\n", "", "stof argument out of range"},
+        {"not a number", "v x 0 0\n", "", "invalid stof argument"},
+        {"only positions", tri, "", "no model object"},
+        {"truncated face", tri + "f 1//1 2//1 3/", "", "invalid stoi argument"},
+        {"truncated after a face", tri + "f 1//1 2//1 3//1\nf 1//1 2//", "", "invalid stoi argument"},
+        {"missing mtllib", "mtllib none.mtl\n" + tri, "", "mtllib file read failed"},
+        {"unknown material", tri + "usemtl red\nf 1//1 2//1 3//1\n", "", "material not found"},
+        {"newmtl without name", "mtllib m.mtl\n", "newmtl\n", "invalid newmtl params"},
+        {"short Kd", "mtllib m.mtl\n", "newmtl a\nKd 1 1\n", "invalid Kd params"},
+        {"Kd before newmtl", "mtllib m.mtl\n", "Kd 1 1 1\n", "invalid material"},
+        {"bad map option", "mtllib m.mtl\n", "newmtl a\nmap_Kd -bm 0.5 wood.png\n", "invalid map option"},
+        {"d-keyword without number", "mtllib m.mtl\n", "newmtl a\ndisp bump.png\n", "invalid stof argument"},
+    };
+    for (const Case& c : cases) {
+        if (!c.mtl.empty()) write("m.mtl", c.mtl);
+        std::string error;
+        EXPECT_FALSE(load(c.obj, false, &error)) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        EXPECT_FALSE(ModelBuffer::loadFromFile(write("model.obj", c.obj), false)) << c.what;
+    }
+}
+
+TEST_F(ModelFiles, IndexErrorsNameTheZeroBasedIndex) {
+    std::string error;
+    const std::wstring path = write("model.obj", "v 0 0 0\nvn 0 0 1\nf 0//1 1//1 1//1\n");
+    try {
+        Media::ModelLoaderObj().loadFromFile(path, false);
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("[Note]\n-1"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(ModelFiles, OnlyObjExtensionsAreRead) {
+    const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\n";
+    EXPECT_TRUE(ModelBuffer::loadFromFile(write("x.OBJ", obj), false));
+    EXPECT_FALSE(ModelBuffer::loadFromFile(write("x.obj2", obj), false));
+    EXPECT_FALSE(ModelBuffer::loadFromFile(System::utf8ToWide((folder_ / "none.obj").string()), false));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "app/CacheServiceHooks.h"
 
 #include "edit/EditService.h"
+#include "media/ModelBuffer.h"
 #include "plugin/InputService.h"
 #include "render/CacheHooks.h"
 #include "render/CacheService.h"
@@ -26,7 +27,10 @@ private:
 };
 
 struct FileHookGuard : ServiceStack::Guard {
-    ~FileHookGuard() override { Cache::CacheHooks::instance().setOpenFile({}); }
+    ~FileHookGuard() override {
+        Cache::CacheHooks::instance().setOpenFile({});
+        Cache::CacheHooks::instance().setLoadModel({});
+    }
 };
 
 }  // namespace
@@ -41,9 +45,18 @@ void installCacheFileHook() {
     });
 }
 
+void installCacheModelHook() {
+    Cache::CacheHooks::instance().setLoadModel([](const std::wstring& path, bool adjust, std::uint64_t& bytes) {
+        std::shared_ptr<Media::ModelBuffer> model = Media::ModelBuffer::loadFromFile(path, adjust);
+        bytes = model ? model->byteSize() : 0;
+        return model;
+    });
+}
+
 void acquireCacheService(ServiceStack& services) {
     services.acquire<Cache::CacheService>();
     installCacheFileHook();
+    installCacheModelHook();
     services.hold(std::make_unique<FileHookGuard>());
 }
 

@@ -13,6 +13,8 @@ class Lifecycle;
 void acquireCacheService(ServiceStack& services);
 // Installs the file hook over whatever input service exists (tests call it directly).
 void installCacheFileHook();
+// Installs the model hook: models are read by the OBJ reader, counted by their vertex bytes.
+void installCacheModelHook();
 // The step after the edit service: its scene switch quiesces the caches' scene entries.
 void installCacheSceneSwitch(Lifecycle& lifecycle);
 // The step after the render service: its video worker drops the scene preview's images and rolls the

@@ -31,6 +31,7 @@
 #include "media/FontManager.h"
 #include "media/ImageBuffer.h"
 #include "media/ImageService.h"
+#include "media/ModelBuffer.h"
 #include "platform/draw2d/Bitmap.h"
 #include "effect/EffectService.h"
 #include "media/TextDraw.h"
@@ -368,6 +369,7 @@ TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
     bool serviceUp = false, refreshHook = false;
     bool sceneImageAfterSwitch = true, fileBlockAfterSwitch = false, fileBlockAfterRefresh = true;
     bool renderHooks = false, sceneImageAfterWorkerDrop = true, fileImageAfterWorkerDrop = false;
+    std::size_t modelMeshes = 0;
     std::vector<float> forward, backward;
     Probe::begin = [&, this] {
         mainWindow = Window::WindowService::mainWindowHandle();
@@ -387,6 +389,11 @@ TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
         };
         forward = read(1.0);
         backward = read(-1.0);
+        // Models come through the OBJ reader the program hands the model cache.
+        const fs::path obj = dir.path() / "tri.obj";
+        std::ofstream(obj) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\n";
+        const auto model = caches->model.get(System::utf8ToWide(obj.string()));
+        modelMeshes = model ? model->meshes.size() : 0;
 
         // The edit service's scene switch drops scene images and keeps file blocks; the refresh command
         // drops everything.
@@ -416,6 +423,7 @@ TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
     EXPECT_FALSE(sceneImageAfterSwitch);
     EXPECT_TRUE(fileBlockAfterSwitch);
     EXPECT_TRUE(renderHooks);
+    EXPECT_EQ(modelMeshes, 1u);
     EXPECT_FALSE(sceneImageAfterWorkerDrop);
     EXPECT_TRUE(fileImageAfterWorkerDrop);
     EXPECT_FALSE(fileBlockAfterRefresh);

@@ -9,8 +9,8 @@
 #include "system/ApplicationFlags.h"
 #include "system/EventService.h"
 #include "system/Log.h"
-#include "system/Singleton.h"
 #include "system/MessageBox.h"
+#include "system/Singleton.h"
 #include "window/WindowService.h"
 
 namespace App {

@@ -8,8 +8,8 @@
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
-#include "edit/commands/ViewCommandHooks.h"
 #include "edit/commands/ProjectCommands.h"
+#include "edit/commands/ViewCommandHooks.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectService.h"
 #include "effects/EffectCatalogue.h"
@@ -24,11 +24,11 @@
 #include "system/EventService.h"
 #include "system/Log.h"
 #include "system/Logger.h"
+#include "system/MessageBox.h"
 #include "system/Process.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
-#include "system/MessageBox.h"
 #include "window/WindowService.h"
 
 namespace App {
@@ -45,7 +45,8 @@ void acquireEffectService(ServiceStack& services) {
     Effect::EffectService::setErrorReporter([](const std::string& text) { Dialog::showErrorText(text); });
     Effect::EffectService::setPaletteUi(PresetColors::renewingAfterEdits(Edit::PresetAccess::paletteUi()));
     // "Discard caches" makes the media effects read their files' information again.
-    Edit::ViewCommandHooks::instance().advanceMediaInfoGeneration = &Effect::InputMovieEffect::advanceInformationGeneration;
+    Edit::ViewCommandHooks::instance().advanceMediaInfoGeneration =
+        &Effect::InputMovieEffect::advanceInformationGeneration;
     services.acquire<Effect::EffectService>();
     // Colour tags of texts name the registry's preset colours; the lookup is taken back before it goes.
     struct PresetColorHandover : ServiceStack::Guard {
@@ -95,7 +96,8 @@ void handOverFigureList(ServiceStack& services) {
             if (!resources) return;
             auto list = Edit::EffectItemSourceService::SharedList::create();
             const std::vector<Resource::FigureData>& entries = resources->figures.entries();
-            for (std::size_t i = 0; i < entries.size(); ++i) list->add(static_cast<std::int32_t>(i), entries[i].name.c_str());
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                list->add(static_cast<std::int32_t>(i), entries[i].name.c_str());
             std::shared_ptr<const Edit::EffectItemSourceService::SharedList> figures = std::move(list);
             sources().setFigureList([figures] { return figures; });
         }

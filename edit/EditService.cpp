@@ -4,16 +4,16 @@
 #include <cmath>
 #include <regex>
 
-#include "edit/commands/EffectMenuCommands.h"
 #include "edit/EffectServiceRegistry.h"
 #include "edit/Group.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/ObjectSelection.h"
-#include "edit/file/ProjectConvert.h"
 #include "edit/Scene.h"
 #include "edit/SelectionInput.h"
 #include "edit/SettingRefresh.h"
+#include "edit/commands/EffectMenuCommands.h"
+#include "edit/file/ProjectConvert.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectService.h"
 #include "system/EventService.h"

@@ -22,9 +22,9 @@
 
 #include "edit/EditOptions.h"
 #include "edit/EditReadSection.h"
-#include "edit/commands/ObjectList.h"
 #include "edit/Project.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/ObjectList.h"
 #include "system/EventInstance.h"
 #include "system/SyncRwLock.h"
 

@@ -9,9 +9,9 @@
 // services are made does not matter (the font list of the font select items follows changes of the
 // families, Effect::EffectItemFontSelect::getFontList).
 //
-// Seams: the program hands over the YUV names of the colour tables (App::installItemSources); the font registry, the shared render resources and the media
-// input service hand their lists over with the setters below when they are made, and clear them (an empty
-// function) at release. Until then: no fonts, the eight built-in figures, no media file types.
+// Seams: the program hands over the YUV names of the colour tables (App::installItemSources); the font registry, the
+// shared render resources and the media input service hand their lists over with the setters below when they are made,
+// and clear them (an empty function) at release. Until then: no fonts, the eight built-in figures, no media file types.
 //
 // Created by the entry function before the effect registry (the built-in effects take their figure list
 // when they are made). Main thread only.

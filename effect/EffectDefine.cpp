@@ -47,8 +47,7 @@ EffectDefine::EffectDefine(EffectService& registry, std::shared_ptr<EffectBase> 
     if (System::IniFile* system = systemSettingsDocument()) {
         const System::IniFile::VALUE& value =
             system->getSection("PresetExclude").findValue(System::wideToUtf8(prototype->name));
-        if (&value != &System::IniFile::emptyValue())
-            presetExclude.defaultValue = System::utf8ToWide(value.text);
+        if (&value != &System::IniFile::emptyValue()) presetExclude.defaultValue = System::utf8ToWide(value.text);
     }
     excludeGroup.setName(section);
     System::Config::load(excludeGroup, excludeRegistration_.document);

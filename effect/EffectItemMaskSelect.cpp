@@ -29,7 +29,8 @@ std::unique_ptr<EffectItem> EffectItemMaskSelect::clone() const {
 
 std::string EffectItemMaskSelect::toString() const {
     if (scene != -1) return System::wideToUtf8(EffectItemSources::current().sceneName(scene));
-    if (figure >= 0) return figures_->containsValue(figure) ? System::wideToUtf8(figures_->nameOf(figure)) : unlistedText;
+    if (figure >= 0)
+        return figures_->containsValue(figure) ? System::wideToUtf8(figures_->nameOf(figure)) : unlistedText;
     return System::wideToUtf8(path_);
 }
 

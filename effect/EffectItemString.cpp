@@ -76,7 +76,8 @@ void EffectItemFile::fromString(const std::string& text) { setPath(System::utf8T
 void EffectItemFile::setFilePath(const wchar_t* path) { setPath(path ? path : L""); }
 
 std::wstring EffectItemFile::getDisplayText(const std::wstring& effectName) const {
-    if (path_.empty()) return emptyText.empty() ? translateEffectText(L"未選択") : translateInSection(emptyText, effectName);
+    if (path_.empty())
+        return emptyText.empty() ? translateEffectText(L"未選択") : translateInSection(emptyText, effectName);
     const std::size_t slash = path_.find_last_of(L"\\/");
     return slash == std::wstring::npos ? path_ : path_.substr(slash + 1);
 }

@@ -18,7 +18,7 @@ public:
     EffectItemInteger* getLayerRange() override { return &layerRange; }
 
     // Items in declaration order.
-    EffectItemNumber volume{items, L"音量", 100, 0, 1000, 0.01};  // percent
+    EffectItemNumber volume{items, L"音量", 100, 0, 1000, 0.01};   // percent
     EffectItemNumber balance{items, L"左右", 0, -100, 100, 0.01};  // percent, > 0 towards the right
     EffectItemLayerRange layerRange{items, L"対象レイヤー数"};
 };

@@ -42,7 +42,7 @@ public:
     EffectItemNumber zoom{items, L"拡大率", 100, 0, 800, 0.01};  // percent
     EffectItemSelect mode{items, L"合成モード", 2, modeList()};
     EffectItemMediaFile image{items, L"画像"};
-    EffectItemCheck loopImage{items, L"ループ画像", true};      // tile the image
+    EffectItemCheck loopImage{items, L"ループ画像", true};     // tile the image
     EffectItemCheck loopPlayback{items, L"ループ再生", true};  // repeat a moving source
 };
 

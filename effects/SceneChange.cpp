@@ -50,7 +50,9 @@ std::uint32_t SceneChange::rowsOf(std::int32_t type) {
 
 std::shared_ptr<const EffectItemSelect::SharedList> SceneChange::typeList() { return currentTypeList(); }
 
-void SceneChange::setTransitionNames(const std::vector<std::wstring>& names) { currentTypeList() = buildTypeList(names); }
+void SceneChange::setTransitionNames(const std::vector<std::wstring>& names) {
+    currentTypeList() = buildTypeList(names);
+}
 
 SceneChange::SceneChange() {
     declare(kControl, kVideo, kVideo, L"シーンチェンジ", true);

@@ -234,7 +234,8 @@ std::vector<float> AudioBuffer::analyzeFourier(const AudioBuffer& buffer) {
 
 void WaveformBuffer::allocate(std::uint32_t blocks) {
     const std::uint64_t count = std::uint64_t(blocks) * kWaveformColumnsPerBlock;
-    if (count > std::uint64_t(INT32_MAX) / 2) throw System::Exception::fromWin32Error("System::AlignedBuffer::allocMemory", 14);
+    if (count > std::uint64_t(INT32_MAX) / 2)
+        throw System::Exception::fromWin32Error("System::AlignedBuffer::allocMemory", 14);
     data.allocMemory(std::uint32_t(count * 2));
     columns = std::int32_t(count);
 }

@@ -32,8 +32,7 @@ void sizePlane(System::AlignedBuffer& plane, std::uint32_t samples) {
 #else
 #define MOBRIX_FMA_CLONES __attribute__((target_clones("fma", "default")))
 #endif
-MOBRIX_FMA_CLONES void fusedMix(float* __restrict out, const float* __restrict in,
-                                                                float gain, std::uint32_t n) {
+MOBRIX_FMA_CLONES void fusedMix(float* __restrict out, const float* __restrict in, float gain, std::uint32_t n) {
     for (std::uint32_t i = 0; i < n; ++i) out[i] = std::fma(in[i], gain, out[i]);
 }
 
@@ -237,8 +236,8 @@ AudioBlockBuffer::AudioBlockBuffer(const DecodedAudio& decoded) {
         }
         return;
     }
-    System::Log::warn("Media::AudioBlockBuffer::AudioBlockBuffer", "can not convert audio data. format=%d bit=%d channel=%d",
-                      tag, bits, ch);
+    System::Log::warn("Media::AudioBlockBuffer::AudioBlockBuffer",
+                      "can not convert audio data. format=%d bit=%d channel=%d", tag, bits, ch);
     allocate(0, 2);
 }
 

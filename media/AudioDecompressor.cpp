@@ -23,7 +23,8 @@ const AudioDriverTable::Drivers* AudioDriverTable::find(std::uint32_t formatTag)
     return found == table_.end() || found->second.empty() ? nullptr : &found->second;
 }
 
-void AudioDecompressor::enumDriverCallback(AudioDriverTable& table, const Platform::Codec::AudioDriverDetails& details) {
+void AudioDecompressor::enumDriverCallback(AudioDriverTable& table,
+                                           const Platform::Codec::AudioDriverDetails& details) {
     if (!(details.support & Platform::Codec::kDriverSupportCodec)) return;
     for (const std::uint16_t tag : details.formatTags) {
         // PCM and IEEE float are read by the media readers themselves.
@@ -68,7 +69,8 @@ AudioDecompressor::~AudioDecompressor() {
 
 void AudioDecompressor::closeStream() {
     if (prepared && stream)
-        System::Exception::guardedCall("acmStreamUnprepareHeader", kOpenPlace, [this] { stream->unprepareHeader(header); });
+        System::Exception::guardedCall("acmStreamUnprepareHeader", kOpenPlace,
+                                       [this] { stream->unprepareHeader(header); });
     prepared = 0;
     if (stream) System::Exception::guardedCall("acmStreamClose", kOpenPlace, [this] { stream.reset(); });
     if (driver) System::Exception::guardedCall("acmDriverClose", kOpenPlace, [this] { driver.reset(); });
@@ -134,7 +136,8 @@ void AudioDecompressor::decode() {
     header.destinationLengthUsed = 0;
     pending = 0;
     std::int32_t result = Platform::Codec::kOk;
-    System::Exception::guardedCall("acmStreamConvert", kDecodePlace, [this, &result] { result = stream->convert(header); });
+    System::Exception::guardedCall("acmStreamConvert", kDecodePlace,
+                                   [this, &result] { result = stream->convert(header); });
     pending = header.destinationLengthUsed;
     // The bytes the codec did not take (an incomplete block) come first next time. After an error this
     // also drops the damaged block, so that the next decode goes on behind it.

@@ -12,7 +12,8 @@ void ConstantBufferCommon::create(ConstantBufferCommon& holder, const void* init
     desc.bindFlags = Platform::Gpu::Bind::ConstantBuffer;
     const Platform::Gpu::SubresourceData data{initialData, byteSize, 0};
     std::shared_ptr<Platform::Gpu::Buffer> buffer;
-    const Platform::Gpu::HResult hr = Direct3DService::Get().device->createBuffer(desc, initialData ? &data : nullptr, &buffer);
+    const Platform::Gpu::HResult hr =
+        Direct3DService::Get().device->createBuffer(desc, initialData ? &data : nullptr, &buffer);
     if (Platform::Gpu::failed(hr)) {
         throw System::Exception::fromHResult("Direct3DService::Get().device->CreateBuffer",
                                              "Media::ConstantBufferCommon::create", hr);

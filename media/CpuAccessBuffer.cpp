@@ -22,7 +22,8 @@ CpuAccessBuffer::CpuAccessBuffer(std::uint32_t width, std::uint32_t height, std:
 
 CpuAccessBuffer::Read::Read(CpuAccessBuffer& buffer) : buffer_(buffer) {
     Platform::Gpu::MappedSubresource mapped;
-    const Platform::Gpu::HResult hr = Direct3DService::Get().context->map(buffer.texture, 0, Platform::Gpu::MapType::Read, 0, &mapped);
+    const Platform::Gpu::HResult hr =
+        Direct3DService::Get().context->map(buffer.texture, 0, Platform::Gpu::MapType::Read, 0, &mapped);
     if (Platform::Gpu::failed(hr)) {
         throw System::Exception::fromHResult("Direct3D.context->Map", "Media::CpuAccessBuffer::Read", hr);
     }

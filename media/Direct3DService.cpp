@@ -53,7 +53,8 @@ Direct3DSettings settingsFromService() {
 void showRovWarning() {
     // No window exists yet during start-up: the box has no owner and is modal to the whole program.
     Dialog::showMessageBox({L"D3D ROVs not supported.\n\n一部の機能が正しく動作しない可能性があります",
-                            L"Mobrix Tavlek2", Dialog::MessageBoxButtons::Ok, Dialog::MessageBoxIcon::Warning, 0, true});
+                            L"Mobrix Tavlek2", Dialog::MessageBoxButtons::Ok, Dialog::MessageBoxIcon::Warning, 0,
+                            true});
 }
 
 }  // namespace
@@ -72,7 +73,8 @@ Direct3DService::Direct3DService(const Direct3DSettings& settings) { initialize(
 
 void Direct3DService::initialize(const Direct3DSettings& settings) {
     // The GPU layer's own reports go to the log.
-    Platform::Gpu::setMessageHandler([](const std::string& message) { System::Log::warn("Platform::Gpu::Device", "%s", message); });
+    Platform::Gpu::setMessageHandler(
+        [](const std::string& message) { System::Log::warn("Platform::Gpu::Device", "%s", message); });
 
     std::string reason;
     const Platform::Gpu::HResult hr = Platform::Gpu::Device::create(&device, &reason);
@@ -156,22 +158,25 @@ std::shared_ptr<Platform::Gpu::RasterizerState> Direct3DService::defaultRasteriz
 void Direct3DService::setRenderTarget(RenderBuffer& frame) {
     std::shared_ptr<Platform::Gpu::RenderTargetView> view = frame.createRenderTargetView();
     context->setRenderTargets(1, &view);
-    const Platform::Gpu::Viewport viewport{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height), 0, 1};
+    const Platform::Gpu::Viewport viewport{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height),
+                                           0, 1};
     context->setViewports(1, &viewport);
 }
 
-void Direct3DService::setRenderTargetAndUnorderedAccessViews(RenderBuffer& frame, std::uint32_t count,
-                                                             const std::shared_ptr<Platform::Gpu::UnorderedAccessView>* views) {
+void Direct3DService::setRenderTargetAndUnorderedAccessViews(
+    RenderBuffer& frame, std::uint32_t count, const std::shared_ptr<Platform::Gpu::UnorderedAccessView>* views) {
     std::shared_ptr<Platform::Gpu::RenderTargetView> view = frame.createRenderTargetView();
     context->setRenderTargetsAndUnorderedAccessViews(1, &view, 1, count, views);
-    const Platform::Gpu::Viewport viewport{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height), 0, 1};
+    const Platform::Gpu::Viewport viewport{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height),
+                                           0, 1};
     context->setViewports(1, &viewport);
 }
 
 void Direct3DService::setResourceRenderTarget(ResourceBuffer& buffer) {
     std::shared_ptr<Platform::Gpu::RenderTargetView> view = buffer.createRenderTargetView();
     context->setRenderTargets(1, &view);
-    const Platform::Gpu::Viewport viewport{0, 0, static_cast<float>(buffer.width), static_cast<float>(buffer.height), 0, 1};
+    const Platform::Gpu::Viewport viewport{0, 0, static_cast<float>(buffer.width), static_cast<float>(buffer.height),
+                                           0, 1};
     context->setViewports(1, &viewport);
 }
 
@@ -180,8 +185,8 @@ void Direct3DService::setComputeUnorderedAccessView(std::uint32_t slot, Resource
     context->setComputeUnorderedAccessViews(slot, 1, &view);
 }
 
-void Direct3DService::drawBuffer(const std::shared_ptr<Platform::Gpu::Buffer>& buffer, std::uint32_t stride, std::uint32_t count,
-                                 Platform::Gpu::PrimitiveTopology topology) {
+void Direct3DService::drawBuffer(const std::shared_ptr<Platform::Gpu::Buffer>& buffer, std::uint32_t stride,
+                                 std::uint32_t count, Platform::Gpu::PrimitiveTopology topology) {
     context->setPrimitiveTopology(topology);
     const std::uint32_t offset = 0;
     context->setVertexBuffers(0, 1, &buffer, &stride, &offset);
@@ -224,7 +229,8 @@ void Direct3DService::bindPixelSampler0(const std::shared_ptr<Platform::Gpu::Sam
     }
 }
 
-void Direct3DService::bindVertexShader(const VertexShader* owner, const std::shared_ptr<Platform::Gpu::VertexShader>& shader,
+void Direct3DService::bindVertexShader(const VertexShader* owner,
+                                       const std::shared_ptr<Platform::Gpu::VertexShader>& shader,
                                        const std::shared_ptr<Platform::Gpu::InputLayout>& layout) {
     if (bound.vertexShader != owner) {
         context->setVertexShader(shader);
@@ -233,14 +239,16 @@ void Direct3DService::bindVertexShader(const VertexShader* owner, const std::sha
     }
 }
 
-void Direct3DService::bindPixelShader(const PixelShader* owner, const std::shared_ptr<Platform::Gpu::PixelShader>& shader) {
+void Direct3DService::bindPixelShader(const PixelShader* owner,
+                                      const std::shared_ptr<Platform::Gpu::PixelShader>& shader) {
     if (bound.pixelShader != owner) {
         context->setPixelShader(shader);
         bound.pixelShader = owner;
     }
 }
 
-void Direct3DService::bindComputeShader(const ComputeShader* owner, const std::shared_ptr<Platform::Gpu::ComputeShader>& shader) {
+void Direct3DService::bindComputeShader(const ComputeShader* owner,
+                                        const std::shared_ptr<Platform::Gpu::ComputeShader>& shader) {
     if (bound.computeShader != owner) {
         context->setComputeShader(shader);
         bound.computeShader = owner;

@@ -81,7 +81,8 @@ public:
     // Takes a Media::VertexBufferCommon (or anything with its fields buffer, stride, count, topology).
     template <typename VertexBuffer>
     void drawVertexBuffer(const VertexBuffer& buffer) {
-        drawBuffer(buffer.buffer, buffer.stride, buffer.count, static_cast<Platform::Gpu::PrimitiveTopology>(buffer.topology));
+        drawBuffer(buffer.buffer, buffer.stride, buffer.count,
+                   static_cast<Platform::Gpu::PrimitiveTopology>(buffer.topology));
     }
     void drawBuffer(const std::shared_ptr<Platform::Gpu::Buffer>& buffer, std::uint32_t stride, std::uint32_t count,
                     Platform::Gpu::PrimitiveTopology topology);

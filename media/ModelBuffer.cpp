@@ -233,7 +233,8 @@ void ModelLoaderObj::parseFace(const std::vector<std::string_view>& tokens) {
         std::size_t start = 0;
         while (count < 3) {
             const std::size_t slash = token.find('/', start);
-            parts[count++] = token.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+            parts[count++] =
+                token.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
             if (slash == std::string_view::npos) break;
             start = slash + 1;
         }
@@ -261,7 +262,8 @@ void ModelLoaderObj::parseMaterial(std::string_view keyword, std::string_view re
     const std::wstring path = System::FileName::expanded(directory_ + nameToWide(rest));
     std::string text;
     if (!readBytes(path, text)) {
-        throw System::Exception::fromMessage("Media::ModelLoaderObj::parseMaterial", "mtllib file read failed", nullptr);
+        throw System::Exception::fromMessage("Media::ModelLoaderObj::parseMaterial", "mtllib file read failed",
+                                             nullptr);
     }
     parseMaterialText(text);
 }
@@ -289,7 +291,8 @@ void ModelLoaderObj::parseMaterialText(std::string_view text) {
 
 void ModelLoaderObj::parseMaterialNew(const std::vector<std::string_view>& tokens) {
     if (tokens.empty()) {
-        throw System::Exception::fromMessage("Media::ModelLoaderObj::parseMaterialNew", "invalid newmtl params", nullptr);
+        throw System::Exception::fromMessage("Media::ModelLoaderObj::parseMaterialNew", "invalid newmtl params",
+                                             nullptr);
     }
     material_ = &materials_.try_emplace(std::string(tokens[0])).first->second;
 }

@@ -105,7 +105,7 @@ private:
     std::vector<std::array<float, 3>> normals_;
     std::vector<Group> groups_;
     std::unordered_map<std::string, Material> materials_;
-    std::ptrdiff_t group_ = -1;  // index in groups_; -1: none
+    std::ptrdiff_t group_ = -1;     // index in groups_; -1: none
     Material* material_ = nullptr;  // map nodes stay put
     bool adjust_ = false;
 };

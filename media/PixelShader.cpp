@@ -112,7 +112,8 @@ void PixelShader::drawToRender(RenderBuffer& frame, ResourceBuffer& source, cons
 }
 
 void PixelShader::drawToRenderBlendFactor(RenderBuffer& frame, ResourceBuffer& source,
-                                          const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor) {
+                                          const std::shared_ptr<Platform::Gpu::BlendState>& blend,
+                                          const float* factor) {
     drawWith(nullptr, &frame, source.createShaderResourceView(), kNoView, blend, factor, nullptr);
 }
 
@@ -142,7 +143,8 @@ void PixelShader::drawViewToRender(RenderBuffer& frame, const std::shared_ptr<Pl
     drawWith(nullptr, &frame, view, kNoView, blend, nullptr, nullptr);
 }
 
-void PixelShader::drawViews2ToRender(RenderBuffer& frame, const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view0,
+void PixelShader::drawViews2ToRender(RenderBuffer& frame,
+                                     const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view0,
                                      const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view1,
                                      const std::shared_ptr<Platform::Gpu::BlendState>& blend) {
     drawWith(nullptr, &frame, view0, view1, blend, nullptr, nullptr);

@@ -26,7 +26,8 @@ class RenderBuffer;
 class PixelShader : public ShaderBase, public ShaderCompile {
 public:
     // (this shader, blend state or null, blend factor or null)
-    using DrawCallback = std::function<void(PixelShader&, const std::shared_ptr<Platform::Gpu::BlendState>&, const float*)>;
+    using DrawCallback =
+        std::function<void(PixelShader&, const std::shared_ptr<Platform::Gpu::BlendState>&, const float*)>;
 
     PixelShader();
     ~PixelShader() override;
@@ -39,7 +40,8 @@ public:
     // The two callbacks a signature can choose.
     static void drawQuadPosition(PixelShader& shader, const std::shared_ptr<Platform::Gpu::BlendState>& blend,
                                  const float* factor);
-    static void drawQuadPosUv(PixelShader& shader, const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor);
+    static void drawQuadPosUv(PixelShader& shader, const std::shared_ptr<Platform::Gpu::BlendState>& blend,
+                              const float* factor);
 
     // The draw family. A null blend state means entry 4 of the blend list (blending off).
     void drawGenerate(ResourceBuffer& target, const ConstantBufferCommon& constants,
@@ -50,7 +52,8 @@ public:
                       const std::shared_ptr<Platform::Gpu::BlendState>& blend);
     void drawToRenderBlendFactor(RenderBuffer& frame, ResourceBuffer& source,
                                  const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor);
-    void drawNoConstant(ResourceBuffer& target, ResourceBuffer& source, const std::shared_ptr<Platform::Gpu::BlendState>& blend);
+    void drawNoConstant(ResourceBuffer& target, ResourceBuffer& source,
+                        const std::shared_ptr<Platform::Gpu::BlendState>& blend);
     void drawToRenderNoConstant(RenderBuffer& frame, ResourceBuffer& source);
     void draw2(ResourceBuffer& target, ResourceBuffer& source0, ResourceBuffer& source1,
                const std::shared_ptr<Platform::Gpu::BlendState>& blend);
@@ -70,7 +73,8 @@ public:
     DrawCallback drawCallback;
 
 private:
-    void drawWith(ResourceBuffer* target, RenderBuffer* frame, const std::shared_ptr<Platform::Gpu::ShaderResourceView>& source0,
+    void drawWith(ResourceBuffer* target, RenderBuffer* frame,
+                  const std::shared_ptr<Platform::Gpu::ShaderResourceView>& source0,
                   const std::shared_ptr<Platform::Gpu::ShaderResourceView>& source1,
                   const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor,
                   const std::shared_ptr<Platform::Gpu::Buffer>* constantBuffer);

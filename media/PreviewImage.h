@@ -23,7 +23,8 @@ public:
     // Copies a finished frame (resolving a multisampled one first). Drawing thread only.
     void copyFromRenderBuffer(RenderBuffer& frame);
     // The same from the shader-resource view of a single-sampled frame of that size.
-    void copyFromView(const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view, std::uint32_t width, std::uint32_t height);
+    void copyFromView(const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view, std::uint32_t width,
+                      std::uint32_t height);
 
     // Runs reader with the image under the mutex (any thread). The image is empty (0 × 0) until the first
     // frame arrives.

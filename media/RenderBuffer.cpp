@@ -81,8 +81,8 @@ void RenderBuffer::createTexture2D(std::uint32_t w, std::uint32_t h) {
 const std::shared_ptr<Platform::Gpu::RenderTargetView>& RenderBuffer::createRenderTargetView() {
     return TextureViews::renderTarget(
         *service->device, texture, format,
-        sampleCount == 1 ? Platform::Gpu::ViewDimension::Texture2D : Platform::Gpu::ViewDimension::Texture2DMS, renderTargetView,
-        "Media::RenderBuffer::createRenderTargetView");
+        sampleCount == 1 ? Platform::Gpu::ViewDimension::Texture2D : Platform::Gpu::ViewDimension::Texture2DMS,
+        renderTargetView, "Media::RenderBuffer::createRenderTargetView");
 }
 
 const std::shared_ptr<Platform::Gpu::ShaderResourceView>& RenderBuffer::createShaderResourceView() {

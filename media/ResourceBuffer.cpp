@@ -44,7 +44,8 @@ ResourceBuffer::~ResourceBuffer() { release(); }
 std::uint32_t ResourceBuffer::bindFlags() const {
     if (format == service->pixelFormat || format == service->maskFormat || format == kR32Float ||
         format == kR32G32Float) {
-        return Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::RenderTarget | Platform::Gpu::Bind::UnorderedAccess;
+        return Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::RenderTarget |
+               Platform::Gpu::Bind::UnorderedAccess;
     }
     return Platform::Gpu::Bind::ShaderResource;
 }
@@ -137,7 +138,7 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::createResized(std::uint32_t newW
     const std::int64_t bottom = std::min<std::int64_t>(height, top + (resized->height - targetY));
     if (left >= right || top >= bottom) return resized;
     const Platform::Gpu::Box box{static_cast<std::uint32_t>(left),  static_cast<std::uint32_t>(top),    0,
-                       static_cast<std::uint32_t>(right), static_cast<std::uint32_t>(bottom), 1};
+                                 static_cast<std::uint32_t>(right), static_cast<std::uint32_t>(bottom), 1};
     service->context->copySubresourceRegion(resized->texture, 0, static_cast<std::uint32_t>(targetX),
                                             static_cast<std::uint32_t>(targetY), 0, texture, 0, &box);
     return resized;

@@ -555,8 +555,7 @@ void TextDraw::drawCharacterBuffers(ResourceBuffer& atlas, const CharacterBuffer
                                                        static_cast<std::uint32_t>(r.cellHeight));
         buffer->copyRegionFrom(atlas, static_cast<std::uint32_t>(r.cellX), static_cast<std::uint32_t>(r.cellY),
                                static_cast<std::uint32_t>(r.cellWidth), static_cast<std::uint32_t>(r.cellHeight));
-        if (callback)
-            callback(buffer, r.index, r.time, overhangLeft + r.centreX, overhangTop + r.centreY, r.z);
+        if (callback) callback(buffer, r.index, r.time, overhangLeft + r.centreX, overhangTop + r.centreY, r.z);
     }
 }
 

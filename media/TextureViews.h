@@ -11,20 +11,14 @@
 
 namespace Media::TextureViews {
 
-const std::shared_ptr<Platform::Gpu::ShaderResourceView>& shaderResource(Platform::Gpu::Device& device,
-                                                               const std::shared_ptr<Platform::Gpu::Texture2D>& texture,
-                                                               std::uint32_t format,
-                                                               std::shared_ptr<Platform::Gpu::ShaderResourceView>& view,
-                                                               const char* place);
-const std::shared_ptr<Platform::Gpu::RenderTargetView>& renderTarget(Platform::Gpu::Device& device,
-                                                           const std::shared_ptr<Platform::Gpu::Texture2D>& texture,
-                                                           std::uint32_t format, Platform::Gpu::ViewDimension dimension,
-                                                           std::shared_ptr<Platform::Gpu::RenderTargetView>& view,
-                                                           const char* place);
-const std::shared_ptr<Platform::Gpu::UnorderedAccessView>& unorderedAccess(Platform::Gpu::Device& device,
-                                                                 const std::shared_ptr<Platform::Gpu::Texture2D>& texture,
-                                                                 std::uint32_t format,
-                                                                 std::shared_ptr<Platform::Gpu::UnorderedAccessView>& view,
-                                                                 const char* place);
+const std::shared_ptr<Platform::Gpu::ShaderResourceView>& shaderResource(
+    Platform::Gpu::Device& device, const std::shared_ptr<Platform::Gpu::Texture2D>& texture, std::uint32_t format,
+    std::shared_ptr<Platform::Gpu::ShaderResourceView>& view, const char* place);
+const std::shared_ptr<Platform::Gpu::RenderTargetView>& renderTarget(
+    Platform::Gpu::Device& device, const std::shared_ptr<Platform::Gpu::Texture2D>& texture, std::uint32_t format,
+    Platform::Gpu::ViewDimension dimension, std::shared_ptr<Platform::Gpu::RenderTargetView>& view, const char* place);
+const std::shared_ptr<Platform::Gpu::UnorderedAccessView>& unorderedAccess(
+    Platform::Gpu::Device& device, const std::shared_ptr<Platform::Gpu::Texture2D>& texture, std::uint32_t format,
+    std::shared_ptr<Platform::Gpu::UnorderedAccessView>& view, const char* place);
 
 }  // namespace Media::TextureViews

@@ -18,7 +18,8 @@ void VertexBufferCommon::create(const void* data, std::uint32_t newCount, std::u
     desc.bindFlags = Platform::Gpu::Bind::VertexBuffer;
     const Platform::Gpu::SubresourceData initial{data, desc.byteWidth, 0};
     std::shared_ptr<Platform::Gpu::Buffer> made;
-    const Platform::Gpu::HResult hr = Direct3DService::Get().device->createBuffer(desc, data ? &initial : nullptr, &made);
+    const Platform::Gpu::HResult hr =
+        Direct3DService::Get().device->createBuffer(desc, data ? &initial : nullptr, &made);
     if (Platform::Gpu::failed(hr)) {
         throw System::Exception::fromHResult("Direct3DService::Get().device->CreateBuffer",
                                              "Media::VertexBufferCommon::create", hr);

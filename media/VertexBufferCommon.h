@@ -15,10 +15,10 @@ namespace Media {
 
 struct VertexBufferCommon {
     std::shared_ptr<Platform::Gpu::Buffer> buffer;  // null until first created
-    std::uint32_t count = 0;              // vertices
-    std::uint32_t stride = 0;             // bytes a vertex (28 or 40)
-    std::uint32_t topology = 0;           // 4 triangle list, 5 triangle strip
-    std::vector<std::uint8_t> vertices;   // count × stride bytes
+    std::uint32_t count = 0;                        // vertices
+    std::uint32_t stride = 0;                       // bytes a vertex (28 or 40)
+    std::uint32_t topology = 0;                     // 4 triangle list, 5 triangle strip
+    std::vector<std::uint8_t> vertices;             // count × stride bytes
 
     VertexBufferCommon() = default;
     // A CPU array of count vertices of stride bytes, zeroed; no GPU buffer yet.

@@ -32,7 +32,8 @@ public:
     void createInputLayout(const void* bytecode, std::size_t size);
 
     // The input elements for a signature.
-    static std::vector<Platform::Gpu::InputElementDesc> inputElements(const std::vector<Platform::Gpu::SignatureParameter>& inputs);
+    static std::vector<Platform::Gpu::InputElementDesc> inputElements(
+        const std::vector<Platform::Gpu::SignatureParameter>& inputs);
     static Platform::Gpu::Format elementFormat(const Platform::Gpu::SignatureParameter& parameter);
 
     // Binds shader and layout unless the cache says they are bound already.

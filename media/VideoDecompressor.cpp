@@ -37,11 +37,11 @@ bool VideoDecompressor::open(std::uint32_t handler) {
     if (sourceFormat.size() < sizeof(BitmapInfoHeader)) return false;
     const Platform::Codec::BitmapHeader source = toCodec(sourceHeader());
     constexpr const char* place = "Media::VideoDecompressor::open";
-    System::Exception::guardedCall("ICOpen", place, [this, handler] { codec = Platform::Codec::VideoCodec::open(handler); });
+    System::Exception::guardedCall("ICOpen", place,
+                                   [this, handler] { codec = Platform::Codec::VideoCodec::open(handler); });
     if (!codec)
-        System::Exception::guardedCall("ICOpen", place, [this, &source] {
-            codec = Platform::Codec::VideoCodec::open(source.biCompression);
-        });
+        System::Exception::guardedCall(
+            "ICOpen", place, [this, &source] { codec = Platform::Codec::VideoCodec::open(source.biCompression); });
     if (!codec)
         System::Exception::guardedCall("ICLocate", place,
                                        [this, &source] { codec = Platform::Codec::VideoCodec::locate(source); });
@@ -72,7 +72,8 @@ bool VideoDecompressor::queryFormat(std::uint32_t compression, std::uint16_t bit
     const Platform::Codec::BitmapHeader out = toCodec(outputFormat);
     constexpr const char* place = "Media::VideoDecompressor::queryFormat";
     std::int32_t result = Platform::Codec::kIcError;
-    System::Exception::guardedCall("ICSendMessage", place, [this, &in, &out, &result] { result = codec->query(in, out); });
+    System::Exception::guardedCall("ICSendMessage", place,
+                                   [this, &in, &out, &result] { result = codec->query(in, out); });
     if (result != Platform::Codec::kIcOk) return false;
     // Codec set-up data follows the 40-byte header in the stream format.
     const std::uint8_t* extra = sourceFormat.data() + sizeof(BitmapInfoHeader);
@@ -95,10 +96,9 @@ bool VideoDecompressor::decode(const void* data, std::uint32_t size, bool notKey
     const Platform::Codec::BitmapHeader out = toCodec(outputFormat);
     const std::uint32_t flags = notKeyFrame ? Platform::Codec::kDecompressNotKeyFrame : 0;
     std::int32_t result = Platform::Codec::kIcError;
-    System::Exception::guardedCall("ICSendMessage", "Media::VideoDecompressor::decode",
-                                   [this, &in, &out, &result, flags, data] {
-                                       result = codec->decompress(flags, in, data, out, output.data());
-                                   });
+    System::Exception::guardedCall(
+        "ICSendMessage", "Media::VideoDecompressor::decode",
+        [this, &in, &out, &result, flags, data] { result = codec->decompress(flags, in, data, out, output.data()); });
     return result == Platform::Codec::kIcOk;
 }
 

@@ -105,7 +105,8 @@ private:
             videoChunk_ = chunkNumber;
             if (!RiffFile::findChunk(file_, RiffFile::fourCC("strf"), strf, search)) return;
             if (strf.size >= kFormatLimit) {
-                System::Log::info("Plugin::AviFileInput::FileParse::getVideoStreamHeader", "invalid stream format size.");
+                System::Log::info("Plugin::AviFileInput::FileParse::getVideoStreamHeader",
+                                  "invalid stream format size.");
                 return;
             }
             if (strf.size < sizeof(Media::BitmapInfoHeader)) return;
@@ -135,7 +136,8 @@ private:
             audioChunk_ = chunkNumber;
             if (!RiffFile::findChunk(file_, RiffFile::fourCC("strf"), strf, search)) return;
             if (strf.size >= kFormatLimit) {
-                System::Log::info("Plugin::AviFileInput::FileParse::getAudioStreamHeader", "invalid stream format size.");
+                System::Log::info("Plugin::AviFileInput::FileParse::getAudioStreamHeader",
+                                  "invalid stream format size.");
                 return;
             }
             System::DataBuffer& format = target_.audioDecompressor.sourceFormat;
@@ -260,7 +262,8 @@ private:
             file_.readBlock(h, sizeof h);
             const std::uint32_t chunkSize = u32(h + 4);
             const std::uint32_t room = chunkSize >= 24 ? (chunkSize - 24) / 8 : 0;
-            const std::uint32_t inFile = static_cast<std::uint32_t>(std::min<std::uint64_t>((fileSize_ - at - 32) / 8, room));
+            const std::uint32_t inFile =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>((fileSize_ - at - 32) / 8, room));
             const std::uint32_t entries = std::min(u32(h + 12), inFile);
             const std::uint32_t id = u32(h + 16);
             const std::uint64_t base = u64(h + 20);

@@ -19,8 +19,7 @@ void CommonPluginService::runGuarded(const char* description, const char* place,
 }
 
 System::Exception::Error CommonPluginService::escapedException(std::exception_ptr escaped, const char* description,
-                                                               const char* place,
-                                                               const std::wstring& pluginName) {
+                                                               const char* place, const std::wstring& pluginName) {
     // The exception is gone by now; the module that defines its type stands for the raising routine.
     System::Exception::FaultInfo fault;
     const void* where = nullptr;

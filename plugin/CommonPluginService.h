@@ -69,8 +69,7 @@ private:
                            const std::function<void()>& body);
     // Reports the exception that escaped the callable.
     static System::Exception::Error escapedException(std::exception_ptr escaped, const char* description,
-                                                     const char* place,
-                                                     const std::wstring& pluginName);
+                                                     const char* place, const std::wstring& pluginName);
 };
 
 }  // namespace Plugin

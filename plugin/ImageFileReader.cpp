@@ -12,7 +12,9 @@ namespace Plugin {
 namespace {
 
 std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t u32(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24; }
+std::uint32_t u32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
 
 void setStill(InputFile& file, std::uint32_t bits, std::uint32_t width, std::uint32_t height) {
     file.flags = InputFile::kVideo;
@@ -143,7 +145,8 @@ std::shared_ptr<Media::ImageBuffer> ImageFileReader::InputTgaImageFile::readVide
             if (bytesPerPixel == 4) {
                 std::memcpy(d, s, rowBytes);
             } else {
-                for (std::uint32_t x = 0; x < width; ++x, s += 3, d += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 0;
+                for (std::uint32_t x = 0; x < width; ++x, s += 3, d += 4)
+                    d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 0;
             }
         }
         return image;

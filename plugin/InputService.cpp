@@ -148,7 +148,8 @@ std::shared_ptr<InputFile> InputService::openFile(const std::wstring& path, std:
     std::wstring filePath = path;
     if (!path.empty() && path[0] == L':') {
         track = path.size() > 1 ? static_cast<std::uint32_t>(path[1]) - 48u : std::uint32_t(-48);
-        if (track > kMaxTrack) throw System::Exception::fromMessage(kOpenPlace, "invalid track index.", System::toAnsiString(path));
+        if (track > kMaxTrack)
+            throw System::Exception::fromMessage(kOpenPlace, "invalid track index.", System::toAnsiString(path));
         filePath = path.substr(2);
     }
     const std::string note = System::toAnsiString(filePath);
@@ -165,8 +166,10 @@ std::shared_ptr<InputFile> InputService::openFile(const std::wstring& path, std:
         }
     }
     if (!file) throw System::Exception::fromMessage(kOpenPlace, "can not open file.", note);
-    if (kind == kVideo && !file->hasVideo()) throw System::Exception::fromMessage(kOpenPlace, "file is no video.", note);
-    if (kind != kVideo && !file->hasAudio()) throw System::Exception::fromMessage(kOpenPlace, "file is no audio.", note);
+    if (kind == kVideo && !file->hasVideo())
+        throw System::Exception::fromMessage(kOpenPlace, "file is no video.", note);
+    if (kind != kVideo && !file->hasAudio())
+        throw System::Exception::fromMessage(kOpenPlace, "file is no audio.", note);
     return file;
 }
 

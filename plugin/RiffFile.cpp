@@ -38,9 +38,11 @@ bool findChunk(System::File& file, std::uint32_t id, Chunk& out, Chunk& parent) 
         file.readBlock(header, 8);
         const std::uint32_t chunkId = u32(header);
         // A chunk never reaches past its parent.
-        const std::uint32_t size = static_cast<std::uint32_t>(std::min<std::uint64_t>(u32(header + 4), end - position - 8));
+        const std::uint32_t size =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(u32(header + 4), end - position - 8));
         if (size != u32(header + 4))
-            System::Log::warn("Plugin::RiffFile::findChunk", "chunk size exceeds the file. size=%u kept=%u", u32(header + 4), size);
+            System::Log::warn("Plugin::RiffFile::findChunk", "chunk size exceeds the file. size=%u kept=%u",
+                              u32(header + 4), size);
         const std::uint64_t next = std::uint64_t(position) + 8 + size + (size & 1);
         parent.cursor = static_cast<std::uint32_t>(std::min<std::uint64_t>(next, end));
         if (next > end) parent.cursor = static_cast<std::uint32_t>(end);

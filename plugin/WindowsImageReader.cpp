@@ -19,7 +19,8 @@ const Media::ImageService& imageService() {
 
 WindowsImageReader::WindowsImageReader() {
     name = L"WIC image file reader";
-    fileFilter = L"PngFile (*.png)\0*.png\0JpegFile (*.jpg)\0*.jpg\0BmpFile (*.bmp)\0*.bmp\0GifFile (*.gif)\0*.gif\0\0"s;
+    fileFilter =
+        L"PngFile (*.png)\0*.png\0JpegFile (*.jpg)\0*.jpg\0BmpFile (*.bmp)\0*.bmp\0GifFile (*.gif)\0*.gif\0\0"s;
     flags = kVideo | kImage;
 }
 

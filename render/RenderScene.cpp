@@ -39,8 +39,8 @@ std::shared_ptr<Edit::Object> visibleObject(const Edit::Scene& scene, std::int32
     if (!object || object->effects.empty()) return nullptr;
     const EffectBase& first = *object->effects.front();
     if (first.kind == EffectBase::kFilter) {
-        const bool anyEnabled = std::any_of(object->effects.begin(), object->effects.end(),
-                                            [](const auto& e) { return !e->disable; });
+        const bool anyEnabled =
+            std::any_of(object->effects.begin(), object->effects.end(), [](const auto& e) { return !e->disable; });
         if (!anyEnabled) return nullptr;
     } else if (first.disable) {
         return nullptr;
@@ -367,8 +367,8 @@ void SceneWalk::dispatchInput(const std::shared_ptr<Edit::Object>& object) {
     }
 }
 
-void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCache& cache,
-                    Anchor::AnchorList* anchors, std::int32_t layerLimit) {
+void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCache& cache, Anchor::AnchorList* anchors,
+                    std::int32_t layerLimit) {
     // The frame-clear task: the target at the scene's size, cleared to the premultiplied background.
     {
         const std::uint32_t width = static_cast<std::uint32_t>(std::max(scene_.width, 1));
@@ -439,11 +439,13 @@ void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCac
         const EffectBase& first = *object->effects.front();
         if (first.kind == EffectBase::kControl) {
             dispatchControl(object);
-        } else if (first.kind == EffectBase::kInput && object->effects.size() > 1 && isVideo(object->effects[1]->media)) {
+        } else if (first.kind == EffectBase::kInput && object->effects.size() > 1 &&
+                   isVideo(object->effects[1]->media)) {
             dispatchInput(object);
         }
         // group.control off affects this object only.
-        if (!object->groupControl && !hasEffectName(first, EffectNames::kGroupControl)) section_.view.setGroupObject(savedGroup);
+        if (!object->groupControl && !hasEffectName(first, EffectNames::kGroupControl))
+            section_.view.setGroupObject(savedGroup);
     }
 
     flushComposite();

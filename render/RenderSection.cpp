@@ -30,9 +30,7 @@ EffectBase* firstEffect(const Edit::Object& object) {
     return object.effects.empty() ? nullptr : object.effects.front().get();
 }
 
-bool fitsMedia(std::uint8_t media, std::uint8_t wanted) {
-    return media == wanted || media == EffectBase::kVideoAudio;
-}
+bool fitsMedia(std::uint8_t media, std::uint8_t wanted) { return media == wanted || media == EffectBase::kVideoAudio; }
 
 // The object a layer shows at a frame for a medium: none on a hidden layer or when no object whose first
 // effect has that medium covers the frame.
@@ -74,10 +72,9 @@ Matrix4 rotationMatrix(const std::array<float, 4>& q) {
 }
 
 std::array<float, 4> hamilton(const std::array<float, 4>& a, const std::array<float, 4>& b) {
-    return {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
-            a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
-            a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
-            a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+    return {
+        a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1], a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+        a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
 }
 
 std::array<float, 4> axisAngle(int axis, float degrees) {
@@ -111,8 +108,7 @@ SectionView SectionView::initial() {
 
 // ---- Times and lists ----
 
-void RenderSection::setObjectTime(SectionTime& out, const Edit::Object& object, std::int32_t atFrame,
-                                  double atTime) {
+void RenderSection::setObjectTime(SectionTime& out, const Edit::Object& object, std::int32_t atFrame, double atTime) {
     out = object.getSectionTime(atFrame, atTime);
 }
 
@@ -389,8 +385,8 @@ void RenderSection::renderObject(std::unique_ptr<Media::ResourceBuffer>& previou
 
 std::array<float, 4> RenderSection::getRotationQuaternion(const SectionView& view) {
     const auto& v = view.values;
-    std::array<float, 4> n = {v[SectionView::kQuaternionX], v[SectionView::kQuaternionY],
-                              v[SectionView::kQuaternionZ], v[SectionView::kQuaternionW]};
+    std::array<float, 4> n = {v[SectionView::kQuaternionX], v[SectionView::kQuaternionY], v[SectionView::kQuaternionZ],
+                              v[SectionView::kQuaternionW]};
     const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2] + n[3] * n[3]);
     if (length > 0.0f) {
         for (float& c : n) c /= length;
@@ -402,8 +398,9 @@ std::array<float, 4> RenderSection::getRotationQuaternion(const SectionView& vie
 
 Matrix4 RenderSection::getScaleRotationMatrix(const SectionView& view) {
     const auto& v = view.values;
-    return Media::multiplyMatrix(Matrix4::scaling(v[SectionView::kScaleX], v[SectionView::kScaleY], v[SectionView::kScaleZ]),
-                                 rotationMatrix(getRotationQuaternion(view)));
+    return Media::multiplyMatrix(
+        Matrix4::scaling(v[SectionView::kScaleX], v[SectionView::kScaleY], v[SectionView::kScaleZ]),
+        rotationMatrix(getRotationQuaternion(view)));
 }
 
 Matrix4 RenderSection::getObjectMatrix(const SectionView& view) {
@@ -452,7 +449,8 @@ Matrix4 RenderSection::getCameraMatrix(const SectionView& view) {
         if (!view.target) throw std::runtime_error("Render::RenderSection::getCameraMatrix: no target.");
         projection = getScreenMatrix(view, view.target->width, view.target->height);
     }
-    if (const auto layerMatrix = view.layerMatrix()) projection = Media::multiplyMatrix(projection, layerMatrix->matrix);
+    if (const auto layerMatrix = view.layerMatrix())
+        projection = Media::multiplyMatrix(projection, layerMatrix->matrix);
     return projection;
 }
 
@@ -478,8 +476,7 @@ Matrix4 RenderSection::getCameraDepth(const SectionView& view) {
 
 Matrix4 RenderSection::getLightMatrix(const SectionView& view, const LightRecord& light) {
     const auto* camera = controlOf<CameraMatrices>(view.cameraObject());
-    if (!view.cameraObject())
-        throw std::runtime_error("Render::RenderSection::getLightMatrix: no camera control.");
+    if (!view.cameraObject()) throw std::runtime_error("Render::RenderSection::getLightMatrix: no camera control.");
     const std::array<float, 3> t = camera ? camera->cameraTargetPoint() : std::array<float, 3>{0, 0, 0};
     const float eye[3] = {t[0] + light.direction[0], t[1] + light.direction[1], t[2] + light.direction[2]};
     float r2[3] = {t[0] - eye[0], t[1] - eye[1], t[2] - eye[2]};

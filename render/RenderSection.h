@@ -138,8 +138,7 @@ public:
                                                        const Effect::EffectBase* start = nullptr);
     // The rest of the chain on an image an effect made; parentSection is the calling effect's section.
     std::unique_ptr<Media::ResourceBuffer> filterBuffer(std::unique_ptr<Media::ResourceBuffer> image,
-                                                        const Effect::EffectBase* start,
-                                                        RenderSection* parentSection);
+                                                        const Effect::EffectBase* start, RenderSection* parentSection);
     void collectFilterAnchors(std::uint32_t width, std::uint32_t height, const Effect::EffectBase* start = nullptr);
     void collectMediaAnchors(std::uint8_t media, std::uint32_t width, std::uint32_t height);
     void controlVideoFilters();

@@ -17,7 +17,8 @@ Edit::EditService& editServiceOrThrow() {
 
 }  // namespace
 
-RenderService::RenderService() : RenderService(editServiceOrThrow(), RenderVideoWorker::Settings::fromSettingService()) {}
+RenderService::RenderService()
+    : RenderService(editServiceOrThrow(), RenderVideoWorker::Settings::fromSettingService()) {}
 
 RenderService::RenderService(Edit::EditService& edit, const RenderVideoWorker::Settings& settings)
     : video_(std::make_unique<RenderVideoWorker>(edit, settings)) {}

@@ -25,7 +25,8 @@ constexpr const char* kRequestPlace = "Render::RenderVideoWorker::requestRenderi
 
 std::shared_ptr<Edit::Scene> findSceneOrThrow(Edit::EditService& edit, std::uint32_t id) {
     std::shared_ptr<Edit::Scene> scene = edit.project.findScene(id);
-    if (!scene) throw System::Exception::fromMessage("Edit::EditService::findSceneOrThrow", "invalid scene index", nullptr);
+    if (!scene)
+        throw System::Exception::fromMessage("Edit::EditService::findSceneOrThrow", "invalid scene index", nullptr);
     return scene;
 }
 
@@ -119,8 +120,7 @@ void RenderVideoWorker::renderFrame(RenderTaskType tag, std::uint32_t sceneId, s
         ObjectThreadFlush flushOnExit{objectThread_};
         renderScene(*scene, frame, target, cache, tag == kTaskEditPreview ? &anchorList_ : nullptr, 0x7FFFFFFF, false,
                     frame);
-        objectThread_.postUntagged(
-            [&callback, frame, &target, this] { callback(frame, target, anchorList_); });
+        objectThread_.postUntagged([&callback, frame, &target, this] { callback(frame, target, anchorList_); });
     }
 }
 
@@ -134,8 +134,9 @@ void RenderVideoWorker::renderSceneImage(Edit::Scene& scene, std::int32_t frame,
 }
 
 std::shared_ptr<RenderVideoWorker::RenderingBuffer> RenderVideoWorker::renderSceneBuffer(Edit::Scene& scene,
-                                                                                        std::int32_t frame, double time,
-                                                                                        std::int32_t layerLimit) {
+                                                                                         std::int32_t frame,
+                                                                                         double time,
+                                                                                         std::int32_t layerLimit) {
     std::shared_ptr<RenderingBuffer> target = makeRenderingBuffer();
     auto cache = std::make_shared<ResourceCache>(settings_.temporaryImageBudget);
     renderScene(scene, frame, *target, *cache, nullptr, layerLimit, true, time);
@@ -157,16 +158,17 @@ std::shared_ptr<RenderVideoWorker::RenderingBuffer> RenderVideoWorker::makeRende
 
 // ---- Object tasks ----
 
-bool RenderVideoWorker::reportObjectError(const RenderSection& section, const char* stage, const std::exception& error) {
+bool RenderVideoWorker::reportObjectError(const RenderSection& section, const char* stage,
+                                          const std::exception& error) {
     const std::uint64_t objectId = section.currentObject ? section.currentObject->id : 0;
     {
         std::lock_guard<std::mutex> lock(errorMutex_);
         if (!loggedErrors_.emplace(objectId, error.what()).second) return false;
     }
     const Effect::EffectBase* effect = section.activeEffect;
-    System::Log::error("Render::RenderVideoWorker::renderObject", "object skipped (%s). layer=%d frame=%d effect=%s\n%s",
-                       std::string(stage), section.layer() + 1, section.frame,
-                       System::wideToUtf8(effect ? effect->name : L"-"), std::string(error.what()));
+    System::Log::error("Render::RenderVideoWorker::renderObject",
+                       "object skipped (%s). layer=%d frame=%d effect=%s\n%s", std::string(stage), section.layer() + 1,
+                       section.frame, System::wideToUtf8(effect ? effect->name : L"-"), std::string(error.what()));
     return true;
 }
 

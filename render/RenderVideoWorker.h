@@ -59,7 +59,8 @@ enum RenderTaskType : std::uint32_t {
 
 class RenderVideoWorker : public RenderWorkerBase {
 public:
-    using FrameCallback = std::function<void(std::int32_t frame, Media::RenderBuffer& image, Anchor::AnchorList& anchors)>;
+    using FrameCallback =
+        std::function<void(std::int32_t frame, Media::RenderBuffer& image, Anchor::AnchorList& anchors)>;
     using ImageCallback = std::function<void(std::shared_ptr<Media::ImageBuffer> image)>;
     using TargetCallback = std::function<void(Media::RenderBuffer* image)>;
 
@@ -72,7 +73,7 @@ public:
     };
 
     struct Settings {
-        std::int32_t temporaryImageBudget = 0;          // pixels of each render's resource cache
+        std::int32_t temporaryImageBudget = 0;        // pixels of each render's resource cache
         std::array<float, 4> clippingMaskColor = {};  // premultiplied
         // "TemporaryImageCacheSize" of system.conf (a missing or bad value throws) and "ClippingObjectMask"
         // of style.conf (the shipped colour when missing).
@@ -104,9 +105,9 @@ public:
     void flush();
 
     // Hooks of the services that come later; each may stay empty.
-    std::function<bool()> isScenePreviewShown;        // the scene preview panel is shown
-    std::function<void()> removeSceneImages;          // drop the image cache's "*" entries
-    std::function<void()> rollVramUploadCounters;     // last frame's count := this frame's; this := 0
+    std::function<bool()> isScenePreviewShown;     // the scene preview panel is shown
+    std::function<void()> removeSceneImages;       // drop the image cache's "*" entries
+    std::function<void()> rollVramUploadCounters;  // last frame's count := this frame's; this := 0
 
     // Written by the player (UI and object threads), read by the walk thread.
     std::atomic<std::int32_t> playerFrame{0};

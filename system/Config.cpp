@@ -43,8 +43,7 @@ Parameter::Parameter(Group& group, const char* name) : name(name) { group.parame
 
 // ---- kinds ------------------------------------------------------------------------------------------
 
-Int::Int(Group& group, const char* name, std::int32_t defaultValue)
-    : Number<std::int32_t>(group, name, defaultValue) {}
+Int::Int(Group& group, const char* name, std::int32_t defaultValue) : Number<std::int32_t>(group, name, defaultValue) {}
 
 void Int::fromString(std::string_view text) {
     std::int32_t parsed = 0;

@@ -103,7 +103,8 @@ void formatInteger(Writer& w, const Spec& s, const FormatArg& a) {
     auto r = std::to_chars(digits, digits + sizeof digits, magnitude, base);
     std::string body;
     std::string num(digits, r.ptr);
-    if (s.conv == 'X') std::transform(num.begin(), num.end(), num.begin(), [](char c) { return (char)std::toupper(c); });
+    if (s.conv == 'X')
+        std::transform(num.begin(), num.end(), num.begin(), [](char c) { return (char)std::toupper(c); });
     if (s.precision >= 0) {
         if (s.precision == 0 && magnitude == 0) num.clear();
         if (num.size() < static_cast<std::size_t>(s.precision)) num.insert(0, s.precision - num.size(), '0');
@@ -157,8 +158,7 @@ void formatDouble(Writer& w, const Spec& s, double v) {
             num = "inf";
         } else {
             num.assign(buffer, r.ptr);
-            if (s.alt && precision == 0 && num.find('.') == std::string::npos &&
-                (conv == 'f' || conv == 'F'))
+            if (s.alt && precision == 0 && num.find('.') == std::string::npos && (conv == 'f' || conv == 'F'))
                 num += '.';
         }
     }
@@ -262,11 +262,16 @@ void formatArgument(Writer& w, const Spec& s, const FormatArg& a) {
 
 int argumentAsInt(const FormatArg& a) {
     switch (a.kind) {
-        case FormatArg::Kind::Signed: return static_cast<int>(a.i);
-        case FormatArg::Kind::Unsigned: return static_cast<int>(a.u);
-        case FormatArg::Kind::Double: return static_cast<int>(a.d);
-        case FormatArg::Kind::Char: return static_cast<int>(a.c);
-        default: return 0;
+        case FormatArg::Kind::Signed:
+            return static_cast<int>(a.i);
+        case FormatArg::Kind::Unsigned:
+            return static_cast<int>(a.u);
+        case FormatArg::Kind::Double:
+            return static_cast<int>(a.d);
+        case FormatArg::Kind::Char:
+            return static_cast<int>(a.c);
+        default:
+            return 0;
     }
 }
 
@@ -296,12 +301,18 @@ std::string run(std::string_view f, std::span<const FormatArg> args) {
         Spec s;
         for (; i < f.size(); ++i) {
             const char c = f[i];
-            if (c == '-') s.left = true;
-            else if (c == '+') s.plus = true;
-            else if (c == ' ') s.space = true;
-            else if (c == '#') s.alt = true;
-            else if (c == '0') s.zero = true;
-            else break;
+            if (c == '-')
+                s.left = true;
+            else if (c == '+')
+                s.plus = true;
+            else if (c == ' ')
+                s.space = true;
+            else if (c == '#')
+                s.alt = true;
+            else if (c == '0')
+                s.zero = true;
+            else
+                break;
         }
         if (i < f.size() && f[i] == '*') {
             s.width = next < args.size() ? argumentAsInt(args[next++]) : 0;

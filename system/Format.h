@@ -41,16 +41,15 @@ struct FormatArg {
     FormatArg(char16_t v) : kind(Kind::Char), c(v) {}
     FormatArg(char32_t v) : kind(Kind::Char), c(v) {}
     template <typename T>
-        requires(std::is_integral_v<T> && std::is_signed_v<T> && !std::is_same_v<T, char> &&
-                 !std::is_same_v<T, wchar_t> && !std::is_same_v<T, bool>)
-    FormatArg(T v) : kind(Kind::Signed), i(v), bits(sizeof(T) * 8) {}
+    requires(std::is_integral_v<T>&& std::is_signed_v<T> && !std::is_same_v<T, char> && !std::is_same_v<T, wchar_t> &&
+             !std::is_same_v<T, bool>) FormatArg(T v)
+        : kind(Kind::Signed), i(v), bits(sizeof(T) * 8) {}
     template <typename T>
-        requires(std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool> &&
-                 !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>)
-    FormatArg(T v) : kind(Kind::Unsigned), u(v), bits(sizeof(T) * 8) {}
+    requires(std::is_integral_v<T>&& std::is_unsigned_v<T> && !std::is_same_v<T, bool> &&
+             !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>) FormatArg(T v)
+        : kind(Kind::Unsigned), u(v), bits(sizeof(T) * 8) {}
     template <typename T>
-        requires std::is_enum_v<T>
-    FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
+    requires std::is_enum_v<T> FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
     FormatArg(float v) : kind(Kind::Double), d(v) {}
     FormatArg(double v) : kind(Kind::Double), d(v) {}
     FormatArg(long double v) : kind(Kind::Double), d(static_cast<double>(v)) {}
@@ -64,15 +63,15 @@ struct FormatArg {
     FormatArg(std::wstring_view v) : kind(Kind::Wide), p(nullptr), wide(v) {}
     FormatArg(std::nullptr_t) : kind(Kind::Pointer), p(nullptr) {}
     template <typename T>
-        requires(!std::is_same_v<std::remove_cv_t<T>, char> && !std::is_same_v<std::remove_cv_t<T>, wchar_t>)
-    FormatArg(T* v) : kind(Kind::Pointer), p(v) {}
+    requires(!std::is_same_v<std::remove_cv_t<T>, char> && !std::is_same_v<std::remove_cv_t<T>, wchar_t>)
+        FormatArg(T* v)
+        : kind(Kind::Pointer), p(v) {}
 };
 
 // Formats into a string of at most maxLength characters (bytes for narrow, characters for wide); a longer
 // result is cut. A narrow result is never cut inside a UTF-8 sequence.
 std::string formatArgs(std::string_view format, std::span<const FormatArg> args, std::size_t maxLength = SIZE_MAX);
-std::wstring formatArgs(std::wstring_view format, std::span<const FormatArg> args,
-                        std::size_t maxLength = SIZE_MAX);
+std::wstring formatArgs(std::wstring_view format, std::span<const FormatArg> args, std::size_t maxLength = SIZE_MAX);
 
 template <typename... A>
 std::string format(std::string_view fmt, const A&... args) {

@@ -84,8 +84,7 @@ void script(const std::wstring& name, const char* fmt, const A&... args) {
 }
 template <typename... A>
 void script(const std::wstring& name, const wchar_t* fmt, const A&... args) {
-    emit(SCRIPT, placeText(name).c_str(),
-         wideMessage(formatLimited(kMessageLimit, std::wstring_view(fmt), args...)));
+    emit(SCRIPT, placeText(name).c_str(), wideMessage(formatLimited(kMessageLimit, std::wstring_view(fmt), args...)));
 }
 
 // Plain text, not a format (the plug-in host's log handles use it).

@@ -15,13 +15,13 @@ std::wstring wide(const char* text) { return System::utf8ToWide(text ? text : ""
 }  // namespace
 
 MessageBoxResult showMessageBox(MessageBoxOptions options) {
-    Platform::Ui::MessageBoxRequest request{options.translate ? Window::translateMessage(options.text)
-                                                              : std::move(options.text),
-                                            std::move(options.caption),
-                                            options.buttons,
-                                            options.icon,
-                                            options.defaultButton,
-                                            0};
+    Platform::Ui::MessageBoxRequest request{
+        options.translate ? Window::translateMessage(options.text) : std::move(options.text),
+        std::move(options.caption),
+        options.buttons,
+        options.icon,
+        options.defaultButton,
+        0};
     const Platform::Ui::WindowHandle owner = modalOwner();
     if (!owner || !Platform::Ui::isWindow(owner)) return Platform::Ui::messageBox(request);
     request.owner = owner;

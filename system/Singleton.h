@@ -49,7 +49,7 @@ public:
         instance_ = nullptr;
         delete old;
         instance_ = new T();
-        if constexpr (requires(T& t) { t.setVisible(true); }) instance_->setVisible(true);
+        if constexpr (requires(T & t) { t.setVisible(true); }) instance_->setVisible(true);
     }
 
 private:

@@ -74,7 +74,8 @@ void TranslateService::loadLanguage() {
 void TranslateService::readLanguage() {
     System::IniFile document;
     document.loadFile(L"%Language%/" + language.value() + L".mbl2", false, false);
-    for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Language%/" + language.value() + L".*.mbl2"))
+    for (const System::File::FileInfo& file :
+         System::File::findFilesOfPattern(L"%Language%/" + language.value() + L".*.mbl2"))
         document.loadFile(file.path, true, false);
 
     const std::pair<const char*, TranslateTable*> mainSections[] = {{"Effect", &effectTable},

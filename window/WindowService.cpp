@@ -12,8 +12,8 @@
 #include "system/EventService.h"
 #include "system/Exception.h"
 #include "system/Log.h"
-#include "system/Singleton.h"
 #include "system/MessageBox.h"
+#include "system/Singleton.h"
 #include "window/ModalDisabler.h"
 
 namespace Window {

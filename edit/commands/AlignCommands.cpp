@@ -5,14 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "edit/commands/CommandTargets.h"
 #include "edit/EditService.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/ObjectRange.h"
 #include "edit/Scene.h"
-#include "edit/undo/UndoService.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/CommandTargets.h"
+#include "edit/undo/UndoService.h"
 #include "system/Log.h"
 
 namespace Edit {

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <climits>
 
-#include "edit/commands/CommandTargets.h"
 #include "edit/EditService.h"
 #include "edit/Group.h"
-#include "edit/commands/LayerFrameRanges.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/UpdateSection.h"
+#include "edit/commands/CommandTargets.h"
+#include "edit/commands/LayerFrameRanges.h"
 #include "edit/commands/ObjectList.h"
 #include "edit/commands/ObjectPieces.h"
 #include "edit/file/ObjectRemap.h"
-#include "edit/Scene.h"
 #include "edit/undo/UndoService.h"
-#include "edit/UpdateSection.h"
 #include "system/EventService.h"
 #include "system/Log.h"
 

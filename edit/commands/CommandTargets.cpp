@@ -3,8 +3,8 @@
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
-#include "edit/undo/UndoService.h"
 #include "edit/UpdateSection.h"
+#include "edit/undo/UndoService.h"
 #include "system/Exception.h"
 #include "system/Singleton.h"
 

@@ -72,8 +72,8 @@ bool EditDialogs::confirm(const wchar_t* text, bool okIsDefault) { return Dialog
 SaveAnswer EditDialogs::askYesNoCancel(const wchar_t* text) {
     // Cancel (the third button) is the default: Enter keeps the work open.
     const Dialog::MessageBoxResult result =
-        Dialog::showMessageBox({text ? text : L"", std::wstring(L"Mobrix Tavlek2"), Dialog::MessageBoxButtons::YesNoCancel,
-                                Dialog::MessageBoxIcon::Warning, 2, true});
+        Dialog::showMessageBox({text ? text : L"", std::wstring(L"Mobrix Tavlek2"),
+                                Dialog::MessageBoxButtons::YesNoCancel, Dialog::MessageBoxIcon::Warning, 2, true});
     if (result == Dialog::MessageBoxResult::Yes) return SaveAnswer::Yes;
     if (result == Dialog::MessageBoxResult::No) return SaveAnswer::No;
     return SaveAnswer::Cancel;

@@ -1,8 +1,8 @@
 #include "edit/commands/EffectMenuCommands.h"
 
+#include "edit/Object.h"
 #include "edit/commands/AliasCommands.h"
 #include "edit/commands/GroupCommands.h"
-#include "edit/Object.h"
 #include "edit/commands/ObjectCommands.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectMenuDefine.h"

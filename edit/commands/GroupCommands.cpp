@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "edit/commands/CommandDialogs.h"
-#include "edit/commands/CommandTargets.h"
 #include "edit/EditService.h"
 #include "edit/Group.h"
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
-#include "edit/commands/SceneQuery.h"
 #include "edit/SelectionInput.h"
-#include "edit/undo/UndoService.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/CommandDialogs.h"
+#include "edit/commands/CommandTargets.h"
+#include "edit/commands/SceneQuery.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"

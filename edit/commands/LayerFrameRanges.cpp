@@ -5,8 +5,8 @@
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
-#include "edit/undo/UndoService.h"
 #include "edit/UpdateSection.h"
+#include "edit/undo/UndoService.h"
 
 namespace Edit {
 

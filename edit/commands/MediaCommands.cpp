@@ -7,14 +7,14 @@
 #include <typeinfo>
 #include <vector>
 
-#include "edit/commands/CommandTargets.h"
 #include "edit/EditService.h"
-#include "edit/file/IniValueCheck.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
-#include "edit/undo/UndoService.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/CommandTargets.h"
+#include "edit/file/IniValueCheck.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/MoveEffect.h"

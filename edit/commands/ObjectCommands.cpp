@@ -6,15 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "edit/commands/CommandDialogs.h"
-#include "edit/commands/CommandTargets.h"
 #include "edit/EditService.h"
-#include "edit/commands/LayerFrameRanges.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
-#include "edit/undo/UndoService.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/CommandDialogs.h"
+#include "edit/commands/CommandTargets.h"
+#include "edit/commands/LayerFrameRanges.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "system/Log.h"
 

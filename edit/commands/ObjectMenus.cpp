@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "edit/commands/CommandTargets.h"
-#include "edit/commands/EditCommand.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/commands/CommandTargets.h"
+#include "edit/commands/EditCommand.h"
 #include "system/Singleton.h"
 
 namespace Edit {

@@ -1,11 +1,11 @@
 #include "edit/commands/ObjectPieces.h"
 
-#include "edit/commands/CommandTargets.h"
 #include "edit/Object.h"
-#include "edit/commands/ObjectList.h"
 #include "edit/Scene.h"
-#include "edit/undo/UndoService.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/CommandTargets.h"
+#include "edit/commands/ObjectList.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 
 namespace Edit {

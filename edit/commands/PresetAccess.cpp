@@ -4,21 +4,21 @@
 #include <stdexcept>
 #include <utility>
 
-#include "edit/commands/CommandTargets.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
-#include "edit/undo/UndoService.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/CommandTargets.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectDefine.h"
 #include "effect/EffectService.h"
 #include "system/Exception.h"
-#include "system/Singleton.h"
-#include "system/Utf8.h"
 #include "system/MessageBox.h"
-#include "window/model/PopupMenu.h"
+#include "system/Singleton.h"
 #include "system/Translation.h"
+#include "system/Utf8.h"
+#include "window/model/PopupMenu.h"
 
 namespace Edit {
 

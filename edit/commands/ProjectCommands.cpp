@@ -6,9 +6,9 @@
 
 #include "edit/EditService.h"
 #include "edit/Project.h"
-#include "edit/file/ProjectFile.h"
 #include "edit/Scene.h"
 #include "edit/SceneList.h"
+#include "edit/file/ProjectFile.h"
 #include "edit/undo/UndoService.h"
 #include "system/ApplicationFlags.h"
 #include "system/EventService.h"

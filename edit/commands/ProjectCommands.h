@@ -15,11 +15,11 @@
 #include <functional>
 #include <string>
 
-#include "edit/file/ApplicationStart.h"
 #include "edit/commands/EditDialogs.h"
+#include "edit/commands/SceneCommands.h"
+#include "edit/file/ApplicationStart.h"
 #include "edit/file/FileHistory.h"
 #include "edit/file/ProjectFiles.h"
-#include "edit/commands/SceneCommands.h"
 #include "system/EventInstance.h"
 
 namespace Edit {

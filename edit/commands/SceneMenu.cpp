@@ -1,11 +1,11 @@
 #include "edit/commands/SceneMenu.h"
 
-#include "edit/commands/EditDialogs.h"
 #include "edit/EditService.h"
 #include "edit/FrameRate.h"
-#include "edit/file/ProjectFiles.h"
 #include "edit/Scene.h"
+#include "edit/commands/EditDialogs.h"
 #include "edit/commands/SceneCommands.h"
+#include "edit/file/ProjectFiles.h"
 #include "system/Format.h"
 #include "system/TextUtil.h"
 #include "window/model/BaseMenu.h"

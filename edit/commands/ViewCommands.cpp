@@ -4,17 +4,17 @@
 #include <atomic>
 #include <string_view>
 
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/UpdateSection.h"
+#include "edit/ViewOptions.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/commands/CommandTargets.h"
 #include "edit/commands/EditDialogs.h"
-#include "edit/EditService.h"
-#include "edit/Object.h"
 #include "edit/commands/ObjectCommands.h"
 #include "edit/commands/ProjectCommands.h"
-#include "edit/Scene.h"
 #include "edit/commands/SceneCommands.h"
-#include "edit/UpdateSection.h"
-#include "edit/ViewOptions.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemText.h"
 #include "effect/EffectService.h"

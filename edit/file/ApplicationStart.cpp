@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include "edit/commands/CommandDialogs.h"
 #include "edit/EditService.h"
+#include "edit/commands/CommandDialogs.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
 #include "system/ApplicationFlags.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "edit/EffectRegistry.h"
-#include "edit/file/IniValueCheck.h"
 #include "edit/LayerLane.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/Object.h"
+#include "edit/file/IniValueCheck.h"
 #include "edit/file/ObjectIniSection.h"
 #include "edit/file/ObjectRemap.h"
 #include "effect/EffectBase.h"

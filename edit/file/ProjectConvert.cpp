@@ -7,19 +7,19 @@
 #include <stdexcept>
 #include <vector>
 
-#include "edit/commands/CommandDialogs.h"
 #include "edit/EditService.h"
 #include "edit/EffectRegistry.h"
 #include "edit/EffectServiceRegistry.h"
-#include "edit/file/IniValueCheck.h"
 #include "edit/LayerLane.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/SceneList.h"
+#include "edit/commands/CommandDialogs.h"
+#include "edit/file/IniValueCheck.h"
 #include "edit/file/ObjectIniSection.h"
 #include "edit/file/ObjectRemap.h"
 #include "edit/file/ProjectFile.h"
-#include "edit/Scene.h"
-#include "edit/SceneList.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
 #include "effect/EffectItemNumber.h"

@@ -1,8 +1,8 @@
 #include "edit/file/ProjectFiles.h"
 
+#include "edit/Scene.h"
 #include "edit/commands/EditDialogs.h"
 #include "edit/file/ProjectFile.h"
-#include "edit/Scene.h"
 #include "edit/file/SceneFile.h"
 
 namespace Edit {

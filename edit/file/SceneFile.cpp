@@ -1,9 +1,9 @@
 #include "edit/file/SceneFile.h"
 
+#include "edit/Scene.h"
 #include "edit/file/IniTextWriter.h"
 #include "edit/file/ObjectRemap.h"
 #include "edit/file/ProjectFile.h"
-#include "edit/Scene.h"
 #include "edit/file/SceneIniSection.h"
 #include "system/Exception.h"
 #include "system/File.h"

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "edit/FrameZoom.h"
+#include "edit/Scene.h"
 #include "edit/file/IniTextWriter.h"
 #include "edit/file/IniValueCheck.h"
-#include "edit/Scene.h"
 #include "system/Color.h"
 #include "system/FileName.h"
 #include "system/SettingService.h"

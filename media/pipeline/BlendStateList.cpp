@@ -65,7 +65,8 @@ Platform::Gpu::BlendDesc BlendStateList::describe(std::size_t index) {
 BlendStateList::BlendStateList() {
     for (std::size_t i = 0; i < kCount; ++i) {
         entries_[i].generator = [i](std::shared_ptr<Platform::Gpu::BlendState>* state) {
-            const Platform::Gpu::HResult hr = Media::Direct3DService::Get().device->createBlendState(describe(i), state);
+            const Platform::Gpu::HResult hr =
+                Media::Direct3DService::Get().device->createBlendState(describe(i), state);
             if (Platform::Gpu::failed(hr)) {
                 throw System::Exception::fromHResult("Direct3DService::Get().device->CreateBlendState",
                                                      "Shader::BlendStateList::BlendStateList::<lambda_1>::operator ()",

@@ -23,7 +23,8 @@ Platform::Gpu::RasterizerDesc RasterizerStateList::describe(std::size_t index) {
 RasterizerStateList::RasterizerStateList() {
     for (std::size_t i = 0; i < kCount; ++i) {
         entries_[i].generator = [i](std::shared_ptr<Platform::Gpu::RasterizerState>* state) {
-            const Platform::Gpu::HResult hr = Media::Direct3DService::Get().device->createRasterizerState(describe(i), state);
+            const Platform::Gpu::HResult hr =
+                Media::Direct3DService::Get().device->createRasterizerState(describe(i), state);
             if (Platform::Gpu::failed(hr)) {
                 throw System::Exception::fromHResult(
                     "Direct3DService::Get().device->CreateRasterizerState",

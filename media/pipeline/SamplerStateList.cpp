@@ -47,7 +47,8 @@ Platform::Gpu::SamplerDesc SamplerStateList::describe(std::size_t index) {
 SamplerStateList::SamplerStateList() {
     for (std::size_t i = 0; i < kCount; ++i) {
         entries_[i].generator = [i](std::shared_ptr<Platform::Gpu::SamplerState>* state) {
-            const Platform::Gpu::HResult hr = Media::Direct3DService::Get().device->createSamplerState(describe(i), state);
+            const Platform::Gpu::HResult hr =
+                Media::Direct3DService::Get().device->createSamplerState(describe(i), state);
             if (Platform::Gpu::failed(hr)) {
                 throw System::Exception::fromHResult(
                     "Direct3DService::Get().device->CreateSamplerState",

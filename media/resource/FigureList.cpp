@@ -22,8 +22,8 @@ void FigureList::load(const BuiltinPathList& paths) {
         FigureKind kind;
     };
     static const Builtin kBuiltins[] = {
-        {L"背景", 1, FigureKind::Background}, {L"円", 0, FigureKind::Circle},       {L"四角形", 1, FigureKind::Square},
-        {L"三角形", 2, FigureKind::Shape},    {L"五角形", 3, FigureKind::Shape},    {L"六角形", 4, FigureKind::Shape},
+        {L"背景", 1, FigureKind::Background}, {L"円", 0, FigureKind::Circle},    {L"四角形", 1, FigureKind::Square},
+        {L"三角形", 2, FigureKind::Shape},    {L"五角形", 3, FigureKind::Shape}, {L"六角形", 4, FigureKind::Shape},
         {L"星型", 5, FigureKind::Shape},      {L"ハート", 6, FigureKind::Shape},
     };
     entries_.clear();
@@ -102,7 +102,8 @@ std::unique_ptr<Media::ResourceBuffer> FigureData::renderToBuffer(std::int32_t s
     if (r > 0 && (roundCorners || 2 * lineWidth < m)) {
         const float lw = std::min(lineWidth, m);
         const float k = lw / r;
-        std::shared_ptr<Draw2d::PathGeometry> geometry = path->createPathGeometry(k * 0.5f + o, k * 0.5f + o, fw - k, fh - k);
+        std::shared_ptr<Draw2d::PathGeometry> geometry =
+            path->createPathGeometry(k * 0.5f + o, k * 0.5f + o, fw - k, fh - k);
         std::shared_ptr<Draw2d::StrokeStyle> style;
         if (roundCorners) {
             if (ResourceService* resources = ResourceService::instance()) style = resources->strokeStyles.get(2);

@@ -33,8 +33,8 @@ struct FigureData {
     // A line width of at least half the shape's inner size (and round corners off) fills the shape.
     std::unique_ptr<Media::ResourceBuffer> renderToBuffer(std::int32_t sceneWidth, std::int32_t sceneHeight,
                                                           std::int32_t width, std::int32_t height,
-                                                          const float colour[4], float lineWidth,
-                                                          bool roundCorners, std::uint32_t format) const;
+                                                          const float colour[4], float lineWidth, bool roundCorners,
+                                                          std::uint32_t format) const;
 };
 
 class FigureList {

@@ -46,7 +46,13 @@ public:
 class PathCommandArcTo : public PathCommand {
 public:
     PathCommandArcTo(float x, float y, float radiusX, float radiusY, float rotation, bool largeArc, bool clockwise)
-        : x(x), y(y), radiusX(radiusX), radiusY(radiusY), rotation(rotation), largeArc(largeArc), clockwise(clockwise) {}
+        : x(x),
+          y(y),
+          radiusX(radiusX),
+          radiusY(radiusY),
+          rotation(rotation),
+          largeArc(largeArc),
+          clockwise(clockwise) {}
     void apply(const PathSink& sink) const override;
     float x, y, radiusX, radiusY, rotation;
     std::uint8_t largeArc, clockwise;

@@ -48,8 +48,9 @@ std::shared_ptr<Draw2d::StrokeStyle> makeStrokeStyle(Draw2d::CapStyle cap, Draw2
     properties.dashOffset = 0;
     static const float kDots[] = {3, 3};
     std::shared_ptr<Draw2d::StrokeStyle> style;
-    const Draw2d::HResult hr = Draw2d::StrokeStyle::create(properties, dash == Draw2d::DashStyle::Custom ? kDots : nullptr,
-                                                           dash == Draw2d::DashStyle::Custom ? 2 : 0, &style);
+    const Draw2d::HResult hr =
+        Draw2d::StrokeStyle::create(properties, dash == Draw2d::DashStyle::Custom ? kDots : nullptr,
+                                    dash == Draw2d::DashStyle::Custom ? 2 : 0, &style);
     if (Draw2d::failed(hr)) {
         throw System::Exception::fromHResult("Direct2DService::Get().factory->CreateStrokeStyle",
                                              "Resource::StrokeStyleList::StrokeStyleList::<lambda_1>::operator ()", hr);
@@ -137,7 +138,8 @@ std::shared_ptr<Text::TextLayout> TextLayout::create(const std::shared_ptr<const
                                                      const wchar_t* text, std::size_t length) {
     if (length == 0) length = std::wcslen(text);
     std::shared_ptr<Text::TextLayout> layout;
-    const Text::HResult hr = Text::TextLayout::create(format, std::wstring_view(text, length), 65536.0f, 65536.0f, &layout);
+    const Text::HResult hr =
+        Text::TextLayout::create(format, std::wstring_view(text, length), 65536.0f, 65536.0f, &layout);
     if (Text::failed(hr)) {
         throw System::Exception::fromHResult("Direct2DService::Get().writeFactory->CreateTextLayout",
                                              "Resource::TextLayout::create", hr);
@@ -146,7 +148,7 @@ std::shared_ptr<Text::TextLayout> TextLayout::create(const std::shared_ptr<const
 }
 
 TextFormatList::TextFormatList() {
-    static const char* const kKeys[kCount] = {"Control",   "",          "EditControl", "LayerObject", "PreviewTime",
+    static const char* const kKeys[kCount] = {"Control",   "",           "EditControl", "LayerObject", "PreviewTime",
                                               "TimeGauge", "LevelMeter", "Footer",      "TextEdit",    "Log"};
     for (std::size_t i = 0; i < kCount; ++i) {
         if (i == 1) continue;
@@ -189,7 +191,8 @@ std::shared_ptr<Draw2d::LinearGradientBrush> GradientBrush::create(const float a
     std::shared_ptr<Draw2d::LinearGradientBrush> brush;
     const Draw2d::HResult hr = Draw2d::LinearGradientBrush::create(std::move(stops), Draw2d::ExtendMode::Clamp, &brush);
     if (Draw2d::failed(hr)) {
-        throw System::Exception::fromHResult("target->CreateLinearGradientBrush", "Resource::GradientBrush::create", hr);
+        throw System::Exception::fromHResult("target->CreateLinearGradientBrush", "Resource::GradientBrush::create",
+                                             hr);
     }
     brush->setStartPoint({0, 0});
     brush->setEndPoint({0, 0});
@@ -231,8 +234,9 @@ std::vector<float> noiseTextureValues() {
     auto at = [&](int x, int y) { return r[std::size_t((y & 255) * 256 + (x & 255))]; };
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 256; ++x) {
-            sums[std::size_t(y * 256 + x)] = 4 * at(x, y) + 2 * (at(x - 1, y) + at(x + 1, y) + at(x, y - 1) + at(x, y + 1)) +
-                                             (at(x - 1, y - 1) + at(x + 1, y - 1) + at(x - 1, y + 1) + at(x + 1, y + 1));
+            sums[std::size_t(y * 256 + x)] =
+                4 * at(x, y) + 2 * (at(x - 1, y) + at(x + 1, y) + at(x, y - 1) + at(x, y + 1)) +
+                (at(x - 1, y - 1) + at(x + 1, y - 1) + at(x - 1, y + 1) + at(x + 1, y + 1));
         }
     }
     float lo = sums[0], hi = sums[0];

@@ -86,8 +86,8 @@ private:
 
 // A layout of the text (length 0: the whole text up to its first zero) in a 65536 × 65536 box.
 struct TextLayout {
-    static std::shared_ptr<Platform::Text::TextLayout> create(const std::shared_ptr<const Platform::Text::TextFormat>& format,
-                                                              const wchar_t* text, std::size_t length);
+    static std::shared_ptr<Platform::Text::TextLayout> create(
+        const std::shared_ptr<const Platform::Text::TextFormat>& format, const wchar_t* text, std::size_t length);
 };
 
 // The ten text formats: 0 Control, 1 the small one (0.8 × entry 0), 2 EditControl, 3 LayerObject,

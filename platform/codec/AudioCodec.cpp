@@ -22,13 +22,13 @@ struct TagCodec {
     AVCodecID codec;
 };
 constexpr TagCodec kTagCodecs[] = {
-    {0x0001, AV_CODEC_ID_PCM_S16LE},     {0x0002, AV_CODEC_ID_ADPCM_MS},      {0x0003, AV_CODEC_ID_PCM_F32LE},
-    {0x0006, AV_CODEC_ID_PCM_ALAW},      {0x0007, AV_CODEC_ID_PCM_MULAW},     {0x0011, AV_CODEC_ID_ADPCM_IMA_WAV},
-    {0x0020, AV_CODEC_ID_ADPCM_YAMAHA},  {0x0022, AV_CODEC_ID_TRUESPEECH},    {0x0031, AV_CODEC_ID_GSM_MS},
-    {0x0050, AV_CODEC_ID_MP2},           {0x0055, AV_CODEC_ID_MP3},           {0x0061, AV_CODEC_ID_ADPCM_IMA_DK4},
-    {0x0062, AV_CODEC_ID_ADPCM_IMA_DK3}, {0x0160, AV_CODEC_ID_WMAV1},         {0x0161, AV_CODEC_ID_WMAV2},
-    {0x0162, AV_CODEC_ID_WMAPRO},        {0x0163, AV_CODEC_ID_WMALOSSLESS},   {0x0200, AV_CODEC_ID_ADPCM_CT},
-    {0x028F, AV_CODEC_ID_ADPCM_G722},    {0x1600, AV_CODEC_ID_AAC},           {0x2000, AV_CODEC_ID_AC3},
+    {0x0001, AV_CODEC_ID_PCM_S16LE},     {0x0002, AV_CODEC_ID_ADPCM_MS},    {0x0003, AV_CODEC_ID_PCM_F32LE},
+    {0x0006, AV_CODEC_ID_PCM_ALAW},      {0x0007, AV_CODEC_ID_PCM_MULAW},   {0x0011, AV_CODEC_ID_ADPCM_IMA_WAV},
+    {0x0020, AV_CODEC_ID_ADPCM_YAMAHA},  {0x0022, AV_CODEC_ID_TRUESPEECH},  {0x0031, AV_CODEC_ID_GSM_MS},
+    {0x0050, AV_CODEC_ID_MP2},           {0x0055, AV_CODEC_ID_MP3},         {0x0061, AV_CODEC_ID_ADPCM_IMA_DK4},
+    {0x0062, AV_CODEC_ID_ADPCM_IMA_DK3}, {0x0160, AV_CODEC_ID_WMAV1},       {0x0161, AV_CODEC_ID_WMAV2},
+    {0x0162, AV_CODEC_ID_WMAPRO},        {0x0163, AV_CODEC_ID_WMALOSSLESS}, {0x0200, AV_CODEC_ID_ADPCM_CT},
+    {0x028F, AV_CODEC_ID_ADPCM_G722},    {0x1600, AV_CODEC_ID_AAC},         {0x2000, AV_CODEC_ID_AC3},
     {0x2001, AV_CODEC_ID_DTS},           {0xF1AC, AV_CODEC_ID_FLAC},
 };
 
@@ -44,7 +44,9 @@ bool usable(const AVCodec* codec) {
 }
 
 std::uint16_t read16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-std::uint32_t read32(const std::uint8_t* p) { return std::uint32_t(p[0] | p[1] << 8 | p[2] << 16) | std::uint32_t(p[3]) << 24; }
+std::uint32_t read32(const std::uint8_t* p) {
+    return std::uint32_t(p[0] | p[1] << 8 | p[2] << 16) | std::uint32_t(p[3]) << 24;
+}
 
 }  // namespace
 

@@ -23,7 +23,7 @@ namespace Platform::Codec {
 
 // Result codes of the conversion calls, in the numbering of the system's multimedia errors.
 inline constexpr std::int32_t kOk = 0;
-inline constexpr std::int32_t kError = 1;          // the decoder failed for another reason
+inline constexpr std::int32_t kError = 1;  // the decoder failed for another reason
 inline constexpr std::int32_t kNoMemory = 7;
 inline constexpr std::int32_t kInvalidParam = 11;
 inline constexpr std::int32_t kNotPossible = 512;  // the data cannot be decoded (corrupt or unsupported)
@@ -31,10 +31,10 @@ inline constexpr std::int32_t kNotPossible = 512;  // the data cannot be decoded
 inline constexpr std::uint32_t kDriverSupportCodec = 1;  // the driver decodes compressed audio
 
 struct AudioDriverDetails {
-    std::string id;               // the decoder's name: what AudioDriver::open takes
+    std::string id;  // the decoder's name: what AudioDriver::open takes
     std::string longName;
-    std::uint32_t support = 0;    // kDriverSupportCodec for decoders
-    std::uint32_t priority = 0;   // 1 is the decoder preferred first for its format
+    std::uint32_t support = 0;   // kDriverSupportCodec for decoders
+    std::uint32_t priority = 0;  // 1 is the decoder preferred first for its format
     std::vector<std::uint16_t> formatTags;
 };
 

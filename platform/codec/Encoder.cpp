@@ -77,7 +77,7 @@ bool encodeVideo(const std::string& encoder, std::uint32_t fourcc, int width, in
     frame->width = width;
     frame->height = height;
     if (av_frame_get_buffer(frame.get(), 0) < 0) return false;
-    const AVPixelFormat plain = format == AV_PIX_FMT_YUVJ420P ? AV_PIX_FMT_YUV420P
+    const AVPixelFormat plain = format == AV_PIX_FMT_YUVJ420P   ? AV_PIX_FMT_YUV420P
                                 : format == AV_PIX_FMT_YUVJ422P ? AV_PIX_FMT_YUV422P
                                                                 : format;
     SwsContext* scaler =
@@ -108,8 +108,7 @@ bool encodeVideo(const std::string& encoder, std::uint32_t fourcc, int width, in
     }
     if (ok) ok = encode(context.get(), nullptr, packet.get(), sink);
     sws_freeContext(scaler);
-    if (context->extradata_size > 0)
-        out.extra.assign(context->extradata, context->extradata + context->extradata_size);
+    if (context->extradata_size > 0) out.extra.assign(context->extradata, context->extradata + context->extradata_size);
     out.format.biSize = std::uint32_t(40 + out.extra.size());
     return ok && out.frames.size() == bgraFrames.size();
 }
@@ -132,8 +131,8 @@ bool encodeAudio(const std::string& encoder, std::uint16_t formatTag, int channe
     const int frameSize = context->frame_size > 0 ? context->frame_size : 1024;
 
     SwrContext* resampler = nullptr;
-    if (swr_alloc_set_opts2(&resampler, &context->ch_layout, format, rate, &context->ch_layout, AV_SAMPLE_FMT_S16,
-                            rate, 0, nullptr) < 0 ||
+    if (swr_alloc_set_opts2(&resampler, &context->ch_layout, format, rate, &context->ch_layout, AV_SAMPLE_FMT_S16, rate,
+                            0, nullptr) < 0 ||
         swr_init(resampler) < 0) {
         swr_free(&resampler);
         return false;

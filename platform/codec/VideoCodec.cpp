@@ -43,9 +43,12 @@ bool outputForm(const BitmapHeader& output, OutputForm& form) {
         return true;
     }
     if (output.biCompression != kBiRgb) return false;
-    if (output.biBitCount == 32) form = {AV_PIX_FMT_BGRA, 4, output.biHeight > 0};
-    else if (output.biBitCount == 24) form = {AV_PIX_FMT_BGR24, 3, output.biHeight > 0};
-    else return false;
+    if (output.biBitCount == 32)
+        form = {AV_PIX_FMT_BGRA, 4, output.biHeight > 0};
+    else if (output.biBitCount == 24)
+        form = {AV_PIX_FMT_BGR24, 3, output.biHeight > 0};
+    else
+        return false;
     return true;
 }
 
@@ -160,8 +163,7 @@ const std::string& VideoCodec::name() const { return state_->name; }
 
 std::int32_t VideoCodec::query(const BitmapHeader& source, const BitmapHeader& output) {
     if (!sizeAcceptable(source.biWidth, source.biHeight)) return kIcBadFormat;
-    if (output.biWidth != source.biWidth || absolute(output.biHeight) != absolute(source.biHeight))
-        return kIcBadFormat;
+    if (output.biWidth != source.biWidth || absolute(output.biHeight) != absolute(source.biHeight)) return kIcBadFormat;
     OutputForm form;
     return outputForm(output, form) ? kIcOk : kIcBadFormat;
 }

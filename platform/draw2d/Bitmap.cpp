@@ -22,8 +22,8 @@ HResult Bitmap::create(std::uint32_t width, std::uint32_t height, SurfaceFormat 
                        std::size_t pitch, PixelOrder order, AlphaMode alpha, std::shared_ptr<Bitmap>* out) {
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return E_INVALIDARG;
     const bool a8 = format == SurfaceFormat::A8;
-    cairo_surface_t* s = cairo_image_surface_create(a8 ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32,
-                                                    static_cast<int>(width), static_cast<int>(height));
+    cairo_surface_t* s = cairo_image_surface_create(a8 ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, static_cast<int>(width),
+                                                    static_cast<int>(height));
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return E_OUTOFMEMORY;
@@ -93,7 +93,8 @@ HResult Bitmap::copyFromBitmap(int destinationX, int destinationY, const Bitmap&
     if (source.format() != format_) return E_INVALIDARG;
     // Clip the rectangle to the source and then its image to this bitmap.
     int sx0 = std::max(left, 0), sy0 = std::max(top, 0);
-    int sx1 = std::min(right, static_cast<int>(source.width())), sy1 = std::min(bottom, static_cast<int>(source.height()));
+    int sx1 = std::min(right, static_cast<int>(source.width())),
+        sy1 = std::min(bottom, static_cast<int>(source.height()));
     int dx0 = destinationX + (sx0 - left), dy0 = destinationY + (sy0 - top);
     if (dx0 < 0) sx0 -= dx0, dx0 = 0;
     if (dy0 < 0) sy0 -= dy0, dy0 = 0;

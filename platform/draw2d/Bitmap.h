@@ -55,8 +55,8 @@ public:
     // Copies the pixel rectangle `source` of the target's current bitmap to `destination` in this one
     // (the same format is needed). Parts outside either bitmap are left out. E_INVALIDARG for a source
     // rectangle with right < left or bottom < top, E_NOT_INITIALIZED when the target has no bitmap.
-    HResult copyFromRenderTarget(int destinationX, int destinationY, RenderTarget& target, int left, int top,
-                                 int right, int bottom);
+    HResult copyFromRenderTarget(int destinationX, int destinationY, RenderTarget& target, int left, int top, int right,
+                                 int bottom);
     HResult copyFromBitmap(int destinationX, int destinationY, const Bitmap& source, int left, int top, int right,
                            int bottom);
 

@@ -46,7 +46,8 @@ enum class ExtendMode { Clamp, Wrap, Mirror };
 class LinearGradientBrush : public Brush {
 public:
     // Needs at least one stop; stops are sorted by position. Fails with E_INVALIDARG otherwise.
-    static HResult create(std::vector<GradientStop> stops, ExtendMode extend, std::shared_ptr<LinearGradientBrush>* out);
+    static HResult create(std::vector<GradientStop> stops, ExtendMode extend,
+                          std::shared_ptr<LinearGradientBrush>* out);
 
     Point startPoint() const { return start_; }
     Point endPoint() const { return end_; }

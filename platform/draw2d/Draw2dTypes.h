@@ -74,7 +74,7 @@ struct Matrix {
     Point apply(Point p) const { return {p.x * m11 + p.y * m21 + dx, p.x * m12 + p.y * m22 + dy}; }
     // This matrix first, then o.
     Matrix then(const Matrix& o) const {
-        return {m11 * o.m11 + m12 * o.m21, m11 * o.m12 + m12 * o.m22, m21 * o.m11 + m22 * o.m21,
+        return {m11 * o.m11 + m12 * o.m21, m11 * o.m12 + m12 * o.m22,      m21 * o.m11 + m22 * o.m21,
                 m21 * o.m12 + m22 * o.m22, dx * o.m11 + dy * o.m21 + o.dx, dx * o.m12 + dy * o.m22 + o.dy};
     }
     friend bool operator==(const Matrix&, const Matrix&) = default;
@@ -88,8 +88,8 @@ enum class SweepDirection { CounterClockwise, Clockwise };
 enum class ArcSize { Small, Large };
 
 struct ArcSegment {
-    Point point;      // end point
-    Size size;        // radii of the ellipse
+    Point point;              // end point
+    Size size;                // radii of the ellipse
     float rotationAngle = 0;  // of the ellipse's x axis, degrees clockwise
     SweepDirection sweepDirection = SweepDirection::Clockwise;
     ArcSize arcSize = ArcSize::Small;

@@ -288,8 +288,8 @@ void RenderTarget::drawLine(Point p0, Point p1, const Brush& brush, float stroke
 
 void RenderTarget::fillGeometry(const Geometry& geometry, const Brush& brush) {
     if (!ready()) return;
-    cairo_set_fill_rule(context_->cr, geometry.fillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
-                                                                                 : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_fill_rule(context_->cr,
+                        geometry.fillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     appendFigures(geometry, true);
     fillPath(brush);
     cairo_set_fill_rule(context_->cr, CAIRO_FILL_RULE_WINDING);
@@ -302,12 +302,12 @@ void RenderTarget::drawGeometry(const Geometry& geometry, const Brush& brush, fl
     strokePath(brush, strokeWidth, style);
 }
 
-void RenderTarget::drawBitmap(const Bitmap& bitmap, const Rect* destination, float opacity,
-                              Interpolation interpolation, const Rect* source) {
+void RenderTarget::drawBitmap(const Bitmap& bitmap, const Rect* destination, float opacity, Interpolation interpolation,
+                              const Rect* source) {
     if (!ready()) return;
     cairo_t* cr = context_->cr;
-    const Rect src = source ? *source
-                            : Rect{0, 0, static_cast<float>(bitmap.width()), static_cast<float>(bitmap.height())};
+    const Rect src =
+        source ? *source : Rect{0, 0, static_cast<float>(bitmap.width()), static_cast<float>(bitmap.height())};
     const Rect dst = destination ? *destination : Rect{0, 0, src.width(), src.height()};
     if (src.width() <= 0 || src.height() <= 0 || dst.width() == 0 || dst.height() == 0) return;
     cairo_pattern_t* p = cairo_pattern_create_for_surface(bitmap.surface().surface);
@@ -316,8 +316,8 @@ void RenderTarget::drawBitmap(const Bitmap& bitmap, const Rect* destination, flo
     cairo_matrix_t m;
     cairo_matrix_init(&m, sx, 0, 0, sy, src.left - dst.left * sx, src.top - dst.top * sy);
     cairo_pattern_set_matrix(p, &m);
-    cairo_pattern_set_filter(p, interpolation == Interpolation::NearestNeighbor ? CAIRO_FILTER_NEAREST
-                                                                               : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_filter(
+        p, interpolation == Interpolation::NearestNeighbor ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
     cairo_save(cr);
     cairo_rectangle(cr, dst.left, dst.top, dst.width(), dst.height());

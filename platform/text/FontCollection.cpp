@@ -71,10 +71,9 @@ std::string canonicalPath(const char* path) {
 }
 
 int styleRank(FontStyle requested, FontStyle s) {
-    static const FontStyle order[3][3] = {
-        {FontStyle::Normal, FontStyle::Oblique, FontStyle::Italic},   // normal
-        {FontStyle::Oblique, FontStyle::Italic, FontStyle::Normal},   // oblique
-        {FontStyle::Italic, FontStyle::Oblique, FontStyle::Normal}};  // italic
+    static const FontStyle order[3][3] = {{FontStyle::Normal, FontStyle::Oblique, FontStyle::Italic},   // normal
+                                          {FontStyle::Oblique, FontStyle::Italic, FontStyle::Normal},   // oblique
+                                          {FontStyle::Italic, FontStyle::Oblique, FontStyle::Normal}};  // italic
     const auto& o = order[static_cast<int>(requested)];
     return static_cast<int>(std::find(o, o + 3, s) - o);
 }
@@ -215,7 +214,8 @@ void FontCollection::build() {
             family = families_.back().get();
             family->names_ = familyNames;
         } else {
-            for (std::size_t n = 0; n < familyNames.size(); ++n) family->names_.add(familyNames.locale(n), familyNames.text(n));
+            for (std::size_t n = 0; n < familyNames.size(); ++n)
+                family->names_.add(familyNames.locale(n), familyNames.text(n));
         }
         font->family_ = family;
         family->fonts_.push_back(std::move(font));
@@ -282,9 +282,10 @@ const Font* FontCollection::fallbackFont(char32_t character, const Font& base) c
     if (const auto* name = englishOrFirst(base.family().familyNames()))
         FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8(*name).c_str()));
     FcPatternAddInteger(p, FC_WEIGHT, FcWeightFromOpenType(base.weight()));
-    FcPatternAddInteger(p, FC_SLANT, base.style() == FontStyle::Normal ? FC_SLANT_ROMAN
-                                     : base.style() == FontStyle::Italic ? FC_SLANT_ITALIC
-                                                                          : FC_SLANT_OBLIQUE);
+    FcPatternAddInteger(p, FC_SLANT,
+                        base.style() == FontStyle::Normal   ? FC_SLANT_ROMAN
+                        : base.style() == FontStyle::Italic ? FC_SLANT_ITALIC
+                                                            : FC_SLANT_OBLIQUE);
     FcCharSet* chars = FcCharSetCreate();
     FcCharSetAddChar(chars, character);
     FcPatternAddCharSet(p, FC_CHARSET, chars);

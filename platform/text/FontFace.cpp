@@ -140,7 +140,9 @@ HResult FontFace::designGlyphMetrics(const std::uint16_t* glyphs, std::size_t co
             m.topSideBearing = static_cast<std::int32_t>(ascent - yMax);
         }
         m.bottomSideBearing = static_cast<std::int32_t>(static_cast<long>(m.advanceHeight) - m.verticalOriginY + yMin);
-        if (!ink) m.topSideBearing = m.verticalOriginY, m.bottomSideBearing = static_cast<std::int32_t>(m.advanceHeight) - m.verticalOriginY;
+        if (!ink)
+            m.topSideBearing = m.verticalOriginY,
+            m.bottomSideBearing = static_cast<std::int32_t>(m.advanceHeight) - m.verticalOriginY;
         if (sideways) {
             // Turned a quarter clockwise: the horizontal advance runs down the column.
             GlyphMetrics s;

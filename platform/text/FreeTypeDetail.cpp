@@ -18,14 +18,13 @@ struct Language {
     const char* locale;
 };
 constexpr Language kLanguages[] = {
-    {0x0409, "en-us"}, {0x0809, "en-gb"}, {0x0411, "ja-jp"}, {0x0804, "zh-cn"}, {0x0404, "zh-tw"},
-    {0x0c04, "zh-hk"}, {0x1004, "zh-sg"}, {0x1404, "zh-mo"}, {0x0412, "ko-kr"}, {0x0407, "de-de"},
-    {0x040c, "fr-fr"}, {0x0410, "it-it"}, {0x0c0a, "es-es"}, {0x040a, "es-es"}, {0x0419, "ru-ru"},
-    {0x0416, "pt-br"}, {0x0816, "pt-pt"}, {0x0413, "nl-nl"}, {0x041d, "sv-se"}, {0x0406, "da-dk"},
-    {0x0414, "nb-no"}, {0x040b, "fi-fi"}, {0x0415, "pl-pl"}, {0x0405, "cs-cz"}, {0x040e, "hu-hu"},
-    {0x0408, "el-gr"}, {0x041f, "tr-tr"}, {0x0422, "uk-ua"}, {0x040d, "he-il"}, {0x0401, "ar-sa"},
-    {0x041e, "th-th"}, {0x042a, "vi-vn"}, {0x0421, "id-id"}, {0x041b, "sk-sk"}, {0x0424, "sl-si"},
-    {0x041a, "hr-hr"}, {0x0418, "ro-ro"}, {0x0402, "bg-bg"}, {0x0403, "ca-es"}, {0x042d, "eu-es"},
+    {0x0409, "en-us"}, {0x0809, "en-gb"}, {0x0411, "ja-jp"}, {0x0804, "zh-cn"}, {0x0404, "zh-tw"}, {0x0c04, "zh-hk"},
+    {0x1004, "zh-sg"}, {0x1404, "zh-mo"}, {0x0412, "ko-kr"}, {0x0407, "de-de"}, {0x040c, "fr-fr"}, {0x0410, "it-it"},
+    {0x0c0a, "es-es"}, {0x040a, "es-es"}, {0x0419, "ru-ru"}, {0x0416, "pt-br"}, {0x0816, "pt-pt"}, {0x0413, "nl-nl"},
+    {0x041d, "sv-se"}, {0x0406, "da-dk"}, {0x0414, "nb-no"}, {0x040b, "fi-fi"}, {0x0415, "pl-pl"}, {0x0405, "cs-cz"},
+    {0x040e, "hu-hu"}, {0x0408, "el-gr"}, {0x041f, "tr-tr"}, {0x0422, "uk-ua"}, {0x040d, "he-il"}, {0x0401, "ar-sa"},
+    {0x041e, "th-th"}, {0x042a, "vi-vn"}, {0x0421, "id-id"}, {0x041b, "sk-sk"}, {0x0424, "sl-si"}, {0x041a, "hr-hr"},
+    {0x0418, "ro-ro"}, {0x0402, "bg-bg"}, {0x0403, "ca-es"}, {0x042d, "eu-es"},
 };
 
 const char* localeOf(unsigned id) {

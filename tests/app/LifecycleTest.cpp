@@ -19,12 +19,14 @@
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
-#include "effect/EffectItem.h"
+#include "edit/UpdateSection.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/commands/ViewCommandHooks.h"
-#include "edit/UpdateSection.h"
 #include "edit/undo/UndoService.h"
+#include "effect/EffectItem.h"
 #include "effect/EffectItemSelect.h"
+#include "effect/EffectItemSources.h"
+#include "effect/EffectService.h"
 #include "media/AudioBuffer.h"
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
@@ -32,17 +34,17 @@
 #include "media/ImageBuffer.h"
 #include "media/ImageService.h"
 #include "media/ModelBuffer.h"
-#include "platform/draw2d/Bitmap.h"
-#include "effect/EffectService.h"
-#include "media/TextDraw.h"
 #include "media/ResourceBuffer.h"
 #include "media/SvgDocument.h"
+#include "media/TextDraw.h"
+#include "media/resource/ResourceService.h"
+#include "platform/draw2d/Bitmap.h"
 #include "platform/ui/Application.h"
-#include "render/CacheService.h"
-#include "render/RenderService.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ThreadTimer.h"
 #include "platform/ui/Window.h"
+#include "render/CacheService.h"
+#include "render/RenderService.h"
 #include "support/TempDir.h"
 #include "system/ApplicationFlags.h"
 #include "system/Config.h"
@@ -51,8 +53,6 @@
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Logger.h"
-#include "media/resource/ResourceService.h"
-#include "effect/EffectItemSources.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
@@ -331,7 +331,8 @@ TEST_F(ProgramLifecycleTest, InstalledServicesDrawSvgDocumentsIntoTextures) {
         serviceUp = Media::Direct2DService::instance() != nullptr;
         const fs::path file = dir.path() / "icon.svg";
         std::ofstream(file) << "<svg xmlns='http://www.w3.org/2000/svg'><rect width='4' height='4' fill='red'/></svg>";
-        const auto buffer = Media::SvgDocument::renderToBuffer(System::utf8ToWide(file.string()), 4, 4, {0, 1, 0, 1}, 0);
+        const auto buffer =
+            Media::SvgDocument::renderToBuffer(System::utf8ToWide(file.string()), 4, 4, {0, 1, 0, 1}, 0);
         drawn = buffer && !buffer->empty();
         throw std::runtime_error("done");
     };
@@ -429,8 +430,8 @@ TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
     EXPECT_FALSE(fileBlockAfterRefresh);
     // Each cache wrote its size back into the one section.
     const std::string ini = savedIni();
-    for (const char* key : {"ImageCacheSize=768", "AudioCacheSize=64", "ModelCacheSize=64", "WaveformCacheSize=64",
-                            "VramCacheSize=384"})
+    for (const char* key :
+         {"ImageCacheSize=768", "AudioCacheSize=64", "ModelCacheSize=64", "WaveformCacheSize=64", "VramCacheSize=384"})
         EXPECT_NE(ini.find(key), std::string::npos) << key;
     EXPECT_NE(ini.find("[Cache]"), std::string::npos);
     EXPECT_EQ(forward, (std::vector<float>{40, 44, 48, 52}));

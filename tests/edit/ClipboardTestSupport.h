@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "EditTestSupport.h"
-#include "edit/commands/EditCommand.h"
 #include "edit/Group.h"
+#include "edit/commands/EditCommand.h"
 #include "edit/commands/ObjectList.h"
 #include "system/EventInstance.h"
 

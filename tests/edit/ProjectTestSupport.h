@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "EditTestSupport.h"
-#include "edit/commands/ProjectCommands.h"
 #include "edit/SceneList.h"
+#include "edit/commands/ProjectCommands.h"
 #include "platform/ui/TestHooks.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

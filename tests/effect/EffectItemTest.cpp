@@ -375,10 +375,11 @@ TEST(EffectItemString, LineBreaksNeverReachTheFile) {
         EffectItem& item;
         const char* written;
     } cases[] = {
-        {"string made with a break", [&] { text.copyFrom(EffectItemString(scratch, L"名前", L"first\r\nsecond")); }, text,
-         "first  second"},
+        {"string made with a break", [&] { text.copyFrom(EffectItemString(scratch, L"名前", L"first\r\nsecond")); },
+         text, "first  second"},
         {"string read", [&] { text.fromString("a\nb=c"); }, text, "a b=c"},
-        {"file made with a break", [&] { file.copyFrom(EffectItemFile(scratch, L"ファイル", L"/tmp/a\nkey=value.png")); }, file,
+        {"file made with a break",
+         [&] { file.copyFrom(EffectItemFile(scratch, L"ファイル", L"/tmp/a\nkey=value.png")); }, file,
          "/tmp/a key=value.png"},
         {"file path set", [&] { file.setFilePath(L"/tmp/b\r.png"); }, file, "/tmp/b .png"},
         {"folder read", [&] { folder.fromString("/tmp/c\n"); }, folder, "/tmp/c "},

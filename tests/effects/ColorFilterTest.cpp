@@ -50,7 +50,8 @@ const Image kSource = makeImage(3, 2,
                                  {0, 0, 0, 0}});
 
 Image run(const Items& items, const Image& source = kSource) {
-    const Platform::Gpu::EmbeddedShader* code = Effect::effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "ColorFilter.hlsl");
+    const Platform::Gpu::EmbeddedShader* code =
+        Effect::effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "ColorFilter.hlsl");
     EXPECT_NE(code, nullptr);
     if (!code) return {};
     MediaTest::direct3D();

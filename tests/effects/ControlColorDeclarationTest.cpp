@@ -159,7 +159,8 @@ struct Declaration {
 };
 
 const std::string kBlendModes =
-    "0=通常|1=加算|2=減算|3=乗算|4=スクリーン|5=オーバーレイ|6=比較(明)|7=比較(暗)|8=輝度|9=色差|10=陰影|11=明暗|12=差分";
+    "0=通常|1=加算|2=減算|3=乗算|4=スクリーン|5=オーバーレイ|6=比較(明)|7=比較(暗)|8=輝度|9=色差|10=陰影|11=明暗|12="
+    "差分";
 
 const std::vector<Declaration>& declarations() {
     static const std::vector<Declaration> table = {
@@ -229,7 +230,9 @@ const std::vector<Declaration>& declarations() {
           "合成モード #11 =2 0=前方から合成|1=後方から合成|2=色情報を上書き|3=輝度をアルファ値として上書き|"
           "4=輝度をアルファ値として乗算",
           "画像 #22 none notify", "ループ画像 #5 on", "ループ再生 #5 on"}},
-        {maker<Effect::ShapeFilter>(), "シャープ 3 1 1 [加工] filter-object", {"強さ #1 50 0 800 0.1", "範囲 #1 5 0 100 1"}},
+        {maker<Effect::ShapeFilter>(),
+         "シャープ 3 1 1 [加工] filter-object",
+         {"強さ #1 50 0 800 0.1", "範囲 #1 5 0 100 1"}},
         {maker<Effect::NoiseReductionFilter>(),
          "ノイズ除去 3 1 1 [加工] filter-object",
          {"強さ #1 100 0 100 0.1", "範囲 #1 2 1 8 1", "しきい値 #1 20 0 200 1"}},
@@ -245,7 +248,9 @@ const std::vector<Declaration>& declarations() {
         {maker<Effect::MosaicFilter>(),
          "モザイク 3 1 1 [加工] filter-object",
          {"サイズ #1 12 1 2000 1", "タイル風 #5 off"}},
-        {maker<Effect::FadeFilter>(), "フェード 3 1 1 [切り替え効果]", {"イン #1 0.5 0 10 0.01", "アウト #1 0.5 0 10 0.01"}},
+        {maker<Effect::FadeFilter>(),
+         "フェード 3 1 1 [切り替え効果]",
+         {"イン #1 0.5 0 10 0.01", "アウト #1 0.5 0 10 0.01"}},
         {maker<Effect::SceneChange>(),
          "シーンチェンジ 4 1 5 [シーンチェンジ] filter-object reads-frame",
          {"種類 #11 =0 0=クロスフェード|1=暗転|2=ホワイトアウト|3=スライス|4=ランダムライン|5=スライド|6=押し出し|"
@@ -373,9 +378,9 @@ TEST_F(ControlColorRegistry, EntriesAnswerTheDeclaredFields) {
         bool filterObjectUsable, filterObject;
     };
     const Row rows[] = {
-        {L"グループ制御", 4, 1, 1, false, false},   {L"時間制御(オブジェクト)", 4, 3, 5, false, false},
-        {L"シーンチェンジ", 4, 1, 5, true, false},  {L"並行光源(カメラ制御)", 3, 4, 4, false, false},
-        {L"色調補正", 3, 1, 1, true, false},        {L"フィルタオブジェクト", 4, 3, 3, true, true},
+        {L"グループ制御", 4, 1, 1, false, false},  {L"時間制御(オブジェクト)", 4, 3, 5, false, false},
+        {L"シーンチェンジ", 4, 1, 5, true, false}, {L"並行光源(カメラ制御)", 3, 4, 4, false, false},
+        {L"色調補正", 3, 1, 1, true, false},       {L"フィルタオブジェクト", 4, 3, 3, true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(System::wideToUtf8(row.key));

@@ -38,7 +38,8 @@ inline std::vector<const wchar_t*> builtinFigureNames() {
 }
 
 // A figure list with the given names as values 0, 1, 2, ...
-inline std::shared_ptr<const Effect::EffectItemSelect::SharedList> figureList(const std::vector<const wchar_t*>& names) {
+inline std::shared_ptr<const Effect::EffectItemSelect::SharedList> figureList(
+    const std::vector<const wchar_t*>& names) {
     auto list = Effect::EffectItemSelect::SharedList::create();
     for (std::size_t i = 0; i < names.size(); ++i) list->add(static_cast<int>(i), names[i]);
     return list;
@@ -55,7 +56,8 @@ public:
         std::wstring mediaFilter = {};
         std::vector<std::wstring> yuvFormats = {};
     };
-    explicit FakeSources(Lists lists) : lists_(std::move(lists)), figures_(DeclarationTest::figureList(lists_.figures)) {}
+    explicit FakeSources(Lists lists)
+        : lists_(std::move(lists)), figures_(DeclarationTest::figureList(lists_.figures)) {}
 
     std::vector<std::wstring> fontFamilies() const override { return lists_.fonts; }
     std::shared_ptr<const Effect::EffectItemSelect::SharedList> figureList() const override { return figures_; }
@@ -69,7 +71,8 @@ private:
 
 // Installs the sources before any test of the program runs (lists such as the fonts are built once, at
 // their first use) and puts the defaults back at the end.
-inline const ::testing::Environment* installSourcesForAllTests(std::shared_ptr<const Effect::EffectItemSources> sources) {
+inline const ::testing::Environment* installSourcesForAllTests(
+    std::shared_ptr<const Effect::EffectItemSources> sources) {
     class Environment : public ::testing::Environment {
     public:
         explicit Environment(std::shared_ptr<const Effect::EffectItemSources> s) : sources_(std::move(s)) {}
@@ -85,9 +88,8 @@ inline const ::testing::Environment* installSourcesForAllTests(std::shared_ptr<c
 // Item type codes as the project files and the setting window know them.
 constexpr std::uint8_t kInteger = 0, kNumber = 1, kPosition = 2, kDisplayNumber = 3, kSpeed = 4, kCheck = 5,
                        kCheckButton = 6, kText = 7, kFile = 9, kColor = 10, kSelect = 11, kSelectButton = 12,
-                       kScene = 13, kLayerRange = 14, kFigure = 15, kColorOrNone = 16, kMaskSelect = 17,
-                       kFont = 18, kYuv = 20, kMediaFile = 22, kHiddenInteger = 200, kGroup = 201, kButton = 202,
-                       kLabel = 203;
+                       kScene = 13, kLayerRange = 14, kFigure = 15, kColorOrNone = 16, kMaskSelect = 17, kFont = 18,
+                       kYuv = 20, kMediaFile = 22, kHiddenInteger = 200, kGroup = 201, kButton = 202, kLabel = 203;
 
 enum RowFlags : unsigned { kPlain = 0, kNotify = 1, kNoRow = 2 };
 

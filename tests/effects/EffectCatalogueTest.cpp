@@ -246,8 +246,9 @@ class Catalogue : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // What the font registry and the shared render resources offer the choice items in the program.
-        Effect::EffectItemSources::install(std::make_shared<DeclarationTest::FakeSources>(
-            DeclarationTest::FakeSources::Lists{.fonts = {L"Arial", L"Yu Gothic UI"}, .figures = {L"背景", L"円", L"四角形"}}));
+        Effect::EffectItemSources::install(
+            std::make_shared<DeclarationTest::FakeSources>(DeclarationTest::FakeSources::Lists{
+                .fonts = {L"Arial", L"Yu Gothic UI"}, .figures = {L"背景", L"円", L"四角形"}}));
         program = new DeclarationTest::TestRegistry();
         registry = &program->service();
     }

@@ -63,8 +63,9 @@ using namespace DeclarationTest;
 
 // Fonts, figures and YUV formats as the media services would offer them.
 const ::testing::Environment* const sourcesEnvironment =
-    installSourcesForAllTests(std::make_shared<FakeSources>(FakeSources::Lists{
-        .fonts = {L"Noto Sans", L"Yu Gothic UI"}, .figures = builtinFigureNames(), .yuvFormats = {L"BT.601", L"BT.709"}}));
+    installSourcesForAllTests(std::make_shared<FakeSources>(FakeSources::Lists{.fonts = {L"Noto Sans", L"Yu Gothic UI"},
+                                                                               .figures = builtinFigureNames(),
+                                                                               .yuvFormats = {L"BT.601", L"BT.709"}}));
 
 struct Case {
     const char* label;

@@ -5,6 +5,7 @@
 // over-read, and what they return must match what the file says of itself.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "plugin/AviFileReader.h"
 #include "plugin/ImageFileReader.h"
@@ -60,7 +60,7 @@ inline void run(const std::uint8_t* data, std::size_t size) {
     static Plugin::WaveFileReader wav;
     static Plugin::ImageFileReader image;
     const char kind = static_cast<char>(data[0]);
-    Plugin::InputPlugin* reader = kind == 'a' ? static_cast<Plugin::InputPlugin*>(&avi)
+    Plugin::InputPlugin* reader = kind == 'a'   ? static_cast<Plugin::InputPlugin*>(&avi)
                                   : kind == 'w' ? static_cast<Plugin::InputPlugin*>(&wav)
                                                 : static_cast<Plugin::InputPlugin*>(&image);
     const char* name = kind == 'a' ? "f.avi" : kind == 'w' ? "f.wav" : kind == 'b' ? "f.bmp" : "f.tga";

@@ -4,6 +4,8 @@
 // Whatever the bytes, the reader must neither crash nor read outside its input or its lists, and a model
 // it returns has whole triangles only.
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +14,6 @@
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "media/ModelBuffer.h"
 #include "system/Utf8.h"

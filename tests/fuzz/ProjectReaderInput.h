@@ -5,18 +5,19 @@
 // was read must save, and its saved form must read back without losing an object and save to a fixed
 // point.
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "../edit/EditTestSupport.h"
 #include "edit/Project.h"
-#include "edit/file/ProjectFile.h"
 #include "edit/Scene.h"
+#include "edit/file/ProjectFile.h"
 #include "edit/file/SceneFile.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
@@ -27,7 +28,8 @@ namespace FuzzInput {
 class ScratchFolder {
 public:
     ScratchFolder() {
-        std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::filesystem::path base =
+            std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
         path = base / ("mobrix-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
     }
@@ -106,14 +108,20 @@ inline void run(const std::uint8_t* data, std::size_t size) {
     }
     if ((data[0] & 1) == 0) {
         roundTrip<Edit::Project>(
-            input, [](Edit::Project& project, const std::wstring& path) { return Edit::ProjectFile::loadFile(project, path, false); },
+            input,
+            [](Edit::Project& project, const std::wstring& path) {
+                return Edit::ProjectFile::loadFile(project, path, false);
+            },
             [](const Edit::Project& project, const std::wstring& path) { Edit::ProjectFile::saveFile(project, path); });
     } else {
         struct SceneModel : Edit::Scene {
             SceneModel() : Edit::Scene(1, 0) {}
         };
         roundTrip<SceneModel>(
-            input, [](SceneModel& scene, const std::wstring& path) { return Edit::SceneFile::loadSceneFile(path, scene, false); },
+            input,
+            [](SceneModel& scene, const std::wstring& path) {
+                return Edit::SceneFile::loadSceneFile(path, scene, false);
+            },
             [](const SceneModel& scene, const std::wstring& path) { Edit::SceneFile::saveSceneFile(path, scene); });
     }
 }

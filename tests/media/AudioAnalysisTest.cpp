@@ -18,7 +18,8 @@ std::vector<std::complex<double>> dft(const std::vector<float>& x) {
     const std::size_t n = x.size();
     std::vector<std::complex<double>> out(n);
     for (std::size_t k = 0; k < n; ++k)
-        for (std::size_t t = 0; t < n; ++t) out[k] += double(x[t]) * std::polar(1.0, -2 * kPi * double(k * t % n) / double(n));
+        for (std::size_t t = 0; t < n; ++t)
+            out[k] += double(x[t]) * std::polar(1.0, -2 * kPi * double(k * t % n) / double(n));
     return out;
 }
 

@@ -15,7 +15,8 @@ using Media::AudioBuffer;
 using Media::DecodedAudio;
 using Media::RawAudioBuffer;
 
-DecodedAudio decoded(std::uint32_t tag, std::uint32_t bits, std::uint32_t channels, const std::vector<std::uint8_t>& bytes) {
+DecodedAudio decoded(std::uint32_t tag, std::uint32_t bits, std::uint32_t channels,
+                     const std::vector<std::uint8_t>& bytes) {
     DecodedAudio d;
     d.formatTag = tag;
     d.bits = bits;
@@ -52,11 +53,23 @@ TEST(AudioBlockBufferTest, DecodedFormatsBecomePlanarFloat) {
     } cases[] = {
         {"float stereo", 3, 32, 2, bytesOf<float>({0.25f, -0.5f, 1.5f, 2.0f, 9.0f}), 2, {0.25f, 1.5f}, {-0.5f, 2.0f}},
         {"float mono", 3, 32, 1, bytesOf<float>({0.25f, -0.5f, 1.5f}), 1, {0.25f, -0.5f, 1.5f}, {0.25f, -0.5f, 1.5f}},
-        {"pcm16 stereo", 1, 16, 2, bytesOf<std::int16_t>({16384, -32768, 32767, 0, 5}), 2, {0.5f, 32767.f / 32768.f},
+        {"pcm16 stereo",
+         1,
+         16,
+         2,
+         bytesOf<std::int16_t>({16384, -32768, 32767, 0, 5}),
+         2,
+         {0.5f, 32767.f / 32768.f},
          {-1.0f, 0.0f}},
         {"pcm16 mono", 1, 16, 1, bytesOf<std::int16_t>({-16384, 1}), 2, {-0.5f, 1.f / 32768.f}, {-0.5f, 1.f / 32768.f}},
         {"pcm24 stereo", 1, 24, 2, pcm24, 2, {0.5f, 8388607.f / 8388608.f}, {-0.5f, -1.0f}},
-        {"pcm24 mono", 1, 24, 1, pcm24, 2, {0.5f, -0.5f, 8388607.f / 8388608.f, -1.0f},
+        {"pcm24 mono",
+         1,
+         24,
+         1,
+         pcm24,
+         2,
+         {0.5f, -0.5f, 8388607.f / 8388608.f, -1.0f},
          {0.5f, -0.5f, 8388607.f / 8388608.f, -1.0f}},
     };
     for (const auto& c : cases) {
@@ -135,7 +148,8 @@ TEST(AudioBufferTest, ConvertToInterleavedFormats) {
         RawAudioBuffer raw{{}, 0, 4, 1, 16, 2};
         mono.convertTo(raw);
         const auto* s = reinterpret_cast<const std::int16_t*>(raw.data.data());
-        EXPECT_EQ(std::vector<std::int16_t>(s, s + 6), (std::vector<std::int16_t>{8192, 8192, -32768, -32768, 32767, 32767}));
+        EXPECT_EQ(std::vector<std::int16_t>(s, s + 6),
+                  (std::vector<std::int16_t>{8192, 8192, -32768, -32768, 32767, 32767}));
     }
 }
 

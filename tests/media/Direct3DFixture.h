@@ -54,12 +54,14 @@ struct Direct3D {
             R"(
             struct Out { float4 pos : SV_Position; float2 uv : TEXCOORD; };
             Out main(float3 pos : POSITION, float2 uv : TEXCOORD) { Out o; o.pos = float4(pos, 1.0); o.uv = uv; return o; })",
-            {{"POSITION", 0, Platform::Gpu::Format::R32G32B32_Float, 0, 0}, {"TEXCOORD", 0, Platform::Gpu::Format::R32G32_Float, 0, 12}},
+            {{"POSITION", 0, Platform::Gpu::Format::R32G32B32_Float, 0, 0},
+             {"TEXCOORD", 0, Platform::Gpu::Format::R32G32_Float, 0, 12}},
             positionUv, 28);
         service->positionUvQuad.owner = reinterpret_cast<const Media::VertexShader*>(&positionUvTag);
     }
 
-    Media::Direct3DService::FullTargetQuad makeQuad(const char* hlsl, std::vector<Platform::Gpu::InputElementDesc> elements,
+    Media::Direct3DService::FullTargetQuad makeQuad(const char* hlsl,
+                                                    std::vector<Platform::Gpu::InputElementDesc> elements,
                                                     const float* vertices, std::uint32_t stride) {
         Media::Direct3DService::FullTargetQuad quad;
         const std::vector<std::uint32_t> code = GpuTest::compile(hlsl, "vs_5_0");

@@ -59,9 +59,8 @@ TEST_F(PixelShaderTest, InputSignatureChoosesTheDrawCallback) {
         shader->drawGenerate(*target, none, nullptr);
         const float drawn = readImage(*target).at(1, 1)[0];
         EXPECT_EQ(drawn, c.expected ? 0.5f : 0.0f);
-        const auto* fn =
-            shader->drawCallback
-                .target<void (*)(Media::PixelShader&, const std::shared_ptr<Platform::Gpu::BlendState>&, const float*)>();
+        const auto* fn = shader->drawCallback.target<void (*)(
+            Media::PixelShader&, const std::shared_ptr<Platform::Gpu::BlendState>&, const float*)>();
         if (c.expected == 1) {
             ASSERT_TRUE(fn);
             EXPECT_EQ(*fn, &Media::PixelShader::drawQuadPosition);

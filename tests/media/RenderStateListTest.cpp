@@ -100,7 +100,8 @@ Rgba blend(const Platform::Gpu::BlendDesc& desc, const Rgba& s, const Rgba& s1, 
         const bool minMax = rt.blendOp == Platform::Gpu::BlendOp::Min || rt.blendOp == Platform::Gpu::BlendOp::Max;
         out[c] = minMax ? combine(rt.blendOp, s[c], d[c]) : combine(rt.blendOp, s[c] * fs[c], d[c] * fd[c]);
     }
-    const bool minMaxAlpha = rt.blendOpAlpha == Platform::Gpu::BlendOp::Min || rt.blendOpAlpha == Platform::Gpu::BlendOp::Max;
+    const bool minMaxAlpha =
+        rt.blendOpAlpha == Platform::Gpu::BlendOp::Min || rt.blendOpAlpha == Platform::Gpu::BlendOp::Max;
     out[3] =
         minMaxAlpha ? combine(rt.blendOpAlpha, s[3], d[3]) : combine(rt.blendOpAlpha, s[3] * fsa[3], d[3] * fda[3]);
     return out;

@@ -25,9 +25,9 @@ class Resources : public ::testing::Test {
 protected:
     void SetUp() override {
         direct3D();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("mobrix-figure-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("mobrix-figure-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
         previousFigure_ = System::FileName::getVariable(L"%Figure%");
         System::FileName::setVariable(L"%Figure%", folder_.wstring());
@@ -44,7 +44,8 @@ protected:
     }
 
     void writeFigure(const std::string& name, const std::string& body) {
-        std::ofstream(folder_ / name) << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 4 4'>" << body << "</svg>";
+        std::ofstream(folder_ / name) << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 4 4'>" << body
+                                      << "</svg>";
     }
 
     std::filesystem::path folder_;
@@ -59,7 +60,8 @@ inline std::vector<float> readFloats(Media::ResourceBuffer& buffer) {
     Media::CpuAccessBuffer::Read read(staging);
     std::vector<float> values(std::size_t(buffer.width) * buffer.height);
     for (std::uint32_t y = 0; y < buffer.height; ++y)
-        std::memcpy(&values[std::size_t(y) * buffer.width], read.data() + std::size_t(y) * read.rowPitch(), buffer.width * 4);
+        std::memcpy(&values[std::size_t(y) * buffer.width], read.data() + std::size_t(y) * read.rowPitch(),
+                    buffer.width * 4);
     return values;
 }
 
@@ -70,7 +72,8 @@ inline std::vector<float> readMask(Media::ResourceBuffer& buffer) {
     Media::CpuAccessBuffer::Read read(staging);
     std::vector<float> values;
     for (std::uint32_t y = 0; y < buffer.height; ++y)
-        for (std::uint32_t x = 0; x < buffer.width; ++x) values.push_back(read.data()[y * read.rowPitch() + x] / 255.0f);
+        for (std::uint32_t x = 0; x < buffer.width; ++x)
+            values.push_back(read.data()[y * read.rowPitch() + x] / 255.0f);
     return values;
 }
 

@@ -21,8 +21,8 @@
 
 namespace {
 
-using MediaTest::Resources;
 using GpuTest::Image;
+using MediaTest::Resources;
 
 constexpr float kEps = 2.0f / 255;
 
@@ -223,7 +223,8 @@ TEST_F(Figures, CircleIsCentredOnPixelCentres) {
     const float left = alpha(circle, 0, 4);
     EXPECT_GT(left, 0.25f);
     EXPECT_LT(left, 0.75f);
-    for (auto [x, y] : {std::pair{8u, 4u}, {4u, 0u}, {4u, 8u}}) EXPECT_NEAR(alpha(circle, x, y), left, 0.05f) << x << "," << y;
+    for (auto [x, y] : {std::pair{8u, 4u}, {4u, 0u}, {4u, 8u}})
+        EXPECT_NEAR(alpha(circle, x, y), left, 0.05f) << x << "," << y;
 }
 
 TEST_F(Figures, EveryBuiltinShapeFillsItsCentreAndLeavesCornersEmpty) {

@@ -48,7 +48,8 @@ protected:
     }
 
     void bindTexture(std::uint32_t slot, Media::ResourceBuffer& buffer) {
-        service->context->setShaderResources(Platform::Gpu::ShaderStage::Pixel, slot, 1, &buffer.createShaderResourceView());
+        service->context->setShaderResources(Platform::Gpu::ShaderStage::Pixel, slot, 1,
+                                             &buffer.createShaderResourceView());
     }
 
     std::unique_ptr<Media::RenderBuffer> frame(const Image& content) {

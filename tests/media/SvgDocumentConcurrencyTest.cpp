@@ -3,14 +3,13 @@
 // draw gives its own pixels. Runs under ThreadSanitizer too.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
-
-#include <unistd.h>
 
 #include "media/SvgDocument.h"
 #include "platform/draw2d/DrawingLock.h"

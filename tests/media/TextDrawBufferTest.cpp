@@ -58,19 +58,22 @@ TEST(TextDrawBuffer, HalfFloatTextureMatchesTheBitmapDrawing) {
         const wchar_t* text;
         Options options;
     } cases[] = {
-        {"outlined", L"Ag<#ff0000>x</#>", [] {
+        {"outlined", L"Ag<#ff0000>x</#>",
+         [] {
              Options o;
              o.border = 0.1f;
              return o;
          }()},
-        {"shadow", L"Tv", [] {
+        {"shadow", L"Tv",
+         [] {
              Options o;
              o.shadow = 0.5f;
              o.decoration = {0, 0, 1, 1};
              return o;
          }()},
         {"strike", L"<s40,,S>ab</s>", {}},
-        {"vertical", L"縦書き\nです", [] {
+        {"vertical", L"縦書き\nです",
+         [] {
              Options o;
              o.font = L"IPAexGothic";
              o.vertical = true;
@@ -168,8 +171,8 @@ TEST(TextDrawBuffer, ATextureThatCanNotBeDrawnIntoIsAnError) {
     Media::ResourceBuffer kept(2, 2, kHalfFloat);
     kept.clear(green);
     empty->drawToBuffer(kept);
-    EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(kept), MediaTest::filled(2, 2, 0, 1, 0, 1),
-                                     GpuTest::kHalfAbsolute));
+    EXPECT_TRUE(
+        GpuTest::imagesMatch(MediaTest::readImage(kept), MediaTest::filled(2, 2, 0, 1, 0, 1), GpuTest::kHalfAbsolute));
 }
 
 }  // namespace

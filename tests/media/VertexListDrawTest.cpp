@@ -152,8 +152,9 @@ TEST_F(VertexListDrawTest, InputLayoutsFollowTheSignature) {
     // read from 40-byte vertices with a 36-byte layout.
     const auto& elements = set->vertexShader(2).layout->elements();
     ASSERT_EQ(elements.size(), 4u);
-    const Platform::Gpu::Format formats[4] = {Platform::Gpu::Format::R32G32B32_Float, Platform::Gpu::Format::R32G32B32_Float,
-                                    Platform::Gpu::Format::R32G32_Float, Platform::Gpu::Format::R32_Float};
+    const Platform::Gpu::Format formats[4] = {Platform::Gpu::Format::R32G32B32_Float,
+                                              Platform::Gpu::Format::R32G32B32_Float,
+                                              Platform::Gpu::Format::R32G32_Float, Platform::Gpu::Format::R32_Float};
     const char* names[4] = {"POSITION", "NORMAL", "TEXUV", "COLOR"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(elements[i].semanticName, names[i]);

@@ -50,8 +50,10 @@ double rgbDifference(const VideoDecompressor& d, const std::vector<std::uint8_t>
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 3; ++c) {
-                const std::uint8_t got = d.output.data()[std::size_t(height - 1 - y) * stride + std::size_t(x * bytes + c)];
-                sum += std::abs(int(got) - int(bgra[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + std::size_t(c)]));
+                const std::uint8_t got =
+                    d.output.data()[std::size_t(height - 1 - y) * stride + std::size_t(x * bytes + c)];
+                sum += std::abs(int(got) -
+                                int(bgra[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + std::size_t(c)]));
             }
     return sum / (double(width) * height * 3);
 }

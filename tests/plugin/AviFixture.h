@@ -29,7 +29,8 @@ struct AviStreams {
 
 enum class AviIndex { RelativeIdx1, AbsoluteIdx1, None, OpenDml };
 
-inline std::string bitmapHeader(std::int32_t width, std::int32_t height, std::uint32_t bits, std::uint32_t compression) {
+inline std::string bitmapHeader(std::int32_t width, std::int32_t height, std::uint32_t bits,
+                                std::uint32_t compression) {
     std::string h;
     put32(h, 40);
     put32(h, std::uint32_t(width));
@@ -66,7 +67,9 @@ inline std::string streamHeader(const char* type, std::uint32_t handler, std::ui
     return h;
 }
 
-inline std::string list(const char* type, const std::string& body) { return chunk("LIST", std::string(type, 4) + body); }
+inline std::string list(const char* type, const std::string& body) {
+    return chunk("LIST", std::string(type, 4) + body);
+}
 
 inline std::string avi(const AviStreams& s, AviIndex mode, std::size_t pieceLimit = 1 << 30) {
     const bool audio = !s.audioFormat.empty();
@@ -115,15 +118,16 @@ inline std::string avi(const AviStreams& s, AviIndex mode, std::size_t pieceLimi
             }
             return chunk("indx", b);
         };
-        const std::uint32_t frames = s.declaredFrames >= 0 ? std::uint32_t(s.declaredFrames) : std::uint32_t(s.frames.size());
-        std::string strl = chunk("strh", streamHeader("vids", s.handler, s.scale, s.rate, frames, 0)) +
-                           chunk("strf", s.videoFormat);
+        const std::uint32_t frames =
+            s.declaredFrames >= 0 ? std::uint32_t(s.declaredFrames) : std::uint32_t(s.frames.size());
+        std::string strl =
+            chunk("strh", streamHeader("vids", s.handler, s.scale, s.rate, frames, 0)) + chunk("strf", s.videoFormat);
         if (mode == AviIndex::OpenDml) strl += superIndex("00dc", videoIx, 0);
         std::string hdrl = chunk("avih", std::string(56, '\0')) + list("strl", strl);
         if (audio) {
-            std::string a = chunk("strh", streamHeader("auds", 0, s.audioScale, s.audioRate, s.audioLength,
-                                                       s.audioSampleSize)) +
-                            chunk("strf", s.audioFormat);
+            std::string a =
+                chunk("strh", streamHeader("auds", 0, s.audioScale, s.audioRate, s.audioLength, s.audioSampleSize)) +
+                chunk("strf", s.audioFormat);
             if (mode == AviIndex::OpenDml) a += superIndex("01wb", audioIx, videoIx.size());
             hdrl += list("strl", a);
         }
@@ -161,8 +165,8 @@ inline std::string avi(const AviStreams& s, AviIndex mode, std::size_t pieceLimi
                 (item.video ? vEntries : aEntries).push_back({at + 8, size});
             }
             if (mode == AviIndex::OpenDml) {
-                const auto standard = [&](const char* ixId, const char* id, const auto& entries, std::uint64_t& position,
-                                          std::uint32_t& size) {
+                const auto standard = [&](const char* ixId, const char* id, const auto& entries,
+                                          std::uint64_t& position, std::uint32_t& size) {
                     std::string b;
                     put16(b, 2);
                     b += char(0);
@@ -181,7 +185,8 @@ inline std::string avi(const AviStreams& s, AviIndex mode, std::size_t pieceLimi
                 if (audio) standard("ix01", "01wb", aEntries, audioIx[p], ixSizes[videoIx.size() + p]);
             }
             std::string body = (p == 0 ? header : std::string()) + list("movi", movi);
-            if (p == 0 && (mode == AviIndex::RelativeIdx1 || mode == AviIndex::AbsoluteIdx1)) body += chunk("idx1", idx1);
+            if (p == 0 && (mode == AviIndex::RelativeIdx1 || mode == AviIndex::AbsoluteIdx1))
+                body += chunk("idx1", idx1);
             file += riff(p == 0 ? "AVI " : "AVIX", body);
         }
     }

@@ -1,5 +1,3 @@
-#include "plugin/AviFileReader.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +8,7 @@
 
 #include "AviFixture.h"
 #include "platform/codec/Encoder.h"
+#include "plugin/AviFileReader.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -187,14 +186,15 @@ std::vector<std::vector<std::uint8_t>> greyFrames(int count, int width, int heig
 
 Fixture::AviStreams encoded(const std::string& encoder, const char* tag, int count, int keyInterval) {
     Platform::Codec::EncodedVideo video;
-    EXPECT_TRUE(Platform::Codec::encodeVideo(encoder, Fixture::fcc(tag), 32, 16, greyFrames(count, 32, 16),
-                                             keyInterval, video));
+    EXPECT_TRUE(Platform::Codec::encodeVideo(encoder, Fixture::fcc(tag), 32, 16, greyFrames(count, 32, 16), keyInterval,
+                                             video));
     Fixture::AviStreams s;
     s.handler = Fixture::fcc(tag);
     s.compressed = true;
-    s.videoFormat = Fixture::bitmapHeader(32, 16, 24, Fixture::fcc(tag)) +
-                    std::string(video.extra.begin(), video.extra.end());
-    EXPECT_EQ(std::count(video.keyFrames.begin(), video.keyFrames.end(), true), (count + keyInterval - 1) / keyInterval);
+    s.videoFormat =
+        Fixture::bitmapHeader(32, 16, 24, Fixture::fcc(tag)) + std::string(video.extra.begin(), video.extra.end());
+    EXPECT_EQ(std::count(video.keyFrames.begin(), video.keyFrames.end(), true),
+              (count + keyInterval - 1) / keyInterval);
     for (std::size_t i = 0; i < video.frames.size(); ++i) {
         s.frames.emplace_back(video.frames[i].begin(), video.frames[i].end());
         s.keyFrames.push_back(video.keyFrames[i]);

@@ -1,11 +1,10 @@
-#include "plugin/CommonPluginService.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
 
+#include "plugin/CommonPluginService.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -41,7 +40,8 @@ std::string errorOf(const std::function<void()>& call) {
 TEST(CommonPluginService, AFaultBecomesTheErrorNamingCodeModuleAndPlugin) {
     ::Test::LogCapture capture;
     const std::string text = errorOf(writeNull);
-    EXPECT_THAT(text, HasSubstr("table.func_proc_video() structured exception\n\n[Note]\nCode: 0xC0000005\nAddress 0x"));
+    EXPECT_THAT(text,
+                HasSubstr("table.func_proc_video() structured exception\n\n[Note]\nCode: 0xC0000005\nAddress 0x"));
     EXPECT_THAT(text, HasSubstr("Module: test_plugin_CommonPluginServiceTest"));
     EXPECT_THAT(text, HasSubstr("[Place]\nPlugin::FilterPluginEffect::filterVideo()\n\n[Plugin]\nsample.mbf2"));
     ASSERT_EQ(capture.count("ERROR"), 1u);

@@ -13,9 +13,7 @@ using Plugin::InputFile;
 
 class ImageReader : public testing::Test {
 protected:
-    std::wstring write(const std::string& name, const std::string& bytes) {
-        return dir.write(name, bytes).wstring();
-    }
+    std::wstring write(const std::string& name, const std::string& bytes) { return dir.write(name, bytes).wstring(); }
     ::Test::TempDir dir;
     ::Test::LogCapture capture;
     Plugin::ImageFileReader reader;
@@ -54,7 +52,7 @@ TEST_F(ImageReader, BmpRejections) {
     std::string badSignature = Fixture::bmp(2, 2, 24);
     badSignature[0] = 'X';
     const std::string full = Fixture::bmp(4, 4, 32);
-    const std::string cases[] = {Fixture::bmp(2, 2, 24, 1), Fixture::bmp(2, 2, 8), badSignature,
+    const std::string cases[] = {Fixture::bmp(2, 2, 24, 1),       Fixture::bmp(2, 2, 8),  badSignature,
                                  full.substr(0, full.size() - 1), Fixture::bmp(0, 2, 24), full.substr(0, 30)};
     for (const std::string& bytes : cases) EXPECT_FALSE(reader.open(write("b.bmp", bytes), 0));
     EXPECT_FALSE(reader.open(L"/nonexistent/c.bmp", 0));
@@ -104,8 +102,12 @@ TEST_F(ImageReader, TgaRejections) {
     std::string huge = Fixture::tga(1, 1, 32, 0);
     huge[12] = huge[13] = huge[14] = huge[15] = '\xFF';
     huge += std::string(64, '\0');
-    const std::string cases[] = {huge, Fixture::tga(3, 3, 24, 0, 0, 10), Fixture::tga(3, 3, 16, 0), Fixture::tga(3, 3, 24, 0x10),
-                                 full.substr(0, full.size() - 1), full.substr(0, 10)};
+    const std::string cases[] = {huge,
+                                 Fixture::tga(3, 3, 24, 0, 0, 10),
+                                 Fixture::tga(3, 3, 16, 0),
+                                 Fixture::tga(3, 3, 24, 0x10),
+                                 full.substr(0, full.size() - 1),
+                                 full.substr(0, 10)};
     for (const std::string& bytes : cases) EXPECT_FALSE(reader.open(write("b.tga", bytes), 0));
 }
 

@@ -1,9 +1,8 @@
-#include "plugin/InputPlugin.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "plugin/ImageFileReader.h"
+#include "plugin/InputPlugin.h"
 #include "plugin/WaveFileReader.h"
 #include "plugin/WindowsImageReader.h"
 #include "support/LogCapture.h"
@@ -63,7 +62,8 @@ TEST(InputPlugin, BaseOperationsThrowNotImplement) {
     EXPECT_THROW(file.readVideo(0), std::exception);
     EXPECT_THROW(file.readAudio(0), std::exception);
     ASSERT_EQ(capture.count("ERROR"), 4u);
-    EXPECT_THAT(capture.ofType("ERROR")[0].message, testing::HasSubstr("not implement. in Plugin::InputPlugin::showSetting()"));
+    EXPECT_THAT(capture.ofType("ERROR")[0].message,
+                testing::HasSubstr("not implement. in Plugin::InputPlugin::showSetting()"));
 }
 
 }  // namespace

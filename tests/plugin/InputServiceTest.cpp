@@ -1,5 +1,3 @@
-#include "plugin/InputService.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +6,7 @@
 #include "edit/commands/ViewCommandHooks.h"
 #include "effect/EffectService.h"
 #include "effects/InputMovieEffect.h"
+#include "plugin/InputService.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "system/Singleton.h"
@@ -63,7 +62,8 @@ TEST_F(InputServiceTest, OpeningByExtensionAndKind) {
     EXPECT_EQ(image->plugin->name, L"Uncompressed Image File Reader");
     const std::wstring wav = write("a.wav", smallWave());
     EXPECT_FALSE(service().getInputFile(wav, 1));  // no video reader for wav
-    EXPECT_THAT(capture.ofType("ERROR").back().message, HasSubstr("not supported file. in Plugin::InputService::openFile()"));
+    EXPECT_THAT(capture.ofType("ERROR").back().message,
+                HasSubstr("not supported file. in Plugin::InputService::openFile()"));
     EXPECT_TRUE(service().getInputFile(wav, 2));
     EXPECT_FALSE(service().getInputFile(write("b.xyz", "x"), 2));
     EXPECT_FALSE(service().getInputFile(write("c.wav", "garbage"), 2));
@@ -80,7 +80,9 @@ TEST_F(InputServiceTest, TrackPrefixes) {
         wchar_t code;
         bool opens;
         const char* logged;
-    } cases[] = {{L'1', true, "]:1"}, {L'b', true, "]:50"}, {L'c', false, "invalid track index."},
+    } cases[] = {{L'1', true, "]:1"},
+                 {L'b', true, "]:50"},
+                 {L'c', false, "invalid track index."},
                  {L'/', false, "invalid track index."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(char(c.code));
@@ -98,7 +100,8 @@ TEST_F(InputServiceTest, TrackPrefixes) {
 TEST_F(InputServiceTest, TheCacheKeepsTheRecentFilesAndReleasesTheOldest) {
     service().setFileHandleMax(5);
     std::vector<std::weak_ptr<InputFile>> opened;
-    for (int i = 0; i < 6; ++i) opened.push_back(service().getInputFile(write("m" + std::to_string(i) + ".wav", smallWave()), 2));
+    for (int i = 0; i < 6; ++i)
+        opened.push_back(service().getInputFile(write("m" + std::to_string(i) + ".wav", smallWave()), 2));
     EXPECT_TRUE(opened[0].expired());
     for (int i = 1; i < 6; ++i) EXPECT_FALSE(opened[i].expired()) << i;
     // A hit returns the cached file and makes it the most recent: m1 stays, m2 goes next.
@@ -155,7 +158,10 @@ TEST_F(InputServiceTest, AReaderThatFailsToRegisterIsShownAndLeftOut) {
     EXPECT_EQ(service().readers().size(), before);
     bool shown = false;
     for (const auto& entry : capture.entries())
-        shown = shown || entry.message.find("failed to register input plugin. [class (anonymous namespace)::BrokenReader]\n\nno table.") != std::string::npos;
+        shown =
+            shown || entry.message.find(
+                         "failed to register input plugin. [class (anonymous namespace)::BrokenReader]\n\nno table.") !=
+                         std::string::npos;
     EXPECT_TRUE(shown);
 }
 

@@ -1,12 +1,11 @@
-#include "render/RenderSection.h"
-
 #include <gtest/gtest.h>
 
+#include "RenderTestEffects.h"
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
 #include "media/RenderBuffer.h"
 #include "render/ControlMatrices.h"
-#include "RenderTestEffects.h"
+#include "render/RenderSection.h"
 
 namespace {
 
@@ -309,7 +308,6 @@ TEST(ViewMatrixTest, RotationOrderIsZThenYThenX) {
     c.values[SectionView::kScaleX] = 2;
     c.values[SectionView::kPositionX] = 1;
     EXPECT_NEAR(apply(RenderSection::getObjectMatrix(c), 10, 0, 0).x, 1.0f, 1e-6f);
-
 }
 
 TEST(ViewMatrixTest, ControlsChooseTheProjection) {

@@ -1,8 +1,6 @@
 // The render service as the program installs it: requests through the video worker with the real edit
 // service and the GPU device, small scenes read back from the finished frame.
 
-#include "render/RenderService.h"
-
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -17,6 +15,7 @@
 #include "media/ImageBuffer.h"
 #include "media/PreviewImage.h"
 #include "render/ControlMatrices.h"
+#include "render/RenderService.h"
 #include "support/LogCapture.h"
 #include "system/EventService.h"
 #include "system/Singleton.h"
@@ -157,7 +156,8 @@ TEST_F(RenderServiceTest, UnknownSceneDeliversNothingAndReportsIt) {
     video().flush();
     EXPECT_FALSE(called);
     bool reported = false;
-    for (const auto& entry : log.ofType("ERROR")) reported = reported || entry.message.find("invalid scene index") != std::string::npos;
+    for (const auto& entry : log.ofType("ERROR"))
+        reported = reported || entry.message.find("invalid scene index") != std::string::npos;
     EXPECT_TRUE(reported);
     EXPECT_FALSE(renderPixels(0).empty()) << "the worker goes on with the next request";
 }
@@ -188,7 +188,8 @@ TEST_F(RenderServiceTest, EditPreviewCollectsAnchorsOthersDoNot) {
         std::static_pointer_cast<RecordingEffect>(object->effects[1])->onCall = [&](Render::RenderSection& s) {
             hadList = s.anchorList != nullptr;
         };
-        video().requestRenderingFrame(tag, scene().id, 0, [](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList&) {});
+        video().requestRenderingFrame(tag, scene().id, 0,
+                                      [](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList&) {});
         video().flush();
         EXPECT_EQ(hadList, tag == Render::kTaskEditPreview) << tag;
     }
@@ -213,9 +214,8 @@ TEST_F(RenderServiceTest, NestedRendersKeepTheEnclosingWalksKeysAndRunBeforeTheC
         auto buffer = video().renderSceneBuffer(*section.scene, section.frame, section.time, 0x7FFFFFFF);
         seen.push_back(video().sceneKeys.count(ownKey) ? "outer key kept" : "outer key lost");
         bool imageCalled = false;
-        video().renderSceneImage(*section.scene, section.frame, [&](std::shared_ptr<Media::ImageBuffer> image) {
-            imageCalled = image != nullptr;
-        });
+        video().renderSceneImage(*section.scene, section.frame,
+                                 [&](std::shared_ptr<Media::ImageBuffer> image) { imageCalled = image != nullptr; });
         seen.push_back(video().sceneKeys.count(ownKey) ? "outer key kept" : "outer key lost");
         seen.push_back(buffer ? "buffer" : "none");
         (void)imageCalled;
@@ -224,15 +224,16 @@ TEST_F(RenderServiceTest, NestedRendersKeepTheEnclosingWalksKeysAndRunBeforeTheC
     renderPixels(0);
     EXPECT_EQ(seen, (std::vector<std::string>{"outer key kept", "outer key kept", "buffer"}));
     std::size_t recursive = 0;
-    for (const auto& entry : log.ofType("WARN")) recursive += entry.message.find("recursive scene.") != std::string::npos;
+    for (const auto& entry : log.ofType("WARN"))
+        recursive += entry.message.find("recursive scene.") != std::string::npos;
     EXPECT_EQ(recursive, 1u) << "the scene image of the scene itself";
     // The nested walk's objects are drawn before the host's own task: nested host, nested inner, then the
     // frame's host and inner.
     std::vector<std::string> drawn;
     for (const std::string& entry : calls.take())
         if (entry.ends_with(".out:output")) drawn.push_back(entry);
-    EXPECT_EQ(drawn, (std::vector<std::string>{"host.out:output", "inner.out:output", "host.out:output",
-                                               "inner.out:output"}));
+    EXPECT_EQ(drawn,
+              (std::vector<std::string>{"host.out:output", "inner.out:output", "host.out:output", "inner.out:output"}));
     EXPECT_TRUE(video().sceneKeys.empty()) << "every walk removed its key";
 }
 
@@ -251,11 +252,13 @@ public:
 
 TEST_F(RenderServiceTest, GroupControlActsOnItsRangeAndNotOnObjectsThatOptOut) {
     auto groupObject = scene().createEmptyObject(3, 0, 10);
-    auto group = std::make_shared<GroupEffect>(&calls, "group", EffectBase::kControl, EffectBase::kVideo, L"グループ制御");
+    auto group =
+        std::make_shared<GroupEffect>(&calls, "group", EffectBase::kControl, EffectBase::kVideo, L"グループ制御");
     group->setLayerCount(2);
     groupObject->effects.push_back(group);
     std::vector<std::shared_ptr<Edit::Object>> objects;
-    for (int layer : {4, 5, 6}) objects.push_back(addDrawnObject(scene(), calls, "o" + std::to_string(layer), layer, 0, 10));
+    for (int layer : {4, 5, 6})
+        objects.push_back(addDrawnObject(scene(), calls, "o" + std::to_string(layer), layer, 0, 10));
     objects[0]->groupControl = 0;
     updateLanes();
     std::mutex mutex;
@@ -286,7 +289,8 @@ public:
 
 TEST_F(RenderServiceTest, CameraObjectsAreDrawnByDepthTransparentOnesLast) {
     auto cameraObject = scene().createEmptyObject(0, 0, 10);
-    auto camera = std::make_shared<CameraEffect>(&calls, "camera", EffectBase::kControl, EffectBase::kVideo, L"カメラ制御");
+    auto camera =
+        std::make_shared<CameraEffect>(&calls, "camera", EffectBase::kControl, EffectBase::kVideo, L"カメラ制御");
     camera->setLayerCount(0);
     cameraObject->effects.push_back(camera);
     struct Placed {
@@ -297,7 +301,7 @@ TEST_F(RenderServiceTest, CameraObjectsAreDrawnByDepthTransparentOnesLast) {
     };
     int layer = 1;
     for (const Placed& placed : {Placed{"far", 100, -1, 1}, Placed{"glass", 5, 0.5f, 1}, Placed{"near", 10, -1, 1},
-                             Placed{"mid", 50, -1, 1}, Placed{"flat", 1, -1, 0}}) {
+                                 Placed{"mid", 50, -1, 1}, Placed{"flat", 1, -1, 0}}) {
         auto object = addDrawnObject(scene(), calls, placed.label, layer++, 0, 10);
         auto& output = static_cast<RecordingEffect&>(*object->effects[1]);
         output.viewZ = placed.z;
@@ -308,7 +312,8 @@ TEST_F(RenderServiceTest, CameraObjectsAreDrawnByDepthTransparentOnesLast) {
     renderPixels(0);
     std::vector<std::string> drawn;
     for (const std::string& entry : calls.take()) {
-        if (entry.ends_with(".out:output") || entry == "camera:control") drawn.push_back(entry.substr(0, entry.find(':')));
+        if (entry.ends_with(".out:output") || entry == "camera:control")
+            drawn.push_back(entry.substr(0, entry.find(':')));
     }
     // The camera's own task runs at its layer and once more after the objects it drew; the object that
     // opts out of the camera comes after it.
@@ -326,7 +331,8 @@ class FillOutput : public RecordingEffect {
 public:
     FillOutput(Calls* calls, std::int32_t left, std::int32_t right, std::array<float, 4> color)
         : RecordingEffect(calls, "fill", kOutput), left_(left), right_(right), color_(color) {}
-    void outputVideo(Render::RenderSection&, Media::RenderBuffer& frame, std::unique_ptr<Media::ResourceBuffer>&&) override {
+    void outputVideo(Render::RenderSection&, Media::RenderBuffer& frame,
+                     std::unique_ptr<Media::ResourceBuffer>&&) override {
         const Platform::Gpu::Rect rect{left_, 0, right_, static_cast<std::int32_t>(frame.height)};
         Media::Direct3DService::Get().context->clearView(frame.createRenderTargetView(), color_.data(), &rect, 1);
     }
@@ -451,10 +457,10 @@ TEST_F(RenderServiceTest, CompositeIsDrawnAtItsLayerAndAgainWhenItsRangeEnds) {
     watchInput(inside, seen, "inside");
     watchInput(below, seen, "below");
     renderPixels(5);
-    EXPECT_EQ(seen.entries, (std::vector<std::string>{"comp f=5 t=5.0 over=0.0 rr=0 anchors=0 comp=0",
-                                                      "inside f=5 t=5.0 over=0.0 rr=0 anchors=0 comp=1",
-                                                      "comp f=5 t=5.0 over=0.0 rr=0 anchors=0 comp=0",
-                                                      "below f=5 t=5.0 over=0.0 rr=0 anchors=0 comp=0"}));
+    EXPECT_EQ(seen.entries,
+              (std::vector<std::string>{
+                  "comp f=5 t=5.0 over=0.0 rr=0 anchors=0 comp=0", "inside f=5 t=5.0 over=0.0 rr=0 anchors=0 comp=1",
+                  "comp f=5 t=5.0 over=0.0 rr=0 anchors=0 comp=0", "below f=5 t=5.0 over=0.0 rr=0 anchors=0 comp=0"}));
 }
 
 TEST_F(RenderServiceTest, ReRenderRequestDrawsTheObjectOnceMoreBeforeItsOwnTask) {

@@ -3,11 +3,11 @@
 // check order, arguments and the section state the renderer hands over.
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <utility>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "edit/Object.h"
@@ -16,8 +16,8 @@
 #include "effect/EffectItemInteger.h"
 #include "media/Direct3DFixture.h"
 #include "media/Direct3DService.h"
-#include "media/pipeline/BuiltinShaderList.h"
 #include "media/ResourceBuffer.h"
+#include "media/pipeline/BuiltinShaderList.h"
 #include "render/RenderSection.h"
 
 namespace RenderTest {

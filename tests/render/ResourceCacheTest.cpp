@@ -1,8 +1,7 @@
-#include "render/ResourceCache.h"
-
 #include <gtest/gtest.h>
 
 #include "RenderTestEffects.h"
+#include "render/ResourceCache.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "system/Format.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "system/Format.h"
 
 namespace {
 

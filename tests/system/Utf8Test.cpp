@@ -1,6 +1,6 @@
-#include "system/Utf8.h"
-
 #include <gtest/gtest.h>
+
+#include "system/Utf8.h"
 
 namespace {
 
@@ -18,12 +18,9 @@ TEST(Utf8, InvalidInputBecomesReplacementCharacters) {
         std::wstring expected;
     };
     const Case cases[] = {
-        {"lone continuation", "a\x80z", L"a\uFFFDz"},
-        {"truncated sequence", "a\xe3\x83", L"a\uFFFD"},
-        {"overlong slash", "\xc0\xaf", L"\uFFFD\uFFFD"},
-        {"surrogate", "\xed\xa0\x80", L"\uFFFD"},
-        {"stops at NUL", std::string("ab\0cd", 5), L"ab"},
-        {"empty", "", L""},
+        {"lone continuation", "a\x80z", L"a\uFFFDz"},      {"truncated sequence", "a\xe3\x83", L"a\uFFFD"},
+        {"overlong slash", "\xc0\xaf", L"\uFFFD\uFFFD"},   {"surrogate", "\xed\xa0\x80", L"\uFFFD"},
+        {"stops at NUL", std::string("ab\0cd", 5), L"ab"}, {"empty", "", L""},
     };
     for (const auto& c : cases) EXPECT_EQ(System::utf8ToWide(c.bytes), c.expected) << c.name;
     EXPECT_FALSE(System::isValidUtf8("\xc0\xaf"));

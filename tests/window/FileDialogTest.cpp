@@ -6,8 +6,8 @@
 #include "platform/ui/TestHooks.h"
 #include "support/TempDir.h"
 #include "system/EventService.h"
-#include "system/Singleton.h"
 #include "system/FileDialog.h"
+#include "system/Singleton.h"
 #include "window/WindowService.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "edit/EditTestSupport.h"
+#include "edit/Group.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/commands/EditCommand.h"
-#include "edit/Group.h"
 #include "effect/EffectService.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

@@ -12,11 +12,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "edit/EditTestSupport.h"
 #include "app/CommandHooks.h"
-#include "edit/commands/EditCommand.h"
+#include "edit/EditTestSupport.h"
 #include "edit/SelectionInput.h"
 #include "edit/SettingRefresh.h"
+#include "edit/commands/EditCommand.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/MovementBase.h"
 #include "support/LogCapture.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "edit/EditTestSupport.h"
+#include "edit/UpdateSection.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/commands/EditCommand.h"
-#include "edit/UpdateSection.h"
 #include "support/LogCapture.h"
 #include "system/EventInstance.h"
 #include "system/Log.h"

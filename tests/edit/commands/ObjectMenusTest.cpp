@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "edit/EditTestSupport.h"
 #include "edit/EditService.h"
+#include "edit/EditTestSupport.h"
 #include "edit/Group.h"
 #include "edit/commands/ObjectMenus.h"
 #include "window/model/PopupMenu.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "edit/EditTestSupport.h"
-#include "edit/commands/PresetAccess.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/PresetAccess.h"
 #include "effect/EffectPresetManager.h"
 #include "effect/EffectService.h"
 #include "support/TempDir.h"

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "edit/EditTestSupport.h"
+#include "edit/SceneList.h"
+#include "edit/ViewOptions.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
-#include "edit/SceneList.h"
 #include "edit/commands/ViewCommandHooks.h"
-#include "edit/ViewOptions.h"
 #include "effect/EffectService.h"
 #include "effects/InputMovieEffect.h"
 #include "support/LogCapture.h"

@@ -10,8 +10,8 @@
 
 #include "edit/EditTestSupport.h"
 #include "edit/LayerObjectManager.h"
-#include "edit/file/ObjectAliasFile.h"
 #include "edit/commands/ObjectList.h"
+#include "edit/file/ObjectAliasFile.h"
 #include "edit/file/ObjectRemap.h"
 #include "system/IniFile.h"
 

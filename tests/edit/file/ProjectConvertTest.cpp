@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "edit/EditTestSupport.h"
+#include "edit/SceneList.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/file/ProjectConvert.h"
-#include "edit/SceneList.h"
 #include "platform/os/CodePage.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -48,8 +48,8 @@ std::string shapeObject(int n, int layer, int start, int end, const std::string&
                         const std::string& x = "0.0") {
     const std::string id = std::to_string(n);
     return "[" + id + "]\r\nlayer=" + std::to_string(layer) + "\r\nstart=" + std::to_string(start) +
-           "\r\nend=" + std::to_string(end) + "\r\n" + extra + "[" + id + ".0]\r\n_name=図形\r\nX=" + x + "\r\n[" +
-           id + ".1]\r\n_name=標準描画\r\n";
+           "\r\nend=" + std::to_string(end) + "\r\n" + extra + "[" + id + ".0]\r\n_name=図形\r\nX=" + x + "\r\n[" + id +
+           ".1]\r\n_name=標準描画\r\n";
 }
 
 struct Placed {
@@ -90,7 +90,9 @@ protected:
     std::wstring write(const std::string& name, const std::string& text) {
         return System::utf8ToWide(dir.write(name, toShiftJis(text)).string());
     }
-    bool import(const std::string& name, const std::string& text) { return edit().loadSceneFromTxoFile(write(name, text)); }
+    bool import(const std::string& name, const std::string& text) {
+        return edit().loadSceneFromTxoFile(write(name, text));
+    }
 
     static std::vector<Placed> placed(const Edit::Scene& scene) {
         std::vector<Placed> list;
@@ -150,7 +152,8 @@ TEST_F(ProjectConvertTest, ImportMakesACurrentSceneNamedAfterTheFile) {
     }
     bool logged = false;
     for (const auto& entry : log.ofType("INFO"))
-        logged |= entry.place == "Edit::EditService::updateScene" && entry.message == "set current scnene [clip.utf8](2)";
+        logged |=
+            entry.place == "Edit::EditService::updateScene" && entry.message == "set current scnene [clip.utf8](2)";
     EXPECT_TRUE(logged);
 }
 
@@ -189,10 +192,12 @@ TEST_F(ProjectConvertTest, ObjectsThatFailAreDroppedAndReportedOnce) {
         std::string section;
         const char* error;  // in the WARN line of the dropped object
     } bad[] = {
-        {"first effect a filter", "[0]\r\nlayer=1\r\nstart=1\r\nend=9\r\n[0.0]\r\n_name=ぼかし\r\n", "filter object not support"},
+        {"first effect a filter", "[0]\r\nlayer=1\r\nstart=1\r\nend=9\r\n[0.0]\r\n_name=ぼかし\r\n",
+         "filter object not support"},
         {"layer 0", "[1]\r\nlayer=0\r\nstart=1\r\nend=9\r\n[1.0]\r\n_name=図形\r\n", "invalid layer index."},
         {"negative layer", "[2]\r\nlayer=-4\r\nstart=1\r\nend=9\r\n[2.0]\r\n_name=図形\r\n", "invalid layer index."},
-        {"start after end", "[3]\r\nlayer=3\r\nstart=20\r\nend=9\r\n[3.0]\r\n_name=図形\r\n", "invalid frame number list."},
+        {"start after end", "[3]\r\nlayer=3\r\nstart=20\r\nend=9\r\n[3.0]\r\n_name=図形\r\n",
+         "invalid frame number list."},
         {"no effect", "[4]\r\nlayer=4\r\nstart=1\r\nend=9\r\n", "no effect defined."},
         {"unknown effect", "[5]\r\nlayer=5\r\nstart=1\r\nend=9\r\n[5.0]\r\n_name=Nothing\r\n", "not found effect."},
         {"no _name", "[6]\r\nlayer=6\r\nstart=1\r\nend=9\r\n[6.0]\r\nX=1\r\n", "ini file parameter undefined."},
@@ -214,9 +219,9 @@ TEST_F(ProjectConvertTest, ObjectsThatFailAreDroppedAndReportedOnce) {
     ASSERT_TRUE(import("mixed.txo", text));
 
     EXPECT_EQ(posted, (std::vector<std::wstring>{L"一部のオブジェクトの読み込みに失敗しました"}));
-    EXPECT_EQ(placed(current()), (std::vector<Placed>{{10, 0, 8, {}, {L"図形", L"標準描画"}},
-                                                      {11, 0, 8, {}, {L"ぼかし"}},
-                                                      {12, 0, 8, {}, {L"揺れ"}}}));
+    EXPECT_EQ(placed(current()),
+              (std::vector<Placed>{
+                  {10, 0, 8, {}, {L"図形", L"標準描画"}}, {11, 0, 8, {}, {L"ぼかし"}}, {12, 0, 8, {}, {L"揺れ"}}}));
     EXPECT_EQ(current().getLayerLane(11).objects[0]->camera, 0);
     EXPECT_EQ(current().lastUsedLayer, 12);
     EXPECT_EQ(current().getLaneCount(), 13);

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "edit/EditTestSupport.h"
+#include "edit/Project.h"
 #include "edit/file/IniTextWriter.h"
 #include "edit/file/ObjectIniSection.h"
 #include "edit/file/ObjectRemap.h"
-#include "edit/Project.h"
 #include "edit/file/ProjectFile.h"
 #include "edit/file/SceneFile.h"
 #include "edit/file/SceneIniSection.h"

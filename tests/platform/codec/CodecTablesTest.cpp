@@ -16,8 +16,9 @@ TEST(CodecTablesTest, FourCCsAndFormatTagsFindTheirDecoders) {
         std::uint32_t fourcc;
         const char* decoder;  // null: none
     } video[] = {
-        {fourCC('M', 'J', 'P', 'G'), "mjpeg"}, {fourCC('m', 'j', 'p', 'g'), "mjpeg"}, {fourCC('X', 'V', 'I', 'D'), "mpeg4"},
-        {fourCC('D', 'I', 'V', 'X'), "mpeg4"}, {fourCC('H', '2', '6', '4'), "h264"},  {fourCC('H', 'F', 'Y', 'U'), "huffyuv"},
+        {fourCC('M', 'J', 'P', 'G'), "mjpeg"}, {fourCC('m', 'j', 'p', 'g'), "mjpeg"},
+        {fourCC('X', 'V', 'I', 'D'), "mpeg4"}, {fourCC('D', 'I', 'V', 'X'), "mpeg4"},
+        {fourCC('H', '2', '6', '4'), "h264"},  {fourCC('H', 'F', 'Y', 'U'), "huffyuv"},
         {fourCC('Q', 'Q', 'Q', '9'), nullptr}, {0, nullptr},
     };
     for (const auto& v : video) {

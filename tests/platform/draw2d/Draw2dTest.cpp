@@ -97,7 +97,8 @@ TEST(Draw2dPrimitives, RectanglesLinesAndRoundedRectangles) {
         Canvas c(12, 12);
         c.rt->fillRectangle({2, 3, 9, 7}, *c.white);
         ASSERT_EQ(c.end(), S_OK);
-        EXPECT_TRUE(matches(*c.bitmap, [](double x, double y) { return inRect(x, y, 2, 3, 9, 7); }, 0));
+        EXPECT_TRUE(matches(
+            *c.bitmap, [](double x, double y) { return inRect(x, y, 2, 3, 9, 7); }, 0));
     }
     {
         // A frame of width 1 moved half a pixel inwards covers pixels 0 to 9 exactly.
@@ -111,7 +112,8 @@ TEST(Draw2dPrimitives, RectanglesLinesAndRoundedRectangles) {
         Canvas c(12, 22);
         c.rt->drawLine({5.5f, 0}, {5.5f, 20}, *c.white, 1);
         ASSERT_EQ(c.end(), S_OK);
-        EXPECT_TRUE(matches(*c.bitmap, [](double x, double y) { return inRect(x, y, 5, 0, 6, 20); }, 0));
+        EXPECT_TRUE(matches(
+            *c.bitmap, [](double x, double y) { return inRect(x, y, 5, 0, 6, 20); }, 0));
     }
     {
         Canvas c(24, 16);
@@ -129,9 +131,8 @@ TEST(Draw2dPrimitives, RectanglesLinesAndRoundedRectangles) {
         Canvas c(20, 20);
         c.rt->fillEllipse({{10, 10}, 8, 5}, *c.white);
         ASSERT_EQ(c.end(), S_OK);
-        EXPECT_TRUE(matches(*c.bitmap, [](double x, double y) {
-            return (x - 10) * (x - 10) / 64 + (y - 10) * (y - 10) / 25 < 1;
-        }));
+        EXPECT_TRUE(matches(
+            *c.bitmap, [](double x, double y) { return (x - 10) * (x - 10) / 64 + (y - 10) * (y - 10) / 25 < 1; }));
     }
 }
 
@@ -150,7 +151,8 @@ TEST(Draw2dGeometry, ArcsOfEachSweepAndSize) {
         {SweepDirection::CounterClockwise, ArcSize::Large, 22, false},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message() << "sweep " << static_cast<int>(k.sweep) << " size " << static_cast<int>(k.size));
+        SCOPED_TRACE(testing::Message() << "sweep " << static_cast<int>(k.sweep) << " size "
+                                        << static_cast<int>(k.size));
         Canvas c(24, 34);
         auto g = path([&](GeometrySink& s) {
             s.beginFigure({4, 16}, FigureBegin::Filled);
@@ -248,7 +250,8 @@ TEST(Draw2dGeometry, QuadraticBezierFillModesHollowFiguresAndTransforms) {
         Canvas c(10, 10);
         c.rt->fillGeometry(*g, *c.white);
         ASSERT_EQ(c.end(), S_OK);
-        EXPECT_TRUE(matches(*c.bitmap, [](double, double) { return false; }, 0));
+        EXPECT_TRUE(matches(
+            *c.bitmap, [](double, double) { return false; }, 0));
         Canvas d(10, 10);
         d.rt->drawGeometry(*g, *d.white, 2);
         ASSERT_EQ(d.end(), S_OK);
@@ -412,9 +415,9 @@ TEST(Draw2dBitmap, InterpolationOpacityAndA8Targets) {
     // 2 × 2 straight RGBA: red, green / blue, transparent.
     const std::uint8_t px[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 0, 0, 0, 0};
     std::shared_ptr<Bitmap> src;
-    ASSERT_EQ(Bitmap::create(2, 2, SurfaceFormat::Bgra32Premultiplied, px, 8, PixelOrder::Rgba, AlphaMode::Straight,
-                             &src),
-              S_OK);
+    ASSERT_EQ(
+        Bitmap::create(2, 2, SurfaceFormat::Bgra32Premultiplied, px, 8, PixelOrder::Rgba, AlphaMode::Straight, &src),
+        S_OK);
     {
         Canvas c(8, 8);
         const Rect dst{0, 0, 8, 8};
@@ -442,7 +445,7 @@ TEST(Draw2dBitmap, InterpolationOpacityAndA8Targets) {
         EXPECT_NEAR(p[4 * 0 + 3], 128, 2);
         EXPECT_NEAR(p[4 * 0 + 2], 0, 2);
         EXPECT_NEAR(p[4 * 7 + 2], 128, 2);
-        EXPECT_GT(p[4 * 4 + 2], p[4 * 3 + 2]);  // a ramp, not two blocks
+        EXPECT_GT(p[4 * 4 + 2], p[4 * 3 + 2]);            // a ramp, not two blocks
         EXPECT_NEAR(p[4 * 3 + 2], 0.375 * 255 * 0.5, 2);  // centre 3.5 maps to 0.875: 0.375 of the way
     }
     {
@@ -495,7 +498,9 @@ TEST(Draw2dTarget, FailedDrawsAreReportedAtEndDraw) {
 TEST(Draw2dTarget, WindowTargetPresentsAndCopiesPixelRectangles) {
     int presented = 0;
     std::shared_ptr<WindowTarget> win;
-    ASSERT_EQ(WindowTarget::create(8, 4, [&](const Bitmap& b) { presented += static_cast<int>(b.width()); }, &win), S_OK);
+    ASSERT_EQ(WindowTarget::create(
+                  8, 4, [&](const Bitmap& b) { presented += static_cast<int>(b.width()); }, &win),
+              S_OK);
     auto white = SolidColorBrush::create({1, 1, 1, 1});
     const Color black{0, 0, 0, 1};
     win->beginDraw();

@@ -215,7 +215,8 @@ TEST_F(DrawTest, HalfFloatTextureIsReadAndWrittenThroughUnorderedAccess) {
     depthDesc.width = 4;
     depthDesc.height = 3;
     depthDesc.format = Platform::Gpu::Format::R32_Float;
-    depthDesc.bindFlags = Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::RenderTarget | Platform::Gpu::Bind::UnorderedAccess;
+    depthDesc.bindFlags =
+        Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::RenderTarget | Platform::Gpu::Bind::UnorderedAccess;
     std::vector<float> depthValues(12, 1.0f);
     const Platform::Gpu::SubresourceData depthData{depthValues.data(), 16, 0};
     std::shared_ptr<Platform::Gpu::Texture2D> depth;
@@ -399,7 +400,8 @@ TEST(DeviceLifetime, AThreadThatOutlivesADeviceServesTheNextOne) {
         ASSERT_EQ(device->createTexture2D(desc, nullptr, &staging), Platform::Gpu::S_OK);
         device->immediateContext().copyResource(staging, texture);
         Platform::Gpu::MappedSubresource mapped;
-        ASSERT_EQ(device->immediateContext().map(staging, 0, Platform::Gpu::MapType::Read, 0, &mapped), Platform::Gpu::S_OK);
+        ASSERT_EQ(device->immediateContext().map(staging, 0, Platform::Gpu::MapType::Read, 0, &mapped),
+                  Platform::Gpu::S_OK);
         EXPECT_EQ(std::memcmp(mapped.data, pixels, 8), 0) << "round " << round;
         device->immediateContext().unmap(staging, 0);
         staging.reset();

@@ -19,8 +19,9 @@ class FormatTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(pass.ok()); }
 
-    std::shared_ptr<Platform::Gpu::Texture2D> make(Platform::Gpu::Format format, std::uint32_t w, std::uint32_t h, const void* rows,
-                                         std::uint32_t pitch, std::uint32_t bind = Platform::Gpu::Bind::ShaderResource) {
+    std::shared_ptr<Platform::Gpu::Texture2D> make(Platform::Gpu::Format format, std::uint32_t w, std::uint32_t h,
+                                                   const void* rows, std::uint32_t pitch,
+                                                   std::uint32_t bind = Platform::Gpu::Bind::ShaderResource) {
         Platform::Gpu::Texture2DDesc desc;
         desc.width = w;
         desc.height = h;
@@ -28,7 +29,8 @@ protected:
         desc.bindFlags = bind;
         const Platform::Gpu::SubresourceData data{rows, pitch, pitch * h};
         std::shared_ptr<Platform::Gpu::Texture2D> texture;
-        EXPECT_EQ(pass.dev().createTexture2D(desc, &data, &texture), Platform::Gpu::S_OK) << Platform::Gpu::Device::lastFailure();
+        EXPECT_EQ(pass.dev().createTexture2D(desc, &data, &texture), Platform::Gpu::S_OK)
+            << Platform::Gpu::Device::lastFailure();
         return texture;
     }
 
@@ -50,11 +52,12 @@ TEST_F(FormatTest, RowsComeBackUnchangedInEveryFormat) {
         Platform::Gpu::Format format;
         std::uint32_t bytesPerPixel;
     };
-    const Case cases[] = {{Platform::Gpu::Format::R16G16B16A16_Float, 8}, {Platform::Gpu::Format::R16G16B16A16_UNorm, 8},
-                          {Platform::Gpu::Format::R16G16B16A16_SNorm, 8}, {Platform::Gpu::Format::R8G8B8A8_UNorm, 4},
-                          {Platform::Gpu::Format::B8G8R8A8_UNorm, 4},     {Platform::Gpu::Format::B8G8R8X8_UNorm, 4},
-                          {Platform::Gpu::Format::R32_Float, 4},          {Platform::Gpu::Format::R32G32_Float, 8},
-                          {Platform::Gpu::Format::A8_UNorm, 1},           {Platform::Gpu::Format::G8R8_G8B8_UNorm, 2}};
+    const Case cases[] = {
+        {Platform::Gpu::Format::R16G16B16A16_Float, 8}, {Platform::Gpu::Format::R16G16B16A16_UNorm, 8},
+        {Platform::Gpu::Format::R16G16B16A16_SNorm, 8}, {Platform::Gpu::Format::R8G8B8A8_UNorm, 4},
+        {Platform::Gpu::Format::B8G8R8A8_UNorm, 4},     {Platform::Gpu::Format::B8G8R8X8_UNorm, 4},
+        {Platform::Gpu::Format::R32_Float, 4},          {Platform::Gpu::Format::R32G32_Float, 8},
+        {Platform::Gpu::Format::A8_UNorm, 1},           {Platform::Gpu::Format::G8R8_G8B8_UNorm, 2}};
     const std::uint32_t w = 6, h = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.format));
@@ -114,16 +117,17 @@ TEST_F(FormatTest, SamplingReadsWhatDirect3DReads) {
     const std::int16_t snorm[4] = {32767, -32767, 16384, 0};
     Image signedValues(1, 1);
     signedValues.set(0, 0, 1, -1, 16384 / 32767.0f, 0);
-    EXPECT_TRUE(
-        imagesMatch(sampled(make(Platform::Gpu::Format::R16G16B16A16_SNorm, 1, 1, snorm, 8)), signedValues, kHalfAbsolute))
+    EXPECT_TRUE(imagesMatch(sampled(make(Platform::Gpu::Format::R16G16B16A16_SNorm, 1, 1, snorm, 8)), signedValues,
+                            kHalfAbsolute))
         << "SNORM";
 }
 
 TEST_F(FormatTest, AlphaOnlyTargetsBlendWithTheirOwnAlpha) {
     // A mask (A8) drawn into keeps only alpha, and blend factors that read the destination's alpha see it.
     const std::uint8_t alpha[4] = {0, 64, 128, 255};
-    auto mask = make(Platform::Gpu::Format::A8_UNorm, 4, 1, alpha, 4,
-                     Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::RenderTarget | Platform::Gpu::Bind::UnorderedAccess);
+    auto mask = make(
+        Platform::Gpu::Format::A8_UNorm, 4, 1, alpha, 4,
+        Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::RenderTarget | Platform::Gpu::Bind::UnorderedAccess);
     auto shader = pass.pixelShader("float4 main(float4 p : SV_Position) : SV_Target { return float4(1, 1, 1, 0.5); }");
     Platform::Gpu::BlendDesc desc;  // a = src.a × dest.a + dest.a × (1 − src.a) ... in parts:
     desc.renderTarget[0].blendEnable = true;
@@ -165,12 +169,16 @@ TEST_F(FormatTest, ViewsTheBindFlagsDoNotAllowAreRefused) {
         Platform::Gpu::HResult expected;
     };
     const Case cases[] = {
-        {Platform::Gpu::Format::G8R8_G8B8_UNorm, Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::RenderTarget, 2, Platform::Gpu::E_INVALIDARG},
-        {Platform::Gpu::Format::G8R8_G8B8_UNorm, Platform::Gpu::Bind::ShaderResource, 3, Platform::Gpu::E_INVALIDARG},  // odd width
-        {Platform::Gpu::Format::R32G32B32_Float, Platform::Gpu::Bind::ShaderResource, 2, Platform::Gpu::E_INVALIDARG},  // vertex format only
+        {Platform::Gpu::Format::G8R8_G8B8_UNorm,
+         Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::RenderTarget, 2, Platform::Gpu::E_INVALIDARG},
+        {Platform::Gpu::Format::G8R8_G8B8_UNorm, Platform::Gpu::Bind::ShaderResource, 3,
+         Platform::Gpu::E_INVALIDARG},  // odd width
+        {Platform::Gpu::Format::R32G32B32_Float, Platform::Gpu::Bind::ShaderResource, 2,
+         Platform::Gpu::E_INVALIDARG},  // vertex format only
         {Platform::Gpu::Format::Unknown, Platform::Gpu::Bind::ShaderResource, 2, Platform::Gpu::E_INVALIDARG},
         {Platform::Gpu::Format::R16G16B16A16_Float, 0, 2, Platform::Gpu::E_INVALIDARG},
-        {Platform::Gpu::Format::R16G16B16A16_Float, Platform::Gpu::Bind::ShaderResource, 16385, Platform::Gpu::E_INVALIDARG},
+        {Platform::Gpu::Format::R16G16B16A16_Float, Platform::Gpu::Bind::ShaderResource, 16385,
+         Platform::Gpu::E_INVALIDARG},
         {Platform::Gpu::Format::R16G16B16A16_Float, Platform::Gpu::Bind::ShaderResource, 16384, Platform::Gpu::S_OK},
     };
     for (const Case& c : cases) {

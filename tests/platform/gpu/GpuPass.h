@@ -74,9 +74,10 @@ public:
         return shader;
     }
 
-    std::shared_ptr<Platform::Gpu::Texture2D> texture(const Image& image, Platform::Gpu::Format format = Platform::Gpu::Format::R16G16B16A16_Float,
-                                            std::uint32_t bind = Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::RenderTarget |
-                                                                 Platform::Gpu::Bind::UnorderedAccess) {
+    std::shared_ptr<Platform::Gpu::Texture2D> texture(
+        const Image& image, Platform::Gpu::Format format = Platform::Gpu::Format::R16G16B16A16_Float,
+        std::uint32_t bind = Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::RenderTarget |
+                             Platform::Gpu::Bind::UnorderedAccess) {
         Platform::Gpu::Texture2DDesc desc;
         desc.width = image.width;
         desc.height = image.height;
@@ -91,7 +92,8 @@ public:
         } else {
             data = {floats.data(), image.width * 16, 0};
         }
-        EXPECT_EQ(device_->createTexture2D(desc, &data, &texture), Platform::Gpu::S_OK) << Platform::Gpu::Device::lastFailure();
+        EXPECT_EQ(device_->createTexture2D(desc, &data, &texture), Platform::Gpu::S_OK)
+            << Platform::Gpu::Device::lastFailure();
         return texture;
     }
 
@@ -146,7 +148,8 @@ public:
     }
 
     // Binds the target with a full-size viewport and draws the quad with the pixel shader.
-    void draw(const std::shared_ptr<Platform::Gpu::PixelShader>& shader, const std::shared_ptr<Platform::Gpu::Texture2D>& targetTexture,
+    void draw(const std::shared_ptr<Platform::Gpu::PixelShader>& shader,
+              const std::shared_ptr<Platform::Gpu::Texture2D>& targetTexture,
               std::vector<std::shared_ptr<Platform::Gpu::Texture2D>> sources = {},
               const std::shared_ptr<Platform::Gpu::BlendState>& blend = nullptr, const float* factor = nullptr) {
         Platform::Gpu::DeviceContext& c = context();
@@ -159,12 +162,14 @@ public:
         std::vector<std::shared_ptr<Platform::Gpu::ShaderResourceView>> views;
         for (const auto& s : sources) views.push_back(view(s));
         if (!views.empty())
-            c.setShaderResources(Platform::Gpu::ShaderStage::Pixel, 0, static_cast<std::uint32_t>(views.size()), views.data());
+            c.setShaderResources(Platform::Gpu::ShaderStage::Pixel, 0, static_cast<std::uint32_t>(views.size()),
+                                 views.data());
         c.setBlendState(blend, factor, 0xffffffffu);
         drawBound(shader);
         std::vector<std::shared_ptr<Platform::Gpu::ShaderResourceView>> none(views.size());
         if (!none.empty())
-            c.setShaderResources(Platform::Gpu::ShaderStage::Pixel, 0, static_cast<std::uint32_t>(none.size()), none.data());
+            c.setShaderResources(Platform::Gpu::ShaderStage::Pixel, 0, static_cast<std::uint32_t>(none.size()),
+                                 none.data());
         c.setRenderTargets(0, nullptr);
     }
 

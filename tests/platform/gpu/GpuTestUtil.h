@@ -41,7 +41,8 @@ inline constexpr float kByteMaxError = 1.5f / 255.0f;
 inline std::shared_ptr<Platform::Gpu::Device> device() {
     static std::shared_ptr<Platform::Gpu::Device> d = [] {
         // What the layer reports (a refused shader variant ...) shows in the test output.
-        Platform::Gpu::setMessageHandler([](const std::string& message) { std::fprintf(stderr, "GPU: %s\n", message.c_str()); });
+        Platform::Gpu::setMessageHandler(
+            [](const std::string& message) { std::fprintf(stderr, "GPU: %s\n", message.c_str()); });
         std::shared_ptr<Platform::Gpu::Device> made;
         std::string reason;
         const Platform::Gpu::HResult hr = Platform::Gpu::Device::create(&made, &reason);

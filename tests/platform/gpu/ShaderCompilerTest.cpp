@@ -219,11 +219,14 @@ TEST(ShaderCompiler, TheDeviceRefusesCodeOfAnotherStageOrNoCode) {
     const auto lit = GpuTest::compile(R"(
         float4 main(float3 p : POSITION, float3 n : NORMAL) : SV_Position { return float4(p + n, 1); })",
                                       "vs_5_0");
-    const Platform::Gpu::InputElementDesc positionOnly[] = {{"POSITION", 0, Platform::Gpu::Format::R32G32B32_Float, 0, 0}};
+    const Platform::Gpu::InputElementDesc positionOnly[] = {
+        {"POSITION", 0, Platform::Gpu::Format::R32G32B32_Float, 0, 0}};
     std::shared_ptr<Platform::Gpu::InputLayout> layout;
-    EXPECT_EQ(device->createInputLayout(positionOnly, 1, lit.data(), lit.size() * 4, &layout), Platform::Gpu::E_INVALIDARG);
-    const Platform::Gpu::InputElementDesc both[] = {{"position", 0, Platform::Gpu::Format::R32G32B32_Float, 0, Platform::Gpu::kAppendAlignedElement},
-                                          {"NORMAL", 0, Platform::Gpu::Format::R32G32B32_Float, 0, Platform::Gpu::kAppendAlignedElement}};
+    EXPECT_EQ(device->createInputLayout(positionOnly, 1, lit.data(), lit.size() * 4, &layout),
+              Platform::Gpu::E_INVALIDARG);
+    const Platform::Gpu::InputElementDesc both[] = {
+        {"position", 0, Platform::Gpu::Format::R32G32B32_Float, 0, Platform::Gpu::kAppendAlignedElement},
+        {"NORMAL", 0, Platform::Gpu::Format::R32G32B32_Float, 0, Platform::Gpu::kAppendAlignedElement}};
     ASSERT_EQ(device->createInputLayout(both, 2, lit.data(), lit.size() * 4, &layout), Platform::Gpu::S_OK);
     ASSERT_EQ(layout->attributes().size(), 2u);
     EXPECT_EQ(layout->attributes()[1].offset, 12u) << "appended after the first element";

@@ -50,7 +50,10 @@ struct Bounds {
 Bounds boundsOf(const GlyphOutline& outline) {
     Bounds b;
     for (const auto& c : outline) {
-        const int n = c.kind == OutlineCommand::Close ? 0 : c.kind == OutlineCommand::QuadTo ? 2 : c.kind == OutlineCommand::CubicTo ? 3 : 1;
+        const int n = c.kind == OutlineCommand::Close     ? 0
+                      : c.kind == OutlineCommand::QuadTo  ? 2
+                      : c.kind == OutlineCommand::CubicTo ? 3
+                                                          : 1;
         for (int i = 0; i < n; ++i) {
             b.left = std::min(b.left, c.x[i]), b.right = std::max(b.right, c.x[i]);
             b.top = std::min(b.top, c.y[i]), b.bottom = std::max(b.bottom, c.y[i]);
@@ -254,7 +257,7 @@ TEST(FontFace, ColourBitmapGlyphsOfTheEmojiFont) {
     bool coloured = false;
     for (std::size_t i = 0; i < bitmap.pixels.size(); i += 4) {
         const auto* p = &bitmap.pixels[i];
-        EXPECT_LE(std::max({p[0], p[1], p[2]}), p[3]);  // premultiplied
+        EXPECT_LE(std::max({p[0], p[1], p[2]}), p[3]);                    // premultiplied
         if (p[3] == 255 && std::abs(p[2] - p[0]) > 100) coloured = true;  // a yellow face, not grey
     }
     EXPECT_TRUE(coloured);
@@ -273,8 +276,10 @@ TEST(TextTypes, UserLocaleNameFromTheEnvironment) {
     EXPECT_EQ(userLocaleName(), "ja-jp");
     setenv("LC_ALL", "C", 1);
     EXPECT_EQ(userLocaleName(), "");
-    if (saved) setenv("LC_ALL", keep.c_str(), 1);
-    else unsetenv("LC_ALL");
+    if (saved)
+        setenv("LC_ALL", keep.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
     LocalizedStrings s;
     s.add("EN-us", L"first");
     s.add("en-US", L"second");

@@ -7,6 +7,8 @@ packages=(
   # toolchain and test tools
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the format check (pinned: scripts/check-format.sh)
+  clang-format-14
   # the fuzz run of the project readers (libFuzzer)
   clang libclang-rt-14-dev
   # platform/os

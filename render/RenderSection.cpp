@@ -136,6 +136,23 @@ void RenderSection::forEachListed(F&& f) {
     setCurrentObject(entry);
 }
 
+template <typename F>
+void RenderSection::forEachVideoFilterAfter(const EffectBase* start, F&& f) {
+    bool pending = start != nullptr;
+    forEachListed([&](Edit::Object& listed) {
+        for (const auto& effect : listed.effects) {
+            if (pending) {
+                if (effect.get() == start) pending = false;
+                continue;
+            }
+            if (effect->disable || effect->kind != EffectBase::kFilter || !fitsMedia(effect->media, kVideo)) continue;
+            activeEffect = effect.get();
+            if (!f(*effect)) return false;
+        }
+        return true;
+    });
+}
+
 void RenderSection::collectFilterObjects(std::uint8_t media) {
     auto list = std::make_shared<ObjectList>();
     list->push_back(currentObject);
@@ -194,21 +211,11 @@ void RenderSection::preInputVideo() {
 std::unique_ptr<Media::ResourceBuffer> RenderSection::filterVideo(std::unique_ptr<Media::ResourceBuffer> image,
                                                                   const EffectBase* start) {
     if (!filterObjects) return image;
-    bool pending = start != nullptr;
-    forEachListed([&](Edit::Object& listed) {
-        for (const auto& effect : listed.effects) {
-            if (pending) {
-                if (effect.get() == start) pending = false;
-                continue;
-            }
-            if (effect->disable || effect->kind != EffectBase::kFilter || !fitsMedia(effect->media, kVideo)) continue;
-            std::unique_ptr<Media::ResourceBuffer> out;
-            activeEffect = effect.get();
-            effect->filterVideo(out, *this, std::move(image));
-            image = std::move(out);
-            if (!image) return false;
-        }
-        return true;
+    forEachVideoFilterAfter(start, [&](EffectBase& effect) {
+        std::unique_ptr<Media::ResourceBuffer> out;
+        effect.filterVideo(out, *this, std::move(image));
+        image = std::move(out);
+        return image != nullptr;
     });
     return image;
 }
@@ -231,17 +238,8 @@ std::unique_ptr<Media::ResourceBuffer> RenderSection::filterBuffer(std::unique_p
 
 void RenderSection::collectFilterAnchors(std::uint32_t width, std::uint32_t height, const EffectBase* start) {
     if (!anchorList) return;
-    bool pending = start != nullptr;
-    forEachListed([&](Edit::Object& listed) {
-        for (const auto& effect : listed.effects) {
-            if (pending) {
-                if (effect.get() == start) pending = false;
-                continue;
-            }
-            if (effect->disable || effect->kind != EffectBase::kFilter || !fitsMedia(effect->media, kVideo)) continue;
-            activeEffect = effect.get();
-            effect->createAnchor(*this, width, height);
-        }
+    forEachVideoFilterAfter(start, [&](EffectBase& effect) {
+        effect.createAnchor(*this, width, height);
         return true;
     });
 }

@@ -172,6 +172,10 @@ public:
 private:
     template <typename F>
     void forEachListed(F&& f);
+    // Each enabled video filter of the listed objects after `start` (from the first when null), as the
+    // active effect; f returns false to stop.
+    template <typename F>
+    void forEachVideoFilterAfter(const Effect::EffectBase* start, F&& f);
 };
 
 // One object waiting under a camera control for the depth sort.

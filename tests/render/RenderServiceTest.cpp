@@ -213,12 +213,10 @@ TEST_F(RenderServiceTest, NestedRendersKeepTheEnclosingWalksKeysAndRunBeforeTheC
         // nested and would show itself).
         auto buffer = video().renderSceneBuffer(*section.scene, section.frame, section.time, 0x7FFFFFFF);
         seen.push_back(video().sceneKeys.count(ownKey) ? "outer key kept" : "outer key lost");
-        bool imageCalled = false;
-        video().renderSceneImage(*section.scene, section.frame,
-                                 [&](std::shared_ptr<Media::ImageBuffer> image) { imageCalled = image != nullptr; });
+        // The image arrives later on the object thread, after this frame of the walk has returned.
+        video().renderSceneImage(*section.scene, section.frame, [](std::shared_ptr<Media::ImageBuffer>) {});
         seen.push_back(video().sceneKeys.count(ownKey) ? "outer key kept" : "outer key lost");
         seen.push_back(buffer ? "buffer" : "none");
-        (void)imageCalled;
         --depth;
     };
     renderPixels(0);

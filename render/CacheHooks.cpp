@@ -10,6 +10,12 @@ T copyOf(std::mutex& mutex, const T& hook) {
     return hook;
 }
 
+template <typename T>
+void replace(std::mutex& mutex, T& slot, T hook) {
+    std::lock_guard lock(mutex);
+    slot = std::move(hook);
+}
+
 }  // namespace
 
 CacheHooks& CacheHooks::instance() {
@@ -17,30 +23,14 @@ CacheHooks& CacheHooks::instance() {
     return hooks;
 }
 
-void CacheHooks::setOpenFile(OpenFile hook) {
-    std::lock_guard lock(mutex_);
-    openFile_ = std::move(hook);
-}
-void CacheHooks::setRenderSceneImage(RenderSceneImage hook) {
-    std::lock_guard lock(mutex_);
-    renderSceneImage_ = std::move(hook);
-}
+void CacheHooks::setOpenFile(OpenFile hook) { replace(mutex_, openFile_, std::move(hook)); }
+void CacheHooks::setRenderSceneImage(RenderSceneImage hook) { replace(mutex_, renderSceneImage_, std::move(hook)); }
 void CacheHooks::setCreateSceneAudioBlock(CreateSceneAudioBlock hook) {
-    std::lock_guard lock(mutex_);
-    createSceneAudioBlock_ = std::move(hook);
+    replace(mutex_, createSceneAudioBlock_, std::move(hook));
 }
-void CacheHooks::setLoadModel(LoadModel hook) {
-    std::lock_guard lock(mutex_);
-    loadModel_ = std::move(hook);
-}
-void CacheHooks::setIsPlaying(Flag hook) {
-    std::lock_guard lock(mutex_);
-    isPlaying_ = std::move(hook);
-}
-void CacheHooks::setIsExporting(Flag hook) {
-    std::lock_guard lock(mutex_);
-    isExporting_ = std::move(hook);
-}
+void CacheHooks::setLoadModel(LoadModel hook) { replace(mutex_, loadModel_, std::move(hook)); }
+void CacheHooks::setIsPlaying(Flag hook) { replace(mutex_, isPlaying_, std::move(hook)); }
+void CacheHooks::setIsExporting(Flag hook) { replace(mutex_, isExporting_, std::move(hook)); }
 
 std::shared_ptr<MediaFile> CacheHooks::openFile(const std::wstring& name, std::uint32_t kind) const {
     const OpenFile hook = copyOf(mutex_, openFile_);

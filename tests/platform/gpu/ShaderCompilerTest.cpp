@@ -92,6 +92,16 @@ TEST(ShaderCompiler, WarningsFailOnlyUnderTheStrictFlags) {
     }
 }
 
+// A pixel-shader request over source text that lives as long as the request, named by a file.
+Platform::Gpu::CompileRequest pixelRequest(const std::string& source, const std::string& name) {
+    Platform::Gpu::CompileRequest request;
+    request.source = source.data();
+    request.length = source.size();
+    request.sourceName = name.c_str();
+    request.profile = "ps_5_0";
+    return request;
+}
+
 TEST(ShaderCompiler, IncludesAreFoundBesideTheIncludingFileThenInTheFolders) {
     ::Test::TempDir dir;
     dir.write("src/main.hlsl", "");
@@ -102,11 +112,7 @@ TEST(ShaderCompiler, IncludesAreFoundBesideTheIncludingFileThenInTheFolders) {
         "#include \"sub/a.hlsli\"\n#include <c.hlsli>\n"
         "float4 main() : SV_Target { return a() + c(); }\n";
     const std::string name = dir.file("src/main.hlsl").string();
-    Platform::Gpu::CompileRequest request;
-    request.source = source.data();
-    request.length = source.size();
-    request.sourceName = name.c_str();
-    request.profile = "ps_5_0";
+    Platform::Gpu::CompileRequest request = pixelRequest(source, name);
     request.includeFolders = {dir.file("shared").string()};
     Platform::Gpu::CompileResult result;
     ASSERT_EQ(Platform::Gpu::compileShader(request, &result), Platform::Gpu::S_OK) << result.messages;
@@ -127,11 +133,7 @@ TEST(ShaderCompiler, PragmaOnceHeadersAreReadOnceAndPassTheStrictFlags) {
         "#include \"once.hlsli\"\n#include \"once.hlsli\"\n#include \"twice.hlsli\"\n#include \"twice.hlsli\"\n"
         "float4 main() : SV_Target { return once() + twice(); }\n";
     const std::string name = dir.file("src/main.hlsl").string();
-    Platform::Gpu::CompileRequest request;
-    request.source = source.data();
-    request.length = source.size();
-    request.sourceName = name.c_str();
-    request.profile = "ps_5_0";
+    Platform::Gpu::CompileRequest request = pixelRequest(source, name);
     request.flags = Platform::Gpu::kCompileStrictFlags;
     Platform::Gpu::CompileResult result;
     ASSERT_EQ(Platform::Gpu::compileShader(request, &result), Platform::Gpu::S_OK) << result.messages;

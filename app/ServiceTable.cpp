@@ -29,6 +29,7 @@
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
+#include "window/IconResources.h"
 #include "window/WindowService.h"
 
 namespace App {
@@ -127,7 +128,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Setting::SettingService>(setMainThreadPriority),
         service<System::Log::Logger>(logApplicationStart),
         service<Translate::TranslateService>(),
-        service<Media::ImageService>(),
+        service<Media::ImageService>(installIconResources),
         service<Media::Direct2DService>(),
         service<Media::Direct3DService>(),
         service<Resource::ResourceService>(),
@@ -152,6 +153,11 @@ void setMainThreadPriority(Lifecycle&) {
     // A settings service made anew has its own keys.
     System::Process::forgetThreadPriorities();
     System::Process::SetThreadPriority("MainThreadPriority");
+}
+
+void installIconResources(Lifecycle&) {
+    if (Media::ImageService* images = System::Singleton<Media::ImageService>::instance())
+        Window::IconResources::install(*images);
 }
 
 void logApplicationStart(Lifecycle&) {

@@ -42,5 +42,7 @@ void installItemSources(Edit::EffectItemSourceService& sources);
 // The steps between the rows.
 void setMainThreadPriority(Lifecycle& lifecycle);
 void logApplicationStart(Lifecycle& lifecycle);
+// The program's icon pictures go to the image service as soon as it exists.
+void installIconResources(Lifecycle& lifecycle);
 
 }  // namespace App

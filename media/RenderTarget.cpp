@@ -39,6 +39,7 @@ void RenderTarget::endDraw() {
     if (root->drawCount == 0) return;
     if (--root->drawCount != 0) return;
     const Draw2d::HResult hr = root->target->endDraw();
+    root->endDrawDone(hr);
     if (Draw2d::failed(hr)) throw System::Exception::fromHResult("target->EndDraw", "Media::RenderTarget::endDraw", hr);
 }
 

@@ -102,6 +102,10 @@ public:
     Draw2d::RenderTarget* target = nullptr;
     RenderTarget* root = this;
 
+protected:
+    // Told the result of every outermost end of draw of this root, before a failure is thrown.
+    virtual void endDrawDone(Draw2d::HResult /*hr*/) {}
+
 private:
     std::shared_ptr<Draw2d::PathGeometry> closedPath(const Draw2d::Point* points, std::size_t count, const char* place);
 };

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "media/ComResource.h"
+#include "media/RenderTargetWindow.h"
 #include "media/pipeline/BlendStateList.h"
 #include "media/pipeline/BuiltinShaderList.h"
 #include "media/pipeline/RasterizerStateList.h"
@@ -116,12 +117,45 @@ public:
     GdiFont bold;
 };
 
+// The colours of section "Color" of style.conf: six hexadecimal digits (alpha 1) or eight, a list of them
+// separated by ",". A key that is missing, or whose colour is not such a text, takes the value of the
+// installation's own style.conf instead, and a fixed grey when that fails too; each fallback is logged as a
+// WARN naming the key, so a broken user file never stops a window from painting.
+struct StyleColor {
+    static constexpr std::int32_t kWhole = -2;  // the value as one colour
+    static constexpr std::int32_t kLast = -1;   // the last colour of the list
+    // Colour `index` of the key's list (from 0; an index beyond the list takes the last colour).
+    static void read(const char* key, std::int32_t index, float out[4]);
+};
+
+// The style brushes of a window's brush set are made by these; the set names the window they are for
+// (the 2-D layer's brushes are not tied to one target, so they never need the target itself).
 struct ColorBrush {
     static std::shared_ptr<Platform::Draw2d::SolidColorBrush> create(const float color[4]);
+    static void createFromStyle(const Media::RenderTargetWindow::BrushSet& set, const char* key,
+                                std::shared_ptr<Platform::Draw2d::SolidColorBrush>* out);
+    static void createFromStyleList(const Media::RenderTargetWindow::BrushSet& set, const char* key, std::int32_t index,
+                                    std::shared_ptr<Platform::Draw2d::SolidColorBrush>* out);
 };
 struct GradientBrush {
     // Two stops (0: a, 1: b), clamped; start and end point both (0, 0) until the caller moves them.
     static std::shared_ptr<Platform::Draw2d::LinearGradientBrush> create(const float a[4], const float b[4]);
+    // From the first to the last colour of the key's list (middle ones unused).
+    static void createFromStyle(const Media::RenderTargetWindow::BrushSet& set, const char* key,
+                                std::shared_ptr<Platform::Draw2d::LinearGradientBrush>* out);
+    // From the last colour with its alpha times factor to the same colour.
+    static void createFromStyleAlpha(const Media::RenderTargetWindow::BrushSet& set, const char* key, float factor,
+                                     std::shared_ptr<Platform::Draw2d::LinearGradientBrush>* out);
+};
+
+// The bar brushes of timeline objects by object type (1 to 10, see Edit::EffectManager::getObjectType):
+// the gradient for an unselected bar and the solid one for a selected bar. Type 1 of an object that
+// controls the layers below it, type 10 and any unknown type take the control colours.
+struct StyleBrushList {
+    static Media::ComResource<Platform::Draw2d::LinearGradientBrush>* getObjectBrush(
+        Media::RenderTargetWindow::BrushSet& set, std::int32_t objectType, bool controlsLayers);
+    static Media::ComResource<Platform::Draw2d::SolidColorBrush>* getObjectSelectBrush(
+        Media::RenderTargetWindow::BrushSet& set, std::int32_t objectType, bool controlsLayers);
 };
 
 // A texture made once by its creator, on the first get(); guarded, so two threads get one buffer.

@@ -1,5 +1,8 @@
 #include "platform/ui/TestHooks.h"
 
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 #include <cstdio>
 #include <deque>
 
@@ -72,6 +75,22 @@ bool clipboardHeld() { return clipboardHeldElsewhere; }
 }  // namespace Detail
 
 namespace Testing {
+
+std::vector<std::uint32_t> grabWindow(WindowHandle window, int* width, int* height) {
+    std::vector<std::uint32_t> pixels;
+    *width = *height = 0;
+    QWidget* target = Detail::widgetOf(window);
+    if (!target) return pixels;
+    const QImage image = target->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    *width = image.width();
+    *height = image.height();
+    pixels.reserve(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        pixels.insert(pixels.end(), row, row + image.width());
+    }
+    return pixels;
+}
 
 void scriptMessageBoxAnswer(MessageBoxResult answer) { boxAnswers.push_back(answer); }
 void scriptFileDialogAnswer(FileDialogResult answer) { dialogAnswers.push_back(std::move(answer)); }

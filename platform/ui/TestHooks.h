@@ -4,12 +4,14 @@
 // takes its default button and a file dialog is cancelled. A scripted box answer that is none of the box's
 // buttons is ignored in favour of the default. Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Window.h"
 
 namespace Platform::Ui {
 
@@ -41,6 +43,9 @@ std::vector<FileDialogRecord> takeFileDialogs();
 // As if another program kept the clipboard open.
 void holdClipboard(bool held);
 bool clipboardHeld();
+// The window's client area as the desktop would show it now: a paint runs (with its Paint message) and
+// its pixels come back as 0xAARRGGBB values, row by row; empty for an unknown window.
+std::vector<std::uint32_t> grabWindow(WindowHandle window, int* width, int* height);
 // Drops scripted answers and records and lets the clipboard go.
 void reset();
 

@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <unordered_map>
 
@@ -52,6 +55,16 @@ public:
     explicit TopLevelWidget(WindowHandle handle) : handle_(handle) {}
 
     int depth() const { return depth_; }
+    bool inPaint() const { return inPaint_; }
+
+    // The client image the program drew; copied, so the program's buffer may change afterwards.
+    void setImage(const std::uint8_t* pixels, int width, int height, std::size_t stride) {
+        if (image_.width() != width || image_.height() != height)
+            image_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(image_.scanLine(y), pixels + static_cast<std::size_t>(y) * stride,
+                        static_cast<std::size_t>(width) * 4);
+    }
 
 protected:
     bool event(QEvent* event) override {
@@ -81,8 +94,11 @@ protected:
                 reportPosition(false, false);
                 break;
             case QEvent::Paint:
-                // Qt then paints the window's background as usual.
+                // The procedure draws and presents its image, which paintEvent then shows; an image
+                // presented during this call asks for no further paint.
+                inPaint_ = true;
                 Detail::runGuarded([this] { callProc(handle_, Message::Paint, 0, 0); });
+                inPaint_ = false;
                 break;
             default:
                 break;
@@ -90,6 +106,13 @@ protected:
         const bool result = handled || QWidget::event(event);
         --depth_;
         return result;
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        if (image_.isNull()) return;
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, image_);
     }
 
 private:
@@ -107,6 +130,8 @@ private:
 
     WindowHandle handle_;
     int depth_ = 0;
+    bool inPaint_ = false;
+    QImage image_;
 };
 
 QWidget* widget(WindowHandle window) {
@@ -290,6 +315,20 @@ bool invalidateWindow(WindowHandle window) {
     QWidget* target = widget(window);
     if (!target) return false;
     target->update();
+    return true;
+}
+
+Rect clientRect(WindowHandle window) {
+    QWidget* target = widget(window);
+    if (!target) return Rect{};
+    return Rect{0, 0, target->width(), target->height()};
+}
+
+bool presentWindowImage(WindowHandle window, const std::uint8_t* pixels, int width, int height, std::size_t stride) {
+    WindowRecord* record = recordOf(window);
+    if (!record || !pixels || width <= 0 || height <= 0 || stride < static_cast<std::size_t>(width) * 4) return false;
+    record->widget->setImage(pixels, width, height, stride);
+    if (!record->widget->inPaint()) record->widget->update();
     return true;
 }
 

@@ -8,6 +8,7 @@
 // Threads: windows are created, changed and destroyed on the main thread, where every procedure runs.
 // postMessage, sendMessage, postUserMessage and sendUserMessage may be called from any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -92,6 +93,13 @@ bool isWindowEnabled(WindowHandle window);
 bool setForegroundWindow(WindowHandle window);
 // Asks for a Paint message.
 bool invalidateWindow(WindowHandle window);
+// The client area in its own pixels: left and top 0, width and height the client size; empty for an
+// unknown window.
+Rect clientRect(WindowHandle window);
+// Shows an image in the client area from now on: rows of `stride` bytes of premultiplied B, G, R, A, row 0
+// at the top (copied). Called while the window handles Paint, it is what that paint shows; called at any
+// other time, it asks for a paint. False for an unknown window or an empty image.
+bool presentWindowImage(WindowHandle window, const std::uint8_t* pixels, int width, int height, std::size_t stride);
 // The rectangle covering every screen.
 Rect virtualScreenRect();
 

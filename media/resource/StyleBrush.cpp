@@ -1,0 +1,152 @@
+// The style colours of section "Color" and the brushes made from them.
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "media/resource/ResourceService.h"
+#include "system/Color.h"
+#include "system/IniFile.h"
+#include "system/Log.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+
+namespace Resource {
+
+namespace Draw2d = Platform::Draw2d;
+
+namespace {
+
+constexpr const char* kPlace = "Resource::StyleColor::read";
+// Grey stays readable on both a dark and a light interface.
+constexpr float kFixedColor[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+
+// The chosen colour of the value; false (with the reason) when it is missing or not a colour.
+bool pick(const System::IniFile::VALUE& value, std::int32_t index, float out[4], std::string& reason) {
+    if (value.text.empty()) {
+        reason = "not set";
+        return false;
+    }
+    std::string text = value.text.str();
+    if (index != StyleColor::kWhole) {
+        const std::vector<System::IniFile::VALUE> parts = value.split(",");
+        const std::size_t n = parts.size();
+        const std::size_t at = index == StyleColor::kLast ? n - 1 : std::min<std::size_t>(index, n - 1);
+        text = parts[at].text.str();
+    }
+    System::Color::RGBA rgba;
+    try {
+        System::Color::fromHexString(rgba, text);
+    } catch (const std::exception&) {
+        reason = "\"" + text + "\" is not a colour";
+        return false;
+    }
+    out[0] = rgba.red;
+    out[1] = rgba.green;
+    out[2] = rgba.blue;
+    out[3] = rgba.alpha;
+    return true;
+}
+
+}  // namespace
+
+void StyleColor::read(const char* key, std::int32_t index, float out[4]) {
+    std::string reason;
+    if (Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance()) {
+        if (pick(settings->color.findOrAddValue(key), index, out, reason)) return;
+    } else {
+        reason = "no settings";
+    }
+    // Read afresh: this happens once per member and window at most, and only for a broken file.
+    System::IniFile installed;
+    installed.loadFile(L"%AppInstall%/style.conf", false, false);
+    std::string installedReason;
+    if (pick(installed.findOrAddValue("Color", key), index, out, installedReason)) {
+        System::Log::warn(kPlace, "style.conf [Color] %s: %s; the installed colour is used", key, reason);
+        return;
+    }
+    System::Log::warn(kPlace, "style.conf [Color] %s: %s, installed file: %s; a fixed grey is used", key, reason,
+                      installedReason);
+    std::copy(kFixedColor, kFixedColor + 4, out);
+}
+
+void ColorBrush::createFromStyle(const Media::RenderTargetWindow::BrushSet&, const char* key,
+                                 std::shared_ptr<Draw2d::SolidColorBrush>* out) {
+    float color[4];
+    StyleColor::read(key, StyleColor::kWhole, color);
+    *out = create(color);
+}
+
+void ColorBrush::createFromStyleList(const Media::RenderTargetWindow::BrushSet&, const char* key, std::int32_t index,
+                                     std::shared_ptr<Draw2d::SolidColorBrush>* out) {
+    float color[4];
+    StyleColor::read(key, std::max(index, 0), color);
+    *out = create(color);
+}
+
+void GradientBrush::createFromStyle(const Media::RenderTargetWindow::BrushSet&, const char* key,
+                                    std::shared_ptr<Draw2d::LinearGradientBrush>* out) {
+    float start[4], end[4];
+    StyleColor::read(key, 0, start);
+    StyleColor::read(key, StyleColor::kLast, end);
+    *out = create(start, end);
+}
+
+void GradientBrush::createFromStyleAlpha(const Media::RenderTargetWindow::BrushSet&, const char* key, float factor,
+                                         std::shared_ptr<Draw2d::LinearGradientBrush>* out) {
+    float end[4];
+    StyleColor::read(key, StyleColor::kLast, end);
+    const float start[4] = {end[0], end[1], end[2], end[3] * factor};
+    *out = create(start, end);
+}
+
+Media::ComResource<Draw2d::LinearGradientBrush>* StyleBrushList::getObjectBrush(
+    Media::RenderTargetWindow::BrushSet& set, std::int32_t objectType, bool controlsLayers) {
+    switch (objectType) {
+        case 1:
+            return controlsLayers ? &set.ObjectControl : &set.ObjectVideo;
+        case 2:
+            return &set.ObjectAudio;
+        case 3:
+            return &set.ObjectVideo;
+        case 4:
+        case 6:
+            return &set.ObjectVideoFilter;
+        case 5:
+            return &set.ObjectAudioFilter;
+        case 7:
+        case 9:
+            return &set.ObjectVideoEffect;
+        case 8:
+            return &set.ObjectAudioEffect;
+        default:
+            return &set.ObjectControl;
+    }
+}
+
+Media::ComResource<Draw2d::SolidColorBrush>* StyleBrushList::getObjectSelectBrush(
+    Media::RenderTargetWindow::BrushSet& set, std::int32_t objectType, bool controlsLayers) {
+    switch (objectType) {
+        case 1:
+            return controlsLayers ? &set.ObjectControlSelect : &set.ObjectVideoSelect;
+        case 2:
+            return &set.ObjectAudioSelect;
+        case 3:
+            return &set.ObjectVideoSelect;
+        case 4:
+        case 6:
+            return &set.ObjectVideoFilterSelect;
+        case 5:
+            return &set.ObjectAudioFilterSelect;
+        case 7:
+        case 9:
+            return &set.ObjectVideoEffectSelect;
+        case 8:
+            return &set.ObjectAudioEffectSelect;
+        default:
+            return &set.ObjectControlSelect;
+    }
+}
+
+}  // namespace Resource

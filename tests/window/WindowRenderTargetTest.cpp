@@ -1,0 +1,298 @@
+// A top-level window's render target shown by the window, its resize and the repaint after a failed
+// draw; the style brushes from style.conf with their fallbacks; the icon pictures and vector icons.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "media/Direct2DService.h"
+#include "media/ImageService.h"
+#include "media/RenderTargetWindow.h"
+#include "media/resource/ResourceService.h"
+#include "platform/ui/TestHooks.h"
+#include "platform/ui/Window.h"
+#include "support/LogCapture.h"
+#include "system/InstallFolder.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+#include "window/IconResources.h"
+#include "window/IconShape.h"
+#include "window/WindowControl.h"
+
+namespace {
+
+namespace Draw2d = Platform::Draw2d;
+namespace Ui = Platform::Ui;
+using Media::RenderTargetWindow;
+
+Media::Direct2DService& direct2d() {
+    static Media::Direct2DService instance;
+    return instance;
+}
+
+const char* kLayout =
+    "[Layout]\nWindowSeparatorSize=5\nFooterHeight=24\nScrollBarSize=20\nSettingItemHeight=22\nTitleHeaderHeight=22\n"
+    "ExplorerHeaderHeight=24\nListItemHeight=20\nExplorerWindowNum=1\n";
+
+std::string shippedStyle() {
+    const char* dir = std::getenv("MOBRIX_APP_DIR");
+    std::ifstream file(std::filesystem::path(dir ? dir : ".") / "style.conf", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+const Draw2d::Color& colorOf(Media::ComResource<Draw2d::SolidColorBrush>& member) {
+    return member.createResource()->color();
+}
+
+void expectColor(const Draw2d::Color& c, float r, float g, float b, float a) {
+    EXPECT_NEAR(c.r, r, 1e-4);
+    EXPECT_NEAR(c.g, g, 1e-4);
+    EXPECT_NEAR(c.b, b, 1e-4);
+    EXPECT_NEAR(c.a, a, 1e-4);
+}
+
+TEST(WindowRenderTarget, PaintOfTheWindowShowsWhatWasDrawnAndFollowsResize) {
+    direct2d();
+    RenderTargetWindow target;
+    auto red = Draw2d::SolidColorBrush::create({1, 0, 0, 1});
+    int paints = 0;
+    const Ui::WindowHandle window = Ui::createWindow(
+        {L"t", {0, 0, 40, 30}}, [&](Ui::WindowHandle w, Ui::Message m, std::uintptr_t p, std::intptr_t l) {
+            if (m == Ui::Message::Paint && target.windowTarget()) {
+                ++paints;
+                Media::RenderTarget::DrawScope scope(target, 0, 0, target.rect.width, target.rect.height, true);
+                target.target->clear(nullptr);
+                target.fillRectangle(2, 3, 6, 5, *red);
+                return std::intptr_t{0};
+            }
+            if (m == Ui::Message::Size && target.windowTarget())
+                Window::resizeWindowRenderTarget(target, Ui::sizeWidth(l), Ui::sizeHeight(l));
+            return Ui::defaultWindowProc(w, m, p, l);
+        });
+    ASSERT_NE(window, 0u);
+    Ui::showWindow(window, Ui::ShowCommand::Normal);
+    Window::createWindowRenderTarget(target, window);
+    EXPECT_EQ(target.rect, (Media::RenderTarget::Rect{0, 0, 40, 30}));
+    EXPECT_EQ(target.brushSet.renderTarget, target.target);
+    EXPECT_EQ(target.bitmapSet.renderTarget, target.target);
+
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> shown = Ui::Testing::grabWindow(window, &w, &h);
+    ASSERT_EQ(w, 40);
+    ASSERT_EQ(h, 30);
+    EXPECT_GE(paints, 1);
+    EXPECT_EQ(shown[3 * 40 + 2], 0xffff0000u);
+    EXPECT_EQ(shown[4 * 40 + 5], 0xffff0000u);
+    EXPECT_NE(shown[5 * 40 + 6], 0xffff0000u);  // outside the rectangle: not drawn
+
+    Ui::resizeWindow(window, 64, 48);
+    EXPECT_EQ(target.rect, (Media::RenderTarget::Rect{0, 0, 64, 48}));
+    EXPECT_EQ(target.windowTarget()->target()->width(), 64u);
+    shown = Ui::Testing::grabWindow(window, &w, &h);
+    ASSERT_EQ(w, 64);
+    EXPECT_EQ(shown[3 * 64 + 2], 0xffff0000u);
+    Ui::destroyWindow(window);
+}
+
+TEST(WindowRenderTarget, FailedEndOfDrawMakesAFreshTargetAndAsksForRepaint) {
+    direct2d();
+    ::Test::LogCapture log;
+    RenderTargetWindow target;
+    int presents = 0, repaints = 0;
+    target.createRenderTarget(1, 8, 8, {[&](const Draw2d::Bitmap&) { ++presents; }, [&] { ++repaints; }});
+    const Draw2d::RenderTarget* shared = target.target;
+    const auto fail = [&] {
+        target.beginDraw();
+        target.target->popAxisAlignedClip();  // nothing pushed: the draw is broken
+        EXPECT_THROW(target.endDraw(), std::runtime_error);
+    };
+    const Draw2d::Bitmap* before = target.windowTarget()->target().get();
+    fail();
+    EXPECT_EQ(target.failedDraws(), 1u);
+    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(presents, 0);
+    EXPECT_NE(target.windowTarget()->target().get(), before);
+    EXPECT_EQ(target.target, shared);  // controls keep their pointer to it
+    EXPECT_EQ(target.windowTarget()->target()->width(), 8u);
+
+    // Failing again and again stops asking for repaints, so a broken draw cannot loop.
+    for (int i = 0; i < 4; ++i) fail();
+    EXPECT_EQ(repaints, 3);
+    EXPECT_EQ(log.count("WARN"), 1u);
+
+    target.beginDraw();
+    target.endDraw();
+    EXPECT_EQ(presents, 1);
+    EXPECT_EQ(target.failedDraws(), 0u);
+    fail();
+    EXPECT_EQ(repaints, 4);
+}
+
+class StyleBrushTest : public ::testing::Test {
+protected:
+    void start(const std::string& installed, const std::string& user) {
+        folder.writeInstall("style.conf", installed);
+        if (!user.empty()) folder.writeUser("style.conf", user);
+        settings.emplace();
+    }
+    ::Test::InstallFolder folder;
+    std::optional<System::Singleton<Setting::SettingService>> settings;
+    RenderTargetWindow window;
+    RenderTargetWindow::BrushSet& set = window.brushSet;
+};
+
+TEST_F(StyleBrushTest, ListAlphaAndFadeRules) {
+    start(std::string(kLayout) +
+              "[Color]\nBorder=ff000080\nFooterProgress=102030\nObjectVideo=ff0000,00ff00,0000ff80\n"
+              "LevelMeterRed=ff0000,00ff00,0000ff\nText=00ff00\n",
+          "");
+    ::Test::LogCapture log;
+    expectColor(colorOf(set.Text), 0, 1, 0, 1);
+    expectColor(colorOf(set.Border), 1, 0, 0, 128 / 255.0f);
+    expectColor(colorOf(set.BorderFaint), 1, 0, 0, 64 / 255.0f);
+    // One colour in a list key: both list members equal.
+    expectColor(colorOf(set.FooterProgress0), 16 / 255.0f, 32 / 255.0f, 48 / 255.0f, 1);
+    expectColor(colorOf(set.FooterProgress1), 16 / 255.0f, 32 / 255.0f, 48 / 255.0f, 1);
+    // Three colours: list members take the first two.
+    expectColor(colorOf(set.LevelMeterRed1), 0, 1, 0, 1);
+    // The gradient runs first to last; the fade uses only the last colour, from alpha 0.
+    const auto& bar = set.ObjectVideo.createResource()->stops();
+    ASSERT_EQ(bar.size(), 2u);
+    expectColor(bar[0].color, 1, 0, 0, 1);
+    expectColor(bar[1].color, 0, 0, 1, 128 / 255.0f);
+    const auto& fade = set.ObjectVideoFade.createResource()->stops();
+    expectColor(fade[0].color, 0, 0, 1, 0);
+    expectColor(fade[1].color, 0, 0, 1, 128 / 255.0f);
+    EXPECT_EQ(set.ObjectVideo.createResource()->startPoint().x, 0);
+    // Made once per set.
+    EXPECT_EQ(set.Text.createResource().get(), set.Text.createResource().get());
+    EXPECT_EQ(log.count("WARN"), 0u);
+    EXPECT_EQ(log.count("ERROR"), 0u);
+}
+
+TEST_F(StyleBrushTest, BrokenUserColoursFallBackToTheInstalledOnesWithAWarning) {
+    start(std::string(kLayout) + "[Color]\nText=00ff00\nBorder=0000ff\nGrouping=zz\nFooterProgress=ff0000,00ff00\n",
+          "[Color]\nText=12345\nBorder=red\nFooterProgress=ff00ff,nope\n");
+    ::Test::LogCapture log;
+    expectColor(colorOf(set.Text), 0, 1, 0, 1);
+    expectColor(colorOf(set.Border), 0, 0, 1, 1);
+    expectColor(colorOf(set.FooterProgress0), 1, 0, 1, 1);  // the valid part of the user's list stays
+    expectColor(colorOf(set.FooterProgress1), 0, 1, 0, 1);
+    EXPECT_EQ(log.count("WARN"), 3u);
+    // Broken in both files, or missing everywhere: a fixed grey, still a brush.
+    expectColor(colorOf(set.Grouping), 0.5f, 0.5f, 0.5f, 1);
+    expectColor(colorOf(set.LevelMeterGreen1), 0.5f, 0.5f, 0.5f, 1);
+    EXPECT_EQ(log.count("WARN"), 5u);
+}
+
+TEST_F(StyleBrushTest, ShippedStyleDefinesEveryBrushAndFont) {
+    const std::string shipped = shippedStyle();
+    ASSERT_FALSE(shipped.empty());
+    start(shipped, "");
+    ::Test::LogCapture log;
+    ASSERT_EQ(RenderTargetWindow::BrushSet::memberCount, 87u);
+    for (std::size_t i = 0; i < RenderTargetWindow::BrushSet::memberCount; ++i) set.brush(i);
+    EXPECT_EQ(log.count("WARN"), 0u) << (log.count("WARN") ? log.ofType("WARN")[0].message : "");
+    Setting::SettingService& s = *System::Singleton<Setting::SettingService>::instance();
+    for (const char* key : {"Control", "EditControl", "LayerObject", "PreviewTime", "TimeGauge", "LevelMeter", "Footer",
+                            "TextEdit", "Log"})
+        EXPECT_GT(s.font.findOrAddValue(key).toInt(), 0) << key;
+}
+
+TEST(StyleBrushList, ObjectBarBrushesByType) {
+    RenderTargetWindow window;
+    auto& set = window.brushSet;
+    struct Case {
+        std::int32_t type;
+        bool controls;
+        Media::ComResource<Draw2d::LinearGradientBrush>* bar;
+        Media::ComResource<Draw2d::SolidColorBrush>* selected;
+    };
+    const Case cases[] = {
+        {1, false, &set.ObjectVideo, &set.ObjectVideoSelect},
+        {1, true, &set.ObjectControl, &set.ObjectControlSelect},
+        {2, true, &set.ObjectAudio, &set.ObjectAudioSelect},
+        {3, false, &set.ObjectVideo, &set.ObjectVideoSelect},
+        {4, false, &set.ObjectVideoFilter, &set.ObjectVideoFilterSelect},
+        {5, false, &set.ObjectAudioFilter, &set.ObjectAudioFilterSelect},
+        {6, false, &set.ObjectVideoFilter, &set.ObjectVideoFilterSelect},
+        {7, false, &set.ObjectVideoEffect, &set.ObjectVideoEffectSelect},
+        {8, false, &set.ObjectAudioEffect, &set.ObjectAudioEffectSelect},
+        {9, false, &set.ObjectVideoEffect, &set.ObjectVideoEffectSelect},
+        {10, false, &set.ObjectControl, &set.ObjectControlSelect},
+        {0, false, &set.ObjectControl, &set.ObjectControlSelect},
+        {42, false, &set.ObjectControl, &set.ObjectControlSelect},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Resource::StyleBrushList::getObjectBrush(set, c.type, c.controls), c.bar) << c.type;
+        EXPECT_EQ(Resource::StyleBrushList::getObjectSelectBrush(set, c.type, c.controls), c.selected) << c.type;
+    }
+}
+
+TEST(BitmapSet, EveryIconDecodesOncePerWindowAt32By32) {
+    direct2d();
+    System::Singleton<Media::ImageService> images;
+    Window::IconResources::install(*System::Singleton<Media::ImageService>::instance());
+    ASSERT_EQ(Window::IconResources::entryCount, RenderTargetWindow::BitmapSet::memberCount);
+    RenderTargetWindow a, b;
+    a.createRenderTarget(1, 4, 4, {});
+    b.createRenderTarget(2, 4, 4, {});
+    for (std::size_t i = 0; i < RenderTargetWindow::BitmapSet::memberCount; ++i) {
+        const Draw2d::Bitmap& picture = a.bitmapSet.bitmap(i);
+        EXPECT_EQ(picture.width(), 32u) << RenderTargetWindow::BitmapSet::members[i].name;
+        EXPECT_EQ(picture.height(), 32u);
+        EXPECT_EQ(&a.bitmapSet.bitmap(i), &picture);  // decoded once
+        EXPECT_NE(&b.bitmapSet.bitmap(i), &picture);  // each window its own
+    }
+    // Drawn pictures are not empty: the camera has opaque pixels at its body.
+    const Draw2d::Bitmap& camera = *a.bitmapSet.IconCamera.createResource();
+    EXPECT_EQ(camera.pixels()[18 * camera.stride() + 10 * 4 + 3], 255);
+}
+
+TEST(BitmapSet, NoWindowTargetOrUnknownResourceThrowsAndStaysEmpty) {
+    System::Singleton<Media::ImageService> images;
+    RenderTargetWindow window;
+    EXPECT_THROW(window.bitmapSet.IconLock.createResource(), std::runtime_error);
+    window.createRenderTarget(1, 4, 4, {});
+    System::Singleton<Media::ImageService>::instance()->setResources(nullptr, 0);
+    EXPECT_THROW(window.bitmapSet.IconLock.createResource(), std::runtime_error);
+    EXPECT_FALSE(window.bitmapSet.IconLock.resource);
+}
+
+// The widest run of covered pixels (alpha above half) in the row.
+int runInRow(const Draw2d::Bitmap& b, int y) {
+    int best = 0, run = 0;
+    for (std::uint32_t x = 0; x < b.width(); ++x) {
+        run = b.pixels()[y * b.stride() + x * 4 + 3] > 127 ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+TEST(IconShape, DotsAndStrokesScaleWithTheBoxHeight) {
+    direct2d();
+    RenderTargetWindow window;
+    window.createRenderTarget(1, 40, 20, {});
+    auto white = Draw2d::SolidColorBrush::create({1, 1, 1, 1});
+    const auto draw = [&](const Control::IconShape& shape, float w, float h) {
+        window.beginDraw();
+        window.target->clear(nullptr);
+        window.fillPolygon(shape, 0, 0, w, h, *white);
+        window.endDraw();
+        return window.windowTarget()->target();
+    };
+    EXPECT_NEAR(runInRow(*draw(Control::IconShape::Dot, 20, 20), 10), 11, 1);  // 0.55 of 20
+    // In a box twice as wide the dot stays 11 across: line widths follow the height only.
+    EXPECT_NEAR(runInRow(*draw(Control::IconShape::Dot, 40, 20), 10), 11, 1);
+    // WideMinus spans 0.15 to 0.7 plus its round caps (0.075 of the height each side).
+    EXPECT_NEAR(runInRow(*draw(Control::IconShape::WideMinus, 20, 20), 10), 14, 1);
+    EXPECT_EQ(runInRow(*draw(Control::IconShape::Stop, 20, 20), 10), 10);
+}
+
+}  // namespace

@@ -33,6 +33,7 @@ protected:
     Host host;
     ControlRect panel{0, 0, 300, 100};
     ControlRect clip{0, 0, 300, 100};
+    ControlRect wide{-1000, -1000, 3000, 3000};  // a clip that cuts nothing
     Window::WindowControlParent container{&host, &clip, &panel};
     void SetUp() override { container.procMove(); }
 };
@@ -50,7 +51,6 @@ TEST_F(WindowControlTest, RelativeRectangleAgainstTheReference) {
         {400, 0, -10, 10, {0, 0, 300, 100}, {400, 0, 0, 10}},     // narrower than the offset: width 0
         {0, 50, 10, -80, {0, 0, 300, 100}, {0, 50, 10, 0}},       // bottom above top: height 0
     };
-    ControlRect wide{-1000, -1000, 3000, 3000};
     container.clip = &wide;
     for (const Case& c : cases) {
         panel = c.reference;

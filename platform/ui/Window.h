@@ -23,6 +23,8 @@ enum class Message : std::uint32_t {
     WindowPosChanged,  // position, size or state changed: lParam a const WindowPos* valid during the call
     Paint,             // the window must be drawn
     User,              // the program's own message: both parameters are the sender's
+    // Menus.
+    Command,  // an item of the window's menu bar was chosen: wParam its command id, lParam 0
 };
 
 enum SizeKind : std::uintptr_t { SizeRestored = 0, SizeMinimized = 1, SizeMaximized = 2 };

@@ -1,0 +1,18 @@
+#pragma once
+// The program's icon in the desktop's notification area, shown with a balloon message. Where the desktop
+// has no notification area nothing is shown (the first attempt says so in the layer's log). Main thread
+// only.
+
+#include <string>
+
+namespace Platform::Ui {
+
+// Shows the icon with the balloon (title, text) for the given time; false when there is no notification
+// area.
+bool showTrayBalloon(const std::wstring& title, const std::wstring& text, int milliseconds);
+// Removes the icon when it is shown.
+void removeTrayIcon();
+bool isTrayIconShown();
+bool trayAvailable();
+
+}  // namespace Platform::Ui

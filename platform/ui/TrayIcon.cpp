@@ -19,11 +19,15 @@ QPointer<QSystemTrayIcon>& trayIcon() {
 }
 
 bool reportedMissing = false;
+bool simulated = false;
+bool simulatedShown = false;
+std::vector<Testing::TrayBalloonRecord> simulatedBalloons;
 
 }  // namespace
 
 bool trayAvailable() {
     if (!isMainThread() || !ensureApplication()) return false;
+    if (simulated) return true;
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
@@ -34,6 +38,11 @@ bool showTrayBalloon(const std::wstring& title, const std::wstring& text, int mi
             Detail::logLine("the desktop has no notification area: no icon or balloon is shown.");
         }
         return false;
+    }
+    if (simulated) {
+        simulatedShown = true;
+        simulatedBalloons.push_back({title, text, milliseconds});
+        return true;
     }
     QPointer<QSystemTrayIcon>& icon = trayIcon();
     if (!icon) {
@@ -47,12 +56,30 @@ bool showTrayBalloon(const std::wstring& title, const std::wstring& text, int mi
 }
 
 void removeTrayIcon() {
+    simulatedShown = false;
     if (QSystemTrayIcon* icon = trayIcon()) icon->hide();
 }
 
 bool isTrayIconShown() {
+    if (simulated) return simulatedShown;
     QSystemTrayIcon* icon = trayIcon();
     return icon && icon->isVisible();
 }
 
 }  // namespace Platform::Ui
+
+namespace Platform::Ui::Testing {
+
+void simulateNotificationArea(bool simulate) {
+    simulated = simulate;
+    simulatedShown = false;
+    simulatedBalloons.clear();
+}
+
+std::vector<TrayBalloonRecord> takeTrayBalloons() {
+    std::vector<TrayBalloonRecord> result = std::move(simulatedBalloons);
+    simulatedBalloons.clear();
+    return result;
+}
+
+}  // namespace Platform::Ui::Testing

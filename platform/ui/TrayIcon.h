@@ -4,6 +4,7 @@
 // only.
 
 #include <string>
+#include <vector>
 
 namespace Platform::Ui {
 
@@ -16,3 +17,18 @@ bool isTrayIconShown();
 bool trayAvailable();
 
 }  // namespace Platform::Ui
+
+namespace Platform::Ui::Testing {
+
+// Makes the layer behave as if the desktop had a notification area, without showing anything: each
+// balloon is recorded (title and text) instead.
+void simulateNotificationArea(bool simulate);
+struct TrayBalloonRecord {
+    std::wstring title;
+    std::wstring text;
+    int milliseconds = 0;
+};
+// The balloons shown since the last call, oldest first.
+std::vector<TrayBalloonRecord> takeTrayBalloons();
+
+}  // namespace Platform::Ui::Testing

@@ -174,4 +174,39 @@ TEST(TrayBalloonOffscreen, WithoutANotificationAreaNothingIsShownAndItIsSaidOnce
     EXPECT_NE(lines[0].find("notification area"), std::string::npos);
 }
 
+TEST(TrayBalloon, ASecondOutputWithinFiveSecondsReplacesTheIconWithAFreshFiveSeconds) {
+    ASSERT_TRUE(Platform::Ui::ensureApplication());
+    Platform::Ui::Testing::simulateNotificationArea(true);
+    auto clock = std::make_shared<SteppedTimer::Clock>();
+    Window::TrayBalloon::setTimer(std::make_unique<SteppedTimer>(clock));
+
+    Window::TrayBalloon::show();
+    EXPECT_TRUE(Window::TrayBalloon::isShown());
+    EXPECT_TRUE(Platform::Ui::isTrayIconShown());
+    clock->advance(3000);
+    Window::TrayBalloon::show();
+    clock->advance(3000);
+    EXPECT_TRUE(Platform::Ui::isTrayIconShown()) << "the second balloon has its own five seconds";
+    clock->advance(2000);
+    EXPECT_FALSE(Window::TrayBalloon::isShown());
+    EXPECT_FALSE(Platform::Ui::isTrayIconShown());
+
+    const auto balloons = Platform::Ui::Testing::takeTrayBalloons();
+    ASSERT_EQ(balloons.size(), 2u);
+    EXPECT_EQ(balloons[0].title, L"Mobrix Tavlek2");
+    EXPECT_EQ(balloons[0].text, L"ファイル出力が完了しました");
+    EXPECT_EQ(balloons[0].milliseconds, 5000);
+
+    // The application's end removes an icon that is still shown.
+    {
+        System::Singleton<Event::EventService> guard;
+        Event::EventService& events = *System::Singleton<Event::EventService>::instance();
+        Window::TrayBalloon::show();
+        events.callListeners(events.applicationEndHandlers);
+        EXPECT_FALSE(Platform::Ui::isTrayIconShown());
+    }
+    Window::TrayBalloon::setTimer(nullptr);
+    Platform::Ui::Testing::simulateNotificationArea(false);
+}
+
 }  // namespace

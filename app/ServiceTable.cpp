@@ -4,6 +4,7 @@
 #include "app/CommandHooks.h"
 #include "app/InputHooks.h"
 #include "app/MainWindowClose.h"
+#include "app/MenuDisplayHooks.h"
 #include "app/PresetColors.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
@@ -133,7 +134,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Media::Direct3DService>(),
         service<Resource::ResourceService>(),
         service<Event::EventService>(),
-        service<Window::WindowService>(),
+        service<Window::WindowService>(installMenuDisplay),
         service<CommandHooks>(),
         ServiceRow{&acquireItemSources},
         ServiceRow{&acquireFontManager},

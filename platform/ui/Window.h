@@ -24,6 +24,12 @@ enum class Message : std::uint32_t {
     WindowPosChanged,  // position, size or state changed: lParam a const WindowPos* valid during the call
     Paint,             // the window must be drawn
     User,              // the program's own message: both parameters are the sender's
+    // Menus.
+    Command,  // an item of the window's menu bar was chosen: wParam its command id, lParam 0
+    // File drops (FileDrop.h): sent, never posted, so the answer is known when the call returns.
+    FileDragOver,   // files are dragged at a point: lParam the receiver's drop data
+    FileDrop,       // files are dropped at a point: lParam the receiver's drop data
+    FileDragLeave,  // the drag left the window or the drop is over; both parameters 0
 };
 
 enum SizeKind : std::uintptr_t { SizeRestored = 0, SizeMinimized = 1, SizeMaximized = 2 };

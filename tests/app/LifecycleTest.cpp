@@ -40,6 +40,7 @@
 #include "media/resource/ResourceService.h"
 #include "platform/draw2d/Bitmap.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ThreadTimer.h"
 #include "platform/ui/Window.h"
@@ -58,6 +59,7 @@
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/WindowService.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 
@@ -341,6 +343,27 @@ TEST_F(ProgramLifecycleTest, InstalledServicesDrawSvgDocumentsIntoTextures) {
     EXPECT_TRUE(drawn);
     EXPECT_TRUE(everyServiceReleased());
     EXPECT_FALSE(Media::Direct2DService::instance());
+}
+
+TEST_F(ProgramLifecycleTest, InstalledMenuDisplayShowsPopupMenusAndRunsTheChoice) {
+    std::vector<std::string> order;
+    std::size_t shownMenus = 0;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Platform::Ui::Testing::takePopupMenus();
+        Window::PopupMenu menu;
+        const auto item = menu.insertItem(L"分割", [&] { order.push_back("command"); });
+        Platform::Ui::Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& shown) {
+            order.push_back("shown");
+            return shown.size() == 1 ? shown[0].id : 0u;
+        });
+        EXPECT_EQ(menu.show([&] { order.push_back("closed"); }), item.id);
+        shownMenus = Platform::Ui::Testing::takePopupMenus().size();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"shown", "closed", "command"}));
+    EXPECT_EQ(shownMenus, 1u);
 }
 
 // A mono 16-bit WAV file of 8000 samples at 8000 Hz, sample n = 4 n.

@@ -1,0 +1,198 @@
+#include "platform/ui/FileDrop.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/ui/QtSupport.h"
+
+namespace Platform::Ui {
+
+namespace {
+
+// The drop target of one window: a filter on its widget that turns the toolkit's drag events into the
+// receiver's over, drop and leave.
+class DropFilter : public QObject {
+public:
+    DropFilter(QWidget* host, FileDropReceiver receiver) : host_(host), receiver_(std::move(receiver)) {
+        wasAccepting_ = host->acceptDrops();
+        host->setAcceptDrops(true);
+        host->installEventFilter(this);
+    }
+    ~DropFilter() override {
+        if (!host_) return;
+        host_->removeEventFilter(this);
+        host_->setAcceptDrops(wasAccepting_);
+    }
+    DropFilter(const DropFilter&) = delete;
+    DropFilter& operator=(const DropFilter&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != host_) return false;
+        switch (event->type()) {
+            case QEvent::DragEnter: {
+                auto* drag = static_cast<QDragEnterEvent*>(event);
+                files_ = localFiles(drag->mimeData());
+                if (files_.empty()) {
+                    // Nothing of ours: no effect, and no further moves of this drag.
+                    drag->ignore();
+                    return true;
+                }
+                const bool taken = report(FileDragPhase::Over, drag->position().toPoint());
+                // The entry is taken either way so that the moves keep coming; the effect tells the desktop.
+                drag->setDropAction(taken ? Qt::CopyAction : Qt::IgnoreAction);
+                drag->accept();
+                return true;
+            }
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDragMoveEvent*>(event);
+                if (files_.empty()) {
+                    drag->ignore();
+                    return true;
+                }
+                answer(*drag, report(FileDragPhase::Over, drag->position().toPoint()));
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                if (files_.empty()) {
+                    drop->ignore();
+                    return true;
+                }
+                const bool taken = report(FileDragPhase::Drop, drop->position().toPoint());
+                files_.clear();
+                report(FileDragPhase::Leave, QPoint());
+                answer(*drop, taken);
+                return true;
+            }
+            case QEvent::DragLeave:
+                if (!files_.empty()) {
+                    files_.clear();
+                    report(FileDragPhase::Leave, QPoint());
+                }
+                event->accept();
+                return true;
+            default:
+                return false;
+        }
+    }
+
+private:
+    static std::vector<std::wstring> localFiles(const QMimeData* data) {
+        std::vector<std::wstring> files;
+        if (!data || !data->hasUrls()) return files;
+        for (const QUrl& url : data->urls()) {
+            if (url.isLocalFile()) files.push_back(Detail::fromQString(url.toLocalFile()));
+        }
+        return files;
+    }
+
+    static void answer(QDropEvent& event, bool taken) {
+        if (taken) {
+            event.setDropAction(Qt::CopyAction);
+            event.accept();
+        } else {
+            event.ignore();
+        }
+    }
+
+    bool report(FileDragPhase phase, QPoint local) {
+        if (!receiver_ || !host_) return false;
+        const QPoint global = phase == FileDragPhase::Leave ? QPoint() : host_->mapToGlobal(local);
+        // A copy: the receiver may revoke this target.
+        const FileDropReceiver receiver = receiver_;
+        bool taken = false;
+        const std::vector<std::wstring> files = files_;
+        Detail::runGuarded([&] { taken = receiver(phase, files, global.x(), global.y()); });
+        return taken;
+    }
+
+    QPointer<QWidget> host_;
+    FileDropReceiver receiver_;
+    std::vector<std::wstring> files_;
+    bool wasAccepting_ = false;
+};
+
+std::unordered_map<WindowHandle, std::unique_ptr<DropFilter>>& targets() {
+    static std::unordered_map<WindowHandle, std::unique_ptr<DropFilter>> map;
+    return map;
+}
+
+std::unique_ptr<QMimeData> dragData(const std::vector<std::wstring>& urls) {
+    auto data = std::make_unique<QMimeData>();
+    if (urls.empty()) {
+        data->setText(QStringLiteral("dragged text"));
+        return data;
+    }
+    QList<QUrl> list;
+    for (const std::wstring& url : urls) list.push_back(QUrl(Detail::toQString(url)));
+    data->setUrls(list);
+    return data;
+}
+
+constexpr Qt::DropActions kOffered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+Testing::DragAnswer answerOf(const QDropEvent& event) {
+    return Testing::DragAnswer{event.isAccepted(), event.isAccepted() && event.dropAction() == Qt::CopyAction};
+}
+
+}  // namespace
+
+bool registerFileDrop(WindowHandle window, FileDropReceiver receiver) {
+    QWidget* host = Detail::widgetOf(window);
+    if (!host) return false;
+    targets().erase(window);
+    targets().emplace(window, std::make_unique<DropFilter>(host, std::move(receiver)));
+    return true;
+}
+
+bool revokeFileDrop(WindowHandle window) { return targets().erase(window) > 0; }
+
+}  // namespace Platform::Ui
+
+namespace Platform::Ui::Testing {
+
+DragAnswer dragEnter(WindowHandle window, const std::vector<std::wstring>& urls, int x, int y) {
+    QWidget* host = Detail::widgetOf(window);
+    if (!host) return {};
+    const auto data = dragData(urls);
+    QDragEnterEvent event(QPoint(x, y), kOffered, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(host, &event);
+    return answerOf(event);
+}
+
+DragAnswer dragMove(WindowHandle window, const std::vector<std::wstring>& urls, int x, int y) {
+    QWidget* host = Detail::widgetOf(window);
+    if (!host) return {};
+    const auto data = dragData(urls);
+    QDragMoveEvent event(QPoint(x, y), kOffered, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(host, &event);
+    return answerOf(event);
+}
+
+DragAnswer dragDrop(WindowHandle window, const std::vector<std::wstring>& urls, int x, int y) {
+    QWidget* host = Detail::widgetOf(window);
+    if (!host) return {};
+    const auto data = dragData(urls);
+    QDropEvent event(QPointF(x, y), kOffered, data.get(), Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(host, &event);
+    return answerOf(event);
+}
+
+void dragLeave(WindowHandle window) {
+    QWidget* host = Detail::widgetOf(window);
+    if (!host) return;
+    QDragLeaveEvent event;
+    QApplication::sendEvent(host, &event);
+}
+
+}  // namespace Platform::Ui::Testing

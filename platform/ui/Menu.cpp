@@ -1,0 +1,325 @@
+#include "platform/ui/Menu.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCursor>
+#include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QWidget>
+#include <deque>
+#include <string>
+#include <unordered_map>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/QtSupport.h"
+
+namespace Platform::Ui {
+
+namespace {
+
+constexpr std::size_t kKeptMenus = 64;
+
+std::deque<std::function<std::uint32_t(const MenuItems&)>> scriptedChoices;
+std::deque<MenuItems> shownMenus;
+
+// Fills a toolkit menu from items. Every action carries its command id; radio items of one menu share an
+// exclusive group so that the style draws them as radio buttons (their state is ours, set at every fill).
+void fillMenu(QMenu& menu, const MenuItems& items, const std::function<void(QAction*, std::uint32_t)>& onAction) {
+    QActionGroup* radios = nullptr;
+    for (const MenuItem& item : items) {
+        switch (item.kind) {
+            case MenuItem::Kind::Separator:
+                menu.addSeparator();
+                break;
+            case MenuItem::Kind::SubMenu: {
+                QMenu* sub = menu.addMenu(Detail::toQString(item.text));
+                sub->setEnabled(item.enabled);
+                fillMenu(*sub, item.children, onAction);
+                break;
+            }
+            case MenuItem::Kind::Command: {
+                QAction* action = menu.addAction(Detail::toQString(item.text));
+                action->setData(QVariant::fromValue<quint32>(item.id));
+                action->setEnabled(item.enabled);
+                if (item.checked || item.radioCheck) {
+                    action->setCheckable(true);
+                    action->setChecked(item.checked);
+                }
+                if (item.radioCheck) {
+                    if (!radios) radios = new QActionGroup(&menu);
+                    radios->addAction(action);
+                }
+                if (onAction) onAction(action, item.id);
+                break;
+            }
+        }
+    }
+}
+
+MenuItems readMenu(const QMenu& menu) {
+    MenuItems items;
+    for (QAction* action : menu.actions()) {
+        MenuItem item;
+        item.text = Detail::fromQString(action->text());
+        item.enabled = action->isEnabled();
+        if (action->isSeparator()) {
+            item.kind = MenuItem::Kind::Separator;
+            item.text.clear();
+        } else if (QMenu* sub = action->menu()) {
+            item.kind = MenuItem::Kind::SubMenu;
+            item.enabled = sub->isEnabled() && action->isEnabled();
+            item.children = readMenu(*sub);
+        } else {
+            item.kind = MenuItem::Kind::Command;
+            item.id = action->data().toUInt();
+            item.checked = action->isChecked();
+            item.radioCheck = action->actionGroup() != nullptr;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+QAction* findAction(const QMenu& menu, std::uint32_t id) {
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator()) continue;
+        if (QMenu* sub = action->menu()) {
+            if (QAction* found = findAction(*sub, id)) return found;
+        } else if (action->data().toUInt() == id) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// An action that can be chosen: enabled, and every menu above it enabled.
+bool choosable(const QAction* action) {
+    if (!action || !action->isEnabled()) return false;
+    for (QObject* up = action->parent(); up; up = up->parent()) {
+        if (auto* menu = qobject_cast<QMenu*>(up); menu && !menu->isEnabled()) return false;
+    }
+    return true;
+}
+
+void logMenu(const MenuItems& items, const std::string& indent) {
+    for (const MenuItem& item : items) {
+        if (item.kind == MenuItem::Kind::Separator) continue;
+        Detail::logLine(indent + Detail::toQString(item.text).toStdString());
+        if (item.kind == MenuItem::Kind::SubMenu) logMenu(item.children, indent + "  ");
+    }
+}
+
+// The bar of one window: the toolkit's bar (a child of the window's widget, so it goes with it), kept across
+// the window's width.
+class MenuBarRecord : public QObject {
+public:
+    MenuBarRecord(WindowHandle window, QWidget* host, MenuBarSource source)
+        : window_(window), host_(host), source_(std::move(source)) {
+        bar_ = new QMenuBar(host);
+        host->installEventFilter(this);
+        place();
+        bar_->show();
+    }
+    ~MenuBarRecord() override {
+        if (host_) host_->removeEventFilter(this);
+        delete bar_.data();
+    }
+    MenuBarRecord(const MenuBarRecord&) = delete;
+    MenuBarRecord& operator=(const MenuBarRecord&) = delete;
+
+    void rebuild() {
+        if (!bar_) return;
+        bar_->clear();
+        for (const QPointer<QMenu>& old : menus_) delete old.data();
+        menus_.clear();
+        const MenuItems items = source_.items ? source_.items() : MenuItems{};
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            auto* menu = new QMenu(Detail::toQString(items[i].text), bar_);
+            menu->setEnabled(items[i].enabled);
+            bar_->addMenu(menu);
+            menus_.push_back(menu);
+            QObject::connect(menu, &QMenu::aboutToShow, this, [this, i] { refill(i); });
+            fill(*menu, items[i].children);
+        }
+        place();
+    }
+
+    // The menu at the index as it is about to open: the owner refreshes, then it is filled anew.
+    void refill(std::size_t index) {
+        Detail::runGuarded([&] {
+            if (source_.beforeOpen) source_.beforeOpen();
+            const MenuItems items = source_.items ? source_.items() : MenuItems{};
+            if (index >= menus_.size() || !menus_[index] || index >= items.size()) return;
+            QMenu& menu = *menus_[index];
+            menu.setTitle(Detail::toQString(items[index].text));
+            menu.setEnabled(items[index].enabled);
+            fill(menu, items[index].children);
+        });
+    }
+
+    int height() const { return bar_ ? bar_->height() : 0; }
+    QMenu* menuAt(std::size_t index) const { return index < menus_.size() ? menus_[index].data() : nullptr; }
+    std::size_t menuCount() const { return menus_.size(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == host_ && event->type() == QEvent::Resize) place();
+        return false;
+    }
+
+private:
+    // Across the top of the window, as high as its titles need.
+    void place() {
+        if (bar_ && host_) bar_->setGeometry(0, 0, host_->width(), bar_->sizeHint().height());
+    }
+
+    void fill(QMenu& menu, const MenuItems& items) {
+        for (QMenu* sub : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete sub;
+        menu.clear();
+        const WindowHandle window = window_;
+        fillMenu(menu, items, [window](QAction* action, std::uint32_t id) {
+            // As a desktop menu does: the command arrives as a message once the menu has closed.
+            QObject::connect(action, &QAction::triggered, action,
+                             [window, id] { postMessage(window, Message::Command, id, 0); });
+        });
+    }
+
+    WindowHandle window_;
+    QPointer<QWidget> host_;
+    QPointer<QMenuBar> bar_;
+    std::vector<QPointer<QMenu>> menus_;
+    MenuBarSource source_;
+};
+
+std::unordered_map<WindowHandle, std::unique_ptr<MenuBarRecord>>& menuBars() {
+    static std::unordered_map<WindowHandle, std::unique_ptr<MenuBarRecord>> bars;
+    return bars;
+}
+
+MenuBarRecord* barOf(WindowHandle window) {
+    auto& bars = menuBars();
+    const auto found = bars.find(window);
+    if (found == bars.end()) return nullptr;
+    // A window destroyed meanwhile took its widget and the bar with it.
+    if (!Detail::widgetOf(window)) {
+        bars.erase(found);
+        return nullptr;
+    }
+    return found->second.get();
+}
+
+}  // namespace
+
+std::uint32_t trackPopupMenu(const MenuItems& items, int x, int y, WindowHandle owner) {
+    if (!isMainThread() || !ensureApplication()) return 0;
+    QMenu menu(Detail::widgetOf(owner));
+    fillMenu(menu, items, {});
+    if (isUnattended()) {
+        MenuItems shown = readMenu(menu);
+        std::uint32_t chosen = 0;
+        if (!scriptedChoices.empty()) {
+            const auto choose = std::move(scriptedChoices.front());
+            scriptedChoices.pop_front();
+            if (choose) chosen = choose(shown);
+        } else {
+            Detail::logLine("popup menu (dismissed, unattended):");
+            logMenu(shown, "  ");
+        }
+        shownMenus.push_back(std::move(shown));
+        while (shownMenus.size() > kKeptMenus) shownMenus.pop_front();
+        if (chosen == 0) return 0;
+        return choosable(findAction(menu, chosen)) ? chosen : 0;
+    }
+    Detail::ModalScope modal;
+    QAction* chosen = menu.exec(QPoint(x, y));
+    return chosen ? chosen->data().toUInt() : 0;
+}
+
+bool cursorPosition(int& x, int& y) {
+    if (!isMainThread() || !ensureApplication()) return false;
+    const QPoint point = QCursor::pos();
+    x = point.x();
+    y = point.y();
+    return true;
+}
+
+bool setMenuBar(WindowHandle window, MenuBarSource source) {
+    QWidget* host = Detail::widgetOf(window);
+    if (!host) return false;
+    auto& bars = menuBars();
+    bars.erase(window);
+    auto record = std::make_unique<MenuBarRecord>(window, host, std::move(source));
+    record->rebuild();
+    bars.emplace(window, std::move(record));
+    return true;
+}
+
+bool updateMenuBar(WindowHandle window) {
+    MenuBarRecord* record = barOf(window);
+    if (!record) return false;
+    record->rebuild();
+    return true;
+}
+
+bool removeMenuBar(WindowHandle window) {
+    if (!barOf(window)) return false;
+    menuBars().erase(window);
+    return true;
+}
+
+bool hasMenuBar(WindowHandle window) { return barOf(window) != nullptr; }
+
+int menuBarHeight(WindowHandle window) {
+    const MenuBarRecord* record = barOf(window);
+    return record ? record->height() : 0;
+}
+
+}  // namespace Platform::Ui
+
+namespace Platform::Ui::Testing {
+
+void scriptPopupMenuChoice(std::function<std::uint32_t(const MenuItems& shown)> choose) {
+    scriptedChoices.push_back(std::move(choose));
+}
+
+std::vector<MenuItems> takePopupMenus() {
+    std::vector<MenuItems> result(std::make_move_iterator(shownMenus.begin()),
+                                  std::make_move_iterator(shownMenus.end()));
+    shownMenus.clear();
+    return result;
+}
+
+std::optional<MenuItems> openMenuBarMenu(WindowHandle window, int index) {
+    MenuBarRecord* record = barOf(window);
+    if (!record || index < 0 || static_cast<std::size_t>(index) >= record->menuCount()) return std::nullopt;
+    QMenu* menu = record->menuAt(static_cast<std::size_t>(index));
+    if (!menu) return std::nullopt;
+    // What a click on the title starts: the menu announces that it is about to show.
+    emit menu->aboutToShow();
+    MenuItems items = readMenu(*menu);
+    emit menu->aboutToHide();
+    return items;
+}
+
+bool chooseMenuBarItem(WindowHandle window, std::uint32_t id) {
+    MenuBarRecord* record = barOf(window);
+    if (!record) return false;
+    for (std::size_t i = 0; i < record->menuCount(); ++i) {
+        QMenu* menu = record->menuAt(i);
+        if (!menu || !menu->isEnabled()) continue;
+        QAction* action = findAction(*menu, id);
+        if (!choosable(action)) continue;
+        action->trigger();
+        return true;
+    }
+    return false;
+}
+
+void resetMenus() {
+    scriptedChoices.clear();
+    shownMenus.clear();
+}
+
+}  // namespace Platform::Ui::Testing

@@ -1,0 +1,210 @@
+#include "platform/ui/PopupList.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWheelEvent>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/QtSupport.h"
+
+namespace Platform::Ui {
+
+namespace {
+
+class ListWindow : public QListWidget {
+public:
+    ListWindow() {
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setMouseTracking(true);
+        viewport()->setMouseTracking(true);
+        viewport()->installEventFilter(this);
+    }
+
+    PopupListProc proc;
+
+    // Offers the input to the procedure; true when it handled it.
+    bool offer(const PopupListInput& input) {
+        if (!proc) return false;
+        const PopupListProc current = proc;
+        bool handled = false;
+        Detail::runGuarded([&] { handled = current(input); });
+        return handled;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != viewport()) return false;
+        switch (event->type()) {
+            case QEvent::MouseMove: {
+                const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+                if (QListWidgetItem* item = itemAt(at)) setCurrentItem(item);
+                return false;
+            }
+            case QEvent::MouseButtonPress: {
+                auto* press = static_cast<QMouseEvent*>(event);
+                if (press->button() != Qt::LeftButton) return false;
+                PopupListInput input;
+                input.kind = PopupListInput::Kind::LeftPress;
+                input.control = press->modifiers().testFlag(Qt::ControlModifier);
+                return offer(input);
+            }
+            case QEvent::Wheel: {
+                PopupListInput input;
+                input.kind = PopupListInput::Kind::Wheel;
+                input.wheelDelta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+                return offer(input);
+            }
+            default:
+                return false;
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            PopupListInput input;
+            input.kind = PopupListInput::Kind::Escape;
+            if (offer(input)) return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        PopupListInput input;
+        input.kind = PopupListInput::Kind::FocusLost;
+        if (offer(input)) return;
+        QListWidget::focusOutEvent(event);
+    }
+};
+
+QPointer<ListWindow>& list() {
+    static QPointer<ListWindow> window;
+    return window;
+}
+
+}  // namespace
+
+bool createPopupList(PopupListProc proc) {
+    if (!isMainThread() || !ensureApplication()) return false;
+    if (!list()) {
+        list() = new ListWindow();
+        QObject::connect(qApp, &QObject::destroyed, [] { delete list().data(); });
+    }
+    list()->proc = std::move(proc);
+    return true;
+}
+
+int popupListAddString(const std::wstring& text) {
+    if (!list()) return -1;
+    list()->addItem(Detail::toQString(text));
+    return list()->count() - 1;
+}
+
+void popupListReset() {
+    if (list()) list()->clear();
+}
+
+int popupListCount() { return list() ? list()->count() : 0; }
+
+int popupListItemHeight() {
+    if (!list()) return 0;
+    const int hint = list()->sizeHintForRow(0);
+    return hint > 0 ? hint : list()->fontMetrics().height() + 2;
+}
+
+int popupListSelection() { return list() ? list()->currentRow() : -1; }
+
+void popupListSetSelection(int index) {
+    if (list()) list()->setCurrentRow(index);
+}
+
+int popupListTopIndex() {
+    if (!list()) return 0;
+    const QModelIndex top = list()->indexAt(QPoint(1, 1));
+    return top.isValid() ? top.row() : 0;
+}
+
+void popupListSetTopIndex(int index) {
+    if (!list() || index < 0 || index >= list()->count()) return;
+    list()->scrollToItem(list()->item(index), QAbstractItemView::PositionAtTop);
+}
+
+void popupListShow(int x, int y, int width, int height) {
+    if (!list()) return;
+    list()->setGeometry(x, y, width, height);
+    list()->show();
+    list()->raise();
+    list()->activateWindow();
+    list()->setFocus();
+}
+
+void popupListHide() {
+    if (list()) list()->hide();
+}
+
+bool popupListVisible() { return list() && list()->isVisible(); }
+
+Rect popupListRect() {
+    if (!list()) return Rect{};
+    const QRect rect = list()->geometry();
+    return Rect{rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+}  // namespace Platform::Ui
+
+namespace Platform::Ui::Testing {
+
+namespace {
+
+QPoint itemCentre(int index) {
+    ListWindow* window = list();
+    if (!window || index < 0 || index >= window->count()) return QPoint(-1, -1);
+    window->scrollToItem(window->item(index));
+    return window->visualItemRect(window->item(index)).center();
+}
+
+}  // namespace
+
+void popupListHover(int index) {
+    if (!list()) return;
+    const QPoint at = itemCentre(index);
+    QMouseEvent event(QEvent::MouseMove, at, list()->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(list()->viewport(), &event);
+}
+
+void popupListPress(int index, bool control) {
+    if (!list()) return;
+    popupListHover(index);
+    const QPoint at = itemCentre(index);
+    const Qt::KeyboardModifiers modifiers = control ? Qt::ControlModifier : Qt::NoModifier;
+    QMouseEvent event(QEvent::MouseButtonPress, at, list()->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      modifiers);
+    QApplication::sendEvent(list()->viewport(), &event);
+}
+
+void popupListEscape() {
+    if (!list()) return;
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(list(), &event);
+}
+
+void popupListWheel(int delta) {
+    if (!list()) return;
+    const QPointF at(2, 2);
+    QWheelEvent event(at, list()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list()->viewport(), &event);
+}
+
+void popupListLoseFocus() {
+    if (!list()) return;
+    QFocusEvent event(QEvent::FocusOut, Qt::OtherFocusReason);
+    QApplication::sendEvent(list(), &event);
+}
+
+}  // namespace Platform::Ui::Testing

@@ -1,0 +1,50 @@
+#pragma once
+// The program's one drop-down list: a borderless list window over everything that drop-down controls
+// fill and show under themselves. The pointer selects the item under it as it moves; presses, Escape, the
+// wheel and the loss of focus go to the owner's procedure first, which answers whether it handled them
+// (else the list's own handling runs). Created on first use. Main thread only.
+
+#include <functional>
+#include <string>
+
+#include "platform/ui/Window.h"
+
+namespace Platform::Ui {
+
+struct PopupListInput {
+    enum class Kind { FocusLost, Escape, LeftPress, Wheel };
+    Kind kind = Kind::FocusLost;
+    bool control = false;  // LeftPress: Ctrl was held
+    int wheelDelta = 0;    // Wheel: positive away from the user
+};
+// True when the input was handled (the list's own handling is skipped).
+using PopupListProc = std::function<bool(const PopupListInput& input)>;
+
+// Creates the list on first use and sets its procedure; false without a window system.
+bool createPopupList(PopupListProc proc);
+int popupListAddString(const std::wstring& text);  // the new item's index, -1 without a list
+void popupListReset();
+int popupListCount();
+int popupListItemHeight();
+int popupListSelection();  // -1: none
+void popupListSetSelection(int index);
+int popupListTopIndex();
+void popupListSetTopIndex(int index);
+// Places the list (screen coordinates), shows it over everything and gives it the focus.
+void popupListShow(int x, int y, int width, int height);
+void popupListHide();
+bool popupListVisible();
+Rect popupListRect();
+
+}  // namespace Platform::Ui
+
+namespace Platform::Ui::Testing {
+
+// Synthesised input of the list as the desktop delivers it.
+void popupListHover(int index);
+void popupListPress(int index, bool control);
+void popupListEscape();
+void popupListWheel(int delta);
+void popupListLoseFocus();
+
+}  // namespace Platform::Ui::Testing

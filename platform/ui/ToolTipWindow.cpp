@@ -1,0 +1,81 @@
+#include "platform/ui/ToolTipWindow.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QToolTip>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/QtSupport.h"
+
+namespace Platform::Ui {
+
+namespace {
+
+QPointer<QLabel>& tipLabel() {
+    static QPointer<QLabel> label;
+    return label;
+}
+
+QLabel* ensureLabel() {
+    if (!isMainThread() || !ensureApplication()) return nullptr;
+    QPointer<QLabel>& label = tipLabel();
+    if (!label) {
+        label = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(false);
+        label->setPalette(QToolTip::palette());
+        label->setFont(QToolTip::font());
+        label->setMargin(2);
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+        label->setAttribute(Qt::WA_ShowWithoutActivating);
+        // The application object ends the window with it.
+        QObject::connect(qApp, &QObject::destroyed, [] { delete tipLabel().data(); });
+    }
+    return label;
+}
+
+}  // namespace
+
+bool showToolTipWindow(int x, int y, const std::wstring& text) {
+    QLabel* label = ensureLabel();
+    if (!label) return false;
+    const QString shown = Detail::toQString(text);
+    if (label->text() != shown) label->setText(shown);
+    label->adjustSize();
+    label->move(x, y);
+    if (!label->isVisible()) label->show();
+    return true;
+}
+
+void hideToolTipWindow() {
+    if (QLabel* label = tipLabel()) label->hide();
+}
+
+bool isToolTipWindowVisible() {
+    QLabel* label = tipLabel();
+    return label && label->isVisible();
+}
+
+Rect toolTipWindowRect() {
+    QLabel* label = tipLabel();
+    if (!label) return Rect{};
+    const QRect rect = label->frameGeometry();
+    return Rect{rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+std::wstring toolTipWindowText() {
+    QLabel* label = tipLabel();
+    return label ? Detail::fromQString(label->text()) : std::wstring();
+}
+
+int cursorHeight() {
+    if (!isMainThread() || !ensureApplication()) return 0;
+    const QPixmap shape = QCursor(Qt::ArrowCursor).pixmap();
+    // The desktop's usual pointer size when the shape is not known here.
+    return shape.isNull() ? 32 : static_cast<int>(shape.height() / shape.devicePixelRatio());
+}
+
+}  // namespace Platform::Ui

@@ -1,0 +1,127 @@
+// File drops from the desktop: the toolkit's drag events reach the window procedure as over, drop and
+// leave with the dragged paths, and only an accepting receiver gets the copy effect.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/FileDrop.h"
+#include "platform/ui/Window.h"
+#include "system/Exception.h"
+#include "window/DropTarget.h"
+
+namespace {
+
+using Platform::Ui::Message;
+using Platform::Ui::Testing::DragAnswer;
+
+struct Seen {
+    Message message;
+    std::vector<std::wstring> files;
+    int x = 0;
+    int y = 0;
+};
+
+class FileDrops : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Platform::Ui::ensureApplication());
+        Platform::Ui::WindowOptions options;
+        options.rect = {100, 50, 400, 300};
+        window = Platform::Ui::createWindow(options, [this](Platform::Ui::WindowHandle handle, Message message,
+                                                            std::uintptr_t wParam, std::intptr_t lParam) {
+            if (message == Message::FileDragOver || message == Message::FileDrop) {
+                auto* data = reinterpret_cast<Window::DropTarget::DropData*>(lParam);
+                EXPECT_FALSE(data->accepted) << "cleared before each message";
+                seen.push_back({message, data->files, data->x, data->y});
+                data->accepted = accept;
+                return std::intptr_t{0};
+            }
+            if (message == Message::FileDragLeave) {
+                EXPECT_EQ(lParam, 0);
+                seen.push_back({message, {}, 0, 0});
+                return std::intptr_t{0};
+            }
+            return Platform::Ui::defaultWindowProc(handle, message, wParam, lParam);
+        });
+        ASSERT_NE(window, 0u);
+        Window::DropTarget::Register(window);
+        origin = Platform::Ui::windowRect(window);
+    }
+    void TearDown() override {
+        if (Platform::Ui::isWindow(window)) {
+            Window::DropTarget::Revoke(window);
+            Platform::Ui::destroyWindow(window);
+        }
+    }
+
+    Platform::Ui::WindowHandle window = 0;
+    Platform::Ui::Rect origin;
+    bool accept = true;
+    std::vector<Seen> seen;
+};
+
+TEST_F(FileDrops, ThreeFilesReachTheProcedureInOrderAtEveryMove) {
+    const std::wstring longPath = L"/tmp/" + std::wstring(300, L'd') + L"/clip.mp4";
+    const std::vector<std::wstring> urls = {L"file:///tmp/b.wav", L"file:///tmp/a%20b.png", L"file://" + longPath};
+    const std::vector<std::wstring> paths = {L"/tmp/b.wav", L"/tmp/a b.png", longPath};
+
+    DragAnswer answer = Platform::Ui::Testing::dragEnter(window, urls, 10, 20);
+    EXPECT_TRUE(answer.copy);
+    answer = Platform::Ui::Testing::dragMove(window, urls, 30, 40);
+    EXPECT_TRUE(answer.copy);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.message, Message::FileDragOver);
+        EXPECT_EQ(s.files, paths);
+    }
+    EXPECT_EQ(seen[1].x, origin.x + 30) << "screen coordinates";
+    EXPECT_EQ(seen[1].y, origin.y + 40);
+
+    answer = Platform::Ui::Testing::dragDrop(window, urls, 31, 41);
+    EXPECT_TRUE(answer.copy);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[2].message, Message::FileDrop);
+    EXPECT_EQ(seen[2].files, paths);
+    EXPECT_EQ(seen[3].message, Message::FileDragLeave) << "the drop ends the hover";
+}
+
+TEST_F(FileDrops, RefusingReceiverGetsNoEffectAndLeaveEndsTheDrag) {
+    accept = false;
+    const std::vector<std::wstring> urls = {L"file:///tmp/x.txt"};
+    DragAnswer answer = Platform::Ui::Testing::dragEnter(window, urls, 5, 5);
+    EXPECT_TRUE(answer.accepted) << "the moves keep coming";
+    EXPECT_FALSE(answer.copy);
+    answer = Platform::Ui::Testing::dragMove(window, urls, 6, 6);
+    EXPECT_FALSE(answer.copy);
+    accept = true;
+    EXPECT_TRUE(Platform::Ui::Testing::dragMove(window, urls, 7, 7).copy) << "taken further on";
+    Platform::Ui::Testing::dragLeave(window);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[3].message, Message::FileDragLeave);
+}
+
+TEST_F(FileDrops, DragsWithoutLocalFilesReachNobody) {
+    for (const std::vector<std::wstring>& urls :
+         {std::vector<std::wstring>{}, std::vector<std::wstring>{L"https://example.org/a.png"}}) {
+        const DragAnswer answer = Platform::Ui::Testing::dragEnter(window, urls, 5, 5);
+        EXPECT_FALSE(answer.accepted);
+        EXPECT_FALSE(answer.copy);
+        EXPECT_FALSE(Platform::Ui::Testing::dragDrop(window, urls, 5, 5).copy);
+        Platform::Ui::Testing::dragLeave(window);
+    }
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(FileDrops, RevokedWindowTakesNoDropsAndUnknownWindowsThrow) {
+    Window::DropTarget::Revoke(window);
+    EXPECT_FALSE(Platform::Ui::Testing::dragEnter(window, {L"file:///tmp/a"}, 1, 1).copy);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_THROW(Window::DropTarget::Revoke(window), System::Exception::Error);
+    EXPECT_THROW(Window::DropTarget::Register(987654), System::Exception::Error);
+    Window::DropTarget::Register(window);  // the fixture revokes it again
+}
+
+}  // namespace

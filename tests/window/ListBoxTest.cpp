@@ -1,0 +1,122 @@
+// The popup list box: its height and placement rules, and choosing, closing and scrolling through the
+// list's own input.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/PopupList.h"
+#include "platform/ui/Window.h"
+#include "window/ListBox.h"
+
+namespace {
+
+using Window::ListBox;
+
+TEST(ListBoxGeometry, HeightAndPlacement) {
+    struct HeightCase {
+        int mainHeight, count, itemHeight, expected;
+    };
+    for (const HeightCase& c : std::vector<HeightCase>{
+             {800, 100, 16, 260}, {800, 3, 16, 52}, {1600, 100, 16, 404}, {803, 100, 16, 260}, {800, 0, 16, 4}}) {
+        EXPECT_EQ(ListBox::listHeight(c.mainHeight, c.count, c.itemHeight), c.expected)
+            << c.mainHeight << " " << c.count;
+    }
+    struct TopCase {
+        int y, height, anchor, bottom, expected;
+    };
+    for (const TopCase& c : std::vector<TopCase>{{100, 200, 20, 1080, 120},
+                                                 {900, 200, 20, 1080, 700},
+                                                 {860, 200, 20, 1080, 880},
+                                                 {861, 200, 20, 1080, 661}}) {
+        EXPECT_EQ(ListBox::listTop(c.y, c.height, c.anchor, c.bottom), c.expected) << c.y;
+    }
+}
+
+class ListBoxInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Platform::Ui::ensureApplication());
+        Platform::Ui::WindowOptions options;
+        options.rect = {0, 0, 640, 800};
+        window = Platform::Ui::createWindow(options, {});
+        Platform::Ui::setMainWindow(window);
+    }
+    void TearDown() override {
+        ListBox::close();
+        Platform::Ui::setMainWindow(0);
+        Platform::Ui::destroyWindow(window);
+    }
+    // Fills the list with n items that note their index when chosen, and shows it.
+    void open(int n, int current, int y = 10) {
+        ListBox box;
+        for (int i = 0; i < n; ++i) box.addItem(L"項目" + std::to_wstring(i), [this, i] { chosen.push_back(i); });
+        box.setCurrentIndex(current);
+        ListBox::show(window, 20, y, 120, 18, this);
+    }
+
+    Platform::Ui::WindowHandle window = 0;
+    std::vector<int> chosen;
+};
+
+TEST_F(ListBoxInput, CtrlKeepsItOpenAPlainPressClosesAndEscapeChoosesNothing) {
+    open(5, 2);
+    EXPECT_TRUE(ListBox::isOpen());
+    EXPECT_EQ(ListBox::owner(), this);
+    EXPECT_TRUE(Platform::Ui::popupListVisible());
+    EXPECT_EQ(Platform::Ui::popupListSelection(), 2) << "the current entry is selected";
+
+    Platform::Ui::Testing::popupListPress(1, true);
+    Platform::Ui::Testing::popupListPress(3, true);
+    EXPECT_TRUE(ListBox::isOpen());
+    Platform::Ui::Testing::popupListPress(4, false);
+    EXPECT_EQ(chosen, (std::vector<int>{1, 3, 4}));
+    EXPECT_FALSE(ListBox::isOpen());
+    EXPECT_FALSE(Platform::Ui::popupListVisible());
+    EXPECT_EQ(Platform::Ui::popupListCount(), 0) << "closing empties the list";
+
+    open(5, 0);
+    Platform::Ui::Testing::popupListHover(3);
+    Platform::Ui::Testing::popupListEscape();
+    EXPECT_FALSE(ListBox::isOpen());
+    EXPECT_EQ(chosen.size(), 3u);
+
+    open(5, 0);
+    Platform::Ui::Testing::popupListLoseFocus();
+    EXPECT_FALSE(ListBox::isOpen());
+    ListBox::choose();
+    EXPECT_EQ(chosen.size(), 3u) << "a closed list chooses nothing";
+}
+
+TEST_F(ListBoxInput, MoveSelectionChoosesItemByItemAndWheelScrollsTwo) {
+    open(40, 1);
+    ListBox::moveSelection(1);
+    ListBox::moveSelection(-5);
+    ListBox::moveSelection(100);
+    EXPECT_EQ(chosen, (std::vector<int>{2, 0, 39}));
+    EXPECT_TRUE(ListBox::isOpen());
+
+    Platform::Ui::popupListSetTopIndex(10);
+    const int top = Platform::Ui::popupListTopIndex();
+    Platform::Ui::Testing::popupListWheel(-120);
+    EXPECT_EQ(Platform::Ui::popupListTopIndex(), top + 2);
+    Platform::Ui::Testing::popupListWheel(120);
+    Platform::Ui::Testing::popupListWheel(120);
+    EXPECT_EQ(Platform::Ui::popupListTopIndex(), top - 2);
+}
+
+TEST_F(ListBoxInput, NearTheBottomItOpensAboveItsAnchor) {
+    const Platform::Ui::Rect screen = Platform::Ui::virtualScreenRect();
+    const Platform::Ui::Rect client = Platform::Ui::windowRect(window);
+    const int y = screen.y + screen.height - client.y - 30;
+    open(3, 0, y);
+    const Platform::Ui::Rect list = Platform::Ui::popupListRect();
+    EXPECT_EQ(list.y + list.height, client.y + y);
+    ListBox::close();
+    open(3, 0, 10);
+    EXPECT_EQ(Platform::Ui::popupListRect().y, client.y + 10 + 18);
+}
+
+}  // namespace

@@ -1,10 +1,12 @@
 // 標準描画 through the render service: placement (position, zoom, rotation, aspect, depth), transparency,
 // every blend mode of the frame drawing over a known background, group placement and what the walk
-// leaves out. Each frame is read back and compared with the arithmetic of the drawing.
+// leaves out, and the drawing into an image with the modes that only images take. Each result is read
+// back and compared with the arithmetic of the drawing.
 
 #include <algorithm>
 
 #include "DrawingFixture.h"
+#include "effects/OutputShaderEffect.h"
 
 namespace {
 
@@ -176,6 +178,72 @@ TEST_F(VideoOutputTest, GroupsHiddenLayersAndDisabledObjects) {
     disabled->effects[0]->disable = 1;
     EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), kColumns, 40, 17), kHalfRelative))
         << "an object whose input is off is not drawn";
+}
+
+// Into an image instead of the frame: every mode up to 30 over a half-transparent target, by the table of
+// the composite drawing. The image covers the 4 × 2 target exactly; its right half is a glow texel with
+// almost no alpha, which every mode but 通常 leaves out.
+TEST_F(VideoOutputTest, CompositeTargetsTakeEveryModeUpTo30) {
+    const Px s = {0.6f, 0.3f, 0.15f, 0.75f};
+    const Px glow = {0.5f, 0.5f, 0.5f, 0.0005f};
+    const Px d = {0.2f, 0.3f, 0.1f, 0.5f};
+    const float k = 0.5f;
+    const Image image = picture(4, 2, [&](std::uint32_t x, std::uint32_t) { return x < 2 ? s : glow; });
+    const Px ks = times(s, k);
+    auto sum = [](const Px& a, const Px& b) { return Px{a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]}; };
+    const float ksa = k * s[3];
+    const std::vector<std::pair<int, Px>> cases = {
+        {0, over(ks, d)},
+        {1, over(Px{k * (s[0] + d[0] * s[3]), k * (s[1] + d[1] * s[3]), k * (s[2] + d[2] * s[3]), ksa}, d)},
+        {20, times(sum(ks, d), std::min(1.0f, ksa + d[3]) / (ksa + d[3]))},
+        {21,
+         [&] {
+             const Px t = over(ks, d);
+             return times(t, std::min(1.0f, ksa + d[3]) / t[3]);
+         }()},
+        {22, times(sum(ks, d), std::max(d[3], ksa) / (ksa + d[3]))},
+        {23, times(d, std::max(0.0f, d[3] - ksa) / d[3])},
+        {25, ks},  // stored unblended: the object's pixels replace the target's
+        {30, sum(ks, d)},
+    };
+    auto output = std::dynamic_pointer_cast<Effect::OutputShaderEffect>(make(L"標準描画"));
+    ASSERT_NE(output, nullptr);
+    auto source = MediaTest::makeBuffer(image);
+    for (const auto& [mode, under] : cases) {
+        SCOPED_TRACE(mode);
+        auto target = MediaTest::makeBuffer(uniform(4, 2, d));
+        Render::SectionView view = Render::SectionView::initial();
+        view.values[Effect::OutputView::kAlpha] = k;
+        view.setBlendMode(static_cast<std::uint32_t>(mode));
+        output->drawObjectToComposite(view, *target, *source, nullptr);
+        const Px right = mode == 0 ? over(times(glow, k), d) : d;
+        const Image expected = picture(4, 2, [&](std::uint32_t x, std::uint32_t) { return x < 2 ? under : right; });
+        EXPECT_TRUE(imagesMatch(MediaTest::readImage(*target), expected, kHalfRelative));
+    }
+}
+
+// The scene changes draw a whole frame image by a view: blending off replaces the frame's pixels.
+TEST_F(VideoOutputTest, ViewDrawingReplacesTheFrameUnlessToldToBlend) {
+    const Px s = {0.6f, 0.3f, 0.15f, 0.75f};
+    const Px d = {0.2f, 0.3f, 0.1f, 0.5f};
+    auto output = std::dynamic_pointer_cast<Effect::OutputShaderEffect>(make(L"標準描画"));
+    ASSERT_NE(output, nullptr);
+    auto source = MediaTest::makeBuffer(uniform(4, 2, s));
+    Render::SectionView view = Render::SectionView::initial();
+    view.values[Effect::OutputView::kAlpha] = 0.5f;
+    Media::Direct3DService& gpu = *Media::Direct3DService::instance();
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        Media::RenderBuffer frame;
+        frame.createTexture2D(4, 2);
+        auto content = MediaTest::makeBuffer(uniform(4, 2, d));
+        gpu.context->copyResource(frame.texture, content->texture);
+        // What the drawing before left bound: the premultiplied over of the object drawing.
+        gpu.bindBlendState(resources->blendStates.get(0), nullptr);
+        output->drawViewToFrame(view, frame, *source, keep);
+        const Px expected = keep ? over(times(s, 0.5f), d) : times(s, 0.5f);
+        EXPECT_TRUE(imagesMatch(readBack(frame), uniform(4, 2, expected), kHalfRelative));
+    }
 }
 
 }  // namespace

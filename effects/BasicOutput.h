@@ -10,12 +10,20 @@
 #include "effect/EffectItemSelect.h"
 #include "effect/MoveEffect.h"
 #include "effects/BlendModes.h"
+#include "effects/OutputShaderEffect.h"
 
 namespace Effect {
 
-class BasicOutput : public MoveEffect {
+class BasicOutput : public MoveEffect, public OutputShaderEffect {
 public:
     BasicOutput* asBasicOutput() override { return this; }
+
+    // The section's view with this output's placement, transparency and blend mode added.
+    void getOutputView(OutputView& out, Render::RenderSection& section) override;
+    // Into the enclosing composite's buffer, as a pixel copy when the image is already placed in frame
+    // coordinates, else by the full placement.
+    void outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemGroupLabel drawing{items, L"描画"};

@@ -8,15 +8,22 @@
 #include "effect/EffectItemSelect.h"
 #include "effects/BlendModes.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/OutputShaderEffect.h"
 
 namespace Effect {
 
-class SimpleOutput : public BuiltinEffect<SimpleOutput> {
+class SimpleOutput : public BuiltinEffect<SimpleOutput>, public OutputShaderEffect {
 public:
     static constexpr wchar_t registryName[] = L"基本出力";
     static constexpr char typeName[] = "class Effect::SimpleOutput";
 
     SimpleOutput() { declare(kOutput, kVideo, kVideo, L"", false); }
+
+    // The section's view with the rounded position, zoom, transparency and blend mode added.
+    void getOutputView(OutputView& out, Render::RenderSection& section) override;
+    // A pixel copy when nothing needs resampling; otherwise the full drawing without group or camera.
+    void outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemGroupLabel drawing{items, L"描画"};

@@ -11,7 +11,16 @@ public:
     static constexpr wchar_t registryName[] = L"仮想バッファ出力";
     static constexpr char typeName[] = "class Effect::TempBufferOutput";
 
+    // The key under which the render's resource cache keeps the image.
+    static constexpr char kBufferName[] = "tempbuffer";
+
     TempBufferOutput() { declare(kOutput, kVideo, kVideo, L"", false); }
+
+    // Copies the image into the cache's buffer; nothing reaches the frame.
+    void outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
+    // The section's view without placement, opaque.
+    void getOutputView(OutputView& out, Render::RenderSection& section) override;
 };
 
 }  // namespace Effect

@@ -1,0 +1,67 @@
+#include "effects/BasicOutput.h"
+
+#include <algorithm>
+
+#include "edit/Object.h"
+#include "render/RenderSection.h"
+
+namespace Effect {
+
+namespace {
+
+// The composite buffer the section's object goes into, or null when it is drawn into the frame.
+Media::ResourceBuffer* compositeBufferOf(Render::RenderSection& section) {
+    const std::shared_ptr<Edit::Object> composite = section.view.compositeObject();
+    if (!composite || composite->effects.empty()) return nullptr;
+    auto* target = dynamic_cast<ObjectCompositeTarget*>(composite->effects.front().get());
+    return target ? target->compositeBuffer(section) : nullptr;
+}
+
+}  // namespace
+
+void applyBlendSelection(OutputView& out, std::int32_t selected) {
+    // 通常 keeps a mode that a script set; any other choice replaces it.
+    if (selected != BlendModes::kNormal) out.setBlendMode(static_cast<std::uint32_t>(std::clamp(selected, 0, 30)));
+}
+
+void BasicOutput::getOutputView(OutputView& out, Render::RenderSection& section) {
+    out = section.view;
+    auto& v = out.values;
+    if (!section.fixedPosition) {
+        v[OutputView::kPositionX] += static_cast<float>(x.getValue(section));
+        v[OutputView::kPositionY] += static_cast<float>(y.getValue(section));
+        v[OutputView::kPositionZ] += static_cast<float>(z.getValue(section));
+    }
+    v[OutputView::kRotationX] += static_cast<float>(rotationX.getValue(section));
+    v[OutputView::kRotationY] += static_cast<float>(rotationY.getValue(section));
+    v[OutputView::kRotationZ] += static_cast<float>(rotationZ.getValue(section));
+    v[OutputView::kCenterX] += static_cast<float>(centerX.getValue(section));
+    v[OutputView::kCenterY] += static_cast<float>(centerY.getValue(section));
+    v[OutputView::kCenterZ] += static_cast<float>(centerZ.getValue(section));
+    const double factor = zoom.getValue(section) * 0.01;
+    if (factor != 1.0) {
+        for (int i : {OutputView::kScaleX, OutputView::kScaleY, OutputView::kScaleZ})
+            v[i] = static_cast<float>(v[i] * factor);
+    }
+    const double a = aspect.getValue(section);
+    if (a > 0) v[OutputView::kScaleX] = static_cast<float>(v[OutputView::kScaleX] * (100 - a) * 0.01);
+    if (a < 0) v[OutputView::kScaleY] = static_cast<float>(v[OutputView::kScaleY] * (a + 100) * 0.01);
+    v[OutputView::kAlpha] = static_cast<float>(v[OutputView::kAlpha] * (1 - transparency.getValue(section) * 0.01));
+    applyBlendSelection(out, blend.value);
+}
+
+void BasicOutput::outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
+                              std::unique_ptr<Media::ResourceBuffer>&& in) {
+    if (!in) return;
+    if (Media::ResourceBuffer* target = compositeBufferOf(section)) {
+        Render::SectionView view = section.view;
+        getOutputView(view, section);
+        drawObjectToComposite(view, *target, *in, section.customVertexList);
+    } else if (section.anchorsDone) {
+        drawObjectAtOffset(section, frame, *in);
+    } else {
+        drawObject(section, frame, *in);
+    }
+}
+
+}  // namespace Effect

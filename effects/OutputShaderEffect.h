@@ -1,0 +1,117 @@
+#pragma once
+// Effect::OutputShaderEffect: the last step of every drawn object. It places the object's finished image
+// (premultiplied RGBA) into the frame, an image composite's buffer or another image by the object's output
+// view, fades it by the view's alpha and combines it with what is there by the view's blend mode. The output
+// effects, the particle output, the scene changes and the script API draw through it.
+//
+// It owns nothing: every drawing uses the built-in shader set's 160-byte object constants and its 16-byte
+// small constants, so only one drawing may be in progress at a time. All drawing runs on the video object
+// worker thread, the only user of the immediate context.
+//
+// Effect::OutputAudioEffect is the audio counterpart: the mixing step of the audio outputs.
+
+#include <cstdint>
+#include <memory>
+
+#include "media/Direct3DService.h"
+#include "media/VectorMath.h"
+#include "media/resource/ResourceService.h"
+
+namespace Media {
+class AudioBuffer;
+class RenderBuffer;
+class ResourceBuffer;
+class VertexList;
+}  // namespace Media
+namespace Render {
+class RenderSection;
+struct SectionView;
+}  // namespace Render
+
+namespace Effect {
+
+class OutputShaderEffect : protected Resource::ShaderStateResource, protected Resource::ShaderResource {
+public:
+    // Blend modes of the frame drawing end below this value; 20 to 30 only reach images.
+    static constexpr std::int32_t kFirstImageOnlyBlend = 20;
+
+    // Draws the section's current object into the frame by its output view (the main path of the outputs).
+    void drawObject(Render::RenderSection& section, Media::RenderBuffer& frame, Media::ResourceBuffer& image);
+    // Draws an object into an image composite's buffer (or a script's target) with the screen projection
+    // of that buffer and every blend mode including 20 to 30. list may be null (the image's own quad).
+    void drawObjectToComposite(const Render::SectionView& view, Media::ResourceBuffer& target,
+                               Media::ResourceBuffer& image, const std::shared_ptr<Media::VertexList>& list);
+    // As drawObject into an image, alpha 1 and blend mode 0, without the face-the-camera turn.
+    void drawObjectToImage(Render::RenderSection& section, Media::ResourceBuffer& target, Media::ResourceBuffer& image);
+    // Draws an image into a frame by a given view with the frame's screen projection, alpha from the
+    // view, blend mode 0; unless keepBlendState, blending is off (the image replaces what is there).
+    void drawViewToFrame(const Render::SectionView& view, Media::RenderBuffer& frame, Media::ResourceBuffer& image,
+                         bool keepBlendState);
+    // Copies the image into the frame pixel for pixel at the integer offset of the section's view, with
+    // the alpha and blend mode of the output view; no rotation, scale or camera.
+    void drawObjectAtOffset(Render::RenderSection& section, Media::RenderBuffer& frame, Media::ResourceBuffer& image);
+
+    // Sampler (the override, else 0 for the image's own quad and 1 for a custom list), blend state 0 and
+    // the rasterizer state, each bound only when it differs from what the service remembers.
+    void setDrawStates(const std::shared_ptr<Platform::Gpu::SamplerState>& samplerOverride, bool cullBackFaces,
+                       bool customVertexList);
+    // Binds the image at t0, lets the list draw it, then unbinds t0, t1 and the render target.
+    void drawWithVertexList(Media::ResourceBuffer& image, Media::VertexList& list);
+
+    // The clip-space transform of the frame drawing: group matrix, then camera (or screen) matrix.
+    static Media::Matrix4 placementMatrix(const Render::SectionView& view);
+
+protected:
+    OutputShaderEffect() = default;
+    ~OutputShaderEffect() = default;
+
+private:
+    Media::Direct3DService& service() const;
+    Shader::BuiltinShaderList& shaders() const;
+    Shader::BlendStateList& blends() const;
+    Shader::SamplerStateList& samplers() const;
+    Shader::RasterizerStateList& rasterizers() const;
+    // Fills and binds the object constants at vertex and pixel slot b0.
+    void uploadObjectConstants(const Media::Matrix4& matrix, float alpha, std::int32_t blend);
+};
+
+// The gains that reach an object's audio block: the output's own (volume and pan already applied), an
+// enclosing audio group's factors and an inherited pair, each multiplied in.
+struct AudioGains {
+    float left = 1;
+    float right = 1;
+};
+
+class OutputAudioEffect {
+public:
+    // Multiplies gains by the group's and the inherited factors (null when there are none) and adds the
+    // object's block into the scene's block over the shorter of the two sample counts.
+    static void mixAudio(AudioGains gains, const AudioGains* group, const AudioGains* inherited,
+                         Media::AudioBuffer& scene, const Media::AudioBuffer& object);
+
+protected:
+    OutputAudioEffect() = default;
+    ~OutputAudioEffect() = default;
+};
+
+}  // namespace Effect
+
+namespace Effect {
+
+struct OutputView;
+
+// Sets the view's blend mode from an output's 合成モード selection (kept within 0 to 30); 通常 leaves
+// the mode as it was, so one that a script set survives.
+void applyBlendSelection(OutputView& out, std::int32_t selected);
+
+// What an image composite offers the outputs of the objects it gathers: the buffer an object is drawn
+// into. A composite effect that does not offer it leaves its objects drawn into the frame.
+class ObjectCompositeTarget {
+public:
+    virtual Media::ResourceBuffer* compositeBuffer(Render::RenderSection& section) = 0;
+
+protected:
+    ~ObjectCompositeTarget() = default;
+};
+
+}  // namespace Effect

@@ -1,0 +1,63 @@
+#include "effects/SimpleOutput.h"
+
+#include <cmath>
+
+#include "render/RenderSection.h"
+
+namespace Effect {
+
+namespace {
+
+float rounded(double v) { return static_cast<float>(std::round(v)); }
+
+bool whole(float v) { return v == std::trunc(v); }
+
+}  // namespace
+
+void SimpleOutput::getOutputView(OutputView& out, Render::RenderSection& section) {
+    out = section.view;
+    auto& v = out.values;
+    if (!section.fixedPosition) {
+        v[OutputView::kPositionX] += rounded(x.getValue(section));
+        v[OutputView::kPositionY] += rounded(y.getValue(section));
+    }
+    const double factor = zoom.getValue(section) * 0.01;
+    if (factor != 1.0) {
+        for (int i : {OutputView::kScaleX, OutputView::kScaleY, OutputView::kScaleZ})
+            v[i] = static_cast<float>(v[i] * factor);
+    }
+    v[OutputView::kAlpha] = static_cast<float>(v[OutputView::kAlpha] * (1 - transparency.getValue(section) * 0.01));
+    applyBlendSelection(out, blend.value);
+}
+
+void SimpleOutput::outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
+                               std::unique_ptr<Media::ResourceBuffer>&& in) {
+    if (!in) return;
+    auto& v = section.view.values;
+    bool exact = zoom.getValue(section) == 100.0;
+    for (int i : {OutputView::kScaleX, OutputView::kScaleY, OutputView::kScaleZ}) exact = exact && v[i] == 1.0f;
+    for (int i : {OutputView::kRotationX, OutputView::kRotationY, OutputView::kRotationZ})
+        exact = exact && v[i] == 0.0f;
+    for (int i : {OutputView::kPositionX, OutputView::kPositionY, OutputView::kPositionZ, OutputView::kCenterX,
+                  OutputView::kCenterY, OutputView::kCenterZ})
+        exact = exact && whole(v[i]);
+    if (exact) {
+        // The copy reads the section's own placement, so the item offsets go into it here.
+        if (!section.fixedPosition) {
+            v[OutputView::kPositionX] += rounded(x.getValue(section));
+            v[OutputView::kPositionY] += rounded(y.getValue(section));
+        }
+        if (const auto layer = section.view.layerMatrix()) {
+            v[OutputView::kPositionX] += static_cast<float>(layer->x);
+            v[OutputView::kPositionY] += static_cast<float>(layer->y);
+        }
+        drawObjectAtOffset(section, frame, *in);
+        return;
+    }
+    // The simple output is never under a camera or a group.
+    section.view.setCameraObject(nullptr);
+    section.view.setGroupObject(nullptr);
+    drawObject(section, frame, *in);
+}
+
+}  // namespace Effect

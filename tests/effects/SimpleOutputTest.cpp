@@ -1,0 +1,72 @@
+// 基本出力 through the render service: a pixel copy whenever nothing needs resampling, the full drawing
+// otherwise, and never a group's placement.
+
+#include "DrawingFixture.h"
+
+namespace {
+
+using namespace DrawTest;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfRelative;
+
+class SimpleOutputTest : public Drawing {};
+
+TEST_F(SimpleOutputTest, CopiesPixelForPixelOrDrawsScaled) {
+    // A 3 × 3 image cannot be centred on the even frame: drawn, it would straddle pixel edges and blur;
+    // copied, its centre rounds to (32, 18) (offset -30.5 and -16.5, halves away from zero).
+    const Image odd = checker(3, 3);
+    const Px s = {0.75f, 0.25f, 0.5f, 1};
+    struct Case {
+        const char* name;
+        Image image;
+        std::vector<std::pair<const wchar_t*, double>> items;
+        int blend;
+        Image expected;
+    };
+    const std::vector<Case> cases = {
+        {"an odd-sized image is copied unresampled", odd, {}, 0, placedOver(backgroundImage(), odd, 31, 17)},
+        {"X 10.4 and Y -3 move the copy by whole pixels",
+         odd,
+         {{L"X", 10.4}, {L"Y", -3}},
+         0,
+         placedOver(backgroundImage(), odd, 41, 14)},
+        {"透明度 fades the copy", odd, {{L"透明度", 50}}, 0, placedOver(backgroundImage(), odd, 31, 17, 0.5f)},
+        // 加算 at k = 0.5: k (S + D) over D.
+        {"a blend mode applies to the copy",
+         uniform(2, 2, s),
+         {{L"透明度", 50}},
+         1,
+         placedOver(backgroundImage(),
+                    uniform(2, 2,
+                            over(Px{0.5f * (s[0] + 0.25f), 0.5f * (s[1] + 0.75f), 0.5f * (s[2] + 0.5f), 0.5f},
+                                 {0.25f, 0.75f, 0.5f, 1})),
+                    31, 17)},
+        {"拡大率 50 goes through the scaled drawing",
+         checker(8, 8),
+         {{L"拡大率", 50}},
+         0,
+         placedOver(backgroundImage(), uniform(4, 4, {0.5f, 0.5f, 0.75f, 1}), 30, 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto object = addObject(0, c.image, L"基本出力");
+        for (const auto& [item, value] : c.items) setNumber(*object, item, value);
+        setBlend(*object, c.blend);
+        EXPECT_TRUE(imagesMatch(renderFrame(), c.expected, kHalfRelative));
+        scene().detachObject(*object);
+        refreshLanes();
+    }
+}
+
+TEST_F(SimpleOutputTest, IgnoresTheGroupBothWays) {
+    addShiftingGroup(0);
+    auto copied = addObject(1, columns(), L"基本出力");
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), columns(), 30, 17), kHalfRelative));
+    scene().detachObject(*copied);
+    auto scaled = addObject(1, checker(8, 8), L"基本出力");
+    setNumber(*scaled, L"拡大率", 50);
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(4, 4, {0.5f, 0.5f, 0.75f, 1}), 30, 16),
+                            kHalfRelative));
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// 仮想バッファ出力 through the render service: the object is never drawn into the frame, its image is
+// found by later objects of the frame as "tempbuffer", and the cache's budget still applies.
+
+#include "DrawingFixture.h"
+#include "render/ResourceCache.h"
+
+namespace {
+
+using namespace DrawTest;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfRelative;
+
+class TempBufferOutputTest : public Drawing {
+protected:
+    // An object that shows what "tempbuffer" holds when it is drawn (nothing when it is empty) at X, and
+    // records the buffer it found.
+    std::shared_ptr<Edit::Object> addReader(std::int32_t layer, double x,
+                                            std::shared_ptr<Media::ResourceBuffer>* found) {
+        auto reader = addObject(layer, uniform(1, 1, {0, 0, 0, 0}));
+        setNumber(*reader, L"X", x);
+        inputs.back()->onInput = [found](Render::RenderSection& section) -> std::unique_ptr<Media::ResourceBuffer> {
+            std::shared_ptr<Media::ResourceBuffer> buffer = section.resourceCache->find("tempbuffer");
+            *found = buffer;
+            return buffer ? buffer->clone() : nullptr;
+        };
+        return reader;
+    }
+};
+
+TEST_F(TempBufferOutputTest, LaterObjectsReadTheImageThatWasNotDrawn) {
+    const Image first = columns();
+    const Image second = uniform(4, 2, {1, 0.5f, 0, 1});
+    addObject(0, first, L"仮想バッファ出力");
+    std::shared_ptr<Media::ResourceBuffer> seen1, seen2;
+    addReader(1, -20, &seen1);
+    addObject(2, second, L"仮想バッファ出力");
+    addReader(3, 20, &seen2);
+    const Image frame = renderFrame();
+    // Nothing at the centre, where the buffered objects would stand; each reader shows the image
+    // buffered last before it.
+    Image expected = placedOver(backgroundImage(), first, 10, 17);
+    expected = placedOver(expected, second, 50, 17);
+    EXPECT_TRUE(imagesMatch(frame, expected, kHalfRelative));
+    ASSERT_NE(seen1, nullptr);
+    EXPECT_EQ(seen1, seen2) << "an image of the same size reuses the buffer";
+}
+
+TEST_F(TempBufferOutputTest, AnImageOverTheBudgetIsNotKept) {
+    render.reset();
+    Render::RenderVideoWorker::Settings settings;
+    settings.temporaryImageBudget = 16;
+    render = std::make_unique<Render::RenderService>(edit(), settings);
+    addObject(0, uniform(8, 8, {1, 1, 1, 1}), L"仮想バッファ出力");
+    std::shared_ptr<Media::ResourceBuffer> seen;
+    addReader(1, 0, &seen);
+    EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
+    EXPECT_EQ(seen, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// 標準描画 through the render service: placement (position, zoom, rotation, aspect, depth), transparency,
+// every blend mode of the frame drawing over a known background, group placement and what the walk
+// leaves out, and the drawing into an image with the modes that only images take. Each result is read
+// back and compared with the arithmetic of the drawing.
+
+#include <algorithm>
+
+#include "DrawingFixture.h"
+#include "effects/OutputShaderEffect.h"
+
+namespace {
+
+using namespace DrawTest;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfRelative;
+
+const Image kColumns = columns();
+
+class VideoOutputTest : public Drawing {};
+
+TEST_F(VideoOutputTest, PlacementMovesTurnsAndScalesTheImage) {
+    // The frame centre is (32, 18): a w × h image at (x, y) starts at (32 + x - w / 2, 18 + y - h / 2).
+    const Image checker8 = checker(8, 8);
+    const Image block = uniform(8, 8, {1, 0.5f, 0.25f, 1});
+    const Image turned = turnedColumns();
+    struct Case {
+        const char* name;
+        Image image;
+        std::vector<std::pair<const wchar_t*, double>> items;
+        Image expected;
+    };
+    const std::vector<Case> cases = {
+        {"unmoved, the image keeps its pixel size", kColumns, {}, placedOver(backgroundImage(), kColumns, 30, 17)},
+        {"X and Y move it by whole pixels",
+         kColumns,
+         {{L"X", 10}, {L"Y", -5}},
+         placedOver(backgroundImage(), kColumns, 40, 12)},
+        {"Z軸回転 90 turns it about its centre",
+         kColumns,
+         {{L"Z軸回転", 90}},
+         placedOver(backgroundImage(), turned, 31, 16)},
+        {"中心X moves the image against its centre",
+         kColumns,
+         {{L"中心X", 2}},
+         placedOver(backgroundImage(), kColumns, 28, 17)},
+        {"透明度 25 fades it to three quarters",
+         kColumns,
+         {{L"透明度", 25}},
+         placedOver(backgroundImage(), kColumns, 30, 17, 0.75f)},
+        // A 2-texel footprint: 2 × 2 samples on texel centres average each block.
+        {"拡大率 50 averages 2 × 2 blocks",
+         checker8,
+         {{L"拡大率", 50}},
+         placedOver(backgroundImage(), uniform(4, 4, {0.5f, 0.5f, 0.75f, 1}), 30, 16)},
+        {"Z 1024 halves the size about the centre",
+         block,
+         {{L"Z", 1024}},
+         placedOver(backgroundImage(), uniform(4, 4, {1, 0.5f, 0.25f, 1}), 30, 16)},
+        // With 拡大率 50 on top, every footprint is a whole number of texels and the result stays exact.
+        {"縦横比 50 halves the width",
+         block,
+         {{L"拡大率", 50}, {L"縦横比", 50}},
+         placedOver(backgroundImage(), uniform(2, 4, {1, 0.5f, 0.25f, 1}), 31, 16)},
+        {"縦横比 -50 halves the height",
+         block,
+         {{L"拡大率", 50}, {L"縦横比", -50}},
+         placedOver(backgroundImage(), uniform(4, 2, {1, 0.5f, 0.25f, 1}), 30, 17)},
+        {"透明度 100 draws nothing", kColumns, {{L"透明度", 100}}, backgroundImage()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto object = addObject(0, c.image);
+        for (const auto& [item, value] : c.items) setNumber(*object, item, value);
+        EXPECT_TRUE(imagesMatch(renderFrame(), c.expected, kHalfRelative));
+        scene().detachObject(*object);
+        refreshLanes();
+    }
+}
+
+// The frame after one object of colour s (opaque, faded to k = 0.5 by 透明度 50) with the given mode over
+// the opaque background d, by the blend table; the object's second half is a glow texel with almost no
+// alpha, which only 通常 draws.
+TEST_F(VideoOutputTest, BlendModesCombineWithTheFrameByTheirTable) {
+    const Px s = {0.75f, 0.25f, 0.5f, 1};
+    const Px glow = {0.5f, 0.5f, 0.5f, 0.0005f};
+    const Image image = picture(4, 2, [&](std::uint32_t x, std::uint32_t) { return x < 2 ? s : glow; });
+    const Px d = background;
+    const float k = 0.5f;
+    auto luma = [](float r, float g, float b) { return 0.299f * r + 0.587f * g + 0.114f * b; };
+    auto cb = [](float r, float g, float b) { return -0.169f * r - 0.331f * g + 0.5f * b; };
+    auto cr = [](float r, float g, float b) { return 0.5f * r - 0.419f * g - 0.081f * b; };
+    auto join = [](float y, float b, float r) {
+        return std::array<float, 3>{y + 1.402f * r, y - 0.344f * b - 0.714f * r, y + 1.772f * b};
+    };
+    // C for each mode (Sa = 1).
+    const std::vector<std::pair<int, std::function<std::array<float, 3>()>>> modes = {
+        {1,
+         [&] {
+             return std::array<float, 3>{s[0] + d[0], s[1] + d[1], s[2] + d[2]};
+         }},
+        {2,
+         [&] {
+             return std::array<float, 3>{d[0] - s[0], d[1] - s[1], d[2] - s[2]};
+         }},
+        {3,
+         [&] {
+             return std::array<float, 3>{d[0] * s[0], d[1] * s[1], d[2] * s[2]};
+         }},
+        {4,
+         [&] {
+             std::array<float, 3> c{};
+             for (int i = 0; i < 3; ++i) c[i] = s[i] + d[i] * (1 - s[i]);
+             return c;
+         }},
+        {5,
+         [&] {
+             std::array<float, 3> c{};
+             for (int i = 0; i < 3; ++i) c[i] = d[i] < 0.5f ? 2 * d[i] * s[i] : 2 * (s[i] + d[i] * (1 - s[i])) - 1;
+             return c;
+         }},
+        {6,
+         [&] {
+             return std::array<float, 3>{std::max(s[0], d[0]), std::max(s[1], d[1]), std::max(s[2], d[2])};
+         }},
+        {7,
+         [&] {
+             return std::array<float, 3>{std::min(s[0], d[0]), std::min(s[1], d[1]), std::min(s[2], d[2])};
+         }},
+        {8, [&] { return join(luma(s[0], s[1], s[2]), cb(d[0], d[1], d[2]), cr(d[0], d[1], d[2])); }},
+        {9, [&] { return join(luma(d[0], d[1], d[2]), cb(s[0], s[1], s[2]), cr(s[0], s[1], s[2])); }},
+        {10,
+         [&] {
+             std::array<float, 3> c{};
+             for (int i = 0; i < 3; ++i) c[i] = std::clamp(d[i] + s[i] - 1, 0.0f, 1.0f);
+             return c;
+         }},
+        {11,
+         [&] {
+             std::array<float, 3> c{};
+             for (int i = 0; i < 3; ++i) c[i] = std::clamp(d[i] + 2 * s[i] - 1, 0.0f, 1.0f);
+             return c;
+         }},
+        {12,
+         [&] {
+             return std::array<float, 3>{std::abs(d[0] - s[0]), std::abs(d[1] - s[1]), std::abs(d[2] - s[2])};
+         }},
+    };
+    auto object = addObject(0, image);
+    setNumber(*object, L"透明度", 50);
+    const Image normal = placedOver(backgroundImage(), image, 30, 17, k);
+    for (int mode : {0, 25}) {
+        SCOPED_TRACE(mode);  // 25 only means something in an image composite: the frame draws it as 通常
+        setBlend(*object, mode);
+        EXPECT_TRUE(imagesMatch(renderFrame(), normal, kHalfRelative));
+    }
+    for (const auto& [mode, colour] : modes) {
+        SCOPED_TRACE(mode);
+        setBlend(*object, mode);
+        const std::array<float, 3> c = colour();
+        // O = k (C, Sa), then over the frame; the glow half is dropped and leaves the background.
+        const Px o = over(Px{k * c[0], k * c[1], k * c[2], k}, d);
+        const Image expected = placedOver(backgroundImage(), uniform(2, 2, o), 30, 17);
+        EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
+    }
+}
+
+TEST_F(VideoOutputTest, GroupsHiddenLayersAndDisabledObjects) {
+    addShiftingGroup(0);
+    addObject(1, kColumns);
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), kColumns, 40, 17), kHalfRelative))
+        << "the group's placement follows the object's";
+
+    scene().findLayerLane(1)->layer->hide = 1;
+    EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative)) << "a hidden layer draws nothing";
+    scene().findLayerLane(1)->layer->hide = 0;
+
+    auto disabled = addObject(2, uniform(2, 2, {1, 1, 1, 1}));
+    disabled->effects[0]->disable = 1;
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), kColumns, 40, 17), kHalfRelative))
+        << "an object whose input is off is not drawn";
+}
+
+// Into an image instead of the frame: every mode up to 30 over a half-transparent target, by the table of
+// the composite drawing. The image covers the 4 × 2 target exactly; its right half is a glow texel with
+// almost no alpha, which every mode but 通常 leaves out.
+TEST_F(VideoOutputTest, CompositeTargetsTakeEveryModeUpTo30) {
+    const Px s = {0.6f, 0.3f, 0.15f, 0.75f};
+    const Px glow = {0.5f, 0.5f, 0.5f, 0.0005f};
+    const Px d = {0.2f, 0.3f, 0.1f, 0.5f};
+    const float k = 0.5f;
+    const Image image = picture(4, 2, [&](std::uint32_t x, std::uint32_t) { return x < 2 ? s : glow; });
+    const Px ks = times(s, k);
+    auto sum = [](const Px& a, const Px& b) { return Px{a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]}; };
+    const float ksa = k * s[3];
+    const std::vector<std::pair<int, Px>> cases = {
+        {0, over(ks, d)},
+        {1, over(Px{k * (s[0] + d[0] * s[3]), k * (s[1] + d[1] * s[3]), k * (s[2] + d[2] * s[3]), ksa}, d)},
+        {20, times(sum(ks, d), std::min(1.0f, ksa + d[3]) / (ksa + d[3]))},
+        {21,
+         [&] {
+             const Px t = over(ks, d);
+             return times(t, std::min(1.0f, ksa + d[3]) / t[3]);
+         }()},
+        {22, times(sum(ks, d), std::max(d[3], ksa) / (ksa + d[3]))},
+        {23, times(d, std::max(0.0f, d[3] - ksa) / d[3])},
+        {25, ks},  // stored unblended: the object's pixels replace the target's
+        {30, sum(ks, d)},
+    };
+    auto output = std::dynamic_pointer_cast<Effect::OutputShaderEffect>(make(L"標準描画"));
+    ASSERT_NE(output, nullptr);
+    auto source = MediaTest::makeBuffer(image);
+    for (const auto& [mode, under] : cases) {
+        SCOPED_TRACE(mode);
+        auto target = MediaTest::makeBuffer(uniform(4, 2, d));
+        Render::SectionView view = Render::SectionView::initial();
+        view.values[Effect::OutputView::kAlpha] = k;
+        view.setBlendMode(static_cast<std::uint32_t>(mode));
+        output->drawObjectToComposite(view, *target, *source, nullptr);
+        const Px right = mode == 0 ? over(times(glow, k), d) : d;
+        const Image expected = picture(4, 2, [&](std::uint32_t x, std::uint32_t) { return x < 2 ? under : right; });
+        EXPECT_TRUE(imagesMatch(MediaTest::readImage(*target), expected, kHalfRelative));
+    }
+}
+
+// The scene changes draw a whole frame image by a view: blending off replaces the frame's pixels.
+TEST_F(VideoOutputTest, ViewDrawingReplacesTheFrameUnlessToldToBlend) {
+    const Px s = {0.6f, 0.3f, 0.15f, 0.75f};
+    const Px d = {0.2f, 0.3f, 0.1f, 0.5f};
+    auto output = std::dynamic_pointer_cast<Effect::OutputShaderEffect>(make(L"標準描画"));
+    ASSERT_NE(output, nullptr);
+    auto source = MediaTest::makeBuffer(uniform(4, 2, s));
+    Render::SectionView view = Render::SectionView::initial();
+    view.values[Effect::OutputView::kAlpha] = 0.5f;
+    Media::Direct3DService& gpu = *Media::Direct3DService::instance();
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        Media::RenderBuffer frame;
+        frame.createTexture2D(4, 2);
+        auto content = MediaTest::makeBuffer(uniform(4, 2, d));
+        gpu.context->copyResource(frame.texture, content->texture);
+        // What the drawing before left bound: the premultiplied over of the object drawing.
+        gpu.bindBlendState(resources->blendStates.get(0), nullptr);
+        output->drawViewToFrame(view, frame, *source, keep);
+        const Px expected = keep ? over(times(s, 0.5f), d) : times(s, 0.5f);
+        EXPECT_TRUE(imagesMatch(readBack(frame), uniform(4, 2, expected), kHalfRelative));
+    }
+}
+
+}  // namespace

@@ -70,6 +70,7 @@ WindowClient::WindowClient(const wchar_t* title, const char* configId, const Win
 
 WindowClient::~WindowClient() {
     if (service_) service_->unregisterClient(this);
+    groupTab_.reset();
     binding_.reset();
     floating_.reset();
 }
@@ -102,6 +103,7 @@ void WindowClient::updateRect(bool force) {
     visible = !isHidden();
     if (isHidden()) {
         tabHeight_ = 0;
+        groupTab_.reset();
         if (rect[0] == kHiddenPosition && rect[1] == kHiddenPosition && rect[2] == 0 && rect[3] == 0) {
             if (force) procMove();
             return;
@@ -114,6 +116,7 @@ void WindowClient::updateRect(bool force) {
     std::int32_t next[4] = {0, 0, 0, 0};
     if (isFloating()) {
         tabHeight_ = 0;
+        groupTab_.reset();
         if (floating_) {
             const Platform::Ui::Rect client = Platform::Ui::windowRect(floating_->window());
             next[2] = client.width;
@@ -131,10 +134,13 @@ void WindowClient::updateRect(bool force) {
         next[3] = r.height;
         tabHeight_ = 0;
         if (isGrouped()) {
+            if (!groupTab_) groupTab_ = std::make_unique<WindowGroupTab::Strip>(*this);
             // The tab strip takes the top of the rectangle, at most half of it.
             tabHeight_ = std::max(0, std::min(next[3] / 2, Setting::GroupTabHeight));
             next[1] += tabHeight_;
             next[3] -= tabHeight_;
+        } else {
+            groupTab_.reset();
         }
     }
     const bool changed = !std::equal(std::begin(next), std::end(next), std::begin(rect));
@@ -150,38 +156,49 @@ void WindowClient::fillWindowMenu(BaseMenu& menu) {
     if (isFloating()) {
         placement.insertItem(L"ウィンドウを統合", [this] { setFloating(false); });
     } else {
-        static const wchar_t* const kAreaNames[DockLayout::kAreaCount] = {L"左側エリア", L"右側エリア", L"上側エリア",
-                                                                          L"下側エリア", L"中央エリア"};
-        for (std::int32_t area = 0; area < DockLayout::kAreaCount; ++area) {
-            const BaseMenu::Item item =
-                placement.setRadioCheck(placement.insertItem(kAreaNames[area], [this, area] { setArea(area); }));
-            BaseMenu::checkItem(item, layout.area == area);
-        }
+        fillAreaItems(placement);
         placement.insertSeparator();
-        BaseMenu move(placement, L"ウィンドウの移動");
-        if (service_) {
-            const std::vector<WindowClient*> sorted = service_->getSortedAreaClients(layout.area);
-            const auto found = std::find(sorted.begin(), sorted.end(), this);
-            if (found != sorted.end()) {
-                const bool several = sorted.size() >= 2;
-                const bool first = found == sorted.begin();
-                const bool last = found + 1 == sorted.end();
-                BaseMenu::enableItem(move.insertItem(L"先頭に移動", [this] { moveToFirst(); }), several && !first);
-                BaseMenu::enableItem(move.insertItem(L"上に移動", [this] { moveUp(); }), several && !first);
-                BaseMenu::enableItem(move.insertItem(L"下に移動", [this] { moveDown(); }), several && !last);
-                BaseMenu::enableItem(move.insertItem(L"最後に移動", [this] { moveToLast(); }), several && !last);
-            }
-        }
-        if (flags_ != kDockOnly) placement.insertItem(L"ウィンドウを分離", [this] { setFloating(true); });
-        const BaseMenu::Item group = placement.insertItem(L"ウィンドウのグループ化", [this] {
-            if (service_) service_->setClientGroup(this, !isGrouped());
-        });
-        BaseMenu::checkItem(group, isGrouped());
+        fillMoveMenu(placement);
+        fillGroupItems(placement);
     }
     placement.insertSeparator();
     placement.insertItem(L"ウィンドウを閉じる", [this] {
         if (service_) service_->toggleClient(this);
     });
+}
+
+void WindowClient::fillAreaItems(BaseMenu& menu) {
+    static const wchar_t* const kAreaNames[DockLayout::kAreaCount] = {L"左側エリア", L"右側エリア", L"上側エリア",
+                                                                      L"下側エリア", L"中央エリア"};
+    for (std::int32_t area = 0; area < DockLayout::kAreaCount; ++area) {
+        const BaseMenu::Item item =
+            menu.setRadioCheck(menu.insertItem(kAreaNames[area], [this, area] { setArea(area); }));
+        BaseMenu::checkItem(item, layout.area == area);
+    }
+}
+
+void WindowClient::fillMoveMenu(BaseMenu& menu) {
+    BaseMenu move(menu, L"ウィンドウの移動");
+    if (!service_) return;
+    const std::vector<WindowClient*> sorted = service_->getSortedAreaClients(layout.area);
+    const auto found = std::find(sorted.begin(), sorted.end(), this);
+    // A panel that is not shown has nothing to move among.
+    if (found == sorted.end()) return;
+    const bool several = sorted.size() >= 2;
+    const bool first = found == sorted.begin();
+    const bool last = found + 1 == sorted.end();
+    BaseMenu::enableItem(move.insertItem(L"先頭に移動", [this] { moveToFirst(); }), several && !first);
+    BaseMenu::enableItem(move.insertItem(L"上に移動", [this] { moveUp(); }), several && !first);
+    BaseMenu::enableItem(move.insertItem(L"下に移動", [this] { moveDown(); }), several && !last);
+    BaseMenu::enableItem(move.insertItem(L"最後に移動", [this] { moveToLast(); }), several && !last);
+}
+
+void WindowClient::fillGroupItems(BaseMenu& menu) {
+    if (flags_ != kDockOnly) menu.insertItem(L"ウィンドウを分離", [this] { setFloating(true); });
+    const BaseMenu::Item group = menu.insertItem(L"ウィンドウのグループ化", [this] {
+        if (service_) service_->setClientGroup(this, !isGrouped());
+    });
+    BaseMenu::checkItem(group, isGrouped());
 }
 
 void WindowClient::setArea(std::int32_t area) {

@@ -21,6 +21,7 @@
 
 #include "system/Config.h"
 #include "window/DockLayout.h"
+#include "window/WindowGroupTab.h"
 #include "window/WindowMouse.h"
 
 namespace Window {
@@ -109,6 +110,12 @@ public:
     virtual void procMove() {}
     // Adds the common window menu (sub-menu "ウィンドウ配置") to the menu.
     virtual void fillWindowMenu(BaseMenu& menu);
+    // Its parts, also used by the group tab strip's menu: the five area radio items; the sub-menu
+    // "ウィンドウの移動" (empty while the panel is not shown); "ウィンドウを分離" (panels that can float) and
+    // "ウィンドウのグループ化".
+    void fillAreaItems(BaseMenu& menu);
+    void fillMoveMenu(BaseMenu& menu);
+    void fillGroupItems(BaseMenu& menu);
     // The title through the Menu table while a language is active.
     virtual const wchar_t* getTitle();
     // The label in a group tab strip.
@@ -139,6 +146,8 @@ public:
     WindowFloating* floatingWindow() const { return floating_.get(); }
     // The height of the group tab strip above the client rectangle; 0 when the panel has none.
     std::int32_t groupTabHeight() const { return tabHeight_; }
+    // The tab strip of a docked, visible, grouped panel (made and dropped by updateRect); null otherwise.
+    WindowGroupTab::Strip* groupTab() const { return groupTab_.get(); }
 
     // left, top, width, height in client pixels of the hosting window.
     std::int32_t rect[4] = {0, 0, 0, 0};
@@ -158,6 +167,7 @@ private:
     std::int32_t tabHeight_ = 0;
     std::optional<System::Config::GroupBinding> binding_;
     std::unique_ptr<WindowFloating> floating_;
+    std::unique_ptr<WindowGroupTab::Strip> groupTab_;
 };
 
 }  // namespace Window

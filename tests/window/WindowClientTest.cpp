@@ -17,8 +17,10 @@
 #include "system/IniFile.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "window/WindowClient.h"
 #include "window/WindowFloating.h"
+#include "window/WindowGroupTab.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 #include "window/model/BaseMenu.h"
@@ -166,7 +168,9 @@ TEST_F(WindowClientTest, FreshInstallationShowsTheShippedPanelsInTheirAreas) {
     const bool visible[] = {true, false, true, true, true, false, true, true, false, false, false, false, false};
     for (std::size_t i = 0; i < std::size(visible); ++i) {
         EXPECT_EQ(!panel(i).isHidden(), visible[i]) << i;
-        if (!visible[i]) EXPECT_EQ(rectOf(panel(i)), (std::vector<std::int32_t>{65536, 65536, 0, 0})) << i;
+        if (!visible[i]) {
+            EXPECT_EQ(rectOf(panel(i)), (std::vector<std::int32_t>{65536, 65536, 0, 0})) << i;
+        }
     }
     // The explorer takes 0.7 of the left column over the scene list; the preview 0.7 of the middle.
     const std::int32_t W = service.dockedWidth;
@@ -477,6 +481,126 @@ TEST_F(WindowClientTest, SeparatorDragThroughTheServiceFramesTheHeldPanels) {
     // Without a drag, drag steps do nothing.
     service.separatorMouseDrag(200, 0);
     EXPECT_EQ(left.layout.right, 0.3f);
+}
+
+TEST(WindowGroupTabGeometry, TabsSplitTheStripAtIntegerBoundaries) {
+    using namespace Window::WindowGroupTab;
+    struct SpanCase {
+        std::size_t index, count;
+        std::int32_t width, left, span;
+    };
+    const SpanCase spans[] = {
+        {0, 3, 100, 0, 33}, {1, 3, 100, 33, 33}, {2, 3, 100, 66, 34}, {0, 1, 57, 0, 57}, {1, 2, 7, 3, 4},
+    };
+    for (const SpanCase& c : spans) {
+        const Span span = tabSpan(c.index, c.count, c.width);
+        EXPECT_EQ(span.left, c.left) << c.index << "/" << c.count;
+        EXPECT_EQ(span.width, c.span) << c.index << "/" << c.count;
+    }
+    struct AtCase {
+        std::int32_t x;
+        std::size_t count;
+        std::int32_t width;
+        std::int64_t member;
+    };
+    const AtCase members[] = {
+        {0, 3, 100, 0},   {33, 3, 100, 0},  {34, 3, 100, 1},  {99, 3, 100, 2},
+        {150, 3, 100, 2}, {-20, 3, 100, 0}, {10, 0, 100, -1}, {10, 3, 0, -1},
+    };
+    for (const AtCase& c : members) EXPECT_EQ(memberAt(c.x, c.count, c.width), c.member) << c.x;
+    // Labels are centred, but never closer than 2 pixels to the tab's left edge.
+    EXPECT_EQ(labelOrigin(100, 20, 40.2f, 13.5f).x, 29);
+    EXPECT_EQ(labelOrigin(100, 20, 40.2f, 13.5f).y, 3);
+    EXPECT_EQ(labelOrigin(30, 20, 80.0f, 10.0f).x, 2);
+}
+
+TEST_F(WindowClientTest, GroupTabStripSwitchesAndReordersItsMembers) {
+    WindowService& service = windows();
+    TestPanel& a = add(L"時間制御編集", "Window.setting.time", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, true});
+    TestPanel& b = add(L"テキスト編集", "Window.setting.text", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, false});
+    TestPanel& c = add(L"レイヤー設定", "Window.layer.setting", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, false});
+    service.updateLayout();
+    for (TestPanel* member : {&a, &b, &c}) service.setClientGroup(member, true);
+    // The last one grouped is shown; the others wait behind its strip.
+    ASSERT_FALSE(c.isHidden());
+    ASSERT_NE(c.groupTab(), nullptr);
+    EXPECT_EQ(a.groupTab(), nullptr);
+    Window::WindowGroupTab::Strip& strip = *c.groupTab();
+    const std::vector<WindowClient*> members = strip.refreshMembers();
+    ASSERT_EQ(members, (std::vector<WindowClient*>{&a, &b, &c}));
+    EXPECT_EQ(a.layout.group, 1);
+    EXPECT_EQ(c.layout.group, 3);
+    const Window::DockLayout::PixelRect stripRect = Window::WindowGroupTab::stripRect(c);
+    EXPECT_EQ(stripRect.height, 20);
+    EXPECT_EQ(stripRect.top + stripRect.height, c.rect[1]);
+    const std::int32_t third = stripRect.width / 3;
+
+    // The strip's look: the owner's tab selected, a hovered hidden tab highlighted, the owner's label in
+    // "Text".
+    EXPECT_TRUE(strip.mouseMove(third + 2));
+    EXPECT_EQ(strip.hovered(), &b);
+    std::vector<std::string> fills;
+    for (const auto& op : strip.paintOps())
+        if (op.kind == Window::DockLayout::DrawOp::Kind::kFill) fills.emplace_back(op.color);
+    EXPECT_EQ(fills, (std::vector<std::string>{"Grouping", "GroupingHover", "GroupingSelect"}));
+    EXPECT_STREQ(strip.labelColor(&c), "Text");
+    EXPECT_STREQ(strip.labelColor(&a), "TextDisable");
+
+    // Dragging the owner's tab over the first one swaps their places, which the group values keep.
+    strip.mouseLeave();
+    EXPECT_EQ(strip.leftDown(2 * third + 5), Window::WindowGroupTab::Strip::Press::kDragStarted);
+    EXPECT_FALSE(strip.drag(2 * third + 7));
+    EXPECT_TRUE(strip.drag(1));
+    EXPECT_EQ(c.layout.group, 1);
+    EXPECT_EQ(a.layout.group, 3);
+    bool dragFrame = false;
+    for (const auto& op : strip.paintOps())
+        if (op.kind == Window::DockLayout::DrawOp::Kind::kFrame && op.width == 2.0f) dragFrame = true;
+    EXPECT_TRUE(dragFrame);
+    strip.captureEnd();
+
+    // A press on a hidden member's tab shows it in the group's place.
+    const std::vector<std::int32_t> place = rectOf(c);
+    strip.mouseMove(2 * third + 5);
+    EXPECT_EQ(strip.leftDown(2 * third + 5), Window::WindowGroupTab::Strip::Press::kShown);
+    EXPECT_FALSE(a.isHidden());
+    EXPECT_TRUE(c.isHidden());
+    EXPECT_EQ(rectOf(a), place);
+    EXPECT_NE(a.groupTab(), nullptr);
+    EXPECT_EQ(c.groupTab(), nullptr);
+
+    // The strip's menu: the hovered member's area and group items with the owner's move sub-menu.
+    Window::RootMenu menu;
+    ASSERT_TRUE(a.groupTab()->fillContextMenu(menu, 1));
+    EXPECT_NE(findEntry(menu.model(), L"下側エリア"), nullptr);
+    EXPECT_TRUE(findEntry(menu.model(), L"ウィンドウのグループ化")->checked);
+    EXPECT_NE(findEntry(menu.model(), L"ウィンドウの移動"), nullptr);
+}
+
+TEST_F(WindowClientTest, GroupTabStripIsAtMostHalfTheGroupsHeight) {
+    WindowService& service = windows();
+    TestPanel& thin = add(L"ログ表示", "Window.log", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kCenter, true});
+    Setting::GroupTabHeight = 100000;
+    service.setClientGroup(&thin, true);
+    const std::int32_t full = thin.rect[3] + thin.groupTabHeight();
+    EXPECT_EQ(thin.groupTabHeight(), full / 2);
+}
+
+TEST_F(WindowClientTest, LanguageSwitchLaysThePanelsOutAgain) {
+    std::optional<System::Singleton<Translate::TranslateService>> translate(std::in_place);
+    WindowService& service = windows();
+    TestPanel& edit = add(L"レイヤー編集", "Window.edit", Placement::edit);
+    int layouts = 0;
+    service.layoutPainter = [&](const std::vector<Window::DockLayout::DrawOp>&) { ++layouts; };
+    const int paints = edit.paints;
+    System::Singleton<Translate::TranslateService>::instance()->applyLanguage();
+    EXPECT_EQ(layouts, 1);
+    EXPECT_GT(edit.paints, paints);
+    // The step goes with the window service.
+    panels.clear();
+    this->service.reset();
+    System::Singleton<Translate::TranslateService>::instance()->applyLanguage();
+    EXPECT_EQ(layouts, 1);
 }
 
 }  // namespace

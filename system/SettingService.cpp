@@ -9,6 +9,7 @@
 #include "platform/ui/DesktopMetrics.h"
 #include "system/Exception.h"
 #include "system/Format.h"
+#include "system/Log.h"
 #include "system/Utf8.h"
 
 namespace Setting {
@@ -135,9 +136,19 @@ void SettingService::scaleStyle(::System::IniFile& style, float scale) {
 
 namespace {
 
+// A size with a fixed default. A value that is no number, or a negative one, would end the program at its
+// first paint; it falls back to the default with a warning instead.
 template <std::int32_t Default>
 std::int32_t layoutInt(SettingService& service, const char* key) {
-    return service.layout.findOrAddValue(key).toInt(Default);
+    const ::System::IniFile::VALUE& value = service.layout.findOrAddValue(key);
+    if (value.text.empty()) return Default;
+    std::int32_t result = 0;
+    if (!::System::IniFile::parseInt(value.text.view(), result) || result < 0) {
+        ::System::Log::warn("Setting::SettingService", "invalid [Layout] %s=%s in style.conf; %d is used.", key,
+                            std::string(value.text.view()), Default);
+        return Default;
+    }
+    return result;
 }
 
 std::int32_t layoutRequired(SettingService& service, const char* key) {
@@ -150,6 +161,10 @@ std::int32_t WindowSeparatorSize = SettingService::bindValue(
     &WindowSeparatorSize, [](SettingService& s) { return layoutInt<5>(s, "WindowSeparatorSize"); });
 std::int32_t FooterHeight =
     SettingService::bindValue(&FooterHeight, [](SettingService& s) { return layoutInt<24>(s, "FooterHeight"); });
+std::int32_t GroupTabHeight =
+    SettingService::bindValue(&GroupTabHeight, [](SettingService& s) { return layoutInt<20>(s, "GroupTabHeight"); });
+std::int32_t ExplorerWindowNum = SettingService::bindValue(
+    &ExplorerWindowNum, [](SettingService& s) { return layoutInt<1>(s, "ExplorerWindowNum"); });
 std::int32_t ScrollBarSize =
     SettingService::bindValue(&ScrollBarSize, [](SettingService& s) { return layoutInt<20>(s, "ScrollBarSize"); });
 std::int32_t SettingItemHeight = SettingService::bindValue(

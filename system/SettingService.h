@@ -145,6 +145,8 @@ private:
 // empty text) until the settings service has been created.
 extern std::int32_t WindowSeparatorSize;
 extern std::int32_t FooterHeight;
+extern std::int32_t GroupTabHeight;     // the height of a panel group's tab strip, at most
+extern std::int32_t ExplorerWindowNum;  // how many media explorers there are
 extern std::int32_t ScrollBarSize;
 extern std::int32_t SettingItemHeight;
 extern std::int32_t SettingItemRowHeight;

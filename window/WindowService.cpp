@@ -14,7 +14,9 @@
 #include "system/Log.h"
 #include "system/MessageBox.h"
 #include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "window/ModalDisabler.h"
+#include "window/WindowClient.h"
 
 namespace Window {
 
@@ -48,9 +50,14 @@ WindowService::WindowService() {
         System::Log::warn("Window::WindowService::WindowService", "termination signals not handled (errno %d).", errno);
     connectEventCommands();
     createWindowManager();
+    // A language switch renames the panels: their titles and tab labels are drawn anew.
+    if (Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance())
+        translate->addRebuildStep(this, [this] { updateLayout(); });
 }
 
 WindowService::~WindowService() {
+    if (Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance())
+        translate->removeRebuildSteps(this);
     for (const auto& [handle, function] : waitHandles) Platform::Ui::unwatchHandle(handle);
     waitHandles.clear();
     // After an exception left the loop, or for a restart, the window is left to the process's end.
@@ -74,6 +81,8 @@ void WindowService::connectEventCommands() {
     events->setCommandHook(events->showExceptionHook, this, [](const std::exception& e) { Dialog::showException(e); });
     events->setCommandHook(events->showErrorHook, this,
                            [](const std::wstring& text) { Dialog::showError(L"%s", text); });
+    // The relayout that a panel posts when it starts or stops floating.
+    events->setCommandHook(events->updateLayoutHook, this, [this] { updateLayout(); });
     events->setCommandHook(events->setClipboardImageHook, this, [](std::intptr_t image) {
         if (image) System::Clipboard::setImage(*reinterpret_cast<const System::ClipboardImage*>(image));
     });
@@ -162,7 +171,10 @@ std::intptr_t WindowService::windowProc(WindowHandle window, Message message, st
             }
             return defaultProc(window, message, wParam, lParam);
         case Message::Size:
+            if (window == mainWindow) onResize(Platform::Ui::sizeWidth(lParam), Platform::Ui::sizeHeight(lParam));
+            return 0;
         case Message::Paint:
+            if (window == mainWindow) paintWindow();
             return 0;
         case Message::User:
             if (Event::EventService* events = eventService()) events->processEventCommandMessage(wParam, lParam);
@@ -170,6 +182,14 @@ std::intptr_t WindowService::windowProc(WindowHandle window, Message message, st
         default:
             return defaultProc(window, message, wParam, lParam);
     }
+}
+
+void WindowService::paintWindow() {
+    // A copy: a panel's paint must not change the list under the walk.
+    const std::vector<WindowClient*> clients = dockedClients;
+    for (WindowClient* client : clients)
+        if (!client->isHidden() && !client->isFloating()) client->procPaint();
+    paintLayout();
 }
 
 WindowHandle WindowService::mainWindowHandle() {

@@ -8,8 +8,14 @@
 // and error dialogs (Dialog::showException, Dialog::showError) and the clipboard image
 // (System::Clipboard::setImage; the sender passes a const System::ClipboardImage* and waits).
 //
-// The docked panels, floating windows, menu bar, render target, footer and the input lock are not here yet;
-// the main window is a plain top-level window.
+// It keeps the registry of the panels (Window::WindowClient) by their untranslated titles and the list of
+// the docked ones, shows, hides, groups and moves them, lays the docked panels out in the main window
+// (Window::DockLayout) and drags the separators between them (Window::SeparatorDrag). The panels' drawing
+// and the separators' input reach the screen through the main window's render target and the input
+// dispatcher: the layout hands its draw list to the layout painter, and the separator handlers report the
+// cursor and capture they want.
+//
+// The menu bar, render target, footer and the input lock are not here yet.
 //
 // Closing the main window first asks the close query that the program installs (the save prompt of the
 // edit side, which lies above this service); without one the window simply closes.
@@ -23,12 +29,17 @@
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "system/Config.h"
 #include "system/EventInstance.h"
+#include "window/DockLayout.h"
+#include "window/SeparatorDrag.h"
 #include "window/WindowProcHook.h"
 
 namespace Window {
+
+class WindowClient;
 
 // Moves a window that lies wholly off the virtual screen back onto it; a partly visible one stays.
 void keepWindowOnScreen(WindowHandle window);
@@ -90,9 +101,108 @@ public:
     System::Config::Int zoom{config, "zoom", 0};
     System::Config::GroupBinding configBinding{config};
 
+    // ---- panels ---------------------------------------------------------------------------------------
+
+    // A registry record, keyed by the untranslated title. client is null while that panel does not exist
+    // (during its rebuild, for example); order is the number of records when it was first registered (the
+    // View menu lists panels in this order).
+    struct WindowClientReference {
+        WindowClient* client = nullptr;
+        std::uint32_t order = 0;
+        std::wstring title;
+    };
+
+    // A panel with a registered title takes over its record (its order stays); a new title gets a new
+    // record. A panel docked at its construction joins the docked list.
+    void registerClient(WindowClient* client);
+    // The record's client becomes null and the panel leaves the docked list (and a separator drag).
+    void unregisterClient(WindowClient* client);
+    // The records in registration order.
+    std::vector<const WindowClientReference*> clientReferences() const;
+    // The registered panel of that title, or null.
+    WindowClient* findClient(const std::wstring& title) const;
+
+    // Shows a hidden panel (in its group's place, or making room in its area) or hides a visible one,
+    // then lays out again.
+    void toggleClient(WindowClient* client);
+    // The visible member of the panel's group hands it its place and is hidden; without one the panel
+    // makes room in its area.
+    void showInGroup(WindowClient* client);
+    // Puts the panel into its area's tab group or takes it out; the group keeps one visible member.
+    void setClientGroup(WindowClient* client, bool grouped);
+    // The docked, not floating panels of the area with a group value, in docked-list order.
+    std::vector<WindowClient*> getGroupMembers(std::int32_t area) const;
+
+    // ---- docked layout --------------------------------------------------------------------------------
+
+    // The main window's client size changed: the docked area is computed anew and the panels laid out.
+    void onResize(std::int32_t width, std::int32_t height);
+    // Lays out with the main window's client size.
+    void relayout();
+    // relayout, then every floating panel's window is shown or hidden by the panel's hide value.
+    void updateLayout();
+    // normalizeLayout, then every visible docked panel's rectangle (forced) and the background, the
+    // separators and the frames.
+    void layoutDockedClients();
+    void normalizeLayout();
+    // Makes room in its area for a panel that is about to become visible.
+    void insertClient(WindowClient* client);
+    std::vector<WindowClient*> getAreaClients(std::int32_t area) const;
+    std::vector<WindowClient*> getSortedAreaClients(std::int32_t area) const;
+    DockLayout::Fractions getAreaBounds(const std::function<bool(const WindowClient&)>& predicate) const;
+    DockLayout::Metrics dockedMetrics() const;
+
+    // The drawing of the layout: the background while no panel is visible, then the separator strips and
+    // the panels' frames.
+    std::vector<DockLayout::DrawOp> drawBackground() const;
+    std::vector<DockLayout::DrawOp> drawSeparators() const;
+    // Receives the draw list of every layout and separator redraw (the main window's render target).
+    std::function<void(const std::vector<DockLayout::DrawOp>&)> layoutPainter;
+
+    // ---- separators -----------------------------------------------------------------------------------
+
+    // The service's own input operations as the background object of the main window. Each reports the
+    // cursor the dispatcher is to show (Cursor::kDefault with changed false: leave it).
+    struct SeparatorInput {
+        bool handled = false;  // a separator was hit (move) or a drag started (press)
+        SeparatorDrag::Cursor cursor = SeparatorDrag::Cursor::kDefault;
+        bool cursorChanged = false;
+        bool dragEnded = false;    // the drag ended by itself: cancel the capture
+        bool originMoved = false;  // the drag origin is now the grab point below (client pixels)
+        std::int32_t originX = 0;
+        std::int32_t originY = 0;
+    };
+    SeparatorInput separatorMouseMove(std::int32_t x, std::int32_t y);
+    // A hit separator whose line can move as one starts a drag: take the capture with the size cursor.
+    SeparatorInput separatorLeftDown(std::int32_t x, std::int32_t y);
+    // dx, dy from the press point (or from the last grab point).
+    SeparatorInput separatorMouseDrag(std::int32_t dx, std::int32_t dy);
+    void separatorCaptureEnd();
+
+    bool hitTestSeparator(std::int32_t x, std::int32_t y);
+    bool collectSeparatorClients();
+    bool isSeparatorDragging() const { return separatorDragging_; }
+
+    std::int32_t dockedWidth = 0;   // W
+    std::int32_t dockedHeight = 0;  // H
+    std::unordered_map<std::wstring, WindowClientReference> clientRegistry;
+    std::vector<WindowClient*> dockedClients;
+    // The panels whose edges move with the separator; orientation (true: horizontal) and position.
+    std::vector<WindowClient*> separatorClients;
+    bool separatorHorizontal = false;
+    float separatorPosition = 0.0f;
+
 private:
     void serveWaitHandle(int handle);
     void connectEventCommands();
+
+    SeparatorDrag::State separatorState() const;
+    void takeSeparatorState(const SeparatorDrag::State& state);
+    void paintLayout();
+    // Every visible docked panel, then the background, the separators and the frames.
+    void paintWindow();
+
+    bool separatorDragging_ = false;
 
     CloseQuery closeQuery_;
 };

@@ -8,6 +8,7 @@
 
 #include "InstallFolder.h"
 #include "platform/ui/DesktopMetrics.h"
+#include "support/LogCapture.h"
 #include "system/Config.h"
 #include "system/IniFile.h"
 #include "system/SettingService.h"
@@ -66,6 +67,19 @@ TEST_F(SettingServiceTest, OptionalStyleKeysHaveDefaults) {
     EXPECT_EQ(Setting::TitleHeaderHeight, 22);
     EXPECT_EQ(Setting::SettingItemRowHeight, 20);
     EXPECT_EQ(Setting::DefaultFamily, L"Yu Gothic UI");
+}
+
+TEST_F(SettingServiceTest, InvalidOptionalLayoutSizesFallBackWithAWarning) {
+    folder.writeInstall("style.conf", kInstallStyle);
+    folder.writeUser("style.conf",
+                     "[Layout]\nWindowSeparatorSize=wide\nFooterHeight=-3\nGroupTabHeight=18\nExplorerWindowNum=x\n");
+    ::Test::LogCapture log;
+    create();
+    EXPECT_EQ(Setting::WindowSeparatorSize, 5);
+    EXPECT_EQ(Setting::FooterHeight, 24);
+    EXPECT_EQ(Setting::GroupTabHeight, 18);
+    EXPECT_EQ(Setting::ExplorerWindowNum, 1);
+    EXPECT_EQ(log.count("WARN"), 3u);
 }
 
 TEST_F(SettingServiceTest, RequiredLayoutKeyMissingOrInvalidEndsStartUp) {

@@ -1,0 +1,606 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/TestHooks.h"
+#include "platform/ui/ThreadTimer.h"
+#include "platform/ui/Window.h"
+#include "support/LogCapture.h"
+#include "system/Config.h"
+#include "system/EventCommandType.h"
+#include "system/EventService.h"
+#include "system/IniFile.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
+#include "window/WindowClient.h"
+#include "window/WindowFloating.h"
+#include "window/WindowGroupTab.h"
+#include "window/WindowMouseService.h"
+#include "window/WindowService.h"
+#include "window/model/BaseMenu.h"
+
+namespace {
+
+using Window::DockArea;
+using Window::WindowClient;
+using Window::WindowPlacement;
+using Window::WindowService;
+namespace Placement = Window::DefaultPlacement;
+
+// A panel that counts its moves and paints and rebuilds itself into its slot like the real panels do.
+class TestPanel : public WindowClient {
+public:
+    TestPanel(const wchar_t* title, std::string id, const WindowPlacement& placement, std::uint32_t flags,
+              std::unique_ptr<TestPanel>* slot = nullptr)
+        : WindowClient(title, id.c_str(), placement, flags), id_(std::move(id)), placement_(placement), slot_(slot) {}
+
+    void procPaint() override { ++paints; }
+    void procMove() override { ++moves; }
+    void recreateClient() override {
+        ++recreations;
+        if (!slot_) return;
+        // Everything the new panel needs is copied first: this object is gone after the reset.
+        std::unique_ptr<TestPanel>* slot = slot_;
+        const wchar_t* title = this->title();
+        const std::string id = id_;
+        const WindowPlacement placement = placement_;
+        const std::uint32_t flags = this->flags();
+        slot->reset();
+        *slot = std::make_unique<TestPanel>(title, id, placement, flags, slot);
+    }
+
+    int paints = 0;
+    int moves = 0;
+    int recreations = 0;
+
+private:
+    std::string id_;
+    WindowPlacement placement_;
+    std::unique_ptr<TestPanel>* slot_;
+};
+
+// The services panels live among: the configuration document, the event service, the input dispatcher
+// and the window service with its 1280 × 720 main window; separators of 5 pixels and a 24-pixel footer.
+class WindowClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Platform::Ui::ensureApplication());
+        Platform::Ui::Testing::reset();
+        savedSizes = {Setting::WindowSeparatorSize, Setting::FooterHeight, Setting::GroupTabHeight};
+        Setting::WindowSeparatorSize = 5;
+        Setting::FooterHeight = 24;
+        Setting::GroupTabHeight = 20;
+        document.emplace();
+        events.emplace();
+        dispatcher.emplace();
+        guard = Platform::Ui::setThreadTimer(0, 5000, [](std::uintptr_t) { Platform::Ui::postQuitMessage(-1); });
+    }
+    void TearDown() override {
+        Platform::Ui::killThreadTimer(guard);
+        panels.clear();
+        service.reset();
+        dispatcher.reset();
+        events.reset();
+        document.reset();
+        Platform::Ui::processPendingMessages();
+        Platform::Ui::postQuitMessage(0);
+        Platform::Ui::runMessageLoop();
+        Platform::Ui::Testing::reset();
+        Setting::WindowSeparatorSize = savedSizes[0];
+        Setting::FooterHeight = savedSizes[1];
+        Setting::GroupTabHeight = savedSizes[2];
+    }
+
+    WindowService& windows() {
+        if (!service) service.emplace();
+        return *System::Singleton<WindowService>::instance();
+    }
+    TestPanel& add(const wchar_t* title, const std::string& id, const WindowPlacement& placement,
+                   std::uint32_t flags = Window::kCanFloat) {
+        windows();
+        panels.push_back(std::make_unique<std::unique_ptr<TestPanel>>());
+        std::unique_ptr<TestPanel>* slot = panels.back().get();
+        *slot = std::make_unique<TestPanel>(title, id, placement, flags, slot);
+        return **slot;
+    }
+    TestPanel& panel(std::size_t index) { return **panels[index]; }
+    void setKey(const char* section, const char* key, const char* value) {
+        System::Config::document->findOrAddValue(section, key).text = value;
+    }
+    std::string storedKey(const char* section, const char* key) {
+        return System::Config::document->findOrAddValue(section, key).text.str();
+    }
+    // The shipped panels of a fresh installation, in the order the program creates them.
+    void addShippedPanels() {
+        add(L"メディアエクスプローラー:1", "Window.explorer:1", Placement::explorerFirst, Window::kDockOnly);
+        add(L"メディアエクスプローラー:2", "Window.explorer:2", Placement::explorerMore, Window::kDockOnly);
+        add(L"シーンリスト", "Window.scene.list", Placement::sceneList);
+        add(L"オブジェクトリスト", "Window.object.list", Placement::objectList);
+        add(L"オブジェクト設定", "Window.setting", Placement::setting);
+        add(L"色設定", "Window.setting.color", Placement::settingColor, Window::kFloatWithoutTitle);
+        add(L"プレビュー編集", "Window.preview", Placement::preview);
+        add(L"レイヤー編集", "Window.edit", Placement::edit);
+        add(L"時間制御編集", "Window.setting.time", Placement::settingTime, Window::kFloatWithoutTitle);
+        add(L"テキスト編集", "Window.setting.text", Placement::settingText, Window::kFloatWithoutTitle);
+        add(L"レイヤー設定", "Window.layer.setting", Placement::layerSetting, Window::kFloatWithoutTitle);
+        add(L"ログ表示", "Window.log", Placement::log);
+        add(L"ヒストグラム", "Window.graph.histogram", Placement::hiddenCenter);
+    }
+
+    std::optional<System::Config::DocumentReference> document;
+    std::optional<System::Singleton<Event::EventService>> events;
+    std::optional<Window::WindowMouseService> dispatcher;
+    std::optional<System::Singleton<WindowService>> service;
+    std::vector<std::unique_ptr<std::unique_ptr<TestPanel>>> panels;
+    std::vector<std::int32_t> savedSizes;
+    std::uintptr_t guard = 0;
+};
+
+std::vector<std::int32_t> rectOf(const WindowClient& client) {
+    return {client.rect[0], client.rect[1], client.rect[2], client.rect[3]};
+}
+
+// The entry of a text, searched through every sub-menu; null when there is none.
+const Window::MenuEntry* findEntry(const Window::MenuModel& menu, const std::wstring& text) {
+    for (const Window::MenuEntry& entry : menu.entries) {
+        if (entry.text == text) return &entry;
+        if (entry.subMenu)
+            if (const Window::MenuEntry* found = findEntry(*entry.subMenu, text)) return found;
+    }
+    return nullptr;
+}
+
+TEST_F(WindowClientTest, FreshInstallationShowsTheShippedPanelsInTheirAreas) {
+    addShippedPanels();
+    WindowService& service = windows();
+    service.updateLayout();
+    const Platform::Ui::Rect client = Platform::Ui::windowRect(service.mainWindow);
+    ASSERT_GT(client.width, 0);
+    EXPECT_EQ(service.dockedWidth, client.width + 3);
+    EXPECT_EQ(service.dockedHeight, client.height - 19);
+
+    const bool visible[] = {true, false, true, true, true, false, true, true, false, false, false, false, false};
+    for (std::size_t i = 0; i < std::size(visible); ++i) {
+        EXPECT_EQ(!panel(i).isHidden(), visible[i]) << i;
+        if (!visible[i]) {
+            EXPECT_EQ(rectOf(panel(i)), (std::vector<std::int32_t>{65536, 65536, 0, 0})) << i;
+        }
+    }
+    // The explorer takes 0.7 of the left column over the scene list; the preview 0.7 of the middle.
+    const std::int32_t W = service.dockedWidth;
+    const std::int32_t H = service.dockedHeight;
+    const auto x = [W](float f) { return static_cast<std::int32_t>(W * f); };
+    const auto y = [H](float f) { return static_cast<std::int32_t>(H * f); };
+    EXPECT_EQ(rectOf(panel(0)), (std::vector<std::int32_t>{1, 0, x(0.2f) - 5, y(0.7f) - 5}));
+    EXPECT_EQ(panel(2).rect[1], y(0.7f));
+    EXPECT_EQ(panel(6).rect[0], x(0.2f) + 1);
+    EXPECT_EQ(panel(6).rect[3], y(0.7f) - 5);
+    EXPECT_EQ(panel(7).rect[1], y(0.7f));
+    EXPECT_EQ(panel(7).rect[0] + panel(7).rect[2], x(0.8f) - 5 + 1);  // the timeline runs to the right area
+    EXPECT_GT(panel(3).paints, 0);
+    EXPECT_EQ(panel(1).paints, 0);
+
+    // The registry knows every panel in creation order; the docked list holds them all.
+    const auto references = service.clientReferences();
+    ASSERT_EQ(references.size(), 13u);
+    EXPECT_EQ(references[2]->title, L"シーンリスト");
+    EXPECT_EQ(references[12]->order, 12u);
+    EXPECT_EQ(service.dockedClients.size(), 13u);
+
+    // Released, each panel writes its normalised placement back.
+    panels.clear();
+    EXPECT_EQ(storedKey("Window.edit", "right"), "0.800000");
+    EXPECT_EQ(storedKey("Window.edit", "hide"), "0");
+    EXPECT_EQ(storedKey("Window.log", "hide"), "1");
+    EXPECT_EQ(storedKey("Window.object.list", "bottom"), "0.428571");
+    EXPECT_EQ(storedKey("Window.setting.color", "area"), "1");
+    EXPECT_TRUE(service.dockedClients.empty());
+    EXPECT_EQ(service.findClient(L"シーンリスト"), nullptr);
+}
+
+TEST_F(WindowClientTest, StoredValuesOverrideThePlacementAndBadOnesFallBack) {
+    windows();
+    setKey("Window.log", "hide", "0");
+    setKey("Window.log", "left", "0.25");
+    setKey("Window.log", "area", "3");
+    setKey("Window.log", "group", "2");
+    setKey("Window.edit", "area", "9");
+    setKey("Window.explorer:1", "floating", "1");
+    ::Test::LogCapture log;
+    TestPanel& logPanel = add(L"ログ表示", "Window.log", Placement::log);
+    TestPanel& edit = add(L"レイヤー編集", "Window.edit", Placement::edit);
+    TestPanel& explorer = add(L"メディアエクスプローラー:1", "Window.explorer:1", Placement::explorerFirst, 0);
+    EXPECT_FALSE(logPanel.isHidden());
+    EXPECT_FLOAT_EQ(logPanel.layout.left, 0.25f);
+    EXPECT_FLOAT_EQ(logPanel.layout.top, 0.7f);  // not stored: the placement's
+    EXPECT_EQ(logPanel.layout.area, 3);
+    EXPECT_EQ(logPanel.layout.group, 2);
+    // An area outside 0…4 and a float of a panel that cannot float are repaired with a warning.
+    EXPECT_EQ(edit.layout.area, DockArea::kBottom);
+    EXPECT_FALSE(explorer.isFloating());
+    EXPECT_EQ(explorer.floatingWindow(), nullptr);
+    EXPECT_EQ(log.count("WARN"), 2u);
+}
+
+TEST_F(WindowClientTest, PanelsOfOneTitleShareTheirRegistryRecord) {
+    WindowService& service = windows();
+    add(L"ヒストグラム", "Window.graph.histogram", Placement::hiddenCenter);
+    add(L"システム情報", "Window.system.info", Placement::hiddenCenter);
+    TestPanel& second = add(L"ヒストグラム", "Window.graph.histogram", Placement::hiddenCenter);
+    ASSERT_EQ(service.clientRegistry.size(), 2u);
+    EXPECT_EQ(service.findClient(L"ヒストグラム"), &second);
+    EXPECT_EQ(service.clientRegistry.at(L"ヒストグラム").order, 0u);
+    EXPECT_EQ(service.clientRegistry.at(L"システム情報").order, 1u);
+    // The older panel going does not take the record from the newer one.
+    panels[0].reset();
+    EXPECT_EQ(service.findClient(L"ヒストグラム"), &second);
+    panels[2].reset();
+    EXPECT_EQ(service.findClient(L"ヒストグラム"), nullptr);
+    EXPECT_EQ(service.clientRegistry.at(L"ヒストグラム").order, 0u);
+    // A panel rebuilt under a known title keeps its order.
+    add(L"ヒストグラム", "Window.graph.histogram", Placement::hiddenCenter);
+    EXPECT_EQ(service.clientReferences().front()->title, L"ヒストグラム");
+}
+
+TEST_F(WindowClientTest, ToggleHidesAndShowsWithRoomMadeInItsArea) {
+    WindowService& service = windows();
+    TestPanel& centre = add(L"プレビュー編集", "Window.preview", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kCenter, true});
+    TestPanel& left = add(L"シーンリスト", "Window.scene.list", {0.0f, 0.0f, 0.25f, 1.0f, DockArea::kLeft, false});
+    service.updateLayout();
+    EXPECT_FLOAT_EQ(centre.layout.left, 0.0f);
+    EXPECT_EQ(rectOf(left), (std::vector<std::int32_t>{65536, 65536, 0, 0}));
+
+    service.toggleClient(&left);
+    EXPECT_FALSE(left.isHidden());
+    EXPECT_FLOAT_EQ(left.layout.right, 0.25f);
+    EXPECT_FLOAT_EQ(centre.layout.left, 0.25f);
+    EXPECT_EQ(left.rect[0], 1);
+    EXPECT_GT(left.rect[2], 0);
+    EXPECT_TRUE(left.visible);
+
+    service.toggleClient(&left);
+    EXPECT_TRUE(left.isHidden());
+    EXPECT_FALSE(left.visible);
+    EXPECT_FLOAT_EQ(centre.layout.left, 0.0f);  // the centre takes the whole window again
+    EXPECT_EQ(rectOf(left), (std::vector<std::int32_t>{65536, 65536, 0, 0}));
+}
+
+TEST_F(WindowClientTest, GroupingKeepsOneVisibleMemberPerArea) {
+    WindowService& service = windows();
+    TestPanel& a = add(L"時間制御編集", "Window.setting.time", {0.0f, 0.0f, 0.5f, 1.0f, DockArea::kBottom, true});
+    TestPanel& b = add(L"テキスト編集", "Window.setting.text", {0.5f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, true});
+    TestPanel& c = add(L"レイヤー設定", "Window.layer.setting", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kCenter, true});
+    service.updateLayout();
+
+    service.setClientGroup(&a, true);
+    EXPECT_EQ(a.layout.group, WindowClient::kNewGroupMember);
+    EXPECT_FALSE(a.isHidden());
+    const std::int32_t tab = a.groupTabHeight();
+    EXPECT_EQ(tab, 20);
+    // A second member is shown and the first hidden; it sorts after the first.
+    service.setClientGroup(&b, true);
+    EXPECT_TRUE(a.isHidden());
+    EXPECT_FALSE(b.isHidden());
+    EXPECT_GT(b.layout.group, 0);
+    EXPECT_EQ(b.groupTabHeight(), 20);
+
+    // Hiding the visible member hands the group's place to the hidden ones; showing one takes it back.
+    service.toggleClient(&b);
+    EXPECT_EQ(a.layout.fractions(), b.layout.fractions());
+    service.toggleClient(&a);
+    EXPECT_FALSE(a.isHidden());
+    EXPECT_TRUE(b.isHidden());
+
+    // Ungrouping the only visible member shows another one.
+    service.setClientGroup(&a, false);
+    EXPECT_EQ(a.layout.group, 0);
+    EXPECT_FALSE(a.isHidden());
+    EXPECT_FALSE(b.isHidden());
+    EXPECT_EQ(a.groupTabHeight(), 0);
+
+    // A grouped panel moved to an area with a group becomes its visible member; moved to an area without
+    // one, it starts a group of its own there.
+    service.setClientGroup(&c, true);
+    b.setArea(DockArea::kCenter);
+    EXPECT_EQ(b.layout.area, DockArea::kCenter);
+    EXPECT_FALSE(b.isHidden());
+    EXPECT_TRUE(c.isHidden());
+    EXPECT_EQ(b.layout.group, WindowClient::kNewGroupMember);
+    c.setArea(DockArea::kRight);
+    EXPECT_EQ(c.layout.area, DockArea::kRight);
+    EXPECT_FALSE(c.isHidden());
+    EXPECT_GT(c.layout.group, 0);
+    EXPECT_FALSE(b.isHidden());
+}
+
+TEST_F(WindowClientTest, FloatingRebuildsThePanelInItsOwnWindowAndDockingBringsItBack) {
+    WindowService& service = windows();
+    add(L"レイヤー編集", "Window.edit", {0.0f, 0.0f, 0.5f, 1.0f, DockArea::kBottom, true});
+    add(L"ログ表示", "Window.log", {0.5f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, true});
+    service.updateLayout();
+    service.setClientGroup(&panel(0), true);
+    service.setClientGroup(&panel(1), true);
+    ASSERT_TRUE(panel(0).isHidden());
+    const std::vector<std::int32_t> docked = rectOf(panel(1));
+
+    // Floating a grouped panel takes it out of its group first; the rebuilt panel floats.
+    panel(1).setFloating(true);
+    TestPanel& floating = panel(1);
+    EXPECT_TRUE(floating.isFloating());
+    EXPECT_EQ(floating.layout.group, 0);
+    EXPECT_FALSE(panel(0).isHidden());  // the group kept a visible member
+    ASSERT_NE(floating.floatingWindow(), nullptr);
+    EXPECT_EQ(floating.window(), floating.floatingWindow()->window());
+    // The window opens where the panel was, at its size then (the group's other member shares the area).
+    EXPECT_GT(floating.layout.w, 0);
+    EXPECT_LT(floating.layout.w, docked[2]);
+    EXPECT_EQ(Platform::Ui::windowRect(floating.floatingWindow()->window()).width, floating.layout.w);
+    EXPECT_EQ(Platform::Ui::windowRect(floating.floatingWindow()->window()).height, floating.layout.h);
+    EXPECT_EQ(service.dockedClients.size(), 1u);
+    EXPECT_EQ(service.findClient(L"ログ表示"), &floating);
+    // The posted relayout shows the floating window.
+    Platform::Ui::processPendingMessages();
+    const Window::WindowHandle window = floating.floatingWindow()->window();
+    EXPECT_TRUE(Platform::Ui::isWindowVisible(window));
+    EXPECT_EQ(floating.rect[0], 0);
+    EXPECT_EQ(floating.rect[2], Platform::Ui::windowRect(window).width);
+
+    // Closing the window hides the panel; the toggle shows the same window again.
+    Platform::Ui::sendMessage(window, Platform::Ui::Message::Close, Platform::Ui::CloseByUser, 0);
+    EXPECT_TRUE(floating.isHidden());
+    EXPECT_FALSE(Platform::Ui::isWindowVisible(window));
+    service.toggleClient(&floating);
+    EXPECT_TRUE(Platform::Ui::isWindowVisible(window));
+
+    // Its window command docks it again, making room in its area.
+    ASSERT_EQ(floating.floatingWindow()->systemMenuItems().size(), 1u);
+    EXPECT_EQ(floating.floatingWindow()->systemMenuItems()[0].id, Window::WindowFloating::kFirstCommandId);
+    EXPECT_TRUE(floating.floatingWindow()->runSystemCommand(Window::WindowFloating::kFirstCommandId));
+    TestPanel& dockedAgain = panel(1);
+    EXPECT_FALSE(dockedAgain.isFloating());
+    EXPECT_EQ(dockedAgain.floatingWindow(), nullptr);
+    EXPECT_FALSE(Platform::Ui::isWindow(window));
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(service.dockedClients.size(), 2u);
+    EXPECT_GT(dockedAgain.rect[2], 0);
+    EXPECT_LT(dockedAgain.rect[0], 65536);
+}
+
+TEST_F(WindowClientTest, WindowMenuOffersWhatThePanelCanDo) {
+    WindowService& service = windows();
+    TestPanel& first = add(L"オブジェクトリスト", "Window.object.list", Placement::objectList);
+    TestPanel& second = add(L"オブジェクト設定", "Window.setting", Placement::setting, Window::kDockOnly);
+    TestPanel& hidden = add(L"色設定", "Window.setting.color", Placement::settingColor);
+    service.updateLayout();
+
+    Window::RootMenu menu;
+    first.fillWindowMenu(menu);
+    const Window::MenuEntry* right = findEntry(menu.model(), L"右側エリア");
+    ASSERT_NE(right, nullptr);
+    EXPECT_TRUE(right->checked);
+    EXPECT_TRUE(right->radioCheck);
+    EXPECT_FALSE(findEntry(menu.model(), L"左側エリア")->checked);
+    EXPECT_FALSE(findEntry(menu.model(), L"先頭に移動")->enabled);
+    EXPECT_FALSE(findEntry(menu.model(), L"上に移動")->enabled);
+    EXPECT_TRUE(findEntry(menu.model(), L"下に移動")->enabled);
+    EXPECT_NE(findEntry(menu.model(), L"ウィンドウを分離"), nullptr);
+    EXPECT_FALSE(findEntry(menu.model(), L"ウィンドウのグループ化")->checked);
+    EXPECT_EQ(findEntry(menu.model(), L"ウィンドウを統合"), nullptr);
+
+    // "下に移動" runs the move: the two swap places.
+    ASSERT_TRUE(menu.runCommand(findEntry(menu.model(), L"下に移動")->id));
+    EXPECT_GT(first.layout.top, second.layout.top);
+
+    Window::RootMenu dockOnly;
+    second.fillWindowMenu(dockOnly);
+    EXPECT_EQ(findEntry(dockOnly.model(), L"ウィンドウを分離"), nullptr);
+    EXPECT_FALSE(findEntry(dockOnly.model(), L"先頭に移動")->enabled);  // it is first now
+
+    // A hidden panel's move sub-menu is empty; the close item toggles it.
+    Window::RootMenu hiddenMenu;
+    hidden.fillWindowMenu(hiddenMenu);
+    const Window::MenuEntry* move = findEntry(hiddenMenu.model(), L"ウィンドウの移動");
+    ASSERT_NE(move, nullptr);
+    ASSERT_NE(move->subMenu, nullptr);
+    EXPECT_TRUE(move->subMenu->entries.empty());
+    ASSERT_TRUE(hiddenMenu.runCommand(findEntry(hiddenMenu.model(), L"ウィンドウを閉じる")->id));
+    EXPECT_FALSE(hidden.isHidden());
+    EXPECT_EQ(service.getAreaClients(DockArea::kRight).size(), 3u);
+}
+
+TEST_F(WindowClientTest, MovesReorderTheVisiblePanelsOfTheArea) {
+    WindowService& service = windows();
+    TestPanel& a = add(L"時間制御編集", "Window.setting.time", {0.0f, 0.0f, 0.2f, 1.0f, DockArea::kBottom, true});
+    TestPanel& b = add(L"テキスト編集", "Window.setting.text", {0.2f, 0.0f, 0.5f, 1.0f, DockArea::kBottom, true});
+    TestPanel& c = add(L"レイヤー設定", "Window.layer.setting", {0.5f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, true});
+    service.updateLayout();
+    const auto order = [&] { return service.getSortedAreaClients(DockArea::kBottom); };
+
+    c.moveToFirst();
+    EXPECT_EQ(order(), (std::vector<WindowClient*>{&c, &a, &b}));
+    EXPECT_FLOAT_EQ(c.layout.right - c.layout.left, 0.5f);  // sizes are kept
+    EXPECT_FLOAT_EQ(a.layout.right - a.layout.left, 0.2f);
+    c.moveToFirst();  // already first: nothing changes
+    EXPECT_EQ(order(), (std::vector<WindowClient*>{&c, &a, &b}));
+    c.moveToLast();
+    EXPECT_EQ(order(), (std::vector<WindowClient*>{&a, &b, &c}));
+    EXPECT_FLOAT_EQ(c.layout.right, 1.0f);
+    b.moveUp();
+    EXPECT_EQ(order(), (std::vector<WindowClient*>{&b, &a, &c}));
+    b.moveUp();
+    EXPECT_EQ(order(), (std::vector<WindowClient*>{&b, &a, &c}));
+    a.moveDown();
+    EXPECT_EQ(order(), (std::vector<WindowClient*>{&b, &c, &a}));
+}
+
+TEST_F(WindowClientTest, SeparatorDragThroughTheServiceFramesTheHeldPanels) {
+    WindowService& service = windows();
+    TestPanel& left = add(L"シーンリスト", "Window.scene.list", {0.0f, 0.0f, 0.3f, 1.0f, DockArea::kLeft, true});
+    TestPanel& centre = add(L"プレビュー編集", "Window.preview", {0.3f, 0.0f, 1.0f, 1.0f, DockArea::kCenter, true});
+    std::vector<std::vector<Window::DockLayout::DrawOp>> painted;
+    service.layoutPainter = [&](const std::vector<Window::DockLayout::DrawOp>& ops) { painted.push_back(ops); };
+    service.updateLayout();
+    const auto frameColors = [&] {
+        std::vector<std::string> colors;
+        for (const auto& op : painted.back())
+            if (op.kind == Window::DockLayout::DrawOp::Kind::kFrame) colors.emplace_back(op.color);
+        return colors;
+    };
+    EXPECT_EQ(frameColors(), (std::vector<std::string>{"WindowBorder", "WindowBorder"}));
+
+    const std::int32_t x = left.rect[0] + left.rect[2] + 2;
+    // Hovering shows the size cursor but arms nothing.
+    const WindowService::SeparatorInput hover = service.separatorMouseMove(x, 100);
+    EXPECT_TRUE(hover.handled);
+    EXPECT_EQ(hover.cursor, Window::SeparatorDrag::Cursor::kSizeWestEast);
+    EXPECT_TRUE(service.separatorClients.empty());
+    EXPECT_FALSE(service.separatorMouseMove(100, 100).handled);
+
+    ASSERT_TRUE(service.separatorLeftDown(x, 100).handled);
+    EXPECT_EQ(service.separatorClients, (std::vector<WindowClient*>{&left, &centre}));
+    EXPECT_EQ(frameColors(), (std::vector<std::string>{"BorderFocus", "BorderFocus"}));
+
+    const std::int32_t width = left.rect[2];
+    const std::int32_t dx = service.dockedWidth / 10;
+    service.separatorMouseDrag(dx, 3);
+    EXPECT_NEAR(left.layout.right, 0.3 + static_cast<double>(dx) / service.dockedWidth, 1e-6);
+    EXPECT_FLOAT_EQ(centre.layout.left, left.layout.right);
+    EXPECT_GT(left.rect[2], width);
+    service.separatorMouseDrag(0, 0);
+    EXPECT_EQ(left.layout.right, 0.3f);  // back at the press: exactly as before
+
+    service.separatorCaptureEnd();
+    EXPECT_TRUE(service.separatorClients.empty());
+    EXPECT_EQ(frameColors(), (std::vector<std::string>{"WindowBorder", "WindowBorder"}));
+    // Without a drag, drag steps do nothing.
+    service.separatorMouseDrag(200, 0);
+    EXPECT_EQ(left.layout.right, 0.3f);
+}
+
+TEST(WindowGroupTabGeometry, TabsSplitTheStripAtIntegerBoundaries) {
+    using namespace Window::WindowGroupTab;
+    struct SpanCase {
+        std::size_t index, count;
+        std::int32_t width, left, span;
+    };
+    const SpanCase spans[] = {
+        {0, 3, 100, 0, 33}, {1, 3, 100, 33, 33}, {2, 3, 100, 66, 34}, {0, 1, 57, 0, 57}, {1, 2, 7, 3, 4},
+    };
+    for (const SpanCase& c : spans) {
+        const Span span = tabSpan(c.index, c.count, c.width);
+        EXPECT_EQ(span.left, c.left) << c.index << "/" << c.count;
+        EXPECT_EQ(span.width, c.span) << c.index << "/" << c.count;
+    }
+    struct AtCase {
+        std::int32_t x;
+        std::size_t count;
+        std::int32_t width;
+        std::int64_t member;
+    };
+    const AtCase members[] = {
+        {0, 3, 100, 0},   {33, 3, 100, 0},  {34, 3, 100, 1},  {99, 3, 100, 2},
+        {150, 3, 100, 2}, {-20, 3, 100, 0}, {10, 0, 100, -1}, {10, 3, 0, -1},
+    };
+    for (const AtCase& c : members) EXPECT_EQ(memberAt(c.x, c.count, c.width), c.member) << c.x;
+    // Labels are centred, but never closer than 2 pixels to the tab's left edge.
+    EXPECT_EQ(labelOrigin(100, 20, 40.2f, 13.5f).x, 29);
+    EXPECT_EQ(labelOrigin(100, 20, 40.2f, 13.5f).y, 3);
+    EXPECT_EQ(labelOrigin(30, 20, 80.0f, 10.0f).x, 2);
+}
+
+TEST_F(WindowClientTest, GroupTabStripSwitchesAndReordersItsMembers) {
+    WindowService& service = windows();
+    TestPanel& a = add(L"時間制御編集", "Window.setting.time", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, true});
+    TestPanel& b = add(L"テキスト編集", "Window.setting.text", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, false});
+    TestPanel& c = add(L"レイヤー設定", "Window.layer.setting", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, false});
+    service.updateLayout();
+    for (TestPanel* member : {&a, &b, &c}) service.setClientGroup(member, true);
+    // The last one grouped is shown; the others wait behind its strip.
+    ASSERT_FALSE(c.isHidden());
+    ASSERT_NE(c.groupTab(), nullptr);
+    EXPECT_EQ(a.groupTab(), nullptr);
+    Window::WindowGroupTab::Strip& strip = *c.groupTab();
+    const std::vector<WindowClient*> members = strip.refreshMembers();
+    ASSERT_EQ(members, (std::vector<WindowClient*>{&a, &b, &c}));
+    EXPECT_EQ(a.layout.group, 1);
+    EXPECT_EQ(c.layout.group, 3);
+    const Window::DockLayout::PixelRect stripRect = Window::WindowGroupTab::stripRect(c);
+    EXPECT_EQ(stripRect.height, 20);
+    EXPECT_EQ(stripRect.top + stripRect.height, c.rect[1]);
+    const std::int32_t third = stripRect.width / 3;
+
+    // The strip's look: the owner's tab selected, a hovered hidden tab highlighted, the owner's label in
+    // "Text".
+    EXPECT_TRUE(strip.mouseMove(third + 2));
+    EXPECT_EQ(strip.hovered(), &b);
+    std::vector<std::string> fills;
+    for (const auto& op : strip.paintOps())
+        if (op.kind == Window::DockLayout::DrawOp::Kind::kFill) fills.emplace_back(op.color);
+    EXPECT_EQ(fills, (std::vector<std::string>{"Grouping", "GroupingHover", "GroupingSelect"}));
+    EXPECT_STREQ(strip.labelColor(&c), "Text");
+    EXPECT_STREQ(strip.labelColor(&a), "TextDisable");
+
+    // Dragging the owner's tab over the first one swaps their places, which the group values keep.
+    strip.mouseLeave();
+    EXPECT_EQ(strip.leftDown(2 * third + 5), Window::WindowGroupTab::Strip::Press::kDragStarted);
+    EXPECT_FALSE(strip.drag(2 * third + 7));
+    EXPECT_TRUE(strip.drag(1));
+    EXPECT_EQ(c.layout.group, 1);
+    EXPECT_EQ(a.layout.group, 3);
+    bool dragFrame = false;
+    for (const auto& op : strip.paintOps())
+        if (op.kind == Window::DockLayout::DrawOp::Kind::kFrame && op.width == 2.0f) dragFrame = true;
+    EXPECT_TRUE(dragFrame);
+    strip.captureEnd();
+
+    // A press on a hidden member's tab shows it in the group's place.
+    const std::vector<std::int32_t> place = rectOf(c);
+    strip.mouseMove(2 * third + 5);
+    EXPECT_EQ(strip.leftDown(2 * third + 5), Window::WindowGroupTab::Strip::Press::kShown);
+    EXPECT_FALSE(a.isHidden());
+    EXPECT_TRUE(c.isHidden());
+    EXPECT_EQ(rectOf(a), place);
+    EXPECT_NE(a.groupTab(), nullptr);
+    EXPECT_EQ(c.groupTab(), nullptr);
+
+    // The strip's menu: the hovered member's area and group items with the owner's move sub-menu.
+    Window::RootMenu menu;
+    ASSERT_TRUE(a.groupTab()->fillContextMenu(menu, 1));
+    EXPECT_NE(findEntry(menu.model(), L"下側エリア"), nullptr);
+    EXPECT_TRUE(findEntry(menu.model(), L"ウィンドウのグループ化")->checked);
+    EXPECT_NE(findEntry(menu.model(), L"ウィンドウの移動"), nullptr);
+}
+
+TEST_F(WindowClientTest, GroupTabStripIsAtMostHalfTheGroupsHeight) {
+    WindowService& service = windows();
+    TestPanel& thin = add(L"ログ表示", "Window.log", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kCenter, true});
+    Setting::GroupTabHeight = 100000;
+    service.setClientGroup(&thin, true);
+    const std::int32_t full = thin.rect[3] + thin.groupTabHeight();
+    EXPECT_EQ(thin.groupTabHeight(), full / 2);
+}
+
+TEST_F(WindowClientTest, LanguageSwitchLaysThePanelsOutAgain) {
+    std::optional<System::Singleton<Translate::TranslateService>> translate(std::in_place);
+    WindowService& service = windows();
+    TestPanel& edit = add(L"レイヤー編集", "Window.edit", Placement::edit);
+    int layouts = 0;
+    service.layoutPainter = [&](const std::vector<Window::DockLayout::DrawOp>&) { ++layouts; };
+    const int paints = edit.paints;
+    System::Singleton<Translate::TranslateService>::instance()->applyLanguage();
+    EXPECT_EQ(layouts, 1);
+    EXPECT_GT(edit.paints, paints);
+    // The step goes with the window service.
+    panels.clear();
+    this->service.reset();
+    System::Singleton<Translate::TranslateService>::instance()->applyLanguage();
+    EXPECT_EQ(layouts, 1);
+}
+
+}  // namespace

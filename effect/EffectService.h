@@ -102,6 +102,15 @@ public:
     // movement."; createEffect gives null for an unknown name.
     EffectDefine& findEffect(const std::wstring& name);
     EffectDefine* tryFindEffect(const std::wstring& name);
+    // The registered prototype of a class, found by its registry name: effects that call another
+    // class's routines use it, so they share that class's resources. Null when the registry does not exist
+    // or the class is not registered.
+    template <typename T>
+    static T* getDefaultEffect() {
+        EffectService* registry = instance();
+        EffectDefine* define = registry ? registry->tryFindEffect(T::registryName) : nullptr;
+        return define ? dynamic_cast<T*>(define->prototype.get()) : nullptr;
+    }
     std::shared_ptr<EffectBase> createEffect(const std::wstring& name);
     MovementDefine& findMovement(const std::wstring& name);
     MovementDefine* tryFindMovement(const std::wstring& name);

@@ -1,11 +1,26 @@
 #pragma once
 // ぼかし: a box blur applied twice per axis (a triangular kernel), optionally brightening the highlights
 // before it so that bright parts spread further. Its blur is also the shared softening routine that other
-// effects and the transition masks call on the registered prototype.
+// effects and the transition masks call on the registered prototype (execute, executeBox).
+//
+// The passes are effects/BokashiFilter.hlsl (pixel shaders that sum the whole window for every pixel) and
+// effects/BokashiFilterCompute.hlsl (compute shaders that slide a running sum along a row or a column, one
+// thread a line); the compute ones take over for large radii, where the window sums would cost too much.
+
+#include <array>
+#include <cstdint>
+#include <memory>
 
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+#include "media/ComputeShader.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
+
+namespace Media {
+class ResourceBuffer;
+}
 
 namespace Effect {
 
@@ -14,13 +29,63 @@ public:
     static constexpr wchar_t registryName[] = L"ぼかし";
     static constexpr char typeName[] = "class Effect::BokashiFilter";
 
+    // What lies beyond the image's edge.
+    static constexpr std::int32_t kExpand = 0;       // nothing is cut off: the image grows by the radius
+    static constexpr std::int32_t kTransparent = 1;  // same size, transparent outside
+    static constexpr std::int32_t kRepeat = 2;       // same size, the nearest edge pixel repeated outside
+    // From this summed radius (execute: horizontal + vertical; executeBox: the radius) on the running sums
+    // of the compute path are cheaper than the pixel shaders' window sums.
+    static constexpr std::int32_t kComputeRadius = 200;
+
+    // Which shaders run the passes; Auto chooses by kComputeRadius.
+    enum class Path { Auto, Pixel, Compute };
+
+    // One pass's constants (slot b0), 16 bytes.
+    struct Constants {
+        std::int32_t width = 0;  // the pass's output size
+        std::int32_t height = 0;
+        std::int32_t range = 0;  // the box radius r
+        float divide = 1;        // 1 / (2r + 1)
+    };
+    static_assert(sizeof(Constants) == 16);
+
+    struct CommonResource {
+        // Per kind of pass in the order expand, transparent edge, repeated edge; horizontal before vertical.
+        std::array<Media::PixelShader, 6> pixelShaders;
+        std::array<Media::ComputeShader, 6> computeShaders;
+        Media::ConstantBuffer<Constants> constants;
+        // The light strength's passes before and after the blur (effects/BokashiFilterLight.hlsl).
+        Media::PixelShader raiseLight;
+        Media::PixelShader lowerLight;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
     BokashiFilter() { declare(kFilter, kVideo, kVideo, L"ぼかし", true); }
+
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
+
+    // Two boxes per axis of radius `range`; aspect in -1..1 shortens the vertical (> 0) or the horizontal
+    // (< 0) radius. mode is kExpand, kTransparent or kRepeat (any other value is kExpand). Consumes the
+    // input; a range of 0 returns it as it is. Drawing thread only; needs the class's resources (the
+    // registered prototype, or an instance that shares them).
+    std::unique_ptr<Media::ResourceBuffer> execute(std::unique_ptr<Media::ResourceBuffer> input, std::int32_t range,
+                                                   float aspect, std::int32_t mode, Path path = Path::Auto);
+    // One box of radius `range` per axis, with the same modes.
+    std::unique_ptr<Media::ResourceBuffer> executeBox(std::unique_ptr<Media::ResourceBuffer> input, std::int32_t range,
+                                                      std::int32_t mode, Path path = Path::Auto);
 
     // Items in declaration order.
     EffectItemNumber range{items, L"範囲", 5, 0, 1000, 1};          // blur radius, pixels
     EffectItemNumber aspect{items, L"縦横比", 0, -100, 100, 0.01};  // > 0 shortens the vertical radius
     EffectItemNumber lightStrength{items, L"光の強さ", 0, 0, 60, 0.1};
     EffectItemCheck keepSize{items, L"サイズ固定", false};
+
+private:
+    // One box pass of radius r > 0 along one axis; consumes the input.
+    std::unique_ptr<Media::ResourceBuffer> pass(CommonResource& shared, std::unique_ptr<Media::ResourceBuffer> input,
+                                                bool vertical, std::int32_t r, std::int32_t mode, bool compute);
+    CommonResource& resources();
 };
 
 }  // namespace Effect

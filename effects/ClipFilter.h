@@ -14,6 +14,11 @@ public:
 
     ClipFilter() { declare(kFilter, kVideo, kVideo, L"クリッピング", true); }
 
+    // The kept area as a new image; no image when nothing is left. Inside a filter object the frame keeps
+    // its size and the margins become the scene's background colour.
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
+
     // Items in declaration order: pixels removed from each edge.
     EffectItemNumber top{items, L"上", 0, 0, 4000, 1};
     EffectItemNumber bottom{items, L"下", 0, 0, 4000, 1};

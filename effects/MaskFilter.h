@@ -11,6 +11,8 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effects/BuiltinEffect.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
 
 namespace Effect {
 
@@ -19,7 +21,29 @@ public:
     static constexpr wchar_t registryName[] = L"マスク";
     static constexpr char typeName[] = "class Effect::MaskFilter";
 
+    // The mask pass's constants (slot b0), 32 bytes.
+    struct Constants {
+        float offset[2] = {0, 0};           // from a pixel centre to the mask centre: -(size / 2 + X/Y)
+        float inverseMaskSize[2] = {1, 1};  // 1 / the mask's extent on the image
+        float angleS = 0;                   // sin and cos of 回転
+        float angleC = 1;
+        float padding[2] = {0, 0};
+    };
+    static_assert(sizeof(Constants) == 32);
+
+    struct CommonResource {
+        Media::PixelShader mask;  // effects/MaskFilter.hlsl
+        Media::ConstantBuffer<Constants> constants;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
     MaskFilter();
+
+    // Queues the mask's file in the pre-load cache (scene walk).
+    void preInputVideo(Render::RenderSection& section) override;
+    // Multiplies the image by the mask's brightness (or by one minus it, inverted); the size stays.
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // The scene the mask shows, or -1.
     std::int32_t getReferenceScene() const override { return mask.scene; }

@@ -126,24 +126,34 @@ endfunction()
 # is looked up by its file name and entry point, so that an effect names its own passes and needs no
 # number from a shared list.
 #
-#   mobrix_effect_shaders(<target> [INCLUDE_DIRS <folder>...] SHADERS <file>[:<entry>] ...)
+#   mobrix_effect_shaders(<target> [INCLUDE_DIRS <folder>...] SHADERS <file>[:<entry>] ...
+#                         [COMPUTE <file>[:<entry>] ...])
 #
 #   const Platform::Gpu::EmbeddedShader* ps = Effect::effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "ColorFilter.hlsl");
+#
+# SHADERS are pixel shaders, COMPUTE compute shaders (found with ShaderStage::Compute).
 #
 # The table is Effect::effectShaders (header "effectShaders.h"); the built-in shaders' folder
 # (media/shaders, with Common.hlsli) is searched by #include after the source's own folder.
 function(mobrix_effect_shaders target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "INCLUDE_DIRS;SHADERS")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "INCLUDE_DIRS;SHADERS;COMPUTE")
   set(_specs "")
-  set(_number 0)
-  foreach(_shader ${ARG_SHADERS})
-    string(REPLACE ":" ";" _parts "${_shader}")
-    list(GET _parts 0 _file)
-    if(NOT _file MATCHES "\\.hlsl$")
-      message(FATAL_ERROR "mobrix_effect_shaders: '${_shader}' is not <file>.hlsl[:<entry>]")
+  foreach(_stage ps cs)
+    if(_stage STREQUAL "ps")
+      set(_list ${ARG_SHADERS})
+    else()
+      set(_list ${ARG_COMPUTE})
     endif()
-    list(APPEND _specs ps:${_number}:${_shader})
-    math(EXPR _number "${_number} + 1")
+    set(_number 0)
+    foreach(_shader ${_list})
+      string(REPLACE ":" ";" _parts "${_shader}")
+      list(GET _parts 0 _file)
+      if(NOT _file MATCHES "\\.hlsl$")
+        message(FATAL_ERROR "mobrix_effect_shaders: '${_shader}' is not <file>.hlsl[:<entry>]")
+      endif()
+      list(APPEND _specs ${_stage}:${_number}:${_shader})
+      math(EXPR _number "${_number} + 1")
+    endforeach()
   endforeach()
   mobrix_embed_shaders(${target} TABLE effectShaders NAMESPACE Effect
                        INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/media/shaders ${ARG_INCLUDE_DIRS} SHADERS ${_specs})

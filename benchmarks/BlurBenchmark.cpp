@@ -1,0 +1,62 @@
+// The shared blur (ぼかし's execute) on one 1920 × 1080 image in the working format, at radius 5, 20 and
+// 100, on the pixel-shader path and on the running-sum compute path, in the same-size repeated-edge mode
+// so that every radius touches the same number of pixels. Each iteration blurs a fresh copy of the image
+// (made outside the timing) and waits for the driver, so the times are the work. Compare with copyFrame
+// of bench_GpuBenchmark, one copy pass over the same frame. Run with --benchmark_repetitions=5
+// --benchmark_report_aggregates_only for medians.
+
+#include <memory>
+
+#include "benchmarks/GpuBenchmarkSetup.h"
+#include "effects/BokashiFilter.h"
+#include "media/ImageBuffer.h"
+#include "media/ResourceBuffer.h"
+
+namespace {
+
+using Bench::kHeight;
+using Bench::kWidth;
+using Effect::BokashiFilter;
+
+struct BlurFixture : Bench::GpuServices {
+    BokashiFilter filter;
+    std::unique_ptr<Media::ResourceBuffer> source;
+
+    BlurFixture() {
+        filter.createResource();
+        auto image = Media::ImageBuffer::makeShared(10, kWidth, kHeight);
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+            auto* row = reinterpret_cast<std::uint16_t*>(image->row(y));
+            for (std::uint32_t i = 0; i < kWidth * 4; ++i) row[i] = static_cast<std::uint16_t>(0x3000 + (i + y) % 1024);
+        }
+        source = std::make_unique<Media::ResourceBuffer>(0, 0);
+        source->uploadImage(*image);
+    }
+};
+
+BlurFixture& fixture() { return Bench::fixture<BlurFixture>(); }
+
+void blur(benchmark::State& state, BokashiFilter::Path path) {
+    BlurFixture& f = fixture();
+    const auto range = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Media::ResourceBuffer> input = f.source->clone();
+        f.service->context->finish();
+        state.ResumeTiming();
+        std::unique_ptr<Media::ResourceBuffer> out =
+            f.filter.execute(std::move(input), range, 0, BokashiFilter::kRepeat, path);
+        f.service->context->finish();
+        benchmark::DoNotOptimize(out.get());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void blurPixel(benchmark::State& state) { blur(state, BokashiFilter::Path::Pixel); }
+void blurCompute(benchmark::State& state) { blur(state, BokashiFilter::Path::Compute); }
+BENCHMARK(blurPixel)->Arg(5)->Arg(20)->Arg(100)->ArgName("range")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(blurCompute)->Arg(5)->Arg(20)->Arg(100)->ArgName("range")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) { return Bench::runBenchmarks<BlurFixture>(argc, argv); }

@@ -1,0 +1,91 @@
+#include "effects/AngleClipFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effectShaders.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "media/pipeline/BlendStateList.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
+
+namespace Effect {
+
+namespace {
+
+// Multiplies the target's colour and alpha by the shader's alpha.
+constexpr std::size_t kMaskBlend = 8;
+constexpr float kRadians = 0.017453292f;
+
+void load(Media::PixelShader& shader, const char* entry) {
+    const Platform::Gpu::EmbeddedShader* code =
+        effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "AngleClipFilter.hlsl", entry);
+    if (!code) {
+        throw System::Exception::fromMessage("Effect::AngleClipFilter::createResource", "shader not embedded.", entry);
+    }
+    shader.loadFromMemory(code->data(), code->size());
+}
+
+}  // namespace
+
+std::shared_ptr<AngleClipFilter::CommonResource> AngleClipFilter::makeCommonResource() {
+    // A registry made without the GPU (declaration tests, tools) keeps the class without shaders; its
+    // passes then throw.
+    if (!Media::Direct3DService::instance()) return nullptr;
+    auto shared = std::make_shared<CommonResource>();
+    load(shared->narrowFan, "narrowFan");
+    load(shared->wideFan, "wideFan");
+    shared->constants.create();
+    return shared;
+}
+
+void AngleClipFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                                  std::unique_ptr<Media::ResourceBuffer>&& in) {
+    const bool centre = centred.value != 0;
+    const auto soft = static_cast<std::int32_t>(std::lround(blur.getValue(section)));
+    const auto cy = static_cast<float>(centerY.getValue(section));
+    const auto cx = static_cast<float>(centerX.getValue(section));
+    const auto r = static_cast<float>(rangeAngle.getValue(section));
+    const auto a = static_cast<float>(baseAngle.getValue(section));
+    if (in) execute(in, a, r, cx, cy, soft, centre);
+    out = std::move(in);
+}
+
+void AngleClipFilter::execute(std::unique_ptr<Media::ResourceBuffer>& image, float reference, float rangeAngle,
+                              float centerX, float centerY, std::int32_t blur, bool centred) {
+    float a = reference, r = rangeAngle;
+    if (centred) a = (r < 0 ? a + 180 : a) - r / 2;
+    if (r < 0) {
+        a += r;
+        r = -r;
+    }
+    if (r <= 0) return;
+    if (r >= 360) {
+        const float transparent[4] = {0, 0, 0, 0};
+        image->clear(transparent);
+        return;
+    }
+    CommonResource* shared = commonResource();
+    if (!shared) {
+        throw System::Exception::fromMessage("Effect::AngleClipFilter::execute", "shaders not created.", nullptr);
+    }
+    const float hb = (static_cast<float>(blur) + 1) * 0.5f;
+    const float s = a * kRadians, e = (a + r + 180) * kRadians, l = ((2 * a + r) / 2 - 90) * kRadians;
+    Constants& c = shared->constants.data;
+    c.offset[0] = -(static_cast<float>(image->width) / 2 + centerX);
+    c.offset[1] = -(static_cast<float>(image->height) / 2 + centerY);
+    c.directionS[0] = -std::sin(s);
+    c.directionS[1] = std::cos(s);
+    c.directionE[0] = -std::sin(e);
+    c.directionE[1] = std::cos(e);
+    c.directionL[0] = -std::sin(l);
+    c.directionL[1] = std::cos(l);
+    c.range = hb;
+    c.limit = (std::max(0.0f, 90 - std::fabs(r - 180)) / 45 + 0.5f * std::sin(r / 2 * kRadians) + 1) * hb;
+    shared->constants.update();
+    Media::PixelShader& shader = r < 180 ? shared->narrowFan : shared->wideFan;
+    shader.drawGenerate(*image, shared->constants, Media::Direct3DService::Get().blendStates->get(kMaskBlend));
+}
+
+}  // namespace Effect

@@ -1,0 +1,163 @@
+#include "effects/BokashiFilter.h"
+
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+
+#include "effectShaders.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "media/pipeline/BuiltinShaderList.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
+
+namespace Effect {
+
+namespace {
+
+// The passes' entry points, in the order of CommonResource's arrays.
+constexpr std::string_view kEntries[6] = {"expandHorizontal",    "expandVertical",   "transparentHorizontal",
+                                          "transparentVertical", "repeatHorizontal", "repeatVertical"};
+
+const Platform::Gpu::EmbeddedShader& embedded(Platform::Gpu::ShaderStage stage, std::string_view file,
+                                              std::string_view entry) {
+    const Platform::Gpu::EmbeddedShader* code = effectShaders.find(stage, file, entry);
+    if (!code) {
+        throw System::Exception::fromMessage("Effect::BokashiFilter::createResource", "shader not embedded.",
+                                             std::string(entry));
+    }
+    return *code;
+}
+
+std::int32_t nearest(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+
+// Draws a light pass, whose one float constant sits in the shared 16-byte constants.
+std::unique_ptr<Media::ResourceBuffer> drawWithFloat(Media::PixelShader& shader, float value,
+                                                     Media::ResourceBuffer& source) {
+    Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
+    if (!list) {
+        throw System::Exception::fromMessage("Effect::BokashiFilter::filterVideo", "built-in shaders not loaded.",
+                                             nullptr);
+    }
+    std::memset(list->smallConstants.data.bytes, 0, sizeof(list->smallConstants.data.bytes));
+    std::memcpy(list->smallConstants.data.bytes, &value, sizeof(value));
+    list->smallConstants.update();
+    auto target = std::make_unique<Media::ResourceBuffer>(source.width, source.height);
+    shader.draw(*target, source, list->smallConstants, nullptr);
+    return target;
+}
+
+}  // namespace
+
+std::shared_ptr<BokashiFilter::CommonResource> BokashiFilter::makeCommonResource() {
+    // A registry made without the GPU (declaration tests, tools) keeps the class without shaders; its
+    // passes then throw.
+    if (!Media::Direct3DService::instance()) return nullptr;
+    auto shared = std::make_shared<CommonResource>();
+    for (std::size_t i = 0; i < std::size(kEntries); ++i) {
+        const auto& ps = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilter.hlsl", kEntries[i]);
+        shared->pixelShaders[i].loadFromMemory(ps.data(), ps.size());
+        const auto& cs = embedded(Platform::Gpu::ShaderStage::Compute, "BokashiFilterCompute.hlsl", kEntries[i]);
+        shared->computeShaders[i].loadFromMemory(cs.data(), cs.size());
+    }
+    const auto& raise = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilterLight.hlsl", "raiseLight");
+    shared->raiseLight.loadFromMemory(raise.data(), raise.size());
+    const auto& lower = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilterLight.hlsl", "lowerLight");
+    shared->lowerLight.loadFromMemory(lower.data(), lower.size());
+    shared->constants.create();
+    return shared;
+}
+
+BokashiFilter::CommonResource& BokashiFilter::resources() {
+    CommonResource* shared = commonResource();
+    if (!shared) {
+        throw System::Exception::fromMessage("Effect::BokashiFilter::execute", "shaders not created.", nullptr);
+    }
+    return *shared;
+}
+
+void BokashiFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                                std::unique_ptr<Media::ResourceBuffer>&& in) {
+    if (!in) return;
+    const std::int32_t light = nearest(lightStrength.getValue(section));
+    // Inside a filter object the image is the frame: it must keep its size, and its edges repeat.
+    const std::int32_t mode = (keepSize.value || section.filterObjectMode) ? kRepeat : kExpand;
+    const std::int32_t radius = nearest(range.getValue(section));
+    const auto ratio = static_cast<float>(aspect.getValue(section) * 0.01);
+    if (light <= 0) {
+        out = execute(std::move(in), radius, ratio, mode);
+        return;
+    }
+    // Blurring e^(base × c + 1) and taking the logarithm afterwards lets bright parts dominate the mean.
+    CommonResource& shared = resources();
+    const float base = static_cast<float>(light) * 0.15f + 1.0f;
+    std::unique_ptr<Media::ResourceBuffer> raised = drawWithFloat(shared.raiseLight, base, *in);
+    in.reset();
+    std::unique_ptr<Media::ResourceBuffer> blurred = execute(std::move(raised), radius, ratio, mode);
+    out = drawWithFloat(shared.lowerLight, 1.0f / base, *blurred);
+}
+
+std::unique_ptr<Media::ResourceBuffer> BokashiFilter::execute(std::unique_ptr<Media::ResourceBuffer> input,
+                                                              std::int32_t range, float aspect, std::int32_t mode,
+                                                              Path path) {
+    if (range <= 0 || !input) return input;
+    std::int32_t x = range, y = range;
+    if (aspect > 0) y = std::max(static_cast<std::int32_t>((1.0f - aspect) * static_cast<float>(range)), 0);
+    if (aspect < 0) x = std::max(static_cast<std::int32_t>((aspect + 1.0f) * static_cast<float>(range)), 0);
+    const bool compute = path == Path::Auto ? x + y >= kComputeRadius : path == Path::Compute;
+    CommonResource& shared = resources();
+    // Two boxes per axis: vertical, horizontal, vertical, horizontal; a radius of 0 skips its pass.
+    const std::int32_t radii[4] = {y - y / 2, x - x / 2, y / 2, x / 2};
+    for (int i = 0; i < 4; ++i) {
+        if (radii[i] > 0) input = pass(shared, std::move(input), i % 2 == 0, radii[i], mode, compute);
+    }
+    return input;
+}
+
+std::unique_ptr<Media::ResourceBuffer> BokashiFilter::executeBox(std::unique_ptr<Media::ResourceBuffer> input,
+                                                                 std::int32_t range, std::int32_t mode, Path path) {
+    if (range <= 0 || !input) return input;
+    const bool compute = path == Path::Auto ? range >= kComputeRadius : path == Path::Compute;
+    CommonResource& shared = resources();
+    input = pass(shared, std::move(input), true, range, mode, compute);
+    return pass(shared, std::move(input), false, range, mode, compute);
+}
+
+std::unique_ptr<Media::ResourceBuffer> BokashiFilter::pass(CommonResource& shared,
+                                                           std::unique_ptr<Media::ResourceBuffer> input, bool vertical,
+                                                           std::int32_t r, std::int32_t mode, bool compute) {
+    if (mode != kTransparent && mode != kRepeat) mode = kExpand;
+    std::uint32_t width = input->width, height = input->height;
+    if (mode == kExpand) (vertical ? height : width) += 2 * static_cast<std::uint32_t>(r);
+    auto output = std::make_unique<Media::ResourceBuffer>(width, height);
+    // The buffer cuts sides beyond its limit; the constants describe what was made.
+    shared.constants.data = {static_cast<std::int32_t>(output->width), static_cast<std::int32_t>(output->height), r,
+                             1.0f / static_cast<float>(2 * r + 1)};
+    shared.constants.update();
+    const std::size_t kind = static_cast<std::size_t>(mode) * 2 + (vertical ? 1 : 0);
+    Media::Direct3DService& d3d = Media::Direct3DService::Get();
+    Platform::Gpu::DeviceContext& context = *d3d.context;
+    if (!compute) {
+        context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.constants.buffer);
+        shared.pixelShaders[kind].drawNoConstant(*output, *input, nullptr);
+        return output;
+    }
+    static const std::shared_ptr<Platform::Gpu::ShaderResourceView> noView;
+    static const std::shared_ptr<Platform::Gpu::UnorderedAccessView> noAccess;
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Compute, 0, 1, &shared.constants.buffer);
+    const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view = input->createShaderResourceView();
+    context.setShaderResources(Platform::Gpu::ShaderStage::Compute, 0, 1, &view);
+    d3d.setComputeUnorderedAccessView(0, *output);
+    // One thread a column for a vertical pass, one a row for a horizontal one.
+    if (vertical) {
+        shared.computeShaders[kind].dispatch(output->width, 1, 1);
+    } else {
+        shared.computeShaders[kind].dispatch(1, output->height, 1);
+    }
+    context.setShaderResources(Platform::Gpu::ShaderStage::Compute, 0, 1, &noView);
+    context.setComputeUnorderedAccessViews(0, 1, &noAccess);
+    return output;
+}
+
+}  // namespace Effect

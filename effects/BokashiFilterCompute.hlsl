@@ -1,0 +1,59 @@
+// ぼかし's box passes as compute shaders for large radii: one thread a row (horizontal passes) or a column
+// (vertical passes) slides a running sum along the line, so the cost per pixel does not grow with the
+// radius. The sums equal those of effects/BokashiFilter.hlsl up to float rounding.
+#include "Common.hlsli"
+
+Texture2D<float4> texture0 : register(t0);
+RWTexture2D<float4> output0 : register(u0);
+
+cbuffer Constant : register(b0) {
+    int width;     // the output's size
+    int height;
+    int range;     // the box radius
+    float divide;  // 1 / (2 × range + 1)
+};
+
+// The line starts at `start` and runs `count` output pixels along `step`.
+void expandLine(int2 start, int2 step, int count) {
+    float4 acc = float4(0, 0, 0, 0);
+    [loop] for (int i = 0; i < count; ++i) {
+        int2 p = start + step * i;
+        acc += loadTexel(texture0, p);
+        output0[p] = acc * divide;
+        acc -= loadTexel(texture0, p - step * (2 * range));
+    }
+}
+
+void transparentLine(int2 start, int2 step, int count) {
+    float4 acc = float4(0, 0, 0, 0);
+    [loop] for (int k = -range; k < range; ++k) acc += loadTexel(texture0, start + step * k);
+    [loop] for (int i = 0; i < count; ++i) {
+        int2 p = start + step * i;
+        acc += loadTexel(texture0, p + step * range);
+        output0[p] = acc * divide;
+        acc -= loadTexel(texture0, p - step * range);
+    }
+}
+
+void repeatLine(int2 start, int2 step, int count) {
+    float4 acc = float4(0, 0, 0, 0);
+    [loop] for (int k = -range; k < range; ++k) acc += loadTexelClamped(texture0, start + step * k);
+    [loop] for (int i = 0; i < count; ++i) {
+        int2 p = start + step * i;
+        acc += loadTexelClamped(texture0, p + step * range);
+        output0[p] = acc * divide;
+        acc -= loadTexelClamped(texture0, p - step * range);
+    }
+}
+
+// Horizontal passes are dispatched with one group a row, vertical ones with one group a column.
+[numthreads(1, 1, 1)] void expandHorizontal(uint3 id : SV_GroupID) { expandLine(int2(0, id.y), int2(1, 0), width); }
+[numthreads(1, 1, 1)] void expandVertical(uint3 id : SV_GroupID) { expandLine(int2(id.x, 0), int2(0, 1), height); }
+[numthreads(1, 1, 1)] void transparentHorizontal(uint3 id : SV_GroupID) {
+    transparentLine(int2(0, id.y), int2(1, 0), width);
+}
+[numthreads(1, 1, 1)] void transparentVertical(uint3 id : SV_GroupID) {
+    transparentLine(int2(id.x, 0), int2(0, 1), height);
+}
+[numthreads(1, 1, 1)] void repeatHorizontal(uint3 id : SV_GroupID) { repeatLine(int2(0, id.y), int2(1, 0), width); }
+[numthreads(1, 1, 1)] void repeatVertical(uint3 id : SV_GroupID) { repeatLine(int2(id.x, 0), int2(0, 1), height); }

@@ -1,0 +1,78 @@
+#include "effects/BorderBlurFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "effectShaders.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "media/pipeline/BuiltinShaderList.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
+
+namespace Effect {
+
+namespace {
+
+void load(Media::PixelShader& shader, const char* entry) {
+    const Platform::Gpu::EmbeddedShader* code =
+        effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "BorderBlurFilter.hlsl", entry);
+    if (!code) {
+        throw System::Exception::fromMessage("Effect::BorderBlurFilter::createResource", "shader not embedded.", entry);
+    }
+    shader.loadFromMemory(code->data(), code->size());
+}
+
+}  // namespace
+
+std::shared_ptr<BorderBlurFilter::CommonResource> BorderBlurFilter::makeCommonResource() {
+    // A registry made without the GPU (declaration tests, tools) keeps the class without shaders; its
+    // passes then throw.
+    if (!Media::Direct3DService::instance()) return nullptr;
+    auto shared = std::make_shared<CommonResource>();
+    load(shared->edgeFade, "edgeFade");
+    load(shared->combine, "combine");
+    load(shared->alphaBoxHorizontal, "alphaBoxHorizontal");
+    load(shared->alphaBoxVertical, "alphaBoxVertical");
+    return shared;
+}
+
+void BorderBlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                                   std::unique_ptr<Media::ResourceBuffer>&& in) {
+    if (!in) return;
+    CommonResource* shared = commonResource();
+    Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
+    if (!shared || !list) {
+        throw System::Exception::fromMessage("Effect::BorderBlurFilter::filterVideo", "shaders not created.", nullptr);
+    }
+    const auto r = static_cast<std::int32_t>(std::lround(range.getValue(section)));
+    const auto ratio = static_cast<float>(aspect.getValue(section) * 0.01);
+    std::int32_t x = r, y = r;
+    if (ratio > 0) y = std::max(static_cast<std::int32_t>((1.0f - ratio) * static_cast<float>(r)), 0);
+    if (ratio < 0) x = std::max(static_cast<std::int32_t>((ratio + 1.0f) * static_cast<float>(r)), 0);
+
+    Constants constants;
+    constants.range[0] = x;
+    constants.range[1] = y;
+    constants.divide[0] = 1.0f / static_cast<float>(2 * x + 1);
+    constants.divide[1] = 1.0f / static_cast<float>(2 * y + 1);
+    std::memcpy(list->smallConstants.data.bytes, &constants, sizeof(constants));
+    list->smallConstants.update();
+    Media::Direct3DService::Get().context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1,
+                                                              &list->smallConstants.buffer);
+
+    auto output = std::make_unique<Media::ResourceBuffer>(in->width, in->height);
+    if (!alphaEdge.value) {
+        shared->edgeFade.drawNoConstant(*output, *in, nullptr);
+    } else {
+        shared->alphaBoxVertical.drawNoConstant(*output, *in, nullptr);
+        Media::ResourceBuffer blurred(in->width, in->height);
+        shared->alphaBoxHorizontal.drawNoConstant(blurred, *output, nullptr);
+        shared->combine.draw2(*output, *in, blurred, nullptr);
+    }
+    in.reset();
+    out = std::move(output);
+}
+
+}  // namespace Effect

@@ -1,0 +1,71 @@
+#include "effects/LineClipFilter.h"
+
+#include <cmath>
+
+#include "effectShaders.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "media/pipeline/BlendStateList.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
+
+namespace Effect {
+
+namespace {
+
+// Multiplies the target's colour and alpha by the shader's alpha.
+constexpr std::size_t kMaskBlend = 8;
+
+void load(Media::PixelShader& shader, const char* entry) {
+    const Platform::Gpu::EmbeddedShader* code =
+        effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "LineClipFilter.hlsl", entry);
+    if (!code) {
+        throw System::Exception::fromMessage("Effect::LineClipFilter::createResource", "shader not embedded.", entry);
+    }
+    shader.loadFromMemory(code->data(), code->size());
+}
+
+}  // namespace
+
+std::shared_ptr<LineClipFilter::CommonResource> LineClipFilter::makeCommonResource() {
+    // A registry made without the GPU (declaration tests, tools) keeps the class without shaders; its
+    // passes then throw.
+    if (!Media::Direct3DService::instance()) return nullptr;
+    auto shared = std::make_shared<CommonResource>();
+    load(shared->line, "lineMask");
+    load(shared->band, "bandMask");
+    shared->constants.create();
+    return shared;
+}
+
+void LineClipFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                                 std::unique_ptr<Media::ResourceBuffer>&& in) {
+    const auto soft = static_cast<std::int32_t>(std::lround(blur.getValue(section)));
+    const auto cy = static_cast<float>(centerY.getValue(section));
+    const auto cx = static_cast<float>(centerX.getValue(section));
+    const auto band = static_cast<std::int32_t>(std::lround(width.getValue(section)));
+    const auto degrees = static_cast<float>(angle.getValue(section));
+    if (in) execute(in, degrees, band, cx, cy, soft);
+    out = std::move(in);
+}
+
+void LineClipFilter::execute(std::unique_ptr<Media::ResourceBuffer>& image, float angle, std::int32_t width,
+                             float centerX, float centerY, std::int32_t blur) {
+    CommonResource* shared = commonResource();
+    if (!shared) {
+        throw System::Exception::fromMessage("Effect::LineClipFilter::execute", "shaders not created.", nullptr);
+    }
+    const float a = angle * 0.017453292f;
+    Constants& c = shared->constants.data;
+    c.offset[0] = -(static_cast<float>(image->width) / 2 + centerX);
+    c.offset[1] = -(static_cast<float>(image->height) / 2 + centerY);
+    c.direction[0] = std::sin(a);
+    c.direction[1] = -std::cos(a);
+    c.length = static_cast<float>(blur) + 1;
+    c.range = static_cast<float>(width) * 0.5f;
+    shared->constants.update();
+    Media::PixelShader& shader = width != 0 ? shared->band : shared->line;
+    shader.drawGenerate(*image, shared->constants, Media::Direct3DService::Get().blendStates->get(kMaskBlend));
+}
+
+}  // namespace Effect

@@ -1,0 +1,266 @@
+// ぼかし through the registered classes on tiny images: the shared blur on both shader paths against a CPU
+// box filter of the same arithmetic (each pass rounded to half floats, as the GPU stores it), the sizes of
+// the three edge modes, the filter's choices from its items, and the light strength.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "effects/BokashiFilter.h"
+#include "effects/FilterFixture.h"
+#include "media/ResourceBuffer.h"
+
+namespace {
+
+using Effect::BokashiFilter;
+using FilterTest::Image;
+using ShaderTest::half;
+using ShaderTest::imagesMatch;
+using ShaderTest::kHalfRelative;
+using ShaderTest::Px;
+
+// One box pass of radius r along an axis, as the passes define it.
+Image boxPass(const Image& in, bool vertical, int r, int mode) {
+    const int grow = mode == BokashiFilter::kExpand ? 2 * r : 0;
+    Image out(in.width + (vertical ? 0 : grow), in.height + (vertical ? grow : 0));
+    const float divide = 1.0f / float(2 * r + 1);
+    for (int y = 0; y < int(out.height); ++y) {
+        for (int x = 0; x < int(out.width); ++x) {
+            Px sum{0, 0, 0, 0};
+            for (int k = -r; k <= r; ++k) {
+                // Expand: output o takes the source window o - 2r ... o, centred on o - r.
+                const int shift = mode == BokashiFilter::kExpand ? k - r : k;
+                const int sx = vertical ? x : x + shift, sy = vertical ? y + shift : y;
+                sum = ShaderTest::add(sum, mode == BokashiFilter::kRepeat ? ShaderTest::pixelClamped(in, sx, sy)
+                                                                          : ShaderTest::pixel(in, sx, sy));
+            }
+            out.set(x, y, half(sum[0] * divide), half(sum[1] * divide), half(sum[2] * divide), half(sum[3] * divide));
+        }
+    }
+    return out;
+}
+
+// Two boxes per axis: vertical, horizontal, vertical, horizontal; a radius of 0 skips its pass.
+Image blurReference(Image image, int range, float aspect, int mode) {
+    int x = range, y = range;
+    if (aspect > 0) y = std::max(int((1.0f - aspect) * float(range)), 0);
+    if (aspect < 0) x = std::max(int((aspect + 1.0f) * float(range)), 0);
+    const int radii[4] = {y - y / 2, x - x / 2, y / 2, x / 2};
+    for (int i = 0; i < 4; ++i) {
+        if (radii[i] > 0) image = boxPass(image, i % 2 == 0, radii[i], mode);
+    }
+    return image;
+}
+
+// Each colour channel through f, alpha kept, rounded to half floats.
+template <typename F>
+Image mapColour(Image image, F f) {
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        if (i % 4 != 3) image.pixels[i] = half(f(image.pixels[i]));
+    }
+    return image;
+}
+
+// A single bright pixel on transparent black, and an edge between an opaque and a half-transparent colour.
+Image dot() {
+    Image image = ShaderTest::filledImage(9, 7, {0, 0, 0, 0});
+    image.set(4, 3, 1, 0.5f, 0.25f, 1);
+    return image;
+}
+
+Image edge() {
+    Image image(8, 6);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            if (x < 3) {
+                image.set(x, y, 1, half(0.75f), 0, 1);
+            } else {
+                image.set(x, y, 0, half(0.1f), half(0.4f), 0.5f);
+            }
+        }
+    }
+    return image;
+}
+
+Image runExecute(const Image& source, int range, float aspect, int mode, BokashiFilter::Path path) {
+    auto out = FilterTest::prototype<BokashiFilter>().execute(MediaTest::makeBuffer(source), range, aspect, mode, path);
+    return MediaTest::readImage(*out);
+}
+
+struct Radius {
+    int range;
+    float aspect;
+};
+
+TEST(BokashiFilterTest, BothPathsMatchTheBoxFilterInEveryMode) {
+    const std::vector<Radius> radii = {{1, 0}, {2, 0}, {5, 0}, {4, 0.5f}, {4, -0.5f}, {3, 1.0f}, {3, -1.0f}};
+    const std::vector<std::pair<const char*, Image>> sources = {{"dot", dot()}, {"edge", edge()}};
+    for (int mode : {BokashiFilter::kExpand, BokashiFilter::kTransparent, BokashiFilter::kRepeat}) {
+        for (const Radius& radius : radii) {
+            for (const auto& [name, source] : sources) {
+                const Image expected = blurReference(source, radius.range, radius.aspect, mode);
+                for (BokashiFilter::Path path : {BokashiFilter::Path::Pixel, BokashiFilter::Path::Compute}) {
+                    SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode) + " range " +
+                                 std::to_string(radius.range) + " aspect " + std::to_string(radius.aspect) +
+                                 (path == BokashiFilter::Path::Pixel ? " pixel" : " compute"));
+                    EXPECT_TRUE(imagesMatch(runExecute(source, radius.range, radius.aspect, mode, path), expected,
+                                            kHalfRelative));
+                }
+            }
+        }
+    }
+}
+
+TEST(BokashiFilterTest, ModesGiveTheirSizesAndUnknownModesExpand) {
+    const Image source = edge();  // 8 x 6
+    struct Case {
+        int range;
+        float aspect;
+        int mode;
+        std::uint32_t width, height;
+    };
+    const std::vector<Case> cases = {
+        {5, 0, BokashiFilter::kExpand, 18, 16},    {5, 1.0f, BokashiFilter::kExpand, 18, 6},
+        {5, -1.0f, BokashiFilter::kExpand, 8, 16}, {5, 0, BokashiFilter::kTransparent, 8, 6},
+        {5, 0, BokashiFilter::kRepeat, 8, 6},      {5, 0, 7, 18, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " aspect " + std::to_string(c.aspect));
+        const Image out = runExecute(source, c.range, c.aspect, c.mode, BokashiFilter::Path::Auto);
+        EXPECT_EQ(out.width, c.width);
+        EXPECT_EQ(out.height, c.height);
+    }
+    EXPECT_TRUE(imagesMatch(runExecute(source, 3, 0, -1, BokashiFilter::Path::Pixel),
+                            blurReference(source, 3, 0, BokashiFilter::kExpand), kHalfRelative));
+}
+
+TEST(BokashiFilterTest, BoxRoutineRunsOneBoxPerAxis) {
+    const Image source = dot();
+    for (BokashiFilter::Path path : {BokashiFilter::Path::Pixel, BokashiFilter::Path::Compute}) {
+        for (int mode : {BokashiFilter::kExpand, BokashiFilter::kRepeat}) {
+            auto out = FilterTest::prototype<BokashiFilter>().executeBox(MediaTest::makeBuffer(source), 3, mode, path);
+            const Image expected = boxPass(boxPass(source, true, 3, mode), false, 3, mode);
+            EXPECT_TRUE(imagesMatch(MediaTest::readImage(*out), expected, kHalfRelative));
+        }
+    }
+}
+
+TEST(BokashiFilterTest, RangeZeroHandsBackTheSameImage) {
+    auto filter = FilterTest::instance<BokashiFilter>();
+    filter->range.setValue(0, 0);
+    Render::RenderSection section;
+    auto input = MediaTest::makeBuffer(edge());
+    Media::ResourceBuffer* const address = input.get();
+    std::unique_ptr<Media::ResourceBuffer> out;
+    filter->filterVideo(out, section, std::move(input));
+    EXPECT_EQ(out.get(), address);
+    auto again = FilterTest::prototype<BokashiFilter>().executeBox(MediaTest::makeBuffer(edge()), 0, 0);
+    EXPECT_EQ(again->width, 8u);
+}
+
+// A 100 x 50 image with something in every corner, so that the placement of the content shows.
+Image pattern() {
+    Image image(100, 50);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const float a = (x + y) % 7 == 0 ? 0.0f : 1.0f;
+            image.set(x, y, half(a * float(x) / 100), half(a * float(y) / 50), half(a * 0.5f), a);
+        }
+    }
+    return image;
+}
+
+TEST(BokashiFilterTest, FilterExpandsUnlessTheSizeIsKept) {
+    const Image source = pattern();
+    struct Case {
+        const char* name;
+        bool keepSize;
+        bool filterObject;
+        int mode;
+    };
+    const std::vector<Case> cases = {
+        {"expands by the radius on every side", false, false, BokashiFilter::kExpand},
+        {"サイズ固定 repeats the edge pixels", true, false, BokashiFilter::kRepeat},
+        {"inside a filter object the frame keeps its size", false, true, BokashiFilter::kRepeat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto filter = FilterTest::instance<BokashiFilter>();
+        filter->range.setValue(10, 0);
+        filter->keepSize.value = c.keepSize ? 1 : 0;
+        Render::RenderSection section;
+        section.filterObjectMode = c.filterObject ? 1 : 0;
+        const Image out = FilterTest::filter(*filter, source, section);
+        EXPECT_EQ(out.width, c.mode == BokashiFilter::kExpand ? 120u : 100u);
+        EXPECT_EQ(out.height, c.mode == BokashiFilter::kExpand ? 70u : 50u);
+        EXPECT_TRUE(imagesMatch(out, blurReference(source, 10, 0, c.mode), kHalfRelative));
+    }
+}
+
+// 範囲 99 sums to 198 and stays on the pixel shaders, 100 sums to 200 and takes the compute shaders; both
+// must give the box filter's image, and the aspect item is read in hundredths.
+TEST(BokashiFilterTest, LargeRadiiAndTheAspectItemGiveTheBoxFilter) {
+    Image source = ShaderTest::filledImage(5, 3, {0, 0, 0, 0});
+    source.set(1, 1, 1, 1, 1, 1);
+    source.set(4, 0, 0, half(0.5f), 0, half(0.5f));
+    struct Case {
+        double range, aspect;
+    };
+    for (const Case c : {Case{99, 0}, Case{100, 0}, Case{150, 50}, Case{120, -25}}) {
+        SCOPED_TRACE("範囲 " + std::to_string(c.range) + " 縦横比 " + std::to_string(c.aspect));
+        auto filter = FilterTest::instance<BokashiFilter>();
+        filter->range.setValue(c.range, 0);
+        filter->aspect.setValue(c.aspect, 0);
+        filter->keepSize.value = 1;
+        EXPECT_TRUE(imagesMatch(FilterTest::filter(*filter, source),
+                                blurReference(source, int(c.range), float(c.aspect * 0.01), BokashiFilter::kRepeat),
+                                kHalfRelative));
+    }
+}
+
+// The light strength's reference: e^(base x c + 1) blurred relative to e (the raised value of black, so
+// that what lies beyond the edge counts as transparent black), then the logarithm.
+Image lightReference(const Image& source, int light, int range, int mode) {
+    const float base = float(light) * 0.15f + 1.0f, e = std::exp(1.0f);
+    const Image raised = mapColour(source, [&](float c) { return std::exp(std::clamp(c, 0.0f, 1.0f) * base + 1) - e; });
+    return mapColour(blurReference(raised, range, 0, mode),
+                     [&](float v) { return (std::log(std::max(v, 0.0f) + e) - 1) * (1.0f / base); });
+}
+
+Image runLight(const Image& source, double light, bool keepSize) {
+    auto filter = FilterTest::instance<BokashiFilter>();
+    filter->range.setValue(3, 0);
+    filter->lightStrength.setValue(light, 0);
+    filter->keepSize.value = keepSize ? 1 : 0;
+    return FilterTest::filter(*filter, source);
+}
+
+TEST(BokashiFilterTest, LightStrengthBlursTheExponentialOfTheColour) {
+    const Image source = edge();
+    const Image plain = blurReference(source, 3, 0, BokashiFilter::kRepeat);
+    EXPECT_TRUE(imagesMatch(runLight(source, 0.4, true), plain, kHalfRelative)) << "0.4 rounds to 0";
+    // 0.5 rounds to 1: base 1.15.
+    const Image lit = runLight(source, 0.5, true);
+    EXPECT_TRUE(imagesMatch(lit, lightReference(source, 1, 3, BokashiFilter::kRepeat), kHalfRelative));
+    // Bright parts dominate: next to the edge the red spreads further than in the plain blur.
+    EXPECT_GT(lit.at(4, 2)[0], plain.at(4, 2)[0] + 0.05f);
+}
+
+// In the grown border the blur reads transparent black beyond the edge; the logarithm of such a mean must
+// not fall below black (which would draw a dark frame around the object).
+TEST(BokashiFilterTest, LightStrengthLeavesTheGrownBorderClean) {
+    for (const Image& source : {dot(), edge()}) {
+        const Image lit = runLight(source, 10, false);
+        EXPECT_TRUE(imagesMatch(lit, lightReference(source, 10, 3, BokashiFilter::kExpand), kHalfRelative));
+        float darkest = 0;
+        for (std::size_t i = 0; i < lit.pixels.size(); ++i) {
+            if (i % 4 != 3) darkest = std::min(darkest, lit.pixels[i]);
+        }
+        EXPECT_GE(darkest, -2.0f / 1024);
+    }
+}
+
+}  // namespace

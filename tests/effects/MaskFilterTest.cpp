@@ -1,0 +1,126 @@
+// マスク through the registered class with masks taken from the render's named temporary images: the
+// brightness of the mask as the image's factor, its placement, size, aspect, rotation and fit, the
+// inversion, and the cases with no mask at all.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/FilterFixture.h"
+#include "effects/MaskFilter.h"
+#include "media/ResourceBuffer.h"
+#include "render/ResourceCache.h"
+
+namespace {
+
+using Effect::MaskFilter;
+using FilterTest::Image;
+using ShaderTest::half;
+using ShaderTest::imagesMatch;
+using ShaderTest::kHalfAbsolute;
+
+const Image kSource = ShaderTest::filledImage(8, 8, {0.5f, 0.25f, 1, 1});
+
+struct Mask {
+    Image image;
+    double size = 8, aspect = 0, x = 0, y = 0, rotation = 0, blur = 0;
+    bool invert = false, fit = false;
+    const wchar_t* name = L"*mask";
+};
+
+Image run(const Mask& m) {
+    Render::ResourceCache cache(1 << 20);
+    cache.insert("mask", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(m.image)), 64);
+    Render::RenderSection section;
+    section.resourceCache = &cache;
+    auto filter = FilterTest::instance<MaskFilter>();
+    filter->mask.setFilePath(m.name);
+    filter->size.setValue(m.size, 0);
+    filter->aspect.setValue(m.aspect, 0);
+    filter->x.setValue(m.x, 0);
+    filter->y.setValue(m.y, 0);
+    filter->rotation.setValue(m.rotation, 0);
+    filter->blur.setValue(m.blur, 0);
+    filter->invert.value = m.invert ? 1 : 0;
+    filter->fitImage.value = m.fit ? 1 : 0;
+    return FilterTest::filter(*filter, kSource, section);
+}
+
+Image scaled(float k) { return ShaderTest::filledImage(8, 8, {0.5f * k, 0.25f * k, k, k}); }
+
+// Masks as large as the image: fitted, their texel centres meet the pixel centres, so that even the
+// outermost pixels do not sample the transparent border.
+const Image kWhite = ShaderTest::filledImage(8, 8, {1, 1, 1, 1});
+const Image kGrey = ShaderTest::filledImage(8, 8, {0.5f, 0.5f, 0.5f, 1});
+const Image kBlack = ShaderTest::filledImage(8, 8, {0, 0, 0, 1});
+const Image kSmallWhite = ShaderTest::filledImage(4, 4, {1, 1, 1, 1});
+
+TEST(MaskFilterTest, TheMaskBrightnessScalesTheImage) {
+    struct Case {
+        const char* name;
+        Mask mask;
+        Image expected;
+    };
+    const std::vector<Case> cases = {
+        {"a white mask keeps what it covers", {.image = kWhite, .fit = true}, kSource},
+        {"a grey one halves colour and alpha", {.image = kGrey, .fit = true}, scaled(0.5f)},
+        {"a black one clears", {.image = kBlack, .fit = true}, scaled(0)},
+        {"inverted, white clears", {.image = kWhite, .invert = true, .fit = true}, scaled(0)},
+        {"inverted, grey halves too", {.image = kGrey, .invert = true, .fit = true}, scaled(0.5f)},
+        {"fitted, the aspect does not matter", {.image = kWhite, .aspect = 100, .fit = true}, kSource},
+        {"サイズ 0 leaves nothing", {.image = kWhite, .size = 0}, scaled(0)},
+        {"サイズ 0 inverted leaves everything", {.image = kWhite, .size = 0, .invert = true}, kSource},
+        {"縦横比 100 leaves nothing", {.image = kWhite, .aspect = 100}, scaled(0)},
+        {"a missing temporary image changes nothing", {.image = kWhite, .name = L"*other"}, kSource},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(imagesMatch(run(c.mask), c.expected, kHalfAbsolute));
+    }
+}
+
+// Alpha of every pixel of an 8 x 8 result, row by row.
+std::vector<float> alphas(const Image& image) {
+    std::vector<float> out;
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) out.push_back(image.at(x, y)[3]);
+    }
+    return out;
+}
+
+// A 4 x 4 white mask at サイズ 4: its texel centres meet the pixel centres of a 4 x 4 block; the pixels
+// around it sample the transparent border at a texel centre.
+std::vector<float> placedAlphas(int left, int top, int width, int height) {
+    std::vector<float> out;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const bool inside = x >= left && x < left + width && y >= top && y < top + height;
+            out.push_back(inside ? 1.0f : 0.0f);
+        }
+    }
+    return out;
+}
+
+TEST(MaskFilterTest, PlacesTurnsAndShapesTheMask) {
+    EXPECT_EQ(alphas(run({.image = kSmallWhite, .size = 4})), placedAlphas(2, 2, 4, 4));
+    EXPECT_EQ(alphas(run({.image = kSmallWhite, .size = 4, .x = 1, .y = -2})), placedAlphas(3, 0, 4, 4));
+    // 縦横比 50 halves the width of an 8 x 4 mask at サイズ 8.
+    const Image wide = ShaderTest::filledImage(8, 4, {1, 1, 1, 1});
+    EXPECT_EQ(alphas(run({.image = wide, .size = 8, .aspect = 50})), placedAlphas(2, 2, 4, 4));
+    // Turned by 90 degrees, a 8 x 4 mask at サイズ 8 stands 4 wide and 8 high.
+    const Image turned = run({.image = wide, .size = 8, .rotation = 90});
+    EXPECT_EQ(turned.at(3, 0)[3], 1.0f);
+    EXPECT_EQ(turned.at(0, 3)[3], 0.0f);
+}
+
+TEST(MaskFilterTest, BlurSoftensTheMaskEdge) {
+    const Image sharp = run({.image = kSmallWhite, .size = 4});
+    const Image soft = run({.image = kSmallWhite, .size = 4, .blur = 2});
+    EXPECT_GT(soft.at(0, 3)[3], sharp.at(0, 3)[3]);  // the blurred mask reaches further out
+    EXPECT_LT(soft.at(3, 3)[3], 1.0f);               // and is no longer full in the middle
+    EXPECT_GT(soft.at(3, 3)[3], soft.at(0, 3)[3]);
+}
+
+}  // namespace

@@ -198,6 +198,7 @@ public:
     }
     int setVolume(float volume) override {
         queue_.setVolume(volume);
+        if (device_) device_->volume_ = queue_.volume();
         return 0;
     }
     int flush() override {
@@ -212,9 +213,10 @@ public:
     }
     std::uint32_t sampleRate() const override { return rate_; }
 
-    void play(std::uint64_t frames) { played_ += queue_.pull(nullptr, frames); }
-    std::uint64_t played() const { return played_; }
-    float volume() const { return queue_.volume(); }
+    void play(std::uint64_t frames) {
+        const std::uint64_t n = queue_.pull(nullptr, frames);
+        if (device_) device_->played_ += n;
+    }
 
 private:
     void advanceClock() {
@@ -231,7 +233,6 @@ private:
     std::uint32_t rate_;
     bool started_ = false;
     std::chrono::steady_clock::time_point lastTick_{};
-    std::uint64_t played_ = 0;
     BlockQueue queue_;
 };
 
@@ -245,6 +246,7 @@ std::unique_ptr<OutputStream> NullDevice::openStream(std::uint32_t rate, int& co
         return nullptr;
     }
     code = 0;
+    ++opened_;
     auto stream = std::make_unique<Stream>(this, rate);
     last_ = stream.get();
     return stream;
@@ -253,10 +255,6 @@ std::unique_ptr<OutputStream> NullDevice::openStream(std::uint32_t rate, int& co
 void NullDevice::play(std::uint64_t frames) {
     if (last_) last_->play(frames);
 }
-
-std::uint64_t NullDevice::playedFrames() const { return last_ ? last_->played() : 0; }
-
-float NullDevice::volume() const { return last_ ? last_->volume() : 0.0f; }
 
 std::unique_ptr<OutputDevice> openDefaultDevice() {
     if (Pa_Initialize() != paNoError) return std::make_unique<NullDevice>();

@@ -69,15 +69,19 @@ public:
 
     // Plays frames of the last opened stream, as the card would while the stream runs (tests).
     void play(std::uint64_t frames);
-    // Frames played by the last opened stream, and the volume it was last given (tests).
-    std::uint64_t playedFrames() const;
-    float volume() const;
+    // Frames played by all its streams so far, and the volume a stream was last given (tests).
+    std::uint64_t playedFrames() const { return played_; }
+    float volume() const { return volume_; }
+    std::uint32_t openedStreams() const { return opened_; }
 
     class Stream;
 
 private:
     NullDeviceOptions options_;
     Stream* last_ = nullptr;
+    std::uint64_t played_ = 0;
+    float volume_ = 1.0f;
+    std::uint32_t opened_ = 0;
     friend class Stream;
 };
 

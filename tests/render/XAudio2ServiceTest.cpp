@@ -83,7 +83,8 @@ TEST(XAudio2ServiceTest, ASecondPlayerKeepsTheStreamAndOnlyChangesItsRate) {
     out.service->createPlayer(44100);
     EXPECT_EQ(out.devicesMade, 1);
     EXPECT_EQ(out.service->sampleRate(), 44100u);
-    EXPECT_FLOAT_EQ(out.device->volume(), 0.3f);  // the same stream
+    EXPECT_EQ(out.device->openedStreams(), 1u);
+    EXPECT_FLOAT_EQ(out.device->volume(), 0.3f);
 }
 
 TEST(XAudio2ServiceTest, StartAndStopLogOnceAndStopWithoutStartDoesNothing) {

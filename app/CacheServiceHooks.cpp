@@ -1,6 +1,7 @@
 #include "app/CacheServiceHooks.h"
 
 #include "edit/EditService.h"
+#include "edit/Scene.h"
 #include "media/ModelBuffer.h"
 #include "plugin/InputService.h"
 #include "render/CacheHooks.h"
@@ -80,6 +81,15 @@ void installRenderCacheHooks(Lifecycle&) {
     render->video().rollVramUploadCounters = [] {
         if (Cache::CacheService* caches = Cache::CacheService::instance()) caches->vram.beginFrame();
     };
+    render->audio().clearSceneAudio = [] {
+        if (Cache::CacheService* caches = Cache::CacheService::instance()) caches->audio.clearSceneAudio();
+    };
+    // Scenes used as media: the audio cache asks for their one-second blocks on the audio walk thread.
+    Cache::CacheHooks::instance().setCreateSceneAudioBlock(
+        [](const std::shared_ptr<Edit::Scene>& scene, std::int32_t block, Cache::CacheHooks::AudioDone done) {
+            Render::RenderService* service = System::Singleton<Render::RenderService>::instance();
+            if (service) service->audio().createSceneAudioBlock(*scene, block, std::move(done));
+        });
 }
 
 void stopCacheThreads() {

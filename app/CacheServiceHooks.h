@@ -18,7 +18,8 @@ void installCacheModelHook();
 // The step after the edit service: its scene switch quiesces the caches' scene entries.
 void installCacheSceneSwitch(Lifecycle& lifecycle);
 // The step after the render service: its video worker drops the scene preview's images and rolls the
-// VRAM cache's upload counters at each frame, over whatever cache service exists at the time.
+// VRAM cache's upload counters at each frame, its audio worker drops the scene audio and makes the audio
+// cache's scene blocks, over whatever cache and render services exist at the time.
 void installRenderCacheHooks(Lifecycle& lifecycle);
 // Shut-down: the waveform builds stop for good before any service is released.
 void stopCacheThreads();

@@ -22,6 +22,7 @@
 #include "media/YUVformat.h"
 #include "media/resource/ResourceService.h"
 #include "render/RenderService.h"
+#include "render/XAudio2Service.h"
 #include "system/EventService.h"
 #include "system/Log.h"
 #include "system/Logger.h"
@@ -132,6 +133,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Media::ImageService>(installIconResources),
         service<Media::Direct2DService>(),
         service<Media::Direct3DService>(),
+        service<Media::XAudio2Service>(),
         service<Resource::ResourceService>(),
         service<Event::EventService>(),
         service<Window::WindowService>(installMenuDisplay),

@@ -18,6 +18,18 @@ EditReadSection::EditReadSection(Sync::RwLock& lock, const std::shared_ptr<Scene
     addHeldSections(1);
 }
 
+EditReadSection::EditReadSection(Sync::RwLock& lock, const std::shared_ptr<Scene>& currentScene, std::try_to_lock_t)
+    : lock_(&lock) {
+    if (heldSectionCount() != 0)
+        throw System::Exception::fromMessage("Edit::EditReadSection::EditReadSection",
+                                             "edit section already held by this thread.", nullptr);
+    if (!lock.try_lock_shared()) return;
+    locked_ = true;
+    scene = currentScene;
+    count_ = 1;
+    addHeldSections(1);
+}
+
 EditReadSection::~EditReadSection() {
     addHeldSections(-count_);
     count_ = 0;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace Sync {
 class RwLock;
@@ -21,6 +22,9 @@ public:
     // Takes the lock shared (blocking), then copies the current scene, which changes only under the
     // exclusive side.
     EditReadSection(Sync::RwLock& lock, const std::shared_ptr<Scene>& currentScene);
+    // Takes the lock shared only when it is free now (no writer holds it or waits for it); isLocked tells.
+    // A section that did not get the lock holds nothing and counts as no held section.
+    EditReadSection(Sync::RwLock& lock, const std::shared_ptr<Scene>& currentScene, std::try_to_lock_t);
     ~EditReadSection();
     EditReadSection(const EditReadSection&) = delete;
     EditReadSection& operator=(const EditReadSection&) = delete;

@@ -13,6 +13,9 @@ public:
 
     AudioMonoFilter() { declare(kFilter, kAudio, kAudio, L"音声効果", true); }
 
+    void filterAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::AudioBuffer>&& in) override;
+
     // Items in declaration order.
     // Percent: > 0 weakens the left channel's share, < 0 the right one's; 100 takes the right only.
     EffectItemNumber ratio{items, L"比率", 0, -100, 100, 0.01};

@@ -90,6 +90,12 @@ public:
     static std::vector<float> analyzeFourier(const AudioBuffer& buffer);
 };
 
+// Left and right gains of a layer or a group, held by shared pointer in the render section.
+struct Volume {
+    float left = 1.0f;
+    float right = 1.0f;
+};
+
 // An audio buffer made from one decoded block of a media file; the audio cache keeps these.
 class AudioBlockBuffer : public AudioBuffer {
 public:

@@ -35,6 +35,8 @@ namespace Effect {
 class EffectBase;
 }
 namespace Media {
+class AudioBuffer;
+struct Volume;
 class RenderBuffer;
 class ResourceBuffer;
 class VertexList;
@@ -43,6 +45,7 @@ class VertexList;
 namespace Render {
 
 class PreInputBuffer;
+class RenderAudioWorker;
 class ResourceCache;
 class RenderVideoWorker;
 struct CameraEntry;
@@ -73,6 +76,20 @@ struct SectionView : Effect::OutputView {
 private:
     std::shared_ptr<Edit::Object> object(int i) const { return std::static_pointer_cast<Edit::Object>(pointers[i]); }
 };
+
+// The samples of one frame of an object: where they start in the object's own audio, at which rate, and
+// which samples of the scene's sample line they are.
+struct AudioSampleRange {
+    std::int64_t objectOffset = 0;
+    std::uint32_t sampleRate = 0;
+    std::int64_t firstSample = 0;
+    std::uint32_t sampleCount = 0;
+};
+
+// The first sample of frame f at audio rate A and a frame rate of rate / scale: round(A × f × scale / rate),
+// halves away from zero.
+std::int64_t firstSampleOfFrame(std::uint32_t audioRate, std::int32_t videoRate, std::int32_t videoScale,
+                                std::int64_t frame);
 
 class RenderSection : public Effect::FrameContext {
 public:
@@ -106,6 +123,21 @@ public:
     RenderVideoWorker* worker = nullptr;
     // The effect being called, for the error line of an object that fails.
     const Effect::EffectBase* activeEffect = nullptr;
+
+    // Audio part: the gains the audio filters scale and the output applies, the frame block the object is
+    // mixed into, the layer's volume (none at volume 100 and balance 0), the group-audio control in force
+    // and the frame's samples.
+    float leftGain = 1.0f;
+    float rightGain = 1.0f;
+    Media::AudioBuffer* audioTarget = nullptr;
+    std::shared_ptr<Media::Volume> layerVolume;
+    std::shared_ptr<Edit::Object> groupAudioObject;
+    AudioSampleRange sampleRange;
+    RenderAudioWorker* audioWorker = nullptr;
+
+    // The frame's samples for the section's scene, frame and current object (the object offset counts
+    // from the object's first frame; 0 without a current object).
+    static AudioSampleRange getAudioSampleRange(const RenderSection& section);
 
     std::uint8_t anchorsDone = 0;
     std::uint8_t fixedSize = 0;
@@ -203,6 +235,7 @@ namespace EffectNames {
 inline constexpr wchar_t kGroupControl[] = L"グループ制御";
 inline constexpr wchar_t kCameraControl[] = L"カメラ制御";
 inline constexpr wchar_t kTimeControl[] = L"時間制御(オブジェクト)";
+inline constexpr wchar_t kGroupAudioControl[] = L"グループ制御(音声)";
 inline constexpr wchar_t kObjectComposite[] = L"画像合成(オブジェクト)";
 inline constexpr wchar_t kPartFilter[] = L"部分フィルタ";
 inline constexpr wchar_t kExtendedColor[] = L"拡張色設定";

@@ -21,11 +21,13 @@ RenderService::RenderService()
     : RenderService(editServiceOrThrow(), RenderVideoWorker::Settings::fromSettingService()) {}
 
 RenderService::RenderService(Edit::EditService& edit, const RenderVideoWorker::Settings& settings)
-    : video_(std::make_unique<RenderVideoWorker>(edit, settings)) {}
+    : video_(std::make_unique<RenderVideoWorker>(edit, settings)), audio_(std::make_unique<RenderAudioWorker>(edit)) {}
 
 RenderService::~RenderService() { stop(); }
 
 void RenderService::stop() {
+    // The audio worker first: it lets go of video renders that wait for its pre-input buffers.
+    if (audio_) audio_->stop();
     if (video_) video_->stop();
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "render/RenderAudioWorker.h"
 #include "render/RenderVideoWorker.h"
 
 namespace Edit {
@@ -28,9 +29,11 @@ public:
     void stop();
 
     RenderVideoWorker& video() { return *video_; }
+    RenderAudioWorker& audio() { return *audio_; }
 
 private:
     std::unique_ptr<RenderVideoWorker> video_;
+    std::unique_ptr<RenderAudioWorker> audio_;
 };
 
 // The access mixin: holds the service pointer (null while there is no render service).

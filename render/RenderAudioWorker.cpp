@@ -1,0 +1,601 @@
+#include "render/RenderAudioWorker.h"
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+#include <vector>
+
+#include "edit/EditReadSection.h"
+#include "edit/EditSection.h"
+#include "edit/EditService.h"
+#include "edit/Layer.h"
+#include "edit/LayerLane.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemInteger.h"
+#include "system/Exception.h"
+#include "system/Log.h"
+
+namespace Render {
+
+using Effect::EffectBase;
+
+namespace {
+
+constexpr std::int32_t kAllLayers = 1000000;
+constexpr const char* kWalkPlace = "Render::RenderAudioWorker::renderScene";
+
+bool isAudio(std::uint8_t media) { return media == EffectBase::kAudio || media == EffectBase::kVideoAudio; }
+
+// round(n / d) for d > 0, halves away from zero, in integers (the products exceed a double's precision
+// for long scenes).
+std::int64_t roundDivide(std::int64_t n, std::int64_t d) {
+    return n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d));
+}
+
+std::int64_t firstSample(const Edit::Scene& scene, std::int64_t frame) {
+    return firstSampleOfFrame(static_cast<std::uint32_t>(scene.audioRate), scene.videoRate, scene.videoScale, frame);
+}
+
+std::shared_ptr<Edit::Object> audibleObject(const Edit::Scene& scene, std::int32_t layer, std::int32_t frame) {
+    const Edit::LayerLane& lane = scene.getLayerLane(layer);
+    if (lane.layer && lane.layer->hide) return nullptr;
+    std::shared_ptr<Edit::Object> object = lane.findObject(frame);
+    if (!object || object->effects.empty()) return nullptr;
+    const EffectBase& first = *object->effects.front();
+    if (first.kind == EffectBase::kFilter) {
+        const bool anyEnabled =
+            std::any_of(object->effects.begin(), object->effects.end(), [](const auto& e) { return !e->disable; });
+        if (!anyEnabled) return nullptr;
+    } else if (first.disable) {
+        return nullptr;
+    }
+    if (!isAudio(first.media)) return nullptr;
+    return object;
+}
+
+std::int32_t layerCountOf(const Edit::Object& object) {
+    EffectBase& first = *object.effects.front();
+    try {
+        const Effect::EffectItemInteger* range = first.getLayerRange();
+        return range ? range->value : 0;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+std::int32_t lastLayerOfControl(const Edit::Object& object) {
+    const std::int32_t count = layerCountOf(object);
+    return count < 0 ? object.layer : object.layer + (count == 0 ? kAllLayers : count);
+}
+
+std::int32_t lastLayerOfRange(const Edit::Object& object) {
+    return object.controlsLayers ? lastLayerOfControl(object) : object.layer;
+}
+
+std::shared_ptr<Media::Volume> layerVolumeOf(const Edit::Scene& scene, std::int32_t layer) {
+    const Edit::LayerLane& lane = scene.getLayerLane(layer);
+    const float volume = lane.layer ? lane.layer->volume : 100.0f;
+    const float balance = lane.layer ? lane.layer->balance : 0.0f;
+    if (volume == 100.0f && balance == 0.0f) return nullptr;
+    auto v = std::make_shared<Media::Volume>();
+    v->left = v->right = volume * 0.01f;
+    const float b = balance * 0.01f;
+    if (b > 0) v->left *= 1.0f - b;
+    if (b < 0) v->right *= 1.0f + b;
+    return v;
+}
+
+// Marks the worker's walk thread while one of its tasks runs, so that a wait there fills instead.
+thread_local const RenderAudioWorker::PreInputQueue* walkThreadQueue = nullptr;
+
+struct WalkThreadMark {
+    explicit WalkThreadMark(const RenderAudioWorker::PreInputQueue* q) { walkThreadQueue = q; }
+    ~WalkThreadMark() { walkThreadQueue = nullptr; }
+};
+
+struct GroupEntry {
+    std::shared_ptr<Edit::Object> object;
+    std::int32_t lastLayer = 0;
+};
+
+}  // namespace
+
+std::int64_t firstSampleOfFrame(std::uint32_t audioRate, std::int32_t videoRate, std::int32_t videoScale,
+                                std::int64_t frame) {
+    if (videoRate <= 0) return 0;
+    return roundDivide(static_cast<std::int64_t>(audioRate) * frame * videoScale, videoRate);
+}
+
+AudioSampleRange RenderSection::getAudioSampleRange(const RenderSection& section) {
+    AudioSampleRange range;
+    if (!section.scene) return range;
+    const Edit::Scene& scene = *section.scene;
+    range.sampleRate = static_cast<std::uint32_t>(scene.audioRate);
+    range.firstSample = firstSample(scene, section.frame);
+    range.sampleCount = static_cast<std::uint32_t>(firstSample(scene, section.frame + 1) - range.firstSample);
+    if (section.currentObject)
+        range.objectOffset = range.firstSample - firstSample(scene, section.currentObject->start);
+    return range;
+}
+
+struct RenderAudioWorker::PreInputQueue {
+    struct Entry {
+        std::weak_ptr<RenderingBuffer> buffer;
+        std::shared_ptr<Edit::Scene> scene;
+        std::int32_t frame = 0;
+        bool requesterHolds = false;  // requested under a held shared side of the edit lock
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Entry> entries;
+    bool stopped = false;
+    RenderAudioWorker* worker = nullptr;
+};
+
+// ---- The walk ----
+
+class AudioSceneWalk {
+public:
+    AudioSceneWalk(RenderAudioWorker& worker, Edit::Scene& scene) : worker_(worker), scene_(scene) {}
+    void run(std::int32_t frame, Media::AudioBuffer& target);
+
+private:
+    void resetTime() {
+        section_.frame = section_.topFrame;
+        section_.time = section_.topFrame;
+        section_.sampleRange = RenderSection::getAudioSampleRange(sectionWithoutObject());
+    }
+    RenderSection sectionWithoutObject() const {
+        RenderSection s;
+        s.scene = section_.scene;
+        s.frame = section_.frame;
+        return s;
+    }
+    void setCurrent(const std::shared_ptr<Edit::Object>& object) {
+        section_.setCurrentObject(object);
+        section_.sampleRange.objectOffset = section_.sampleRange.firstSample - firstSample(scene_, object->start);
+    }
+    void queueObject(const std::shared_ptr<Edit::Object>& object);
+    void queueControlObject(const std::shared_ptr<Edit::Object>& object);
+    void dispatchControl(const std::shared_ptr<Edit::Object>& object);
+    void reportError(const std::exception& e) {
+        System::Log::error(kWalkPlace, "object skipped (prepare). layer=%d frame=%d\n%s", section_.layer() + 1,
+                           section_.frame, std::string(e.what()));
+        section_.filterObjects.reset();
+    }
+
+    RenderAudioWorker& worker_;
+    Edit::Scene& scene_;
+    RenderSection section_;
+    std::vector<GroupEntry> groupStack_;
+    std::int32_t timeControlLastLayer_ = 0;
+};
+
+void AudioSceneWalk::queueObject(const std::shared_ptr<Edit::Object>& object) {
+    setCurrent(object);
+    try {
+        section_.collectFilterObjects(RenderSection::kAudio);
+        // The group-audio control's own filters act on every object of its range.
+        if (section_.groupAudioObject && section_.groupAudioObject->effects.size() > 1)
+            section_.filterObjects->push_back(section_.groupAudioObject);
+        for (const auto& listed : *section_.filterObjects) {
+            for (const auto& effect : listed->effects) {
+                if (effect->disable) continue;
+                if (effect->kind != EffectBase::kInput && effect->kind != EffectBase::kFilter) continue;
+                section_.activeEffect = effect.get();
+                effect->preInputAudio(section_);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        reportError(e);
+        return;
+    }
+    worker_.postObjectTask(section_);
+    section_.filterObjects.reset();
+}
+
+void AudioSceneWalk::queueControlObject(const std::shared_ptr<Edit::Object>& object) {
+    setCurrent(object);
+    try {
+        section_.activeEffect = object->effects.front().get();
+        object->effects.front()->preInputAudio(section_);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        reportError(e);
+        return;
+    }
+    worker_.postControlTask(section_);
+    section_.filterObjects.reset();
+}
+
+void AudioSceneWalk::dispatchControl(const std::shared_ptr<Edit::Object>& object) {
+    EffectBase& effect = *object->effects.front();
+    if (hasEffectName(effect, EffectNames::kGroupAudioControl)) {
+        queueControlObject(object);
+        section_.groupAudioObject = object;
+        groupStack_.push_back(GroupEntry{object, lastLayerOfControl(*object)});
+    } else if (hasEffectName(effect, EffectNames::kTimeControl)) {
+        if (section_.timeControlObject) {
+            section_.timeControlObject.reset();
+            resetTime();
+        }
+        setCurrent(object);
+        try {
+            section_.activeEffect = &effect;
+            // Sets the section's frame, time and sample range for the layers of its range.
+            effect.preInputAudio(section_);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            reportError(e);
+            resetTime();
+            return;
+        }
+        section_.timeControlObject = object;
+        timeControlLastLayer_ = lastLayerOfRange(*object);
+    } else {
+        queueControlObject(object);
+    }
+}
+
+void AudioSceneWalk::run(std::int32_t frame, Media::AudioBuffer& target) {
+    const auto count = static_cast<std::uint32_t>(firstSample(scene_, frame + 1) - firstSample(scene_, frame));
+    Media::AudioBuffer* t = &target;
+    worker_.objectThread().postUntagged([t, count] {
+        t->allocate(count, 2);
+        t->clear();
+    });
+
+    const std::uint32_t key = scene_.id;
+    if (!worker_.enterScene(key)) {
+        System::Log::warn("Render::RenderWorkerBase::RenderSection::RenderSection", "recursive scene. index=%d num=%d",
+                          static_cast<std::int32_t>(key), static_cast<std::int32_t>(worker_.sceneKeys.size()));
+        return;
+    }
+    // Only the key this walk inserted goes, on every way out.
+    struct KeyGuard {
+        RenderWorkerBase& worker;
+        std::uint32_t key;
+        ~KeyGuard() { worker.leaveScene(key); }
+    } keyGuard{worker_, key};
+
+    section_.scene = &scene_;
+    section_.frame = frame;
+    section_.time = frame;
+    section_.topFrame = frame;
+    section_.audioTarget = &target;
+    section_.audioWorker = &worker_;
+    section_.sampleRange = RenderSection::getAudioSampleRange(sectionWithoutObject());
+
+    for (std::int32_t layer = 0; layer <= scene_.lastUsedLayer; ++layer) {
+        if (section_.timeControlObject && timeControlLastLayer_ != 0 && timeControlLastLayer_ < layer) {
+            section_.timeControlObject.reset();
+            resetTime();
+        }
+        const std::shared_ptr<Edit::Object> object = audibleObject(scene_, layer, section_.frame);
+        if (!object) continue;
+        section_.setLayer(layer);
+        section_.layerVolume.reset();
+        if (!groupStack_.empty()) {
+            while (!groupStack_.empty() && groupStack_.back().lastLayer < layer) groupStack_.pop_back();
+            section_.groupAudioObject = groupStack_.empty() ? nullptr : groupStack_.back().object;
+        }
+        const std::shared_ptr<Edit::Object> savedGroup = section_.groupAudioObject;
+        if (!object->groupControl) section_.groupAudioObject.reset();
+
+        const EffectBase& first = *object->effects.front();
+        if (first.kind == EffectBase::kControl) {
+            dispatchControl(object);
+        } else if (first.kind == EffectBase::kInput && object->effects.size() > 1 &&
+                   isAudio(object->effects[1]->media)) {
+            section_.layerVolume = layerVolumeOf(scene_, layer);
+            queueObject(object);
+        }
+        // group.control off leaves this object out of the group only.
+        if (!object->groupControl && !hasEffectName(first, EffectNames::kGroupAudioControl))
+            section_.groupAudioObject = savedGroup;
+    }
+}
+
+void RenderAudioWorker::renderScene(Edit::Scene& scene, std::int32_t frame, Media::AudioBuffer& target) {
+    AudioSceneWalk walk(*this, scene);
+    walk.run(frame, target);
+}
+
+// ---- Object tasks ----
+
+namespace {
+
+void renderAudioObject(RenderSection& section) {
+    if (!section.currentObject || section.currentObject->effects.empty() || !section.audioTarget) return;
+    const std::shared_ptr<Edit::Object> object = section.currentObject;
+    RenderSection::ObjectList listed =
+        section.filterObjects ? *section.filterObjects : RenderSection::ObjectList{object};
+    EffectBase& input = *object->effects.front();
+    std::unique_ptr<Media::AudioBuffer> block;
+    section.activeEffect = &input;
+    input.inputAudio(block, section);
+    if (block && block->samples != 0) {
+        bool ended = false;
+        for (const auto& each : listed) {
+            if (ended) break;
+            if (each != section.currentObject) section.setCurrentObject(each);
+            for (const auto& effect : each->effects) {
+                if (effect->disable || effect->kind != EffectBase::kFilter || !isAudio(effect->media)) continue;
+                std::unique_ptr<Media::AudioBuffer> out;
+                section.activeEffect = effect.get();
+                effect->filterAudio(out, section, std::move(block));
+                block = std::move(out);
+                if (!block || block->samples == 0) {
+                    ended = true;
+                    break;
+                }
+            }
+        }
+        if (section.currentObject != object) section.setCurrentObject(object);
+    }
+    if (!block || block->samples == 0) return;
+    const std::shared_ptr<Edit::Object> owner = listed.empty() ? object : listed.front();
+    if (owner != section.currentObject) section.setCurrentObject(owner);
+    EffectBase* output = nullptr;
+    for (const auto& effect : owner->effects)
+        if (effect->kind == EffectBase::kOutput) output = effect.get();
+    if (output) {
+        section.activeEffect = output;
+        output->outputAudio(section, *section.audioTarget, std::move(block));
+    }
+    if (section.currentObject != object) section.setCurrentObject(object);
+}
+
+}  // namespace
+
+void RenderAudioWorker::mixObjectAudio(const RenderSection& section, Media::AudioBuffer& target,
+                                       const Media::AudioBuffer& block) {
+    float left = section.leftGain, right = section.rightGain;
+    if (section.layerVolume) {
+        left *= section.layerVolume->left;
+        right *= section.layerVolume->right;
+    }
+    target.mixAdd(block, left, right);
+}
+
+void RenderAudioWorker::postObjectTask(RenderSection section) {
+    objectThread_.postUntagged([section = std::move(section)]() mutable {
+        try {
+            renderAudioObject(section);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            // The object is silent in this frame; the frame completes.
+            System::Log::error("Render::RenderAudioWorker::renderObject",
+                               "object skipped (audio). layer=%d frame=%d\n%s", section.layer() + 1, section.frame,
+                               std::string(e.what()));
+        }
+    });
+}
+
+void RenderAudioWorker::postControlTask(RenderSection section) {
+    objectThread_.postUntagged([section = std::move(section)]() mutable {
+        if (!section.currentObject || section.currentObject->effects.empty()) return;
+        Effect::EffectBase& effect = *section.currentObject->effects.front();
+        try {
+            section.activeEffect = &effect;
+            effect.controlAudio(section);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            System::Log::error("Render::RenderAudioWorker::renderObject",
+                               "object skipped (control). layer=%d frame=%d\n%s", section.layer() + 1, section.frame,
+                               std::string(e.what()));
+        }
+    });
+}
+
+// ---- Worker ----
+
+RenderAudioWorker::RenderAudioWorker(Edit::EditService& edit)
+    : edit_(&edit), preInputs_(std::make_shared<PreInputQueue>()) {
+    preInputs_->worker = this;
+    objectThread_.semaphore().setMax(10);
+}
+
+RenderAudioWorker::~RenderAudioWorker() { stop(); }
+
+void RenderAudioWorker::stop() {
+    std::deque<PreInputQueue::Entry> left;
+    {
+        std::lock_guard<std::mutex> lock(preInputs_->mutex);
+        preInputs_->stopped = true;
+        left.swap(preInputs_->entries);
+    }
+    preInputs_->changed.notify_all();
+    for (auto& entry : left)
+        if (auto buffer = entry.buffer.lock()) buffer->set();
+    mainThread_.stop();
+    objectThread_.stop();
+}
+
+void RenderAudioWorker::flush() {
+    mainThread_.flush();
+    objectThread_.flush();
+}
+
+void RenderAudioWorker::requestRenderingAudio(RenderTaskType tag, std::uint32_t sceneId, std::int32_t frame,
+                                              AudioCallback callback) {
+    if (tag == kTaskEditPreview) mainThread_.cancel(tag);
+    mainThread_.post(tag, [this, tag, sceneId, frame, callback = std::move(callback)] {
+        WalkThreadMark mark(preInputs_.get());
+        std::unique_ptr<Edit::EditReadSection> read;
+        acquireReadSection(read);
+        if (!read) return;
+        if (tag == kTaskEditPreview && isScenePreviewShown && clearSceneAudio && isScenePreviewShown() &&
+            sceneId != edit_->project.previewSceneId)
+            clearSceneAudio();
+        const std::shared_ptr<Edit::Scene> scene = edit_->project.findScene(sceneId);
+        if (!scene)
+            throw System::Exception::fromMessage("Edit::EditService::findSceneOrThrow", "invalid scene index", nullptr);
+        sceneKeys.clear();
+        Media::AudioBuffer block;
+        {
+            struct Flush {
+                Worker::WorkerThread& thread;
+                ~Flush() { thread.flush(); }
+            } flushOnExit{objectThread_};
+            renderScene(*scene, frame, block);
+        }
+        read.reset();
+        callback(frame, block);
+    });
+}
+
+void RenderAudioWorker::acquireReadSection(std::unique_ptr<Edit::EditReadSection>& read) {
+    for (;;) {
+        read = std::make_unique<Edit::EditReadSection>(edit_->editLock, edit_->currentScene, std::try_to_lock);
+        if (read->isLocked()) return;
+        read.reset();
+        // A writer holds or waits for the lock, perhaps behind a render that waits for one of our buffers.
+        fillPendingBuffers(false);
+        std::unique_lock<std::mutex> lock(preInputs_->mutex);
+        if (preInputs_->stopped) return;
+        preInputs_->changed.wait_for(lock, std::chrono::milliseconds(1));
+    }
+}
+
+void RenderAudioWorker::fillPendingBuffers(bool block) {
+    PreInputQueue& q = *preInputs_;
+    for (;;) {
+        // The model must stay still while a fill walks it: held by this thread, by a shared side of our
+        // own, or by the requesting render, which cannot end its frame while it waits for the buffer.
+        const bool thisThreadHolds = Edit::heldSectionCount() != 0;
+        std::unique_ptr<Edit::EditReadSection> own;
+        if (!thisThreadHolds) {
+            own = std::make_unique<Edit::EditReadSection>(edit_->editLock, edit_->currentScene, std::try_to_lock);
+            if (!own->isLocked()) own.reset();
+        }
+        PreInputQueue::Entry entry;
+        std::shared_ptr<RenderingBuffer> buffer;
+        {
+            std::unique_lock<std::mutex> lock(q.mutex);
+            if (q.stopped) return;  // stop released what was queued
+            // Any entry that can be filled now, not only the oldest: an older buffer nobody waits for must
+            // not hold up the one a render is blocked on.
+            for (auto it = q.entries.begin(); it != q.entries.end();) {
+                std::shared_ptr<RenderingBuffer> candidate = it->buffer.lock();
+                if (!candidate) {
+                    it = q.entries.erase(it);  // nobody wants it any more
+                    continue;
+                }
+                if (thisThreadHolds || own || (it->requesterHolds && candidate->waiters.load() > 0)) {
+                    entry = std::move(*it);
+                    buffer = std::move(candidate);
+                    q.entries.erase(it);
+                    break;
+                }
+                ++it;
+            }
+            if (!buffer) {
+                if (q.entries.empty() || !block) return;
+                q.changed.wait_for(lock, std::chrono::milliseconds(1));
+                continue;
+            }
+        }
+        try {
+            // Inside a walk of this thread the keys are that walk's.
+            if (!thisThreadHolds) sceneKeys.clear();
+            renderScene(*entry.scene, entry.frame, *buffer);
+            objectThread_.flush();
+        } catch (const std::bad_alloc&) {
+            buffer->set();
+            throw;
+        } catch (const std::exception& e) {
+            System::Log::error("Render::RenderAudioWorker::requestPreInputBuffer", "%s", std::string(e.what()));
+        }
+        buffer->set();
+    }
+}
+
+std::shared_ptr<RenderAudioWorker::RenderingBuffer> RenderAudioWorker::requestPreInputBuffer(Edit::Scene& scene,
+                                                                                             std::int32_t frame) {
+    auto buffer = std::make_shared<RenderingBuffer>(preInputs_);
+    PreInputQueue::Entry entry;
+    entry.buffer = buffer;
+    entry.scene = edit_->project.findScene(scene.id);
+    entry.frame = frame;
+    entry.requesterHolds = Edit::heldSectionCount() != 0;
+    if (!entry.scene) {
+        buffer->set();
+        return buffer;
+    }
+    {
+        std::lock_guard<std::mutex> lock(preInputs_->mutex);
+        if (preInputs_->stopped) {
+            buffer->set();
+            return buffer;
+        }
+        preInputs_->entries.push_back(std::move(entry));
+    }
+    preInputs_->changed.notify_all();
+    mainThread_.post(kTaskOther, [this] {
+        WalkThreadMark mark(preInputs_.get());
+        fillPendingBuffers(true);
+    });
+    return buffer;
+}
+
+void RenderAudioWorker::RenderingBuffer::wait() {
+    if (walkThreadQueue == queue_.get() && queue_->worker) {
+        // A walk of this worker waits for a buffer that only this thread fills: fill it now.
+        queue_->worker->fillPendingBuffers(false);
+    }
+    waiters.fetch_add(1);
+    { std::lock_guard<std::mutex> lock(queue_->mutex); }
+    queue_->changed.notify_all();
+    Sync::Event::wait();
+    waiters.fetch_sub(1);
+}
+
+// ---- Scene blocks for the audio cache ----
+
+void RenderAudioWorker::createSceneAudioBlock(Edit::Scene& scene, std::int32_t block, BlockCallback callback) {
+    constexpr const char* kPlace = "Render::RenderAudioWorker::createSceneAudioBlock";
+    const auto rate = static_cast<std::uint32_t>(std::max(scene.audioRate, 0));
+    auto out = std::make_shared<Media::AudioBlockBuffer>();
+    out->allocate(rate, 2);
+    out->clear();
+    auto frameBlock = std::make_shared<Media::AudioBuffer>();
+    const std::int64_t b0 = static_cast<std::int64_t>(block) * rate;
+    const std::int64_t f0 =
+        rate == 0 || scene.videoScale <= 0
+            ? 0
+            : (static_cast<std::int64_t>(scene.videoRate) * b0) / (static_cast<std::int64_t>(scene.videoScale) * rate);
+    std::int64_t written = 0;
+    for (std::int64_t f = f0; written < rate && f <= scene.length; ++f) {
+        renderScene(scene, static_cast<std::int32_t>(f), *frameBlock);
+        const std::int64_t sourceStart = b0 - firstSample(scene, f) + written;
+        const std::int64_t count = firstSample(scene, f + 1) - firstSample(scene, f);
+        if (sourceStart > count || sourceStart < 0) {
+            System::Log::error(kPlace, "invalid rendering sample position.");
+            break;
+        }
+        objectThread_.postUntagged([out, frameBlock, written, sourceStart, count] {
+            if (frameBlock->samples != count) {
+                System::Log::error("Render::RenderAudioWorker::createSceneAudioBlock::copy",
+                                   "invalid rendering sample num.");
+                return;
+            }
+            out->copyFrom(static_cast<std::uint32_t>(written), *frameBlock, static_cast<std::uint32_t>(sourceStart),
+                          static_cast<std::uint32_t>(count));
+        });
+        written += count - sourceStart;
+    }
+    objectThread_.postUntagged([out, callback = std::move(callback)] { callback(out); });
+}
+
+}  // namespace Render

@@ -1,0 +1,276 @@
+// The audio walk: sample-exact frame ranges, layer volume and balance, the group-audio stack, time
+// control, the filter chain, the one-second scene blocks and the requests, through the render service
+// with the real edit service.
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "AudioTestEffects.h"
+#include "edit/EditService.h"
+#include "edit/Layer.h"
+#include "edit/LayerLane.h"
+#include "edit/undo/UndoService.h"
+#include "effects/AudioMonoFilter.h"
+#include "effects/AudioVolume.h"
+#include "render/RenderService.h"
+#include "support/LogCapture.h"
+#include "system/EventService.h"
+#include "system/Singleton.h"
+
+namespace {
+
+using namespace AudioTest;
+using Render::RenderAudioWorker;
+
+void setAll(Effect::EffectItemNumber& item, double value) {
+    for (std::size_t k = 0; k < item.values().size(); ++k) item.setValue(value, static_cast<std::int32_t>(k));
+}
+
+TEST(AudioSampleRangeTest, FramesTileTheSampleLineAtEveryRate) {
+    struct Case {
+        std::uint32_t audioRate;
+        std::int32_t videoRate, videoScale;
+        std::int64_t first[6];
+    };
+    const Case cases[] = {
+        {48000, 30, 1, {0, 1600, 3200, 4800, 6400, 8000}}, {48000, 30000, 1001, {0, 1602, 3203, 4805, 6406, 8008}},
+        {44100, 30, 1, {0, 1470, 2940, 4410, 5880, 7350}}, {44100, 30000, 1001, {0, 1471, 2943, 4414, 5886, 7357}},
+        {44100, 60, 1, {0, 735, 1470, 2205, 2940, 3675}},  {48000, 60, 1, {0, 800, 1600, 2400, 3200, 4000}},
+    };
+    for (const Case& c : cases) {
+        for (int f = 0; f < 6; ++f)
+            EXPECT_EQ(Render::firstSampleOfFrame(c.audioRate, c.videoRate, c.videoScale, f), c.first[f])
+                << c.audioRate << " Hz " << c.videoRate << "/" << c.videoScale << " frame " << f;
+    }
+    // An hour in: the products leave a double's exact range, the integers do not round off.
+    EXPECT_EQ(Render::firstSampleOfFrame(48000, 30000, 1001, 107892), 172799827);
+    // Halves round away from zero: 22050 × 1 / 4 = 5512.5.
+    EXPECT_EQ(Render::firstSampleOfFrame(22050, 4, 1, 1), 5513);
+}
+
+class RenderAudioWorkerTest : public ::testing::Test {
+protected:
+    RenderAudioWorkerTest() {
+        Render::RenderVideoWorker::Settings settings;
+        settings.temporaryImageBudget = 1 << 16;
+        render = std::make_unique<Render::RenderService>(edit(), settings);
+        scene().audioRate = 48000;
+        scene().videoRate = 30;
+        scene().videoScale = 1;
+    }
+    ~RenderAudioWorkerTest() override {
+        render.reset();
+        scene().clear();
+    }
+
+    Edit::EditService& edit() { return *System::Singleton<Edit::EditService>::instance(); }
+    Edit::Scene& scene() { return *edit().currentScene; }
+    RenderAudioWorker& audio() { return render->audio(); }
+
+    // The walk at frame on this thread (the model stays still: nothing edits meanwhile).
+    Media::AudioBuffer walk(std::int32_t frame) {
+        scene().updateLayerLanes();
+        Media::AudioBuffer block;
+        audio().renderScene(scene(), frame, block);
+        audio().objectThread().flush();
+        return block;
+    }
+
+    System::Singleton<Event::EventService> events;
+    System::Singleton<Undo::UndoService> undo;
+    System::Singleton<Edit::EditService> editGuard;
+    std::unique_ptr<Render::RenderService> render;
+    Recorder recorder;
+};
+
+TEST_F(RenderAudioWorkerTest, AnObjectGetsExactlyItsSamplesOfTheFrame) {
+    scene().videoRate = 30000;
+    scene().videoScale = 1001;
+    addAudioObject(scene(), 0, 10, 100, &recorder);
+    // Frame 12 of an object that starts at frame 10: first(12) - first(10) = 19219 - 16016.
+    const Media::AudioBuffer block = walk(12);
+    const auto seen = recorder.take();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].range.firstSample, 19219);
+    EXPECT_EQ(seen[0].range.sampleCount, 1602u);
+    EXPECT_EQ(seen[0].range.objectOffset, 19219 - 16016);
+    EXPECT_EQ(seen[0].range.sampleRate, 48000u);
+    ASSERT_EQ(block.samples, 1602u);
+    ASSERT_EQ(block.channels, 2u);
+    EXPECT_EQ(block.getChannel(0)[0], 3203.0f);
+    EXPECT_EQ(block.getChannel(0)[1601], 3203.0f + 1601);
+    EXPECT_EQ(block.getChannel(1)[1601], -(3203.0f + 1601));
+    // Frames outside the object mix silence of the frame's own length.
+    const Media::AudioBuffer before = walk(9);
+    EXPECT_EQ(before.samples, 16016u - 14414u);
+    EXPECT_EQ(before.getChannel(0)[0], 0.0f);
+}
+
+TEST_F(RenderAudioWorkerTest, LayerVolumeAndBalanceScaleTheMix) {
+    struct Case {
+        float volume, balance, left, right;
+        bool record;
+    };
+    const Case cases[] = {
+        {50, -50, 0.5f, 0.25f, true},  {100, 0, 1.0f, 1.0f, false}, {100, 100, 0.0f, 1.0f, true},
+        {100, -100, 1.0f, 0.0f, true}, {200, 50, 1.0f, 2.0f, true},
+    };
+    addAudioObject(scene(), 0, 0, 100, &recorder);
+    for (const Case& c : cases) {
+        scene().findLayerLane(0)->layer->volume = c.volume;
+        scene().findLayerLane(0)->layer->balance = c.balance;
+        const Media::AudioBuffer block = walk(3);
+        const auto seen = recorder.take();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].volume != nullptr, c.record) << c.volume << " " << c.balance;
+        const float v = static_cast<float>(3 * 1600 + 5);
+        EXPECT_FLOAT_EQ(block.getChannel(0)[5], v * c.left) << c.volume << " " << c.balance;
+        EXPECT_FLOAT_EQ(block.getChannel(1)[5], -v * c.right) << c.volume << " " << c.balance;
+    }
+}
+
+TEST_F(RenderAudioWorkerTest, NestedGroupAudioControlsCoverTheirLayers) {
+    const wchar_t* group = Render::EffectNames::kGroupAudioControl;
+    auto outer = scene().createEmptyObject(0, 0, 100);
+    outer->effects.push_back(std::make_shared<TestControl>(group, 4));  // layers 1 to 4
+    auto inner = scene().createEmptyObject(1, 0, 100);
+    inner->effects.push_back(std::make_shared<TestControl>(group, 1));  // layer 2
+    addAudioObject(scene(), 2, 0, 100, &recorder);
+    addAudioObject(scene(), 3, 0, 100, &recorder)->groupControl = 0;
+    addAudioObject(scene(), 4, 0, 100, &recorder);
+    addAudioObject(scene(), 6, 0, 100, &recorder);
+    walk(0);
+    const auto seen = recorder.take();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].group, inner);
+    EXPECT_EQ(seen[1].group, nullptr);  // group.control off
+    EXPECT_EQ(seen[2].group, outer);    // the inner range ended, the outer one still holds
+    EXPECT_EQ(seen[3].group, nullptr);  // past both
+}
+
+TEST_F(RenderAudioWorkerTest, TimeControlMovesTheLayersOfItsRangeOnly) {
+    auto control = std::make_shared<TestControl>(Render::EffectNames::kTimeControl, 1);
+    control->onPreInput = [](Render::RenderSection& section) {
+        section.frame = 40;
+        section.time = 40;
+        section.sampleRange = Render::RenderSection::getAudioSampleRange(section);
+    };
+    auto object = scene().createEmptyObject(0, 0, 100);
+    object->effects.push_back(control);
+    object->controlsLayers = 1;
+    addAudioObject(scene(), 1, 20, 100, &recorder);
+    addAudioObject(scene(), 2, 0, 100, &recorder);
+    const Media::AudioBuffer block = walk(5);
+    const auto seen = recorder.take();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].frame, 40);
+    EXPECT_EQ(seen[0].range.firstSample, 40 * 1600);
+    EXPECT_EQ(seen[0].range.objectOffset, 20 * 1600);
+    EXPECT_EQ(seen[1].frame, 5);  // after the range: the top frame and its samples again
+    EXPECT_EQ(seen[1].range.firstSample, 5 * 1600);
+    EXPECT_EQ(seen[1].range.objectOffset, 5 * 1600);
+    // Both land in the frame's block, the frame's own length.
+    ASSERT_EQ(block.samples, 1600u);
+    EXPECT_EQ(block.getChannel(0)[0], 20 * 1600.0f + 5 * 1600.0f);
+}
+
+TEST_F(RenderAudioWorkerTest, TheRealAudioFiltersRunInOrderAndFilterObjectsJoin) {
+    auto volume = std::make_shared<Effect::AudioVolume>();
+    setAll(volume->volume, 50);
+    auto mono = std::make_shared<Effect::AudioMonoFilter>();
+    setAll(mono->ratio, -100);  // the left channel on both
+    addAudioObject(scene(), 0, 0, 100, nullptr, {mono, volume});
+    const Media::AudioBuffer plain = walk(1);
+    EXPECT_FLOAT_EQ(plain.getChannel(0)[2], 0.5f * 1602);
+    EXPECT_FLOAT_EQ(plain.getChannel(1)[2], 0.5f * 1602);
+    // A filter object on the layer below halves once more; a disabled filter does nothing.
+    auto below = scene().createEmptyObject(1, 0, 100);
+    auto more = std::make_shared<Effect::AudioVolume>();
+    setAll(more->volume, 50);
+    below->effects.push_back(more);
+    auto off = std::make_shared<Effect::AudioVolume>();
+    setAll(off->volume, 0);
+    off->disable = 1;
+    below->effects.push_back(off);
+    const Media::AudioBuffer filtered = walk(1);
+    EXPECT_FLOAT_EQ(filtered.getChannel(0)[2], 0.25f * 1602);
+    EXPECT_FLOAT_EQ(filtered.getChannel(1)[2], 0.25f * 1602);
+}
+
+TEST_F(RenderAudioWorkerTest, ARecursiveWalkWarnsAndLeavesTheOuterKey) {
+    ::Test::LogCapture log;
+    bool outerKeyKept = false;
+    auto object = addAudioObject(scene(), 0, 0, 100, &recorder);
+    auto& input = static_cast<RampInput&>(*object->effects.front());
+    bool entered = false;
+    input.onPreInput = [&](Render::RenderSection&) {
+        if (std::exchange(entered, true)) return;
+        Media::AudioBuffer nested;
+        audio().renderScene(scene(), 0, nested);
+        audio().objectThread().flush();  // its block-clear task refers to the block on this stack
+        outerKeyKept = audio().sceneKeys.count(scene().id) == 1;
+    };
+    walk(0);
+    EXPECT_TRUE(outerKeyKept);
+    EXPECT_TRUE(audio().sceneKeys.empty());
+    ASSERT_EQ(log.count("WARN"), 1u);
+    EXPECT_NE(log.ofType("WARN")[0].message.find("recursive scene."), std::string::npos);
+}
+
+TEST_F(RenderAudioWorkerTest, SceneBlocksCopyTheFramesOfTheirSecond) {
+    addAudioObject(scene(), 0, 0, 100);  // the scene ends at frame 100
+    scene().updateLayerLanes();
+    struct Case {
+        std::int32_t index;
+        std::int32_t videoRate, videoScale;
+    };
+    for (const Case& c : {Case{2, 30, 1}, Case{1, 30000, 1001}}) {
+        scene().videoRate = c.videoRate;
+        scene().videoScale = c.videoScale;
+        std::promise<std::shared_ptr<Media::AudioBlockBuffer>> done;
+        audio().createSceneAudioBlock(
+            scene(), c.index, [&](std::shared_ptr<Media::AudioBlockBuffer> b) { done.set_value(std::move(b)); });
+        const auto block = done.get_future().get();
+        ASSERT_EQ(block->samples, 48000u);
+        const float start = 48000.0f * c.index;
+        for (std::uint32_t i : {0u, 1u, 1601u, 1602u, 30000u, 47999u})
+            EXPECT_EQ(block->getChannel(0)[i], start + i) << "block " << c.index << " sample " << i;
+    }
+    // A block past the scene's end keeps its zeros.
+    std::promise<std::shared_ptr<Media::AudioBlockBuffer>> late;
+    audio().createSceneAudioBlock(scene(), 4, [&](std::shared_ptr<Media::AudioBlockBuffer> b) { late.set_value(b); });
+    const auto block = late.get_future().get();
+    EXPECT_EQ(block->getChannel(0)[0], 0.0f);
+}
+
+TEST_F(RenderAudioWorkerTest, RequestsDeliverTheMixAndEditPreviewsReplaceEachOther) {
+    addAudioObject(scene(), 0, 0, 100);
+    scene().updateLayerLanes();
+    // Hold the walk thread so that the following requests queue up behind it.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    audio().requestRenderingAudio(Render::kTaskOther, scene().id, 0,
+                                  [released](std::int32_t, Media::AudioBuffer&) { released.wait(); });
+    std::mutex mutex;
+    std::vector<std::pair<int, std::int32_t>> got;  // (tag, frame)
+    auto note = [&](int tag) {
+        return [&, tag](std::int32_t frame, Media::AudioBuffer& block) {
+            EXPECT_EQ(block.samples, 1600u);
+            EXPECT_EQ(block.getChannel(0)[0], frame * 1600.0f);
+            std::lock_guard<std::mutex> lock(mutex);
+            got.emplace_back(tag, frame);
+        };
+    };
+    audio().requestRenderingAudio(Render::kTaskEditPreview, scene().id, 1, note(1));
+    audio().requestRenderingAudio(Render::kTaskEditPreview, scene().id, 2, note(1));
+    audio().requestRenderingAudio(Render::kTaskScenePreview, scene().id, 3, note(2));
+    audio().requestRenderingAudio(Render::kTaskScenePreview, scene().id, 4, note(2));
+    audio().requestRenderingAudio(Render::kTaskPlayerEdit, 999999, 5, note(3));  // unknown scene
+    release.set_value();
+    audio().flush();
+    const std::vector<std::pair<int, std::int32_t>> expected = {{1, 2}, {2, 3}, {2, 4}};
+    EXPECT_EQ(got, expected);
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The player's sound output over the null device: blocks queued and freed as they play, volume, flush,
+// rate changes and the set-up failures that leave playback silent.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/audio/AudioOutput.h"
+#include "render/XAudio2Service.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using Platform::Audio::NullDevice;
+using Platform::Audio::NullDeviceOptions;
+
+// A block of frames stereo frames.
+System::AlignedBuffer stereoBlock(std::uint32_t frames) {
+    System::AlignedBuffer b;
+    b.allocMemory(frames * 8);
+    std::fill_n(b.data(), b.size(), std::uint8_t{0});
+    return b;
+}
+
+struct NullOutput {
+    explicit NullOutput(NullDeviceOptions options = {}) {
+        options.clockPlayback = false;
+        service = std::make_unique<Media::XAudio2Service>([this, options] {
+            auto d = std::make_unique<NullDevice>(options);
+            device = d.get();
+            ++devicesMade;
+            return d;
+        });
+    }
+    NullDevice* device = nullptr;
+    int devicesMade = 0;
+    std::unique_ptr<Media::XAudio2Service> service;
+};
+
+TEST(XAudio2ServiceTest, BlocksAreFreedOnceTheyHavePlayed) {
+    NullOutput out;
+    out.service->createPlayer(48000);
+    ASSERT_TRUE(out.service->hasPlayer());
+    for (int i = 0; i < 3; ++i) out.service->submitBuffer(stereoBlock(100));
+    EXPECT_EQ(out.service->submitted.size(), 3u);
+    EXPECT_EQ(out.service->queuedBytes, 2400u);
+    EXPECT_EQ(out.service->freeFinished(), 3u);
+    out.device->play(150);  // the first block and half the second
+    EXPECT_EQ(out.service->freeFinished(), 2u);
+    EXPECT_EQ(out.service->submitted.size(), 2u);
+    EXPECT_EQ(out.service->queuedBytes, 1600u);
+    out.device->play(1000);
+    EXPECT_EQ(out.service->freeFinished(), 0u);
+    EXPECT_TRUE(out.service->submitted.empty());
+    EXPECT_EQ(out.service->queuedBytes, 0u);
+    EXPECT_EQ(out.device->playedFrames(), 300u);
+}
+
+TEST(XAudio2ServiceTest, ClearBufferFlushesAndVolumeIsClamped) {
+    NullOutput out;
+    out.service->createPlayer(44100);
+    out.service->submitBuffer(stereoBlock(64));
+    out.service->submitBuffer(stereoBlock(64));
+    out.service->clearBuffer();
+    EXPECT_EQ(out.service->queuedBytes, 0u);
+    EXPECT_TRUE(out.service->submitted.empty());
+    EXPECT_EQ(out.service->freeFinished(), 0u);
+    out.device->play(64);
+    EXPECT_EQ(out.device->playedFrames(), 0u);  // nothing of the flushed blocks is read
+    for (auto [percent, volume] : {std::pair{-5, 0.0f}, {150, 1.0f}, {50, 0.5f}}) {
+        out.service->setVolume(percent);
+        EXPECT_FLOAT_EQ(out.device->volume(), volume) << percent;
+    }
+}
+
+TEST(XAudio2ServiceTest, ASecondPlayerKeepsTheStreamAndOnlyChangesItsRate) {
+    NullOutput out;
+    out.service->createPlayer(48000);
+    out.service->setVolume(30);
+    out.service->createPlayer(48000);
+    out.service->createPlayer(44100);
+    EXPECT_EQ(out.devicesMade, 1);
+    EXPECT_EQ(out.service->sampleRate(), 44100u);
+    EXPECT_EQ(out.device->openedStreams(), 1u);
+    EXPECT_FLOAT_EQ(out.device->volume(), 0.3f);
+}
+
+TEST(XAudio2ServiceTest, StartAndStopLogOnceAndStopWithoutStartDoesNothing) {
+    NullOutput out;
+    out.service->createPlayer(48000);
+    ::Test::LogCapture log;
+    out.service->stop();
+    EXPECT_TRUE(log.entries().empty());
+    out.service->play();
+    out.service->play();
+    EXPECT_EQ(out.service->started, 1);
+    out.service->stop();
+    out.service->stop();
+    const auto lines = log.ofType("INFO");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].message, "start audio player");
+    EXPECT_EQ(lines[1].message, "stop audio player");
+}
+
+TEST(XAudio2ServiceTest, AFailedRateChangeStopsPlaybackWithAWarning) {
+    NullDeviceOptions options;
+    options.rejectRate = 22050;
+    NullOutput out(options);
+    out.service->createPlayer(48000);
+    out.service->play();
+    out.service->submitBuffer(stereoBlock(32));
+    ::Test::LogCapture log;
+    out.service->createPlayer(22050);
+    EXPECT_EQ(log.count("WARN"), 1u);
+    EXPECT_FALSE(out.service->hasPlayer());
+    EXPECT_EQ(out.service->started, 0);
+    EXPECT_TRUE(out.service->submitted.empty());
+    // Silent from here on; the next play sets up again.
+    out.service->play();
+    EXPECT_EQ(out.service->started, 0);
+    out.service->createPlayer(48000);
+    EXPECT_TRUE(out.service->hasPlayer());
+}
+
+TEST(XAudio2ServiceTest, WithoutADeviceOrStreamPlaybackIsSilent) {
+    for (bool failOpen : {false, true}) {
+        ::Test::LogCapture log;
+        NullDeviceOptions options;
+        options.failOpen = failOpen;
+        std::unique_ptr<Media::XAudio2Service> service;
+        if (failOpen) {
+            service =
+                std::make_unique<Media::XAudio2Service>([options] { return std::make_unique<NullDevice>(options); });
+        } else {
+            service = std::make_unique<Media::XAudio2Service>([] { return nullptr; });
+        }
+        service->createPlayer(48000);
+        EXPECT_FALSE(service->hasPlayer());
+        bool warned = false;
+        for (const auto& e : log.ofType("WARN")) warned |= e.message == "audio player initialize failed.";
+        EXPECT_TRUE(warned) << failOpen;
+        EXPECT_EQ(log.count("ERROR"), 1u) << failOpen;  // the failing call with its code
+        service->play();
+        service->submitBuffer(stereoBlock(16));
+        EXPECT_EQ(service->started, 0);
+        EXPECT_EQ(service->freeFinished(), 0u);
+        EXPECT_TRUE(service->submitted.empty());
+    }
+}
+
+TEST(XAudio2ServiceTest, TheDefaultDevicePlaysBlocksAwayInTime) {
+    // The program's own service: the system's output, or the null device on a machine without sound.
+    Media::XAudio2Service service;
+    service.createPlayer(48000);
+    ASSERT_TRUE(service.hasPlayer());
+    service.play();
+    service.submitBuffer(stereoBlock(480));  // 10 ms
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (service.freeFinished() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(service.freeFinished(), 0u);
+    EXPECT_TRUE(service.submitted.empty());
+    service.stop();
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "window/WindowMouse.h"
 
+#include "platform/ui/Input.h"
 #include "system/Exception.h"
 #include "window/WindowMouseService.h"
 
@@ -21,8 +22,9 @@ void WindowMouse::procImeResult(const std::wstring& text) {
 }
 
 void WindowMouse::trackMouseEvent() {
-    // Hover and leave notifications are delivered for every hovered object by the dispatcher; there is
-    // nothing to ask the window system again for here.
+    if (dispatcher_->hoveredObject() == this) Platform::Ui::trackMouseEvent(window_, false);
 }
+
+bool WindowMouse::holdsCapture() const { return dispatcher_->isCaptured() && dispatcher_->pressed() == this; }
 
 }  // namespace Window

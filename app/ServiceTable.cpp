@@ -5,6 +5,7 @@
 #include "app/InputHooks.h"
 #include "app/MainWindowClose.h"
 #include "app/PresetColors.h"
+#include "app/WindowInputHooks.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -132,7 +133,9 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Media::Direct3DService>(),
         service<Resource::ResourceService>(),
         service<Event::EventService>(),
+        ServiceRow{&acquireWindowInput},
         service<Window::WindowService>(),
+        ServiceRow{&connectMainWindowInput},
         service<CommandHooks>(),
         ServiceRow{&acquireItemSources},
         ServiceRow{&acquireFontManager},
@@ -142,6 +145,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireCacheService, nullptr, &stopCacheThreads},
         service<Undo::UndoService>(),
         service<Edit::EditService>(installCacheSceneSwitch),
+        ServiceRow{&installSelectionInput},
         service<Render::RenderService>(installRenderCacheHooks),
         service<Edit::ProjectCommands>(installCloseQuery),
     };

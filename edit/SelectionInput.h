@@ -7,7 +7,7 @@
 #include <cstdint>
 
 namespace Window {
-class WindowControl;
+class WindowMouse;
 }
 
 namespace Edit {
@@ -28,7 +28,7 @@ public:
     virtual bool hasFocusControl() const = 0;
     virtual bool hasKeyHoldTarget() const = 0;
     virtual std::uint32_t getKeyHoldCode() const = 0;
-    virtual void setKeyHoldTarget(Window::WindowControl* control, std::uint32_t code) = 0;
+    virtual void setKeyHoldTarget(Window::WindowMouse* control, std::uint32_t code) = 0;
 };
 
 }  // namespace Edit

@@ -21,13 +21,13 @@ public:
     bool hasFocusControl() const override { return focusControl; }
     bool hasKeyHoldTarget() const override { return target != nullptr; }
     std::uint32_t getKeyHoldCode() const override { return code; }
-    void setKeyHoldTarget(Window::WindowControl* control, std::uint32_t newCode) override {
+    void setKeyHoldTarget(Window::WindowMouse* control, std::uint32_t newCode) override {
         target = control;
         code = newCode;
     }
 
     bool ctrl = false, dragging = false, doubleClick = false, focusControl = false;
-    Window::WindowControl* target = nullptr;
+    Window::WindowMouse* target = nullptr;
     std::uint32_t code = 0;
 };
 
@@ -50,7 +50,7 @@ protected:
 
     Edit::EditService& edit() { return services.edit(); }
     Edit::Scene& scene() { return services.scene(); }
-    Window::WindowControl* control() { return reinterpret_cast<Window::WindowControl*>(&controlStorage); }
+    Window::WindowMouse* control() { return reinterpret_cast<Window::WindowMouse*>(&controlStorage); }
 
     EditTest::TestRegistry registry;
     EditTest::Services services;

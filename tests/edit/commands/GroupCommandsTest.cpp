@@ -62,7 +62,7 @@ public:
     bool hasFocusControl() const override { return false; }
     bool hasKeyHoldTarget() const override { return false; }
     std::uint32_t getKeyHoldCode() const override { return 0; }
-    void setKeyHoldTarget(Window::WindowControl*, std::uint32_t) override {}
+    void setKeyHoldTarget(Window::WindowMouse*, std::uint32_t) override {}
 
     bool ctrl = false;
 };

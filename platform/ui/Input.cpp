@@ -4,8 +4,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -169,12 +172,40 @@ constexpr CursorRow kCursorRows[] = {
     {true, 32661, Qt::SizeBDiagCursor},
     {true, 32662, Qt::SizeFDiagCursor},
     {true, 32663, Qt::SizeAllCursor},
-    {false, 129, Qt::SizeHorCursor},
-    {false, 130, Qt::CrossCursor},
-    {false, 143, Qt::SizeVerCursor},
 };
 
 QWidget* widgetOf(WindowHandle window) { return Detail::widgetOf(window); }
+
+// The program's own cursors, 32 x 32 with the hot spot at (16, 9): 129 two triangles pointing left and
+// right, 143 up and down, 130 the colour pick's crosshair. Black with a white rim, so they show on any
+// background.
+QCursor ownCursor(std::uint32_t id) {
+    constexpr int kHotX = 16;
+    constexpr int kHotY = 9;
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(Qt::black);
+    if (id == 130) {
+        painter.fillRect(kHotX - 1, kHotY - 8, 3, 17, Qt::white);
+        painter.fillRect(kHotX - 8, kHotY - 1, 17, 3, Qt::white);
+        painter.fillRect(kHotX, kHotY - 7, 1, 15, Qt::black);
+        painter.fillRect(kHotX - 7, kHotY, 15, 1, Qt::black);
+    } else {
+        const bool horizontal = id == 129;
+        const auto point = [&](int along, int across) {
+            return horizontal ? QPoint(kHotX + along, kHotY + across) : QPoint(kHotX + across, kHotY + along);
+        };
+        const QPoint first[] = {point(-2, -5), point(-2, 5), point(-8, 0)};
+        const QPoint second[] = {point(2, -5), point(2, 5), point(8, 0)};
+        painter.drawPolygon(first, 3);
+        painter.drawPolygon(second, 3);
+    }
+    painter.end();
+    return QCursor(pixmap, kHotX, kHotY);
+}
 
 Qt::KeyboardModifiers qtModifiers(int modifiers) {
     Qt::KeyboardModifiers result;
@@ -394,6 +425,13 @@ bool loadCursor(bool fromSystem, std::uint32_t id, CursorHandle& handle) {
         handle = reinterpret_cast<CursorHandle>(found->second);
         return true;
     }
+    if (!fromSystem && (id == 129 || id == 130 || id == 143)) {
+        if (!isMainThread() || !ensureApplication()) return false;
+        QCursor* cursor = new QCursor(ownCursor(id));
+        loaded.emplace(key, cursor);
+        handle = reinterpret_cast<CursorHandle>(cursor);
+        return true;
+    }
     for (const CursorRow& row : kCursorRows) {
         if (row.fromSystem != fromSystem || row.id != id) continue;
         QCursor* cursor = new QCursor(row.shape);
@@ -488,6 +526,23 @@ bool sendKeyEvent(WindowHandle window, bool press, int qtKey, int modifiers, con
     if (!target) return false;
     QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, qtModifiers(modifiers),
                     Detail::toQString(text), autoRepeat);
+    QApplication::sendEvent(target, &event);
+    return true;
+}
+
+bool sendInputMethodEvent(WindowHandle window, const std::wstring& preedit, const std::wstring& commit) {
+    QWidget* target = widgetOf(window);
+    if (!target) return false;
+    QInputMethodEvent event(Detail::toQString(preedit), {});
+    event.setCommitString(Detail::toQString(commit));
+    QApplication::sendEvent(target, &event);
+    return true;
+}
+
+bool sendActivationEvent(WindowHandle window, bool active) {
+    QWidget* target = widgetOf(window);
+    if (!target) return false;
+    QEvent event(active ? QEvent::WindowActivate : QEvent::WindowDeactivate);
     QApplication::sendEvent(target, &event);
     return true;
 }

@@ -130,5 +130,9 @@ bool sendMouseEvent(WindowHandle window, MouseEventKind kind, int x, int y, int 
 bool sendWheelEvent(WindowHandle window, int x, int y, int delta, int modifiers);
 // qtKey a Qt::Key number; text what the key types (may be empty).
 bool sendKeyEvent(WindowHandle window, bool press, int qtKey, int modifiers, const std::wstring& text, bool autoRepeat);
+// An input-method event: the composition shown now and the text it finished (either may be empty).
+bool sendInputMethodEvent(WindowHandle window, const std::wstring& preedit, const std::wstring& commit);
+// The window becomes the active one, or another window takes the activation from it.
+bool sendActivationEvent(WindowHandle window, bool active);
 
 }  // namespace Platform::Ui::Testing

@@ -131,6 +131,8 @@ protected:
                 break;
             case QEvent::WindowDeactivate:
                 Detail::runGuarded([this] { callProc(handle_, Message::Activate, kActivateInactive, 0); });
+                // Another window taking the activation ends a press held here, as the desktop's capture ends.
+                if (captureWindow() == handle_) Detail::runGuarded([] { releaseCapture(); });
                 break;
             default:
                 break;

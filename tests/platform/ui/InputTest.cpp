@@ -210,6 +210,11 @@ TEST_F(InputTest, ReleasingOrMovingTheCaptureTellsTheWindowThatHadIt) {
     EXPECT_EQ(take(), (std::vector<Received>{{Message::CaptureChanged, 0, 0}}));
     Ui::releaseCapture();
     EXPECT_TRUE(take().empty());
+    // Another window taking the activation ends the capture as well.
+    Ui::setCapture(window);
+    Ui::Testing::sendActivationEvent(window, false);
+    EXPECT_EQ(Ui::captureWindow(), 0u);
+    EXPECT_EQ(take(), (std::vector<Received>{{Message::CaptureChanged, 0, 0}}));
     // A window that goes takes its capture with it.
     Ui::setCapture(other);
     Ui::destroyWindow(other);
@@ -229,6 +234,10 @@ TEST_F(InputTest, CursorsLoadOnceAndUnknownNumbersFail) {
     }
     EXPECT_TRUE(Ui::loadCursor(false, 130, pick));
     EXPECT_NE(pick, arrow);
+    Ui::CursorHandle leftRight = 0, upDown = 0;
+    EXPECT_TRUE(Ui::loadCursor(false, 129, leftRight));
+    EXPECT_TRUE(Ui::loadCursor(false, 143, upDown));
+    EXPECT_NE(leftRight, upDown);
     EXPECT_FALSE(Ui::loadCursor(true, 130, none));
     EXPECT_FALSE(Ui::loadCursor(false, 32512, none));
     Ui::setClassCursor(window, pick);

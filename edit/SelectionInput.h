@@ -20,6 +20,8 @@ public:
     virtual ~SelectionInput() = default;
 
     virtual bool isCtrlDown() const = 0;
+    // Shift extends a frame-range selection from its anchor while the cursor moves.
+    virtual bool isShiftDown() const = 0;
     // Whether a drag is in progress (the drag threshold was passed).
     virtual bool isDragging() const = 0;
     // Whether the current press is the second press of a double click.

@@ -7,6 +7,8 @@ namespace Window {
 
 bool SelectionInputSource::isCtrlDown() const { return Platform::Ui::isKeyDown(Platform::Ui::VirtualKey::Control); }
 
+bool SelectionInputSource::isShiftDown() const { return Platform::Ui::isKeyDown(Platform::Ui::VirtualKey::Shift); }
+
 bool SelectionInputSource::isDragging() const {
     const WindowMouseService* dispatcher = WindowMouseService::instance();
     return dispatcher && dispatcher->isDragStarted();

@@ -742,8 +742,11 @@ TEST_F(ProgramLifecycleTest, InstalledInputServesTheSelectionRulesTheShortcutsAn
         dispatcherHasMainWindow = dispatcher && dispatcher->cursor.mainWindow == mainWindow && mainWindow != 0;
         Edit::SelectionInput* input = System::Singleton<Edit::EditService>::instance()->getSelectionInput();
         Platform::Ui::Testing::setKeyDown(Platform::Ui::VirtualKey::Control, true);
-        ctrlSeen = input && input->isCtrlDown();
+        ctrlSeen = input && input->isCtrlDown() && !input->isShiftDown();
         Platform::Ui::Testing::setKeyDown(Platform::Ui::VirtualKey::Control, false);
+        Platform::Ui::Testing::setKeyDown(Platform::Ui::VirtualKey::Shift, true);
+        ctrlSeen = ctrlSeen && !input->isCtrlDown() && input->isShiftDown();
+        Platform::Ui::Testing::setKeyDown(Platform::Ui::VirtualKey::Shift, false);
         if (input && dispatcher) {
             const std::int32_t rect[4] = {0, 0, 10, 10};
             Window::WindowMouse control(mainWindow, rect, 0);

@@ -16,6 +16,7 @@ struct Listener : Event::EventInstance {};
 class Input : public Edit::SelectionInput {
 public:
     bool isCtrlDown() const override { return ctrl; }
+    bool isShiftDown() const override { return false; }
     bool isDragging() const override { return dragging; }
     bool isDoubleClickPress() const override { return doubleClick; }
     bool hasFocusControl() const override { return focusControl; }

@@ -76,6 +76,10 @@ public:
         return true;
     }
     void procFocusLost() override { note("FocusLost"); }
+    bool procFocusIme(Window::ImeAttachment* attachment) override {
+        note(attachment->attached ? "FocusIme attached" : "FocusIme detached");
+        return wantsIme;
+    }
     void procContextMenu(int x, int y) override { note("ContextMenu", x, y); }
     bool procDragOver(int x, int y, Window::DropTarget::DropData*) override {
         note("DragOver", x, y);
@@ -97,6 +101,7 @@ public:
     bool takeCaptureKeys = false;
     bool acceptDrag = false;
     bool throwOnPress = false;
+    bool wantsIme = false;
 
 private:
     void press() {
@@ -185,7 +190,7 @@ TEST_F(WindowMouseServiceTest, HitTestTakesTheTopmostThenTheNearestCentreAndADis
     };
     // a: 0..100 order 0; b: 50..150 order 0 (same order, overlapping a); c: 200..260 order 1 above
     // d: 200..300 order 0; e: disabled, order 5, above f at 320..380; g: invisible above h.
-    Probe& a = add("a", 0, 0, 100, 100);
+    add("a", 0, 0, 100, 100);
     add("b", 50, 0, 100, 100);
     add("c", 200, 0, 60, 100, 1);
     add("d", 200, 0, 100, 100);
@@ -195,7 +200,6 @@ TEST_F(WindowMouseServiceTest, HitTestTakesTheTopmostThenTheNearestCentreAndADis
     add("h", 0, 150, 100, 100);
     e.enabled = false;
     g.visible = false;
-    (void)a;
     const Case cases[] = {
         {"only a", 10, 10, "a"},
         {"nearer to a's centre", 60, 50, "a"},
@@ -301,7 +305,7 @@ TEST_F(WindowMouseServiceTest, CaptureBecomesADragAfterTheThresholdOrTheDoubleCl
 }
 
 TEST_F(WindowMouseServiceTest, PressesWithoutCaptureHoldAndGrabOffset) {
-    Probe& plain = add("plain", 0, 0, 100, 100);
+    add("plain", 0, 0, 100, 100);  // takes no capture
     Probe& held = add("held", 100, 0, 100, 100);
     Probe& handle = add("handle", 200, 0, 100, 100);
     held.onPress = Probe::OnPress::Hold;
@@ -651,6 +655,35 @@ TEST_F(WindowMouseServiceTest, RealWindowSystemEventsReachTheObjectsOperations) 
     Ui::Testing::sendKeyEvent(window, true, 'B', 0, L"b", false);  // Qt numbers letters as ASCII
     Ui::processPendingMessages();
     EXPECT_EQ(take(), (Log{"field:KeyDown 66", "field:Char 98"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowMouseServiceTest, TheInputMethodServesOnlyAFocusObjectThatWantsIt) {
+    Probe& edit = add("edit", 0, 0, 200, 50);
+    Probe& list = add("list", 0, 100, 200, 50);
+    edit.wantsIme = true;
+
+    dispatcher->setKeyboardFocus(&edit);
+    EXPECT_TRUE(dispatcher->imeAttachment().attached);
+    EXPECT_EQ(dispatcher->imeAttachment().window, window);
+    // A finished composition reaches the object as UTF-16 units, a character beyond the basic plane as
+    // its surrogate pair.
+    Ui::Testing::sendInputMethodEvent(window, L"", L"a\U0001F600");
+    EXPECT_EQ(take(), (Log{"edit:FocusIme attached", "edit:Char 97", "edit:Char 55357", "edit:Char 56832"}));
+    EXPECT_TRUE(dispatcher->imeAttachment().attached);
+
+    // An object that does not want it: the composition cannot start and its text never arrives.
+    dispatcher->setKeyboardFocus(&list);
+    take();
+    EXPECT_TRUE(dispatcher->imeAttachment().attached);
+    Ui::Testing::sendInputMethodEvent(window, L"", L"b");
+    EXPECT_EQ(take(), (Log{"list:FocusIme attached"}));
+    EXPECT_FALSE(dispatcher->imeAttachment().attached);
+    dispatcher->releaseKeyboardFocus(nullptr);
+    EXPECT_FALSE(dispatcher->imeAttachment().attached);
 }
 
 }  // namespace

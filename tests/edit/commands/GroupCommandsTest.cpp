@@ -57,6 +57,7 @@ public:
 class KeyInput : public Edit::SelectionInput {
 public:
     bool isCtrlDown() const override { return ctrl; }
+    bool isShiftDown() const override { return false; }
     bool isDragging() const override { return false; }
     bool isDoubleClickPress() const override { return false; }
     bool hasFocusControl() const override { return false; }

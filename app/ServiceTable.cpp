@@ -6,6 +6,7 @@
 #include "app/MainWindowClose.h"
 #include "app/MenuDisplayHooks.h"
 #include "app/PresetColors.h"
+#include "app/WindowInputHooks.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -136,7 +137,9 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Media::XAudio2Service>(),
         service<Resource::ResourceService>(),
         service<Event::EventService>(),
+        ServiceRow{&acquireWindowInput},
         service<Window::WindowService>(installMenuDisplay),
+        ServiceRow{&connectMainWindowInput},
         service<CommandHooks>(),
         ServiceRow{&acquireItemSources},
         ServiceRow{&acquireFontManager},
@@ -146,6 +149,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireCacheService, nullptr, &stopCacheThreads},
         service<Undo::UndoService>(),
         service<Edit::EditService>(installCacheSceneSwitch),
+        ServiceRow{&installSelectionInput},
         service<Render::RenderService>(installRenderCacheHooks),
         service<Edit::ProjectCommands>(installCloseQuery),
     };

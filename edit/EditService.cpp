@@ -198,7 +198,7 @@ void EditService::setCtrlClickObject(const std::shared_ptr<Object>& object) {
         currentScene->selection.ctrlAnchor = object.get();
 }
 
-void EditService::clickSelectObject(Window::WindowControl* control, const std::shared_ptr<Object>& object, bool group) {
+void EditService::clickSelectObject(Window::WindowMouse* control, const std::shared_ptr<Object>& object, bool group) {
     if (!currentScene) return;
     if (group) {
         if (!selectGroupObject(currentScene->selection, object, *currentScene)) return;
@@ -210,7 +210,7 @@ void EditService::clickSelectObject(Window::WindowControl* control, const std::s
         selectionInput_->setKeyHoldTarget(control, SelectionInput::kCtrlKey);
 }
 
-void EditService::ctrlToggleSelection(Window::WindowControl* control) {
+void EditService::ctrlToggleSelection(Window::WindowMouse* control) {
     if (!currentScene) return;
     ObjectSelection& selection = currentScene->selection;
     if (selection.objects.empty()) return;

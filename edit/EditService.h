@@ -34,7 +34,7 @@ class UndoService;
 
 namespace Window {
 class BaseMenu;
-class WindowControl;
+class WindowMouse;
 }  // namespace Window
 
 namespace Edit {
@@ -99,8 +99,8 @@ public:
     bool selectGroupObject(ObjectSelection& selection, const std::shared_ptr<Object>& object, Scene& scene);
     void clearSelection(bool notify);
     void setCtrlClickObject(const std::shared_ptr<Object>& object);
-    void clickSelectObject(Window::WindowControl* control, const std::shared_ptr<Object>& object, bool group);
-    void ctrlToggleSelection(Window::WindowControl* control);
+    void clickSelectObject(Window::WindowMouse* control, const std::shared_ptr<Object>& object, bool group);
+    void ctrlToggleSelection(Window::WindowMouse* control);
 
     // Commands of the service beyond the model; each is defined with its command family.
     // Turns a predecessor object file into a new scene (edit/file/ProjectConvert.cpp).

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 namespace Window {
-class WindowControl;
+class WindowMouse;
 }
 
 namespace Edit {
@@ -20,6 +20,8 @@ public:
     virtual ~SelectionInput() = default;
 
     virtual bool isCtrlDown() const = 0;
+    // Shift extends a frame-range selection from its anchor while the cursor moves.
+    virtual bool isShiftDown() const = 0;
     // Whether a drag is in progress (the drag threshold was passed).
     virtual bool isDragging() const = 0;
     // Whether the current press is the second press of a double click.
@@ -28,7 +30,7 @@ public:
     virtual bool hasFocusControl() const = 0;
     virtual bool hasKeyHoldTarget() const = 0;
     virtual std::uint32_t getKeyHoldCode() const = 0;
-    virtual void setKeyHoldTarget(Window::WindowControl* control, std::uint32_t code) = 0;
+    virtual void setKeyHoldTarget(Window::WindowMouse* control, std::uint32_t code) = 0;
 };
 
 }  // namespace Edit

@@ -1,5 +1,6 @@
 #include "window/WindowMouse.h"
 
+#include "platform/ui/Input.h"
 #include "system/Exception.h"
 #include "window/WindowMouseService.h"
 
@@ -17,12 +18,22 @@ WindowMouse::WindowMouse(Platform::Ui::WindowHandle window, const std::int32_t* 
 WindowMouse::~WindowMouse() { dispatcher_->detach(this); }
 
 void WindowMouse::procImeResult(const std::wstring& text) {
-    for (const wchar_t unit : text) procChar(static_cast<std::uint16_t>(unit));
+    // Characters arrive as UTF-16 units: one outside the basic plane is its surrogate pair.
+    for (const wchar_t character : text) {
+        const auto code = static_cast<std::uint32_t>(character);
+        if (code > 0xFFFF && code <= 0x10FFFF) {
+            procChar(static_cast<std::uint16_t>(0xD800 + ((code - 0x10000) >> 10)));
+            procChar(static_cast<std::uint16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        } else {
+            procChar(static_cast<std::uint16_t>(code));
+        }
+    }
 }
 
 void WindowMouse::trackMouseEvent() {
-    // Hover and leave notifications are delivered for every hovered object by the dispatcher; there is
-    // nothing to ask the window system again for here.
+    if (dispatcher_->hoveredObject() == this) Platform::Ui::trackMouseEvent(window_, false);
 }
+
+bool WindowMouse::holdsCapture() const { return dispatcher_->isCaptured() && dispatcher_->pressed() == this; }
 
 }  // namespace Window

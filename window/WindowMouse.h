@@ -76,6 +76,8 @@ public:
 
     // Asks again for hover and leave notifications when this object is the hovered one.
     void trackMouseEvent();
+    // Whether this object is the pressed object while the dispatcher holds the capture for it.
+    bool holdsCapture() const;
 
     Platform::Ui::WindowHandle window() const { return window_; }
     const std::int32_t* rectangle() const { return rectangle_; }

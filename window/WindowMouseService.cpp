@@ -1,20 +1,112 @@
 #include "window/WindowMouseService.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 
+#include "edit/EditService.h"
 #include "system/Exception.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+#include "window/Shortcut.h"
 #include "window/WindowMouse.h"
 
 namespace Window {
 
+namespace Ui = Platform::Ui;
+
 namespace {
 WindowMouseService* theDispatcher = nullptr;
+
+constexpr std::uint32_t kArrowKeys[] = {Ui::VirtualKey::Left, Ui::VirtualKey::Up, Ui::VirtualKey::Right,
+                                        Ui::VirtualKey::Down};
+
+std::uint64_t steadyMilliseconds() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
-WindowMouseService::WindowMouseService() {
+int left(const WindowMouse& object) { return object.rectangle()[0]; }
+int top(const WindowMouse& object) { return object.rectangle()[1]; }
+
+bool contains(const WindowMouse& object, int x, int y) {
+    const std::int32_t* r = object.rectangle();
+    return r && r[0] <= x && x < r[0] + r[2] && r[1] <= y && y < r[1] + r[3];
+}
+
+int distance(const WindowMouse& object, int x, int y) {
+    const std::int32_t* r = object.rectangle();
+    return std::abs(r[0] + r[2] / 2 - x) + std::abs(r[1] + r[3] / 2 - y);
+}
+
+bool altLeftClickToRightClick() {
+    Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    return edit && edit->options().altLeftClickToRightClick.value() != 0;
+}
+
+}  // namespace
+
+CursorResource CursorResource::none{0, true};
+CursorResource CursorResource::arrow{32512, true};
+CursorResource CursorResource::iBeam{32513, true};
+CursorResource CursorResource::wait{32514, true};
+CursorResource CursorResource::sizeWE{32644, true};
+CursorResource CursorResource::sizeNS{32645, true};
+CursorResource CursorResource::sizeAll{32646, true};
+CursorResource CursorResource::hand{32649, true};
+CursorResource CursorResource::no{32648, true};
+CursorResource CursorResource::appStarting{32650, true};
+CursorResource CursorResource::system32652{32652, true};
+CursorResource CursorResource::system32653{32653, true};
+CursorResource CursorResource::system32657{32657, true};
+CursorResource CursorResource::system32658{32658, true};
+CursorResource CursorResource::leftRight{129, false};
+CursorResource CursorResource::colorPick{130, false};
+CursorResource CursorResource::upDown{143, false};
+
+std::function<void()> WindowMouseService::hideTooltipUntilMove;
+std::function<void()> WindowMouseService::hideTooltip;
+
+// Holds the dispatch guard of one message: the message that set it clears it on its way out, also when an
+// operation throws; a message that arrived while it was set leaves it alone.
+class WindowMouseService::Guard {
+public:
+    explicit Guard(WindowMouseService& service) : service_(service), wasSet_(service.dispatchGuard_) {}
+    ~Guard() {
+        if (!wasSet_) service_.dispatchGuard_ = false;
+    }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+private:
+    WindowMouseService& service_;
+    bool wasSet_;
+};
+
+void WindowMouseService::MouseCursor::updateWindowCursor() {
+    CursorResource* requested = requestedCursor;
+    if (!requested || requested == appliedCursor) return;
+    if (!requested->loaded && requested->id != 0) {
+        if (!Ui::loadCursor(requested->fromSystem, requested->id, requested->handle))
+            throw System::Exception::fromLastError("LoadCursor",
+                                                   "Window::WindowMouseService::MouseCursor::updateWindowCursor");
+        requested->loaded = true;
+    }
+    appliedCursor = requested;
+    Ui::setCursor(requested->handle);
+    if (mainWindow) Ui::setClassCursor(mainWindow, requested->handle);
+}
+
+WindowMouseService::WindowMouseService() : tickCount(&steadyMilliseconds) {
     if (theDispatcher) {
         throw System::Exception::fromMessage("Window::WindowMouseService::WindowMouseService",
                                              "the input dispatcher exists already.", nullptr);
+    }
+    if (const Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance()) {
+        dragWidth = std::max(1, settings->system.dragWidth);
+        dragHeight = std::max(1, settings->system.dragHeight);
+        doubleClickTime = settings->system.doubleClickTime;
     }
     theDispatcher = this;
 }
@@ -24,6 +116,13 @@ WindowMouseService::~WindowMouseService() {
 }
 
 WindowMouseService* WindowMouseService::instance() { return theDispatcher; }
+
+void WindowMouseService::setMainWindow(WindowHandle window) {
+    cursor.mainWindow = window;
+    cursor.defaultCursor = &CursorResource::arrow;
+    cursor.requestedCursor = &CursorResource::arrow;
+    Ui::associateIme(window, false);
+}
 
 void WindowMouseService::attach(WindowMouse* object) { objects_.push_back(object); }
 
@@ -36,6 +135,532 @@ void WindowMouseService::detach(WindowMouse* object) {
     for (WindowMouse** reference : {&focus_, &pressed_, &hovered_, &dropHover_, &keyWatch_, &colorPick_}) {
         if (*reference == object) *reference = nullptr;
     }
+    if (lastWheelObject_ == object) lastWheelObject_ = nullptr;
+}
+
+bool WindowMouseService::alive(const WindowMouse* object) const {
+    return object && std::find(objects_.begin(), objects_.end(), object) != objects_.end();
+}
+
+WindowMouse* WindowMouseService::hitTest(WindowHandle window, int x, int y) { return hitTestIf(window, x, y, nullptr); }
+
+WindowMouse* WindowMouseService::hitTestIf(WindowHandle window, int x, int y,
+                                           const std::function<bool(WindowMouse&)>& accept) {
+    if (dispatchGuard_) return nullptr;
+    WindowMouse* target = pressed_;
+    if (!target) {
+        std::vector<WindowMouse*> candidates;
+        for (WindowMouse* object : objects_) {
+            if (object->window() != window || !object->visible || !contains(*object, x, y)) continue;
+            if (accept && !accept(*object)) continue;
+            candidates.push_back(object);
+        }
+        if (candidates.empty()) return nullptr;
+        const auto best = std::min_element(candidates.begin(), candidates.end(), [&](WindowMouse* a, WindowMouse* b) {
+            if (a->order() != b->order()) return a->order() > b->order();
+            return distance(*a, x, y) < distance(*b, x, y);
+        });
+        if (!(*best)->enabled) return nullptr;
+        target = *best;
+    }
+    dispatchGuard_ = true;
+    return target;
+}
+
+bool WindowMouseService::wheelAccepts(WindowMouse& object, std::uint64_t now) {
+    if (!object.acceptWheel || !object.isWheelEnabled()) return false;
+    return &object == lastWheelObject_ || now - lastWheelTime_ > static_cast<std::uint64_t>(doubleClickTime);
+}
+
+bool WindowMouseService::procMessage(WindowHandle window, Message message, std::uintptr_t wParam,
+                                     std::intptr_t lParam) {
+    Guard guard(*this);
+    const std::uint32_t key = static_cast<std::uint32_t>(wParam);
+    switch (message) {
+        case Message::MouseMove:
+            return mouseMove(window, lParam);
+        case Message::NcMouseMove:
+        case Message::MouseLeave:
+            endHoverTracking();
+            return true;
+        case Message::MouseHover:
+            if (hovered_ && !hovered_->captured) hovered_->procMouseHover();
+            return true;
+        case Message::LButtonDown:
+            return leftButtonDown(window, lParam);
+        case Message::RButtonDown:
+            cancelColorPick();
+            pressButton(window, message, lParam);
+            Ui::setCapture(window);
+            return rightButtonDown(window, lParam);
+        case Message::MButtonDown:
+            cancelColorPick();
+            pressButton(window, message, lParam);
+            Ui::setCapture(window);
+            return middleButtonDown(window, lParam);
+        case Message::LButtonUp:
+        case Message::RButtonUp:
+        case Message::MButtonUp:
+            return buttonUp(window, message, lParam);
+        case Message::CaptureChanged:
+            captureChanged();
+            return true;
+        case Message::MouseWheel:
+            return mouseWheel(window, wParam, lParam);
+        case Message::ContextMenu: {
+            cancelColorPick();
+            int x = Ui::pointX(lParam);
+            int y = Ui::pointY(lParam);
+            Ui::screenToClient(window, x, y);
+            WindowMouse* target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptContextMenu; });
+            if (target) target->procContextMenu(x - left(*target), y - top(*target));
+            cursor.updateWindowCursor();
+            return true;
+        }
+        case Message::KeyDown:
+            return keyDown(window, key);
+        case Message::SysKeyDown:
+            if (lParam & Ui::kKeyRepeatBit) return systemKeyResult_;
+            if (Ui::isKeyDownQueued(window, key)) return false;
+            cancelColorPick();
+            systemKeyResult_ = Shortcut::processKeyDown(key);
+            return systemKeyResult_;
+        case Message::SysKeyUp:
+        case Message::SysChar:
+            // Releasing Alt after a handled Alt+key or Alt+wheel does not open the menu bar.
+            return systemKeyResult_;
+        case Message::KeyUp:
+            if (keyWatch_ && static_cast<std::uint32_t>(keyWatchCode_) == key) fireKeyWatch();
+            return false;
+        case Message::Char:
+            return focus_ ? focus_->procChar(static_cast<std::uint16_t>(wParam & 0xFFFF)) : false;
+        case Message::ImeStartComposition:
+            if (focus_ && focus_->procFocusIme(&ime_)) return false;
+            // Composition starts only for an object that wants it.
+            if (ime_.attached) {
+                ime_.attached = false;
+                Ui::associateIme(ime_.window, false);
+            }
+            return false;
+        case Message::ImeComposition:
+            if ((lParam & Ui::kImeResultString) && focus_ && ime_.attached) {
+                const std::wstring text = Ui::imeResultString(focus_->window());
+                if (!text.empty()) focus_->procImeResult(text);
+            }
+            return false;
+        case Message::ImeChar:
+            // The characters arrived with the finished composition already.
+            return true;
+        case Message::Activate:
+            if ((wParam & 0xFFFF) == Ui::kActivateInactive) {
+                pickScreenColor();
+                cursor.updateWindowCursor();
+            } else {
+                checkKeyRelease();
+            }
+            return false;
+        case Message::KillFocus:
+            releaseKeyboardFocus(nullptr);
+            return true;
+        case Message::FileDragOver:
+        case Message::FileDrop:
+            return fileDrag(window, message, lParam);
+        case Message::FileDragLeave:
+            endDropHover();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool WindowMouseService::mouseMove(WindowHandle window, std::intptr_t lParam) {
+    const std::intptr_t position = lParam & 0xFFFFFFFF;
+    if (position != lastMovePosition_ && hideTooltipUntilMove) hideTooltipUntilMove();
+    const bool endless =
+        captured_ && dragStarted_ && pressed_ && pressed_->captured && cursor.requestedCursor == &CursorResource::none;
+    if (endless) {
+        int x = 0;
+        int y = 0;
+        if (Ui::cursorPos(x, y) && (x != savedCursorX_ || y != savedCursorY_)) {
+            // Only the horizontal motion counts; the pointer goes back where the drag hid it, and the move
+            // that this causes reports the drag.
+            dragOriginX_ += savedCursorX_ - x;
+            Ui::setCursorPos(savedCursorX_, savedCursorY_);
+            lastMovePosition_ = position;
+            return true;
+        }
+    } else if (position == lastMovePosition_) {
+        return true;
+    }
+    lastMovePosition_ = position;
+    if (colorPick_) return true;
+    const int x = Ui::pointX(position);
+    const int y = Ui::pointY(position);
+    if (!captured_) {
+        cursor.requestedCursor = cursor.defaultCursor;
+        WindowMouse* target = hitTest(window, x, y);
+        if (target != hovered_) {
+            endHoverTracking();
+            if (target) {
+                hovered_ = target;
+                target->hovered = true;
+                target->procMouseEnter();
+                Ui::trackMouseEvent(window, false);
+            }
+        }
+        if (alive(target)) target->procMouseMove(x - left(*target), y - top(*target));
+    } else {
+        if (!dragStarted_) {
+            const int dx = std::abs(x - Ui::pointX(lastButtonPosition_));
+            const int dy = std::abs(y - Ui::pointY(lastButtonPosition_));
+            const bool late = tickCount() - lastButtonTime_ >= static_cast<std::uint64_t>(doubleClickTime);
+            if (dx >= dragWidth || dy >= dragHeight || (late && (dx != 0 || dy != 0))) dragStarted_ = true;
+        }
+        if (dragStarted_) {
+            WindowMouse* target = hitTest(window, x, y);
+            if (target && target->captured) target->procMouseDrag(x - dragOriginX_, y - dragOriginY_);
+        }
+    }
+    cursor.updateWindowCursor();
+    return true;
+}
+
+void WindowMouseService::pressButton(WindowHandle window, Message message, std::intptr_t lParam) {
+    if (hideTooltipUntilMove) hideTooltipUntilMove();
+    if (Ui::focusWindow() != window) Ui::setFocus(window);
+    const std::uint64_t now = tickCount();
+    const std::intptr_t position = lParam & 0xFFFFFFFF;
+    if (message == lastButtonMessage_ && now - lastButtonTime_ < static_cast<std::uint64_t>(doubleClickTime) &&
+        position == lastButtonPosition_) {
+        doubleClick_ = true;
+        return;
+    }
+    lastButtonMessage_ = message;
+    lastButtonTime_ = now;
+    lastButtonPosition_ = position;
+    doubleClick_ = false;
+    // Hover and cursor are brought up to date before the press arrives.
+    if (position != lastMovePosition_) {
+        const bool guarded = dispatchGuard_;
+        dispatchGuard_ = false;
+        procMessage(window, Message::MouseMove, 0, position);
+        dispatchGuard_ = guarded;
+    }
+}
+
+void WindowMouseService::switchPressed(WindowMouse* target) {
+    if (pressed_ == target) return;
+    if (pressed_ && pressed_->captured) {
+        WindowMouse* old = pressed_;
+        old->captured = false;
+        old->procCaptureEnd();
+    }
+    captured_ = false;
+    pressed_ = target;
+}
+
+bool WindowMouseService::leftButtonDown(WindowHandle window, std::intptr_t lParam) {
+    if (colorPick_) {
+        pickScreenColor();
+        cursor.updateWindowCursor();
+        return false;
+    }
+    pressButton(window, Message::LButtonDown, lParam);
+    Ui::setCapture(window);
+    if (altLeftClickToRightClick() && Ui::isKeyDown(Ui::VirtualKey::Menu)) return rightButtonDown(window, lParam);
+    const int x = Ui::pointX(lParam);
+    const int y = Ui::pointY(lParam);
+    WindowMouse* target = hitTest(window, x, y);
+    releaseKeyboardFocus(target);
+    switchPressed(target);
+    if (alive(target) && !target->captured) target->procLeftDown(x - left(*target), y - top(*target));
+    cursor.updateWindowCursor();
+    return alive(target) && target->captured;
+}
+
+bool WindowMouseService::rightButtonDown(WindowHandle window, std::intptr_t lParam) {
+    const int x = Ui::pointX(lParam);
+    const int y = Ui::pointY(lParam);
+    WindowMouse* target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptRightButton; });
+    rightPressReleasedFocus_ = releaseKeyboardFocus(target);
+    switchPressed(target);
+    if (alive(target) && !target->captured) target->procRightDown(x - left(*target), y - top(*target));
+    cursor.updateWindowCursor();
+    return alive(target) && target->captured;
+}
+
+bool WindowMouseService::middleButtonDown(WindowHandle window, std::intptr_t lParam) {
+    const int x = Ui::pointX(lParam);
+    const int y = Ui::pointY(lParam);
+    WindowMouse* target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptMiddleButton; });
+    releaseKeyboardFocus(target);
+    switchPressed(target);
+    if (alive(target) && !target->captured) target->procMiddleDown(x - left(*target), y - top(*target));
+    cursor.updateWindowCursor();
+    return alive(target) && target->captured;
+}
+
+bool WindowMouseService::buttonUp(WindowHandle window, Message message, std::intptr_t lParam) {
+    const int x = Ui::pointX(lParam);
+    const int y = Ui::pointY(lParam);
+    WindowMouse* target = nullptr;
+    if (message == Message::RButtonUp) {
+        target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptRightButton; });
+    } else if (message == Message::MButtonUp) {
+        target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptMiddleButton; });
+    } else {
+        target = hitTest(window, x, y);
+    }
+    if (target && target->captured) {
+        const int ox = x - left(*target);
+        const int oy = y - top(*target);
+        if (message == Message::RButtonUp) {
+            target->procRightUp(ox, oy);
+        } else if (message == Message::MButtonUp) {
+            target->procMiddleUp(ox, oy);
+        } else {
+            target->procLeftUp(ox, oy);
+        }
+    }
+    cursor.updateWindowCursor();
+    bool result = alive(target) && target->captured && dragStarted_;
+    if (message == Message::RButtonUp && rightPressReleasedFocus_) result = true;  // no context menu follows
+    // The capture ends here, through CaptureChanged, before the release is answered.
+    if (Ui::captureWindow() != 0) {
+        Ui::releaseCapture();
+    } else {
+        captureChanged();
+    }
+    return result;
+}
+
+void WindowMouseService::captureChanged() {
+    if (pressed_) {
+        WindowMouse* old = pressed_;
+        pressed_ = nullptr;
+        if (old->captured) {
+            old->captured = false;
+            old->procCaptureEnd();
+        }
+    }
+    captured_ = false;
+    cursor.requestedCursor = cursor.defaultCursor;
+    cursor.updateWindowCursor();
+}
+
+bool WindowMouseService::mouseWheel(WindowHandle window, std::uintptr_t wParam, std::intptr_t lParam) {
+    systemKeyResult_ = true;
+    const std::uint64_t now = tickCount();
+    int x = Ui::pointX(lParam);
+    int y = Ui::pointY(lParam);
+    Ui::screenToClient(window, x, y);
+    WindowMouse* target = hitTestIf(window, x, y, [&](WindowMouse& o) { return wheelAccepts(o, now); });
+    releaseKeyboardFocus(target);
+    if (alive(target)) {
+        lastWheelObject_ = target;
+        lastWheelTime_ = now;
+        target->procMouseWheel(x - left(*target), y - top(*target), Ui::wheelDelta(wParam));
+    }
+    cursor.updateWindowCursor();
+    return true;
+}
+
+bool WindowMouseService::keyDown(WindowHandle window, std::uint32_t key) {
+    // Of a backlog of repeats of a held key only the last one is processed.
+    if (Ui::isKeyDownQueued(window, key)) return false;
+    cancelColorPick();
+    if (captured_ && pressed_) {
+        if (std::find(std::begin(kArrowKeys), std::end(kArrowKeys), key) != std::end(kArrowKeys)) dragStarted_ = true;
+        if (pressed_->procCaptureKey(key)) {
+            dragStarted_ = true;
+            return true;
+        }
+    }
+    if (focus_) return focus_->procKeyDown(key);
+    return Shortcut::processKeyDown(key);
+}
+
+bool WindowMouseService::fileDrag(WindowHandle window, Message message, std::intptr_t lParam) {
+    auto* data = reinterpret_cast<DropTarget::DropData*>(lParam);
+    if (!data || data->files.empty()) return true;
+    int x = data->x;
+    int y = data->y;
+    Ui::screenToClient(window, x, y);
+    WindowMouse* target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptFileDrop; });
+    if (message == Message::FileDrop && hideTooltip) hideTooltip();
+    if (target != dropHover_) {
+        endDropHover();
+        dropHover_ = target;
+    }
+    if (!alive(target)) return true;
+    const int ox = x - left(*target);
+    const int oy = y - top(*target);
+    if (message == Message::FileDragOver) {
+        if (target->procDragOver(ox, oy, data)) {
+            data->accepted = true;
+            if (Ui::foregroundWindow() != window) Ui::setForegroundWindow(window);
+        }
+    } else if (target->procDrop(ox, oy, data)) {
+        data->accepted = true;
+    }
+    return true;
+}
+
+void WindowMouseService::beginCapture(int dx, int dy, CursorResource* requested) {
+    if (pressed_) {
+        pressed_->captured = true;
+        captured_ = true;
+        dragStarted_ = false;
+        dragOriginX_ = left(*pressed_) + dx;
+        dragOriginY_ = top(*pressed_) + dy;
+    } else if (!captured_) {
+        return;
+    }
+    cursor.requestedCursor = requested;
+    if (requested == &CursorResource::none) Ui::cursorPos(savedCursorX_, savedCursorY_);
+}
+
+void WindowMouseService::holdPress() {
+    if (!pressed_) return;
+    pressed_->captured = true;
+    dragStarted_ = true;
+}
+
+void WindowMouseService::cancelCapture() {
+    if (pressed_ && captured_) {
+        captured_ = false;
+        pressed_->procCaptureCancel();
+    }
+    cursor.requestedCursor = cursor.defaultCursor;
+}
+
+void WindowMouseService::setKeyboardFocus(WindowMouse* object) {
+    if (!object || object == focus_) return;
+    releaseKeyboardFocus(nullptr);
+    focus_ = object;
+    object->focused = true;
+    Ui::setFocus(object->window());
+    if (!ime_.attached) {
+        ime_.attached = true;
+        Ui::associateIme(object->window(), true);
+        ime_.window = object->window();
+    }
+}
+
+bool WindowMouseService::releaseKeyboardFocus(WindowMouse* except) {
+    if (!focus_ || focus_ == except) return false;
+    WindowMouse* old = focus_;
+    if (old->focused) {
+        old->focused = false;
+        // The focus still names the old object while it hears of the loss.
+        old->procFocusLost();
+    }
+    if (ime_.attached) {
+        ime_.attached = false;
+        Ui::associateIme(ime_.window, false);
+    }
+    focus_ = nullptr;
+    if (keyWatch_ && keyWatchCode_ == kFocusReleaseWatch) fireKeyWatch();
+    cursor.requestedCursor = cursor.defaultCursor;
+    cursor.updateWindowCursor();
+    return true;
+}
+
+void WindowMouseService::watchKeyRelease(WindowMouse* object, std::int32_t code) {
+    if (keyWatch_ || !object) return;
+    keyWatch_ = object;
+    keyWatchCode_ = code;
+}
+
+void WindowMouseService::fireKeyWatch() {
+    WindowMouse* object = keyWatch_;
+    keyWatch_ = nullptr;
+    keyWatchCode_ = 0;
+    if (object) object->procKeyRelease();
+}
+
+void WindowMouseService::checkKeyRelease() {
+    if (!keyWatch_) return;
+    const bool fire = keyWatchCode_ == kFocusReleaseWatch ? focus_ == nullptr
+                                                          : !Ui::isKeyDown(static_cast<std::uint32_t>(keyWatchCode_));
+    if (fire) fireKeyWatch();
+}
+
+void WindowMouseService::beginColorPick(WindowMouse* object) {
+    if (!object || colorPick_ == object) return;
+    cancelColorPick();
+    if (pressed_) {
+        WindowMouse* old = pressed_;
+        pressed_ = nullptr;
+        if (old->captured) {
+            old->captured = false;
+            old->procCaptureEnd();
+        }
+    }
+    captured_ = false;
+    endHoverTracking();
+    colorPick_ = object;
+    cursor.requestedCursor = &CursorResource::colorPick;
+}
+
+void WindowMouseService::cancelColorPick() {
+    if (!colorPick_) return;
+    WindowMouse* object = colorPick_;
+    colorPick_ = nullptr;
+    cursor.requestedCursor = cursor.defaultCursor;
+    object->procColorPick(nullptr);
+}
+
+bool WindowMouseService::pickScreenColor() {
+    if (!colorPick_) return false;
+    WindowMouse* object = colorPick_;
+    colorPick_ = nullptr;
+    cursor.requestedCursor = cursor.defaultCursor;
+    if (contains(*object, Ui::pointX(lastMovePosition_), Ui::pointY(lastMovePosition_))) {
+        object->procColorPick(nullptr);
+        return true;
+    }
+    int x = 0;
+    int y = 0;
+    std::uint8_t rgb[3] = {};
+    // A screen that cannot be read ends the pick as cancelled rather than with a made-up colour.
+    if (Ui::cursorPos(x, y) && Ui::screenPixel(x, y, rgb)) {
+        object->procColorPick(rgb);
+    } else {
+        object->procColorPick(nullptr);
+    }
+    return true;
+}
+
+void WindowMouseService::setCursor(CursorResource* requested) {
+    cursor.requestedCursor = requested;
+    cursor.updateWindowCursor();
+}
+
+void WindowMouseService::setDefaultCursor(CursorResource* requested) {
+    if (cursor.defaultCursor == requested) return;
+    cursor.defaultCursor = requested;
+    cursor.requestedCursor = requested;
+    cursor.updateWindowCursor();
+}
+
+void WindowMouseService::endHoverTracking() {
+    if (!hovered_) return;
+    WindowMouse* old = hovered_;
+    hovered_ = nullptr;
+    if (old->hovered) {
+        old->hovered = false;
+        Ui::trackMouseEvent(old->window(), true);
+        old->procMouseLeave();
+    }
+}
+
+void WindowMouseService::endDropHover() {
+    if (!dropHover_) return;
+    if (hideTooltip) hideTooltip();
+    WindowMouse* old = dropHover_;
+    dropHover_ = nullptr;
+    old->procDragLeave();
 }
 
 }  // namespace Window

@@ -1,20 +1,77 @@
 #pragma once
 // Window::WindowMouseService: the single mouse and keyboard dispatcher of the program's own windows.
 // It keeps every live input object (Window::WindowMouse) in registration order; the window procedures
-// hand their input messages to it, and it hit-tests, tracks hover, presses, capture, drags, keyboard
-// focus and file drags and calls the objects' operations.
+// hand their input messages to procMessage, and it hit-tests, tracks hover, presses, capture, drags,
+// keyboard focus, the input method, file drags, a one-shot key-release watch and the screen colour pick
+// and calls the objects' operations. It also owns the mouse cursor of the main window.
+//
+// Hit test: while an object is pressed every hit test returns it. Otherwise the visible objects of the
+// message's window whose rectangle holds the point are sorted by order (larger first), then by the
+// distance of their centre from the point (|dx| + |dy|); the first one is the target if it is enabled (a
+// disabled object on top swallows the input). While an operation runs (the dispatch guard), hit tests of
+// messages that arrive re-entrantly (from a modal loop opened by the operation) find nothing.
 //
 // There is exactly one; it is created before the window service and destroyed after it. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+#include "platform/ui/Input.h"
+#include "platform/ui/Window.h"
+#include "window/WindowMouse.h"
 
 namespace Window {
 
-class WindowMouse;
+// A cursor of the program: a system cursor or one of the program's own, loaded on first use and kept for
+// the life of the program. The record without an id hides the pointer.
+struct CursorResource {
+    std::uint32_t id = 0;
+    bool fromSystem = true;
+    Platform::Ui::CursorHandle handle = 0;
+    bool loaded = false;
+
+    static CursorResource none;
+    static CursorResource arrow;
+    static CursorResource iBeam;
+    static CursorResource wait;
+    static CursorResource sizeWE;
+    static CursorResource sizeNS;
+    static CursorResource sizeAll;
+    static CursorResource hand;
+    static CursorResource no;
+    static CursorResource appStarting;
+    static CursorResource system32652;
+    static CursorResource system32653;
+    static CursorResource system32657;
+    static CursorResource system32658;
+    static CursorResource leftRight;  // the program's cursor 129
+    static CursorResource colorPick;  // the program's cursor 130
+    static CursorResource upDown;     // the program's cursor 143
+};
 
 class WindowMouseService {
 public:
+    using WindowHandle = Platform::Ui::WindowHandle;
+    using Message = Platform::Ui::Message;
+
+    // The cursor of the main window: the default cursor (what a message falls back to), the one asked
+    // for and the one applied.
+    class MouseCursor {
+    public:
+        // Applies the requested cursor when it differs from the applied one, loading it on first use
+        // (throws "LoadCursor" when it cannot be loaded); the main window keeps it as its cursor.
+        void updateWindowCursor();
+
+        WindowHandle mainWindow = 0;
+        CursorResource* defaultCursor = &CursorResource::arrow;
+        CursorResource* requestedCursor = &CursorResource::arrow;
+        CursorResource* appliedCursor = nullptr;
+    };
+
+    static constexpr std::int32_t kFocusReleaseWatch = 0x10000;
+
+    // Reads the drag rectangle and the double-click time from the settings service when it exists.
     WindowMouseService();
     ~WindowMouseService();
     WindowMouseService(const WindowMouseService&) = delete;
@@ -23,10 +80,48 @@ public:
     // The one dispatcher, or null before it is created and after it is destroyed.
     static WindowMouseService* instance();
 
+    // The main window exists: its cursor is the arrow, and the input method is off until an object takes
+    // the keyboard focus.
+    void setMainWindow(WindowHandle window);
+
     // Called by the input objects' constructor and destructor. detach removes the object from the list
     // and clears every reference of the dispatcher to it; it calls nothing on the object.
     void attach(WindowMouse* object);
     void detach(WindowMouse* object);
+
+    // Handles one message of a program window; true: answered, the procedure returns 0 at once.
+    bool procMessage(WindowHandle window, Message message, std::uintptr_t wParam, std::intptr_t lParam);
+
+    // The target at a client point of the window (see above); hitTestIf adds a condition.
+    WindowMouse* hitTest(WindowHandle window, int x, int y);
+    WindowMouse* hitTestIf(WindowHandle window, int x, int y, const std::function<bool(WindowMouse&)>& accept);
+
+    // Called by an object from its press operation: it takes the capture, drags report positions relative
+    // to its rectangle's left and top plus (dx, dy), and the cursor becomes the given one (the no-cursor
+    // record hides the pointer and makes the drag endless: only horizontal motion accumulates).
+    void beginCapture(int dx, int dy, CursorResource* cursor);
+    // Called by click controls from their press operation: the press is held without a drag; the motion
+    // keeps arriving as procMouseMove and the release brings procLeftUp and procCaptureEnd.
+    void holdPress();
+    // Cancels the capture of the pressed object (procCaptureCancel); the release still ends it.
+    void cancelCapture();
+
+    void setKeyboardFocus(WindowMouse* object);
+    // Releases the focus unless it is except; true when a focus was released.
+    bool releaseKeyboardFocus(WindowMouse* except);
+    // Tells the object once of the release of the key (a virtual key, or kFocusReleaseWatch: the release
+    // of the keyboard focus). One watch at a time: the first one wins.
+    void watchKeyRelease(WindowMouse* object, std::int32_t code);
+    // Fires the watch if its key is no longer held (or no object has the focus).
+    void checkKeyRelease();
+    // The object picks a screen colour with the next left press (procColorPick).
+    void beginColorPick(WindowMouse* object);
+
+    void setCursor(CursorResource* cursor);
+    void setDefaultCursor(CursorResource* cursor);
+
+    void endHoverTracking();
+    void endDropHover();
 
     // Every live input object in registration order (removal moves the last entry into the gap).
     const std::vector<WindowMouse*>& objects() const { return objects_; }
@@ -34,15 +129,76 @@ public:
     WindowMouse* focus() const { return focus_; }
     WindowMouse* pressed() const { return pressed_; }
     WindowMouse* hoveredObject() const { return hovered_; }
+    WindowMouse* dropHover() const { return dropHover_; }
+    WindowMouse* keyWatch() const { return keyWatch_; }
+    std::int32_t keyWatchCode() const { return keyWatchCode_; }
+    WindowMouse* colorPickObject() const { return colorPick_; }
+    bool isCaptured() const { return captured_; }
+    bool isDragStarted() const { return dragStarted_; }
+    bool isDoubleClick() const { return doubleClick_; }
+    bool isDispatchGuarded() const { return dispatchGuard_; }
+    const ImeAttachment& imeAttachment() const { return ime_; }
+    std::intptr_t lastMovePosition() const { return lastMovePosition_; }
+
+    MouseCursor cursor;
+
+    // The drag rectangle and the double-click time (from the settings service at construction).
+    std::int32_t dragWidth = 6;
+    std::int32_t dragHeight = 6;
+    std::int32_t doubleClickTime = 500;
+    // Milliseconds of a monotonic clock (tests give their own).
+    std::function<std::uint64_t()> tickCount;
+
+    // The tooltip's part: hide a tip that is shown until the mouse moves, hide any visible tip.
+    static std::function<void()> hideTooltipUntilMove;
+    static std::function<void()> hideTooltip;
 
 private:
+    class Guard;
+
+    bool mouseMove(WindowHandle window, std::intptr_t lParam);
+    bool leftButtonDown(WindowHandle window, std::intptr_t lParam);
+    bool rightButtonDown(WindowHandle window, std::intptr_t lParam);
+    bool middleButtonDown(WindowHandle window, std::intptr_t lParam);
+    bool buttonUp(WindowHandle window, Message message, std::intptr_t lParam);
+    void captureChanged();
+    bool mouseWheel(WindowHandle window, std::uintptr_t wParam, std::intptr_t lParam);
+    bool keyDown(WindowHandle window, std::uint32_t key);
+    bool fileDrag(WindowHandle window, Message message, std::intptr_t lParam);
+
+    void pressButton(WindowHandle window, Message message, std::intptr_t lParam);
+    void switchPressed(WindowMouse* target);
+    void cancelColorPick();
+    bool pickScreenColor();
+    void fireKeyWatch();
+    bool alive(const WindowMouse* object) const;
+    bool wheelAccepts(WindowMouse& object, std::uint64_t now);
+
     std::vector<WindowMouse*> objects_;
+    ImeAttachment ime_;
     WindowMouse* focus_ = nullptr;
     WindowMouse* pressed_ = nullptr;
     WindowMouse* hovered_ = nullptr;
     WindowMouse* dropHover_ = nullptr;
     WindowMouse* keyWatch_ = nullptr;
+    std::int32_t keyWatchCode_ = 0;
     WindowMouse* colorPick_ = nullptr;
+    bool captured_ = false;
+    std::int32_t dragOriginX_ = 0;
+    std::int32_t dragOriginY_ = 0;
+    bool dragStarted_ = false;
+    std::int32_t savedCursorX_ = 0;
+    std::int32_t savedCursorY_ = 0;
+    Message lastButtonMessage_ = Message::Destroy;
+    std::uint64_t lastButtonTime_ = 0;
+    std::intptr_t lastButtonPosition_ = -1;
+    std::intptr_t lastMovePosition_ = -1;
+    std::uint64_t lastWheelTime_ = 0;
+    const WindowMouse* lastWheelObject_ = nullptr;
+    bool doubleClick_ = false;
+    bool rightPressReleasedFocus_ = false;
+    bool systemKeyResult_ = false;
+    bool dispatchGuard_ = false;
 };
 
 }  // namespace Window

@@ -87,6 +87,20 @@ public:
 // ThreadTimer.cpp: a Qt timer of the dispatcher fired.
 void dispatchThreadTimer(int qtTimerId);
 
+// Window.cpp: the handle of one of the program's top-level widgets, or 0.
+WindowHandle handleOfWidget(QWidget* widget);
+
+// Input.cpp: what the windows tell the input layer. The modifiers follow every input event; key downs
+// are counted while they wait in the queue; a window that goes takes its input records with it.
+void noteModifiers(Qt::KeyboardModifiers modifiers);
+void noteKey(std::uint32_t virtualKey, bool down);
+void noteMouseWindow(WindowHandle window);
+void noteKeyPosted(WindowHandle window, Message message, std::uintptr_t wParam);
+// False for a Char message that discardQueuedChars dropped.
+bool noteKeyDelivered(WindowHandle window, Message message, std::uintptr_t wParam);
+void setImeResult(WindowHandle window, const std::wstring& text);
+void forgetWindowInput(WindowHandle window);
+
 // A line of the layer for the log sink (TestHooks.h), or standard error without one.
 void logLine(const std::string& text);
 

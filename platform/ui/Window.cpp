@@ -5,8 +5,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
@@ -16,6 +20,7 @@
 #include <unordered_map>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/QtSupport.h"
 
 namespace Platform::Ui {
@@ -52,7 +57,11 @@ std::intptr_t callProc(WindowHandle window, Message message, std::uintptr_t wPar
 
 class TopLevelWidget : public QWidget {
 public:
-    explicit TopLevelWidget(WindowHandle handle) : handle_(handle) {}
+    explicit TopLevelWidget(WindowHandle handle) : handle_(handle) {
+        // Moves arrive without a button held too, and the window takes the keyboard focus like any other.
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+    }
 
     int depth() const { return depth_; }
     bool inPaint() const { return inPaint_; }
@@ -65,6 +74,7 @@ public:
             std::memcpy(image_.scanLine(y), pixels + static_cast<std::size_t>(y) * stride,
                         static_cast<std::size_t>(width) * 4);
     }
+    WindowHandle handle() const { return handle_; }
 
 protected:
     bool event(QEvent* event) override {
@@ -100,6 +110,46 @@ protected:
                 Detail::runGuarded([this] { callProc(handle_, Message::Paint, 0, 0); });
                 inPaint_ = false;
                 break;
+            case QEvent::MouseMove:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseButtonRelease:
+                handled = mouseEvent(*static_cast<QMouseEvent*>(event));
+                break;
+            case QEvent::Wheel:
+                handled = wheelEvent(*static_cast<QWheelEvent*>(event));
+                break;
+            case QEvent::Leave:
+                Detail::runGuarded([this] { callProc(handle_, Message::MouseLeave, 0, 0); });
+                break;
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+                keyEvent(*static_cast<QKeyEvent*>(event));
+                handled = true;
+                break;
+            case QEvent::ShortcutOverride:
+                // Every key reaches the window's own handling; nothing of Qt's shortcuts takes it first.
+                event->accept();
+                handled = true;
+                break;
+            case QEvent::InputMethod:
+                inputMethodEvent(*static_cast<QInputMethodEvent*>(event));
+                handled = true;
+                break;
+            case QEvent::FocusIn:
+                Detail::runGuarded([this] { callProc(handle_, Message::SetFocus, 0, 0); });
+                break;
+            case QEvent::FocusOut:
+                Detail::runGuarded([this] { callProc(handle_, Message::KillFocus, 0, 0); });
+                break;
+            case QEvent::WindowActivate:
+                Detail::runGuarded([this] { callProc(handle_, Message::Activate, kActivateActive, 0); });
+                break;
+            case QEvent::WindowDeactivate:
+                Detail::runGuarded([this] { callProc(handle_, Message::Activate, kActivateInactive, 0); });
+                // Another window taking the activation ends a press held here, as the desktop's capture ends.
+                if (captureWindow() == handle_) Detail::runGuarded([] { releaseCapture(); });
+                break;
             default:
                 break;
         }
@@ -116,6 +166,90 @@ protected:
     }
 
 private:
+    static std::uintptr_t mouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+        std::uintptr_t flags = 0;
+        if (buttons.testFlag(Qt::LeftButton)) flags |= MouseLeft;
+        if (buttons.testFlag(Qt::RightButton)) flags |= MouseRight;
+        if (buttons.testFlag(Qt::MiddleButton)) flags |= MouseMiddle;
+        if (modifiers.testFlag(Qt::ShiftModifier)) flags |= MouseShift;
+        if (modifiers.testFlag(Qt::ControlModifier)) flags |= MouseControl;
+        return flags;
+    }
+
+    bool mouseEvent(QMouseEvent& event) {
+        Detail::noteModifiers(event.modifiers());
+        Detail::noteMouseWindow(handle_);
+        Message message = Message::MouseMove;
+        if (event.type() != QEvent::MouseMove) {
+            const bool down = event.type() != QEvent::MouseButtonRelease;
+            switch (event.button()) {
+                case Qt::LeftButton:
+                    message = down ? Message::LButtonDown : Message::LButtonUp;
+                    break;
+                case Qt::RightButton:
+                    message = down ? Message::RButtonDown : Message::RButtonUp;
+                    break;
+                case Qt::MiddleButton:
+                    message = down ? Message::MButtonDown : Message::MButtonUp;
+                    break;
+                default:
+                    return false;
+            }
+        }
+        const QPoint point = event.position().toPoint();
+        const std::uintptr_t flags = mouseFlags(event.buttons(), event.modifiers());
+        Detail::runGuarded([&] { callProc(handle_, message, flags, packPoint(point.x(), point.y())); });
+        return true;
+    }
+
+    bool wheelEvent(QWheelEvent& event) {
+        Detail::noteModifiers(event.modifiers());
+        Detail::noteMouseWindow(handle_);
+        const int delta = event.angleDelta().y() != 0 ? event.angleDelta().y() : event.angleDelta().x();
+        if (delta == 0) return true;
+        const QPoint global = event.globalPosition().toPoint();
+        const std::uintptr_t flags = mouseFlags(event.buttons(), event.modifiers());
+        Detail::runGuarded([&] {
+            callProc(handle_, Message::MouseWheel, wheelParam(delta, flags), packPoint(global.x(), global.y()));
+        });
+        return true;
+    }
+
+    // Keys go through the queue in their order, so a slow handler can see the repeats waiting behind it.
+    void keyEvent(QKeyEvent& event) {
+        const bool press = event.type() == QEvent::KeyPress;
+        Detail::noteModifiers(event.modifiers());
+        std::uint32_t key = virtualKeyFromQtKey(event.key(), event.modifiers().testFlag(Qt::KeypadModifier));
+        if (key == 0 && event.text().isEmpty()) return;
+        const bool repeat = press && (event.isAutoRepeat() || isKeyDown(key));
+        // A modifier's own event carries the state before it; the key itself says what it is now.
+        if (key != 0) Detail::noteKey(key, press);
+        const bool alt = event.modifiers().testFlag(Qt::AltModifier) || key == VirtualKey::Menu;
+        const bool system = alt || key == VirtualKey::F1 + 9;
+        if (key != 0) {
+            const Message message = press ? (system ? Message::SysKeyDown : Message::KeyDown)
+                                          : (system ? Message::SysKeyUp : Message::KeyUp);
+            postMessage(handle_, message, key, repeat ? kKeyRepeatBit : 0);
+        }
+        if (!press) return;
+        const QString text = event.text();
+        for (const QChar unit : text) {
+            postMessage(handle_, alt ? Message::SysChar : Message::Char, unit.unicode(), 0);
+        }
+    }
+
+    void inputMethodEvent(QInputMethodEvent& event) {
+        if (!composing_ && (!event.preeditString().isEmpty() || !event.commitString().isEmpty())) {
+            composing_ = true;
+            Detail::runGuarded([this] { callProc(handle_, Message::ImeStartComposition, 0, 0); });
+        }
+        if (!event.commitString().isEmpty()) {
+            Detail::setImeResult(handle_, Detail::fromQString(event.commitString()));
+            Detail::runGuarded([this] { callProc(handle_, Message::ImeComposition, 0, kImeResultString); });
+        }
+        composing_ = !event.preeditString().isEmpty();
+    }
+
     void reportPosition(bool moved, bool sized) {
         WindowPos pos;
         const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
@@ -132,6 +266,7 @@ private:
     int depth_ = 0;
     bool inPaint_ = false;
     QImage image_;
+    bool composing_ = false;
 };
 
 QWidget* widget(WindowHandle window) {
@@ -144,11 +279,20 @@ QWidget* widget(WindowHandle window) {
 namespace Detail {
 
 void deliverMessage(MessageEvent& event) {
+    if (!noteKeyDelivered(event.window, event.message, event.wParam)) {
+        if (event.reply) event.reply->finish(0);
+        return;
+    }
     std::intptr_t result = callProc(event.window, event.message, event.wParam, event.lParam);
     if (event.reply) event.reply->finish(result);
 }
 
 QWidget* widgetOf(WindowHandle window) { return widget(window); }
+
+WindowHandle handleOfWidget(QWidget* candidate) {
+    auto* topLevel = dynamic_cast<TopLevelWidget*>(candidate);
+    return topLevel && recordOf(topLevel->handle()) ? topLevel->handle() : 0;
+}
 
 void setTransientOwner(QWidget* dialog, WindowHandle owner) {
     QWidget* ownerWidget = widget(owner);
@@ -193,6 +337,7 @@ bool destroyWindow(WindowHandle window) {
     auto found = windows.find(window);
     TopLevelWidget* target = found->second.widget;
     windows.erase(found);
+    Detail::forgetWindowInput(window);
     WindowHandle expected = window;
     theMainWindow.compare_exchange_strong(expected, 0);
     target->hide();
@@ -208,8 +353,15 @@ bool destroyWindow(WindowHandle window) {
 
 bool isWindow(WindowHandle window) { return recordOf(window) != nullptr; }
 
-std::intptr_t defaultWindowProc(WindowHandle window, Message message, std::uintptr_t, std::intptr_t) {
+std::intptr_t defaultWindowProc(WindowHandle window, Message message, std::uintptr_t, std::intptr_t lParam) {
     if (message == Message::Close) destroyWindow(window);
+    if (message == Message::RButtonUp) {
+        // A right click that nobody took asks for the context menu at the pointer.
+        int x = pointX(lParam);
+        int y = pointY(lParam);
+        clientToScreen(window, x, y);
+        callProc(window, Message::ContextMenu, window, packPoint(x, y));
+    }
     return 0;
 }
 
@@ -345,6 +497,7 @@ bool postMessage(WindowHandle window, Message message, std::uintptr_t wParam, st
     std::lock_guard lock(Detail::postMutex());
     Detail::Dispatcher* target = Detail::dispatcher();
     if (!target) return false;
+    Detail::noteKeyPosted(window, message, wParam);
     QCoreApplication::postEvent(target, new Detail::MessageEvent(window, message, wParam, lParam, nullptr));
     return true;
 }

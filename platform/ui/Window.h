@@ -30,6 +30,35 @@ enum class Message : std::uint32_t {
     FileDragOver,   // files are dragged at a point: lParam the receiver's drop data
     FileDrop,       // files are dropped at a point: lParam the receiver's drop data
     FileDragLeave,  // the drag left the window or the drop is over; both parameters 0
+
+    // Input (platform/ui/Input.h gives the parameter packing). Points of button and move messages are
+    // client coordinates packed by packPoint in lParam, wParam holds the MouseFlags; the wheel and the
+    // context menu carry screen coordinates.
+    MouseMove,
+    NcMouseMove,  // the pointer moved over the frame (no client point)
+    MouseLeave,   // the pointer left the window
+    MouseHover,   // the pointer rested for the hover time after trackMouseEvent asked for it
+    LButtonDown,  // presses never arrive as double clicks: the program tells them itself
+    LButtonUp,
+    RButtonDown,
+    RButtonUp,  // default handling: ContextMenu at the pointer
+    MButtonDown,
+    MButtonUp,
+    MouseWheel,      // wParam wheelParam(delta, flags), lParam packPoint in screen coordinates
+    ContextMenu,     // wParam the window, lParam packPoint in screen coordinates
+    CaptureChanged,  // the window lost the mouse capture (releaseCapture or another window took it)
+    KeyDown,         // wParam the virtual key, lParam bit 30 set for a repeat of a held key
+    KeyUp,
+    SysKeyDown,  // a key pressed with Alt (or F10)
+    SysKeyUp,
+    Char,     // wParam one UTF-16 unit
+    SysChar,  // a character typed with Alt
+    ImeStartComposition,
+    ImeComposition,  // lParam kImeResultString when a finished string waits (imeResultString)
+    ImeChar,
+    Activate,       // wParam kActivateInactive or kActivateActive
+    SetFocus,       // the window took the keyboard focus
+    KillFocus,      // the window lost the keyboard focus
 };
 
 enum SizeKind : std::uintptr_t { SizeRestored = 0, SizeMinimized = 1, SizeMaximized = 2 };

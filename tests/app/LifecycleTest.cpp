@@ -19,6 +19,7 @@
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/SelectionInput.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/commands/ViewCommandHooks.h"
@@ -41,6 +42,7 @@
 #include "platform/draw2d/Bitmap.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ThreadTimer.h"
 #include "platform/ui/Window.h"
@@ -58,6 +60,8 @@
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
+#include "window/Shortcut.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 #include "window/model/PopupMenu.h"
 
@@ -748,3 +752,46 @@ TEST_F(ProgramLifecycleTest, SettingsFailureShowsTheIniErrorAndHoldsNothing) {
 }
 
 }  // namespace
+
+TEST_F(ProgramLifecycleTest, InstalledInputServesTheSelectionRulesTheShortcutsAndTheKeyNames) {
+    dir.write("data/keyboard.ini", "[shortcut.0]\r\nname=probe\r\ncode=116\r\n");
+    dir.write("data/system.conf", "[KeyCode]\n186=セミコロン\nabc=X\n187=\n");
+    bool ctrlSeen = false, watchSeen = false, dispatcherHasMainWindow = false;
+    std::uint32_t probeCode = 0;
+    std::wstring semicolon, plus;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+        dispatcherHasMainWindow = dispatcher && dispatcher->cursor.mainWindow == mainWindow && mainWindow != 0;
+        Edit::SelectionInput* input = System::Singleton<Edit::EditService>::instance()->getSelectionInput();
+        Platform::Ui::Testing::setKeyDown(Platform::Ui::VirtualKey::Control, true);
+        ctrlSeen = input && input->isCtrlDown() && !input->isShiftDown();
+        Platform::Ui::Testing::setKeyDown(Platform::Ui::VirtualKey::Control, false);
+        Platform::Ui::Testing::setKeyDown(Platform::Ui::VirtualKey::Shift, true);
+        ctrlSeen = ctrlSeen && !input->isCtrlDown() && input->isShiftDown();
+        Platform::Ui::Testing::setKeyDown(Platform::Ui::VirtualKey::Shift, false);
+        if (input && dispatcher) {
+            const std::int32_t rect[4] = {0, 0, 10, 10};
+            Window::WindowMouse control(mainWindow, rect, 0);
+            input->setKeyHoldTarget(&control, Edit::SelectionInput::kCtrlKey);
+            watchSeen = input->hasKeyHoldTarget() && input->getKeyHoldCode() == Edit::SelectionInput::kCtrlKey &&
+                        dispatcher->keyWatch() == &control;
+        }
+        Window::Shortcut::registerCommand(
+            L"probe", 'P', [] {}, nullptr, 0);
+        if (Window::ShortcutTable* table = Window::ShortcutTable::instance()) probeCode = table->shortcuts.back().code;
+        semicolon = Window::Shortcut::getCodeName(186);
+        plus = Window::Shortcut::getCodeName(187);
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(dispatcherHasMainWindow);
+    EXPECT_TRUE(ctrlSeen);
+    EXPECT_TRUE(watchSeen);
+    EXPECT_EQ(probeCode, 116u);  // the user's F5 from keyboard.ini
+    EXPECT_EQ(semicolon, L"セミコロン");
+    EXPECT_EQ(plus, L"");  // an empty override is skipped, and the key has no built-in name
+    EXPECT_TRUE(everyServiceReleased());
+    EXPECT_FALSE(Window::WindowMouseService::instance());
+    EXPECT_FALSE(Window::ShortcutTable::instance());
+}

@@ -16,18 +16,19 @@ struct Listener : Event::EventInstance {};
 class Input : public Edit::SelectionInput {
 public:
     bool isCtrlDown() const override { return ctrl; }
+    bool isShiftDown() const override { return false; }
     bool isDragging() const override { return dragging; }
     bool isDoubleClickPress() const override { return doubleClick; }
     bool hasFocusControl() const override { return focusControl; }
     bool hasKeyHoldTarget() const override { return target != nullptr; }
     std::uint32_t getKeyHoldCode() const override { return code; }
-    void setKeyHoldTarget(Window::WindowControl* control, std::uint32_t newCode) override {
+    void setKeyHoldTarget(Window::WindowMouse* control, std::uint32_t newCode) override {
         target = control;
         code = newCode;
     }
 
     bool ctrl = false, dragging = false, doubleClick = false, focusControl = false;
-    Window::WindowControl* target = nullptr;
+    Window::WindowMouse* target = nullptr;
     std::uint32_t code = 0;
 };
 
@@ -50,7 +51,7 @@ protected:
 
     Edit::EditService& edit() { return services.edit(); }
     Edit::Scene& scene() { return services.scene(); }
-    Window::WindowControl* control() { return reinterpret_cast<Window::WindowControl*>(&controlStorage); }
+    Window::WindowMouse* control() { return reinterpret_cast<Window::WindowMouse*>(&controlStorage); }
 
     EditTest::TestRegistry registry;
     EditTest::Services services;

@@ -57,12 +57,13 @@ public:
 class KeyInput : public Edit::SelectionInput {
 public:
     bool isCtrlDown() const override { return ctrl; }
+    bool isShiftDown() const override { return false; }
     bool isDragging() const override { return false; }
     bool isDoubleClickPress() const override { return false; }
     bool hasFocusControl() const override { return false; }
     bool hasKeyHoldTarget() const override { return false; }
     std::uint32_t getKeyHoldCode() const override { return 0; }
-    void setKeyHoldTarget(Window::WindowControl*, std::uint32_t) override {}
+    void setKeyHoldTarget(Window::WindowMouse*, std::uint32_t) override {}
 
     bool ctrl = false;
 };

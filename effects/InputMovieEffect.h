@@ -19,6 +19,9 @@
 namespace Edit {
 class Scene;
 }  // namespace Edit
+namespace Render {
+class RenderSection;
+}  // namespace Render
 
 namespace Effect {
 
@@ -82,6 +85,34 @@ public:
     // infoStamp := 0 (a new file, another track): the next updateSourceInfo reads the facts again.
     void invalidateSourceInfo();
 
+    // The part of the source that is played, in seconds.
+    struct PlaybackRange {
+        double start = 0.0;
+        double end = 0.0;
+    };
+
+    // Media time of the section's current time, in source seconds. The position is free-running when its
+    // movement is 移動無し or 再生範囲: then the speed drives it from its first point; with any other
+    // movement the position item itself says where in the source the object is.
+    bool positionFreeRunning() const;
+    // The first speed point is negative and the position is free-running.
+    bool playsBackwards() const;
+    double getSourceTime(const Render::RenderSection& section) const;
+    // [0, duration] unless the position is a playback range, whose points are clamped into the source.
+    PlaybackRange getPlaybackRange() const;
+    // Wraps t into the range when looping, and turns a backwards playback round to start at the range's end.
+    double applyLoop(double t, const PlaybackRange& range) const;
+    // The source time clamped into the range (an object sampled beyond its end runs on into the source).
+    double getVideoTime(const Render::RenderSection& section) const;
+    // The source time, or duration + 1 (no sound) outside the range.
+    double getAudioTime(const Render::RenderSection& section) const;
+    // The source seconds played since the object's start at the current section's speed.
+    double getPlayedTime(const Render::RenderSection& section) const;
+    // Source seconds per second, negative when playing backwards.
+    double getAudioRate(const Render::RenderSection& section) const;
+    // One point of the position item in source seconds (display numbers converted).
+    double getRangePoint(std::int64_t index) const;
+
     // Source facts, written by updateSourceInfo.
     mutable double duration = 0.0;   // seconds
     mutable double frameRate = 0.0;  // rate / scale; 0 for sources without frames (audio, waveforms)
@@ -93,6 +124,7 @@ public:
     mutable std::uint8_t hasAudio = 0;
     mutable std::uint8_t isYUY2 = 0;
     mutable std::uint8_t isYC48 = 0;
+    mutable std::int32_t sampleRate = 0;  // of the audio; 0 when unknown
 
     // Bound by initialize.
     EffectItemNumber* positionItem = nullptr;  // 再生位置 or 表示番号

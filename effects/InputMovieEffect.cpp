@@ -333,6 +333,8 @@ bool InputMovieEffect::routeMediaCommand(ItemCommandRequest& request) {
     }
 }
 
+void InputMovieEffect::postUnsupportedFile() { postError(kUnsupportedFile); }
+
 void InputMovieEffect::setRangePoint(double seconds, std::int64_t index) {
     if (!positionItem || index < 0 || index >= static_cast<std::int64_t>(positionItem->values().size())) return;
     const auto i = static_cast<std::int32_t>(index);
@@ -399,7 +401,7 @@ bool InputMovieEffect::onFileChanged(ItemCommandRequest& request) {
     }
     fileItem->setPath(L"");
     invalidateSourceInfo();
-    postError(kUnsupportedFile);
+    postUnsupportedFile();
     return false;
 }
 

@@ -158,6 +158,7 @@ public:
     using ErrorPoster = std::function<void(const std::wstring& text)>;
     static void setErrorPoster(ErrorPoster poster);
     static constexpr wchar_t kUnsupportedFile[] = L"このファイルには対応していません";
+    static void postUnsupportedFile();
 
     // Source facts, written by updateSourceInfo.
     mutable double duration = 0.0;   // seconds

@@ -13,6 +13,7 @@
 #include "edit/Scene.h"
 #include "effects/AudioLoad.h"
 #include "effects/MovieLoad.h"
+#include "effects/WaveImageInput.h"
 #include "render/RenderSection.h"
 
 namespace {
@@ -108,6 +109,16 @@ TEST_F(InputMovieEditTest, DroppedFileFitsTheObjectToTheSourceAtItsSpeed) {
         scene->detachObject(*object);
         scene->updateLayerLanes();
     }
+}
+
+// The waveform display plays its file like the sound input: a dropped file fits the object to its sound.
+TEST_F(InputMovieEditTest, WaveformDisplayFitsToTheDroppedSound) {
+    std::shared_ptr<Edit::Object> object;
+    auto wave = place<Effect::WaveImageInput>(0, 10, &object);
+    auto r = request(Effect::ItemCommandRequest::FileDropped, object, wave);
+    r.path = L"/m/ten.avi";
+    EXPECT_TRUE(wave->itemCommand(r));
+    EXPECT_EQ(object->end, 299);
 }
 
 TEST_F(InputMovieEditTest, SpeedChangeRefitsAndAnUnreadableFileIsRefused) {

@@ -25,7 +25,9 @@ public:
     }
 
     InputMovieEffect* asInputMovieEffect() override { return this; }
-    bool itemCommand(ItemCommandRequest& request) override { return onTrackCommand(request); }
+    bool itemCommand(ItemCommandRequest& request) override {
+        return onTrackCommand(request) || routeMediaCommand(request);
+    }
     void updateItemVisibility() override { updateTrackVisibility(); }
 
     // Items in declaration order. The position is plain seconds: an audio file has no frames to show.

@@ -13,6 +13,10 @@ public:
 
     BasicAlpha() { declare(kFilter, kVideo, kVideo, L"基本効果", false); }
 
+    // Changes the section's view and hands the image on as it is.
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
+
     EffectItemNumber transparency{items, L"透明度", 0, 0, 100, 0.01};
 };
 

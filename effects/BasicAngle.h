@@ -13,6 +13,10 @@ public:
 
     BasicAngle() { declare(kFilter, kVideo, kVideo, L"基本効果", false); }
 
+    // Changes the section's view and hands the image on as it is.
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
+
     // Items in declaration order.
     EffectItemNumber x{items, L"X", 0, -3600, 3600, 0.01};
     EffectItemNumber y{items, L"Y", 0, -3600, 3600, 0.01};

@@ -14,6 +14,9 @@ public:
 
     BasicExpand() { declare(kFilter, kVideo, kVideo, L"基本効果", false); }
 
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
+
     // Items in declaration order.
     EffectItemNumber top{items, L"上", 0, 0, 4000, 1};
     EffectItemNumber bottom{items, L"下", 0, 0, 4000, 1};

@@ -3,6 +3,7 @@
 
 #include "effect/EffectItemCheck.h"
 #include "effects/BuiltinEffect.h"
+#include "media/PixelShader.h"
 
 namespace Effect {
 
@@ -11,7 +12,19 @@ public:
     static constexpr wchar_t registryName[] = L"反転";
     static constexpr char typeName[] = "class Effect::BasicInvert";
 
+    // The three passes, made once on the prototype; they draw with the built-in shaders' shared block.
+    struct CommonResource {
+        Media::PixelShader flip;
+        Media::PixelShader colour;
+        Media::PixelShader alpha;
+    };
+    // Null in a process without a GPU service; a pass that cannot be made throws.
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
     BasicInvert() { declare(kFilter, kVideo, kVideo, L"基本効果", true); }
+
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemCheck flipVertical{items, L"上下反転", false};

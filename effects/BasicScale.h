@@ -13,6 +13,10 @@ public:
 
     BasicScale() { declare(kFilter, kVideo, kVideo, L"基本効果", false); }
 
+    // Changes the section's view and hands the image on as it is.
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
+
     // Items in declaration order.
     EffectItemNumber zoom{items, L"拡大率", 100, 0, 10000, 0.001};
     EffectItemNumber x{items, L"X", 100, 0, 10000, 0.001};

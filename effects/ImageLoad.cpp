@@ -1,6 +1,47 @@
 #include "effects/ImageLoad.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cwchar>
+#include <regex>
+
+#include "edit/EditSection.h"
+#include "edit/Scene.h"
+#include "media/ImageBuffer.h"
+#include "media/ResourceBuffer.h"
+#include "media/ResourceConvert.h"
+#include "render/RenderSection.h"
+#include "system/File.h"
+
 namespace Effect {
+
+namespace {
+
+// The number is the longest run of digits before the extension.
+const std::wregex& numberedName() {
+    static const std::wregex pattern(L"^(.*?)([0-9]+)(\\.[^.]+)$");
+    return pattern;
+}
+
+// The decimal value of the digits; false outside the signed 32-bit range.
+bool toNumber(const std::wstring& digits, std::int32_t& out) {
+    errno = 0;
+    const long long value = std::wcstoll(digits.c_str(), nullptr, 10);
+    if (errno == ERANGE || value > INT32_MAX || value < INT32_MIN) return false;
+    out = static_cast<std::int32_t>(value);
+    return true;
+}
+
+void markRefresh(Edit::EditSection* section) {
+    if (!section) return;
+    section->refreshLanes = 1;
+    section->refreshSettingValues = 1;
+    section->rebuildSetting = 1;
+    section->notifyObjectUpdated = 1;
+}
+
+}  // namespace
 
 ImageLoad::ImageLoad() {
     declare(kInput, kVideo, kVideo, L"", false);
@@ -15,6 +56,169 @@ void ImageLoad::updateItemVisibility() {
     number.hasControl = shown;
     speed.hasControl = shown;
     loop.hasControl = shown;
+}
+
+void ImageLoad::scanNumberedFiles() const {
+    scanned_ = 1;
+    first_ = last_ = 0;
+    files_.clear();
+    prefix_.clear();
+    suffix_.clear();
+    if (!sequence.value) return;
+    std::wsmatch chosen;
+    const std::wstring& path = file.path();
+    if (!std::regex_match(path, chosen, numberedName())) return;
+    std::int32_t first = 0;
+    if (!toNumber(chosen[2].str(), first)) return;
+    std::wstring prefix = chosen[1].str(), suffix = chosen[3].str();
+    std::int32_t last = first;
+    std::map<std::int32_t, std::wstring> found;
+    for (const System::File::FileInfo& listed : System::File::findFilesOfPattern(prefix + L"*" + suffix)) {
+        std::wsmatch m;
+        if (!std::regex_match(listed.path, m, numberedName())) continue;
+        // The listing ignores case and lets anything stand for "*": only the sequence's own names count,
+        // or the name made back from prefix, digits and suffix would be a file that is not there.
+        if (m[1].str() != prefix || m[3].str() != suffix) continue;
+        std::int32_t value = 0;
+        if (!toNumber(m[2].str(), value)) return;
+        if (value < first) continue;
+        last = std::max(last, value);
+        found.emplace(value, m[2].str());
+    }
+    first_ = first;
+    last_ = last;
+    prefix_ = std::move(prefix);
+    suffix_ = std::move(suffix);
+    files_ = std::move(found);
+}
+
+void ImageLoad::refreshNumberedFiles() const {
+    if (changed) {
+        // An undo or redo wrote the items back: the chosen file may be another one.
+        const_cast<ImageLoad*>(this)->changed = 0;
+        const auto firstFile = files_.find(first_);
+        if (files_.empty() || firstFile == files_.end() || prefix_ + firstFile->second + suffix_ != file.path()) {
+            scanned_ = 0;
+            infoStamp = 0;
+        }
+    }
+    if (!scanned_) scanNumberedFiles();
+}
+
+const std::map<std::int32_t, std::wstring>& ImageLoad::numberedFiles() const {
+    std::lock_guard guard(infoLock);
+    refreshNumberedFiles();
+    return files_;
+}
+
+bool ImageLoad::updateSourceInfo(const Edit::Scene* scene) const {
+    std::lock_guard guard(infoLock);
+    if (!sequence.value) return false;
+    refreshNumberedFiles();
+    if (files_.empty()) return false;
+    // Without a scene the facts of the last scene stay (the setting window shows numbers between frames).
+    if (scene && scene->videoRate > 0 && scene->videoScale > 0) {
+        frameRate = static_cast<double>(scene->videoRate) / scene->videoScale;
+    } else if (frameRate == 0.0) {
+        frameRate = 30.0;
+    }
+    hasVideo = 1;
+    duration = (static_cast<double>(last_) - first_ + 1) / frameRate;
+    firstNumber = first_;
+    lastNumber = last_;
+    infoStamp = informationGeneration();
+    return true;
+}
+
+std::wstring ImageLoad::currentFile(const Render::RenderSection& section) const {
+    {
+        std::lock_guard guard(infoLock);
+        refreshNumberedFiles();
+        if (files_.empty()) return file.path();
+    }
+    if (!updateSourceInfo(section.scene)) return file.path();
+    const double t = getVideoTime(section);
+    std::lock_guard guard(infoLock);
+    const auto n = static_cast<std::int64_t>(std::floor(t * frameRate + 1e-9)) + first_;
+    const auto wanted = static_cast<std::int32_t>(std::clamp<std::int64_t>(n, first_, last_));
+    // A gap in the numbers shows the nearest lower file.
+    auto at = files_.upper_bound(wanted);
+    if (at == files_.begin()) return file.path();
+    --at;
+    return prefix_ + at->second + suffix_;
+}
+
+void ImageLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) {
+    out.reset();
+    if (file.path().empty() || !cacheService) return;
+    if (!sequence.value) {
+        out = cacheService->vram.createImageResource(file.path());
+        return;
+    }
+    if (!updateSourceInfo(section.scene)) return;
+    const std::shared_ptr<Media::ImageBuffer> image = cacheService->image.getImageFile(currentFile(section));
+    if (image) out = Cache::VramCache::makeResourceBuffer(*image, Media::ConvertOptions{});
+}
+
+void ImageLoad::preInputVideo(Render::RenderSection& section) {
+    if (file.path().empty() || !cacheService) return;
+    if (!sequence.value) {
+        cacheService->vram.requestImageFile(file.path());
+    } else if (updateSourceInfo(section.scene)) {
+        cacheService->image.requestImageFile(currentFile(section));
+    }
+}
+
+std::uint32_t ImageLoad::getSourceSize() const {
+    if (sequence.value || file.path().empty() || !cacheService) return 0;
+    const std::shared_ptr<Media::ImageBuffer> image = cacheService->image.getImageFile(file.path());
+    return image ? image->height * 65536u + image->width : 0;
+}
+
+bool ImageLoad::itemCommand(ItemCommandRequest& request) {
+    const Edit::Scene* scene = request.section && request.section->scene ? request.section->scene.get() : nullptr;
+    const auto rescan = [this] {
+        std::lock_guard guard(infoLock);
+        scanned_ = 0;
+        infoStamp = 0;
+    };
+    switch (request.kind) {
+        case ItemCommandRequest::ItemChanged:
+            if (request.item == &sequence) {
+                markRefresh(request.section);
+                rescan();
+                if (!sequence.value) return true;
+                if (!updateSourceInfo(scene)) return false;
+                fitObjectLength(request);
+                return true;
+            }
+            if (request.item == &speed) return sequence.value && onSpeedChanged(request);
+            if (request.item == &file) {
+                rescan();
+                if (file.path().empty()) return false;
+                InputFileFacts facts;
+                const std::shared_ptr<const InputFileLookup> lookup = InputFileLookup::current();
+                if (!lookup || !lookup->findInputFile(file.path(), kMediaVideo, facts)) {
+                    file.setPath(L"");
+                    postUnsupportedFile();
+                    return false;
+                }
+                if (sequence.value && updateSourceInfo(scene)) fitObjectLength(request);
+                return true;
+            }
+            return false;
+        case ItemCommandRequest::FileDropped:
+            rescan();
+            file.setPath(request.path);
+            if (sequence.value && updateSourceInfo(scene)) fitObjectLength(request);
+            return true;
+        case ItemCommandRequest::ObjectSplit:
+        case ItemCommandRequest::StartMoved:
+        case ItemCommandRequest::EndMoved:
+            return sequence.value && onObjectEdited(request);
+        default:
+            return false;
+    }
 }
 
 }  // namespace Effect

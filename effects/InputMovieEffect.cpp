@@ -4,11 +4,20 @@
 #include <atomic>
 #include <cmath>
 
+#include "edit/EditSection.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectService.h"
+#include "effect/MovementBase.h"
 #include "effect/Movements.h"
+#include "render/RenderSection.h"
+#include "system/Log.h"
+#include "system/Singleton.h"
 
 namespace Effect {
 
@@ -104,6 +113,7 @@ bool InputMovieEffect::updateSourceInfo(const Edit::Scene* /*scene*/) const {
         } else {
             duration = facts.rate > 0 ? static_cast<double>(facts.frameCount) * facts.scale / facts.rate : 0.0;
         }
+        sampleRate = facts.sampleRate;
         frameRate = mediaKind == kMediaVideo && facts.scale > 0 ? static_cast<double>(facts.rate) / facts.scale : 0.0;
     }
     infoStamp = now;
@@ -113,6 +123,390 @@ bool InputMovieEffect::updateSourceInfo(const Edit::Scene* /*scene*/) const {
 void InputMovieEffect::invalidateSourceInfo() {
     std::lock_guard guard(infoLock);
     infoStamp = 0;
+}
+
+namespace {
+
+// Scene seconds per frame.
+double secondsPerFrame(const Render::RenderSection& section) {
+    const std::int32_t rate = section.scene ? section.scene->videoRate : 30;
+    const std::int32_t scale = section.scene ? section.scene->videoScale : 1;
+    return rate > 0 ? static_cast<double>(scale) / rate : 0.0;
+}
+
+}  // namespace
+
+bool InputMovieEffect::positionFreeRunning() const {
+    const MovementBase* movement = positionItem ? positionItem->movement() : nullptr;
+    return !movement || movement == &Movements::noMove() || movement == &Movements::movieRange();
+}
+
+bool InputMovieEffect::playsBackwards() const {
+    return speedItem && speedItem->pointValue(0) < 0 && positionFreeRunning();
+}
+
+double InputMovieEffect::getRangePoint(std::int64_t index) const {
+    if (!positionItem) return 0.0;
+    const double v = positionItem->pointValue(index);
+    if (positionItem->type != EffectItemNumber::kTypeDisplayNumber) return v;
+    if (frameRate == 0.0) return 0.0;
+    // A range's end point names the last file shown: it lasts to the end of that frame.
+    return (v - firstNumber + (index == 1 ? 1 : 0)) / frameRate;
+}
+
+double InputMovieEffect::getSourceTime(const Render::RenderSection& section) const {
+    if (!positionItem || !speedItem) return 0.0;
+    if (!positionFreeRunning()) {
+        const double v = static_cast<float>(positionItem->getValue(section));
+        if (positionItem->type != EffectItemNumber::kTypeDisplayNumber) return v;
+        return frameRate != 0.0 ? (v - firstNumber) / frameRate : 0.0;
+    }
+    return freeRunning(section.object.firstFrame, section.object.midpoints, secondsPerFrame(section),
+                       section.time + section.timeOverrun);
+}
+
+double InputMovieEffect::freeRunningTime(const Timing& timing, double t) const {
+    const double perFrame = timing.rate > 0 ? static_cast<double>(timing.scale) / timing.rate : 0.0;
+    return freeRunning(timing.start, timing.sections, perFrame, t);
+}
+
+double InputMovieEffect::freeRunning(std::int32_t first, std::span<const std::int32_t> points, double perFrame,
+                                     double t) const {
+    if (!speedItem) return 0.0;
+    const double p0 = getRangePoint(0);
+    if (speedItem->movement() == &Movements::noMove() || !speedItem->movement())
+        return p0 + (t - first) * perFrame * speedItem->pointValue(0) * 0.01;
+    // The speed holds within each section at the value of the section's first point.
+    const double frame = std::floor(t);
+    double played = 0.0;
+    std::int32_t sectionStart = first;
+    std::size_t k = 0;
+    while (k < points.size() && first + points[k] <= frame) {
+        played +=
+            (first + points[k] - sectionStart) * perFrame * speedItem->pointValue(static_cast<std::int64_t>(k)) * 0.01;
+        sectionStart = first + points[k];
+        ++k;
+    }
+    return p0 + played + (t - sectionStart) * perFrame * speedItem->pointValue(static_cast<std::int64_t>(k)) * 0.01;
+}
+
+InputMovieEffect::PlaybackRange InputMovieEffect::getPlaybackRange() const {
+    if (!positionItem || positionItem->movement() != &Movements::movieRange()) return {0.0, duration};
+    PlaybackRange range;
+    range.start = std::clamp(getRangePoint(0), 0.0, std::max(duration, 0.0));
+    range.end = getRangePoint(1);
+    if (range.end > 0.0 && range.end <= duration) {
+        range.end = std::max(range.end, range.start);
+    } else {
+        range.end = duration;
+    }
+    return range;
+}
+
+double InputMovieEffect::applyLoop(double t, const PlaybackRange& range) const {
+    const bool backwards = playsBackwards();
+    const double length = range.end - range.start;
+    if (loopItem && loopItem->value) {
+        if (length <= 0.0) return range.start;
+        const double m = std::fmod(t - range.start, length);
+        if (backwards) {
+            t = m > 0.0 ? range.start + m - length : range.start + m;
+        } else {
+            t = range.start + (m < 0.0 ? m + length : m);
+        }
+    }
+    if (backwards) {
+        // Backwards playback starts on the range's last frame. A source without frames (sound) starts one
+        // sample before the end, so that its first read lies inside the range instead of at minus infinity.
+        const double last = frameRate != 0.0 ? 1.0 / frameRate : sampleRate > 0 ? 1.0 / sampleRate : 0.0;
+        t += length - last;
+    }
+    return t;
+}
+
+double InputMovieEffect::getVideoTime(const Render::RenderSection& section) const {
+    const PlaybackRange range = getPlaybackRange();
+    const double t = applyLoop(getSourceTime(section), range);
+    const double upper = section.timeOverrun > 0.0 && positionFreeRunning() ? duration : range.end;
+    if (t > upper) return upper;
+    if (t < range.start) return range.start;
+    return t;
+}
+
+double InputMovieEffect::getAudioTime(const Render::RenderSection& section) const {
+    const PlaybackRange range = getPlaybackRange();
+    const double t = applyLoop(getSourceTime(section), range);
+    if (t < range.start || t >= range.end) return duration + 1.0;
+    return t;
+}
+
+double InputMovieEffect::getPlayedTime(const Render::RenderSection& section) const {
+    if (!speedItem) return 0.0;
+    return std::fabs(speedItem->pointValue(section.sectionTime.index)) * 0.01 *
+           (section.frame - section.object.firstFrame) * secondsPerFrame(section);
+}
+
+double InputMovieEffect::getAudioRate(const Render::RenderSection& section) const {
+    if (!speedItem) return 0.0;
+    const std::int64_t k = section.sectionTime.index;
+    const double rate = speedItem->pointValue(k) * 0.01;
+    if (positionFreeRunning() || !positionItem) return rate;
+    // A position that moves backwards in this section plays the sound backwards.
+    return positionItem->pointValue(k + 1) < positionItem->pointValue(k) ? -rate : rate;
+}
+
+namespace {
+
+std::mutex& posterLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+InputMovieEffect::ErrorPoster& installedPoster() {
+    static InputMovieEffect::ErrorPoster poster;
+    return poster;
+}
+
+void postError(const std::wstring& text) {
+    InputMovieEffect::ErrorPoster poster;
+    {
+        std::lock_guard guard(posterLock());
+        poster = installedPoster();
+    }
+    if (poster) {
+        poster(text);
+    } else {
+        System::Log::warn("Effect::InputMovieEffect", L"%s", text);
+    }
+}
+
+void markRefresh(Edit::EditSection* section, const std::shared_ptr<Edit::Object>& object) {
+    if (!section) return;
+    section->refreshLanes = 1;
+    section->refreshSettingValues = 1;
+    section->notifyObjectUpdated = 1;
+    if (object) section->targetObject = object;
+}
+
+Undo::UndoService* undoOf(Edit::EditSection* section) {
+    return section && section->getUndoService() ? &section->openUndoGroup() : nullptr;
+}
+
+Edit::Scene* sceneOf(const ItemCommandRequest& request) {
+    return request.section && request.section->scene ? request.section->scene.get() : nullptr;
+}
+
+bool fixedMovieTimeRange() {
+    const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    return edit && edit->options().fixedMovieTimeRange.value() != 0;
+}
+
+bool lengthFixedStart() {
+    const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    return edit && edit->options().correctMediaLengthFixedStart.value() != 0;
+}
+
+// |s| above 0.1 within rounding: slower speeds would stretch the object without bound.
+bool fastEnough(double speed) { return std::fabs(speed) > 0.0999999; }
+
+}  // namespace
+
+void InputMovieEffect::setErrorPoster(ErrorPoster poster) {
+    std::lock_guard guard(posterLock());
+    installedPoster() = std::move(poster);
+}
+
+bool InputMovieEffect::routeMediaCommand(ItemCommandRequest& request) {
+    switch (request.kind) {
+        case ItemCommandRequest::ItemChanged:
+            if (request.item && request.item == speedItem) return onSpeedChanged(request);
+            if (request.item && request.item == fileItem) return onFileChanged(request);
+            return false;
+        case ItemCommandRequest::FileDropped:
+            return onFileDropped(request);
+        case ItemCommandRequest::ObjectSplit:
+        case ItemCommandRequest::StartMoved:
+        case ItemCommandRequest::EndMoved:
+            return onObjectEdited(request);
+        default:
+            return false;
+    }
+}
+
+void InputMovieEffect::postUnsupportedFile() { postError(kUnsupportedFile); }
+
+void InputMovieEffect::setRangePoint(double seconds, std::int64_t index) {
+    if (!positionItem || index < 0 || index >= static_cast<std::int64_t>(positionItem->values().size())) return;
+    const auto i = static_cast<std::int32_t>(index);
+    if (positionItem->type == EffectItemNumber::kTypeDisplayNumber) {
+        const double number = std::floor(seconds * frameRate + firstNumber + 1e-9) - index;
+        positionItem->setValue(number, i);
+        return;
+    }
+    // Rounded up to the item's step; a time a hair above a step (floating noise of the frame arithmetic)
+    // counts as that step.
+    const double scale = positionItem->scale();
+    double stored = std::ceil(seconds * scale - 1e-6);
+    stored =
+        std::clamp(stored, static_cast<double>(positionItem->minimum()), static_cast<double>(positionItem->maximum()));
+    positionItem->setValue(stored / scale, i);
+}
+
+void InputMovieEffect::setPlaybackRange(ItemCommandRequest& request, double start, double end) {
+    if (!positionItem) return;
+    if (request.kind != ItemCommandRequest::FileDropped && request.kind != ItemCommandRequest::ObjectSplit) {
+        if (Undo::UndoService* undo = undoOf(request.section); undo && request.effect)
+            undo->pushEffectUpdate(request.effect);
+    }
+    markRefresh(request.section, request.object);
+    const double first = std::clamp(start, 0.0, std::max(duration, 0.0));
+    if (positionItem->movement() == &Movements::movieRange()) {
+        setRangePoint(first, 0);
+        setRangePoint(end > duration ? duration : std::max(first, end), 1);
+    } else if (positionItem->movement() == &Movements::noMove()) {
+        setRangePoint(first, 0);
+    }
+}
+
+void InputMovieEffect::fitObjectLength(ItemCommandRequest& request) {
+    const std::shared_ptr<Edit::Object>& object = request.object;
+    Edit::Scene* scene = sceneOf(request);
+    if (!object || !object->sections.empty() || !updateSourceInfo(scene)) return;
+    setPlaybackRange(request, 0.0, duration);
+    if (!positionFreeRunning() || !speedItem || speedItem->movement() != &Movements::noMove()) return;
+    if (loopItem && loopItem->value) return;
+    const double speed = speedItem->pointValue(0) * 0.01;
+    if (!fastEnough(speed) || !scene || scene->videoScale <= 0) return;
+    const double frames = std::fabs(duration / speed) * scene->videoRate / scene->videoScale;
+    if (request.kind == ItemCommandRequest::ItemChanged) {
+        if (Undo::UndoService* undo = undoOf(request.section)) undo->pushObjectUpdate(object);
+    }
+    markRefresh(request.section, object);
+    scene->fitObjectLength(*object, std::max(1, static_cast<std::int32_t>(std::floor(frames + 1e-9))), false);
+}
+
+bool InputMovieEffect::onFileDropped(ItemCommandRequest& request) {
+    invalidateSourceInfo();
+    if (fileItem) fileItem->setPath(request.path);
+    fitObjectLength(request);
+    return true;
+}
+
+bool InputMovieEffect::onFileChanged(ItemCommandRequest& request) {
+    invalidateSourceInfo();
+    if (!fileItem || fileItem->path().empty()) return false;
+    if (updateSourceInfo(sceneOf(request))) {
+        fitObjectLength(request);
+        return true;
+    }
+    fileItem->setPath(L"");
+    invalidateSourceInfo();
+    postUnsupportedFile();
+    return false;
+}
+
+bool InputMovieEffect::onSpeedChanged(ItemCommandRequest& request) {
+    const std::shared_ptr<Edit::Object>& object = request.object;
+    Edit::Scene* scene = sceneOf(request);
+    if (!object || !object->sections.empty() || !scene || scene->videoScale <= 0 || !speedItem) return false;
+    if (!positionFreeRunning() || speedItem->movement() != &Movements::noMove()) return false;
+    if (loopItem && loopItem->value) return false;
+    const double speed = speedItem->pointValue(0) * 0.01;
+    if (!fastEnough(speed) || !updateSourceInfo(scene)) return false;
+    const PlaybackRange range = getPlaybackRange();
+    const double frames = std::fabs((range.end - range.start) / speed) * scene->videoRate / scene->videoScale;
+    if (Undo::UndoService* undo = undoOf(request.section)) undo->pushObjectUpdate(object);
+    markRefresh(request.section, object);
+    scene->fitObjectLength(*object, std::max(1, static_cast<std::int32_t>(std::floor(frames + 1e-9))), false);
+    return true;
+}
+
+bool InputMovieEffect::onObjectEdited(ItemCommandRequest& request) {
+    const std::shared_ptr<Edit::Object>& object = request.object;
+    Edit::Scene* scene = sceneOf(request);
+    if (!object || !positionItem || !speedItem || !scene) return false;
+    const std::uint32_t kind = request.kind;
+    const bool dragged = kind == ItemCommandRequest::StartMoved || kind == ItemCommandRequest::EndMoved;
+    if (!positionFreeRunning() || (loopItem && loopItem->value)) return false;
+    const auto& speeds = speedItem->values();
+    // The speed may not change sign between the first point and the one before the last.
+    for (std::size_t i = 1; i + 1 < speeds.size(); ++i) {
+        if ((speeds[i] < 0) != (speeds[0] < 0)) return false;
+    }
+    const bool fixedPosition = positionItem->movement() == &Movements::noMove();
+    if (fixedPosition && speeds.front() < 0) return false;
+    if (dragged && !fixedPosition && fixedMovieTimeRange()) return false;
+    if (!updateSourceInfo(scene)) return false;
+
+    // What the object was before the edit, and whose items computed its times.
+    Timing old{object->start, object->end, object->sections, scene->videoRate, scene->videoScale};
+    const InputMovieEffect* before = this;
+    if (kind == ItemCommandRequest::StartMoved || kind == ItemCommandRequest::EndMoved) {
+        if (!request.saved) return false;
+        const std::int32_t frame = *static_cast<const std::int32_t*>(request.saved);
+        if (kind == ItemCommandRequest::StartMoved) {
+            // The section points keep their frames.
+            for (std::int32_t& p : old.sections) p += object->start - frame;
+            old.start = frame;
+        } else {
+            old.end = frame;
+        }
+    } else if (kind == ItemCommandRequest::ObjectSplit) {
+        const std::shared_ptr<Edit::Object>& source = request.sourceObject;
+        if (!source || source->effects.empty() || !source->effects.front()) return false;
+        before = source->effects.front()->asInputMovieEffect();
+        if (!before) return false;
+        before->updateSourceInfo(scene);
+        old.start = source->start;
+        old.end = source->end;
+        old.sections = source->sections;
+    } else {
+        return false;
+    }
+    const auto at = [&](std::int32_t frame) { return before->freeRunningTime(old, frame); };
+
+    PlaybackRange range = getPlaybackRange();
+    if (fixedPosition) range.start = getRangePoint(0);
+    const bool startChanged = object->start != old.start, endChanged = object->end != old.end;
+    if (speeds.front() < 0) {
+        if (endChanged) range.start = at(object->end + 1) + range.end - range.start;
+        if (startChanged) range.end = at(object->start) + range.end - range.start;
+    } else {
+        if (startChanged) range.start = at(object->start);
+        if (endChanged) range.end = at(object->end + 1);
+    }
+    if (dragged) {
+        if (Undo::UndoService* undo = undoOf(request.section); undo && request.effect)
+            undo->pushEffectUpdate(request.effect);
+    }
+    markRefresh(request.section, object);
+    const double first = std::clamp(range.start, 0.0, std::max(duration, 0.0));
+    if (!fixedPosition) {
+        setRangePoint(first, 0);
+        setRangePoint(range.end > duration ? duration : std::max(first, range.end), 1);
+    } else {
+        setRangePoint(first, 0);
+    }
+    if (dragged) trimEdgeSection(request, range);
+    return true;
+}
+
+void InputMovieEffect::trimEdgeSection(ItemCommandRequest& request, const PlaybackRange& range) {
+    const std::shared_ptr<Edit::Object>& object = request.object;
+    Edit::Scene* scene = sceneOf(request);
+    if (!object || !scene || !speedItem || scene->videoRate <= 0) return;
+    const bool startEdge = request.kind == ItemCommandRequest::StartMoved;
+    const auto section = static_cast<std::int32_t>(startEdge ? 0 : object->sections.size());
+    const double speed = speedItem->pointValue(section) * 0.01;
+    if (!fastEnough(speed)) return;
+    const double excess = startEdge ? -range.start : range.end - duration;
+    if (excess <= 0.0) return;
+    const auto excessFrames =
+        static_cast<std::int32_t>(std::lround(excess / speed * scene->videoRate / scene->videoScale));
+    const std::int32_t frames = object->getPointFrame(section + 1) - object->getPointFrame(section);
+    const std::int32_t length = std::max(1, frames - excessFrames);
+    markRefresh(request.section, object);
+    scene->setSectionLength(*object, section, length, startEdge && !lengthFixedStart());
 }
 
 std::uint32_t InputMultiTrackMovieEffect::chosenTrack() const {

@@ -9,16 +9,23 @@
 // The items themselves change only on the main thread inside an edit section.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "effect/EffectBase.h"
 #include "effect/EffectItemNumber.h"
 
 namespace Edit {
+class Object;
 class Scene;
 }  // namespace Edit
+namespace Render {
+class RenderSection;
+}  // namespace Render
 
 namespace Effect {
 
@@ -82,6 +89,77 @@ public:
     // infoStamp := 0 (a new file, another track): the next updateSourceInfo reads the facts again.
     void invalidateSourceInfo();
 
+    // The part of the source that is played, in seconds.
+    struct PlaybackRange {
+        double start = 0.0;
+        double end = 0.0;
+    };
+
+    // Media time of the section's current time, in source seconds. The position is free-running when its
+    // movement is 移動無し or 再生範囲: then the speed drives it from its first point; with any other
+    // movement the position item itself says where in the source the object is.
+    bool positionFreeRunning() const;
+    // The first speed point is negative and the position is free-running.
+    bool playsBackwards() const;
+    double getSourceTime(const Render::RenderSection& section) const;
+    // [0, duration] unless the position is a playback range, whose points are clamped into the source.
+    PlaybackRange getPlaybackRange() const;
+    // Wraps t into the range when looping, and turns a backwards playback round to start at the range's end.
+    double applyLoop(double t, const PlaybackRange& range) const;
+    // The source time clamped into the range (an object sampled beyond its end runs on into the source).
+    double getVideoTime(const Render::RenderSection& section) const;
+    // The source time, or duration + 1 (no sound) outside the range.
+    double getAudioTime(const Render::RenderSection& section) const;
+    // The source seconds played since the object's start at the current section's speed.
+    double getPlayedTime(const Render::RenderSection& section) const;
+    // Source seconds per second, negative when playing backwards.
+    double getAudioRate(const Render::RenderSection& section) const;
+    // One point of the position item in source seconds (display numbers converted).
+    double getRangePoint(std::int64_t index) const;
+    // Writes one point of the position item from source seconds; an index outside the points is ignored.
+    void setRangePoint(double seconds, std::int64_t index);
+
+    // The frames of an object and the scene's rate that a free-running source time is computed over.
+    struct Timing {
+        std::int32_t start = 0;
+        std::int32_t end = 0;
+        std::vector<std::int32_t> sections;  // section point offsets from start
+        std::int32_t rate = 30;
+        std::int32_t scale = 1;
+    };
+    // The source time that a free-running position gives for time t (frames) with that timing, before
+    // loop and reverse.
+    double freeRunningTime(const Timing& timing, double t) const;
+
+    // Item commands (main thread, inside the request's edit section). Each returns whether it was handled.
+    // The routing shared by the file inputs: speed and file changes, drops, split and edge drags.
+    bool routeMediaCommand(ItemCommandRequest& request);
+    // kind 2: the dropped file becomes the file; the object is fitted to it.
+    bool onFileDropped(ItemCommandRequest& request);
+    // kind 1 for the file item: a file no reader opens is removed again, with an error posted.
+    bool onFileChanged(ItemCommandRequest& request);
+    // kind 1 for the speed item: the object is fitted to the playback range at the new speed.
+    bool onSpeedChanged(ItemCommandRequest& request);
+    // The playback range := the whole source; an object with one section, free-running at a fixed speed
+    // without loop, gets the source's length at that speed.
+    void fitObjectLength(ItemCommandRequest& request);
+    // Writes the range into the position points (再生範囲 both, 移動無し the start); recorded for undo
+    // unless the command made the object (kinds 2 and 3).
+    void setPlaybackRange(ItemCommandRequest& request, double start, double end);
+    // kinds 3, 4 and 5: the object made from another one (sourceObject), or with its start (4) or end (5)
+    // dragged from the frame that saved points to (a std::int32_t), keeps showing what each of its
+    // frames showed before.
+    bool onObjectEdited(ItemCommandRequest& request);
+    // After a drag of an edge beyond the source, the edge's section is shortened to what the source holds.
+    void trimEdgeSection(ItemCommandRequest& request, const PlaybackRange& range);
+
+    // Where the error of a chosen file that no reader opens goes (the main window shows it later); without
+    // one it is logged.
+    using ErrorPoster = std::function<void(const std::wstring& text)>;
+    static void setErrorPoster(ErrorPoster poster);
+    static constexpr wchar_t kUnsupportedFile[] = L"このファイルには対応していません";
+    static void postUnsupportedFile();
+
     // Source facts, written by updateSourceInfo.
     mutable double duration = 0.0;   // seconds
     mutable double frameRate = 0.0;  // rate / scale; 0 for sources without frames (audio, waveforms)
@@ -93,6 +171,7 @@ public:
     mutable std::uint8_t hasAudio = 0;
     mutable std::uint8_t isYUY2 = 0;
     mutable std::uint8_t isYC48 = 0;
+    mutable std::int32_t sampleRate = 0;  // of the audio; 0 when unknown
 
     // Bound by initialize.
     EffectItemNumber* positionItem = nullptr;  // 再生位置 or 表示番号
@@ -111,6 +190,9 @@ protected:
                     EffectItemCheck* loop);
 
     mutable std::mutex infoLock;
+
+private:
+    double freeRunning(std::int32_t first, std::span<const std::int32_t> points, double perFrame, double t) const;
 };
 
 // The inputs whose file may hold several tracks: the トラック item chooses one.

@@ -28,7 +28,16 @@ public:
     }
 
     InputMovieEffect* asInputMovieEffect() override { return this; }
-    bool itemCommand(ItemCommandRequest& request) override { return onTrackCommand(request); }
+    // トラック, then the track of a separated sound (kind 6), then the media commands.
+    bool itemCommand(ItemCommandRequest& request) override {
+        if (onTrackCommand(request)) return true;
+        if (request.kind == ItemCommandRequest::AudioTrack) {
+            updateSourceInfo(nullptr);
+            track.value = static_cast<std::int32_t>(request.track);
+            return true;
+        }
+        return routeMediaCommand(request);
+    }
     void updateItemVisibility() override { updateTrackVisibility(); }
 
     // Items in declaration order.

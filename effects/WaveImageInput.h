@@ -38,6 +38,8 @@ public:
     WaveImageInput();
 
     InputMovieEffect* asInputMovieEffect() override { return this; }
+    // The file inputs' commands: file and speed changes, drops, split and edge drags.
+    bool itemCommand(ItemCommandRequest& request) override { return routeMediaCommand(request); }
 
     // Sets the six layout items from a preset row (the caller makes it one edit).
     void applyPreset(const Preset& preset);

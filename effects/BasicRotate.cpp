@@ -1,0 +1,61 @@
+#include "effects/BasicRotate.h"
+
+#include <cmath>
+
+#include "effectShaders.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
+
+namespace Effect {
+
+namespace {
+
+void load(Media::PixelShader& shader, const char* entry) {
+    const Platform::Gpu::EmbeddedShader* code =
+        effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "BasicRotate.hlsl", entry);
+    if (!code) throw System::Exception::fromMessage("Effect::BasicRotate", "pass not built in.", nullptr);
+    shader.loadFromMemory(code->data(), code->size());
+}
+
+}  // namespace
+
+std::shared_ptr<BasicRotate::CommonResource> BasicRotate::makeCommonResource() {
+    if (!Media::Direct3DService::instance()) return nullptr;
+    auto resource = std::make_shared<CommonResource>();
+    load(resource->straight, "straight");
+    load(resource->transposed, "transposed");
+    resource->constants.create();
+    return resource;
+}
+
+void BasicRotate::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                              std::unique_ptr<Media::ResourceBuffer>&& in) {
+    // Quarter turns clockwise, in 0 to 3.
+    const long turns = ((std::lround(quarterTurns.getValue(section)) % 4) + 4) % 4;
+    if (turns == 0 || !in || in->empty()) {
+        out = std::move(in);
+        return;
+    }
+    CommonResource* resource = commonResource();
+    if (!resource) {
+        throw System::Exception::fromMessage("Effect::BasicRotate::filterVideo", "shaders not created.", nullptr);
+    }
+    const std::int32_t w = static_cast<std::int32_t>(in->width), h = static_cast<std::int32_t>(in->height);
+    Constants& c = resource->constants.data;
+    std::unique_ptr<Media::ResourceBuffer> turned;
+    if (turns == 2) {
+        c = {{w - 1, h - 1}, {-1, -1}};
+        turned = std::make_unique<Media::ResourceBuffer>(in->width, in->height);
+    } else {
+        // Output (x, y) reads (y, h - 1 - x) turning clockwise, (w - 1 - y, x) counter-clockwise.
+        c = turns == 1 ? Constants{{0, h - 1}, {1, -1}} : Constants{{w - 1, 0}, {-1, 1}};
+        turned = std::make_unique<Media::ResourceBuffer>(in->height, in->width);
+    }
+    resource->constants.update();
+    (turns == 2 ? resource->straight : resource->transposed).draw(*turned, *in, resource->constants, nullptr);
+    out = std::move(turned);
+}
+
+}  // namespace Effect

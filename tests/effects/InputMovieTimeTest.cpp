@@ -1,0 +1,133 @@
+// The media time of the inputs that play a source: the object's time through speed, sections, loop,
+// playback range and reverse to a time in a 10-second source, for a video file (30 fps) and a sound file
+// (48 kHz) alike, on a 30 fps scene.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edit/Scene.h"
+#include "effect/Movements.h"
+#include "effects/AudioLoad.h"
+#include "effects/MovieLoad.h"
+#include "render/RenderSection.h"
+
+namespace {
+
+class Files : public Effect::InputFileLookup {
+public:
+    bool findInputFile(const std::wstring& path, std::uint32_t, Effect::InputFileFacts& out) const override {
+        if (path != L"/m/ten.avi") return false;
+        out.video = out.audio = true;
+        out.frameCount = 300;
+        out.rate = 30;
+        out.scale = 1;
+        out.sampleCount = 480000;
+        out.sampleRate = 48000;
+        return true;
+    }
+};
+
+// What a case sets on the input (either kind): the items and the object's length and section points.
+struct Setup {
+    double speed = 100;
+    double speed2 = 0;  // second section's speed when sections is not empty
+    bool loop = false;
+    std::vector<double> range = {};   // 再生範囲 start and end in seconds; empty: 移動無し at 0
+    std::vector<double> linear = {};  // 直線移動 from and to, in seconds
+    std::int32_t length = 300;        // frames
+    std::vector<std::int32_t> sections = {};
+};
+
+struct Times {
+    double video;
+    double audio;
+};
+
+template <typename Input>
+Times timesAt(const Setup& s, std::int32_t frame) {
+    Edit::Scene scene(0, 0);
+    auto object = scene.createEmptyObject(0, 0, s.length);
+    object->sections = s.sections;
+    auto input = std::make_shared<Input>();
+    input->file.setPath(L"/m/ten.avi");
+    const Effect::ObjectFrames frames = object->getObjectFrames();
+    if (!s.sections.empty()) {
+        input->speed.setMovement(Effect::Movements::linearSpeed(), frames);
+        input->speed.setValue(s.speed, 0);
+        input->speed.setValue(s.speed2, 1);
+    } else {
+        input->speed.setValue(s.speed, 0);
+    }
+    input->loop.value = s.loop ? 1 : 0;
+    if (!s.linear.empty()) {
+        input->position.setMovement(Effect::Movements::linearSpeed(), frames);
+        input->position.setValue(s.linear[0], 0);
+        input->position.setValue(s.linear[1], 1);
+    } else if (!s.range.empty()) {
+        input->position.setValue(s.range[0], 0);
+        input->position.setValue(s.range[1], 1);
+    } else {
+        input->position.setMovement(Effect::Movements::noMove(), frames);
+        input->position.setValue(0, 0);
+    }
+    Render::RenderSection section;
+    section.scene = &scene;
+    section.frame = frame;
+    section.time = frame;
+    section.setCurrentObject(object);
+    EXPECT_TRUE(input->updateSourceInfo(&scene));
+    return {input->getVideoTime(section), input->getAudioTime(section)};
+}
+
+struct Case {
+    const char* name;
+    Setup setup;
+    std::int32_t frame;
+    Times movie;  // 動画ファイル
+    Times sound;  // 音声ファイル
+};
+
+TEST(InputMovieTimeTest, ObjectTimeToSourceTime) {
+    Effect::InputFileLookup::install(std::make_shared<Files>());
+    const double frame = 1.0 / 30, sample = 1.0 / 48000;
+    const std::vector<Case> cases = {
+        {"speed 100 from the start", {}, 45, {1.5, 1.5}, {1.5, 1.5}},
+        {"speed 200 runs twice as fast", {.speed = 200}, 45, {3.0, 3.0}, {3.0, 3.0}},
+        // Beyond the file: the picture holds the end, the sound stops (duration + 1).
+        {"past the end of the file", {.length = 600}, 400, {10.0, 11.0}, {10.0, 11.0}},
+        {"ループ再生 within 再生範囲 2 s to 4 s", {.loop = true, .range = {2, 4}}, 150, {3.0, 3.0}, {3.0, 3.0}},
+        {"ループ再生 over the whole file", {.loop = true, .length = 600}, 330, {1.0, 1.0}, {1.0, 1.0}},
+        // Backwards from the last frame of the file; sound, which has no frames, from its last sample.
+        {"speed -100 starts at the end", {.speed = -100}, 0, {10 - frame, 10 - frame}, {10 - sample, 10 - sample}},
+        {"speed -100 runs backwards", {.speed = -100}, 30, {9 - frame, 9 - frame}, {9 - sample, 9 - sample}},
+        {"speed -100 looping wraps to the end again",
+         {.speed = -100, .loop = true, .length = 600},
+         330,
+         {9 - frame, 9 - frame},
+         {9 - sample, 9 - sample}},
+        // Each section at its own first speed point: 1 s at 100 %, then 1 s of object at 200 %.
+        {"sections keep their own speed", {.speed2 = 200, .length = 90, .sections = {30}}, 60, {3.0, 3.0}, {3.0, 3.0}},
+        {"直線移動 1 s to 3 s ignores the speed",
+         {.speed = 300, .linear = {1, 3}, .length = 60},
+         30,
+         {2.0, 2.0},
+         {2.0, 2.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Times movie = timesAt<Effect::MovieLoad>(c.setup, c.frame);
+        EXPECT_NEAR(movie.video, c.movie.video, 1e-6);
+        EXPECT_NEAR(movie.audio, c.movie.audio, 1e-6);
+        const Times sound = timesAt<Effect::AudioLoad>(c.setup, c.frame);
+        EXPECT_NEAR(sound.video, c.sound.video, 1e-6);
+        EXPECT_NEAR(sound.audio, c.sound.audio, 1e-6);
+    }
+    Effect::InputFileLookup::install(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// The placement filters of 基本効果 drawn through 標準描画 in a whole frame: what they add to the view shows
+// in the pixels, on top of the output's own values, and filters in a row add up.
+
+#include "DrawingFixture.h"
+
+namespace {
+
+using namespace DrawTest;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfRelative;
+
+class BasicPlacementFrameTest : public Drawing {};
+
+TEST_F(BasicPlacementFrameTest, FiltersMoveScaleFadeAndTurnTheDrawnObject) {
+    // The frame centre is (32, 18): a w × h image at (x, y) starts at (32 + x - w / 2, 18 + y - h / 2).
+    const Image kColumns = columns();
+    const Image checker8 = checker(8, 8);
+    struct Filter {
+        const wchar_t* name;
+        std::vector<std::pair<const wchar_t*, double>> items;
+    };
+    struct Case {
+        const char* name;
+        Image image;
+        std::vector<std::pair<const wchar_t*, double>> output;  // the output's own items
+        std::vector<Filter> filters;
+        Image expected;
+    };
+    const std::vector<Case> cases = {
+        {"座標 adds to the output's position",
+         kColumns,
+         {{L"X", 3}},
+         {{L"座標", {{L"X", 10}, {L"Y", -5}}}},
+         placedOver(backgroundImage(), kColumns, 43, 12)},
+        {"two 座標 add up",
+         kColumns,
+         {},
+         {{L"座標", {{L"X", 5}}}, {L"座標", {{L"X", 5}}}},
+         placedOver(backgroundImage(), kColumns, 40, 17)},
+        {"拡大率 50 averages 2 × 2 blocks like the output's zoom",
+         checker8,
+         {},
+         {{L"拡大率", {{L"拡大率", 50}}}},
+         placedOver(backgroundImage(), uniform(4, 4, {0.5f, 0.5f, 0.75f, 1}), 30, 16)},
+        {"透明度 fades on top of the output's transparency",
+         kColumns,
+         {{L"透明度", 50}},
+         {{L"透明度", {{L"透明度", 50}}}},
+         placedOver(backgroundImage(), kColumns, 30, 17, 0.25f)},
+        {"回転 Z 90 turns the object about its centre",
+         kColumns,
+         {},
+         {{L"回転", {{L"Z", 90}}}},
+         placedOver(backgroundImage(), turnedColumns(), 31, 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::shared_ptr<Effect::EffectBase>> filters;
+        for (const Filter& f : c.filters) filters.push_back(make(f.name));
+        auto object = addObject(0, c.image, L"標準描画", filters);
+        for (const auto& [item, value] : c.output) setNumber(*object, item, value);
+        for (std::size_t i = 0; i < c.filters.size(); ++i)
+            for (const auto& [item, value] : c.filters[i].items) setNumber(*object, item, value, 2 + i);
+        EXPECT_TRUE(imagesMatch(renderFrame(), c.expected, kHalfRelative));
+        scene().detachObject(*object);
+        refreshLanes();
+    }
+}
+
+}  // namespace

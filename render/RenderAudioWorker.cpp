@@ -14,6 +14,7 @@
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
+#include "render/WalkRanges.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 
@@ -23,10 +24,7 @@ using Effect::EffectBase;
 
 namespace {
 
-constexpr std::int32_t kAllLayers = 1000000;
 constexpr const char* kWalkPlace = "Render::RenderAudioWorker::renderScene";
-
-bool isAudio(std::uint8_t media) { return media == EffectBase::kAudio || media == EffectBase::kVideoAudio; }
 
 // round(n / d) for d > 0, halves away from zero, in integers (the products exceed a double's precision
 // for long scenes).
@@ -36,44 +34,6 @@ std::int64_t roundDivide(std::int64_t n, std::int64_t d) {
 
 std::int64_t firstSample(const Edit::Scene& scene, std::int64_t frame) {
     return firstSampleOfFrame(static_cast<std::uint32_t>(scene.audioRate), scene.videoRate, scene.videoScale, frame);
-}
-
-std::shared_ptr<Edit::Object> audibleObject(const Edit::Scene& scene, std::int32_t layer, std::int32_t frame) {
-    const Edit::LayerLane& lane = scene.getLayerLane(layer);
-    if (lane.layer && lane.layer->hide) return nullptr;
-    std::shared_ptr<Edit::Object> object = lane.findObject(frame);
-    if (!object || object->effects.empty()) return nullptr;
-    const EffectBase& first = *object->effects.front();
-    if (first.kind == EffectBase::kFilter) {
-        const bool anyEnabled =
-            std::any_of(object->effects.begin(), object->effects.end(), [](const auto& e) { return !e->disable; });
-        if (!anyEnabled) return nullptr;
-    } else if (first.disable) {
-        return nullptr;
-    }
-    if (!isAudio(first.media)) return nullptr;
-    return object;
-}
-
-std::int32_t layerCountOf(const Edit::Object& object) {
-    EffectBase& first = *object.effects.front();
-    try {
-        const Effect::EffectItemInteger* range = first.getLayerRange();
-        return range ? range->value : 0;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        return -1;
-    }
-}
-
-std::int32_t lastLayerOfControl(const Edit::Object& object) {
-    const std::int32_t count = layerCountOf(object);
-    return count < 0 ? object.layer : object.layer + (count == 0 ? kAllLayers : count);
-}
-
-std::int32_t lastLayerOfRange(const Edit::Object& object) {
-    return object.controlsLayers ? lastLayerOfControl(object) : object.layer;
 }
 
 std::shared_ptr<Media::Volume> layerVolumeOf(const Edit::Scene& scene, std::int32_t layer) {
@@ -95,11 +55,6 @@ thread_local const RenderAudioWorker::PreInputQueue* walkThreadQueue = nullptr;
 struct WalkThreadMark {
     explicit WalkThreadMark(const RenderAudioWorker::PreInputQueue* q) { walkThreadQueue = q; }
     ~WalkThreadMark() { walkThreadQueue = nullptr; }
-};
-
-struct GroupEntry {
-    std::shared_ptr<Edit::Object> object;
-    std::int32_t lastLayer = 0;
 };
 
 }  // namespace
@@ -171,7 +126,7 @@ private:
     RenderAudioWorker& worker_;
     Edit::Scene& scene_;
     RenderSection section_;
-    std::vector<GroupEntry> groupStack_;
+    std::vector<Walk::GroupEntry> groupStack_;
     std::int32_t timeControlLastLayer_ = 0;
 };
 
@@ -220,7 +175,7 @@ void AudioSceneWalk::dispatchControl(const std::shared_ptr<Edit::Object>& object
     if (hasEffectName(effect, EffectNames::kGroupAudioControl)) {
         queueControlObject(object);
         section_.groupAudioObject = object;
-        groupStack_.push_back(GroupEntry{object, lastLayerOfControl(*object)});
+        groupStack_.push_back(Walk::GroupEntry{object, Walk::lastLayerOfControl(*object)});
     } else if (hasEffectName(effect, EffectNames::kTimeControl)) {
         if (section_.timeControlObject) {
             section_.timeControlObject.reset();
@@ -239,7 +194,7 @@ void AudioSceneWalk::dispatchControl(const std::shared_ptr<Edit::Object>& object
             return;
         }
         section_.timeControlObject = object;
-        timeControlLastLayer_ = lastLayerOfRange(*object);
+        timeControlLastLayer_ = Walk::lastLayerOfRange(*object);
     } else {
         queueControlObject(object);
     }
@@ -279,7 +234,7 @@ void AudioSceneWalk::run(std::int32_t frame, Media::AudioBuffer& target) {
             section_.timeControlObject.reset();
             resetTime();
         }
-        const std::shared_ptr<Edit::Object> object = audibleObject(scene_, layer, section_.frame);
+        const std::shared_ptr<Edit::Object> object = Walk::activeObject(scene_, layer, section_.frame, Walk::isAudio);
         if (!object) continue;
         section_.setLayer(layer);
         section_.layerVolume.reset();
@@ -294,7 +249,7 @@ void AudioSceneWalk::run(std::int32_t frame, Media::AudioBuffer& target) {
         if (first.kind == EffectBase::kControl) {
             dispatchControl(object);
         } else if (first.kind == EffectBase::kInput && object->effects.size() > 1 &&
-                   isAudio(object->effects[1]->media)) {
+                   Walk::isAudio(object->effects[1]->media)) {
             section_.layerVolume = layerVolumeOf(scene_, layer);
             queueObject(object);
         }
@@ -328,7 +283,7 @@ void renderAudioObject(RenderSection& section) {
             if (ended) break;
             if (each != section.currentObject) section.setCurrentObject(each);
             for (const auto& effect : each->effects) {
-                if (effect->disable || effect->kind != EffectBase::kFilter || !isAudio(effect->media)) continue;
+                if (effect->disable || effect->kind != EffectBase::kFilter || !Walk::isAudio(effect->media)) continue;
                 std::unique_ptr<Media::AudioBuffer> out;
                 section.activeEffect = effect.get();
                 effect->filterAudio(out, section, std::move(block));

@@ -17,6 +17,7 @@
 #include "media/pipeline/BlendStateList.h"
 #include "render/ControlMatrices.h"
 #include "render/RenderVideoWorker.h"
+#include "render/WalkRanges.h"
 #include "system/Log.h"
 
 namespace Render {
@@ -25,69 +26,12 @@ using Effect::EffectBase;
 
 namespace {
 
-constexpr std::int32_t kAllLayers = 1000000;
 constexpr std::uint32_t kNestedKeyOffset = 1000000000u;
-
-bool isVideo(std::uint8_t media) { return media == EffectBase::kVideo || media == EffectBase::kVideoAudio; }
-
-// The object the layer shows at the frame for the walk, or none (hidden layer, nothing there, disabled,
-// not video).
-std::shared_ptr<Edit::Object> visibleObject(const Edit::Scene& scene, std::int32_t layer, std::int32_t frame) {
-    const Edit::LayerLane& lane = scene.getLayerLane(layer);
-    if (lane.layer && lane.layer->hide) return nullptr;
-    std::shared_ptr<Edit::Object> object = lane.findObject(frame);
-    if (!object || object->effects.empty()) return nullptr;
-    const EffectBase& first = *object->effects.front();
-    if (first.kind == EffectBase::kFilter) {
-        const bool anyEnabled =
-            std::any_of(object->effects.begin(), object->effects.end(), [](const auto& e) { return !e->disable; });
-        if (!anyEnabled) return nullptr;
-    } else if (first.disable) {
-        return nullptr;
-    }
-    if (!isVideo(first.media)) return nullptr;
-    return object;
-}
-
-std::int32_t layerCountOf(const Edit::Object& object) {
-    EffectBase& first = *object.effects.front();
-    try {
-        const Effect::EffectItemInteger* range = first.getLayerRange();
-        return range ? range->value : 0;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        // An effect without a layer range acts on its own layer only.
-        return -1;
-    }
-}
-
-std::int32_t spanEnd(const Edit::Object& object, std::int32_t count) {
-    return object.layer + (count == 0 ? kAllLayers : count);
-}
-
-// The last layer of a control object's range.
-std::int32_t lastLayerOfRange(const Edit::Object& object) {
-    if (!object.controlsLayers) return object.layer;
-    const std::int32_t count = layerCountOf(object);
-    return count < 0 ? object.layer : spanEnd(object, count);
-}
-
-// Camera and group controls always reach layer + count.
-std::int32_t lastLayerOfControl(const Edit::Object& object) {
-    const std::int32_t count = layerCountOf(object);
-    return count < 0 ? object.layer : spanEnd(object, count);
-}
 
 // The clip in force: the frame as it was before the clipping object and the mask the object drew.
 struct ClipState {
     std::unique_ptr<Media::ResourceBuffer> snapshot;
     Media::RenderBuffer mask{Media::Direct3DService::Get().maskFormat};
-};
-
-struct GroupEntry {
-    std::shared_ptr<Edit::Object> object;
-    std::int32_t lastLayer = 0;
 };
 
 }  // namespace
@@ -113,7 +57,7 @@ private:
     void finishClip();
     // A control or drawn object met while a clip waits for its range: the clip covers this object's range.
     void extendClip(const Edit::Object& object) {
-        if (clip_ && clipLastLayer_ == 0) clipLastLayer_ = lastLayerOfRange(object);
+        if (clip_ && clipLastLayer_ == 0) clipLastLayer_ = Walk::lastLayerOfRange(object);
     }
     bool objectError(RenderSection& section, const std::exception& error);
 
@@ -123,7 +67,7 @@ private:
     const double timeArgument_;
     RenderSection section_;
     std::vector<CameraEntry> cameraQueue_;
-    std::vector<GroupEntry> groupStack_;
+    std::vector<Walk::GroupEntry> groupStack_;
     std::int32_t cameraLastLayer_ = 0;
     std::int32_t timeControlLastLayer_ = 0;
     std::unique_ptr<RenderSection> pendingComposite_;
@@ -302,12 +246,12 @@ void SceneWalk::dispatchControl(const std::shared_ptr<Edit::Object>& object) {
         }
         queueControlObject(object);
         section_.view.setGroupObject(object);
-        groupStack_.push_back(GroupEntry{object, lastLayerOfControl(*object)});
+        groupStack_.push_back(Walk::GroupEntry{object, Walk::lastLayerOfControl(*object)});
     } else if (hasEffectName(effect, EffectNames::kCameraControl)) {
         flushCamera();
         queueControlObject(object);
         section_.view.setCameraObject(object);
-        cameraLastLayer_ = lastLayerOfControl(*object);
+        cameraLastLayer_ = Walk::lastLayerOfControl(*object);
     } else if (hasEffectName(effect, EffectNames::kTimeControl)) {
         if (nested_) return;
         if (section_.timeControlObject) {
@@ -327,7 +271,7 @@ void SceneWalk::dispatchControl(const std::shared_ptr<Edit::Object>& object) {
             return;
         }
         section_.timeControlObject = object;
-        timeControlLastLayer_ = lastLayerOfRange(*object);
+        timeControlLastLayer_ = Walk::lastLayerOfRange(*object);
     } else if (effect.readsFrame) {
         // Works on the frame drawn so far: what the camera holds must be drawn first, and the camera stays
         // in force below.
@@ -350,7 +294,7 @@ void SceneWalk::dispatchInput(const std::shared_ptr<Edit::Object>& object) {
             if (!camera) section_.setLayerMatrix();
         }
         pendingComposite_ = std::make_unique<RenderSection>(section_);
-        compositeLastLayer_ = lastLayerOfRange(*object);
+        compositeLastLayer_ = Walk::lastLayerOfRange(*object);
         section_.view.setCompositeObject(object);
     } else if (object->clipping) {
         clipObject(section_, object);
@@ -416,7 +360,7 @@ void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCac
             section_.frame = section_.topFrame;
             section_.time = section_.topFrame;
         }
-        const std::shared_ptr<Edit::Object> object = visibleObject(scene_, layer, section_.frame);
+        const std::shared_ptr<Edit::Object> object = Walk::activeObject(scene_, layer, section_.frame, Walk::isVideo);
         if (!object) continue;
         if (nested_) {
             const double t = object->end <= timeArgument_ ? static_cast<double>(object->end) : timeArgument_;
@@ -440,7 +384,7 @@ void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCac
         if (first.kind == EffectBase::kControl) {
             dispatchControl(object);
         } else if (first.kind == EffectBase::kInput && object->effects.size() > 1 &&
-                   isVideo(object->effects[1]->media)) {
+                   Walk::isVideo(object->effects[1]->media)) {
             dispatchInput(object);
         }
         // group.control off affects this object only.

@@ -5,6 +5,7 @@
 #include "app/InputHooks.h"
 #include "app/MainWindowClose.h"
 #include "app/MenuDisplayHooks.h"
+#include "app/OutputHooks.h"
 #include "app/PresetColors.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
@@ -21,6 +22,7 @@
 #include "media/ImageService.h"
 #include "media/YUVformat.h"
 #include "media/resource/ResourceService.h"
+#include "plugin/OutputService.h"
 #include "render/RenderService.h"
 #include "system/EventService.h"
 #include "system/Log.h"
@@ -145,6 +147,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Undo::UndoService>(),
         service<Edit::EditService>(installCacheSceneSwitch),
         service<Render::RenderService>(installRenderCacheHooks),
+        service<Plugin::OutputService>(installOutputHooks),
         service<Edit::ProjectCommands>(installCloseQuery),
     };
     return table;

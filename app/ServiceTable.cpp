@@ -5,6 +5,7 @@
 #include "app/InputHooks.h"
 #include "app/MainWindowClose.h"
 #include "app/MenuDisplayHooks.h"
+#include "app/OutputHooks.h"
 #include "app/PresetColors.h"
 #include "app/WindowInputHooks.h"
 #include "edit/EditService.h"
@@ -22,6 +23,7 @@
 #include "media/ImageService.h"
 #include "media/YUVformat.h"
 #include "media/resource/ResourceService.h"
+#include "plugin/OutputService.h"
 #include "render/RenderService.h"
 #include "render/XAudio2Service.h"
 #include "system/EventService.h"
@@ -151,6 +153,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Edit::EditService>(installCacheSceneSwitch),
         ServiceRow{&installSelectionInput},
         service<Render::RenderService>(installRenderCacheHooks),
+        service<Plugin::OutputService>(installOutputHooks),
         service<Edit::ProjectCommands>(installCloseQuery),
     };
     return table;

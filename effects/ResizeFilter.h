@@ -6,6 +6,11 @@
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
 
+namespace Media {
+class RenderBuffer;
+class ResourceBuffer;
+}  // namespace Media
+
 namespace Effect {
 
 class ResizeFilter : public BuiltinEffect<ResizeFilter> {
@@ -22,6 +27,19 @@ public:
     EffectItemNumber y{items, L"Y", 100, 0, 10000, 0.001};
     EffectItemCheck nearest{items, L"補間なし", false};
     EffectItemCheck pixelSize{items, L"ピクセル数でサイズ指定", false};
+
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
+
+    // Scales a finished frame into a frame of another size (the export's output size): an exact copy between
+    // equal sizes, else one separable pass per axis that changes (drawing thread).
+    static void resample(Media::RenderBuffer& target, Media::RenderBuffer& source);
+
+    // The image scaled to width × height by the factors of each axis: nearest-pixel sampling, or a linear
+    // (enlarging) or area-average (reducing) pass per axis whose factor is not 1 (drawing thread).
+    static std::unique_ptr<Media::ResourceBuffer> scaleImage(Media::ResourceBuffer& in, std::uint32_t width,
+                                                             std::uint32_t height, double fx, double fy,
+                                                             bool nearestPixel);
 };
 
 }  // namespace Effect

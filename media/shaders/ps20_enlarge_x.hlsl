@@ -9,7 +9,8 @@ cbuffer Constant : register(b0) {
 };
 
 float4 main(float4 position : SV_Position) : SV_Target0 {
-    float x = position.x * ratio - 0.5;
+    // Before the first texel centre the edge texel holds (a negative position would extrapolate).
+    float x = max(position.x * ratio - 0.5, 0.0);
     int i = (int)x;
     float f = x - i;
     int y = (int)position.y;

@@ -9,7 +9,8 @@ cbuffer Constant : register(b0) {
 };
 
 float4 main(float4 position : SV_Position) : SV_Target0 {
-    float y = position.y * ratio - 0.5;
+    // Before the first texel centre the edge texel holds (a negative position would extrapolate).
+    float y = max(position.y * ratio - 0.5, 0.0);
     int i = (int)y;
     float f = y - i;
     int x = (int)position.x;

@@ -115,7 +115,8 @@ Px linearEnlarge(const Image& t, int p, int other, float ratio, int limit, bool 
         q = std::min(std::max(q, 0), limit);
         return alongX ? pixel(t, q, other) : pixel(t, other, q);
     };
-    const float x = (float(p) + 0.5f) * ratio - 0.5f;
+    // Before the first texel centre the edge texel holds.
+    const float x = std::max((float(p) + 0.5f) * ratio - 0.5f, 0.0f);
     const int i = int(x);
     return lerp(texel(i), texel(i + 1), x - float(i));
 }

@@ -1,0 +1,263 @@
+#include "plugin/ImageFileSave.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <future>
+#include <thread>
+
+#include "media/ImageBuffer.h"
+#include "media/ImageService.h"
+#include "system/File.h"
+#include "system/FileName.h"
+#include "system/Format.h"
+#include "system/MessageBox.h"
+#include "system/Singleton.h"
+
+namespace Plugin {
+
+namespace {
+
+Media::ImageService& images() {
+    static Media::ImageService fallback;
+    Media::ImageService* service = System::Singleton<Media::ImageService>::instance();
+    return service ? *service : fallback;
+}
+
+void savePng(const Media::ImageBuffer& image, const std::wstring& path, bool transparent) {
+    images().saveToFile(path, image.data(), image.width, image.height, image.pitch,
+                        transparent ? Media::ImageService::SourceFormat::PBGRA32
+                                    : Media::ImageService::SourceFormat::BGR32,
+                        Media::ImageService::Container::Png);
+}
+
+std::uint32_t pngFormat(bool transparent) {
+    return transparent ? Media::ImageFormat::kBGRA : Media::ImageFormat::kBGRX;
+}
+
+std::int32_t clampQuality(std::int32_t quality) { return std::clamp(quality, 1, 100); }
+
+}  // namespace
+
+std::function<bool(const std::wstring&)> SequentialFileSave::confirmOverwrite = [](const std::wstring& text) {
+    return Dialog::confirm(text.c_str(), false);
+};
+std::function<void(const std::wstring&)> SequentialFileSave::refuseExtension = [](const std::wstring& text) {
+    Dialog::showErrorText(text);
+};
+
+// PNG
+
+PngFileSave::PngFileSave()
+    : OutputPlugin(L"PNGファイル出力", fileFilterOf(L"PNG File (*.png)", L"*.png"),
+                   kVideo | kSetting | kCurrentFrameOnly) {}
+
+PngFileSave::~PngFileSave() { saveGroup(settings); }
+
+std::shared_ptr<OutputFile> PngFileSave::createOutputFile() {
+    std::wstring path = getDefaultFileName();
+    if (!askPath(path, true, true)) return nullptr;
+    return std::make_shared<PngFileSaveFile>(path, *this);
+}
+
+// The two-item popup menu needs the window layer's popup at the cursor; the setting is a file setting
+// until then.
+void PngFileSave::showSetting() { transparent.set(transparent.value() ? 0 : 1); }
+
+std::wstring PngFileSave::getSettingText() const {
+    return translateMenuText(transparent.value() ? L"PNGファイル(透過付き)" : L"PNGファイル(透過無し)");
+}
+
+void PngFileSave::loadSetting(const std::string& section) {
+    settings.setName(section);
+    System::Config::load(settings, System::Config::document);
+}
+
+PngFileSaveFile::PngFileSaveFile(std::wstring path, const PngFileSave& writer)
+    : OutputFile(std::move(path), writer), transparent(writer.transparent.value() > 0) {}
+
+PngFileSaveFile::PngFileSaveFile(std::wstring path, const Edit::Scene& scene, OutputService* service,
+                                 bool transparent)
+    : OutputFile(std::move(path), scene, OutputPlugin::kVideo | OutputPlugin::kCurrentFrameOnly, service),
+      transparent(transparent) {}
+
+bool PngFileSaveFile::save() {
+    setProgress(0, 1);
+    std::shared_ptr<Media::ImageBuffer> image = getVideoImage(startFrame, pngFormat(transparent), false);
+    if (!image) throw System::Exception::fromMessage("Plugin::PngFileSaveFile::save", "no frame was rendered.", nullptr);
+    savePng(*image, path, transparent);
+    setProgress(1, 1);
+    return true;
+}
+
+// JPEG
+
+JpgFileSave::JpgFileSave()
+    : OutputPlugin(L"JPEGファイル出力", fileFilterOf(L"JPEG File (*.jpg;*.jpeg)", L"*.jpg;*.jpeg"),
+                   kVideo | kSetting | kCurrentFrameOnly) {}
+
+JpgFileSave::~JpgFileSave() { saveGroup(settings); }
+
+std::shared_ptr<OutputFile> JpgFileSave::createOutputFile() {
+    std::wstring path = getDefaultFileName();
+    if (!askPath(path, true, true)) return nullptr;
+    return std::make_shared<JpgFileSaveFile>(path, *this);
+}
+
+// The integer dialog needs the dialog framework; the quality is a file setting until then.
+void JpgFileSave::showSetting() {}
+
+std::wstring JpgFileSave::getSettingText() const {
+    return std::wstring(translateDialogText(L"JPEG品質")) + L":" + std::to_wstring(quality.value());
+}
+
+void JpgFileSave::loadSetting(const std::string& section) {
+    settings.setName(section);
+    System::Config::load(settings, System::Config::document);
+}
+
+JpgFileSaveFile::JpgFileSaveFile(std::wstring path, const JpgFileSave& writer)
+    : OutputFile(std::move(path), writer), quality(clampQuality(writer.quality.value())) {}
+
+JpgFileSaveFile::JpgFileSaveFile(std::wstring path, const Edit::Scene& scene, OutputService* service,
+                                 std::int32_t quality)
+    : OutputFile(std::move(path), scene, OutputPlugin::kVideo | OutputPlugin::kCurrentFrameOnly, service),
+      quality(clampQuality(quality)) {}
+
+bool JpgFileSaveFile::save() {
+    setProgress(0, 1);
+    std::shared_ptr<Media::ImageBuffer> image = getVideoImage(startFrame, Media::ImageFormat::kBGRX, false);
+    if (!image) throw System::Exception::fromMessage("Plugin::JpgFileSaveFile::save", "no frame was rendered.", nullptr);
+    images().saveJpegFile(*image, path, quality);
+    setProgress(1, 1);
+    return true;
+}
+
+// Sequence
+
+SequentialFileSave::SequentialFileSave()
+    : OutputPlugin(L"連番ファイル出力", fileFilterOf(L"Imaeg File (*.png;*.jpg)", L"*.png;*.jpg"),
+                   kVideo | kSetting) {}
+
+SequentialFileSave::~SequentialFileSave() { saveGroup(settings); }
+
+std::shared_ptr<OutputFile> SequentialFileSave::createOutputFile() {
+    std::wstring path;
+    for (;;) {
+        if (!askPath(path, false, false)) return nullptr;
+        auto run = std::make_shared<SequentialFileSaveFile>(path, *this);
+        if (run->prepareFileNames()) return run;
+    }
+}
+
+// The settings dialog needs the dialog framework; the settings are file settings until then.
+void SequentialFileSave::showSetting() {}
+
+std::wstring SequentialFileSave::getSettingText() const {
+    return std::wstring(translateDialogText(L"PNG透明色")) +
+           translateDialogText(transparent.value() ? L"あり" : L"なし") + L" / " + translateDialogText(L"JPEG品質") +
+           L":" + std::to_wstring(quality.value());
+}
+
+void SequentialFileSave::loadSetting(const std::string& section) {
+    settings.setName(section);
+    System::Config::load(settings, System::Config::document);
+}
+
+SequentialFileSaveFile::SequentialFileSaveFile(std::wstring path, const SequentialFileSave& writer)
+    : OutputFile(std::move(path), writer),
+      transparent(writer.transparent.value() != 0),
+      quality(clampQuality(writer.quality.value())) {}
+
+SequentialFileSaveFile::SequentialFileSaveFile(std::wstring path, const Edit::Scene& scene, OutputService* service,
+                                               bool transparent, std::int32_t quality)
+    : OutputFile(std::move(path), scene, OutputPlugin::kVideo, service),
+      transparent(transparent),
+      quality(clampQuality(quality)) {}
+
+bool SequentialFileSaveFile::prepareFileNames() {
+    const std::wstring ext = System::FileName::getExtension(path);
+    if (ext == L"png") {
+        fileKind = 1;
+    } else if (ext == L"jpg") {
+        fileKind = 2;
+    } else {
+        if (SequentialFileSave::refuseExtension)
+            SequentialFileSave::refuseExtension(translateMessageText(L"対応していないファイル拡張子です"));
+        return false;
+    }
+    digits = static_cast<std::int32_t>(std::floor(std::log10(std::max(frameCount, 1)))) + 1;
+    const std::wstring expanded = System::FileName::expanded(path);
+    const std::wstring folder = System::FileName::getDirectory(expanded);
+    std::wstring stem = expanded.substr(expanded.find_last_of(L"\\/") == std::wstring::npos
+                                            ? 0
+                                            : expanded.find_last_of(L"\\/") + 1);
+    const std::size_t dot = stem.find_last_of(L'.');
+    if (dot != std::wstring::npos) {
+        extension = stem.substr(dot + 1);
+        stem.resize(dot);
+    } else {
+        extension.clear();
+    }
+    prefix = folder.empty() ? stem : folder + L"/" + stem;
+    for (std::int32_t i = 0; i < frameCount; ++i) {
+        if (System::File::exists(fileName(i))) {
+            const std::wstring question = translateMessageText(L"同名のファイルが存在しています\n上書きしますか？");
+            return SequentialFileSave::confirmOverwrite && SequentialFileSave::confirmOverwrite(question);
+        }
+    }
+    return true;
+}
+
+std::wstring SequentialFileSaveFile::fileName(std::int32_t i) const {
+    return prefix + System::format(std::wstring_view(L"%0*d."), digits, i) + extension;
+}
+
+bool SequentialFileSaveFile::save() {
+    // Encoding is the slow part: frames are encoded on a few threads while the next ones render. Each
+    // encode owns its image, so the pre-load cache may evict it meanwhile.
+    const std::size_t inFlight = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u) - 1u);
+    setVideoPreloadCount(2);
+    std::deque<std::future<void>> encodes;
+    const auto drain = [&encodes](std::size_t keep) {
+        while (encodes.size() > keep) {
+            encodes.front().get();
+            encodes.pop_front();
+        }
+    };
+    bool complete = true;
+    try {
+        for (std::int32_t i = 0; i < frameCount; ++i) {
+            if (cancelled()) break;
+            setProgress(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(frameCount));
+            currentFileName = fileName(i);
+            const bool png = fileKind == 1;
+            std::shared_ptr<Media::ImageBuffer> image = getVideoImage(
+                startFrame + i, png ? pngFormat(transparent) : Media::ImageFormat::kBGRX, false);
+            if (!image) {
+                complete = false;
+                break;
+            }
+            drain(inFlight - 1);
+            encodes.push_back(std::async(std::launch::async, [image, name = currentFileName, png,
+                                                              transparent = transparent, quality = quality] {
+                if (png)
+                    savePng(*image, name, transparent);
+                else
+                    images().saveJpegFile(*image, name, quality);
+            }));
+        }
+        drain(0);
+    } catch (...) {
+        for (auto& pending : encodes)
+            if (pending.valid()) pending.wait();
+        throw;
+    }
+    if (!complete)
+        throw System::Exception::fromMessage("Plugin::SequentialFileSaveFile::save", "a frame was not rendered.",
+                                             nullptr);
+    setProgress(static_cast<std::uint32_t>(frameCount), static_cast<std::uint32_t>(frameCount));
+    return true;
+}
+
+}  // namespace Plugin

@@ -1,0 +1,151 @@
+#include "plugin/OutputFile.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+#include "effects/ResizeFilter.h"
+#include "media/RenderBuffer.h"
+#include "plugin/OutputPlugin.h"
+#include "plugin/OutputService.h"
+#include "render/RenderService.h"
+#include "system/Singleton.h"
+
+namespace Plugin {
+
+namespace {
+
+// In the two export caches every entry counts as one unit of the limit (a mebibyte each).
+constexpr std::uint64_t kEntryUnit = 1ull << 20;
+
+std::int64_t roundHalfAway(double value) { return static_cast<std::int64_t>(std::llround(value)); }
+
+}  // namespace
+
+OutputFile::OutputFile(std::wstring path, const OutputPlugin& writer)
+    : OutputFile(std::move(path), *System::Singleton<Edit::EditService>::instance()->currentScene, writer.flags,
+                 System::Singleton<OutputService>::instance()) {}
+
+OutputFile::OutputFile(std::wstring path, const Edit::Scene& scene, std::uint32_t writerFlags, OutputService* service)
+    : path(std::move(path)), service(service) {
+    takeRange(scene, writerFlags);
+    if (service) {
+        service->frameCache().flush();
+        service->frameCache().clear();
+        service->frameCache().setCacheSize(1);
+        service->audioCache().flush();
+        service->audioCache().clear();
+        service->audioCache().setCacheSize(1);
+    }
+}
+
+OutputFile::~OutputFile() = default;
+
+void OutputFile::takeRange(const Edit::Scene& scene, std::uint32_t writerFlags) {
+    width = scene.outputWidth ? scene.outputWidth : scene.width;
+    height = scene.outputHeight ? scene.outputHeight : scene.height;
+    rate = scene.videoRate;
+    scale = scene.videoScale;
+    audioRate = scene.audioRate;
+    sceneId = scene.id;
+    lastFrame = scene.length;
+    startFrame = 0;
+    frameCount = scene.length + 1;
+    if (scene.selectFrameStart >= 0 && scene.selectFrameEnd >= 0) {
+        startFrame = std::min(scene.selectFrameStart, scene.length);
+        const std::int32_t end = std::min(scene.selectFrameEnd, scene.length);
+        frameCount = end - startFrame + 1;
+    }
+    if (scene.outputAudio && rate > 0) {
+        audioStart = roundHalfAway(static_cast<double>(audioRate) * startFrame * scale / rate);
+        audioSampleCount = roundHalfAway(static_cast<double>(audioRate) * frameCount * scale / rate);
+    } else {
+        audioStart = 0;
+        audioSampleCount = 0;
+    }
+    if (writerFlags & OutputPlugin::kCurrentFrameOnly) {
+        notify = false;
+        startFrame = scene.getCursorFrame();
+        frameCount = 1;
+        audioSampleCount = 0;
+    }
+}
+
+void OutputFile::setVideoPreloadCount(std::uint32_t n) {
+    videoPreloadCount = std::max<std::uint32_t>(n, 1);
+    if (service) service->frameCache().setCacheSize(videoPreloadCount);
+}
+
+void OutputFile::setAudioPreloadCount(std::uint32_t n) {
+    audioPreloadCount = std::max<std::uint32_t>(n, 1);
+    if (service) service->audioCache().setCacheSize(audioPreloadCount);
+}
+
+std::shared_ptr<Media::ImageBuffer> OutputFile::getVideoImage(std::int32_t frame, std::uint32_t format, bool alpha) {
+    if (!service || !service->render()) return nullptr;
+    auto& cache = service->frameCache();
+    Render::RenderVideoWorker& video = service->render()->video();
+    const std::int32_t f = std::clamp(frame, 0, std::max(lastFrame, 0));
+    const std::uint32_t outWidth = static_cast<std::uint32_t>(width), outHeight = static_cast<std::uint32_t>(height);
+    const std::uint32_t scene = sceneId;
+    const auto loader = [&cache, &video, scene, format, alpha, outWidth, outHeight](std::int32_t key) {
+        return [&cache, &video, scene, format, alpha, outWidth, outHeight, key] {
+            video.requestRenderingFrame(
+                Render::kTaskOther, scene, key,
+                [&cache, format, alpha, outWidth, outHeight, key](std::int32_t, Media::RenderBuffer& image,
+                                                                  Anchor::AnchorList&) {
+                    std::shared_ptr<Media::ImageBuffer> result;
+                    if (image.width == outWidth && image.height == outHeight) {
+                        result = image.copyToImageFormat(format, alpha);
+                    } else {
+                        Media::RenderBuffer resized;
+                        resized.createTexture2D(outWidth, outHeight);
+                        Effect::ResizeFilter::resample(resized, image);
+                        result = resized.copyToImageFormat(format, alpha);
+                    }
+                    cache.complete(key, std::move(result), kEntryUnit);
+                });
+            video.flush();
+        };
+    };
+    const std::int32_t windowEnd =
+        std::min(lastFrame, std::max(f + static_cast<std::int32_t>(videoPreloadCount / 2), 0));
+    for (std::int32_t k = f; k <= windowEnd; ++k) cache.request(k, loader(k));
+    return cache.get(f, loader(f));
+}
+
+std::shared_ptr<Media::RawAudioBuffer> OutputFile::getAudioBuffer(std::int32_t frame, std::uint32_t formatTag) {
+    if (!service || !service->audioRenderer) return nullptr;
+    auto& cache = service->audioCache();
+    const OutputService::AudioRenderer& renderer = service->audioRenderer;
+    const std::int32_t f = std::clamp(frame, 0, std::max(lastFrame, 0));
+    const std::uint32_t scene = sceneId;
+    const auto loader = [&cache, &renderer, scene, formatTag](std::int32_t key) {
+        return [&cache, &renderer, scene, formatTag, key] {
+            std::unique_ptr<Media::AudioBuffer> audio = renderer(scene, key);
+            std::shared_ptr<Media::RawAudioBuffer> raw;
+            if (audio) {
+                raw = std::make_shared<Media::RawAudioBuffer>();
+                raw->channels = 2;
+                if (formatTag == 1) {
+                    raw->formatTag = 1;
+                    raw->bits = 16;
+                    raw->blockAlign = 4;
+                } else {
+                    raw->formatTag = 3;
+                    raw->bits = 32;
+                    raw->blockAlign = 8;
+                }
+                audio->convertTo(*raw);
+            }
+            cache.complete(key, std::move(raw), kEntryUnit);
+        };
+    };
+    const std::int32_t windowEnd =
+        std::min(lastFrame, std::max(f + static_cast<std::int32_t>(audioPreloadCount / 2), 0));
+    for (std::int32_t k = f; k <= windowEnd; ++k) cache.request(k, loader(k));
+    return cache.get(f, loader(f));
+}
+
+}  // namespace Plugin

@@ -1,0 +1,146 @@
+#include "plugin/OutputPlugin.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "edit/EditService.h"
+#include "edit/FrameRate.h"
+#include "edit/Scene.h"
+#include "system/Exception.h"
+#include "system/FileDialog.h"
+#include "system/FileName.h"
+#include "system/Singleton.h"
+#include "system/Utf8.h"
+#include "system/TranslateService.h"
+
+namespace Plugin {
+
+namespace {
+
+std::wstring printNumber(double value) {
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%f", value);
+    std::wstring out = text;
+    if (out.find(L'.') != std::wstring::npos) {
+        while (!out.empty() && out.back() == L'0') out.pop_back();
+        if (!out.empty() && out.back() == L'.') out.pop_back();
+    }
+    return out;
+}
+
+}  // namespace
+
+const wchar_t* translateDialogText(const wchar_t* text) {
+    auto* translate = System::Singleton<Translate::TranslateService>::instance();
+    return Translate::translationActive && translate ? translate->translateDialog(text) : text;
+}
+const wchar_t* translateMessageText(const wchar_t* text) {
+    auto* translate = System::Singleton<Translate::TranslateService>::instance();
+    return Translate::translationActive && translate ? translate->translateMessage(text) : text;
+}
+const wchar_t* translateMenuText(const wchar_t* text) {
+    auto* translate = System::Singleton<Translate::TranslateService>::instance();
+    return Translate::translationActive && translate ? translate->translateMenu(text) : text;
+}
+
+std::wstring fileFilterOf(const wchar_t* description, const wchar_t* patterns) {
+    std::wstring filter = description;
+    filter.push_back(L'\0');
+    filter += patterns;
+    filter.push_back(L'\0');
+    filter.push_back(L'\0');
+    return filter;
+}
+
+OutputPlugin::SaveDialog OutputPlugin::saveDialog = [](std::wstring& path, const std::wstring& filter,
+                                                       const wchar_t* title, bool useDefaultExtension,
+                                                       bool overwritePrompt) {
+    return Dialog::saveFileDialog(path, filter, title, useDefaultExtension,
+                                  overwritePrompt ? Dialog::kOverwritePrompt : 0);
+};
+
+OutputPlugin::OutputPlugin(std::wstring name, std::wstring fileFilter, std::uint32_t flags)
+    : name(std::move(name)), fileFilter(std::move(fileFilter)), flags(flags) {}
+
+OutputPlugin::~OutputPlugin() { saveGroup(config); }
+
+void OutputPlugin::saveGroup(System::Config::Group& group) const {
+    if (configured_ && System::Config::document) System::Config::save(group, *System::Config::document);
+}
+
+void OutputPlugin::showSetting() {
+    throw System::Exception::fromMessage("Plugin::OutputPlugin::showSetting", "not implement.", nullptr);
+}
+
+void OutputPlugin::loadSetting(const std::string&) {}
+
+void OutputPlugin::loadConfig(std::uint32_t registrationIndex) {
+    order.defaultValue = static_cast<std::int32_t>(registrationIndex);
+    order.set(order.defaultValue);
+    sectionName = "Output." + System::wideToUtf8(name);
+    config.setName(sectionName);
+    System::Config::load(config, System::Config::document);
+    configured_ = true;
+    loadSetting(sectionName);
+}
+
+std::wstring OutputPlugin::defaultFileName(const std::wstring& field, const std::wstring& projectPath,
+                                           const std::wstring& filter) {
+    if (field.empty()) return System::FileName::getDirectory(projectPath) + L"\\";
+    if (System::FileName::findFilterIndex(filter, field) != 0) return field;
+    const std::vector<std::wstring> extensions = System::FileName::getFilterExtensions(filter);
+    if (extensions.empty()) return field;
+    std::wstring out = field;
+    const std::size_t slash = out.find_last_of(L"\\/");
+    const std::size_t dot = out.find_last_of(L'.');
+    if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) out.resize(dot);
+    return out + L"." + extensions.front();
+}
+
+std::wstring OutputPlugin::getDefaultFileName() const {
+    auto* edit = System::Singleton<Edit::EditService>::instance();
+    if (!edit || !edit->currentScene) return std::wstring();
+    return defaultFileName(edit->currentScene->outputFile, edit->project.path, fileFilter);
+}
+
+std::wstring OutputPlugin::outputFormatText(const Edit::Scene& scene, std::uint32_t flags) {
+    if (!(flags & (kVideo | kAudio))) return std::wstring();
+    std::wstring text;
+    if (flags & kVideo) {
+        wchar_t size[64];
+        std::swprintf(size, 64, L"%dx%d", scene.outputWidth ? scene.outputWidth : scene.width,
+                      scene.outputHeight ? scene.outputHeight : scene.height);
+        text += size;
+    }
+    if (flags & kCurrentFrameOnly) return text;
+    text += L" / ";
+    if (flags & kVideo) text += printNumber(Edit::FrameRate::toFps(scene.videoRate, scene.videoScale)) + L"fps / ";
+    if ((flags & kAudio) && scene.outputAudio) text += printNumber(scene.audioRate / 1000.0) + L"khz / ";
+    std::int32_t count = scene.length + 1;
+    const bool selected = scene.selectFrameStart >= 0 && scene.selectFrameEnd >= 0;
+    if (selected)
+        count = std::min(scene.selectFrameEnd, scene.length) - std::min(scene.selectFrameStart, scene.length) + 1;
+    const double seconds =
+        scene.videoRate ? static_cast<double>(count) * scene.videoScale / scene.videoRate : 0.0;
+    const double magnitude = std::fabs(seconds);
+    const auto minutes = static_cast<std::int32_t>(magnitude / 60);
+    const auto wholeSeconds = static_cast<std::int32_t>(magnitude) % 60;
+    const auto hundredths = static_cast<std::int32_t>(magnitude * 100) % 100;
+    wchar_t duration[64];
+    std::swprintf(duration, 64, L"%ls%02d:%02d.%02d", seconds < 0 ? L"-" : L"", minutes, wholeSeconds, hundredths);
+    text += duration;
+    if (selected) text += std::wstring(L"(") + translateDialogText(L"選択範囲") + L")";
+    return text;
+}
+
+std::wstring OutputPlugin::getOutputFormatText() const {
+    auto* edit = System::Singleton<Edit::EditService>::instance();
+    if (!edit || !edit->currentScene) return std::wstring();
+    return outputFormatText(*edit->currentScene, flags);
+}
+
+bool OutputPlugin::askPath(std::wstring& path, bool useDefaultExtension, bool overwritePrompt) const {
+    return saveDialog && saveDialog(path, fileFilter, name.c_str(), useDefaultExtension, overwritePrompt);
+}
+
+}  // namespace Plugin

@@ -1,0 +1,193 @@
+#include "plugin/OutputService.h"
+
+#include <chrono>
+#include <exception>
+
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+#include "edit/UpdateSection.h"
+#include "plugin/AviFileSave.h"
+#include "plugin/ImageFileSave.h"
+#include "plugin/OutputFile.h"
+#include "plugin/OutputPlugin.h"
+#include "render/RenderService.h"
+#include "system/EventCommandType.h"
+#include "system/Exception.h"
+#include "system/FileName.h"
+#include "system/Format.h"
+#include "system/Log.h"
+#include "system/MessageBox.h"
+#include "system/Singleton.h"
+#include "system/Utf8.h"
+
+namespace Plugin {
+
+namespace {
+
+constexpr const char* kRegisterPlace = "Plugin::OutputService::registerPlugin";
+constexpr const char* kOutputPlace = "Plugin::OutputService::outputFile";
+constexpr const char* kEndPlace = "Plugin::OutputService::outputFileEnd";
+
+std::uint64_t nowMs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+std::wstring formatDuration(std::uint64_t seconds) {
+    return System::format(std::wstring_view(L"%d:%02d:%02d"), seconds / 3600, (seconds / 60) % 60, seconds % 60);
+}
+
+}  // namespace
+
+OutputService::OutputService() : OutputService(System::Singleton<Render::RenderService>::instance()) {}
+
+OutputService::OutputService(Render::RenderService* render) : render_(render) {
+    ui.postEnd = [] { Event::postEventCommand(Event::EventCommandType::OutputFileEnd); };
+    ui.showError = [](const std::exception& error) {
+        Event::postExceptionCommand(Event::EventCommandType::ShowException, error);
+    };
+    ui.confirmCancel = [] { return Dialog::confirm(translateMessageText(L"ファイル出力を中断しますか？"), true); };
+    registerBuiltins();
+}
+
+OutputService::~OutputService() {
+    worker_.stop();
+    frameCache_.stop();
+    audioCache_.stop();
+}
+
+void OutputService::registerBuiltins() {
+    const auto add = [this](auto make, const char* className) {
+        try {
+            registerPlugin(make());
+        } catch (const std::exception& error) {
+            Dialog::showError("failed to register output plugin. [%s]\n\n%s", className, error.what());
+        }
+    };
+    add([] { return std::make_shared<AviFileSave>(); }, "class Plugin::AviFileSave");
+    add([] { return std::make_shared<PngFileSave>(); }, "class Plugin::PngFileSave");
+    add([] { return std::make_shared<JpgFileSave>(); }, "class Plugin::JpgFileSave");
+    add([] { return std::make_shared<SequentialFileSave>(); }, "class Plugin::SequentialFileSave");
+}
+
+void OutputService::registerPlugin(std::shared_ptr<OutputPlugin> writer) {
+    if (!writer) return;
+    System::Log::info(kRegisterPlace, L"register output plugin [%s]", writer->name);
+    writers_.push_back(writer);
+    const std::uint32_t index = registered_++;
+    writer->loadConfig(index);
+}
+
+bool OutputService::isOutputting() const { return current_ != nullptr; }
+
+void OutputService::outputFile(std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= writers_.size())
+        throw System::Exception::fromMessage(kOutputPlace, "not found output plugin.", nullptr);
+    if (current_) return;
+    std::shared_ptr<OutputFile> run = writers_[static_cast<std::size_t>(index)]->createOutputFile();
+    if (!run) return;
+    startRun(std::move(run));
+}
+
+bool OutputService::startRun(std::shared_ptr<OutputFile> run) {
+    if (current_ || !run) return false;
+    // The scene's output-file field is part of the model: it changes inside an edit section.
+    if (auto* edit = System::Singleton<Edit::EditService>::instance(); edit && edit->currentScene) {
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        edit->currentScene->outputFile = run->path;
+        System::FileName::expand(edit->currentScene->outputFile);
+    }
+    System::Log::info(kOutputPlace, L"export file start : %s", run->path);
+    {
+        std::lock_guard lock(resultMutex_);
+        pending_ = Result{};
+    }
+    worker_.postUntagged([this, run] {
+        Result result;
+        try {
+            run->save();
+            result.finished = !run->cancelled();
+            result.cancelled = run->cancelled();
+        } catch (const std::exception& error) {
+            result.error = error.what();
+            if (ui.showError) ui.showError(error);
+        } catch (...) {
+            result.error = "unknown error.";
+        }
+        {
+            std::lock_guard lock(resultMutex_);
+            pending_ = result;
+        }
+        if (ui.postEnd) ui.postEnd();
+    });
+    current_ = std::move(run);
+    current_->startTime = nowMs();
+    if (ui.setInputEnabled) ui.setInputEnabled(false);
+    updateProgress();
+    if (ui.startProgressTimer) ui.startProgressTimer([this] { updateProgress(); });
+    return true;
+}
+
+void OutputService::outputFileEnd() {
+    if (!current_) return;
+    worker_.flush();
+    if (render_) render_->video().flush();
+    frameCache_.flush();
+    frameCache_.clear();
+    audioCache_.flush();
+    audioCache_.clear();
+    if (ui.stopProgressTimer) ui.stopProgressTimer();
+    if (ui.setStatus) ui.setStatus(std::wstring(), std::wstring(), 0);
+    if (ui.setInputEnabled) ui.setInputEnabled(true);
+    {
+        std::lock_guard lock(resultMutex_);
+        lastResult_ = pending_;
+    }
+    if (!lastResult_.error.empty()) {
+        // A failed run is never reported as complete: no balloon, no sound.
+        System::Log::error(kEndPlace, "export file failed : %s", lastResult_.error);
+    } else if (lastResult_.cancelled) {
+        System::Log::info(kEndPlace, "export file cancel");
+    } else {
+        if (current_->notify) {
+            try {
+                if (ui.showBalloon) ui.showBalloon(translateMessageText(L"ファイル出力が完了しました"));
+                const std::wstring sound = ui.completeSoundFile ? ui.completeSoundFile() : std::wstring();
+                if (!sound.empty() && ui.playSound) ui.playSound(sound);
+            } catch (const std::exception& error) {
+                System::Log::error(kEndPlace, "%s", error.what());
+            }
+        }
+        System::Log::info(kEndPlace, "export file complete");
+    }
+    current_.reset();
+}
+
+void OutputService::requestCancel() {
+    if (!current_ || current_->cancelled()) return;
+    if (ui.confirmCancel && ui.confirmCancel()) current_->cancel.store(true, std::memory_order_release);
+}
+
+std::wstring OutputService::progressText(std::uint32_t done, std::uint32_t total, std::uint64_t elapsed) {
+    const float fraction = total ? static_cast<float>(done) / static_cast<float>(total) : 0.0f;
+    const double percent = fraction * 100.0;
+    if (elapsed >= 15000 && done >= 15) {
+        const std::uint64_t remaining = (static_cast<std::uint64_t>(total - done) * elapsed) / (done * 1000ull);
+        const double fps = done * 1000.0 / static_cast<double>(elapsed);
+        return System::format(std::wstring_view(L"%3.2f%% (%d/%d) | RemainingTime %s (%1.2ffps)"), percent, done,
+                              total, formatDuration(remaining), fps);
+    }
+    return System::format(std::wstring_view(L"%3.2f%% (%d/%d)"), percent, done, total);
+}
+
+void OutputService::updateProgress() {
+    if (!current_ || !ui.setStatus) return;
+    const std::uint32_t done = current_->progressDone.load(std::memory_order_acquire);
+    const std::uint32_t total = current_->progressTotal.load(std::memory_order_relaxed);
+    const float fraction = total ? static_cast<float>(done) / static_cast<float>(total) : 0.0f;
+    ui.setStatus(translateDialogText(L"ファイル出力中"), progressText(done, total, nowMs() - current_->startTime),
+                 fraction);
+}
+
+}  // namespace Plugin

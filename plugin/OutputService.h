@@ -1,0 +1,110 @@
+#pragma once
+// Plugin::OutputService: the list of writers and the one export that runs at a time. outputFile (main
+// thread) asks the writer for a run, stores the path into the scene, locks user input and posts the run's
+// save to the export worker "OutputFileWorker"; the worker pulls frames and audio through two pre-load
+// caches (their own "PreLoadCache" workers) that ask the render workers with task tag 5. When save returns
+// or throws, the worker posts the end of the run to the main thread (event command 12), where outputFileEnd
+// flushes the workers in order, empties the caches, unlocks input and reports the result: "export file
+// complete" with the balloon and the sound only for a run that finished, "export file cancel" for a
+// cancelled one, and an ERROR line for a failed one.
+//
+// The window layer is above this service: the input lock, the footer, the balloon, the sound, the cancel
+// question and the progress timer are reached through the hooks in `ui`, which the program installs.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "media/AudioBuffer.h"
+#include "media/ImageBuffer.h"
+#include "render/PreLoadCache.h"
+#include "system/WorkerThread.h"
+
+namespace Render {
+class RenderService;
+}
+
+namespace Plugin {
+
+class OutputFile;
+class OutputPlugin;
+
+class OutputService {
+public:
+    struct Ui {
+        std::function<void(bool enabled)> setInputEnabled;
+        std::function<void(const std::wstring& label, const std::wstring& detail, float fraction)> setStatus;
+        std::function<void(const std::wstring& text)> showBalloon;
+        std::function<void(const std::wstring& file)> playSound;  // throws on failure
+        std::function<bool()> confirmCancel;                      // the user answered OK
+        std::function<void(std::function<void()> tick)> startProgressTimer;  // every 500 ms
+        std::function<void()> stopProgressTimer;
+        std::function<void(const std::exception& error)> showError;  // posted to the main thread
+        std::function<void()> postEnd;                               // event command 12
+        std::function<std::wstring()> completeSoundFile;
+    };
+
+    // Audio of one frame of a scene, as the audio renderer delivers it; empty while none is installed.
+    using AudioRenderer = std::function<std::unique_ptr<Media::AudioBuffer>(std::uint32_t sceneId, std::int32_t frame)>;
+
+    // Over the program's render service (the service table).
+    OutputService();
+    // Over that render service, with the built-in writers registered.
+    explicit OutputService(Render::RenderService* render);
+    ~OutputService();
+    OutputService(const OutputService&) = delete;
+    OutputService& operator=(const OutputService&) = delete;
+
+    void registerPlugin(std::shared_ptr<OutputPlugin> writer);
+    const std::vector<std::shared_ptr<OutputPlugin>>& writers() const { return writers_; }
+
+    // Starts an export with the writer at that index (main thread). Out of range throws "not found output
+    // plugin."; a running export or a cancelled dialog does nothing.
+    void outputFile(std::int32_t index);
+    // Starts that run (main thread); false while another runs.
+    bool startRun(std::shared_ptr<OutputFile> run);
+    // Ends the current run (main thread, event command 12); nothing when none is current.
+    void outputFileEnd();
+    void requestCancel();
+    bool isOutputting() const;
+    void updateProgress();
+    static std::wstring progressText(std::uint32_t done, std::uint32_t total, std::uint64_t elapsedMs);
+
+    // Waits until the export worker has run everything posted to it (tests, shut-down).
+    void flushWorker() { worker_.flush(); }
+
+    Render::RenderService* render() const { return render_; }
+    System::PreLoadCache<std::int32_t, Media::ImageBuffer>& frameCache() { return frameCache_; }
+    System::PreLoadCache<std::int32_t, Media::RawAudioBuffer>& audioCache() { return audioCache_; }
+
+    // The result of the last run that ended (tests and the log): true when save returned normally.
+    struct Result {
+        bool finished = false;
+        bool cancelled = false;
+        std::string error;
+    };
+    const Result& lastResult() const { return lastResult_; }
+
+    Ui ui;
+    AudioRenderer audioRenderer;
+
+private:
+    void registerBuiltins();
+
+    Render::RenderService* render_ = nullptr;
+    std::vector<std::shared_ptr<OutputPlugin>> writers_;
+    std::uint32_t registered_ = 0;
+    std::shared_ptr<OutputFile> current_;
+    // Written by the export worker when save ends, read on the main thread at the end of the run.
+    std::mutex resultMutex_;
+    Result pending_;
+    Result lastResult_;
+    System::PreLoadCache<std::int32_t, Media::ImageBuffer> frameCache_{1};
+    System::PreLoadCache<std::int32_t, Media::RawAudioBuffer> audioCache_{1};
+    Worker::WorkerThread worker_{"OutputFileWorker"};
+};
+
+}  // namespace Plugin

@@ -1,0 +1,192 @@
+// The export run through the output service with the real render service: an AVI read back with our reader
+// and walked chunk by chunk, a numbered sequence, a writer that fails mid-run, and the progress text.
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "../effects/DrawingFixture.h"
+#include "plugin/AviFileReader.h"
+#include "plugin/AviFileSave.h"
+#include "plugin/ImageFileSave.h"
+#include "plugin/OutputFile.h"
+#include "plugin/OutputService.h"
+#include "support/TempDir.h"
+#include "system/Utf8.h"
+
+namespace {
+
+using namespace DrawTest;
+
+std::vector<std::uint8_t> readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+std::string code(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::string(reinterpret_cast<const char*>(b.data() + at), 4);
+}
+
+class ExportTest : public Drawing {
+protected:
+    void SetUp() override {
+        Drawing::SetUp();
+        service = std::make_unique<Plugin::OutputService>(render.get());
+        service->ui.postEnd = {};
+        service->ui.showError = {};
+        addObject(0, checker(kWidth, kHeight));
+        scene().length = 5;
+    }
+    void TearDown() override {
+        service.reset();
+        Drawing::TearDown();
+    }
+    // Runs the export to its end as the main thread would on event command 12.
+    void run(std::shared_ptr<Plugin::OutputFile> file) {
+        ASSERT_TRUE(service->startRun(std::move(file)));
+        service->flushWorker();
+        service->outputFileEnd();
+    }
+    ::Test::TempDir dirGuard;
+    struct Dir {
+        const ::Test::TempDir& d;
+        std::wstring path() const { return d.path().wstring(); }
+    } dir{dirGuard};
+    std::unique_ptr<Plugin::OutputService> service;
+};
+
+TEST_F(ExportTest, AviHoldsEveryFrameInAlignedChunks) {
+    const std::wstring path = dir.path() + L"/out.avi";
+    scene().outputAudio = 0;
+    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGBA32bit", L"PCM16bit"));
+    ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+    const std::vector<std::uint8_t> bytes = readAll(System::wideToUtf8(path));
+    ASSERT_GT(bytes.size(), 2048u);
+    EXPECT_EQ(code(bytes, 0), "RIFF");
+    EXPECT_EQ(code(bytes, 8), "AVI ");
+    EXPECT_EQ(u32(bytes, 4) + 8, bytes.size());
+    // avih: 33333 µs a frame, flags, the frame count and one stream.
+    EXPECT_EQ(code(bytes, 24), "avih");
+    EXPECT_EQ(u32(bytes, 32), 33333u);
+    EXPECT_EQ(u32(bytes, 32 + 12), 0x810u);
+    EXPECT_EQ(u32(bytes, 32 + 16), 6u);
+    EXPECT_EQ(u32(bytes, 32 + 24), 1u);
+    // The movi data start on a 2,048-byte boundary.
+    std::size_t movi = 0;
+    for (std::size_t at = 12; at + 12 < bytes.size(); ++at)
+        if (code(bytes, at) == "LIST" && code(bytes, at + 8) == "movi") {
+            movi = at + 8;
+            break;
+        }
+    ASSERT_NE(movi, 0u);
+    EXPECT_EQ((movi + 4) % 2048, 0u);
+    EXPECT_EQ(code(bytes, movi + 4), "00db");
+
+    // Our reader opens it and gives back the rendered frames.
+    Plugin::AviFileInput input;
+    ASSERT_TRUE(input.open(path));
+    EXPECT_EQ(input.videoIndex.size(), 6u);
+    std::shared_ptr<Media::ImageBuffer> frame = input.readVideo(2);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->width, kWidth);
+    EXPECT_EQ(frame->height, kHeight);
+}
+
+TEST_F(ExportTest, AviSwitchesToPiecesPastTheThreshold) {
+    const std::wstring path = dir.path() + L"/big.avi";
+    const std::uint64_t saved = Plugin::AviFileSaveFile::pieceThreshold;
+    Plugin::AviFileSaveFile::pieceThreshold = 3 * kWidth * kHeight * 4;
+    service->audioRenderer = [](std::uint32_t, std::int32_t) {
+        auto audio = std::make_unique<Media::AudioBuffer>();
+        audio->allocate(1600, 2);
+        std::memset(audio->left.data(), 0, 1600 * 4);
+        std::memset(audio->right.data(), 0, 1600 * 4);
+        return audio;
+    };
+    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGBA32bit", L"PCM16bit"));
+    Plugin::AviFileSaveFile::pieceThreshold = saved;
+    ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+    const std::vector<std::uint8_t> bytes = readAll(System::wideToUtf8(path));
+    std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("AVIX"), std::string::npos);
+    EXPECT_NE(text.find("indx"), std::string::npos);
+    EXPECT_NE(text.find("odml"), std::string::npos);
+    EXPECT_NE(text.find("ix00"), std::string::npos);
+    EXPECT_NE(text.find("ix01"), std::string::npos);
+    EXPECT_EQ(text.find("idx1"), text.rfind("idx1"));
+    Plugin::AviFileInput input;
+    ASSERT_TRUE(input.open(path));
+    EXPECT_EQ(input.videoIndex.size(), 6u);
+}
+
+TEST_F(ExportTest, SequenceNamesAndOverwriteQuestion) {
+    const std::wstring path = dir.path() + L"/img.png";
+    auto first = std::make_shared<Plugin::SequentialFileSaveFile>(path, scene(), service.get(), true, 90);
+    ASSERT_TRUE(first->prepareFileNames());
+    EXPECT_EQ(first->digits, 1);
+    run(first);
+    ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(System::File::exists(dir.path() + L"/img" + std::to_wstring(i) + L".png"));
+
+    int asked = 0;
+    Plugin::SequentialFileSave::confirmOverwrite = [&](const std::wstring&) { return ++asked == 2; };
+    auto again = std::make_shared<Plugin::SequentialFileSaveFile>(path, scene(), service.get(), true, 90);
+    EXPECT_FALSE(again->prepareFileNames());
+    EXPECT_TRUE(again->prepareFileNames());
+    EXPECT_EQ(asked, 2);
+
+    scene().length = 9;
+    auto ten = std::make_shared<Plugin::SequentialFileSaveFile>(dir.path() + L"/t.jpg", scene(), service.get(), true, 90);
+    ASSERT_TRUE(ten->prepareFileNames());
+    EXPECT_EQ(ten->fileName(9), dir.path() + L"/t09.jpg");
+    std::wstring refused;
+    Plugin::SequentialFileSave::refuseExtension = [&](const std::wstring& text) { refused = text; };
+    auto jpeg = std::make_shared<Plugin::SequentialFileSaveFile>(dir.path() + L"/t.jpeg", scene(), service.get(), true, 90);
+    EXPECT_FALSE(jpeg->prepareFileNames());
+    EXPECT_EQ(refused, L"対応していないファイル拡張子です");
+}
+
+// A writer that fails after two frames: the run is reported as failed, never as complete.
+class FailingRun : public Plugin::OutputFile {
+public:
+    using OutputFile::OutputFile;
+    bool save() override {
+        for (int i = 0; i < frameCount; ++i) {
+            if (i == 2) throw std::runtime_error("disk full");
+            if (!getVideoImage(startFrame + i, Media::ImageFormat::kBGRA, true)) return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(ExportTest, FailedAndCancelledRunsAreNotComplete) {
+    bool balloon = false;
+    service->ui.showBalloon = [&](const std::wstring&) { balloon = true; };
+    run(std::make_shared<FailingRun>(L"x", scene(), Plugin::OutputPlugin::kVideo, service.get()));
+    EXPECT_FALSE(service->lastResult().finished);
+    EXPECT_EQ(service->lastResult().error, "disk full");
+    EXPECT_FALSE(balloon);
+
+    // A failed AVI leaves the file that was there.
+    const std::wstring path = dir.path() + L"/keep.avi";
+    { std::ofstream(System::wideToUtf8(path)) << "old"; }
+    auto cancelled = std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit");
+    cancelled->cancel = true;
+    run(cancelled);
+    EXPECT_TRUE(service->lastResult().cancelled);
+    EXPECT_FALSE(balloon);
+    EXPECT_EQ(readAll(System::wideToUtf8(path)).size(), 3u);
+}
+
+TEST(ExportProgress, TextShowsRemainingTimeOnlyAfterFifteenSeconds) {
+    EXPECT_EQ(Plugin::OutputService::progressText(10, 40, 20000), L"25.00% (10/40)");
+    EXPECT_EQ(Plugin::OutputService::progressText(20, 40, 10000), L"50.00% (20/40)");
+    EXPECT_EQ(Plugin::OutputService::progressText(20, 40, 20000), L"50.00% (20/40) | RemainingTime 0:00:20 (1.00fps)");
+}
+
+}  // namespace

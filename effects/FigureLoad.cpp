@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "edit/Scene.h"
+#include "effects/InputFileFilters.h"
 #include "media/ResourceBuffer.h"
 #include "media/SvgDocument.h"
 #include "render/RenderSection.h"
@@ -35,6 +36,11 @@ void FigureLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render:
     if (figure.value == -1 && !figure.path().empty())
         out = Media::SvgDocument::renderToBuffer(figure.path(), width, height, {colour[0], colour[1], colour[2], 1.0f},
                                                  0);
+}
+
+void FigureLoad::createResource() {
+    BuiltinEffect::createResource();
+    registerLayerDropFile(L"図形オブジェクト", InputFileFilters::kSvgFilter);
 }
 
 std::wstring FigureLoad::getDisplayName() const { return figure.getDisplayText(); }

@@ -22,6 +22,8 @@ public:
         figure.notifyOnChange = 1;
     }
 
+    // Offers dropped SVG files to the figure input.
+    void createResource() override;
     // The figure at the size, aspect, colour and line width of the section's time; empty for a size below
     // one pixel, a figure the list lacks or an SVG file that cannot be drawn.
     void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;

@@ -39,6 +39,11 @@ std::wstring ModelLoad::modelKey() const {
     return adjustCoordinates.value ? L"*" + file.path() : file.path();
 }
 
+void ModelLoad::createResource() {
+    BuiltinEffect::createResource();
+    registerLayerDropFile(L"モデルオブジェクト", InputFileFilters::kModelFilter);
+}
+
 void ModelLoad::preInputVideo(Render::RenderSection&) {
     const std::wstring key = modelKey();
     if (!key.empty() && cacheService) cacheService->model.request(key);

@@ -29,6 +29,8 @@ public:
     // empty without a file.
     std::wstring modelKey() const;
 
+    // Offers dropped OBJ files to the model input.
+    void createResource() override;
     void preInputVideo(Render::RenderSection& section) override;
     // Runs the object's filters once on a 1 × 1 stand-in (they may change the drawing state), draws the
     // model's meshes into the frame and gives no image.

@@ -11,6 +11,7 @@
 #include "edit/Scene.h"
 #include "edit/undo/UndoService.h"
 #include "effect/MovementBase.h"
+#include "effects/InputFileFilters.h"
 #include "effects/OptionList.h"
 #include "effects/SettingRefresh.h"
 #include "media/ResourceBuffer.h"
@@ -313,6 +314,11 @@ void TextInput::drawPerCharacter(Media::TextDraw& draw, const Alignment& align, 
         else
             section.collectOutputAnchors(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
     }
+}
+
+void TextInput::createResource() {
+    BuiltinEffect::createResource();
+    registerLayerDropFile(L"テキストオブジェクト", InputFileFilters::kTextFilter);
 }
 
 std::wstring TextInput::getDisplayName() const {

@@ -64,6 +64,8 @@ public:
 
     TextInput();
 
+    // Offers dropped text files to the text input.
+    void createResource() override;
     // The text image with its origin at the alignment's corner; per character, every character through
     // the object's filters and output, and no image.
     void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;

@@ -7,6 +7,7 @@
 #include "effect/EffectService.h"
 #include "effects/InputMovieEffect.h"
 #include "plugin/InputService.h"
+#include "plugin/LayerDropFile.h"
 #include "system/Singleton.h"
 
 namespace App {
@@ -117,6 +118,8 @@ void installInputHooks() {
 
 void acquireInputService(ServiceStack& services) {
     services.acquire<Plugin::InputService>();
+    // The built-in inputs recorded their drop handlers when the effect registry made their resources.
+    Effect::LayerDropFile::registerAll(*Plugin::InputService::instance());
     Plugin::InputService::instance()->updateExtTypeList();
     installInputHooks();
 }

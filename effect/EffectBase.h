@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "effect/EffectItem.h"
@@ -201,6 +202,11 @@ public:
 
 protected:
     EffectBase();
+
+    // Offers files of the filter (description and pattern, each ended by a NUL) dropped on a layer to this
+    // effect under the handler's name: the drop makes an object of the effect that receives the file.
+    // Called from the class's createResource; the input service makes the readers (effect/LayerDropFile.h).
+    void registerLayerDropFile(const wchar_t* handlerName, std::wstring_view fileFilter) const;
 };
 
 // The item of an effect that a predecessor key names through the "OldScript." + effect name section of

@@ -7,10 +7,11 @@
 #include "effect/EffectItemComboFile.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+#include "media/resource/ResourceService.h"
 
 namespace Effect {
 
-class FigureLoad : public BuiltinEffect<FigureLoad> {
+class FigureLoad : public BuiltinEffect<FigureLoad>, protected Resource::FigureResource {
 public:
     static constexpr wchar_t registryName[] = L"図形";
     static constexpr char typeName[] = "class Effect::FigureLoad";
@@ -20,6 +21,20 @@ public:
         // A new file must be checked (and refused when unreadable) as soon as it is chosen.
         figure.notifyOnChange = 1;
     }
+
+    // Offers dropped SVG files to the figure input.
+    void createResource() override;
+    // The figure at the size, aspect, colour and line width of the section's time; empty for a size below
+    // one pixel, a figure the list lacks or an SVG file that cannot be drawn.
+    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;
+    // The figure's name, or the SVG file's name.
+    std::wstring getDisplayName() const override;
+    // A dropped file becomes the figure; a chosen file that does not load goes back to 円 with an error.
+    bool itemCommand(ItemCommandRequest& request) override;
+    bool canDropFile(const std::vector<std::wstring>& paths) const override;
+
+    // The text of the error posted for a chosen file that does not load.
+    static constexpr wchar_t kUnsupportedFile[] = L"このファイルには対応していません";
 
     // Items in declaration order. 図形の種類 starts at figure 1 (円); −1 means its SVG file.
     EffectItemFigureSelect figure{items, L"図形の種類"};

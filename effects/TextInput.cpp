@@ -1,8 +1,28 @@
 #include "effects/TextInput.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <regex>
+#include <stdexcept>
 
+#include "edit/EditSection.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/undo/UndoService.h"
+#include "effect/MovementBase.h"
+#include "effects/InputFileFilters.h"
 #include "effects/OptionList.h"
+#include "effects/SettingRefresh.h"
+#include "media/ResourceBuffer.h"
+#include "media/TextDraw.h"
+#include "render/RenderSection.h"
+#include "system/EventCommandType.h"
+#include "system/File.h"
+#include "system/FileName.h"
+#include "system/Log.h"
+#include "system/TextUtil.h"
+#include "system/Utf8.h"
 
 namespace Effect {
 
@@ -39,7 +59,35 @@ constexpr std::array<TextInput::Alignment, 18> kAlignments{{
     {17, L"縦書 下寄[左]", -0.5f, 0.5f, 1.0f, true},
 }};
 
+// A tag runs to the nearest following "?>".
+const std::wregex& scriptTagPattern() {
+    static const std::wregex pattern(L"<\\?([^\\x00]*?)\\?>");
+    return pattern;
+}
+
+TextInput::ScriptRunner& scriptRunner() {
+    static TextInput::ScriptRunner runner;
+    return runner;
+}
+
+template <typename Row, std::size_t N>
+const Row& rowOf(const std::array<Row, N>& table, std::int32_t value) {
+    for (const Row& row : table)
+        if (row.value == value) return row;
+    return table.front();
+}
+
+constexpr std::size_t kShownCharacters = 100;
+
+// The object's frames as seconds of its scene.
+double framesToSeconds(double frames, const Edit::Scene* scene) {
+    if (!scene || scene->videoRate == 0) return 0;
+    return frames * scene->videoScale / scene->videoRate;
+}
+
 }  // namespace
+
+void TextInput::setScriptRunner(ScriptRunner runner) { scriptRunner() = std::move(runner); }
 
 std::span<const TextInput::Decoration> TextInput::decorations() { return kDecorations; }
 
@@ -62,6 +110,298 @@ TextInput::TextInput() {
     text.notifyOnChange = 1;
     perCharacter.notifyOnChange = 1;
     fitLength.notifyOnChange = 1;
+}
+
+std::wstring TextInput::expandScript(const std::wstring& chunk, Render::RenderSection& section) {
+    std::wstring code = chunk;
+    if (!code.empty() && code.front() == L'=') code = L"mes(" + code.substr(1) + L")";
+    try {
+        const ScriptRunner& run = scriptRunner();
+        if (!run) throw std::runtime_error("no script engine.");
+        return run(System::wideToUtf8(code), *this, section);
+    } catch (const std::exception& e) {
+        System::Log::warn("Effect::TextInput::expandScript", L"script exception: %s", System::utf8ToWide(e.what()));
+    }
+    return {};
+}
+
+std::wstring TextInput::expandText(Render::RenderSection& section) {
+    const std::wstring& source = text.text;
+    if (source.find(L"<?") == std::wstring::npos) return source;
+    std::wstring result = source;
+    // The tags are found in the text as written; each one's output replaces every copy of that tag, so
+    // a later copy of the same tag has nothing left to replace.
+    for (std::wsregex_iterator it(source.begin(), source.end(), scriptTagPattern()), end; it != end; ++it) {
+        const std::wstring tag = it->str(0);
+        if (result.find(tag) == std::wstring::npos) continue;
+        const std::wstring output = expandScript(it->str(1), section);
+        System::replaceAll(result, tag, output);
+    }
+    return result;
+}
+
+std::wstring TextInput::fontFamily() const {
+    if (font.list && font.list->containsValue(font.value)) return font.list->nameOf(font.value);
+    if (!font.unlistedText.empty()) return System::utf8ToWide(font.unlistedText);
+    throw std::out_of_range("invalid map<K, T> key");
+}
+
+std::unique_ptr<Media::TextDraw> TextInput::makeTextDraw(const std::wstring& shown, const std::wstring& family,
+                                                         Render::RenderSection* section) const {
+    const Decoration& d = rowOf(kDecorations, decoration.value);
+    const Alignment& a = rowOf(kAlignments, alignment.value);
+    const auto number = [section](const EffectItemNumber& item) {
+        return section ? item.getValue(*section) : item.pointValue(0);
+    };
+    double seconds = 0;
+    if (section) seconds = framesToSeconds(section->time - section->object.firstFrame, section->scene);
+    Media::TextDraw::Color textRgba = textColor.getColor();
+    textRgba[3] = 1;
+    Media::TextDraw::Color decorationRgba = decoration.value != 0 ? decorationColor.getColor() : textRgba;
+    decorationRgba[3] = 1;
+    return std::make_unique<Media::TextDraw>(shown.c_str(), family.c_str(), static_cast<float>(number(size)), d.outline,
+                                             d.shadow, d.rounded, bold.value != 0, italic.value != 0, a.vertical,
+                                             a.lines, static_cast<float>(number(spacing)),
+                                             static_cast<float>(number(lineSpacing)), static_cast<float>(seconds),
+                                             number(displaySpeed), textRgba, decorationRgba);
+}
+
+void TextInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) {
+    out.reset();
+    if (text.text.empty()) return;
+    expanded_ = expandText(section);
+    const std::wstring family = fontFamily();
+    const std::unique_ptr<Media::TextDraw> draw = makeTextDraw(expanded_, family, &section);
+    const Alignment& align = rowOf(kAlignments, alignment.value);
+    draw->perCharacter = perCharacter.value != 0;
+    draw->drawLines(nullptr);
+    if (perCharacter.value) {
+        drawPerCharacter(*draw, align, section);
+        return;
+    }
+    const auto width = static_cast<std::uint32_t>(std::ceil(draw->overhangLeft + draw->width + draw->overhangRight));
+    const auto height = static_cast<std::uint32_t>(std::ceil(draw->overhangTop + draw->height + draw->overhangBottom));
+    if (width == 0 || height == 0) return;
+    auto full = std::make_unique<Media::ResourceBuffer>(width, height);
+    const float clear[4] = {0, 0, 0, 0};
+    full->clear(clear);
+    auto& v = section.view.values;
+    v[Render::SectionView::kCenterX] = static_cast<float>(width) * align.x;
+    v[Render::SectionView::kCenterY] = static_cast<float>(height) * align.y;
+    draw->drawToBuffer(*full);
+    if (!autoScroll.value) {
+        out = std::move(full);
+        return;
+    }
+    const double t = framesToSeconds(section.frame - section.object.firstFrame, section.scene);
+    const double length = framesToSeconds(section.object.lastFrame - section.object.firstFrame + 1, section.scene);
+    if (!(length > 0)) {
+        out = std::move(full);
+        return;
+    }
+    const bool rows = !align.vertical && draw->lines.size() >= 2;
+    const std::uint32_t extent = rows ? height : width;
+    const double cutValue = std::round(extent * t / length);
+    if (cutValue >= extent) return;
+    const auto cut = static_cast<std::uint32_t>(std::max(0.0, cutValue));
+    if (rows) {
+        // The text moves up: the rows above the cut are gone.
+        out = std::make_unique<Media::ResourceBuffer>(width, height - cut);
+        out->copyRegionFrom(*full, 0, cut, width, height - cut);
+        v[Render::SectionView::kCenterY] = static_cast<float>(height - cut) * align.y;
+    } else if (!align.vertical) {
+        // One line moves to the left.
+        out = std::make_unique<Media::ResourceBuffer>(width - cut, height);
+        out->copyRegionFrom(*full, cut, 0, width - cut, height);
+        v[Render::SectionView::kCenterX] = static_cast<float>(width - cut) * align.x;
+    } else {
+        // Columns start at the right: the right-hand ones go first.
+        out = std::make_unique<Media::ResourceBuffer>(width - cut, height);
+        out->copyRegionFrom(*full, 0, 0, width - cut, height);
+        v[Render::SectionView::kCenterX] = static_cast<float>(width - cut) * align.x;
+    }
+}
+
+void TextInput::drawPerCharacter(Media::TextDraw& draw, const Alignment& align, Render::RenderSection& section) {
+    section.count = static_cast<std::int32_t>(draw.characterCount);
+    const float w = std::ceil(draw.overhangLeft + draw.width + draw.overhangRight);
+    const float h = std::ceil(draw.overhangTop + draw.height + draw.overhangBottom);
+    const auto atlasWidth = static_cast<std::uint32_t>(std::ceil(draw.atlasWidth));
+    const auto atlasHeight = static_cast<std::uint32_t>(std::ceil(draw.atlasHeight));
+    const bool onMovement = onPath.value != 0;
+    if (atlasWidth > 0 && atlasHeight > 0 && draw.characterCount > 0) {
+        Media::ResourceBuffer atlas(atlasWidth, atlasHeight);
+        const float clear[4] = {0, 0, 0, 0};
+        atlas.clear(clear);
+        draw.drawToBuffer(atlas);
+        const Edit::Scene* scene = section.scene;
+        const double rate = scene ? scene->videoRate : 1, scale = scene ? scene->videoScale : 1;
+        if (!onMovement) {
+            section.view.values[Render::SectionView::kCenterX] = w * align.x;
+            section.view.values[Render::SectionView::kCenterY] = h * align.y;
+        }
+        // The object's position at a fractional frame, as its output places it.
+        const auto positionAt = [&section](double frame) {
+            Render::RenderSection probe = section;
+            probe.frame = static_cast<std::int32_t>(std::floor(frame));
+            probe.time = frame;
+            probe.setCurrentObject(section.currentObject);
+            Render::SectionView view = probe.view;
+            probe.getOutputView(view);
+            return std::array<float, 3>{view.values[Render::SectionView::kPositionX],
+                                        view.values[Render::SectionView::kPositionY],
+                                        view.values[Render::SectionView::kPositionZ]};
+        };
+        draw.drawCharacterBuffers(atlas, [&](std::unique_ptr<Media::ResourceBuffer>& image, std::int32_t index,
+                                             float time, float dx, float dy, float dz) {
+            Render::RenderSection copy = section;
+            copy.individualIndex = index;
+            // The filters count the character's frames from its appearance.
+            copy.frameOffset = static_cast<std::int32_t>(std::floor(rate * time / scale + 1e-9));
+            auto& v = copy.view.values;
+            if (!onMovement) {
+                v[Render::SectionView::kPositionX] = -(0.5f + align.x) * w + dx;
+                v[Render::SectionView::kPositionY] = -(0.5f + align.y) * h + dy;
+                v[Render::SectionView::kPositionZ] = dz;
+                v[Render::SectionView::kCenterX] = 0;
+                v[Render::SectionView::kCenterY] = 0;
+                v[Render::SectionView::kCenterZ] = 0;
+            } else {
+                float along = align.vertical ? h : w;
+                if (along <= 1) along = 1000000.0f;
+                const float across = align.vertical ? -(align.x + 0.5f) * w : -(align.y + 0.5f) * h;
+                const float p = align.vertical ? dy : dx;
+                const float extent = static_cast<float>(align.vertical ? image->height : image->width);
+                const float r0 = std::clamp(p / along, 0.0f, 1.0f);
+                const float r1 = std::clamp((p + extent) / along, 0.0f, 1.0f);
+                const double first = section.object.firstFrame;
+                const double span = section.object.lastFrame - section.object.firstFrame;
+                const std::array<float, 3> p0 = positionAt(first + span * r0);
+                const std::array<float, 3> p1 = positionAt(first + span * r1);
+                const float offset = across + (align.vertical ? dx : dy);
+                float ox = align.vertical ? offset : 0.0f, oy = align.vertical ? 0.0f : offset, angle = 0;
+                if (p0[0] != p1[0] || p0[1] != p1[1]) {
+                    const float a = std::atan2(p1[1] - p0[1], p1[0] - p0[0]);
+                    if (align.vertical) {
+                        ox = std::sin(a) * offset;
+                        oy = -std::cos(a) * offset;
+                        angle = a - 3.14159265f / 2;
+                    } else {
+                        ox = -std::sin(a) * offset;
+                        oy = std::cos(a) * offset;
+                        angle = a;
+                    }
+                }
+                v[Render::SectionView::kPositionX] += p0[0] + ox;
+                v[Render::SectionView::kPositionY] += p0[1] + oy;
+                v[Render::SectionView::kPositionZ] += p0[2] + dz;
+                v[Render::SectionView::kRotationZ] += angle * 57.295776f;
+                // The path position already holds the output's own X, Y and Z.
+                copy.fixedPosition = 1;
+            }
+            std::unique_ptr<Media::ResourceBuffer> filtered = copy.filterBuffer(std::move(image), this, &section);
+            if (filtered && copy.view.target) copy.outputVideo(*copy.view.target, std::move(filtered));
+        });
+    }
+    if (onMovement) {
+        section.fixedSize = 1;
+    } else {
+        section.pieces = 1;
+    }
+    if (!section.anchorsDone) {
+        if (onMovement)
+            section.collectOutputAnchors(0, 0);
+        else
+            section.collectOutputAnchors(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+    }
+}
+
+void TextInput::createResource() {
+    BuiltinEffect::createResource();
+    registerLayerDropFile(L"テキストオブジェクト", InputFileFilters::kTextFilter);
+}
+
+std::wstring TextInput::getDisplayName() const {
+    if (text.text.empty()) return EffectBase::getDisplayName();
+    if (changed) displayName_.clear();
+    if (!displayName_.empty()) return displayName_;
+    const std::wstring& source = text.text;
+    const bool whole = source.size() <= kShownCharacters;
+    std::wstring shown = whole ? source : source.substr(0, kShownCharacters);
+    for (wchar_t& c : shown) {
+        if (c == L'\n')
+            c = L'\u23ce';
+        else if (static_cast<std::uint32_t>(c) < 0x20)
+            c = L' ';
+    }
+    if (!whole) shown += L"...";
+    displayName_ = shown;
+    return displayName_;
+}
+
+std::int32_t TextInput::fittedLength(std::int32_t rate, std::int32_t scale) const {
+    if (text.text.empty() || scale == 0) return 0;
+    const std::wstring family = fontFamily();
+    const std::unique_ptr<Media::TextDraw> draw = makeTextDraw(text.text, family, nullptr);
+    draw->drawLines(nullptr);
+    const double last = draw->placements.empty() ? 0.0 : draw->placements.back().time;
+    if (!(last > 0)) return 0;
+    return static_cast<std::int32_t>(std::floor(rate * last / scale + 1e-9));
+}
+
+void TextInput::fitObjectLength(ItemCommandRequest& request) {
+    if (!fitLength.value || !request.section || !request.object || !request.section->scene) return;
+    const MovementBase* movement = displaySpeed.movement();
+    if (movement && std::wstring(movement->name) != L"移動無し") return;
+    Edit::Object& object = *request.object;
+    if (!object.sections.empty()) return;
+    Edit::Scene& scene = *request.section->scene;
+    const std::int32_t frames = fittedLength(scene.videoRate, scene.videoScale);
+    if (frames <= 0) return;
+    const bool dragged = request.kind == ItemCommandRequest::StartMoved || request.kind == ItemCommandRequest::EndMoved;
+    // A drag has recorded the object itself.
+    if (!dragged) request.section->openUndoGroup().pushObjectUpdate(request.object);
+    raiseSettingRefresh(request.section);
+    scene.fitObjectLength(object, frames, request.kind == ItemCommandRequest::StartMoved);
+}
+
+bool TextInput::itemCommand(ItemCommandRequest& request) {
+    switch (request.kind) {
+        case ItemCommandRequest::ItemChanged:
+            if (request.item == &perCharacter) {
+                raiseSettingRefresh(request.section);
+                return true;
+            }
+            if (request.item == &text || request.item == &displaySpeed || request.item == &fitLength) {
+                displayName_.clear();
+                fitObjectLength(request);
+                return true;
+            }
+            return false;
+        case ItemCommandRequest::FileDropped: {
+            std::wstring content;
+            if (!System::File::read(request.path, content)) {
+                Event::postErrorCommand(kReadFailed);
+                return false;
+            }
+            text.text = std::move(content);
+            displayName_.clear();
+            return true;
+        }
+        case ItemCommandRequest::StartMoved:
+        case ItemCommandRequest::EndMoved:
+            fitObjectLength(request);
+            return true;
+        case 7:
+            displayName_.clear();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool TextInput::canDropFile(const std::vector<std::wstring>& paths) const {
+    return !paths.empty() && System::FileName::getExtension(paths.front()) == L"txt";
 }
 
 void TextInput::updateItemVisibility() {

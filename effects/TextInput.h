@@ -4,8 +4,11 @@
 // alignment tables below are what the text drawing reads for the chosen option.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
@@ -13,6 +16,10 @@
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemText.h"
 #include "effects/BuiltinEffect.h"
+
+namespace Media {
+class TextDraw;
+}
 
 namespace Effect {
 
@@ -45,10 +52,39 @@ public:
     static std::shared_ptr<const EffectItemSelect::SharedList> decorationList();
     static std::shared_ptr<const EffectItemSelect::SharedList> alignmentList();
 
+    // Runs the UTF-8 chunk of a script tag for the effect and the section and gives the text the chunk
+    // wrote with the script's output function; throws with the script's message on any failure. Installed
+    // by the scripting service; without one every tag fails (and is replaced by nothing).
+    using ScriptRunner =
+        std::function<std::wstring(const std::string& chunk, TextInput& effect, Render::RenderSection& section)>;
+    static void setScriptRunner(ScriptRunner runner);
+
+    // The text a dropped file that cannot be read posts.
+    static constexpr wchar_t kReadFailed[] = L"ファイルの読み込みに失敗しました";
+
     TextInput();
 
+    // Offers dropped text files to the text input.
+    void createResource() override;
+    // The text image with its origin at the alignment's corner; per character, every character through
+    // the object's filters and output, and no image.
+    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;
+    // The text itself (at most 100 characters, line feeds shown as ⏎), or the effect's own name.
+    std::wstring getDisplayName() const override;
+    bool itemCommand(ItemCommandRequest& request) override;
+    bool canDropFile(const std::vector<std::wstring>& paths) const override;
     // 自動スクロール has a row only for the whole text, 移動座標上に表示 only per character.
     void updateItemVisibility() override;
+
+    // The text with every script tag replaced by its chunk's output (the text unchanged without tags).
+    std::wstring expandText(Render::RenderSection& section);
+    // One tag's chunk: "=expression" shows the expression's value. A failure is logged; the result is then
+    // empty.
+    std::wstring expandScript(const std::wstring& chunk, Render::RenderSection& section);
+
+    // Frames of an object long enough for its last character to appear: floor(rate × T / scale + 1e-9);
+    // 0 when every character shows at once. Measured without a section (first point values, time 0).
+    std::int32_t fittedLength(std::int32_t rate, std::int32_t scale) const;
 
     // Items in declaration order. 文字装飾, 文字揃え, B and I share one row of the setting window.
     EffectItemNumber size{items, L"サイズ", 40, 1, 1000, 0.01};
@@ -67,6 +103,21 @@ public:
     EffectItemCheck autoScroll{items, L"自動スクロール", false};
     EffectItemCheck onPath{items, L"移動座標上に表示", false};
     EffectItemCheck fitLength{items, L"オブジェクトの長さを自動調節", false};
+
+private:
+    // The family the フォント value names; throws for a value the list lacks (unless the item holds the
+    // family it read but this machine lacks, which the renderer then replaces).
+    std::wstring fontFamily() const;
+    // The renderer for the text (borrowed: text and family must outlive it); without a section the items'
+    // first points and the time 0.
+    std::unique_ptr<Media::TextDraw> makeTextDraw(const std::wstring& shown, const std::wstring& family,
+                                                  Render::RenderSection* section) const;
+    void drawPerCharacter(Media::TextDraw& draw, const Alignment& align, Render::RenderSection& section);
+    // Sets the object's length so that its last character appears (kinds 4 and 5 keep the dragged edge).
+    void fitObjectLength(ItemCommandRequest& request);
+
+    mutable std::wstring displayName_;
+    std::wstring expanded_;
 };
 
 }  // namespace Effect

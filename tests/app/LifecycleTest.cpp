@@ -24,6 +24,7 @@
 #include "edit/commands/ProjectCommands.h"
 #include "edit/commands/ViewCommandHooks.h"
 #include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemSources.h"
@@ -46,6 +47,7 @@
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ThreadTimer.h"
 #include "platform/ui/Window.h"
+#include "plugin/InputService.h"
 #include "render/CacheService.h"
 #include "render/RenderService.h"
 #include "support/TempDir.h"
@@ -488,6 +490,54 @@ TEST_F(ProgramLifecycleTest, InstalledResourcesGiveTheFigureItemsTheirFigureList
                                                 L"ハート", L"leaf"}));
     EXPECT_TRUE(everyServiceReleased());
     EXPECT_FALSE(Resource::ResourceService::instance());
+}
+
+TEST_F(ProgramLifecycleTest, TextSvgAndObjFilesDroppedOnALayerBecomeObjectsOfTheirInputs) {
+    struct Drop {
+        std::string file, bytes;
+        const wchar_t* handler;
+        std::wstring effect, item, value;  // the input, and what its item shows after the drop
+    };
+    const std::vector<Drop> drops = {
+        {"note.txt", "落とした文字", L"テキストオブジェクト", L"テキスト", L"テキスト", L"落とした文字"},
+        {"leaf.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>", L"図形オブジェクト", L"図形", L"図形の種類", {}},
+        {"tri.obj", "v 0 0 0\nvn 0 0 1\n", L"モデルオブジェクト", L"モデルファイル", L"ファイル", {}},
+    };
+    std::vector<std::wstring> readers, effects, values, expected;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Plugin::InputService* input = Plugin::InputService::instance();
+        if (!input) throw std::runtime_error("done");
+        std::int32_t layer = 0;
+        for (const Drop& d : drops) {
+            const fs::path path = dir.path() / d.file;
+            std::ofstream(path, std::ios::binary) << d.bytes;
+            const std::wstring wide = System::utf8ToWide(path.string());
+            expected.push_back(d.value.empty() ? wide : d.value);
+            // The reader the timeline asks for the file's extension.
+            const std::wstring extension = System::FileName::getExtension(wide);
+            const auto found = input->fileDropExtensions.find(extension);
+            if (found == input->fileDropExtensions.end() || found->second.empty()) continue;
+            readers.push_back(found->second.front()->name);
+            found->second.front()->fileDrop(wide, static_cast<std::uint32_t>(layer), 10);
+            const auto& scene = System::Singleton<Edit::EditService>::instance()->getCurrentScene();
+            const auto object = scene->getLayerLane(layer).findObject(10);
+            ++layer;
+            if (!object || object->effects.empty()) continue;
+            effects.push_back(object->effects[0]->name);
+            Effect::EffectItem* item = object->effects[0]->findItem(d.item);
+            values.push_back(!item             ? L""
+                             : d.value.empty() ? item->getFilePath()
+                                               : System::utf8ToWide(item->toString()));
+        }
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(readers,
+              (std::vector<std::wstring>{L"テキストオブジェクト", L"図形オブジェクト", L"モデルオブジェクト"}));
+    EXPECT_EQ(effects, (std::vector<std::wstring>{L"テキスト", L"図形", L"モデルファイル"}));
+    EXPECT_EQ(values, expected);
+    EXPECT_TRUE(everyServiceReleased());
 }
 
 TEST_F(ProgramLifecycleTest, BeginHandlerFailureReleasesEverythingWithoutBackupNote) {

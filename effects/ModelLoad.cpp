@@ -1,0 +1,123 @@
+#include "effects/ModelLoad.h"
+
+#include "edit/Object.h"
+#include "media/ModelBuffer.h"
+#include "media/RenderBuffer.h"
+#include "media/ResourceBuffer.h"
+#include "media/VertexList.h"
+#include "render/RenderSection.h"
+#include "system/FileName.h"
+
+namespace Effect {
+
+namespace {
+
+// Whether the listed objects hold an enabled filter: only then is the stand-in run through them.
+bool hasEnabledFilter(const Render::RenderSection& section) {
+    if (!section.filterObjects) return false;
+    for (const auto& object : *section.filterObjects)
+        for (const auto& effect : object->effects)
+            if (effect->kind == EffectBase::kFilter && !effect->disable) return true;
+    return false;
+}
+
+// The mesh with its positions in scene units.
+Media::ModelBuffer::Mesh scaledMesh(const Media::ModelBuffer::Mesh& mesh) {
+    Media::ModelBuffer::Mesh scaled = mesh;
+    for (Media::ModelBuffer::Vertex& v : scaled.vertices) {
+        v.x *= mesh.scale[0];
+        v.y *= mesh.scale[1];
+        v.z *= mesh.scale[2];
+    }
+    return scaled;
+}
+
+}  // namespace
+
+std::wstring ModelLoad::modelKey() const {
+    if (file.path().empty()) return {};
+    return adjustCoordinates.value ? L"*" + file.path() : file.path();
+}
+
+void ModelLoad::createResource() {
+    BuiltinEffect::createResource();
+    registerLayerDropFile(L"モデルオブジェクト", InputFileFilters::kModelFilter);
+}
+
+void ModelLoad::preInputVideo(Render::RenderSection&) {
+    const std::wstring key = modelKey();
+    if (!key.empty() && cacheService) cacheService->model.request(key);
+}
+
+void ModelLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) {
+    out.reset();
+    const std::wstring key = modelKey();
+    if (key.empty() || !cacheService) return;
+    const std::shared_ptr<Media::ModelBuffer> model = cacheService->model.get(key);
+    if (!model) return;
+    if (hasEnabledFilter(section)) {
+        // The filters may set the drawing state (placement, materials, lights); their image is not shown,
+        // nor do they make anchors for it.
+        Anchor::AnchorList* const anchors = section.anchorList;
+        section.anchorList = nullptr;
+        auto standIn = std::make_unique<Media::ResourceBuffer>(1, 1);
+        const float clear[4] = {0, 0, 0, 0};
+        standIn->clear(clear);
+        try {
+            section.filterVideo(std::move(standIn), this);
+        } catch (...) {
+            section.anchorList = anchors;
+            throw;
+        }
+        section.anchorList = anchors;
+    }
+    drawModel(*model, section);
+    section.fixedSize = 1;
+    if (!section.anchorsDone) section.collectOutputAnchors(0, 0);
+}
+
+void ModelLoad::drawModel(const Media::ModelBuffer& model, Render::RenderSection& section) {
+    Media::RenderBuffer* frame = section.view.target;
+    if (!frame) return;
+    // Meshes in their colour sample nothing; the output still needs an image to bind.
+    std::unique_ptr<Media::ResourceBuffer> blank;
+    for (const Media::ModelBuffer::Mesh& mesh : model.meshes) {
+        if (mesh.vertices.empty()) continue;
+        std::shared_ptr<Media::ResourceBuffer> texture;
+        if (!mesh.texturePath.empty() && cacheService) texture = cacheService->vram.getImageResource(mesh.texturePath);
+        const bool textured = texture != nullptr;
+        Render::RenderSection copy = section;
+        copy.customVertexList = Media::ModelBuffer::createVertexList(scaledMesh(mesh), textured);
+        if (textured) {
+            // The output takes its image by value; the cache keeps its own, so the mesh draws a copy.
+            copy.outputVideo(*frame, texture->clone());
+            continue;
+        }
+        if (!blank) {
+            blank = std::make_unique<Media::ResourceBuffer>(1, 1);
+            const float white[4] = {1, 1, 1, 1};
+            blank->clear(white);
+        }
+        // An output that keeps the image takes it; the next mesh then makes another.
+        copy.outputVideo(*frame, std::move(blank));
+    }
+}
+
+std::wstring ModelLoad::getDisplayName() const {
+    const std::wstring& path = file.path();
+    if (path.empty()) return EffectBase::getDisplayName();
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+bool ModelLoad::itemCommand(ItemCommandRequest& request) {
+    if (request.kind != ItemCommandRequest::FileDropped) return false;
+    file.setFilePath(request.path.c_str());
+    return true;
+}
+
+bool ModelLoad::canDropFile(const std::vector<std::wstring>& paths) const {
+    return !paths.empty() && System::FileName::getExtension(paths.front()) == L"obj";
+}
+
+}  // namespace Effect

@@ -1,0 +1,411 @@
+// テキスト through the render service: the text image placed by the alignment, in vertical writing and with
+// the decorations of the table, compared with the text renderer's own drawing; one object per character
+// (placement, appearance frames, along the movement path); automatic scrolling; script tags with and
+// without a script engine; the display name, dropped files and the object length fitted to the display
+// speed.
+
+#include <algorithm>
+#include <cmath>
+
+#include "InputDrawing.h"
+#include "edit/UpdateSection.h"
+#include "effect/EffectService.h"
+#include "effect/MovementDefine.h"
+#include "effects/TextInput.h"
+#include "media/ResourceBuffer.h"
+#include "media/TextDraw.h"
+#include "tests/media/TextFixture.h"
+
+namespace {
+
+using namespace DrawTest;
+using Effect::TextInput;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfRelative;
+
+constexpr float kSize = 16;
+
+struct Cell {
+    std::int32_t index = 0;
+    float time = 0;
+    float dx = 0, dy = 0, w = 0, h = 0;
+};
+
+// What the text renderer itself draws (and measures per character) for the effect's rows.
+struct Reference {
+    Image image;
+    std::uint32_t width = 0, height = 0;
+    std::vector<Cell> cells;
+};
+
+Reference reference(const wchar_t* text, std::int32_t alignment, std::int32_t decoration = 0,
+                    Media::TextDraw::Color decorationColor = {1, 1, 1, 1}, bool perCharacter = false) {
+    const TextInput::Decoration& d = TextInput::decorations()[static_cast<std::size_t>(decoration)];
+    const TextInput::Alignment& a = TextInput::alignments()[static_cast<std::size_t>(alignment)];
+    Media::TextDraw draw(text, L"DejaVu Sans", kSize, d.outline, d.shadow, d.rounded, false, false, a.vertical, a.lines,
+                         0, 0, 1000, 0, {1, 1, 1, 1}, decorationColor);
+    draw.perCharacter = perCharacter;
+    draw.drawLines(nullptr);
+    Reference r;
+    r.width = static_cast<std::uint32_t>(std::ceil(draw.overhangLeft + draw.width + draw.overhangRight));
+    r.height = static_cast<std::uint32_t>(std::ceil(draw.overhangTop + draw.height + draw.overhangBottom));
+    if (!perCharacter) {
+        Media::ResourceBuffer buffer(r.width, r.height);
+        const float clear[4] = {0, 0, 0, 0};
+        buffer.clear(clear);
+        draw.drawToBuffer(buffer);
+        r.image = MediaTest::readImage(buffer);
+        return r;
+    }
+    Media::ResourceBuffer atlas(static_cast<std::uint32_t>(std::ceil(draw.atlasWidth)),
+                                static_cast<std::uint32_t>(std::ceil(draw.atlasHeight)));
+    draw.drawToBuffer(atlas);
+    draw.drawCharacterBuffers(atlas, [&](std::unique_ptr<Media::ResourceBuffer>& cell, std::int32_t index, float time,
+                                         float dx, float dy, float) {
+        r.cells.push_back({index, time, dx, dy, float(cell->width), float(cell->height)});
+    });
+    return r;
+}
+
+// The bounding box of the pixels that differ from the background: left, top, right, bottom (exclusive).
+std::array<int, 4> inkBox(const Image& frame, const Px& background) {
+    std::array<int, 4> box = {int(frame.width), int(frame.height), 0, 0};
+    for (std::uint32_t y = 0; y < frame.height; ++y)
+        for (std::uint32_t x = 0; x < frame.width; ++x) {
+            const float* p = frame.at(x, y);
+            bool ink = false;
+            for (int c = 0; c < 3; ++c) ink = ink || std::abs(p[c] - background[c]) > 0.05f;
+            if (!ink) continue;
+            box[0] = std::min(box[0], int(x));
+            box[1] = std::min(box[1], int(y));
+            box[2] = std::max(box[2], int(x) + 1);
+            box[3] = std::max(box[3], int(y) + 1);
+        }
+    return box;
+}
+
+class TextInputTest : public InputDrawing {
+protected:
+    void SetUp() override {
+        InputDrawing::SetUp();
+        TextTest::fonts();
+    }
+    void TearDown() override {
+        TextInput::setScriptRunner({});
+        InputDrawing::TearDown();
+    }
+
+    std::shared_ptr<TextInput> addText(const wchar_t* text, std::int32_t alignment,
+                                       std::vector<std::shared_ptr<Effect::EffectBase>> filters = {}) {
+        auto input = addInput<TextInput>(L"テキスト", std::move(filters));
+        input->text.text = text;
+        input->size.setValue(kSize, 0);
+        input->alignment.value = alignment;
+        return input;
+    }
+
+    void removeObject() {
+        scene().detachObject(*object);
+        refreshLanes();
+    }
+
+    // What a filter after the input saw: one entry per image, read on the object thread.
+    struct Seen {
+        std::int32_t index, frameOffset;
+        std::uint32_t width, height;
+        float x, y, z, rotation;
+        std::uint8_t fixedPosition;
+        Image image;
+    };
+    std::shared_ptr<WatchFilter> watcher(std::vector<Seen>& seen) {
+        return std::make_shared<WatchFilter>([&seen](Media::ResourceBuffer& image, Render::RenderSection& s) {
+            const auto& v = s.view.values;
+            seen.push_back({s.individualIndex, s.frameOffset, image.width, image.height,
+                            v[Render::SectionView::kPositionX], v[Render::SectionView::kPositionY],
+                            v[Render::SectionView::kPositionZ], v[Render::SectionView::kRotationZ], s.fixedPosition,
+                            MediaTest::readImage(image)});
+        });
+    }
+};
+
+TEST_F(TextInputTest, AlignmentPutsTheOriginAtTheCornerOfTheTextImage) {
+    struct Case {
+        const char* name;
+        const wchar_t* text;
+        std::int32_t alignment;
+        std::int32_t decoration;
+    };
+    const Case cases[] = {
+        {"左寄せ[上]: the top-left corner", L"Ab", 0, 0},
+        {"右寄せ[下]: the bottom-right corner", L"Ab", 8, 0},
+        {"右寄せ[上], two lines", L"Ab\nc", 2, 0},
+        {"縦書 上寄[右]: vertical, the top-right corner", L"ab", 9, 0},
+        {"縁取り文字", L"Ab", 0, 3},
+        {"縁取り文字(角)", L"Ab", 8, 6},
+        {"影付き文字", L"Ab", 0, 1},
+    };
+    const Media::TextDraw::Color red = {1, 0, 0, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto input = addText(c.text, c.alignment);
+        input->decoration.value = c.decoration;
+        input->decorationColor.setRgb(0xff0000);
+        const Reference r = reference(c.text, c.alignment, c.decoration, red);
+        const TextInput::Alignment& a = TextInput::alignments()[static_cast<std::size_t>(c.alignment)];
+        // X, Y of ±0.5: the image starts at the frame centre or ends there.
+        const int left = 32 - (a.x < 0 ? 0 : int(r.width)), top = 18 - (a.y < 0 ? 0 : int(r.height));
+        const Image frame = renderFrame();
+        EXPECT_TRUE(imagesMatch(frame, placedOver(backgroundImage(), r.image, left, top), kHalfRelative));
+        int redPixels = 0;
+        for (std::uint32_t y = 0; y < frame.height; ++y)
+            for (std::uint32_t x = 0; x < frame.width; ++x)
+                if (frame.at(x, y)[0] > 0.7f && frame.at(x, y)[1] < 0.3f) ++redPixels;
+        // Outline and shadow take 影・縁色; 標準文字 draws in 文字色 alone.
+        if (c.decoration != 0) {
+            EXPECT_GT(redPixels, 10);
+        } else {
+            EXPECT_EQ(redPixels, 0);
+        }
+        removeObject();
+    }
+}
+
+TEST_F(TextInputTest, CentredAlignmentCentresTheTextOnTheOrigin) {
+    addText(L"Ab", 4);
+    const auto box = inkBox(renderFrame(), background);
+    EXPECT_NEAR((box[0] + box[2]) / 2.0, 32, 2);
+    EXPECT_NEAR((box[1] + box[3]) / 2.0, 18, 2);
+}
+
+TEST_F(TextInputTest, EmptyTextDrawsNothing) {
+    addText(L"", 0);
+    EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
+}
+
+TEST_F(TextInputTest, EachCharacterIsFilteredAndDrawnAsAnObjectOfItsOwn) {
+    std::vector<Seen> seen;
+    auto input = addText(L"Ab", 0, {watcher(seen)});
+    const Image whole = renderFrame();
+    input->perCharacter.value = 1;
+    seen.clear();
+    const Image pieces = renderFrame();
+    const Reference r = reference(L"Ab", 0, 0, {1, 1, 1, 1}, true);
+    ASSERT_EQ(r.cells.size(), 2u);
+    ASSERT_EQ(seen.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].index, r.cells[i].index);
+        EXPECT_EQ(seen[i].width, std::uint32_t(r.cells[i].w));
+        // 左寄せ[上]: the text's top-left corner at the origin, each character at its offset from it.
+        EXPECT_FLOAT_EQ(seen[i].x, r.cells[i].dx);
+        EXPECT_FLOAT_EQ(seen[i].y, r.cells[i].dy);
+    }
+    // The characters together cover what the whole text covers.
+    const auto a = inkBox(whole, background), b = inkBox(pieces, background);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[k], b[k], 1) << k;
+}
+
+TEST_F(TextInputTest, CharactersAppearAtTheDisplaySpeedAndCountTheirFramesFromThere) {
+    std::vector<Seen> seen;
+    auto input = addText(L"Ab", 0, {watcher(seen)});
+    input->perCharacter.value = 1;
+    input->displaySpeed.setValue(2, 0);  // one character every 15 frames
+    renderFrame(0);
+    ASSERT_EQ(seen.size(), 1u) << "only the first character has appeared";
+    seen.clear();
+    renderFrame(30);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].frameOffset, 0);
+    EXPECT_EQ(seen[1].frameOffset, 15);
+}
+
+TEST_F(TextInputTest, CharactersAlongTheMovementPathFollowItsDirection) {
+    const Reference r = reference(L"Ab", 0, 0, {1, 1, 1, 1}, true);
+    const float w = float(r.width);
+    struct Case {
+        const char* name;
+        const wchar_t* item;  // the output's item that moves from 0 to 99 over the object
+        bool turned;
+    };
+    const Case cases[] = {{"to the right: unturned", L"X", false}, {"downwards: turned a quarter", L"Y", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Seen> seen;
+        auto input = addText(L"Ab", 0, {watcher(seen)});
+        input->perCharacter.value = 1;
+        input->onPath.value = 1;
+        auto* item = dynamic_cast<Effect::EffectItemNumber*>(object->effects[1]->findItem(c.item));
+        ASSERT_NE(item, nullptr);
+        item->chooseMovement(*registry->service().findMovement(L"直線移動").movement, object->getObjectFrames());
+        item->setValue(0, 0);
+        item->setValue(99, 1);
+        renderFrame();
+        ASSERT_EQ(seen.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const float along = 99 * std::clamp(r.cells[i].dx / w, 0.0f, 1.0f);
+            // The across offset (the character's own offset from the top edge) is turned with the path.
+            const float across = r.cells[i].dy;
+            EXPECT_NEAR(seen[i].x, c.turned ? -across : along, 0.01);
+            EXPECT_NEAR(seen[i].y, c.turned ? along : across, 0.01);
+            EXPECT_NEAR(seen[i].rotation, c.turned ? 90 : 0, 0.001);
+            EXPECT_EQ(seen[i].fixedPosition, 1);
+        }
+        removeObject();
+    }
+}
+
+TEST_F(TextInputTest, AutomaticScrollingCutsTheImageByTheTimeGone) {
+    struct Case {
+        const char* name;
+        const wchar_t* text;
+        std::int32_t alignment;
+        bool rows;  // rows are cut from the top, else columns (from the left, or in vertical writing the right)
+    };
+    const Case cases[] = {{"one line moves left", L"Abcd", 0, false},
+                          {"lines move up", L"Ab\ncd", 0, true},
+                          {"columns go from the right", L"ab\ncd", 9, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Seen> seen;
+        auto input = addText(c.text, c.alignment, {watcher(seen)});
+        input->autoScroll.value = 1;
+        const Reference r = reference(c.text, c.alignment);
+        renderFrame(0);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].width, r.width);
+        EXPECT_EQ(seen[0].height, r.height);
+        seen.clear();
+        // Half the object's 100 frames: half the image is left.
+        renderFrame(50);
+        ASSERT_EQ(seen.size(), 1u);
+        const std::uint32_t cutW = c.rows ? 0 : std::uint32_t(std::round(r.width * 0.5));
+        const std::uint32_t cutH = c.rows ? std::uint32_t(std::round(r.height * 0.5)) : 0;
+        ASSERT_EQ(seen[0].width, r.width - cutW);
+        ASSERT_EQ(seen[0].height, r.height - cutH);
+        const bool keepLeft = TextInput::alignments()[static_cast<std::size_t>(c.alignment)].vertical;
+        const Image kept = picture(r.width - cutW, r.height - cutH, [&](std::uint32_t x, std::uint32_t y) {
+            return pixelOf(r.image, x + (keepLeft ? 0 : cutW), y + cutH);
+        });
+        EXPECT_TRUE(imagesMatch(seen[0].image, kept, GpuTest::kHalfAbsolute));
+        seen.clear();
+        renderFrame(99);
+        ASSERT_LE(seen.size(), 1u);
+        if (!seen.empty()) {
+            EXPECT_LE(c.rows ? seen[0].height : seen[0].width, 1u) << "almost nothing is left";
+        }
+        removeObject();
+    }
+}
+
+TEST_F(TextInputTest, ScriptTagsAreReplacedByTheirOutput) {
+    std::vector<std::string> chunks;
+    TextInput::setScriptRunner([&](const std::string& chunk, TextInput&, Render::RenderSection&) {
+        chunks.push_back(chunk);
+        return std::wstring(L"b");
+    });
+    addText(L"A<?=v?>c<?=v?>", 0);
+    const Reference r = reference(L"Abcb", 0);
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), r.image, 32, 18), kHalfRelative));
+    // Both copies of the tag take the output of one run.
+    EXPECT_EQ(chunks, std::vector<std::string>{"mes(v)"});
+}
+
+TEST_F(TextInputTest, AFailingTagLeavesItsNeighboursSideBySideAndLogsTheFailure) {
+    struct Case {
+        const char* name;
+        bool engine;
+    };
+    for (const Case& c : {Case{"without a script engine", false}, Case{"a script that throws", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.engine)
+            TextInput::setScriptRunner([](const std::string&, TextInput&, Render::RenderSection&) -> std::wstring {
+                throw std::runtime_error("attempt to call a nil value");
+            });
+        ::Test::LogCapture log;
+        addText(L"A<?x()?>b", 0);
+        const Reference r = reference(L"Ab", 0);
+        EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), r.image, 32, 18), kHalfRelative));
+        const auto warnings = log.ofType("WARN");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].place, "Effect::TextInput::expandScript");
+        EXPECT_EQ(warnings[0].message.rfind("script exception: ", 0), 0u) << warnings[0].message;
+        removeObject();
+    }
+}
+
+TEST_F(TextInputTest, DisplayNameShowsTheTextShortened) {
+    auto input = addText(L"", 0);
+    struct Case {
+        std::wstring text, name;
+    };
+    const std::wstring hundred(100, L'x');
+    const Case cases[] = {
+        {L"", L"テキスト"},
+        {L"ab\ncd\te", L"ab\u23cecd e"},
+        {hundred, hundred},
+        {hundred + L"yz", hundred + L"..."},
+        {L"a\n" + hundred, L"a\u23ce" + hundred.substr(0, 98) + L"..."},
+    };
+    for (const Case& c : cases) {
+        input->text.text = c.text;
+        Effect::ItemCommandRequest changed;
+        changed.kind = Effect::ItemCommandRequest::ItemChanged;
+        changed.item = &input->text;
+        input->itemCommand(changed);
+        EXPECT_EQ(input->getDisplayName(), c.name) << System::wideToUtf8(c.text);
+    }
+}
+
+TEST_F(TextInputTest, ADroppedTextFileReplacesTheText) {
+    auto input = addText(L"old", 0);
+    const std::wstring txt = writeFile("note.txt", "新しい\nテキスト");
+    EXPECT_TRUE(input->canDropFile({txt}));
+    EXPECT_FALSE(input->canDropFile({writeFile("note.csv", "a,b")}));
+    Effect::ItemCommandRequest drop;
+    drop.kind = Effect::ItemCommandRequest::FileDropped;
+    drop.path = txt;
+    EXPECT_TRUE(input->itemCommand(drop));
+    EXPECT_EQ(input->text.text, L"新しい\nテキスト");
+    EXPECT_EQ(input->getDisplayName(), L"新しい\u23ceテキスト");
+
+    drop.path = (registry->dir.path() / "missing.txt").wstring();
+    EXPECT_FALSE(input->itemCommand(drop));
+    EXPECT_EQ(input->text.text, L"新しい\nテキスト");
+}
+
+TEST_F(TextInputTest, TheObjectLengthFollowsTheDisplaySpeed) {
+    auto input = addText(L"abcde", 0);
+    input->fitLength.value = 1;
+    struct Case {
+        const char* name;
+        double speed;
+        std::uint32_t kind;
+        std::int32_t start, end;
+    };
+    // Five characters at 5 per second: the last appears after 0.8 s, 24 frames at 30 per second.
+    const Case cases[] = {
+        {"display speed 0 keeps the length", 0, Effect::ItemCommandRequest::ItemChanged, 0, 99},
+        {"a change keeps the start", 5, Effect::ItemCommandRequest::ItemChanged, 0, 23},
+        {"a dragged start keeps the end", 5, Effect::ItemCommandRequest::StartMoved, 76, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        object->start = 0;
+        object->end = 99;
+        input->displaySpeed.setValue(c.speed, 0);
+        {
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            Effect::ItemCommandRequest request;
+            request.kind = c.kind;
+            request.section = &section;
+            request.object = object;
+            request.item = &input->text;
+            EXPECT_TRUE(input->itemCommand(request));
+        }
+        EXPECT_EQ(object->start, c.start);
+        EXPECT_EQ(object->end, c.end);
+    }
+}
+
+}  // namespace

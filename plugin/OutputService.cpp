@@ -29,9 +29,9 @@ constexpr const char* kOutputPlace = "Plugin::OutputService::outputFile";
 constexpr const char* kEndPlace = "Plugin::OutputService::outputFileEnd";
 
 std::uint64_t nowMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 std::wstring formatDuration(std::uint64_t seconds) {
@@ -175,8 +175,8 @@ std::wstring OutputService::progressText(std::uint32_t done, std::uint32_t total
     if (elapsed >= 15000 && done >= 15) {
         const std::uint64_t remaining = (static_cast<std::uint64_t>(total - done) * elapsed) / (done * 1000ull);
         const double fps = done * 1000.0 / static_cast<double>(elapsed);
-        return System::format(std::wstring_view(L"%3.2f%% (%d/%d) | RemainingTime %s (%1.2ffps)"), percent, done,
-                              total, formatDuration(remaining), fps);
+        return System::format(std::wstring_view(L"%3.2f%% (%d/%d) | RemainingTime %s (%1.2ffps)"), percent, done, total,
+                              formatDuration(remaining), fps);
     }
     return System::format(std::wstring_view(L"%3.2f%% (%d/%d)"), percent, done, total);
 }

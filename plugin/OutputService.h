@@ -38,8 +38,8 @@ public:
         std::function<void(bool enabled)> setInputEnabled;
         std::function<void(const std::wstring& label, const std::wstring& detail, float fraction)> setStatus;
         std::function<void(const std::wstring& text)> showBalloon;
-        std::function<void(const std::wstring& file)> playSound;  // throws on failure
-        std::function<bool()> confirmCancel;                      // the user answered OK
+        std::function<void(const std::wstring& file)> playSound;             // throws on failure
+        std::function<bool()> confirmCancel;                                 // the user answered OK
         std::function<void(std::function<void()> tick)> startProgressTimer;  // every 500 ms
         std::function<void()> stopProgressTimer;
         std::function<void(const std::exception& error)> showError;  // posted to the main thread

@@ -4,10 +4,10 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWheelEvent>

@@ -56,9 +56,9 @@ enum class Message : std::uint32_t {
     ImeStartComposition,
     ImeComposition,  // lParam kImeResultString when a finished string waits (imeResultString)
     ImeChar,
-    Activate,       // wParam kActivateInactive or kActivateActive
-    SetFocus,       // the window took the keyboard focus
-    KillFocus,      // the window lost the keyboard focus
+    Activate,   // wParam kActivateInactive or kActivateActive
+    SetFocus,   // the window took the keyboard focus
+    KillFocus,  // the window lost the keyboard focus
 };
 
 enum SizeKind : std::uintptr_t { SizeRestored = 0, SizeMinimized = 1, SizeMaximized = 2 };

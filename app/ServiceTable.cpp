@@ -5,6 +5,7 @@
 #include "app/InputHooks.h"
 #include "app/MainWindowClose.h"
 #include "app/MenuDisplayHooks.h"
+#include "app/PlayerHooks.h"
 #include "app/PresetColors.h"
 #include "app/WindowInputHooks.h"
 #include "edit/EditService.h"
@@ -150,7 +151,8 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Undo::UndoService>(),
         service<Edit::EditService>(installCacheSceneSwitch),
         ServiceRow{&installSelectionInput},
-        service<Render::RenderService>(installRenderCacheHooks),
+        service<Render::RenderService>(installRenderCacheHooks, &stopPlayerAndRenderThreads),
+        ServiceRow{&connectPlayer},
         service<Edit::ProjectCommands>(installCloseQuery),
     };
     return table;

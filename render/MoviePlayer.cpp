@@ -28,8 +28,7 @@ constexpr float kSilence = -60.0f;
 class SteadyCounter final : public MoviePlayer::Counter {
 public:
     std::int64_t now() override {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
     std::int64_t frequency() override { return 1000000000; }
@@ -53,7 +52,8 @@ MoviePlayer::MoviePlayer(Edit::EditService& edit, RenderVideoWorker& video, Rend
     setCounter(std::make_shared<SteadyCounter>());
     if (Event::EventService* events = eventService()) {
         // An edit of any object or another scene ends playback where it stands.
-        events->addListener(events->updateObjectHandlers, this, [this](std::shared_ptr<Edit::Object>&) { stop(false); });
+        events->addListener(events->updateObjectHandlers, this,
+                            [this](std::shared_ptr<Edit::Object>&) { stop(false); });
         events->addListener(events->changeSceneHandlers, this, [this](int) { stop(false); });
     }
 }
@@ -257,9 +257,10 @@ void MoviePlayer::requestFrames() {
     const std::int64_t n = static_cast<std::int64_t>(videoAhead_) - static_cast<std::int64_t>(frames_.size()) -
                            static_cast<std::int64_t>(video_->mainThread().queuedCount());
     for (std::int64_t i = 0; i < std::min<std::int64_t>(n, kMaxPerTick); ++i) {
-        video_->requestRenderingFrame(
-            mode_, sceneId_, static_cast<std::int32_t>(nextVideoFrame_),
-            [this](std::int32_t frame, Media::RenderBuffer& image, Anchor::AnchorList&) { onFrameRendered(frame, image); });
+        video_->requestRenderingFrame(mode_, sceneId_, static_cast<std::int32_t>(nextVideoFrame_),
+                                      [this](std::int32_t frame, Media::RenderBuffer& image, Anchor::AnchorList&) {
+                                          onFrameRendered(frame, image);
+                                      });
         if (++nextVideoFrame_ > static_cast<std::uint32_t>(lastFrame_)) break;
     }
 }

@@ -132,11 +132,11 @@ TEST_F(MoviePlayerTest, BufferTimeSetsHowFarAheadVideoAndAudioAreRequested) {
         std::int32_t bufferTime, rate, scale;
         std::uint32_t video, audio;
     } cases[] = {
-        {0, 30, 1, 2, 30},          // nothing ahead still keeps two frames and a second of sound
-        {-100, 30, 1, 2, 30},       // a negative time counts as 0
-        {500, 30, 1, 15, 30},       //
+        {0, 30, 1, 2, 30},            // nothing ahead still keeps two frames and a second of sound
+        {-100, 30, 1, 2, 30},         // a negative time counts as 0
+        {500, 30, 1, 15, 30},         //
         {2000, 30000, 1001, 59, 59},  // 59.94 fps
-        {100, 1, 1, 2, 2},          // one frame a second
+        {100, 1, 1, 2, 2},            // one frame a second
     };
     for (const Case& c : cases) {
         player().bufferTime = c.bufferTime;
@@ -225,9 +225,9 @@ TEST_F(MoviePlayerTest, LevelMetersOnKnownSignals) {
         float leftDb, rightDb;
     } cases[] = {
         {0.0f, 0.0f, -60.0f, -60.0f},
-        {1.0f, -1.0f, 0.0f, 0.0f},                // full scale either way up
-        {0.5f, -0.1f, -6.0206f, -20.0f},          // a negative-only channel is as loud as its mirror
-        {4.0f, 0.001f, 12.0412f, -60.0f},         // above full scale is shown, below −60 dB is silence
+        {1.0f, -1.0f, 0.0f, 0.0f},         // full scale either way up
+        {0.5f, -0.1f, -6.0206f, -20.0f},   // a negative-only channel is as loud as its mirror
+        {4.0f, 0.001f, 12.0412f, -60.0f},  // above full scale is shown, below −60 dB is silence
     };
     for (const Case& c : cases) {
         scene().clear();

@@ -6,6 +6,7 @@
 #include "app/MainWindowClose.h"
 #include "app/MenuDisplayHooks.h"
 #include "app/OutputHooks.h"
+#include "app/PlayerHooks.h"
 #include "app/PresetColors.h"
 #include "app/WindowInputHooks.h"
 #include "edit/EditService.h"
@@ -152,7 +153,8 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Undo::UndoService>(),
         service<Edit::EditService>(installCacheSceneSwitch),
         ServiceRow{&installSelectionInput},
-        service<Render::RenderService>(installRenderCacheHooks),
+        service<Render::RenderService>(installRenderCacheHooks, &stopPlayerAndRenderThreads),
+        ServiceRow{&connectPlayer},
         service<Plugin::OutputService>(installOutputHooks),
         service<Edit::ProjectCommands>(installCloseQuery),
     };

@@ -17,6 +17,7 @@
 #include "edit/undo/UndoService.h"
 #include "effect/EffectService.h"
 #include "system/EventService.h"
+#include "system/Exception.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 
@@ -84,6 +85,13 @@ void EditService::addSettingRefresh(SettingRefresh* window) {
 }
 
 void EditService::removeSettingRefresh(SettingRefresh* window) { std::erase(settingRefreshes_, window); }
+
+std::shared_ptr<Scene> EditService::findSceneOrThrow(std::uint32_t id) const {
+    std::shared_ptr<Scene> scene = project.findScene(id);
+    if (!scene)
+        throw System::Exception::fromMessage("Edit::EditService::findSceneOrThrow", "invalid scene index", nullptr);
+    return scene;
+}
 
 void EditService::setCurrentFrame(std::int32_t frame) {
     Scene* scene = currentScene.get();

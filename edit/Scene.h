@@ -76,7 +76,10 @@ public:
     std::uint8_t outputAudio = 1;
     std::atomic<std::int32_t> cursorFrame{0};
     std::int32_t cursorLayer = 0;
-    std::uint8_t playing = 0;
+    // Written by the player on the main thread; the render threads and the caches read the flag, the
+    // previews the position, at any time.
+    std::atomic<std::uint8_t> playing{0};
+    std::atomic<std::int32_t> playPosition{0};  // the frame the player showed last
     std::int32_t playStartFrame = 0;
     std::int32_t playMode = 0;  // 3 the timeline's scene plays, 4 the scene preview plays
     std::int32_t previewFrame = 0;

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "edit/EditService.h"
+#include "render/XAudio2Service.h"
+#include "system/Log.h"
 #include "system/Singleton.h"
 
 namespace Render {
@@ -21,11 +23,25 @@ RenderService::RenderService()
     : RenderService(editServiceOrThrow(), RenderVideoWorker::Settings::fromSettingService()) {}
 
 RenderService::RenderService(Edit::EditService& edit, const RenderVideoWorker::Settings& settings)
-    : video_(std::make_unique<RenderVideoWorker>(edit, settings)), audio_(std::make_unique<RenderAudioWorker>(edit)) {}
+    : video_(std::make_unique<RenderVideoWorker>(edit, settings)),
+      audio_(std::make_unique<RenderAudioWorker>(edit)),
+      player_(std::make_unique<MoviePlayer>(edit, *video_, *audio_,
+                                            System::Singleton<Media::XAudio2Service>::instance())) {}
 
-RenderService::~RenderService() { stop(); }
+RenderService::~RenderService() {
+    stop();
+    // The player goes before the workers it asks.
+    player_.reset();
+}
 
 void RenderService::stop() {
+    if (player_) {
+        try {
+            player_->stop(false);
+        } catch (const std::exception& e) {
+            System::Log::warn("Render::RenderService::stop", "player stop failed. (%s)", e.what());
+        }
+    }
     // The audio worker first: it lets go of video renders that wait for its pre-input buffers.
     if (audio_) audio_->stop();
     if (video_) video_->stop();

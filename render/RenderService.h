@@ -1,12 +1,13 @@
 #pragma once
-// Render::RenderService: the render workers of the program. Made by the service table after the edit
-// service and before the panels, released in reverse order; its destructor stops the workers' threads
+// Render::RenderService: the render workers of the program and the preview player over them. Made by the service table
+// after the edit service and before the panels, released in reverse order; its destructor stops the workers' threads
 // before anything they use goes. Classes that need it derive from Render::RenderInstance.
 //
 // Threads: made and released on the main thread; the workers are used as their header says.
 
 #include <memory>
 
+#include "render/MoviePlayer.h"
 #include "render/RenderAudioWorker.h"
 #include "render/RenderVideoWorker.h"
 
@@ -25,15 +26,18 @@ public:
     RenderService(const RenderService&) = delete;
     RenderService& operator=(const RenderService&) = delete;
 
-    // Stops every worker thread (shut-down, before the services they use are released). Idempotent.
+    // Stops the player, then every worker thread (shut-down, before the services they use are released).
+    // Idempotent.
     void stop();
 
     RenderVideoWorker& video() { return *video_; }
     RenderAudioWorker& audio() { return *audio_; }
+    MoviePlayer& player() { return *player_; }
 
 private:
     std::unique_ptr<RenderVideoWorker> video_;
     std::unique_ptr<RenderAudioWorker> audio_;
+    std::unique_ptr<MoviePlayer> player_;
 };
 
 // The access mixin: holds the service pointer (null while there is no render service).

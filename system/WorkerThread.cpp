@@ -108,6 +108,11 @@ void WorkerThread::stop() {
         posters_.wait(inside, std::memory_order_acquire);
 }
 
+std::size_t WorkerThread::queuedCount() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
 WorkerThread::Task WorkerThread::takeTask() {
     std::lock_guard lock(mutex_);
     if (queue_.empty()) return {};

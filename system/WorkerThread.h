@@ -11,6 +11,7 @@
 // destructor must not be called from the worker's own thread.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -54,6 +55,8 @@ public:
     // Ends the thread: a running task finishes, no further task starts, queued tasks are destroyed without
     // running. Posters waiting for a place on a full queue are let go (their tasks are dropped). Idempotent.
     void stop();
+    // Tasks queued and not yet started (the running one is not counted).
+    std::size_t queuedCount() const;
 
     Sync::Semaphore& semaphore() { return semaphore_; }
     const char* name() const { return name_; }
@@ -67,8 +70,8 @@ private:
     void reportFailure(const std::exception& e);
     Task takeTask();
 
-    std::mutex mutex_;   // guards queue_ only
-    Sync::Event event_;  // manual reset: set while the queue may hold tasks
+    mutable std::mutex mutex_;  // guards queue_ only
+    Sync::Event event_;         // manual reset: set while the queue may hold tasks
     std::thread thread_;
     std::deque<Task> queue_;
     Sync::Semaphore semaphore_;  // the bound; none until setMax

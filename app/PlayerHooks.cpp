@@ -1,0 +1,61 @@
+#include "app/PlayerHooks.h"
+
+#include "app/ServiceStack.h"
+#include "edit/EditService.h"
+#include "edit/commands/ProjectCommands.h"
+#include "render/CacheHooks.h"
+#include "render/RenderService.h"
+#include "system/Singleton.h"
+#include "window/WindowMouseService.h"
+#include "window/WindowService.h"
+
+namespace App {
+
+namespace {
+
+struct PlayerConnection : ServiceStack::Guard {
+    explicit PlayerConnection(Render::MoviePlayer& player) : player(player) {
+        player.hooks.registerWaitHandle = [](int handle, std::function<void()> callback) {
+            if (Window::WindowService* windows = System::Singleton<Window::WindowService>::instance())
+                windows->registerWaitHandle(handle, std::move(callback));
+        };
+        player.hooks.unregisterWaitHandle = [](int handle) {
+            if (Window::WindowService* windows = System::Singleton<Window::WindowService>::instance())
+                windows->unregisterWaitHandle(handle);
+        };
+        player.hooks.setPlayingCursor = [](bool playing) {
+            if (Window::WindowMouseService* mouse = Window::WindowMouseService::instance())
+                mouse->setDefaultCursor(playing ? &Window::CursorResource::appStarting
+                                                : &Window::CursorResource::arrow);
+        };
+        // The project commands come after this row; they are looked up when playback stops.
+        player.hooks.autoBackup = [] {
+            if (Edit::ProjectCommands* commands = System::Singleton<Edit::ProjectCommands>::instance())
+                commands->backupHistory.autoBackupProject();
+        };
+        if (Edit::EditService* edit = System::Singleton<Edit::EditService>::instance())
+            edit->setPlayerStop([&player] { player.stop(false); });
+        Render::MoviePlayer* playing = &player;
+        Cache::CacheHooks::instance().setIsPlaying([playing] { return playing->isPlaying(); });
+    }
+    ~PlayerConnection() override {
+        Cache::CacheHooks::instance().setIsPlaying({});
+        if (Edit::EditService* edit = System::Singleton<Edit::EditService>::instance()) edit->setPlayerStop({});
+        player.hooks = {};
+    }
+    Render::MoviePlayer& player;
+};
+
+}  // namespace
+
+void connectPlayer(ServiceStack& services) {
+    Render::RenderService* render = System::Singleton<Render::RenderService>::instance();
+    if (!render) return;
+    services.hold(std::make_unique<PlayerConnection>(render->player()));
+}
+
+void stopPlayerAndRenderThreads() {
+    if (Render::RenderService* render = System::Singleton<Render::RenderService>::instance()) render->stop();
+}
+
+}  // namespace App

@@ -1,0 +1,467 @@
+#include "render/MoviePlayer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+#include "media/AudioBuffer.h"
+#include "render/RenderAudioWorker.h"
+#include "render/XAudio2Service.h"
+#include "system/EventService.h"
+
+namespace Render {
+
+namespace {
+
+constexpr std::uint32_t kTimerInterval = 12;
+constexpr std::size_t kMaxPerTick = 4;
+constexpr std::size_t kMaxOutputBuffers = 64;
+constexpr std::uint32_t kMaxOutputBytes = 3840000;
+constexpr double kEpsilon = 0.000000001;
+constexpr double kSpinWindow = 0.016;
+constexpr float kSilence = -60.0f;
+
+class SteadyCounter final : public MoviePlayer::Counter {
+public:
+    std::int64_t now() override {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    std::int64_t frequency() override { return 1000000000; }
+};
+
+float toDecibels(double x) {
+    if (x <= 0.0) return kSilence;
+    return static_cast<float>(std::clamp(20.0 * std::log10(x), -60.0, 60.0));
+}
+
+}  // namespace
+
+void MoviePlayer::Counter::spinUntil(std::int64_t target) {
+    while (now() < target) {
+    }
+}
+
+MoviePlayer::MoviePlayer(Edit::EditService& edit, RenderVideoWorker& video, RenderAudioWorker& audio,
+                         Media::XAudio2Service* audioOutput)
+    : edit_(&edit), video_(&video), audioWorker_(&audio), output_(audioOutput) {
+    setCounter(std::make_shared<SteadyCounter>());
+    if (Event::EventService* events = eventService()) {
+        // An edit of any object or another scene ends playback where it stands.
+        events->addListener(events->updateObjectHandlers, this,
+                            [this](std::shared_ptr<Edit::Object>&) { stop(false); });
+        events->addListener(events->changeSceneHandlers, this, [this](int) { stop(false); });
+    }
+}
+
+MoviePlayer::~MoviePlayer() {
+    try {
+        stop(false);
+    } catch (const std::exception&) {
+        // Shut-down goes on; the workers are stopped by their owner next.
+    }
+}
+
+void MoviePlayer::setCounter(std::shared_ptr<Counter> counter) {
+    counter_ = std::move(counter);
+    frequency_ = std::max<std::int64_t>(counter_->frequency(), 1);
+}
+
+double MoviePlayer::clock() const {
+    return static_cast<double>(counter_->now() - clockBase_.load(std::memory_order_acquire)) /
+           static_cast<double>(frequency_);
+}
+
+void MoviePlayer::setClock(double seconds) {
+    clockBase_.store(counter_->now() - static_cast<std::int64_t>(static_cast<double>(frequency_) * seconds),
+                     std::memory_order_release);
+}
+
+std::size_t MoviePlayer::queuedFrames() {
+    std::lock_guard lock(frameMutex_);
+    return frames_.size();
+}
+
+std::size_t MoviePlayer::queuedAudio() {
+    std::lock_guard lock(audioMutex_);
+    return audioQueue_.size();
+}
+
+bool MoviePlayer::workersIdle() const {
+    return video_->mainThread().queuedCount() == 0 && audioWorker_->mainThread().queuedCount() == 0;
+}
+
+// ---- Play and stop ----
+
+void MoviePlayer::play(RenderTaskType mode, bool waitForBuffer) {
+    if (isPlaying()) return;
+    if (mode != kTaskPlayerEdit && mode != kTaskPlayerScene) return;
+    std::shared_ptr<Edit::Scene> editScene = edit_->currentScene;
+    if (!editScene) return;
+    std::shared_ptr<Edit::Scene> scene;
+    std::int32_t start = 0;
+    if (mode == kTaskPlayerEdit) {
+        scene = editScene;
+        start = scene->getCursorFrame();
+    } else {
+        scene = edit_->findSceneOrThrow(edit_->project.previewSceneId);
+        start = scene->previewFrame;
+    }
+
+    editScene_ = std::move(editScene);
+    scene_ = scene;
+    mode_ = mode;
+    sceneId_ = scene->id;
+    // A scene without a valid rate would divide by zero in every time below.
+    rate_ = std::max(scene->videoRate, 1);
+    scale_ = std::max(scene->videoScale, 1);
+    start = std::max(start, 0);
+    nextVideoFrame_ = nextAudioFrame_ = static_cast<std::uint32_t>(start);
+    lastFrame_ = std::max(scene->length, 0);
+    startTime_ = clockStartTime_ = frameTime(start);
+    endTime_ = frameTime(lastFrame_);
+
+    const double ahead = std::max(bufferTime.value(), 0) / 1000.0;
+    videoAhead_ = static_cast<std::uint32_t>(std::max(2.0, std::floor(rate_ * ahead / scale_ + kEpsilon)));
+    audioAhead_ =
+        static_cast<std::uint32_t>(std::max(2.0, std::floor(std::max(ahead, 1.0) * rate_ / scale_ + kEpsilon)));
+    waitForBuffer_ = waitForBuffer;
+    {
+        std::lock_guard lock(levelMutex_);
+        resetMeters();
+    }
+    if (output_) {
+        output_->createPlayer(static_cast<std::uint32_t>(std::max(scene->audioRate, 1)));
+        output_->setVolume(volume);
+    }
+    setClock(waitForBuffer ? startTime_ - 1800.0 : startTime_ - 0.333);
+    video_->playerFrame.store(0, std::memory_order_release);
+
+    timer_.setInterval(kTimerInterval);
+    if (hooks.registerWaitHandle) {
+        hooks.registerWaitHandle(timer_.handle(), [this] { onTimer(); });
+        timerRegistered_ = true;
+    }
+
+    editScene_->playPosition.store(start, std::memory_order_release);
+    editScene_->playStartFrame = start;
+    editScene_->playMode = static_cast<std::int32_t>(mode);
+    editScene_->playing.store(1, std::memory_order_release);
+    playing_.store(true, std::memory_order_release);
+
+    if (Event::EventService* events = eventService())
+        events->callListeners(events->changePlayStateHandlers, static_cast<int>(mode), true);
+    if (hooks.setPlayingCursor) hooks.setPlayingCursor(true);
+}
+
+void MoviePlayer::stop(bool keepCursor) {
+    if (!isPlaying()) return;
+    playing_.store(false, std::memory_order_release);
+    editScene_->playing.store(0, std::memory_order_release);
+
+    if (timerRegistered_ && hooks.unregisterWaitHandle) hooks.unregisterWaitHandle(timer_.handle());
+    timerRegistered_ = false;
+    timer_.clear();
+    if (output_) output_->stop();
+
+    // No callback of this playback may still be on its way when the queues are emptied.
+    video_->mainThread().cancel(mode_);
+    video_->flush();
+    audioWorker_->mainThread().cancel(mode_);
+    audioWorker_->flush();
+    {
+        std::lock_guard lock(frameMutex_);
+        frames_.clear();
+    }
+    {
+        std::lock_guard lock(audioMutex_);
+        audioQueue_.clear();
+    }
+    clearLevels();
+    if (output_) output_->clearBuffer();
+
+    if (Event::EventService* events = eventService())
+        events->callListeners(events->changePlayStateHandlers, static_cast<int>(mode_), false);
+
+    const std::int32_t position = editScene_->playPosition.load(std::memory_order_acquire);
+    if (mode_ == kTaskPlayerEdit) {
+        edit_->setCurrentFrame(keepCursor ? editScene_->getCursorFrame() : position);
+    } else {
+        const std::int32_t frame = keepCursor ? scene_->previewFrame : position;
+        if (hooks.showScenePreviewFrame)
+            hooks.showScenePreviewFrame(frame);
+        else
+            scene_->previewFrame = std::clamp(frame, 0, std::max(scene_->length, 0));
+    }
+
+    if (hooks.setPlayingCursor) hooks.setPlayingCursor(false);
+    if (hooks.setStatus) hooks.setStatus(L"", L"", 0.0);
+    if (hooks.autoBackup) hooks.autoBackup();
+}
+
+void MoviePlayer::setVolume(std::int32_t value) {
+    value = std::clamp(value, 0, 100);
+    volume = value;
+    if (output_) output_->setVolume(value);
+}
+
+// ---- The tick ----
+
+void MoviePlayer::onTimer() {
+    requestFrames();
+    presentFrames();
+    submitAudio();
+    if (isPlaying() && clock() > endTime_ + 0.05) {
+        editScene_->playPosition.store(lastFrame_, std::memory_order_release);
+        stop(true);
+        return;
+    }
+    if (!waitForBuffer_ || !isPlaying()) return;
+    // Without a sound output nothing ever starts: buffering ends when the clock does.
+    const bool soundless = !output_ || !output_->hasPlayer();
+    if ((output_ && output_->started) || (soundless && clock() >= startTime_)) {
+        waitForBuffer_ = false;
+        if (hooks.setStatus) hooks.setStatus(L"", L"", 0.0);
+        return;
+    }
+    double fill;
+    {
+        std::lock_guard lock(frameMutex_);
+        fill = static_cast<double>(frames_.size()) / videoAhead_;
+    }
+    if (hooks.setStatus) {
+        wchar_t detail[32];
+        std::swprintf(detail, 32, L"(%3.1f%%)", fill * 100.0);
+        hooks.setStatus(L"バッファリング中", detail, fill);
+    }
+}
+
+void MoviePlayer::adjustClock() {
+    // Only the first start waits for the buffer: after an underrun the clock runs on and the sound
+    // resumes when it reaches the moved start time.
+    if (clock() < clockStartTime_ && workersIdle()) setClock(clockStartTime_);
+}
+
+void MoviePlayer::requestFrames() {
+    if (!isPlaying()) return;
+    std::lock_guard lock(frameMutex_);
+    if (nextVideoFrame_ > static_cast<std::uint32_t>(lastFrame_)) {
+        adjustClock();
+        return;
+    }
+    if (frames_.size() >= videoAhead_) adjustClock();
+    const std::int64_t n = static_cast<std::int64_t>(videoAhead_) - static_cast<std::int64_t>(frames_.size()) -
+                           static_cast<std::int64_t>(video_->mainThread().queuedCount());
+    for (std::int64_t i = 0; i < std::min<std::int64_t>(n, kMaxPerTick); ++i) {
+        video_->requestRenderingFrame(mode_, sceneId_, static_cast<std::int32_t>(nextVideoFrame_),
+                                      [this](std::int32_t frame, Media::RenderBuffer& image, Anchor::AnchorList&) {
+                                          onFrameRendered(frame, image);
+                                      });
+        if (++nextVideoFrame_ > static_cast<std::uint32_t>(lastFrame_)) break;
+    }
+}
+
+void MoviePlayer::presentFrames() {
+    Event::EventService* events = eventService();
+    for (std::size_t pass = 0; pass < kMaxPerTick && isPlaying(); ++pass) {
+        std::int32_t f;
+        double due;
+        {
+            std::lock_guard lock(frameMutex_);
+            if (frames_.empty()) return;
+            f = frames_.front().frame;
+            due = frameTime(f);
+            const double c = clock();
+            if (due <= c && c > frameTime(f + 1.0) && frames_.size() >= 2) {
+                // Late, and a later frame is waiting: skip it to keep pace with the clock.
+                editScene_->playPosition.store(f, std::memory_order_release);
+                frames_.pop_front();
+                continue;
+            }
+            if (due > c + kSpinWindow) return;
+        }
+        // Only this thread removes entries, so the front stays while the frame lock is let go for the
+        // spin (the object thread may append meanwhile).
+        const std::int64_t target =
+            clockBase_.load(std::memory_order_acquire) + static_cast<std::int64_t>(std::ceil(due * frequency_));
+        counter_->spinUntil(target);
+
+        std::lock_guard lock(frameMutex_);
+        if (frames_.empty()) return;
+        editScene_->playPosition.store(f, std::memory_order_release);
+        presenting_ = frames_.front().image.get();
+        struct Clear {
+            const Media::PreviewImage*& p;
+            ~Clear() { p = nullptr; }
+        } clear{presenting_};
+        if (events) events->callListeners(events->renderVideoHandlers, static_cast<int>(mode_), f);
+        frames_.pop_front();
+    }
+}
+
+void MoviePlayer::onFrameRendered(std::int32_t frame, Media::RenderBuffer& buffer) {
+    if (!isPlaying()) return;
+    {
+        std::lock_guard lock(frameMutex_);
+        const double k = std::trunc(rate_ * clock() / scale_ + kEpsilon);
+        const auto clockFrame = static_cast<std::int32_t>(std::clamp(k, -2147483648.0, 2147483647.0));
+        video_->playerFrame.store(clockFrame, std::memory_order_release);
+        if (static_cast<std::int64_t>(frame) + 1 < clockFrame && !frames_.empty()) return;
+    }
+    // The read-back runs outside the lock so that presentation on the main thread never waits for it.
+    auto image = std::make_unique<Media::PreviewImage>();
+    image->copyFromRenderBuffer(buffer);
+    std::lock_guard lock(frameMutex_);
+    if (!isPlaying()) return;
+    frames_.push_back(FrameEntry{frame, std::move(image)});
+}
+
+// ---- Audio ----
+
+void MoviePlayer::submitAudio() {
+    if (!isPlaying()) return;
+    requestAudio();
+    if (!output_) return;
+    if (!output_->started && output_->hasPlayer() && clock() >= startTime_) output_->play();
+    std::lock_guard lock(audioMutex_);
+    while (!audioQueue_.empty()) {
+        if (!output_->hasPlayer()) break;
+        output_->freeFinished();
+        if (output_->submitted.size() >= kMaxOutputBuffers || output_->queuedBytes >= kMaxOutputBytes) break;
+        output_->submitBuffer(std::move(audioQueue_.front().buffer));
+        audioQueue_.pop_front();
+    }
+}
+
+void MoviePlayer::requestAudio() {
+    if (!isPlaying()) return;
+    if (output_ && output_->started && output_->freeFinished() == 0) {
+        // The sound ran dry: start again one second ahead of the clock, from the frame it will show then.
+        output_->stop();
+        output_->clearBuffer();
+        audioWorker_->mainThread().cancel(mode_);
+        audioWorker_->flush();
+        std::lock_guard lock(audioMutex_);
+        audioQueue_.clear();
+        startTime_ = clock() + 1.0;
+        nextAudioFrame_ = static_cast<std::uint32_t>(std::max(0.0, std::floor(rate_ * startTime_ / scale_ + kEpsilon)));
+        clearLevels();
+    }
+    std::lock_guard lock(audioMutex_);
+    if (nextAudioFrame_ > static_cast<std::uint32_t>(lastFrame_)) return;
+    const std::int64_t n = static_cast<std::int64_t>(audioAhead_) - static_cast<std::int64_t>(audioQueue_.size()) -
+                           static_cast<std::int64_t>(audioWorker_->mainThread().queuedCount());
+    for (std::int64_t i = 0; i < std::min<std::int64_t>(n, kMaxPerTick); ++i) {
+        audioWorker_->requestRenderingAudio(
+            mode_, sceneId_, static_cast<std::int32_t>(nextAudioFrame_),
+            [this](std::int32_t frame, Media::AudioBuffer& block) { onAudioRendered(frame, block); });
+        if (++nextAudioFrame_ > static_cast<std::uint32_t>(lastFrame_)) break;
+    }
+}
+
+void MoviePlayer::onAudioRendered(std::int32_t frame, Media::AudioBuffer& buffer) {
+    if (!isPlaying()) return;
+    computeLevels(frame, buffer);
+    AudioEntry entry;
+    entry.frame = frame;
+    // Exactly the frame's samples: the output plays every byte of the block.
+    entry.buffer.allocMemory(buffer.samples * 8);
+    float* out = reinterpret_cast<float*>(entry.buffer.data());
+    const float* left = buffer.getChannel(0);
+    const float* right = buffer.getChannel(1);
+    for (std::uint32_t i = 0; i < buffer.samples; ++i) {
+        out[2 * i] = left[i];
+        out[2 * i + 1] = right[i];
+    }
+    std::lock_guard lock(audioMutex_);
+    if (!isPlaying()) return;
+    audioQueue_.push_back(std::move(entry));
+}
+
+// ---- Level meters ----
+
+void MoviePlayer::resetMeters() {
+    const double fps = static_cast<double>(rate_) / scale_;
+    const auto holdLength = static_cast<std::int32_t>(std::floor(3.0 * fps + kEpsilon));
+    const double wholeFps = std::max(1.0, std::floor(fps + kEpsilon));
+    const auto rmsLength = static_cast<std::int32_t>(std::max(1.0, std::floor(0.4 * fps + kEpsilon)));
+    for (int c = 0; c < 2; ++c) {
+        peaks_[c].held = peaks_[c].shown = kSilence;
+        peaks_[c].holdFrame = 0;
+        peaks_[c].holdLength = holdLength < 2 ? 1 : holdLength;
+        peaks_[c].decay = static_cast<float>(60.0 / wholeFps);
+        rms_[c].index = 0;
+        rms_[c].length = rmsLength;
+        rms_[c].ring.assign(static_cast<std::size_t>(rmsLength), 0.0f);
+    }
+}
+
+void MoviePlayer::computeLevels(std::int32_t frame, const Media::AudioBuffer& buffer) {
+    if (mode_ == kTaskPlayerEdit && visibleLevelMeter == 0) return;
+    if (mode_ == kTaskPlayerScene && visibleLevelMeterScene == 0) return;
+    double peak[2] = {0.0, 0.0};
+    double rms[2] = {0.0, 0.0};
+    for (std::uint32_t c = 0; c < 2; ++c) {
+        const float* samples = buffer.getChannel(c);
+        double sum = 0.0;
+        for (std::uint32_t i = 0; i < buffer.samples; ++i) {
+            // Both half-waves count: a signal below zero is as loud as its mirror image.
+            peak[c] = std::max(peak[c], static_cast<double>(std::fabs(samples[i])));
+            sum += static_cast<double>(samples[i]) * samples[i];
+        }
+        rms[c] = sum > 0.0 ? std::sqrt(sum / buffer.samples) : 0.0;
+    }
+
+    std::lock_guard lock(levelMutex_);
+    LevelRecord record;
+    record.frame = frame;
+    ChannelLevels* levels[2] = {&record.left, &record.right};
+    for (int c = 0; c < 2; ++c) {
+        PeakMeter& p = peaks_[c];
+        p.shown = std::max(p.shown - p.decay, toDecibels(peak[c]));
+        if (p.holdFrame < frame - p.holdLength || p.shown > p.held) {
+            p.holdFrame = frame;
+            p.held = p.shown;
+        }
+        RmsMeter& r = rms_[c];
+        r.ring[static_cast<std::size_t>(r.index)] = static_cast<float>(rms[c] * rms[c]);
+        r.index = (r.index + 1) % r.length;
+        double sum = 0.0;
+        for (float v : r.ring) sum += v;
+        levels[c]->peak = p.shown;
+        levels[c]->rms = sum <= 0.0 ? kSilence : toDecibels(std::sqrt(sum / r.length));
+        levels[c]->held = p.held;
+        levels[c]->fourth = kSilence;
+    }
+    levels_.push_back(record);
+}
+
+void MoviePlayer::clearLevels() {
+    std::lock_guard lock(levelMutex_);
+    levels_.clear();
+    currentLevels_ = LevelRecord{};
+    for (int c = 0; c < 2; ++c) {
+        peaks_[c].held = peaks_[c].shown = kSilence;
+        peaks_[c].holdFrame = 0;
+        rms_[c].index = 0;
+        // The ring is emptied too, so that no sound from before enters the next levels.
+        std::fill(rms_[c].ring.begin(), rms_[c].ring.end(), 0.0f);
+    }
+}
+
+MoviePlayer::LevelRecord MoviePlayer::getLevelMeter() {
+    const std::shared_ptr<Edit::Scene>& scene = editScene_ ? editScene_ : edit_->currentScene;
+    const std::int32_t position = scene ? scene->playPosition.load(std::memory_order_acquire) : 0;
+    std::lock_guard lock(levelMutex_);
+    while (!levels_.empty() && levels_.front().frame <= position) {
+        currentLevels_ = levels_.front();
+        levels_.pop_front();
+    }
+    return currentLevels_;
+}
+
+}  // namespace Render

@@ -1,0 +1,356 @@
+// The preview player over the render service's real workers, the null sound device and a clock the test
+// moves: frames requested ahead and shown on the clock, late frames dropped, the sound running dry and
+// coming back, the level meters on known signals and stopping in the middle of playback.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <future>
+
+#include "AudioTestEffects.h"
+#include "RenderTestEffects.h"
+#include "edit/EditService.h"
+#include "edit/undo/UndoService.h"
+#include "platform/audio/AudioOutput.h"
+#include "render/MoviePlayer.h"
+#include "render/RenderService.h"
+#include "render/XAudio2Service.h"
+#include "system/EventService.h"
+#include "system/Singleton.h"
+
+namespace {
+
+using Render::MoviePlayer;
+
+constexpr std::int64_t kFrequency = 1000000;
+
+// Moves only when told to; a spin jumps straight to its target.
+class FakeCounter : public MoviePlayer::Counter {
+public:
+    std::int64_t now() override { return ticks.load(); }
+    std::int64_t frequency() override { return kFrequency; }
+    void spinUntil(std::int64_t target) override {
+        if (ticks.load() < target) ticks.store(target);
+    }
+    void advance(double seconds) { ticks += static_cast<std::int64_t>(seconds * kFrequency); }
+    std::atomic<std::int64_t> ticks{1000 * kFrequency};
+};
+
+// Every sample of the left channel is left, of the right channel right.
+class ConstantInput : public Effect::EffectBase {
+public:
+    ConstantInput(float left, float right) : left_(left), right_(right) {
+        kind = kInput;
+        media = kAudio;
+        name = L"test constant";
+    }
+    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
+    void inputAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section) override {
+        out = std::make_unique<Media::AudioBuffer>();
+        out->allocate(section.sampleRange.sampleCount, 2);
+        std::fill_n(out->getChannel(0), out->samples, left_);
+        std::fill_n(out->getChannel(1), out->samples, right_);
+    }
+
+private:
+    float left_, right_;
+};
+
+class MoviePlayerTest : public ::testing::Test {
+protected:
+    MoviePlayerTest() {
+        RenderTest::gpu();
+        Render::RenderVideoWorker::Settings settings;
+        settings.temporaryImageBudget = 1 << 16;
+        render = std::make_unique<Render::RenderService>(edit(), settings);
+        Platform::Audio::NullDeviceOptions options;
+        options.clockPlayback = false;
+        output = std::make_unique<Media::XAudio2Service>([this, options] {
+            auto device = std::make_unique<Platform::Audio::NullDevice>(options);
+            this->device = device.get();
+            return device;
+        });
+        player().setCounter(counter);
+        player().setAudioOutput(output.get());
+        player().bufferTime = 100;  // three frames ahead at 30 fps
+        scene().width = 32;
+        scene().height = 18;
+        scene().videoRate = 30;
+        scene().videoScale = 1;
+        scene().audioRate = 48000;
+        scene().length = 20;
+        events.instance()->addListener(events.instance()->renderVideoHandlers, &owner, [this](int mode, int frame) {
+            const Media::PreviewImage* image = player().presentedImage();
+            ASSERT_NE(image, nullptr);
+            image->read([&](const Media::ImageBuffer& i) { EXPECT_EQ(i.width, 32u); });
+            EXPECT_EQ(mode, player().mode());
+            shown.push_back(frame);
+        });
+        events.instance()->addListener(events.instance()->changePlayStateHandlers, &owner,
+                                       [this](int mode, bool playing) { states.emplace_back(mode, playing); });
+    }
+    ~MoviePlayerTest() override {
+        render.reset();
+        scene().clear();
+    }
+
+    Edit::EditService& edit() { return *System::Singleton<Edit::EditService>::instance(); }
+    Edit::Scene& scene() { return *edit().currentScene; }
+    MoviePlayer& player() { return render->player(); }
+    void flushWorkers() {
+        render->video().flush();
+        render->audio().flush();
+    }
+    // A tick after the workers delivered what the previous one asked for.
+    void tick() {
+        flushWorkers();
+        player().onTimer();
+    }
+    void addSound(float left, float right) {
+        auto object = scene().createEmptyObject(0, 0, 20);
+        object->effects.push_back(std::make_shared<ConstantInput>(left, right));
+        object->effects.push_back(std::make_shared<AudioTest::MixOutput>());
+        scene().updateLayerLanes();
+        scene().length = 20;
+    }
+
+    System::Singleton<Event::EventService> events;
+    System::Singleton<Undo::UndoService> undo;
+    System::Singleton<Edit::EditService> editGuard;
+    std::unique_ptr<Render::RenderService> render;
+    std::unique_ptr<Media::XAudio2Service> output;
+    Platform::Audio::NullDevice* device = nullptr;
+    std::shared_ptr<FakeCounter> counter = std::make_shared<FakeCounter>();
+    Event::EventInstance owner;
+    std::vector<int> shown;
+    std::vector<std::pair<int, bool>> states;
+};
+
+TEST_F(MoviePlayerTest, BufferTimeSetsHowFarAheadVideoAndAudioAreRequested) {
+    struct Case {
+        std::int32_t bufferTime, rate, scale;
+        std::uint32_t video, audio;
+    } cases[] = {
+        {0, 30, 1, 2, 30},            // nothing ahead still keeps two frames and a second of sound
+        {-100, 30, 1, 2, 30},         // a negative time counts as 0
+        {500, 30, 1, 15, 30},         //
+        {2000, 30000, 1001, 59, 59},  // 59.94 fps
+        {100, 1, 1, 2, 2},            // one frame a second
+    };
+    for (const Case& c : cases) {
+        player().bufferTime = c.bufferTime;
+        scene().videoRate = c.rate;
+        scene().videoScale = c.scale;
+        player().play(Render::kTaskPlayerEdit, false);
+        EXPECT_EQ(player().videoAhead(), c.video) << c.bufferTime << " " << c.rate;
+        EXPECT_EQ(player().audioAhead(), c.audio) << c.bufferTime << " " << c.rate;
+        player().stop(false);
+    }
+}
+
+TEST_F(MoviePlayerTest, FramesAreBufferedAheadThenShownWhenTheClockReachesThem) {
+    edit().setCurrentFrame(4);
+    player().play(Render::kTaskPlayerEdit, false);
+    EXPECT_EQ(states, (std::vector<std::pair<int, bool>>{{3, true}}));
+    EXPECT_TRUE(scene().playing.load());
+    EXPECT_NEAR(player().clock(), 4 / 30.0 - 0.333, 1e-6);
+    player().onTimer();  // asks for frames 4, 5, 6; nothing is due yet
+    EXPECT_TRUE(shown.empty());
+    tick();  // the queue is full and the workers idle: the clock jumps to the start and frame 4 shows
+    EXPECT_EQ(shown, (std::vector<int>{4}));
+    EXPECT_EQ(scene().playPosition.load(), 4);
+    EXPECT_NEAR(player().clock(), 4 / 30.0, 1e-6);
+
+    tick();  // frame 5 is 33 ms away: it waits
+    EXPECT_EQ(shown, (std::vector<int>{4}));
+    counter->advance(0.02);  // now within 16 ms: shown on time by the spin
+    tick();
+    EXPECT_EQ(shown, (std::vector<int>{4, 5}));
+    EXPECT_NEAR(player().clock(), 5 / 30.0, 1e-5);
+    player().stop(false);
+    EXPECT_EQ(scene().getCursorFrame(), 5);
+}
+
+TEST_F(MoviePlayerTest, LateFramesAreDroppedWhileLaterOnesWaitButTheLastOneIsShown) {
+    player().play(Render::kTaskPlayerEdit, false);
+    player().onTimer();
+    flushWorkers();
+    ASSERT_EQ(player().queuedFrames(), 3u);
+    // The clock reaches frame 10: frames 0 and 1 are dropped, frame 2 is the only one left and shows.
+    counter->advance(0.333 + 10 / 30.0);
+    player().onTimer();
+    EXPECT_EQ(shown, (std::vector<int>{2}));
+    EXPECT_EQ(scene().playPosition.load(), 2);
+
+    // Frames 3 and 4 arrive behind the clock: the first one into the empty queue is kept, the next dropped.
+    std::promise<void> release;
+    render->video().mainThread().postUntagged([f = release.get_future().share()] { f.wait(); });
+    player().onTimer();
+    release.set_value();
+    flushWorkers();
+    EXPECT_EQ(player().queuedFrames(), 1u);
+    EXPECT_GE(render->video().playerFrame.load(), 9);  // the clock's frame, truncated
+    player().stop(false);
+    EXPECT_EQ(scene().getCursorFrame(), 2);
+}
+
+TEST_F(MoviePlayerTest, TheSoundRunningDryRestartsOneSecondLater) {
+    scene().length = 100;
+    player().play(Render::kTaskPlayerEdit, false);
+    tick();
+    tick();  // clock started, voice started, blocks submitted
+    ASSERT_TRUE(output->started);
+    EXPECT_FALSE(output->submitted.empty());
+    device->play(48000 * 60);  // everything queued plays away
+    const double now = player().clock();
+    tick();
+    EXPECT_FALSE(output->started);
+    EXPECT_NEAR(player().startTime(), now + 1.0, 1e-3);
+    tick();
+    EXPECT_FALSE(output->started) << "the voice waits for the moved start";
+    EXPECT_GT(output->submitted.size(), 0u);
+    counter->advance(1.0);
+    tick();
+    EXPECT_TRUE(output->started);
+    EXPECT_GT(output->freeFinished(), 0u);
+    player().stop(false);
+    EXPECT_TRUE(output->submitted.empty());
+    EXPECT_EQ(player().queuedAudio(), 0u);
+}
+
+TEST_F(MoviePlayerTest, LevelMetersOnKnownSignals) {
+    struct Case {
+        float left, right;
+        float leftDb, rightDb;
+    } cases[] = {
+        {0.0f, 0.0f, -60.0f, -60.0f},
+        {1.0f, -1.0f, 0.0f, 0.0f},         // full scale either way up
+        {0.5f, -0.1f, -6.0206f, -20.0f},   // a negative-only channel is as loud as its mirror
+        {4.0f, 0.001f, 12.0412f, -60.0f},  // above full scale is shown, below −60 dB is silence
+    };
+    for (const Case& c : cases) {
+        scene().clear();
+        addSound(c.left, c.right);
+        edit().setCurrentFrame(0);
+        player().play(Render::kTaskPlayerEdit, false);
+        for (int i = 0; i < 4; ++i) tick();
+        // Frame 11 fills the twelve-frame RMS ring at 30 fps.
+        scene().playPosition = 11;
+        const MoviePlayer::LevelRecord levels = player().getLevelMeter();
+        EXPECT_EQ(levels.frame, 11);
+        EXPECT_NEAR(levels.left.peak, c.leftDb, 1e-3) << c.left;
+        EXPECT_NEAR(levels.left.rms, c.leftDb, 1e-3) << c.left;
+        EXPECT_NEAR(levels.left.held, c.leftDb, 1e-3) << c.left;
+        EXPECT_NEAR(levels.right.peak, c.rightDb, 1e-3) << c.right;
+        EXPECT_NEAR(levels.right.rms, c.rightDb, 1e-3) << c.right;
+        EXPECT_EQ(levels.left.fourth, -60.0f);
+        player().stop(false);
+        EXPECT_EQ(player().getLevelMeter().left.peak, -60.0f);
+    }
+}
+
+TEST_F(MoviePlayerTest, PeakFallsSixtyDecibelsASecondAndHiddenMetersComputeNothing) {
+    // Silence after a loud frame: the shown peak falls 2 dB a frame at 30 fps and the hold stays.
+    auto loud = scene().createEmptyObject(0, 0, 0);
+    loud->effects.push_back(std::make_shared<ConstantInput>(1.0f, 1.0f));
+    loud->effects.push_back(std::make_shared<AudioTest::MixOutput>());
+    scene().updateLayerLanes();
+    scene().length = 20;
+    player().play(Render::kTaskPlayerEdit, false);
+    tick();
+    tick();
+    scene().playPosition = 3;
+    const MoviePlayer::LevelRecord levels = player().getLevelMeter();
+    EXPECT_EQ(levels.frame, 3);
+    EXPECT_NEAR(levels.left.peak, -6.0f, 1e-3);
+    EXPECT_NEAR(levels.left.held, 0.0f, 1e-3);
+    player().stop(false);
+
+    player().visibleLevelMeter = 0;
+    edit().setCurrentFrame(0);
+    player().play(Render::kTaskPlayerEdit, false);
+    tick();
+    tick();
+    scene().playPosition = 3;
+    EXPECT_EQ(player().getLevelMeter().frame, 0);
+    EXPECT_EQ(player().getLevelMeter().left.peak, -60.0f);
+    player().stop(false);
+    player().visibleLevelMeter = 1;
+}
+
+TEST_F(MoviePlayerTest, StopInTheMiddleLeavesNothingBehind) {
+    edit().setCurrentFrame(2);
+    player().play(Render::kTaskPlayerEdit, false);
+    player().play(Render::kTaskPlayerEdit, false);  // already playing: nothing new
+    tick();
+    tick();
+    player().onTimer();  // requests on their way when the stop comes
+    player().stop(false);
+    EXPECT_FALSE(player().isPlaying());
+    EXPECT_FALSE(scene().playing.load());
+    EXPECT_EQ(player().queuedFrames(), 0u);
+    EXPECT_EQ(player().queuedAudio(), 0u);
+    EXPECT_EQ(render->video().mainThread().queuedCount(), 0u);
+    EXPECT_FALSE(output->started);
+    EXPECT_EQ(scene().getCursorFrame(), 2) << "the last frame shown";
+    const std::size_t count = shown.size();
+    flushWorkers();
+    player().onTimer();  // a late tick of a stopped player does nothing
+    EXPECT_EQ(shown.size(), count);
+    player().stop(false);  // idle: nothing
+    EXPECT_EQ(states, (std::vector<std::pair<int, bool>>{{3, true}, {3, false}}));
+}
+
+TEST_F(MoviePlayerTest, TheEndOfTheSceneStopsAndPutsTheCursorBack) {
+    scene().length = 3;
+    edit().setCurrentFrame(1);
+    player().play(Render::kTaskPlayerEdit, false);
+    for (int i = 0; i < 20 && player().isPlaying(); ++i) {
+        tick();
+        counter->advance(1 / 30.0);
+    }
+    EXPECT_FALSE(player().isPlaying());
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(scene().playPosition.load(), 3);
+    EXPECT_EQ(scene().getCursorFrame(), 1);
+}
+
+TEST_F(MoviePlayerTest, EditsAndSceneModesStopOrRefuse) {
+    player().play(Render::kTaskPlayerEdit, false);
+    std::shared_ptr<Edit::Object> none;
+    events.instance()->callListeners(events.instance()->updateObjectHandlers, none);
+    EXPECT_FALSE(player().isPlaying());
+
+    edit().project.previewSceneId = 77;
+    EXPECT_THROW(player().play(Render::kTaskPlayerScene, false), std::exception);
+    EXPECT_FALSE(player().isPlaying());
+
+    // The scene preview's scene plays on the edit scene's flag and comes back to its preview frame.
+    edit().project.previewSceneId = scene().id;
+    scene().previewFrame = 5;
+    player().play(Render::kTaskPlayerScene, true);
+    EXPECT_TRUE(scene().playing.load());
+    EXPECT_EQ(scene().playMode, 4);
+    tick();
+    tick();
+    events.instance()->callListeners(events.instance()->changeSceneHandlers, 0);
+    EXPECT_FALSE(player().isPlaying());
+    EXPECT_EQ(scene().previewFrame, 5);
+}
+
+TEST_F(MoviePlayerTest, WithoutSoundPicturesStillPlay) {
+    Platform::Audio::NullDeviceOptions failing;
+    failing.failOpen = true;
+    Media::XAudio2Service silent([failing] { return std::make_unique<Platform::Audio::NullDevice>(failing); });
+    player().setAudioOutput(&silent);
+    scene().length = 100;
+    player().play(Render::kTaskPlayerEdit, true);
+    for (int i = 0; i < 10; ++i) tick();
+    EXPECT_FALSE(silent.started);
+    EXPECT_EQ(player().queuedAudio(), player().audioAhead());
+    EXPECT_EQ(shown, (std::vector<int>{0}));
+    player().stop(false);
+}
+
+}  // namespace

@@ -11,6 +11,8 @@
 #include "DrawingFixture.h"
 #include "effects/SceneChange.h"
 #include "media/Direct3DService.h"
+#include "render/PreInputBuffer.h"
+#include "render/RenderVideoWorker.h"
 
 namespace {
 
@@ -192,6 +194,48 @@ TEST_F(SceneChangeRenderTest, AWipeTheListLacksLeavesTheFrame) {
     const Image wiped = renderFrame(15);
     EXPECT_NEAR(share(wiped, kBefore), 0.5f, 0.05f);
     EXPECT_NEAR(share(wiped, kBefore) + share(wiped, kAfter), 1, 0.05f);
+}
+
+// Some other kind of pre-input image.
+struct OtherBuffer : Render::PreInputBuffer {};
+
+TEST_F(SceneChangeTest, WithoutAUsableBeforeImageOrKernelTheFrameStays) {
+    auto effect = std::dynamic_pointer_cast<SceneChange>(make(SceneChange::registryName));
+    ASSERT_NE(effect, nullptr);
+    Media::RenderBuffer frame;
+    frame.createTexture2D(kSide, kSide);
+    Media::Direct3DService::Get().context->clearRenderTargetView(frame.createRenderTargetView(), kAfter.data());
+    std::shared_ptr<Render::RenderVideoWorker::RenderingBuffer> before =
+        Render::RenderVideoWorker::makeRenderingBuffer();
+    before->createTexture2D(kSide, kSide);
+    Media::Direct3DService::Get().context->clearRenderTargetView(before->createRenderTargetView(), kBefore.data());
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<Render::PreInputBuffer> preInput;
+        std::int32_t type;
+        Px expected;
+    };
+    const std::vector<Case> cases = {
+        {"no before frame buffer", nullptr, 0, kAfter},
+        {"invalid before frame buffer", std::make_shared<OtherBuffer>(), 0, kAfter},
+        {"放射ブラー has no kernel yet", before, 11, kAfter},
+        {"a cross-fade at the first frame", before, 0, kBefore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Media::Direct3DService::Get().context->clearRenderTargetView(frame.createRenderTargetView(), kAfter.data());
+        effect->type.value = c.type;
+        Render::RenderSection section;
+        section.scene = &scene();
+        section.object.firstFrame = 10;
+        section.object.lastFrame = 20;
+        section.time = 10;
+        section.view.target = &frame;
+        section.preInputBuffer = c.preInput;
+        effect->controlVideo(section);
+        EXPECT_NEAR(share(DrawTest::readBack(frame), c.expected), 1, 1e-6f);
+    }
 }
 
 TEST(SceneChangeProgressTest, ZeroAtTheFirstFrameAndOneAtTheLast) {

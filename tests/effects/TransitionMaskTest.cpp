@@ -155,6 +155,22 @@ TEST_F(TransitionMaskTest, ASizeOfZeroGivesNoMask) {
     EXPECT_EQ(TransitionMask::create(entry(L"ワイプ(横)"), 16, 0, 0.5f, 0, false), nullptr);
 }
 
+TEST_F(TransitionMaskTest, AMissingRoutineHolderFailsTheMaskWithItsName) {
+    const Resource::TransitionData& clock = entry(L"ワイプ(時計)");
+    const Resource::TransitionData& circle = entry(L"ワイプ(円)");
+    registry.reset();
+    try {
+        TransitionMask::create(clock, 16, 16, 0.5f, 0, false);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("default effect not found"), std::string::npos) << text;
+        EXPECT_NE(text.find("AngleClipFilter"), std::string::npos) << text;
+    }
+    // A hard-edged shape needs no routine.
+    EXPECT_NEAR(coverage(MediaTest::readImage(*TransitionMask::create(circle, 16, 16, 1, 0, false))), 1, 0.002f);
+}
+
 TEST(TransitionMaskConstantsTest, ImageThresholdsMoveFromAboveWhiteToBelowBlack) {
     struct Case {
         const char* name;

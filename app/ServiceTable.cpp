@@ -18,6 +18,8 @@
 #include "effect/EffectService.h"
 #include "effects/EffectCatalogue.h"
 #include "effects/InputMovieEffect.h"
+#include "effects/SceneChange.h"
+#include "effects/WipeFilter.h"
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/FontManager.h"
@@ -116,6 +118,25 @@ void handOverFigureList(ServiceStack& services) {
     services.hold(std::make_unique<Handover>());
 }
 
+// The wipe and scene-change type lists name the shared resources' transitions (built-ins, then the
+// transition images); they are set before the registry makes its prototypes, which keep their list.
+void handOverTransitionList(ServiceStack& services) {
+    struct Handover : ServiceStack::Guard {
+        Handover() {
+            const Resource::ResourceService* resources = System::Singleton<Resource::ResourceService>::instance();
+            if (!resources) return;
+            const std::vector<std::wstring> names = resources->transitions.names();
+            Effect::WipeFilter::setTransitionNames(names);
+            Effect::SceneChange::setTransitionNames(names);
+        }
+        ~Handover() override {
+            Effect::WipeFilter::setTransitionNames({});
+            Effect::SceneChange::setTransitionNames({});
+        }
+    };
+    services.hold(std::make_unique<Handover>());
+}
+
 }  // namespace
 
 void installItemSources(Edit::EffectItemSourceService& sources) {
@@ -147,6 +168,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireItemSources},
         ServiceRow{&acquireFontManager},
         ServiceRow{&handOverFigureList},
+        ServiceRow{&handOverTransitionList},
         ServiceRow{&acquireEffectService},
         ServiceRow{&acquireInputService},
         ServiceRow{&acquireCacheService, nullptr, &stopCacheThreads},

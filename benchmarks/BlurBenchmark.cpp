@@ -2,14 +2,18 @@
 // 100, on the pixel-shader path and on the running-sum compute path, in the same-size repeated-edge mode
 // so that every radius touches the same number of pixels. Each iteration blurs a fresh copy of the image
 // (made outside the timing) and waits for the driver, so the times are the work. Compare with copyFrame
-// of bench_GpuBenchmark, one copy pass over the same frame. Run with --benchmark_repetitions=5
+// of bench_GpuBenchmark, one copy pass over the same frame. sceneChange is one frame of シーンチェンジ at
+// progress 0.5 between the image and a frame of the same size: クロスフェード (row 0, one blended draw) and
+// 押し出し (row 6: a copy of the frame, a clear and two offset draws). Run with --benchmark_repetitions=5
 // --benchmark_report_aggregates_only for medians.
 
 #include <memory>
 
 #include "benchmarks/GpuBenchmarkSetup.h"
 #include "effects/BokashiFilter.h"
+#include "effects/SceneChange.h"
 #include "media/ImageBuffer.h"
+#include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
 
 namespace {
@@ -20,10 +24,12 @@ using Effect::BokashiFilter;
 
 struct BlurFixture : Bench::GpuServices {
     BokashiFilter filter;
+    Effect::SceneChange sceneChange;
     std::unique_ptr<Media::ResourceBuffer> source;
 
     BlurFixture() {
         filter.createResource();
+        sceneChange.createResource();
         auto image = Media::ImageBuffer::makeShared(10, kWidth, kHeight);
         for (std::uint32_t y = 0; y < kHeight; ++y) {
             auto* row = reinterpret_cast<std::uint16_t*>(image->row(y));
@@ -56,6 +62,30 @@ void blurPixel(benchmark::State& state) { blur(state, BokashiFilter::Path::Pixel
 void blurCompute(benchmark::State& state) { blur(state, BokashiFilter::Path::Compute); }
 BENCHMARK(blurPixel)->Arg(5)->Arg(20)->Arg(100)->ArgName("range")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(blurCompute)->Arg(5)->Arg(20)->Arg(100)->ArgName("range")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void sceneChange(benchmark::State& state) {
+    BlurFixture& f = fixture();
+    Media::RenderBuffer frame;
+    frame.createTexture2D(kWidth, kHeight);
+    static constexpr float kAfter[4] = {0.1f, 0.3f, 0.9f, 1};
+    f.service->context->clearRenderTargetView(frame.createRenderTargetView(), kAfter);
+    std::unique_ptr<Media::ResourceBuffer> before = f.source->clone();
+    Effect::SceneChange::SceneChangeParams params;
+    params.effect = &f.sceneChange;
+    params.resource = f.sceneChange.sharedResource();
+    params.before = before.get();
+    params.frame = &frame;
+    params.t = 0.5f;
+    const Effect::SceneChange::Kernel kernel =
+        Effect::SceneChange::transitions()[static_cast<std::size_t>(state.range(0))].kernel;
+    f.service->context->finish();
+    for (auto _ : state) {
+        kernel(params);
+        f.service->context->finish();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(sceneChange)->Arg(0)->Arg(6)->ArgName("row")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

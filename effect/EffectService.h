@@ -28,6 +28,7 @@
 #include "effect/MovementDefine.h"
 #include "effect/MovementParamsManager.h"
 #include "effect/PaletteManager.h"
+#include "system/Exception.h"
 
 namespace Effect {
 
@@ -110,6 +111,14 @@ public:
         EffectService* registry = instance();
         EffectDefine* define = registry ? registry->tryFindEffect(T::registryName) : nullptr;
         return define ? dynamic_cast<T*>(define->prototype.get()) : nullptr;
+    }
+    // The same for a routine that can not go without it: a missing class throws "default effect not
+    // found" (the class's type name as note), which fails only the object being drawn.
+    template <typename T>
+    static T& requireDefaultEffect() {
+        if (T* found = getDefaultEffect<T>()) return *found;
+        throw System::Exception::fromMessage("Effect::EffectService::getDefaultEffect", "default effect not found",
+                                             T::typeName);
     }
     std::shared_ptr<EffectBase> createEffect(const std::wstring& name);
     MovementDefine& findMovement(const std::wstring& name);

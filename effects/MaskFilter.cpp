@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "edit/Scene.h"
 #include "effect/EffectService.h"
 #include "effectShaders.h"
 #include "effects/BokashiFilter.h"
@@ -48,7 +49,16 @@ bool MaskFilter::canDropFile(const std::vector<std::wstring>& paths) const {
     return paths.size() == 1 && StillImageExtensions::isStillImage(paths.front());
 }
 
-void MaskFilter::preInputVideo(Render::RenderSection&) { MaskImage::preLoad(mask); }
+void MaskFilter::preInputVideo(Render::RenderSection& section) { MaskImage::preLoad(mask, section); }
+
+bool MaskFilter::isReferenceScene(const Edit::Scene& scene) const {
+    return mask.scene >= 0 && static_cast<std::int64_t>(scene.id) == mask.scene;
+}
+
+bool MaskFilter::getReferenceSceneTime(const Edit::Scene& scene, std::int32_t frame, double& out) const {
+    out = MaskImage::objectSeconds(mask, scene, frame, out);
+    return true;
+}
 
 void MaskFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                              std::unique_ptr<Media::ResourceBuffer>&& in) {
@@ -74,10 +84,8 @@ void MaskFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
     const double k = static_cast<double>(side) / std::max(image->width, image->height);
     const auto soft = static_cast<std::int32_t>(std::lround(blur.getValue(section)));
     if (soft > 0) {
-        BokashiFilter* blurring = EffectService::getDefaultEffect<BokashiFilter>();
-        if (!blurring)
-            throw System::Exception::fromMessage("Effect::MaskFilter::filterVideo", "not found effect.", nullptr);
-        image = blurring->execute(std::move(image), soft, 0, BokashiFilter::kExpand);
+        image = EffectService::requireDefaultEffect<BokashiFilter>().execute(std::move(image), soft, 0,
+                                                                             BokashiFilter::kExpand);
     }
     double mw = image->width * k, mh = image->height * k;
     if (fit) {

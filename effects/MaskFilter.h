@@ -47,6 +47,10 @@ public:
 
     // The scene the mask shows, or -1.
     std::int32_t getReferenceScene() const override { return mask.scene; }
+    bool isReferenceScene(const Edit::Scene& scene) const override;
+    // On entry `out` holds the object's length in seconds; on return the time from the object's start at
+    // which frame n of the scene is shown.
+    bool getReferenceSceneTime(const Edit::Scene& scene, std::int32_t frame, double& out) const override;
     // A single dropped still-image file can become the mask.
     bool canDropFile(const std::vector<std::wstring>& paths) const override;
 

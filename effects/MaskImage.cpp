@@ -1,10 +1,12 @@
 #include "effects/MaskImage.h"
 
 #include "edit/Scene.h"
+#include "effect/EffectItemCheck.h"
 #include "effect/EffectItemMaskSelect.h"
 #include "media/ResourceBuffer.h"
 #include "media/ResourceConvert.h"
 #include "media/resource/ResourceService.h"
+#include "render/CacheKey.h"
 #include "render/CacheService.h"
 #include "render/RenderSection.h"
 #include "render/ResourceCache.h"
@@ -16,11 +18,24 @@ namespace {
 
 bool isTemporary(const std::wstring& path) { return !path.empty() && path.front() == L'*'; }
 
+bool isFigure(const EffectItemMaskSelect& item) { return item.figure >= 0 && item.scene < 0; }
+
+std::shared_ptr<Edit::Scene> maskingScene(const EffectItemMaskSelect& item) {
+    if (item.scene <= 0) return nullptr;
+    return Cache::getSceneFromName(Cache::getSceneCacheName(static_cast<std::uint32_t>(item.scene)));
+}
+
+bool stretched(const EffectItemMaskSelect& item) { return item.fitSceneLength && item.fitSceneLength->value != 0; }
+
+double secondsPerFrame(const Edit::Scene& scene) {
+    return scene.videoRate > 0 ? static_cast<double>(scene.videoScale) / scene.videoRate : 0.0;
+}
+
 }  // namespace
 
 std::unique_ptr<Media::ResourceBuffer> MaskImage::get(const EffectItemMaskSelect& item, Render::RenderSection& section,
                                                       std::uint32_t width, std::uint32_t height) {
-    if (item.figure >= 0 && item.scene < 0) {
+    if (isFigure(item)) {
         Resource::ResourceService* resources = Resource::ResourceService::instance();
         if (!resources) return nullptr;
         static constexpr float kWhite[4] = {1, 1, 1, 1};
@@ -30,6 +45,15 @@ std::unique_ptr<Media::ResourceBuffer> MaskImage::get(const EffectItemMaskSelect
         return resources->figures.createFigureImage(item.figure, sceneWidth, sceneHeight,
                                                     static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
                                                     kWhite, 65536.0f, false);
+    }
+    if (item.scene >= 0) {
+        const std::shared_ptr<Edit::Scene> scene = maskingScene(item);
+        Cache::CacheService* caches = Cache::CacheService::instance();
+        if (!scene || !caches) return nullptr;
+        std::shared_ptr<Media::ImageBuffer> frame = caches->image.getMovieFrame(
+            Cache::getSceneCacheName(static_cast<std::uint32_t>(item.scene)), 0, sceneSeconds(item, section, *scene));
+        if (!frame) return nullptr;
+        return std::make_unique<Media::ResourceBuffer>(*frame, Media::ConvertOptions{});
     }
     const std::wstring& path = item.path();
     if (path.empty()) return nullptr;
@@ -46,9 +70,34 @@ std::unique_ptr<Media::ResourceBuffer> MaskImage::get(const EffectItemMaskSelect
     return std::make_unique<Media::ResourceBuffer>(*image, Media::ConvertOptions{});
 }
 
-void MaskImage::preLoad(const EffectItemMaskSelect& item) {
-    if ((item.figure >= 0 && item.scene < 0) || item.path().empty() || isTemporary(item.path())) return;
-    if (Cache::CacheService* caches = Cache::CacheService::instance()) caches->image.requestImageFile(item.path());
+void MaskImage::preLoad(const EffectItemMaskSelect& item, const Render::RenderSection& section) {
+    if (isFigure(item)) return;
+    Cache::CacheService* caches = Cache::CacheService::instance();
+    if (!caches) return;
+    if (item.scene >= 0) {
+        if (const std::shared_ptr<Edit::Scene> scene = maskingScene(item))
+            caches->image.requestMovieFrame(Cache::getSceneCacheName(static_cast<std::uint32_t>(item.scene)), 0,
+                                            sceneSeconds(item, section, *scene));
+        return;
+    }
+    if (item.path().empty() || isTemporary(item.path())) return;
+    caches->image.requestImageFile(item.path());
+}
+
+double MaskImage::sceneSeconds(const EffectItemMaskSelect& item, const Render::RenderSection& section,
+                               const Edit::Scene& masking) {
+    const double perFrame = section.scene ? secondsPerFrame(*section.scene) : 0.0;
+    const double elapsed = (section.time - section.object.firstFrame) * perFrame;
+    if (!stretched(item)) return elapsed;
+    const double length = (section.object.lastFrame - section.object.firstFrame) * perFrame;
+    if (!(length > 0)) return 0.0;
+    return elapsed / length * (masking.length + 1) * secondsPerFrame(masking);
+}
+
+double MaskImage::objectSeconds(const EffectItemMaskSelect& item, const Edit::Scene& masking, std::int32_t frame,
+                                double objectLength) {
+    if (stretched(item)) return objectLength * frame / (masking.length + 1);
+    return frame * secondsPerFrame(masking);
 }
 
 }  // namespace Effect

@@ -13,10 +13,20 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/OutputShaderEffect.h"
+#include "media/PixelShader.h"
+#include "media/resource/ResourceService.h"
+
+namespace Media {
+class RenderBuffer;
+class ResourceBuffer;
+}  // namespace Media
 
 namespace Effect {
 
-class SceneChange : public BuiltinEffect<SceneChange> {
+class SceneChange : public BuiltinEffect<SceneChange>,
+                    public OutputShaderEffect,
+                    protected Resource::TransitionResource {
 public:
     static constexpr wchar_t registryName[] = L"シーンチェンジ";
     static constexpr char typeName[] = "class Effect::SceneChange";
@@ -36,9 +46,37 @@ public:
     static constexpr std::int32_t kFirstWipe = 13;
     static constexpr std::uint32_t kWipeRows = kShowInvert | kShowKeepAspect;
 
+    // The passes of the transitions that move pixels (effects/SceneChange.hlsl); their constants go to
+    // the built-in shader set's shared 16 bytes.
+    struct CommonResource {
+        Media::PixelShader slice;
+        Media::PixelShader offsetCopy;
+        Media::PixelShader randomLine;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+    // The class's passes (null on an instance made without the registry).
+    CommonResource* sharedResource() const { return commonResource(); }
+
+    // What a transition draws with: it overwrites the frame, which holds the after image, with the mix.
+    struct SceneChangeParams {
+        SceneChange* effect = nullptr;
+        CommonResource* resource = nullptr;
+        Media::ResourceBuffer* before = nullptr;
+        Media::RenderBuffer* frame = nullptr;
+        float t = 0;  // progress, 0 (the before image) to 1 (the after image)
+        std::int32_t angle = 0;
+        std::int32_t divisions = 0;
+        std::int32_t blur = 0;
+        std::uint8_t vertical = 0;
+        std::uint8_t invert = 0;
+        std::uint8_t keepAspect = 0;
+    };
+    using Kernel = void (*)(const SceneChangeParams&);
+
     // One row of the built-in transition table.
     struct SceneChangeDefine {
         const wchar_t* name;
+        Kernel kernel;       // null: the row draws nothing and says so
         std::uint32_t rows;  // kShow... bits
     };
     // クロスフェード (0) ... ぼかし (12), in value order.
@@ -53,6 +91,16 @@ public:
     static void setTransitionNames(const std::vector<std::wstring>& names);
 
     SceneChange();
+
+    // The progress at the section's time: 0 at the object's first frame, 1 at its last.
+    static float progressAt(double time, std::int32_t firstFrame, std::int32_t lastFrame);
+
+    // Asks for the render of the layers above at the frame before the object (walk thread).
+    void preInputVideo(Render::RenderSection& section) override;
+    // Overwrites the frame with the transition between the before image and the frame.
+    void controlVideo(Render::RenderSection& section) override;
+    // The wipe through entry `index` of the transition list.
+    void wipe(const SceneChangeParams& params, std::int32_t index);
 
     // A change of 種類 changes which rows the block shows.
     bool itemCommand(ItemCommandRequest& request) override;

@@ -1,10 +1,24 @@
 #include "effects/WipeFilter.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "edit/Scene.h"
 #include "effects/OptionList.h"
+#include "effects/TransitionMask.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "media/pipeline/BlendStateList.h"
+#include "media/pipeline/BuiltinShaderList.h"
+#include "render/RenderSection.h"
 
 namespace Effect {
 
 namespace {
+
+constexpr std::uint32_t kCopyShader = 2;
+constexpr std::size_t kMaskBlend = 8;   // multiply colour and alpha by the mask's alpha
+constexpr std::size_t kEraseBlend = 9;  // by one minus it
 
 std::shared_ptr<const EffectItemSelect::SharedList>& currentList() {
     static std::shared_ptr<const EffectItemSelect::SharedList> list =
@@ -28,5 +42,49 @@ void WipeFilter::setTransitionNames(const std::vector<std::wstring>& names) {
 }
 
 WipeFilter::WipeFilter() { declare(kFilter, kVideo, kVideo, L"切り替え効果", false); }
+
+WipeFilter::Progress WipeFilter::progressAt(double sinceStart, double toEnd, float in, float out, bool invertIn,
+                                            bool invertOut) {
+    Progress p;
+    if (in > 0 && in > sinceStart) {
+        p.ratio = static_cast<float>(std::max(sinceStart / in, 0.0));
+        p.inverted = invertIn;
+    }
+    if (out > 0 && out > toEnd) {
+        const auto q = static_cast<float>(std::clamp(toEnd / out, 0.0, 1.0));
+        // Overlapping periods (a short object): the one that shows less wins, with its inversion.
+        if (p.ratio > q) {
+            p.ratio = q;
+            p.inverted = invertOut;
+        }
+    }
+    return p;
+}
+
+void WipeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                             std::unique_ptr<Media::ResourceBuffer>&& in) {
+    out = std::move(in);
+    if (!out || !section.scene || section.scene->videoRate <= 0) return;
+    const double secondsPerFrame = static_cast<double>(section.scene->videoScale) / section.scene->videoRate;
+    const double first = section.object.firstFrame, last = section.object.lastFrame;
+    const double sinceStart = (section.time - first - section.frameOffset) * secondsPerFrame;
+    const double toEnd = (last - first) * secondsPerFrame - (section.time - first) * secondsPerFrame;
+    Progress p = progressAt(sinceStart, toEnd, static_cast<float>(this->in.getValue(section)),
+                            static_cast<float>(this->out.getValue(section)), invertIn.value != 0, invertOut.value != 0);
+    if (p.ratio == 1) return;
+    if (p.inverted) p.ratio = 1 - p.ratio;
+
+    const Resource::TransitionData* entry = transitions ? transitions->at(type.value) : nullptr;
+    if (!entry) return;
+    const auto softness = static_cast<std::int32_t>(std::lround(blur.getValue(section)));
+    std::unique_ptr<Media::ResourceBuffer> mask =
+        TransitionMask::create(*entry, out->width, out->height, p.ratio, softness, keepAspect.value != 0);
+    if (!mask || mask->empty()) return;
+    Shader::BuiltinShaderList* shaders = Shader::BuiltinShaderList::current();
+    if (!shaders) return;
+    Media::Direct3DService& d3d = Media::Direct3DService::Get();
+    shaders->pixelShader(kCopyShader)
+        .drawNoConstant(*out, *mask, d3d.blendStates->get(p.inverted ? kEraseBlend : kMaskBlend));
+}
 
 }  // namespace Effect

@@ -10,10 +10,11 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
 #include "effects/BuiltinEffect.h"
+#include "media/resource/ResourceService.h"
 
 namespace Effect {
 
-class WipeFilter : public BuiltinEffect<WipeFilter> {
+class WipeFilter : public BuiltinEffect<WipeFilter>, protected Resource::TransitionResource {
 public:
     static constexpr wchar_t registryName[] = L"ワイプ";
     static constexpr char typeName[] = "class Effect::WipeFilter";
@@ -28,6 +29,17 @@ public:
     static void setTransitionNames(const std::vector<std::wstring>& names);
 
     WipeFilter();
+
+    // Where the object stands in its in and out periods: 1 (untouched) outside them, else the progress of
+    // the mask, and whether it is drawn inverted. Times are seconds.
+    struct Progress {
+        float ratio = 1;
+        bool inverted = false;
+    };
+    static Progress progressAt(double sinceStart, double toEnd, float in, float out, bool invertIn, bool invertOut);
+
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemNumber in{items, L"イン", 0.5, 0, 10, 0.01};     // seconds of revealing after the start

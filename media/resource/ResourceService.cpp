@@ -277,7 +277,10 @@ ResourceService::StateRegistration::~StateRegistration() {
     if (d3d->rasterizerStates == &self->rasterizerStates) d3d->rasterizerStates = previousRasterizers;
 }
 
-ResourceService::ResourceService() { figures.load(builtinPaths); }
+ResourceService::ResourceService() {
+    figures.load(builtinPaths);
+    transitions.load(builtinPaths);
+}
 
 ResourceService::~ResourceService() = default;
 

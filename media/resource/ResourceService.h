@@ -1,9 +1,10 @@
 #pragma once
 // Resource::ResourceService: the one process-wide container of what panels, controls, effects and the
 // drawing routines share: the four stroke styles, the ten interface text formats, the eight built-in
-// figure paths, the GPU state lists and the built-in shader set, the dialog fonts, the figure list and the
-// random and noise textures. Construction stores generators only (and reads the figure folder); the 2-D,
-// text and GPU objects appear on first use and are kept until the container goes.
+// figure paths, the GPU state lists and the built-in shader set, the dialog fonts, the figure and transition
+// lists and the random and noise textures. Construction stores generators only (and reads the figure and
+// transition folders); the 2-D, text and GPU objects appear on first use and are kept until the container
+// goes.
 //
 // A singleton (System::Singleton) made on the main thread after the 2-D and Direct3D services; members are
 // made in declaration order and released in reverse. The access mixins below point into it.
@@ -28,6 +29,7 @@
 #include "media/pipeline/SamplerStateList.h"
 #include "media/resource/FigureList.h"
 #include "media/resource/PathData.h"
+#include "media/resource/TransitionList.h"
 #include "platform/draw2d/Brush.h"
 #include "platform/draw2d/RenderTarget.h"
 #include "platform/draw2d/StrokeStyle.h"
@@ -216,6 +218,7 @@ public:
     Shader::BuiltinShaderList builtinShaders;
     GdiFontList gdiFonts;
     FigureList figures;
+    TransitionList transitions;
     LazyResourceBuffer randomTexture{&ResourceService::createRandomTexture};
     LazyResourceBuffer noiseTexture{&ResourceService::createNoiseTexture};
 
@@ -248,6 +251,12 @@ class FigureResource {
 protected:
     FigureResource() : figures(ResourceService::instance() ? &ResourceService::instance()->figures : nullptr) {}
     FigureList* figures;
+};
+class TransitionResource {
+protected:
+    TransitionResource()
+        : transitions(ResourceService::instance() ? &ResourceService::instance()->transitions : nullptr) {}
+    TransitionList* transitions;
 };
 class ShaderResource {
 protected:

@@ -1,0 +1,134 @@
+#include "effects/TransitionMask.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "effect/EffectService.h"
+#include "effects/AngleClipFilter.h"
+#include "effects/BokashiFilter.h"
+#include "effects/LineClipFilter.h"
+#include "media/Direct3DService.h"
+#include "media/ImageBuffer.h"
+#include "media/ResourceBuffer.h"
+#include "media/ResourceConvert.h"
+#include "media/Surface.h"
+#include "media/pipeline/BuiltinShaderList.h"
+#include "media/pipeline/SamplerStateList.h"
+#include "media/resource/PathData.h"
+#include "media/resource/ResourceService.h"
+#include "media/resource/TransitionList.h"
+#include "render/CacheService.h"
+
+namespace Effect {
+
+namespace {
+
+constexpr std::uint32_t kImageMaskShader = 27;
+constexpr std::size_t kImageMaskSampler = 1;
+
+std::unique_ptr<Media::ResourceBuffer> newBuffer(std::uint32_t width, std::uint32_t height, const float colour[4]) {
+    auto buffer = std::make_unique<Media::ResourceBuffer>(width, height, Media::Direct3DService::Get().pixelFormat);
+    buffer->clear(colour);
+    return buffer;
+}
+
+void fillShape(Media::ResourceBuffer& buffer, const Resource::PathData& path, float x, float y, float w, float h) {
+    // A shape of no size covers nothing; the cleared buffer is the mask.
+    if (!(w > 0) || !(h > 0)) return;
+    static constexpr float kWhite[4] = {1, 1, 1, 1};
+    Media::Surface surface = buffer.getSurface();
+    Media::SurfaceDrawScope scope(surface);
+    std::shared_ptr<Platform::Draw2d::SolidColorBrush> brush = Resource::ColorBrush::create(kWhite);
+    std::shared_ptr<Platform::Draw2d::PathGeometry> geometry = path.createPathGeometry(x, y, w, h);
+    scope.context().fillGeometry(*geometry, *brush);
+    scope.end();
+}
+
+}  // namespace
+
+TransitionMask::ImageConstants TransitionMask::imageConstants(std::uint32_t width, std::uint32_t height,
+                                                              std::uint32_t imageWidth, std::uint32_t imageHeight,
+                                                              float progress, std::int32_t softness, bool keepAspect) {
+    ImageConstants c;
+    const float e = static_cast<float>(softness + 16) / 384.0f;
+    const float centre = 1 - (2 * e + 1) * progress + e;
+    c.low = centre - e;
+    c.high = centre + e;
+    if (keepAspect && width > 0 && imageHeight > 0) {
+        // The products in 32 bits, as the sizes of real images never come near their limit.
+        const auto num = static_cast<std::int32_t>(height * imageWidth);
+        const auto den = static_cast<std::int32_t>(width * imageHeight);
+        const float a = static_cast<float>(num) / static_cast<float>(den);
+        if (a >= 1)
+            c.scaleX = 1 / a;
+        else
+            c.scaleY = a;
+    }
+    return c;
+}
+
+std::unique_ptr<Media::ResourceBuffer> TransitionMask::create(const Resource::TransitionData& entry,
+                                                              std::uint32_t width, std::uint32_t height, float progress,
+                                                              std::int32_t softness, bool keepAspect) {
+    if (width == 0 || height == 0) return nullptr;
+    if (!entry.path) return createFromImage(entry, width, height, progress, softness, keepAspect);
+    const auto w = static_cast<float>(width), h = static_cast<float>(height);
+    static constexpr float kOpaqueBlack[4] = {0, 0, 0, 1};
+    static constexpr float kTransparent[4] = {0, 0, 0, 0};
+    std::unique_ptr<Media::ResourceBuffer> buffer;
+    switch (entry.kind) {
+        case Resource::TransitionKind::Clock:
+            buffer = newBuffer(width, height, kOpaqueBlack);
+            EffectService::requireDefaultEffect<AngleClipFilter>().execute(buffer, 90.0f, (1 - progress) * -360.0f, 0,
+                                                                           0, softness, false);
+            return buffer;
+        case Resource::TransitionKind::Horizontal:
+            buffer = newBuffer(width, height, kOpaqueBlack);
+            EffectService::requireDefaultEffect<LineClipFilter>().execute(buffer, -90.0f, 0, (progress - 0.5f) * w, 0,
+                                                                          softness);
+            return buffer;
+        case Resource::TransitionKind::Vertical:
+            buffer = newBuffer(width, height, kOpaqueBlack);
+            EffectService::requireDefaultEffect<LineClipFilter>().execute(buffer, 0.0f, 0, 0, (progress - 0.5f) * h,
+                                                                          softness);
+            return buffer;
+        case Resource::TransitionKind::Shape:
+            break;
+    }
+    buffer = newBuffer(width, height, kTransparent);
+    float sw = progress * entry.scale * w, sh = progress * entry.scale * h;
+    if (keepAspect) sw = sh = progress * std::max(w, h) * entry.scale;
+    fillShape(*buffer, *entry.path, (w - sw) * 0.5f, (h - sh) * 0.5f, sw, sh);
+    if (softness > 0)
+        buffer = EffectService::requireDefaultEffect<BokashiFilter>().execute(std::move(buffer), softness, 0.0f,
+                                                                              BokashiFilter::kRepeat);
+    return buffer;
+}
+
+std::unique_ptr<Media::ResourceBuffer> TransitionMask::createFromImage(const Resource::TransitionData& entry,
+                                                                       std::uint32_t width, std::uint32_t height,
+                                                                       float progress, std::int32_t softness,
+                                                                       bool keepAspect) {
+    Cache::CacheService* caches = Cache::CacheService::instance();
+    if (!caches || width == 0 || height == 0) return nullptr;
+    std::shared_ptr<Media::ImageBuffer> image = caches->image.getImageFile(entry.file);
+    if (!image) return nullptr;
+    Media::ResourceBuffer source(*image, Media::ConvertOptions{});
+    if (source.empty()) return nullptr;
+    auto target = std::make_unique<Media::ResourceBuffer>(width, height, Media::Direct3DService::Get().pixelFormat);
+
+    Shader::BuiltinShaderList* shaders = Shader::BuiltinShaderList::current();
+    if (!shaders)
+        throw System::Exception::fromMessage("Effect::TransitionMask::createFromImage", "no built-in shaders.",
+                                             nullptr);
+    const ImageConstants c = imageConstants(width, height, source.width, source.height, progress, softness, keepAspect);
+    std::memset(shaders->smallConstants.data.bytes, 0, sizeof(shaders->smallConstants.data.bytes));
+    std::memcpy(shaders->smallConstants.data.bytes, &c, sizeof(c));
+    shaders->smallConstants.update();
+    Media::Direct3DService& d3d = Media::Direct3DService::Get();
+    d3d.bindPixelSampler0(d3d.samplerStates->get(kImageMaskSampler));
+    shaders->pixelShader(kImageMaskShader).draw(*target, source, shaders->smallConstants, nullptr);
+    return target;
+}
+
+}  // namespace Effect

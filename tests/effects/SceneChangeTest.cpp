@@ -1,0 +1,251 @@
+// シーンチェンジ: its transitions between two flat-coloured images at the start, the middle and the end,
+// and the effect in a scene through the video worker: the before image is the layers above at the frame
+// before the object, the progress runs over the object, and a wipe index the list lacks changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DrawingFixture.h"
+#include "effects/SceneChange.h"
+#include "media/Direct3DService.h"
+#include "render/PreInputBuffer.h"
+#include "render/RenderVideoWorker.h"
+
+namespace {
+
+using DrawTest::Image;
+using DrawTest::Px;
+using DrawTest::uniform;
+using Effect::SceneChange;
+
+const Px kBefore = {0.8f, 0.2f, 0.1f, 1};
+const Px kAfter = {0.1f, 0.3f, 0.9f, 1};
+
+Px mix(const Px& a, const Px& b, float k) {
+    return {a[0] * (1 - k) + b[0] * k, a[1] * (1 - k) + b[1] * k, a[2] * (1 - k) + b[2] * k, a[3] * (1 - k) + b[3] * k};
+}
+
+bool near(const float* p, const Px& q, float tolerance = 2e-3f) {
+    for (int i = 0; i < 4; ++i)
+        if (std::fabs(p[i] - q[i]) > tolerance) return false;
+    return true;
+}
+
+// Pixels equal to the colour, out of all.
+float share(const Image& image, const Px& colour) {
+    int count = 0;
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        for (std::uint32_t x = 0; x < image.width; ++x) count += near(image.at(x, y), colour) ? 1 : 0;
+    return static_cast<float>(count) / static_cast<float>(image.width * image.height);
+}
+
+class SceneChangeTest : public DrawTest::Drawing {
+protected:
+    static constexpr std::uint32_t kSide = 16;
+
+    struct Run {
+        std::size_t row;
+        float t;
+        bool vertical = false;
+        bool invert = false;
+        std::int32_t angle = 0;
+        std::int32_t divisions = 4;
+    };
+
+    // The row's kernel on a frame holding the after colour, with the before colour as the before image.
+    Image transition(const Run& r) {
+        auto effect = std::dynamic_pointer_cast<SceneChange>(make(SceneChange::registryName));
+        EXPECT_NE(effect, nullptr);
+        if (!effect) return Image();
+        Media::RenderBuffer frame;
+        frame.createTexture2D(kSide, kSide);
+        Media::Direct3DService::Get().context->clearRenderTargetView(frame.createRenderTargetView(), kAfter.data());
+        std::unique_ptr<Media::ResourceBuffer> before = MediaTest::makeBuffer(uniform(kSide, kSide, kBefore));
+        SceneChange::SceneChangeParams p;
+        p.effect = effect.get();
+        p.resource = effect->sharedResource();
+        p.before = before.get();
+        p.frame = &frame;
+        p.t = r.t;
+        p.angle = r.angle;
+        p.divisions = r.divisions;
+        p.vertical = r.vertical ? 1 : 0;
+        p.invert = r.invert ? 1 : 0;
+        p.keepAspect = 1;
+        const SceneChange::Kernel kernel = SceneChange::transitions()[r.row].kernel;
+        EXPECT_NE(kernel, nullptr);
+        if (kernel) kernel(p);
+        return DrawTest::readBack(frame);
+    }
+
+    static std::size_t row(const wchar_t* name) {
+        const auto rows = SceneChange::transitions();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (std::wstring(rows[i].name) == name) return i;
+        ADD_FAILURE() << System::wideToUtf8(name);
+        return 0;
+    }
+};
+
+TEST_F(SceneChangeTest, EveryTransitionStartsWithTheBeforeImageAndEndsWithTheAfterImage) {
+    for (std::size_t i = 0; i < SceneChange::transitions().size(); ++i) {
+        // 放射ブラー waits for the radial blur's routine.
+        if (!SceneChange::transitions()[i].kernel) continue;
+        for (const bool invert : {false, true}) {
+            SCOPED_TRACE(System::wideToUtf8(SceneChange::transitions()[i].name) + (invert ? " inverted" : ""));
+            EXPECT_NEAR(share(transition({.row = i, .t = 0, .invert = invert}), kBefore), 1, 1e-6f);
+            EXPECT_NEAR(share(transition({.row = i, .t = 1, .invert = invert}), kAfter), 1, 1e-6f);
+        }
+    }
+}
+
+TEST_F(SceneChangeTest, HalfWayEachTransitionShowsItsOwnMix) {
+    // Fades: an even mix, or the colour between.
+    EXPECT_NEAR(share(transition({.row = row(L"クロスフェード"), .t = 0.5f}), mix(kBefore, kAfter, 0.5f)), 1, 1e-6f);
+    EXPECT_NEAR(share(transition({.row = row(L"暗転"), .t = 0.5f}), {0, 0, 0, 1}), 1, 1e-6f);
+    EXPECT_NEAR(share(transition({.row = row(L"ホワイトアウト"), .t = 0.5f}), {1, 1, 1, 1}), 1, 1e-6f);
+    EXPECT_NEAR(share(transition({.row = row(L"暗転"), .t = 0.25f}), mix(kBefore, {0, 0, 0, 1}, 0.5f)), 1, 1e-6f);
+    // The blur is strongest here and has switched to the after image, which a flat colour keeps.
+    EXPECT_NEAR(share(transition({.row = row(L"ぼかし"), .t = 0.5f}), kAfter), 1, 1e-6f);
+    // Half a turn is edge-on: neither image shows.
+    EXPECT_NEAR(share(transition({.row = row(L"回転"), .t = 0.5f}), {0, 0, 0, 0}), 1, 1e-6f);
+
+    // Push: half of each image side by side, before on the left, nothing overlapping.
+    const Image pushed = transition({.row = row(L"押し出し"), .t = 0.5f});
+    for (std::uint32_t x = 0; x < kSide; ++x) EXPECT_TRUE(near(pushed.at(x, 3), x < 8 ? kBefore : kAfter)) << x;
+
+    // Slide at 0 degrees moves the before image out to the right; inverted the after image comes in.
+    const Image out = transition({.row = row(L"スライド"), .t = 0.5f});
+    const Image in = transition({.row = row(L"スライド"), .t = 0.5f, .invert = true});
+    for (std::uint32_t x = 0; x < kSide; ++x) {
+        EXPECT_TRUE(near(out.at(x, 3), x < 8 ? kBefore : kAfter)) << x;
+        EXPECT_TRUE(near(in.at(x, 3), x < 8 ? kAfter : kBefore)) << x;
+    }
+    // At 45 degrees on a square frame it moves to the corner.
+    const Image diagonal = transition({.row = row(L"スライド"), .t = 0.5f, .angle = 45});
+    EXPECT_TRUE(near(diagonal.at(3, 3), kBefore));
+    EXPECT_TRUE(near(diagonal.at(12, 3), kAfter));
+    EXPECT_TRUE(near(diagonal.at(3, 12), kAfter));
+
+    // Slices: every row keeps half of the before image, alternate stripes moving opposite ways.
+    const Image sliced = transition({.row = row(L"スライス"), .t = 0.5f});
+    EXPECT_NEAR(share(sliced, kBefore), 0.5f, 1e-6f);
+    EXPECT_TRUE(near(sliced.at(0, 0), kBefore) != near(sliced.at(0, 4), kBefore));
+
+    // Shrinking: the before image, a third of its size and three quarters opaque, over the after image.
+    const Image shrunk = transition({.row = row(L"縮小回転"), .t = 0.5f});
+    EXPECT_TRUE(near(shrunk.at(8, 8), mix(kAfter, kBefore, 0.75f), 5e-3f));
+    EXPECT_TRUE(near(shrunk.at(0, 0), kAfter));
+}
+
+TEST_F(SceneChangeTest, RandomLinesChangeWholeLines) {
+    for (const float t : {0.25f, 0.5f, 0.75f}) {
+        SCOPED_TRACE(t);
+        const Image lines = transition({.row = row(L"ランダムライン"), .t = t});
+        // Four stripes of four rows: every row of a stripe is one colour from end to end.
+        for (std::uint32_t y = 0; y < kSide; ++y) {
+            const bool before = near(lines.at(0, y), kBefore);
+            EXPECT_TRUE(before || near(lines.at(0, y), kAfter)) << y;
+            for (std::uint32_t x = 0; x < kSide; ++x) EXPECT_EQ(near(lines.at(x, y), kBefore), before);
+            EXPECT_EQ(near(lines.at(0, y & ~3u), kBefore), before) << y;
+        }
+    }
+}
+
+// The effect in a scene: layer 0 shows one colour up to frame 9 and another from frame 10; the scene
+// change on layer 1 runs from frame 10 to frame 20.
+class SceneChangeRenderTest : public DrawTest::Drawing {
+protected:
+    void SetUp() override {
+        Drawing::SetUp();
+        addPicture(0, 0, 9, kBefore);
+        addPicture(0, 10, 99, kAfter);
+        auto control = scene().createEmptyObject(1, 10, 20);
+        effect = std::dynamic_pointer_cast<SceneChange>(make(SceneChange::registryName));
+        ASSERT_NE(effect, nullptr);
+        control->effects.push_back(effect);
+        refreshLanes();
+    }
+    void addPicture(std::int32_t layer, std::int32_t start, std::int32_t end, const Px& colour) {
+        auto object = scene().createEmptyObject(layer, start, end);
+        auto input = std::make_shared<DrawTest::PictureInput>(uniform(kWidth, kHeight, colour));
+        inputs.push_back(input);
+        object->effects.push_back(input);
+        object->effects.push_back(make(L"標準描画"));
+    }
+    std::shared_ptr<SceneChange> effect;
+};
+
+TEST_F(SceneChangeRenderTest, TheProgressRunsOverTheObjectFromTheFrameBeforeIt) {
+    EXPECT_NEAR(share(renderFrame(10), kBefore), 1, 1e-6f);
+    EXPECT_NEAR(share(renderFrame(15), mix(kBefore, kAfter, 0.5f)), 1, 1e-6f);
+    EXPECT_NEAR(share(renderFrame(20), kAfter), 1, 1e-6f);
+}
+
+TEST_F(SceneChangeRenderTest, AWipeTheListLacksLeavesTheFrame) {
+    effect->type.value = SceneChange::kFirstWipe + static_cast<std::int32_t>(resources->transitions.size());
+    EXPECT_NEAR(share(renderFrame(15), kAfter), 1, 1e-6f);
+    // ワイプ(横) half way: half of the frame still shows the before image.
+    effect->type.value = SceneChange::kFirstWipe + resources->transitions.find(L"ワイプ(横)");
+    effect->blur.setValue(0, 0);
+    const Image wiped = renderFrame(15);
+    EXPECT_NEAR(share(wiped, kBefore), 0.5f, 0.05f);
+    EXPECT_NEAR(share(wiped, kBefore) + share(wiped, kAfter), 1, 0.05f);
+}
+
+// Some other kind of pre-input image.
+struct OtherBuffer : Render::PreInputBuffer {};
+
+TEST_F(SceneChangeTest, WithoutAUsableBeforeImageOrKernelTheFrameStays) {
+    auto effect = std::dynamic_pointer_cast<SceneChange>(make(SceneChange::registryName));
+    ASSERT_NE(effect, nullptr);
+    Media::RenderBuffer frame;
+    frame.createTexture2D(kSide, kSide);
+    Media::Direct3DService::Get().context->clearRenderTargetView(frame.createRenderTargetView(), kAfter.data());
+    std::shared_ptr<Render::RenderVideoWorker::RenderingBuffer> before =
+        Render::RenderVideoWorker::makeRenderingBuffer();
+    before->createTexture2D(kSide, kSide);
+    Media::Direct3DService::Get().context->clearRenderTargetView(before->createRenderTargetView(), kBefore.data());
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<Render::PreInputBuffer> preInput;
+        std::int32_t type;
+        Px expected;
+    };
+    const std::vector<Case> cases = {
+        {"no before frame buffer", nullptr, 0, kAfter},
+        {"invalid before frame buffer", std::make_shared<OtherBuffer>(), 0, kAfter},
+        {"放射ブラー has no kernel yet", before, 11, kAfter},
+        {"a cross-fade at the first frame", before, 0, kBefore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Media::Direct3DService::Get().context->clearRenderTargetView(frame.createRenderTargetView(), kAfter.data());
+        effect->type.value = c.type;
+        Render::RenderSection section;
+        section.scene = &scene();
+        section.object.firstFrame = 10;
+        section.object.lastFrame = 20;
+        section.time = 10;
+        section.view.target = &frame;
+        section.preInputBuffer = c.preInput;
+        effect->controlVideo(section);
+        EXPECT_NEAR(share(DrawTest::readBack(frame), c.expected), 1, 1e-6f);
+    }
+}
+
+TEST(SceneChangeProgressTest, ZeroAtTheFirstFrameAndOneAtTheLast) {
+    EXPECT_FLOAT_EQ(SceneChange::progressAt(10, 10, 20), 0);
+    EXPECT_FLOAT_EQ(SceneChange::progressAt(15, 10, 20), 0.5f);
+    EXPECT_FLOAT_EQ(SceneChange::progressAt(20, 10, 20), 1);
+    // A one-frame object still divides by one; times outside the object are clamped.
+    EXPECT_FLOAT_EQ(SceneChange::progressAt(10, 10, 10), 0);
+    EXPECT_FLOAT_EQ(SceneChange::progressAt(11, 10, 10), 1);
+    EXPECT_FLOAT_EQ(SceneChange::progressAt(5, 10, 20), 0);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// ワイプ: the progress over the object's in and out periods, and the mask of the render resources'
+// transition list applied to the object's image (multiplied, or erased when inverted).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DrawingFixture.h"
+#include "effects/WipeFilter.h"
+
+namespace {
+
+using DrawTest::Image;
+using Effect::WipeFilter;
+
+TEST(WipeFilterProgressTest, RevealsAtTheStartAndHidesAtTheEnd) {
+    struct Case {
+        const char* name;
+        double sinceStart, toEnd;
+        float in, out;
+        float ratio;
+        bool inverted;
+    };
+    // A 3-second object; the in period inverts, the out period does not.
+    const std::vector<Case> cases = {
+        {"first frame", 0, 3, 0.5f, 0.5f, 0, true},
+        {"a quarter second in", 0.25, 2.75, 0.5f, 0.5f, 0.5f, true},
+        {"the middle is untouched", 1.5, 1.5, 0.5f, 0.5f, 1, false},
+        {"a quarter second before the end", 2.75, 0.25, 0.5f, 0.5f, 0.5f, false},
+        {"the last frame", 3, 0, 0.5f, 0.5f, 0, false},
+        {"イン 0 shows the first frame whole", 0, 3, 0, 0.5f, 1, false},
+        {"アウト 0 shows the last frame whole", 3, 0, 0.5f, 0, 1, false},
+        // A short object: both periods apply, the smaller ratio and its own inversion win.
+        {"overlap, the out period smaller", 0.3, 0.1, 0.5f, 0.5f, 0.2f, false},
+        {"overlap, the in period smaller", 0.1, 0.3, 0.5f, 0.5f, 0.2f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WipeFilter::Progress p = WipeFilter::progressAt(c.sinceStart, c.toEnd, c.in, c.out, true, false);
+        EXPECT_NEAR(p.ratio, c.ratio, 1e-6f);
+        EXPECT_EQ(p.inverted, c.inverted);
+    }
+}
+
+class WipeFilterTest : public DrawTest::Drawing {
+protected:
+    // The wipe on a 16 × 16 image of a 3-second object (frames 0 to 90 at 30 fps) at a frame.
+    Image wipe(double frame, std::int32_t type, bool invertIn = false) {
+        auto filter = std::dynamic_pointer_cast<WipeFilter>(make(WipeFilter::registryName));
+        EXPECT_NE(filter, nullptr);
+        if (!filter) return Image();
+        filter->type.value = type;
+        filter->blur.setValue(0, 0);
+        filter->invertIn.value = invertIn ? 1 : 0;
+        Render::RenderSection section;
+        section.scene = &scene();
+        section.object.firstFrame = 0;
+        section.object.lastFrame = 90;
+        section.time = frame;
+        section.frame = static_cast<std::int32_t>(frame);
+        std::unique_ptr<Media::ResourceBuffer> out;
+        filter->filterVideo(out, section, MediaTest::makeBuffer(kSource));
+        return out ? MediaTest::readImage(*out) : Image();
+    }
+    static inline const Image kSource = DrawTest::uniform(16, 16, {0.5f, 0.25f, 1, 1});
+    static constexpr std::int32_t kHorizontal = 3;  // ワイプ(横)
+};
+
+float meanAlpha(const Image& image) {
+    double sum = 0;
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        for (std::uint32_t x = 0; x < image.width; ++x) sum += image.at(x, y)[3];
+    return static_cast<float>(sum / (image.width * image.height));
+}
+
+TEST_F(WipeFilterTest, TheMaskFollowsTheTime) {
+    ASSERT_EQ(scene().videoRate, 30);
+    ASSERT_EQ(scene().videoScale, 1);
+    EXPECT_NEAR(meanAlpha(wipe(0, kHorizontal)), 0, 1e-3f);
+    EXPECT_TRUE(GpuTest::imagesMatch(wipe(45, kHorizontal), kSource, GpuTest::kHalfAbsolute));
+    EXPECT_NEAR(meanAlpha(wipe(7.5, kHorizontal)), 0.5f, 0.04f);
+    EXPECT_NEAR(meanAlpha(wipe(86.25, kHorizontal)), 0.25f, 0.04f);
+    EXPECT_NEAR(meanAlpha(wipe(90, kHorizontal)), 0, 1e-3f);
+}
+
+TEST_F(WipeFilterTest, InvertedTheOtherSideShows) {
+    // Inverted, the progress turns round and the mask erases: at a quarter of the period a quarter shows,
+    // on the side the plain wipe reaches last.
+    const Image plain = wipe(3.75, kHorizontal), inverted = wipe(3.75, kHorizontal, true);
+    ASSERT_EQ(inverted.width, 16u);
+    EXPECT_NEAR(meanAlpha(plain), 0.25f, 0.04f);
+    EXPECT_NEAR(meanAlpha(inverted), 0.25f, 0.04f);
+    for (std::uint32_t x = 0; x < 16; ++x) {
+        // Where the plain wipe shows, the inverted one does not.
+        EXPECT_LT(plain.at(x, 8)[3] * inverted.at(x, 8)[3], 0.26f) << x;
+    }
+}
+
+TEST_F(WipeFilterTest, ATypeOutsideTheListLeavesTheImage) {
+    const auto outside = static_cast<std::int32_t>(resources->transitions.size());
+    EXPECT_TRUE(GpuTest::imagesMatch(wipe(7.5, outside), kSource, GpuTest::kHalfAbsolute));
+}
+
+}  // namespace

@@ -5,6 +5,10 @@
 
 #include "app/ServiceStack.h"
 
+namespace Render {
+class RenderService;
+}
+
 namespace App {
 
 class Lifecycle;
@@ -18,8 +22,12 @@ void installCacheModelHook();
 // The step after the edit service: its scene switch quiesces the caches' scene entries.
 void installCacheSceneSwitch(Lifecycle& lifecycle);
 // The step after the render service: its video worker drops the scene preview's images and rolls the
-// VRAM cache's upload counters at each frame, over whatever cache service exists at the time.
+// VRAM cache's upload counters at each frame, over whatever cache service exists at the time, and renders
+// the scene frames that the image cache is asked for.
 void installRenderCacheHooks(Lifecycle& lifecycle);
+// The image cache's scene frames rendered by whatever render service exists, or by the one given (tests,
+// which remove the hook before their service goes).
+void installSceneImageHook(Render::RenderService* fixed);
 // Shut-down: the waveform builds stop for good before any service is released.
 void stopCacheThreads();
 

@@ -58,7 +58,9 @@ std::shared_ptr<Media::ImageBuffer> ImageCache::getMovieFrame(const std::wstring
     if (isSceneName(name)) {
         std::shared_ptr<Edit::Scene> scene;
         if (!sceneKey(name, seconds, key, scene)) return nullptr;
-        return store.get(key, {}, false);
+        // Never waits: a requested scene frame was rendered by a task queued before this one on the same
+        // thread; one still pending is the render that encloses the caller (a scene showing itself).
+        return store.find(key);
     }
     if (!fileKey(name, seconds, key)) return nullptr;
     return store.get(key, loaderFor(key));
@@ -73,7 +75,9 @@ void ImageCache::requestMovieFrame(const std::wstring& file, std::uint32_t track
     }
     std::shared_ptr<Edit::Scene> scene;
     if (!sceneKey(name, seconds, key, scene)) return;
-    if (store.get(key, {}, true)) return;
+    // Never waits: a frame already reserved is being rendered by this very walk or one enclosing it, and
+    // would only complete after the wait.
+    if (!store.reserve(key)) return;
     using ImageReservation = Reservation<Store, ImageCacheKey, Media::ImageBuffer>;
     auto reservation = std::make_shared<ImageReservation>(store, key, &ImageCache::chargedBytes);
     // Without a video worker, or when the render throws or drops the completion, the reservation ends

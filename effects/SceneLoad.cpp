@@ -66,8 +66,8 @@ double SceneLoad::sceneTime(const Render::RenderSection& section) const {
 void SceneLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) {
     out.reset();
     if (scene.value == 0 || !updateSourceInfo(section.scene) || !cacheService) return;
-    const std::shared_ptr<Media::ImageBuffer> frame = cacheService->image.getMovieFrame(
-        Cache::getSceneCacheName(static_cast<std::uint32_t>(scene.value)), 0, sceneTime(section));
+    const std::shared_ptr<Media::ImageBuffer> frame =
+        cacheService->image.findSceneFrame(static_cast<std::uint32_t>(scene.value), sceneTime(section));
     if (frame) out = std::make_unique<Media::ResourceBuffer>(*frame, Media::ConvertOptions{});
 }
 

@@ -58,12 +58,17 @@ std::shared_ptr<Media::ImageBuffer> ImageCache::getMovieFrame(const std::wstring
     if (isSceneName(name)) {
         std::shared_ptr<Edit::Scene> scene;
         if (!sceneKey(name, seconds, key, scene)) return nullptr;
-        // Never waits: a requested scene frame was rendered by a task queued before this one on the same
-        // thread; one still pending is the render that encloses the caller (a scene showing itself).
-        return store.find(key);
+        return store.get(key, {}, false);
     }
     if (!fileKey(name, seconds, key)) return nullptr;
     return store.get(key, loaderFor(key));
+}
+
+std::shared_ptr<Media::ImageBuffer> ImageCache::findSceneFrame(std::uint32_t sceneId, double seconds) {
+    ImageCacheKey key;
+    std::shared_ptr<Edit::Scene> scene;
+    if (!sceneKey(getSceneCacheName(sceneId), seconds, key, scene)) return nullptr;
+    return store.find(key);
 }
 
 void ImageCache::requestMovieFrame(const std::wstring& file, std::uint32_t track, double seconds) {

@@ -72,9 +72,9 @@ TEST_F(SceneLoadTest, ShowsTheOtherScenesFrameAtThePlaybackTime) {
         bool picture;  // the scene's frame is 5 or later
     };
     const Case cases[] = {
-        {100, false, 0, false}, {100, false, 5, true},  {100, false, 40, true},  // the last frame stays
-        {50, false, 8, false},  {50, false, 10, true},  {100, true, 16, false},  // 16 folds to 1
-        {100, true, 20, true},  {-100, false, 0, true},                          // backwards from 14
+        {100, false, 0, false},   {100, false, 5, true},  {100, false, 40, true},  // the last frame stays
+        {50, false, 8, false},    {50, false, 10, true},  {100, true, 16, false},  // 16 folds to 1
+        {100, true, 20, true},    {-100, false, 0, true},                          // backwards from 14
         {-100, false, 10, false},
     };
     for (const Case& c : cases) {

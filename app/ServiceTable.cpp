@@ -6,6 +6,7 @@
 #include "app/MainWindowClose.h"
 #include "app/MenuDisplayHooks.h"
 #include "app/PresetColors.h"
+#include "app/WavePresetMenu.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -56,6 +57,12 @@ void acquireEffectService(ServiceStack& services) {
         ~PresetColorHandover() override { PresetColors::remove(); }
     };
     services.hold(std::make_unique<PresetColorHandover>());
+    // The waveform input's preset button opens its menu while the registry lives.
+    struct WavePresetHandover : ServiceStack::Guard {
+        WavePresetHandover() { installWavePresetMenu(); }
+        ~WavePresetHandover() override { removeWavePresetMenu(); }
+    };
+    services.hold(std::make_unique<WavePresetHandover>());
 }
 
 void acquireItemSources(ServiceStack& services) {

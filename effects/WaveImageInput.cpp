@@ -69,12 +69,17 @@ constexpr std::array<WaveImageInput::Preset, 5> kPresets{{
 
 std::span<const WaveImageInput::Preset> WaveImageInput::presets() { return kPresets; }
 
+std::function<void(WaveImageInput&)> WaveImageInput::presetMenu;
+
 WaveImageInput::WaveImageInput() {
     declare(kInput, kVideo, kVideo, L"カスタムオブジェクト", false);
     initialize(kMediaAudio, position, speed, &file, nullptr);
     // Without a file the scene's own sound is drawn; a 0 in the layout rows means automatic.
     file.emptyText = L"現在のシーンの音声";
     for (EffectItemInteger* row : {&columns, &rows, &columnSpace, &rowSpace}) row->zeroText = L"---";
+    preset.action = [this] {
+        if (presetMenu) presetMenu(*this);
+    };
 }
 
 std::shared_ptr<WaveImageInput::CommonResource> WaveImageInput::makeCommonResource() {

@@ -4,6 +4,7 @@
 // The sound comes from an audio file, or with no file from the current scene's own mix.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -99,6 +100,10 @@ public:
 
     // Sets the six layout items from a preset row (the caller makes it one edit).
     void applyPreset(const Preset& preset);
+
+    // What a click on 波形のプリセット does: the menu of the presets for this effect, installed by the
+    // program's window layer (main thread). Empty: the button does nothing.
+    static std::function<void(WaveImageInput& effect)> presetMenu;
 
     // Items in declaration order.
     EffectItemNumber width{items, L"横幅", 800, 10, 4000, 1};

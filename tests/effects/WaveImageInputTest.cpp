@@ -48,8 +48,8 @@ Image draw(const WaveImageInput::Layout& layout, const Media::AudioBuffer& sampl
 // 0, 1, 0, -1 on both sides at 音量 100: rows 4, 8, 4, 0 of 8; each column joins its row to the next
 // one's, and the neighbours' segments fade in towards it.
 const std::vector<std::vector<float>> kSignalRows = {
-    {0, 0, 1, 1},      {0, 0.2f, 1, 1}, {0, 0.4f, 1, 1}, {0, 0.6f, 1, 1}, {1, 1, 1, 1},
-    {1, 1, 1, 1},      {1, 1, 0.6f, 0}, {1, 1, 0.4f, 0},
+    {0, 0, 1, 1}, {0, 0.2f, 1, 1}, {0, 0.4f, 1, 1}, {0, 0.6f, 1, 1},
+    {1, 1, 1, 1}, {1, 1, 1, 1},    {1, 1, 0.6f, 0}, {1, 1, 0.4f, 0},
 };
 
 TEST(WaveImageInputTest, WaveformCellsOnAKnownSignal) {
@@ -101,8 +101,8 @@ TEST(WaveImageInputTest, WaveformCellsOnAKnownSignal) {
     }
     // The colour item colours the line.
     const Image red = draw({.width = 2, .height = 2, .color = 0xff0000}, sound({0, 0}));
-    EXPECT_TRUE(imagesMatch(red, makeImage(2, 2, {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 1}, {1, 0, 0, 1}}),
-                            kHalfRelative));
+    EXPECT_TRUE(
+        imagesMatch(red, makeImage(2, 2, {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 1}, {1, 0, 0, 1}}), kHalfRelative));
 }
 
 bool lit(const Image& image, std::uint32_t x, std::uint32_t y) { return image.at(x, y)[3] > 0.5f; }
@@ -125,7 +125,9 @@ TEST(WaveImageInputTest, SpectrumBarsGrowFromTheBottomOrTheMiddle) {
                 if (mirror) {
                     EXPECT_EQ(lit(bars, x, y), lit(bars, x, 7 - y)) << x << "," << y;
                     // Lit from the middle outwards without holes.
-                    if (y < 3 && lit(bars, x, y)) EXPECT_TRUE(lit(bars, x, y + 1)) << x << "," << y;
+                    if (y < 3 && lit(bars, x, y)) {
+                        EXPECT_TRUE(lit(bars, x, y + 1)) << x << "," << y;
+                    }
                 } else if (y < 7 && lit(bars, x, y)) {
                     EXPECT_TRUE(lit(bars, x, y + 1)) << "a bar stands on the bottom: " << x << "," << y;
                 }
@@ -249,14 +251,17 @@ TEST_F(WaveImageInputRender, AFilePlaysForwardsAndBackwards) {
         const Image* expected;
     };
     const Case cases[] = {
-        {100, 0, &silent}, {100, 45, &loud},
+        {100, 0, &silent},
+        {100, 45, &loud},
         // Backwards from the end of the file: the loud second first, then the silent one.
-        {-100, 0, &loud},  {-100, 45, &silent},
+        {-100, 0, &loud},
+        {-100, 45, &silent},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speed << " frame " << c.frame);
         setNumber(*object, L"再生速度", c.speed, 0);
-        EXPECT_TRUE(imagesMatch(renderFrame(c.frame), placedOver(backgroundImage(), *c.expected, 27, 13), kHalfRelative));
+        EXPECT_TRUE(
+            imagesMatch(renderFrame(c.frame), placedOver(backgroundImage(), *c.expected, 27, 13), kHalfRelative));
     }
     // Past the end of the file: no image at all.
     setNumber(*object, L"再生速度", 100, 0);

@@ -90,6 +90,19 @@ void installRenderCacheHooks(Lifecycle&) {
             Render::RenderService* service = System::Singleton<Render::RenderService>::instance();
             if (service) service->audio().createSceneAudioBlock(*scene, block, std::move(done));
         });
+    installSceneImageHook(nullptr);
+}
+
+void installSceneImageHook(Render::RenderService* fixed) {
+    // A scene used as media is rendered where the cache asks for it: on the walk thread of the frame that
+    // shows it, under that frame's edit lock, so the image is done before the showing object's task runs.
+    // The program's service is looked up on every call: the hook may outlive it.
+    Cache::CacheHooks::instance().setRenderSceneImage(
+        [fixed](const std::shared_ptr<Edit::Scene>& scene, std::int32_t frame, Cache::CacheHooks::ImageDone done) {
+            Render::RenderService* service = fixed ? fixed : System::Singleton<Render::RenderService>::instance();
+            if (!service || !scene) return;
+            service->video().renderSceneImage(*scene, frame, std::move(done));
+        });
 }
 
 void stopCacheThreads() {

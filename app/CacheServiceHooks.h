@@ -5,6 +5,10 @@
 
 #include "app/ServiceStack.h"
 
+namespace Render {
+class RenderService;
+}
+
 namespace App {
 
 class Lifecycle;
@@ -19,8 +23,12 @@ void installCacheModelHook();
 void installCacheSceneSwitch(Lifecycle& lifecycle);
 // The step after the render service: its video worker drops the scene preview's images and rolls the
 // VRAM cache's upload counters at each frame, its audio worker drops the scene audio and makes the audio
-// cache's scene blocks, over whatever cache and render services exist at the time.
+// cache's scene blocks, over whatever cache and render services exist at the time, and it renders the scene
+// frames that the image cache is asked for.
 void installRenderCacheHooks(Lifecycle& lifecycle);
+// The image cache's scene frames rendered by whatever render service exists, or by the one given (tests,
+// which remove the hook before their service goes).
+void installSceneImageHook(Render::RenderService* fixed);
 // Shut-down: the waveform builds stop for good before any service is released.
 void stopCacheThreads();
 

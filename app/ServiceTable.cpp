@@ -8,6 +8,7 @@
 #include "app/OutputHooks.h"
 #include "app/PlayerHooks.h"
 #include "app/PresetColors.h"
+#include "app/WavePresetMenu.h"
 #include "app/WindowInputHooks.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
@@ -63,6 +64,12 @@ void acquireEffectService(ServiceStack& services) {
         ~PresetColorHandover() override { PresetColors::remove(); }
     };
     services.hold(std::make_unique<PresetColorHandover>());
+    // The waveform input's preset button opens its menu while the registry lives.
+    struct WavePresetHandover : ServiceStack::Guard {
+        WavePresetHandover() { installWavePresetMenu(); }
+        ~WavePresetHandover() override { removeWavePresetMenu(); }
+    };
+    services.hold(std::make_unique<WavePresetHandover>());
 }
 
 void acquireItemSources(ServiceStack& services) {

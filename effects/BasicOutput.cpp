@@ -3,18 +3,18 @@
 #include <algorithm>
 
 #include "edit/Object.h"
+#include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
 
 namespace Effect {
 
 namespace {
 
-// The composite buffer the section's object goes into, or null when it is drawn into the frame.
-Media::ResourceBuffer* compositeBufferOf(Render::RenderSection& section) {
+// The composite the section's object goes into, or null when it is drawn into the frame.
+ObjectCompositeTarget* compositeOf(Render::RenderSection& section) {
     const std::shared_ptr<Edit::Object> composite = section.view.compositeObject();
     if (!composite || composite->effects.empty()) return nullptr;
-    auto* target = dynamic_cast<ObjectCompositeTarget*>(composite->effects.front().get());
-    return target ? target->compositeBuffer(section) : nullptr;
+    return dynamic_cast<ObjectCompositeTarget*>(composite->effects.front().get());
 }
 
 }  // namespace
@@ -53,10 +53,12 @@ void BasicOutput::getOutputView(OutputView& out, Render::RenderSection& section)
 void BasicOutput::outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
     if (!in) return;
-    if (Media::ResourceBuffer* target = compositeBufferOf(section)) {
+    if (ObjectCompositeTarget* composite = compositeOf(section)) {
         Render::SectionView view = section.view;
         getOutputView(view, section);
-        drawObjectToComposite(view, *target, *in, section.customVertexList);
+        // The composite grows to hold the object as placed; it is null when there is nothing to hold.
+        if (Media::ResourceBuffer* target = composite->compositeBuffer(section, view, in->width, in->height))
+            drawObjectToComposite(view, *target, *in, section.customVertexList);
     } else if (section.anchorsDone) {
         drawObjectAtOffset(section, frame, *in);
     } else {

@@ -12,6 +12,10 @@ public:
     static constexpr char typeName[] = "class Effect::BeforeObjectLoad";
 
     BeforeObjectLoad() { declare(kInput, kVideo, kVideo, L"", false); }
+
+    // The worker's previous-object image, taken over (the worker's slot becomes empty); none without one
+    // or outside a walk.
+    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;
 };
 
 }  // namespace Effect

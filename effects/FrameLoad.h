@@ -14,6 +14,10 @@ public:
 
     FrameLoad() { declare(kInput, kVideo, kVideo, L"", false); }
 
+    // A copy of the frame (resolved when multi-sampled, made opaque without アルファチャンネルを維持), then
+    // the frame cleared to transparent black with フレームバッファをクリア.
+    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;
+
     // Items in declaration order.
     EffectItemCheck keepAlpha{items, L"アルファチャンネルを維持", true};
     EffectItemCheck clearFrame{items, L"フレームバッファをクリア", false};

@@ -4,17 +4,21 @@
 
 #include "effect/EffectItemButton.h"
 #include "effect/EffectItemNumber.h"
+#include "effects/AudioOutput.h"
 #include "effects/BasicOutput.h"
 #include "effects/BuiltinEffect.h"
 
 namespace Effect {
 
-class MovieOutput : public BuiltinEffect<MovieOutput, BasicOutput> {
+class MovieOutput : public BuiltinEffect<MovieOutput, BasicOutput>, public OutputAudioEffect {
 public:
     static constexpr wchar_t registryName[] = L"映像再生";
     static constexpr char typeName[] = "class Effect::MovieOutput";
 
     MovieOutput() { declare(kOutput, kVideoAudio, kVideoAudio, L"", false); }
+
+    void outputAudio(Render::RenderSection& section, Media::AudioBuffer& target,
+                     std::unique_ptr<Media::AudioBuffer>&& in) override;
 
     // Declared after the placement items of BasicOutput.
     EffectItemGroupLabel sound{items, L"音声"};

@@ -105,10 +105,12 @@ struct OutputView;
 void applyBlendSelection(OutputView& out, std::int32_t selected);
 
 // What an image composite offers the outputs of the objects it gathers: the buffer an object is drawn
-// into. A composite effect that does not offer it leaves its objects drawn into the frame.
+// into, big enough for an image of width × height placed by the object's output view. A composite effect
+// that does not offer it leaves its objects drawn into the frame.
 class ObjectCompositeTarget {
 public:
-    virtual Media::ResourceBuffer* compositeBuffer(Render::RenderSection& section) = 0;
+    virtual Media::ResourceBuffer* compositeBuffer(Render::RenderSection& section, const Render::SectionView& view,
+                                                   std::uint32_t width, std::uint32_t height) = 0;
 
 protected:
     ~ObjectCompositeTarget() = default;

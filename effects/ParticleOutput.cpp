@@ -1,8 +1,51 @@
 #include "effects/ParticleOutput.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "edit/Object.h"
+#include "edit/Scene.h"
 #include "effect/EffectService.h"
+#include "media/ResourceBuffer.h"
+#include "media/VertexList.h"
+#include "render/RenderSection.h"
 
 namespace Effect {
+
+namespace {
+
+constexpr double kDegrees = 3.14159265358979323846 / 180.0;
+
+// Rotation by angle (radians) about the unit axis, for row vectors.
+Media::Matrix4 axisRotation(double angle, double x, double y, double z) {
+    const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+    Media::Matrix4 m = Media::Matrix4::identity();
+    const double rows[3][3] = {{t * x * x + c, t * x * y + s * z, t * x * z - s * y},
+                               {t * x * y - s * z, t * y * y + c, t * y * z + s * x},
+                               {t * x * z + s * y, t * y * z - s * x, t * z * z + c}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m.m[i][j] = static_cast<float>(rows[i][j]);
+    return m;
+}
+
+struct Vec3 {
+    double x = 0, y = 0, z = 0;
+};
+
+Vec3 normalized(Vec3 v) {
+    const double l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!(l > 0)) return {};
+    return {v.x / l, v.y / l, v.z / l};
+}
+
+bool isZero(const Vec3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+
+double secondsPerFrame(const Render::RenderSection& section) {
+    const Edit::Scene* scene = section.scene;
+    return scene && scene->videoRate > 0 ? double(scene->videoScale) / scene->videoRate : 1.0 / 30;
+}
+
+}  // namespace
 
 ParticleOutput::ParticleOutput() {
     declare(kOutput, kVideo, kVideo, L"", false);
@@ -12,6 +55,168 @@ ParticleOutput::ParticleOutput() {
 const EffectDefine* ParticleOutput::getDefaultInputEffect() const {
     EffectService* service = EffectService::instance();
     return service ? service->tryFindEffect(L"図形") : nullptr;
+}
+
+std::uint64_t ParticleOutput::seedOf(std::int32_t layer, std::int32_t startFrame) {
+    const auto l = static_cast<std::uint64_t>(static_cast<std::int64_t>(layer) * 65536);
+    return l ^ static_cast<std::uint64_t>(static_cast<std::int64_t>(startFrame));
+}
+
+std::uint64_t ParticleOutput::startValue(std::uint64_t k, std::uint64_t s) {
+    std::uint64_t x = k * 0x17D11u + s * 0x21295u;
+    x = ((x << 17) ^ x ^ 0x137BD137BD137BD1u) + s;
+    x = ((x >> 19) ^ x ^ 0x37BD137BD137BD13u) + k;
+    x = ((x << 41) ^ x ^ 0x7BD137BD137BD137u) + s;
+    x = ((x >> 47) ^ x ^ 0xBD137BD137BD137Bu) + k;
+    return x;
+}
+
+std::uint64_t ParticleOutput::nextValue(std::uint64_t x) {
+    x = x * 0x17D13u - (x / 0x21295u) * 0x21295u;
+    x = (x << 17) ^ x ^ 0x137BD137BD137BD1u;
+    x = (x >> 19) ^ x ^ 0x37BD137BD137BD13u;
+    x = (x << 41) ^ x ^ 0x7BD137BD137BD137u;
+    x = (x >> 47) ^ x ^ 0xBD137BD137BD137Bu;
+    return x;
+}
+
+float ParticleOutput::uniform(std::uint64_t x) { return static_cast<float>(x % 4294967297u) * 2.3283064e-10f; }
+
+void ParticleOutput::outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
+                                 std::unique_ptr<Media::ResourceBuffer>&& in) {
+    section.fixedSize = 1;
+    if (!in || !section.currentObject) return;
+    const double f = rate.getValue(section);
+    if (!(f > 0)) return;
+
+    std::shared_ptr<Media::VertexList> templateList = section.customVertexList;
+    if (!templateList) {
+        auto quad = std::make_shared<Media::VertexListQuadPosUv>();
+        const float hw = static_cast<float>(in->width) / 2, hh = static_cast<float>(in->height) / 2;
+        quad->vertices = {{-hw, -hh, 0, 0, 0, 1}, {hw, -hh, 0, 1, 0, 1}, {hw, hh, 0, 1, 1, 1}, {-hw, hh, 0, 0, 1, 1}};
+        templateList = quad;
+    }
+    emitParticles(section, templateList, f);
+    if (section.customVertexList->empty()) return;
+
+    // The particles carry their own positions: the view keeps only its base position while drawing.
+    auto& v = section.view.values;
+    const float saved[3] = {v[OutputView::kPositionX], v[OutputView::kPositionY], v[OutputView::kPositionZ]};
+    const float px = static_cast<float>(x.getValue(section)), py = static_cast<float>(y.getValue(section)),
+                pz = static_cast<float>(z.getValue(section));
+    v[OutputView::kPositionX] -= px;
+    v[OutputView::kPositionY] -= py;
+    v[OutputView::kPositionZ] -= pz;
+    try {
+        drawObject(section, frame, *in);
+    } catch (...) {
+        std::copy(saved, saved + 3, &v[OutputView::kPositionX]);
+        throw;
+    }
+    std::copy(saved, saved + 3, &v[OutputView::kPositionX]);
+}
+
+void ParticleOutput::emitParticles(Render::RenderSection& section,
+                                   const std::shared_ptr<Media::VertexList>& templateList, double f) {
+    section.customVertexList = templateList->newInstance();
+    const Edit::Object& object = *section.currentObject;
+    const double spf = secondsPerFrame(section);
+    const double elapsed = (section.time - object.start) * spf;
+    const double n = elapsed * f;
+    if (!(n >= 0)) return;
+    const auto newest = static_cast<std::int64_t>(std::floor(n));
+    const double newestAge = (n - std::floor(n)) / f;
+    const double endFrame = object.end + 1 - endAdjust.getValue(section) / spf;
+    for (std::int64_t i = 0; i < kMaxParticles && newest - i >= 0; ++i) {
+        const std::int64_t k = newest - i;
+        const double te = double(k) / f / spf + object.start;
+        if (te <= endFrame) emitParticle(section, templateList, k, te, double(i) / f + newestAge);
+    }
+}
+
+void ParticleOutput::emitParticle(Render::RenderSection& section,
+                                  const std::shared_ptr<Media::VertexList>& templateList, std::int64_t k, double te,
+                                  double age) {
+    const double life = lifetime.getValueAtTime(section, te);
+    if (life > 0 && age > life) return;
+    const double size = zoom.getValueAtTime(section, te) + zoomSpeed.getValueAtTime(section, te) * age;
+    if (size <= 0) return;
+    const double transparent = transparency.getValueAtTime(section, te) + fadeSpeed.getValueAtTime(section, te) * age;
+    if (transparent >= 100) return;
+    const float alpha = static_cast<float>(std::clamp(1 - transparent * 0.01, 0.0, 1.0));
+    const double distance =
+        speed.getValueAtTime(section, te) * age + acceleration.getValueAtTime(section, te) * 0.5 * age * age;
+    const double drop = gravity.getValueAtTime(section, te) * 0.5 * age * age;
+
+    const Render::RenderSection& s = section;
+    std::uint64_t r = nextValue(startValue(static_cast<std::uint64_t>(k), seedOf(s.layer(), s.currentObject->start)));
+    const double theta =
+        (direction.getValueAtTime(section, te) + spread.getValueAtTime(section, te) * (uniform(r) - 0.5)) * kDegrees;
+    const double spinDegrees = angle.getValueAtTime(section, te) + spin.getValueAtTime(section, te) * 360 * age;
+
+    double at = te;
+    if (randomPosition.value) {
+        const double endFrame = s.currentObject->end + 1 - endAdjust.getValueAtTime(section, te) / secondsPerFrame(s);
+        const std::uint64_t q = nextValue(r);
+        const double start = s.currentObject->start;
+        at = static_cast<float>(start + (endFrame - start) * uniform(q));
+    }
+    const Vec3 p = {x.getValueAtTime(section, at), y.getValueAtTime(section, at), z.getValueAtTime(section, at)};
+    Vec3 back, axis;
+    if (directionAlongPath.value || angleAlongPath.value) {
+        const Vec3 next = {x.getValueAtTime(section, at + 1), y.getValueAtTime(section, at + 1),
+                           z.getValueAtTime(section, at + 1)};
+        back = normalized({p.x - next.x, p.y - next.y, p.z - next.z});
+        // cross(back, (0, 1, 0))
+        axis = normalized({-back.z, 0, back.x});
+    }
+
+    const float scale = static_cast<float>(size * 0.01);
+    Media::Matrix4 m = Media::Matrix4::scaling(scale, scale, scale);
+    if (!randomRotation3D.value) {
+        m = Media::multiplyMatrix(m, axisRotation(spinDegrees * kDegrees, 0, 0, 1));
+    } else {
+        const std::uint64_t x2 = nextValue(r), x3 = nextValue(x2), x4 = nextValue(x3), x5 = nextValue(x4);
+        const double zc = 2.0 * uniform(x4) - 1;
+        const double phi = (2.0 * uniform(x5) - 1) * 3.14159265358979323846;
+        const double ring = std::sqrt(std::max(0.0, 1 - zc * zc));
+        const Vec3 a = normalized({ring * std::cos(phi), ring * std::sin(phi), zc});
+        const double turn = uniform(x3) * spin.getValueAtTime(section, te) * 360 * age + uniform(x2) * 360.0;
+        if (!isZero(a)) m = Media::multiplyMatrix(m, axisRotation(turn * kDegrees, a.x, a.y, a.z));
+    }
+    if (angleAlongPath.value && !isZero(axis)) {
+        const double turn = -std::acos(std::clamp(back.y, -1.0, 1.0));
+        m = Media::multiplyMatrix(m, axisRotation(turn, axis.x, axis.y, axis.z));
+    }
+    if (directionAlongPath.value) {
+        m = Media::multiplyMatrix(
+            m, Media::Matrix4::translation(static_cast<float>(distance * back.x), static_cast<float>(distance * back.y),
+                                           static_cast<float>(distance * back.z)));
+        if (!isZero(axis))
+            m = Media::multiplyMatrix(m, axisRotation(axis.z < 0 ? -theta : theta, axis.x, axis.y, axis.z));
+        m = Media::multiplyMatrix(m,
+                                  Media::Matrix4::translation(static_cast<float>(p.x), static_cast<float>(p.y + drop),
+                                                              static_cast<float>(p.z)));
+    } else {
+        m = Media::multiplyMatrix(
+            m, Media::Matrix4::translation(static_cast<float>(p.x - std::sin(theta) * distance),
+                                           static_cast<float>(p.y + std::cos(theta) * distance + drop),
+                                           static_cast<float>(p.z)));
+    }
+    section.customVertexList->appendTransformed(templateList, m, alpha);
+}
+
+void ParticleOutput::getOutputView(OutputView& out, Render::RenderSection& section) {
+    out = section.view;
+    auto& v = out.values;
+    if (!section.anchorsDone) {
+        v[OutputView::kPositionX] += static_cast<float>(x.getValue(section));
+        v[OutputView::kPositionY] += static_cast<float>(y.getValue(section));
+        v[OutputView::kPositionZ] += static_cast<float>(z.getValue(section));
+    }
+    applyBlendSelection(out, blend.value);
+    if (transparency.getValue(section) > 0)
+        v[OutputView::kAlpha] = static_cast<float>(v[OutputView::kAlpha] * 0.999999);
 }
 
 }  // namespace Effect

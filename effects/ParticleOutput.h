@@ -4,6 +4,9 @@
 // the object's time, so any frame renders the same on its own. Placed by its position row, 拡大率 and
 // 回転角.
 
+#include <cstdint>
+#include <memory>
+
 #include "effect/EffectItemButton.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
@@ -12,10 +15,11 @@
 #include "effect/MoveEffect.h"
 #include "effects/BlendModes.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/OutputShaderEffect.h"
 
 namespace Effect {
 
-class ParticleOutput : public BuiltinEffect<ParticleOutput, MoveEffect> {
+class ParticleOutput : public BuiltinEffect<ParticleOutput, MoveEffect>, public OutputShaderEffect {
 public:
     static constexpr wchar_t registryName[] = L"パーティクル出力";
     static constexpr char typeName[] = "class Effect::ParticleOutput";
@@ -25,6 +29,30 @@ public:
     // The particles are figures unless the user chooses otherwise: 図形 is put before this output when it
     // is chosen for a new object. Null while the registry does not exist.
     const EffectDefine* getDefaultInputEffect() const override;
+
+    // Emits the live particles of the section's time into one vertex list and draws it once. At most
+    // kMaxParticles are considered, newest first.
+    void outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
+    // The section's view moved by the position row (unless already placed), with the blend mode and the
+    // fade marker of 透過率.
+    void getOutputView(OutputView& out, Render::RenderSection& section) override;
+    // Replaces the section's vertex list by the particles of its time, f per second, each a copy of the
+    // template.
+    void emitParticles(Render::RenderSection& section, const std::shared_ptr<Media::VertexList>& templateList,
+                       double f);
+    // Appends particle k, emitted at frame te and aged age seconds, to the section's list; nothing when it
+    // has died, faded out or shrunk away.
+    void emitParticle(Render::RenderSection& section, const std::shared_ptr<Media::VertexList>& templateList,
+                      std::int64_t k, double te, double age);
+
+    // The generator: the start value of particle k for the seed, the next value, and a number in 0..1.
+    static std::uint64_t seedOf(std::int32_t layer, std::int32_t startFrame);
+    static std::uint64_t startValue(std::uint64_t k, std::uint64_t seed);
+    static std::uint64_t nextValue(std::uint64_t x);
+    static float uniform(std::uint64_t x);
+
+    static constexpr std::int32_t kMaxParticles = 10000;
 
     // Items in declaration order; units in the comments.
     EffectItemGroupLabel particles{items, L"パーティクル"};

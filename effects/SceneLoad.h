@@ -9,10 +9,11 @@
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
 #include "effects/InputMovieEffect.h"
+#include "render/CacheService.h"
 
 namespace Effect {
 
-class SceneLoad : public BuiltinEffect<SceneLoad>, public InputMovieEffect {
+class SceneLoad : public BuiltinEffect<SceneLoad>, public Cache::CacheInstance, public InputMovieEffect {
 public:
     static constexpr wchar_t registryName[] = L"シーン";
     static constexpr char typeName[] = "class Effect::SceneLoad";
@@ -27,6 +28,25 @@ public:
     InputMovieEffect* asInputMovieEffect() override { return this; }
     // The id of the scene shown (0: none).
     std::int32_t getReferenceScene() const override { return scene.value; }
+
+    // The facts come from the scene of シーン, not from a file: its length and frame rate; it always has
+    // a picture and sound.
+    bool updateSourceInfo(const Edit::Scene* section) const override;
+    // The scene's frame at the playback time, from the image cache; preInputVideo (walk thread) has the
+    // cache render it there, so that the frame is ready when the object task runs.
+    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;
+    void preInputVideo(Render::RenderSection& section) override;
+    std::uint32_t getTrackInfo(std::int32_t kind) const override { return kind == 0 ? 1 : 0; }
+    std::wstring getDisplayName() const override;
+    // height × 65536 + width of the scene; 0 without one.
+    std::uint32_t getSourceSize() const override;
+    bool isReferenceScene(const Edit::Scene& other) const override;
+    bool getReferenceSceneTime(const Edit::Scene& other, std::int32_t frame, double& out) const override;
+
+    // The scene's time in seconds at the section's time: the playback position, moved on by the speed
+    // when it runs free, folded by ループ再生, run backwards from the end at a negative speed, and kept
+    // within the scene.
+    double sceneTime(const Render::RenderSection& section) const;
 
     // Items in declaration order.
     EffectItemTimeRangeNumber position{items, L"再生位置", 0, 0, 100000, 0.001};

@@ -4,7 +4,10 @@
 // The sound comes from an audio file, or with no file from the current scene's own mix.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "effect/EffectItemButton.h"
 #include "effect/EffectItemCheck.h"
@@ -15,10 +18,16 @@
 #include "effects/BuiltinEffect.h"
 #include "effects/InputFileFilters.h"
 #include "effects/InputMovieEffect.h"
+#include "media/PixelShader.h"
+#include "render/CacheService.h"
+
+namespace Media {
+class AudioBuffer;
+}
 
 namespace Effect {
 
-class WaveImageInput : public BuiltinEffect<WaveImageInput>, public InputMovieEffect {
+class WaveImageInput : public BuiltinEffect<WaveImageInput>, public Cache::CacheInstance, public InputMovieEffect {
 public:
     static constexpr wchar_t registryName[] = L"音声波形表示";
     static constexpr char typeName[] = "class Effect::WaveImageInput";
@@ -35,14 +44,68 @@ public:
     };
     static std::span<const Preset> presets();
 
+    // The constants of the three passes (slot b0), 48 bytes in HLSL packing.
+    struct Constants {
+        float color[4] = {1, 1, 1, 1};
+        std::int32_t size[2] = {0, 0};
+        std::int32_t res[2] = {0, 0};
+        float pad[2] = {0.5f, 0.5f};
+        float vol = 0;
+        float unused = 0;
+    };
+    static_assert(sizeof(Constants) == 48);
+
+    struct CommonResource {
+        Media::PixelShader waveform;
+        Media::PixelShader spectrum;
+        Media::PixelShader mirror;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
+    // What is drawn, in item units: the image size, 音量 (percent), the colour and the grid.
+    struct Layout {
+        double width = 800, height = 400, volume = 100;
+        std::uint32_t color = 0xffffff;
+        bool spectrum = false, mirror = false;
+        std::int32_t columns = 0, rows = 0, columnSpace = 0, rowSpace = 0;
+    };
+
     WaveImageInput();
 
     InputMovieEffect* asInputMovieEffect() override { return this; }
     // The file inputs' commands: file and speed changes, drops, split and edge drags.
     bool itemCommand(ItemCommandRequest& request) override { return routeMediaCommand(request); }
 
+    // The image of the sound that plays at the section's frame; none without sound.
+    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;
+    // Asks the audio cache for the frame's sound ahead (walk thread).
+    void preInputVideo(Render::RenderSection& section) override;
+    std::wstring getDisplayName() const override;
+
+    // The layout items at the section's time.
+    Layout layoutAt(const Render::RenderSection& section) const;
+    // The sound drawn by the layout's pass into a new image (video object thread). resources are the
+    // class's shaders.
+    static std::unique_ptr<Media::ResourceBuffer> drawSound(CommonResource& resources, const Layout& layout,
+                                                            const Media::AudioBuffer& sound);
+    // The pass's values: the row of up to 8000 values and the constants.
+    static Constants constantsFor(const Layout& layout, std::uint32_t texels, std::uint32_t& width,
+                                  std::uint32_t& height);
+    static std::vector<float> valuesFor(const Layout& layout, const Media::AudioBuffer& sound);
+    static constexpr std::uint32_t kMaxTexels = 8000;
+
+    // The anchor time (source time minus the time played) and the signed rate of the file read for the
+    // section's frame; false when no sound plays there.
+    bool audioRead(const Render::RenderSection& section, double& anchor, double& rate) const;
+    // Without a file: the current scene's mix of the frame, which the audio render worker provides.
+    std::unique_ptr<Media::AudioBuffer> sceneSound(Render::RenderSection& section);
+
     // Sets the six layout items from a preset row (the caller makes it one edit).
     void applyPreset(const Preset& preset);
+
+    // What a click on 波形のプリセット does: the menu of the presets for this effect, installed by the
+    // program's window layer (main thread). Empty: the button does nothing.
+    static std::function<void(WaveImageInput& effect)> presetMenu;
 
     // Items in declaration order.
     EffectItemNumber width{items, L"横幅", 800, 10, 4000, 1};

@@ -64,6 +64,13 @@ std::shared_ptr<Media::ImageBuffer> ImageCache::getMovieFrame(const std::wstring
     return store.get(key, loaderFor(key));
 }
 
+std::shared_ptr<Media::ImageBuffer> ImageCache::findSceneFrame(std::uint32_t sceneId, double seconds) {
+    ImageCacheKey key;
+    std::shared_ptr<Edit::Scene> scene;
+    if (!sceneKey(getSceneCacheName(sceneId), seconds, key, scene)) return nullptr;
+    return store.find(key);
+}
+
 void ImageCache::requestMovieFrame(const std::wstring& file, std::uint32_t track, double seconds) {
     const std::wstring name = makeTrackName(file, track);
     ImageCacheKey key;
@@ -73,7 +80,9 @@ void ImageCache::requestMovieFrame(const std::wstring& file, std::uint32_t track
     }
     std::shared_ptr<Edit::Scene> scene;
     if (!sceneKey(name, seconds, key, scene)) return;
-    if (store.get(key, {}, true)) return;
+    // Never waits: a frame already reserved is being rendered by this very walk or one enclosing it, and
+    // would only complete after the wait.
+    if (!store.reserve(key)) return;
     using ImageReservation = Reservation<Store, ImageCacheKey, Media::ImageBuffer>;
     auto reservation = std::make_shared<ImageReservation>(store, key, &ImageCache::chargedBytes);
     // Without a video worker, or when the render throws or drops the completion, the reservation ends

@@ -35,7 +35,12 @@ public:
     void requestImageFile(const std::wstring& path);
     // The frame of a file or scene at a time in seconds. A scene frame that nobody requested is empty.
     std::shared_ptr<Media::ImageBuffer> getMovieFrame(const std::wstring& file, std::uint32_t track, double seconds);
-    // Pre-loads the same frame; a scene frame is reserved and rendered by the video worker.
+    // A scene's frame when it is held, never waiting. The video object thread asks this way: the frame it
+    // requested was rendered by a task queued before its own, and a frame still pending there is the render
+    // that encloses it (a scene that shows itself), which would only complete after the wait.
+    std::shared_ptr<Media::ImageBuffer> findSceneFrame(std::uint32_t sceneId, double seconds);
+    // Pre-loads the same frame; a scene frame is reserved and rendered by the video worker; a frame already
+    // pending is left to its render (never waited for: the walk that asks may be that render).
     void requestMovieFrame(const std::wstring& file, std::uint32_t track, double seconds);
     void removeIf(const std::function<bool(const ImageCacheKey&)>& predicate) { store.removeIf(predicate); }
     void setCacheSize(std::uint64_t mebibytes) { store.setCacheSize(mebibytes); }

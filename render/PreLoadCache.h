@@ -102,6 +102,17 @@ public:
         return waitResult(task);
     }
 
+    // Reserves an absent key for the caller's work (which ends in complete) and returns true; false, never
+    // waiting, when the key is held, loading or reserved already.
+    bool reserve(const Key& key) {
+        std::lock_guard lock(mutex_);
+        if (stopped_ || index_.count(key)) return false;
+        auto [position, added] = pending_.emplace(key, nullptr);
+        if (!added) return false;
+        position->second = std::make_shared<LoadTask>();
+        return true;
+    }
+
     // Hands a finished buffer to the cache and to the key's waiters. An empty buffer ends the key's load or
     // reservation with an empty result and holds nothing.
     void complete(const Key& key, BufferPtr buffer, std::uint64_t bytes) {

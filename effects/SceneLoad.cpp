@@ -1,0 +1,108 @@
+#include "effects/SceneLoad.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/Movements.h"
+#include "media/ImageBuffer.h"
+#include "media/ResourceBuffer.h"
+#include "media/ResourceConvert.h"
+#include "render/CacheKey.h"
+#include "render/RenderSection.h"
+#include "system/Singleton.h"
+
+namespace Effect {
+
+namespace {
+
+std::shared_ptr<Edit::Scene> findScene(std::int32_t id) {
+    if (id <= 0) return nullptr;
+    const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    return edit ? edit->project.findScene(static_cast<std::uint32_t>(id)) : nullptr;
+}
+
+bool runsFree(const EffectItemNumber& position) { return position.movement() == &Movements::movieRange(); }
+
+}  // namespace
+
+bool SceneLoad::updateSourceInfo(const Edit::Scene*) const {
+    std::lock_guard lock(infoLock);
+    hasVideo = hasAudio = 1;
+    const std::shared_ptr<Edit::Scene> shown = findScene(scene.value);
+    if (shown && shown->videoRate > 0 && shown->videoScale > 0) {
+        duration = double(shown->length + 1) * shown->videoScale / shown->videoRate;
+        frameRate = double(shown->videoRate) / shown->videoScale;
+    } else {
+        duration = 0;
+        frameRate = 0;
+    }
+    infoStamp = informationGeneration();
+    return duration != 0;
+}
+
+double SceneLoad::sceneTime(const Render::RenderSection& section) const {
+    if (!runsFree(position)) return std::clamp(double(static_cast<float>(position.getValue(section))), 0.0, duration);
+    const Edit::Scene* own = section.scene;
+    const double secondsPerFrame = own && own->videoRate > 0 ? double(own->videoScale) / own->videoRate : 0.0;
+    const double objectStart = section.currentObject ? section.currentObject->start : 0;
+    const double s = speed.pointValue(0) * 0.01;
+    const double start = std::clamp(position.pointValue(0), 0.0, duration);
+    double t = start + (section.time + section.timeOverrun - objectStart) * secondsPerFrame * s;
+    const bool reverse = s < 0;
+    const double length = duration - start;
+    if (loop.value) {
+        if (length <= 0) return start;
+        const double m = std::fmod(t - start, length);
+        t = reverse ? (m > 0 ? start + m - length : start + m) : start + (m < 0 ? m + length : m);
+    }
+    // Backwards from the last frame of the scene.
+    if (reverse && frameRate > 0) t += length - 1.0 / frameRate;
+    return std::clamp(t, start, duration);
+}
+
+void SceneLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) {
+    out.reset();
+    if (scene.value == 0 || !updateSourceInfo(section.scene) || !cacheService) return;
+    const std::shared_ptr<Media::ImageBuffer> frame =
+        cacheService->image.findSceneFrame(static_cast<std::uint32_t>(scene.value), sceneTime(section));
+    if (frame) out = std::make_unique<Media::ResourceBuffer>(*frame, Media::ConvertOptions{});
+}
+
+void SceneLoad::preInputVideo(Render::RenderSection& section) {
+    if (scene.value == 0 || !updateSourceInfo(section.scene) || !cacheService) return;
+    cacheService->image.requestMovieFrame(Cache::getSceneCacheName(static_cast<std::uint32_t>(scene.value)), 0,
+                                          sceneTime(section));
+}
+
+std::wstring SceneLoad::getDisplayName() const {
+    const std::shared_ptr<Edit::Scene> shown = findScene(scene.value);
+    if (shown && !shown->name.empty()) return shown->name;
+    return EffectBase::getDisplayName();
+}
+
+std::uint32_t SceneLoad::getSourceSize() const {
+    const std::shared_ptr<Edit::Scene> shown = findScene(scene.value);
+    if (!shown) return 0;
+    return static_cast<std::uint32_t>(shown->height) * 65536u + static_cast<std::uint32_t>(shown->width);
+}
+
+bool SceneLoad::isReferenceScene(const Edit::Scene& other) const {
+    return scene.value != 0 && static_cast<std::uint32_t>(scene.value) == other.id;
+}
+
+bool SceneLoad::getReferenceSceneTime(const Edit::Scene& other, std::int32_t frame, double& out) const {
+    if (!runsFree(position) || speed.movement() != &Movements::noMove()) return false;
+    const double s = speed.pointValue(0) * 0.01;
+    if (!(s > 0) || other.videoRate <= 0) return false;
+    const double start = position.pointValue(0);
+    const double end = position.values().size() > 1 ? position.pointValue(1) : start;
+    const double t = double(frame) * other.videoScale / other.videoRate;
+    if (t < start || t > end) return false;
+    out = (t - start) / s;
+    return true;
+}
+
+}  // namespace Effect

@@ -1,0 +1,88 @@
+// 画像合成(オブジェクト) through the render service: the objects of its range are gathered into one image,
+// which its own output places and fades as a whole; the objects after the range draw into the frame. The
+// size the gathered image needs is checked on its own, corners at or behind the eye included.
+
+#include <cmath>
+
+#include "DrawingFixture.h"
+#include "effect/EffectItemInteger.h"
+#include "effects/ObjectComposite.h"
+
+namespace {
+
+using namespace DrawTest;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfRelative;
+
+class ObjectCompositeTest : public Drawing {
+protected:
+    std::shared_ptr<Edit::Object> addComposite(std::int32_t layer, std::int32_t layers) {
+        auto object = scene().createEmptyObject(layer, 0, 99);
+        object->effects.push_back(make(L"画像合成(オブジェクト)"));
+        object->effects.push_back(make(L"標準描画"));
+        object->effects[0]->getLayerRange()->value = layers;
+        object->controlsLayers = 1;  // as the edit model marks an object made with this effect
+        refreshLanes();
+        return object;
+    }
+};
+
+TEST_F(ObjectCompositeTest, GathersItsLayersAndPlacesThemAsOneImage) {
+    auto composite = addComposite(0, 2);
+    setNumber(*composite, L"X", 10);
+    setNumber(*composite, L"透明度", 50);
+    const Image red = uniform(4, 2, {1, 0, 0, 1});
+    const Image blue = uniform(4, 2, {0, 0, 1, 1});
+    // Two overlapping objects inside: faded as one image, the red one does not show through the blue.
+    auto a = addObject(1, red);
+    setNumber(*a, L"X", -6);
+    auto b = addObject(2, blue);
+    setNumber(*b, L"X", -4);
+    auto outside = addObject(3, columns());
+    setNumber(*outside, L"X", 20);
+
+    Image gathered = uniform(12, 2, {0, 0, 0, 0});
+    gathered = placedOver(gathered, red, 0, 0);
+    gathered = placedOver(gathered, blue, 2, 0);
+    // In the frame: the gathered objects 10 to the right of where they stood, at half opacity.
+    Image expected = placedOver(backgroundImage(), gathered, 32 + 10 - 6 - 2, 17, 0.5f);
+    expected = placedOver(expected, columns(), 32 + 20 - 2, 17);
+    EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
+}
+
+TEST_F(ObjectCompositeTest, AnEmptyRangeDrawsNothing) {
+    addComposite(0, 1);
+    addObject(2, columns());
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), columns(), 30, 17), kHalfRelative));
+}
+
+TEST(ObjectCompositeSize, GrowsSymmetricallyAndIgnoresCornersBehindTheEye) {
+    struct Case {
+        const char* name;
+        float x, z;
+        std::array<std::uint32_t, 2> current, expected;
+    };
+    // A 4 × 2 image: corners at x ± 2 and y ± 1 from its position.
+    const Case cases[] = {
+        {"centred", 0, 0, {0, 0}, {6, 4}},
+        {"off centre grows both sides", 10, 0, {0, 0}, {26, 4}},
+        {"smaller than the current size", 0, 0, {40, 30}, {40, 30}},
+        // Twice as far from the eye: half the size on the screen.
+        {"far", 20, 1024, {0, 0}, {44, 2}},
+        {"behind the eye", 10, -2048, {8, 8}, {8, 8}},
+        {"at the eye", 10, -1024, {0, 0}, {0, 0}},
+        // Just in front of the eye the projection is huge: cut to the largest texture.
+        {"next to the eye", 10, -1023.999f, {0, 0}, {16384, 16384}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Render::SectionView view = Render::SectionView::initial();
+        view.values[Effect::OutputView::kPositionX] = c.x;
+        view.values[Effect::OutputView::kPositionZ] = c.z;
+        const Media::Matrix4 m = Media::multiplyMatrix(Render::RenderSection::getObjectMatrix(view),
+                                                       Render::RenderSection::getScreenMatrix(view, 1, 1));
+        EXPECT_EQ(Effect::ObjectComposite::neededSize(m, 4, 2, c.current), c.expected);
+    }
+}
+
+}  // namespace

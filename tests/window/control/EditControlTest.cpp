@@ -1,0 +1,233 @@
+// The text edit control driven by window messages through the dispatcher: typing, deleting, caret moves,
+// selection, surrogate pairs, the clipboard, the filter, Tab groups and the input method's commit.
+
+#include <gtest/gtest.h>
+
+#include "ControlFixture.h"
+#include "system/Clipboard.h"
+#include "system/Utf8.h"
+#include "window/control/EditControl.h"
+
+namespace {
+
+using namespace ControlTest;
+namespace VK = Platform::Ui::VirtualKey;
+
+class EditControlTest : public Fixture {
+public:
+    void SetUp() override {
+        Fixture::SetUp();
+        field.emplace(&*container, 10, 10, 200, 60);
+        field->changeCallback = [this](Control::EditControl&) { ++changes; };
+    }
+    void TearDown() override {
+        field.reset();
+        Fixture::TearDown();
+    }
+    // The field focused with the text and the caret at the end.
+    void start(const std::wstring& text) {
+        now += 1000;  // no double click with the last start
+        click(20, 20);
+        field->text = text;
+        field->updateTextLayout();
+        field->caret = field->anchor = field->textLength;
+        field->selectionStart = field->selectionEnd = 0;
+        changes = 0;
+    }
+    void withKey(std::uint32_t modifier, std::uint32_t k) {
+        hold(modifier, true);
+        key(k);
+        hold(modifier, false);
+    }
+
+    std::optional<Control::EditControl> field;
+    int changes = 0;
+};
+
+TEST_F(EditControlTest, KeysAndCharactersEditTheText) {
+    struct Case {
+        const char* name;
+        std::wstring text;
+        std::function<void(EditControlTest&)> input;
+        std::wstring expected;
+        std::int32_t caret;
+    };
+    const Case cases[] = {
+        {"typing replaces a selection", L"abcd",
+         [](EditControlTest& t) {
+             t.field->selectionStart = 1;
+             t.field->selectionEnd = 3;
+             t.field->caret = 3;
+             t.chars(u"X");
+         },
+         L"aXd", 2},
+        {"backspace removes an emoji whole", L"a\U0001F600", [](EditControlTest& t) { t.chars(u"\b"); }, L"a", 1},
+        {"a typed surrogate pair is one character", L"", [](EditControlTest& t) { t.chars(u"x\U0001F600y"); },
+         L"x\U0001F600y", 3},
+        {"left and right step over the emoji", L"a\U0001F600b",
+         [](EditControlTest& t) {
+             t.key(VK::Left);
+             t.key(VK::Left);
+             t.chars(u"-");
+         },
+         L"a-\U0001F600b", 2},
+        {"shift+delete without selection is a backspace", L"abc",
+         [](EditControlTest& t) { t.withKey(VK::Shift, VK::Delete); }, L"ab", 2},
+        {"ctrl+delete stops at the line feed", L"ab\ncd",
+         [](EditControlTest& t) {
+             t.withKey(VK::Control, VK::Home);
+             t.key(VK::Right);
+             t.withKey(VK::Control, VK::Delete);
+         },
+         L"a\ncd", 1},
+        {"delete at the end changes nothing", L"ab", [](EditControlTest& t) { t.key(VK::Delete); }, L"ab", 2},
+        {"enter is a line feed", L"ab", [](EditControlTest& t) { t.chars(u"\r"); }, L"ab\n", 3},
+        {"home and end of a line", L"ab\ncd",
+         [](EditControlTest& t) {
+             t.key(VK::Home);
+             t.chars(u"<");
+             t.key(VK::End);
+             t.chars(u">");
+         },
+         L"ab\n<cd>", 7},
+    };
+    for (const Case& c : cases) {
+        start(c.text);
+        c.input(*this);
+        EXPECT_EQ(field->text, c.expected) << c.name;
+        EXPECT_EQ(field->caret, c.caret) << c.name;
+        EXPECT_FALSE(field->hasSelection()) << c.name;
+    }
+}
+
+TEST_F(EditControlTest, LinesMoveTheCaretOnlyWhereThereIsALine) {
+    start(L"abc\ndef\nghi");
+    key(VK::Down);  // on the last line: stays
+    EXPECT_EQ(field->caret, 11);
+    key(VK::Up);
+    EXPECT_EQ(field->caret, 7);
+    key(VK::Up);
+    key(VK::Up);  // on the first line: stays
+    EXPECT_EQ(field->caret, 3);
+    hold(VK::Shift, true);
+    key(VK::Down);
+    hold(VK::Shift, false);
+    EXPECT_EQ(field->selectionStart, 3);
+    EXPECT_EQ(field->selectionEnd, 7);
+    EXPECT_EQ(changes, 0);  // moves are no edits
+}
+
+TEST_F(EditControlTest, SelectAllCopyCutAndPasteThroughTheClipboard) {
+    start(L"hello");
+    chars(u"\x01");  // Ctrl+A
+    EXPECT_EQ(field->selectionEnd, 5);
+    EXPECT_EQ(changes, 0);
+    chars(u"\x03");  // Ctrl+C
+    std::wstring clip;
+    ASSERT_TRUE(System::Clipboard::getText(clip));
+    EXPECT_EQ(clip, L"hello");
+    field->selectionStart = field->anchor = 1;
+    field->selectionEnd = field->caret = 3;
+    chars(u"\x18");  // Ctrl+X
+    EXPECT_EQ(field->text, L"hlo");
+    ASSERT_TRUE(System::Clipboard::getText(clip));
+    EXPECT_EQ(clip, L"el");
+    chars(u"\x16");  // Ctrl+V
+    EXPECT_EQ(field->text, L"hello");
+    EXPECT_EQ(field->caret, 3);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(EditControlTest, FilterAppliesToTypingPastingAndTheInputMethod) {
+    struct Case {
+        const wchar_t* filter;
+        std::wstring clipboard;
+        std::u16string typed;
+        std::wstring committed;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {Control::EditControl::kSingleLineFilter, L"one\r\ntwo", u"\r!", L"", L"onetwo!"},
+        {nullptr, L"a\r\nb\rc", u"", L"", L"a\nb\nc"},
+        {Control::EditControl::kNumericFilter, L"1,5+2", u",-3", L"", L"15+2-3"},
+        {nullptr, L"", u"", L"日本\U0001F600", L"日本\U0001F600"},
+        {Control::EditControl::kHexColorFilter, L"", u"", L"ab#12", L"ab12"},
+    };
+    for (const Case& c : cases) {
+        start(L"");
+        field->charFilter = c.filter;
+        if (!c.clipboard.empty()) {
+            ASSERT_TRUE(System::Clipboard::setText(c.clipboard));
+            chars(u"\x16");
+        }
+        chars(c.typed);
+        if (!c.committed.empty()) Ui::Testing::sendInputMethodEvent(window, L"", c.committed);
+        EXPECT_EQ(field->text, c.expected) << (c.filter ? System::wideToUtf8(c.filter) : "none");
+    }
+}
+
+TEST_F(EditControlTest, DoubleClickSelectsAWordThenTheLine) {
+    start(L"f(word) x\nnext");
+    const int y = 20;
+    // A point inside "word": the field's text begins 4 pixels in.
+    const int x = 10 + 4 + static_cast<int>(field->textLayout->hitTestTextPosition(3, false, nullptr, nullptr).left);
+    at(Message::LButtonDown, x, y, Ui::MouseLeft);
+    at(Message::LButtonUp, x, y);
+    now += 100;
+    at(Message::LButtonDown, x, y, Ui::MouseLeft);
+    at(Message::LButtonUp, x, y);
+    EXPECT_EQ(field->selectionStart, 2);
+    EXPECT_EQ(field->selectionEnd, 6);
+    now += 100;
+    at(Message::LButtonDown, x, y, Ui::MouseLeft);
+    at(Message::LButtonUp, x, y);
+    EXPECT_EQ(field->selectionStart, 0);
+    EXPECT_EQ(field->selectionEnd, 9);
+    // The selection is drawn in its colour, the focused border in its own.
+    EXPECT_TRUE(anyPixel(x - 2, 14, x + 2, 30, kTextSelect));
+    EXPECT_EQ(pixel(10, 10), kBorderFocus);
+}
+
+TEST_F(EditControlTest, TabMovesThroughTheGroupSkippingFieldsThatCannotTakeTheFocus) {
+    Control::EditControl second(&*container, 10, 80, 200, 30), third(&*container, 10, 120, 200, 30);
+    auto group = std::make_shared<Control::EditFocusGroup::Group>();
+    field->setGroup(group);
+    second.setGroup(group);
+    third.setGroup(group);
+    second.enabled = false;
+    start(L"");
+    chars(u"\t");
+    EXPECT_EQ(dispatcher->focus(), &third);
+    EXPECT_EQ(field->text, L"");
+    hold(VK::Shift, true);
+    chars(u"\t");
+    EXPECT_EQ(dispatcher->focus(), field.operator->());
+    chars(u"\t");  // backwards wraps round to the last one
+    hold(VK::Shift, false);
+    EXPECT_EQ(dispatcher->focus(), &third);
+    EXPECT_EQ(pixel(10, 10), kBorder);  // the field that lost the focus shows so
+    // Without a group a tab is a character.
+    field->group.reset();
+    group->clear();
+    start(L"");
+    chars(u"\t");
+    EXPECT_EQ(field->text, L"\t");
+}
+
+TEST_F(EditControlTest, DraggingPastTheRightEdgeScrollsAQuarterOfTheDistance) {
+    start(std::wstring(200, L'm'));
+    field->caret = field->anchor = 0;
+    field->updateScroll();
+    ASSERT_EQ(field->scrollX, 0);
+    at(Message::LButtonDown, 20, 20, Ui::MouseLeft);
+    at(Message::MouseMove, 30, 20, Ui::MouseLeft);  // past the drag threshold
+    const int before = field->scrollX;
+    at(Message::MouseMove, 10 + 200 + 40, 20, Ui::MouseLeft);
+    EXPECT_EQ(field->scrollX, before + 10);
+    at(Message::MouseMove, 10 + 200 + 41, 20, Ui::MouseLeft);
+    EXPECT_EQ(field->scrollX, before + 20);
+    at(Message::LButtonUp, 251, 20);
+    EXPECT_TRUE(field->hasSelection());
+}
+
+}  // namespace

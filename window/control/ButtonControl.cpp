@@ -43,7 +43,9 @@ Brush& ButtonControl::stateBrush() {
     return brushSet->ButtonBody;
 }
 
-void ButtonControl::drawFrame() { drawRectangle(0, 0, w, h, brushOf(brushSet->Border), 2, nullptr); }
+void ButtonControl::drawFrame() {
+    drawRectangle(0, 0, fullRect.width, fullRect.height, brushOf(brushSet->Border), 2, nullptr);
+}
 
 bool ButtonControl::canPaint() const {
     return visible && brushSet && target && controlRect.width >= 1 && controlRect.height >= 1;
@@ -72,6 +74,8 @@ BitmapButtonControl::BitmapButtonControl(Window::WindowControlParent* parent, st
 }
 
 void BitmapButtonControl::procPaint() {
+    // The placed size (w and h are the relative values).
+    const std::int32_t w = fullRect.width, h = fullRect.height;
     if (!canPaint()) return;
     PaintScope scope(*this);
     if (backgroundBrush)
@@ -88,6 +92,8 @@ IconButtonControl::IconButtonControl(Window::WindowControlParent* parent, std::i
     : ButtonControl(parent, x, y, width, height), icon(icon) {}
 
 void IconButtonControl::procPaint() {
+    // The placed size (w and h are the relative values).
+    const std::int32_t w = fullRect.width, h = fullRect.height;
     if (!canPaint()) return;
     PaintScope scope(*this);
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
@@ -176,6 +182,8 @@ void CheckButtonControl::setCheckCallback(std::function<void(CheckButtonControl&
 }
 
 void CheckButtonControl::procPaint() {
+    // The placed size (w and h are the relative values).
+    const std::int32_t w = fullRect.width, h = fullRect.height;
     if (!canPaint()) return;
     PaintScope scope(*this);
     Brush* background = nullptr;
@@ -191,6 +199,8 @@ void CheckButtonControl::procPaint() {
 }
 
 void CheckButtonControl::drawCheck() {
+    // The placed size (w and h are the relative values).
+    const std::int32_t w = fullRect.width, h = fullRect.height;
     if (!isChecked) return;
     const float s = static_cast<float>(std::min(w, h));
     const Draw2d::Point a{origin.x + 0.2f * s, origin.y + 0.5f * s}, b{origin.x + 0.4f * s, origin.y + 0.75f * s},
@@ -207,6 +217,8 @@ CheckBitmapButtonControl::CheckBitmapButtonControl(Window::WindowControlParent* 
 }
 
 void CheckBitmapButtonControl::drawCheck() {
+    // The placed size (w and h are the relative values).
+    const std::int32_t w = fullRect.width, h = fullRect.height;
     Bitmap* shown = isChecked ? checkedBitmap : uncheckedBitmap;
     if (shown) drawBitmap(*shown->createResource(), 0, 0, w, h, 1.0f, Draw2d::Interpolation::Linear);
 }
@@ -216,6 +228,8 @@ CheckTextButtonControl::CheckTextButtonControl(Window::WindowControlParent* pare
     : CheckButtonControl(parent, x, y, width, height), label(label) {}
 
 void CheckTextButtonControl::drawCheck() {
+    // The placed size (w and h are the relative values).
+    const std::int32_t w = fullRect.width, h = fullRect.height;
     const auto layout = makeTextLayout(styleTextFormat(StyleFont::Control), label);
     const TextSize size = textSize(*layout);
     const int x = std::max(2, (w - size.width) / 2), y = std::max(2, (h - size.height) / 2);

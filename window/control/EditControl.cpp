@@ -101,6 +101,8 @@ Platform::Text::HitTestMetrics EditControl::caretMetrics() const {
 }
 
 void EditControl::scrollMaxima(std::int32_t* maxX, std::int32_t* maxY, std::int32_t* mx, std::int32_t* my) const {
+    // The placed size (w and h are the relative values).
+    const std::int32_t w = fullRect.width, h = fullRect.height;
     const auto L = static_cast<std::int32_t>(std::ceil(lineHeight()));
     *mx = std::min(w / 4, 2 * L);
     *my = std::min(h / 4, L);
@@ -275,6 +277,8 @@ void EditControl::procLeftDown(int x, int y) {
 }
 
 void EditControl::procMouseDrag(int x, int y) {
+    // The placed size (w and h are the relative values).
+    const std::int32_t w = fullRect.width, h = fullRect.height;
     std::int32_t maxX, maxY, mx, my;
     scrollMaxima(&maxX, &maxY, &mx, &my);
     std::int32_t wantX = scrollX, wantY = scrollY;
@@ -553,6 +557,8 @@ void EditControl::drawSelectRange() {
 }
 
 void EditControl::procPaint() {
+    // The placed size (w and h are the relative values).
+    const std::int32_t w = fullRect.width, h = fullRect.height;
     if (!visible || !brushSet || !target || controlRect.width < 1 || controlRect.height < 1) return;
     DrawScope scope(*this, controlRect.left, controlRect.top, controlRect.left + controlRect.width,
                     controlRect.top + controlRect.height, true);

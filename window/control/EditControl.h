@@ -142,8 +142,8 @@ protected:
     void drawSelectRange();
     Platform::Text::HitTestMetrics caretMetrics() const;
     void scrollMaxima(std::int32_t* maxX, std::int32_t* maxY, std::int32_t* mx, std::int32_t* my) const;
-    std::int32_t viewWidth() const { return std::max(w - 8, 0); }
-    std::int32_t viewHeight() const { return std::max(h - 8, 0); }
+    std::int32_t viewWidth() const { return std::max(fullRect.width - 8, 0); }
+    std::int32_t viewHeight() const { return std::max(fullRect.height - 8, 0); }
 
 private:
     void init();

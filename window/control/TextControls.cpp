@@ -27,7 +27,7 @@ struct PaintScope {
 };
 
 void fillWhole(Window::WindowControlRenderTarget& c, Brush& brush) {
-    c.fillRectangle(0, 0, static_cast<float>(c.w), static_cast<float>(c.h), brushOf(brush));
+    c.fillRectangle(0, 0, static_cast<float>(c.fullRect.width), static_cast<float>(c.fullRect.height), brushOf(brush));
 }
 
 }  // namespace
@@ -45,6 +45,8 @@ TextControl::TextControl(Window::WindowControlParent* parent, std::int32_t x, st
 }
 
 void TextControl::procPaint() {
+    // The placed size (w and h are the relative values).
+    const std::int32_t w = fullRect.width, h = fullRect.height;
     if (!paintable(*this)) return;
     PaintScope scope(*this);
     const int m = frameBrush ? 2 : 0;
@@ -89,6 +91,8 @@ TextButtonControl::TextButtonControl(Window::WindowControlParent* parent, std::i
 TextButtonControl::TextButtonControl(Window::WindowControlParent* parent) : ButtonControl(parent, 0, 0, 0, 0) {}
 
 void TextButtonControl::procPaint() {
+    // The placed size (w and h are the relative values).
+    const std::int32_t w = fullRect.width, h = fullRect.height;
     if (!canPaint()) return;
     PaintScope scope(*this);
     fillWhole(*this, stateBrush());
@@ -170,6 +174,8 @@ void TextIconButtonControl::procMove() {
 }
 
 void TextIconButtonControl::procPaint() {
+    // The placed size (w and h are the relative values).
+    const std::int32_t w = fullRect.width, h = fullRect.height;
     if (!canPaint()) return;
     PaintScope scope(*this);
     fillWhole(*this, stateBrush());
@@ -216,6 +222,8 @@ void TextClearButtonControl::procMouseLeave() {
 }
 
 void TextClearButtonControl::procMouseMove(int x, int) {
+    // The placed size (w and h are the relative values).
+    const std::int32_t w = fullRect.width, h = fullRect.height;
     if (!clearShown) return;
     const bool over = x >= w - h + 2;
     if (over != overClear) {
@@ -235,6 +243,8 @@ void TextClearButtonControl::procMouseHover() {
 }
 
 void TextClearButtonControl::procPaint() {
+    // The placed size (w and h are the relative values).
+    const std::int32_t w = fullRect.width, h = fullRect.height;
     if (!paintable(*this)) return;
     PaintScope scope(*this);
     if (backgroundProvider)
@@ -261,6 +271,8 @@ ButtonInputControl::Button::Button(ButtonInputControl* owner)
 void ButtonInputControl::Button::procLeftDown(int, int) { owner->setEditing(true); }
 
 void ButtonInputControl::Button::procPaint() {
+    // The placed size (w and h are the relative values).
+    const std::int32_t w = fullRect.width, h = fullRect.height;
     if (!canPaint()) return;
     PaintScope scope(*this);
     if (!enabled) {
@@ -312,7 +324,7 @@ ButtonInputControl::ButtonInputControl(Window::WindowControlParent* parent, std:
                                        std::int32_t width, std::int32_t height)
     : WindowControlRenderTarget(parent, x, y, width, height),
       textFormat(styleTextFormat(StyleFont::EditControl)),
-      inner(parent->owner, &controlRect, &fullRect, parent->depth),
+      inner(parent->owner, &controlRect, &fullRect, order()),
       button(this),
       edit(this) {
     inner.procMove();

@@ -493,12 +493,14 @@ bool EditControl::procChar(std::uint16_t unit) {
 }
 
 void EditControl::procImeResult(const std::wstring& composed) {
+    compositionText.clear();
     if (hasSelection()) deleteRange(selectionStart, selectionEnd);
     insertText(composed);
     afterEdit();
 }
 
 void EditControl::procFocusLost() {
+    compositionText.clear();
     if (scrollBar) acceptWheel = false;
     if (contextMenuEnabled) acceptRightButton = false;
     anchor = caret;
@@ -513,10 +515,7 @@ bool EditControl::procFocusIme(Window::ImeAttachment* attachment) {
         attachment->window = window();
         Ui::associateIme(window(), true);
     }
-    const Platform::Text::HitTestMetrics m = caretMetrics();
-    imeX = controlRect.left + 4 + static_cast<std::int32_t>(std::lround(m.left)) - scrollX;
-    imeY = controlRect.top + 5 + static_cast<std::int32_t>(std::lround(m.top)) - scrollY;
-    imeArea = controlRect;
+    placeIme();
     std::wstring face = textFormat->familyName();
     if (face.size() > 31) face.resize(31);
     const auto height = -static_cast<std::int32_t>(std::ceil(textFormat->fontSize()));
@@ -527,13 +526,23 @@ bool EditControl::procFocusIme(Window::ImeAttachment* attachment) {
     return true;
 }
 
-void EditControl::updateImePosition() {
-    const WindowMouseService* dispatcher = WindowMouseService::instance();
-    if (!dispatcher || dispatcher->focus() != this || !dispatcher->imeAttachment().attached) return;
+void EditControl::placeIme() {
     const Platform::Text::HitTestMetrics m = caretMetrics();
     imeX = controlRect.left + 4 + static_cast<std::int32_t>(std::lround(m.left)) - scrollX;
     imeY = controlRect.top + 5 + static_cast<std::int32_t>(std::lround(m.top)) - scrollY;
     imeArea = controlRect;
+    Ui::setImeCaretRect(window(), {imeX, imeY, 1, static_cast<int>(std::lround(m.height))});
+}
+
+void EditControl::updateImePosition() {
+    const WindowMouseService* dispatcher = WindowMouseService::instance();
+    if (!dispatcher || dispatcher->focus() != this || !dispatcher->imeAttachment().attached) return;
+    placeIme();
+}
+
+void EditControl::procImeComposition(const std::wstring& composing) {
+    compositionText = composing;
+    procPaint();
 }
 
 void EditControl::setActive(bool on) {
@@ -573,9 +582,23 @@ void EditControl::procPaint() {
         origin = {fullRect.left + 4 - scrollX, fullRect.top + 4 - scrollY};
         drawSelectRange();
         drawTextLayout(*this, *textLayout, 0, 0, brushOf(brushSet->Text));
+        drawComposition();
     }
     origin = {fullRect.left, fullRect.top};
     drawCursor(caretVisible);
+}
+
+void EditControl::drawComposition() {
+    if (compositionText.empty() || !hasFocus()) return;
+    // Over the text at the caret, on the field's background, underlined as being typed.
+    const Platform::Text::HitTestMetrics m = caretMetrics();
+    const auto layout = makeTextLayout(textFormat, compositionText);
+    const TextSize size = textSize(*layout);
+    const float left = std::trunc(m.left), top = std::round(m.top), bottom = std::round(m.top + m.height);
+    const float right = left + static_cast<float>(size.width);
+    fillRectangle(left, top, right, bottom, brushOf(*backgroundBrush));
+    drawTextLayout(*this, *layout, left, top, brushOf(brushSet->Text));
+    fillRectangle(left, bottom - 1, right, bottom, brushOf(brushSet->Text));
 }
 
 void EditControl::drawCursor(bool show) {

@@ -68,6 +68,7 @@ public:
     bool procKeyDown(std::uint32_t virtualKey) override;
     bool procChar(std::uint16_t unit) override;
     void procImeResult(const std::wstring& text) override;
+    void procImeComposition(const std::wstring& text) override;
     void procFocusLost() override;
     bool procFocusIme(Window::ImeAttachment* attachment) override;
     void procMouseHover() override;
@@ -128,6 +129,8 @@ public:
     // Where the composition is shown: the caret's point and the field's rectangle, client coordinates.
     Window::ControlRect imeArea;
     std::int32_t imeX = 0, imeY = 0;
+    // The composition being typed, drawn at the caret until it is finished or cancelled.
+    std::wstring compositionText;
     // The composition font sent last: family and height.
     std::wstring imeFontFace;
     std::int32_t imeFontHeight = 0;
@@ -140,6 +143,8 @@ protected:
     void selectionRule();
     void takeFocus();
     void drawSelectRange();
+    void drawComposition();
+    void placeIme();
     Platform::Text::HitTestMetrics caretMetrics() const;
     void scrollMaxima(std::int32_t* maxX, std::int32_t* maxY, std::int32_t* mx, std::int32_t* my) const;
     std::int32_t viewWidth() const { return std::max(fullRect.width - 8, 0); }

@@ -7,6 +7,7 @@
 #include "system/Clipboard.h"
 #include "system/Utf8.h"
 #include "window/control/EditControl.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 
@@ -228,6 +229,84 @@ TEST_F(EditControlTest, DraggingPastTheRightEdgeScrollsAQuarterOfTheDistance) {
     EXPECT_EQ(field->scrollX, before + 20);
     at(Message::LButtonUp, 251, 20);
     EXPECT_TRUE(field->hasSelection());
+}
+
+TEST_F(EditControlTest, CompositionIsShownAtTheCaretUntilItIsCommitted) {
+    start(L"ab");
+    field->charFilter = Control::EditControl::kSingleLineFilter;
+    Ui::Testing::sendInputMethodEvent(window, L"にほ", L"");
+    EXPECT_EQ(field->compositionText, L"にほ");
+    EXPECT_EQ(field->text, L"ab");
+    // The candidates are placed at the caret; the composition is underlined from there.
+    const auto caret = field->textLayout->hitTestTextPosition(2, false, nullptr, nullptr);
+    const int caretX = 10 + 4 + static_cast<int>(std::lround(caret.left));
+    const Ui::Rect box = Ui::imeCaretRect(window);
+    EXPECT_EQ(box.x, caretX);
+    EXPECT_EQ(box.y, 10 + 5);
+    const int underline = 10 + 4 + static_cast<int>(std::lround(caret.top + caret.height)) - 1;
+    EXPECT_EQ(pixel(caretX + 3, underline), kText);
+    Ui::Testing::sendInputMethodEvent(window, L"", L"日本\n語");
+    EXPECT_EQ(field->text, L"ab日本語");  // the commit is filtered like a paste
+    EXPECT_EQ(field->compositionText, L"");
+    EXPECT_EQ(field->caret, 5);
+    EXPECT_NE(pixel(caretX + 3, underline), kText);
+}
+
+TEST_F(EditControlTest, ContextMenuOffersWhatTheSelectionAllowsAndItsItemsEdit) {
+    field->contextMenuEnabled = true;
+    std::vector<std::wstring> shown;
+    std::wstring choose;
+    Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+        shown.clear();
+        std::uint32_t chosen = 0;
+        for (const Window::MenuEntry& e : menu.getMenu()->entries) {
+            shown.push_back(e.text);
+            if (e.text == choose) chosen = e.id;
+        }
+        return chosen;
+    });
+    start(L"abc");
+    choose = L"すべてを選択";
+    at(Message::RButtonDown, 20, 20, Ui::MouseRight);
+    at(Message::RButtonUp, 20, 20);
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"貼り付け", L"すべてを選択"}));
+    EXPECT_EQ(field->selectionEnd, 3);
+    choose = L"削除";
+    at(Message::RButtonDown, 20, 20, Ui::MouseRight);
+    at(Message::RButtonUp, 20, 20);
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"切り取り", L"コピー", L"貼り付け", L"削除"}));
+    EXPECT_EQ(field->text, L"");
+    Window::PopupMenu::setTracker({});
+}
+
+TEST_F(EditControlTest, PageKeysMoveByTheLinesThatFitTheView) {
+    // A view of 5.4 lines: a page is 5 of them.
+    const float line = field->lineHeight();
+    field.emplace(&*container, 10, 10, 200, static_cast<std::int32_t>(std::lround(5.4f * line)) + 8);
+    std::wstring text;
+    for (int i = 0; i < 12; ++i) text += L"x\n";
+    start(text);
+    hold(VK::Control, true);
+    key(VK::Home);
+    hold(VK::Control, false);
+    key(VK::Next);
+    EXPECT_EQ(field->lineStart(field->caret), 10);  // line 5
+    key(VK::Next);
+    key(VK::Next);  // only two lines are left below: the caret stops on the last
+    EXPECT_EQ(field->caret, 24);
+    key(VK::Prior);
+    EXPECT_EQ(field->caret, 14);
+}
+
+TEST_F(EditControlTest, NarrowTextIsCentredWhenAskedAndStaysPut) {
+    field->centreHorizontally = true;
+    start(L"ab");
+    field->updateScroll();
+    const int centred = (field->contentWidth - 192) / 2;
+    EXPECT_EQ(field->scrollX, centred);
+    key(VK::Left);
+    key(VK::Home);
+    EXPECT_EQ(field->scrollX, centred);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ControlFixture.h"
 #include "system/Timer.h"
 #include "window/IconShape.h"
+#include "window/ToolTips.h"
 #include "window/control/ButtonControl.h"
 
 namespace {
@@ -110,6 +111,41 @@ TEST_F(ButtonControlTest, HiddenButtonIsNotHitAndDrawsNothing) {
     click(30, 20);
     EXPECT_EQ(hiddenClicks, 0);
     EXPECT_TRUE(below.isChecked);
+}
+
+TEST_F(ButtonControlTest, BitmapButtonFillsItsBackgroundByStateBehindTheBitmap) {
+    // A transparent picture: only the background shows.
+    Control::Bitmap picture;
+    picture.generator = [](std::shared_ptr<Platform::Draw2d::Bitmap>* out) {
+        Platform::Draw2d::Bitmap::create(4, 4, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, nullptr, 0,
+                                         Platform::Draw2d::PixelOrder::Bgra, Platform::Draw2d::AlphaMode::Premultiplied,
+                                         out);
+    };
+    Control::BitmapButtonControl button(&*container, 10, 10, 20, 20, &picture);
+    button.procPaint();
+    EXPECT_EQ(pixel(20, 20), kBackground);
+    at(Message::MouseMove, 20, 20);
+    EXPECT_EQ(pixel(20, 20), kBodyHover);
+    at(Message::MouseMove, 200, 150);
+    button.backgroundBrush = nullptr;  // no background in any state: what was there stays
+    button.framed = true;
+    button.procPaint();
+    EXPECT_EQ(pixel(20, 20), kBackground);
+    EXPECT_EQ(pixel(10, 10), kBorder);
+}
+
+TEST_F(ButtonControlTest, RestingPointerShowsTheTooltipUnlessItIsEmpty) {
+    Control::IconButtonControl button(&*container, 10, 10, 20, 20, nullptr);
+    Window::ToolTips::hide();
+    at(Message::MouseMove, 15, 15);
+    Ui::sendMessage(window, Message::MouseHover, 0, Ui::packPoint(15, 15));
+    EXPECT_FALSE(Window::ToolTips::isVisible());
+    button.tooltipText = L"拡大";
+    Ui::sendMessage(window, Message::MouseHover, 0, Ui::packPoint(15, 15));
+    EXPECT_TRUE(Window::ToolTips::isVisible());
+    EXPECT_EQ(Window::ToolTips::text(), L"拡大");
+    EXPECT_EQ(Window::ToolTips::time(), -1);
+    Window::ToolTips::hide();
 }
 
 }  // namespace

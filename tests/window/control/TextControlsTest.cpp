@@ -163,4 +163,31 @@ TEST_F(TextControlsTest, ValueFieldShowsItsPlaceholderOnlyWhileEmptyAndEnabled) 
     EXPECT_EQ(pixel(70, 22), kGrouping);
 }
 
+TEST_F(TextControlsTest, IconOfATextButtonTakesItsOwnPressesAtTheRightEnd) {
+    Control::Bitmap picture;
+    picture.generator = [](std::shared_ptr<Platform::Draw2d::Bitmap>* out) {
+        Platform::Draw2d::Bitmap::create(4, 4, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, nullptr, 0,
+                                         Platform::Draw2d::PixelOrder::Bgra, Platform::Draw2d::AlphaMode::Premultiplied,
+                                         out);
+    };
+    Control::TextIconButtonControl button(&*container, 10, 10, 100, 20, L"scene");
+    int clicks = 0, iconClicks = 0;
+    button.clickCallback = [&](Control::ButtonControl&) { ++clicks; };
+    button.iconClickCallback = [&](Control::TextIconButtonControl&) { ++iconClicks; };
+    click(100, 20);  // no picture: no icon part, the button takes it
+    EXPECT_EQ(clicks, 1);
+    button.iconBitmap = &picture;
+    button.procMove();
+    EXPECT_EQ(button.icon.rect, (Window::ControlRect{90, 10, 20, 20}));
+    at(Message::MouseMove, 200, 150);
+    click(100, 20);
+    EXPECT_EQ(iconClicks, 1);
+    EXPECT_EQ(clicks, 1);
+    // Hovered, the icon's square shows the hover colour; the rest of the button is idle.
+    EXPECT_EQ(pixel(93, 14), kBodyHover);
+    EXPECT_EQ(pixel(60, 12), kBody);
+    click(40, 20);
+    EXPECT_EQ(clicks, 2);
+}
+
 }  // namespace

@@ -309,4 +309,21 @@ TEST_F(EditControlTest, NarrowTextIsCentredWhenAskedAndStaysPut) {
     EXPECT_EQ(field->scrollX, centred);
 }
 
+TEST_F(EditControlTest, KeyFilterTakesAKeyAndDropsTheCharacterItWouldType) {
+    start(L"");
+    std::vector<int> asked;
+    field->keyFilter = [&](int k) {
+        asked.push_back(k);
+        return k == 'T';
+    };
+    // As the window delivers a typed key: its KeyDown, then its Char, both queued.
+    for (const auto& [k, c] : {std::pair{0x54u, u't'}, std::pair{0x55u, u'u'}}) {
+        Ui::postMessage(window, Message::KeyDown, k, 0);
+        Ui::postMessage(window, Message::Char, c, 0);
+        Ui::processPendingMessages();
+    }
+    EXPECT_EQ(asked, (std::vector<int>{'T', 'U'}));
+    EXPECT_EQ(field->text, L"u");
+}
+
 }  // namespace

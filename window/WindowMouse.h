@@ -64,6 +64,8 @@ public:
     virtual bool procChar(std::uint16_t /*unit*/) { return false; }
     // Passes each UTF-16 unit of the finished composition to procChar, in order.
     virtual void procImeResult(const std::wstring& text);
+    // The composition being typed changed (empty: it ended); the object shows it at its caret.
+    virtual void procImeComposition(const std::wstring& /*text*/) {}
     virtual void procFocusLost() {}
     virtual void procContextMenu(int /*x*/, int /*y*/) {}
     virtual bool procFocusIme(ImeAttachment* /*attachment*/) { return false; }

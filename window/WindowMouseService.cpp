@@ -247,6 +247,8 @@ bool WindowMouseService::procMessage(WindowHandle window, Message message, std::
                 const std::wstring text = Ui::imeResultString(focus_->window());
                 if (!text.empty()) focus_->procImeResult(text);
             }
+            if ((lParam & Ui::kImeCompositionString) && focus_ && ime_.attached)
+                focus_->procImeComposition(Ui::imeCompositionString(focus_->window()));
             return false;
         case Message::ImeChar:
             // The characters arrived with the finished composition already.

@@ -99,6 +99,8 @@ void TextLayout::setTrimming(bool characterTrimming) {
 void TextLayout::layout() {
     const TextFormat& format = *format_;
     glyphs_.clear();
+    lines_.clear();
+    caretX_.assign(text_.size() + 1, 0.0f);
     trimmed_ = false;
     metrics_ = TextMetrics();
     metrics_.layoutWidth = maxWidth_;
@@ -142,6 +144,7 @@ void TextLayout::layout() {
         }
         float x = 0, inkEnd = 0;
         for (std::size_t k = 0; k < kept; ++k) {
+            caretX_[start + k] = x;
             glyphs_.push_back({shaped[k].face, shaped[k].glyph, x, baseline, shaped[k].advance,
                                static_cast<std::uint32_t>(start + k), false});
             x += shaped[k].advance;
@@ -155,14 +158,92 @@ void TextLayout::layout() {
             }
             inkEnd = x;
         }
+        for (std::size_t k = start + kept; k <= end; ++k) caretX_[k] = x;
+        lines_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)});
         metrics_.width = std::max(metrics_.width, inkEnd);
         metrics_.widthIncludingTrailingWhitespace = std::max(metrics_.widthIncludingTrailingWhitespace, x);
         ++line;
         if (end >= text_.size()) break;
-        start = end + ((text_[end] == U'\r' && end + 1 < text_.size() && text_[end + 1] == U'\n') ? 2 : 1);
+        const std::size_t next =
+            end + ((text_[end] == U'\r' && end + 1 < text_.size() && text_[end + 1] == U'\n') ? 2 : 1);
+        for (std::size_t k = end; k < next; ++k) caretX_[k] = x;
+        start = next;
     }
     metrics_.lineCount = line;
     metrics_.height = line * format.lineHeight();
+}
+
+std::size_t TextLayout::lineOf(std::uint32_t position) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (position <= lines_[i].end) return i;
+    return lines_.empty() ? 0 : lines_.size() - 1;
+}
+
+HitTestMetrics TextLayout::hitTestTextPosition(std::uint32_t position, bool trailing, float* x, float* y) const {
+    const float lineHeight = format_->lineHeight();
+    position = std::min<std::uint32_t>(position, static_cast<std::uint32_t>(text_.size()));
+    const std::size_t line = lineOf(position);
+    HitTestMetrics m;
+    m.textPosition = position;
+    m.top = line * lineHeight;
+    m.height = lineHeight;
+    m.left = caretX_[position];
+    if (position < lines_[line].end) {
+        m.length = 1;
+        m.width = caretX_[position + 1] - caretX_[position];
+    }
+    if (x) *x = trailing ? m.left + m.width : m.left;
+    if (y) *y = m.top;
+    return m;
+}
+
+HitTestMetrics TextLayout::hitTestPoint(float x, float y, bool* trailing, bool* inside) const {
+    const float lineHeight = format_->lineHeight();
+    std::size_t line = 0;
+    if (lineHeight > 0 && y > 0) line = std::min(static_cast<std::size_t>(y / lineHeight), lines_.size() - 1);
+    const Line& l = lines_[line];
+    bool isTrailing = false, isInside = y >= 0 && y < lines_.size() * lineHeight;
+    std::uint32_t position = l.start;
+    if (l.end > l.start) {
+        if (x < caretX_[l.start]) {
+            isInside = false;
+        } else if (x >= caretX_[l.end]) {
+            position = l.end - 1;
+            isTrailing = true;
+            isInside = false;
+        } else {
+            position = l.start;
+            while (position + 1 < l.end && x >= caretX_[position + 1]) ++position;
+            isTrailing = x >= (caretX_[position] + caretX_[position + 1]) * 0.5f;
+        }
+    } else {
+        isInside = false;
+    }
+    if (trailing) *trailing = isTrailing;
+    if (inside) *inside = isInside;
+    return hitTestTextPosition(position, false, nullptr, nullptr);
+}
+
+std::vector<HitTestMetrics> TextLayout::hitTestTextRange(std::uint32_t position, std::uint32_t length, float originX,
+                                                         float originY) const {
+    std::vector<HitTestMetrics> out;
+    const auto size = static_cast<std::uint32_t>(text_.size());
+    const std::uint32_t from = std::min(position, size);
+    const std::uint32_t to = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{from} + length, size));
+    const float lineHeight = format_->lineHeight();
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const std::uint32_t a = std::max(from, lines_[i].start), b = std::min(to, lines_[i].end);
+        if (a >= b) continue;
+        HitTestMetrics m;
+        m.textPosition = a;
+        m.length = b - a;
+        m.left = originX + caretX_[a];
+        m.width = caretX_[b] - caretX_[a];
+        m.top = originY + i * lineHeight;
+        m.height = lineHeight;
+        out.push_back(m);
+    }
+    return out;
 }
 
 }  // namespace Platform::Text

@@ -63,6 +63,14 @@ struct LayoutGlyph {
     bool trimmingSign = false;
 };
 
+// Where a text position or a point lies in a layout: the character's box (a line's height; width 0 at a
+// line's end) in layout coordinates.
+struct HitTestMetrics {
+    std::uint32_t textPosition = 0;
+    std::uint32_t length = 0;
+    float left = 0, top = 0, width = 0, height = 0;
+};
+
 struct TextMetrics {
     float width = 0;  // of the widest line, trailing white space left out
     float widthIncludingTrailingWhitespace = 0;
@@ -90,7 +98,22 @@ public:
     bool trimmed() const { return trimmed_; }
     const std::shared_ptr<const TextFormat>& format() const { return format_; }
 
+    // Hit testing in character positions (code points of the text). The leading (or, trailing, the far)
+    // edge of the character at the position; a position past the text is its end.
+    HitTestMetrics hitTestTextPosition(std::uint32_t position, bool trailing, float* x, float* y) const;
+    // The character nearest to the point on the line the point is on (lines above the first or below the
+    // last count as those): trailing when the point is on the character's far half, or past its line's end
+    // on a line of characters (then the last character). inside: the point lies on a character.
+    HitTestMetrics hitTestPoint(float x, float y, bool* trailing, bool* inside) const;
+    // One box per line that the range covers (an empty part of a line gives no box), moved by the origin.
+    std::vector<HitTestMetrics> hitTestTextRange(std::uint32_t position, std::uint32_t length, float originX,
+                                                 float originY) const;
+
 private:
+    struct Line {
+        std::uint32_t start = 0, end = 0;  // end: the line break or the text's end
+    };
+    std::size_t lineOf(std::uint32_t position) const;
     TextLayout() = default;
     void layout();
     std::shared_ptr<const TextFormat> format_;
@@ -100,6 +123,8 @@ private:
     bool trimmed_ = false;
     TextMetrics metrics_;
     std::vector<LayoutGlyph> glyphs_;
+    std::vector<Line> lines_;
+    std::vector<float> caretX_;  // the leading edge of every position, one past the text's end included
 };
 
 }  // namespace Platform::Text

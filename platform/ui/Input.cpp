@@ -46,6 +46,8 @@ struct HoverTracking {
 };
 std::unordered_map<WindowHandle, HoverTracking> hoverTracking;
 std::unordered_map<WindowHandle, std::wstring> imeResults;
+std::unordered_map<WindowHandle, std::wstring> imeCompositions;
+std::unordered_map<WindowHandle, Rect> imeCarets;
 
 // The cursors loaded so far, by (own = 0 / system = 1, id); kept until the process ends.
 std::map<std::pair<int, std::uint32_t>, QCursor*>& cursors() {
@@ -265,10 +267,13 @@ bool noteKeyDelivered(WindowHandle window, Message message, std::uintptr_t wPara
 }
 
 void setImeResult(WindowHandle window, const std::wstring& text) { imeResults[window] = text; }
+void setImeComposition(WindowHandle window, const std::wstring& text) { imeCompositions[window] = text; }
 
 void forgetWindowInput(WindowHandle window) {
     hoverTracking.erase(window);
     imeResults.erase(window);
+    imeCompositions.erase(window);
+    imeCarets.erase(window);
     if (theCapture == window) theCapture = 0;
     if (lastMouseWindow == window) lastMouseWindow = 0;
 }
@@ -416,6 +421,22 @@ void associateIme(WindowHandle window, bool enabled) {
 std::wstring imeResultString(WindowHandle window) {
     auto found = imeResults.find(window);
     return found == imeResults.end() ? std::wstring() : found->second;
+}
+
+std::wstring imeCompositionString(WindowHandle window) {
+    auto found = imeCompositions.find(window);
+    return found == imeCompositions.end() ? std::wstring() : found->second;
+}
+
+void setImeCaretRect(WindowHandle window, const Rect& caret) {
+    imeCarets[window] = caret;
+    QWidget* target = widgetOf(window);
+    if (target && target->hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+}
+
+Rect imeCaretRect(WindowHandle window) {
+    auto found = imeCarets.find(window);
+    return found == imeCarets.end() ? Rect{} : found->second;
 }
 
 bool loadCursor(bool fromSystem, std::uint32_t id, CursorHandle& handle) {

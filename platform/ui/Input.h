@@ -40,6 +40,7 @@ inline int wheelDelta(std::uintptr_t wParam) { return static_cast<std::int16_t>(
 
 inline constexpr std::intptr_t kKeyRepeatBit = std::intptr_t{1} << 30;  // lParam of KeyDown, SysKeyDown
 inline constexpr std::intptr_t kImeResultString = 0x800;                // lParam of ImeComposition
+inline constexpr std::intptr_t kImeCompositionString = 0x8;             // lParam of ImeComposition
 inline constexpr std::uintptr_t kActivateInactive = 0;                  // wParam of Activate
 inline constexpr std::uintptr_t kActivateActive = 1;
 inline constexpr int kHoverTime = 400;  // milliseconds the pointer rests before MouseHover
@@ -99,6 +100,12 @@ void discardQueuedChars();
 // ImeComposition announced.
 void associateIme(WindowHandle window, bool enabled);
 std::wstring imeResultString(WindowHandle window);
+// The composition being typed that the last ImeComposition with kImeCompositionString announced (empty
+// when it was ended or cancelled).
+std::wstring imeCompositionString(WindowHandle window);
+// Where the input method shows its candidates: the caret's box in client coordinates of the window.
+void setImeCaretRect(WindowHandle window, const Rect& caret);
+Rect imeCaretRect(WindowHandle window);
 
 // Cursors. A handle is loaded once and kept for the life of the program; 0 hides the pointer.
 // fromSystem: the system cursor numbers (32512 arrow, 32513 I-beam, 32514 wait, 32515 cross, 32644

@@ -99,6 +99,7 @@ void noteKeyPosted(WindowHandle window, Message message, std::uintptr_t wParam);
 // False for a Char message that discardQueuedChars dropped.
 bool noteKeyDelivered(WindowHandle window, Message message, std::uintptr_t wParam);
 void setImeResult(WindowHandle window, const std::wstring& text);
+void setImeComposition(WindowHandle window, const std::wstring& text);
 void forgetWindowInput(WindowHandle window);
 
 // A line of the layer for the log sink (TestHooks.h), or standard error without one.

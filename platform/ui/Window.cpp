@@ -247,7 +247,22 @@ private:
             Detail::setImeResult(handle_, Detail::fromQString(event.commitString()));
             Detail::runGuarded([this] { callProc(handle_, Message::ImeComposition, 0, kImeResultString); });
         }
+        // The composition is drawn by the program at its caret: tell it of every change, its end too.
+        const std::wstring preedit = Detail::fromQString(event.preeditString());
+        if (preedit != preedit_) {
+            preedit_ = preedit;
+            Detail::setImeComposition(handle_, preedit);
+            Detail::runGuarded([this] { callProc(handle_, Message::ImeComposition, 0, kImeCompositionString); });
+        }
         composing_ = !event.preeditString().isEmpty();
+    }
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+        if (query == Qt::ImCursorRectangle) {
+            const Rect caret = imeCaretRect(handle_);
+            return QRect(caret.x, caret.y, caret.width, caret.height);
+        }
+        return QWidget::inputMethodQuery(query);
     }
 
     void reportPosition(bool moved, bool sized) {
@@ -267,6 +282,7 @@ private:
     bool inPaint_ = false;
     QImage image_;
     bool composing_ = false;
+    std::wstring preedit_;
 };
 
 QWidget* widget(WindowHandle window) {

@@ -107,3 +107,51 @@ TEST(TextLayout, CharacterTrimmingEndsLongLinesWithTheEllipsis) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextLayout, HitTestsFindPositionsAndBoxesLineByLine) {
+    const auto f = format(L"DejaVu Sans", 20);
+    const float a = advanceOf(*f, U'a'), lh = f->lineHeight();
+    const auto l = layout(f, L"ab\r\n\ncd", 1000);  // lines "ab", "", "cd"
+    struct Point {
+        float x, y;
+        std::uint32_t position;
+        bool trailing;
+    };
+    const Point points[] = {
+        {0.2f * a, 0.5f * lh, 0, false},                   // leading half of a
+        {0.7f * a, 0.5f * lh, 0, true},                    // trailing half of a
+        {5 * a, 0.5f * lh, 1, true},                       // past the end of a line: its last character, trailing
+        {-3, 0.5f * lh, 0, false},                         // before the line
+        {10, 1.5f * lh, 4, false},                         // the empty line: its break
+        {0.2f * a, 9 * lh, 5, false},                      // below the last line counts as it
+        {0.2f * a, -5, 0, false},                          // above the first as the first
+        {0.9f * advanceOf(*f, U'c'), 2.5f * lh, 5, true},  // trailing half of c
+    };
+    for (const Point& p : points) {
+        bool trailing = !p.trailing, inside = false;
+        const HitTestMetrics m = l->hitTestPoint(p.x, p.y, &trailing, &inside);
+        EXPECT_EQ(m.textPosition, p.position) << p.x << "," << p.y;
+        EXPECT_EQ(trailing, p.trailing) << p.x << "," << p.y;
+    }
+    // Positions: the leading edge, the line's top, a width of 0 at a line's end.
+    const HitTestMetrics b = l->hitTestTextPosition(1, false, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(b.left, a);
+    EXPECT_FLOAT_EQ(b.top, 0);
+    EXPECT_GT(b.width, 0);
+    const HitTestMetrics end = l->hitTestTextPosition(2, false, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(end.left, a + advanceOf(*f, U'b'));
+    EXPECT_FLOAT_EQ(end.width, 0);
+    EXPECT_FLOAT_EQ(l->hitTestTextPosition(7, false, nullptr, nullptr).top, 2 * lh);
+    // A range over the line breaks: one box per line with characters in it, moved by the origin.
+    const auto boxes = l->hitTestTextRange(1, 5, 10, 20);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_FLOAT_EQ(boxes[0].left, 10 + a);
+    EXPECT_FLOAT_EQ(boxes[0].top, 20);
+    EXPECT_FLOAT_EQ(boxes[1].left, 10);
+    EXPECT_FLOAT_EQ(boxes[1].top, 20 + 2 * lh);
+    EXPECT_EQ(boxes[1].length, 1u);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// Buttons driven through the dispatcher: click on press, held and hover looks, repeat clicks, check
+// buttons, and what they draw.
+
+#include <gtest/gtest.h>
+
+#include "ControlFixture.h"
+#include "system/Timer.h"
+#include "window/IconShape.h"
+#include "window/ToolTips.h"
+#include "window/control/ButtonControl.h"
+
+namespace {
+
+using namespace ControlTest;
+
+class ButtonControlTest : public Fixture {};
+
+TEST_F(ButtonControlTest, ClickFiresOnThePressAndTheLookFollowsTheGesture) {
+    Control::IconButtonControl button(&*container, 10, 10, 40, 20, nullptr);
+    button.framed = true;
+    int clicks = 0;
+    button.clickCallback = [&](Control::ButtonControl& b) {
+        EXPECT_EQ(&b, &button);
+        ++clicks;
+    };
+    struct Step {
+        Message message;
+        int x;
+        int clicks;
+        std::uint32_t body;  // the colour inside the frame afterwards
+    };
+    const Step steps[] = {
+        {Message::MouseMove, 20, 0, kBodyHover}, {Message::LButtonDown, 20, 1, kBodyPress},
+        {Message::MouseMove, 25, 1, kBodyPress},                                       // no drag follows a held press
+        {Message::LButtonUp, 25, 1, kBodyHover}, {Message::MouseMove, 200, 1, kBody},  // left the button
+    };
+    for (const Step& s : steps) {
+        at(s.message, s.x, 15, s.message == Message::LButtonDown ? std::uintptr_t{Ui::MouseLeft} : std::uintptr_t{0});
+        EXPECT_EQ(clicks, s.clicks) << static_cast<int>(s.message);
+        EXPECT_EQ(pixel(30, 20), s.body) << static_cast<int>(s.message) << " at " << s.x;
+        EXPECT_EQ(pixel(10, 10), kBorder);
+    }
+    button.enabled = false;
+    button.procPaint();
+    EXPECT_EQ(pixel(30, 20), kBodyDisable);
+}
+
+TEST_F(ButtonControlTest, RepeatButtonClicksAfterTheDelayThenEveryIntervalUntilReleased) {
+    Control::RepeatClickButtonControl button(&*container, 10, 10, 20, 20, &Control::IconShape::Plus);
+    std::vector<std::string> log;
+    button.pressCallback = [&](Control::ButtonControl&) { log.push_back("press"); };
+    button.clickCallback = [&](Control::ButtonControl&) { log.push_back("click"); };
+    button.releaseCallback = [&](Control::ButtonControl&) { log.push_back("release"); };
+    at(Message::MouseMove, 15, 15);
+    at(Message::LButtonDown, 15, 15, Ui::MouseLeft);
+    EXPECT_EQ(log, (std::vector<std::string>{"press", "click"}));
+    const std::uintptr_t id = button.repeatTimer.id();
+    ASSERT_NE(id, 0u);
+    // The delay's tick clicks and re-arms for the interval; each later tick clicks.
+    for (int tick = 0; tick < 6; ++tick) System::Timer::timerProc(button.repeatTimer.id());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "click"), 7);
+    at(Message::LButtonUp, 15, 15);
+    EXPECT_EQ(button.repeatTimer.id(), 0u);
+    EXPECT_EQ(log.back(), "release");
+    System::Timer::timerProc(id);  // a tick queued before the release clicks nothing
+    EXPECT_EQ(std::count(log.begin(), log.end(), "click"), 7);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "release"), 1);
+}
+
+TEST_F(ButtonControlTest, CheckButtonTogglesOnlyWithItsCallbackAndDrawsByState) {
+    Control::CheckButtonControl check(&*container, 10, 10, 40, 20);
+    click(30, 20);
+    EXPECT_FALSE(check.isChecked);  // no setCheckCallback: no toggle
+    std::vector<bool> states;
+    check.setCheckCallback([&](Control::CheckButtonControl& b) { states.push_back(b.isChecked); });
+    click(30, 20);
+    click(30, 20);
+    click(30, 20);
+    EXPECT_EQ(states, (std::vector<bool>{true, false, true}));
+    at(Message::MouseMove, 200, 100);
+    // Framed and checked: the body colour with the frame; unframed: the idle colour.
+    EXPECT_EQ(pixel(45, 25), kBody);
+    EXPECT_EQ(pixel(10, 10), kBorder);
+    check.framed = false;
+    check.procPaint();
+    EXPECT_EQ(pixel(45, 25), kGrouping);
+    EXPECT_EQ(pixel(10, 10), kGrouping);
+}
+
+TEST_F(ButtonControlTest, IconColourFollowsTheStateOfAFlatButton) {
+    // The plus sign's bars cross at the centre of the box.
+    Control::IconButtonControl flat(&*container, 100, 10, 40, 40, &Control::IconShape::Plus);
+    flat.procPaint();
+    EXPECT_EQ(pixel(120, 30), kBody);
+    at(Message::MouseMove, 105, 15);
+    EXPECT_EQ(pixel(120, 30), kBodyHover);
+    flat.framed = true;
+    flat.enabled = false;
+    flat.procPaint();
+    EXPECT_EQ(pixel(120, 30), kTextDisable);
+    EXPECT_EQ(pixel(103, 13), kBodyDisable);
+}
+
+TEST_F(ButtonControlTest, HiddenButtonIsNotHitAndDrawsNothing) {
+    Control::CheckButtonControl below(&*container, 10, 10, 40, 20);
+    Control::IconButtonControl hidden(&*container, 10, 10, 40, 20, nullptr);
+    hidden.visible = false;
+    int hiddenClicks = 0;
+    hidden.clickCallback = [&](Control::ButtonControl&) { ++hiddenClicks; };
+    below.setCheckCallback({});
+    click(30, 20);
+    EXPECT_EQ(hiddenClicks, 0);
+    EXPECT_TRUE(below.isChecked);
+}
+
+TEST_F(ButtonControlTest, BitmapButtonFillsItsBackgroundByStateBehindTheBitmap) {
+    // A transparent picture: only the background shows.
+    Control::Bitmap picture;
+    picture.generator = [](std::shared_ptr<Platform::Draw2d::Bitmap>* out) {
+        Platform::Draw2d::Bitmap::create(4, 4, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, nullptr, 0,
+                                         Platform::Draw2d::PixelOrder::Bgra, Platform::Draw2d::AlphaMode::Premultiplied,
+                                         out);
+    };
+    Control::BitmapButtonControl button(&*container, 10, 10, 20, 20, &picture);
+    button.procPaint();
+    EXPECT_EQ(pixel(20, 20), kBackground);
+    at(Message::MouseMove, 20, 20);
+    EXPECT_EQ(pixel(20, 20), kBodyHover);
+    at(Message::MouseMove, 200, 150);
+    button.backgroundBrush = nullptr;  // no background in any state: what was there stays
+    button.framed = true;
+    button.procPaint();
+    EXPECT_EQ(pixel(20, 20), kBackground);
+    EXPECT_EQ(pixel(10, 10), kBorder);
+}
+
+TEST_F(ButtonControlTest, RestingPointerShowsTheTooltipUnlessItIsEmpty) {
+    Control::IconButtonControl button(&*container, 10, 10, 20, 20, nullptr);
+    Window::ToolTips::hide();
+    at(Message::MouseMove, 15, 15);
+    Ui::sendMessage(window, Message::MouseHover, 0, Ui::packPoint(15, 15));
+    EXPECT_FALSE(Window::ToolTips::isVisible());
+    button.tooltipText = L"拡大";
+    Ui::sendMessage(window, Message::MouseHover, 0, Ui::packPoint(15, 15));
+    EXPECT_TRUE(Window::ToolTips::isVisible());
+    EXPECT_EQ(Window::ToolTips::text(), L"拡大");
+    EXPECT_EQ(Window::ToolTips::time(), -1);
+    Window::ToolTips::hide();
+}
+
+}  // namespace

@@ -1,0 +1,329 @@
+// The text edit control driven by window messages through the dispatcher: typing, deleting, caret moves,
+// selection, surrogate pairs, the clipboard, the filter, Tab groups and the input method's commit.
+
+#include <gtest/gtest.h>
+
+#include "ControlFixture.h"
+#include "system/Clipboard.h"
+#include "system/Utf8.h"
+#include "window/control/EditControl.h"
+#include "window/model/PopupMenu.h"
+
+namespace {
+
+using namespace ControlTest;
+namespace VK = Platform::Ui::VirtualKey;
+
+class EditControlTest : public Fixture {
+public:
+    void SetUp() override {
+        Fixture::SetUp();
+        field.emplace(&*container, 10, 10, 200, 60);
+        field->changeCallback = [this](Control::EditControl&) { ++changes; };
+    }
+    void TearDown() override {
+        field.reset();
+        Fixture::TearDown();
+    }
+    // The field focused with the text and the caret at the end.
+    void start(const std::wstring& text) {
+        now += 1000;  // no double click with the last start
+        click(20, 20);
+        field->text = text;
+        field->updateTextLayout();
+        field->caret = field->anchor = field->textLength;
+        field->selectionStart = field->selectionEnd = 0;
+        changes = 0;
+    }
+    void withKey(std::uint32_t modifier, std::uint32_t k) {
+        hold(modifier, true);
+        key(k);
+        hold(modifier, false);
+    }
+
+    std::optional<Control::EditControl> field;
+    int changes = 0;
+};
+
+TEST_F(EditControlTest, KeysAndCharactersEditTheText) {
+    struct Case {
+        const char* name;
+        std::wstring text;
+        std::function<void(EditControlTest&)> input;
+        std::wstring expected;
+        std::int32_t caret;
+    };
+    const Case cases[] = {
+        {"typing replaces a selection", L"abcd",
+         [](EditControlTest& t) {
+             t.field->selectionStart = 1;
+             t.field->selectionEnd = 3;
+             t.field->caret = 3;
+             t.chars(u"X");
+         },
+         L"aXd", 2},
+        {"backspace removes an emoji whole", L"a\U0001F600", [](EditControlTest& t) { t.chars(u"\b"); }, L"a", 1},
+        {"a typed surrogate pair is one character", L"", [](EditControlTest& t) { t.chars(u"x\U0001F600y"); },
+         L"x\U0001F600y", 3},
+        {"left and right step over the emoji", L"a\U0001F600b",
+         [](EditControlTest& t) {
+             t.key(VK::Left);
+             t.key(VK::Left);
+             t.chars(u"-");
+         },
+         L"a-\U0001F600b", 2},
+        {"shift+delete without selection is a backspace", L"abc",
+         [](EditControlTest& t) { t.withKey(VK::Shift, VK::Delete); }, L"ab", 2},
+        {"ctrl+delete stops at the line feed", L"ab\ncd",
+         [](EditControlTest& t) {
+             t.withKey(VK::Control, VK::Home);
+             t.key(VK::Right);
+             t.withKey(VK::Control, VK::Delete);
+         },
+         L"a\ncd", 1},
+        {"delete at the end changes nothing", L"ab", [](EditControlTest& t) { t.key(VK::Delete); }, L"ab", 2},
+        {"enter is a line feed", L"ab", [](EditControlTest& t) { t.chars(u"\r"); }, L"ab\n", 3},
+        {"home and end of a line", L"ab\ncd",
+         [](EditControlTest& t) {
+             t.key(VK::Home);
+             t.chars(u"<");
+             t.key(VK::End);
+             t.chars(u">");
+         },
+         L"ab\n<cd>", 7},
+    };
+    for (const Case& c : cases) {
+        start(c.text);
+        c.input(*this);
+        EXPECT_EQ(field->text, c.expected) << c.name;
+        EXPECT_EQ(field->caret, c.caret) << c.name;
+        EXPECT_FALSE(field->hasSelection()) << c.name;
+    }
+}
+
+TEST_F(EditControlTest, LinesMoveTheCaretOnlyWhereThereIsALine) {
+    start(L"abc\ndef\nghi");
+    key(VK::Down);  // on the last line: stays
+    EXPECT_EQ(field->caret, 11);
+    key(VK::Up);
+    EXPECT_EQ(field->caret, 7);
+    key(VK::Up);
+    key(VK::Up);  // on the first line: stays
+    EXPECT_EQ(field->caret, 3);
+    hold(VK::Shift, true);
+    key(VK::Down);
+    hold(VK::Shift, false);
+    EXPECT_EQ(field->selectionStart, 3);
+    EXPECT_EQ(field->selectionEnd, 7);
+    EXPECT_EQ(changes, 0);  // moves are no edits
+}
+
+TEST_F(EditControlTest, SelectAllCopyCutAndPasteThroughTheClipboard) {
+    start(L"hello");
+    chars(u"\x01");  // Ctrl+A
+    EXPECT_EQ(field->selectionEnd, 5);
+    EXPECT_EQ(changes, 0);
+    chars(u"\x03");  // Ctrl+C
+    std::wstring clip;
+    ASSERT_TRUE(System::Clipboard::getText(clip));
+    EXPECT_EQ(clip, L"hello");
+    field->selectionStart = field->anchor = 1;
+    field->selectionEnd = field->caret = 3;
+    chars(u"\x18");  // Ctrl+X
+    EXPECT_EQ(field->text, L"hlo");
+    ASSERT_TRUE(System::Clipboard::getText(clip));
+    EXPECT_EQ(clip, L"el");
+    chars(u"\x16");  // Ctrl+V
+    EXPECT_EQ(field->text, L"hello");
+    EXPECT_EQ(field->caret, 3);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(EditControlTest, FilterAppliesToTypingPastingAndTheInputMethod) {
+    struct Case {
+        const wchar_t* filter;
+        std::wstring clipboard;
+        std::u16string typed;
+        std::wstring committed;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {Control::EditControl::kSingleLineFilter, L"one\r\ntwo", u"\r!", L"", L"onetwo!"},
+        {nullptr, L"a\r\nb\rc", u"", L"", L"a\nb\nc"},
+        {Control::EditControl::kNumericFilter, L"1,5+2", u",-3", L"", L"15+2-3"},
+        {nullptr, L"", u"", L"日本\U0001F600", L"日本\U0001F600"},
+        {Control::EditControl::kHexColorFilter, L"", u"", L"ab#12", L"ab12"},
+    };
+    for (const Case& c : cases) {
+        start(L"");
+        field->charFilter = c.filter;
+        if (!c.clipboard.empty()) {
+            ASSERT_TRUE(System::Clipboard::setText(c.clipboard));
+            chars(u"\x16");
+        }
+        chars(c.typed);
+        if (!c.committed.empty()) Ui::Testing::sendInputMethodEvent(window, L"", c.committed);
+        EXPECT_EQ(field->text, c.expected) << (c.filter ? System::wideToUtf8(c.filter) : "none");
+    }
+}
+
+TEST_F(EditControlTest, DoubleClickSelectsAWordThenTheLine) {
+    start(L"f(word) x\nnext");
+    const int y = 20;
+    // A point inside "word": the field's text begins 4 pixels in.
+    const int x = 10 + 4 + static_cast<int>(field->textLayout->hitTestTextPosition(3, false, nullptr, nullptr).left);
+    at(Message::LButtonDown, x, y, Ui::MouseLeft);
+    at(Message::LButtonUp, x, y);
+    now += 100;
+    at(Message::LButtonDown, x, y, Ui::MouseLeft);
+    at(Message::LButtonUp, x, y);
+    EXPECT_EQ(field->selectionStart, 2);
+    EXPECT_EQ(field->selectionEnd, 6);
+    now += 100;
+    at(Message::LButtonDown, x, y, Ui::MouseLeft);
+    at(Message::LButtonUp, x, y);
+    EXPECT_EQ(field->selectionStart, 0);
+    EXPECT_EQ(field->selectionEnd, 9);
+    // The selection is drawn in its colour, the focused border in its own.
+    EXPECT_TRUE(anyPixel(x - 2, 14, x + 2, 30, kTextSelect));
+    EXPECT_EQ(pixel(10, 10), kBorderFocus);
+}
+
+TEST_F(EditControlTest, TabMovesThroughTheGroupSkippingFieldsThatCannotTakeTheFocus) {
+    Control::EditControl second(&*container, 10, 80, 200, 30), third(&*container, 10, 120, 200, 30);
+    auto group = std::make_shared<Control::EditFocusGroup::Group>();
+    field->setGroup(group);
+    second.setGroup(group);
+    third.setGroup(group);
+    second.enabled = false;
+    start(L"");
+    chars(u"\t");
+    EXPECT_EQ(dispatcher->focus(), &third);
+    EXPECT_EQ(field->text, L"");
+    hold(VK::Shift, true);
+    chars(u"\t");
+    EXPECT_EQ(dispatcher->focus(), field.operator->());
+    chars(u"\t");  // backwards wraps round to the last one
+    hold(VK::Shift, false);
+    EXPECT_EQ(dispatcher->focus(), &third);
+    EXPECT_EQ(pixel(10, 10), kBorder);  // the field that lost the focus shows so
+    // Without a group a tab is a character.
+    field->group.reset();
+    group->clear();
+    start(L"");
+    chars(u"\t");
+    EXPECT_EQ(field->text, L"\t");
+}
+
+TEST_F(EditControlTest, DraggingPastTheRightEdgeScrollsAQuarterOfTheDistance) {
+    start(std::wstring(200, L'm'));
+    field->caret = field->anchor = 0;
+    field->updateScroll();
+    ASSERT_EQ(field->scrollX, 0);
+    at(Message::LButtonDown, 20, 20, Ui::MouseLeft);
+    at(Message::MouseMove, 30, 20, Ui::MouseLeft);  // past the drag threshold
+    const int before = field->scrollX;
+    at(Message::MouseMove, 10 + 200 + 40, 20, Ui::MouseLeft);
+    EXPECT_EQ(field->scrollX, before + 10);
+    at(Message::MouseMove, 10 + 200 + 41, 20, Ui::MouseLeft);
+    EXPECT_EQ(field->scrollX, before + 20);
+    at(Message::LButtonUp, 251, 20);
+    EXPECT_TRUE(field->hasSelection());
+}
+
+TEST_F(EditControlTest, CompositionIsShownAtTheCaretUntilItIsCommitted) {
+    start(L"ab");
+    field->charFilter = Control::EditControl::kSingleLineFilter;
+    Ui::Testing::sendInputMethodEvent(window, L"にほ", L"");
+    EXPECT_EQ(field->compositionText, L"にほ");
+    EXPECT_EQ(field->text, L"ab");
+    // The candidates are placed at the caret; the composition is underlined from there.
+    const auto caret = field->textLayout->hitTestTextPosition(2, false, nullptr, nullptr);
+    const int caretX = 10 + 4 + static_cast<int>(std::lround(caret.left));
+    const Ui::Rect box = Ui::imeCaretRect(window);
+    EXPECT_EQ(box.x, caretX);
+    EXPECT_EQ(box.y, 10 + 5);
+    const int underline = 10 + 4 + static_cast<int>(std::lround(caret.top + caret.height)) - 1;
+    EXPECT_EQ(pixel(caretX + 3, underline), kText);
+    Ui::Testing::sendInputMethodEvent(window, L"", L"日本\n語");
+    EXPECT_EQ(field->text, L"ab日本語");  // the commit is filtered like a paste
+    EXPECT_EQ(field->compositionText, L"");
+    EXPECT_EQ(field->caret, 5);
+    EXPECT_NE(pixel(caretX + 3, underline), kText);
+}
+
+TEST_F(EditControlTest, ContextMenuOffersWhatTheSelectionAllowsAndItsItemsEdit) {
+    field->contextMenuEnabled = true;
+    std::vector<std::wstring> shown;
+    std::wstring choose;
+    Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+        shown.clear();
+        std::uint32_t chosen = 0;
+        for (const Window::MenuEntry& e : menu.getMenu()->entries) {
+            shown.push_back(e.text);
+            if (e.text == choose) chosen = e.id;
+        }
+        return chosen;
+    });
+    start(L"abc");
+    choose = L"すべてを選択";
+    at(Message::RButtonDown, 20, 20, Ui::MouseRight);
+    at(Message::RButtonUp, 20, 20);
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"貼り付け", L"すべてを選択"}));
+    EXPECT_EQ(field->selectionEnd, 3);
+    choose = L"削除";
+    at(Message::RButtonDown, 20, 20, Ui::MouseRight);
+    at(Message::RButtonUp, 20, 20);
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"切り取り", L"コピー", L"貼り付け", L"削除"}));
+    EXPECT_EQ(field->text, L"");
+    Window::PopupMenu::setTracker({});
+}
+
+TEST_F(EditControlTest, PageKeysMoveByTheLinesThatFitTheView) {
+    // A view of 5.4 lines: a page is 5 of them.
+    const float line = field->lineHeight();
+    field.emplace(&*container, 10, 10, 200, static_cast<std::int32_t>(std::lround(5.4f * line)) + 8);
+    std::wstring text;
+    for (int i = 0; i < 12; ++i) text += L"x\n";
+    start(text);
+    hold(VK::Control, true);
+    key(VK::Home);
+    hold(VK::Control, false);
+    key(VK::Next);
+    EXPECT_EQ(field->lineStart(field->caret), 10);  // line 5
+    key(VK::Next);
+    key(VK::Next);  // only two lines are left below: the caret stops on the last
+    EXPECT_EQ(field->caret, 24);
+    key(VK::Prior);
+    EXPECT_EQ(field->caret, 14);
+}
+
+TEST_F(EditControlTest, NarrowTextIsCentredWhenAskedAndStaysPut) {
+    field->centreHorizontally = true;
+    start(L"ab");
+    field->updateScroll();
+    const int centred = (field->contentWidth - 192) / 2;
+    EXPECT_EQ(field->scrollX, centred);
+    key(VK::Left);
+    key(VK::Home);
+    EXPECT_EQ(field->scrollX, centred);
+}
+
+TEST_F(EditControlTest, KeyFilterTakesAKeyAndDropsTheCharacterItWouldType) {
+    start(L"");
+    std::vector<int> asked;
+    field->keyFilter = [&](int k) {
+        asked.push_back(k);
+        return k == 'T';
+    };
+    // As the window delivers a typed key: its KeyDown, then its Char, both queued.
+    for (const auto& [k, c] : {std::pair{0x54u, u't'}, std::pair{0x55u, u'u'}}) {
+        Ui::postMessage(window, Message::KeyDown, k, 0);
+        Ui::postMessage(window, Message::Char, c, 0);
+        Ui::processPendingMessages();
+    }
+    EXPECT_EQ(asked, (std::vector<int>{'T', 'U'}));
+    EXPECT_EQ(field->text, L"u");
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// Labels, text buttons, the wheel button, the clearable label and the value field, driven through the
+// dispatcher and read back from the window's target.
+
+#include <gtest/gtest.h>
+
+#include "ControlFixture.h"
+#include "system/Utf8.h"
+#include "window/control/TextControls.h"
+
+namespace {
+
+using namespace ControlTest;
+namespace VK = Platform::Ui::VirtualKey;
+
+class TextControlsTest : public Fixture {
+public:
+    bool wheel(int x, int y, int delta) {
+        int sx = x, sy = y;
+        Ui::clientToScreen(window, sx, sy);
+        return Ui::sendMessage(window, Message::MouseWheel, Ui::wheelParam(delta, 0), Ui::packPoint(sx, sy)) == 0;
+    }
+    // Text is drawn antialiased: a pixel with more than half the text colour's green is ink (no other
+    // colour of the style comes near it).
+    bool isInk(int x, int y) const { return ((pixel(x, y) >> 8) & 0xff) > 0xa0; }
+    bool anyInk(int x0, int y0, int x1, int y1) const {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (isInk(x, y)) return true;
+        return false;
+    }
+    // The leftmost column of the rectangle that holds ink, or -1.
+    int firstTextColumn(int x0, int y0, int x1, int y1) const {
+        for (int x = x0; x < x1; ++x)
+            if (anyInk(x, y0, x + 1, y1)) return x;
+        return -1;
+    }
+};
+
+TEST_F(TextControlsTest, LabelIsPlacedByItsAlignmentAndTakesNoInput) {
+    Control::TextControl label(&*container, 0, 0, 100, 20, L"llll", 1);
+    EXPECT_TRUE(std::find(dispatcher->objects().begin(), dispatcher->objects().end(), &label) ==
+                dispatcher->objects().end());
+    const auto layout = Control::makeTextLayout(label.textFormat, label.text);
+    const Control::TextSize size = Control::textSize(*layout);
+    label.backgroundBrush = &target.brushSet.Background;
+    label.procPaint();
+    // The glyphs' ink starts a little right of the layout's left edge: compare the two alignments.
+    const int centred = firstTextColumn(0, 0, 100, 20);
+    ASSERT_GE(centred, 0);
+    label.alignment = 0;
+    label.procPaint();
+    const int left = firstTextColumn(0, 0, 100, 20);
+    EXPECT_EQ(centred - left, (100 - size.width) / 2);
+    label.frameBrush = &target.brushSet.Border;
+    label.procPaint();
+    EXPECT_EQ(firstTextColumn(0, 0, 100, 20), left + 2);
+    EXPECT_EQ(pixel(0, 0), kBorder);
+}
+
+TEST_F(TextControlsTest, TextButtonKeepsItsTextThreePixelsFromTheEdge) {
+    Control::TextButtonControl button(&*container, 10, 10, 30, 20, L"a very long caption");
+    int clicks = 0;
+    button.clickCallback = [&](Control::ButtonControl&) { ++clicks; };
+    button.procPaint();
+    const int first = firstTextColumn(10, 10, 40, 30);
+    ASSERT_GE(first, 13);
+    EXPECT_LE(first, 15);
+    click(20, 20);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(TextControlsTest, WheelButtonTakesTheWheelOnlyWhenItsPredicateSays) {
+    struct Below : Control::TextButtonControl {
+        using TextButtonControl::TextButtonControl;
+        void procMouseWheel(int, int, std::int32_t delta) override { received += delta; }
+        int received = 0;
+    } below(&*container, 0, 0, 200, 100, L"");
+    below.acceptWheel = true;
+    Control::TextButtonWheelControl selector(&*container, 10, 10, 80, 20);
+    int turned = 0;
+    selector.setWheelCallback([&](Control::TextButtonWheelControl&, int delta) { turned += delta; });
+    bool allow = true;
+    selector.wheelPredicate = [&](Control::TextButtonWheelControl&) { return allow; };
+    at(Message::MouseMove, 20, 15);
+    wheel(20, 15, 120);
+    EXPECT_EQ(turned, 120);
+    EXPECT_EQ(below.received, 0);
+    allow = false;
+    now += 10000;  // not the sticky wheel target any more
+    wheel(20, 15, -120);
+    EXPECT_EQ(turned, 120);
+    EXPECT_EQ(below.received, -120);
+}
+
+TEST_F(TextControlsTest, ClearBoxShowsOnHoverWhenClearingIsPossibleAndClearsOnAPressInIt) {
+    Control::TextClearButtonControl label(&*container, 10, 10, 100, 20);
+    label.text = L"name";
+    int cleared = 0;
+    label.clearCallback = [&] { ++cleared; };
+    bool possible = false;
+    label.canClear = [&] { return possible; };
+    at(Message::MouseMove, 100, 20);
+    EXPECT_FALSE(label.clearShown);
+    at(Message::MouseMove, 200, 150);
+    possible = true;
+    at(Message::MouseMove, 100, 20);
+    EXPECT_TRUE(label.clearShown);
+    at(Message::MouseMove, 101, 20);
+    EXPECT_TRUE(label.overClear);
+    EXPECT_EQ(pixel(96, 14), kBodyHover);  // inside the box, clear of the cross
+    at(Message::LButtonDown, 101, 20, Ui::MouseLeft);
+    at(Message::LButtonUp, 101, 20);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_FALSE(label.clearShown);
+}
+
+TEST_F(TextControlsTest, ValueFieldFollowsTheTypingWhileItMatchesAndReportsOneGesture) {
+    Control::ButtonInputControl field(&*container, 10, 10, 120, 24);
+    field.acceptPattern = L"^([0-9a-zA-Z]{6}|)$";
+    field.edit.charFilter = Control::EditControl::kHexColorFilter;
+    field.setValue(L"ff0000", true, false);
+    std::vector<std::string> log;
+    field.valueChangedCallback = [&](Control::ButtonInputControl& f) {
+        log.push_back(System::wideToUtf8(f.valueText));
+    };
+    field.beginChangeCallback = [&](Control::ButtonInputControl&) { log.push_back("begin"); };
+    field.endChangeCallback = [&](Control::ButtonInputControl&) { log.push_back("end"); };
+
+    click(30, 20);
+    EXPECT_TRUE(field.edit.visible);
+    EXPECT_FALSE(field.button.visible);
+    EXPECT_EQ(dispatcher->focus(), &field.edit);
+    EXPECT_EQ(field.edit.selectionStart, 0);
+    EXPECT_EQ(field.edit.selectionEnd, 6);
+    EXPECT_EQ(field.edit.caret, 6);
+    for (const char16_t c : std::u16string(u"abcd12")) Ui::sendMessage(window, Message::Char, c, 0);
+    // Four characters do not match: the value stays; the sixth makes them the value.
+    EXPECT_EQ(log, (std::vector<std::string>{"begin", "abcd12"}));
+    Ui::sendMessage(window, Message::KeyDown, VK::Escape, 0);
+    EXPECT_EQ(dispatcher->focus(), nullptr);
+    EXPECT_TRUE(field.button.visible);
+    EXPECT_EQ(field.valueText, L"abcd12");  // Escape keeps what was typed
+    EXPECT_EQ(log, (std::vector<std::string>{"begin", "abcd12", "end"}));
+
+    // Deleting everything: the empty alternative matches.
+    log.clear();
+    click(30, 20);
+    Ui::sendMessage(window, Message::Char, 8, 0);
+    EXPECT_EQ(field.valueText, L"");
+    EXPECT_EQ(log, (std::vector<std::string>{"begin", ""}));
+}
+
+TEST_F(TextControlsTest, ValueFieldShowsItsPlaceholderOnlyWhileEmptyAndEnabled) {
+    Control::ButtonInputControl field(&*container, 10, 10, 120, 24);
+    field.acceptPattern = L"^(.*)$";
+    field.placeholderText = L"WWWW";
+    field.procPaint();
+    EXPECT_TRUE(anyInk(10, 10, 130, 34));
+    field.setValue(L"", true, false);
+    field.button.enabled = false;
+    field.procPaint();
+    EXPECT_FALSE(anyInk(10, 10, 130, 34));
+    EXPECT_EQ(pixel(70, 22), kGrouping);
+}
+
+TEST_F(TextControlsTest, IconOfATextButtonTakesItsOwnPressesAtTheRightEnd) {
+    Control::Bitmap picture;
+    picture.generator = [](std::shared_ptr<Platform::Draw2d::Bitmap>* out) {
+        Platform::Draw2d::Bitmap::create(4, 4, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, nullptr, 0,
+                                         Platform::Draw2d::PixelOrder::Bgra, Platform::Draw2d::AlphaMode::Premultiplied,
+                                         out);
+    };
+    Control::TextIconButtonControl button(&*container, 10, 10, 100, 20, L"scene");
+    int clicks = 0, iconClicks = 0;
+    button.clickCallback = [&](Control::ButtonControl&) { ++clicks; };
+    button.iconClickCallback = [&](Control::TextIconButtonControl&) { ++iconClicks; };
+    click(100, 20);  // no picture: no icon part, the button takes it
+    EXPECT_EQ(clicks, 1);
+    button.iconBitmap = &picture;
+    button.procMove();
+    EXPECT_EQ(button.icon.rect, (Window::ControlRect{90, 10, 20, 20}));
+    at(Message::MouseMove, 200, 150);
+    click(100, 20);
+    EXPECT_EQ(iconClicks, 1);
+    EXPECT_EQ(clicks, 1);
+    // Hovered, the icon's square shows the hover colour; the rest of the button is idle.
+    EXPECT_EQ(pixel(93, 14), kBodyHover);
+    EXPECT_EQ(pixel(60, 12), kBody);
+    click(40, 20);
+    EXPECT_EQ(clicks, 2);
+}
+
+}  // namespace

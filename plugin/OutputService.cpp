@@ -29,9 +29,9 @@ constexpr const char* kOutputPlace = "Plugin::OutputService::outputFile";
 constexpr const char* kEndPlace = "Plugin::OutputService::outputFileEnd";
 
 std::uint64_t nowMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 std::wstring formatDuration(std::uint64_t seconds) {
@@ -39,6 +39,17 @@ std::wstring formatDuration(std::uint64_t seconds) {
 }
 
 }  // namespace
+
+OutputService::AudioRenderer OutputService::renderAudioWith(Render::RenderAudioWorker& audio) {
+    return [&audio](std::uint32_t sceneId, std::int32_t frame) -> std::unique_ptr<Media::AudioBuffer> {
+        std::unique_ptr<Media::AudioBuffer> result;
+        audio.requestRenderingAudio(Render::kTaskOther, sceneId, frame,
+                                    [&result](std::int32_t, Media::AudioBuffer& block) { result = block.clone(); });
+        // The callback runs on the walk thread inside the request's task, so the flush has seen it.
+        audio.flush();
+        return result;
+    };
+}
 
 OutputService::OutputService() : OutputService(System::Singleton<Render::RenderService>::instance()) {}
 
@@ -132,13 +143,16 @@ bool OutputService::startRun(std::shared_ptr<OutputFile> run) {
 void OutputService::outputFileEnd() {
     if (!current_) return;
     worker_.flush();
-    if (render_) render_->video().flush();
+    if (render_) {
+        render_->video().flush();
+        render_->audio().flush();
+    }
     frameCache_.flush();
     frameCache_.clear();
     audioCache_.flush();
     audioCache_.clear();
     if (ui.stopProgressTimer) ui.stopProgressTimer();
-    if (ui.setStatus) ui.setStatus(std::wstring(), std::wstring(), 0);
+    if (ui.showFooterProgress) ui.showFooterProgress(std::wstring(), std::wstring(), 0);
     if (ui.setInputEnabled) ui.setInputEnabled(true);
     {
         std::lock_guard lock(resultMutex_);
@@ -175,19 +189,19 @@ std::wstring OutputService::progressText(std::uint32_t done, std::uint32_t total
     if (elapsed >= 15000 && done >= 15) {
         const std::uint64_t remaining = (static_cast<std::uint64_t>(total - done) * elapsed) / (done * 1000ull);
         const double fps = done * 1000.0 / static_cast<double>(elapsed);
-        return System::format(std::wstring_view(L"%3.2f%% (%d/%d) | RemainingTime %s (%1.2ffps)"), percent, done,
-                              total, formatDuration(remaining), fps);
+        return System::format(std::wstring_view(L"%3.2f%% (%d/%d) | RemainingTime %s (%1.2ffps)"), percent, done, total,
+                              formatDuration(remaining), fps);
     }
     return System::format(std::wstring_view(L"%3.2f%% (%d/%d)"), percent, done, total);
 }
 
 void OutputService::updateProgress() {
-    if (!current_ || !ui.setStatus) return;
+    if (!current_ || !ui.showFooterProgress) return;
     const std::uint32_t done = current_->progressDone.load(std::memory_order_acquire);
     const std::uint32_t total = current_->progressTotal.load(std::memory_order_relaxed);
     const float fraction = total ? static_cast<float>(done) / static_cast<float>(total) : 0.0f;
-    ui.setStatus(translateDialogText(L"ファイル出力中"), progressText(done, total, nowMs() - current_->startTime),
-                 fraction);
+    ui.showFooterProgress(translateDialogText(L"ファイル出力中"),
+                          progressText(done, total, nowMs() - current_->startTime), fraction);
 }
 
 }  // namespace Plugin

@@ -164,11 +164,10 @@ protected:
     // The frame as the renderer delivers it, read back as the writers read it.
     std::shared_ptr<ImageBuffer> rendered(std::int32_t frame, std::uint32_t format, bool alpha) {
         std::shared_ptr<ImageBuffer> image;
-        render->video().requestRenderingFrame(
-            Render::kTaskOther, scene().id, frame,
-            [&](std::int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
-                image = buffer.copyToImageFormat(format, alpha);
-            });
+        render->video().requestRenderingFrame(Render::kTaskOther, scene().id, frame,
+                                              [&](std::int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
+                                                  image = buffer.copyToImageFormat(format, alpha);
+                                              });
         render->video().flush();
         return image;
     }
@@ -177,17 +176,16 @@ protected:
     std::vector<std::uint8_t> renderedSound() {
         std::vector<std::uint8_t> bytes;
         for (std::int32_t f = 0; f < kFrames; ++f) {
-            render->audio().requestRenderingAudio(Render::kTaskOther, scene().id, f,
-                                                  [&](std::int32_t, Media::AudioBuffer& block) {
-                                                      Media::RawAudioBuffer raw;
-                                                      raw.channels = 2;
-                                                      raw.formatTag = 1;
-                                                      raw.bits = 16;
-                                                      raw.blockAlign = 4;
-                                                      block.convertTo(raw);
-                                                      bytes.insert(bytes.end(), raw.data.data(),
-                                                                   raw.data.data() + std::size_t(raw.frames) * 4);
-                                                  });
+            render->audio().requestRenderingAudio(
+                Render::kTaskOther, scene().id, f, [&](std::int32_t, Media::AudioBuffer& block) {
+                    Media::RawAudioBuffer raw;
+                    raw.channels = 2;
+                    raw.formatTag = 1;
+                    raw.bits = 16;
+                    raw.blockAlign = 4;
+                    block.convertTo(raw);
+                    bytes.insert(bytes.end(), raw.data.data(), raw.data.data() + std::size_t(raw.frames) * 4);
+                });
             render->audio().flush();
         }
         return bytes;
@@ -240,7 +238,8 @@ TEST_F(WholeExportTest, TheAviHoldsTheRenderersFramesAndTheScenesSound) {
         ASSERT_EQ(packet.size(), std::size_t(kWidth) * kHeight * 4);
         const ImageBuffer& want = *expected[std::size_t(f)];
         for (std::uint32_t y = 0; y < kHeight; ++y)
-            ASSERT_EQ(std::memcmp(packet.data() + std::size_t(kHeight - 1 - y) * kWidth * 4, want.row(y), kWidth * 4), 0)
+            ASSERT_EQ(std::memcmp(packet.data() + std::size_t(kHeight - 1 - y) * kWidth * 4, want.row(y), kWidth * 4),
+                      0)
                 << "frame " << f << " row " << y;
     }
     EXPECT_EQ(audio.kind, Platform::Codec::DemuxedStream::Kind::kAudio);
@@ -266,8 +265,7 @@ TEST_F(WholeExportTest, SequencesHoldTheRenderersFrames) {
     const Media::ImageService images;
     for (const auto& c : cases) {
         SCOPED_TRACE(System::wideToUtf8(c.name));
-        auto run_ = std::make_shared<Plugin::SequentialFileSaveFile>(file(c.name), scene(), service.get(),
-                                                                     true, 100);
+        auto run_ = std::make_shared<Plugin::SequentialFileSaveFile>(file(c.name), scene(), service.get(), true, 100);
         ASSERT_TRUE(run_->prepareFileNames());
         run(run_);
         for (std::int32_t f = 0; f < kFrames; ++f) {
@@ -304,6 +302,27 @@ TEST_F(WholeExportTest, CurrentFrameImagesShowTheCursorFrameWithoutNotifying) {
     EXPECT_TRUE(lossyMatch(*jpeg, *want));
     EXPECT_FALSE(lossyMatch(*jpeg, *other));
     EXPECT_EQ(balloons, 0);
+}
+
+// The footer hook shows the progress when the run starts and is cleared when it ends.
+TEST_F(WholeExportTest, TheFooterShowsTheProgressFromTheStartAndIsClearedAtTheEnd) {
+    struct Shown {
+        std::wstring label, detail;
+        float fraction;
+    };
+    std::vector<Shown> shown;
+    App::connectOutputFooter(*service, [&](const std::wstring& label, const std::wstring& detail, float fraction) {
+        shown.push_back({label, detail, fraction});
+    });
+    scene().length = 3;
+    run(std::make_shared<Plugin::AviFileSaveFile>(file(L"footer.avi"), scene(), service.get(), L"RGB24bit",
+                                                  L"PCM16bit"));
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_FALSE(shown.front().label.empty());
+    EXPECT_EQ(shown.front().detail.rfind(L"0.00% (0/", 0), 0u) << System::wideToUtf8(shown.front().detail);
+    EXPECT_TRUE(shown.back().label.empty());
+    EXPECT_TRUE(shown.back().detail.empty());
+    EXPECT_EQ(shown.back().fraction, 0.0f);
 }
 
 // The program's finishing sound: a file that cannot be played is logged and the run still ends complete.

@@ -100,8 +100,7 @@ void AviFileSaveFile::beginChunk(const char* code, std::uint64_t& remembered) {
     remembered = position_;
 }
 
-void AviFileSaveFile::writeChunk(const char* code, const void* data, std::uint32_t size,
-                                 std::uint64_t* dataPosition) {
+void AviFileSaveFile::writeChunk(const char* code, const void* data, std::uint32_t size, std::uint64_t* dataPosition) {
     std::uint8_t head[8];
     putCode(head, code);
     put32(head + 4, size);

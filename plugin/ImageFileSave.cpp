@@ -25,10 +25,10 @@ Media::ImageService& images() {
 }
 
 void savePng(const Media::ImageBuffer& image, const std::wstring& path, bool transparent) {
-    images().saveToFile(path, image.data(), image.width, image.height, image.pitch,
-                        transparent ? Media::ImageService::SourceFormat::PBGRA32
-                                    : Media::ImageService::SourceFormat::BGR32,
-                        Media::ImageService::Container::Png);
+    images().saveToFile(
+        path, image.data(), image.width, image.height, image.pitch,
+        transparent ? Media::ImageService::SourceFormat::PBGRA32 : Media::ImageService::SourceFormat::BGR32,
+        Media::ImageService::Container::Png);
 }
 
 std::uint32_t pngFormat(bool transparent) {
@@ -76,15 +76,15 @@ void PngFileSave::loadSetting(const std::string& section) {
 PngFileSaveFile::PngFileSaveFile(std::wstring path, const PngFileSave& writer)
     : OutputFile(std::move(path), writer), transparent(writer.transparent.value() > 0) {}
 
-PngFileSaveFile::PngFileSaveFile(std::wstring path, const Edit::Scene& scene, OutputService* service,
-                                 bool transparent)
+PngFileSaveFile::PngFileSaveFile(std::wstring path, const Edit::Scene& scene, OutputService* service, bool transparent)
     : OutputFile(std::move(path), scene, OutputPlugin::kVideo | OutputPlugin::kCurrentFrameOnly, service),
       transparent(transparent) {}
 
 bool PngFileSaveFile::save() {
     setProgress(0, 1);
     std::shared_ptr<Media::ImageBuffer> image = getVideoImage(startFrame, pngFormat(transparent), false);
-    if (!image) throw System::Exception::fromMessage("Plugin::PngFileSaveFile::save", "no frame was rendered.", nullptr);
+    if (!image)
+        throw System::Exception::fromMessage("Plugin::PngFileSaveFile::save", "no frame was rendered.", nullptr);
     savePng(*image, path, transparent);
     setProgress(1, 1);
     return true;
@@ -127,7 +127,8 @@ JpgFileSaveFile::JpgFileSaveFile(std::wstring path, const Edit::Scene& scene, Ou
 bool JpgFileSaveFile::save() {
     setProgress(0, 1);
     std::shared_ptr<Media::ImageBuffer> image = getVideoImage(startFrame, Media::ImageFormat::kBGRX, false);
-    if (!image) throw System::Exception::fromMessage("Plugin::JpgFileSaveFile::save", "no frame was rendered.", nullptr);
+    if (!image)
+        throw System::Exception::fromMessage("Plugin::JpgFileSaveFile::save", "no frame was rendered.", nullptr);
     images().saveJpegFile(*image, path, quality);
     setProgress(1, 1);
     return true;
@@ -136,8 +137,7 @@ bool JpgFileSaveFile::save() {
 // Sequence
 
 SequentialFileSave::SequentialFileSave()
-    : OutputPlugin(L"連番ファイル出力", fileFilterOf(L"Imaeg File (*.png;*.jpg)", L"*.png;*.jpg"),
-                   kVideo | kSetting) {}
+    : OutputPlugin(L"連番ファイル出力", fileFilterOf(L"Imaeg File (*.png;*.jpg)", L"*.png;*.jpg"), kVideo | kSetting) {}
 
 SequentialFileSave::~SequentialFileSave() { saveGroup(settings); }
 
@@ -189,9 +189,8 @@ bool SequentialFileSaveFile::prepareFileNames() {
     digits = static_cast<std::int32_t>(std::floor(std::log10(std::max(frameCount, 1)))) + 1;
     const std::wstring expanded = System::FileName::expanded(path);
     const std::wstring folder = System::FileName::getDirectory(expanded);
-    std::wstring stem = expanded.substr(expanded.find_last_of(L"\\/") == std::wstring::npos
-                                            ? 0
-                                            : expanded.find_last_of(L"\\/") + 1);
+    std::wstring stem =
+        expanded.substr(expanded.find_last_of(L"\\/") == std::wstring::npos ? 0 : expanded.find_last_of(L"\\/") + 1);
     const std::size_t dot = stem.find_last_of(L'.');
     if (dot != std::wstring::npos) {
         extension = stem.substr(dot + 1);
@@ -232,20 +231,20 @@ bool SequentialFileSaveFile::save() {
             setProgress(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(frameCount));
             currentFileName = fileName(i);
             const bool png = fileKind == 1;
-            std::shared_ptr<Media::ImageBuffer> image = getVideoImage(
-                startFrame + i, png ? pngFormat(transparent) : Media::ImageFormat::kBGRX, false);
+            std::shared_ptr<Media::ImageBuffer> image =
+                getVideoImage(startFrame + i, png ? pngFormat(transparent) : Media::ImageFormat::kBGRX, false);
             if (!image) {
                 complete = false;
                 break;
             }
             drain(inFlight - 1);
-            encodes.push_back(std::async(std::launch::async, [image, name = currentFileName, png,
-                                                              transparent = transparent, quality = quality] {
-                if (png)
-                    savePng(*image, name, transparent);
-                else
-                    images().saveJpegFile(*image, name, quality);
-            }));
+            encodes.push_back(std::async(
+                std::launch::async, [image, name = currentFileName, png, transparent = transparent, quality = quality] {
+                    if (png)
+                        savePng(*image, name, transparent);
+                    else
+                        images().saveJpegFile(*image, name, quality);
+                }));
         }
         drain(0);
     } catch (...) {

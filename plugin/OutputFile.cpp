@@ -91,21 +91,20 @@ std::shared_ptr<Media::ImageBuffer> OutputFile::getVideoImage(std::int32_t frame
     const std::uint32_t scene = sceneId;
     const auto loader = [&cache, &video, scene, format, alpha, outWidth, outHeight](std::int32_t key) {
         return [&cache, &video, scene, format, alpha, outWidth, outHeight, key] {
-            video.requestRenderingFrame(
-                Render::kTaskOther, scene, key,
-                [&cache, format, alpha, outWidth, outHeight, key](std::int32_t, Media::RenderBuffer& image,
-                                                                  Anchor::AnchorList&) {
-                    std::shared_ptr<Media::ImageBuffer> result;
-                    if (image.width == outWidth && image.height == outHeight) {
-                        result = image.copyToImageFormat(format, alpha);
-                    } else {
-                        Media::RenderBuffer resized;
-                        resized.createTexture2D(outWidth, outHeight);
-                        Effect::ResizeFilter::resample(resized, image);
-                        result = resized.copyToImageFormat(format, alpha);
-                    }
-                    cache.complete(key, std::move(result), kEntryUnit);
-                });
+            video.requestRenderingFrame(Render::kTaskOther, scene, key,
+                                        [&cache, format, alpha, outWidth, outHeight, key](
+                                            std::int32_t, Media::RenderBuffer& image, Anchor::AnchorList&) {
+                                            std::shared_ptr<Media::ImageBuffer> result;
+                                            if (image.width == outWidth && image.height == outHeight) {
+                                                result = image.copyToImageFormat(format, alpha);
+                                            } else {
+                                                Media::RenderBuffer resized;
+                                                resized.createTexture2D(outWidth, outHeight);
+                                                Effect::ResizeFilter::resample(resized, image);
+                                                result = resized.copyToImageFormat(format, alpha);
+                                            }
+                                            cache.complete(key, std::move(result), kEntryUnit);
+                                        });
             video.flush();
         };
     };

@@ -10,8 +10,8 @@
 #include "system/FileDialog.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
-#include "system/Utf8.h"
 #include "system/TranslateService.h"
+#include "system/Utf8.h"
 
 namespace Plugin {
 
@@ -120,8 +120,7 @@ std::wstring OutputPlugin::outputFormatText(const Edit::Scene& scene, std::uint3
     const bool selected = scene.selectFrameStart >= 0 && scene.selectFrameEnd >= 0;
     if (selected)
         count = std::min(scene.selectFrameEnd, scene.length) - std::min(scene.selectFrameStart, scene.length) + 1;
-    const double seconds =
-        scene.videoRate ? static_cast<double>(count) * scene.videoScale / scene.videoRate : 0.0;
+    const double seconds = scene.videoRate ? static_cast<double>(count) * scene.videoScale / scene.videoRate : 0.0;
     const double magnitude = std::fabs(seconds);
     const auto minutes = static_cast<std::int32_t>(magnitude / 60);
     const auto wholeSeconds = static_cast<std::int32_t>(magnitude) % 60;

@@ -141,12 +141,14 @@ TEST_F(ExportTest, SequenceNamesAndOverwriteQuestion) {
     EXPECT_EQ(asked, 2);
 
     scene().length = 9;
-    auto ten = std::make_shared<Plugin::SequentialFileSaveFile>(dir.path() + L"/t.jpg", scene(), service.get(), true, 90);
+    auto ten =
+        std::make_shared<Plugin::SequentialFileSaveFile>(dir.path() + L"/t.jpg", scene(), service.get(), true, 90);
     ASSERT_TRUE(ten->prepareFileNames());
     EXPECT_EQ(ten->fileName(9), dir.path() + L"/t09.jpg");
     std::wstring refused;
     Plugin::SequentialFileSave::refuseExtension = [&](const std::wstring& text) { refused = text; };
-    auto jpeg = std::make_shared<Plugin::SequentialFileSaveFile>(dir.path() + L"/t.jpeg", scene(), service.get(), true, 90);
+    auto jpeg =
+        std::make_shared<Plugin::SequentialFileSaveFile>(dir.path() + L"/t.jpeg", scene(), service.get(), true, 90);
     EXPECT_FALSE(jpeg->prepareFileNames());
     EXPECT_EQ(refused, L"対応していないファイル拡張子です");
 }

@@ -12,10 +12,11 @@
 // the text title with its outline (neither input draws yet); the scene's background colour stands in for
 // the figure.
 //
-// What limits the figure: the render. The discarding writer is no faster than the others by much, so the
+// What limits the figure: the render. The discarding writer is not much faster than the others, so the
 // time goes into drawing the frame (the software rasterizer turns, fades and blurs a full-HD half-float
-// image); the writers read frames one at a time (pre-load count 1), so the AVI's write does not overlap the
-// next frame's render, while the PNG sequence compresses on worker threads.
+// image), one frame at a time on the one video worker. The AVI writer and the PNG sequence already pull the
+// next frame while they write this one (pre-load count 2), and the PNG sequence compresses on worker
+// threads; the discarding writer pulls one frame at a time.
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -1,20 +1,74 @@
 #include "app/OutputHooks.h"
 
+#include <memory>
+
+#include "edit/EditService.h"
 #include "plugin/OutputService.h"
+#include "plugin/SoundFilePlayer.h"
+#include "render/RenderService.h"
 #include "system/EventService.h"
+#include "system/Exception.h"
+#include "system/Log.h"
 #include "system/Singleton.h"
+#include "system/Timer.h"
+#include "system/Utf8.h"
+#include "window/TrayBalloon.h"
 
 namespace App {
 
+namespace {
+
+constexpr const char* kStartPlace = "Plugin::OutputService::outputFile";
+constexpr const char* kEndPlace = "Plugin::OutputService::outputFileEnd";
+constexpr std::uint32_t kProgressInterval = 500;
+
+}  // namespace
+
 void installOutputHooks(Lifecycle&) {
     Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance();
+    if (!output) return;
+    connectOutputService(*output);
     Event::EventService* events = System::Singleton<Event::EventService>::instance();
-    if (!output || !events) return;
+    if (!events) return;
     // The hook looks the service up each time, so a command that arrives after its release does nothing.
     events->setCommandHook(events->outputFileEndHook, nullptr, [] {
         if (Plugin::OutputService* service = System::Singleton<Plugin::OutputService>::instance())
             service->outputFileEnd();
     });
+}
+
+void connectOutputService(Plugin::OutputService& output) {
+    if (Render::RenderService* render = output.render())
+        output.audioRenderer = Plugin::OutputService::renderAudioWith(render->audio());
+
+    output.ui.showBalloon = [](const std::wstring&) { Window::TrayBalloon::show(); };
+    output.ui.completeSoundFile = [] {
+        const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+        return edit ? edit->options().outputCompleteSoundFile.value() : std::wstring();
+    };
+    // The player lives as long as the hook, that is as long as the service: a sound still playing when the
+    // service goes is stopped then.
+    auto player = std::make_shared<Plugin::SoundFilePlayer>();
+    output.ui.playSound = [player](const std::wstring& file) {
+        if (!player->play(file))
+            throw System::Exception::fromMessage(kEndPlace, "PlaySound failed.", System::wideToUtf8(file));
+    };
+
+    // Main thread only, like the service's start and end of a run that call these.
+    auto timer = std::make_shared<System::Timer>();
+    // Without a timer the export still runs; only its progress display stands still.
+    output.ui.startProgressTimer = [timer](std::function<void()> tick) {
+        try {
+            timer->set(kProgressInterval, std::move(tick));
+        } catch (const std::exception& error) {
+            System::Log::error(kStartPlace, "%s", error.what());
+        }
+    };
+    output.ui.stopProgressTimer = [timer] { timer->clear(); };
+}
+
+void connectOutputFooter(Plugin::OutputService& output, OutputFooterProgress footer) {
+    output.ui.showFooterProgress = std::move(footer);
 }
 
 }  // namespace App

@@ -1,11 +1,30 @@
 #pragma once
-// Connects the output service to the event service: event command 12 ends the current export on the main
-// thread, and the edit setting names the sound played after an export.
+// Connects the output service to the rest of the program: event command 12 ends the current export on the
+// main thread; the export's audio comes from the render service's audio worker; a finished export shows
+// the notification balloon and plays the edit setting's sound; the progress is shown every 500 ms by a
+// thread timer of the main thread.
+//
+// Not connected yet: the input lock (the window layer has none yet, so input stays enabled during an
+// export) and the footer, whose progress display is the service's ui.showFooterProgress hook. The footer
+// installs it with connectOutputFooter once it exists.
+
+#include <functional>
+#include <string>
+
+namespace Plugin {
+class OutputService;
+}
 
 namespace App {
 
 class Lifecycle;
 
 void installOutputHooks(Lifecycle& lifecycle);
+// The hooks above on that service (the installer and tests that build the service themselves).
+void connectOutputService(Plugin::OutputService& output);
+
+// The footer's progress display (label, detail text, bar fraction); an empty function disconnects it.
+using OutputFooterProgress = std::function<void(const std::wstring& label, const std::wstring& detail, float fraction)>;
+void connectOutputFooter(Plugin::OutputService& output, OutputFooterProgress footer);
 
 }  // namespace App

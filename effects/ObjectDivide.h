@@ -1,5 +1,7 @@
 #pragma once
 // オブジェクト分割: cuts the image into a grid of pieces, each drawn as a separate object where it lay.
+// Pieces each run the object's filters after this one with an index of their own (row by row) and are
+// drawn by the object's output; the object itself then draws nothing more.
 
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
@@ -12,6 +14,9 @@ public:
     static constexpr char typeName[] = "class Effect::ObjectDivide";
 
     ObjectDivide() { declare(kFilter, kVideo, kVideo, L"配置", false); }
+
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemNumber columns{items, L"横分割数", 10, 1, 100, 1};

@@ -40,6 +40,17 @@ std::wstring formatDuration(std::uint64_t seconds) {
 
 }  // namespace
 
+OutputService::AudioRenderer OutputService::renderAudioWith(Render::RenderAudioWorker& audio) {
+    return [&audio](std::uint32_t sceneId, std::int32_t frame) -> std::unique_ptr<Media::AudioBuffer> {
+        std::unique_ptr<Media::AudioBuffer> result;
+        audio.requestRenderingAudio(Render::kTaskOther, sceneId, frame,
+                                    [&result](std::int32_t, Media::AudioBuffer& block) { result = block.clone(); });
+        // The callback runs on the walk thread inside the request's task, so the flush has seen it.
+        audio.flush();
+        return result;
+    };
+}
+
 OutputService::OutputService() : OutputService(System::Singleton<Render::RenderService>::instance()) {}
 
 OutputService::OutputService(Render::RenderService* render) : render_(render) {
@@ -132,13 +143,16 @@ bool OutputService::startRun(std::shared_ptr<OutputFile> run) {
 void OutputService::outputFileEnd() {
     if (!current_) return;
     worker_.flush();
-    if (render_) render_->video().flush();
+    if (render_) {
+        render_->video().flush();
+        render_->audio().flush();
+    }
     frameCache_.flush();
     frameCache_.clear();
     audioCache_.flush();
     audioCache_.clear();
     if (ui.stopProgressTimer) ui.stopProgressTimer();
-    if (ui.setStatus) ui.setStatus(std::wstring(), std::wstring(), 0);
+    if (ui.showFooterProgress) ui.showFooterProgress(std::wstring(), std::wstring(), 0);
     if (ui.setInputEnabled) ui.setInputEnabled(true);
     {
         std::lock_guard lock(resultMutex_);
@@ -182,12 +196,12 @@ std::wstring OutputService::progressText(std::uint32_t done, std::uint32_t total
 }
 
 void OutputService::updateProgress() {
-    if (!current_ || !ui.setStatus) return;
+    if (!current_ || !ui.showFooterProgress) return;
     const std::uint32_t done = current_->progressDone.load(std::memory_order_acquire);
     const std::uint32_t total = current_->progressTotal.load(std::memory_order_relaxed);
     const float fraction = total ? static_cast<float>(done) / static_cast<float>(total) : 0.0f;
-    ui.setStatus(translateDialogText(L"ファイル出力中"), progressText(done, total, nowMs() - current_->startTime),
-                 fraction);
+    ui.showFooterProgress(translateDialogText(L"ファイル出力中"),
+                          progressText(done, total, nowMs() - current_->startTime), fraction);
 }
 
 }  // namespace Plugin

@@ -24,8 +24,9 @@
 #include "system/WorkerThread.h"
 
 namespace Render {
+class RenderAudioWorker;
 class RenderService;
-}
+}  // namespace Render
 
 namespace Plugin {
 
@@ -36,7 +37,8 @@ class OutputService {
 public:
     struct Ui {
         std::function<void(bool enabled)> setInputEnabled;
-        std::function<void(const std::wstring& label, const std::wstring& detail, float fraction)> setStatus;
+        // The footer's progress (label, detail text, bar fraction); cleared with empty texts and 0.
+        std::function<void(const std::wstring& label, const std::wstring& detail, float fraction)> showFooterProgress;
         std::function<void(const std::wstring& text)> showBalloon;
         std::function<void(const std::wstring& file)> playSound;             // throws on failure
         std::function<bool()> confirmCancel;                                 // the user answered OK
@@ -49,6 +51,9 @@ public:
 
     // Audio of one frame of a scene, as the audio renderer delivers it; empty while none is installed.
     using AudioRenderer = std::function<std::unique_ptr<Media::AudioBuffer>(std::uint32_t sceneId, std::int32_t frame)>;
+    // The frame's mix from that audio worker with task tag 5, waited for (the caller's thread blocks until
+    // the worker has run the request). A scene the worker cannot walk gives an empty result.
+    static AudioRenderer renderAudioWith(Render::RenderAudioWorker& audio);
 
     // Over the program's render service (the service table).
     OutputService();

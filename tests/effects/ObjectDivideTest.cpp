@@ -1,0 +1,67 @@
+// オブジェクト分割 through the object drawing: pieces that tile the image exactly, indices in row order, and
+// the pieces drawn where they lay.
+
+#include "DrawingFixture.h"
+
+namespace {
+
+using namespace DrawTest;
+
+struct Seen {
+    Image image;
+    std::int32_t index = 0;
+    std::int32_t count = 0;
+};
+
+class ObjectDivideTest : public Drawing {
+protected:
+    std::vector<Seen> divide(const Image& source, double across, double down) {
+        std::vector<Seen> seen;
+        auto effect = make(L"オブジェクト分割");
+        auto watch = std::make_shared<WatchFilter>([&](Media::ResourceBuffer& image, Render::RenderSection& section) {
+            seen.push_back({MediaTest::readImage(image), section.individualIndex, section.count});
+        });
+        auto object = addObject(0, source, L"標準描画", {effect, watch});
+        setNumber(*object, L"横分割数", across, 2);
+        setNumber(*object, L"縦分割数", down, 2);
+        frame = renderFrame();
+        return seen;
+    }
+    Image frame;
+};
+
+TEST_F(ObjectDivideTest, PiecesTileTheImageInRowOrder) {
+    struct Case {
+        const char* name;
+        std::uint32_t width, height;
+        double across, down;
+        std::vector<std::array<std::uint32_t, 4>> pieces;  // x, y, width, height in the source
+    };
+    const Case cases[] = {
+        {"three across 10 pixels: 3, 3, 4", 10, 2, 3, 1, {{0, 0, 3, 2}, {3, 0, 3, 2}, {6, 0, 4, 2}}},
+        {"2 × 2 in row order", 4, 2, 2, 2, {{0, 0, 2, 1}, {2, 0, 2, 1}, {0, 1, 2, 1}, {2, 1, 2, 1}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Image source = picture(k.width, k.height, [](std::uint32_t x, std::uint32_t y) {
+            return Px{0.05f * float(x + 1), y ? 0.75f : 0.25f, 0.5f, 1};
+        });
+        std::vector<Seen> seen = divide(source, k.across, k.down);
+        ASSERT_EQ(seen.size(), k.pieces.size());
+        for (std::size_t p = 0; p < seen.size(); ++p) {
+            const auto [x0, y0, w, h] = k.pieces[p];
+            const Image expected =
+                picture(w, h, [&](std::uint32_t x, std::uint32_t y) { return pixelOf(source, x0 + x, y0 + y); });
+            EXPECT_TRUE(GpuTest::imagesMatch(seen[p].image, expected, GpuTest::kHalfRelative)) << "piece " << p;
+            EXPECT_EQ(seen[p].index, std::int32_t(p));
+            EXPECT_EQ(seen[p].count, std::int32_t(k.pieces.size()));
+        }
+        // Each piece lands where it lay: the frame is the undivided object's.
+        const int left = 32 - int(k.width) / 2, top = 18 - int(k.height) / 2;
+        EXPECT_TRUE(
+            GpuTest::imagesMatch(frame, placedOver(backgroundImage(), source, left, top), GpuTest::kHalfRelative));
+        scene().clear();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+// A whole export of a small scene (three pictures, one of them changing every frame, and a tone) through
+// the output service as the program connects it, to each writer: every frame of the files is the frame
+// the renderer itself delivers, the AVI carries the scene's sound, and the general demuxer of the codec
+// libraries reads the AVI as we wrote it.
+
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "../effects/DrawingFixture.h"
+#include "app/OutputHooks.h"
+#include "media/ImageBuffer.h"
+#include "media/ImageService.h"
+#include "platform/codec/Demuxer.h"
+#include "plugin/AviFileReader.h"
+#include "plugin/AviFileSave.h"
+#include "plugin/ImageFileSave.h"
+#include "plugin/OutputFile.h"
+#include "plugin/OutputService.h"
+#include "render/RenderAudioWorker.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "system/File.h"
+#include "system/Utf8.h"
+
+namespace {
+
+using namespace DrawTest;
+using Media::ImageBuffer;
+
+constexpr std::int32_t kFrames = 30;
+constexpr std::uint32_t kSamplesPerFrame = 1600;  // 48 kHz at 30 fps
+
+float tone(std::int64_t sample) { return 0.25f * std::sin(static_cast<float>(sample) * 0.0654f); }
+
+// A tone whose samples follow the object's own sample numbers, so a frame's audio shows where it belongs.
+class ToneInput : public Effect::EffectBase {
+public:
+    ToneInput() {
+        kind = kInput;
+        media = kAudio;
+        name = L"test tone";
+    }
+    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
+    void inputAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section) override {
+        out = std::make_unique<Media::AudioBuffer>();
+        out->allocate(section.sampleRange.sampleCount, 2);
+        for (std::uint32_t i = 0; i < out->samples; ++i) {
+            const float v = tone(section.sampleRange.objectOffset + i);
+            out->getChannel(0)[i] = v;
+            out->getChannel(1)[i] = -0.5f * v;
+        }
+    }
+};
+
+class MixOutput : public Effect::EffectBase {
+public:
+    MixOutput() {
+        kind = kOutput;
+        media = kAudio;
+        name = L"test mix";
+    }
+    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
+    void outputAudio(Render::RenderSection& section, Media::AudioBuffer& target,
+                     std::unique_ptr<Media::AudioBuffer>&& in) override {
+        Render::RenderAudioWorker::mixObjectAudio(section, target, *in);
+    }
+};
+
+// One pixel's bytes in B, G, R order.
+struct Bgr {
+    std::uint8_t b, g, r;
+    bool operator==(const Bgr&) const = default;
+};
+
+Bgr bgrAt(const ImageBuffer& image, std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* p = image.row(y) + std::size_t(x) * 4;
+    if (image.format == Media::ImageFormat::kRGBA) return {p[2], p[1], p[0]};
+    return {p[0], p[1], p[2]};
+}
+
+// The largest difference of any colour byte (alpha left out) between two images of the same size.
+int largestDifference(const ImageBuffer& a, const ImageBuffer& b) {
+    int worst = 0;
+    for (std::uint32_t y = 0; y < a.height; ++y)
+        for (std::uint32_t x = 0; x < a.width; ++x) {
+            const Bgr p = bgrAt(a, x, y), q = bgrAt(b, x, y);
+            worst = std::max({worst, std::abs(p.b - q.b), std::abs(p.g - q.g), std::abs(p.r - q.r)});
+        }
+    return worst;
+}
+
+// The mean difference of the colour bytes, for lossy files.
+double meanDifference(const ImageBuffer& a, const ImageBuffer& b) {
+    double sum = 0;
+    for (std::uint32_t y = 0; y < a.height; ++y)
+        for (std::uint32_t x = 0; x < a.width; ++x) {
+            const Bgr p = bgrAt(a, x, y), q = bgrAt(b, x, y);
+            sum += std::abs(p.b - q.b) + std::abs(p.g - q.g) + std::abs(p.r - q.r);
+        }
+    return sum / (3.0 * a.width * a.height);
+}
+
+// A pixel inside the picture that changes every frame, away from every edge.
+constexpr std::uint32_t kProbeX = 26, kProbeY = 20;
+
+int probeDifference(const ImageBuffer& a, const ImageBuffer& b) {
+    const Bgr p = bgrAt(a, kProbeX, kProbeY), q = bgrAt(b, kProbeX, kProbeY);
+    return std::max({std::abs(p.b - q.b), std::abs(p.g - q.g), std::abs(p.r - q.r)});
+}
+
+// Whether a lossy copy is close to the image: close on average and close where the frames differ.
+::testing::AssertionResult lossyMatch(const ImageBuffer& got, const ImageBuffer& want) {
+    const double mean = meanDifference(got, want);
+    const int probe = probeDifference(got, want);
+    if (mean <= 4 && probe <= 8) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "mean difference " << mean << ", at the probe " << probe;
+}
+
+class WholeExportTest : public Drawing {
+protected:
+    void SetUp() override {
+        Drawing::SetUp();
+        scene().videoRate = 30;
+        scene().videoScale = 1;
+        scene().audioRate = 48000;
+        scene().outputAudio = 1;
+
+        // A picture that changes every frame, a checker moved right and a column picture moved up.
+        auto changing = addObject(0, uniform(16, 12, {0, 0, 0, 1}));
+        inputs.back()->onInput = [](Render::RenderSection& section) {
+            const float k = static_cast<float>(section.frame) / (kFrames - 1);
+            return MediaTest::makeBuffer(uniform(16, 12, {k, 0.5f, 1 - k, 1}));
+        };
+        auto checkers = addObject(1, checker(8, 8));
+        setNumber(*checkers, L"X", 12);
+        auto cols = addObject(2, columns());
+        setNumber(*cols, L"Y", -8);
+        auto sound = scene().createEmptyObject(3, 0, kFrames - 1);
+        sound->effects.push_back(std::make_shared<ToneInput>());
+        sound->effects.push_back(std::make_shared<MixOutput>());
+        refreshLanes();
+        // The objects reach past the exported range; the scene ends after its 30 frames.
+        scene().length = kFrames - 1;
+
+        service = std::make_unique<Plugin::OutputService>(render.get());
+        App::connectOutputService(*service);
+        service->ui.postEnd = {};
+        service->ui.showError = {};
+        service->ui.showBalloon = [this](const std::wstring&) { ++balloons; };
+    }
+    void TearDown() override {
+        service.reset();
+        Drawing::TearDown();
+    }
+
+    void run(std::shared_ptr<Plugin::OutputFile> file) {
+        ASSERT_TRUE(service->startRun(std::move(file)));
+        service->flushWorker();
+        service->outputFileEnd();
+        ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+    }
+
+    // The frame as the renderer delivers it, read back as the writers read it.
+    std::shared_ptr<ImageBuffer> rendered(std::int32_t frame, std::uint32_t format, bool alpha) {
+        std::shared_ptr<ImageBuffer> image;
+        render->video().requestRenderingFrame(Render::kTaskOther, scene().id, frame,
+                                              [&](std::int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
+                                                  image = buffer.copyToImageFormat(format, alpha);
+                                              });
+        render->video().flush();
+        return image;
+    }
+
+    // The scene's sound over the whole range as the audio worker mixes it, as 16-bit stereo.
+    std::vector<std::uint8_t> renderedSound() {
+        std::vector<std::uint8_t> bytes;
+        for (std::int32_t f = 0; f < kFrames; ++f) {
+            render->audio().requestRenderingAudio(
+                Render::kTaskOther, scene().id, f, [&](std::int32_t, Media::AudioBuffer& block) {
+                    Media::RawAudioBuffer raw;
+                    raw.channels = 2;
+                    raw.formatTag = 1;
+                    raw.bits = 16;
+                    raw.blockAlign = 4;
+                    block.convertTo(raw);
+                    bytes.insert(bytes.end(), raw.data.data(), raw.data.data() + std::size_t(raw.frames) * 4);
+                });
+            render->audio().flush();
+        }
+        return bytes;
+    }
+
+    std::wstring file(const wchar_t* name) const { return dir.path().wstring() + L"/" + name; }
+
+    ::Test::TempDir dir;
+    std::unique_ptr<Plugin::OutputService> service;
+    int balloons = 0;
+};
+
+TEST_F(WholeExportTest, TheAviHoldsTheRenderersFramesAndTheScenesSound) {
+    const std::wstring path = file(L"scene.avi");
+    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGBA32bit", L"PCM16bit"));
+    EXPECT_EQ(balloons, 1);
+
+    std::vector<std::shared_ptr<ImageBuffer>> expected;
+    for (std::int32_t f = 0; f < kFrames; ++f) expected.push_back(rendered(f, Media::ImageFormat::kBGRA, true));
+    // The frames differ from each other, so a frame written in the wrong place shows.
+    ASSERT_GT(probeDifference(*expected[0], *expected[kFrames - 1]), 200);
+
+    Plugin::AviFileInput input;
+    ASSERT_TRUE(input.open(path));
+    ASSERT_EQ(input.videoIndex.size(), std::size_t(kFrames));
+    for (std::int32_t f = 0; f < kFrames; ++f) {
+        std::shared_ptr<ImageBuffer> frame = input.readVideo(f);
+        ASSERT_NE(frame, nullptr) << "frame " << f;
+        ASSERT_EQ(frame->width, kWidth);
+        ASSERT_EQ(frame->height, kHeight);
+        EXPECT_EQ(largestDifference(*frame, *expected[std::size_t(f)]), 0) << "frame " << f;
+    }
+
+    // Another program's reading: the demuxer of the codec libraries finds both streams and every packet.
+    const std::optional<Platform::Codec::DemuxedFile> demuxed = Platform::Codec::demuxFile(System::wideToUtf8(path));
+    ASSERT_TRUE(demuxed.has_value());
+    EXPECT_EQ(demuxed->formatName, "avi");
+    ASSERT_EQ(demuxed->streams.size(), 2u);
+    const Platform::Codec::DemuxedStream& video = demuxed->streams[0];
+    const Platform::Codec::DemuxedStream& audio = demuxed->streams[1];
+    EXPECT_EQ(video.kind, Platform::Codec::DemuxedStream::Kind::kVideo);
+    EXPECT_EQ(video.codecName, "rawvideo");
+    EXPECT_EQ(video.width, std::int32_t(kWidth));
+    EXPECT_EQ(video.height, std::int32_t(kHeight));
+    EXPECT_EQ(video.rateNumerator * 1, video.rateDenominator * 30);
+    ASSERT_EQ(video.packets.size(), std::size_t(kFrames));
+    // A 32-bit frame is stored bottom-up, B, G, R, A a pixel.
+    for (std::int32_t f = 0; f < kFrames; ++f) {
+        const std::vector<std::uint8_t>& packet = video.packets[std::size_t(f)];
+        ASSERT_EQ(packet.size(), std::size_t(kWidth) * kHeight * 4);
+        const ImageBuffer& want = *expected[std::size_t(f)];
+        for (std::uint32_t y = 0; y < kHeight; ++y)
+            ASSERT_EQ(std::memcmp(packet.data() + std::size_t(kHeight - 1 - y) * kWidth * 4, want.row(y), kWidth * 4),
+                      0)
+                << "frame " << f << " row " << y;
+    }
+    EXPECT_EQ(audio.kind, Platform::Codec::DemuxedStream::Kind::kAudio);
+    EXPECT_EQ(audio.codecName, "pcm_s16le");
+    EXPECT_EQ(audio.sampleRate, 48000);
+    EXPECT_EQ(audio.channels, 2);
+    std::vector<std::uint8_t> sound;
+    for (const auto& packet : audio.packets) sound.insert(sound.end(), packet.begin(), packet.end());
+    const std::vector<std::uint8_t> want = renderedSound();
+    ASSERT_EQ(want.size(), std::size_t(kFrames) * kSamplesPerFrame * 4);
+    // The tone is there (not silence) and sample for sample the mix of the audio worker.
+    std::int16_t first[2] = {};
+    std::memcpy(first, want.data() + 40, 4);
+    ASSERT_NE(first[0], 0);
+    EXPECT_EQ(sound, want);
+}
+
+TEST_F(WholeExportTest, SequencesHoldTheRenderersFrames) {
+    const struct {
+        const wchar_t* name;
+        bool lossy;
+    } cases[] = {{L"seq.png", false}, {L"seq.jpg", true}};
+    const Media::ImageService images;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.name));
+        auto run_ = std::make_shared<Plugin::SequentialFileSaveFile>(file(c.name), scene(), service.get(), true, 100);
+        ASSERT_TRUE(run_->prepareFileNames());
+        run(run_);
+        for (std::int32_t f = 0; f < kFrames; ++f) {
+            const std::wstring name = run_->fileName(f);
+            ASSERT_TRUE(System::File::exists(name)) << System::wideToUtf8(name);
+            std::shared_ptr<ImageBuffer> got = images.loadFromFile(name);
+            const std::shared_ptr<ImageBuffer> want = rendered(f, Media::ImageFormat::kBGRX, false);
+            ASSERT_NE(got, nullptr);
+            ASSERT_EQ(got->width, kWidth);
+            ASSERT_EQ(got->height, kHeight);
+            if (c.lossy)
+                EXPECT_TRUE(lossyMatch(*got, *want)) << "frame " << f;
+            else
+                EXPECT_EQ(largestDifference(*got, *want), 0) << "frame " << f;
+        }
+    }
+    EXPECT_EQ(balloons, 2);
+}
+
+TEST_F(WholeExportTest, CurrentFrameImagesShowTheCursorFrameWithoutNotifying) {
+    scene().cursorFrame = 17;
+    const std::shared_ptr<ImageBuffer> want = rendered(17, Media::ImageFormat::kBGRX, false);
+    const std::shared_ptr<ImageBuffer> other = rendered(0, Media::ImageFormat::kBGRX, false);
+    const Media::ImageService images;
+
+    run(std::make_shared<Plugin::PngFileSaveFile>(file(L"still.png"), scene(), service.get(), false));
+    std::shared_ptr<ImageBuffer> png = images.loadFromFile(file(L"still.png"));
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(largestDifference(*png, *want), 0);
+
+    run(std::make_shared<Plugin::JpgFileSaveFile>(file(L"still.jpg"), scene(), service.get(), 95));
+    std::shared_ptr<ImageBuffer> jpeg = images.loadFromFile(file(L"still.jpg"));
+    ASSERT_NE(jpeg, nullptr);
+    EXPECT_TRUE(lossyMatch(*jpeg, *want));
+    EXPECT_FALSE(lossyMatch(*jpeg, *other));
+    EXPECT_EQ(balloons, 0);
+}
+
+// The footer hook shows the progress when the run starts and is cleared when it ends.
+TEST_F(WholeExportTest, TheFooterShowsTheProgressFromTheStartAndIsClearedAtTheEnd) {
+    struct Shown {
+        std::wstring label, detail;
+        float fraction;
+    };
+    std::vector<Shown> shown;
+    App::connectOutputFooter(*service, [&](const std::wstring& label, const std::wstring& detail, float fraction) {
+        shown.push_back({label, detail, fraction});
+    });
+    scene().length = 3;
+    run(std::make_shared<Plugin::AviFileSaveFile>(file(L"footer.avi"), scene(), service.get(), L"RGB24bit",
+                                                  L"PCM16bit"));
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_FALSE(shown.front().label.empty());
+    EXPECT_EQ(shown.front().detail.rfind(L"0.00% (0/", 0), 0u) << System::wideToUtf8(shown.front().detail);
+    EXPECT_TRUE(shown.back().label.empty());
+    EXPECT_TRUE(shown.back().detail.empty());
+    EXPECT_EQ(shown.back().fraction, 0.0f);
+}
+
+// The program's finishing sound: a file that cannot be played is logged and the run still ends complete.
+TEST_F(WholeExportTest, AnUnplayableSoundIsLoggedAndTheRunStillCompletes) {
+    edit().options().outputCompleteSoundFile = file(L"missing.wav");
+    ::Test::LogCapture log;
+    scene().length = 1;
+    run(std::make_shared<Plugin::AviFileSaveFile>(file(L"short.avi"), scene(), service.get(), L"RGB24bit",
+                                                  L"PCM16bit"));
+    EXPECT_EQ(balloons, 1);
+    const auto logged = [&](const std::string& type, const std::string& text) {
+        for (const ::Test::LogEntry& e : log.ofType(type))
+            if (e.message.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(logged("ERROR", "PlaySound"));
+    EXPECT_TRUE(logged("INFO", "export file complete"));
+    edit().options().outputCompleteSoundFile = std::wstring();
+}
+
+}  // namespace

@@ -28,6 +28,9 @@ public:
         std::unique_ptr<DrawScope> scope_;
     };
 
+    // The panel's client rectangle (the drawing part's own rectangle is Media::RenderTarget::rect).
+    using WindowClient::rect;
+
     // The hosting window's sets; null when the window has no render target.
     Media::RenderTargetWindow::BrushSet* brushSet = nullptr;
     Media::RenderTargetWindow::BitmapSet* bitmapSet = nullptr;

@@ -159,7 +159,8 @@ void WindowService::onResize(std::int32_t width, std::int32_t height) {
 }
 
 void WindowService::relayout() {
-    const Platform::Ui::Rect client = Platform::Ui::windowRect(mainWindow);
+    // The client area: below the menu bar, which the window's geometry includes.
+    const Platform::Ui::Rect client = Platform::Ui::clientRect(mainWindow);
     onResize(client.width, client.height);
 }
 

@@ -160,7 +160,7 @@ TEST_F(WindowClientTest, FreshInstallationShowsTheShippedPanelsInTheirAreas) {
     addShippedPanels();
     WindowService& service = windows();
     service.updateLayout();
-    const Platform::Ui::Rect client = Platform::Ui::windowRect(service.mainWindow);
+    const Platform::Ui::Rect client = Platform::Ui::clientRect(service.mainWindow);
     ASSERT_GT(client.width, 0);
     EXPECT_EQ(service.dockedWidth, client.width + 3);
     EXPECT_EQ(service.dockedHeight, client.height - 19);

@@ -63,6 +63,7 @@
 #include "system/Utf8.h"
 #include "window/Shortcut.h"
 #include "window/WindowClientRenderTarget.h"
+#include "window/WindowFooter.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 #include "window/model/PopupMenu.h"
@@ -837,7 +838,7 @@ protected:
                   "5\nFooterHeight=24\n"
                   "[Color]\nBackground=000080\nWindowBorder=808080\n"
                   "WindowSeparator=00ff00\nFooter=ff0000\nFooterProgress=400000,0000ff\nGrouping=ffff00\n"
-                  "Text=ffffff\n");
+                  "Text=ffffff\n[Font]\nDefaultFamily=Noto Sans CJK JP\nControl=13\nFooter=12\n");
     }
     // Two panels side by side: the left area's at 0…0.5 and the right area's at 0.5…1 of the width.
     void addPanels() {
@@ -974,4 +975,34 @@ TEST_F(MainWindowTest, DraggingTheSeparatorWithTheMouseResizesBothPanels) {
     EXPECT_NEAR(before[1] - after[1], 100, 2);
     // The right panel still ends at the window's edge; the strip between them keeps its width.
     EXPECT_GT(rightLeftAfter, before[0] + 90);
+}
+
+TEST_F(MainWindowTest, FooterProgressFillsItsShareAndTheEndOfTheStatusRestoresTheStrip) {
+    std::vector<std::uint32_t> idle, empty, half, ended;
+    int width = 0, height = 0;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Window::WindowFooter& footer = *System::Singleton<Window::WindowService>::instance()->footer();
+        const auto row = [&] {
+            const std::vector<std::uint32_t> pixels = Platform::Ui::Testing::grabWindow(mainWindow, &width, &height);
+            const int y = height - 12;
+            return std::vector<std::uint32_t>{pixel(pixels, width, 2, y), pixel(pixels, width, width / 2 - 2, y),
+                                              pixel(pixels, width, width / 2 + 2, y),
+                                              pixel(pixels, width, width - 2, y)};
+        };
+        idle = row();
+        footer.setStatus(L"出力中", nullptr, 0.0f);
+        empty = row();
+        footer.setStatus(L"出力中", nullptr, 0.5f);
+        half = row();
+        footer.setStatus(L"", nullptr, 0.0f);
+        ended = row();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    const std::uint32_t footer = 0xFF0000, first = 0x400000, second = 0x0000FF;
+    EXPECT_EQ(idle, (std::vector<std::uint32_t>{footer, footer, footer, footer}));
+    EXPECT_EQ(empty, (std::vector<std::uint32_t>{first, first, first, first}));
+    EXPECT_EQ(half, (std::vector<std::uint32_t>{second, second, first, first}));
+    EXPECT_EQ(ended, idle);
 }

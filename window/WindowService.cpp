@@ -359,22 +359,83 @@ void WindowService::applySeparatorInput(const SeparatorInput& input) {
     if (input.cursorChanged) input_->setCursor(cursorOf(input.cursor));
 }
 
+WindowClient* WindowService::groupTabAt(int x, int y, std::int32_t* stripX) const {
+    for (WindowClient* client : dockedClients) {
+        if (client->isHidden() || client->isFloating() || !client->groupTab()) continue;
+        const DockLayout::PixelRect r = WindowGroupTab::stripRect(*client);
+        if (x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height) {
+            *stripX = x - r.left;
+            return client;
+        }
+    }
+    return nullptr;
+}
+
 void WindowService::procMouseMove(int x, int y) {
+    // The tab strips lie above their panels, on the background: their hover is the background's.
+    std::int32_t stripX = 0;
+    if (WindowClient* owner = groupTabAt(x, y, &stripX)) {
+        hoveredTabOwner_ = owner;
+        if (owner->groupTab()->mouseMove(stripX)) paintWindow();
+    } else if (hoveredTabOwner_) {
+        if (std::find(dockedClients.begin(), dockedClients.end(), hoveredTabOwner_) != dockedClients.end() &&
+            hoveredTabOwner_->groupTab()) {
+            hoveredTabOwner_->groupTab()->mouseLeave();
+            paintWindow();
+        }
+        hoveredTabOwner_ = nullptr;
+    }
     const SeparatorInput input = separatorMouseMove(x, y);
     // Off the separators the default cursor comes back.
     dispatcher()->setCursor(input.cursorChanged ? cursorOf(input.cursor) : &CursorResource::arrow);
 }
 
 void WindowService::procLeftDown(int x, int y) {
+    std::int32_t stripX = 0;
+    if (WindowClient* owner = groupTabAt(x, y, &stripX)) {
+        switch (owner->groupTab()->leftDown(stripX)) {
+            case WindowGroupTab::Strip::Press::kDragStarted:
+                tabDragOwner_ = owner;
+                tabStripLeft_ = x - stripX;
+                tabPressX_ = x;
+                dispatcher()->beginCapture(x, y, &CursorResource::arrow);
+                paintWindow();
+                break;
+            case WindowGroupTab::Strip::Press::kShown:
+                // The member took the group's place (and was laid out); the window shows it now.
+                paintWindow();
+                break;
+            case WindowGroupTab::Strip::Press::kNothing:
+                break;
+        }
+        return;
+    }
     const SeparatorInput input = separatorLeftDown(x, y);
     if (!input.handled) return;
     dispatcher()->beginCapture(x, y, cursorOf(input.cursor));
     dispatcher()->setCursor(cursorOf(input.cursor));
 }
 
-void WindowService::procMouseDrag(int x, int y) { applySeparatorInput(separatorMouseDrag(x, y)); }
+void WindowService::procMouseDrag(int x, int y) {
+    if (tabDragOwner_) {
+        // (x, y) count from the press point; the strip wants its own x.
+        if (tabDragOwner_->groupTab() && tabDragOwner_->groupTab()->drag(tabPressX_ + x - tabStripLeft_)) paintWindow();
+        return;
+    }
+    applySeparatorInput(separatorMouseDrag(x, y));
+}
 
-void WindowService::procCaptureEnd() { separatorCaptureEnd(); }
+void WindowService::procCaptureEnd() {
+    if (tabDragOwner_) {
+        if (std::find(dockedClients.begin(), dockedClients.end(), tabDragOwner_) != dockedClients.end() &&
+            tabDragOwner_->groupTab())
+            tabDragOwner_->groupTab()->captureEnd();
+        tabDragOwner_ = nullptr;
+        paintWindow();
+        return;
+    }
+    separatorCaptureEnd();
+}
 
 void WindowService::procCaptureCancel() { separatorCaptureEnd(); }
 

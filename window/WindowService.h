@@ -233,6 +233,8 @@ public:
 
 private:
     void applySeparatorInput(const SeparatorInput& input);
+    // The docked panel whose group tab strip holds the point, with the strip's own x; null when none does.
+    WindowClient* groupTabAt(int x, int y, std::int32_t* stripX) const;
     void paintOps(const std::vector<DockLayout::DrawOp>& ops);
     void paintGroupTab(WindowClient& client, WindowGroupTab::Strip& strip);
     void serveWaitHandle(int handle);
@@ -252,6 +254,11 @@ private:
     // The background object's rectangle: the whole client area of the main window.
     std::int32_t inputRect_[4] = {0, 0, 0, 0};
     std::unique_ptr<WindowFooter> footer_;
+    // The tab strip under the pointer and the one whose tab is dragged (press point and strip left edge).
+    WindowClient* hoveredTabOwner_ = nullptr;
+    WindowClient* tabDragOwner_ = nullptr;
+    std::int32_t tabPressX_ = 0;
+    std::int32_t tabStripLeft_ = 0;
 };
 
 }  // namespace Window

@@ -66,6 +66,8 @@ void WindowService::unregisterClient(WindowClient* client) {
     // A second panel of the same title may hold the record now; it stays.
     if (found != clientRegistry.end() && found->second.client == client) found->second.client = nullptr;
     dockedClients.erase(std::remove(dockedClients.begin(), dockedClients.end(), client), dockedClients.end());
+    if (hoveredTabOwner_ == client) hoveredTabOwner_ = nullptr;
+    if (tabDragOwner_ == client) tabDragOwner_ = nullptr;
     if (std::find(separatorClients.begin(), separatorClients.end(), client) != separatorClients.end()) {
         separatorClients.clear();
         separatorDragging_ = false;

@@ -3,11 +3,14 @@
 #include <memory>
 
 #include "edit/EditService.h"
+#include "platform/ui/Menu.h"
 #include "system/Singleton.h"
 #include "window/SelectionInputSource.h"
 #include "window/Shortcut.h"
+#include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
+#include "window/model/PopupMenu.h"
 
 namespace App {
 
@@ -16,10 +19,35 @@ void acquireWindowInput(ServiceStack& services) {
     services.acquire<Window::ShortcutTable>();
 }
 
-void connectMainWindowInput(ServiceStack&) {
+void connectMainWindowInput(ServiceStack& services) {
     Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
-    const Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+    Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
     if (dispatcher && windows && windows->mainWindow) dispatcher->setMainWindow(windows->mainWindow);
+    // The dispatcher's moves and drops reach the tooltip, the menu items' shortcuts run the bar's commands,
+    // and a popup command is followed by the check of a watched key; all taken back before the window
+    // service goes.
+    struct Handover : ServiceStack::Guard {
+        explicit Handover(Window::WindowService* windows) {
+            Window::WindowMouseService::hideTooltipUntilMove = [] {
+                int x = 0, y = 0;
+                if (Platform::Ui::cursorPosition(x, y)) Window::ToolTips::mouseMoved(x, y);
+            };
+            Window::WindowMouseService::hideTooltip = [] { Window::ToolTips::hide(); };
+            if (Window::ShortcutTable* shortcuts = Window::ShortcutTable::instance(); shortcuts && windows)
+                shortcuts->menuBar = windows;
+            Window::PopupMenu::setCommandDoneHook([] {
+                if (Window::WindowMouseService* input = Window::WindowMouseService::instance())
+                    input->checkKeyRelease();
+            });
+        }
+        ~Handover() override {
+            Window::PopupMenu::setCommandDoneHook({});
+            if (Window::ShortcutTable* shortcuts = Window::ShortcutTable::instance()) shortcuts->menuBar = nullptr;
+            Window::WindowMouseService::hideTooltipUntilMove = nullptr;
+            Window::WindowMouseService::hideTooltip = nullptr;
+        }
+    };
+    services.hold(std::make_unique<Handover>(windows));
 }
 
 void installSelectionInput(ServiceStack& services) {

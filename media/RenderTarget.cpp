@@ -1,6 +1,7 @@
 #include "media/RenderTarget.h"
 
 #include "media/Direct3DService.h"
+#include "platform/text/FontFace.h"
 #include "system/Exception.h"
 
 namespace Media {
@@ -213,6 +214,51 @@ void WindowTemporaryImage::popImage() {
     render->beginDraw();
     render->target->drawBitmap(*image.resource, &destination, 1.0f, Draw2d::Interpolation::NearestNeighbor);
     render->endDraw();
+}
+
+void RenderTarget::drawTextLayout(const Platform::Text::TextLayout& layout, float x, float y,
+                                  const Draw2d::Brush& brush) {
+    constexpr const char* kPlace = "Media::RenderTarget::drawTextLayout";
+    const auto& format = layout.format();
+    if (!format || layout.glyphs().empty()) return;
+    std::shared_ptr<Draw2d::GeometrySink> sink;
+    std::shared_ptr<Draw2d::PathGeometry> path = Direct2DService::Get().createPathGeometry(kPlace, &sink);
+    sink->setFillMode(Draw2d::FillMode::Winding);
+    const float ox = x + f(origin.x), oy = y + f(origin.y);
+    for (const Platform::Text::LayoutGlyph& glyph : layout.glyphs()) {
+        if (!glyph.face) continue;
+        Platform::Text::GlyphOutline outline;
+        if (Draw2d::failed(glyph.face->glyphOutline(glyph.glyph, format->fontSize(), &outline))) continue;
+        const float gx = ox + glyph.x, gy = oy + glyph.y;
+        bool open = false;
+        for (const Platform::Text::OutlineCommand& c : outline) {
+            const auto at = [&](int i) { return Draw2d::Point{gx + c.x[i], gy + c.y[i]}; };
+            switch (c.kind) {
+                case Platform::Text::OutlineCommand::MoveTo:
+                    if (open) sink->endFigure(Draw2d::FigureEnd::Closed);
+                    sink->beginFigure(at(0), Draw2d::FigureBegin::Filled);
+                    open = true;
+                    break;
+                case Platform::Text::OutlineCommand::LineTo:
+                    if (open) sink->addLine(at(0));
+                    break;
+                case Platform::Text::OutlineCommand::QuadTo:
+                    if (open) sink->addQuadraticBezier({at(0), at(1)});
+                    break;
+                case Platform::Text::OutlineCommand::CubicTo:
+                    if (open) sink->addBezier({at(0), at(1), at(2)});
+                    break;
+                case Platform::Text::OutlineCommand::Close:
+                    if (open) sink->endFigure(Draw2d::FigureEnd::Closed);
+                    open = false;
+                    break;
+            }
+        }
+        if (open) sink->endFigure(Draw2d::FigureEnd::Closed);
+    }
+    const Draw2d::HResult hr = sink->close();
+    if (Draw2d::failed(hr)) throw System::Exception::fromHResult("sink->Close", kPlace, hr);
+    target->fillGeometry(*path, brush);
 }
 
 }  // namespace Media

@@ -16,6 +16,7 @@
 
 #include "media/Direct2DService.h"
 #include "platform/draw2d/RenderTarget.h"
+#include "platform/text/TextLayout.h"
 
 namespace Media {
 
@@ -95,6 +96,9 @@ public:
     // width × scaleY wide with round caps and joins.
     void fillPolygon(const IconShape& shape, float offsetX, float offsetY, float scaleX, float scaleY,
                      const Draw2d::Brush& brush);
+    // The glyphs of the layout with its top left at (x, y) plus the origin, filled with the brush. Throws
+    // "Media::RenderTarget::drawTextLayout" when a glyph's outline cannot be made.
+    void drawTextLayout(const Platform::Text::TextLayout& layout, float x, float y, const Draw2d::Brush& brush);
 
     Rect rect;
     Origin origin;

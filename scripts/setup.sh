@@ -17,6 +17,8 @@ packages=(
   libzip-dev
   # platform/ui
   qt6-base-dev libgl-dev xvfb xauth
+  # the screenshot of the main window (scripts/screenshot.sh)
+  imagemagick xdotool
   # platform/gpu
   libegl-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
   glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev spirv-cross

@@ -151,6 +151,16 @@ void WindowClient::updateRect(bool force) {
     }
 }
 
+Platform::Ui::WindowHandle WindowClient::controlWindow() const {
+    if (floating_) return floating_->window();
+    return service_ ? service_->mainWindow : 0;
+}
+
+Media::RenderTargetWindow* WindowClient::controlRenderTarget() const {
+    if (floating_) return &floating_->renderTarget;
+    return service_;
+}
+
 void WindowClient::fillWindowMenu(BaseMenu& menu) {
     BaseMenu placement(menu, L"ウィンドウ配置");
     if (isFloating()) {

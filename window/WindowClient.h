@@ -21,6 +21,7 @@
 
 #include "system/Config.h"
 #include "window/DockLayout.h"
+#include "window/WindowControl.h"
 #include "window/WindowGroupTab.h"
 #include "window/WindowMouse.h"
 
@@ -67,7 +68,7 @@ enum WindowClientFlags : std::uint32_t {
     kFloatWithoutTitle = 2,  // it can float, in a window without caption
 };
 
-class WindowClient : public WindowMouse {
+class WindowClient : public WindowMouse, public WindowControlOwner {
 public:
     static constexpr std::int32_t kHiddenPosition = 0x10000;
     static constexpr std::int32_t kInputOrder = 100;
@@ -106,6 +107,11 @@ public:
     void procContextMenu(int x, int y) override;
 
     virtual void procPaint() = 0;
+
+    // The top-level window the panel is in (its floating window while it floats, else the main window)
+    // and that window's drawing target.
+    Platform::Ui::WindowHandle controlWindow() const override;
+    Media::RenderTargetWindow* controlRenderTarget() const override;
     // The client rectangle changed; a panel lays out its controls here.
     virtual void procMove() {}
     // Adds the common window menu (sub-menu "ウィンドウ配置") to the menu.

@@ -7,7 +7,9 @@
 #include "platform/ui/Window.h"
 #include "system/Exception.h"
 #include "system/Log.h"
+#include "window/DropTarget.h"
 #include "window/WindowClient.h"
+#include "window/WindowControl.h"
 #include "window/WindowService.h"
 #include "window/model/BaseMenu.h"
 
@@ -38,6 +40,8 @@ void WindowFloating::createWindow() {
     window_ = window;
     keepWindowOnScreen(window);
     insertSystemMenuItem(L"ウィンドウを統合", [this] { client_.setFloating(false); });
+    createWindowRenderTarget(renderTarget, window);
+    DropTarget::Register(window);
     setHook(window, this);
 }
 
@@ -61,10 +65,17 @@ std::intptr_t WindowFloating::windowProc(WindowHandle window, Message message, s
                                          std::intptr_t lParam) {
     switch (message) {
         case Message::Size:
+            if (renderTarget.windowTarget())
+                resizeWindowRenderTarget(renderTarget, Platform::Ui::sizeWidth(lParam),
+                                         Platform::Ui::sizeHeight(lParam));
             if (!client_.isHidden()) client_.updateRect(true);
             return 0;
         case Message::Paint:
-            if (!client_.isHidden()) client_.procPaint();
+            if (!client_.isHidden() && renderTarget.windowTarget()) {
+                const Platform::Ui::Rect area = Platform::Ui::clientRect(window);
+                Media::RenderTarget::DrawScope scope(renderTarget, 0, 0, area.width, area.height, true);
+                client_.procPaint();
+            }
             return 0;
         case Message::Close:
             if (WindowService* service = client_.service()) service->toggleClient(&client_);

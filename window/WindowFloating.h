@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "media/RenderTargetWindow.h"
 #include "window/WindowProcHook.h"
 
 namespace Window {
@@ -54,6 +55,9 @@ public:
 
     WindowHandle window() const { return window_; }
     WindowClient& client() const { return client_; }
+
+    // The window's own drawing target, with its brushes and icons; made with the window.
+    Media::RenderTargetWindow renderTarget;
 
 private:
     WindowClient& client_;

@@ -3,7 +3,9 @@
 #include <unordered_map>
 
 #include "platform/ui/Application.h"
+#include "system/Log.h"
 #include "system/Singleton.h"
+#include "window/DropTarget.h"
 #include "window/WindowService.h"
 
 namespace Window {
@@ -21,6 +23,12 @@ std::intptr_t WindowProcHook::defaultProc(WindowHandle window, Message message, 
                                           std::intptr_t lParam) {
     if (message == Message::Destroy) {
         hooks().erase(window);
+        // A window made without its drop target (before the service existed) has none to revoke.
+        try {
+            DropTarget::Revoke(window);
+        } catch (const std::exception& e) {
+            System::Log::warn("Window::WindowProcHook::defaultProc", "%s", e.what());
+        }
         WindowService* service = System::Singleton<WindowService>::instance();
         if (!service || service->mainWindow == window) Platform::Ui::postQuitMessage(0);
         return 0;

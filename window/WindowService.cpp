@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstring>
 
+#include "media/resource/ResourceService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TerminationSignals.h"
 #include "platform/ui/TestHooks.h"
@@ -15,17 +18,79 @@
 #include "system/MessageBox.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
+#include "window/DropTarget.h"
+#include "window/ListBox.h"
 #include "window/ModalDisabler.h"
+#include "window/TrayBalloon.h"
 #include "window/WindowClient.h"
+#include "window/WindowControl.h"
+#include "window/WindowFooter.h"
+#include "window/WindowGroupTab.h"
+#include "window/WindowMouseService.h"
 
 namespace Window {
 
 namespace {
 
-constexpr int kMainMinimumSize = 256;
-
 bool intersects(const Platform::Ui::Rect& a, const Platform::Ui::Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The messages that the input lock drops: input, commands, closing and file drops.
+bool isLockedMessage(Message message) {
+    switch (message) {
+        case Message::Command:
+        case Message::Close:
+        case Message::FileDragOver:
+        case Message::FileDrop:
+        case Message::FileDragLeave:
+        case Message::MouseMove:
+        case Message::NcMouseMove:
+        case Message::MouseLeave:
+        case Message::MouseHover:
+        case Message::LButtonDown:
+        case Message::LButtonUp:
+        case Message::RButtonDown:
+        case Message::RButtonUp:
+        case Message::MButtonDown:
+        case Message::MButtonUp:
+        case Message::MouseWheel:
+        case Message::ContextMenu:
+        case Message::KeyDown:
+        case Message::KeyUp:
+        case Message::SysKeyDown:
+        case Message::SysKeyUp:
+        case Message::Char:
+        case Message::SysChar:
+            return true;
+        default:
+            return false;
+    }
+}
+
+CursorResource* cursorOf(SeparatorDrag::Cursor cursor) {
+    switch (cursor) {
+        case SeparatorDrag::Cursor::kSizeWestEast:
+            return &CursorResource::sizeWE;
+        case SeparatorDrag::Cursor::kSizeNorthSouth:
+            return &CursorResource::sizeNS;
+        case SeparatorDrag::Cursor::kSwapVertical:
+            return &CursorResource::system32653;
+        case SeparatorDrag::Cursor::kSwapHorizontal:
+            return &CursorResource::system32652;
+        case SeparatorDrag::Cursor::kDefault:
+            break;
+    }
+    return &CursorResource::arrow;
+}
+
+// The brush of a style colour key (the first colour of a list).
+const Platform::Draw2d::Brush* brushOf(Media::RenderTargetWindow::BrushSet& brushes, const char* key) {
+    for (std::size_t i = 0; i < Media::RenderTargetWindow::BrushSet::memberCount; ++i) {
+        const auto& member = Media::RenderTargetWindow::BrushSet::members[i];
+        if (member.index <= 0 && std::strcmp(member.key, key) == 0) return &brushes.brush(i);
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -41,7 +106,7 @@ void keepWindowOnScreen(WindowHandle window) {
     Platform::Ui::moveWindow(window, left, top);
 }
 
-WindowService::WindowService() {
+WindowService::WindowService() : WindowMouse(0, inputRect_, 0) {
     if (!Platform::Ui::ensureApplication())
         throw System::Exception::fromLastError("InitCommonControlsEx", "Window::WindowService::WindowService");
     installModalHost();
@@ -49,6 +114,7 @@ WindowService::WindowService() {
     if (!Platform::Ui::installTerminationSignals())
         System::Log::warn("Window::WindowService::WindowService", "termination signals not handled (errno %d).", errno);
     connectEventCommands();
+    layoutPainter = [this](const std::vector<DockLayout::DrawOp>& ops) { paintOps(ops); };
     createWindowManager();
     // A language switch renames the panels: their titles and tab labels are drawn anew.
     if (Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance())
@@ -60,6 +126,7 @@ WindowService::~WindowService() {
         translate->removeRebuildSteps(this);
     for (const auto& [handle, function] : waitHandles) Platform::Ui::unwatchHandle(handle);
     waitHandles.clear();
+    layoutPainter = nullptr;
     // After an exception left the loop, or for a restart, the window is left to the process's end.
     const bool keepWindow = System::ApplicationFlags::abnormalExit.load() || System::ApplicationFlags::restart.load();
     if (!keepWindow && Platform::Ui::isWindow(mainWindow)) {
@@ -70,6 +137,7 @@ WindowService::~WindowService() {
         }
     }
     setHook(mainWindow, nullptr);
+    footer_.reset();
     Platform::Ui::setMainWindow(0);
     Platform::Ui::setLogSink(nullptr);
     removeModalHost();
@@ -92,8 +160,8 @@ void WindowService::createWindowManager() {
     Platform::Ui::WindowOptions options;
     options.title = title;
     options.rect = Platform::Ui::Rect{x, y, w, h};
-    options.minimumWidth = kMainMinimumSize;
-    options.minimumHeight = kMainMinimumSize;
+    options.minimumWidth = kMinimumSize;
+    options.minimumHeight = kMinimumSize;
     const WindowHandle window = Platform::Ui::createWindow(options, &WindowService::wndProc);
     if (window == 0)
         throw System::Exception::fromLastError("CreateWindowExW", "Window::WindowService::createWindowManager");
@@ -101,8 +169,28 @@ void WindowService::createWindowManager() {
     setHook(window, this);
     keepWindowOnScreen(window);
     Platform::Ui::setMainWindow(window);
+    setWindow(window);
+    DropTarget::Register(window);
+    if (WindowMouseService* dispatcher = WindowMouseService::instance()) dispatcher->setMainWindow(window);
+    createWindowRenderTarget(*this, window);
+    footer_ = std::make_unique<WindowFooter>(*this);
+    // The bar takes the top of the window: the client area (and its Size message) starts below it.
+    setWindowMenu(window);
+    const Platform::Ui::Rect client = Platform::Ui::clientRect(window);
+    inputRect_[2] = client.width;
+    inputRect_[3] = client.height;
     Platform::Ui::showWindow(window, zoom ? Platform::Ui::ShowCommand::Maximized : Platform::Ui::ShowCommand::Normal);
 }
+
+void WindowService::setInputEnabled(bool enabled, InputFilter filter) {
+    if (enabled == inputEnabled_) return;
+    inputEnabled_ = enabled;
+    inputFilter_ = std::move(filter);
+    for (int i = 0; i < kTopMenuCount; ++i) enableItemAt(i, enabled);
+    if (mainWindow) Platform::Ui::updateMenuBar(mainWindow);
+}
+
+void WindowService::showTrayBalloon() { TrayBalloon::show(); }
 
 void WindowService::processMessage() { Platform::Ui::runMessageLoop(); }
 
@@ -138,6 +226,22 @@ std::intptr_t WindowService::wndProc(WindowHandle window, Message message, std::
                                      std::intptr_t lParam) {
     WindowProcHook* hook = hookOf(window);
     if (!hook) return defaultProc(window, message, wParam, lParam);
+    if (WindowService* service = System::Singleton<WindowService>::instance(); service && !service->inputEnabled_) {
+        // A copy: the filter may end the lock.
+        const InputFilter filter = service->inputFilter_;
+        if (filter && filter(window, message, wParam, lParam)) return 0;
+        if (isLockedMessage(message)) return 0;
+    }
+    if (ListBox::isOpen()) {
+        if (message == Message::ContextMenu || message == Message::RButtonDown)
+            return Platform::Ui::defaultWindowProc(window, message, wParam, lParam);
+        if (message == Message::LButtonDown) {
+            ListBox::close();
+            return Platform::Ui::defaultWindowProc(window, message, wParam, lParam);
+        }
+    }
+    if (WindowMouseService* dispatcher = WindowMouseService::instance())
+        if (dispatcher->procMessage(window, message, wParam, lParam)) return 0;
     return hook->windowProc(window, message, wParam, lParam);
 }
 
@@ -171,10 +275,19 @@ std::intptr_t WindowService::windowProc(WindowHandle window, Message message, st
             }
             return defaultProc(window, message, wParam, lParam);
         case Message::Size:
-            if (window == mainWindow) onResize(Platform::Ui::sizeWidth(lParam), Platform::Ui::sizeHeight(lParam));
+            if (window == mainWindow) {
+                const std::int32_t width = Platform::Ui::sizeWidth(lParam), height = Platform::Ui::sizeHeight(lParam);
+                inputRect_[2] = width;
+                inputRect_[3] = height;
+                if (windowTarget()) resizeWindowRenderTarget(*this, width, height);
+                onResize(width, height);
+            }
             return 0;
         case Message::Paint:
             if (window == mainWindow) paintWindow();
+            return 0;
+        case Message::Command:
+            runCommand(static_cast<std::uint32_t>(wParam));
             return 0;
         case Message::User:
             if (Event::EventService* events = eventService()) events->processEventCommandMessage(wParam, lParam);
@@ -184,13 +297,147 @@ std::intptr_t WindowService::windowProc(WindowHandle window, Message message, st
     }
 }
 
+void WindowService::redraw() { paintWindow(); }
+
 void WindowService::paintWindow() {
+    if (!windowTarget()) return;
+    // One bracket over the whole window: the panels, tab strips, footer and layout draw inside it, so the
+    // window's draw begins and ends once.
+    DrawScope scope(*this, 0, 0, inputRect_[2], inputRect_[3], true);
     // A copy: a panel's paint must not change the list under the walk.
     const std::vector<WindowClient*> clients = dockedClients;
-    for (WindowClient* client : clients)
-        if (!client->isHidden() && !client->isFloating()) client->procPaint();
+    for (WindowClient* client : clients) {
+        if (client->isHidden() || client->isFloating()) continue;
+        client->procPaint();
+        if (WindowGroupTab::Strip* strip = client->groupTab()) paintGroupTab(*client, *strip);
+    }
+    if (footer_) footer_->draw();
     paintLayout();
 }
+
+void WindowService::paintGroupTab(WindowClient& client, WindowGroupTab::Strip& strip) {
+    paintOps(strip.paintOps());
+    Resource::ResourceService* resources = Resource::ResourceService::instance();
+    if (!resources) return;
+    const DockLayout::PixelRect r = WindowGroupTab::stripRect(client);
+    const std::vector<WindowClient*> members = strip.refreshMembers();
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const WindowGroupTab::Span span = WindowGroupTab::tabSpan(i, members.size(), r.width);
+        const wchar_t* label = members[i]->getShortTitle();
+        const auto layout = Resource::TextLayout::create(resources->textFormats[0].get(), label, 0);
+        const Platform::Draw2d::Brush* brush = brushOf(brushSet, strip.labelColor(members[i]));
+        if (!layout || !brush) continue;
+        const WindowGroupTab::Point at =
+            WindowGroupTab::labelOrigin(span.width, r.height, layout->metrics().width, layout->metrics().height);
+        DrawScope tab(*this, r.left + span.left, r.top, r.left + span.left + span.width, r.top + r.height, true);
+        drawTextLayout(*layout, static_cast<float>(at.x), static_cast<float>(at.y), *brush);
+    }
+}
+
+void WindowService::paintOps(const std::vector<DockLayout::DrawOp>& ops) {
+    if (!windowTarget() || ops.empty()) return;
+    DrawScope scope(*this, 0, 0, inputRect_[2], inputRect_[3], true);
+    for (const DockLayout::DrawOp& op : ops) {
+        const Platform::Draw2d::Brush* brush = brushOf(brushSet, op.color);
+        if (!brush) continue;
+        if (op.kind == DockLayout::DrawOp::Kind::kFill) {
+            fillRectangle(op.left, op.top, op.right, op.bottom, *brush);
+        } else {
+            drawRectangle(static_cast<std::int32_t>(op.left), static_cast<std::int32_t>(op.top),
+                          static_cast<std::int32_t>(op.right), static_cast<std::int32_t>(op.bottom), *brush,
+                          std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(op.width))), nullptr);
+        }
+    }
+}
+
+// ---- the background object: separators ---------------------------------------------------------------
+
+void WindowService::applySeparatorInput(const SeparatorInput& input) {
+    WindowMouseService* input_ = dispatcher();
+    if (input.dragEnded) input_->cancelCapture();
+    if (input.originMoved) input_->beginCapture(input.originX, input.originY, cursorOf(input.cursor));
+    if (input.cursorChanged) input_->setCursor(cursorOf(input.cursor));
+}
+
+WindowClient* WindowService::groupTabAt(int x, int y, std::int32_t* stripX) const {
+    for (WindowClient* client : dockedClients) {
+        if (client->isHidden() || client->isFloating() || !client->groupTab()) continue;
+        const DockLayout::PixelRect r = WindowGroupTab::stripRect(*client);
+        if (x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height) {
+            *stripX = x - r.left;
+            return client;
+        }
+    }
+    return nullptr;
+}
+
+void WindowService::procMouseMove(int x, int y) {
+    // The tab strips lie above their panels, on the background: their hover is the background's.
+    std::int32_t stripX = 0;
+    if (WindowClient* owner = groupTabAt(x, y, &stripX)) {
+        hoveredTabOwner_ = owner;
+        if (owner->groupTab()->mouseMove(stripX)) paintWindow();
+    } else if (hoveredTabOwner_) {
+        if (std::find(dockedClients.begin(), dockedClients.end(), hoveredTabOwner_) != dockedClients.end() &&
+            hoveredTabOwner_->groupTab()) {
+            hoveredTabOwner_->groupTab()->mouseLeave();
+            paintWindow();
+        }
+        hoveredTabOwner_ = nullptr;
+    }
+    const SeparatorInput input = separatorMouseMove(x, y);
+    // Off the separators the default cursor comes back.
+    dispatcher()->setCursor(input.cursorChanged ? cursorOf(input.cursor) : &CursorResource::arrow);
+}
+
+void WindowService::procLeftDown(int x, int y) {
+    std::int32_t stripX = 0;
+    if (WindowClient* owner = groupTabAt(x, y, &stripX)) {
+        switch (owner->groupTab()->leftDown(stripX)) {
+            case WindowGroupTab::Strip::Press::kDragStarted:
+                tabDragOwner_ = owner;
+                tabStripLeft_ = x - stripX;
+                tabPressX_ = x;
+                dispatcher()->beginCapture(x, y, &CursorResource::arrow);
+                paintWindow();
+                break;
+            case WindowGroupTab::Strip::Press::kShown:
+                // The member took the group's place (and was laid out); the window shows it now.
+                paintWindow();
+                break;
+            case WindowGroupTab::Strip::Press::kNothing:
+                break;
+        }
+        return;
+    }
+    const SeparatorInput input = separatorLeftDown(x, y);
+    if (!input.handled) return;
+    dispatcher()->beginCapture(x, y, cursorOf(input.cursor));
+    dispatcher()->setCursor(cursorOf(input.cursor));
+}
+
+void WindowService::procMouseDrag(int x, int y) {
+    if (tabDragOwner_) {
+        // (x, y) count from the press point; the strip wants its own x.
+        if (tabDragOwner_->groupTab() && tabDragOwner_->groupTab()->drag(tabPressX_ + x - tabStripLeft_)) paintWindow();
+        return;
+    }
+    applySeparatorInput(separatorMouseDrag(x, y));
+}
+
+void WindowService::procCaptureEnd() {
+    if (tabDragOwner_) {
+        if (std::find(dockedClients.begin(), dockedClients.end(), tabDragOwner_) != dockedClients.end() &&
+            tabDragOwner_->groupTab())
+            tabDragOwner_->groupTab()->captureEnd();
+        tabDragOwner_ = nullptr;
+        paintWindow();
+        return;
+    }
+    separatorCaptureEnd();
+}
+
+void WindowService::procCaptureCancel() { separatorCaptureEnd(); }
 
 WindowHandle WindowService::mainWindowHandle() {
     WindowService* service = System::Singleton<WindowService>::instance();

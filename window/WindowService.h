@@ -15,7 +15,10 @@
 // dispatcher: the layout hands its draw list to the layout painter, and the separator handlers report the
 // cursor and capture they want.
 //
-// The menu bar, render target, footer and the input lock are not here yet.
+// The service is also the main window's drawing target (Media::RenderTargetWindow), the input object of
+// its background (order 0, the whole client area: the separators between the panels) and its menu bar
+// (Window::WindowMenuManager). Every message of the main and floating windows passes the input lock, the
+// popup list box and the input dispatcher before the window's own procedure sees it.
 //
 // Closing the main window first asks the close query that the program installs (the save prompt of the
 // edit side, which lies above this service); without one the window simply closes.
@@ -25,27 +28,39 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "media/RenderTargetWindow.h"
 #include "system/Config.h"
 #include "system/EventInstance.h"
 #include "window/DockLayout.h"
 #include "window/SeparatorDrag.h"
+#include "window/WindowGroupTab.h"
+#include "window/WindowMenuManager.h"
+#include "window/WindowMouse.h"
 #include "window/WindowProcHook.h"
 
 namespace Window {
 
 class WindowClient;
+class WindowFooter;
 
 // Moves a window that lies wholly off the virtual screen back onto it; a partly visible one stays.
 void keepWindowOnScreen(WindowHandle window);
 
-class WindowService : public WindowProcHook, public Event::EventInstance {
+class WindowService : public Media::RenderTargetWindow,
+                      public WindowMouse,
+                      public WindowMenuManager,
+                      public WindowProcHook,
+                      public Event::EventInstance {
 public:
+    static constexpr std::int32_t kMinimumSize = 256;
+
     // Loads the "Window" group, sets up the window system and creates and shows the main window. Throws
     // ("InitCommonControlsEx", "Window::WindowService::WindowService") when the window system cannot be
     // reached and ("CreateWindowExW", "Window::WindowService::createWindowManager") when the window cannot
@@ -73,6 +88,30 @@ public:
 
     // An empty or null text means "Mobrix Tavlek2"; an unchanged title does nothing.
     void setTitle(const wchar_t* text);
+
+    // The input lock of a long operation (the file export): while disabled, the filter sees every message
+    // of the program's windows first (true: answered); then mouse, keyboard, command, close and drop
+    // messages are dropped while painting, sizing and user messages go on. The bar's top menus are greyed
+    // meanwhile. An unchanged state does nothing (and the filter is dropped).
+    using InputFilter = std::function<bool(WindowHandle, Message, std::uintptr_t, std::intptr_t)>;
+    void setInputEnabled(bool enabled, InputFilter filter);
+    bool isInputEnabled() const { return inputEnabled_; }
+
+    // The notification icon's balloon after a file output (Window::TrayBalloon).
+    void showTrayBalloon();
+
+    // The status footer of the main window; null before the window exists.
+    WindowFooter* footer() const { return footer_.get(); }
+
+    // The whole main window is drawn now (as at a paint message).
+    void redraw();
+
+    // The background object's input: the separators between the docked panels.
+    void procMouseMove(int x, int y) override;
+    void procLeftDown(int x, int y) override;
+    void procMouseDrag(int x, int y) override;
+    void procCaptureEnd() override;
+    void procCaptureCancel() override;
 
     // Asked when the main window is to close: false keeps it open. termination is true for a termination
     // signal's close, which must not wait for an answer of the user. Empty: the window closes.
@@ -193,6 +232,11 @@ public:
     float separatorPosition = 0.0f;
 
 private:
+    void applySeparatorInput(const SeparatorInput& input);
+    // The docked panel whose group tab strip holds the point, with the strip's own x; null when none does.
+    WindowClient* groupTabAt(int x, int y, std::int32_t* stripX) const;
+    void paintOps(const std::vector<DockLayout::DrawOp>& ops);
+    void paintGroupTab(WindowClient& client, WindowGroupTab::Strip& strip);
     void serveWaitHandle(int handle);
     void connectEventCommands();
 
@@ -205,6 +249,16 @@ private:
     bool separatorDragging_ = false;
 
     CloseQuery closeQuery_;
+    bool inputEnabled_ = true;
+    InputFilter inputFilter_;
+    // The background object's rectangle: the whole client area of the main window.
+    std::int32_t inputRect_[4] = {0, 0, 0, 0};
+    std::unique_ptr<WindowFooter> footer_;
+    // The tab strip under the pointer and the one whose tab is dragged (press point and strip left edge).
+    WindowClient* hoveredTabOwner_ = nullptr;
+    WindowClient* tabDragOwner_ = nullptr;
+    std::int32_t tabPressX_ = 0;
+    std::int32_t tabStripLeft_ = 0;
 };
 
 }  // namespace Window

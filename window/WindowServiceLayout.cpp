@@ -66,6 +66,8 @@ void WindowService::unregisterClient(WindowClient* client) {
     // A second panel of the same title may hold the record now; it stays.
     if (found != clientRegistry.end() && found->second.client == client) found->second.client = nullptr;
     dockedClients.erase(std::remove(dockedClients.begin(), dockedClients.end(), client), dockedClients.end());
+    if (hoveredTabOwner_ == client) hoveredTabOwner_ = nullptr;
+    if (tabDragOwner_ == client) tabDragOwner_ = nullptr;
     if (std::find(separatorClients.begin(), separatorClients.end(), client) != separatorClients.end()) {
         separatorClients.clear();
         separatorDragging_ = false;
@@ -159,7 +161,8 @@ void WindowService::onResize(std::int32_t width, std::int32_t height) {
 }
 
 void WindowService::relayout() {
-    const Platform::Ui::Rect client = Platform::Ui::windowRect(mainWindow);
+    // The client area: below the menu bar, which the window's geometry includes.
+    const Platform::Ui::Rect client = Platform::Ui::clientRect(mainWindow);
     onResize(client.width, client.height);
 }
 

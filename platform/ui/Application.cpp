@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <exception>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -160,6 +161,10 @@ bool isMainThread() { return !mainThreadKnown.load() || std::this_thread::get_id
 
 bool isUnattended() {
     if (!ensureApplication()) return true;
+    // A run on a real display that nobody watches (the screenshot of the main window under a virtual
+    // X server): boxes answer by themselves there too.
+    if (const char* unattended = std::getenv("MOBRIX_UNATTENDED"); unattended && std::string(unattended) == "1")
+        return true;
     const QString name = QGuiApplication::platformName();
     return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
 }

@@ -21,7 +21,8 @@ bool applicationExists();
 bool isMainThread();
 
 // True under the offscreen and minimal platforms (tests, CI): message boxes and dialogs never wait for a
-// user there but take their default or scripted answer (TestHooks.h) and log their text.
+// user there but take their default or scripted answer (TestHooks.h) and log their text. MOBRIX_UNATTENDED=1
+// in the environment makes any platform unattended (a real display that nobody watches).
 bool isUnattended();
 
 // Runs the loop until the quit message and returns its exit code. A quit posted while no loop runs stays

@@ -165,7 +165,8 @@ DragAnswer dragEnter(WindowHandle window, const std::vector<std::wstring>& urls,
     QWidget* host = Detail::widgetOf(window);
     if (!host) return {};
     const auto data = dragData(urls);
-    QDragEnterEvent event(QPoint(x, y), kOffered, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent event(QPoint(x, y + Detail::clientTop(window)), kOffered, data.get(), Qt::LeftButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(host, &event);
     return answerOf(event);
 }
@@ -174,7 +175,8 @@ DragAnswer dragMove(WindowHandle window, const std::vector<std::wstring>& urls, 
     QWidget* host = Detail::widgetOf(window);
     if (!host) return {};
     const auto data = dragData(urls);
-    QDragMoveEvent event(QPoint(x, y), kOffered, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent event(QPoint(x, y + Detail::clientTop(window)), kOffered, data.get(), Qt::LeftButton,
+                         Qt::NoModifier);
     QApplication::sendEvent(host, &event);
     return answerOf(event);
 }
@@ -183,7 +185,7 @@ DragAnswer dragDrop(WindowHandle window, const std::vector<std::wstring>& urls, 
     QWidget* host = Detail::widgetOf(window);
     if (!host) return {};
     const auto data = dragData(urls);
-    QDropEvent event(QPointF(x, y), kOffered, data.get(), Qt::NoButton, Qt::NoModifier);
+    QDropEvent event(QPointF(x, y + Detail::clientTop(window)), kOffered, data.get(), Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(host, &event);
     return answerOf(event);
 }

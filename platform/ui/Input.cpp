@@ -363,14 +363,14 @@ bool screenToClient(WindowHandle window, int& x, int& y) {
     if (!target) return false;
     const QPoint point = target->mapFromGlobal(QPoint(x, y));
     x = point.x();
-    y = point.y();
+    y = point.y() - Detail::clientTop(window);
     return true;
 }
 
 bool clientToScreen(WindowHandle window, int& x, int& y) {
     QWidget* target = widgetOf(window);
     if (!target) return false;
-    const QPoint point = target->mapToGlobal(QPoint(x, y));
+    const QPoint point = target->mapToGlobal(QPoint(x, y + Detail::clientTop(window)));
     x = point.x();
     y = point.y();
     return true;
@@ -502,7 +502,7 @@ void clearKeyState() { keyTable.fill(false); }
 bool sendMouseEvent(WindowHandle window, MouseEventKind kind, int x, int y, int button, int modifiers) {
     QWidget* target = widgetOf(window);
     if (!target) return false;
-    const QPointF local(x, y);
+    const QPointF local(x, y + Detail::clientTop(window));
     const QPointF global = target->mapToGlobal(local);
     QEvent::Type type = QEvent::MouseMove;
     Qt::MouseButton changed = qtButton(button);
@@ -533,7 +533,7 @@ bool sendMouseEvent(WindowHandle window, MouseEventKind kind, int x, int y, int 
 bool sendWheelEvent(WindowHandle window, int x, int y, int delta, int modifiers) {
     QWidget* target = widgetOf(window);
     if (!target) return false;
-    const QPointF local(x, y);
+    const QPointF local(x, y + Detail::clientTop(window));
     const QPointF global = target->mapToGlobal(local);
     QWheelEvent event(local, global, QPoint(), QPoint(0, delta), Qt::NoButton, qtModifiers(modifiers),
                       Qt::NoScrollPhase, false);

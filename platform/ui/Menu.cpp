@@ -125,6 +125,7 @@ public:
     ~MenuBarRecord() override {
         if (host_) host_->removeEventFilter(this);
         delete bar_.data();
+        Detail::setClientTop(window_, 0);
     }
     MenuBarRecord(const MenuBarRecord&) = delete;
     MenuBarRecord& operator=(const MenuBarRecord&) = delete;
@@ -172,7 +173,10 @@ protected:
 private:
     // Across the top of the window, as high as its titles need.
     void place() {
-        if (bar_ && host_) bar_->setGeometry(0, 0, host_->width(), bar_->sizeHint().height());
+        if (!bar_ || !host_) return;
+        const int height = bar_->sizeHint().height();
+        bar_->setGeometry(0, 0, host_->width(), height);
+        Detail::setClientTop(window_, height);
     }
 
     void fill(QMenu& menu, const MenuItems& items) {

@@ -89,6 +89,11 @@ void dispatchThreadTimer(int qtTimerId);
 
 // Window.cpp: the handle of one of the program's top-level widgets, or 0.
 WindowHandle handleOfWidget(QWidget* widget);
+// Window.cpp: the strip across the top of a window's widget that a menu bar covers. The client area (its
+// drawing, its points and its size) starts below it, as a desktop window's menu bar lies outside the
+// client area. A change reports the new client size and repaints.
+void setClientTop(WindowHandle window, int top);
+int clientTop(WindowHandle window);
 
 // Input.cpp: what the windows tell the input layer. The modifiers follow every input event; key downs
 // are counted while they wait in the queue; a window that goes takes its input records with it.

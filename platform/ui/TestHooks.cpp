@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 
@@ -81,7 +82,11 @@ std::vector<std::uint32_t> grabWindow(WindowHandle window, int* width, int* heig
     *width = *height = 0;
     QWidget* target = Detail::widgetOf(window);
     if (!target) return pixels;
-    const QImage image = target->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // Below the menu bar, where the client area starts.
+    const int top = Detail::clientTop(window);
+    const QImage image = target->grab(QRect(0, top, target->width(), std::max(target->height() - top, 0)))
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
     *width = image.width();
     *height = image.height();
     pixels.reserve(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));

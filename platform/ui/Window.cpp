@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -76,6 +77,17 @@ public:
     }
     WindowHandle handle() const { return handle_; }
 
+    int clientTop() const { return top_; }
+    void setClientTop(int top) {
+        top = std::max(top, 0);
+        if (top == top_) return;
+        top_ = top;
+        const std::uintptr_t kind = isMaximized() ? SizeMaximized : isMinimized() ? SizeMinimized : SizeRestored;
+        Detail::runGuarded([&] { callProc(handle_, Message::Size, kind, packSize(width(), clientHeight())); });
+        update();
+    }
+    int clientHeight() const { return std::max(height() - top_, 0); }
+
 protected:
     bool event(QEvent* event) override {
         ++depth_;
@@ -96,8 +108,8 @@ protected:
                 const std::uintptr_t kind = isMaximized()   ? SizeMaximized
                                             : isMinimized() ? SizeMinimized
                                                             : SizeRestored;
-                Detail::runGuarded(
-                    [&] { callProc(handle_, Message::Size, kind, packSize(size.width(), size.height())); });
+                const int height = std::max(size.height() - top_, 0);
+                Detail::runGuarded([&] { callProc(handle_, Message::Size, kind, packSize(size.width(), height)); });
                 break;
             }
             case QEvent::WindowStateChange:
@@ -162,7 +174,7 @@ protected:
         if (image_.isNull()) return;
         QPainter painter(this);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, image_);
+        painter.drawImage(0, top_, image_);
     }
 
 private:
@@ -198,7 +210,7 @@ private:
         }
         const QPoint point = event.position().toPoint();
         const std::uintptr_t flags = mouseFlags(event.buttons(), event.modifiers());
-        Detail::runGuarded([&] { callProc(handle_, message, flags, packPoint(point.x(), point.y())); });
+        Detail::runGuarded([&] { callProc(handle_, message, flags, packPoint(point.x(), point.y() - top_)); });
         return true;
     }
 
@@ -280,6 +292,7 @@ private:
     WindowHandle handle_;
     int depth_ = 0;
     bool inPaint_ = false;
+    int top_ = 0;
     QImage image_;
     bool composing_ = false;
     std::wstring preedit_;
@@ -304,6 +317,15 @@ void deliverMessage(MessageEvent& event) {
 }
 
 QWidget* widgetOf(WindowHandle window) { return widget(window); }
+
+void setClientTop(WindowHandle window, int top) {
+    if (WindowRecord* record = recordOf(window)) record->widget->setClientTop(top);
+}
+
+int clientTop(WindowHandle window) {
+    const WindowRecord* record = recordOf(window);
+    return record ? record->widget->clientTop() : 0;
+}
 
 WindowHandle handleOfWidget(QWidget* candidate) {
     auto* topLevel = dynamic_cast<TopLevelWidget*>(candidate);
@@ -489,7 +511,8 @@ bool invalidateWindow(WindowHandle window) {
 Rect clientRect(WindowHandle window) {
     QWidget* target = widget(window);
     if (!target) return Rect{};
-    return Rect{0, 0, target->width(), target->height()};
+    auto* topLevel = dynamic_cast<TopLevelWidget*>(target);
+    return Rect{0, 0, target->width(), topLevel ? topLevel->clientHeight() : target->height()};
 }
 
 bool presentWindowImage(WindowHandle window, const std::uint8_t* pixels, int width, int height, std::size_t stride) {

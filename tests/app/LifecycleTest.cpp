@@ -42,6 +42,7 @@
 #include "media/resource/ResourceService.h"
 #include "platform/draw2d/Bitmap.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
@@ -63,6 +64,8 @@
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/Shortcut.h"
+#include "window/WindowClientRenderTarget.h"
+#include "window/WindowFooter.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 #include "window/model/PopupMenu.h"
@@ -844,4 +847,212 @@ TEST_F(ProgramLifecycleTest, InstalledInputServesTheSelectionRulesTheShortcutsAn
     EXPECT_TRUE(everyServiceReleased());
     EXPECT_FALSE(Window::WindowMouseService::instance());
     EXPECT_FALSE(Window::ShortcutTable::instance());
+}
+
+// ---- the main window through the program's own table ---------------------------------------------------
+
+// A docked panel that fills itself with "Grouping" and takes file drops.
+class ProbePanel : public Window::WindowClientRenderTarget {
+public:
+    ProbePanel(const wchar_t* title, const char* id, const Window::WindowPlacement& placement)
+        : WindowClientRenderTarget(title, id, placement, Window::kCanFloat) {
+        acceptFileDrop = true;
+    }
+    void procPaint() override {
+        PaintScope scope(*this);
+        if (!scope.active()) return;
+        fillRect(*brushSet->Grouping.createResource());
+        ++paints;
+    }
+    void recreateClient() override {}
+    bool procDragOver(int, int, Window::DropTarget::DropData*) override { return true; }
+    bool procDrop(int x, int y, Window::DropTarget::DropData* data) override {
+        dropped = data->files;
+        dropX = x;
+        dropY = y;
+        return true;
+    }
+
+    int paints = 0;
+    std::vector<std::wstring> dropped;
+    int dropX = -1, dropY = -1;
+};
+
+class MainWindowTest : public ProgramLifecycleTest {
+protected:
+    void SetUp() override {
+        ProgramLifecycleTest::SetUp();
+        // Colours that a pixel tells apart.
+        dir.write("style.conf",
+                  "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\nWindowSeparatorSize="
+                  "5\nFooterHeight=24\n"
+                  "[Color]\nBackground=000080\nWindowBorder=808080\n"
+                  "WindowSeparator=00ff00\nFooter=ff0000\nFooterProgress=400000,0000ff\nGrouping=ffff00\n"
+                  "Text=ffffff\n[Font]\nDefaultFamily=Noto Sans CJK JP\nControl=13\nFooter=12\n");
+    }
+    // Two panels side by side: the left area's at 0…0.5 and the right area's at 0.5…1 of the width.
+    void addPanels() {
+        left = std::make_unique<ProbePanel>(L"左の検査", "Window.probe.left",
+                                            Window::WindowPlacement{0.0f, 0.0f, 0.5f, 1.0f, Window::DockArea::kLeft});
+        right = std::make_unique<ProbePanel>(L"右の検査", "Window.probe.right",
+                                             Window::WindowPlacement{0.5f, 0.0f, 1.0f, 1.0f, Window::DockArea::kRight});
+        System::Singleton<Window::WindowService>::instance()->updateLayout();
+    }
+    static std::uint32_t pixel(const std::vector<std::uint32_t>& pixels, int width, int x, int y) {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] &
+               0xFFFFFF;
+    }
+
+    std::unique_ptr<ProbePanel> left, right;
+};
+
+TEST_F(MainWindowTest, MainWindowDrawsItsPanelsSeparatorsAndFooterBelowItsMenuBar) {
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0, barHeight = 0;
+    std::int32_t leftRect[4] = {}, rightRect[4] = {};
+    std::vector<std::wstring> titles;
+    int leftPaints = 0;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        addPanels();
+        barHeight = Platform::Ui::menuBarHeight(mainWindow);
+        for (const Platform::Ui::MenuItem& menu : System::Singleton<Window::WindowService>::instance()->barItems())
+            titles.push_back(menu.text);
+        pixels = Platform::Ui::Testing::grabWindow(mainWindow, &width, &height);
+        std::copy(std::begin(left->rect), std::end(left->rect), leftRect);
+        std::copy(std::begin(right->rect), std::end(right->rect), rightRect);
+        leftPaints = left->paints;
+        left.reset();
+        right.reset();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"ファイル", L"編集", L"表示", L"設定", L"その他"}));
+    EXPECT_GT(barHeight, 0);
+    ASSERT_GT(width, 0);
+    // The client area is the window below the bar: the window was made 1280 × 720 from the settings.
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 720 - barHeight);
+    EXPECT_GT(leftPaints, 0);
+    // Panels from the top of the client area to the footer, the separator strip between them.
+    EXPECT_EQ(leftRect[1], 0);
+    EXPECT_EQ(leftRect[1] + leftRect[3], height - 24);
+    const int stripX = leftRect[0] + leftRect[2] + 2;
+    EXPECT_LT(stripX, rightRect[0]);
+    EXPECT_EQ(pixel(pixels, width, leftRect[0] + leftRect[2] / 2, leftRect[3] / 2), 0xFFFF00u);
+    EXPECT_EQ(pixel(pixels, width, rightRect[0] + rightRect[2] / 2, rightRect[3] / 2), 0xFFFF00u);
+    EXPECT_EQ(pixel(pixels, width, stripX, leftRect[3] / 2), 0x00FF00u);
+    EXPECT_EQ(pixel(pixels, width, 2, height - 2), 0xFF0000u);
+    EXPECT_EQ(pixel(pixels, width, width - 2, height - 12), 0xFF0000u);
+}
+
+TEST_F(MainWindowTest, BarCommandsRunTheirFunctionsAndTheInputLockDropsThem) {
+    int runs = 0, runsWhileLocked = -1;
+    bool shown = false;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Window::WindowService& windows = *System::Singleton<Window::WindowService>::instance();
+        const auto item = windows.topMenu(0).insertItem(L"検査", [&] { ++runs; });
+        shown = Platform::Ui::Testing::openMenuBarMenu(mainWindow, 0).has_value();
+        EXPECT_TRUE(Platform::Ui::Testing::chooseMenuBarItem(mainWindow, item.id));
+        Platform::Ui::processPendingMessages();
+        // Locked: the command message is dropped, and the top menus are greyed.
+        windows.setInputEnabled(false, nullptr);
+        EXPECT_FALSE(Platform::Ui::Testing::chooseMenuBarItem(mainWindow, item.id));
+        Platform::Ui::postMessage(mainWindow, Platform::Ui::Message::Command, item.id, 0);
+        Platform::Ui::processPendingMessages();
+        runsWhileLocked = runs;
+        windows.setInputEnabled(true, nullptr);
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(runsWhileLocked, 1);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(MainWindowTest, FileDropReachesThePanelUnderThePointer) {
+    std::vector<std::wstring> onLeft, onRight;
+    bool accepted = false;
+    int dropY = -1;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        addPanels();
+        const int x = right->rect[0] + 10, y = right->rect[1] + 30;
+        Platform::Ui::Testing::dragEnter(mainWindow, {L"file:///tmp/clip.mp4"}, x, y);
+        accepted = Platform::Ui::Testing::dragDrop(mainWindow, {L"file:///tmp/clip.mp4"}, x, y).accepted;
+        onLeft = left->dropped;
+        onRight = right->dropped;
+        dropY = right->dropY;
+        left.reset();
+        right.reset();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(onLeft.empty());
+    EXPECT_EQ(onRight, (std::vector<std::wstring>{L"/tmp/clip.mp4"}));
+    // In the panel's own coordinates, below the menu bar.
+    EXPECT_EQ(dropY, 30);
+}
+
+TEST_F(MainWindowTest, DraggingTheSeparatorWithTheMouseResizesBothPanels) {
+    std::int32_t before[2] = {}, after[2] = {}, rightLeftAfter = 0;
+    bool captured = false;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        addPanels();
+        before[0] = left->rect[2];
+        before[1] = right->rect[2];
+        const int x = left->rect[0] + left->rect[2] + 2, y = left->rect[3] / 2;
+        using Platform::Ui::Testing::MouseEventKind;
+        Platform::Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x, y, 0, 0);
+        Platform::Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Press, x, y, 1, 0);
+        captured = Window::WindowMouseService::instance()->isCaptured();
+        Platform::Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x + 20, y, 1, 0);
+        Platform::Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x + 100, y, 1, 0);
+        Platform::Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Release, x + 100, y, 1, 0);
+        after[0] = left->rect[2];
+        after[1] = right->rect[2];
+        rightLeftAfter = right->rect[0];
+        left.reset();
+        right.reset();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(captured);
+    EXPECT_NEAR(after[0] - before[0], 100, 2);
+    EXPECT_NEAR(before[1] - after[1], 100, 2);
+    // The right panel still ends at the window's edge; the strip between them keeps its width.
+    EXPECT_GT(rightLeftAfter, before[0] + 90);
+}
+
+TEST_F(MainWindowTest, FooterProgressFillsItsShareAndTheEndOfTheStatusRestoresTheStrip) {
+    std::vector<std::uint32_t> idle, empty, half, ended;
+    int width = 0, height = 0;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Window::WindowFooter& footer = *System::Singleton<Window::WindowService>::instance()->footer();
+        const auto row = [&] {
+            const std::vector<std::uint32_t> pixels = Platform::Ui::Testing::grabWindow(mainWindow, &width, &height);
+            const int y = height - 12;
+            return std::vector<std::uint32_t>{pixel(pixels, width, 2, y), pixel(pixels, width, width / 2 - 2, y),
+                                              pixel(pixels, width, width / 2 + 2, y),
+                                              pixel(pixels, width, width - 2, y)};
+        };
+        idle = row();
+        footer.setStatus(L"出力中", nullptr, 0.0f);
+        empty = row();
+        footer.setStatus(L"出力中", nullptr, 0.5f);
+        half = row();
+        footer.setStatus(L"", nullptr, 0.0f);
+        ended = row();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    const std::uint32_t footer = 0xFF0000, first = 0x400000, second = 0x0000FF;
+    EXPECT_EQ(idle, (std::vector<std::uint32_t>{footer, footer, footer, footer}));
+    EXPECT_EQ(empty, (std::vector<std::uint32_t>{first, first, first, first}));
+    EXPECT_EQ(half, (std::vector<std::uint32_t>{second, second, first, first}));
+    EXPECT_EQ(ended, idle);
 }

@@ -18,6 +18,7 @@
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "window/ModalDisabler.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
 namespace {
@@ -35,6 +36,7 @@ protected:
     }
     void TearDown() override {
         service.reset();
+        dispatcher.reset();
         events.reset();
         Platform::Ui::processPendingMessages();
         Platform::Ui::postQuitMessage(0);
@@ -43,11 +45,13 @@ protected:
     }
     Window::WindowHandle createMainWindow() {
         events.emplace();
+        dispatcher.emplace();
         service.emplace();
         return Window::WindowService::mainWindowHandle();
     }
 
     std::optional<System::Singleton<Event::EventService>> events;
+    std::optional<Window::WindowMouseService> dispatcher;
     std::optional<System::Singleton<Window::WindowService>> service;
 };
 
@@ -209,6 +213,7 @@ TEST_F(DialogTest, WideTextsAreTranslatedWhileALanguageIsLoaded) {
         std::wstring path = L"/tmp/a.mbp2";
         Dialog::saveFileDialog(path, std::wstring(L"P\0*.mbp2\0\0", 10), L"名前を付けて保存", true, 0);
         service.reset();
+        dispatcher.reset();
         events.reset();
     }
     System::FileName::setVariable(L"%Language%", previous);

@@ -8,6 +8,7 @@
 #include "system/EventService.h"
 #include "system/FileDialog.h"
 #include "system/Singleton.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
 namespace {
@@ -31,11 +32,13 @@ protected:
         ASSERT_TRUE(Platform::Ui::ensureApplication());
         Platform::Ui::Testing::reset();
         events.emplace();
+        dispatcher.emplace();
         service.emplace();
         main = Window::WindowService::mainWindowHandle();
     }
     void TearDown() override {
         service.reset();
+        dispatcher.reset();
         events.reset();
         Platform::Ui::processPendingMessages();
         Platform::Ui::postQuitMessage(0);
@@ -44,6 +47,7 @@ protected:
     }
 
     std::optional<System::Singleton<Event::EventService>> events;
+    std::optional<Window::WindowMouseService> dispatcher;
     std::optional<System::Singleton<Window::WindowService>> service;
     Window::WindowHandle main = 0;
 };

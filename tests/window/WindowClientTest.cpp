@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ThreadTimer.h"
 #include "platform/ui/Window.h"
@@ -160,7 +161,7 @@ TEST_F(WindowClientTest, FreshInstallationShowsTheShippedPanelsInTheirAreas) {
     addShippedPanels();
     WindowService& service = windows();
     service.updateLayout();
-    const Platform::Ui::Rect client = Platform::Ui::windowRect(service.mainWindow);
+    const Platform::Ui::Rect client = Platform::Ui::clientRect(service.mainWindow);
     ASSERT_GT(client.width, 0);
     EXPECT_EQ(service.dockedWidth, client.width + 3);
     EXPECT_EQ(service.dockedHeight, client.height - 19);
@@ -601,6 +602,32 @@ TEST_F(WindowClientTest, LanguageSwitchLaysThePanelsOutAgain) {
     this->service.reset();
     System::Singleton<Translate::TranslateService>::instance()->applyLanguage();
     EXPECT_EQ(layouts, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A click on a hidden member's tab (on the main window's background, above the panel) shows it in the group's
+// place.
+TEST_F(WindowClientTest, ClickingAHiddenMembersTabShowsIt) {
+    WindowService& service = windows();
+    TestPanel& a = add(L"時間制御編集", "Window.setting.time", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, true});
+    TestPanel& b = add(L"テキスト編集", "Window.setting.text", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, true});
+    service.updateLayout();
+    service.setClientGroup(&a, true);
+    service.setClientGroup(&b, true);
+    ASSERT_TRUE(a.isHidden());
+    ASSERT_FALSE(b.isHidden());
+    // a sorts first: its tab is the strip's left half.
+    const Window::DockLayout::PixelRect strip = Window::WindowGroupTab::stripRect(b);
+    const int x = strip.left + strip.width / 4, y = strip.top + strip.height / 2;
+    using Platform::Ui::Testing::MouseEventKind;
+    Platform::Ui::Testing::sendMouseEvent(service.mainWindow, MouseEventKind::Move, x, y, 0, 0);
+    Platform::Ui::Testing::sendMouseEvent(service.mainWindow, MouseEventKind::Press, x, y, 1, 0);
+    Platform::Ui::Testing::sendMouseEvent(service.mainWindow, MouseEventKind::Release, x, y, 1, 0);
+    EXPECT_FALSE(a.isHidden());
+    EXPECT_TRUE(b.isHidden());
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "system/SyncTimer.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
 namespace {
@@ -39,12 +40,14 @@ protected:
         Platform::Ui::Testing::reset();
         document.emplace();
         events.emplace();
+        dispatcher.emplace();
         // Ends a loop that would otherwise wait for ever.
         guard = Platform::Ui::setThreadTimer(0, 5000, [](std::uintptr_t) { Platform::Ui::postQuitMessage(-1); });
     }
     void TearDown() override {
         Platform::Ui::killThreadTimer(guard);
         service.reset();
+        dispatcher.reset();
         events.reset();
         document.reset();
         // The main window's destruction posted a quit; take it.
@@ -64,6 +67,7 @@ protected:
 
     std::optional<System::Config::DocumentReference> document;
     std::optional<System::Singleton<Event::EventService>> events;
+    std::optional<Window::WindowMouseService> dispatcher;
     std::optional<System::Singleton<WindowService>> service;
     std::uintptr_t guard = 0;
 };

@@ -16,6 +16,11 @@ std::function<MenuPoint()>& installedCursorSource() {
     return source;
 }
 
+std::function<void()>& installedCommandDoneHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 bool menuActive = false;
 MenuPoint menuPoint;
 
@@ -37,6 +42,8 @@ void PopupMenu::setTracker(Tracker tracker) { installedTracker() = std::move(tra
 
 void PopupMenu::setCursorSource(std::function<MenuPoint()> source) { installedCursorSource() = std::move(source); }
 
+void PopupMenu::setCommandDoneHook(std::function<void()> hook) { installedCommandDoneHook() = std::move(hook); }
+
 bool PopupMenu::isMenuActive() { return menuActive; }
 
 MenuPoint PopupMenu::getMenuPoint() { return menuPoint; }
@@ -53,8 +60,12 @@ std::uint32_t PopupMenu::show(const std::function<void()>& afterClose) {
     }
     if (afterClose) afterClose();
     if (chosen != 0) {
-        ActiveScope active;
-        runCommand(chosen);
+        {
+            ActiveScope active;
+            runCommand(chosen);
+        }
+        // A copy: the command may replace the hook.
+        if (const std::function<void()> hook = installedCommandDoneHook()) hook();
     }
     return chosen;
 }

@@ -154,7 +154,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&installSelectionInput},
         service<Render::RenderService>(installRenderCacheHooks),
         service<Plugin::OutputService>(installOutputHooks),
-        service<Edit::ProjectCommands>(installCloseQuery),
+        service<Edit::ProjectCommands>(installProjectCommandHooks),
     };
     return table;
 }

@@ -440,7 +440,6 @@ int runDialog(ControlHandle dialogHandle) {
         }
         Detail::logLine("dialog [" + dialog->windowTitle().toStdString() + "]");
         QTimer::singleShot(0, dialog, [dialog, dialogHandle, answer] {
-            dialog->activateWindow();
             QApplication::processEvents();
             if (answer && !dialog->ended) dialog->guarded([&] { answer(dialogHandle); });
             if (!dialog->ended) dialog->done(0);

@@ -92,7 +92,7 @@ TEST_F(DialogLayout, TwoRowsGetACentredOkButtonThatSubmitsWhileEnterDoesNothing)
             secondRect = Ui::controlRect(second->control);
             Ui::setControlText(first->control, L"7");
             Ui::Testing::pressKey(Vk::Return);
-            openAfterEnter = Ui::isControl(handle);
+            openAfterEnter = Ui::isControlVisible(handle);
             Ui::Testing::clickControl(dialog.okButton);
         },
         400);
@@ -124,7 +124,7 @@ TEST_F(DialogLayout, ConfirmationModeIgnoresEnterAndClosesThroughItsConfirmButto
         bool openAfterEnter = false;
         const bool result = run(dialog, [&](Ui::ControlHandle handle) {
             Ui::Testing::pressKey(Vk::Return);
-            openAfterEnter = Ui::isControl(handle);
+            openAfterEnter = Ui::isControlVisible(handle);
             Ui::Testing::clickControl(confirm ? buttons->control : buttons->cancelButton);
         });
         EXPECT_EQ(result, confirm);
@@ -151,7 +151,7 @@ TEST_F(DialogLayout, EnterSubmitsUntilTheFirstRefusalAndTheDialogStaysOpen) {
     bool open = false;
     EXPECT_FALSE(run(dialog, [&](Ui::ControlHandle handle) {
         Ui::Testing::pressKey(Vk::Return);
-        open = Ui::isControl(handle);
+        open = Ui::isControlVisible(handle);
         Ui::Testing::pressKey(Vk::Escape);
     }));
     EXPECT_TRUE(open);

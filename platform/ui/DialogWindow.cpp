@@ -432,7 +432,8 @@ int runDialog(ControlHandle dialogHandle) {
     DialogWidget* dialog = widgetAs<DialogWidget>(dialogHandle);
     if (!dialog) return 0;
     shownDialogs.push_back(Detail::fromQString(dialog->windowTitle()));
-    if (isUnattended()) {
+    // A queued answer drives the dialog also on a real display (screenshots under a virtual one).
+    if (isUnattended() || !scriptedAnswers.empty()) {
         std::function<void(ControlHandle)> answer;
         if (!scriptedAnswers.empty()) {
             answer = std::move(scriptedAnswers.front());

@@ -9,8 +9,9 @@
 // the control's input before the control does and may consume it.
 //
 // Unattended (tests, CI) a dialog never waits for a user: the oldest scripted answer (Testing below) runs
-// once the dialog is laid out and may type, press keys and click; a dialog the script did not end, or one
-// without a script, is cancelled (result 0). Main thread only.
+// once the dialog is shown and may type, press keys and click; a dialog the script did not end, or one
+// without a script, is cancelled (result 0). On a display a queued scripted answer drives the dialog the
+// same way. Main thread only.
 
 #include <cstdint>
 #include <functional>

@@ -854,6 +854,7 @@ void setIconImage(ControlHandle control, const std::vector<std::uint32_t>& pixel
     for (int y = 0; y < size; ++y)
         std::copy_n(pixels.data() + std::size_t(y) * std::size_t(size), size,
                     reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
+    label->setScaledContents(true);
     label->setPixmap(QPixmap::fromImage(image));
 }
 

@@ -6,6 +6,7 @@
 
 #include "window/dialog/DialogItems.h"
 #include "window/dialog/DialogTestSupport.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 
@@ -228,6 +229,24 @@ TEST_F(DialogLayout, TabWalksTheTabStopsInRowOrder) {
     });
     EXPECT_EQ(order,
               (std::vector<Ui::ControlHandle>{first->control, second->control, dialog.okButton, second->control}));
+}
+
+TEST_F(DialogLayout, ADialogOpenedFromAPopupMenuCommandOpensWhereTheMenuOpened) {
+    Window::PopupMenu::setCursorSource([] { return Window::MenuPoint{50, 60}; });
+    Window::PopupMenu::setTracker([](const Window::PopupMenu&, Window::MenuPoint) { return 40000u; });
+    Ui::Rect geometry;
+    Window::PopupMenu menu;
+    menu.insertItem(L"名前を変更", [&] {
+        DialogTemplate dialog;
+        dialog.title = L"名前";
+        dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+        run(dialog, [&](Ui::ControlHandle handle) { geometry = Ui::dialogGeometry(handle); });
+    });
+    menu.show();
+    Window::PopupMenu::setTracker(nullptr);
+    Window::PopupMenu::setCursorSource(nullptr);
+    EXPECT_EQ(geometry.x, 50);
+    EXPECT_EQ(geometry.y, 60);
 }
 
 TEST_F(DialogLayout, AnUnscriptedDialogIsCancelledAndRecorded) {

@@ -228,6 +228,7 @@ bool DialogTemplate::create(std::int32_t minimumWidth, Ui::WindowHandle owner) {
     std::wstring caption = translate(title);
     if (caption.size() > kTitleLimit) caption.resize(kTitleLimit);
     const Ui::WindowHandle parent = owner ? owner : Ui::mainWindow();
+    owner_ = parent;
     const ControlHandle made =
         Ui::createDialog(caption, parent,
                          [this](ControlHandle target, Ui::DialogMessage message, std::uintptr_t wParam,
@@ -330,9 +331,8 @@ void DialogTemplate::layout(ControlHandle target) {
     width = std::max(contentWidth + 24 + labelColumn, static_cast<int>(width));
     height = std::max(total, static_cast<int>(height));
 
-    // The layer places the client area; the frame is the desktop's.
-    const Ui::WindowHandle owner = Ui::mainWindow();
-    Ui::Rect ownerRect = owner ? Ui::windowRect(owner) : Ui::virtualScreenRect();
+    // The layer places the client area; the frame is the desktop's. Without an owner the screen stands in.
+    const Ui::Rect ownerRect = owner_ ? Ui::windowRect(owner_) : Ui::virtualScreenRect();
     int x = 0;
     int y = 0;
     if (centred) {

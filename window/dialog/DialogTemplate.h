@@ -186,6 +186,8 @@ protected:
 
 private:
     bool submitAll();
+
+    Platform::Ui::WindowHandle owner_ = 0;
 };
 
 }  // namespace Dialog

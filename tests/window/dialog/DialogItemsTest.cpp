@@ -163,7 +163,9 @@ TEST_F(DialogItems, SubmitAcceptsOrRefusesWithTheTipUnderTheField) {
         });
         EXPECT_EQ(closedByEnter, test.accepted);
         EXPECT_EQ(tip, test.tip);
-        if (!test.accepted) EXPECT_TRUE(tipUnderField);
+        if (!test.accepted) {
+            EXPECT_TRUE(tipUnderField);
+        }
     }
 }
 
@@ -207,7 +209,9 @@ TEST_F(DialogItems, AnOptionalImageSizeTakesEmptyFieldsAsZeroAndARequiredOneRefu
         EXPECT_EQ(shownWidth, required ? L"0" : L"");
         EXPECT_EQ(cue, required ? L"" : L"1920");
         EXPECT_EQ(tip, required ? L"値が不正です (32 - 16384)" : L"");
-        if (!required) EXPECT_EQ(size->sizeWidth, 0);
+        if (!required) {
+            EXPECT_EQ(size->sizeWidth, 0);
+        }
     }
 }
 

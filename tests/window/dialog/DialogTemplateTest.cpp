@@ -1,9 +1,13 @@
 // The dialog template: the layout from the measured font, the OK button and Enter rules by mode, the
 // submit chain, button records and the hook, under the offscreen platform with scripted answers.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "system/InstallFolder.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
 #include "window/dialog/DialogItems.h"
 #include "window/dialog/DialogTestSupport.h"
 #include "window/model/PopupMenu.h"
@@ -112,6 +116,27 @@ TEST_F(DialogLayout, TwoRowsGetACentredOkButtonThatSubmitsWhileEnterDoesNothing)
     const Ui::Rect screen = Ui::virtualScreenRect();
     EXPECT_EQ(geometry.x, (2 * screen.x + screen.width - geometry.width) / 2);
     EXPECT_EQ(geometry.y, (2 * screen.y + screen.height - geometry.height) / 2);
+}
+
+TEST_F(DialogLayout, TheEnterSubmitSettingLetsEnterConfirmADialogWithAnOkButtonButNeverAConfirmation) {
+    ::Test::InstallFolder folder;
+    folder.writeInstall("style.conf",
+                        "[Layout]\nWindowSeparatorSize=5\nFooterHeight=24\nScrollBarSize=20\nSettingItemHeight=22\n"
+                        "TitleHeaderHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\nExplorerWindowNum=1\n");
+    std::optional<System::Singleton<Setting::SettingService>> settings;
+    settings.emplace();
+    System::Singleton<Setting::SettingService>::instance()->enableEnterSubmit = 1;
+    for (const std::int32_t mode : {DialogTemplate::Automatic, DialogTemplate::Confirmation}) {
+        SCOPED_TRACE(mode);
+        DialogTemplate dialog;
+        dialog.title = L"設定";
+        dialog.mode = mode;
+        dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+        dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+        const bool confirmed = run(dialog, [](Ui::ControlHandle) { Ui::Testing::pressKey(Vk::Return); });
+        EXPECT_EQ(confirmed, mode == DialogTemplate::Automatic);
+        EXPECT_EQ(dialog.enterOff, mode == DialogTemplate::Confirmation ? 1 : 0);
+    }
 }
 
 TEST_F(DialogLayout, ConfirmationModeIgnoresEnterAndClosesThroughItsConfirmButton) {

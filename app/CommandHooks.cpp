@@ -2,27 +2,47 @@
 
 #include <utility>
 
+#include "app/MainWindowClose.h"
 #include "edit/commands/CommandDialogs.h"
+#include "edit/commands/ProjectCommands.h"
 #include "platform/ui/Application.h"
+#include "system/Singleton.h"
 #include "window/MovementSettingDialog.h"
 #include "window/WindowService.h"
+#include "window/dialog/CommandDialogViews.h"
 
 namespace App {
 
 CommandHooks::CommandHooks() {
     Edit::CommandDialogs& dialogs = Edit::CommandDialogs::instance();
+    Dialog::MovementSettingDialog::presenter = &Dialog::showMovementSettingDialog;
     dialogs.movementSettingDialog = [](Edit::MovementSettingRequest& request) {
         Dialog::MovementSettingDialog dialog;
         dialog.title = request.title;
         return dialog.input(Window::WindowService::mainWindowHandle(), std::move(request.names), request.values);
     };
+    dialogs.frameLengthDialog = &Dialog::showFrameLengthDialog;
+    dialogs.textDialog = &Dialog::showTextDialog;
+    dialogs.nameLabelDialog = &Dialog::showNameLabelDialog;
     dialogs.quitRequest = [] { Platform::Ui::postQuitMessage(0); };
 }
 
 CommandHooks::~CommandHooks() {
     Edit::CommandDialogs& dialogs = Edit::CommandDialogs::instance();
     dialogs.movementSettingDialog = nullptr;
+    dialogs.frameLengthDialog = nullptr;
+    dialogs.textDialog = nullptr;
+    dialogs.nameLabelDialog = nullptr;
     dialogs.quitRequest = nullptr;
+    Dialog::MovementSettingDialog::presenter = nullptr;
+}
+
+void installProjectCommandHooks(Lifecycle& lifecycle) {
+    installCloseQuery(lifecycle);
+    if (Edit::ProjectCommands* commands = System::Singleton<Edit::ProjectCommands>::instance()) {
+        commands->dialogs.nameDialog = &Dialog::showNameDialog;
+        commands->dialogs.sceneDialog = &Dialog::showSceneDialog;
+    }
 }
 
 }  // namespace App

@@ -185,7 +185,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Render::RenderService>(installRenderCacheHooks, &stopPlayerAndRenderThreads),
         ServiceRow{&connectPlayer},
         service<Plugin::OutputService>(installOutputHooks),
-        service<Edit::ProjectCommands>(installCloseQuery),
+        service<Edit::ProjectCommands>(installProjectCommandHooks),
     };
     return table;
 }

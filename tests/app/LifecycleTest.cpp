@@ -23,6 +23,7 @@
 #include "edit/UpdateSection.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/commands/ViewCommandHooks.h"
+#include "edit/commands/ViewCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
@@ -42,6 +43,7 @@
 #include "media/resource/ResourceService.h"
 #include "platform/draw2d/Bitmap.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
@@ -791,6 +793,44 @@ TEST_F(ProgramLifecycleTest, RestartFromTheEditSideQuitsThroughTheInstalledHook)
     EXPECT_EQ(journal, (std::vector<std::string>{"begin", "end", "release probe", "restart"}));
     EXPECT_TRUE(System::ApplicationFlags::restart);
     EXPECT_TRUE(boxes().empty());
+}
+
+// A command's input dialog is the framework's dialog that the program installs: the scripted answer types
+// the frame count and confirms, and the command moves the cursor there.
+TEST_F(ProgramLifecycleTest, TheMoveToTimeCommandAsksThroughTheInstalledFrameLengthDialog) {
+    namespace Ui = Platform::Ui;
+    std::int32_t cursor = -1;
+    std::vector<std::wstring> titles;
+    std::vector<std::wstring> shownFields;
+    bool mainWindowDisabled = false;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+        edit->currentScene->length = 100;
+        edit->setCurrentFrame(30);
+        Ui::Testing::takeDialogs();
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            mainWindowDisabled = !Ui::isWindowEnabled(mainWindow);
+            std::vector<Ui::ControlHandle> edits;
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+                if (Ui::kindOf(control) == Ui::ControlKind::Edit) edits.push_back(control);
+                if (Ui::kindOf(control) == Ui::ControlKind::Label) shownFields.push_back(Ui::controlText(control));
+            }
+            Ui::setControlText(edits.at(1), L"45");
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"OK")
+                    Ui::Testing::clickControl(control);
+        });
+        Edit::ViewCommands::moveToTime();
+        titles = Ui::Testing::takeDialogs();
+        cursor = edit->currentScene->getCursorFrame();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"指定時間に移動"}));
+    EXPECT_EQ(shownFields, (std::vector<std::wstring>{L"秒数指定", L"フレーム数指定"}));
+    EXPECT_TRUE(mainWindowDisabled);
+    EXPECT_EQ(cursor, 45);
 }
 
 TEST_F(ProgramLifecycleTest, SettingsFailureShowsTheIniErrorAndHoldsNothing) {

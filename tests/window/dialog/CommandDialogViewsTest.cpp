@@ -1,0 +1,156 @@
+// The commands' dialogs built from the framework: the frame length with its two linked fields, the scene
+// dialog, the name and label dialog and the movement parameters, answered by scripts.
+
+#include <string>
+#include <vector>
+
+#include "window/dialog/CommandDialogViews.h"
+#include "window/dialog/DialogTestSupport.h"
+
+namespace {
+
+using namespace DialogTest;
+namespace Vk = Ui::VirtualKey;
+
+using CommandDialogViews = Fixture;
+
+// The edit fields of the dialog in row order.
+std::vector<Ui::ControlHandle> editsOf(Ui::ControlHandle dialog) {
+    std::vector<Ui::ControlHandle> edits;
+    for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+        if (Ui::kindOf(control) == Ui::ControlKind::Edit) edits.push_back(control);
+    return edits;
+}
+
+Ui::ControlHandle buttonTitled(Ui::ControlHandle dialog, const std::wstring& text) {
+    for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+        if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == text) return control;
+    return 0;
+}
+
+TEST_F(CommandDialogViews, TheFrameLengthFieldsFollowEachOtherAndOkReturnsTheFrames) {
+    Edit::FrameLengthRequest request;
+    request.title = L"空のフレームを挿入";
+    request.frames = 90;
+    request.videoRate = 30000;
+    request.videoScale = 1001;
+    request.withCheck = true;
+    std::vector<std::wstring> steps;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+        const auto edits = editsOf(dialog);
+        steps.push_back(Ui::controlText(edits[0]));
+        Ui::setControlText(edits[0], L"2");
+        steps.push_back(Ui::controlText(edits[1]));
+        Ui::setControlText(edits[1], L"15");
+        steps.push_back(Ui::controlText(edits[0]));
+        Ui::setControlText(edits[1], L"x");
+        steps.push_back(Ui::controlText(edits[0]));
+        Ui::setControlText(edits[1], L"60");
+        for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+            if (Ui::kindOf(control) == Ui::ControlKind::CheckBox) Ui::setChecked(control, false);
+        Ui::Testing::clickControl(buttonTitled(dialog, L"OK"));
+    });
+    ASSERT_TRUE(Dialog::showFrameLengthDialog(request));
+    // 90 frames at 29.97 fps are 3.003 s; 2 s are 59 frames; a field that does not parse empties the other.
+    EXPECT_EQ(steps, (std::vector<std::wstring>{L"3.003", L"59", L"0.5005", L""}));
+    EXPECT_EQ(request.frames, 60);
+    EXPECT_FALSE(request.checked);
+}
+
+TEST_F(CommandDialogViews, TheSceneDialogReadsBackEveryFieldAndShowsTheSizeAsTheOutputCue) {
+    Edit::SceneSettings values;
+    values.name = L"Root";
+    values.background = {0, 0, 0, 0};
+    std::wstring cue;
+    std::uint32_t swatch = 1;
+    std::wstring note;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+        const auto edits = editsOf(dialog);  // name, width, height, rate, audio rate, colour, out w, out h
+        ASSERT_EQ(edits.size(), 8u);
+        Ui::setControlText(edits[0], L"場面");
+        Ui::setControlText(edits[1], L"1280");
+        Ui::setControlText(edits[2], L"720");
+        Ui::setControlText(edits[3], L"60");
+        Ui::setControlText(edits[4], L"48000");
+        Ui::setControlText(edits[5], L"102030");
+        cue = Ui::cueBanner(edits[6]);
+        for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+            if (Ui::kindOf(control) == Ui::ControlKind::Swatch) {
+                int w = 0, h = 0;
+                const auto pixels = Ui::Testing::grabDialog(dialog, &w, &h);
+                const Ui::Rect at = Ui::controlRect(control);
+                swatch =
+                    pixels.at(std::size_t(at.y + at.height / 2) * std::size_t(w) + std::size_t(at.x + at.width / 2));
+            }
+            if (Ui::kindOf(control) == Ui::ControlKind::Label && Ui::controlText(control).find(L"出力設定") == 0)
+                note = Ui::controlText(control);
+        }
+        Ui::setControlText(edits[6], L"");
+        Ui::setControlText(edits[7], L"");
+        Ui::Testing::clickControl(buttonTitled(dialog, L"OK"));
+    });
+    ASSERT_TRUE(Dialog::showSceneDialog(L"シーンの設定", true, values));
+    EXPECT_EQ(values.name, L"場面");
+    EXPECT_EQ(values.width, 1280);
+    EXPECT_EQ(values.height, 720);
+    EXPECT_EQ(values.videoRate, 60);
+    EXPECT_EQ(values.videoScale, 1);
+    EXPECT_EQ(values.audioRate, 48000);
+    EXPECT_EQ(values.background, (std::array<float, 4>{0x10 / 255.0f, 0x20 / 255.0f, 0x30 / 255.0f, 1.0f}));
+    EXPECT_EQ(values.outputWidth, 0);
+    EXPECT_EQ(values.outputAudio, 1);
+    EXPECT_EQ(cue, L"1280");
+    EXPECT_EQ(swatch & 0xFFFFFFu, 0x102030u);
+    EXPECT_EQ(note, L"出力設定はファイル出力時に適用されます");
+}
+
+TEST_F(CommandDialogViews, TheNameAndLabelDialogOffersTheLabelsAndRefusesABadName) {
+    Edit::NameLabelRequest request;
+    request.title = L"エイリアスを作成 - オブジェクト";
+    request.caption = L"エイリアス名";
+    request.name = L"a";
+    request.labels = {L"素材", L"素材\\背景"};
+    std::vector<std::wstring> offered;
+    bool refusedStaysOpen = false;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+        for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+            if (Ui::kindOf(control) == Ui::ControlKind::ComboBox) {
+                offered = Ui::comboItems(control);
+                Ui::setControlText(control, L"素材\\前景");
+            }
+        }
+        const Ui::ControlHandle name = editsOf(dialog).at(0);
+        Ui::setControlText(name, L"a.b");
+        Ui::Testing::clickControl(buttonTitled(dialog, L"OK"));
+        refusedStaysOpen = Ui::isControlVisible(dialog);
+        Ui::setControlText(name, L"星");
+        Ui::Testing::clickControl(buttonTitled(dialog, L"OK"));
+    });
+    ASSERT_TRUE(Dialog::showNameLabelDialog(request));
+    EXPECT_EQ(offered, request.labels);
+    EXPECT_TRUE(refusedStaysOpen);
+    EXPECT_EQ(request.name, L"星");
+    EXPECT_EQ(request.label, L"素材\\前景");
+}
+
+TEST_F(CommandDialogViews, MovementParametersAreOneNumberRowEachWithoutAnOkButtonForOneRow) {
+    Dialog::MovementSettingDialog::presenter = &Dialog::showMovementSettingDialog;
+    Dialog::MovementSettingDialog dialog;
+    dialog.title = L"振動";
+    std::vector<double> values = {1.5, -2.0};
+    bool hasOk = true;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle shown) {
+        const auto edits = editsOf(shown);
+        ASSERT_EQ(edits.size(), 2u);
+        hasOk = buttonTitled(shown, L"OK") != 0;
+        Ui::setControlText(edits[1], L"4.25");
+        Ui::Testing::pressKey(Vk::Return);
+    });
+    EXPECT_TRUE(dialog.input(0, {L"周期", L"幅"}, values));
+    Dialog::MovementSettingDialog::presenter = nullptr;
+    // The number layout never has an OK button: Enter confirms.
+    EXPECT_FALSE(hasOk);
+    EXPECT_EQ(values, (std::vector<double>{1.5, 4.25}));
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// The list view item: on-demand texts, header sorting by the collation, hover selection, ticks, in-place
+// editing with another item, row dragging, the search row and the context menu.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "window/dialog/DialogItemListView.h"
+#include "window/dialog/DialogItems.h"
+#include "window/dialog/DialogTestSupport.h"
+
+namespace {
+
+using namespace DialogTest;
+using Dialog::DialogItemListViewBase;
+using Dialog::DialogTemplate;
+namespace Vk = Ui::VirtualKey;
+
+class Row : public DialogItemListViewBase::Item {
+public:
+    explicit Row(std::vector<std::wstring> cells, bool ticked = false) : cells(std::move(cells)), ticked(ticked) {}
+    const wchar_t* getText(std::int32_t column) override { return cells.at(std::size_t(column)).c_str(); }
+    void loadEditor(std::int32_t column, Dialog::DialogItem& editor) override {
+        static_cast<Dialog::DialogItemText&>(editor).text = cells.at(std::size_t(column));
+    }
+    void storeEditor(std::int32_t column, Dialog::DialogItem& editor) override {
+        cells.at(std::size_t(column)) = static_cast<Dialog::DialogItemText&>(editor).text;
+    }
+    void setCheck(bool value) override { ticked = value; }
+    bool getCheck() override { return ticked; }
+    void onEdited(DialogItemListViewBase&) override { ++edits; }
+
+    std::vector<std::wstring> cells;
+    bool ticked;
+    int edits = 0;
+};
+
+using List = Dialog::DialogItemListView<Row>;
+
+// A dialog with one list of the given first-column texts (the second column repeats them with "#").
+struct ListDialog {
+    ListDialog(std::vector<std::wstring> names, bool drag, bool editor, int height = 200) {
+        dialog.title = L"一覧";
+        dialog.mode = DialogTemplate::AlwaysOk;
+        list = dialog.addItem<List>(height, drag, true);
+        list->addColumn(L"名前", 150);
+        std::unique_ptr<Dialog::DialogItem> edit;
+        if (editor) edit = std::make_unique<Dialog::DialogItemText>(nullptr, L"", true);
+        list->addColumn(L"値", 150, std::move(edit));
+        for (const std::wstring& name : names) list->addRow(std::make_unique<Row>(std::vector{name, L"#" + name}));
+    }
+    // The first-column texts in the view's order now.
+    std::vector<std::wstring> shown() const {
+        std::vector<std::wstring> texts;
+        for (int row = 0; row < Ui::listRowCount(list->control); ++row)
+            texts.push_back(reinterpret_cast<Row*>(Ui::listRowParam(list->control, row))->cells[0]);
+        return texts;
+    }
+    void click(int row, int column, bool right = false) const {
+        const Ui::Rect cell = Ui::listCellRect(list->control, row, column);
+        Ui::Testing::clickControl(list->control, cell.x + cell.width / 2, cell.y + cell.height / 2, right);
+    }
+    Ui::Rect cell(int row, int column) const { return Ui::listCellRect(list->control, row, column); }
+
+    DialogTemplate dialog;
+    List* list = nullptr;
+};
+
+std::vector<std::wstring> namesOf(const std::vector<Row*>& rows) {
+    std::vector<std::wstring> names;
+    for (const Row* row : rows) names.push_back(row->cells[0]);
+    return names;
+}
+
+using ListView = Fixture;
+
+TEST_F(ListView, HeaderClicksSortAscendingThenDescendingByTheCollation) {
+    ListDialog view({L"item10", L"Item2", L"ｉｔｅｍ3", L"item1"}, false, false);
+    std::vector<std::wstring> before, ascending, descending;
+    std::wstring header;
+    run(view.dialog, [&](Ui::ControlHandle) {
+        before = view.shown();
+        header = Ui::listColumnText(view.list->control, 1);
+        Ui::Testing::clickHeader(view.list->control, 0);
+        ascending = view.shown();
+        Ui::Testing::clickHeader(view.list->control, 0);
+        descending = view.shown();
+    });
+    EXPECT_EQ(header, L"値");
+    EXPECT_EQ(before, (std::vector<std::wstring>{L"item10", L"Item2", L"ｉｔｅｍ3", L"item1"}));
+    // Numbers by value; case and full width ignored.
+    EXPECT_EQ(ascending, (std::vector<std::wstring>{L"item1", L"Item2", L"ｉｔｅｍ3", L"item10"}));
+    EXPECT_EQ(descending, (std::vector<std::wstring>{L"item10", L"ｉｔｅｍ3", L"Item2", L"item1"}));
+    // After the dialog the view order stays readable; the rows keep the order of addition.
+    EXPECT_EQ(namesOf(view.list->getItemViewList()), descending);
+    EXPECT_EQ(namesOf(view.list->getItemList()), before);
+}
+
+TEST_F(ListView, ThePointerSelectsAClickChangesNothingAndTheFocusStaysOff) {
+    ListDialog view({L"a", L"b", L"c"}, false, false);
+    bool selectedByHover = false, othersClear = false;
+    Ui::ControlHandle focusBefore = 0, focusAfter = 0;
+    std::vector<std::wstring> afterClick;
+    run(view.dialog, [&](Ui::ControlHandle) {
+        const Ui::Rect cell = view.cell(1, 0);
+        Ui::Testing::moveMouse(view.list->control, cell.x + 2, cell.y + 2, false);
+        selectedByHover = Ui::listSelected(view.list->control, 1);
+        othersClear = !Ui::listSelected(view.list->control, 0) && !Ui::listSelected(view.list->control, 2);
+        focusBefore = Ui::focusedControl();
+        view.click(2, 0);
+        afterClick = view.shown();
+        focusAfter = Ui::focusedControl();
+    });
+    EXPECT_TRUE(selectedByHover);
+    EXPECT_TRUE(othersClear);
+    EXPECT_EQ(afterClick, (std::vector<std::wstring>{L"a", L"b", L"c"}));
+    EXPECT_EQ(focusAfter, focusBefore);
+    EXPECT_NE(focusAfter, view.list->control);
+}
+
+TEST_F(ListView, AClickTogglesTheTickOnTheWholeRowOnlyWhenTheListIsNeitherDraggableNorEdited) {
+    struct Case {
+        bool drag;
+        bool editor;
+        int column;
+        bool onBox;
+        bool toggles;
+    };
+    const Case cases[] = {
+        {false, false, 1, false, true}, {false, false, 0, true, true},  {true, false, 1, false, false},
+        {true, false, 0, true, true},   {false, true, 1, false, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.drag << test.editor << test.column << test.onBox);
+        ListDialog view({L"a", L"b"}, test.drag, test.editor);
+        view.list->tickBoxes = 1;
+        Row* second = view.list->getItemList()[1];
+        bool imageFollows = false;
+        run(view.dialog, [&](Ui::ControlHandle) {
+            const Ui::Rect cell = Ui::listRowRect(view.list->control, 1);
+            if (test.onBox) {
+                // The tick box sits at the left end of the first column.
+                Ui::Testing::clickControl(view.list->control, 8, cell.y + cell.height / 2);
+            } else {
+                view.click(1, test.column);
+            }
+            imageFollows = Ui::listTick(view.list->control, 1) == second->ticked;
+        });
+        EXPECT_EQ(second->ticked, test.toggles);
+        EXPECT_TRUE(imageFollows);
+    }
+}
+
+TEST_F(ListView, ACellIsEditedInPlaceAndStoredWhenTheEditEnds) {
+    ListDialog view({L"a", L"b"}, false, true);
+    Row* first = view.list->getItemList()[0];
+    Dialog::DialogItem* editor = view.list->columns[1].editor.get();
+    bool shownOnCell = false, focused = false, hiddenAfter = false;
+    std::wstring loaded;
+    bool openAfterRefusedOk = false;
+    const bool ok = run(view.dialog, [&](Ui::ControlHandle handle) {
+        EXPECT_FALSE(Ui::isControlVisible(editor->control));
+        view.click(0, 1);
+        const Ui::Rect cell = view.cell(0, 1);
+        const Ui::Rect at = Ui::controlRect(editor->control);
+        shownOnCell = Ui::isControlVisible(editor->control) && at.x == cell.x && at.y == cell.y;
+        focused = Ui::focusedControl() == editor->control;
+        loaded = Ui::controlText(editor->control);
+        // A required editor left empty keeps the edit and the dialog open.
+        Ui::setControlText(editor->control, L"");
+        Ui::Testing::clickControl(view.dialog.okButton);
+        openAfterRefusedOk = Ui::isControlVisible(handle);
+        Ui::setControlText(editor->control, L"新");
+        view.click(1, 0);
+        hiddenAfter = !Ui::isControlVisible(editor->control);
+        Ui::Testing::clickControl(view.dialog.okButton);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(shownOnCell);
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(loaded, L"#a");
+    EXPECT_TRUE(openAfterRefusedOk);
+    EXPECT_TRUE(hiddenAfter);
+    EXPECT_EQ(first->cells[1], L"新");
+    EXPECT_EQ(first->edits, 1);
+}
+
+TEST_F(ListView, DraggingARowUpShiftsTheRowsBetweenDown) {
+    ListDialog view({L"0", L"1", L"2", L"3", L"4", L"5"}, true, false);
+    std::vector<std::wstring> afterDrag;
+    bool draggingDuring = false, draggingAfter = true;
+    run(view.dialog, [&](Ui::ControlHandle) {
+        const Ui::Rect from = view.cell(5, 0);
+        const Ui::Rect to = view.cell(2, 0);
+        Ui::Testing::pressMouse(view.list->control, from.x + 2, from.y + 2);
+        Ui::Testing::moveMouse(view.list->control, to.x + 2, to.y + 2, true);
+        draggingDuring =
+            view.list->dragging == 1 && Ui::controlCursor(view.list->control) == Ui::ControlCursor::SizeAll;
+        Ui::Testing::releaseMouse(view.list->control, to.x + 2, to.y + 2);
+        draggingAfter = view.list->dragging == 1;
+        afterDrag = view.shown();
+    });
+    EXPECT_TRUE(draggingDuring);
+    EXPECT_FALSE(draggingAfter);
+    EXPECT_EQ(afterDrag, (std::vector<std::wstring>{L"0", L"1", L"5", L"2", L"3", L"4"}));
+    EXPECT_EQ(namesOf(view.list->getItemViewList()), afterDrag);
+    EXPECT_EQ(namesOf(view.list->getItemList()), (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4", L"5"}));
+}
+
+TEST_F(ListView, DraggingBelowTheListScrollsByTheDistanceOutside) {
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 30; ++i) names.push_back(std::to_wstring(i));
+    ListDialog view(names, true, false, 120);
+    int topBefore = -1, topAfter = -1;
+    run(view.dialog, [&](Ui::ControlHandle) {
+        const Ui::Rect from = view.cell(0, 0);
+        const int rowHeightPx = from.height;
+        const Ui::Rect client = Ui::listClientRect(view.list->control);
+        Ui::Testing::pressMouse(view.list->control, from.x + 2, from.y + 2);
+        topBefore = Ui::listTopRow(view.list->control);
+        Ui::Testing::moveMouse(view.list->control, from.x + 2, client.height + 3 * rowHeightPx, true);
+        topAfter = Ui::listTopRow(view.list->control);
+        Ui::Testing::releaseMouse(view.list->control, from.x + 2, from.y + 2);
+    });
+    EXPECT_EQ(topBefore, 0);
+    EXPECT_EQ(topAfter, 3);
+}
+
+TEST_F(ListView, TheSearchRowHighlightsHitsAndStepsThroughThemWithoutConfirming) {
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 30; ++i) names.push_back((i == 4 || i == 20) ? L"key" + std::to_wstring(i) : L"row");
+    ListDialog view(names, false, false, 120);
+    view.list->searchRow = 1;
+    bool buttonsOn = false, buttonsOffWhenEmpty = false, buttonsOffWhenMissing = false;
+    std::vector<int> tops;
+    std::vector<int> lit;
+    bool openAfterEnter = false;
+    run(view.dialog, [&](Ui::ControlHandle handle) {
+        Ui::ControlHandle box = view.list->searchBox;
+        EXPECT_EQ(Ui::cueBanner(box), L"検索");
+        Ui::setControlText(box, L"key");
+        buttonsOn = Ui::isControlEnabled(view.list->previousButton) && Ui::isControlEnabled(view.list->nextButton);
+        for (int row = 0; row < 30; ++row)
+            if (Ui::listHighlighted(view.list->control, row)) lit.push_back(row);
+        tops.push_back(Ui::listTopRow(view.list->control));
+        Ui::setControlFocus(box);
+        Ui::Testing::pressKey(Vk::Return);
+        tops.push_back(Ui::listTopRow(view.list->control));
+        Ui::Testing::pressKey(Vk::Return);  // past the last hit: back to the first
+        tops.push_back(Ui::listTopRow(view.list->control));
+        Ui::Testing::pressKey(Vk::Return, true);  // above the first: wraps to the last
+        tops.push_back(Ui::listTopRow(view.list->control));
+        Ui::Testing::clickControl(view.list->previousButton);
+        tops.push_back(Ui::listTopRow(view.list->control));
+        openAfterEnter = Ui::isControlVisible(handle);
+        Ui::setControlText(box, L"none");
+        buttonsOffWhenMissing =
+            !Ui::isControlEnabled(view.list->previousButton) && !Ui::listHighlighted(view.list->control, 4);
+        Ui::setControlText(box, L"");
+        buttonsOffWhenEmpty =
+            !Ui::isControlEnabled(view.list->nextButton) && !Ui::listHighlighted(view.list->control, 20);
+    });
+    EXPECT_TRUE(buttonsOn);
+    EXPECT_EQ(lit, (std::vector<int>{4, 20}));
+    EXPECT_EQ(tops, (std::vector<int>{4, 20, 4, 20, 4}));
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_TRUE(buttonsOffWhenMissing);
+    EXPECT_TRUE(buttonsOffWhenEmpty);
+}
+
+TEST_F(ListView, ARightClickOpensTheMenuOnlyWithCommandsAndNamesTheRowUnderThePointer) {
+    for (const bool withCommand : {false, true}) {
+        ListDialog view({L"a", L"b"}, false, false);
+        int callbacks = 0;
+        view.list->menuCallback = [&] { ++callbacks; };
+        if (withCommand) view.list->contextMenu.insertItem(L"削除", [] {});
+        DialogItemListViewBase::Item* onRow = nullptr;
+        DialogItemListViewBase::Item* onEmpty = view.list->getItemList()[0];
+        run(view.dialog, [&](Ui::ControlHandle) {
+            view.click(1, 0, true);
+            onRow = view.list->contextRow;
+            const Ui::Rect client = Ui::listClientRect(view.list->control);
+            Ui::Testing::clickControl(view.list->control, 5, client.height - 3, true);
+            onEmpty = view.list->contextRow;
+        });
+        EXPECT_EQ(callbacks, withCommand ? 2 : 0);
+        if (withCommand) {
+            EXPECT_EQ(onRow, view.list->getItemList()[1]);
+            EXPECT_EQ(onEmpty, nullptr);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// The dialog items: each item's value shown and read back, the refusals with their tips, the strict number
+// reading, the key-code field and the read-only text, under the offscreen platform.
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "window/Shortcut.h"
+#include "window/dialog/DialogItems.h"
+#include "window/dialog/DialogTestSupport.h"
+
+namespace {
+
+using namespace DialogTest;
+using Dialog::DialogTemplate;
+namespace Vk = Ui::VirtualKey;
+
+using DialogItems = Fixture;
+
+TEST_F(DialogItems, EveryItemShowsItsValueAndReadsBackWhatWasEntered) {
+    DialogTemplate dialog;
+    dialog.title = L"全項目";
+    auto* text = dialog.addItem<Dialog::DialogItemText>(L"名前", L"最初", false);
+    text->cueBanner = L"入力";
+    auto* combo = dialog.addItem<Dialog::DialogItemComboBox>(L"候補", L"b");
+    combo->list = {L"a", L"b"};
+    auto* integer = dialog.addItem<Dialog::DialogItemInteger>(L"整数", 12, -5, 50);
+    auto* number = dialog.addNumber(L"数値", 2.5, 0.0, 10.0);
+    auto* whole = dialog.addNumber(L"整数値", 3.0f, 0.0, 10.0);
+    auto* list = dialog.addListBox(L"選択", 1);
+    list->addString(L"しない");
+    list->addString(L"する");
+    auto* check = dialog.addItem<Dialog::DialogItemCheckBox>(L" ", L"有効", true);
+    auto* size = dialog.addItem<Dialog::DialogItemImageSize>(L"解像度", 640, 480);
+    auto* colour = dialog.addItem<Dialog::DialogItemColor>(L"色", std::array<float, 4>{1.0f, 0.5f, 0.0f, 1.0f});
+    auto* readOnly = dialog.addItem<Dialog::DialogItemStaticText>(L"説明", L"一行目\n二行目");
+    dialog.addSeparator();
+    dialog.addMargin(4);
+
+    std::vector<std::wstring> shown;
+    std::vector<std::wstring> comboEntries;
+    bool numberOnlyWhenSignless = false;
+    const bool ok = run(dialog, [&](Ui::ControlHandle) {
+        shown = {Ui::controlText(text->control),       Ui::cueBanner(text->control),
+                 Ui::controlText(combo->control),      Ui::controlText(integer->control),
+                 Ui::controlText(number->control),     Ui::controlText(whole->control),
+                 Ui::controlText(list->control),       Ui::controlText(size->widthControl),
+                 Ui::controlText(size->heightControl), Ui::controlText(colour->control),
+                 Ui::controlText(readOnly->control)};
+        comboEntries = Ui::comboItems(combo->control);
+        EXPECT_TRUE(Ui::isChecked(check->control));
+        EXPECT_FALSE(Ui::isImeEnabled(integer->control));
+        EXPECT_TRUE(Ui::isImeEnabled(number->control));
+        // A negative minimum lets the minus sign in: the field is not digits-only, so "-3" can be typed.
+        Ui::setControlFocus(integer->control);
+        Ui::selectAll(integer->control, true);
+        Ui::Testing::typeText(L"-3");
+        numberOnlyWhenSignless = Ui::controlText(integer->control) == L"-3";
+
+        Ui::setControlText(text->control, L"次");
+        Ui::setControlText(combo->control, L"c");
+        Ui::setControlText(number->control, L" 7.25 ");
+        Ui::comboSetSelection(list->control, 0);
+        Ui::setChecked(check->control, false);
+        Ui::setControlText(size->widthControl, L"1280");
+        Ui::setControlText(size->heightControl, L"720");
+        Ui::setControlText(colour->control, L"");
+        Ui::Testing::clickControl(dialog.okButton);
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"最初", L"入力", L"b", L"12", L"2.5", L"3", L"する", L"640", L"480",
+                                                L"ff8000", L"一行目\n二行目"}));
+    EXPECT_EQ(comboEntries, (std::vector<std::wstring>{L"a", L"b"}));
+    EXPECT_TRUE(numberOnlyWhenSignless);
+    EXPECT_EQ(text->text, L"次");
+    EXPECT_EQ(combo->text, L"c");
+    EXPECT_EQ(integer->value, -3);
+    EXPECT_EQ(number->value, 7.25);
+    EXPECT_EQ(list->selected, 0);
+    EXPECT_EQ(check->ticked, 0);
+    EXPECT_EQ(size->sizeWidth, 1280);
+    EXPECT_EQ(size->sizeHeight, 720);
+    EXPECT_EQ(colour->color, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f}));
+}
+
+// One item in a dialog of its own: the text typed, whether Enter closed the dialog, and the tip shown.
+struct Refusal {
+    const char* name;
+    std::function<Dialog::DialogItem*(DialogTemplate&)> make;
+    std::wstring typed;
+    bool accepted;
+    std::wstring tip;  // empty: none
+};
+
+TEST_F(DialogItems, SubmitAcceptsOrRefusesWithTheTipUnderTheField) {
+    const auto text = [](bool required) {
+        return [required](DialogTemplate& d) { return d.addItem<Dialog::DialogItemText>(nullptr, L"", required); };
+    };
+    const auto nameText = [](DialogTemplate& d) { return d.addItem<Dialog::DialogItemNameText>(L"名前", L""); };
+    const auto nameCombo = [](DialogTemplate& d) { return d.addLabelComboBox(L""); };
+    const auto folder = [](DialogTemplate& d) {
+        return d.addItem<Dialog::DialogItemNameFolderComboBox>(L"ラベル", L"");
+    };
+    const auto frames = [](DialogTemplate& d) { return d.addItem<Dialog::DialogItemMoveFrameText>(L"移動", L""); };
+    const auto integer = [](DialogTemplate& d) { return d.addItem<Dialog::DialogItemInteger>(L"値", 50, 1, 100); };
+    const auto number = [](DialogTemplate& d) { return d.addNumber(L"値", 1.0, -1.0, 1.5); };
+    const auto colour = [](DialogTemplate& d) {
+        return d.addItem<Dialog::DialogItemColor>(L"色", std::array<float, 4>{0, 0, 0, 0});
+    };
+    const std::wstring badName = L"使用できない文字が含まれています   \\ / :*? \"'<>|%=,.";
+    const std::wstring badFolder = L"使用できない文字が含まれています   / :*? \"'<>|%=,.";
+    const Refusal cases[] = {
+        {"required text empty", text(true), L"", false, L"必須項目です"},
+        {"optional text empty", text(false), L"", true, L""},
+        {"name with full stop", nameText, L"a.b", false, badName},
+        {"name with comma", nameText, L"a,b", false, badName},
+        {"plain name", nameText, L"素材", true, L""},
+        {"empty label passes the name check", nameCombo, L"", true, L""},
+        {"label with slash", nameCombo, L"a/b", false, badName},
+        {"two folder levels", folder, L"a\\b", true, L""},
+        {"folder starting with a backslash", folder, L"\\a", false, L"フォーマットが正しくありません"},
+        {"folder ending with a backslash", folder, L"a\\", false, L"フォーマットが正しくありません"},
+        {"folder with a double backslash", folder, L"a\\\\b", false, L"フォーマットが正しくありません"},
+        {"folder with a slash", folder, L"a/b", false, badFolder},
+        {"seconds", frames, L"12", true, L""},
+        {"decimal seconds", frames, L"1.5", true, L""},
+        {"frames", frames, L"30f", true, L""},
+        {"leading full stop", frames, L".5", false, L"値が不正です"},
+        {"trailing full stop", frames, L"5.", false, L"値が不正です"},
+        {"two full stops", frames, L"1.2.3", false, L"値が不正です"},
+        {"f alone", frames, L"f", false, L"値が不正です"},
+        {"integer below the range", integer, L"0", false, L"値が不正です (1 - 100)"},
+        {"integer in range with blanks", integer, L" 42 ", true, L""},
+        {"integer with trailing letters", integer, L"42abc", false, L"値が不正です (1 - 100)"},
+        {"integer beyond 32 bits", integer, L"4294967338", false, L"値が不正です (1 - 100)"},
+        {"number in range", number, L"-0.5", true, L""},
+        {"number with trailing letters", number, L"1.2x", false, L"値が不正です (-1 - 1.5)"},
+        {"number that is no number", number, L"nan", false, L"値が不正です (-1 - 1.5)"},
+        {"number above the range", number, L"2", false, L"値が不正です (-1 - 1.5)"},
+        {"colour of six digits", colour, L"ff8000", true, L""},
+        {"colour of four digits", colour, L"ff80", false, L"値が不正です"},
+        {"colour with alpha", colour, L"ff800080", false, L"値が不正です"},
+        {"colour with a non-digit", colour, L"ff80g0", false, L"値が不正です"},
+    };
+    for (const Refusal& test : cases) {
+        SCOPED_TRACE(test.name);
+        Window::ToolTips::hide();
+        DialogTemplate dialog;
+        dialog.title = L"検証";
+        dialog.mode = DialogTemplate::NeverOk;
+        Dialog::DialogItem* item = test.make(dialog);
+        bool closedByEnter = false;
+        std::wstring tip;
+        bool tipUnderField = false;
+        run(dialog, [&](Ui::ControlHandle handle) {
+            Ui::setControlText(item->control, test.typed);
+            Ui::Testing::pressKey(Vk::Return);
+            closedByEnter = !Ui::isControlVisible(handle);
+            if (Window::ToolTips::isVisible()) tip = Window::ToolTips::text();
+            tipUnderField = Window::ToolTips::time() == 3000;
+        });
+        EXPECT_EQ(closedByEnter, test.accepted);
+        EXPECT_EQ(tip, test.tip);
+        if (!test.accepted) {
+            EXPECT_TRUE(tipUnderField);
+        }
+    }
+}
+
+TEST_F(DialogItems, TypedValuesLandInTheirFields) {
+    // The accepted values as read: the colour as orange, the frame text as typed, the integer without blanks.
+    DialogTemplate dialog;
+    dialog.title = L"値";
+    auto* colour = dialog.addItem<Dialog::DialogItemColor>(L"色", std::array<float, 4>{0, 0, 0, 0});
+    auto* integer = dialog.addItem<Dialog::DialogItemInteger>(L"値", 50, 1, 100);
+    auto* number = dialog.addNumber(L"数", 0.0, 0.0, 10.0);
+    bool ok = run(dialog, [&](Ui::ControlHandle) {
+        Ui::setControlText(colour->control, L"FF8000");
+        Ui::setControlText(integer->control, L" 42");
+        Ui::setControlText(number->control, L"1e-1");
+        Ui::Testing::clickControl(dialog.okButton);
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(colour->color, (std::array<float, 4>{1.0f, 128.0f / 255.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(integer->value, 42);
+    EXPECT_DOUBLE_EQ(number->value, 0.1);
+}
+
+TEST_F(DialogItems, AnOptionalImageSizeTakesEmptyFieldsAsZeroAndARequiredOneRefusesThem) {
+    for (const bool required : {false, true}) {
+        SCOPED_TRACE(required);
+        DialogTemplate dialog;
+        dialog.title = L"サイズ";
+        auto* size = dialog.addItem<Dialog::DialogItemImageSize>(L"出力", 0, 0);
+        size->required = required ? 1 : 0;
+        size->widthCueBanner = L"1920";
+        std::wstring shownWidth = L"?", cue, tip;
+        const bool ok = run(dialog, [&](Ui::ControlHandle) {
+            shownWidth = Ui::controlText(size->widthControl);
+            cue = Ui::cueBanner(size->widthControl);
+            Ui::setControlText(size->widthControl, L"");
+            Ui::setControlText(size->heightControl, L"");
+            Ui::Testing::pressKey(Vk::Return);
+            if (Window::ToolTips::isVisible()) tip = Window::ToolTips::text();
+        });
+        EXPECT_EQ(ok, !required);
+        EXPECT_EQ(shownWidth, required ? L"0" : L"");
+        EXPECT_EQ(cue, required ? L"" : L"1920");
+        EXPECT_EQ(tip, required ? L"値が不正です (32 - 16384)" : L"");
+        if (!required) {
+            EXPECT_EQ(size->sizeWidth, 0);
+        }
+    }
+}
+
+TEST_F(DialogItems, TheKeyCodeFieldTakesTheNextKeyWithItsModifiers) {
+    DialogTemplate dialog;
+    dialog.title = L"キー";
+    // The text takes the focus first, so the field shows its key until it is entered.
+    dialog.addItem<Dialog::DialogItemText>(L"名前", L"", false);
+    auto* key = dialog.addItem<Dialog::DialogItemKeyCode>(L"キー", 0x70);
+    std::wstring shown, whileFocused, cue;
+    std::vector<std::uint32_t> codes;
+    Ui::ControlHandle focusAfterEscape = 1;
+    const bool ok = run(dialog, [&](Ui::ControlHandle) {
+        shown = Ui::controlText(key->control);
+        Ui::setControlFocus(key->control);
+        whileFocused = Ui::controlText(key->control);
+        cue = Ui::cueBanner(key->control);
+        Ui::Testing::pressKey('A', true, true);
+        codes.push_back(key->keyCode);
+        // Enter and Tab are keys for the field, not for the dialog.
+        Ui::Testing::pressKey(Vk::Return);
+        codes.push_back(key->keyCode);
+        Ui::Testing::pressKey(Vk::Shift, true);
+        codes.push_back(key->keyCode);
+        Ui::Testing::pressKey(Vk::Escape);
+        codes.push_back(key->keyCode);
+        focusAfterEscape = Ui::focusedControl();
+        Ui::Testing::clickControl(dialog.okButton);
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(shown, Window::Shortcut::getCodeName(0x70));
+    EXPECT_EQ(whileFocused, L"");
+    EXPECT_EQ(cue, L"キーを入力してください");
+    EXPECT_EQ(codes, (std::vector<std::uint32_t>{0x41 | 0x6000, Vk::Return, Vk::Return, Vk::Return}));
+    EXPECT_EQ(focusAfterEscape, 0u);
+}
+
+TEST_F(DialogItems, AKeyWithoutANameClearsTheCode) {
+    Dialog::DialogItemKeyCode item(L"キー", 0x41);
+    item.setKey(0xFF, false, false, false);
+    EXPECT_EQ(item.keyCode, 0u);
+}
+
+TEST_F(DialogItems, TheReadOnlyTextScrollsByWheelNotchesAndAStaticMeasuresItsText) {
+    DialogTemplate dialog;
+    dialog.title = L"説明";
+    std::wstring lines;
+    for (int i = 0; i < 40; ++i) lines += L"行 " + std::to_wstring(i) + L"\n";
+    auto* readOnly = dialog.addItem<Dialog::DialogItemStaticText>(nullptr, lines);
+    readOnly->height = 60;
+    auto* framed = dialog.addStatic(L"枠付き");
+    framed->extraStyle = Ui::StyleBorder;
+    int afterDown = -1, afterUp = -1;
+    run(dialog, [&](Ui::ControlHandle) {
+        Ui::Testing::wheel(readOnly->control, -240);
+        afterDown = Ui::firstVisibleLine(readOnly->control);
+        Ui::Testing::wheel(readOnly->control, 120);
+        afterUp = Ui::firstVisibleLine(readOnly->control);
+    });
+    EXPECT_EQ(afterDown, 2);
+    EXPECT_EQ(afterUp, 1);
+    int w = 0, h = 0;
+    Ui::measureText(L"枠付き", false, w, h);
+    EXPECT_EQ(framed->width, w);
+    EXPECT_EQ(framed->height, h + 8);
+}
+
+TEST_F(DialogItems, NumbersAreShownWithoutTrailingZeros) {
+    struct Case {
+        double value;
+        const wchar_t* text;
+    };
+    for (const Case test :
+         {Case{2.5, L"2.5"}, Case{3.0, L"3"}, Case{-0.125, L"-0.125"}, Case{1e6, L"1000000"}, Case{0.0, L"0"}})
+        EXPECT_EQ(Dialog::formatNumber(test.value), test.text);
+}
+
+}  // namespace

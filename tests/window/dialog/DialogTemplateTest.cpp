@@ -1,0 +1,286 @@
+// The dialog template: the layout from the measured font, the OK button and Enter rules by mode, the
+// submit chain, button records and the hook, under the offscreen platform with scripted answers.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "system/InstallFolder.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+#include "window/dialog/DialogItems.h"
+#include "window/dialog/DialogTestSupport.h"
+#include "window/model/PopupMenu.h"
+
+namespace {
+
+using namespace DialogTest;
+using Dialog::DialogTemplate;
+using Kind = Ui::ControlKind;
+namespace Vk = Ui::VirtualKey;
+
+// An item that records its submits and answers as told.
+class CountingItem : public Dialog::DialogItemText {
+public:
+    CountingItem(bool accept, std::vector<int>& log, int id)
+        : DialogItemText(nullptr, L"", false), accept_(accept), log_(log), id_(id) {}
+    bool submit() override {
+        log_.push_back(id_);
+        return accept_;
+    }
+
+private:
+    bool accept_;
+    std::vector<int>& log_;
+    int id_;
+};
+
+class HookDialog : public DialogTemplate {
+public:
+    bool hookProcedure(Ui::ControlHandle, Ui::DialogMessage message, std::uintptr_t wParam, std::intptr_t) override {
+        if (message == Ui::DialogMessage::Command) commands.push_back(static_cast<int>(wParam & 0xFFFF));
+        return false;
+    }
+    void initialize(Ui::ControlHandle made) override { initialized = made; }
+    std::vector<int> commands;
+    Ui::ControlHandle initialized = 0;
+};
+
+using DialogLayout = Fixture;
+
+TEST_F(DialogLayout, OneLabelledRowHasNoButtonRowAndEnterConfirmsEscapeCancels) {
+    const int row = rowHeight();
+    const int labelColumn = textWidth(L"名前") + 8;
+    for (const std::uint32_t key : {Vk::Return, Vk::Escape}) {
+        SCOPED_TRACE(key);
+        DialogTemplate dialog;
+        dialog.title = L"名前の変更";
+        auto* text = dialog.addItem<Dialog::DialogItemText>(L"名前", L"前", true);
+        Ui::Rect geometry, label, edit;
+        bool noButton = false;
+        const bool ok = run(dialog, [&](Ui::ControlHandle handle) {
+            geometry = Ui::dialogGeometry(handle);
+            label = Ui::controlRect(controlsOf(handle, Kind::Label).at(0));
+            edit = Ui::controlRect(text->control);
+            noButton = controlsOf(handle, Kind::Button).empty();
+            EXPECT_EQ(Ui::focusedControl(), text->control);
+            Ui::setControlText(text->control, L"後");
+            Ui::Testing::pressKey(key);
+        });
+        EXPECT_EQ(ok, key == Vk::Return);
+        EXPECT_EQ(text->text, key == Vk::Return ? L"後" : L"前");
+        EXPECT_TRUE(noButton);
+        EXPECT_EQ(dialog.okFlag, 0);
+        EXPECT_EQ(dialog.enterOff, 0);
+        EXPECT_EQ(dialog.centred, 0);
+        EXPECT_EQ(geometry.width, 300 + 24 + labelColumn);
+        EXPECT_EQ(geometry.height, 18 + row + 6);
+        expectRect(label, 12, 12, labelColumn, row);
+        expectRect(edit, 12 + labelColumn, 12, geometry.width - labelColumn - 24, row);
+    }
+}
+
+TEST_F(DialogLayout, TwoRowsGetACentredOkButtonThatSubmitsWhileEnterDoesNothing) {
+    const int row = rowHeight();
+    DialogTemplate dialog;
+    dialog.title = L"二行";
+    auto* first = dialog.addItem<Dialog::DialogItemInteger>(nullptr, 5, 0, 10);
+    auto* second = dialog.addItem<Dialog::DialogItemInteger>(nullptr, 6, 0, 10);
+    Ui::Rect geometry, ok, firstRect, secondRect;
+    bool openAfterEnter = false;
+    const bool confirmed = run(
+        dialog,
+        [&](Ui::ControlHandle handle) {
+            geometry = Ui::dialogGeometry(handle);
+            ok = Ui::controlRect(dialog.okButton);
+            firstRect = Ui::controlRect(first->control);
+            secondRect = Ui::controlRect(second->control);
+            Ui::setControlText(first->control, L"7");
+            Ui::Testing::pressKey(Vk::Return);
+            openAfterEnter = Ui::isControlVisible(handle);
+            Ui::Testing::clickControl(dialog.okButton);
+        },
+        400);
+    EXPECT_TRUE(confirmed);
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_EQ(first->value, 7);
+    EXPECT_EQ(dialog.enterOff, 1);
+    EXPECT_EQ(dialog.centred, 1);
+    // The width passed to create is the minimum.
+    EXPECT_EQ(geometry.width, 400);
+    const int buttonY = 12 + 2 * (row + 6) + 6;
+    EXPECT_EQ(geometry.height, 18 + 2 * (row + 6) + 12 + row);
+    expectRect(firstRect, 12, 12, 400 - 24, row);
+    expectRect(secondRect, 12, 12 + row + 6, 400 - 24, row);
+    expectRect(ok, 400 - 4 * row - 12, buttonY, 4 * row, row);
+    const Ui::Rect screen = Ui::virtualScreenRect();
+    EXPECT_EQ(geometry.x, (2 * screen.x + screen.width - geometry.width) / 2);
+    EXPECT_EQ(geometry.y, (2 * screen.y + screen.height - geometry.height) / 2);
+}
+
+TEST_F(DialogLayout, TheEnterSubmitSettingLetsEnterConfirmADialogWithAnOkButtonButNeverAConfirmation) {
+    ::Test::InstallFolder folder;
+    folder.writeInstall("style.conf",
+                        "[Layout]\nWindowSeparatorSize=5\nFooterHeight=24\nScrollBarSize=20\nSettingItemHeight=22\n"
+                        "TitleHeaderHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\nExplorerWindowNum=1\n");
+    std::optional<System::Singleton<Setting::SettingService>> settings;
+    settings.emplace();
+    System::Singleton<Setting::SettingService>::instance()->enableEnterSubmit = 1;
+    for (const std::int32_t mode : {DialogTemplate::Automatic, DialogTemplate::Confirmation}) {
+        SCOPED_TRACE(mode);
+        DialogTemplate dialog;
+        dialog.title = L"設定";
+        dialog.mode = mode;
+        dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+        dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+        const bool confirmed = run(dialog, [](Ui::ControlHandle) { Ui::Testing::pressKey(Vk::Return); });
+        EXPECT_EQ(confirmed, mode == DialogTemplate::Automatic);
+        EXPECT_EQ(dialog.enterOff, mode == DialogTemplate::Confirmation ? 1 : 0);
+    }
+}
+
+TEST_F(DialogLayout, ConfirmationModeIgnoresEnterAndClosesThroughItsConfirmButton) {
+    for (const bool confirm : {true, false}) {
+        DialogTemplate dialog;
+        dialog.title = L"確認";
+        dialog.mode = DialogTemplate::Confirmation;
+        dialog.addStatic(L"削除しますか？");
+        dialog.addStatic(L"元に戻せません");
+        auto* buttons = dialog.addConfirmButton(L"削除する", L"やめる");
+        bool openAfterEnter = false;
+        const bool result = run(dialog, [&](Ui::ControlHandle handle) {
+            Ui::Testing::pressKey(Vk::Return);
+            openAfterEnter = Ui::isControlVisible(handle);
+            Ui::Testing::clickControl(confirm ? buttons->control : buttons->cancelButton);
+        });
+        EXPECT_EQ(result, confirm);
+        EXPECT_TRUE(openAfterEnter);
+        EXPECT_EQ(dialog.okFlag, 0);
+        EXPECT_EQ(dialog.okButton, 0u);
+        EXPECT_EQ(dialog.centred, 1);
+        // The confirm row is tall: its text height + 16, and the gap between the halves is one cancel width.
+        int w = 0, h = 0;
+        Ui::measureText(L"削除する", false, w, h);
+        EXPECT_EQ(buttons->height, h + 16);
+        EXPECT_EQ(buttons->cancelWidth, static_cast<std::uint32_t>(textWidth(L"やめる") + 32));
+    }
+}
+
+TEST_F(DialogLayout, EnterSubmitsUntilTheFirstRefusalAndTheDialogStaysOpen) {
+    std::vector<int> log;
+    DialogTemplate dialog;
+    dialog.title = L"連鎖";
+    dialog.mode = DialogTemplate::NeverOk;
+    dialog.addItem<CountingItem>(true, log, 1);
+    dialog.addItem<CountingItem>(false, log, 2);
+    dialog.addItem<CountingItem>(true, log, 3);
+    bool open = false;
+    EXPECT_FALSE(run(dialog, [&](Ui::ControlHandle handle) {
+        Ui::Testing::pressKey(Vk::Return);
+        open = Ui::isControlVisible(handle);
+        Ui::Testing::pressKey(Vk::Escape);
+    }));
+    EXPECT_TRUE(open);
+    EXPECT_EQ(log, (std::vector<int>{1, 2}));
+}
+
+TEST_F(DialogLayout, ButtonRecordsRunTheirCallbacksAndOtherCommandsReachTheHook) {
+    const int row = rowHeight();
+    HookDialog dialog;
+    dialog.title = L"ボタン";
+    dialog.message = L"注意";
+    dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    int pressed = 0;
+    const int first = dialog.addButton(
+        L"既定値", [&] { ++pressed; }, 90);
+    dialog.addButton(nullptr, [&] { pressed += 10; });
+    Ui::Rect geometry, message, button;
+    run(dialog, [&](Ui::ControlHandle handle) {
+        EXPECT_EQ(dialog.initialized, handle);
+        geometry = Ui::dialogGeometry(handle);
+        message = Ui::controlRect(dialog.messageStatic);
+        button = Ui::controlRect(dialog.buttonControls.at(0));
+        Ui::Testing::clickControl(dialog.buttonControls.at(0));
+        dialog.procedure(handle, Ui::DialogMessage::Command, DialogTemplate::kFirstButtonId + 1, 0);
+        dialog.procedure(handle, Ui::DialogMessage::Command, DialogTemplate::kFirstButtonId + 2, 0);
+        dialog.procedure(handle, Ui::DialogMessage::Command, 77, 0);
+    });
+    EXPECT_EQ(first, DialogTemplate::kFirstButtonId);
+    EXPECT_EQ(pressed, 11);
+    // Records do not reach the hook; an id beyond them and any other id do.
+    EXPECT_EQ(dialog.commands, (std::vector<int>{DialogTemplate::kFirstButtonId + 2, 77}));
+    // The one standard row, then the button row with the message at its left and the button after it.
+    EXPECT_EQ(dialog.buttonControls.size(), 1u);
+    EXPECT_EQ(dialog.okButton, 0u);
+    EXPECT_EQ(geometry.height, 18 + row + 6 + 12 + row);
+    const int buttonY = 12 + row + 6 + 6;
+    expectRect(message, 12, buttonY, textWidth(L"注意"), row);
+    expectRect(button, textWidth(L"注意") + 24, buttonY, 90, row);
+}
+
+TEST_F(DialogLayout, ARecordWithoutTextStillReservesTheButtonRowAndLongTitlesAreCut) {
+    const int row = rowHeight();
+    DialogTemplate dialog;
+    const std::wstring title(80, L'題');
+    dialog.title = title.c_str();
+    dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    dialog.addButton(nullptr, [] {});
+    std::wstring shown;
+    Ui::Rect geometry;
+    run(dialog, [&](Ui::ControlHandle handle) {
+        shown = Ui::dialogTitle(handle);
+        geometry = Ui::dialogGeometry(handle);
+    });
+    EXPECT_EQ(shown, std::wstring(63, L'題'));
+    EXPECT_EQ(geometry.height, 18 + row + 6 + 12 + row);
+    EXPECT_TRUE(dialog.buttonControls.empty());
+}
+
+TEST_F(DialogLayout, TabWalksTheTabStopsInRowOrder) {
+    DialogTemplate dialog;
+    dialog.title = L"タブ";
+    auto* first = dialog.addItem<Dialog::DialogItemText>(L"一", L"", false);
+    dialog.addStatic(L"説明");
+    auto* second = dialog.addItem<Dialog::DialogItemCheckBox>(L" ", L"有効", false);
+    std::vector<Ui::ControlHandle> order;
+    run(dialog, [&](Ui::ControlHandle) {
+        order.push_back(Ui::focusedControl());
+        Ui::Testing::pressKey(Vk::Tab);
+        order.push_back(Ui::focusedControl());
+        Ui::Testing::pressKey(Vk::Tab);
+        order.push_back(Ui::focusedControl());
+        Ui::Testing::pressKey(Vk::Tab, true);
+        order.push_back(Ui::focusedControl());
+    });
+    EXPECT_EQ(order,
+              (std::vector<Ui::ControlHandle>{first->control, second->control, dialog.okButton, second->control}));
+}
+
+TEST_F(DialogLayout, ADialogOpenedFromAPopupMenuCommandOpensWhereTheMenuOpened) {
+    Window::PopupMenu::setCursorSource([] { return Window::MenuPoint{50, 60}; });
+    Window::PopupMenu::setTracker([](const Window::PopupMenu&, Window::MenuPoint) { return 40000u; });
+    Ui::Rect geometry;
+    Window::PopupMenu menu;
+    menu.insertItem(L"名前を変更", [&] {
+        DialogTemplate dialog;
+        dialog.title = L"名前";
+        dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+        run(dialog, [&](Ui::ControlHandle handle) { geometry = Ui::dialogGeometry(handle); });
+    });
+    menu.show();
+    Window::PopupMenu::setTracker(nullptr);
+    Window::PopupMenu::setCursorSource(nullptr);
+    EXPECT_EQ(geometry.x, 50);
+    EXPECT_EQ(geometry.y, 60);
+}
+
+TEST_F(DialogLayout, AnUnscriptedDialogIsCancelledAndRecorded) {
+    DialogTemplate dialog;
+    dialog.title = L"無人";
+    auto* text = dialog.addItem<Dialog::DialogItemText>(nullptr, L"元", false);
+    EXPECT_FALSE(dialog.create());
+    EXPECT_EQ(text->text, L"元");
+    EXPECT_EQ(Ui::Testing::takeDialogs(), (std::vector<std::wstring>{L"無人"}));
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// The dialogs that the edit commands ask their values through (edit/commands/CommandDialogs.h and
+// EditDialogs.h), built from the dialog framework: the frame length, the one-line text, the name with a
+// folder label, the scene settings and the movement parameters. Each function shows its dialog over the
+// main window and writes the values back only on OK. Main thread only.
+
+#include "edit/commands/CommandDialogs.h"
+#include "edit/commands/EditDialogs.h"
+#include "window/MovementSettingDialog.h"
+#include "window/dialog/DialogItems.h"
+
+namespace Dialog {
+
+// A seconds field and a frames field holding one length; typing into either rewrites the other.
+class FrameLengthDialog : public DialogTemplate {
+public:
+    FrameLengthDialog(std::int32_t frames, std::int32_t videoRate, std::int32_t videoScale);
+    bool hookProcedure(ControlHandle dialog, Platform::Ui::DialogMessage message, std::uintptr_t wParam,
+                       std::intptr_t lParam) override;
+    void syncLength();
+
+    DialogItemNumber* seconds = nullptr;
+    DialogItemInteger* frames = nullptr;
+
+private:
+    std::int32_t rate_;
+    std::int32_t scale_;
+    std::wstring lastFrames_;
+    std::wstring lastSeconds_;
+};
+
+// The scene dialog: name (optional), resolution, frame rate, sampling rate, background, output size and
+// audio output.
+class SceneDialog : public DialogTemplate {
+public:
+    SceneDialog(const Edit::SceneSettings& values, bool withName);
+    bool hookProcedure(ControlHandle dialog, Platform::Ui::DialogMessage message, std::uintptr_t wParam,
+                       std::intptr_t lParam) override;
+    void readBack(Edit::SceneSettings& values) const;
+
+    DialogItemText* name = nullptr;
+    DialogItemImageSize* size = nullptr;
+    DialogItemNumber* frameRate = nullptr;
+    DialogItemInteger* audioRate = nullptr;
+    DialogItemColor* background = nullptr;
+    DialogItemImageSize* outputSize = nullptr;
+    DialogItemListBox* audioOutput = nullptr;
+
+private:
+    void showOutputCues();
+    std::wstring titleText_;
+};
+
+bool showFrameLengthDialog(Edit::FrameLengthRequest& request);
+bool showTextDialog(Edit::TextRequest& request);
+bool showNameLabelDialog(Edit::NameLabelRequest& request);
+bool showNameDialog(const std::wstring& title, std::wstring& text);
+bool showSceneDialog(const std::wstring& title, bool withName, Edit::SceneSettings& values);
+bool showMovementSettingDialog(MovementSettingDialog& dialog);
+
+}  // namespace Dialog

@@ -1,0 +1,396 @@
+#include "window/dialog/DialogTemplate.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+#include <limits>
+
+#include "platform/ui/Menu.h"
+#include "system/Exception.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+#include "system/TextUtil.h"
+#include "system/Translation.h"
+#include "window/ModalDisabler.h"
+#include "window/ToolTips.h"
+#include "window/dialog/DialogItems.h"
+#include "window/model/PopupMenu.h"
+
+namespace Window {
+
+void Subclass::registerProc(Platform::Ui::ControlHandle control, Procedure procedure) {
+    removeProc();
+    if (!Platform::Ui::isControl(control))
+        throw System::Exception::fromMessage("Window::Subclass::registerProc", "SetWindowSubclass failed.", nullptr);
+    procedure_ = std::move(procedure);
+    window_ = control;
+    Platform::Ui::setControlFilter(control,
+                                   [this](Platform::Ui::ControlHandle target, const Platform::Ui::ControlEvent& e) {
+                                       // The installation goes with the control; the procedure still hears of it.
+                                       if (e.kind == Platform::Ui::ControlEvent::Kind::Destroy) {
+                                           const Procedure procedure = procedure_;
+                                           removeProc();
+                                           return procedure(*this, target, e);
+                                       }
+                                       return procedure_(*this, target, e);
+                                   });
+}
+
+void Subclass::removeProc() {
+    if (!window_) return;
+    Platform::Ui::setControlFilter(window_, nullptr);
+    window_ = 0;
+}
+
+}  // namespace Window
+
+namespace Dialog {
+
+namespace Ui = Platform::Ui;
+
+std::int32_t dialogTextHeight = 0;
+
+std::wstring translate(const wchar_t* text) { return text ? Window::translateDialog(text) : std::wstring(); }
+std::wstring translate(const std::wstring& text) { return Window::translateDialog(text); }
+
+// --- DialogItem ---
+
+DialogItem::~DialogItem() {
+    messageFilter = nullptr;
+    subclass.removeProc();
+}
+
+void DialogItem::create(ControlHandle, int, int, int, int) {
+    throw System::Exception::fromMessage("Dialog::DialogItem::create", "not implement.", nullptr);
+}
+
+bool DialogItem::submit() {
+    throw System::Exception::fromMessage("Dialog::DialogItem::submit", "not implement.", nullptr);
+}
+
+void DialogItem::update() {
+    throw System::Exception::fromMessage("Dialog::DialogItem::update", "not implement.", nullptr);
+}
+
+bool DialogItem::notify(Ui::ListViewNotify&) { return false; }
+
+void DialogItem::measure() {}
+
+ControlHandle DialogItem::createControl(ControlHandle parent, Ui::ControlKind kind, std::uint32_t style,
+                                        const wchar_t* text, int id, int x, int y, int width, int height, bool bold) {
+    const ControlHandle made = Ui::createControl(parent, kind, style, text ? translate(text) : std::wstring(), id,
+                                                 Ui::Rect{x, y, width, height}, bold);
+    if (!made) throw System::Exception::fromLastError("CreateWindowExW", "Dialog::DialogItem::createControl");
+    return made;
+}
+
+void DialogItem::applyStandard(ControlHandle made) {
+    if (!enabled) Ui::enableControl(made, false);
+    if (messageFilter) {
+        subclass.registerProc(made, [this](Window::Subclass&, ControlHandle target, const Ui::ControlEvent& event) {
+            return messageFilter(target, event);
+        });
+    }
+}
+
+void DialogItem::showTip(ControlHandle under, const std::wstring& heading, const std::wstring& detail) {
+    const Ui::Rect field = Ui::controlScreenRect(under);
+    if (detail.empty()) {
+        Window::ToolTips::show(field.x, field.y + field.height + 1, heading, Window::ToolTips::kUnderTime);
+    } else {
+        Window::ToolTips::showUnder(field, heading, detail);
+    }
+}
+
+// --- number reading ---
+
+namespace {
+
+std::wstring trimmed(std::wstring text) {
+    System::trimSpaces(text);
+    return text;
+}
+
+}  // namespace
+
+bool parseWholeInteger(const std::wstring& text, std::int32_t& value) {
+    // The whole text must be the number: "42abc" is no 42.
+    const std::wstring body = trimmed(text);
+    if (body.empty()) return false;
+    wchar_t* end = nullptr;
+    errno = 0;
+    const long long read = std::wcstoll(body.c_str(), &end, 10);
+    if (errno == ERANGE || end == body.c_str() || *end != L'\0') return false;
+    if (read < std::numeric_limits<std::int32_t>::min() || read > std::numeric_limits<std::int32_t>::max())
+        return false;
+    value = static_cast<std::int32_t>(read);
+    return true;
+}
+
+bool parseWholeNumber(const std::wstring& text, double& value) {
+    const std::wstring body = trimmed(text);
+    if (body.empty()) return false;
+    wchar_t* end = nullptr;
+    errno = 0;
+    const double read = std::wcstod(body.c_str(), &end);
+    // Infinities and NaN are texts a number cannot hold here; an overflow is out of range.
+    if (errno == ERANGE || end == body.c_str() || *end != L'\0' || !std::isfinite(read)) return false;
+    value = read;
+    return true;
+}
+
+bool getEditInteger(ControlHandle edit, std::int32_t& value, std::int32_t minimum, std::int32_t maximum) {
+    std::int32_t read = 0;
+    if (parseWholeInteger(Ui::controlText(edit), read)) {
+        value = read;
+        if (read >= minimum && read <= maximum) return true;
+    }
+    wchar_t detail[64];
+    std::swprintf(detail, 64, L"(%d - %d)", minimum, maximum);
+    Window::ToolTips::showUnder(Ui::controlScreenRect(edit), L"値が不正です", detail);
+    return false;
+}
+
+bool getEditNumber(ControlHandle edit, double& value, double minimum, double maximum) {
+    double read = 0.0;
+    if (parseWholeNumber(Ui::controlText(edit), read)) {
+        value = read;
+        if (read >= minimum && read <= maximum) return true;
+    }
+    wchar_t detail[128];
+    std::swprintf(detail, 128, L"(%.16lg - %.16lg)", minimum, maximum);
+    Window::ToolTips::showUnder(Ui::controlScreenRect(edit), L"値が不正です", detail);
+    return false;
+}
+
+std::wstring formatNumber(double value) {
+    wchar_t text[400];
+    std::swprintf(text, 400, L"%f", value);
+    std::wstring result = text;
+    if (result.find(L'.') != std::wstring::npos) {
+        while (!result.empty() && result.back() == L'0') result.pop_back();
+        if (!result.empty() && result.back() == L'.') result.pop_back();
+    }
+    if (result == L"-0") result = L"0";
+    return result;
+}
+
+// --- DialogTemplate ---
+
+bool DialogTemplate::hookProcedure(ControlHandle, Ui::DialogMessage, std::uintptr_t, std::intptr_t) { return false; }
+
+void DialogTemplate::initialize(ControlHandle) {}
+
+DialogItemNameComboBox* DialogTemplate::addLabelComboBox(const std::wstring& text) {
+    return addItem<DialogItemNameComboBox>(L"ラベル", text);
+}
+
+DialogItemNumber* DialogTemplate::addNumber(const wchar_t* label, float value, double minimum, double maximum) {
+    return addItem<DialogItemNumber>(label, static_cast<double>(value), minimum, maximum);
+}
+
+DialogItemNumber* DialogTemplate::addNumber(const wchar_t* label, double value, double minimum, double maximum) {
+    return addItem<DialogItemNumber>(label, value, minimum, maximum);
+}
+
+DialogItemListBox* DialogTemplate::addListBox(const wchar_t* label, std::int32_t selected) {
+    return addItem<DialogItemListBox>(label, selected);
+}
+
+DialogItemStatic* DialogTemplate::addStatic(const std::wstring& text) { return addItem<DialogItemStatic>(L" ", text); }
+
+DialogItemStatic* DialogTemplate::addStatic(const wchar_t*, const std::wstring& text) {
+    return addItem<DialogItemStatic>(L"", text);
+}
+
+DialogItemMargin* DialogTemplate::addMargin(std::int32_t marginHeight) {
+    return addItem<DialogItemMargin>(marginHeight);
+}
+
+DialogItemConfirmButton* DialogTemplate::addConfirmButton(const wchar_t* confirmText, const wchar_t* cancelText) {
+    return addItem<DialogItemConfirmButton>(confirmText, cancelText);
+}
+
+DialogItemSeparator* DialogTemplate::addSeparator() { return addItem<DialogItemSeparator>(); }
+
+int DialogTemplate::addButton(const wchar_t* text, std::function<void()> callback, std::int32_t buttonWidth) {
+    buttons.push_back(Button{text, buttonWidth, std::move(callback)});
+    return kFirstButtonId + static_cast<int>(buttons.size()) - 1;
+}
+
+bool DialogTemplate::create(std::int32_t minimumWidth, Ui::WindowHandle owner) {
+    Window::ToolTips::hide();
+    Window::ModalDisabler disabler;
+    width = minimumWidth;
+    height = 0;
+    std::wstring caption = translate(title);
+    if (caption.size() > kTitleLimit) caption.resize(kTitleLimit);
+    const Ui::WindowHandle parent = owner ? owner : Ui::mainWindow();
+    owner_ = parent;
+    const ControlHandle made =
+        Ui::createDialog(caption, parent,
+                         [this](ControlHandle target, Ui::DialogMessage message, std::uintptr_t wParam,
+                                std::intptr_t lParam) { return procedure(target, message, wParam, lParam); });
+    if (!made) throw System::Exception::fromLastError("DialogBoxIndirectParam", "Dialog::DialogTemplate::create");
+    dialog = made;
+    int result = 0;
+    try {
+        layout(made);
+        result = Ui::runDialog(made);
+    } catch (...) {
+        dialog = 0;
+        throw;
+    }
+    dialog = 0;
+    return result != 0;
+}
+
+bool DialogTemplate::submitAll() {
+    for (const std::unique_ptr<DialogItem>& item : items) {
+        if (!item->submit()) return false;
+    }
+    return true;
+}
+
+bool DialogTemplate::procedure(ControlHandle target, Ui::DialogMessage message, std::uintptr_t wParam,
+                               std::intptr_t lParam) {
+    if (message == Ui::DialogMessage::Command) {
+        const int id = static_cast<int>(wParam & 0xFFFF);
+        const std::uint32_t code = static_cast<std::uint32_t>(wParam >> 16);
+        // Only a click or a key counts as a button command; focus and text notifications go to the hook.
+        const bool pressed = code == Ui::NotifyClicked;
+        if (pressed && id == Ui::kIdOk) {
+            if (!enterOff && submitAll()) Ui::endDialog(target, 1);
+        } else if (pressed && id == Ui::kIdCancel) {
+            Ui::endDialog(target, 0);
+        } else if (pressed && id == Ui::kIdYes) {
+            if (submitAll()) Ui::endDialog(target, 1);
+        } else if (pressed && id >= kFirstButtonId) {
+            const std::size_t index = static_cast<std::size_t>(id - kFirstButtonId);
+            if (index < buttons.size()) {
+                const std::function<void()> callback = buttons[index].callback;
+                if (callback) callback();
+                return false;
+            }
+        }
+    } else if (message == Ui::DialogMessage::Notify) {
+        auto* notification = reinterpret_cast<Ui::ListViewNotify*>(lParam);
+        for (const std::unique_ptr<DialogItem>& item : items) {
+            if (item->control && item->control == notification->from) return item->notify(*notification);
+        }
+    }
+    return hookProcedure(target, message, wParam, lParam);
+}
+
+void DialogTemplate::layout(ControlHandle target) {
+    int textWidth = 0;
+    int textHeight = 0;
+    Ui::measureText(L"!#@/", false, textWidth, textHeight);
+    dialogTextHeight = textHeight;
+    const int rowHeight = textHeight ? textHeight + 4 : 0;
+    if (items.size() >= 2) okFlag = 1;
+    int contentWidth = 300;
+    int labelWidth = 0;
+    bool anyLabel = false;
+    int total = 18;
+    for (const std::unique_ptr<DialogItem>& item : items) {
+        item->measure();
+        contentWidth = std::max(contentWidth, static_cast<int>(item->width));
+        if (item->height != 0) {
+            okFlag = 1;
+        } else {
+            item->height = rowHeight;
+        }
+        total += item->height + 6;
+        if (item->label && item->label[0]) {
+            int w = 0;
+            int h = 0;
+            Ui::measureText(translate(item->label), false, w, h);
+            labelWidth = std::max(labelWidth, w);
+            anyLabel = true;
+        }
+    }
+    int messageWidth = 0;
+    const std::wstring messageText = message ? translate(message) : std::wstring();
+    if (message) {
+        int h = 0;
+        Ui::measureText(messageText, false, messageWidth, h);
+    }
+    const int labelColumn = anyLabel ? labelWidth + 8 : 0;
+    if (mode != Automatic) okFlag = mode == AlwaysOk ? 1 : 0;
+    if (okFlag || !buttons.empty() || message) total += 12 + rowHeight;
+    if (okFlag || mode == Confirmation) {
+        centred = 1;
+        int enterSubmit = 0;
+        if (const Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance())
+            enterSubmit = settings->enableEnterSubmit.value();
+        if (mode == Confirmation || enterSubmit == 0) enterOff = 1;
+    }
+    width = std::max(contentWidth + 24 + labelColumn, static_cast<int>(width));
+    height = std::max(total, static_cast<int>(height));
+
+    // The layer places the client area; the frame is the desktop's. Without an owner the screen stands in.
+    const Ui::Rect ownerRect = owner_ ? Ui::windowRect(owner_) : Ui::virtualScreenRect();
+    int x = 0;
+    int y = 0;
+    if (centred) {
+        x = (2 * ownerRect.x + ownerRect.width - width) / 2;
+        y = (2 * ownerRect.y + ownerRect.height - height) / 2;
+    } else {
+        int px = 0;
+        int py = 0;
+        if (Window::PopupMenu::isMenuActive()) {
+            const Window::MenuPoint point = Window::PopupMenu::getMenuPoint();
+            px = point.x;
+            py = point.y;
+        } else {
+            Ui::cursorPosition(px, py);
+        }
+        x = std::min(px, ownerRect.x + ownerRect.width - width);
+        y = std::min(py, ownerRect.y + ownerRect.height - height);
+    }
+    Ui::setDialogGeometry(target, x, y, width, height);
+
+    int rowY = 12;
+    labelControls.clear();
+    for (const std::unique_ptr<DialogItem>& item : items) {
+        int offset = 0;
+        if (item->label && item->label[0]) {
+            labelControls.push_back(DialogItem::createControl(target, Ui::ControlKind::Label, Ui::StyleCentreV,
+                                                              item->label, 0, 12, rowY, labelColumn, rowHeight));
+            offset = labelColumn;
+        }
+        item->create(target, 12 + offset, rowY, std::max(width - offset - 24, 0), item->height);
+        rowY += item->height + 6;
+    }
+    const int buttonY = rowY + 6;
+    int nextX = 12;
+    messageStatic = 0;
+    if (message) {
+        messageStatic = DialogItem::createControl(target, Ui::ControlKind::Label, 0, message, 0, 12, buttonY,
+                                                  messageWidth, rowHeight);
+        nextX = messageWidth + 24;
+    }
+    buttonControls.clear();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const Button& button = buttons[i];
+        if (!button.text) continue;
+        const int buttonWidth = button.width ? button.width : 4 * rowHeight;
+        const int bx = std::min(nextX, width - buttonWidth - 12);
+        buttonControls.push_back(DialogItem::createControl(target, Ui::ControlKind::Button, Ui::StyleTabStop,
+                                                           button.text, kFirstButtonId + static_cast<int>(i), bx,
+                                                           buttonY, buttonWidth, rowHeight));
+        nextX += 12 + buttonWidth;
+    }
+    okButton = 0;
+    if (okFlag) {
+        okButton =
+            DialogItem::createControl(target, Ui::ControlKind::Button, Ui::StyleTabStop, L"OK", Ui::kIdYes,
+                                      std::max(width - 4 * rowHeight - 12, 12), buttonY, 4 * rowHeight, rowHeight);
+    }
+    initialize(target);
+}
+
+}  // namespace Dialog

@@ -5,6 +5,7 @@
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/ViewCommandHooks.h"
 #include "effect/EffectService.h"
+#include "effects/InputFileFilters.h"
 #include "effects/InputMovieEffect.h"
 #include "plugin/InputService.h"
 #include "plugin/LayerDropFile.h"
@@ -40,7 +41,28 @@ public:
         out.scale = static_cast<std::int32_t>(file->scale);
         out.sampleCount = file->audioSampleCount;
         out.sampleRate = static_cast<std::int32_t>(file->sampleRate);
+        out.width = file->width;
+        out.height = file->height;
+        out.channels = file->channels;
+        out.audioFormatTag = file->audioFormatTag;
+        out.bitsPerSample = file->bitsPerSample;
+        if (file->plugin) out.readerName = file->plugin->name;
         return true;
+    }
+
+    std::wstring fileFilter(std::uint64_t filterId) const override {
+        Plugin::InputService* service = Plugin::InputService::instance();
+        if (!service) return {};
+        switch (filterId) {
+            case Effect::InputFileFilters::kVideoFile:
+                return service->videoFileFilter;
+            case Effect::InputFileFilters::kAudioFile:
+                return service->audioFileFilter;
+            case Effect::InputFileFilters::kImageFile:
+                return service->imageFileFilter;
+            default:
+                return {};
+        }
     }
 
     static Effect::EffectService::MediaFileInfo probe(const std::wstring& path, bool asVideo) {

@@ -2,6 +2,10 @@
 // 音声ファイル: an audio file, or the sound of a video file, as an object's input. The playback items
 // map the object's time to the file's time (InputMovieEffect); the audio cache decodes the samples.
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
@@ -9,10 +13,11 @@
 #include "effects/BuiltinEffect.h"
 #include "effects/InputFileFilters.h"
 #include "effects/InputMovieEffect.h"
+#include "render/CacheService.h"
 
 namespace Effect {
 
-class AudioLoad : public BuiltinEffect<AudioLoad>, public InputMultiTrackMovieEffect {
+class AudioLoad : public BuiltinEffect<AudioLoad>, public Cache::CacheInstance, public InputMultiTrackMovieEffect {
 public:
     static constexpr wchar_t registryName[] = L"音声ファイル";
     static constexpr char typeName[] = "class Effect::AudioLoad";
@@ -24,10 +29,16 @@ public:
         initialize(kMediaAudio, position, speed, &file, &loop);
     }
 
+    void inputAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section) override {
+        readFileAudio(cacheService, out, section);
+    }
+    void preInputAudio(Render::RenderSection& section) override { requestFileAudio(cacheService, section); }
+    std::wstring getDisplayName() const override { return fileNameOf(file.path(), EffectBase::getDisplayName()); }
     InputMovieEffect* asInputMovieEffect() override { return this; }
     bool itemCommand(ItemCommandRequest& request) override {
         return onTrackCommand(request) || routeMediaCommand(request);
     }
+    bool canDropFile(const std::vector<std::wstring>& paths) const override { return acceptsDroppedFile(paths); }
     void updateItemVisibility() override { updateTrackVisibility(); }
 
     // Items in declaration order. The position is plain seconds: an audio file has no frames to show.

@@ -13,6 +13,8 @@
 #include "media/ResourceConvert.h"
 #include "render/RenderSection.h"
 #include "system/File.h"
+#include "system/FileName.h"
+#include "system/Format.h"
 
 namespace Effect {
 
@@ -175,6 +177,31 @@ std::uint32_t ImageLoad::getSourceSize() const {
     return image ? image->height * 65536u + image->width : 0;
 }
 
+std::wstring ImageLoad::getDisplayName() const { return fileNameOf(file.path(), EffectBase::getDisplayName()); }
+
+bool ImageLoad::canDropFile(const std::vector<std::wstring>& paths) const {
+    if (paths.empty()) return false;
+    const std::shared_ptr<const InputFileLookup> lookup = InputFileLookup::current();
+    const std::wstring filter = lookup ? lookup->fileFilter(file.filterId) : std::wstring();
+    return !filter.empty() && System::FileName::findFilterIndex(filter, paths.front()) > 0;
+}
+
+bool ImageLoad::informationText(std::wstring& out) const {
+    const std::wstring& path = file.path();
+    if (path.empty()) return false;
+    InputFileFacts facts;
+    const std::shared_ptr<const InputFileLookup> lookup = InputFileLookup::current();
+    if (!lookup || !lookup->findInputFile(path, kMediaVideo, facts)) {
+        out = path;
+        return true;
+    }
+    out = System::format(L"%s\nImage: %d x %d ", path, facts.width, facts.height);
+    if (sequence.value) out += System::format(L"(%d file) ", static_cast<int>(numberedFiles().size()));
+    // The reader's own name: image readers have no menu translation.
+    out += L"\nPlugin: " + facts.readerName;
+    return true;
+}
+
 bool ImageLoad::itemCommand(ItemCommandRequest& request) {
     const Edit::Scene* scene = request.section && request.section->scene ? request.section->scene.get() : nullptr;
     const auto rescan = [this] {
@@ -216,6 +243,12 @@ bool ImageLoad::itemCommand(ItemCommandRequest& request) {
         case ItemCommandRequest::StartMoved:
         case ItemCommandRequest::EndMoved:
             return sequence.value && onObjectEdited(request);
+        case ItemCommandRequest::ItemInformation: {
+            std::wstring text;
+            if (!informationText(text)) return false;
+            showTooltip(text);
+            return true;
+        }
         default:
             return false;
     }

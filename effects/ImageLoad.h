@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
@@ -37,6 +38,12 @@ public:
     bool itemCommand(ItemCommandRequest& request) override;
     // Still images only: height × 65536 + width.
     std::uint32_t getSourceSize() const override;
+    // The file's name, or the registry name translated.
+    std::wstring getDisplayName() const override;
+    bool canDropFile(const std::vector<std::wstring>& paths) const override;
+    // The information tooltip: the path, then "Image: " with the chosen file's size (and the count of
+    // numbered files), then the reader; the path alone when no reader opens it. False without a file.
+    bool informationText(std::wstring& out) const;
 
     // Numbered files only: false without 連番ファイル or without numbered files. The facts follow the
     // scene's rate on every call.

@@ -6,8 +6,10 @@
 
 #include "edit/EditSection.h"
 #include "edit/EditService.h"
+#include "edit/FrameRate.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/commands/SceneMenu.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemInteger.h"
@@ -15,9 +17,15 @@
 #include "effect/EffectService.h"
 #include "effect/MovementBase.h"
 #include "effect/Movements.h"
+#include "media/AudioBuffer.h"
+#include "render/CacheService.h"
 #include "render/RenderSection.h"
+#include "system/FileName.h"
+#include "system/Format.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
+#include "system/TextUtil.h"
+#include "system/TranslateService.h"
 
 namespace Effect {
 
@@ -99,6 +107,7 @@ bool InputMovieEffect::updateSourceInfo(const Edit::Scene* /*scene*/) const {
         fileItem && !fileItem->path().empty() && lookup && lookup->findInputFile(fileItem->path(), mediaKind, facts);
     if (!found) {
         hasVideo = hasAudio = isYUY2 = isYC48 = 0;
+        audioTracks = videoWidth = videoHeight = 0;
     } else {
         hasVideo = facts.video ? 1 : 0;
         hasAudio = facts.audio ? 1 : 0;
@@ -114,6 +123,10 @@ bool InputMovieEffect::updateSourceInfo(const Edit::Scene* /*scene*/) const {
             duration = facts.rate > 0 ? static_cast<double>(facts.frameCount) * facts.scale / facts.rate : 0.0;
         }
         sampleRate = facts.sampleRate;
+        // A reader of single-track files leaves the count at 0.
+        audioTracks = facts.audio ? std::max<std::uint32_t>(facts.audioTrackCount, 1) : 0;
+        videoWidth = facts.video ? facts.width : 0;
+        videoHeight = facts.video ? facts.height : 0;
         frameRate = mediaKind == kMediaVideo && facts.scale > 0 ? static_cast<double>(facts.rate) / facts.scale : 0.0;
     }
     infoStamp = now;
@@ -216,12 +229,15 @@ double InputMovieEffect::applyLoop(double t, const PlaybackRange& range) const {
         }
     }
     if (backwards) {
-        // Backwards playback starts on the range's last frame. A source without frames (sound) starts one
-        // sample before the end, so that its first read lies inside the range instead of at minus infinity.
-        const double last = frameRate != 0.0 ? 1.0 / frameRate : sampleRate > 0 ? 1.0 / sampleRate : 0.0;
-        t += length - last;
+        t += length - backwardsLead();
     }
     return t;
+}
+
+double InputMovieEffect::backwardsLead() const {
+    // Backwards playback starts on the range's last frame. A source without frames (sound) starts one
+    // sample before the end, so that its first read lies inside the range instead of at minus infinity.
+    return frameRate != 0.0 ? 1.0 / frameRate : sampleRate > 0 ? 1.0 / sampleRate : 0.0;
 }
 
 double InputMovieEffect::getVideoTime(const Render::RenderSection& section) const {
@@ -265,6 +281,11 @@ std::mutex& posterLock() {
 InputMovieEffect::ErrorPoster& installedPoster() {
     static InputMovieEffect::ErrorPoster poster;
     return poster;
+}
+
+InputMovieEffect::InformationShower& installedShower() {
+    static InputMovieEffect::InformationShower shower;
+    return shower;
 }
 
 void postError(const std::wstring& text) {
@@ -311,6 +332,99 @@ bool fastEnough(double speed) { return std::fabs(speed) > 0.0999999; }
 
 }  // namespace
 
+void InputMovieEffect::setInformationShower(InformationShower shower) {
+    std::lock_guard guard(posterLock());
+    installedShower() = std::move(shower);
+}
+
+void InputMovieEffect::showTooltip(const std::wstring& text) {
+    InformationShower shower;
+    {
+        std::lock_guard guard(posterLock());
+        shower = installedShower();
+    }
+    if (shower) {
+        shower(text);
+    } else {
+        System::Log::info("Effect::InputMovieEffect", L"%s", text);
+    }
+}
+
+std::wstring InputMovieEffect::pixelFormatName(std::uint32_t format) {
+    switch (format) {
+        case 10:
+            return L"RGBA64bit(HF64)";
+        case 11:
+            return L"RGBA64bit(PA64)";
+        case kFormatYC48:
+            return L"YC48";
+        case 87:
+            return L"RGB32bit";
+        case 88:
+            return L"RGB24bit";
+        case kFormatYUY2:
+            return L"YUY2";
+        default:
+            return L"";
+    }
+}
+
+std::wstring InputMovieEffect::fileNameOf(const std::wstring& path, const std::wstring& fallback) {
+    if (path.empty()) return fallback;
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+bool InputMovieEffect::acceptsDroppedFile(const std::vector<std::wstring>& paths) const {
+    if (!fileItem || paths.empty()) return false;
+    const std::shared_ptr<const InputFileLookup> lookup = InputFileLookup::current();
+    if (!lookup) return false;
+    const std::wstring filter = lookup->fileFilter(fileItem->filterId);
+    return !filter.empty() && System::FileName::findFilterIndex(filter, paths.front()) > 0;
+}
+
+bool InputMovieEffect::informationText(std::wstring& out) const {
+    if (!fileItem || fileItem->path().empty()) return false;
+    const std::wstring& path = fileItem->path();
+    InputFileFacts facts;
+    const std::shared_ptr<const InputFileLookup> lookup = InputFileLookup::current();
+    if (!lookup || !lookup->findInputFile(path, mediaKind, facts)) {
+        out = path;
+        return true;
+    }
+    double seconds = 0.0;
+    if (mediaKind == kMediaAudio) {
+        if (facts.sampleRate > 0) seconds = static_cast<double>(facts.sampleCount) / facts.sampleRate;
+    } else if (facts.rate > 0) {
+        seconds = static_cast<double>(facts.frameCount) * facts.scale / facts.rate;
+    }
+    out = System::format(L"%s\nTotalTime: %s\n", path, System::formatTime(seconds));
+    if (facts.video) {
+        out += System::format(L"Video: %d x %d / %sfps / %s\n", facts.width, facts.height,
+                              Edit::SceneMenu::formatNumber(Edit::FrameRate::toFps(facts.rate, facts.scale)),
+                              pixelFormatName(facts.pixelFormat));
+    }
+    if (facts.audio) {
+        const wchar_t* format = facts.audioFormatTag == 1 ? L"PCM" : facts.audioFormatTag == 3 ? L"PCM(float)" : L"";
+        out +=
+            System::format(L"Audio: %skhz / %dch / %s%dbit\n", Edit::SceneMenu::formatNumber(facts.sampleRate / 1000.0),
+                           facts.channels, format, facts.bitsPerSample);
+    }
+    const Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
+    const std::wstring reader = Translate::translationActive && translate
+                                    ? std::wstring(translate->translateMenu(facts.readerName.c_str()))
+                                    : facts.readerName;
+    out += L"Plugin: " + reader + L"\n";
+    return true;
+}
+
+bool InputMovieEffect::showInformation(ItemCommandRequest& /*request*/) {
+    std::wstring text;
+    if (!informationText(text)) return false;
+    showTooltip(text);
+    return true;
+}
+
 void InputMovieEffect::setErrorPoster(ErrorPoster poster) {
     std::lock_guard guard(posterLock());
     installedPoster() = std::move(poster);
@@ -328,6 +442,8 @@ bool InputMovieEffect::routeMediaCommand(ItemCommandRequest& request) {
         case ItemCommandRequest::StartMoved:
         case ItemCommandRequest::EndMoved:
             return onObjectEdited(request);
+        case ItemCommandRequest::ItemInformation:
+            return showInformation(request);
         default:
             return false;
     }
@@ -532,6 +648,46 @@ bool InputMultiTrackMovieEffect::onTrackCommand(const ItemCommandRequest& reques
     invalidateSourceInfo();
     if (fileItem && !fileItem->path().empty()) updateSourceInfo(nullptr);
     return true;
+}
+
+double InputMultiTrackMovieEffect::readAnchor(double at, double rate, const Render::RenderSection& section) const {
+    double anchor = at - getPlayedTime(section);
+    if (rate < 0.0) {
+        // The cache reads a backwards block as the forward span from the anchor, turned round: that span
+        // has to end at the block's source time, not begin there, or every block would play the one after
+        // it (and the first one past the end of the range).
+        anchor -= section.sampleRange.sampleCount * -rate / section.sampleRange.sampleRate;
+        // The block starts at the end of the range itself, not at the last frame's start.
+        if (playsBackwards()) anchor += backwardsLead();
+    }
+    return anchor;
+}
+
+void InputMultiTrackMovieEffect::readFileAudio(Cache::CacheService* cache, std::unique_ptr<Media::AudioBuffer>& out,
+                                               const Render::RenderSection& section) const {
+    out.reset();
+    if (!cache || !fileItem || !updateSourceInfo(section.scene) || !hasAudio) return;
+    const double at = getAudioTime(section);
+    if (!(at < duration)) return;
+    const Render::AudioSampleRange& range = section.sampleRange;
+    if (range.objectOffset < 0 || range.sampleRate == 0) return;
+    const double rate = getAudioRate(section);
+    const Cache::AudioCache::Range where{static_cast<std::uint64_t>(range.objectOffset), range.sampleRate};
+    out = cache->audio.readAudio(fileItem->path(), chosenTrack(), where, range.sampleCount,
+                                 readAnchor(at, rate, section), rate);
+}
+
+void InputMultiTrackMovieEffect::requestFileAudio(Cache::CacheService* cache,
+                                                  const Render::RenderSection& section) const {
+    if (!cache || !fileItem || !updateSourceInfo(section.scene) || !hasAudio) return;
+    const double at = getAudioTime(section);
+    if (!(at < duration)) return;
+    const Render::AudioSampleRange& range = section.sampleRange;
+    if (range.objectOffset < 0 || range.sampleRate == 0) return;
+    const double rate = getAudioRate(section);
+    const Cache::AudioCache::Range where{static_cast<std::uint64_t>(range.objectOffset), range.sampleRate};
+    cache->audio.requestAudio(fileItem->path(), chosenTrack(), where, range.sampleCount, readAnchor(at, rate, section),
+                              rate);
 }
 
 }  // namespace Effect

@@ -26,6 +26,12 @@ class Scene;
 namespace Render {
 class RenderSection;
 }  // namespace Render
+namespace Cache {
+class CacheService;
+}  // namespace Cache
+namespace Media {
+class AudioBuffer;
+}  // namespace Media
 
 namespace Effect {
 
@@ -46,6 +52,13 @@ struct InputFileFacts {
     std::int32_t scale = 1;
     std::int64_t sampleCount = 0;
     std::int32_t sampleRate = 0;
+    // What the information tooltip shows besides.
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t channels = 0;
+    std::uint32_t audioFormatTag = 0;  // 1 integer PCM, 3 float
+    std::uint32_t bitsPerSample = 0;
+    std::wstring readerName;  // the name of the reader that opened the file, untranslated
 };
 
 // Opens media files for the inputs (the input service installs one at start-up). Without one, no file
@@ -55,6 +68,9 @@ public:
     virtual ~InputFileLookup() = default;
     // The facts of the open file of (path, mediaKind); false when no reader opens it.
     virtual bool findInputFile(const std::wstring& path, std::uint32_t mediaKind, InputFileFacts& out) const = 0;
+    // The file-dialog filter of a file item's filterId (the readers' video, audio or image filter); empty
+    // for an id the lookup does not know.
+    virtual std::wstring fileFilter(std::uint64_t /*filterId*/) const { return {}; }
 
     // The installed lookup, or null.
     static std::shared_ptr<const InputFileLookup> current();
@@ -136,6 +152,11 @@ public:
     bool routeMediaCommand(ItemCommandRequest& request);
     // kind 2: the dropped file becomes the file; the object is fitted to it.
     bool onFileDropped(ItemCommandRequest& request);
+    // kind 100: the information tooltip of the file (see informationText); false without a file.
+    bool showInformation(ItemCommandRequest& request);
+    // The tooltip text: the path, the length, the video and audio facts and the reader, one line each; the
+    // path alone when no reader opens the file. False (and nothing written) without a file.
+    bool informationText(std::wstring& out) const;
     // kind 1 for the file item: a file no reader opens is removed again, with an error posted.
     bool onFileChanged(ItemCommandRequest& request);
     // kind 1 for the speed item: the object is fitted to the playback range at the new speed.
@@ -160,6 +181,18 @@ public:
     static constexpr wchar_t kUnsupportedFile[] = L"このファイルには対応していません";
     static void postUnsupportedFile();
 
+    // Where the information tooltip goes (the window side shows it at the cursor); without one it is logged.
+    using InformationShower = std::function<void(const std::wstring& text)>;
+    static void setInformationShower(InformationShower shower);
+    static void showTooltip(const std::wstring& text);
+
+    // The name of a pixel format (a DXGI format number) as the tooltip shows it; empty for others.
+    static std::wstring pixelFormatName(std::uint32_t format);
+    // The part of a path after its last folder separator; the fallback for an empty path.
+    static std::wstring fileNameOf(const std::wstring& path, const std::wstring& fallback);
+    // Whether the extension of the first path is in the file item's dialog filter.
+    bool acceptsDroppedFile(const std::vector<std::wstring>& paths) const;
+
     // Source facts, written by updateSourceInfo.
     mutable double duration = 0.0;   // seconds
     mutable double frameRate = 0.0;  // rate / scale; 0 for sources without frames (audio, waveforms)
@@ -171,7 +204,10 @@ public:
     mutable std::uint8_t hasAudio = 0;
     mutable std::uint8_t isYUY2 = 0;
     mutable std::uint8_t isYC48 = 0;
-    mutable std::int32_t sampleRate = 0;  // of the audio; 0 when unknown
+    mutable std::int32_t sampleRate = 0;    // of the audio; 0 when unknown
+    mutable std::uint32_t audioTracks = 0;  // audio tracks of the file (1 for a file with one), 0 without audio
+    mutable std::uint32_t videoWidth = 0;
+    mutable std::uint32_t videoHeight = 0;
 
     // Bound by initialize.
     EffectItemNumber* positionItem = nullptr;  // 再生位置 or 表示番号
@@ -191,6 +227,10 @@ protected:
 
     mutable std::mutex infoLock;
 
+    // How far before the range's end backwards playback starts: one frame, or one sample of a source
+    // without frames.
+    double backwardsLead() const;
+
 private:
     double freeRunning(std::int32_t first, std::span<const std::int32_t> points, double perFrame, double t) const;
 };
@@ -207,10 +247,22 @@ public:
     // track row follows the file; true when the request was that one.
     bool onTrackCommand(const ItemCommandRequest& request);
 
+    // The sound of the section's frame from the audio cache: the file's chosen track read from the source
+    // time of the frame's first sample at the playback rate (backwards for a negative one). Nothing when
+    // the file cannot be played or the time lies outside the playback range.
+    void readFileAudio(Cache::CacheService* cache, std::unique_ptr<Media::AudioBuffer>& out,
+                       const Render::RenderSection& section) const;
+    // Asks the audio cache to load the blocks of the same read.
+    void requestFileAudio(Cache::CacheService* cache, const Render::RenderSection& section) const;
+
     EffectItemInteger* trackItem = nullptr;
 
 protected:
     InputMultiTrackMovieEffect() = default;
+
+private:
+    // The anchor of a read at source time `at` and rate for the section's block.
+    double readAnchor(double at, double rate, const Render::RenderSection& section) const;
 };
 
 }  // namespace Effect

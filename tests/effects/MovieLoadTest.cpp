@@ -1,0 +1,202 @@
+// 動画ファイル through the program's input service, caches and render service: AVI files written by the
+// test, drawn at the source frame of the object's time, their facts (sound, size, tracks, the information
+// tooltip) and the "YUVの設定" menu of a YUY2 file, whose range reaches the conversion.
+
+#include <cmath>
+
+#include "MediaFileFixture.h"
+#include "effects/MovieLoad.h"
+#include "media/YUVformat.h"
+#include "plugin/AviFixture.h"
+#include "window/model/PopupMenu.h"
+
+namespace {
+
+using namespace DrawTest;
+using Effect::ItemCommandRequest;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfRelative;
+
+constexpr std::uint32_t kSide = 4;
+// Source frame f is one colour: red, green, blue.
+const Px kFrameColour[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+
+std::string colourFrame(const Px& c) {
+    std::string data;
+    for (std::uint32_t i = 0; i < kSide * kSide; ++i)
+        data += {char(c[2] * 255), char(c[1] * 255), char(c[0] * 255), char(0xFF)};
+    return data;
+}
+
+// Three frames at 30 fps; with sound, one second of 8 kHz 16-bit mono PCM.
+std::string colourAvi(bool sound) {
+    Fixture::AviStreams s;
+    s.videoFormat = Fixture::bitmapHeader(kSide, kSide, 32, 0);
+    s.rate = 30;
+    for (const Px& c : kFrameColour) s.frames.push_back(colourFrame(c));
+    if (sound) {
+        s.audioFormat = Fixture::waveFormat(1, 1, 8000, 16);
+        s.audioRate = 8000;
+        s.audioSampleSize = 2;
+        s.audioLength = 8000;
+        s.audioChunks.push_back(std::string(16000, '\0'));
+    }
+    return Fixture::avi(s, Fixture::AviIndex::RelativeIdx1);
+}
+
+// One frame of packed 4:2:2 with luma 235 and neutral chroma: white in limited range, 235/255 in full.
+std::string yuy2Avi() {
+    Fixture::AviStreams s;
+    s.videoFormat = Fixture::bitmapHeader(kSide, kSide, 16, Fixture::fcc("YUY2"));
+    s.rate = 30;
+    std::string frame;
+    for (std::uint32_t i = 0; i < kSide * kSide / 2; ++i) frame += {char(235), char(128), char(235), char(128)};
+    s.frames.push_back(frame);
+    return Fixture::avi(s, Fixture::AviIndex::RelativeIdx1);
+}
+
+class MovieLoadTest : public MediaFileDrawing {
+protected:
+    std::shared_ptr<Effect::MovieLoad> addMovie(const std::wstring& path) {
+        auto movie = addInput<Effect::MovieLoad>(L"動画ファイル");
+        EXPECT_TRUE(command(movie, ItemCommandRequest::FileDropped, object, nullptr, path));
+        refreshLanes();
+        return movie;
+    }
+    Image showing(const Px& colour) { return centred(uniform(kSide, kSide, colour)); }
+};
+
+TEST_F(MovieLoadTest, EachFrameShowsTheSourceFrameOfItsTime) {
+    const std::wstring path = writeFile("colours.avi", colourAvi(false));
+    auto movie = addMovie(path);
+    // The dropped file fits the object to its three frames.
+    EXPECT_EQ(object->end - object->start + 1, 3);
+    EXPECT_EQ(movie->getDisplayName(), L"colours.avi");
+    EXPECT_EQ(movie->getSourceSize(), kSide * 65536 + kSide);
+    EXPECT_TRUE(imagesMatch(renderFrame(0), showing(kFrameColour[0]), kHalfRelative));
+    EXPECT_TRUE(imagesMatch(renderFrame(2), showing(kFrameColour[2]), kHalfRelative));
+
+    // Backwards from the last frame.
+    movie->speed.setValue(-100, 0);
+    EXPECT_TRUE(imagesMatch(renderFrame(0), showing(kFrameColour[2]), kHalfRelative));
+    EXPECT_TRUE(imagesMatch(renderFrame(2), showing(kFrameColour[0]), kHalfRelative));
+}
+
+TEST_F(MovieLoadTest, SoundAndFactsFollowTheFile) {
+    const std::wstring silent = writeFile("silent.avi", colourAvi(false));
+    const std::wstring sound = writeFile("sound.avi", colourAvi(true));
+    auto movie = addMovie(silent);
+    EXPECT_EQ(movie->withAudio.value, 0);
+    EXPECT_EQ(movie->getTrackInfo(0), 0u);
+    EXPECT_EQ(movie->getTrackInfo(1), 0u);
+
+    movie->file.setPath(sound);
+    EXPECT_TRUE(command(movie, ItemCommandRequest::ItemChanged, object, &movie->file));
+    EXPECT_EQ(movie->withAudio.value, 1);
+    EXPECT_EQ(movie->getTrackInfo(0), 1u);
+    EXPECT_EQ(movie->getTrackInfo(1), 1u);
+    // A single-track file has no トラック row.
+    movie->updateItemVisibility();
+    EXPECT_EQ(movie->track.hasControl, 0);
+
+    EXPECT_TRUE(command(movie, ItemCommandRequest::ItemInformation, object, &movie->file));
+    ASSERT_EQ(tooltips.size(), 1u);
+    EXPECT_EQ(tooltips[0], sound +
+                               L"\nTotalTime: 00:00:00\nVideo: 4 x 4 / 30fps / RGB32bit\nAudio: 8khz / 1ch / "
+                               L"PCM16bit\nPlugin: AVI/AVI2 File Reader\n");
+
+    // A file no reader opens is refused and takes the sound with it; the tooltip of a lost file is its path.
+    const std::wstring broken = writeFile("broken.avi", "RIFF");
+    movie->file.setPath(broken);
+    EXPECT_FALSE(command(movie, ItemCommandRequest::ItemChanged, object, &movie->file));
+    EXPECT_TRUE(movie->file.path().empty());
+    EXPECT_EQ(movie->withAudio.value, 0);
+    EXPECT_FALSE(command(movie, ItemCommandRequest::ItemInformation, object, &movie->file));
+    movie->file.setPath(broken);
+    EXPECT_TRUE(command(movie, ItemCommandRequest::ItemInformation, object, &movie->file));
+    EXPECT_EQ(tooltips.back(), broken);
+    EXPECT_TRUE(imagesMatch(renderFrame(0), backgroundImage(), kHalfRelative));
+
+    EXPECT_TRUE(movie->canDropFile({L"/a/b/Clip.AVI"}));
+    EXPECT_FALSE(movie->canDropFile({L"/a/b/notes.txt"}));
+}
+
+// The texts of a menu's entries and which of them are checked.
+std::vector<std::wstring> texts(const Window::MenuModel& menu) {
+    std::vector<std::wstring> out;
+    for (const Window::MenuEntry& e : menu.entries) out.push_back(e.text + (e.checked ? L"*" : L""));
+    return out;
+}
+
+// Two colour settings of the YUV-to-RGB table (the program reads them from its settings).
+void installColourTable() {
+    System::IniFile ini;
+    ini.loadMemory(
+        "[YUV2RGB]\n"
+        "0=BT.601,0,1.0,0.0,1.402,1.0,-0.344136,-0.714136,1.0,1.772,0.0\n"
+        "1=BT.709,720,1.0,0.0,1.5748,1.0,-0.187324,-0.468124,1.0,1.8556,0.0\n"
+        "[RGB2YUV]\n"
+        "0=BT.601,0,0.299,0.587,0.114,-0.168736,-0.331264,0.5,0.5,-0.418688,-0.081312\n");
+    Media::YUVformat::InitializeColorTable(ini);
+}
+
+TEST_F(MovieLoadTest, TheYuvMenuSetsTheConversionAsAnUndoableEdit) {
+    installColourTable();
+    auto rgb = addMovie(writeFile("rgb.avi", colourAvi(false)));
+    scene().setFocusObjectValue(object);
+    EXPECT_FALSE(rgb->offersYuvSettings());
+    scene().detachObject(*object);
+
+    auto movie = addMovie(writeFile("yuy2.avi", yuy2Avi()));
+    EXPECT_FALSE(movie->offersYuvSettings());  // not the focus object
+    EXPECT_FALSE(movie->changeYuv(true, 1));
+    scene().setFocusObjectValue(object);
+    ASSERT_TRUE(movie->offersYuvSettings());
+
+    Window::PopupMenu menu;
+    movie->buildYuvMenu(menu);
+    const Window::MenuModel& top = menu.model();
+    ASSERT_EQ(top.entries.size(), 2u);
+    EXPECT_EQ(top.entries[0].text, L"YUV色空間");
+    EXPECT_EQ(top.entries[1].text, L"YUVレンジ");
+    EXPECT_EQ(texts(*top.entries[0].subMenu), (std::vector<std::wstring>{L"自動*", L"BT.601", L"BT.709"}));
+    EXPECT_EQ(texts(*top.entries[1].subMenu), (std::vector<std::wstring>{L"Limited*", L"Full"}));
+
+    const auto lumaAtCentre = [&] { return pixelOf(renderFrame(0), kWidth / 2, kHeight / 2)[0]; };
+    EXPECT_NEAR(lumaAtCentre(), 1.0f, 0.02f);
+    EXPECT_TRUE(menu.runCommand(top.entries[1].subMenu->entries[1].id));
+    EXPECT_EQ(movie->yuv.extra, 1);
+    EXPECT_NEAR(lumaAtCentre(), 235.0f / 255.0f, 0.02f);
+    undo->instance()->undo();
+    EXPECT_EQ(movie->yuv.extra, 0);
+    EXPECT_NEAR(lumaAtCentre(), 1.0f, 0.02f);
+}
+
+// A YC48 file as a reader reports it: its range is its own.
+class Yc48Lookup : public Effect::InputFileLookup {
+public:
+    bool findInputFile(const std::wstring&, std::uint32_t, Effect::InputFileFacts& out) const override {
+        out = {};
+        out.video = true;
+        out.pixelFormat = Effect::InputMovieEffect::kFormatYC48;
+        out.frameCount = 1;
+        out.rate = 30;
+        return true;
+    }
+};
+
+TEST_F(MovieLoadTest, AYc48FileGreysTheEmptyRangeMenu) {
+    auto movie = addInput<Effect::MovieLoad>(L"動画ファイル");
+    Effect::InputFileLookup::install(std::make_shared<Yc48Lookup>());
+    movie->file.setPath(L"/any/clip.avi");
+    scene().setFocusObjectValue(object);
+    ASSERT_TRUE(movie->offersYuvSettings());
+    Window::PopupMenu menu;
+    movie->buildYuvMenu(menu);
+    const Window::MenuEntry& ranges = menu.model().entries.at(1);
+    EXPECT_FALSE(ranges.enabled);
+    EXPECT_TRUE(ranges.subMenu->entries.empty());
+    EXPECT_TRUE(menu.model().entries.at(0).enabled);
+}
+
+}  // namespace

@@ -1,5 +1,9 @@
 #include "media/RenderTarget.h"
 
+#include <map>
+#include <tuple>
+#include <utility>
+
 #include "media/Direct3DService.h"
 #include "platform/text/FontFace.h"
 #include "system/Exception.h"
@@ -23,6 +27,57 @@ const Draw2d::StrokeStyle* roundStroke() {
         return made;
     }();
     return style.get();
+}
+
+constexpr const char* kTextPlace = "Media::RenderTarget::drawTextLayout";
+
+// The filled outline of one glyph at a size, or null when the face has none for it (a bitmap-only
+// glyph), which is then left out. Windows redraw the same few glyphs all the time, so the outlines are
+// kept, per thread (each window's drawing stays on its own thread); the face is kept with them, so its
+// address is never reused by another face while its entry exists.
+std::shared_ptr<Draw2d::PathGeometry> glyphGeometry(const std::shared_ptr<Platform::Text::FontFace>& owner,
+                                                    std::uint16_t glyph, float emSize) {
+    using Key = std::tuple<const Platform::Text::FontFace*, std::uint16_t, float>;
+    thread_local std::map<Key,
+                          std::pair<std::shared_ptr<Platform::Text::FontFace>, std::shared_ptr<Draw2d::PathGeometry>>>
+        cache;
+    const Key key{owner.get(), glyph, emSize};
+    if (auto it = cache.find(key); it != cache.end()) return it->second.second;
+    Platform::Text::GlyphOutline outline;
+    if (Draw2d::failed(owner->glyphOutline(glyph, emSize, &outline))) return nullptr;
+    std::shared_ptr<Draw2d::GeometrySink> sink;
+    std::shared_ptr<Draw2d::PathGeometry> geometry = Direct2DService::Get().createPathGeometry(kTextPlace, &sink);
+    sink->setFillMode(Draw2d::FillMode::Winding);
+    bool open = false;
+    for (const Platform::Text::OutlineCommand& c : outline) {
+        const auto at = [&](int i) { return Draw2d::Point{c.x[i], c.y[i]}; };
+        switch (c.kind) {
+            case Platform::Text::OutlineCommand::MoveTo:
+                if (open) sink->endFigure(Draw2d::FigureEnd::Closed);
+                sink->beginFigure(at(0), Draw2d::FigureBegin::Filled);
+                open = true;
+                break;
+            case Platform::Text::OutlineCommand::LineTo:
+                if (open) sink->addLine(at(0));
+                break;
+            case Platform::Text::OutlineCommand::QuadTo:
+                if (open) sink->addQuadraticBezier({at(0), at(1)});
+                break;
+            case Platform::Text::OutlineCommand::CubicTo:
+                if (open) sink->addBezier({at(0), at(1), at(2)});
+                break;
+            case Platform::Text::OutlineCommand::Close:
+                if (open) sink->endFigure(Draw2d::FigureEnd::Closed);
+                open = false;
+                break;
+        }
+    }
+    if (open) sink->endFigure(Draw2d::FigureEnd::Closed);
+    const Draw2d::HResult hr = sink->close();
+    if (Draw2d::failed(hr)) throw System::Exception::fromHResult("sink->Close", kTextPlace, hr);
+    if (cache.size() > 4096) cache.clear();
+    cache.emplace(key, std::make_pair(owner, geometry));
+    return geometry;
 }
 
 }  // namespace
@@ -218,47 +273,18 @@ void WindowTemporaryImage::popImage() {
 
 void RenderTarget::drawTextLayout(const Platform::Text::TextLayout& layout, float x, float y,
                                   const Draw2d::Brush& brush) {
-    constexpr const char* kPlace = "Media::RenderTarget::drawTextLayout";
     const auto& format = layout.format();
-    if (!format || layout.glyphs().empty()) return;
-    std::shared_ptr<Draw2d::GeometrySink> sink;
-    std::shared_ptr<Draw2d::PathGeometry> path = Direct2DService::Get().createPathGeometry(kPlace, &sink);
-    sink->setFillMode(Draw2d::FillMode::Winding);
+    if (!target || !format) return;
+    const float size = format->fontSize();
     const float ox = x + f(origin.x), oy = y + f(origin.y);
-    for (const Platform::Text::LayoutGlyph& glyph : layout.glyphs()) {
-        if (!glyph.face) continue;
-        Platform::Text::GlyphOutline outline;
-        if (Draw2d::failed(glyph.face->glyphOutline(glyph.glyph, format->fontSize(), &outline))) continue;
-        const float gx = ox + glyph.x, gy = oy + glyph.y;
-        bool open = false;
-        for (const Platform::Text::OutlineCommand& c : outline) {
-            const auto at = [&](int i) { return Draw2d::Point{gx + c.x[i], gy + c.y[i]}; };
-            switch (c.kind) {
-                case Platform::Text::OutlineCommand::MoveTo:
-                    if (open) sink->endFigure(Draw2d::FigureEnd::Closed);
-                    sink->beginFigure(at(0), Draw2d::FigureBegin::Filled);
-                    open = true;
-                    break;
-                case Platform::Text::OutlineCommand::LineTo:
-                    if (open) sink->addLine(at(0));
-                    break;
-                case Platform::Text::OutlineCommand::QuadTo:
-                    if (open) sink->addQuadraticBezier({at(0), at(1)});
-                    break;
-                case Platform::Text::OutlineCommand::CubicTo:
-                    if (open) sink->addBezier({at(0), at(1), at(2)});
-                    break;
-                case Platform::Text::OutlineCommand::Close:
-                    if (open) sink->endFigure(Draw2d::FigureEnd::Closed);
-                    open = false;
-                    break;
-            }
-        }
-        if (open) sink->endFigure(Draw2d::FigureEnd::Closed);
+    for (const Platform::Text::LayoutGlyph& g : layout.glyphs()) {
+        if (!g.face) continue;
+        const std::shared_ptr<Draw2d::PathGeometry> geometry = glyphGeometry(g.face, g.glyph, size);
+        if (!geometry) continue;
+        target->setTransform(Draw2d::Matrix::translation(ox + g.x, oy + g.y));
+        target->fillGeometry(*geometry, brush);
     }
-    const Draw2d::HResult hr = sink->close();
-    if (Draw2d::failed(hr)) throw System::Exception::fromHResult("sink->Close", kPlace, hr);
-    target->fillGeometry(*path, brush);
+    target->setTransform(Draw2d::Matrix::identity());
 }
 
 }  // namespace Media

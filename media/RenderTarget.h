@@ -96,8 +96,8 @@ public:
     // width × scaleY wide with round caps and joins.
     void fillPolygon(const IconShape& shape, float offsetX, float offsetY, float scaleX, float scaleY,
                      const Draw2d::Brush& brush);
-    // The glyphs of the layout with its top left at (x, y) plus the origin, filled with the brush. Throws
-    // "Media::RenderTarget::drawTextLayout" when a glyph's outline cannot be made.
+    // The glyphs of the layout with its top left at (x, y) plus the origin, filled with the brush; a glyph
+    // without an outline is left out. Nothing is drawn outside a draw bracket.
     void drawTextLayout(const Platform::Text::TextLayout& layout, float x, float y, const Draw2d::Brush& brush);
 
     Rect rect;

@@ -233,7 +233,7 @@ void CheckTextButtonControl::drawCheck() {
     const auto layout = makeTextLayout(styleTextFormat(StyleFont::Control), label);
     const TextSize size = textSize(*layout);
     const int x = std::max(2, (w - size.width) / 2), y = std::max(2, (h - size.height) / 2);
-    drawTextLayout(*this, *layout, static_cast<float>(x), static_cast<float>(y),
+    drawTextLayout(*layout, static_cast<float>(x), static_cast<float>(y),
                    brushOf(isChecked ? brushSet->Text : brushSet->TextDisable));
 }
 

@@ -34,9 +34,6 @@ struct TextSize {
 // The layout's width and height, each rounded up.
 TextSize textSize(const Platform::Text::TextLayout& layout);
 
-void drawTextLayout(Media::RenderTarget& render, const Platform::Text::TextLayout& layout, float x, float y,
-                    const Platform::Draw2d::Brush& brush);
-
 // The brush of a member of the window's set, made on first use.
 inline const Platform::Draw2d::SolidColorBrush& brushOf(Brush& member) { return *member.createResource(); }
 

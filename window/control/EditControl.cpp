@@ -581,7 +581,7 @@ void EditControl::procPaint() {
                         std::min(fullRect.top + h - 4, c.top + c.height), true);
         origin = {fullRect.left + 4 - scrollX, fullRect.top + 4 - scrollY};
         drawSelectRange();
-        drawTextLayout(*this, *textLayout, 0, 0, brushOf(brushSet->Text));
+        drawTextLayout(*textLayout, 0, 0, brushOf(brushSet->Text));
         drawComposition();
     }
     origin = {fullRect.left, fullRect.top};
@@ -597,7 +597,7 @@ void EditControl::drawComposition() {
     const float left = std::trunc(m.left), top = std::round(m.top), bottom = std::round(m.top + m.height);
     const float right = left + static_cast<float>(size.width);
     fillRectangle(left, top, right, bottom, brushOf(*backgroundBrush));
-    drawTextLayout(*this, *layout, left, top, brushOf(brushSet->Text));
+    drawTextLayout(*layout, left, top, brushOf(brushSet->Text));
     fillRectangle(left, bottom - 1, right, bottom, brushOf(brushSet->Text));
 }
 
@@ -621,7 +621,7 @@ void EditControl::drawCursor(bool show) {
     } else {
         fillRectangle(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + 1),
                       static_cast<float>(y + height), brushOf(*backgroundBrush));
-        drawTextLayout(*this, *textLayout, static_cast<float>(4 - scrollX), static_cast<float>(4 - scrollY),
+        drawTextLayout(*textLayout, static_cast<float>(4 - scrollX), static_cast<float>(4 - scrollY),
                        brushOf(brushSet->Text));
     }
 }

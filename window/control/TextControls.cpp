@@ -74,7 +74,7 @@ void TextControl::procPaint() {
             break;
     }
     if (backgroundBrush) fillWhole(*this, *backgroundBrush);
-    drawTextLayout(*this, *layout, static_cast<float>(x), static_cast<float>(y), brushOf(*textBrush));
+    drawTextLayout(*layout, static_cast<float>(x), static_cast<float>(y), brushOf(*textBrush));
     if (frameBrush) drawRectangle(0, 0, w, h, brushOf(*frameBrush), 2, nullptr);
 }
 
@@ -112,7 +112,7 @@ void TextButtonControl::procPaint() {
     }
     x = std::max(x, 3);
     y = std::max(y, 3);
-    drawTextLayout(*this, *layout, static_cast<float>(x), static_cast<float>(y),
+    drawTextLayout(*layout, static_cast<float>(x), static_cast<float>(y),
                    brushOf(enabled ? brushSet->Text : brushSet->TextDisable));
     if (style == 1) {
         const float u = static_cast<float>(size.height) / 5.0f;
@@ -181,7 +181,7 @@ void TextIconButtonControl::procPaint() {
     fillWhole(*this, stateBrush());
     const auto layout = makeTextLayout(styleTextFormat(StyleFont::Control), text);
     const TextSize size = textSize(*layout);
-    drawTextLayout(*this, *layout, static_cast<float>(std::max(3, (w - size.width) / 2)),
+    drawTextLayout(*layout, static_cast<float>(std::max(3, (w - size.width) / 2)),
                    static_cast<float>(std::max(3, (h - size.height) / 2)),
                    brushOf(enabled ? brushSet->Text : brushSet->TextDisable));
     if (iconBitmap) {
@@ -251,7 +251,7 @@ void TextClearButtonControl::procPaint() {
         if (Brush* brush = backgroundProvider()) fillWhole(*this, *brush);
     const auto layout = makeTextLayout(styleTextFormat(StyleFont::Control), text);
     const TextSize size = textSize(*layout);
-    drawTextLayout(*this, *layout, 0, static_cast<float>((h - size.height) / 2), brushOf(brushSet->Text));
+    drawTextLayout(*layout, 0, static_cast<float>((h - size.height) / 2), brushOf(brushSet->Text));
     if (!clearShown) return;
     const float left = static_cast<float>(w - h + 4), side = static_cast<float>(h - 4);
     fillRectangle(left, 2, static_cast<float>(w), static_cast<float>(h - 2),
@@ -283,7 +283,7 @@ void ButtonInputControl::Button::procPaint() {
     const auto layout =
         makeTextLayout(owner->textFormat, owner->valueText.empty() ? owner->placeholderText : owner->valueText);
     const TextSize size = textSize(*layout);
-    drawTextLayout(*this, *layout, static_cast<float>((w - size.width) / 2), static_cast<float>((h - size.height) / 2),
+    drawTextLayout(*layout, static_cast<float>((w - size.width) / 2), static_cast<float>((h - size.height) / 2),
                    brushOf(brushSet->Text));
 }
 

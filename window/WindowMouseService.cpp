@@ -528,6 +528,10 @@ void WindowMouseService::holdPress() {
     dragStarted_ = true;
 }
 
+void WindowMouseService::passPress(WindowMouse* target) {
+    if (pressed_ && alive(target)) switchPressed(target);
+}
+
 void WindowMouseService::cancelCapture() {
     if (pressed_ && captured_) {
         captured_ = false;

@@ -103,6 +103,9 @@ public:
     // Called by click controls from their press operation: the press is held without a drag; the motion
     // keeps arriving as procMouseMove and the release brings procLeftUp and procCaptureEnd.
     void holdPress();
+    // Hands the press on to another object that continues the gesture (a thumb taking over a press on its
+    // track): a capture held by the pressed object ends, and the other object becomes the pressed one.
+    void passPress(WindowMouse* target);
     // Cancels the capture of the pressed object (procCaptureCancel); the release still ends it.
     void cancelCapture();
 

@@ -1,0 +1,192 @@
+// The row list: the scroll bar that appears only while the rows overflow, scrolling by wheel, bar and
+// right-button drag, row reordering by drag with its thresholds and auto-scroll, and what it draws.
+
+#include <memory>
+
+#include "ControlTestHost.h"
+#include "window/control/ListItemControl.h"
+#include "window/control/RectControl.h"
+
+namespace {
+
+using Control::ListItemControl;
+
+// A row as the panels make them: a control in the rows container that starts a drag on its press, with
+// the drag origin at the window's corner.
+class Row : public Control::RectControl, public Control::ListItemBase {
+public:
+    Row(ListItemControl& owner, int height, int order, bool movable)
+        : RectControl(&owner.rowsContainer, 0, 0, 0, height), order_(order), movable_(movable) {
+        list = &owner;
+        control = this;
+    }
+    std::int32_t getOrder() const override { return order_; }
+    void setOrder(std::int32_t order) override { order_ = order; }
+    bool isMovable() const override { return movable_; }
+    void procLeftDown(int, int) override {
+        dragging = true;
+        dispatcher()->beginCapture(-controlRect.left, -controlRect.top, &Window::CursorResource::arrow);
+    }
+    void procMouseDrag(int x, int y) override { dragItem(x, y); }
+    void procCaptureEnd() override { dragging = false; }
+
+private:
+    std::int32_t order_;
+    bool movable_;
+};
+
+class ListItemControlTest : public ControlTest::Host {
+protected:
+    // The list at (10, 10), 200 x 200.
+    ListItemControl& makeList() {
+        list.emplace(&container, 10, 10, 200, 200);
+        list->procMove();
+        return *list;
+    }
+    // Rows of 20 pixels with orders 0, 1, ..., alternating two fills; the first is fixed in place.
+    std::vector<Row*> addRows(int count) {
+        std::vector<Row*> made;
+        for (int i = 0; i < count; ++i) {
+            auto row = std::make_unique<Row>(*list, 20, i, i > 0);
+            auto& set = target.brushSet;
+            row->fillBrush = (i % 2 ? set.ButtonBodyHover : set.ButtonBody).createResource().get();
+            made.push_back(row.get());
+            list->rows.push_back(std::move(row));
+        }
+        list->layoutItems();
+        list->setScrollPosition(0);
+        return made;
+    }
+    void TearDown() override {
+        list.reset();
+        Host::TearDown();
+    }
+
+    std::optional<ListItemControl> list;
+};
+
+TEST_F(ListItemControlTest, ScrollBarAppearsWhileRowsOverflowAndTheRowsMakeRoomForIt) {
+    ListItemControl& l = makeList();
+    std::vector<Row*> rows = addRows(15);  // 300 pixels in a list of 200
+    EXPECT_TRUE(l.isScrollBarShown());
+    EXPECT_EQ(l.contentHeight, 300);
+    EXPECT_EQ(l.scrollBar.controlRect, (Window::ControlRect{190, 10, 20, 200}));
+    EXPECT_EQ(rows[3]->controlRect, (Window::ControlRect{10, 70, 180, 20}));
+    EXPECT_EQ(l.scrollBar.step, 600 / 15);
+    EXPECT_EQ(l.scrollBar.maximum, 300);
+    EXPECT_EQ(l.scrollBar.last, 200);
+    l.rows.resize(10);  // exactly fits
+    l.layoutItems();
+    l.setScrollPosition(0);
+    EXPECT_FALSE(l.isScrollBarShown());
+    EXPECT_EQ(l.scrollBar.controlRect.width, 0);
+    EXPECT_EQ(l.rows[3]->control->controlRect, (Window::ControlRect{10, 70, 200, 20}));
+}
+
+TEST_F(ListItemControlTest, WheelBarAndRightDragScrollTheRowsWithinTheContent) {
+    ListItemControl& l = makeList();
+    std::vector<Row*> rows = addRows(15);
+    struct Step {
+        const char* what;
+        std::function<void(ListItemControlTest&)> input;
+        int scroll;
+    };
+    const Step steps[] = {
+        {"wheel toward the user over a row", [](auto& t) { t.wheel(50, 50, -120); }, 40},
+        {"again", [](auto& t) { t.wheel(50, 50, -120); }, 80},
+        {"the content ends at 100", [](auto& t) { t.wheel(50, 50, -120); }, 100},
+        {"wheel away over the bar", [](auto& t) { t.wheel(200, 100, 120); }, 60},
+        {"right drag: the content follows the pointer",
+         [](auto& t) {
+             t.at(Platform::Ui::Message::RButtonDown, 50, 150);
+             t.move(50, 170);
+         },
+         40},
+        {"past the start", [](auto& t) { t.move(50, 260); }, 0},
+        {"back up, from where the drag began",
+         [](auto& t) {
+             t.move(50, 140);
+             t.at(Platform::Ui::Message::RButtonUp, 50, 140);
+         },
+         70},
+        {"the bar's page press", [](auto& t) { t.click(200, 200); }, 100},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.input(*this);
+        EXPECT_EQ(l.scrollBar.first, s.scroll);
+        EXPECT_EQ(l.rowsContainer.offsetY, s.scroll);
+        EXPECT_EQ(rows[0]->controlRect.top + rows[0]->controlRect.height, std::max(10, 30 - s.scroll));
+        EXPECT_EQ(rows[14]->fullRect.top, 10 + 280 - s.scroll);
+    }
+}
+
+TEST_F(ListItemControlTest, DraggedRowSwapsPastTheThresholdAndFixedRowsStay) {
+    ListItemControl& l = makeList();
+    std::vector<Row*> rows = addRows(5);  // rows at y 10, 30, 50, 70, 90
+    press(50, 55);                        // row 2
+    move(50, 74);                         // 24 below its top: not yet
+    EXPECT_EQ(l.indexOf(rows[2]), 2);
+    move(50, 75);  // past the next row's threshold
+    EXPECT_EQ(l.indexOf(rows[2]), 3);
+    EXPECT_EQ(rows[2]->controlRect.top, 70);
+    EXPECT_EQ(rows[3]->controlRect.top, 50);
+    EXPECT_EQ(rows[2]->getOrder(), 3);
+    EXPECT_EQ(rows[3]->getOrder(), 2);
+    move(50, 66);  // 4 above its new top: stays
+    EXPECT_EQ(l.indexOf(rows[2]), 3);
+    move(50, 65);
+    EXPECT_EQ(l.indexOf(rows[2]), 2);
+    move(50, 0);  // up to row 1, then the fixed first row does not give way
+    move(51, 0);
+    move(52, 0);
+    release(52, 0);
+    EXPECT_EQ(l.indexOf(rows[2]), 1);
+    EXPECT_EQ(l.indexOf(rows[0]), 0);
+    EXPECT_FALSE(rows[2]->dragging);
+    // The fixed row itself never moves.
+    press(50, 15);
+    move(50, 150);
+    release(50, 150);
+    EXPECT_EQ(l.indexOf(rows[0]), 0);
+}
+
+TEST_F(ListItemControlTest, DragAboveOrBelowTheListScrollsByTheRatioOfTheOvershoot) {
+    ListItemControl& l = makeList();
+    std::vector<Row*> rows = addRows(15);
+    l.setScrollPosition(50);
+    l.rowsContainer.procMove();
+    Row& fixed = *rows[0];  // not movable: only the scrolling acts
+    fixed.dragging = true;
+    struct Case {
+        int y, scroll;
+    };
+    const Case cases[] = {{-10, 40}, {-10, 30}, {100, 30}, {230, 40}, {210, 40}, {211, 41}, {-11, 30}};
+    for (const Case& c : cases) {
+        fixed.dragItem(50, c.y);
+        EXPECT_EQ(l.scrollBar.first, c.scroll) << c.y;
+    }
+    fixed.dragging = false;
+    fixed.dragItem(50, -100);  // only while dragging
+    EXPECT_EQ(l.scrollBar.first, 30);
+}
+
+TEST_F(ListItemControlTest, PaintShowsTheVisibleRowsAndTheBackgroundBelowThem) {
+    using namespace ControlTest;
+    ListItemControl& l = makeList();
+    addRows(3);
+    l.procPaint();
+    EXPECT_EQ(pixel(50, 15), kButtonBody);
+    EXPECT_EQ(pixel(50, 35), kButtonHover);
+    EXPECT_EQ(pixel(50, 80), kBackground);
+    EXPECT_EQ(pixel(205, 15), kButtonBody);  // no bar: the rows take the full width
+    addRows(12);
+    l.setScrollPosition(20);
+    l.rowsContainer.procMove();
+    l.procPaint();
+    EXPECT_EQ(pixel(50, 15), kButtonHover);  // row 1 at the top now
+    EXPECT_EQ(pixel(50, 205), kButtonHover);
+    EXPECT_EQ(pixel(191, 12), kBackground);  // the bar's arrow where the rows were
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "edit/EditService.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Window.h"
 #include "plugin/OutputService.h"
 #include "plugin/SoundFilePlayer.h"
 #include "render/RenderService.h"
@@ -13,6 +15,9 @@
 #include "system/Timer.h"
 #include "system/Utf8.h"
 #include "window/TrayBalloon.h"
+#include "window/WindowFooter.h"
+#include "window/WindowService.h"
+#include "window/model/PopupMenu.h"
 
 namespace App {
 
@@ -65,6 +70,38 @@ void connectOutputService(Plugin::OutputService& output) {
         }
     };
     output.ui.stopProgressTimer = [timer] { timer->clear(); };
+
+    // The input lock of the run: while it is on, closing the window or Escape asks whether to stop the
+    // export, and a right click offers "ファイル出力を中断"; everything else of the user's input is dropped
+    // by the window service. The filter never consumes a message.
+    Plugin::OutputService* service = &output;
+    output.ui.setInputEnabled = [service](bool enabled) {
+        Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+        if (!windows) return;
+        if (enabled) {
+            windows->setInputEnabled(true, {});
+            return;
+        }
+        windows->setInputEnabled(false, [service](Platform::Ui::WindowHandle, Platform::Ui::Message message,
+                                                  std::uintptr_t wParam, std::intptr_t) {
+            using Platform::Ui::Message;
+            if (message == Message::Close ||
+                (message == Message::KeyDown &&
+                 wParam == static_cast<std::uintptr_t>(Platform::Ui::VirtualKey::Escape))) {
+                service->requestCancel();
+            } else if (message == Message::RButtonUp) {
+                Window::PopupMenu menu;
+                menu.insertItem(L"ファイル出力を中断", [service] { service->requestCancel(); });
+                menu.show();
+            }
+            return false;
+        });
+    };
+    connectOutputFooter(output, [](const std::wstring& label, const std::wstring& detail, float fraction) {
+        Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+        if (Window::WindowFooter* footer = windows ? windows->footer() : nullptr)
+            footer->setStatus(label.c_str(), detail.c_str(), fraction);
+    });
 }
 
 void connectOutputFooter(Plugin::OutputService& output, OutputFooterProgress footer) {

@@ -2,11 +2,8 @@
 // Connects the output service to the rest of the program: event command 12 ends the current export on the
 // main thread; the export's audio comes from the render service's audio worker; a finished export shows
 // the notification balloon and plays the edit setting's sound; the progress is shown every 500 ms by a
-// thread timer of the main thread.
-//
-// Not connected yet: the input lock (the window layer has none yet, so input stays enabled during an
-// export) and the footer, whose progress display is the service's ui.showFooterProgress hook. The footer
-// installs it with connectOutputFooter once it exists.
+// thread timer of the main thread; while a run lasts the window service's input lock is on, with closing,
+// Escape and a right click asking to stop the export; the progress goes to the main window's footer.
 
 #include <functional>
 #include <string>

@@ -6,6 +6,7 @@
 #include "render/CacheHooks.h"
 #include "render/RenderService.h"
 #include "system/Singleton.h"
+#include "window/WindowFooter.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
@@ -27,6 +28,11 @@ struct PlayerConnection : ServiceStack::Guard {
             if (Window::WindowMouseService* mouse = Window::WindowMouseService::instance())
                 mouse->setDefaultCursor(playing ? &Window::CursorResource::appStarting
                                                 : &Window::CursorResource::arrow);
+        };
+        player.hooks.setStatus = [](const std::wstring& text, const std::wstring& detail, double progress) {
+            if (Window::WindowService* windows = System::Singleton<Window::WindowService>::instance())
+                if (Window::WindowFooter* footer = windows->footer())
+                    footer->setStatus(text.c_str(), detail.c_str(), static_cast<float>(progress));
         };
         // The project commands come after this row; they are looked up when playback stops.
         player.hooks.autoBackup = [] {

@@ -12,6 +12,8 @@
 #include "media/ImageBuffer.h"
 #include "media/ImageService.h"
 #include "platform/codec/Demuxer.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Window.h"
 #include "plugin/AviFileReader.h"
 #include "plugin/AviFileSave.h"
 #include "plugin/ImageFileSave.h"
@@ -21,7 +23,10 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "system/File.h"
+#include "system/Singleton.h"
 #include "system/Utf8.h"
+#include "window/WindowMouseService.h"
+#include "window/WindowService.h"
 
 namespace {
 
@@ -341,6 +346,41 @@ TEST_F(WholeExportTest, AnUnplayableSoundIsLoggedAndTheRunStillCompletes) {
     EXPECT_TRUE(logged("ERROR", "PlaySound"));
     EXPECT_TRUE(logged("INFO", "export file complete"));
     edit().options().outputCompleteSoundFile = std::wstring();
+}
+
+}  // namespace
+
+namespace {
+
+// The program's input lock while a run lasts: the main window takes no user input, Escape asks whether to
+// stop (OK sets the run's cancel flag) and the lock is gone when the run ends.
+TEST_F(WholeExportTest, DuringARunInputIsLockedAndEscapeAsksToStop) {
+    Window::WindowMouseService dispatcher;
+    std::optional<System::Singleton<Window::WindowService>> windows;
+    windows.emplace();
+    Window::WindowService& window = *System::Singleton<Window::WindowService>::instance();
+    App::connectOutputService(*service);
+    service->ui.postEnd = {};
+    service->ui.showError = {};
+    int asked = 0;
+    service->ui.confirmCancel = [&] {
+        ++asked;
+        return true;
+    };
+    scene().length = 3;
+    ASSERT_TRUE(service->startRun(std::make_shared<Plugin::AviFileSaveFile>(file(L"locked.avi"), scene(), service.get(),
+                                                                            L"RGB24bit", L"PCM16bit")));
+    EXPECT_FALSE(window.isInputEnabled());
+    const Platform::Ui::WindowHandle main = Platform::Ui::mainWindow();
+    Platform::Ui::sendMessage(main, Platform::Ui::Message::KeyDown, Platform::Ui::VirtualKey::Escape, 0);
+    EXPECT_EQ(asked, 1);
+    // Closing is asked about too, and the window stays.
+    Platform::Ui::sendMessage(main, Platform::Ui::Message::Close, Platform::Ui::CloseByUser, 0);
+    EXPECT_TRUE(Platform::Ui::isWindow(main));
+    service->flushWorker();
+    service->outputFileEnd();
+    EXPECT_TRUE(window.isInputEnabled());
+    EXPECT_FALSE(service->lastResult().finished) << "the run was cancelled";
 }
 
 }  // namespace

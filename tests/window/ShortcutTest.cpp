@@ -138,13 +138,14 @@ TEST_F(ShortcutTest, KeyboardIniRoundTripAndAFailedSaveIsReported) {
     t.shortcuts[1].code = kShift | Ui::VirtualKey::Space;
     t.shortcuts[2].code = kAlt | 'P';
     ASSERT_TRUE(t.saveKeyboardIni());
+    const std::vector<Shortcut> saved = t.shortcuts;  // the table goes with the next make()
     ShortcutTable& again = make();
     EXPECT_EQ(again.assignments, (std::unordered_map<std::wstring, std::int32_t>{
                                      {L"表示:再生", kShift | Ui::VirtualKey::Space}, {L"plain", kAlt | 'P'}}));
 
     // A target that cannot be replaced: false and an ERROR line; what was there stays.
     std::filesystem::create_directories(dir.path() / "blocked" / "keyboard.ini" / "inside");
-    again.shortcuts = t.shortcuts;
+    again.shortcuts = saved;
     again.path = System::utf8ToWide((dir.path() / "blocked" / "keyboard.ini").string());
     ::Test::LogCapture log;
     EXPECT_FALSE(again.saveKeyboardIni());

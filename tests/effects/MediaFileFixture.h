@@ -36,8 +36,8 @@ protected:
     // Sends the request of that kind to the input inside an edit section, as the setting window or the
     // timeline does.
     bool command(const std::shared_ptr<Effect::EffectBase>& effect, std::uint32_t kind,
-                        const std::shared_ptr<Edit::Object>& object, Effect::EffectItem* item = nullptr,
-                        const std::wstring& path = {}) {
+                 const std::shared_ptr<Edit::Object>& object, Effect::EffectItem* item = nullptr,
+                 const std::wstring& path = {}) {
         Effect::ItemCommandRequest request;
         request.kind = kind;
         request.object = object;

@@ -208,18 +208,8 @@ void AudioSceneWalk::run(std::int32_t frame, Media::AudioBuffer& target) {
         t->clear();
     });
 
-    const std::uint32_t key = scene_.id;
-    if (!worker_.enterScene(key)) {
-        System::Log::warn("Render::RenderWorkerBase::RenderSection::RenderSection", "recursive scene. index=%d num=%d",
-                          static_cast<std::int32_t>(key), static_cast<std::int32_t>(worker_.sceneKeys.size()));
-        return;
-    }
-    // Only the key this walk inserted goes, on every way out.
-    struct KeyGuard {
-        RenderWorkerBase& worker;
-        std::uint32_t key;
-        ~KeyGuard() { worker.leaveScene(key); }
-    } keyGuard{worker_, key};
+    const RenderWorkerBase::SceneEntry entry(worker_, scene_.id);
+    if (!entry.entered()) return;
 
     section_.scene = &scene_;
     section_.frame = frame;

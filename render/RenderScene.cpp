@@ -326,18 +326,8 @@ void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCac
         });
     }
 
-    const std::uint32_t key = scene_.id + (nested_ ? kNestedKeyOffset : 0u);
-    if (!worker_.enterScene(key)) {
-        System::Log::warn("Render::RenderWorkerBase::RenderSection::RenderSection", "recursive scene. index=%d num=%d",
-                          static_cast<std::int32_t>(key), static_cast<std::int32_t>(worker_.sceneKeys.size()));
-        return;
-    }
-    // Only the key this walk inserted is removed, on every way out.
-    struct KeyGuard {
-        RenderWorkerBase& worker;
-        std::uint32_t key;
-        ~KeyGuard() { worker.leaveScene(key); }
-    } keyGuard{worker_, key};
+    const RenderWorkerBase::SceneEntry entry(worker_, scene_.id + (nested_ ? kNestedKeyOffset : 0u));
+    if (!entry.entered()) return;
 
     section_.scene = &scene_;
     section_.frame = frame;

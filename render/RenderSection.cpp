@@ -12,6 +12,7 @@
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "render/ControlMatrices.h"
+#include "system/Log.h"
 
 namespace Render {
 
@@ -514,6 +515,17 @@ Matrix4 RenderSection::getLightMatrix(const SectionView& view, const LightRecord
     ortho.m[3][2] = 0.5f;
     ortho.m[3][3] = 1.0f;
     return Media::multiplyMatrix(look, ortho);
+}
+
+RenderWorkerBase::SceneEntry::SceneEntry(RenderWorkerBase& worker, std::uint32_t key)
+    : worker_(worker), key_(key), entered_(worker.enterScene(key)) {
+    if (!entered_)
+        System::Log::warn("Render::RenderWorkerBase::RenderSection::RenderSection", "recursive scene. index=%d num=%d",
+                          static_cast<std::int32_t>(key), static_cast<std::int32_t>(worker.sceneKeys.size()));
+}
+
+RenderWorkerBase::SceneEntry::~SceneEntry() {
+    if (entered_) worker_.leaveScene(key_);
 }
 
 }  // namespace Render

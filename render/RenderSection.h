@@ -228,6 +228,23 @@ public:
     void leaveScene(std::uint32_t key) { sceneKeys.erase(key); }
 
     std::unordered_set<std::uint32_t> sceneKeys;
+
+    // One walk's hold on its scene key: entered when no walk of the key is in progress (else the
+    // recursion is logged and the walk must not go on); only a key this walk inserted is removed, on every
+    // way out.
+    class SceneEntry {
+    public:
+        SceneEntry(RenderWorkerBase& worker, std::uint32_t key);
+        ~SceneEntry();
+        SceneEntry(const SceneEntry&) = delete;
+        SceneEntry& operator=(const SceneEntry&) = delete;
+        bool entered() const { return entered_; }
+
+    private:
+        RenderWorkerBase& worker_;
+        std::uint32_t key_;
+        bool entered_;
+    };
 };
 
 // Effect registry names the walk and the section compare.

@@ -1,7 +1,9 @@
 #include "media/resource/ResourceService.h"
 
+#include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <tuple>
 #include <utility>
 
@@ -107,8 +109,21 @@ std::shared_ptr<const Text::TextFormat> TextFormat::create(const std::wstring& f
 }
 
 std::shared_ptr<const Text::TextFormat> TextFormat::createFromStyle(const char* key) {
-    const auto [size, family] = parseFontValue(styleFontValue(key));
-    return create(family, size);
+    // A user's style.conf without the key, or with a size that is no number, must not end the program at
+    // its first text: the text takes a fixed size in the default family, with a warning.
+    constexpr float kFallbackSize = 12.0f;
+    try {
+        const auto [size, family] = parseFontValue(styleFontValue(key));
+        if (size > 0.0f && std::isfinite(size)) return create(family, size);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+    System::Log::warn("Resource::TextFormat::createFromStyle", "style.conf [Font] %s is missing or invalid: size %d",
+                      key, static_cast<int>(kFallbackSize));
+    std::wstring family = Setting::DefaultFamily;
+    if (family.empty()) family = L"Yu Gothic UI";
+    return create(family, kFallbackSize);
 }
 
 std::shared_ptr<const Text::TextFormat> TextFormat::get() {

@@ -14,6 +14,7 @@
 #include "ResourceFixture.h"
 #include "media/resource/FigureList.h"
 #include "media/resource/PathData.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "system/Exception.h"
 #include "system/SettingService.h"
@@ -341,10 +342,12 @@ TEST_F(StyledResources, TextFormatsComeFromTheFontSection) {
     const float height = formats[0].getHeight();
     EXPECT_GT(height, 0.0f);
     EXPECT_EQ(formats[0].getHeight(), height);
-    // A missing key and a malformed one fail when the entry is first used, and again at the next use.
-    EXPECT_THROW(formats[3].get(), System::Exception::Error);
-    EXPECT_THROW(formats[4].get(), System::Exception::Error);
-    EXPECT_THROW(formats[4].get(), System::Exception::Error);
+    // A missing key and a malformed one take a fixed size in the default family, with a warning each.
+    ::Test::LogCapture log;
+    EXPECT_EQ(formats[3].get()->fontSize(), 12.0f);
+    EXPECT_EQ(formats[4].get()->fontSize(), 12.0f);
+    EXPECT_EQ(formats[4].getName(), L"DejaVu Sans Mono");
+    EXPECT_EQ(log.count("WARN"), 2u);
 }
 
 TEST_F(StyledResources, DialogFontsTakeTheControlSize) {

@@ -81,7 +81,7 @@ void BitmapButtonControl::procPaint() {
     if (backgroundBrush)
         fillRectangle(0, 0, static_cast<float>(w), static_cast<float>(h),
                       brushOf(framed || hovered || captured ? stateBrush() : *backgroundBrush));
-    drawBitmap(*bitmap->createResource(), 0, 0, w, h, 1.0f, Draw2d::Interpolation::Linear);
+    if (bitmap) drawBitmap(*bitmap->createResource(), 0, 0, w, h, 1.0f, Draw2d::Interpolation::Linear);
     if (framed) drawFrame();
 }
 

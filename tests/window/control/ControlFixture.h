@@ -31,16 +31,17 @@ using Ui::Message;
 // Distinct colours, so that a pixel tells which brush drew it.
 inline constexpr std::uint32_t kBackground = 0x101010, kBorder = 0x202020, kBorderFocus = 0x2020f0, kText = 0xf0f0f0,
                                kTextDisable = 0x808080, kTextSelect = 0x3060a0, kBody = 0x400000, kBodyHover = 0x004000,
-                               kBodyPress = 0x000040, kBodyDisable = 0x404040, kGrouping = 0x505000;
+                               kBodyPress = 0x000040, kBodyDisable = 0x404040, kGrouping = 0x505000,
+                               kGroupingSelect = 0x006060, kTitleHeader = 0x600060;
 
 inline std::string styleText() {
-    char colors[600];
+    char colors[700];
     std::snprintf(colors, sizeof colors,
                   "[Color]\nBackground=%06x\nBorder=%06x\nBorderFocus=%06x\nText=%06x\nTextDisable=%06x\n"
                   "TextSelect=%06x\nButtonBody=%06x\nButtonBodyHover=%06x\nButtonBodyPress=%06x\n"
-                  "ButtonBodyDisable=%06x\nGrouping=%06x\n",
+                  "ButtonBodyDisable=%06x\nGrouping=%06x\nGroupingSelect=%06x\nTitleHeader=%06x\n",
                   kBackground, kBorder, kBorderFocus, kText, kTextDisable, kTextSelect, kBody, kBodyHover, kBodyPress,
-                  kBodyDisable, kGrouping);
+                  kBodyDisable, kGrouping, kGroupingSelect, kTitleHeader);
     return std::string(
                "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\n"
                "[Font]\nDefaultFamily=DejaVu Sans\nControl=12\nEditControl=14\n") +

@@ -129,7 +129,7 @@ protected:
                 handled = mouseEvent(*static_cast<QMouseEvent*>(event));
                 break;
             case QEvent::Wheel:
-                handled = wheelEvent(*static_cast<QWheelEvent*>(event));
+                handled = deliverWheel(*static_cast<QWheelEvent*>(event));
                 break;
             case QEvent::Leave:
                 Detail::runGuarded([this] { callProc(handle_, Message::MouseLeave, 0, 0); });
@@ -145,7 +145,7 @@ protected:
                 handled = true;
                 break;
             case QEvent::InputMethod:
-                inputMethodEvent(*static_cast<QInputMethodEvent*>(event));
+                deliverInputMethod(*static_cast<QInputMethodEvent*>(event));
                 handled = true;
                 break;
             case QEvent::FocusIn:
@@ -214,7 +214,7 @@ private:
         return true;
     }
 
-    bool wheelEvent(QWheelEvent& event) {
+    bool deliverWheel(QWheelEvent& event) {
         Detail::noteModifiers(event.modifiers());
         Detail::noteMouseWindow(handle_);
         const int delta = event.angleDelta().y() != 0 ? event.angleDelta().y() : event.angleDelta().x();
@@ -250,7 +250,7 @@ private:
         }
     }
 
-    void inputMethodEvent(QInputMethodEvent& event) {
+    void deliverInputMethod(QInputMethodEvent& event) {
         if (!composing_ && (!event.preeditString().isEmpty() || !event.commitString().isEmpty())) {
             composing_ = true;
             Detail::runGuarded([this] { callProc(handle_, Message::ImeStartComposition, 0, 0); });

@@ -92,9 +92,11 @@ protected:
         this->filterObjectUsable = usableInFilterObject ? 1 : 0;
     }
 
-    // The class's shared GPU resources; null before createResource / shareResource.
-    auto* commonResource() const requires BuiltinDetail::HasCommonResource<Derived> {
-        return static_cast<typename Derived::CommonResource*>(shared.get());
+    // The class's shared GPU resources; null before createResource / shareResource. A template so that
+    // the resource type is looked up where it is called, when the derived class is complete.
+    template <typename D = Derived>
+    typename D::CommonResource* commonResource() const {
+        return static_cast<typename D::CommonResource*>(shared.get());
     }
 
 private:

@@ -19,6 +19,7 @@
 #include "plugin/ImageFileSave.h"
 #include "plugin/OutputFile.h"
 #include "plugin/OutputService.h"
+#include "render/AudioTestEffects.h"
 #include "render/RenderAudioWorker.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -55,20 +56,6 @@ public:
             out->getChannel(0)[i] = v;
             out->getChannel(1)[i] = -0.5f * v;
         }
-    }
-};
-
-class MixOutput : public Effect::EffectBase {
-public:
-    MixOutput() {
-        kind = kOutput;
-        media = kAudio;
-        name = L"test mix";
-    }
-    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
-    void outputAudio(Render::RenderSection& section, Media::AudioBuffer& target,
-                     std::unique_ptr<Media::AudioBuffer>&& in) override {
-        Render::RenderAudioWorker::mixObjectAudio(section, target, *in);
     }
 };
 
@@ -143,7 +130,7 @@ protected:
         setNumber(*cols, L"Y", -8);
         auto sound = scene().createEmptyObject(3, 0, kFrames - 1);
         sound->effects.push_back(std::make_shared<ToneInput>());
-        sound->effects.push_back(std::make_shared<MixOutput>());
+        sound->effects.push_back(std::make_shared<AudioTest::MixOutput>());
         refreshLanes();
         // The objects reach past the exported range; the scene ends after its 30 frames.
         scene().length = kFrames - 1;

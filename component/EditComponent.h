@@ -1,0 +1,131 @@
+#pragma once
+// Component::EditComponent: the timeline panel ("Window.edit", "レイヤー編集"). The current scene's
+// layers run as rows from top to bottom and time from left to right: the time ruler above the object
+// lane, the layer headers left of it, a scroll bar for layers and one for frames, the zoom gauge and the
+// scene button in the corner. The panel keeps its view of the scene (left frame, top layer, zoom, layer
+// height, visible and total ranges) in step with the scene, repaints exactly the parts an edit event
+// names, and offers the scroll, zoom, layer-height and frame-range operations that the lane, the header,
+// the display menu and the plug-in host call. One instance, a System::Singleton. Main thread only.
+//
+// Geometry, with L the left frame, T the top layer, Z the zoom (10000 = one pixel per frame) and h the
+// layer height: the x of frame f from the lane's left edge is ((f - L) * Z + 5000) / 10000 in 64 bits,
+// truncating; the frame at x is L + x * 10000 / Z; the y of layer n is (n - T) * h.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edit/EditInstance.h"
+#include "edit/FrameZoom.h"
+#include "system/Config.h"
+#include "system/EventInstance.h"
+#include "window/WindowClientRenderTarget.h"
+#include "window/WindowControl.h"
+
+namespace Edit {
+class Scene;
+}
+
+namespace Control {
+class LayoutControl;
+class RectControl;
+class ScrollBarControl;
+class ZoomGaugeControl;
+}  // namespace Control
+
+namespace Component {
+
+class EditLayerObjectControl;
+
+class EditComponent : public Window::WindowClientRenderTarget, public Edit::EditInstance, public Event::EventInstance {
+public:
+    static constexpr wchar_t kTitle[] = L"レイヤー編集";
+    static constexpr char kConfigId[] = "Window.edit";
+
+    // Throws "ini file parameter invalid format(int) or undefined." when style.conf lacks
+    // TimeGaugeHeight, LayerHeaderWidth or LayerHeight.
+    EditComponent();
+    ~EditComponent() override;
+
+    void procPaint() override;
+    void procMove() override;
+    void recreateClient() override;
+
+    // The scene the panel shows (the edit service's current scene; null without one).
+    Edit::Scene* scene() const;
+
+    // Pixel and frame arithmetic of the lane (see the header comment), on the current scene's view.
+    static std::int32_t frameToX(std::int32_t frame, std::int32_t leftFrame, std::int32_t zoom);
+    static std::int32_t xToFrame(std::int32_t x, std::int32_t leftFrame, std::int32_t zoom);
+
+    // Scroll without recomputing the ranges; repaints what moved.
+    void setScrollPosition(std::int32_t topLayer, std::int32_t leftFrame);
+    // As setScrollPosition, then the cursor frame (clamped to the scene) and, unless -1, the current
+    // layer. Returns whether anything changed.
+    bool setViewAndCursor(std::int32_t topLayer, std::int32_t leftFrame, std::int32_t cursorFrame,
+                          std::int32_t currentLayer);
+    // The zoom (through the limiter); the frame stays at its x, or becomes the left edge.
+    void setFrameZoom(const Edit::FrameZoom& zoom, std::int32_t frame, bool frameIsLeftEdge);
+    void stepLayerHeight(std::int32_t steps);
+    void setLayerHeight(std::int32_t height);
+    // -1 leaves an end open.
+    void setSelectFrameRange(std::int32_t start, std::int32_t end);
+    // After edits: both scroll ranges recomputed, the cursor clamped, then a repaint.
+    void refreshView();
+    // The same without recomputing; one layer row (or the whole lane with -1).
+    void updateView(std::int32_t layer);
+    // The left frame while a drag is held at lane x outside the lane.
+    std::int32_t getAutoScrollFrame(std::int32_t x) const;
+    void redraw(bool lane, bool layersChanged, bool framesChanged, bool cursorChanged, std::int32_t layer);
+    // Grows the scene's lane list so that the layer at the total layer count exists.
+    void ensureLayerLanes();
+
+    std::int32_t getLayerHeight() const { return layerHeight_; }
+    std::int32_t getLayerHeaderWidth() const { return headerWidth_; }
+    std::int32_t getTimeGaugeHeight() const { return rulerHeight_; }
+    std::int32_t getVisibleFrames() const { return visibleFrames_; }
+    std::int32_t getVisibleLayers() const { return visibleLayers_; }
+    std::int32_t getTotalFrames() const { return totalFrames_; }
+    std::int32_t getTotalLayers() const { return totalLayers_; }
+    EditLayerObjectControl* getLane() const { return lane_.get(); }
+
+    // The timeline's settings (section "Edit" of mobrix2.ini).
+    System::Config::Group config{"Edit"};
+    System::Config::Int displayLayerRange{config, "DisplayLayerRange", 1};
+    System::Config::Int tempoGrid{config, "TempoGrid", 0};
+    System::Config::Int showMoveObjectTime{config, "ShowMoveObjectTime", 1};
+    System::Config::Int layerWheelMode{config, "LayerWheelMode", 0};
+    System::Config::Int displayObjectNameFromHead{config, "DisplayObjectNameFromHead", 0};
+    System::Config::Int displayWaveform{config, "DisplayWaveform", 1};
+    System::Config::Int hideObjectNameWaveform{config, "HideObjectNameWaveform", 0};
+    System::Config::Int displayAbsoluteWaveform{config, "DisplayAbsoluteWaveform", 0};
+    System::Config::Int displayScrollBarUp{config, "displayScrollBarUp", 0};
+    System::Config::Int separateVideoAudio{config, "SeparateVideoAudio", 0};
+    System::Config::Int displayFrameCursorWide{config, "DisplayFrameCursorWide", 1};
+    System::Config::Int zoomFrameByCursorFrame{config, "ZoomFrameByCursorFrame", 1};
+
+private:
+    bool setFrameScroll(std::int32_t frame, bool recompute);
+    bool setLayerScroll(std::int32_t layer, bool recompute);
+    void applyFrameZoom(const Edit::FrameZoom& zoom);
+    void applyLayerHeight(std::int32_t height);
+
+    std::int32_t visibleLayers_ = 0;
+    std::int32_t visibleFrames_ = 0;
+    std::int32_t totalLayers_ = 0;
+    std::int32_t totalFrames_ = 0;
+    std::int32_t rulerHeight_ = 0;
+    std::int32_t headerWidth_ = 0;
+    std::int32_t defaultLayerHeight_ = 0;
+    std::int32_t layerHeight_ = 0;
+    std::int32_t minLayerHeight_ = 0;
+    std::int32_t maxLayerHeight_ = 0;
+
+    Window::ControlRect clientRect_;
+    Window::WindowControlParent container_;
+    std::unique_ptr<EditLayerObjectControl> lane_;
+    System::Config::GroupBinding configBinding_{config};
+};
+
+}  // namespace Component

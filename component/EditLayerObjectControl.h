@@ -1,0 +1,169 @@
+#pragma once
+// Component::EditLayerObjectControl: the object lane of the timeline, right of the layer headers and below
+// the time ruler: one row per visible layer with the current scene's objects as bars along the frame
+// axis. Here the user points at objects, selects them and starts every gesture of the timeline: moving,
+// trimming, moving section points, moving the cursor, the rubber band, scrolling, zooming and changing
+// the layer height. Each gesture that changes objects is one undo step: the group opens at the press,
+// every drag step runs its own edit section, and the group is committed when the press ends.
+//
+// The class is split over several files by concern: EditLayerObjectControl.cpp (hit test, hover,
+// presses, drag modes, wheel, tooltip, selection commands, listeners), EditLayerObjectMove.cpp (moves,
+// trims, section points, snapping, collisions), EditLayerObjectDraw.cpp (drawing), EditLayerObjectDrop.cpp
+// (file drops) and EditLayerObjectMenu.cpp (the context menu). Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "edit/EditInstance.h"
+#include "edit/ObjectRange.h"
+#include "edit/undo/UndoInstance.h"
+#include "media/RenderTarget.h"
+#include "media/resource/ResourceService.h"
+#include "system/EventInstance.h"
+#include "window/WindowControl.h"
+
+namespace Edit {
+class Object;
+class Scene;
+}  // namespace Edit
+
+namespace Component {
+
+class EditComponent;
+
+class EditLayerObjectControl : public Edit::EditInstance,
+                               public Undo::UndoInstance,
+                               public Event::EventInstance,
+                               public Window::WindowControlRenderTarget,
+                               public Resource::FontResource,
+                               public Resource::StrokeStyleResource {
+public:
+    enum LaneHitZone : std::int32_t { Body = 0, StartEdge = 1, EndEdge = 2, SectionPoint = 3 };
+    enum LaneDragMode : std::int32_t {
+        None = 0,
+        Move = 1,
+        TrimStart = 2,
+        TrimEnd = 3,
+        SectionPointDrag = 4,  // the section-point drag ("SectionPoint" names the hit zone)
+        CursorFrame = 5,
+        RubberBand = 6,
+        Scroll = 7,
+        Zoom = 8,
+        LayerHeight = 9,
+    };
+
+    // The hovered object, or (focus mark) the focus object with the section the setting window shows.
+    struct ObjectMark {
+        std::shared_ptr<Edit::Object> object;
+        std::int32_t zone = Body;  // the focus mark keeps its section here (-1 until reported)
+        std::int32_t point = -1;
+        std::function<void(std::int32_t layer)> changed;
+    };
+
+    struct HitZone {
+        std::int32_t zone = Body;
+        std::int32_t point = -1;
+    };
+
+    // What a press keeps until it ends.
+    struct DragState {
+        std::int32_t mode = None;
+        bool pressedRightOfPoint = false;
+        std::int32_t topLayer = 0;
+        std::int32_t leftFrame = 0;
+        std::int32_t pressLayer = 0;
+        std::int32_t pressFrame = 0;
+        std::int32_t appliedLayer = 0;
+        std::int32_t appliedFrame = 0;
+        std::vector<std::int32_t> keptFrames;  // trims: each selected object's edge at the press
+        std::vector<std::int32_t> keptPoints;  // section drags: each selected object's point index
+        std::int32_t zoom = 0;
+        std::int32_t layerHeight = 0;
+    };
+
+    struct RubberBandState {
+        std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+        std::int32_t originX = 0, originY = 0;
+        std::int32_t width = 0, height = 0;
+    };
+
+    // Left edge at the header width, to the container's right and bottom. Throws the settings error
+    // when style.conf lacks LayerSectionSize.
+    EditLayerObjectControl(EditComponent* owner, Window::WindowControlParent* container, std::int32_t left,
+                           std::int32_t top, std::int32_t width, std::int32_t height);
+    ~EditLayerObjectControl() override;
+
+    // --- hit test, hover, presses, drags, wheel, tooltip, selection (EditLayerObjectControl.cpp) ---
+    void updateRowMetrics(std::int32_t height);
+    std::shared_ptr<Edit::Object> hitTestObject(std::int32_t x, std::int32_t y) const;
+    HitZone getHitZone(const Edit::Object& object, std::int32_t x) const;
+    std::int32_t hitTestSectionPoint(const Edit::Object& object, std::int32_t x) const;
+    void beginDrag(std::int32_t mode, std::int32_t x, std::int32_t y);
+    void endDrag();
+    void selectAllObject();
+    void selectObjectAfterCurrentFrame();
+    void selectObjectBeforeCurrentFrame();
+    void selectObjectOnCurrentFrame();
+
+    void procMouseMove(int x, int y) override;
+    void procMouseDrag(int x, int y) override;
+    void procCaptureCancel() override;
+    bool procCaptureKey(std::uint32_t virtualKey) override;
+    void procKeyRelease() override;
+    void procLeftDown(int x, int y) override;
+    void procRightDown(int x, int y) override;
+    void procMouseLeave() override;
+    void procCaptureEnd() override;
+    void procMouseWheel(int x, int y, std::int32_t delta) override;
+    void procMouseHover() override;
+
+    // Lane geometry on the current scene's view.
+    std::int32_t frameAtX(std::int32_t x) const;
+    std::int32_t xOfFrame(std::int32_t frame) const;
+    std::int32_t layerAtY(std::int32_t y) const;
+
+    // --- moves, trims, section points and snapping (EditLayerObjectMove.cpp) ---
+    // The frame snapped to objects (selected ones included), the grid and the cursor when
+    // LayerObjectMoveSnap is on; the context menu uses it.
+    std::int32_t snapFrame(std::int32_t frame);
+
+    // --- drawing (EditLayerObjectDraw.cpp) ---
+    void procPaint() override;
+    void drawLayer(std::int32_t layer);
+    // The player-position overlay line at the scene's play position.
+    void drawPlayerCursor();
+    // Puts back what the play cursor covered, when a picture is saved; returns whether one was.
+    bool restorePlayerCursor();
+    void drawDropCursor(std::int32_t frame);
+
+    // --- file drops (EditLayerObjectDrop.cpp) ---
+    bool procDragOver(int x, int y, Window::DropTarget::DropData* data) override;
+    bool procDrop(int x, int y, Window::DropTarget::DropData* data) override;
+    void procDragLeave() override;
+
+    // --- the context menu (EditLayerObjectMenu.cpp) ---
+    void procContextMenu(int x, int y) override;
+
+    EditComponent* owner;
+    Media::WindowTemporaryImage overlayImage;
+    Edit::ObjectRange dragRange{{}};
+    DragState drag;
+    std::int32_t layerHeight = 0;
+    std::int32_t sectionStripHeight = 0;  // LayerSectionSize: the section strip at the top of each row
+    std::int32_t barTop = 0;              // sectionStripHeight + 1
+    std::int32_t moveRowOffset = 0;       // 1 - sectionStripHeight
+    std::int32_t nameTextTop = 0;
+    ObjectMark hoverMark;
+    ObjectMark focusMark;
+    RubberBandState rubberBand;
+
+private:
+    void registerListeners();
+    void clearHoverObject();
+    void setDragState(std::int32_t mode, std::int32_t x, std::int32_t y);
+    void finishDrag(bool release);
+};
+
+}  // namespace Component

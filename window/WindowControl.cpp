@@ -32,7 +32,7 @@ void WindowControlParent::procMove() {
 
 WindowControl::WindowControl(WindowControlParent* container, std::int32_t x, std::int32_t y, std::int32_t w,
                              std::int32_t h)
-    : WindowMouse(windowOf(container), controlRect.data(), container->depth + 1),
+    : WindowMouse(windowOf(container), ControlRect::dataOf(&controlRect), container->depth + 1),
       container(container),
       x(x),
       y(y),
@@ -45,7 +45,7 @@ WindowControl::WindowControl(WindowControlParent* container, std::int32_t x, std
 }
 
 WindowControl::WindowControl(WindowControl* parent, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
-    : WindowMouse(windowOf(parent->container), controlRect.data(), parent->order() + 1),
+    : WindowMouse(windowOf(parent->container), ControlRect::dataOf(&controlRect), parent->order() + 1),
       container(parent->container),
       x(x),
       y(y),

@@ -33,6 +33,9 @@ class WindowControl;
 struct ControlRect {
     std::int32_t left = 0, top = 0, width = 0, height = 0;
     const std::int32_t* data() const { return &left; }
+    // The same through the rectangle's address, for a base that keeps the pointer while the rectangle
+    // is not yet constructed (a standard-layout struct shares its address with its first member).
+    static const std::int32_t* dataOf(const ControlRect* rect) { return reinterpret_cast<const std::int32_t*>(rect); }
     friend bool operator==(const ControlRect&, const ControlRect&) = default;
 };
 

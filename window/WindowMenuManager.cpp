@@ -93,7 +93,7 @@ std::vector<std::pair<std::wstring, BaseMenu::Item>> WindowMenu::ItemList::freez
     const std::function<void(MenuModel&)> collect = [&](MenuModel& menu) {
         for (MenuEntry& entry : menu.entries) {
             if (entry.type == MenuEntry::Type::kString)
-                commands.emplace_back(prefix + entry.text, Item{&menu, entry.id});
+                commands.emplace_back(prefix + entry.text, BaseMenu::Item{&menu, entry.id});
             if (entry.subMenu) collect(*entry.subMenu);
         }
     };

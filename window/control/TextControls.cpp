@@ -145,7 +145,7 @@ bool TextButtonWheelControl::isWheelEnabled() {
 // ---- TextIconButtonControl
 
 TextIconButtonControl::IconControl::IconControl(TextIconButtonControl* button)
-    : WindowMouse(button->window(), &rect.left, 300), button(button) {
+    : WindowMouse(button->window(), Window::ControlRect::dataOf(&rect), 300), button(button) {
     visible = false;
 }
 

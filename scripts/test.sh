@@ -3,7 +3,7 @@
 #   scripts/test.sh              the normal build, in build/
 #   scripts/test.sh --sanitize   under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/
 #   scripts/test.sh --tsan       the concurrency tests under ThreadSanitizer, in build-tsan/
-#   scripts/test.sh --fuzz       a bounded libFuzzer run of the project, scene, media and model readers (clang), in build-fuzz/
+#   scripts/test.sh --fuzz       a bounded libFuzzer run of the project, scene, media and model readers, and every library built with clang, in build-fuzz/
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -25,7 +25,9 @@ cmake -S . -B "$dir" -G Ninja -DMOBRIX_WERROR=$werror "${flags[@]}" >/dev/null
 target=()
 # Under ThreadSanitizer only the concurrency tests are built and run (label "concurrency").
 [ "$mode" = "--tsan" ] && target=(--target concurrency_tests)
-[ "$mode" = "--fuzz" ] && target=(--target fuzz_ProjectReaderFuzz fuzz_MediaReaderFuzz fuzz_ModelReaderFuzz)
+# The clang build also compiles every library of the program (app_lifecycle and what it links), so that
+# clang's own warnings are errors in CI too.
+[ "$mode" = "--fuzz" ] && target=(--target fuzz_ProjectReaderFuzz fuzz_MediaReaderFuzz fuzz_ModelReaderFuzz app_lifecycle component)
 cmake --build "$dir" -j "$jobs" "${target[@]}"
 
 export QT_QPA_PLATFORM=offscreen

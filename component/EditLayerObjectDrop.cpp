@@ -59,10 +59,15 @@ void showDragTip(const Window::DropTarget::DropData& data, const std::wstring& t
     Window::ToolTips::show(data.x, data.y + Platform::Ui::cursorHeight(), text, 0);
 }
 
-// The new focus object gets its sound as an object of its own, when the timeline asks for that and the
-// object is a video with sound.
-void separateAudio(const EditComponent& owner) {
-    if (owner.separateVideoAudio && Edit::EditCommand::canSeparateAudio()) Edit::EditCommand::separateAudioObject();
+// The dropped object gets its sound as an object of its own, when the timeline asks for that and the
+// object is a video with sound. The audio commands act on the scene's targets, which are the new focus
+// object only while nothing is selected: with a selection they would split some other video.
+void separateAudio(const EditComponent& owner, const std::shared_ptr<Edit::Object>& created) {
+    const Edit::Scene* scene = owner.scene();
+    if (!owner.separateVideoAudio || !created || !scene || !scene->selection.objects.empty() ||
+        scene->getFocusObject() != created)
+        return;
+    if (Edit::EditCommand::canSeparateAudio()) Edit::EditCommand::separateAudioObject();
 }
 
 }  // namespace
@@ -113,8 +118,8 @@ bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t lay
     }
     const std::wstring effectName = inputEffectName(path);
     if (!effectName.empty()) {
-        Edit::EditCommand::createObject(effectName, layer, frame, Edit::EditCommand::dropRequest(&path));
-        separateAudio(*owner);
+        separateAudio(*owner,
+                      Edit::EditCommand::createObject(effectName, layer, frame, Edit::EditCommand::dropRequest(&path)));
         return true;
     }
     Plugin::InputPlugin* handler = findDropHandler(extension);
@@ -122,12 +127,15 @@ bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t lay
     handler->fileDrop(path, static_cast<std::uint32_t>(layer), static_cast<std::uint32_t>(frame));
     // An effect's own file type makes its object as a media file does; a plug-in's handler makes whatever
     // it makes, and the focus object need not be its.
-    if (dynamic_cast<Effect::LayerDropFile*>(handler)) separateAudio(*owner);
+    if (dynamic_cast<Effect::LayerDropFile*>(handler)) separateAudio(*owner, owner->scene()->getFocusObject());
     return true;
 }
 
 void EditLayerObjectControl::procDragLeave() {
-    if (overlayImage.render) overlayImage.popImage();
+    // A restored image is no longer active: a later restore must not paint this old strip again.
+    if (!overlayImage.render) return;
+    overlayImage.popImage();
+    overlayImage.render = nullptr;
 }
 
 }  // namespace Component

@@ -171,10 +171,22 @@ TEST_F(LaneDropTest, SeparateVideoAudioGivesADroppedVideoWithSoundItsAudioObject
                 const Edit::Object& sound = *(*audio)->objects[0];
                 ASSERT_FALSE(sound.effects.empty()) << c.name;
                 EXPECT_EQ(std::wstring(sound.effects.back()->name), L"音声再生") << c.name;
-                EXPECT_EQ((*audio)->objects[0]->start, 20) << c.name;
+                EXPECT_EQ(sound.start, 20) << c.name;
             }
         });
     }
+}
+
+TEST_F(LaneDropTest, ASelectedVideoIsNotTheOneWhoseSoundADropSeparates) {
+    run([this] {
+        EXPECT_TRUE(drop({writeFile("selected.avi", smallAvi(true))}, 0, 0));
+        ASSERT_EQ(objectsOn(0).size(), 1u);
+        edit->selectObject(objectsOn(0)[0], true);
+        timeline->separateVideoAudio = 1;
+        EXPECT_TRUE(drop({writeFile("new.avi", smallAvi(true))}, 0, 6));
+        EXPECT_EQ(objectCount(), 2u);
+        EXPECT_EQ(objectsOn(1).size(), 0u) << "the selected video keeps its sound";
+    });
 }
 
 TEST_F(LaneDropTest, AdjustSceneByDropFileFitsAnEmptySceneToTheOneVideoDropped) {

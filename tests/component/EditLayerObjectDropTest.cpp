@@ -138,7 +138,9 @@ TEST_F(LaneDropTest, TheDragIsAcceptedByItsFirstFileWithTheTipOfItsKind) {
             const auto answer = Testing::dragEnter(mainWindow, urls(paths), windowX(30), windowY(1));
             EXPECT_EQ(answer.copy, c.accepted) << c.name;
             EXPECT_EQ(Window::ToolTips::isVisible(), c.accepted) << c.name;
-            if (c.accepted) EXPECT_EQ(Window::ToolTips::text(), c.tip) << c.name;
+            if (c.accepted) {
+                EXPECT_EQ(Window::ToolTips::text(), c.tip) << c.name;
+            }
             Testing::dragLeave(mainWindow);
         }
         EXPECT_EQ(objectCount(), 0u) << "dragging creates nothing";
@@ -206,7 +208,9 @@ TEST_F(LaneDropTest, AdjustSceneByDropFileFitsAnEmptySceneToTheOneVideoDropped) 
     for (const Case& c : cases) {
         run([&, this] {
             edit->options().adjustSceneByDropFile = c.option ? 1 : 0;
-            if (c.objectFirst) ASSERT_TRUE(Edit::EditCommand::createObject(L"図形", 8, 0));
+            if (c.objectFirst) {
+                ASSERT_TRUE(Edit::EditCommand::createObject(L"図形", 8, 0));
+            }
             scene().videoRate = 60;
             scene().width = 1280;
             std::vector<std::wstring> files;

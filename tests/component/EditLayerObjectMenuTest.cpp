@@ -261,6 +261,27 @@ TEST_F(LaneMenuTest, WithAddSectionSplitByCursorFrameSplitActsAtTheCursorAndPast
     });
 }
 
+TEST_F(LaneMenuTest, ALayerControllingObjectInASelectionOffersItsRangeAndGroupingGroupsThem) {
+    run([this] {
+        const auto control = Edit::EditCommand::createObject(L"グループ制御", 0, 0);
+        ASSERT_TRUE(control);
+        const auto member = figure(1, 0);
+        select(control);
+        select(member);
+        const std::size_t steps = undoSteps();
+        rightClick(400, 5, {L"グループ化"});
+        const std::vector<std::wstring> all = texts(shown);
+        const auto adjust = std::find(all.begin(), all.end(), L"対象レイヤー範囲を調整");
+        ASSERT_NE(adjust, all.end());
+        ASSERT_LT(adjust + 2, all.end());
+        EXPECT_EQ(*(adjust + 1), L"-");
+        EXPECT_EQ(*(adjust + 2), L"中間点を追加");
+        ASSERT_TRUE(control->group);
+        EXPECT_EQ(control->group, member->group);
+        EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
 TEST_F(LaneMenuTest, DeleteOfTheObjectMenuRemovesTheSelectionInOneStep) {
     run([this] {
         const auto a = figure(0, 0), b = figure(2, 50);

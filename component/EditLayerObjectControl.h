@@ -164,6 +164,12 @@ private:
     void clearHoverObject();
     void setDragState(std::int32_t mode, std::int32_t x, std::int32_t y);
     void finishDrag(bool release);
+
+    // EditLayerObjectDrop.cpp
+    // The frame a drop at lane x puts its objects at (snapped like a move).
+    std::int32_t dropFrameAt(std::int32_t x);
+    // One dropped file at the layer and frame; false when nothing handles its type.
+    bool dropFile(const std::wstring& path, std::int32_t layer, std::int32_t frame);
 };
 
 }  // namespace Component

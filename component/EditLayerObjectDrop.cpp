@@ -1,9 +1,141 @@
+// Files dragged from the desktop onto the lane: media files become objects of the input effect that reads
+// them, object alias files are loaded, and any other type goes to the file-drop handler registered for its
+// extension. Each file of a drop goes to its own layer, the first to the layer under the pointer.
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+#include "edit/commands/EditCommand.h"
+#include "edit/commands/ViewCommands.h"
+#include "effect/EffectService.h"
+#include "platform/ui/ToolTipWindow.h"
+#include "plugin/InputService.h"
+#include "plugin/LayerDropFile.h"
+#include "system/FileName.h"
+#include "system/MessageBox.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
+#include "window/ToolTips.h"
 
 namespace Component {
 
-bool EditLayerObjectControl::procDragOver(int, int, Window::DropTarget::DropData*) { return false; }
-bool EditLayerObjectControl::procDrop(int, int, Window::DropTarget::DropData*) { return false; }
-void EditLayerObjectControl::procDragLeave() {}
+namespace {
+
+constexpr const wchar_t* kAddToLayer = L"レイヤーに追加";
+constexpr const wchar_t* kUnsupportedFile = L"このファイルには対応していません";
+constexpr const wchar_t* kObjectAliasExtension = L"object";
+
+// The handler registered for the file's extension, or null.
+Plugin::InputPlugin* findDropHandler(const std::wstring& extension) {
+    Plugin::InputService* input = Plugin::InputService::instance();
+    if (!input || extension.empty()) return nullptr;
+    const auto found = input->fileDropExtensions.find(extension);
+    if (found == input->fileDropExtensions.end() || found->second.empty()) return nullptr;
+    return found->second.front().get();
+}
+
+bool isMediaFile(const std::wstring& path) {
+    const Effect::EffectService* effects = Effect::EffectService::instance();
+    return effects && effects->isMediaFile(path);
+}
+
+std::wstring inputEffectName(const std::wstring& path) {
+    const Effect::EffectService* effects = Effect::EffectService::instance();
+    return effects ? effects->getInputEffectName(path) : std::wstring();
+}
+
+std::wstring translatedMenuText(const std::wstring& text) {
+    const Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
+    return Translate::translationActive && translate ? translate->translateMenu(text) : text;
+}
+
+// Below the pointer, clear of the cursor; until the drag leaves or drops.
+void showDragTip(const Window::DropTarget::DropData& data, const std::wstring& text) {
+    Window::ToolTips::show(data.x, data.y + Platform::Ui::cursorHeight(), text, 0);
+}
+
+// The dropped object gets its sound as an object of its own, when the timeline asks for that and the
+// object is a video with sound. The audio commands act on the scene's targets, which are the new focus
+// object only while nothing is selected: with a selection they would split some other video.
+void separateAudio(const EditComponent& owner, const std::shared_ptr<Edit::Object>& created) {
+    const Edit::Scene* scene = owner.scene();
+    if (!owner.separateVideoAudio || !created || !scene || !scene->selection.objects.empty() ||
+        scene->getFocusObject() != created)
+        return;
+    if (Edit::EditCommand::canSeparateAudio()) Edit::EditCommand::separateAudioObject();
+}
+
+}  // namespace
+
+std::int32_t EditLayerObjectControl::dropFrameAt(std::int32_t x) { return snapFrame(frameAtX(x)); }
+
+bool EditLayerObjectControl::procDragOver(int x, int, Window::DropTarget::DropData* data) {
+    if (!data || data->files.empty() || !owner->scene()) return false;
+    // The first file alone decides, as the drop handles the rest in turn.
+    const std::wstring& first = data->files.front();
+    const std::wstring extension = System::FileName::getExtension(first);
+    if (extension == kObjectAliasExtension || isMediaFile(first)) {
+        drawDropCursor(dropFrameAt(x));
+        showDragTip(*data, kAddToLayer);
+        return true;
+    }
+    if (const Plugin::InputPlugin* handler = findDropHandler(extension)) {
+        showDragTip(*data, translatedMenuText(handler->name));
+        return true;
+    }
+    return false;
+}
+
+bool EditLayerObjectControl::procDrop(int x, int y, Window::DropTarget::DropData* data) {
+    Edit::EditService* edit = editService();
+    if (!data || data->files.empty() || !edit || !owner->scene()) return false;
+    // Before anything is created, while the scene is still empty.
+    Edit::EditCommand::adjustSceneByDropFiles(data->files);
+
+    const std::int32_t frame = dropFrameAt(x);
+    std::int32_t layer = layerAtY(std::max(0, y));
+    for (const std::wstring& path : data->files) {
+        if (!dropFile(path, layer, frame)) {
+            // The files before stay: each made its own undo step.
+            Dialog::postError(kUnsupportedFile);
+            return false;
+        }
+        ++layer;
+    }
+    return true;
+}
+
+bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t layer, std::int32_t frame) {
+    const std::wstring extension = System::FileName::getExtension(path);
+    if (extension == kObjectAliasExtension) {
+        Edit::EditCommand::loadObjectAlias(path, layer, frame);
+        return true;
+    }
+    const std::wstring effectName = inputEffectName(path);
+    if (!effectName.empty()) {
+        separateAudio(*owner,
+                      Edit::EditCommand::createObject(effectName, layer, frame, Edit::EditCommand::dropRequest(&path)));
+        return true;
+    }
+    Plugin::InputPlugin* handler = findDropHandler(extension);
+    if (!handler) return false;
+    handler->fileDrop(path, static_cast<std::uint32_t>(layer), static_cast<std::uint32_t>(frame));
+    // An effect's own file type makes its object as a media file does; a plug-in's handler makes whatever
+    // it makes, and the focus object need not be its.
+    if (dynamic_cast<Effect::LayerDropFile*>(handler)) separateAudio(*owner, owner->scene()->getFocusObject());
+    return true;
+}
+
+void EditLayerObjectControl::procDragLeave() {
+    // A restored image is no longer active: a later restore must not paint this old strip again.
+    if (!overlayImage.render) return;
+    overlayImage.popImage();
+    overlayImage.render = nullptr;
+}
 
 }  // namespace Component

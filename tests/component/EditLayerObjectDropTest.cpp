@@ -1,0 +1,239 @@
+// Files dragged onto the timeline's lane through the main window, the program's drop target and input
+// dispatcher: media files, alias files and handled file types become objects, one layer per file; the
+// drag-over answer and tip come from the first file; an unsupported file stops the drop with an error.
+
+#include <string>
+#include <vector>
+
+#include "LaneProgramFixture.h"
+#include "edit/commands/EditCommand.h"
+#include "platform/ui/FileDrop.h"
+#include "plugin/AviFixture.h"
+#include "window/ToolTips.h"
+
+namespace {
+
+using LaneTest::LaneProgram;
+namespace Testing = Platform::Ui::Testing;
+
+constexpr wchar_t kUnsupported[] = L"このファイルには対応していません";
+
+// Three frames of 4 × 4 at 30 fps; with sound, one second of 8 kHz 16-bit mono PCM.
+std::string smallAvi(bool sound) {
+    Fixture::AviStreams s;
+    s.videoFormat = Fixture::bitmapHeader(4, 4, 32, 0);
+    s.rate = 30;
+    for (int i = 0; i < 3; ++i) s.frames.push_back(std::string(4 * 4 * 4, char(0x40 * i)));
+    if (sound) {
+        s.audioFormat = Fixture::waveFormat(1, 1, 8000, 16);
+        s.audioRate = 8000;
+        s.audioSampleSize = 2;
+        s.audioLength = 8000;
+        s.audioChunks.push_back(std::string(16000, '\0'));
+    }
+    return Fixture::avi(s, Fixture::AviIndex::RelativeIdx1);
+}
+
+class LaneDropTest : public LaneProgram {
+protected:
+    std::vector<std::wstring> urls(const std::vector<std::wstring>& paths) const {
+        std::vector<std::wstring> out;
+        for (const std::wstring& path : paths) out.push_back(fileUrl(path));
+        return out;
+    }
+    // Enters at the point and drops there, as the desktop does; whether the drop was taken.
+    bool drop(const std::vector<std::wstring>& paths, int laneX, std::int32_t layer) {
+        const std::vector<std::wstring> list = urls(paths);
+        Testing::dragEnter(mainWindow, list, windowX(laneX), windowY(layer));
+        return Testing::dragDrop(mainWindow, list, windowX(laneX), windowY(layer)).accepted;
+    }
+    std::wstring video() const { return writeFile("clip.avi", smallAvi(false)); }
+};
+
+TEST_F(LaneDropTest, EachFileBecomesAnObjectOnTheNextLayerAtTheFrameUnderThePointer) {
+    run([this] {
+        const std::vector<std::wstring> files = {writeFile("a.avi", smallAvi(false)),
+                                                 writeFile("b.avi", smallAvi(false)),
+                                                 writeFile("c.avi", smallAvi(false))};
+        const std::size_t stepsBefore = undoSteps();
+        EXPECT_TRUE(drop(files, 100, 4));
+        for (std::int32_t layer = 4; layer <= 6; ++layer) {
+            ASSERT_EQ(objectsOn(layer).size(), 1u) << "layer " << layer;
+            const Edit::Object& object = *objectsOn(layer).front();
+            EXPECT_EQ(object.start, 100);
+            EXPECT_EQ(firstEffect(object), L"動画ファイル");
+        }
+        EXPECT_EQ(objectCount(), 3u);
+        // Each file is its own undo step.
+        EXPECT_EQ(undoSteps(), stepsBefore + 3);
+        EXPECT_TRUE(errorBoxes().empty());
+    });
+}
+
+TEST_F(LaneDropTest, AFileDroppedOntoAnObjectStartsRightAfterIt) {
+    run([this] {
+        const auto existing = Edit::EditCommand::createObject(L"図形", 2, 50);
+        ASSERT_TRUE(existing);
+        const std::int32_t end = existing->end;
+        ASSERT_GT(end, 100);
+        EXPECT_TRUE(drop({video()}, 100, 2));
+        ASSERT_EQ(objectsOn(2).size(), 2u);
+        EXPECT_EQ(objectsOn(2)[1]->start, end + 1);
+    });
+}
+
+TEST_F(LaneDropTest, AnUnsupportedFileStopsTheDropAndKeepsWhatWasMadeBefore) {
+    run([this] {
+        const std::wstring unknown = writeFile("notes.unknownext", "?");
+        EXPECT_FALSE(drop({video(), unknown, writeFile("later.avi", smallAvi(false))}, 10, 1));
+        EXPECT_EQ(objectsOn(1).size(), 1u);
+        EXPECT_TRUE(objectsOn(2).empty());
+        EXPECT_TRUE(objectsOn(3).empty()) << "the files after the unsupported one are abandoned";
+        EXPECT_EQ(errorBoxes(), std::vector<std::wstring>{kUnsupported});
+
+        EXPECT_FALSE(drop({unknown}, 10, 5));
+        EXPECT_EQ(objectCount(), 1u);
+        EXPECT_EQ(errorBoxes(), std::vector<std::wstring>{kUnsupported});
+    });
+}
+
+TEST_F(LaneDropTest, AliasFilesAndHandledFileTypesBecomeObjectsToo) {
+    run([this] {
+        const std::wstring alias = writeFile(
+            "star.object",
+            "[Object]\r\nframe=0,29\r\n[Object.0]\r\neffect.name=図形\r\n[Object.1]\r\neffect.name=標準描画\r\n");
+        const std::wstring text = writeFile("note.txt", "落とした文字");
+        const std::size_t stepsBefore = undoSteps();
+        EXPECT_TRUE(drop({alias, text}, 40, 0));
+        ASSERT_EQ(objectsOn(0).size(), 1u);
+        EXPECT_EQ(firstEffect(*objectsOn(0)[0]), L"図形");
+        EXPECT_EQ(objectsOn(0)[0]->start, 40);
+        EXPECT_EQ(objectsOn(0)[0]->end, 69);
+        ASSERT_EQ(objectsOn(1).size(), 1u);
+        EXPECT_EQ(firstEffect(*objectsOn(1)[0]), L"テキスト");
+        EXPECT_EQ(objectsOn(1)[0]->start, 40);
+        EXPECT_EQ(undoSteps(), stepsBefore + 2);
+    });
+}
+
+TEST_F(LaneDropTest, TheDragIsAcceptedByItsFirstFileWithTheTipOfItsKind) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        bool accepted;
+        std::wstring tip;
+    };
+    const std::vector<Case> cases = {
+        {"media first", {"v.avi", "x.unknownext"}, true, L"レイヤーに追加"},
+        {"alias first", {"a.object"}, true, L"レイヤーに追加"},
+        {"handled type first", {"n.txt"}, true, L"テキストオブジェクト"},
+        {"unsupported first", {"x.unknownext", "v.avi"}, false, L""},
+    };
+    run([&, this] {
+        for (const Case& c : cases) {
+            Window::ToolTips::hide();
+            std::vector<std::wstring> paths;
+            for (const std::string& name : c.files)
+                paths.push_back(writeFile(name, name == "v.avi" ? smallAvi(false) : std::string("x")));
+            const auto answer = Testing::dragEnter(mainWindow, urls(paths), windowX(30), windowY(1));
+            EXPECT_EQ(answer.copy, c.accepted) << c.name;
+            EXPECT_EQ(Window::ToolTips::isVisible(), c.accepted) << c.name;
+            if (c.accepted) {
+                EXPECT_EQ(Window::ToolTips::text(), c.tip) << c.name;
+            }
+            Testing::dragLeave(mainWindow);
+        }
+        EXPECT_EQ(objectCount(), 0u) << "dragging creates nothing";
+    });
+}
+
+TEST_F(LaneDropTest, SeparateVideoAudioGivesADroppedVideoWithSoundItsAudioObject) {
+    struct Case {
+        const char* name;
+        bool separate, sound;
+        std::size_t objects;
+    };
+    const std::vector<Case> cases = {
+        {"on, with sound", true, true, 2},
+        {"on, silent video", true, false, 1},
+        {"off, with sound", false, true, 1},
+    };
+    for (const Case& c : cases) {
+        run([&, this] {
+            timeline->separateVideoAudio = c.separate ? 1 : 0;
+            EXPECT_TRUE(drop({writeFile("s.avi", smallAvi(c.sound))}, 20, 3)) << c.name;
+            EXPECT_EQ(objectCount(), c.objects) << c.name;
+            ASSERT_EQ(objectsOn(3).size(), 1u) << c.name;
+            EXPECT_EQ(firstEffect(*objectsOn(3)[0]), L"動画ファイル") << c.name;
+            if (c.objects == 2) {
+                const auto audio = std::find_if(scene().lanes.begin() + 4, scene().lanes.end(),
+                                                [](const auto& l) { return !l->objects.empty(); });
+                ASSERT_NE(audio, scene().lanes.end()) << c.name;
+                // A copy of the video that plays its sound.
+                const Edit::Object& sound = *(*audio)->objects[0];
+                ASSERT_FALSE(sound.effects.empty()) << c.name;
+                EXPECT_EQ(std::wstring(sound.effects.back()->name), L"音声再生") << c.name;
+                EXPECT_EQ(sound.start, 20) << c.name;
+            }
+        });
+    }
+}
+
+TEST_F(LaneDropTest, ASelectedVideoIsNotTheOneWhoseSoundADropSeparates) {
+    run([this] {
+        EXPECT_TRUE(drop({writeFile("selected.avi", smallAvi(true))}, 0, 0));
+        ASSERT_EQ(objectsOn(0).size(), 1u);
+        edit->selectObject(objectsOn(0)[0], true);
+        timeline->separateVideoAudio = 1;
+        EXPECT_TRUE(drop({writeFile("new.avi", smallAvi(true))}, 0, 6));
+        EXPECT_EQ(objectCount(), 2u);
+        EXPECT_EQ(objectsOn(1).size(), 0u) << "the selected video keeps its sound";
+    });
+}
+
+TEST_F(LaneDropTest, AdjustSceneByDropFileFitsAnEmptySceneToTheOneVideoDropped) {
+    struct Case {
+        const char* name;
+        bool option;
+        int files;
+        bool objectFirst;
+        bool adjusted;
+    };
+    const std::vector<Case> cases = {
+        {"one video, empty scene", true, 1, false, true},
+        {"option off", false, 1, false, false},
+        {"two videos", true, 2, false, false},
+        {"scene holds an object", true, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        run([&, this] {
+            edit->options().adjustSceneByDropFile = c.option ? 1 : 0;
+            if (c.objectFirst) {
+                ASSERT_TRUE(Edit::EditCommand::createObject(L"図形", 8, 0));
+            }
+            scene().videoRate = 60;
+            scene().width = 1280;
+            std::vector<std::wstring> files;
+            for (int i = 0; i < c.files; ++i)
+                files.push_back(writeFile("v" + std::to_string(i) + ".avi", smallAvi(true)));
+            EXPECT_TRUE(drop(files, 0, 0)) << c.name;
+            EXPECT_EQ(scene().videoRate == 30 && scene().videoScale == 1, c.adjusted) << c.name;
+            EXPECT_EQ(scene().width != 1280, c.adjusted) << c.name;
+            ASSERT_FALSE(objectsOn(0).empty()) << c.name;
+        });
+    }
+}
+
+TEST_F(LaneDropTest, LeavingTheLaneEndsTheDragWithoutAnObject) {
+    run([this] {
+        const std::vector<std::wstring> list = urls({video()});
+        EXPECT_TRUE(Testing::dragEnter(mainWindow, list, windowX(10), windowY(0)).copy);
+        EXPECT_TRUE(Testing::dragMove(mainWindow, list, windowX(60), windowY(2)).copy);
+        Testing::dragLeave(mainWindow);
+        EXPECT_FALSE(Window::ToolTips::isVisible());
+        EXPECT_EQ(objectCount(), 0u);
+        EXPECT_EQ(undoSteps(), 0u);
+    });
+}
+
+}  // namespace

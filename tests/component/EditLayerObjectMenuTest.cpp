@@ -1,0 +1,300 @@
+// The lane's context menu through the main window's procedure and the program's popup-menu display:
+// which menu opens, its items and their greying, and a few items run by a scripted choice, each one
+// undo step.
+
+#include <string>
+#include <vector>
+
+#include "LaneProgramFixture.h"
+#include "edit/commands/EditCommand.h"
+#include "effect/EffectDefine.h"
+#include "effect/EffectService.h"
+
+namespace {
+
+using LaneTest::LaneProgram;
+using Platform::Ui::MenuItem;
+using Platform::Ui::MenuItems;
+namespace Testing = Platform::Ui::Testing;
+
+const MenuItem* findItem(const MenuItems& items, const std::vector<std::wstring>& path, std::size_t depth = 0) {
+    for (const MenuItem& item : items) {
+        if (item.text != path[depth]) continue;
+        if (depth + 1 == path.size()) return &item;
+        return findItem(item.children, path, depth + 1);
+    }
+    return nullptr;
+}
+
+// The first item of that text anywhere below the menu.
+const MenuItem* findAnywhere(const MenuItems& items, const std::wstring& text) {
+    for (const MenuItem& item : items) {
+        if (item.kind == MenuItem::Kind::Command && item.text == text) return &item;
+        if (const MenuItem* found = findAnywhere(item.children, text)) return found;
+    }
+    return nullptr;
+}
+
+// The texts of the menu's own entries, "-" for a separator.
+std::vector<std::wstring> texts(const MenuItems& items) {
+    std::vector<std::wstring> out;
+    for (const MenuItem& item : items) out.push_back(item.kind == MenuItem::Kind::Separator ? L"-" : item.text);
+    return out;
+}
+
+class LaneMenuTest : public LaneProgram {
+protected:
+    // A right click at lane x on the layer's row; the menu shown is kept, and the item at the path (a
+    // command anywhere below the top when the path is one text not at the top) is chosen, or none.
+    void rightClick(int laneX, std::int32_t layer, std::vector<std::wstring> choose = {}) {
+        shown.clear();
+        Testing::scriptPopupMenuChoice([this, choose](const MenuItems& items) -> std::uint32_t {
+            shown = items;
+            if (choose.empty()) return 0;
+            const MenuItem* item = findItem(items, choose);
+            if (!item && choose.size() == 1) item = findAnywhere(items, choose[0]);
+            EXPECT_NE(item, nullptr) << "no item " << System::wideToUtf8(choose.back());
+            return item ? item->id : 0;
+        });
+        int x = windowX(laneX), y = windowY(layer);
+        Platform::Ui::clientToScreen(mainWindow, x, y);
+        Platform::Ui::sendMessage(mainWindow, Platform::Ui::Message::ContextMenu, 0, Platform::Ui::packPoint(x, y));
+    }
+    const MenuItem& item(const std::vector<std::wstring>& path) const {
+        const MenuItem* found = findItem(shown, path);
+        if (!found) {
+            ADD_FAILURE() << "no entry " << System::wideToUtf8(path.back());
+            static const MenuItem none;
+            return none;
+        }
+        return *found;
+    }
+    bool present(const std::wstring& text) const { return findItem(shown, {text}) != nullptr; }
+    std::shared_ptr<Edit::Object> figure(std::int32_t layer, std::int32_t start) {
+        auto object = Edit::EditCommand::createObject(L"図形", layer, start);
+        EXPECT_TRUE(object);
+        return object;
+    }
+    void select(const std::shared_ptr<Edit::Object>& object) { edit->selectObject(object, true); }
+
+    MenuItems shown;
+};
+
+TEST_F(LaneMenuTest, OnEmptySpaceWithNothingSelectedTheLayerMenuOpensAndTheLayerBecomesCurrent) {
+    run([this] {
+        ASSERT_EQ(scene().cursorLayer, 0);
+        rightClick(120, 3);
+        EXPECT_EQ(scene().cursorLayer, 3);
+        const std::vector<std::wstring> expected = {L"メディアオブジェクトを追加",
+                                                    L"フィルタオブジェクトを追加",
+                                                    L"-",
+                                                    L"フィルタ効果を追加",
+                                                    L"-",
+                                                    L"貼り付け",
+                                                    L"空のフレームを挿入",
+                                                    L"-",
+                                                    L"選択範囲を切り取り",
+                                                    L"選択範囲を切り取りして詰める",
+                                                    L"-",
+                                                    L"オブジェクト選択",
+                                                    L"-",
+                                                    L"ウィンドウ配置"};
+        EXPECT_EQ(texts(shown), expected) << "no plug-in menus are registered, so there is no プラグイン";
+        EXPECT_FALSE(item({L"貼り付け"}).enabled) << "the clipboard is empty";
+        EXPECT_TRUE(item({L"空のフレームを挿入"}).enabled);
+        EXPECT_FALSE(item({L"選択範囲を切り取り"}).enabled);
+        EXPECT_FALSE(item({L"選択範囲を切り取りして詰める"}).enabled);
+        EXPECT_FALSE(item({L"オブジェクト選択"}).enabled) << "without Ctrl";
+        EXPECT_EQ(item({L"オブジェクト選択"}).children.size(), 4u);
+        EXPECT_FALSE(item({L"メディアオブジェクトを追加"}).children.empty());
+        EXPECT_FALSE(item({L"フィルタ効果を追加"}).children.empty());
+        EXPECT_TRUE(scene().selection.objects.empty());
+    });
+}
+
+TEST_F(LaneMenuTest, CtrlAndAFrameRangeEnableTheirLayerMenuItems) {
+    run([this] {
+        scene().selectFrameStart = 10;
+        scene().selectFrameEnd = 40;
+        Testing::setKeyDown(Platform::Ui::VirtualKey::Control, true);
+        rightClick(50, 1);
+        Testing::setKeyDown(Platform::Ui::VirtualKey::Control, false);
+        EXPECT_TRUE(item({L"オブジェクト選択"}).enabled);
+        EXPECT_TRUE(item({L"選択範囲を切り取り"}).enabled);
+        EXPECT_TRUE(item({L"選択範囲を切り取りして詰める"}).enabled);
+    });
+}
+
+TEST_F(LaneMenuTest, AnObjectAddItemCreatesItsObjectAtTheClickedLayerAndFrame) {
+    run([this] {
+        const std::size_t steps = undoSteps();
+        rightClick(120, 3, {L"図形"});
+        ASSERT_TRUE(present(L"メディアオブジェクトを追加"));
+        ASSERT_EQ(objectsOn(3).size(), 1u);
+        EXPECT_EQ(firstEffect(*objectsOn(3)[0]), L"図形");
+        EXPECT_EQ(objectsOn(3)[0]->start, 120);
+        EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
+TEST_F(LaneMenuTest, TheObjectAddListsFollowTheEntriesLabelsAndHideSettings) {
+    run([this] {
+        Effect::EffectDefine* figureDefine = Effect::EffectService::instance()->tryFindEffect(L"図形");
+        Effect::EffectDefine* textDefine = Effect::EffectService::instance()->tryFindEffect(L"テキスト");
+        ASSERT_TRUE(figureDefine && textDefine);
+        figureDefine->label = L"作図\\基本";
+        textDefine->label = L"作図\\基本";
+        rightClick(10, 0);
+        const MenuItem& nested = item({L"メディアオブジェクトを追加", L"作図", L"基本"});
+        std::vector<std::wstring> names = texts(nested.children);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"テキスト", L"図形"})) << "one sub-menu for both entries";
+        std::size_t drawMenus = 0;
+        for (const MenuItem& entry : item({L"メディアオブジェクトを追加"}).children) drawMenus += entry.text == L"作図";
+        EXPECT_EQ(drawMenus, 1u);
+
+        figureDefine->hide = 1;
+        rightClick(10, 0);
+        EXPECT_EQ(texts(item({L"メディアオブジェクトを追加", L"作図", L"基本"}).children),
+                  std::vector<std::wstring>{L"テキスト"});
+        figureDefine->hide = 0;
+    });
+}
+
+TEST_F(LaneMenuTest, PasteOfTheLayerMenuPlacesTheClipboardAtTheClickedPlace) {
+    run([this] {
+        figure(0, 0);  // the focus object is the copy's target
+        Edit::EditCommand::copyObject();
+        const std::size_t steps = undoSteps();
+        rightClick(300, 5, {L"貼り付け"});
+        EXPECT_TRUE(item({L"貼り付け"}).enabled);
+        ASSERT_EQ(objectsOn(5).size(), 1u);
+        EXPECT_EQ(objectsOn(5)[0]->start, 300);
+        EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
+TEST_F(LaneMenuTest, OnEmptySpaceWithASelectionTheObjectMenuOpensForIt) {
+    run([this] {
+        const auto a = figure(0, 0), b = figure(1, 0);
+        select(a);
+        select(b);
+        rightClick(500, 4);
+        const std::vector<std::wstring> expected = {L"切り取り",
+                                                    L"コピー",
+                                                    L"貼り付け",
+                                                    L"削除",
+                                                    L"複製",
+                                                    L"分割",
+                                                    L"-",
+                                                    L"左側に詰める",
+                                                    L"切り取りして詰める",
+                                                    L"切り出し",
+                                                    L"長さを変更",
+                                                    L"-",
+                                                    L"整列",
+                                                    L"-",
+                                                    L"オブジェクト名を変更",
+                                                    L"-",
+                                                    L"中間点を追加",
+                                                    L"中間点を削除",
+                                                    L"-",
+                                                    L"グループ化",
+                                                    L"グループ解除",
+                                                    L"-",
+                                                    L"エイリアスを作成"};
+        EXPECT_EQ(texts(shown), expected) << "no 音声を分離 without an object under the pointer";
+        EXPECT_EQ(scene().selection.objects.size(), 2u) << "the selection stays";
+        for (const wchar_t* text : {L"切り取り", L"コピー", L"削除", L"複製", L"左側に詰める", L"長さを変更", L"整列",
+                                    L"グループ化", L"エイリアスを作成"})
+            EXPECT_TRUE(item({text}).enabled) << System::wideToUtf8(text);
+        for (const wchar_t* text :
+             {L"貼り付け", L"切り出し", L"オブジェクト名を変更", L"中間点を追加", L"中間点を削除", L"グループ解除"})
+            EXPECT_FALSE(item({text}).enabled) << System::wideToUtf8(text);
+        EXPECT_EQ(item({L"整列"}).children.size(), 8u);
+    });
+}
+
+TEST_F(LaneMenuTest, WithOneObjectSelectedAlignAndGroupAreGreyed) {
+    run([this] {
+        select(figure(0, 0));
+        rightClick(500, 2);
+        EXPECT_FALSE(item({L"整列"}).enabled);
+        EXPECT_FALSE(item({L"グループ化"}).enabled);
+    });
+}
+
+TEST_F(LaneMenuTest, SplitIsOfferedWhereItDividesATargetAndSplitsThere) {
+    run([this] {
+        const auto object = figure(0, 100);
+        const std::int32_t end = object->end;
+        ASSERT_GT(end, 130);
+        select(object);
+        rightClick(100, 2);
+        EXPECT_FALSE(item({L"分割"}).enabled) << "at the start frame";
+        rightClick(end, 2);
+        EXPECT_TRUE(item({L"分割"}).enabled) << "at the end frame";
+
+        const std::size_t steps = undoSteps();
+        rightClick(130, 2, {L"分割"});
+        ASSERT_EQ(objectsOn(0).size(), 2u);
+        EXPECT_EQ(objectsOn(0)[0]->end, 129);
+        EXPECT_EQ(objectsOn(0)[1]->start, 130);
+        EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
+TEST_F(LaneMenuTest, WithAddSectionSplitByCursorFrameSplitActsAtTheCursorAndPasteAtTheClick) {
+    run([this] {
+        edit->options().addSectionSplitByCursorFrame = 1;
+        const auto object = figure(0, 100);
+        Edit::EditCommand::copyObject();
+        select(object);
+        edit->setCurrentFrame(150);
+        rightClick(120, 2, {L"分割"});
+        ASSERT_EQ(objectsOn(0).size(), 2u);
+        EXPECT_EQ(objectsOn(0)[1]->start, 150);
+
+        rightClick(400, 3, {L"貼り付け"});
+        ASSERT_EQ(objectsOn(3).size(), 1u);
+        EXPECT_EQ(objectsOn(3)[0]->start, 400);
+    });
+}
+
+TEST_F(LaneMenuTest, ALayerControllingObjectInASelectionOffersItsRangeAndGroupingGroupsThem) {
+    run([this] {
+        const auto control = Edit::EditCommand::createObject(L"グループ制御", 0, 0);
+        ASSERT_TRUE(control);
+        const auto member = figure(1, 0);
+        select(control);
+        select(member);
+        const std::size_t steps = undoSteps();
+        rightClick(400, 5, {L"グループ化"});
+        const std::vector<std::wstring> all = texts(shown);
+        const auto adjust = std::find(all.begin(), all.end(), L"対象レイヤー範囲を調整");
+        ASSERT_NE(adjust, all.end());
+        ASSERT_LT(adjust + 2, all.end());
+        EXPECT_EQ(*(adjust + 1), L"-");
+        EXPECT_EQ(*(adjust + 2), L"中間点を追加");
+        ASSERT_TRUE(control->group);
+        EXPECT_EQ(control->group, member->group);
+        EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
+TEST_F(LaneMenuTest, DeleteOfTheObjectMenuRemovesTheSelectionInOneStep) {
+    run([this] {
+        const auto a = figure(0, 0), b = figure(2, 50);
+        select(a);
+        select(b);
+        figure(4, 0);
+        const std::size_t steps = undoSteps();
+        rightClick(600, 6, {L"削除"});
+        EXPECT_TRUE(objectsOn(0).empty());
+        EXPECT_TRUE(objectsOn(2).empty());
+        EXPECT_EQ(objectsOn(4).size(), 1u);
+        EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
+}  // namespace

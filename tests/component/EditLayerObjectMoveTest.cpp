@@ -5,6 +5,7 @@
 #include <string>
 
 #include "EditLayerObjectLaneFixture.h"
+#include "window/ToolTips.h"
 
 namespace LaneTest {
 namespace {
@@ -171,6 +172,22 @@ TEST_F(MoveTest, TrimsStopAtNeighboursOrTakeTouchingOnesAlong) {
     edit->options().moveStartEndWithRelatedObject = 1;
     EXPECT_EQ(before->end, 99);
     EXPECT_EQ(b->start, 100);
+}
+
+TEST_F(MoveTest, TheMoveTimeTipFollowsTheDraggedEdgeUntilTheDragEnds) {
+    scene().videoRate = 30;
+    scene().videoScale = 1;
+    const ObjectPtr a = add(0, 0, 89);
+    press(85, row(0));  // the end edge
+    const std::wstring atPress = Window::ToolTips::text();
+    dragTo(95, row(0));
+    dragTo(115, row(0));
+    const std::wstring dragged = Window::ToolTips::text();
+    release(115, row(0));
+    EXPECT_EQ(atPress, L"00:00:03.00 ( 00:03.00 )");  // the end + 1, from the start
+    EXPECT_EQ(dragged, L"00:00:04.00 ( 00:04.00 )");
+    EXPECT_EQ(a->end, 119);
+    EXPECT_FALSE(Window::ToolTips::isVisible());
 }
 
 TEST_F(MoveTest, TrimmingASelectionAlignsTheEdgesAndShiftKeepsTheLengths) {

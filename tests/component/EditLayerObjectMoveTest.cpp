@@ -5,6 +5,7 @@
 #include <string>
 
 #include "EditLayerObjectLaneFixture.h"
+#include "effects/TextInput.h"
 #include "window/ToolTips.h"
 
 namespace LaneTest {
@@ -188,6 +189,32 @@ TEST_F(MoveTest, TheMoveTimeTipFollowsTheDraggedEdgeUntilTheDragEnds) {
     EXPECT_EQ(dragged, L"00:00:04.00 ( 00:04.00 )");
     EXPECT_EQ(a->end, 119);
     EXPECT_FALSE(Window::ToolTips::isVisible());
+}
+
+TEST_F(MoveTest, AfterATrimTheInputEffectFitsItsObjectAgainInTheSameUndoStep) {
+    // A text that fits its object to the time its last character appears.
+    ObjectPtr object;
+    {
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.refreshLanes = 1;
+        object = scene().createObject(L"テキスト", 0, 0, 299);
+        section.close();
+    }
+    component->refreshView();
+    auto* text = dynamic_cast<Effect::TextInput*>(object->effects.front().get());
+    ASSERT_NE(text, nullptr);
+    text->text.text = L"abcdefgh";
+    text->displaySpeed.setValue(10.0, 0);
+    text->fitLength.value = 1;
+    const std::int32_t fitted = text->fittedLength(scene().videoRate, scene().videoScale);
+    ASSERT_GT(fitted, 0);
+    ASSERT_NE(fitted, 250);
+    gesture(295, row(0), 245, row(0));  // the end edge to 249
+    EXPECT_EQ(object->start, 0);
+    EXPECT_EQ(object->end, fitted - 1);
+    undo->undo();
+    EXPECT_EQ(object->end, 299);
+    EXPECT_FALSE(undo->canUndo());
 }
 
 TEST_F(MoveTest, TrimmingASelectionAlignsTheEdgesAndShiftKeepsTheLengths) {

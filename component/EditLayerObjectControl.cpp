@@ -1,14 +1,74 @@
 #include "component/EditLayerObjectControl.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
 
 #include "component/EditComponent.h"
 #include "edit/EditService.h"
+#include "edit/Group.h"
+#include "edit/Layer.h"
+#include "edit/LayerLane.h"
+#include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/commands/ObjectCommands.h"
+#include "edit/commands/ProjectCommands.h"
+#include "edit/commands/SplitCommands.h"
+#include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/ToolTipWindow.h"
+#include "system/EventService.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "system/TextUtil.h"
+#include "system/TranslateService.h"
+#include "window/Shortcut.h"
+#include "window/ToolTips.h"
+#include "window/WindowMouseService.h"
 
 namespace Component {
+
+namespace {
+
+namespace Key = Platform::Ui::VirtualKey;
+
+// Pixels either side of the pointer within which an object, an edge or a section point is grabbed.
+constexpr std::int32_t kGrabReach = 8;
+// The default keys that name the commands a section-point drag answers to.
+constexpr std::uint32_t kSplitObjectKey = 'S';
+constexpr std::uint32_t kDeleteSectionKey = Window::Shortcut::kShift | 'P';
+
+bool held(std::uint32_t key) { return Platform::Ui::isKeyDown(key); }
+
+Window::WindowMouseService* mouse() { return Window::WindowMouseService::instance(); }
+
+bool onLayer(const std::shared_ptr<Edit::Object>& object) { return object && object->layer >= 0; }
+
+}  // namespace
+
+std::wstring EditLayerObjectControl::formatLength(double seconds) {
+    const double magnitude = std::fabs(seconds);
+    const auto whole = static_cast<std::int64_t>(magnitude);
+    const std::int64_t minutes = whole / 60;
+    const std::int64_t rest = whole - 60 * minutes;
+    const std::int64_t hundredths = static_cast<std::int64_t>(magnitude * 100.0) % 100;
+    return System::formatString(L"%s%02d:%02d.%02d", seconds < 0 ? L"-" : L"", static_cast<int>(minutes),
+                                static_cast<int>(rest), static_cast<int>(hundredths));
+}
+
+namespace {
+
+double framesToSeconds(const Edit::Scene& scene, std::int64_t frames) {
+    return scene.videoRate == 0 ? 0.0
+                                : static_cast<double>(frames) * scene.videoScale / static_cast<double>(scene.videoRate);
+}
+
+// The nearest integer, halves away from zero.
+std::int32_t roundHalfAway(double value) { return static_cast<std::int32_t>(std::lround(value)); }
+
+}  // namespace
 
 EditLayerObjectControl::EditLayerObjectControl(EditComponent* owner, Window::WindowControlParent* container,
                                                std::int32_t left, std::int32_t top, std::int32_t width,
@@ -18,6 +78,12 @@ EditLayerObjectControl::EditLayerObjectControl(EditComponent* owner, Window::Win
         sectionStripHeight = settings->layout.findOrAddValue("LayerSectionSize").toInt();
     barTop = sectionStripHeight + 1;
     moveRowOffset = 1 - sectionStripHeight;
+    focusMark.zone = -1;
+    // Right presses (scroll, zoom, layer height, the context menu), the wheel and file drags reach the lane.
+    acceptRightButton = true;
+    acceptContextMenu = true;
+    acceptWheel = true;
+    acceptFileDrop = true;
     registerListeners();
 }
 
@@ -46,31 +112,607 @@ std::int32_t EditLayerObjectControl::layerAtY(std::int32_t y) const {
     return (scene ? scene->displayLayer : 0) + y / std::max(1, layerHeight);
 }
 
-std::shared_ptr<Edit::Object> EditLayerObjectControl::hitTestObject(std::int32_t, std::int32_t) const { return {}; }
-EditLayerObjectControl::HitZone EditLayerObjectControl::getHitZone(const Edit::Object&, std::int32_t) const {
-    return {};
+// ---- hit test ---------------------------------------------------------------------------------------------
+
+std::shared_ptr<Edit::Object> EditLayerObjectControl::hitTestObject(std::int32_t x, std::int32_t y) const {
+    const Edit::Scene* scene = owner->scene();
+    if (!scene) return {};
+    const std::int32_t layer = layerAtY(y);
+    if (layer < 0 || layer >= scene->getLaneCount()) return {};
+    return scene->getLayerLane(layer).findNearestObject(frameAtX(x - kGrabReach), frameAtX(x + kGrabReach));
 }
-std::int32_t EditLayerObjectControl::hitTestSectionPoint(const Edit::Object&, std::int32_t) const { return -1; }
-void EditLayerObjectControl::beginDrag(std::int32_t mode, std::int32_t x, std::int32_t y) { setDragState(mode, x, y); }
-void EditLayerObjectControl::endDrag() { drag = {}; }
-void EditLayerObjectControl::selectAllObject() {}
-void EditLayerObjectControl::selectObjectAfterCurrentFrame() {}
-void EditLayerObjectControl::selectObjectBeforeCurrentFrame() {}
-void EditLayerObjectControl::selectObjectOnCurrentFrame() {}
-void EditLayerObjectControl::procMouseMove(int, int) {}
-void EditLayerObjectControl::procMouseDrag(int, int) {}
-void EditLayerObjectControl::procCaptureCancel() { finishDrag(false); }
-bool EditLayerObjectControl::procCaptureKey(std::uint32_t) { return false; }
-void EditLayerObjectControl::procKeyRelease() {}
-void EditLayerObjectControl::procLeftDown(int, int) {}
-void EditLayerObjectControl::procRightDown(int, int) {}
+
+std::int32_t EditLayerObjectControl::hitTestSectionPoint(const Edit::Object& object, std::int32_t x) const {
+    const std::int32_t n = object.getSectionPointCount();
+    if (n == 0) return -1;
+    const std::int32_t frame = frameAtX(x);
+    const std::int32_t s = object.findSection(frame);
+    std::int32_t k = s;
+    if (s == 0) {
+        k = 1;
+    } else if (s < n) {
+        const std::int64_t before = std::llabs(std::int64_t{pointFrame(object, s)} - frame);
+        const std::int64_t after = std::llabs(std::int64_t{pointFrame(object, s + 1)} - frame);
+        k = after < before ? s + 1 : s;
+    }
+    const std::int32_t at = pointFrame(object, k);
+    return at >= frameAtX(x - kGrabReach) && at <= frameAtX(x + kGrabReach) ? k : -1;
+}
+
+EditLayerObjectControl::HitZone EditLayerObjectControl::getHitZone(const Edit::Object& object, std::int32_t x) const {
+    const Edit::Scene* scene = owner->scene();
+    if (!scene || scene->getLayerLane(object.layer).layer->lock) return {Body, -1};
+    const std::int32_t k = hitTestSectionPoint(object, x);
+    const std::int32_t ds = x - xOfFrame(object.start);
+    const std::int32_t de = xOfFrame(object.end + 1) - x;
+    constexpr std::int32_t kEdgeReach = kGrabReach + 1;
+    if (ds >= kEdgeReach && de >= kEdgeReach) return k != -1 ? HitZone{SectionPoint, k} : HitZone{Body, -1};
+    const bool endEdge = ds >= de;
+    const std::int32_t edgeDistance = endEdge ? de : ds;
+    const std::int32_t edge = endEdge ? EndEdge : StartEdge;
+    if (k == -1) return {edge, -1};
+    const std::int32_t dk = std::abs(xOfFrame(pointFrame(object, k)) - x);
+    return edgeDistance < dk ? HitZone{edge, -1} : HitZone{SectionPoint, k};
+}
+
+// ---- hover --------------------------------------------------------------------------------------------------
+
+void EditLayerObjectControl::procMouseMove(int x, int y) {
+    const std::shared_ptr<Edit::Object> object = hitTestObject(x, y);
+    if (!object) {
+        clearHoverObject();
+        return;
+    }
+    const HitZone zone = getHitZone(*object, x);
+    if (object != hoverMark.object || zone.zone != hoverMark.zone || zone.point != hoverMark.point) {
+        if (hoverMark.object && hoverMark.object->layer != object->layer) clearHoverObject();
+        hoverMark.object = object;
+        hoverMark.zone = zone.zone;
+        hoverMark.point = zone.point;
+        if (hoverMark.changed) hoverMark.changed(object->layer);
+        trackMouseEvent();
+    }
+    if (zone.zone != Body && !held(Key::Control))
+        if (Window::WindowMouseService* input = mouse()) input->setCursor(&Window::CursorResource::sizeWE);
+}
+
+void EditLayerObjectControl::clearHoverObject() {
+    if (!onLayer(hoverMark.object)) return;
+    const std::int32_t layer = hoverMark.object->layer;
+    hoverMark.object.reset();
+    hoverMark.zone = Body;
+    hoverMark.point = -1;
+    if (hoverMark.changed) hoverMark.changed(layer);
+}
+
 void EditLayerObjectControl::procMouseLeave() { clearHoverObject(); }
-void EditLayerObjectControl::procCaptureEnd() { finishDrag(true); }
-void EditLayerObjectControl::procMouseWheel(int, int, std::int32_t) {}
-void EditLayerObjectControl::procMouseHover() {}
-void EditLayerObjectControl::registerListeners() {}
-void EditLayerObjectControl::clearHoverObject() { hoverMark.object.reset(); }
-void EditLayerObjectControl::setDragState(std::int32_t mode, std::int32_t, std::int32_t) { drag.mode = mode; }
-void EditLayerObjectControl::finishDrag(bool) { endDrag(); }
+
+// ---- presses ------------------------------------------------------------------------------------------------
+
+void EditLayerObjectControl::watchControlKey() {
+    if (Window::WindowMouseService* input = mouse()) input->watchKeyRelease(this, Platform::Ui::VirtualKey::Control);
+}
+
+void EditLayerObjectControl::procLeftDown(int x, int y) {
+    Edit::EditService* edit = editService();
+    Window::WindowMouseService* input = mouse();
+    const std::shared_ptr<Edit::Scene> scenePtr = edit ? edit->getCurrentScene() : nullptr;
+    if (!edit || !input || !scenePtr) return;
+    Edit::Scene& scene = *scenePtr;
+    pressX_ = x;
+    pressY_ = y;
+    const bool doubleClick = input->isDoubleClick();
+    const bool ctrl = held(Key::Control);
+    const bool shift = held(Key::Shift);
+    const std::shared_ptr<Edit::Object> object = onLayer(hoverMark.object) ? hoverMark.object : nullptr;
+
+    if (object) {
+        if (held(Key::Menu)) {
+            if (doubleClick)
+                if (auto* commands = System::Singleton<Edit::ProjectCommands>::instance())
+                    commands->scenes.selectObjectScene(object);
+            return;
+        }
+        if (ctrl && doubleClick) {
+            const Edit::LayerLane& lane = scene.getLayerLane(object->layer);
+            const auto add = [&](const std::shared_ptr<Edit::Object>& o) {
+                edit->selectGroupObject(scene.selection, o, scene);
+            };
+            if (hoverMark.zone == Body) {
+                for (const auto& o : lane.objects) add(o);
+            } else if (hoverMark.zone == StartEdge) {
+                for (auto it = lane.objects.rbegin(); it != lane.objects.rend(); ++it)
+                    if ((*it)->start < object->start) add(*it);
+            } else if (hoverMark.zone == EndEdge) {
+                for (const auto& o : lane.objects)
+                    if (o->end > object->end) add(o);
+            }
+            if (!scene.selection.objects.empty()) {
+                watchControlKey();
+                if (Event::EventService* events = eventService())
+                    events->callListeners(events->changeSelectObjectHandlers);
+            }
+        } else if (!ctrl && doubleClick && scene.getFocusObject() == object) {
+            edit->setFocusObject(nullptr);
+        } else if (!ctrl) {
+            const std::int32_t section = object->findSection(frameAtX(x));
+            if ((edit->options().singleClickFocusLayerObject != 0) != doubleClick) edit->setFocusObject(object);
+            edit->setFocusSection(object, section);
+        }
+
+        if (hoverMark.zone != Body && !ctrl) {
+            input->beginCapture(0, 0, &Window::CursorResource::sizeWE);
+            if (hoverMark.zone == SectionPoint) {
+                prepareSectionSelection();
+                beginDrag(SectionPointDrag, x, y);
+            } else {
+                const bool startTrim = hoverMark.zone == StartEdge;
+                prepareTrimSelection(startTrim);
+                beginDrag(startTrim ? TrimStart : TrimEnd, x, y);
+            }
+            if (hoverMark.changed) hoverMark.changed(object->layer);
+            return;
+        }
+        input->beginCapture(0, 0, &Window::CursorResource::arrow);
+        edit->setCtrlClickObject(object);
+        edit->clickSelectObject(this, object, edit->options().clickLayerObjectSelectGroup != 0);
+        if (ctrl && shift) selectWithinSelectionRange();
+        beginDrag(Move, x, y);
+        return;
+    }
+
+    if (ctrl) {
+        input->beginCapture(0, 0, &Window::CursorResource::arrow);
+        if (input->pressed() == this) watchControlKey();
+        rubberBand = {};
+        rubberBand.left = rubberBand.right = rubberBand.originX = x;
+        rubberBand.top = rubberBand.bottom = rubberBand.originY = y;
+        setDragState(RubberBand, x, y);
+        return;
+    }
+    if (y < 0 && scene.selectFrameStart >= 0 && scene.selectFrameEnd >= 0 && doubleClick && !shift) {
+        scene.selectFrameStart = -1;
+        scene.selectFrameEnd = -1;
+        owner->redraw(false, false, true, false, -1);
+        if (Event::EventService* events = eventService())
+            events->callListeners(events->changeSelectFrameHandlers, -1, -1);
+        return;
+    }
+    input->beginCapture(0, 0, &Window::CursorResource::arrow);
+    setDragState(CursorFrame, x, y);
+    std::int32_t frame = frameAtX(x);
+    if (edit->options().cursorFrameMoveSnap != 0) {
+        std::int32_t offset = snapRadius();
+        findSnapFrame(frame, offset, false, false, false);
+        if (std::abs(offset) < snapRadius()) frame += offset;
+    }
+    const std::int32_t layer = y < 0 ? -1 : layerAtY(y);
+    if (owner->setViewAndCursor(scene.displayLayer, owner->getAutoScrollFrame(x), frame, layer))
+        edit->setCurrentFrame(scene.getCursorFrame());
+}
+
+void EditLayerObjectControl::procRightDown(int x, int y) {
+    Window::WindowMouseService* input = mouse();
+    if (!input || !owner->scene()) return;
+    pressX_ = x;
+    pressY_ = y;
+    input->beginCapture(x, y, &Window::CursorResource::sizeAll);
+    const bool ctrl = held(Key::Control);
+    setDragState(ctrl ? (x < 0 ? LayerHeight : Zoom) : Scroll, x, y);
+}
+
+void EditLayerObjectControl::setDragState(std::int32_t mode, std::int32_t x, std::int32_t y) {
+    const Edit::Scene* scene = owner->scene();
+    drag.mode = mode;
+    drag.topLayer = scene ? scene->displayLayer : 0;
+    drag.leftFrame = scene ? scene->displayFrame : 0;
+    drag.pressLayer = drag.appliedLayer = layerAtY(y);
+    drag.pressFrame = drag.appliedFrame = frameAtX(x);
+    if (mode == TrimStart || mode == TrimEnd || mode == SectionPointDrag) showMoveTimeTip();
+    if (mode == Zoom) drag.zoom = scene ? scene->frameZoom.zoom : 0;
+    if (mode == LayerHeight) drag.layerHeight = owner->getLayerHeight();
+}
+
+void EditLayerObjectControl::beginDrag(std::int32_t mode, std::int32_t x, std::int32_t y) {
+    setDragState(mode, x, y);
+    const Edit::Scene* scene = owner->scene();
+    if (!scene) return;
+    const std::vector<std::shared_ptr<Edit::Object>>& selected = scene->selection.objects;
+    if (mode >= Move && mode <= SectionPointDrag) {
+        if (Undo::UndoService* undo = undoService()) {
+            undo->beginGroup();
+            for (const auto& object : selected) undo->pushObjectUpdate(object);
+        }
+    }
+    dragRange = Edit::ObjectRange(selected);
+    if (mode == TrimEnd || mode == TrimStart) {
+        drag.keptFrames.clear();
+        for (const auto& object : selected) drag.keptFrames.push_back(mode == TrimEnd ? object->end : object->start);
+    }
+    if (mode == SectionPointDrag && hoverMark.zone == SectionPoint && hoverMark.object)
+        drag.pressedRightOfPoint = x >= xOfFrame(pointFrame(*hoverMark.object, hoverMark.point));
+}
+
+// ---- drag steps ---------------------------------------------------------------------------------------------
+
+void EditLayerObjectControl::procMouseDrag(int x, int y) {
+    Edit::EditService* edit = editService();
+    Edit::Scene* scene = owner->scene();
+    if (!edit || !scene) return;
+    const std::int32_t zoom = std::max(1, scene->frameZoom.zoom);
+    switch (drag.mode) {
+        case Move:
+            if (!scene->selection.objects.empty()) {
+                dragMoveObject(x, y);
+            } else if (Window::WindowMouseService* input = mouse()) {
+                input->setCursor(&Window::CursorResource::no);
+            }
+            break;
+        case TrimStart:
+        case TrimEnd:
+        case SectionPointDrag: {
+            std::int32_t delta = frameAtX(x) - drag.appliedFrame;
+            snapDragFrame(delta);
+            if (drag.mode == TrimStart)
+                moveObjectStartFrame(delta);
+            else if (drag.mode == TrimEnd)
+                moveObjectEndFrame(delta);
+            else
+                moveObjectSectionFrame(delta);
+            drag.appliedFrame += delta;
+            break;
+        }
+        case CursorFrame: {
+            std::int32_t frame = frameAtX(x);
+            if (edit->options().cursorFrameMoveSnap != 0) {
+                std::int32_t offset = snapRadius();
+                findSnapFrame(frame, offset, false, false, false);
+                if (std::abs(offset) < snapRadius()) frame += offset;
+            }
+            if (frame == scene->getCursorFrame()) break;
+            owner->setViewAndCursor(scene->displayLayer, owner->getAutoScrollFrame(x), frame, -1);
+            edit->setCurrentFrame(scene->getCursorFrame());
+            break;
+        }
+        case RubberBand:
+            rubberBand.width = x - rubberBand.originX;
+            rubberBand.height = y - rubberBand.originY;
+            rubberBand.left = std::min(x, rubberBand.originX);
+            rubberBand.right = std::max(x, rubberBand.originX);
+            rubberBand.top = std::min(y, rubberBand.originY);
+            rubberBand.bottom = std::max(y, rubberBand.originY);
+            selectRubberBand();
+            break;
+        case Scroll: {
+            const std::int32_t h = std::max(1, layerHeight);
+            const std::int64_t left = std::int64_t{drag.leftFrame} - std::int64_t{x} * 10000 / zoom;
+            const std::int32_t top = drag.topLayer - y / h;
+            const std::int32_t maxTop = std::max(0, owner->getTotalLayers() - owner->getVisibleLayers());
+            const std::int64_t maxLeft = std::max(0, owner->getTotalFrames() - owner->getVisibleFrames());
+            owner->setScrollPosition(std::clamp(top, 0, maxTop),
+                                     static_cast<std::int32_t>(std::clamp<std::int64_t>(left, 0, maxLeft)));
+            break;
+        }
+        case Zoom: {
+            const std::int32_t current = x + pressX_;
+            const double value =
+                static_cast<double>(drag.zoom) * std::max(current, 1) / static_cast<double>(std::max(pressX_, 1));
+            Edit::FrameZoom next(static_cast<std::int32_t>(
+                std::clamp<double>(std::round(value), Edit::FrameZoom::kMinimum, Edit::FrameZoom::kMaximum)));
+            next.setLimit(&Edit::FrameZoom::clampZoom);
+            owner->setFrameZoom(next, drag.leftFrame, true);
+            break;
+        }
+        case LayerHeight: {
+            const std::int32_t current = y + pressY_;
+            const double value = static_cast<double>(std::max(current, 1)) / std::max(pressY_, 1) *
+                                 static_cast<double>(drag.layerHeight);
+            owner->setLayerHeight(roundHalfAway(std::min(value, 1.0e9)));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void EditLayerObjectControl::selectRubberBand() {
+    Edit::EditService* edit = editService();
+    Edit::Scene* scene = owner->scene();
+    if (!edit || !scene) return;
+    const std::int32_t zoom = std::max(1, scene->frameZoom.zoom);
+    const std::int32_t h = std::max(1, layerHeight);
+    const auto frameOf = [&](std::int32_t x) {
+        return scene->displayFrame + static_cast<std::int32_t>(std::int64_t{x} * 10000 / zoom);
+    };
+    const std::int32_t first = frameOf(std::max(rubberBand.left, 0));
+    const std::int32_t last = frameOf(std::min(rubberBand.right, controlRect.width));
+    const std::int32_t top = scene->displayLayer + std::max(rubberBand.top, 0) / h;
+    const std::int32_t bottom = scene->displayLayer + std::min(rubberBand.bottom, controlRect.height) / h;
+    for (std::int32_t layer = top; layer <= bottom && layer < scene->getLaneCount(); ++layer) {
+        const Edit::LayerLane& lane = scene->getLayerLane(layer);
+        for (auto it = lane.lowerBoundEnd(first); it != lane.objects.end() && (*it)->start <= last; ++it)
+            if (!(*it)->selected) edit->selectObject(*it, false);
+    }
+    if (Event::EventService* events = eventService()) events->callListeners(events->changeSelectObjectHandlers);
+}
+
+void EditLayerObjectControl::selectWithinSelectionRange() {
+    Edit::EditService* edit = editService();
+    Edit::Scene* scene = owner->scene();
+    if (!edit || !scene || scene->selection.objects.size() < 2) return;
+    const Edit::ObjectRange bounds(scene->selection.objects);
+    const std::size_t before = scene->selection.objects.size();
+    for (std::int32_t layer = bounds.minLayer; layer <= bounds.maxLayer; ++layer) {
+        const Edit::LayerLane& lane = scene->getLayerLane(layer);
+        for (auto it = lane.lowerBoundEnd(bounds.minStart); it != lane.objects.end() && (*it)->start <= bounds.maxEnd;
+             ++it)
+            edit->selectGroupObject(scene->selection, *it, *scene);
+    }
+    if (scene->selection.objects.size() > before) {
+        watchControlKey();
+        if (Event::EventService* events = eventService()) events->callListeners(events->changeSelectObjectHandlers);
+    }
+}
+
+// ---- the end of a press -------------------------------------------------------------------------------------
+
+void EditLayerObjectControl::procCaptureEnd() {
+    finishDrag(true);
+    endDrag();
+}
+
+void EditLayerObjectControl::procCaptureCancel() {
+    finishDrag(false);
+    endDrag();
+}
+
+void EditLayerObjectControl::procKeyRelease() { finishDrag(true); }
+
+void EditLayerObjectControl::finishDrag(bool release) {
+    Edit::EditService* edit = editService();
+    Edit::Scene* scene = owner->scene();
+    bool refresh = false;
+    bool moved = false;
+    // A band without area was never drawn; either way none outlives the press.
+    if (rubberBand.width != 0 && rubberBand.height != 0) refresh = true;
+    rubberBand = {};
+    if (drag.mode >= Move && drag.mode <= SectionPointDrag) {
+        Window::WindowMouseService* input = mouse();
+        if (input && !input->isDragStarted()) {
+            if (scene && scene->selection.ctrlAnchor) {
+                const auto found = std::find_if(
+                    scene->selection.objects.begin(), scene->selection.objects.end(),
+                    [&](const std::shared_ptr<Edit::Object>& o) { return o.get() == scene->selection.ctrlAnchor; });
+                if (found != scene->selection.objects.end()) {
+                    const std::shared_ptr<Edit::Object> anchor = *found;
+                    scene->selection.unselect(anchor);
+                    if (Event::EventService* events = eventService())
+                        events->callListeners(events->changeSelectObjectHandlers);
+                }
+            }
+        } else {
+            moved = true;
+        }
+        endDrag();
+    }
+    if (release && edit) edit->ctrlToggleSelection(this);
+    if (moved) {
+        if (Event::EventService* events = eventService()) {
+            std::shared_ptr<Edit::Object> any;
+            events->callListeners(events->updateObjectHandlers, any);
+        }
+    } else if (refresh) {
+        owner->refreshView();
+    }
+}
+
+void EditLayerObjectControl::endDrag() {
+    if (drag.mode == TrimStart || drag.mode == TrimEnd) notifyMediaTrim();
+    if (drag.mode >= Move && drag.mode <= SectionPointDrag)
+        if (Undo::UndoService* undo = undoService()) undo->commit();
+    drag.mode = None;
+    dragRange.spans.clear();
+    drag.keptFrames.clear();
+    drag.keptPoints.clear();
+    if (Window::ToolTips::isVisible()) Window::ToolTips::hide();
+}
+
+// ---- keys while pressed -------------------------------------------------------------------------------------
+
+bool EditLayerObjectControl::procCaptureKey(std::uint32_t virtualKey) {
+    if (drag.mode == SectionPointDrag && onLayer(hoverMark.object)) {
+        const std::uint32_t command = Window::Shortcut::getCommandId(virtualKey);
+        if (command == kSplitObjectKey || command == kDeleteSectionKey) {
+            const std::shared_ptr<Edit::Object> object = hoverMark.object;
+            const std::int32_t point = hoverMark.point;
+            const std::int32_t frame = pointFrame(*object, point);
+            if (Window::WindowMouseService* input = mouse()) input->cancelCapture();
+            clearHoverObject();
+            if (command == kSplitObjectKey)
+                Edit::SplitCommands::splitObject(frame);
+            else
+                Edit::ObjectCommands::deleteSection(object, point);
+            return true;
+        }
+    }
+    std::int32_t delta = 0;
+    if (virtualKey == Key::Left)
+        delta = -1;
+    else if (virtualKey == Key::Right)
+        delta = 1;
+    else
+        return false;
+    switch (drag.mode) {
+        case Move: {
+            std::int32_t layers = 0;
+            moveSelectedObject(layers, delta);
+            break;
+        }
+        case TrimStart:
+            moveObjectStartFrame(delta);
+            break;
+        case TrimEnd:
+            moveObjectEndFrame(delta);
+            break;
+        case SectionPointDrag:
+            moveObjectSectionFrame(delta);
+            break;
+        default:
+            return false;
+    }
+    drag.appliedFrame += delta;
+    return true;
+}
+
+// ---- wheel --------------------------------------------------------------------------------------------------
+
+void EditLayerObjectControl::procMouseWheel(int x, int, std::int32_t delta) {
+    Edit::Scene* scene = owner->scene();
+    if (!scene) return;
+    const std::int32_t zoom = std::max(1, scene->frameZoom.zoom);
+    if (held(Key::Control)) {
+        const Edit::FrameZoom next = scene->frameZoom.getStepZoom(delta >= 1 ? 1 : -1);
+        const std::int32_t anchor = owner->zoomFrameByCursorFrame != 0 ? scene->getCursorFrame() : frameAtX(x);
+        owner->setFrameZoom(next, anchor, false);
+        return;
+    }
+    const bool frames = (owner->layerWheelMode != 0) == held(Key::Menu);
+    std::int32_t top = scene->displayLayer;
+    std::int64_t left = scene->displayFrame;
+    if (frames) {
+        left += (delta > 0 ? -1000000 : 1000000) / zoom;
+        left = std::clamp<std::int64_t>(left, 0, std::max(0, owner->getTotalFrames() - owner->getVisibleFrames()));
+    } else {
+        top = std::clamp(top + (delta >= 1 ? -1 : 1), 0,
+                         std::max(0, owner->getTotalLayers() - owner->getVisibleLayers()));
+    }
+    owner->setScrollPosition(top, static_cast<std::int32_t>(left));
+}
+
+// ---- tooltip ------------------------------------------------------------------------------------------------
+
+void EditLayerObjectControl::procMouseHover() {
+    const Edit::Scene* scene = owner->scene();
+    const std::shared_ptr<Edit::Object> object = hoverMark.object;
+    if (!scene || !onLayer(object) || object->effects.empty() || !object->effects.front()) return;
+    const Effect::EffectBase& first = *object->effects.front();
+    std::wstring name = first.name ? first.name : L"";
+    if (Translate::translationActive)
+        if (const auto* translate = System::Singleton<Translate::TranslateService>::instance())
+            name = translate->translateSection(name, name);
+    std::wstring display = object->name;
+    if (display.empty()) {
+        if (std::wstring_view(first.name ? first.name : L"") == L"フィルタオブジェクト" &&
+            object->effects.size() >= 2 && object->effects[1])
+            display = object->effects[1]->getDisplayName();
+        else
+            display = first.getDisplayName();
+    }
+    const std::wstring start = System::formatTimeCentiseconds(framesToSeconds(*scene, object->start));
+    const std::wstring length = formatLength(framesToSeconds(*scene, std::int64_t{object->end} - object->start + 1));
+    std::wstring text = name;
+    if (display == name)
+        text += System::formatString(L"\n%s ( %s )", start, length);
+    else
+        text += System::formatString(L" : %s\n%s ( %s )", display, start, length);
+    int x = 0, y = 0;
+    Platform::Ui::cursorPos(x, y);
+    Window::ToolTips::show(x, y + Platform::Ui::cursorHeight(), text, -1);
+}
+
+// ---- selection commands -------------------------------------------------------------------------------------
+
+void EditLayerObjectControl::announceSelection() {
+    const Edit::Scene* scene = owner->scene();
+    if (!scene || scene->selection.objects.empty()) return;
+    watchControlKey();
+    if (Event::EventService* events = eventService()) events->callListeners(events->changeSelectObjectHandlers);
+}
+
+namespace {
+
+template <typename Condition>
+void selectWhere(Edit::EditService* edit, const Edit::Scene* scene, Condition condition) {
+    if (!edit || !scene) return;
+    for (std::int32_t layer = 0; layer <= scene->lastUsedLayer; ++layer)
+        for (const auto& object : scene->getLayerLane(layer).objects)
+            if (condition(*object)) edit->selectObject(object, false);
+}
+
+}  // namespace
+
+void EditLayerObjectControl::selectAllObject() {
+    selectWhere(editService(), owner->scene(), [](const Edit::Object&) { return true; });
+    announceSelection();
+}
+
+void EditLayerObjectControl::selectObjectAfterCurrentFrame() {
+    const Edit::Scene* scene = owner->scene();
+    const std::int32_t cursor = scene ? scene->getCursorFrame() : 0;
+    selectWhere(editService(), scene, [cursor](const Edit::Object& o) { return o.start >= cursor; });
+    announceSelection();
+}
+
+void EditLayerObjectControl::selectObjectBeforeCurrentFrame() {
+    const Edit::Scene* scene = owner->scene();
+    const std::int32_t cursor = scene ? scene->getCursorFrame() : 0;
+    selectWhere(editService(), scene, [cursor](const Edit::Object& o) { return o.end <= cursor; });
+    announceSelection();
+}
+
+void EditLayerObjectControl::selectObjectOnCurrentFrame() {
+    const Edit::Scene* scene = owner->scene();
+    const std::int32_t cursor = scene ? scene->getCursorFrame() : 0;
+    selectWhere(editService(), scene, [cursor](const Edit::Object& o) { return o.start <= cursor && cursor <= o.end; });
+    announceSelection();
+}
+
+// ---- listeners ----------------------------------------------------------------------------------------------
+
+void EditLayerObjectControl::clearFocusMark() {
+    const std::shared_ptr<Edit::Object> old = std::move(focusMark.object);
+    focusMark.object.reset();
+    focusMark.zone = -1;
+    if (onLayer(old) && focusMark.changed) focusMark.changed(old->layer);
+}
+
+void EditLayerObjectControl::setFocusMark(const std::shared_ptr<Edit::Object>& object) {
+    if (!object) {
+        clearFocusMark();
+        return;
+    }
+    if (object == focusMark.object) return;
+    if (focusMark.object && focusMark.object->layer != object->layer) clearFocusMark();
+    focusMark.object = object;
+    focusMark.zone = -1;
+    if (focusMark.changed && object->layer >= 0) focusMark.changed(object->layer);
+}
+
+void EditLayerObjectControl::registerListeners() {
+    hoverMark.changed = [this](std::int32_t layer) { drawLayer(layer); };
+    focusMark.changed = [this](std::int32_t layer) { drawLayer(layer); };
+    Event::EventService* events = eventService();
+    if (!events) return;
+    events->addListener(events->changeFocusObjectHandlers, this,
+                        [this](std::shared_ptr<Edit::Object>& object) { setFocusMark(object); });
+    events->addListener(events->changeSettingSectionHandlers, this, [this](int section) {
+        if (!focusMark.object || focusMark.zone == section) return;
+        focusMark.zone = section;
+        if (focusMark.changed && focusMark.object->layer >= 0) focusMark.changed(focusMark.object->layer);
+    });
+    events->addListener(events->changeSceneHandlers, this, [this](int) {
+        focusMark.object.reset();
+        focusMark.zone = -1;
+        if (const Edit::Scene* scene = owner->scene()) setFocusMark(scene->getFocusObject());
+        if (Window::WindowMouseService* input = mouse()) {
+            const std::intptr_t position = input->lastMovePosition();
+            if (position != -1)
+                procMouseMove(Platform::Ui::pointX(position) - controlRect.left,
+                              Platform::Ui::pointY(position) - controlRect.top);
+        }
+    });
+    events->addListener(events->changeSelectObjectHandlers, this, [this] { procPaint(); });
+    events->addListener(events->updateWaveformHandlers, this, [this] { procPaint(); });
+}
 
 }  // namespace Component

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "edit/EditInstance.h"
@@ -27,6 +28,7 @@
 namespace Edit {
 class Object;
 class Scene;
+class UpdateSection;
 }  // namespace Edit
 
 namespace Component {
@@ -124,10 +126,40 @@ public:
     std::int32_t xOfFrame(std::int32_t frame) const;
     std::int32_t layerAtY(std::int32_t y) const;
 
+    // EditLayerObjectControl.cpp
+    // A length as "%s%02d:%02d.%02d" (sign, minutes, seconds, hundredths, all truncated).
+    static std::wstring formatLength(double seconds);
+
     // --- moves, trims, section points and snapping (EditLayerObjectMove.cpp) ---
     // The frame snapped to objects (selected ones included), the grid and the cursor when
     // LayerObjectMoveSnap is on; the context menu uses it.
     std::int32_t snapFrame(std::int32_t frame);
+
+    // EditLayerObjectMove.cpp
+    // The frame of point k of an object: 0 the start, 1..n the section points, n + 1 and beyond end + 1.
+    static std::int32_t pointFrame(const Edit::Object& object, std::int32_t k);
+    // Frames of snapping reach: 80000 / zoom + 1 (8 pixels and one frame).
+    std::int32_t snapRadius() const;
+    // The nearest object point (then grid line, then cursor) strictly nearer to frame than |offset|; offset
+    // becomes target - frame when one is found.
+    void findSnapFrame(std::int32_t frame, std::int32_t& offset, bool skipSelected, bool useGrid, bool useCursor);
+    void snapDragFrame(std::int32_t& delta);
+    void dragMoveObject(std::int32_t x, std::int32_t y);
+    void moveSelectedObject(std::int32_t& layerDelta, std::int32_t& frameDelta);
+    bool resolveMoveCollision(std::int32_t& layerDelta, std::int32_t& frameDelta, std::int32_t requested);
+    bool isMoveFree(std::int32_t layerShift, std::int32_t frameBase, std::int32_t& offset) const;
+    void prepareTrimSelection(bool startTrim);
+    void prepareSectionSelection();
+    void moveObjectStartFrame(std::int32_t& delta);
+    void moveObjectEndFrame(std::int32_t& delta);
+    void moveObjectSectionFrame(std::int32_t& delta);
+    void applyObjectStartFrame(Edit::UpdateSection& section, std::int32_t base, std::int32_t& delta, bool related);
+    void applyObjectEndFrame(Edit::UpdateSection& section, std::int32_t base, std::int32_t& delta, bool related);
+    void moveLayerObjectStartFrame(const Edit::Object& object, std::int32_t& delta) const;
+    void moveLayerObjectEndFrame(const Edit::Object& object, std::int32_t& delta) const;
+    void moveLayerObjectSectionFrame(const Edit::Object& object, bool shift, std::int32_t k, std::int32_t& delta) const;
+    void notifyMediaTrim();
+    void showMoveTimeTip();
 
     // --- drawing (EditLayerObjectDraw.cpp) ---
     void procPaint() override;
@@ -170,6 +202,17 @@ private:
     std::int32_t dropFrameAt(std::int32_t x);
     // One dropped file at the layer and frame; false when nothing handles its type.
     bool dropFile(const std::wstring& path, std::int32_t layer, std::int32_t frame);
+
+    // EditLayerObjectControl.cpp
+    void selectRubberBand();
+    void selectWithinSelectionRange();
+    void setFocusMark(const std::shared_ptr<Edit::Object>& object);
+    void clearFocusMark();
+    void watchControlKey();
+    // Ends the selection commands: the Control watch and selectionChanged when anything is selected.
+    void announceSelection();
+    std::int32_t pressX_ = 0;  // the lane point of the press (right drags report positions relative to it)
+    std::int32_t pressY_ = 0;
 };
 
 }  // namespace Component

@@ -1,0 +1,411 @@
+// The object lane's geometry, hover, presses, drag modes, selection lifetime, keys, wheel, tooltip and
+// selection commands, in the real program's services with input through the main window.
+
+#include <algorithm>
+#include <string>
+
+#include "EditLayerObjectLaneFixture.h"
+#include "edit/commands/ObjectCommands.h"
+#include "effect/EffectBase.h"
+#include "window/Shortcut.h"
+#include "window/ToolTips.h"
+
+namespace LaneTest {
+namespace {
+
+using Key = std::uint32_t;
+namespace VK = Ui::VirtualKey;
+
+class LaneTest : public LaneFixture {};
+
+TEST_F(LaneTest, PixelAndFrameArithmeticTruncatesInSixtyFourBits) {
+    struct Case {
+        std::int32_t left, zoom, x, frame;  // frame at x
+        std::int32_t f, xOfF;               // x of frame f
+    };
+    const Case cases[] = {
+        {0, 10000, 37, 37, 37, 37},
+        {100, 15000, 7, 104, 105, 8},
+        {100, 15000, -7, 96, 99, -1},
+        {0, 20, 1, 500, 499, 1},
+        {0, 20, 3, 1500, 250, 1},
+        {0, 100000, 25, 2, 3, 30},
+        {2000000, 100000, 2147483, 2214748, 2000001, 10},
+    };
+    for (const Case& c : cases) {
+        setView(c.left, 0, c.zoom);
+        // The panel may clamp the left frame to its range; the arithmetic is checked on the view as it is.
+        scene().displayFrame = c.left;
+        EXPECT_EQ(lane->frameAtX(c.x), c.frame) << c.left << " " << c.zoom << " " << c.x;
+        EXPECT_EQ(lane->xOfFrame(c.f), c.xOfF) << c.left << " " << c.zoom << " " << c.f;
+    }
+    scene().displayLayer = 3;
+    EXPECT_EQ(lane->layerAtY(0), 3);
+    EXPECT_EQ(lane->layerAtY(kRow - 1), 3);
+    EXPECT_EQ(lane->layerAtY(kRow), 4);
+    EXPECT_EQ(lane->layerAtY(-1), 3);  // truncating division: the ruler's presses count as the top row
+}
+
+TEST_F(LaneTest, HoverFindsTheNearestObjectAndItsZone) {
+    const ObjectPtr wide = add(0, 100, 199);
+    const ObjectPtr narrow = add(0, 300, 309);
+    const ObjectPtr nearStart = add(0, 400, 499, {6});
+    const ObjectPtr points = add(0, 600, 799, {50, 100});
+    const ObjectPtr before = add(1, 0, 49);
+    const ObjectPtr after = add(1, 60, 99);
+    const ObjectPtr locked = add(2, 100, 199);
+    lock(2);
+    struct Case {
+        int x, y;
+        ObjectPtr object;
+        std::int32_t zone, point;
+    };
+    const int row1 = kRow + kBarY, row2 = 2 * kRow + kBarY;
+    const Case cases[] = {
+        {150, kBarY, wide, Lane::Body, -1},
+        {105, kBarY, wide, Lane::StartEdge, -1},
+        {195, kBarY, wide, Lane::EndEdge, -1},
+        {92, kBarY, wide, Lane::StartEdge, -1},          // 8 px before the start still grabs it
+        {207, kBarY, wide, Lane::EndEdge, -1},           // 7 px after the end + 1; at 8 the end is out of reach
+        {305, kBarY, narrow, Lane::EndEdge, -1},         // 10 px wide: equal distances go to the end
+        {304, kBarY, narrow, Lane::StartEdge, -1},       // no body at all
+        {403, kBarY, nearStart, Lane::SectionPoint, 1},  // edge and point 3 px away: the point wins
+        {402, kBarY, nearStart, Lane::StartEdge, -1},    // the edge strictly nearer
+        {655, kBarY, points, Lane::SectionPoint, 1},
+        {660, kBarY, points, Lane::Body, -1},  // 10 px from the point: out of reach
+        {675, kBarY, points, Lane::Body, -1},  // a tie takes the earlier point, which is out of reach
+        {694, kBarY, points, Lane::SectionPoint, 2},
+        {690, kBarY, points, Lane::Body, -1},
+        {56, row1, after, Lane::StartEdge, -1},  // between two objects: the one nearer to the pointer
+        {53, row1, before, Lane::EndEdge, -1},
+        {105, row2, locked, Lane::Body, -1},  // a locked layer has no edges
+    };
+    for (const Case& c : cases) {
+        hover(c.x, c.y);
+        EXPECT_EQ(lane->hoverMark.object, c.object) << c.x << "," << c.y;
+        EXPECT_EQ(lane->hoverMark.zone, c.zone) << c.x << "," << c.y;
+        EXPECT_EQ(lane->hoverMark.point, c.point) << c.x << "," << c.y;
+    }
+    hover(250, kBarY);
+    EXPECT_FALSE(lane->hoverMark.object);
+    hover(208, kBarY);
+    EXPECT_FALSE(lane->hoverMark.object);
+    EXPECT_EQ(lane->hitTestObject(150, 10 * kRow), nullptr);  // beyond the scene's lanes
+}
+
+TEST_F(LaneTest, PlainClickSelectsForThePressOnlyAndFocusesTheObject) {
+    const ObjectPtr a = add(0, 100, 199);
+    std::vector<std::uint64_t> during;
+    press(150, kBarY);
+    during = selectedIds();
+    release(150, kBarY);
+    EXPECT_EQ(during, ids({a}));
+    EXPECT_TRUE(scene().selection.objects.empty());
+    EXPECT_EQ(scene().getFocusObject(), a);
+    EXPECT_FALSE(undo->canUndo());  // a press without moving leaves no undo step
+    // A double click on the focus object takes the focus away.
+    doubleClick(150, kBarY);
+    EXPECT_EQ(scene().getFocusObject(), nullptr);
+}
+
+TEST_F(LaneTest, ControlClicksKeepTheSelectionWhileControlIsHeld) {
+    const ObjectPtr a = add(0, 100, 199);
+    const ObjectPtr b = add(1, 300, 399);
+    key(VK::Control, true);
+    click(150, kBarY);
+    click(350, kRow + kBarY);
+    EXPECT_EQ(selectedIds(), ids({a, b}));
+    // Control-click on a selected object without moving unselects it on release.
+    click(150, kBarY);
+    EXPECT_EQ(selectedIds(), ids({b}));
+    // Control-click and drag on a selected object keeps it and moves the whole selection.
+    click(150, kBarY);
+    gesture(150, kBarY, 170, kBarY);
+    EXPECT_EQ(selectedIds(), ids({b, a}));
+    EXPECT_EQ(a->start, 120);
+    EXPECT_EQ(b->start, 320);
+    releaseControl();
+    EXPECT_TRUE(scene().selection.objects.empty());
+}
+
+TEST_F(LaneTest, ControlDoubleClicksSelectAlongTheLayer) {
+    const ObjectPtr first = add(0, 0, 49);
+    const ObjectPtr second = add(0, 100, 149);
+    const ObjectPtr third = add(0, 200, 249);
+    const ObjectPtr other = add(1, 0, 49);
+    const ObjectPtr fourth = add(0, 300, 349);
+    const ObjectPtr partner = add(2, 500, 549);
+    group({third, partner});
+    struct Case {
+        int x;
+        std::vector<ObjectPtr> selected;
+    };
+    // The first press of the double click selects the clicked object; the second adds along the layer.
+    const Case cases[] = {
+        {104, {second, first}},                          // start edge: the earlier objects
+        {145, {second, third, partner, fourth}},         // end edge: the later ones with their groups
+        {125, {second, first, third, partner, fourth}},  // body: every object of the layer
+    };
+    for (const Case& c : cases) {
+        key(VK::Control, true);
+        doubleClick(c.x, kBarY);
+        std::vector<std::uint64_t> selected = selectedIds(), expected = ids(c.selected);
+        // The clicked object and the layer's objects come in order; a group's members in the group's order.
+        EXPECT_EQ(selected.front(), expected.front()) << c.x;
+        std::sort(selected.begin(), selected.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(selected, expected) << c.x;
+        releaseControl();
+        EXPECT_TRUE(scene().selection.objects.empty());
+    }
+    EXPECT_FALSE(other->selected);
+}
+
+TEST_F(LaneTest, ControlShiftPressAddsEverythingWithinTheSelectionBounds) {
+    const ObjectPtr a = add(0, 100, 149);
+    const ObjectPtr inside = add(1, 200, 249);
+    const ObjectPtr outside = add(1, 600, 649);
+    const ObjectPtr b = add(2, 300, 349);
+    key(VK::Control, true);
+    click(120, kBarY);
+    key(VK::Shift, true);
+    click(320, 2 * kRow + kBarY);
+    key(VK::Shift, false);
+    EXPECT_EQ(selectedIds(), ids({a, b, inside}));
+    EXPECT_FALSE(outside->selected);
+}
+
+TEST_F(LaneTest, RubberBandOnlyAddsAndEndsWithTheRectangleCleared) {
+    const ObjectPtr a = add(0, 100, 149);
+    const ObjectPtr b = add(1, 200, 249);
+    const ObjectPtr c = add(2, 400, 449);
+    const ObjectPtr lockedObject = add(1, 300, 349);
+    lock(1);
+    key(VK::Control, true);
+    press(50, 5);
+    dragTo(60, 10);
+    dragTo(220, kRow + 10);  // meets a and b; b's layer is locked
+    const std::vector<std::uint64_t> grown = selectedIds();
+    dragTo(120, 5);  // shrinking the band removes nothing
+    const std::vector<std::uint64_t> shrunk = selectedIds();
+    EXPECT_EQ(lane->drag.mode, Lane::RubberBand);
+    release(120, 5);  // a band without height
+    EXPECT_EQ(grown, ids({a}));
+    EXPECT_EQ(shrunk, ids({a}));
+    EXPECT_EQ(lane->rubberBand.width, 0);
+    EXPECT_EQ(lane->drag.mode, Lane::None);
+    EXPECT_EQ(selectedIds(), ids({a}));  // Control still held
+    EXPECT_FALSE(c->selected);
+    EXPECT_FALSE(lockedObject->selected);
+}
+
+TEST_F(LaneTest, PressOnEmptyLaneMovesTheCursorSnappingWhenAsked) {
+    add(0, 100, 199);
+    add(2, 900, 999);
+    click(237, kRow + kBarY);
+    EXPECT_EQ(scene().getCursorFrame(), 237);
+    EXPECT_EQ(scene().cursorLayer, 1);
+    edit->options().cursorFrameMoveSnap = 1;
+    click(205, kRow + kBarY);
+    EXPECT_EQ(scene().getCursorFrame(), 200);  // the end + 1 of the object, 5 frames away
+    gesture(300, kRow + kBarY, 91, kRow + kBarY);
+    EXPECT_EQ(scene().getCursorFrame(), 91);  // 9 frames away: beyond the reach of 8 pixels and a frame
+    gesture(300, kRow + kBarY, 92, kRow + kBarY);
+    EXPECT_EQ(scene().getCursorFrame(), 100);  // dragged, snapped to the start
+    edit->options().cursorFrameMoveSnap = 0;
+    EXPECT_FALSE(undo->canUndo());
+}
+
+TEST_F(LaneTest, AGestureOfManyStepsIsOneUndoStep) {
+    const ObjectPtr a = add(0, 100, 199);
+    press(150, kBarY);
+    for (int x = 160; x <= 400; x += 20) dragTo(x, kBarY);
+    dragTo(400, kRow + kBarY);
+    release(400, kRow + kBarY);
+    EXPECT_EQ(a->start, 350);
+    EXPECT_EQ(a->end, 449);
+    EXPECT_EQ(a->layer, 1);
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(a->start, 100);
+    EXPECT_EQ(a->end, 199);
+    EXPECT_EQ(a->layer, 0);
+    EXPECT_FALSE(undo->canUndo());
+}
+
+TEST_F(LaneTest, ArrowKeysDuringAPressNudgeByOneFrame) {
+    const ObjectPtr a = add(0, 100, 199);
+    press(150, kBarY);
+    keyPress(VK::Right);
+    keyPress(VK::Right);
+    keyPress(VK::Left);
+    keyPress(VK::Right);
+    release(150, kBarY);
+    EXPECT_EQ(a->start, 102);
+    press(104, kBarY);  // start edge
+    keyPress(VK::Left);
+    release(104, kBarY);
+    EXPECT_EQ(a->start, 101);
+    EXPECT_EQ(a->end, 201);
+    undo->undo();
+    EXPECT_EQ(a->start, 102);
+    undo->undo();
+    EXPECT_EQ(a->start, 100);
+}
+
+TEST_F(LaneTest, KeysOfTheShortcutTableActOnTheDraggedSectionPoint) {
+    Window::Shortcut::registerCommand(
+        L"オブジェクトを分割", 'S', [] {}, nullptr, 0);
+    Window::Shortcut::registerCommand(
+        L"オブジェクトの中間点を削除", Window::Shortcut::kShift | 'P', [] {}, nullptr, 0);
+    const ObjectPtr a = add(0, 100, 299, {50, 100});
+    press(150, kBarY);  // point 1 at frame 150
+    ASSERT_EQ(lane->drag.mode, Lane::SectionPointDrag);
+    dragTo(160, kBarY);
+    dragTo(170, kBarY);  // point 1 now at 170
+    keyPress('S');
+    EXPECT_EQ(lane->drag.mode, Lane::None);
+    release(170, kBarY);
+    // Split at the dragged point: two new objects take the old one's place.
+    EXPECT_EQ(a->layer, -1);
+    ASSERT_EQ(scene().getLayerLane(0).objects.size(), 2u);
+    EXPECT_EQ(scene().getLayerLane(0).objects.front()->end, 169);
+    const ObjectPtr right = scene().getLayerLane(0).objects.back();
+    EXPECT_EQ(right->start, 170);
+    EXPECT_EQ(right->end, 299);
+
+    ASSERT_EQ(right->sections, (std::vector<std::int32_t>{30}));  // the point at 200 stayed
+    press(200, kBarY);
+    ASSERT_EQ(lane->drag.mode, Lane::SectionPointDrag);
+    key(VK::Shift, true);
+    keyPress('P');
+    key(VK::Shift, false);
+    release(200, kBarY);
+    EXPECT_TRUE(right->sections.empty());
+    EXPECT_EQ(lane->drag.mode, Lane::None);
+}
+
+TEST_F(LaneTest, WheelScrollsFramesOrLayersAndControlZooms) {
+    for (int i = 0; i < 30; ++i) add(i, 0, 20000);
+    setView(5000, 10, 10000);
+    struct Case {
+        std::int32_t wheelMode;
+        bool alt;
+        int delta;
+        std::int32_t left, top;
+    };
+    const Case cases[] = {
+        {0, false, 120, 4900, 10}, {0, false, -120, 5000, 10}, {0, true, 120, 5000, 9},
+        {0, true, -120, 5000, 10}, {1, false, -120, 5000, 11}, {1, true, -120, 5100, 11},
+    };
+    for (const Case& c : cases) {
+        component->layerWheelMode = c.wheelMode;
+        key(VK::Menu, c.alt);
+        now += 1000;
+        int sx = cx(50), sy = cy(50);
+        Ui::clientToScreen(mainWindow, sx, sy);
+        Ui::sendMessage(mainWindow, Ui::Message::MouseWheel, Ui::wheelParam(c.delta, 0), Ui::packPoint(sx, sy));
+        key(VK::Menu, false);
+        EXPECT_EQ(scene().displayFrame, c.left) << c.wheelMode << c.alt << c.delta;
+        EXPECT_EQ(scene().displayLayer, c.top) << c.wheelMode << c.alt << c.delta;
+    }
+    component->layerWheelMode = 0;
+    // Zoom 10000 shows 100 pixels per 100 frames; a step up keeps the cursor frame at its x.
+    key(VK::Control, true);
+    component->zoomFrameByCursorFrame = 0;
+    const std::int32_t anchor = lane->frameAtX(50);
+    lane->procMouseWheel(50, 50, 120);
+    EXPECT_EQ(scene().frameZoom.zoom, 15000);
+    EXPECT_EQ(lane->xOfFrame(anchor), 50);
+    lane->procMouseWheel(50, 50, -120);
+    EXPECT_EQ(scene().frameZoom.zoom, 10000);
+    setView(5000, 10, 100000);
+    lane->procMouseWheel(50, 50, 120);
+    EXPECT_EQ(scene().frameZoom.zoom, 100000);  // the largest level stays
+}
+
+TEST_F(LaneTest, RightDragsScrollAndZoom) {
+    for (int i = 0; i < 30; ++i) add(i, 0, 20000);
+    setView(5000, 10, 10000);
+    rightGesture(300, 100, 200, 100 - 2 * kRow);
+    EXPECT_EQ(scene().displayFrame, 5100);
+    EXPECT_EQ(scene().displayLayer, 12);
+    EXPECT_EQ(lane->drag.mode, Lane::None);
+    key(VK::Control, true);
+    rightGesture(200, 100, 400, 100);
+    key(VK::Control, false);
+    EXPECT_EQ(scene().frameZoom.zoom, 20000);  // twice the distance from the left edge
+    EXPECT_EQ(scene().displayFrame, 5100);     // the left frame at the press stays the left edge
+}
+
+TEST_F(LaneTest, SelectionCommandsAddByTheCursorFrame) {
+    const ObjectPtr early = add(0, 0, 99);
+    const ObjectPtr across = add(1, 50, 149);
+    const ObjectPtr late = add(2, 100, 199);
+    const ObjectPtr lockedObject = add(3, 0, 199);
+    lock(3);
+    scene().cursorFrame = 100;
+    struct Case {
+        void (Lane::*command)();
+        std::vector<ObjectPtr> selected;
+    };
+    const Case cases[] = {
+        {&Lane::selectAllObject, {early, across, late}},
+        {&Lane::selectObjectAfterCurrentFrame, {late}},
+        {&Lane::selectObjectBeforeCurrentFrame, {early}},
+        {&Lane::selectObjectOnCurrentFrame, {across, late}},
+    };
+    for (const Case& c : cases) {
+        int changes = 0;
+        events->addListener(events->changeSelectObjectHandlers, nullptr, [&changes] { ++changes; });
+        (lane->*c.command)();
+        EXPECT_EQ(selectedIds(), ids(c.selected));
+        EXPECT_EQ(dispatcher->keyWatch(), lane);
+        EXPECT_GE(changes, 1);
+        edit->clearSelection(false);
+        events->unregisterInstance(nullptr);
+        Ui::Testing::clearKeyState();
+        dispatcher->checkKeyRelease();
+    }
+    EXPECT_FALSE(lockedObject->selected);
+}
+
+TEST_F(LaneTest, HoverTooltipNamesTheObjectWithItsStartAndLength) {
+    scene().videoRate = 30;
+    scene().videoScale = 1;
+    const ObjectPtr a = add(0, 45, 134);  // 1.5 s, 3 s long
+    hover(60, kBarY);
+    lane->procMouseHover();
+    // The registry name, then the display name when it differs (the figure's name is its shape's).
+    const std::wstring name = a->effects.front()->name;
+    const std::wstring display = a->effects.front()->getDisplayName();
+    ASSERT_NE(name, display);
+    EXPECT_EQ(Window::ToolTips::text(), name + L" : " + display + L"\n00:00:01.50 ( 00:03.00 )");
+    a->name = L"雲";
+    lane->procMouseHover();
+    EXPECT_EQ(Window::ToolTips::text(), name + L" : 雲\n00:00:01.50 ( 00:03.00 )");
+    a->name = name;
+    lane->procMouseHover();
+    EXPECT_EQ(Window::ToolTips::text(), name + L"\n00:00:01.50 ( 00:03.00 )");
+    EXPECT_EQ(Lane::formatLength(-61.257), L"-01:01.25");
+}
+
+TEST_F(LaneTest, FocusAndSceneEventsKeepTheFocusMark) {
+    const ObjectPtr a = add(0, 100, 199);
+    const ObjectPtr b = add(1, 100, 199);
+    edit->setFocusObject(a);
+    EXPECT_EQ(lane->focusMark.object, a);
+    events->callListeners(events->changeSettingSectionHandlers, 2);
+    EXPECT_EQ(lane->focusMark.zone, 2);
+    edit->setFocusObject(b);
+    EXPECT_EQ(lane->focusMark.object, b);
+    EXPECT_EQ(lane->focusMark.zone, -1);
+    edit->setFocusObject(nullptr);
+    EXPECT_FALSE(lane->focusMark.object);
+    scene().setFocusObjectValue(a);
+    events->callListeners(events->changeSceneHandlers, 0);
+    EXPECT_EQ(lane->focusMark.object, a);
+}
+
+}  // namespace
+}  // namespace LaneTest

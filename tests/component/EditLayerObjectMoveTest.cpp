@@ -1,0 +1,331 @@
+// What the lane's drag steps do to the model: snapping, moves with their collisions, trims with their
+// neighbours and groups, and section points, in the real program's services with input through the main
+// window.
+
+#include <string>
+
+#include "EditLayerObjectLaneFixture.h"
+#include "effects/TextInput.h"
+#include "window/ToolTips.h"
+
+namespace LaneTest {
+namespace {
+
+namespace VK = Ui::VirtualKey;
+
+class MoveTest : public LaneFixture {
+protected:
+    void SetUp() override {
+        LaneFixture::SetUp();
+        // Most cases check exact frames; snapping has cases of its own.
+        edit->options().layerObjectMoveSnap = 0;
+    }
+    void TearDown() override {
+        edit->options().layerObjectMoveSnap = 1;
+        component->tempoGrid = 0;
+        LaneFixture::TearDown();
+    }
+    // The objects of a layer as {start, end} pairs.
+    std::vector<std::pair<std::int32_t, std::int32_t>> layer(std::int32_t index) {
+        std::vector<std::pair<std::int32_t, std::int32_t>> frames;
+        for (const ObjectPtr& object : scene().getLayerLane(index).objects)
+            frames.emplace_back(object->start, object->end);
+        return frames;
+    }
+    static int row(int index) { return index * kRow + kBarY; }
+};
+
+TEST_F(MoveTest, SnapTargetsFollowTheirOrderTiesAndReach) {
+    const ObjectPtr low = add(0, 100, 199);
+    add(1, 204, 300);
+    add(2, 2000, 2100);
+    scene().cursorFrame = 150;
+    scene().tempoBpm = 120.0f;  // 30 fps: a beat every 15 frames, a bar every 60
+    scene().tempoBeat = 4;
+    struct Case {
+        std::int32_t zoom;
+        std::int32_t frame, offset;
+        bool skipSelected, grid, cursor;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {10000, 203, 9, false, false, false, 1},   // the later layer's start is nearer
+        {10000, 201, 9, false, false, false, -1},  // the end + 1 of the earlier layer's object
+        {10000, 202, 9, false, false, false, -2},  // a tie: the earlier layer's point
+        {10000, 200, 9, false, false, false, 0},   // an exact hit
+        {10000, 203, 1, false, false, false, 1},   // nothing strictly nearer than the offset
+        {10000, 198, 9, true, false, false, 6},    // the selected object is skipped
+        {10000, 198, 9, false, false, false, 2},  {10000, 147, 9, false, false, true, 3},  // the cursor
+        {10000, 147, 9, false, false, false, 9},  {10000, 47, 9, false, true, false, -2},  // the beat line at 45
+        {10000, 1005, 9, false, true, true, 0},                                            // the beat line at 1005
+        {3000, 47, 9, false, true, false, 9},    // beats 4.5 px apart are hidden; the bar at 60 is too far
+        {3000, 55, 9, false, true, false, 5},    // the bar line at 60
+        {10000, 152, 9, false, true, true, -2},  // the beat line at 150 comes before the cursor there
+    };
+    edit->selectObject(low, false);
+    component->tempoGrid = 1;
+    for (const Case& c : cases) {
+        scene().frameZoom = Edit::FrameZoom(c.zoom);
+        std::int32_t offset = c.offset;
+        lane->findSnapFrame(c.frame, offset, c.skipSelected, c.grid, c.cursor);
+        EXPECT_EQ(offset, c.expected) << c.zoom << " " << c.frame << " " << c.skipSelected << c.grid << c.cursor;
+    }
+    scene().frameZoom = Edit::FrameZoom(10000);
+    EXPECT_EQ(lane->snapRadius(), 9);
+    scene().frameZoom = Edit::FrameZoom(100000);
+    EXPECT_EQ(lane->snapRadius(), 1);
+    edit->options().layerObjectMoveSnap = 1;
+    EXPECT_EQ(lane->snapFrame(199), 199);  // at 10 px per frame only exact hits snap
+    EXPECT_EQ(lane->snapFrame(200), 200);
+    scene().frameZoom = Edit::FrameZoom(10000);
+    EXPECT_EQ(lane->snapFrame(196), 195);  // the beat line is nearer than the end + 1 at 200
+    component->tempoGrid = 0;
+    EXPECT_EQ(lane->snapFrame(196), 200);
+    edit->options().layerObjectMoveSnap = 0;
+    EXPECT_EQ(lane->snapFrame(196), 196);
+}
+
+TEST_F(MoveTest, ADraggedEdgeSnapsWithinEightPixelsAndAFrame) {
+    edit->options().layerObjectMoveSnap = 1;
+    const ObjectPtr a = add(0, 100, 199);
+    add(1, 300, 399);
+    struct Case {
+        int x;  // where the end edge grabbed at 195 is dragged
+        std::int32_t end;
+    };
+    // The other object starts at 300 on another layer: the end + 1 snaps to it from 8 frames either side.
+    const Case cases[] = {{286, 290}, {287, 299}, {295, 299}, {303, 299}, {304, 308}};
+    for (const Case& c : cases) {
+        gesture(195, row(0), c.x, row(0));
+        EXPECT_EQ(a->end, c.end) << c.x;
+        undo->undo();
+        ASSERT_EQ(a->end, 199);
+    }
+}
+
+TEST_F(MoveTest, AMoveOntoAnotherObjectLandsInTheNearerGap) {
+    struct Case {
+        int to;  // the frame the start is dragged to
+        std::int32_t start;
+    };
+    // The blocker takes 300..399; the moved object is 50 frames long.
+    const Case cases[] = {
+        {320, 250},  // before it: 70 frames from the wish, after it 80
+        {340, 400},  // after it
+        {325, 400},  // equally far: after
+        {200, 200},  // free
+        {-50, 0},    // not before frame 0
+    };
+    for (const Case& c : cases) {
+        const ObjectPtr a = add(0, 100, 149);
+        const ObjectPtr blocker = add(0, 300, 399);
+        gesture(120, row(0), 120 + c.to - 100, row(0));
+        EXPECT_EQ(a->start, c.start) << c.to;
+        EXPECT_EQ(a->end, c.start + 49) << c.to;
+        EXPECT_EQ(blocker->start, 300);
+        undo->undo();
+        EXPECT_EQ(a->start, 100);
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        scene().clear();
+        section.close();
+    }
+}
+
+TEST_F(MoveTest, AMoveIntoAFullLayerGivesUpTheLayerChange) {
+    const ObjectPtr a = add(0, 100, 149);
+    add(1, 0, 100000);
+    gesture(120, row(0), 150, row(1));
+    EXPECT_EQ(a->layer, 0);
+    EXPECT_EQ(a->start, 130);
+    gesture(150, row(0), 150, row(2));  // two layers down there is room
+    EXPECT_EQ(a->layer, 2);
+    EXPECT_EQ(a->start, 130);
+    // With Shift the larger distance wins: a little down and far right stays on the layer.
+    key(VK::Shift, true);
+    gesture(150, row(2), 250, row(3));
+    key(VK::Shift, false);
+    EXPECT_EQ(a->layer, 2);
+    EXPECT_EQ(a->start, 230);
+}
+
+TEST_F(MoveTest, TrimsStopAtNeighboursOrTakeTouchingOnesAlong) {
+    // Not touching: the start stops right after the previous object.
+    const ObjectPtr gapBefore = add(0, 0, 89);
+    const ObjectPtr a = add(0, 100, 199);
+    gesture(104, row(0), 50, row(0));
+    EXPECT_EQ(a->start, 90);
+    EXPECT_EQ(gapBefore->end, 89);
+    // Touching, with MoveStartEndWithRelatedObject: both edges move together, as one undo step.
+    const ObjectPtr before = add(1, 0, 99);
+    const ObjectPtr b = add(1, 100, 199);
+    gesture(104, row(1), 60, row(1));
+    EXPECT_EQ(before->end, 55);
+    EXPECT_EQ(b->start, 56);
+    gesture(195, row(1), 150, row(1));  // the end edge alone: nothing touches it
+    EXPECT_EQ(b->end, 154);
+    undo->undo();
+    undo->undo();
+    EXPECT_EQ(before->end, 99);
+    EXPECT_EQ(b->start, 100);
+    // Without the option the neighbour stops the start.
+    edit->options().moveStartEndWithRelatedObject = 0;
+    gesture(104, row(1), 60, row(1));
+    edit->options().moveStartEndWithRelatedObject = 1;
+    EXPECT_EQ(before->end, 99);
+    EXPECT_EQ(b->start, 100);
+}
+
+TEST_F(MoveTest, TheMoveTimeTipFollowsTheDraggedEdgeUntilTheDragEnds) {
+    scene().videoRate = 30;
+    scene().videoScale = 1;
+    const ObjectPtr a = add(0, 0, 89);
+    press(85, row(0));  // the end edge
+    const std::wstring atPress = Window::ToolTips::text();
+    dragTo(95, row(0));
+    dragTo(115, row(0));
+    const std::wstring dragged = Window::ToolTips::text();
+    release(115, row(0));
+    EXPECT_EQ(atPress, L"00:00:03.00 ( 00:03.00 )");  // the end + 1, from the start
+    EXPECT_EQ(dragged, L"00:00:04.00 ( 00:04.00 )");
+    EXPECT_EQ(a->end, 119);
+    EXPECT_FALSE(Window::ToolTips::isVisible());
+}
+
+TEST_F(MoveTest, AfterATrimTheInputEffectFitsItsObjectAgainInTheSameUndoStep) {
+    // A text that fits its object to the time its last character appears.
+    ObjectPtr object;
+    {
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.refreshLanes = 1;
+        object = scene().createObject(L"テキスト", 0, 0, 299);
+        section.close();
+    }
+    component->refreshView();
+    auto* text = dynamic_cast<Effect::TextInput*>(object->effects.front().get());
+    ASSERT_NE(text, nullptr);
+    text->text.text = L"abcdefgh";
+    text->displaySpeed.setValue(10.0, 0);
+    text->fitLength.value = 1;
+    const std::int32_t fitted = text->fittedLength(scene().videoRate, scene().videoScale);
+    ASSERT_GT(fitted, 0);
+    ASSERT_NE(fitted, 250);
+    gesture(295, row(0), 245, row(0));  // the end edge to 249
+    EXPECT_EQ(object->start, 0);
+    EXPECT_EQ(object->end, fitted - 1);
+    undo->undo();
+    EXPECT_EQ(object->end, 299);
+    EXPECT_FALSE(undo->canUndo());
+}
+
+TEST_F(MoveTest, TrimmingASelectionAlignsTheEdgesAndShiftKeepsTheLengths) {
+    struct Case {
+        bool shift;
+        std::vector<std::pair<std::int32_t, std::int32_t>> frames;
+    };
+    const Case cases[] = {
+        {false, {{86, 199}, {86, 199}, {86, 199}}},
+        {true, {{86, 185}, {86, 165}, {86, 205}}},
+    };
+    for (const Case& c : cases) {
+        const ObjectPtr x = add(0, 100, 199);
+        const ObjectPtr y = add(1, 120, 199);
+        const ObjectPtr z = add(2, 80, 199);
+        for (const ObjectPtr& o : {x, y, z}) edit->selectObject(o, false);
+        key(VK::Shift, c.shift);
+        gesture(104, row(0), 90, row(0));
+        key(VK::Shift, false);
+        const std::vector<std::pair<std::int32_t, std::int32_t>> frames = {
+            {x->start, x->end}, {y->start, y->end}, {z->start, z->end}};
+        EXPECT_EQ(frames, c.frames) << c.shift;
+        undo->undo();
+        EXPECT_EQ(y->start, 120);
+        EXPECT_EQ(z->end, 199);
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        scene().clear();
+        section.close();
+    }
+}
+
+TEST_F(MoveTest, ATrimOnASelectionIgnoresMarksLeftByAnEarlierTrim) {
+    const ObjectPtr before = add(0, 0, 99);
+    const ObjectPtr a = add(0, 100, 199);
+    gesture(104, row(0), 90, row(0));  // takes the touching object along and marks it
+    ASSERT_EQ(before->end, 85);
+    ASSERT_EQ(a->start, 86);
+    // Now both are selected (kept by a key watch, here set directly) and the end edge of a is trimmed:
+    // the earlier object is no neighbour of that edge and must stay as it is.
+    edit->selectObject(a, false);
+    edit->selectObject(before, false);
+    gesture(195, row(0), 215, row(0));
+    EXPECT_EQ(before->start, 0);
+    EXPECT_EQ(before->end, 85);
+    EXPECT_EQ(a->start, 86);
+    EXPECT_EQ(a->end, 219);
+}
+
+TEST_F(MoveTest, SectionPointsStayBetweenTheirNeighbours) {
+    struct Case {
+        int pressX, toX;
+        bool shift;
+        std::vector<std::int32_t> sections;
+        std::int32_t start, end;
+    };
+    // Points at 150 and 200 of 100..299; the next object starts at 400.
+    const Case cases[] = {
+        {150, 250, false, {99, 100}, 100, 299},  // one frame before the next point
+        {150, 90, false, {1, 100}, 100, 299},    // one frame after the start
+        {200, 320, false, {50, 198}, 100, 299},  // two frames before the end + 1
+        {202, 400, true, {50, 200}, 100, 399},   // Shift, right of the point: the end follows up to 399
+        {198, 30, true, {50, 100}, 0, 299},      // Shift, left of it: the start follows, down to frame 0
+    };
+    for (const Case& c : cases) {
+        const ObjectPtr o = add(0, 100, 299, {50, 100});
+        add(0, 400, 499);
+        key(VK::Shift, c.shift);
+        gesture(c.pressX, row(0), c.toX, row(0));
+        key(VK::Shift, false);
+        EXPECT_EQ(o->sections, c.sections) << c.pressX << " " << c.toX;
+        EXPECT_EQ(o->start, c.start) << c.pressX << " " << c.toX;
+        EXPECT_EQ(o->end, c.end) << c.pressX << " " << c.toX;
+        undo->undo();
+        EXPECT_EQ(o->sections, (std::vector<std::int32_t>{50, 100}));
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        scene().clear();
+        section.close();
+    }
+}
+
+TEST_F(MoveTest, AGroupsPointsAtTheGrabbedFrameMoveTogetherExceptOnLockedLayers) {
+    const ObjectPtr grabbed = add(0, 100, 299, {50});
+    const ObjectPtr locked = add(1, 100, 299, {50});
+    const ObjectPtr shifted = add(2, 120, 300, {30});
+    const ObjectPtr elsewhere = add(3, 100, 299, {60});
+    group({grabbed, locked, shifted, elsewhere});
+    lock(1);
+    gesture(150, row(0), 170, row(0));
+    EXPECT_EQ(grabbed->sections, (std::vector<std::int32_t>{70}));
+    EXPECT_EQ(shifted->sections, (std::vector<std::int32_t>{50}));
+    EXPECT_EQ(locked->sections, (std::vector<std::int32_t>{50}));
+    EXPECT_EQ(elsewhere->sections, (std::vector<std::int32_t>{60}));
+    undo->undo();
+    EXPECT_EQ(shifted->sections, (std::vector<std::int32_t>{30}));
+}
+
+TEST_F(MoveTest, ASectionPressWithAKeptSelectionGrabsThePoint) {
+    const ObjectPtr kept = add(1, 100, 299, {50});
+    const ObjectPtr o = add(0, 100, 299, {50});
+    edit->selectObject(kept, false);
+    gesture(150, row(0), 180, row(0));
+    EXPECT_EQ(o->sections, (std::vector<std::int32_t>{80}));
+    EXPECT_EQ(kept->sections, (std::vector<std::int32_t>{50}));
+    // The step itself still refuses a selection that does not match its kept points.
+    edit->selectObject(kept, false);
+    edit->selectObject(o, false);
+    std::int32_t delta = 5;
+    lane->moveObjectSectionFrame(delta);
+    EXPECT_EQ(delta, 0);
+    EXPECT_EQ(o->sections, (std::vector<std::int32_t>{80}));
+}
+
+}  // namespace
+}  // namespace LaneTest

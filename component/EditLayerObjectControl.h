@@ -213,6 +213,44 @@ private:
     void announceSelection();
     std::int32_t pressX_ = 0;  // the lane point of the press (right drags report positions relative to it)
     std::int32_t pressY_ = 0;
+
+public:
+    // EditLayerObjectDraw.cpp
+    // The layer the layer header shows as hovered (-1 when none); its row takes the hover colour.
+    std::int32_t headerHoverLayer = -1;
+    // Whether overlayImage holds the picture under a play or drop cursor line that is on screen.
+    bool overlayActive = false;
+
+private:
+    // EditLayerObjectDraw.cpp
+    // The row being drawn: its layer, its drawn width and height and the visible frames f0 .. f1.
+    struct RowView {
+        const Edit::Scene* scene = nullptr;
+        std::int32_t layer = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::int32_t leftFrame = 0;
+        std::int32_t rightFrame = 0;
+        std::int32_t zoom = 1;
+        bool wideCursor = false;
+        std::int32_t x(std::int64_t frame) const;
+        // The middle of the frame's cell, where section marks stand with the wide cursor.
+        std::int32_t midX(std::int64_t frame) const;
+    };
+    // Shown, with a target, a non-empty rectangle and a scene.
+    bool canDraw() const;
+    std::int32_t visibleRowCount() const;
+    void drawObject(const RowView& row, const Edit::Object& object, bool layerHidden, std::int32_t xs, std::int32_t xe);
+    void drawHoverMark(const RowView& row);
+    void drawFocusMark(const RowView& row);
+    void drawLayerRange(const RowView& row, std::int32_t start, std::int32_t end, bool last);
+    void drawTempoGrid(const RowView& row);
+    bool drawWaveform(const RowView& row, const Edit::Object& object, std::int32_t xs, std::int32_t xe);
+    void drawSectionMark(std::int32_t x, std::int32_t xMin, std::int32_t xMax, const Platform::Draw2d::Brush& brush);
+    std::int32_t getSectionPointX(const RowView& row, const Edit::Object& object, std::int32_t point,
+                                  std::int32_t offset) const;
+    // Puts the saved picture back when one is on screen.
+    bool restoreOverlay();
 };
 
 }  // namespace Component

@@ -165,6 +165,15 @@ void RenderTarget::fillGradientRectangle(std::int32_t x1, std::int32_t y1, std::
     target->fillRectangle({left, top, right, bottom}, brush);
 }
 
+void RenderTarget::fillVerticalGradientRectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                                                 Draw2d::LinearGradientBrush& brush) {
+    const float left = f(x1 + origin.x), top = f(y1 + origin.y), right = f(x2 + origin.x), bottom = f(y2 + origin.y);
+    const float centre = (left + right) * 0.5f;
+    brush.setStartPoint({centre, top});
+    brush.setEndPoint({centre, (top + bottom) * 0.5f});
+    target->fillRectangle({left, top, right, bottom}, brush);
+}
+
 void RenderTarget::fillRectangle(float left, float top, float right, float bottom, const Draw2d::Brush& brush) {
     const float ox = f(origin.x), oy = f(origin.y);
     target->fillRectangle({left + ox, top + oy, right + ox, bottom + oy}, brush);

@@ -85,6 +85,10 @@ public:
     // The gradient always runs left to right across the rectangle, through its vertical middle.
     void fillGradientRectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                                Draw2d::LinearGradientBrush& brush);
+    // The gradient runs from the middle of the rectangle's top edge down to its centre (an overlay that
+    // fades in from the top); below the centre it keeps its end colour.
+    void fillVerticalGradientRectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                                       Draw2d::LinearGradientBrush& brush);
     void fillRectangle(float left, float top, float right, float bottom, const Draw2d::Brush& brush);
     // The whole current rectangle; the origin is not added.
     void fillRect(const Draw2d::Brush& brush);

@@ -106,6 +106,29 @@ TEST(WindowRenderTarget, FillRectIgnoresTheOriginAndFillRectangleAddsIt) {
     EXPECT_EQ(window.rows(), "##....\n......\n...##.\n");
 }
 
+TEST(WindowRenderTarget, VerticalGradientRunsFromTheTopEdgeToTheCentreAndHoldsBelow) {
+    Window window(6, 12);
+    std::shared_ptr<LinearGradientBrush> fade;
+    ASSERT_EQ(LinearGradientBrush::create({{0.0f, {1, 1, 1, 0}}, {1.0f, {1, 1, 1, 1}}}, ExtendMode::Clamp, &fade),
+              S_OK);
+    {
+        // Rows 2 to 10 of the window (origin 1, 2): the gradient from y 2 to the centre, y 6.
+        Media::RenderTarget::DrawScope scope(*window.render, 1, 2, 6, 12, true);
+        window.render->fillVerticalGradientRectangle(0, 0, 4, 8, *fade);
+    }
+    EXPECT_EQ(fade->startPoint().y, 2.0f);
+    EXPECT_EQ(fade->endPoint().y, 6.0f);
+    EXPECT_EQ(fade->startPoint().x, 3.0f);
+    EXPECT_EQ(fade->endPoint().x, 3.0f);
+    EXPECT_EQ(window.alpha(2, 1), 0);
+    EXPECT_LT(window.alpha(2, 2), 48);  // an eighth of the way
+    EXPECT_GT(window.alpha(2, 4), window.alpha(2, 3));
+    EXPECT_EQ(window.alpha(2, 6), 255);
+    EXPECT_EQ(window.alpha(2, 9), 255);  // clamped below the centre
+    EXPECT_EQ(window.alpha(2, 10), 0);
+    EXPECT_EQ(window.alpha(5, 8), 0);
+}
+
 TEST(WindowRenderTarget, PathsAndIcons) {
     Window window(8, 8);
     const Point one[] = {{2, 2}};

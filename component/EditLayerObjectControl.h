@@ -168,6 +168,8 @@ public:
     void drawPlayerCursor();
     // Puts back what the play cursor covered, when a picture is saved; returns whether one was.
     bool restorePlayerCursor();
+    // Puts back what the play or drop cursor line covered, when one is on screen; returns whether it was.
+    bool restoreOverlay();
     void drawDropCursor(std::int32_t frame);
 
     // --- file drops (EditLayerObjectDrop.cpp) ---
@@ -249,8 +251,6 @@ private:
     void drawSectionMark(std::int32_t x, std::int32_t xMin, std::int32_t xMax, const Platform::Draw2d::Brush& brush);
     std::int32_t getSectionPointX(const RowView& row, const Edit::Object& object, std::int32_t point,
                                   std::int32_t offset) const;
-    // Puts the saved picture back when one is on screen.
-    bool restoreOverlay();
 };
 
 }  // namespace Component

@@ -131,11 +131,6 @@ bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t lay
     return true;
 }
 
-void EditLayerObjectControl::procDragLeave() {
-    // A restored image is no longer active: a later restore must not paint this old strip again.
-    if (!overlayImage.render) return;
-    overlayImage.popImage();
-    overlayImage.render = nullptr;
-}
+void EditLayerObjectControl::procDragLeave() { restoreOverlay(); }
 
 }  // namespace Component

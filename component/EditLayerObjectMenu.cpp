@@ -221,11 +221,7 @@ void EditLayerObjectControl::procContextMenu(int x, int y) {
 
     // The line goes before the chosen item runs: an item that redraws the lane must not have its
     // picture covered by the one saved before it.
-    menu.show([this] {
-        if (!overlayImage.render) return;
-        overlayImage.popImage();
-        overlayImage.render = nullptr;
-    });
+    menu.show([this] { restoreOverlay(); });
 }
 
 }  // namespace Component

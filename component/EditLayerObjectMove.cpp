@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "component/BeatGrid.h"
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
 #include "edit/EditService.h"
@@ -55,31 +56,6 @@ bool controlsLayers(const std::vector<ObjectPtr>& objects) {
     return std::any_of(objects.begin(), objects.end(), [](const ObjectPtr& o) { return o->controlsLayers != 0; });
 }
 
-// The tempo grid of a scene at the view's left frame and zoom: line i at ceil(i * numerator / denominator
-// + offset).
-struct BeatGrid {
-    double numerator = 0.0;
-    double denominator = 0.0;
-    double offset = 0.0;
-    std::int32_t leftFrame = 0;
-    std::int32_t zoom = 10000;
-
-    BeatGrid(const Edit::Scene& scene, bool bars) : leftFrame(scene.displayFrame), zoom(scene.frameZoom.zoom) {
-        numerator = static_cast<double>(scene.videoRate) * 60.0 * (bars ? scene.tempoBeat : 1);
-        denominator = static_cast<double>(scene.videoScale) * scene.tempoBpm;
-        offset =
-            scene.videoScale == 0 ? 0.0 : scene.videoRate * static_cast<double>(scene.tempoOffset) / scene.videoScale;
-    }
-    std::int64_t lineFrame(std::int64_t i) const {
-        return static_cast<std::int64_t>(std::ceil(static_cast<double>(i) * numerator / denominator + offset));
-    }
-    bool isVisible() const {
-        if (!(numerator > 0.0) || !(denominator > 0.0)) return false;
-        const auto x = [this](std::int64_t frame) { return ((frame - leftFrame) * zoom + 5000) / 10000; };
-        return x(lineFrame(1)) - x(lineFrame(0)) >= 6;
-    }
-};
-
 }  // namespace
 
 std::int32_t EditLayerObjectControl::pointFrame(const Edit::Object& object, std::int32_t k) {
@@ -120,16 +96,14 @@ void EditLayerObjectControl::findSnapFrame(std::int32_t frame, std::int32_t& off
         }
     }
     if (useGrid && owner->tempoGrid != 0) {
-        BeatGrid grid(*scene, false);
+        BeatGrid grid = BeatGrid::beats(*scene);
         bool usable = grid.isVisible();
         if (!usable && scene->tempoBeat >= 2) {
-            grid = BeatGrid(*scene, true);
+            grid = BeatGrid::bars(*scene);
             usable = grid.isVisible();
         }
         if (usable) {
-            const auto index =
-                static_cast<std::int64_t>(std::round((frame - grid.offset) * grid.denominator / grid.numerator));
-            const std::int64_t line = grid.lineFrame(index);
+            const std::int64_t line = grid.lineFrame(grid.nearestLineIndex(frame));
             if (line >= 0) consider(line);
         }
     }

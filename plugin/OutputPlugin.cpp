@@ -71,15 +71,20 @@ OutputPlugin::OutputPlugin(std::wstring name, std::wstring fileFilter, std::uint
 
 void OutputPlugin::onInitialize() {
     // The panel's template in dialog units: two rows of a summary text and its button.
+    const std::wstring sceneText = translateDialogText(L"シーンの設定");
+    const std::wstring settingText = translateDialogText(L"設定");
     addControl(PanelControl::Text, kFormatText, getOutputFormatText(), dialogUnits(10, 0, 325, 16));
-    addControl(PanelControl::Button, kSceneButton, translateDialogText(L"シーンの設定"), dialogUnits(355, 0, 76, 16));
+    addControl(PanelControl::Button, kSceneButton, sceneText, dialogUnits(355, 0, 76, 16));
     addControl(PanelControl::Text, kSettingText, getSettingText(), dialogUnits(10, 18, 325, 16));
-    addControl(PanelControl::Button, kSettingButton, translateDialogText(L"設定"), dialogUnits(355, 18, 76, 16));
+    addControl(PanelControl::Button, kSettingButton, settingText, dialogUnits(355, 18, 76, 16));
     const Dialog::PanelRect save = okButtonRect();
     if (save.height > 0) {
+        // The buttons look like the Save button; one whose label would not fit it grows to the left, so
+        // that its label is never cut (onSize keeps the right edges together).
+        const std::int32_t width = std::max({save.width, textWidth(sceneText) + 16, textWidth(settingText) + 16});
         for (const std::int32_t id : {kSceneButton, kSettingButton}) {
             const Dialog::PanelRect r = controlRect(id);
-            moveControl(id, {r.x, r.y, save.width, save.height});
+            moveControl(id, {r.x, r.y, width, save.height});
         }
         for (const std::int32_t id : {kFormatText, kSettingText}) {
             const Dialog::PanelRect r = controlRect(id);
@@ -92,13 +97,15 @@ void OutputPlugin::onInitialize() {
 void OutputPlugin::onSize() {
     const Dialog::PanelRect save = okButtonRect();
     if (save.width <= 0) return;
+    std::int32_t buttonLeft = save.x;
     for (const std::int32_t id : {kSceneButton, kSettingButton}) {
         const Dialog::PanelRect r = controlRect(id);
-        moveControl(id, {save.x, r.y, r.width, r.height});
+        buttonLeft = save.x + save.width - r.width;
+        moveControl(id, {buttonLeft, r.y, r.width, r.height});
     }
     for (const std::int32_t id : {kFormatText, kSettingText}) {
         const Dialog::PanelRect r = controlRect(id);
-        moveControl(id, {r.x, r.y, std::max(save.x - r.x - 10, 0), r.height});
+        moveControl(id, {r.x, r.y, std::max(buttonLeft - r.x - 10, 0), r.height});
     }
 }
 

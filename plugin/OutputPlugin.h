@@ -59,7 +59,8 @@ public:
 
     // The panel: its controls with the Save button's size, the format summary and the setting text.
     void onInitialize() override;
-    // The buttons stay at the Save button's left edge; the texts reach up to 10 pixels before it.
+    // The buttons stay at the Save button's left edge (a wider button: at its right edge); the texts reach up
+    // to 10 pixels before them.
     void onSize() override;
     // The scene button: the scene's output settings; the settings button: the writer's settings.
     void onCommand(std::int32_t control) override;

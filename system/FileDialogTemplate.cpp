@@ -93,4 +93,10 @@ PanelRect FileDialogTemplate::dialogUnits(std::int32_t x, std::int32_t y, std::i
     return {x * baseX / 4, y * baseY / 8, width * baseX / 4, height * baseY / 8};
 }
 
+std::int32_t FileDialogTemplate::textWidth(const std::wstring& text) {
+    int width = 0, height = 0;
+    Ui::measureText(text, false, width, height);
+    return width;
+}
+
 }  // namespace Dialog

@@ -59,6 +59,8 @@ protected:
     // Dialog units (a quarter of the font's average character width across, an eighth of its height down)
     // to pixels of the controls' font.
     static PanelRect dialogUnits(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    // The width of a text in the controls' font.
+    static std::int32_t textWidth(const std::wstring& text);
 
 private:
     std::map<std::int32_t, Handle> controls_;

@@ -116,14 +116,19 @@ FileDialogResult runWithPanel(const FileDialogRequest& request) {
     } else if (dialog.layout()) {
         dialog.layout()->addWidget(panel);
     }
+    // Laid out as it opens, so that the panel sees the real place and size of the accept button.
+    const auto layOut = [&dialog] {
+        dialog.resize(dialog.sizeHint().expandedTo(dialog.size()));
+        if (dialog.layout()) dialog.layout()->setGeometry(QRect(QPoint(0, 0), dialog.size()));
+    };
+    layOut();
     FileDialogResult result;
     std::exception_ptr thrown;
     try {
         if (request.panel->opened) request.panel->opened(handles.panel, handles.fileDialog, handles.acceptButton);
         if (isUnattended()) {
-            // Never shown: lay the dialog out as it would open, so the panel learns its size.
-            dialog.resize(dialog.sizeHint());
-            if (dialog.layout()) dialog.layout()->setGeometry(QRect(QPoint(0, 0), dialog.size()));
+            // Never shown: the panel learns its size as it would when the dialog opens.
+            layOut();
             QResizeEvent resized(panel->size(), QSize());
             QApplication::sendEvent(panel, &resized);
             Detail::runPanelScript(handles.panel);

@@ -558,18 +558,25 @@ TEST_F(SaveDialogPanelTest, TheDialogIsDrawnWithThePanelUnderItsControls) {
     namespace Ui = Platform::Ui;
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
-    Ui::Rect panelRect, saveRect;
+    Ui::Rect panelRect, settingRect, sceneRect, formatRect;
     Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle panel) {
         pixels = Ui::Testing::grabDialog(panel, &width, &height);
         panelRect = Ui::controlRect(panel);
-        saveRect = Ui::controlRect(withId(panel, Plugin::OutputPlugin::kSettingButton));
+        settingRect = Ui::controlRect(withId(panel, Plugin::OutputPlugin::kSettingButton));
+        sceneRect = Ui::controlRect(withId(panel, Plugin::OutputPlugin::kSceneButton));
+        formatRect = Ui::controlRect(withId(panel, Plugin::OutputPlugin::kFormatText));
         Ui::endDialog(panel, 0);
     });
     service->outputFile(0);
     EXPECT_FALSE(service->isOutputting());
     ASSERT_GT(width, 0);
-    EXPECT_GT(panelRect.height, saveRect.height);
+    EXPECT_GT(panelRect.height, settingRect.height);
     EXPECT_GT(panelRect.y, 0) << "under the dialog's own controls";
+    // The buttons one above the other, the summary up to 10 pixels before them.
+    EXPECT_EQ(sceneRect.x, settingRect.x);
+    EXPECT_EQ(sceneRect.width, settingRect.width);
+    EXPECT_GT(settingRect.y, sceneRect.y);
+    EXPECT_EQ(formatRect.x + formatRect.width + 10, sceneRect.x);
     if (const char* folder = std::getenv("MOBRIX_SCREENSHOT_DIR")) {
         const std::vector<std::uint8_t> png = Platform::Imaging::encodePng(
             reinterpret_cast<const std::uint8_t*>(pixels.data()), std::uint32_t(width), std::uint32_t(height),

@@ -5,6 +5,7 @@
 #include "edit/EditService.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
+#include "plugin/OutputPlugin.h"
 #include "plugin/OutputService.h"
 #include "plugin/SoundFilePlayer.h"
 #include "render/RenderService.h"
@@ -17,6 +18,8 @@
 #include "window/TrayBalloon.h"
 #include "window/WindowFooter.h"
 #include "window/WindowService.h"
+#include "window/dialog/CommandDialogViews.h"
+#include "window/dialog/OutputSettingDialogs.h"
 #include "window/model/PopupMenu.h"
 
 namespace App {
@@ -43,6 +46,7 @@ void installOutputHooks(Lifecycle&) {
 }
 
 void connectOutputService(Plugin::OutputService& output) {
+    connectOutputSettingDialogs();
     if (Render::RenderService* render = output.render())
         output.audioRenderer = Plugin::OutputService::renderAudioWith(render->audio());
 
@@ -102,6 +106,17 @@ void connectOutputService(Plugin::OutputService& output) {
         if (Window::WindowFooter* footer = windows ? windows->footer() : nullptr)
             footer->setStatus(label.c_str(), detail.c_str(), fraction);
     });
+}
+
+void connectOutputSettingDialogs() {
+    Plugin::OutputPlugin::SettingDialogs& dialogs = Plugin::OutputPlugin::settingDialogs;
+    dialogs.scene = [](const std::wstring& title, Edit::SceneSettings& values) {
+        return Dialog::showSceneDialog(title, false, values);
+    };
+    dialogs.aviFormat = &Dialog::AviFileSaveDialog::show;
+    dialogs.integer = &Dialog::InputIntegerDialog::show;
+    dialogs.imageSequence = &Dialog::ImageSaveSettingDialog::show;
+    dialogs.choice = &Dialog::showChoiceMenu;
 }
 
 void connectOutputFooter(Plugin::OutputService& output, OutputFooterProgress footer) {

@@ -3,7 +3,8 @@
 // main thread; the export's audio comes from the render service's audio worker; a finished export shows
 // the notification balloon and plays the edit setting's sound; the progress is shown every 500 ms by a
 // thread timer of the main thread; while a run lasts the window service's input lock is on, with closing,
-// Escape and a right click asking to stop the export; the progress goes to the main window's footer.
+// Escape and a right click asking to stop the export; the progress goes to the main window's footer; the
+// writers' settings buttons open the dialog framework's dialogs.
 
 #include <functional>
 #include <string>
@@ -19,6 +20,10 @@ class Lifecycle;
 void installOutputHooks(Lifecycle& lifecycle);
 // The hooks above on that service (the installer and tests that build the service themselves).
 void connectOutputService(Plugin::OutputService& output);
+
+// The writers' settings dialogs (the panel of the save dialog opens them) on the dialog framework; part of
+// connectOutputService.
+void connectOutputSettingDialogs();
 
 // The footer's progress display (label, detail text, bar fraction); an empty function disconnects it.
 using OutputFooterProgress = std::function<void(const std::wstring& label, const std::wstring& detail, float fraction)>;

@@ -44,9 +44,13 @@ std::shared_ptr<OutputFile> AviFileSave::createOutputFile() {
     return std::make_shared<AviFileSaveFile>(path, *this);
 }
 
-// The list-box settings dialog needs the dialog framework; until it exists the settings are edited in the
-// settings file.
-void AviFileSave::showSetting() {}
+void AviFileSave::showSetting() {
+    if (!settingDialogs.aviFormat) return;
+    std::wstring video = videoType.value(), audio = audioType.value();
+    if (!settingDialogs.aviFormat(name, video, audio)) return;
+    videoType.set(std::move(video));
+    audioType.set(std::move(audio));
+}
 
 std::wstring AviFileSave::getSettingText() const {
     return L"Video: " + videoType.value() + L" / Audio: " + audioType.value();

@@ -60,9 +60,14 @@ std::shared_ptr<OutputFile> PngFileSave::createOutputFile() {
     return std::make_shared<PngFileSaveFile>(path, *this);
 }
 
-// The two-item popup menu needs the window layer's popup at the cursor; the setting is a file setting
-// until then.
-void PngFileSave::showSetting() { transparent.set(transparent.value() ? 0 : 1); }
+void PngFileSave::showSetting() {
+    if (!settingDialogs.choice) return;
+    // The menu translates its items itself.
+    const std::vector<std::wstring> items{L"PNGファイル(透過付き)", L"PNGファイル(透過無し)"};
+    const std::int32_t chosen = settingDialogs.choice(items, transparent.value() > 0 ? 0 : 1);
+    if (chosen == 0) transparent.set(1);
+    if (chosen == 1) transparent.set(0);
+}
 
 std::wstring PngFileSave::getSettingText() const {
     return translateMenuText(transparent.value() ? L"PNGファイル(透過付き)" : L"PNGファイル(透過無し)");
@@ -104,8 +109,10 @@ std::shared_ptr<OutputFile> JpgFileSave::createOutputFile() {
     return std::make_shared<JpgFileSaveFile>(path, *this);
 }
 
-// The integer dialog needs the dialog framework; the quality is a file setting until then.
-void JpgFileSave::showSetting() {}
+void JpgFileSave::showSetting() {
+    std::int32_t value = quality.value();
+    if (settingDialogs.integer && settingDialogs.integer(name, L"JPEG品質", value, 1, 100)) quality.set(value);
+}
 
 std::wstring JpgFileSave::getSettingText() const {
     return std::wstring(translateDialogText(L"JPEG品質")) + L":" + std::to_wstring(quality.value());
@@ -150,8 +157,12 @@ std::shared_ptr<OutputFile> SequentialFileSave::createOutputFile() {
     }
 }
 
-// The settings dialog needs the dialog framework; the settings are file settings until then.
-void SequentialFileSave::showSetting() {}
+void SequentialFileSave::showSetting() {
+    std::int32_t transparentIndex = transparent.value() != 0 ? 1 : 0, value = quality.value();
+    if (!settingDialogs.imageSequence || !settingDialogs.imageSequence(name, transparentIndex, value)) return;
+    transparent.set(transparentIndex);
+    quality.set(value);
+}
 
 std::wstring SequentialFileSave::getSettingText() const {
     return std::wstring(translateDialogText(L"PNG透明色")) +

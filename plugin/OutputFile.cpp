@@ -25,7 +25,7 @@ std::int64_t roundHalfAway(double value) { return static_cast<std::int64_t>(std:
 
 OutputFile::OutputFile(std::wstring path, const OutputPlugin& writer)
     : OutputFile(std::move(path), *System::Singleton<Edit::EditService>::instance()->currentScene, writer.flags,
-                 System::Singleton<OutputService>::instance()) {}
+                 writer.service ? writer.service : System::Singleton<OutputService>::instance()) {}
 
 OutputFile::OutputFile(std::wstring path, const Edit::Scene& scene, std::uint32_t writerFlags, OutputService* service)
     : path(std::move(path)), service(service) {

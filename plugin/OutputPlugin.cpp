@@ -1,14 +1,17 @@
 #include "plugin/OutputPlugin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "edit/EditService.h"
 #include "edit/FrameRate.h"
 #include "edit/Scene.h"
+#include "edit/commands/EditDialogs.h"
 #include "system/Exception.h"
 #include "system/FileDialog.h"
 #include "system/FileName.h"
+#include "system/Log.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
@@ -53,14 +56,86 @@ std::wstring fileFilterOf(const wchar_t* description, const wchar_t* patterns) {
 }
 
 OutputPlugin::SaveDialog OutputPlugin::saveDialog = [](std::wstring& path, const std::wstring& filter,
-                                                       const wchar_t* title, bool useDefaultExtension,
-                                                       bool overwritePrompt) {
-    return Dialog::saveFileDialog(path, filter, title, useDefaultExtension,
+                                                       const wchar_t* title, Dialog::FileDialogTemplate* panel,
+                                                       bool useDefaultExtension, bool overwritePrompt) {
+    return Dialog::saveFileDialog(path, filter, title, panel, useDefaultExtension,
                                   overwritePrompt ? Dialog::kOverwritePrompt : 0);
 };
 
+OutputPlugin::SettingDialogs OutputPlugin::settingDialogs;
+
 OutputPlugin::OutputPlugin(std::wstring name, std::wstring fileFilter, std::uint32_t flags)
-    : name(std::move(name)), fileFilter(std::move(fileFilter)), flags(flags) {}
+    : name(std::move(name)), fileFilter(std::move(fileFilter)), flags(flags) {
+    templateName = kPanelTemplate;
+}
+
+void OutputPlugin::onInitialize() {
+    // The panel's template in dialog units: two rows of a summary text and its button.
+    const std::wstring sceneText = translateDialogText(L"シーンの設定");
+    const std::wstring settingText = translateDialogText(L"設定");
+    addControl(PanelControl::Text, kFormatText, getOutputFormatText(), dialogUnits(10, 0, 325, 16));
+    addControl(PanelControl::Button, kSceneButton, sceneText, dialogUnits(355, 0, 76, 16));
+    addControl(PanelControl::Text, kSettingText, getSettingText(), dialogUnits(10, 18, 325, 16));
+    addControl(PanelControl::Button, kSettingButton, settingText, dialogUnits(355, 18, 76, 16));
+    const Dialog::PanelRect save = okButtonRect();
+    if (save.height > 0) {
+        // The buttons look like the Save button; one whose label would not fit it grows to the left, so
+        // that its label is never cut (onSize keeps the right edges together).
+        const std::int32_t width = std::max({save.width, textWidth(sceneText) + 16, textWidth(settingText) + 16});
+        for (const std::int32_t id : {kSceneButton, kSettingButton}) {
+            const Dialog::PanelRect r = controlRect(id);
+            moveControl(id, {r.x, r.y, width, save.height});
+        }
+        for (const std::int32_t id : {kFormatText, kSettingText}) {
+            const Dialog::PanelRect r = controlRect(id);
+            moveControl(id, {r.x, r.y, r.width, save.height});
+        }
+    }
+    setPanelHeight(controlRect(kSettingText).y + 16 + save.height);
+}
+
+void OutputPlugin::onSize() {
+    const Dialog::PanelRect save = okButtonRect();
+    if (save.width <= 0) return;
+    std::int32_t buttonLeft = save.x;
+    for (const std::int32_t id : {kSceneButton, kSettingButton}) {
+        const Dialog::PanelRect r = controlRect(id);
+        buttonLeft = save.x + save.width - r.width;
+        moveControl(id, {buttonLeft, r.y, r.width, r.height});
+    }
+    for (const std::int32_t id : {kFormatText, kSettingText}) {
+        const Dialog::PanelRect r = controlRect(id);
+        moveControl(id, {r.x, r.y, std::max(buttonLeft - r.x - 10, 0), r.height});
+    }
+}
+
+void OutputPlugin::onCommand(std::int32_t id) {
+    if (id == kSceneButton) {
+        showOutputFormatSetting();
+    } else if (id == kSettingButton) {
+        showSetting();
+        setControlText(kSettingText, getSettingText());
+    }
+}
+
+bool OutputPlugin::showOutputFormatSetting() {
+    auto* edit = System::Singleton<Edit::EditService>::instance();
+    bool changed = false;
+    if (edit && edit->currentScene && settingDialogs.scene) {
+        Edit::SceneSettings values = Edit::SceneSettings::of(*edit->currentScene);
+        if (settingDialogs.scene(translateDialogText(L"シーンの設定"), values)) {
+            Edit::Scene& scene = *edit->currentScene;
+            scene.outputFile = values.outputFile;
+            scene.outputWidth = values.outputWidth;
+            scene.outputHeight = values.outputHeight;
+            scene.outputAudio = values.outputAudio;
+            System::Log::info("Plugin::OutputPlugin::showOutputFormatSetting", "update scnene output setting");
+            changed = true;
+        }
+    }
+    setControlText(kFormatText, getOutputFormatText());
+    return changed;
+}
 
 OutputPlugin::~OutputPlugin() { saveGroup(config); }
 
@@ -138,8 +213,8 @@ std::wstring OutputPlugin::getOutputFormatText() const {
     return outputFormatText(*edit->currentScene, flags);
 }
 
-bool OutputPlugin::askPath(std::wstring& path, bool useDefaultExtension, bool overwritePrompt) const {
-    return saveDialog && saveDialog(path, fileFilter, name.c_str(), useDefaultExtension, overwritePrompt);
+bool OutputPlugin::askPath(std::wstring& path, bool useDefaultExtension, bool overwritePrompt) {
+    return saveDialog && saveDialog(path, fileFilter, name.c_str(), this, useDefaultExtension, overwritePrompt);
 }
 
 }  // namespace Plugin

@@ -4,22 +4,29 @@
 // writers share: the name and file filter, the kind flags, the "Output.<name>" settings section with its
 // "order" key, the default file name and the format summary of the current scene.
 //
+// The save dialog carries the writers' panel (template 146): the output format summary with a button for the
+// scene's output settings, and the writer's setting text with a button for the writer's settings.
+//
 // Main thread: registration, dialogs, createOutputFile. Only the run's save runs on the export worker.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "system/Config.h"
+#include "system/FileDialogTemplate.h"
 
 namespace Edit {
 class Scene;
-}
+struct SceneSettings;
+}  // namespace Edit
 
 namespace Plugin {
 
 class OutputFile;
+class OutputService;
 
 // Interface texts through the translation tables (unchanged while no language is active).
 const wchar_t* translateDialogText(const wchar_t* text);
@@ -29,7 +36,7 @@ const wchar_t* translateMenuText(const wchar_t* text);
 // A one-entry file filter: the description and the pattern list, each ended by a NUL, then an empty part.
 std::wstring fileFilterOf(const wchar_t* description, const wchar_t* patterns);
 
-class OutputPlugin {
+class OutputPlugin : public Dialog::FileDialogTemplate {
 public:
     // Kind flags.
     static constexpr std::uint32_t kVideo = 1;
@@ -42,6 +49,21 @@ public:
     virtual ~OutputPlugin();
     OutputPlugin(const OutputPlugin&) = delete;
     OutputPlugin& operator=(const OutputPlugin&) = delete;
+
+    // The panel's controls.
+    static constexpr std::int32_t kPanelTemplate = 146;
+    static constexpr std::int32_t kSceneButton = 1001;
+    static constexpr std::int32_t kSettingButton = 1002;
+    static constexpr std::int32_t kFormatText = 1003;
+    static constexpr std::int32_t kSettingText = 1004;
+
+    // The panel: its controls with the Save button's size, the format summary and the setting text.
+    void onInitialize() override;
+    // The buttons stay at the Save button's left edge (a wider button: at its right edge); the texts reach up
+    // to 10 pixels before them.
+    void onSize() override;
+    // The scene button: the scene's output settings; the settings button: the writer's settings.
+    void onCommand(std::int32_t control) override;
 
     // Shows the save dialog and makes the run, or returns empty when the user cancelled.
     virtual std::shared_ptr<OutputFile> createOutputFile() = 0;
@@ -61,23 +83,50 @@ public:
     std::wstring getOutputFormatText() const;
     static std::wstring outputFormatText(const Edit::Scene& scene, std::uint32_t flags);
 
-    // The save dialog (path in and out, filter, title, default-extension option, overwrite prompt); true
-    // when the user chose a file. Replaceable so that runs can be started without a window.
-    using SaveDialog = std::function<bool(std::wstring& path, const std::wstring& filter, const wchar_t* title,
-                                          bool useDefaultExtension, bool overwritePrompt)>;
+    // The scene dialog on a copy of the current scene's settings; on OK the output file, the output size and
+    // the output-audio flag go straight back into the scene (no undo step). True on OK.
+    bool showOutputFormatSetting();
+
+    // The save dialog (path in and out, filter, title, the panel's record or null, default-extension option,
+    // overwrite prompt); true when the user chose a file. Replaceable so that runs can be started without
+    // a window.
+    using SaveDialog =
+        std::function<bool(std::wstring& path, const std::wstring& filter, const wchar_t* title,
+                           Dialog::FileDialogTemplate* panel, bool useDefaultExtension, bool overwritePrompt)>;
     static SaveDialog saveDialog;
+
+    // The settings dialogs, which belong to the window layer above; the program installs them. Without one
+    // the writer's settings stay as they are. Each returns true on OK with the values changed.
+    struct SettingDialogs {
+        // The scene dialog (title "シーンの設定").
+        std::function<bool(const std::wstring& title, Edit::SceneSettings& values)> scene;
+        // The AVI writer's two lists "Video" and "Audio".
+        std::function<bool(const std::wstring& title, std::wstring& videoType, std::wstring& audioType)> aviFormat;
+        // One integer field with its label and range.
+        std::function<bool(const std::wstring& title, const wchar_t* label, std::int32_t& value, std::int32_t minimum,
+                           std::int32_t maximum)>
+            integer;
+        // The sequence writer's list "PNG透明色" (なし, あり) and integer "JPEG品質".
+        std::function<bool(const std::wstring& title, std::int32_t& transparent, std::int32_t& quality)> imageSequence;
+        // A popup menu at the cursor with radio-style items (the checked one marked); the index chosen, or
+        // -1 when the menu closed without a choice.
+        std::function<std::int32_t(const std::vector<std::wstring>& items, std::int32_t checked)> choice;
+    };
+    static SettingDialogs settingDialogs;
 
     std::wstring name;
     std::wstring fileFilter;  // pairs of description and patterns, each ended by a NUL, then an empty part
     std::wstring information;
     std::uint32_t flags = 0;
     std::string sectionName;
+    // The service that holds the writer (set when it is registered); its runs pull their frames there.
+    OutputService* service = nullptr;
     System::Config::Group config;
     System::Config::Int order{config, "order", 0};
 
 protected:
-    // Asks for a path with the writer's filter and name; false when cancelled.
-    bool askPath(std::wstring& path, bool useDefaultExtension, bool overwritePrompt) const;
+    // Asks for a path with the writer's filter and name, the panel under the dialog; false when cancelled.
+    bool askPath(std::wstring& path, bool useDefaultExtension, bool overwritePrompt);
     // Writes the given group back (writers call it for their own group in their destructor).
     void saveGroup(System::Config::Group& group) const;
 

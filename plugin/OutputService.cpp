@@ -85,6 +85,7 @@ void OutputService::registerBuiltins() {
 void OutputService::registerPlugin(std::shared_ptr<OutputPlugin> writer) {
     if (!writer) return;
     System::Log::info(kRegisterPlace, L"register output plugin [%s]", writer->name);
+    writer->service = this;
     writers_.push_back(writer);
     const std::uint32_t index = registered_++;
     writer->loadConfig(index);

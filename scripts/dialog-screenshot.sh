@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# Takes a screenshot of a dialog with every item kind on a virtual X display: runs the gallery test under
-# Xvfb with the xcb platform and writes dialog-items.png into the folder given (default: the current one).
+# Takes screenshots on a virtual X display: runs the dialog gallery test, the writers' save dialog with its
+# panel and a text field with its scroll bar under Xvfb with the xcb platform, and writes dialog-items.png,
+# save-dialog-panel.png and edit-scroll-bar.png into the folder given (default: the current one). The save
+# dialog runs unattended (its message boxes and the dialog itself take scripted answers) and is drawn as
+# it would open; so does the text field, whose window shows the start-up warning box otherwise.
 #   scripts/dialog-screenshot.sh [output folder] [build folder]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath "${1:-.}")
 build=$(realpath "${2:-$root/build}")
 mkdir -p "$out"
-binary="$build/tests/test_window_dialog_DialogGalleryTest"
-if [ ! -x "$binary" ]; then
-  echo "dialog-screenshot: $binary is not built (cmake --build $build)" >&2
-  exit 2
-fi
-MOBRIX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$binary"
-echo "dialog-screenshot: $out/dialog-items.png"
+for name in window_dialog_DialogGalleryTest plugin_WholeExportTest window_control_EditScrollBarControlTest; do
+  if [ ! -x "$build/tests/test_$name" ]; then
+    echo "dialog-screenshot: $build/tests/test_$name is not built (cmake --build $build)" >&2
+    exit 2
+  fi
+done
+screen=(xvfb-run -a -s "-screen 0 1280x1024x24")
+MOBRIX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb "${screen[@]}" "$build/tests/test_window_dialog_DialogGalleryTest"
+MOBRIX_SCREENSHOT_DIR="$out" MOBRIX_UNATTENDED=1 QT_QPA_PLATFORM=xcb "${screen[@]}" \
+  "$build/tests/test_plugin_WholeExportTest" --gtest_filter='SaveDialogPanelTest.TheDialogIsDrawnWithThePanelUnderItsControls'
+MOBRIX_SCREENSHOT_DIR="$out" MOBRIX_UNATTENDED=1 QT_QPA_PLATFORM=xcb "${screen[@]}" \
+  "$build/tests/test_window_control_EditScrollBarControlTest" --gtest_filter='*FieldAndBarAreDrawnSideBySide'
+echo "dialog-screenshot: $out/dialog-items.png $out/save-dialog-panel.png $out/edit-scroll-bar.png"

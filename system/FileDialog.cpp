@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/ui/FileDialog.h"
+#include "system/FileDialogTemplate.h"
 #include "system/FileName.h"
 #include "system/ModalHost.h"
 #include "system/Translation.h"
@@ -88,6 +89,11 @@ bool openFileDialog(std::wstring& path, const std::wstring& filter) {
 
 bool saveFileDialog(std::wstring& path, const std::wstring& filter, const wchar_t* title, bool useDefaultExtension,
                     std::uint32_t extraFlags) {
+    return saveFileDialog(path, filter, title, nullptr, useDefaultExtension, extraFlags);
+}
+
+bool saveFileDialog(std::wstring& path, const std::wstring& filter, const wchar_t* title, FileDialogTemplate* hook,
+                    bool useDefaultExtension, std::uint32_t extraFlags) {
     bool chosen = false;
     runModal([&] {
         FileDialogRequest request = prepare(FileDialogKind::Save, path, filter);
@@ -95,6 +101,16 @@ bool saveFileDialog(std::wstring& path, const std::wstring& filter, const wchar_
         if (!useDefaultExtension) request.defaultSuffix.clear();
         request.confirmOverwrite = (extraFlags & kOverwritePrompt) != 0;
         request.fileMustExist = (extraFlags & kFileMustExist) != 0;
+        if (hook) {
+            auto panel = std::make_shared<Platform::Ui::FileDialogPanel>();
+            panel->opened = [hook](Platform::Ui::ControlHandle made, Platform::Ui::ControlHandle dialog,
+                                   Platform::Ui::ControlHandle saveButton) { hook->attach(made, dialog, saveButton); };
+            panel->procedure = [hook](Platform::Ui::ControlHandle made, Platform::Ui::DialogMessage message,
+                                      std::uintptr_t wParam, std::intptr_t lParam) {
+                return hook->hookProc(made, static_cast<std::uint32_t>(message), wParam, lParam);
+            };
+            request.panel = std::move(panel);
+        }
         chosen = run(std::move(request), path);
     });
     return chosen;

@@ -14,6 +14,8 @@
 
 namespace Dialog {
 
+class FileDialogTemplate;
+
 // Extra flags of the save dialog that are honoured here.
 inline constexpr std::uint32_t kOverwritePrompt = 0x00000002;  // ask before replacing an existing file
 inline constexpr std::uint32_t kFileMustExist = 0x00001000;    // accept only an existing file
@@ -26,6 +28,9 @@ bool openFileDialog(std::wstring& path, const std::wstring& filter);
 // typed without extension gets the selected entry's first extension.
 bool saveFileDialog(std::wstring& path, const std::wstring& filter, const wchar_t* title, bool useDefaultExtension,
                     std::uint32_t extraFlags);
+// The same with an extension panel under the dialog's controls (system/FileDialogTemplate.h); null: none.
+bool saveFileDialog(std::wstring& path, const std::wstring& filter, const wchar_t* title, FileDialogTemplate* hook,
+                    bool useDefaultExtension, std::uint32_t extraFlags);
 // The folder picker, opening in path when that folder exists; true when a folder was chosen.
 bool selectFolder(std::wstring& path);
 

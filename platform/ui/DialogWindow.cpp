@@ -27,6 +27,7 @@
 #include <unordered_map>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/FileDialogPanel.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/QtSupport.h"
 
@@ -79,6 +80,11 @@ QFont controlFont(bool bold) {
 class DialogWidget : public QDialog {
 public:
     DialogWidget(ControlHandle handle, DialogProc proc) : handle_(handle), proc_(std::move(proc)) { setModal(true); }
+    // An extension panel inside host: a plain child widget whose end is the end of the host dialog.
+    DialogWidget(ControlHandle handle, DialogProc proc, QDialog* host)
+        : QDialog(host), host_(host), handle_(handle), proc_(std::move(proc)) {
+        setWindowFlags(Qt::Widget);
+    }
 
     // Runs a handler; an exception ends the dialog and waits for runDialog.
     void guarded(const std::function<void()>& body) {
@@ -107,6 +113,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
+        if (host_) {
+            // Enter and Escape belong to the dialog around the panel.
+            event->ignore();
+            return;
+        }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             // A focused push button takes Enter itself, as the current default button.
             if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget())) {
@@ -126,12 +137,22 @@ protected:
         event->ignore();
         if (!ended) command(kIdCancel, NotifyClicked, 0);
     }
+    void resizeEvent(QResizeEvent* event) override {
+        QDialog::resizeEvent(event);
+        if (host_) call(DialogMessage::Size, 0, 0);
+    }
 
 public:
     void done(int result) override {
         ended = true;
+        if (host_) {
+            host_->reject();
+            return;
+        }
         QDialog::done(result);
     }
+
+    QPointer<QDialog> host_;
 
 private:
     ControlHandle handle_;
@@ -397,6 +418,22 @@ private:
     ControlHandle handle_;
 };
 
+// A one-line label that cuts its text with an ellipsis at the end when the text is wider than the label; its
+// text stays whole for whoever reads it.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        painter.drawText(area, static_cast<int>(alignment()), shown);
+    }
+};
+
 void forget(ControlHandle handle) {
     Record* record = recordOf(handle);
     if (!record) return;
@@ -412,6 +449,80 @@ QWidget* focusTarget(QWidget* widget) {
 }
 
 }  // namespace
+
+namespace Detail {
+
+PanelHandles attachPanel(QDialog* host, QWidget* acceptButton, DialogProc procedure) {
+    PanelHandles handles;
+    if (!host) return handles;
+    handles.panel = nextHandle++;
+    auto* panel = new DialogWidget(handles.panel, std::move(procedure), host);
+    panel->setFont(controlFont(false));
+    // The dialog around the panel and its accept button are controls of the panel's dialog, so that their
+    // geometry can be asked for; they belong to the window system's dialog and are never destroyed here.
+    handles.fileDialog = nextHandle++;
+    Record hostRecord;
+    hostRecord.widget = host;
+    hostRecord.kind = ControlKind::Label;
+    hostRecord.dialog = handles.panel;
+    records[handles.fileDialog] = std::move(hostRecord);
+    if (acceptButton) {
+        handles.acceptButton = nextHandle++;
+        Record button;
+        button.widget = acceptButton;
+        button.kind = ControlKind::Button;
+        button.parent = handles.fileDialog;
+        button.dialog = handles.panel;
+        records[handles.acceptButton] = std::move(button);
+    }
+    Record record;
+    record.widget = panel;
+    record.kind = ControlKind::Label;
+    record.parent = handles.fileDialog;
+    record.dialog = handles.panel;
+    records[handles.panel] = std::move(record);
+    return handles;
+}
+
+QWidget* panelWidget(ControlHandle panel) { return widgetAs<DialogWidget>(panel); }
+
+void runPanelScript(ControlHandle panelHandle) {
+    DialogWidget* panel = widgetAs<DialogWidget>(panelHandle);
+    if (!panel || scriptedAnswers.empty()) return;
+    std::function<void(ControlHandle)> answer = std::move(scriptedAnswers.front());
+    scriptedAnswers.pop_front();
+    if (answer && !panel->ended) panel->guarded([&] { answer(panelHandle); });
+}
+
+bool panelEnded(ControlHandle panel) {
+    DialogWidget* widget = widgetAs<DialogWidget>(panel);
+    return !widget || widget->ended;
+}
+
+bool hasScriptedAnswer() { return !scriptedAnswers.empty(); }
+
+std::exception_ptr detachPanel(const PanelHandles& handles) {
+    DialogWidget* panel = widgetAs<DialogWidget>(handles.panel);
+    if (!panel) return nullptr;
+    panel->call(DialogMessage::Destroy, 0, 0);
+    std::vector<ControlHandle> pending{handles.panel};
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (Record* record = recordOf(pending[i])) {
+            pending.insert(pending.end(), record->children.begin(), record->children.end());
+            ControlEvent event;
+            event.kind = ControlEvent::Kind::Destroy;
+            InputFilter::filterInput(pending[i], event);
+        }
+    }
+    const std::exception_ptr thrown = panel->pending;
+    forget(handles.panel);
+    records.erase(handles.acceptButton);
+    records.erase(handles.fileDialog);
+    delete panel;
+    return thrown;
+}
+
+}  // namespace Detail
 
 ControlHandle createDialog(const std::wstring& title, WindowHandle owner, DialogProc proc) {
     if (!ensureApplication() || !isMainThread()) return 0;
@@ -520,8 +631,9 @@ ControlHandle createControl(ControlHandle parentHandle, ControlKind kind, std::u
     const Qt::FocusPolicy focus = (style & StyleTabStop) ? Qt::StrongFocus : Qt::ClickFocus;
     switch (kind) {
         case ControlKind::Label: {
-            auto* label = new QLabel(qtext, parent);
-            label->setAlignment(Qt::AlignLeft | ((style & StyleCentreV) ? Qt::AlignVCenter : Qt::AlignTop));
+            QLabel* label = (style & StyleRightAlign) ? new ElidedLabel(qtext, parent) : new QLabel(qtext, parent);
+            label->setAlignment(((style & StyleRightAlign) ? Qt::AlignRight : Qt::AlignLeft) |
+                                ((style & StyleCentreV) ? Qt::AlignVCenter : Qt::AlignTop));
             if (style & StyleBorder) label->setFrameShape(QFrame::Box);
             widget = label;
             break;
@@ -1251,6 +1363,8 @@ std::vector<std::uint32_t> grabDialog(ControlHandle dialog, int* width, int* hei
     std::vector<std::uint32_t> pixels;
     *width = *height = 0;
     QWidget* widget = widgetAs<DialogWidget>(dialog);
+    // An extension panel shows the whole dialog around it.
+    if (widget && static_cast<DialogWidget*>(widget)->host_) widget = static_cast<DialogWidget*>(widget)->host_;
     if (!widget) return pixels;
     const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     *width = image.width();

@@ -36,10 +36,11 @@ enum ControlStyle : std::uint32_t {
     StyleNumberOnly = 1u << 2,  // edit: digits only
     StyleReadOnly = 1u << 3,
     StyleMultiline = 1u << 4,
-    StyleEditable = 1u << 5,   // combo box: a text field with a drop-down list
-    StyleCentreV = 1u << 6,    // label: text centred vertically
-    StyleNoHeader = 1u << 7,   // list view: no column headers
-    StyleCheckBoxes = 1u << 8  // list view: a tick box on every row
+    StyleEditable = 1u << 5,    // combo box: a text field with a drop-down list
+    StyleCentreV = 1u << 6,     // label: text centred vertically
+    StyleNoHeader = 1u << 7,    // list view: no column headers
+    StyleCheckBoxes = 1u << 8,  // list view: a tick box on every row
+    StyleRightAlign = 1u << 9   // label: text at the right edge, cut with an ellipsis when too long
 };
 
 // The notification codes of Message Command (high 16 bits of wParam; the low 16 bits are the control id).
@@ -55,6 +56,7 @@ enum class DialogMessage : std::uint8_t {
     Notify,    // lParam a ListViewNotify* valid during the call
     DrawItem,  // an owner-drawn square must be painted: lParam a DrawItem* valid during the call
     Destroy,   // the dialog is going; its controls still exist
+    Size,      // an extension panel's size changed (FileDialog.h)
 };
 
 enum class ListViewEvent : std::uint8_t { GetText, ColumnClick, BeginScroll, ItemChanged };

@@ -1,10 +1,18 @@
 #include "platform/ui/FileDialog.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QResizeEvent>
 #include <QStringList>
+#include <QTimer>
+#include <exception>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/FileDialogPanel.h"
 #include "platform/ui/QtSupport.h"
 #include "platform/ui/Unattended.h"
 
@@ -40,34 +48,7 @@ QString qtFilter(const FileFilter& filter) {
     return description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-}  // namespace
-
-bool isValidFileName(const std::wstring& name) {
-    for (wchar_t c : name) {
-        if (c < 0x20 || c == 0x7F) return false;
-    }
-    return Detail::toQString(name).toUtf8().size() <= static_cast<qsizetype>(kMaximumNameBytes);
-}
-
-FileDialogResult runFileDialog(const FileDialogRequest& request) {
-    if (!isMainThread()) return FileDialogResult{};
-    if (request.kind != FileDialogKind::Folder && !isValidFileName(request.fileName)) {
-        const FileDialogResult refused{FileDialogStatus::InvalidFileName, {}};
-        if (isUnattended()) Detail::recordDialog(request, refused);
-        return refused;
-    }
-    if (isUnattended()) {
-        const FileDialogResult answer = Detail::takeScriptedDialogAnswer(request);
-        Detail::logLine(
-            std::string(kindName(request.kind)) + " dialog [" + Detail::toQString(request.title).toStdString() +
-            "] folder \"" + Detail::toQString(request.folder).toStdString() + "\" name \"" +
-            Detail::toQString(request.fileName).toStdString() + "\" -> " +
-            (answer.status == FileDialogStatus::Chosen ? "\"" + Detail::toQString(answer.path).toStdString() + "\""
-                                                       : std::string("cancelled")));
-        return answer;
-    }
-
-    QFileDialog dialog(nullptr, Detail::toQString(request.title));
+void configure(QFileDialog& dialog, const FileDialogRequest& request) {
     dialog.setWindowModality(Qt::ApplicationModal);
     if (!request.folder.empty()) dialog.setDirectory(Detail::toQString(request.folder));
     switch (request.kind) {
@@ -97,6 +78,116 @@ FileDialogResult runFileDialog(const FileDialogRequest& request) {
         if (!request.defaultSuffix.empty()) dialog.setDefaultSuffix(Detail::toQString(request.defaultSuffix));
         if (!request.fileName.empty()) dialog.selectFile(Detail::toQString(request.fileName));
     }
+}
+
+void logAnswer(const FileDialogRequest& request, const FileDialogResult& answer) {
+    Detail::logLine(std::string(kindName(request.kind)) + " dialog [" + Detail::toQString(request.title).toStdString() +
+                    "] folder \"" + Detail::toQString(request.folder).toStdString() + "\" name \"" +
+                    Detail::toQString(request.fileName).toStdString() + "\" -> " +
+                    (answer.status == FileDialogStatus::Chosen
+                         ? "\"" + Detail::toQString(answer.path).toStdString() + "\""
+                         : std::string("cancelled")));
+}
+
+FileDialogResult chosenOf(const QFileDialog& dialog) {
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return FileDialogResult{};
+    return FileDialogResult{FileDialogStatus::Chosen, Detail::fromQString(QDir::toNativeSeparators(chosen.front()))};
+}
+
+QWidget* acceptButtonOf(const QFileDialog& dialog) {
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    if (!box) return nullptr;
+    QPushButton* button = box->button(QDialogButtonBox::Save);
+    return button ? button : box->button(QDialogButtonBox::Open);
+}
+
+// The window system's own save dialog with the caller's panel under its controls. The dialog is the
+// toolkit's own (not the desktop's), since only that one can hold a widget of ours.
+FileDialogResult runWithPanel(const FileDialogRequest& request) {
+    QFileDialog dialog(nullptr, Detail::toQString(request.title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    configure(dialog, request);
+    Detail::setTransientOwner(&dialog, request.owner);
+    const Detail::PanelHandles handles = Detail::attachPanel(&dialog, acceptButtonOf(dialog), request.panel->procedure);
+    QWidget* panel = Detail::panelWidget(handles.panel);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
+    } else if (dialog.layout()) {
+        dialog.layout()->addWidget(panel);
+    }
+    // Laid out as it opens, so that the panel sees the real place and size of the accept button.
+    const auto layOut = [&dialog] {
+        dialog.resize(dialog.sizeHint().expandedTo(dialog.size()));
+        if (dialog.layout()) dialog.layout()->setGeometry(QRect(QPoint(0, 0), dialog.size()));
+    };
+    layOut();
+    FileDialogResult result;
+    std::exception_ptr thrown;
+    try {
+        if (request.panel->opened) request.panel->opened(handles.panel, handles.fileDialog, handles.acceptButton);
+        if (isUnattended()) {
+            // Never shown: the panel learns its size as it would when the dialog opens.
+            layOut();
+            QResizeEvent resized(panel->size(), QSize());
+            QApplication::sendEvent(panel, &resized);
+            Detail::runPanelScript(handles.panel);
+            if (Detail::panelEnded(handles.panel)) {
+                Detail::recordDialog(request, result);
+            } else {
+                result = Detail::takeScriptedDialogAnswer(request);
+            }
+            logAnswer(request, result);
+        } else {
+            // A queued answer drives the panel also on a real display (screenshots under a virtual one).
+            if (Detail::hasScriptedAnswer()) {
+                const ControlHandle panelHandle = handles.panel;
+                QTimer::singleShot(0, &dialog, [panelHandle] {
+                    QApplication::processEvents();
+                    Detail::runPanelScript(panelHandle);
+                });
+            }
+            int accepted = QDialog::Rejected;
+            {
+                Detail::ModalScope modal;
+                accepted = dialog.exec();
+            }
+            if (accepted == QDialog::Accepted) result = chosenOf(dialog);
+        }
+    } catch (...) {
+        thrown = std::current_exception();
+    }
+    const std::exception_ptr handlerThrown = Detail::detachPanel(handles);
+    if (thrown) std::rethrow_exception(thrown);
+    if (handlerThrown) std::rethrow_exception(handlerThrown);
+    return result;
+}
+
+}  // namespace
+
+bool isValidFileName(const std::wstring& name) {
+    for (wchar_t c : name) {
+        if (c < 0x20 || c == 0x7F) return false;
+    }
+    return Detail::toQString(name).toUtf8().size() <= static_cast<qsizetype>(kMaximumNameBytes);
+}
+
+FileDialogResult runFileDialog(const FileDialogRequest& request) {
+    if (!isMainThread()) return FileDialogResult{};
+    if (request.kind != FileDialogKind::Folder && !isValidFileName(request.fileName)) {
+        const FileDialogResult refused{FileDialogStatus::InvalidFileName, {}};
+        if (isUnattended()) Detail::recordDialog(request, refused);
+        return refused;
+    }
+    if (request.kind == FileDialogKind::Save && request.panel) return runWithPanel(request);
+    if (isUnattended()) {
+        const FileDialogResult answer = Detail::takeScriptedDialogAnswer(request);
+        logAnswer(request, answer);
+        return answer;
+    }
+
+    QFileDialog dialog(nullptr, Detail::toQString(request.title));
+    configure(dialog, request);
     Detail::setTransientOwner(&dialog, request.owner);
     int accepted = QDialog::Rejected;
     {
@@ -104,9 +195,11 @@ FileDialogResult runFileDialog(const FileDialogRequest& request) {
         accepted = dialog.exec();
     }
     if (accepted != QDialog::Accepted) return FileDialogResult{};
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty()) return FileDialogResult{};
-    return FileDialogResult{FileDialogStatus::Chosen, Detail::fromQString(QDir::toNativeSeparators(chosen.front()))};
+    return chosenOf(dialog);
+}
+
+void setPanelHeight(ControlHandle panel, int height) {
+    if (QWidget* widget = Detail::panelWidget(panel)) widget->setFixedHeight(std::max(height, 0));
 }
 
 }  // namespace Platform::Ui

@@ -4,7 +4,11 @@
 // libraries reads the AVI as we wrote it.
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "../effects/DrawingFixture.h"
@@ -12,7 +16,11 @@
 #include "media/ImageBuffer.h"
 #include "media/ImageService.h"
 #include "platform/codec/Demuxer.h"
+#include "platform/imaging/ImageCodec.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "plugin/AviFileReader.h"
 #include "plugin/AviFileSave.h"
@@ -28,6 +36,7 @@
 #include "system/Utf8.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 
@@ -368,6 +377,213 @@ TEST_F(WholeExportTest, DuringARunInputIsLockedAndEscapeAsksToStop) {
     service->outputFileEnd();
     EXPECT_TRUE(window.isInputEnabled());
     EXPECT_FALSE(service->lastResult().finished) << "the run was cancelled";
+}
+
+// The save dialog's panel as the File menu's export opens it, driven by scripted answers.
+class SaveDialogPanelTest : public WholeExportTest {
+protected:
+    void SetUp() override {
+        WholeExportTest::SetUp();
+        ASSERT_TRUE(Platform::Ui::ensureApplication());
+        Platform::Ui::setDialogFont(L"DejaVu Sans", 13, false);
+    }
+    void TearDown() override {
+        Platform::Ui::Testing::reset();
+        Platform::Ui::Testing::resetDialogs();
+        Window::PopupMenu::setTracker({});
+        WholeExportTest::TearDown();
+    }
+    static std::map<int, std::wstring> texts(Platform::Ui::ControlHandle parent) {
+        std::map<int, std::wstring> out;
+        for (Platform::Ui::ControlHandle c : Platform::Ui::Testing::childControls(parent))
+            out[Platform::Ui::controlId(c)] = Platform::Ui::controlText(c);
+        return out;
+    }
+    static Platform::Ui::ControlHandle withId(Platform::Ui::ControlHandle parent, int id) {
+        for (Platform::Ui::ControlHandle c : Platform::Ui::Testing::childControls(parent))
+            if (Platform::Ui::controlId(c) == id) return c;
+        return 0;
+    }
+    // Confirms a settings dialog as the user does: its OK button, or Enter in a dialog without one.
+    static void confirm(Platform::Ui::ControlHandle dialog) {
+        for (Platform::Ui::ControlHandle c : Platform::Ui::Testing::childControls(dialog))
+            if (Platform::Ui::kindOf(c) == Platform::Ui::ControlKind::Button && Platform::Ui::controlText(c) == L"OK") {
+                Platform::Ui::Testing::clickControl(c);
+                return;
+            }
+        Platform::Ui::Testing::pressKey(Platform::Ui::VirtualKey::Return);
+    }
+    static std::vector<Platform::Ui::ControlHandle> combos(Platform::Ui::ControlHandle dialog) {
+        std::vector<Platform::Ui::ControlHandle> out;
+        for (Platform::Ui::ControlHandle c : Platform::Ui::Testing::childControls(dialog))
+            if (Platform::Ui::kindOf(c) == Platform::Ui::ControlKind::ComboBox) out.push_back(c);
+        return out;
+    }
+    // The panel's texts before and after its settings button, the settings dialog answered by the script.
+    void pressSettings(std::function<void(Platform::Ui::ControlHandle)> settingsAnswer) {
+        Platform::Ui::Testing::scriptDialogAnswer([this](Platform::Ui::ControlHandle panel) {
+            before = texts(panel);
+            Platform::Ui::Testing::clickControl(withId(panel, Plugin::OutputPlugin::kSettingButton));
+            after = texts(panel);
+        });
+        if (settingsAnswer) Platform::Ui::Testing::scriptDialogAnswer(std::move(settingsAnswer));
+    }
+    void exportWith(std::int32_t writer, const std::wstring& path) {
+        Platform::Ui::Testing::scriptFileDialogAnswer({Platform::Ui::FileDialogStatus::Chosen, path});
+        service->outputFile(writer);
+        ASSERT_TRUE(service->isOutputting());
+        service->flushWorker();
+        service->outputFileEnd();
+        ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+    }
+    static std::vector<std::uint8_t> bytesOf(const std::wstring& path) {
+        std::ifstream in(System::wideToUtf8(path), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::map<int, std::wstring> before, after;
+};
+
+TEST_F(SaveDialogPanelTest, AviSettingsChosenInThePanelAreWhatTheExportWrites) {
+    scene().selectFrameStart = 0;
+    scene().selectFrameEnd = 2;
+    const std::wstring path = file(L"panel.avi");
+    pressSettings([](Platform::Ui::ControlHandle dialog) {
+        EXPECT_EQ(Platform::Ui::dialogTitle(dialog), L"AVIファイル出力");
+        const std::vector<Platform::Ui::ControlHandle> lists = combos(dialog);
+        ASSERT_EQ(lists.size(), 2u);
+        EXPECT_EQ(Platform::Ui::comboItems(lists[0]), (std::vector<std::wstring>{L"RGB24bit", L"RGBA32bit", L"YUY2"}));
+        EXPECT_EQ(Platform::Ui::comboSelection(lists[0]), 0);
+        Platform::Ui::comboSetSelection(lists[0], 1);
+        Platform::Ui::comboSetSelection(lists[1], 1);
+        confirm(dialog);
+    });
+    exportWith(0, path);
+
+    EXPECT_EQ(before[Plugin::OutputPlugin::kFormatText], L"64x36 / 30fps / 48khz / 00:00.10(選択範囲)");
+    EXPECT_EQ(before[Plugin::OutputPlugin::kSceneButton], L"シーンの設定");
+    EXPECT_EQ(before[Plugin::OutputPlugin::kSettingButton], L"設定");
+    EXPECT_EQ(before[Plugin::OutputPlugin::kSettingText], L"Video: RGB24bit / Audio: PCM16bit");
+    EXPECT_EQ(after[Plugin::OutputPlugin::kSettingText], L"Video: RGBA32bit / Audio: PCM(float)32bit");
+    const std::vector<Platform::Ui::Testing::FileDialogRecord> dialogs = Platform::Ui::Testing::takeFileDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].request.title, L"AVIファイル出力");
+    EXPECT_TRUE(dialogs[0].request.confirmOverwrite);
+    EXPECT_NE(dialogs[0].request.panel, nullptr);
+
+    // The file: 32-bit frames and float samples.
+    const std::vector<std::uint8_t> bytes = bytesOf(path);
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t video = text.find("strf");
+    ASSERT_NE(video, std::string::npos);
+    const std::size_t audio = text.find("strf", video + 4);
+    ASSERT_NE(audio, std::string::npos);
+    std::uint16_t bits = 0, tag = 0;
+    std::memcpy(&bits, bytes.data() + video + 8 + 14, 2);
+    std::memcpy(&tag, bytes.data() + audio + 8, 2);
+    EXPECT_EQ(bits, 32);
+    EXPECT_EQ(tag, 3);
+}
+
+TEST_F(SaveDialogPanelTest, EachWritersSettingsButtonOpensItsDialog) {
+    namespace Ui = Platform::Ui;
+    const Media::ImageService images;
+    scene().cursorFrame = 17;
+    // JPEG: the quality field, then an export at that quality, coarser than one at the default 90.
+    exportWith(2, file(L"fine.jpg"));
+    pressSettings([](Ui::ControlHandle dialog) {
+        EXPECT_EQ(Ui::dialogTitle(dialog), L"JPEGファイル出力");
+        const Ui::ControlHandle edit = [&] {
+            for (Ui::ControlHandle c : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(c) == Ui::ControlKind::Edit) return c;
+            return Ui::ControlHandle{0};
+        }();
+        ASSERT_NE(edit, 0u);
+        EXPECT_EQ(Ui::controlText(edit), L"90");
+        Ui::setControlText(edit, L"7");
+        confirm(dialog);
+    });
+    exportWith(2, file(L"low.jpg"));
+    EXPECT_EQ(before[Plugin::OutputPlugin::kFormatText], L"64x36");
+    EXPECT_EQ(after[Plugin::OutputPlugin::kSettingText], L"JPEG品質:7");
+    const std::shared_ptr<ImageBuffer> want = rendered(scene().cursorFrame, Media::ImageFormat::kBGRX, false);
+    const std::shared_ptr<ImageBuffer> low = images.loadFromFile(file(L"low.jpg"));
+    const std::shared_ptr<ImageBuffer> fine = images.loadFromFile(file(L"fine.jpg"));
+    ASSERT_NE(low, nullptr);
+    ASSERT_NE(fine, nullptr);
+    EXPECT_GT(meanDifference(*low, *want), meanDifference(*fine, *want) + 1.0);
+
+    // A cancelled settings dialog changes nothing.
+    pressSettings([](Ui::ControlHandle dialog) { Ui::endDialog(dialog, 0); });
+    Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+    service->outputFile(2);
+    EXPECT_FALSE(service->isOutputting());
+    EXPECT_EQ(after[Plugin::OutputPlugin::kSettingText], L"JPEG品質:7");
+
+    // PNG: the two-item menu at the pointer, the current one checked.
+    std::vector<std::wstring> items;
+    std::vector<bool> checks;
+    Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+        for (const Window::MenuEntry& entry : menu.model().entries) {
+            items.push_back(entry.text);
+            checks.push_back(entry.checked && entry.radioCheck);
+        }
+        return menu.model().entries.at(1).id;
+    });
+    pressSettings({});
+    exportWith(1, file(L"opaque.png"));
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"PNGファイル(透過付き)", L"PNGファイル(透過無し)"}));
+    EXPECT_EQ(checks, (std::vector<bool>{true, false}));
+    EXPECT_EQ(after[Plugin::OutputPlugin::kSettingText], L"PNGファイル(透過無し)");
+    const std::vector<std::uint8_t> png = bytesOf(file(L"opaque.png"));
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(png[25] & 4, 0) << "no alpha channel";
+
+    // Sequence: transparency and quality in one dialog.
+    pressSettings([](Ui::ControlHandle dialog) {
+        const std::vector<Ui::ControlHandle> lists = combos(dialog);
+        ASSERT_EQ(lists.size(), 1u);
+        EXPECT_EQ(Ui::comboItems(lists[0]), (std::vector<std::wstring>{L"なし", L"あり"}));
+        EXPECT_EQ(Ui::comboSelection(lists[0]), 1);
+        Ui::comboSetSelection(lists[0], 0);
+        confirm(dialog);
+    });
+    Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+    service->outputFile(3);
+    EXPECT_EQ(after[Plugin::OutputPlugin::kSettingText], L"PNG透明色なし / JPEG品質:90");
+}
+
+// The save dialog with the panel as it is drawn (with MOBRIX_SCREENSHOT_DIR set the picture is written there
+// as save-dialog-panel.png; scripts/dialog-screenshot.sh runs this under Xvfb).
+TEST_F(SaveDialogPanelTest, TheDialogIsDrawnWithThePanelUnderItsControls) {
+    namespace Ui = Platform::Ui;
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    Ui::Rect panelRect, settingRect, sceneRect, formatRect;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle panel) {
+        pixels = Ui::Testing::grabDialog(panel, &width, &height);
+        panelRect = Ui::controlRect(panel);
+        settingRect = Ui::controlRect(withId(panel, Plugin::OutputPlugin::kSettingButton));
+        sceneRect = Ui::controlRect(withId(panel, Plugin::OutputPlugin::kSceneButton));
+        formatRect = Ui::controlRect(withId(panel, Plugin::OutputPlugin::kFormatText));
+        Ui::endDialog(panel, 0);
+    });
+    service->outputFile(0);
+    EXPECT_FALSE(service->isOutputting());
+    ASSERT_GT(width, 0);
+    EXPECT_GT(panelRect.height, settingRect.height);
+    EXPECT_GT(panelRect.y, 0) << "under the dialog's own controls";
+    // The buttons one above the other, the summary up to 10 pixels before them.
+    EXPECT_EQ(sceneRect.x, settingRect.x);
+    EXPECT_EQ(sceneRect.width, settingRect.width);
+    EXPECT_GT(settingRect.y, sceneRect.y);
+    EXPECT_EQ(formatRect.x + formatRect.width + 10, sceneRect.x);
+    if (const char* folder = std::getenv("MOBRIX_SCREENSHOT_DIR")) {
+        const std::vector<std::uint8_t> png = Platform::Imaging::encodePng(
+            reinterpret_cast<const std::uint8_t*>(pixels.data()), std::uint32_t(width), std::uint32_t(height),
+            std::size_t(width) * 4, Platform::Imaging::PixelLayout::Bgrx);
+        std::ofstream(std::string(folder) + "/save-dialog-panel.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/TestHooks.h"
 #include "support/TempDir.h"
 #include "system/EventService.h"
+#include "system/Exception.h"
 #include "system/FileDialog.h"
+#include "system/FileDialogTemplate.h"
 #include "system/Singleton.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
@@ -143,6 +148,88 @@ TEST_F(FileDialogTest, FolderPickerStartsOnlyInAnExistingFolder) {
     EXPECT_EQ(dialogs[0].request.folder, temp.path().wstring());
     EXPECT_EQ(dialogs[1].request.folder, L"");
     EXPECT_TRUE(dialogs[1].ownerEnabled) << "the folder picker holds no disabler";
+}
+
+// A panel of two controls that records what the hook tells it.
+class RecordingPanel : public Dialog::FileDialogTemplate {
+public:
+    void onInitialize() override {
+        calls.push_back("initialize");
+        handles = {hookWindow, fileDialog, okButton};
+        addControl(PanelControl::Text, 1003, L"summary", {10, 0, 300, 20});
+        addControl(PanelControl::Button, 1002, L"設定", {320, 0, 80, 20});
+        setPanelHeight(40);
+    }
+    void onSize() override {
+        calls.push_back("size");
+        saveButton = okButtonRect();
+    }
+    void onDestroy() override { calls.push_back("destroy"); }
+    void onCommand(std::int32_t control) override {
+        calls.push_back("command " + std::to_string(control));
+        if (failOnCommand) throw System::Exception::fromMessage("RecordingPanel::onCommand", "panel failure.", nullptr);
+        setControlText(1003, L"changed");
+    }
+
+    std::vector<std::string> calls;
+    std::vector<Handle> handles;
+    Dialog::PanelRect saveButton;
+    bool failOnCommand = false;
+};
+
+Platform::Ui::ControlHandle childWithId(Platform::Ui::ControlHandle parent, int id) {
+    for (Platform::Ui::ControlHandle c : Platform::Ui::Testing::childControls(parent))
+        if (Platform::Ui::controlId(c) == id) return c;
+    return 0;
+}
+
+TEST_F(FileDialogTest, PanelLivesWithTheSaveDialogAndHearsItsClicks) {
+    RecordingPanel panel;
+    std::wstring seen;
+    Platform::Ui::Testing::scriptDialogAnswer([&](Platform::Ui::ControlHandle made) {
+        EXPECT_EQ(made, panel.hookWindow);
+        const Platform::Ui::ControlHandle button = childWithId(made, 1002);
+        ASSERT_NE(button, 0u);
+        Platform::Ui::setControlFocus(button);  // a focus change is no command
+        Platform::Ui::Testing::clickControl(button);
+        seen = Platform::Ui::controlText(childWithId(made, 1003));
+    });
+    scriptFileDialogAnswer({FileDialogStatus::Chosen, L"/tmp/out.avi"});
+    std::wstring path = L"/tmp/";
+    EXPECT_TRUE(Dialog::saveFileDialog(path, kFilter, L"AVIファイル出力", &panel, true, Dialog::kOverwritePrompt));
+    EXPECT_EQ(path, L"/tmp/out.avi");
+    EXPECT_EQ(seen, L"changed");
+    EXPECT_EQ(panel.calls, (std::vector<std::string>{"initialize", "size", "command 1002", "destroy"}));
+    ASSERT_EQ(panel.handles.size(), 3u);
+    for (auto handle : panel.handles) EXPECT_NE(handle, 0u);
+    EXPECT_GT(panel.saveButton.width, 0);
+    EXPECT_GT(panel.saveButton.height, 0);
+    EXPECT_EQ(panel.hookWindow, 0u) << "the handles are gone with the dialog";
+    EXPECT_EQ(takeFileDialogs().size(), 1u);
+}
+
+TEST_F(FileDialogTest, PanelThatEndsTheDialogOrFailsCancelsIt) {
+    RecordingPanel panel;
+    Platform::Ui::Testing::scriptDialogAnswer(
+        [](Platform::Ui::ControlHandle made) { Platform::Ui::endDialog(made, 0); });
+    scriptFileDialogAnswer({FileDialogStatus::Chosen, L"/tmp/kept.avi"});
+    std::wstring path = L"/tmp/first.avi";
+    EXPECT_FALSE(Dialog::saveFileDialog(path, kFilter, L"t", &panel, true, 0));
+    EXPECT_EQ(path, L"/tmp/first.avi");
+    // The file answer was not used by the cancelled dialog: the next dialog takes it.
+    EXPECT_TRUE(Dialog::saveFileDialog(path, kFilter, L"t", nullptr, true, 0));
+    EXPECT_EQ(path, L"/tmp/kept.avi");
+
+    // A handler's exception ends the dialog and reaches the caller after the panel has gone.
+    panel.failOnCommand = true;
+    panel.calls.clear();
+    Platform::Ui::Testing::scriptDialogAnswer(
+        [](Platform::Ui::ControlHandle made) { Platform::Ui::Testing::clickControl(childWithId(made, 1002)); });
+    scriptFileDialogAnswer({FileDialogStatus::Chosen, L"/tmp/never.avi"});
+    EXPECT_THROW(Dialog::saveFileDialog(path, kFilter, L"t", &panel, true, 0), std::exception);
+    EXPECT_EQ(path, L"/tmp/kept.avi");
+    EXPECT_EQ(panel.calls.back(), "destroy");
+    Platform::Ui::Testing::reset();
 }
 
 }  // namespace

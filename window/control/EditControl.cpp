@@ -11,6 +11,7 @@
 #include "system/Singleton.h"
 #include "window/Shortcut.h"
 #include "window/WindowMouseService.h"
+#include "window/control/ScrollBarControl.h"
 #include "window/model/PopupMenu.h"
 
 namespace Control {

@@ -29,6 +29,8 @@ class BaseMenu;
 
 namespace Control {
 
+class EditScrollBarControl;
+
 // A member of a group of fields that Tab moves between. Destroying a member empties the whole group (the
 // members of one group are made and destroyed together).
 class EditFocusGroup {
@@ -116,8 +118,9 @@ public:
     System::Timer caretTimer;
     bool caretVisible = false;
     bool contextMenuEnabled = false;
-    // The field's scroll bar (its wheel is passed on in the bar's coordinates); null without one.
-    Window::WindowControl* scrollBar = nullptr;
+    // The field's scroll bar (set by the bar; its wheel is passed on in the bar's coordinates while the
+    // field has the focus); null without one.
+    EditScrollBarControl* scrollBar = nullptr;
     std::shared_ptr<Platform::Text::TextLayout> textLayout;
     Brush* backgroundBrush = nullptr;  // null: the set's Background
     std::function<void(EditControl&)> changeCallback;

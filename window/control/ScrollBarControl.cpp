@@ -4,24 +4,12 @@
 #include <cmath>
 #include <exception>
 
-#include "system/Log.h"
-#include "system/SettingService.h"
-#include "system/Singleton.h"
 #include "window/WindowMouseService.h"
+#include "window/control/EditControl.h"
 
 namespace Control {
 
 namespace {
-
-// The desktop's key-repeat timing as the settings service measured it at start-up.
-void repeatTiming(std::uint32_t& delay, std::uint32_t& interval) {
-    delay = 500;
-    interval = 100;
-    if (const Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance()) {
-        delay = static_cast<std::uint32_t>(std::max(settings->system.keyRepeatDelay, 1));
-        interval = static_cast<std::uint32_t>(std::max(settings->system.keyRepeatInterval, 1));
-    }
-}
 
 // The state brush of a button body or a thumb.
 Platform::Draw2d::Brush& stateBrush(Media::RenderTargetWindow::BrushSet& set, const Window::WindowMouse& object) {
@@ -32,57 +20,6 @@ Platform::Draw2d::Brush& stateBrush(Media::RenderTargetWindow::BrushSet& set, co
 }
 
 }  // namespace
-
-// --- the arrows ---
-
-ScrollBarControl::ArrowButton::ArrowButton(Window::WindowControlParent* container)
-    : WindowControlRenderTarget(container, 0, 0, 0, 0) {}
-
-ScrollBarControl::ArrowButton::~ArrowButton() {
-    try {
-        repeatTimer.clear();
-    } catch (const std::exception& e) {
-        System::Log::error("Control::ScrollBarControl::ArrowButton::~ArrowButton", "%s", e.what());
-    }
-}
-
-void ScrollBarControl::ArrowButton::click() {
-    if (clickCallback) clickCallback();
-}
-
-void ScrollBarControl::ArrowButton::procLeftDown(int, int) {
-    Window::WindowMouseService* service = dispatcher();
-    if (service && service->pressed() == this) service->holdPress();
-    procPaint();
-    click();
-    std::uint32_t delay = 0, interval = 0;
-    repeatTiming(delay, interval);
-    repeatTimer.set(delay, [this, interval] {
-        click();
-        // From the second repeat on, the clicks follow at the interval.
-        repeatTimer.set(interval, [this] { click(); });
-    });
-}
-
-void ScrollBarControl::ArrowButton::procCaptureEnd() {
-    repeatTimer.clear();
-    procPaint();
-}
-
-void ScrollBarControl::ArrowButton::procMouseEnter() { procPaint(); }
-void ScrollBarControl::ArrowButton::procMouseLeave() { procPaint(); }
-
-void ScrollBarControl::ArrowButton::procPaint() {
-    if (!visible || !target || !brushSet || controlRect.width <= 0 || controlRect.height <= 0) return;
-    DrawScope scope(*this, controlRect.left, controlRect.top, controlRect.left + controlRect.width,
-                    controlRect.top + controlRect.height, true);
-    if (icon) {
-        // The icon box is the full rectangle (origin at the clipped top-left).
-        fillPolygon(*icon, static_cast<float>(fullRect.left - controlRect.left),
-                    static_cast<float>(fullRect.top - controlRect.top), static_cast<float>(fullRect.width),
-                    static_cast<float>(fullRect.height), stateBrush(*brushSet, *this));
-    }
-}
 
 // --- the thumb ---
 
@@ -152,8 +89,8 @@ void ScrollBarControl::initialize(std::int32_t width, std::int32_t height) {
         decrementArrow.icon = nullptr;
         incrementArrow.icon = nullptr;
     }
-    decrementArrow.clickCallback = [this] { scrollTo(first - step); };
-    incrementArrow.clickCallback = [this] { scrollTo(first + step); };
+    decrementArrow.clickCallback = [this](ButtonControl&) { scrollTo(first - step); };
+    incrementArrow.clickCallback = [this](ButtonControl&) { scrollTo(first + step); };
 }
 
 void ScrollBarControl::setRange(std::int32_t newFirst, std::int32_t newLast) {
@@ -261,6 +198,42 @@ void ScrollBarControl::procLeftDown(int x, int y) {
     } else {
         scrollTo(2 * first - last);
     }
+}
+
+// --- the bar of a text field ---
+
+EditScrollBarControl::EditScrollBarControl(Window::WindowControlParent* container, EditControl* edit, std::int32_t x,
+                                           std::int32_t y, std::int32_t width, std::int32_t)
+    : ScrollBarControl(container, x, y, width, 0), edit(edit) {
+    edit->scrollBar = this;
+    step = 2 * static_cast<std::int32_t>(std::ceil(edit->lineHeight()));
+    edit->scrollCallback = [this](EditControl&) { syncWithEdit(); };
+    scrollCallback = [this](ScrollBarControl&, int position) {
+        this->edit->scrollY = position;
+        this->edit->procPaint();
+        syncWithEdit();
+    };
+    syncWithEdit();
+}
+
+EditScrollBarControl::~EditScrollBarControl() {
+    // The field may outlive its bar: it must not pass its wheel or its scrolling to a bar that is gone.
+    if (edit && edit->scrollBar == this) {
+        edit->scrollBar = nullptr;
+        edit->scrollCallback = nullptr;
+    }
+}
+
+void EditScrollBarControl::syncWithEdit() {
+    const std::int32_t height = edit->fullRect.height;
+    const std::int32_t page = std::max(height - 8, 0);
+    const std::int32_t lineHeight = static_cast<std::int32_t>(std::ceil(edit->lineHeight()));
+    const std::int32_t extent = page == 0 ? 0 : std::min(height / 4, lineHeight) + edit->contentHeight;
+    minimum = 0;
+    maximum = std::max(extent, 0);
+    setRange(first, last);
+    setRange(edit->scrollY, edit->scrollY + page);
+    procPaint();
 }
 
 }  // namespace Control

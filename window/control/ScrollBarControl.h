@@ -5,15 +5,16 @@
 // setRange. Owners write minimum, maximum and step directly and read first and last.
 //
 // The thumb is an input object of its own (BarMouse) above the ordinary controls of the window, so that
-// a press on it wins over the bar and its drags arrive there. Main thread only.
+// a press on it wins over the bar and its drags arrive there. The arrows are the program's repeat-click
+// buttons. Main thread only.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 
-#include "system/Timer.h"
 #include "window/IconShape.h"
 #include "window/WindowControl.h"
+#include "window/control/ButtonControl.h"
 
 namespace Control {
 
@@ -31,27 +32,6 @@ public:
 
         std::int32_t rect[4] = {0, 0, 0, 0};
         ScrollBarControl* bar;
-    };
-
-    // One arrow: clicks on the press, then again after the desktop's key-repeat delay and every
-    // key-repeat interval while it is held. It draws only its icon, in the state colours, on the bar.
-    class ArrowButton : public Window::WindowControlRenderTarget {
-    public:
-        explicit ArrowButton(Window::WindowControlParent* container);
-        // Stops the repeat first; a failure to stop it is logged, never thrown.
-        ~ArrowButton() override;
-        void procLeftDown(int x, int y) override;
-        void procMouseEnter() override;
-        void procMouseLeave() override;
-        void procCaptureEnd() override;
-        void procPaint() override;
-
-        const IconShape* icon = nullptr;
-        std::function<void()> clickCallback;
-        System::Timer repeatTimer;
-
-    private:
-        void click();
     };
 
     ScrollBarControl(Window::WindowControlParent* container, std::int32_t x, std::int32_t y, std::int32_t width,
@@ -94,12 +74,30 @@ public:
     std::function<void(ScrollBarControl&, int)> scrollCallback = [](ScrollBarControl&, int) {};
 
     Window::WindowControlParent arrows;
-    ArrowButton decrementArrow;
-    ArrowButton incrementArrow;
+    // Unframed and without a background: they show their icon in the state colours on the bar.
+    RepeatClickButtonControl decrementArrow;
+    RepeatClickButtonControl incrementArrow;
     BarMouse thumb;
 
 private:
     void construct(std::int32_t width, std::int32_t height);
+};
+
+class EditControl;
+
+// The vertical bar of a text field: it spans the parent's full height, scrolls the field by two lines a
+// step, and follows the field whenever the field scrolls itself (typing, caret moves, drags). While the
+// field has the keyboard focus its wheel comes here.
+class EditScrollBarControl : public ScrollBarControl {
+public:
+    EditScrollBarControl(Window::WindowControlParent* container, EditControl* edit, std::int32_t x, std::int32_t y,
+                         std::int32_t width, std::int32_t height);
+    ~EditScrollBarControl() override;
+
+    // The range from the field's text height, the visible part from its vertical scroll offset; repaints.
+    void syncWithEdit();
+
+    EditControl* edit;
 };
 
 }  // namespace Control

@@ -35,6 +35,7 @@
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 #include "window/WindowService.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 
@@ -268,6 +269,32 @@ TEST_F(LayerSettingPanelTest, TargetFollowsTheCurrentLayerOnlyAsItsOptionAndEven
         scene.cursorLayer = 1;
         events.callListeners(events.changeSceneHandlers, 0);
         EXPECT_EQ(panel->targetIndex(), 1);  // a scene switch always re-targets
+    });
+}
+
+TEST_F(LayerSettingPanelTest, OptionsMenuTogglesTheChangeOfTargetWithTheCurrentLayer) {
+    runWithPanel([this] {
+        for (const bool checkedBefore : {false, true}) {
+            Window::PopupMenu menu;
+            panel->fillWindowMenu(menu);
+            const Window::MenuModel& top = menu.model();
+            ASSERT_FALSE(top.entries.empty());
+            const Window::MenuEntry& options = top.entries.front();
+            ASSERT_EQ(options.text, L"オプション");
+            ASSERT_TRUE(options.subMenu && options.subMenu->entries.size() == 1u);
+            const Window::MenuEntry& item = options.subMenu->entries.front();
+            EXPECT_EQ(item.text, L"レイヤー選択時に設定対象レイヤーを変更");
+            EXPECT_EQ(item.checked, checkedBefore);
+            EXPECT_GT(top.entries.size(), 1u);  // the common window menu follows
+            EXPECT_TRUE(menu.runCommand(item.id));
+            EXPECT_EQ(panel->clickLayerChangeTarget.value(), checkedBefore ? 0 : 1);
+        }
+        // Any value but 0 counts as on and turns off.
+        panel->clickLayerChangeTarget = 5;
+        Window::PopupMenu menu;
+        panel->fillWindowMenu(menu);
+        EXPECT_TRUE(menu.runCommand(menu.model().entries.front().subMenu->entries.front().id));
+        EXPECT_EQ(panel->clickLayerChangeTarget.value(), 0);
     });
 }
 

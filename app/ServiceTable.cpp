@@ -10,6 +10,7 @@
 #include "app/PresetColors.h"
 #include "app/WavePresetMenu.h"
 #include "app/WindowInputHooks.h"
+#include "component/LayerSettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -186,6 +187,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&connectPlayer},
         service<Plugin::OutputService>(installOutputHooks),
         service<Edit::ProjectCommands>(installProjectCommandHooks),
+        service<Component::LayerSettingComponent>(),
     };
     return table;
 }

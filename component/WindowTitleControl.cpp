@@ -123,6 +123,19 @@ Control::IconButtonControl* WindowTitleControl::addCloseButton(Window::WindowCli
     return button;
 }
 
+Control::CheckBitmapButtonControl* WindowTitleControl::addCheckBitmapButton(Control::Bitmap* checked,
+                                                                            Control::Bitmap* unchecked) {
+    const std::int32_t h = fullRect.height;
+    const std::int32_t slot = nextButtonSlot();
+    auto button = std::make_unique<Control::CheckBitmapButtonControl>(&buttonArea.inner, slot, 0, h - 4, 0, false);
+    button->checkedBitmap = checked;
+    button->uncheckedBitmap = unchecked;
+    button->visible = visible;
+    Control::CheckBitmapButtonControl* made = button.get();
+    checkButtons.push_back(std::move(button));
+    return made;
+}
+
 void WindowTitleControl::procLeftDown(int x, int y) {
     if (!floating()) {
         if (titleClick) titleClick(*this);

@@ -43,6 +43,9 @@ public:
     Control::IconButtonControl* addIconButton(const Media::IconShape* icon);
     // A cross that hides the panel (nothing when it is hidden already).
     Control::IconButtonControl* addCloseButton(Window::WindowClient* panel);
+    // A check button showing one bitmap for each state (kept in checkButtons); the caller sets its check
+    // callback.
+    Control::CheckBitmapButtonControl* addCheckBitmapButton(Control::Bitmap* checked, Control::Bitmap* unchecked);
 
     void procLeftDown(int x, int y) override;
     void procMouseMove(int x, int y) override;

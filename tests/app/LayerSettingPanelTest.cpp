@@ -1,0 +1,339 @@
+// The layer setting panel as the program installs it: the real service table runs, the panel is shown in
+// the main window and driven by window messages through the real dispatcher. Each slider gesture is one
+// undo step of the layer it edits; the panel never edits the shared empty lane. With MOBRIX_SCREENSHOT_DIR
+// set, the drawn panel is written there as layer-setting.png (scripts/layer-setting-screenshot.sh).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/Lifecycle.h"
+#include "app/ServiceTable.h"
+#include "component/LayerSettingComponent.h"
+#include "edit/EditService.h"
+#include "edit/Layer.h"
+#include "edit/LayerLane.h"
+#include "edit/Scene.h"
+#include "edit/UpdateSection.h"
+#include "edit/undo/UndoService.h"
+#include "platform/imaging/ImageCodec.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/TestHooks.h"
+#include "platform/ui/Window.h"
+#include "support/TempDir.h"
+#include "system/ApplicationFlags.h"
+#include "system/EventInstance.h"
+#include "system/EventService.h"
+#include "system/FileName.h"
+#include "system/Singleton.h"
+#include "system/Utf8.h"
+#include "window/WindowService.h"
+#include "window/model/PopupMenu.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace Ui = Platform::Ui;
+namespace VK = Platform::Ui::VirtualKey;
+using Component::LayerSettingComponent;
+using Ui::Message;
+
+fs::path appFolder() {
+    const char* variable = std::getenv("MOBRIX_APP_DIR");
+    return variable ? fs::path(variable) : fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
+}
+
+// Runs the steps once the program has started, then ends it.
+struct Probe : Event::EventInstance {
+    static inline std::function<void()> begin;
+    Probe() {
+        Event::EventService* events = eventService();
+        events->addListener(events->applicationBeginHandlers, this, [] {
+            if (begin) begin();
+            throw std::runtime_error("done");
+        });
+    }
+};
+
+class LayerSettingPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Ui::ensureApplication());
+        Ui::Testing::reset();
+        Ui::Testing::clearKeyState();
+        System::ApplicationFlags::abnormalExit = false;
+        System::ApplicationFlags::restart = false;
+        fs::create_directories(dir.path() / "data");
+        // The shipped settings and style, so that the panel looks as it does for the user.
+        fs::copy_file(appFolder() / "system.conf", dir.path() / "system.conf");
+        fs::copy_file(appFolder() / "style.conf", dir.path() / "style.conf");
+        System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()));
+    }
+    void TearDown() override {
+        Probe::begin = nullptr;
+        if (Ui::isWindow(mainWindow)) Ui::destroyWindow(mainWindow);
+        Ui::processPendingMessages();
+        Ui::postQuitMessage(0);
+        Ui::runMessageLoop();
+        System::FileName::clearVariableList();
+        Ui::Testing::clearKeyState();
+        System::ApplicationFlags::abnormalExit = false;
+        System::ApplicationFlags::restart = false;
+        Ui::Testing::reset();
+    }
+
+    // Runs the program with the panel shown; the steps run inside it.
+    void runWithPanel(const std::function<void()>& steps) {
+        bool ran = false;
+        Probe::begin = [&] {
+            mainWindow = Window::WindowService::mainWindowHandle();
+            panel = System::Singleton<LayerSettingComponent>::instance();
+            ASSERT_NE(panel, nullptr);
+            Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+            if (panel->isHidden()) windows->toggleClient(panel);
+            ASSERT_FALSE(panel->isHidden());
+            edit = System::Singleton<Edit::EditService>::instance();
+            undo = System::Singleton<Undo::UndoService>::instance();
+            steps();
+            ran = true;
+        };
+        std::vector<App::ServiceRow> table = App::serviceTable();
+        table.push_back(App::service<Probe>());
+        App::Lifecycle lifecycle(table);
+        EXPECT_EQ(lifecycle.run(), 0);
+        EXPECT_TRUE(ran);
+        panel = nullptr;
+    }
+
+    void send(Message message, int x, int y, std::uintptr_t flags = 0) {
+        Ui::sendMessage(mainWindow, message, flags, Ui::packPoint(x, y));
+    }
+    static int centreX(const Window::WindowControl& c) { return c.controlRect.left + c.controlRect.width / 2; }
+    static int centreY(const Window::WindowControl& c) { return c.controlRect.top + c.controlRect.height / 2; }
+    // A press on the slider's face, a drag of dx in steps of 10 pixels and the release.
+    void dragFace(Control::SliderInputControl& slider, int dx) {
+        const int x = centreX(slider.face), y = centreY(slider.face);
+        send(Message::MouseMove, x, y);
+        send(Message::LButtonDown, x, y, Ui::MouseLeft);
+        for (int d = 10; d <= dx; d += 10) send(Message::MouseMove, x + d, y, Ui::MouseLeft);
+        send(Message::LButtonUp, x + dx, y);
+        send(Message::MouseMove, 1, 1);
+    }
+    void clickAt(int x, int y) {
+        send(Message::MouseMove, x, y);
+        send(Message::LButtonDown, x, y, Ui::MouseLeft);
+        send(Message::LButtonUp, x, y);
+    }
+    Edit::Layer& lane(std::int32_t index) { return *edit->currentScene->getLayerLane(index).layer; }
+    // The steps of the current scene's history.
+    int undoSteps() {
+        int steps = 0;
+        while (undo->canUndo()) {
+            undo->undo();
+            ++steps;
+        }
+        return steps;
+    }
+
+    ::Test::TempDir dir;
+    Ui::WindowHandle mainWindow = 0;
+    LayerSettingComponent* panel = nullptr;
+    Edit::EditService* edit = nullptr;
+    Undo::UndoService* undo = nullptr;
+};
+
+TEST_F(LayerSettingPanelTest, DraggingASliderIsOneUndoStepOfTheTargetLayer) {
+    runWithPanel([this] {
+        ASSERT_EQ(panel->targetIndex(), 0);
+        ASSERT_EQ(panel->targetLayer(), edit->currentScene->getLayerLane(0).layer);
+        Control::SliderInputControl& x = *panel->sliders[LayerSettingComponent::kX];
+        ASSERT_GT(x.face.controlRect.width, 0);
+        const std::uint64_t edits = Edit::EditService::editCounter;
+        dragFace(x, 50);
+        // Every drag step is an edit of its own, and X takes whole numbers.
+        EXPECT_GT(Edit::EditService::editCounter - edits, 1u);
+        EXPECT_GT(lane(0).x, 0);
+        EXPECT_EQ(lane(0).x, x.getValue());
+        EXPECT_FALSE(undo->isGroupOpen());
+        EXPECT_EQ(undoSteps(), 1);
+        EXPECT_EQ(lane(0).x, 0);
+        EXPECT_EQ(x.getValue(), 0.0);  // the undo's layer event refreshed the panel
+    });
+}
+
+TEST_F(LayerSettingPanelTest, TypedVolumeKeepsItsTenthsAndWheelStepsTheBalanceOneStepANotch) {
+    runWithPanel([this] {
+        Control::SliderInputControl& volume = *panel->sliders[LayerSettingComponent::kVolume];
+        clickAt(centreX(volume.face), centreY(volume.face));
+        ASSERT_TRUE(volume.edit.visible);
+        for (const char16_t c : std::u16string(u"12.34")) Ui::sendMessage(mainWindow, Message::Char, c, 0);
+        Ui::sendMessage(mainWindow, Message::KeyDown, VK::Return, 0);
+        EXPECT_TRUE(volume.face.visible);
+        EXPECT_FLOAT_EQ(lane(0).volume, 12.3f);
+
+        Control::SliderInputControl& balance = *panel->sliders[LayerSettingComponent::kBalance];
+        Ui::Testing::setKeyDown(VK::Control, true);
+        for (int notch = 0; notch < 2; ++notch) {
+            int sx = centreX(balance.face) + notch, sy = centreY(balance.face);
+            Ui::clientToScreen(mainWindow, sx, sy);
+            Ui::sendMessage(mainWindow, Message::MouseWheel, Ui::wheelParam(-120, 0), Ui::packPoint(sx, sy));
+        }
+        Ui::Testing::setKeyDown(VK::Control, false);
+        EXPECT_FLOAT_EQ(lane(0).balance, 2.0f);
+        EXPECT_EQ(undoSteps(), 3);  // the typing, then each notch
+        EXPECT_FLOAT_EQ(lane(0).volume, 100.0f);
+        EXPECT_FLOAT_EQ(lane(0).balance, 0.0f);
+    });
+}
+
+TEST_F(LayerSettingPanelTest, LockButtonTogglesTheTargetLayersLockInAStepOfItsOwn) {
+    runWithPanel([this] {
+        Control::CheckBitmapButtonControl& lock = *panel->lockButton;
+        ASSERT_GT(lock.controlRect.width, 0);
+        EXPECT_FALSE(lock.isChecked);
+        clickAt(centreX(lock), centreY(lock));
+        EXPECT_EQ(lane(0).lock, 1);
+        EXPECT_TRUE(lock.isChecked);
+        EXPECT_EQ(undoSteps(), 1);
+        EXPECT_EQ(lane(0).lock, 0);
+        EXPECT_FALSE(lock.isChecked);
+    });
+}
+
+TEST_F(LayerSettingPanelTest, AChangeWithoutABeginLeavesTheLayerAlone) {
+    runWithPanel([this] {
+        Control::SliderInputControl& x = *panel->sliders[LayerSettingComponent::kX];
+        x.setValue(25);
+        x.changeCallback(x);
+        EXPECT_EQ(lane(0).x, 0);
+        EXPECT_FALSE(undo->canUndo());
+    });
+}
+
+TEST_F(LayerSettingPanelTest, AMissingLaneIsMadeByTheEditNeverTheSharedEmptyLane) {
+    runWithPanel([this] {
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.scene->lanes.clear();
+        }
+        panel->refresh(true);
+        EXPECT_EQ(panel->targetIndex(), 0);
+        EXPECT_EQ(panel->targetLayer(), nullptr);
+        Control::SliderInputControl& y = *panel->sliders[LayerSettingComponent::kY];
+        dragFace(y, 40);
+        ASSERT_EQ(edit->currentScene->getLaneCount(), 1);
+        EXPECT_GT(lane(0).y, 0);
+        EXPECT_EQ(panel->targetLayer(), edit->currentScene->getLayerLane(0).layer);
+        EXPECT_EQ(Edit::LayerObjectManager::emptyLane().layer->y, 0);
+        EXPECT_EQ(undoSteps(), 1);
+        EXPECT_EQ(lane(0).y, 0);
+    });
+}
+
+TEST_F(LayerSettingPanelTest, TargetFollowsTheCurrentLayerOnlyAsItsOptionAndEventsSay) {
+    runWithPanel([this] {
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.scene->ensureLayer(3);
+        }
+        Edit::Scene& scene = *edit->currentScene;
+        Event::EventService& events = *System::Singleton<Event::EventService>::instance();
+        scene.cursorLayer = 2;
+        events.callListeners(events.changeLayerHandlers, 2);
+        EXPECT_EQ(panel->targetIndex(), 0);  // ClickLayerChangeTarget 0: the panel stays
+        events.callListeners(events.updateLayerHandlers);
+        EXPECT_EQ(panel->targetIndex(), 0);  // its layer is still in the scene
+        panel->clickLayerChangeTarget = 1;
+        events.callListeners(events.changeLayerHandlers, 2);
+        EXPECT_EQ(panel->targetIndex(), 2);
+        EXPECT_EQ(panel->title.titleText.text, L"Layer3");
+
+        // The target's lane is removed: the next layer event chooses the current layer's lane again.
+        const std::shared_ptr<Edit::Layer> old = panel->targetLayer();
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyLayerUpdated = 1;
+            section.scene->deleteLayer(2);
+        }
+        EXPECT_NE(panel->targetLayer(), old);
+        EXPECT_EQ(panel->targetLayer(), scene.getLayerLane(2).layer);
+
+        panel->clickLayerChangeTarget = 0;
+        scene.cursorLayer = 1;
+        events.callListeners(events.changeSceneHandlers, 0);
+        EXPECT_EQ(panel->targetIndex(), 1);  // a scene switch always re-targets
+    });
+}
+
+TEST_F(LayerSettingPanelTest, OptionsMenuTogglesTheChangeOfTargetWithTheCurrentLayer) {
+    runWithPanel([this] {
+        for (const bool checkedBefore : {false, true}) {
+            Window::PopupMenu menu;
+            panel->fillWindowMenu(menu);
+            const Window::MenuModel& top = menu.model();
+            ASSERT_FALSE(top.entries.empty());
+            const Window::MenuEntry& options = top.entries.front();
+            ASSERT_EQ(options.text, L"オプション");
+            ASSERT_TRUE(options.subMenu && options.subMenu->entries.size() == 1u);
+            const Window::MenuEntry& item = options.subMenu->entries.front();
+            EXPECT_EQ(item.text, L"レイヤー選択時に設定対象レイヤーを変更");
+            EXPECT_EQ(item.checked, checkedBefore);
+            EXPECT_GT(top.entries.size(), 1u);  // the common window menu follows
+            EXPECT_TRUE(menu.runCommand(item.id));
+            EXPECT_EQ(panel->clickLayerChangeTarget.value(), checkedBefore ? 0 : 1);
+        }
+        // Any value but 0 counts as on and turns off.
+        panel->clickLayerChangeTarget = 5;
+        Window::PopupMenu menu;
+        panel->fillWindowMenu(menu);
+        EXPECT_TRUE(menu.runCommand(menu.model().entries.front().subMenu->entries.front().id));
+        EXPECT_EQ(panel->clickLayerChangeTarget.value(), 0);
+    });
+}
+
+TEST_F(LayerSettingPanelTest, PanelDrawsItsTitleLabelsAndSliders) {
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    Window::ControlRect label, face, area;
+    runWithPanel([&, this] {
+        edit->currentScene->getLayerLane(0).layer->volume = 55.5f;
+        panel->refresh(true);
+        System::Singleton<Window::WindowService>::instance()->redraw();
+        pixels = Ui::Testing::grabWindow(mainWindow, &width, &height);
+        label = panel->labels[LayerSettingComponent::kVolume]->controlRect;
+        face = panel->sliders[LayerSettingComponent::kVolume]->face.controlRect;
+        area = {panel->rect[0], panel->rect[1], panel->rect[2], panel->rect[3]};
+        EXPECT_EQ(panel->sliders[LayerSettingComponent::kVolume]->valueText, L"55.5");
+    });
+    ASSERT_GT(width, 0);
+    ASSERT_GT(face.width, 0);
+    const auto at = [&](int x, int y) {
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFF;
+    };
+    // The shipped colours: the label on ButtonBody, the face idle in ButtonBody, the panel in Grouping.
+    EXPECT_EQ(at(label.left + 2, label.top + 2), 0x363636u);
+    EXPECT_EQ(at(face.left + 2, face.top + 2), 0x363636u);
+    EXPECT_EQ(at(area.left + 1, area.top + area.height - 2), 0x2c2c2cu);
+    // The value's text is drawn in the face's middle.
+    bool ink = false;
+    for (int x = face.left + face.width / 3; x < face.left + face.width * 2 / 3; ++x)
+        ink = ink || at(x, face.top + face.height / 2) != 0x363636u;
+    EXPECT_TRUE(ink);
+
+    if (const char* folder = std::getenv("MOBRIX_SCREENSHOT_DIR")) {
+        const std::vector<std::uint8_t> png = Platform::Imaging::encodePng(
+            reinterpret_cast<const std::uint8_t*>(pixels.data()), std::uint32_t(width), std::uint32_t(height),
+            std::size_t(width) * 4, Platform::Imaging::PixelLayout::Bgrx);
+        std::ofstream(std::string(folder) + "/layer-setting.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+}
+
+}  // namespace

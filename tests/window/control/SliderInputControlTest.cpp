@@ -1,0 +1,408 @@
+// The slider input driven through the dispatcher: drags in every mode, the wheel with Ctrl, the repeat
+// buttons, typed values (refused texts among them), Enter and Escape; each gesture reports one begin and
+// one end around its changes.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ControlFixture.h"
+#include "system/Config.h"
+#include "system/IniFile.h"
+#include "system/Timer.h"
+#include "system/Utf8.h"
+#include "window/control/SliderInputControl.h"
+
+namespace {
+
+using namespace ControlTest;
+namespace VK = Platform::Ui::VirtualKey;
+using Control::SliderInputControl;
+
+class SliderInputControlTest : public Fixture {
+public:
+    // The slider at (10, 10), 200 × 24: repeat buttons 12 wide at both ends, the face from x 22 to 198.
+    static constexpr int kLeft = 10, kTop = 10, kWidth = 200, kHeight = 24, kFaceLeft = 22, kFaceWidth = 176;
+
+    void SetUp() override {
+        Fixture::SetUp();
+        auto& style = System::Singleton<Setting::SettingService>::instance()->style;
+        for (const char* key :
+             {"ButtonBodySelect", "SliderCursor", "SliderThumbBody", "SliderThumbBodyFocus", "SliderThumbBorder"})
+            style.findOrAddValue("Color", key).text = "123456";
+        sliderSettings.moveMode = 2;
+        SliderInputControl::settingsSource = [this] { return sliderSettings; };
+    }
+    void TearDown() override {
+        SliderInputControl::settingsSource = &SliderInputControl::readSettings;
+        SliderInputControl::calculator = nullptr;
+        Fixture::TearDown();
+    }
+
+    // A slider that logs its gesture: "begin", each value ("v=…"), "end".
+    std::unique_ptr<SliderInputControl> makeSlider(double value, double minimum, double maximum, double step) {
+        auto slider = std::make_unique<SliderInputControl>(&*container, kLeft, kTop, kWidth, kHeight);
+        slider->setRange(value, minimum, maximum, step);
+        slider->beginChangeCallback = [this](SliderInputControl&) { log.push_back("begin"); };
+        slider->changeCallback = [this](SliderInputControl& s) {
+            log.push_back("v=" + System::wideToUtf8(s.valueText));
+        };
+        slider->endChangeCallback = [this](SliderInputControl&) { log.push_back("end"); };
+        return slider;
+    }
+    void press(int x) {
+        now += 2000;  // never the second press of a double click
+        at(Message::MouseMove, x, 20);
+        at(Message::LButtonDown, x, 20, Ui::MouseLeft);
+    }
+    void drag(int x) { at(Message::MouseMove, x, 20, Ui::MouseLeft); }
+    void release(int x) { at(Message::LButtonUp, x, 20); }
+    bool wheel(int x, int y, int delta) {
+        now += 1000;
+        int sx = x, sy = y;
+        Ui::clientToScreen(window, sx, sy);
+        return Ui::sendMessage(window, Message::MouseWheel, Ui::wheelParam(delta, 0), Ui::packPoint(sx, sy)) == 0;
+    }
+    void type(const std::u16string& text) { chars(text); }
+
+    SliderInputControl::Settings sliderSettings;
+    std::vector<std::string> log;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(SliderInputControlTest, ValueTextShowsTheScaledUnits) {
+    struct Case {
+        double step, value;
+        const wchar_t* zeroText;
+        const wchar_t* shown;
+    };
+    const Case cases[] = {
+        {0.001, -0.005, L"", L"-0.005"}, {0.001, 12.345, L"", L"12.345"}, {0.1, 0.0, L"", L"0.0"},
+        {1, -42, L"", L"-42"},           {0.01, 0.0, L"なし", L""},       {0.01, 3.0, L"なし", L"3.00"},
+    };
+    for (const Case& c : cases) {
+        auto slider = std::make_unique<SliderInputControl>(&*container, kLeft, kTop, kWidth, kHeight);
+        slider->zeroText = c.zeroText;
+        slider->setRange(1.0, -100, 100, c.step);
+        slider->setValue(c.value);
+        EXPECT_EQ(slider->valueText, c.shown) << c.step << " " << c.value;
+        // setValue keeps the edit's text with the value and reports nothing.
+        EXPECT_EQ(slider->edit.text, slider->valueText);
+    }
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SliderInputControlTest, DragRatioQuantumAndFineStepFollowTheMoveSettings) {
+    System::Singleton<Setting::SettingService>::instance()->system.screenWidth = 1000;
+    struct Case {
+        std::int32_t mode, ratio;
+        double minimum, maximum, step;
+        float dragRatio;
+        std::int32_t quantum, fine;
+    };
+    const Case cases[] = {
+        {0, 100, 0, 10, 0.01, 100.0f, 100, 10},   // one real unit (100 units) per pixel
+        {0, 50, 0, 10, 0.01, 50.0f, 50, 5},       // halved by the ratio
+        {2, 100, 0, 1, 0.001, 5.0f, 5, 1},        // 1000 units over the 200-pixel field
+        {1, 100, 0, 100, 0.001, 100.0f, 50, 10},  // 100000 units over the 1000-pixel screen
+        {2, 100, -10000, 10000, 1, 10.0f, 1, 1},  // at most ten real units per pixel
+        {2, 1, 0, 1, 0.001, 0.05f, 1, 1},         // at least 0.05
+    };
+    for (const Case& c : cases) {
+        sliderSettings.moveMode = c.mode;
+        sliderSettings.moveRatio = c.ratio;
+        auto slider = std::make_unique<SliderInputControl>(&*container, kLeft, kTop, kWidth, kHeight);
+        slider->setRange(0, c.minimum, c.maximum, c.step);
+        EXPECT_FLOAT_EQ(slider->dragRatio, c.dragRatio) << c.mode << " " << c.ratio << " " << c.maximum;
+        EXPECT_EQ(slider->dragQuantum, c.quantum) << c.mode << " " << c.ratio << " " << c.maximum;
+        EXPECT_EQ(slider->fineStep, c.fine) << c.mode << " " << c.ratio << " " << c.maximum;
+    }
+}
+
+TEST_F(SliderInputControlTest, EachDragModeIsOneGestureOfItsOwnSteps) {
+    struct Case {
+        const char* name;
+        std::uint32_t key;  // held through the gesture; 0 for none
+        bool thumb;
+        double maximum;
+        int pressX, dragX;
+        Log expected;
+    };
+    // With the range 0 … 176 in whole units over the 176-pixel face the value under face x is x.
+    const Case cases[] = {
+        // 40 pixels × ratio 2.5 = 100, cut to the quantum 30: 90.
+        {"plain", 0, false, 1000, 60, 100, {"begin", "v=190", "end"}},
+        // 40 pixels × the fine step 3.
+        {"fine", VK::Shift, false, 1000, 60, 100, {"begin", "v=220", "end"}},
+        // Alt: the value under the pointer at the press, then under it while dragging.
+        {"absolute", VK::Menu, false, 176, kFaceLeft + 50, kFaceLeft + 80, {"begin", "v=50", "v=80", "end"}},
+        // A press within 5 pixels of the thumb (at 100) grabs it and places nothing; the drag places it
+        // under the pointer.
+        {"thumb", 0, true, 176, kFaceLeft + 102, kFaceLeft + 132, {"begin", "v=132", "end"}},
+        // At the limit the drag changes nothing, and the gesture is still reported once.
+        {"limited", 0, false, 100, 60, 100, {"begin", "end"}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        auto slider = makeSlider(100, 0, c.maximum, 1);
+        slider->thumb = c.thumb;
+        slider->dragRatio = 2.5f;
+        slider->dragQuantum = 30;
+        slider->fineStep = 3;
+        if (c.key) hold(c.key, true);
+        press(c.pressX);
+        drag(c.dragX);
+        release(c.dragX);
+        if (c.key) hold(c.key, false);
+        EXPECT_EQ(log, c.expected) << c.name;
+        EXPECT_FALSE(slider->changing) << c.name;
+        EXPECT_TRUE(slider->face.visible) << c.name;  // a drag opens no edit
+        at(Message::MouseMove, 300, 150);
+    }
+}
+
+TEST_F(SliderInputControlTest, ChangingModeWhileDraggingStartsAfreshAndArrowKeysStepByOneUnit) {
+    auto slider = makeSlider(100, 0, 1000, 1);
+    slider->dragRatio = 1.0f;
+    slider->dragQuantum = 1;
+    slider->fineStep = 5;
+    press(60);
+    drag(80);  // +20 plain
+    hold(VK::Shift, true);
+    drag(82);  // fine from this point on: nothing yet
+    drag(84);  // +2 × 5
+    hold(VK::Shift, false);
+    key(VK::Right);  // one unit
+    drag(85);        // plain again from this point
+    drag(87);        // +2
+    release(87);
+    EXPECT_EQ(log, (Log{"begin", "v=120", "v=130", "v=131", "v=133", "end"}));
+}
+
+TEST_F(SliderInputControlTest, ClickOpensTheEditButWithAltOnlyADoubleClickDoes) {
+    auto slider = makeSlider(100, 0, 176, 1);
+    click(kFaceLeft + 50, 20);
+    EXPECT_TRUE(slider->edit.visible);
+    EXPECT_FALSE(slider->face.visible);
+    EXPECT_EQ(dispatcher->focus(), &slider->edit);
+    EXPECT_EQ(slider->edit.selectionEnd, 3);  // all of "100" selected
+    EXPECT_EQ(log, (Log{"begin", "end"}));
+    key(VK::Escape);
+    EXPECT_TRUE(slider->face.visible);
+    EXPECT_EQ(dispatcher->focus(), nullptr);
+
+    log.clear();
+    hold(VK::Menu, true);
+    now += 2000;
+    at(Message::LButtonDown, kFaceLeft + 40, 20, Ui::MouseLeft);
+    at(Message::LButtonUp, kFaceLeft + 40, 20);
+    EXPECT_TRUE(slider->face.visible);  // placed, no edit
+    at(Message::LButtonDown, kFaceLeft + 40, 20, Ui::MouseLeft);
+    at(Message::LButtonUp, kFaceLeft + 40, 20);
+    hold(VK::Menu, false);
+    EXPECT_TRUE(slider->edit.visible);  // the double click's second press opened it
+    EXPECT_EQ(log, (Log{"begin", "v=40", "end", "begin", "end"}));
+}
+
+TEST_F(SliderInputControlTest, WheelChangesTheValueOnlyWithCtrlEachNotchAGesture) {
+    auto slider = makeSlider(1, -10, 10, 0.001);
+    sliderSettings.wheelStep = 0.5;
+    wheel(100, 20, 120);
+    EXPECT_TRUE(log.empty());  // without Ctrl the face does not take the wheel
+    hold(VK::Control, true);
+    wheel(100, 20, 120);   // away from the user: lower
+    wheel(100, 20, -120);  // toward: higher
+    hold(VK::Shift, true);
+    wheel(100, 20, -120);  // Shift: one unit
+    hold(VK::Shift, false);
+    hold(VK::Control, false);
+    EXPECT_EQ(log, (Log{"begin", "v=0.500", "end", "begin", "v=1.000", "end", "begin", "v=1.001", "end"}));
+}
+
+TEST_F(SliderInputControlTest, RepeatButtonsStepUntilReleasedInOneGesture) {
+    auto slider = makeSlider(0.5, 0, 1, 0.001);
+    sliderSettings.buttonStep = 0.01;
+    ASSERT_TRUE(slider->decreaseButton.visible);
+    at(Message::MouseMove, 15, 20);
+    at(Message::LButtonDown, 15, 20, Ui::MouseLeft);
+    System::Timer::timerProc(slider->decreaseButton.repeatTimer.id());
+    System::Timer::timerProc(slider->decreaseButton.repeatTimer.id());
+    at(Message::LButtonUp, 15, 20);
+    EXPECT_EQ(log, (Log{"begin", "v=0.490", "v=0.480", "v=0.470", "end"}));
+
+    log.clear();
+    hold(VK::Shift, true);
+    now += 2000;
+    at(Message::MouseMove, 205, 20);
+    at(Message::LButtonDown, 205, 20, Ui::MouseLeft);
+    at(Message::LButtonUp, 205, 20);
+    hold(VK::Shift, false);
+    EXPECT_EQ(log, (Log{"begin", "v=0.471", "end"}));
+
+    // At the limit a press changes nothing but still reports its gesture.
+    log.clear();
+    slider->setValue(1.0);
+    now += 2000;
+    at(Message::LButtonDown, 205, 20, Ui::MouseLeft);
+    at(Message::LButtonUp, 205, 20);
+    EXPECT_EQ(log, (Log{"begin", "end"}));
+}
+
+TEST_F(SliderInputControlTest, NarrowFieldShowsNoRepeatButtonsUnlessForced) {
+    auto slider = makeSlider(0, 0, 1, 0.001);
+    slider->w = slider->valueTextWidth + kHeight - 1;
+    slider->updateLayout();
+    slider->procMove();
+    EXPECT_FALSE(slider->decreaseButton.visible);
+    EXPECT_EQ(slider->face.controlRect.left, kLeft);
+    slider->forceButtons = true;
+    slider->procMove();
+    EXPECT_TRUE(slider->increaseButton.visible);
+    EXPECT_EQ(slider->face.controlRect.left, kFaceLeft);
+    slider->noButtons = true;
+    slider->procMove();
+    EXPECT_FALSE(slider->increaseButton.visible);
+}
+
+TEST_F(SliderInputControlTest, ParseValueTakesWholeNumbersOnly) {
+    auto slider = makeSlider(0, -1000, 1000, 0.001);
+    struct Case {
+        const wchar_t* text;
+        bool read;
+        double value;
+    };
+    const Case cases[] = {
+        {L"12", true, 12},  {L"-0.5", true, -0.5}, {L"+3", true, 3},     {L".25", true, 0.25},
+        {L"7.", true, 7},   {L"", false, 0},       {L"-", false, 0},     {L"1.2.3", false, 0},
+        {L"2*3", false, 0}, {L"1,5", false, 0},    {L"12abc", false, 0}, {L"+-1", false, 0},
+        {L"inf", false, 0}, {L"nan", false, 0},    {L"1e999", false, 0}, {L"５", false, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.read) {
+            EXPECT_DOUBLE_EQ(slider->parseValue(c.text), c.value) << System::wideToUtf8(c.text);
+        } else {
+            EXPECT_THROW(slider->parseValue(c.text), std::exception) << System::wideToUtf8(c.text);
+        }
+    }
+    // Expressions go to the calculator only when they are on and one is installed; what it refuses is
+    // read as a plain number.
+    SliderInputControl::calculator = [](const std::wstring& text) -> double {
+        if (text == L"2*3") return 6;
+        throw std::runtime_error("syntax error");
+    };
+    EXPECT_THROW(slider->parseValue(L"2*3"), std::exception);
+    slider->expressions = true;
+    EXPECT_DOUBLE_EQ(slider->parseValue(L"2*3"), 6);
+    EXPECT_DOUBLE_EQ(slider->parseValue(L"-4"), -4);
+    EXPECT_THROW(slider->parseValue(L"2*"), std::exception);
+}
+
+TEST_F(SliderInputControlTest, TypedTextFollowsTheTypingAndRefusesWhatIsNoNumber) {
+    auto slider = makeSlider(5, -100, 100, 0.1);
+    click(100, 20);
+    log.clear();
+    // A comma is no part of a number: the filter drops it.
+    type(u"1,2");
+    EXPECT_EQ(slider->edit.text, L"12");
+    type(u".");                             // "12." reads as 12: no change
+    type(u"5");                             // 12.5
+    type(u".");                             // "12.5." is refused: the value stays
+    type(u"\x01\b");                        // all selected and deleted: the default
+    type(u"-");                             // a sign alone: nothing
+    type(u"999");                           // limited to 100
+    EXPECT_EQ(slider->edit.text, L"-999");  // the edit keeps the typing
+    key(VK::Return);
+    EXPECT_TRUE(slider->face.visible);
+    EXPECT_EQ(log, (Log{"begin", "v=1.0", "v=12.0", "v=12.5", "v=5.0", "v=-9.0", "v=-99.0", "v=-100.0", "end"}));
+    EXPECT_EQ(slider->valueText, L"-100.0");
+}
+
+TEST_F(SliderInputControlTest, TypedExpressionsNeedTheCalculator) {
+    auto slider = makeSlider(0, -1000, 1000, 1);
+    slider->expressions = true;
+    slider->edit.charFilter = SliderInputControl::kExpressionFilter;
+    click(100, 20);
+    log.clear();
+    type(u"2*3");  // without a calculator "2*3" is no number
+    EXPECT_EQ(log, (Log{"begin", "v=2"}));
+    key(VK::Escape);
+
+    SliderInputControl::calculator = [](const std::wstring& text) -> double {
+        if (text == L"12*3") return 36;
+        throw std::runtime_error("incomplete");
+    };
+    log.clear();
+    click(100, 20);
+    type(u"12*3");  // replaces the selected "2"
+    key(VK::Escape);
+    EXPECT_EQ(log, (Log{"begin", "end", "begin", "v=1", "v=12", "v=36", "end"}));
+}
+
+TEST_F(SliderInputControlTest, WheelOverTheEditStepsTheTypedValue) {
+    auto slider = makeSlider(0, -10, 10, 0.1);
+    click(100, 20);
+    log.clear();
+    type(u"\b2");
+    wheel(100, 20, -120);  // over the edit: no Ctrl needed
+    EXPECT_EQ(slider->edit.text, L"3.0");
+    EXPECT_EQ(dispatcher->focus(), &slider->edit);
+    key(VK::Return);
+    EXPECT_EQ(log, (Log{"begin", "v=2.0", "v=3.0", "end"}));
+}
+
+TEST_F(SliderInputControlTest, TabMovesBetweenTheEditsOfAFocusGroup) {
+    auto first = makeSlider(1, 0, 10, 1);
+    auto second = std::make_unique<SliderInputControl>(&*container, kLeft, 50, kWidth, kHeight);
+    second->setRange(2, 0, 10, 1);
+    auto group = std::make_shared<Control::EditFocusGroup::Group>();
+    first->edit.setGroup(group);
+    second->edit.setGroup(group);
+    click(100, 20);
+    type(u"\t");
+    EXPECT_TRUE(first->face.visible);
+    EXPECT_TRUE(second->edit.visible);
+    EXPECT_EQ(dispatcher->focus(), &second->edit);
+    EXPECT_EQ(log, (Log{"begin", "end"}));
+}
+
+TEST_F(SliderInputControlTest, FaceShowsTheCursorBarWhileHoveredAndTheZeroText) {
+    // The value 20 of 0 … 176 stands 20 pixels into the face, clear of the centred text.
+    auto slider = makeSlider(20, 0, 176, 1);
+    slider->showCursor = true;
+    slider->procPaint();
+    EXPECT_EQ(pixel(kFaceLeft + 20, 12), kBody);  // idle: no bar
+    at(Message::MouseMove, 150, 20);
+    EXPECT_EQ(pixel(kFaceLeft + 20, 12), 0x123456u);  // hovered: the bar at the value's place
+    EXPECT_EQ(pixel(kFaceLeft + 60, 12), kBodyHover);
+    slider->face.enabled = false;
+    slider->face.procPaint();
+    EXPECT_EQ(pixel(kFaceLeft + 20, 12), kGrouping);
+    // A zero text takes the place of 0 on the face only.
+    slider->zeroText = L"なし";
+    slider->setValue(0);
+    EXPECT_EQ(slider->valueText, L"");
+}
+
+TEST_F(SliderInputControlTest, SettingsAreReadFromTheSettingSection) {
+    System::Config::DocumentReference document;
+    EXPECT_EQ(SliderInputControl::readSettings().moveMode, 1);
+    document.get().findOrAddValue("Setting", "SliderMoveMode").text = "0";
+    document.get().findOrAddValue("Setting", "SliderWheelStep").text = "-2.5";
+    document.get().findOrAddValue("Setting", "SliderButtonStep").text = "abc";  // unreadable: the default
+    document.get().findOrAddValue("Setting", "SliderCursorHidden").text = "1";
+    document.get().findOrAddValue("Setting", "SliderThumb").text = "1";
+    const SliderInputControl::Settings s = SliderInputControl::readSettings();
+    EXPECT_EQ(s.moveMode, 0);
+    EXPECT_DOUBLE_EQ(s.wheelStep, -2.5);
+    EXPECT_DOUBLE_EQ(s.buttonStep, 0.001);
+    auto slider = makeSlider(0, 0, 1, 1);
+    slider->applyOptions(s);
+    EXPECT_FALSE(slider->showCursor);
+    EXPECT_TRUE(slider->thumb);
+    EXPECT_FALSE(slider->directMove);
+}
+
+}  // namespace

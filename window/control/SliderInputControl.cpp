@@ -1,0 +1,583 @@
+#include "window/control/SliderInputControl.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <regex>
+#include <stdexcept>
+#include <string>
+
+#include "platform/ui/Input.h"
+#include "system/Config.h"
+#include "system/IniFile.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+#include "window/IconShape.h"
+#include "window/WindowMouseService.h"
+
+namespace Control {
+
+namespace Ui = Platform::Ui;
+namespace VK = Platform::Ui::VirtualKey;
+using Window::WindowMouseService;
+
+namespace {
+
+constexpr std::int32_t kNoValue = 2147483647;
+
+// The nearest integer, halves away from zero, kept inside the i32 range (a NaN counts as 0).
+std::int32_t roundUnits(double v) {
+    if (std::isnan(v)) return 0;
+    const double r = std::round(v);
+    if (r <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    if (r >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(r);
+}
+
+bool shiftHeld() { return Ui::isKeyDown(VK::Shift); }
+bool altHeld() { return Ui::isKeyDown(VK::Menu); }
+bool controlHeld() { return Ui::isKeyDown(VK::Control); }
+
+// The 1-2-5 step down: an even value is halved, an odd one taken times 2/5.
+std::int32_t stepDown(std::int32_t v) { return v % 2 == 0 ? v / 2 : v * 2 / 5; }
+
+template <typename T>
+T readKey(const System::IniFile::SectionRef& section, const char* key, T fallback) {
+    const System::IniFile::VALUE& value = section.findValue(key);
+    if (value.text.empty()) return fallback;
+    try {
+        if constexpr (std::is_same_v<T, double>)
+            return value.toDouble();
+        else
+            return value.toInt();
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+// A plain decimal number that the whole text must be: a leading sign, digits with one full stop, an
+// exponent. The C library's conversion reads by the user's locale and stops at the first character it
+// cannot read; neither is wanted for a typed value.
+double parseNumber(const std::wstring& text) {
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (const wchar_t c : text) {
+        if (c < 0x20 || c > 0x7E) throw std::invalid_argument("invalid stod argument");
+        narrow.push_back(static_cast<char>(c));
+    }
+    const char* begin = narrow.data();
+    const char* end = begin + narrow.size();
+    // from_chars takes a minus sign only.
+    if (begin != end && *begin == '+' && end - begin > 1 && begin[1] != '-') ++begin;
+    double result = 0.0;
+    const std::from_chars_result read = std::from_chars(begin, end, result, std::chars_format::general);
+    if (read.ec == std::errc::result_out_of_range) throw std::out_of_range("stod argument out of range");
+    if (read.ec != std::errc() || read.ptr != end || begin == end) throw std::invalid_argument("invalid stod argument");
+    if (!std::isfinite(result)) throw std::invalid_argument("invalid stod argument");
+    return result;
+}
+
+}  // namespace
+
+std::function<SliderInputControl::Settings()> SliderInputControl::settingsSource = &SliderInputControl::readSettings;
+std::function<double(const std::wstring&)> SliderInputControl::calculator;
+
+SliderInputControl::Settings SliderInputControl::readSettings() {
+    Settings s;
+    System::IniFile* document = System::Config::document;
+    if (!document) return s;
+    const System::IniFile::SectionRef section = document->getSection("Setting");
+    s.moveMode = readKey(section, "SliderMoveMode", s.moveMode);
+    s.moveRatio = readKey(section, "SliderMoveRatio", s.moveRatio);
+    s.buttonStep = readKey(section, "SliderButtonStep", s.buttonStep);
+    s.wheelStep = readKey(section, "SliderWheelStep", s.wheelStep);
+    s.mouseHidden = readKey(section, "SlideMouseHidden", 0) != 0;
+    s.buttonHidden = readKey(section, "SliderButtonHidden", 0) != 0;
+    s.cursorHidden = readKey(section, "SliderCursorHidden", 0) != 0;
+    s.thumb = readKey(section, "SliderThumb", 0) != 0;
+    s.directMove = readKey(section, "SliderDirectMove", 0) != 0;
+    return s;
+}
+
+// ---- SliderButton
+
+SliderInputControl::SliderButton::SliderButton(SliderInputControl* owner)
+    : ButtonControl(&owner->inner, 0, 0, 0, 0), owner(owner) {
+    acceptWheel = true;
+}
+
+bool SliderInputControl::SliderButton::evaluateModes() {
+    const bool shift = shiftHeld();
+    bool fine = false, absolute = false, byThumb = false;
+    if (owner->directMove) {
+        fine = shift;
+        absolute = !shift;
+    } else if (nearThumb) {
+        byThumb = true;
+    } else if (shift) {
+        fine = true;
+    } else if (altHeld()) {
+        absolute = true;
+    }
+    const bool changed = fine != fineMode || absolute != absoluteMode || byThumb != thumbMode;
+    fineMode = fine;
+    absoluteMode = absolute;
+    thumbMode = byThumb;
+    return changed;
+}
+
+std::int32_t SliderInputControl::SliderButton::valuePosition() const {
+    const SliderInputControl& s = *owner;
+    const std::int32_t w = std::max(fullRect.width, 1);
+    if (s.maximum <= s.minimum) return 0;
+    const double t =
+        std::clamp((s.value / s.positionFactor - s.minimum) / (static_cast<double>(s.maximum) - s.minimum), 0.0, 1.0);
+    return roundUnits(w * t);
+}
+
+std::int32_t SliderInputControl::SliderButton::valueAt(std::int32_t px) const {
+    const SliderInputControl& s = *owner;
+    const std::int32_t w = std::max(fullRect.width, 1);
+    const double span = static_cast<double>(s.maximum) - s.minimum;
+    const double p =
+        std::clamp(s.minimum + px * span / w, static_cast<double>(s.minimum), static_cast<double>(s.maximum));
+    return roundUnits(p * s.positionFactor);
+}
+
+void SliderInputControl::SliderButton::procMouseMove(int x, int) {
+    if (owner->directMove) return;
+    if (owner->thumb) {
+        const bool near = std::abs(x - valuePosition()) <= 5;
+        if (near != nearThumb) {
+            nearThumb = near;
+            procPaint();
+        }
+    }
+    if (WindowMouseService* dispatcher = WindowMouseService::instance())
+        dispatcher->setCursor(nearThumb ? &Window::CursorResource::hand : &Window::CursorResource::leftRight);
+}
+
+void SliderInputControl::SliderButton::procLeftDown(int x, int y) {
+    owner->beginChange();
+    if (shiftHeld() || altHeld()) nearThumb = false;
+    evaluateModes();
+    anchorDx_ = 0;
+    if (WindowMouseService* dispatcher = WindowMouseService::instance()) {
+        const bool plainOrFine = !absoluteMode && !thumbMode;
+        dispatcher->beginCapture(
+            x, y, owner->hideMouse && plainOrFine ? &Window::CursorResource::none : &Window::CursorResource::colorPick);
+    }
+    dragStartValue = owner->value;
+    dragStartX = x;
+    if (absoluteMode) owner->changeValue(valueAt(x));
+    procPaint();
+}
+
+void SliderInputControl::SliderButton::procMouseDrag(int dx, int) {
+    if (evaluateModes()) {
+        // Dragged on from here in the new mode.
+        dragStartX += dx - anchorDx_;
+        anchorDx_ = dx;
+        dragStartValue = owner->value;
+    }
+    const std::int32_t moved = dx - anchorDx_;
+    if (absoluteMode || thumbMode) {
+        owner->changeValue(valueAt(dragStartX + moved));
+    } else if (fineMode) {
+        owner->changeValue(static_cast<std::int64_t>(dragStartValue) +
+                           static_cast<std::int64_t>(moved) * owner->fineStep);
+    } else {
+        const std::int32_t d = roundUnits(static_cast<double>(moved) * owner->dragRatio);
+        const std::int32_t quantum = std::max(owner->dragQuantum, 1);
+        owner->changeValue(static_cast<std::int64_t>(dragStartValue) + d - d % quantum);
+    }
+}
+
+bool SliderInputControl::SliderButton::procCaptureKey(std::uint32_t key) {
+    if (!captured || (key != VK::Left && key != VK::Right)) return false;
+    const std::int32_t step = key == VK::Left ? -1 : 1;
+    const std::int32_t before = owner->value;
+    owner->changeValue(static_cast<std::int64_t>(before) + step);
+    dragStartValue += owner->value - before;
+    return true;
+}
+
+void SliderInputControl::SliderButton::procLeftUp(int, int) {
+    const WindowMouseService* dispatcher = WindowMouseService::instance();
+    if (dispatcher && dispatcher->isDragStarted()) return;
+    if (absoluteMode && !(dispatcher && dispatcher->isDoubleClick())) return;
+    owner->setEditMode(true);
+}
+
+void SliderInputControl::SliderButton::procCaptureEnd() {
+    owner->endChange();
+    procPaint();
+}
+
+bool SliderInputControl::SliderButton::isWheelEnabled() { return controlHeld(); }
+
+void SliderInputControl::SliderButton::procMouseWheel(int, int, std::int32_t delta) {
+    owner->beginChange();
+    owner->changeValue(static_cast<std::int64_t>(owner->value) + owner->wheelStep(delta));
+    owner->endChange();
+}
+
+void SliderInputControl::SliderButton::procPaint() {
+    // The placed size (w and h are the relative values).
+    const std::int32_t width = fullRect.width, height = fullRect.height;
+    if (!canPaint()) return;
+    DrawScope scope(*this, controlRect.left, controlRect.top, controlRect.left + controlRect.width,
+                    controlRect.top + controlRect.height, true);
+    origin = {fullRect.left, fullRect.top};
+    Media::RenderTargetWindow::BrushSet& set = *brushSet;
+    const float fw = static_cast<float>(width), fh = static_cast<float>(height);
+    if (!enabled) {
+        fillRectangle(0, 0, fw, fh, brushOf(set.Grouping));
+        return;
+    }
+    const SliderInputControl& s = *owner;
+    Brush* fill = &set.ButtonBody;
+    bool drawThumb = false, drawBar = false, edgeMarks = false;
+    if (hovered && nearThumb) {
+        drawThumb = true;
+    } else if (captured) {
+        fill = &set.ButtonBodySelect;
+        drawThumb = s.thumb && s.directMove;
+        drawBar = !drawThumb;
+    } else if (hovered) {
+        fill = &set.ButtonBodyHover;
+        drawThumb = s.thumb;
+        drawBar = !drawThumb;
+    } else {
+        drawThumb = s.thumb && s.showCursor;
+        edgeMarks = true;
+    }
+    fillRectangle(0, 0, fw, fh, brushOf(*fill));
+    if (s.maximum > s.minimum && width >= 8) {
+        const std::int32_t x = std::clamp(valuePosition() - 2, 0, width - 4);
+        const float fx = static_cast<float>(x);
+        if (drawThumb) {
+            const bool focus = hovered && (nearThumb || s.directMove);
+            fillRectangle(fx, 0, fx + 4, fh, brushOf(focus ? set.SliderThumbBodyFocus : set.SliderThumbBody));
+            if (hovered)
+                drawRoundedRectangle(std::max(x - 1, 0), 0, std::min(x + 5, width), height,
+                                     brushOf(set.SliderThumbBorder));
+        } else if (drawBar && s.showCursor) {
+            fillRectangle(fx, 0, fx + 4, fh, brushOf(set.SliderCursor));
+        }
+    }
+    if (edgeMarks && width >= 8) {
+        const Platform::Draw2d::SolidColorBrush& border = brushOf(set.Border);
+        if (s.leftMark) {
+            fillRectangle(0, 0, 2, fh, border);
+            fillRectangle(3, 0, 4, fh, border);
+        }
+        if (s.rightMark) {
+            fillRectangle(fw - 4, 0, fw - 3, fh, border);
+            fillRectangle(fw - 2, 0, fw, fh, border);
+        }
+    }
+    const std::wstring& shown = s.value == 0 && !s.zeroText.empty() ? s.zeroText : s.valueText;
+    const auto layout = makeTextLayout(s.textFormat, shown);
+    const TextSize size = textSize(*layout);
+    drawTextLayout(*layout, static_cast<float>((width - size.width) / 2),
+                   static_cast<float>((height - size.height) / 2), brushOf(set.Text));
+}
+
+// ---- SliderEdit
+
+SliderInputControl::SliderEdit::SliderEdit(SliderInputControl* owner) : EditControl(&owner->inner), owner(owner) {
+    acceptWheel = true;
+    visible = false;
+    centreHorizontally = centreVertically = true;
+    textFormat = owner->textFormat;
+    charFilter = kNumberFilter;
+    changeCallback = [owner](EditControl& e) { owner->commitText(e.text, 0); };
+    updateTextLayout();
+}
+
+void SliderInputControl::SliderEdit::procMouseWheel(int, int, std::int32_t delta) {
+    owner->commitText(text, owner->wheelStep(delta));
+    text = owner->valueText;
+    caret = anchor = static_cast<std::int32_t>(text.size());
+    selectionStart = selectionEnd = 0;
+    updateTextLayout();
+    updateScroll();
+    procPaint();
+}
+
+bool SliderInputControl::SliderEdit::procKeyDown(std::uint32_t key) {
+    if (key == VK::Return || key == VK::Escape) {
+        if (hasFocus())
+            if (WindowMouseService* dispatcher = WindowMouseService::instance())
+                dispatcher->releaseKeyboardFocus(nullptr);
+        return true;
+    }
+    return EditControl::procKeyDown(key);
+}
+
+void SliderInputControl::SliderEdit::procFocusLost() {
+    EditControl::procFocusLost();
+    owner->setEditMode(false);
+    if (WindowMouseService* dispatcher = WindowMouseService::instance())
+        dispatcher->setCursor(dispatcher->cursor.defaultCursor);
+}
+
+void SliderInputControl::SliderEdit::setActive(bool on) {
+    if (on)
+        owner->setEditMode(true);
+    else
+        procFocusLost();
+}
+
+bool SliderInputControl::SliderEdit::canFocus() { return owner->visible && owner->enabled; }
+
+// ---- SliderInputControl
+
+SliderInputControl::SliderInputControl(Window::WindowControlParent* container, std::int32_t x, std::int32_t y,
+                                       std::int32_t width, std::int32_t height)
+    : WindowControlRenderTarget(container, x, y, width, height),
+      textFormat(styleTextFormat(StyleFont::EditControl)),
+      inner(container->owner, &controlRect, &fullRect, order()),
+      decreaseButton(&inner, &IconShape::ArrowLeft),
+      increaseButton(&inner, &IconShape::ArrowRight),
+      face(this),
+      edit(this) {
+    // The slider itself takes no input: its children do.
+    if (WindowMouseService* dispatcher = WindowMouseService::instance()) dispatcher->detach(this);
+    valueTextWidth = textSize(*makeTextLayout(textFormat, L"-999999.000")).width;
+    decreaseButton.clickCallback = [this](ButtonControl&) {
+        changeValue(static_cast<std::int64_t>(value) - buttonStep());
+    };
+    increaseButton.clickCallback = [this](ButtonControl&) {
+        changeValue(static_cast<std::int64_t>(value) + buttonStep());
+    };
+    for (RepeatClickButtonControl* button : {&decreaseButton, &increaseButton}) {
+        // The face's body with the arrow in the text colour; hovered and held as every button.
+        if (brushSet) {
+            button->backgroundBrush = &brushSet->ButtonBody;
+            button->iconBrush = &brushSet->Text;
+        }
+        button->pressCallback = [this](ButtonControl&) { beginChange(); };
+        button->releaseCallback = [this](ButtonControl&) { endChange(); };
+    }
+    procMove();
+}
+
+SliderInputControl::~SliderInputControl() = default;
+
+std::int32_t SliderInputControl::limit(std::int64_t units) const {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(units, minimum, std::max(minimum, maximum)));
+}
+
+void SliderInputControl::setRange(double initial, double low, double high, double step) {
+    double v = initial;
+    if (converter) {
+        if (toInternal) {
+            v = toInternal(v, false);
+            low = toInternal(low, false);
+            high = toInternal(high, true);
+        }
+        step = converterStep;
+    }
+    // A step that is no positive number would make the scale meaningless: one unit per 1.0 then.
+    if (!(step > 0.0) || !std::isfinite(step)) step = 1.0;
+    defaultValue = roundUnits(v / step);
+    minimum = roundUnits(low / step);
+    maximum = std::max(minimum, roundUnits(high / step));
+    scale = std::max(roundUnits(1.0 / step), 1);
+    decimals = static_cast<std::int32_t>(std::log10(static_cast<double>(scale)));
+    setValue(initial);
+    updateDragRatio();
+}
+
+void SliderInputControl::setValue(double v) {
+    if (converter && toInternal) v = toInternal(v, converterFlag());
+    const std::int32_t units = limit(roundUnits(v * scale));
+    if (units == value) return;
+    value = units;
+    updateValueText();
+    copyTextToEdit();
+}
+
+double SliderInputControl::getValue() const {
+    const double v = static_cast<double>(value) / scale;
+    return converter && toExternal ? toExternal(v, converterFlag()) : v;
+}
+
+void SliderInputControl::updateValueText() {
+    if (value == 0 && !zeroText.empty()) {
+        valueText.clear();
+        return;
+    }
+    const std::int64_t units = value;
+    std::wstring digits = std::to_wstring(units < 0 ? -units : units);
+    if (decimals > 0) {
+        const auto d = static_cast<std::size_t>(decimals);
+        if (digits.size() < d + 1) digits.insert(0, d + 1 - digits.size(), L'0');
+        digits.insert(digits.size() - d, 1, L'.');
+    }
+    if (units < 0) digits.insert(0, 1, L'-');
+    valueText = std::move(digits);
+}
+
+void SliderInputControl::copyTextToEdit() {
+    edit.text = valueText;
+    edit.caret = std::min(edit.caret, static_cast<std::int32_t>(edit.text.size()));
+    edit.updateTextLayout();
+    edit.updateScroll();
+}
+
+void SliderInputControl::beginChange() {
+    if (changing) return;
+    changing = true;
+    if (beginChangeCallback) beginChangeCallback(*this);
+}
+
+void SliderInputControl::endChange() {
+    if (!changing) return;
+    changing = false;
+    if (endChangeCallback) endChangeCallback(*this);
+}
+
+void SliderInputControl::changeValue(std::int64_t units) {
+    const std::int32_t limited = limit(units);
+    if (limited == value) return;
+    value = limited;
+    updateValueText();
+    copyTextToEdit();
+    edit.procPaint();
+    face.procPaint();
+    if (changeCallback) changeCallback(*this);
+}
+
+double SliderInputControl::parseValue(const std::wstring& text) const {
+    static const std::wregex operators(L"[+\\-.*/%^()]");
+    if (expressions && calculator && std::regex_search(text, operators)) {
+        try {
+            const double result = calculator(text);
+            if (std::isfinite(result)) return result;
+        } catch (const std::exception&) {
+            // Not an expression the calculator takes: read as a plain number below.
+        }
+    }
+    return parseNumber(text);
+}
+
+void SliderInputControl::commitText(const std::wstring& text, std::int32_t delta) {
+    beginChange();
+    std::int32_t units = 0;
+    try {
+        const double scaled =
+            std::clamp(parseValue(text) * scale, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                       static_cast<double>(std::numeric_limits<std::int32_t>::max()));
+        units = roundUnits(scaled);
+    } catch (const std::exception&) {
+        if (!text.empty()) return;
+        units = defaultValue;
+        delta = 0;
+    }
+    const std::int32_t limited = limit(static_cast<std::int64_t>(units) + delta);
+    if (limited == value) return;
+    // The edit keeps the text as typed.
+    value = limited;
+    updateValueText();
+    face.procPaint();
+    if (changeCallback) changeCallback(*this);
+}
+
+void SliderInputControl::setEditMode(bool on) {
+    endChange();
+    if (on) {
+        face.visible = false;
+        edit.visible = true;
+        edit.text = valueText;
+        edit.updateTextLayout();
+        edit.selectionStart = 0;
+        edit.selectionEnd = edit.textLength;
+        edit.caret = edit.anchor = edit.textLength;
+        edit.updateScroll();
+        edit.EditControl::setActive(true);
+    } else {
+        face.visible = true;
+        edit.visible = false;
+        if (WindowMouseService* dispatcher = WindowMouseService::instance())
+            if (dispatcher->focus() == &edit) dispatcher->releaseKeyboardFocus(nullptr);
+    }
+    face.procPaint();
+    edit.procPaint();
+}
+
+void SliderInputControl::applyOptions(const Settings& settings) {
+    hideMouse = settings.mouseHidden;
+    noButtons = settings.buttonHidden;
+    thumb = settings.thumb;
+    directMove = settings.directMove;
+    showCursor = !settings.cursorHidden;
+}
+
+std::int32_t SliderInputControl::buttonStep() const {
+    if (shiftHeld()) return 1;
+    return std::max(roundUnits(scale * settingsSource().buttonStep), 1);
+}
+
+std::int32_t SliderInputControl::wheelStep(std::int32_t delta) const {
+    const double step = settingsSource().wheelStep;
+    std::int32_t s = shiftHeld() ? 0 : roundUnits(scale * step);
+    if (s == 0) s = step < 0 ? -1 : 1;
+    return delta <= 0 ? s : -s;
+}
+
+void SliderInputControl::updateDragRatio() {
+    const Settings settings = settingsSource();
+    double range = static_cast<double>(maximum) - minimum;
+    double pixels = 1.0;
+    if (settings.moveMode >= 2) {
+        pixels = std::max(fullRect.width, 1);
+    } else if (settings.moveMode == 1) {
+        const auto* service = System::Singleton<Setting::SettingService>::instance();
+        pixels = std::max(service ? service->system.screenWidth : 1920, 1);
+    } else {
+        range = scale;
+    }
+    double ratio = std::min(range / pixels, static_cast<double>(scale) * 10.0);
+    ratio = std::max(ratio * settings.moveRatio / 100.0, 0.05);
+    dragRatio = static_cast<float>(ratio);
+    dragQuantum = scale;
+    while (dragQuantum > ratio && dragQuantum >= 2) dragQuantum = stepDown(dragQuantum);
+    fineStep = scale;
+    while (static_cast<double>(fineStep) * 10.0 > ratio && fineStep >= 2) fineStep = stepDown(fineStep);
+}
+
+void SliderInputControl::procMove() {
+    const std::int32_t width = fullRect.width, half = fullRect.height / 2;
+    const bool buttons = !noButtons && (forceButtons || width >= valueTextWidth + 2 * half);
+    decreaseButton.visible = increaseButton.visible = buttons;
+    const auto place = [](Window::WindowControl& c, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+        c.x = x;
+        c.y = y;
+        c.w = w;
+        c.h = h;
+    };
+    if (buttons) {
+        place(decreaseButton, 0, 0, half, 0);
+        place(increaseButton, -half, 0, 0, 0);
+        place(face, half, 0, -half, 0);
+        place(edit, half, 0, -half, 0);
+    } else {
+        place(face, 0, 0, 0, 0);
+        place(edit, 0, 0, 0, 0);
+    }
+    inner.procMove();
+    updateDragRatio();
+}
+
+void SliderInputControl::procPaint() {
+    if (!visible) return;
+    for (Window::WindowControl* child : inner.children) child->procPaint();
+}
+
+}  // namespace Control

@@ -2,6 +2,8 @@
 // オーディオバッファ: the sound mixed so far into the scene's block, as an object's sound (optionally
 // silencing the block after it was taken).
 
+#include <memory>
+
 #include "effect/EffectItemCheck.h"
 #include "effects/BuiltinEffect.h"
 
@@ -13,6 +15,11 @@ public:
     static constexpr char typeName[] = "class Effect::AudioBufferLoad";
 
     AudioBufferLoad() { declare(kInput, kAudio, kAudio, L"", false); }
+
+    // A copy of what the layers above mixed into the section's block (audio object thread); with
+    // オーディオバッファをクリア the block is silenced, so that the copy replaces what it took instead of
+    // adding to it. None outside an audio walk.
+    void inputAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section) override;
 
     EffectItemCheck clearBuffer{items, L"オーディオバッファをクリア", true};
 };

@@ -25,6 +25,7 @@ class Scene;
 }  // namespace Edit
 namespace Render {
 class RenderSection;
+struct AudioSampleRange;
 }  // namespace Render
 namespace Cache {
 class CacheService;
@@ -130,6 +131,20 @@ public:
     double getPlayedTime(const Render::RenderSection& section) const;
     // Source seconds per second, negative when playing backwards.
     double getAudioRate(const Render::RenderSection& section) const;
+    // The read of a block of sound from the source: the anchor (the source time of the object's start
+    // as the read sees it) and the signed rate for the block of range. False when no sound plays there:
+    // the time lies outside the playback range, or the block is not the object's.
+    bool audioRead(const Render::RenderSection& section, const Render::AudioSampleRange& range, double& anchor,
+                   double& rate) const;
+    // The block of range read from the audio cache under name (a file's path or a scene's cache name) and
+    // track, or none when no sound plays there. The caller checks that the source can be played.
+    std::unique_ptr<Media::AudioBuffer> readSourceAudio(Cache::CacheService* cache, const std::wstring& name,
+                                                        std::uint32_t track, const Render::RenderSection& section,
+                                                        const Render::AudioSampleRange& range) const;
+    // Asks the audio cache to have the blocks of the same read ready (walk threads).
+    void requestSourceAudio(Cache::CacheService* cache, const std::wstring& name, std::uint32_t track,
+                            const Render::RenderSection& section, const Render::AudioSampleRange& range) const;
+
     // One point of the position item in source seconds (display numbers converted).
     double getRangePoint(std::int64_t index) const;
     // Writes one point of the position item from source seconds; an index outside the points is ignored.
@@ -259,10 +274,6 @@ public:
 
 protected:
     InputMultiTrackMovieEffect() = default;
-
-private:
-    // The anchor of a read at source time `at` and rate for the section's block.
-    double readAnchor(double at, double rate, const Render::RenderSection& section) const;
 };
 
 }  // namespace Effect

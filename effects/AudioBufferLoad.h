@@ -2,7 +2,9 @@
 // オーディオバッファ: the sound mixed so far into the scene's block, as an object's sound (optionally
 // silencing the block after it was taken).
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "effect/EffectItemCheck.h"
 #include "effects/BuiltinEffect.h"
@@ -20,6 +22,9 @@ public:
     // オーディオバッファをクリア the block is silenced, so that the copy replaces what it took instead of
     // adding to it. None outside an audio walk.
     void inputAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section) override;
+    // The sound is the mix of the frame, which has no overview to draw: no waveform, and no entry of one.
+    void getWaveformBuffer(std::shared_ptr<const std::vector<std::uint16_t>>& out) const override { out.reset(); }
+    float getWaveformPosition(const Render::RenderSection&) const override { return -1.0f; }
 
     EffectItemCheck clearBuffer{items, L"オーディオバッファをクリア", true};
 };

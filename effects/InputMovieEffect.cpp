@@ -17,6 +17,7 @@
 #include "effect/EffectService.h"
 #include "effect/MovementBase.h"
 #include "effect/Movements.h"
+#include "media/AudioAnalysis.h"
 #include "media/AudioBuffer.h"
 #include "render/CacheService.h"
 #include "render/RenderSection.h"
@@ -277,6 +278,29 @@ double InputMovieEffect::getAudioRate(const Render::RenderSection& section) cons
     return positionItem->pointValue(k + 1) < positionItem->pointValue(k) ? -rate : rate;
 }
 
+void InputMovieEffect::fileWaveform(Cache::CacheService* cache, std::uint32_t track,
+                                    std::shared_ptr<const std::vector<std::uint16_t>>& out) const {
+    out.reset();
+    if (!cache || !fileItem || fileItem->path().empty() || !updateSourceInfo(nullptr) || !hasAudio) return;
+    const std::shared_ptr<const Media::WaveformBuffer> waveform = cache->waveform.getWaveform(fileItem->path(), track);
+    if (!waveform) return;
+    std::lock_guard guard(waveformLock);
+    if (waveformEntries && waveformSource.lock() == waveform) {
+        out = waveformEntries;
+        return;
+    }
+    // Each column is two bytes, minimum then maximum: one little-endian entry with the maximum on top.
+    const auto columns = static_cast<std::size_t>(std::max(waveform->columns, 0));
+    const std::size_t count = std::min<std::size_t>(columns, waveform->data.size() / 2);
+    auto entries = std::make_shared<std::vector<std::uint16_t>>(count);
+    const std::uint8_t* bytes = waveform->data.data();
+    for (std::size_t i = 0; i < count; ++i)
+        (*entries)[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    waveformSource = waveform;
+    waveformEntries = entries;
+    out = std::move(entries);
+}
+
 bool InputMovieEffect::audioRead(const Render::RenderSection& section, const Render::AudioSampleRange& range,
                                  double& anchor, double& rate) const {
     const double at = getAudioTime(section);
@@ -312,6 +336,10 @@ void InputMovieEffect::requestSourceAudio(Cache::CacheService* cache, const std:
     if (!cache || !audioRead(section, range, anchor, rate)) return;
     const Cache::AudioCache::Range where{static_cast<std::uint64_t>(range.objectOffset), range.sampleRate};
     cache->audio.requestAudio(name, track, where, range.sampleCount, anchor, rate);
+}
+
+float InputMovieEffect::waveformPosition(const Render::RenderSection& section) const {
+    return static_cast<float>(getAudioTime(section) * Media::kWaveformColumnsPerBlock);
 }
 
 namespace {

@@ -32,6 +32,7 @@ class CacheService;
 }  // namespace Cache
 namespace Media {
 class AudioBuffer;
+class WaveformBuffer;
 }  // namespace Media
 
 namespace Effect {
@@ -131,6 +132,14 @@ public:
     double getPlayedTime(const Render::RenderSection& section) const;
     // Source seconds per second, negative when playing backwards.
     double getAudioRate(const Render::RenderSection& section) const;
+    // The timeline's waveform of the file's track (main thread): the waveform cache's overview as 16-bit
+    // entries (high byte maximum, low byte minimum); none while the file has no sound or the waveform is
+    // still being built. The entries of a waveform are made once and kept while the cache holds it.
+    void fileWaveform(Cache::CacheService* cache, std::uint32_t track,
+                      std::shared_ptr<const std::vector<std::uint16_t>>& out) const;
+    // The waveform entry (128 a source second) that plays at the section's time.
+    float waveformPosition(const Render::RenderSection& section) const;
+
     // The read of a block of sound from the source: the anchor (the source time of the object's start
     // as the read sees it) and the signed rate for the block of range. False when no sound plays there:
     // the time lies outside the playback range, or the block is not the object's.
@@ -241,6 +250,11 @@ protected:
                     EffectItemCheck* loop);
 
     mutable std::mutex infoLock;
+
+    // The entries made from the waveform last handed out, and which waveform they were made from.
+    mutable std::mutex waveformLock;
+    mutable std::weak_ptr<const Media::WaveformBuffer> waveformSource;
+    mutable std::shared_ptr<const std::vector<std::uint16_t>> waveformEntries;
 
     // How far before the range's end backwards playback starts: one frame, or one sample of a source
     // without frames.

@@ -50,6 +50,10 @@ public:
     std::uint32_t getSourceSize() const override;
     bool isReferenceScene(const Edit::Scene& other) const override;
     bool getReferenceSceneTime(const Edit::Scene& other, std::int32_t frame, double& out) const override;
+    // A scene's sound has no overview in the waveform cache (its blocks are mixed on the audio walk, not
+    // read from a file): no waveform. The position is that of the media inputs, for a caller that has one.
+    void getWaveformBuffer(std::shared_ptr<const std::vector<std::uint16_t>>& out) const override { out.reset(); }
+    float getWaveformPosition(const Render::RenderSection& section) const override { return waveformPosition(section); }
     // 再生速度 fits the object to the range at the new speed; another scene in シーン fits the object to
     // that scene; splits and edge drags keep what each frame showed; the information shows the scene's.
     bool itemCommand(ItemCommandRequest& request) override;

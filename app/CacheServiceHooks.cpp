@@ -84,13 +84,19 @@ void installRenderCacheHooks(Lifecycle&) {
     render->audio().clearSceneAudio = [] {
         if (Cache::CacheService* caches = Cache::CacheService::instance()) caches->audio.clearSceneAudio();
     };
-    // Scenes used as media: the audio cache asks for their one-second blocks on the audio walk thread.
-    Cache::CacheHooks::instance().setCreateSceneAudioBlock(
-        [](const std::shared_ptr<Edit::Scene>& scene, std::int32_t block, Cache::CacheHooks::AudioDone done) {
-            Render::RenderService* service = System::Singleton<Render::RenderService>::instance();
-            if (service) service->audio().createSceneAudioBlock(*scene, block, std::move(done));
-        });
+    installSceneAudioHook(nullptr);
     installSceneImageHook(nullptr);
+}
+
+void installSceneAudioHook(Render::RenderService* fixed) {
+    // Scenes used as media: the audio cache asks for their one-second blocks on the audio walk thread, in
+    // the pre-input step of the object that plays the scene, so the block is mixed before that object's
+    // task reads it.
+    Cache::CacheHooks::instance().setCreateSceneAudioBlock(
+        [fixed](const std::shared_ptr<Edit::Scene>& scene, std::int32_t block, Cache::CacheHooks::AudioDone done) {
+            Render::RenderService* service = fixed ? fixed : System::Singleton<Render::RenderService>::instance();
+            if (service && scene) service->audio().createSceneAudioBlock(*scene, block, std::move(done));
+        });
 }
 
 void installSceneImageHook(Render::RenderService* fixed) {

@@ -29,6 +29,9 @@ void installRenderCacheHooks(Lifecycle& lifecycle);
 // The image cache's scene frames rendered by whatever render service exists, or by the one given (tests,
 // which remove the hook before their service goes).
 void installSceneImageHook(Render::RenderService* fixed);
+// The audio cache's scene blocks mixed by the audio worker of whatever render service exists, or of the one
+// given (tests, likewise).
+void installSceneAudioHook(Render::RenderService* fixed);
 // Shut-down: the waveform builds stop for good before any service is released.
 void stopCacheThreads();
 

@@ -72,7 +72,7 @@ EffectItemInteger* EffectBase::getLayerRange() { notImplemented("Effect::EffectB
 
 void EffectBase::getWaveformBuffer(std::shared_ptr<const std::vector<std::uint16_t>>& out) const { out.reset(); }
 
-float EffectBase::getWaveformPosition(const Render::SectionTime&, double) const {
+float EffectBase::getWaveformPosition(const Render::RenderSection&) const {
     notImplemented("Effect::EffectBase::getWaveformPosition");
 }
 

@@ -138,9 +138,12 @@ public:
     // Width in the low 16 bits, height in the high 16 bits; 0 when unknown.
     virtual std::uint32_t getSourceSize() const { return 0; }
     virtual InputMovieEffect* asInputMovieEffect() { return nullptr; }
-    // The waveform of a sound-bearing input: 16-bit entries (high byte maximum, low byte minimum).
+    // The waveform of a sound-bearing input: 16-bit entries (high byte maximum, low byte minimum, 128
+    // silence), 128 a second of the source; none while it is not loaded.
     virtual void getWaveformBuffer(std::shared_ptr<const std::vector<std::uint16_t>>& out) const;
-    virtual float getWaveformPosition(const Render::SectionTime& time, double frame) const;
+    // The entry of that waveform which plays at the section's time (the object and its time current), as a
+    // fractional index. The timeline asks only effects that gave a waveform.
+    virtual float getWaveformPosition(const Render::RenderSection& section) const;
     virtual bool isReferenceScene(const Edit::Scene& /*scene*/) const { return false; }
     virtual bool getReferenceSceneTime(const Edit::Scene& scene, std::int32_t frame, double& out) const;
     virtual std::int32_t getReferenceScene() const { return -1; }

@@ -35,6 +35,11 @@ public:
     void preInputAudio(Render::RenderSection& section) override { requestFileAudio(cacheService, section); }
     std::wstring getDisplayName() const override { return fileNameOf(file.path(), EffectBase::getDisplayName()); }
     InputMovieEffect* asInputMovieEffect() override { return this; }
+    // The timeline's waveform of the chosen track, and where in it the section plays.
+    void getWaveformBuffer(std::shared_ptr<const std::vector<std::uint16_t>>& out) const override {
+        fileWaveform(cacheService, chosenTrack(), out);
+    }
+    float getWaveformPosition(const Render::RenderSection& section) const override { return waveformPosition(section); }
     bool itemCommand(ItemCommandRequest& request) override {
         return onTrackCommand(request) || routeMediaCommand(request);
     }

@@ -17,6 +17,7 @@
 #include "effect/EffectService.h"
 #include "effect/MovementBase.h"
 #include "effect/Movements.h"
+#include "media/AudioAnalysis.h"
 #include "media/AudioBuffer.h"
 #include "render/CacheService.h"
 #include "render/RenderSection.h"
@@ -32,6 +33,9 @@ namespace Effect {
 namespace {
 
 std::atomic<std::uint32_t> generation{1};
+
+// Far below a sample at any rate, far above the rounding of a sum of frame times.
+constexpr double kTimeTolerance = 1e-9;
 
 std::mutex& lookupLock() {
     static std::mutex lock;
@@ -251,7 +255,10 @@ double InputMovieEffect::getVideoTime(const Render::RenderSection& section) cons
 
 double InputMovieEffect::getAudioTime(const Render::RenderSection& section) const {
     const PlaybackRange range = getPlaybackRange();
-    const double t = applyLoop(getSourceTime(section), range);
+    double t = applyLoop(getSourceTime(section), range);
+    // Backwards, the last frame of the object lands on the range's start from two sums of frame times
+    // that differ in their last bits: a hair below the start still plays that frame.
+    if (t < range.start && t > range.start - kTimeTolerance) t = range.start;
     if (t < range.start || t >= range.end) return duration + 1.0;
     return t;
 }
@@ -269,6 +276,70 @@ double InputMovieEffect::getAudioRate(const Render::RenderSection& section) cons
     if (positionFreeRunning() || !positionItem) return rate;
     // A position that moves backwards in this section plays the sound backwards.
     return positionItem->pointValue(k + 1) < positionItem->pointValue(k) ? -rate : rate;
+}
+
+void InputMovieEffect::fileWaveform(Cache::CacheService* cache, std::uint32_t track,
+                                    std::shared_ptr<const std::vector<std::uint16_t>>& out) const {
+    out.reset();
+    if (!cache || !fileItem || fileItem->path().empty() || !updateSourceInfo(nullptr) || !hasAudio) return;
+    const std::shared_ptr<const Media::WaveformBuffer> waveform = cache->waveform.getWaveform(fileItem->path(), track);
+    if (!waveform) return;
+    std::lock_guard guard(waveformLock);
+    if (waveformEntries && waveformSource.lock() == waveform) {
+        out = waveformEntries;
+        return;
+    }
+    // Each column is two bytes, minimum then maximum: one little-endian entry with the maximum on top.
+    const auto columns = static_cast<std::size_t>(std::max(waveform->columns, 0));
+    const std::size_t count = std::min<std::size_t>(columns, waveform->data.size() / 2);
+    auto entries = std::make_shared<std::vector<std::uint16_t>>(count);
+    const std::uint8_t* bytes = waveform->data.data();
+    for (std::size_t i = 0; i < count; ++i)
+        (*entries)[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    waveformSource = waveform;
+    waveformEntries = entries;
+    out = std::move(entries);
+}
+
+bool InputMovieEffect::audioRead(const Render::RenderSection& section, const Render::AudioSampleRange& range,
+                                 double& anchor, double& rate) const {
+    const double at = getAudioTime(section);
+    if (!(at < duration)) return false;
+    if (range.objectOffset < 0 || range.sampleRate == 0) return false;
+    rate = getAudioRate(section);
+    anchor = at - getPlayedTime(section);
+    if (rate < 0.0) {
+        // The cache reads a backwards block as the forward span from the anchor, turned round: that span
+        // has to end at the block's source time, not begin there, or every block would play the one after
+        // it (and the first one past the end of the range).
+        anchor -= range.sampleCount * -rate / range.sampleRate;
+        // The block starts at the end of the range itself, not at the last frame's start.
+        if (playsBackwards()) anchor += backwardsLead();
+    }
+    return true;
+}
+
+std::unique_ptr<Media::AudioBuffer> InputMovieEffect::readSourceAudio(Cache::CacheService* cache,
+                                                                      const std::wstring& name, std::uint32_t track,
+                                                                      const Render::RenderSection& section,
+                                                                      const Render::AudioSampleRange& range) const {
+    double anchor = 0.0, rate = 0.0;
+    if (!cache || !audioRead(section, range, anchor, rate)) return nullptr;
+    const Cache::AudioCache::Range where{static_cast<std::uint64_t>(range.objectOffset), range.sampleRate};
+    return cache->audio.readAudio(name, track, where, range.sampleCount, anchor, rate);
+}
+
+void InputMovieEffect::requestSourceAudio(Cache::CacheService* cache, const std::wstring& name, std::uint32_t track,
+                                          const Render::RenderSection& section,
+                                          const Render::AudioSampleRange& range) const {
+    double anchor = 0.0, rate = 0.0;
+    if (!cache || !audioRead(section, range, anchor, rate)) return;
+    const Cache::AudioCache::Range where{static_cast<std::uint64_t>(range.objectOffset), range.sampleRate};
+    cache->audio.requestAudio(name, track, where, range.sampleCount, anchor, rate);
+}
+
+float InputMovieEffect::waveformPosition(const Render::RenderSection& section) const {
+    return static_cast<float>(getAudioTime(section) * Media::kWaveformColumnsPerBlock);
 }
 
 namespace {
@@ -650,44 +721,17 @@ bool InputMultiTrackMovieEffect::onTrackCommand(const ItemCommandRequest& reques
     return true;
 }
 
-double InputMultiTrackMovieEffect::readAnchor(double at, double rate, const Render::RenderSection& section) const {
-    double anchor = at - getPlayedTime(section);
-    if (rate < 0.0) {
-        // The cache reads a backwards block as the forward span from the anchor, turned round: that span
-        // has to end at the block's source time, not begin there, or every block would play the one after
-        // it (and the first one past the end of the range).
-        anchor -= section.sampleRange.sampleCount * -rate / section.sampleRange.sampleRate;
-        // The block starts at the end of the range itself, not at the last frame's start.
-        if (playsBackwards()) anchor += backwardsLead();
-    }
-    return anchor;
-}
-
 void InputMultiTrackMovieEffect::readFileAudio(Cache::CacheService* cache, std::unique_ptr<Media::AudioBuffer>& out,
                                                const Render::RenderSection& section) const {
     out.reset();
     if (!cache || !fileItem || !updateSourceInfo(section.scene) || !hasAudio) return;
-    const double at = getAudioTime(section);
-    if (!(at < duration)) return;
-    const Render::AudioSampleRange& range = section.sampleRange;
-    if (range.objectOffset < 0 || range.sampleRate == 0) return;
-    const double rate = getAudioRate(section);
-    const Cache::AudioCache::Range where{static_cast<std::uint64_t>(range.objectOffset), range.sampleRate};
-    out = cache->audio.readAudio(fileItem->path(), chosenTrack(), where, range.sampleCount,
-                                 readAnchor(at, rate, section), rate);
+    out = readSourceAudio(cache, fileItem->path(), chosenTrack(), section, section.sampleRange);
 }
 
 void InputMultiTrackMovieEffect::requestFileAudio(Cache::CacheService* cache,
                                                   const Render::RenderSection& section) const {
     if (!cache || !fileItem || !updateSourceInfo(section.scene) || !hasAudio) return;
-    const double at = getAudioTime(section);
-    if (!(at < duration)) return;
-    const Render::AudioSampleRange& range = section.sampleRange;
-    if (range.objectOffset < 0 || range.sampleRate == 0) return;
-    const double rate = getAudioRate(section);
-    const Cache::AudioCache::Range where{static_cast<std::uint64_t>(range.objectOffset), range.sampleRate};
-    cache->audio.requestAudio(fileItem->path(), chosenTrack(), where, range.sampleCount, readAnchor(at, rate, section),
-                              rate);
+    requestSourceAudio(cache, fileItem->path(), chosenTrack(), section, section.sampleRange);
 }
 
 }  // namespace Effect

@@ -25,12 +25,14 @@ class Scene;
 }  // namespace Edit
 namespace Render {
 class RenderSection;
+struct AudioSampleRange;
 }  // namespace Render
 namespace Cache {
 class CacheService;
 }  // namespace Cache
 namespace Media {
 class AudioBuffer;
+class WaveformBuffer;
 }  // namespace Media
 
 namespace Effect {
@@ -130,6 +132,28 @@ public:
     double getPlayedTime(const Render::RenderSection& section) const;
     // Source seconds per second, negative when playing backwards.
     double getAudioRate(const Render::RenderSection& section) const;
+    // The timeline's waveform of the file's track (main thread): the waveform cache's overview as 16-bit
+    // entries (high byte maximum, low byte minimum); none while the file has no sound or the waveform is
+    // still being built. The entries of a waveform are made once and kept while the cache holds it.
+    void fileWaveform(Cache::CacheService* cache, std::uint32_t track,
+                      std::shared_ptr<const std::vector<std::uint16_t>>& out) const;
+    // The waveform entry (128 a source second) that plays at the section's time.
+    float waveformPosition(const Render::RenderSection& section) const;
+
+    // The read of a block of sound from the source: the anchor (the source time of the object's start
+    // as the read sees it) and the signed rate for the block of range. False when no sound plays there:
+    // the time lies outside the playback range, or the block is not the object's.
+    bool audioRead(const Render::RenderSection& section, const Render::AudioSampleRange& range, double& anchor,
+                   double& rate) const;
+    // The block of range read from the audio cache under name (a file's path or a scene's cache name) and
+    // track, or none when no sound plays there. The caller checks that the source can be played.
+    std::unique_ptr<Media::AudioBuffer> readSourceAudio(Cache::CacheService* cache, const std::wstring& name,
+                                                        std::uint32_t track, const Render::RenderSection& section,
+                                                        const Render::AudioSampleRange& range) const;
+    // Asks the audio cache to have the blocks of the same read ready (walk threads).
+    void requestSourceAudio(Cache::CacheService* cache, const std::wstring& name, std::uint32_t track,
+                            const Render::RenderSection& section, const Render::AudioSampleRange& range) const;
+
     // One point of the position item in source seconds (display numbers converted).
     double getRangePoint(std::int64_t index) const;
     // Writes one point of the position item from source seconds; an index outside the points is ignored.
@@ -227,6 +251,11 @@ protected:
 
     mutable std::mutex infoLock;
 
+    // The entries made from the waveform last handed out, and which waveform they were made from.
+    mutable std::mutex waveformLock;
+    mutable std::weak_ptr<const Media::WaveformBuffer> waveformSource;
+    mutable std::shared_ptr<const std::vector<std::uint16_t>> waveformEntries;
+
     // How far before the range's end backwards playback starts: one frame, or one sample of a source
     // without frames.
     double backwardsLead() const;
@@ -259,10 +288,6 @@ public:
 
 protected:
     InputMultiTrackMovieEffect() = default;
-
-private:
-    // The anchor of a read at source time `at` and rate for the section's block.
-    double readAnchor(double at, double rate, const Render::RenderSection& section) const;
 };
 
 }  // namespace Effect

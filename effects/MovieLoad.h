@@ -48,6 +48,11 @@ public:
     // height × 65536 + width of the file's video; 0 without one.
     std::uint32_t getSourceSize() const override;
     InputMovieEffect* asInputMovieEffect() override { return this; }
+    // The timeline's waveform of the file's sound (the chosen track), and where in it the section plays.
+    void getWaveformBuffer(std::shared_ptr<const std::vector<std::uint16_t>>& out) const override {
+        fileWaveform(cacheService, chosenTrack(), out);
+    }
+    float getWaveformPosition(const Render::RenderSection& section) const override { return waveformPosition(section); }
     // トラック, then the track of a separated sound (kind 6), then the media commands; a new file sets
     // 音声付き from the file.
     bool itemCommand(ItemCommandRequest& request) override;

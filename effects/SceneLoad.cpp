@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "edit/EditSection.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/commands/SceneMenu.h"
 #include "effect/Movements.h"
+#include "media/AudioBuffer.h"
 #include "media/ImageBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "media/ResourceConvert.h"
@@ -43,38 +46,65 @@ bool SceneLoad::updateSourceInfo(const Edit::Scene*) const {
     return duration != 0;
 }
 
-double SceneLoad::sceneTime(const Render::RenderSection& section) const {
-    if (!runsFree(position)) return std::clamp(double(static_cast<float>(position.getValue(section))), 0.0, duration);
-    const Edit::Scene* own = section.scene;
-    const double secondsPerFrame = own && own->videoRate > 0 ? double(own->videoScale) / own->videoRate : 0.0;
-    const double objectStart = section.currentObject ? section.currentObject->start : 0;
-    const double s = speed.pointValue(0) * 0.01;
-    const double start = std::clamp(position.pointValue(0), 0.0, duration);
-    double t = start + (section.time + section.timeOverrun - objectStart) * secondsPerFrame * s;
-    const bool reverse = s < 0;
-    const double length = duration - start;
-    if (loop.value) {
-        if (length <= 0) return start;
-        const double m = std::fmod(t - start, length);
-        t = reverse ? (m > 0 ? start + m - length : start + m) : start + (m < 0 ? m + length : m);
-    }
-    // Backwards from the last frame of the scene.
-    if (reverse && frameRate > 0) t += length - 1.0 / frameRate;
-    return std::clamp(t, start, duration);
-}
-
 void SceneLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) {
     out.reset();
     if (scene.value == 0 || !updateSourceInfo(section.scene) || !cacheService) return;
     const std::shared_ptr<Media::ImageBuffer> frame =
-        cacheService->image.findSceneFrame(static_cast<std::uint32_t>(scene.value), sceneTime(section));
+        cacheService->image.findSceneFrame(static_cast<std::uint32_t>(scene.value), getVideoTime(section));
     if (frame) out = std::make_unique<Media::ResourceBuffer>(*frame, Media::ConvertOptions{});
 }
 
 void SceneLoad::preInputVideo(Render::RenderSection& section) {
     if (scene.value == 0 || !updateSourceInfo(section.scene) || !cacheService) return;
     cacheService->image.requestMovieFrame(Cache::getSceneCacheName(static_cast<std::uint32_t>(scene.value)), 0,
-                                          sceneTime(section));
+                                          getVideoTime(section));
+}
+
+void SceneLoad::inputAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section) {
+    out.reset();
+    if (scene.value == 0 || !updateSourceInfo(section.scene)) return;
+    out = readSourceAudio(cacheService, Cache::getSceneCacheName(static_cast<std::uint32_t>(scene.value)), 0, section,
+                          section.sampleRange);
+}
+
+void SceneLoad::preInputAudio(Render::RenderSection& section) {
+    if (scene.value == 0 || !updateSourceInfo(section.scene)) return;
+    requestSourceAudio(cacheService, Cache::getSceneCacheName(static_cast<std::uint32_t>(scene.value)), 0, section,
+                       section.sampleRange);
+}
+
+bool SceneLoad::itemCommand(ItemCommandRequest& request) {
+    switch (request.kind) {
+        case ItemCommandRequest::ItemChanged: {
+            if (request.item && request.item == speedItem) return onSpeedChanged(request);
+            if (request.item != &scene) return false;
+            // Another scene: its length and rate are the source's now.
+            invalidateSourceInfo();
+            const Edit::Scene* own = request.section && request.section->scene ? request.section->scene.get() : nullptr;
+            if (!updateSourceInfo(own)) return false;
+            fitObjectLength(request);
+            return true;
+        }
+        case ItemCommandRequest::ObjectSplit:
+        case ItemCommandRequest::StartMoved:
+        case ItemCommandRequest::EndMoved:
+            return onObjectEdited(request);
+        case ItemCommandRequest::ItemInformation: {
+            std::wstring text;
+            if (!informationText(text)) return false;
+            showTooltip(text);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool SceneLoad::informationText(std::wstring& out) const {
+    const std::shared_ptr<Edit::Scene> shown = findScene(scene.value);
+    if (!shown) return false;
+    out = Edit::SceneMenu::getInfoText(*shown);
+    return true;
 }
 
 std::wstring SceneLoad::getDisplayName() const {

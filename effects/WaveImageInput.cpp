@@ -7,12 +7,12 @@
 
 #include "edit/Object.h"
 #include "edit/Scene.h"
-#include "effect/Movements.h"
 #include "effectShaders.h"
 #include "media/AudioBuffer.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
+#include "render/RenderAudioWorker.h"
 #include "render/RenderSection.h"
 
 namespace Effect {
@@ -28,33 +28,6 @@ void loadPass(Media::PixelShader& shader, const char* entry) {
         effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "WaveImageInput.hlsl", entry);
     if (!code) throw std::runtime_error("Effect::WaveImageInput: missing pass.");
     shader.loadFromMemory(code->data(), code->size());
-}
-
-// The first sample of frame f at the scene's audio rate (halves away from zero).
-std::int64_t firstSample(const Edit::Scene& scene, std::int64_t frame) {
-    if (scene.videoRate <= 0) return 0;
-    return static_cast<std::int64_t>(
-        std::round(double(scene.audioRate) * double(frame) * scene.videoScale / scene.videoRate));
-}
-
-// The samples of the section's frame: offset from the object's first sample, and count.
-struct SampleRange {
-    std::uint64_t offset = 0;
-    std::uint32_t rate = 0;
-    std::uint32_t count = 0;
-};
-
-bool sampleRangeOf(const Render::RenderSection& section, SampleRange& out) {
-    if (!section.scene || !section.currentObject || section.scene->audioRate <= 0) return false;
-    const Edit::Scene& scene = *section.scene;
-    const std::int64_t frame = section.frame;
-    const std::int64_t first = firstSample(scene, frame);
-    const std::int64_t next = firstSample(scene, frame + 1);
-    const std::int64_t start = firstSample(scene, section.currentObject->start);
-    if (next <= first || first < start) return false;
-    out = {static_cast<std::uint64_t>(first - start), static_cast<std::uint32_t>(scene.audioRate),
-           static_cast<std::uint32_t>(next - first)};
-    return true;
 }
 
 constexpr std::array<WaveImageInput::Preset, 5> kPresets{{
@@ -173,48 +146,39 @@ std::unique_ptr<Media::ResourceBuffer> WaveImageInput::drawSound(CommonResource&
     return out;
 }
 
-// The source time and playback rate of the frame's sound. The position runs free (再生範囲) at the first
-// speed point; a negative speed plays from the end of the file backwards. A video source starts backwards
-// at its last frame, one source frame before the end; a source of sound has no frames (1 / 0 there would
-// put the start at minus infinity and play nothing), so it starts one frame of the scene before the end:
-// the read of a frame covers the frame's length from its time on and is then reversed, so that frame 0
-// plays the last frame's worth of sound backwards.
-bool WaveImageInput::audioRead(const Render::RenderSection& section, double& anchor, double& rate) const {
-    const Edit::Scene* scene = section.scene;
-    if (!scene || scene->videoRate <= 0 || !section.currentObject) return false;
-    const double elapsed = (section.time - section.currentObject->start) * scene->videoScale / scene->videoRate;
-    const double s = speed.pointValue(0) * 0.01;
-    const double played = std::fabs(s) * elapsed;
-    double t;
-    if (position.movement() == &Movements::movieRange()) {
-        const double start = std::clamp(position.pointValue(0), 0.0, duration);
-        t = start + elapsed * s;
-        const double framePeriod = double(scene->videoScale) / scene->videoRate;
-        if (s < 0) t += duration - start - framePeriod;
-        if (t < start || t >= duration) return false;
-    } else {
-        t = static_cast<float>(position.getValue(section));
-        if (t < 0 || t >= duration) return false;
-    }
-    anchor = t - played;
-    rate = s;
-    return true;
-}
-
 void WaveImageInput::preInputVideo(Render::RenderSection& section) {
-    if (file.path().empty()) return;  // the scene's own mix: see sceneSound
-    SampleRange range;
-    double anchor = 0, rate = 0;
-    if (!cacheService || !updateSourceInfo(section.scene) || !sampleRangeOf(section, range) ||
-        !audioRead(section, anchor, rate))
+    if (file.path().empty()) {
+        // The scene's own mix of the frame, which the audio worker fills while this frame is drawn; a
+        // buffer that an earlier object of the walk left in the section is not this object's.
+        section.preInputBuffer.reset();
+        if (section.audioWorker && section.scene)
+            section.preInputBuffer = section.audioWorker->requestPreInputBuffer(*section.scene, section.frame);
         return;
-    cacheService->audio.requestAudio(file.path(), 0, {range.offset, range.rate}, range.count, anchor, rate);
+    }
+    if (!updateSourceInfo(section.scene)) return;
+    requestSourceAudio(cacheService, file.path(), 0, section, Render::RenderSection::getAudioSampleRange(section));
 }
 
-std::unique_ptr<Media::AudioBuffer> WaveImageInput::sceneSound(Render::RenderSection&) {
-    // The scene's mix of the frame is rendered by the audio render worker into the section's pre-input
-    // buffer from preInputVideo; until that worker exists there is no such sound.
-    return nullptr;
+std::unique_ptr<Media::AudioBuffer> WaveImageInput::fileSound(const Render::RenderSection& section) const {
+    if (file.path().empty() || !updateSourceInfo(section.scene)) return nullptr;
+    return readSourceAudio(cacheService, file.path(), 0, section, Render::RenderSection::getAudioSampleRange(section));
+}
+
+std::unique_ptr<Media::AudioBuffer> WaveImageInput::sceneSound(Render::RenderSection& section) {
+    auto* mix = dynamic_cast<Render::RenderAudioWorker::RenderingBuffer*>(section.preInputBuffer.get());
+    if (!mix) return nullptr;
+    // Keeps the buffer while it is waited for and read, whatever the section does with its slot.
+    const std::shared_ptr<Render::PreInputBuffer> held = section.preInputBuffer;
+    mix->wait();
+    if (mix->samples == 0) return nullptr;
+    return mix->clone();
+}
+
+bool WaveImageInput::canDropFile(const std::vector<std::wstring>& paths) const {
+    if (paths.empty()) return false;
+    const std::shared_ptr<const InputFileLookup> lookup = InputFileLookup::current();
+    InputFileFacts facts;
+    return lookup && lookup->findInputFile(paths.front(), kMediaAudio, facts);
 }
 
 void WaveImageInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) {
@@ -222,16 +186,7 @@ void WaveImageInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Ren
     CommonResource* resources = commonResource();
     if (!resources) return;
     std::unique_ptr<Media::AudioBuffer> sound;
-    if (file.path().empty()) {
-        sound = sceneSound(section);
-    } else {
-        SampleRange range;
-        double anchor = 0, rate = 0;
-        if (!cacheService || !updateSourceInfo(section.scene) || !sampleRangeOf(section, range) ||
-            !audioRead(section, anchor, rate))
-            return;
-        sound = cacheService->audio.readAudio(file.path(), 0, {range.offset, range.rate}, range.count, anchor, rate);
-    }
+    sound = file.path().empty() ? sceneSound(section) : fileSound(section);
     if (!sound || sound->samples == 0) return;
     out = drawSound(*resources, layoutAt(section), *sound);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "effect/EffectItemButton.h"
@@ -78,7 +79,8 @@ public:
 
     // The image of the sound that plays at the section's frame; none without sound.
     void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;
-    // Asks the audio cache for the frame's sound ahead (walk thread).
+    // Asks the audio cache for the frame's sound ahead, or without a file the audio worker for the scene's
+    // mix of the frame (walk thread).
     void preInputVideo(Render::RenderSection& section) override;
     std::wstring getDisplayName() const override;
 
@@ -94,11 +96,15 @@ public:
     static std::vector<float> valuesFor(const Layout& layout, const Media::AudioBuffer& sound);
     static constexpr std::uint32_t kMaxTexels = 8000;
 
-    // The anchor time (source time minus the time played) and the signed rate of the file read for the
-    // section's frame; false when no sound plays there.
-    bool audioRead(const Render::RenderSection& section, double& anchor, double& rate) const;
-    // Without a file: the current scene's mix of the frame, which the audio render worker provides.
+    // With a file: the sound of the section's frame read at the file's playback time (the media inputs'
+    // time functions); none when the file cannot be played or no sound plays there.
+    std::unique_ptr<Media::AudioBuffer> fileSound(const Render::RenderSection& section) const;
+    // Without a file: the current scene's mix of the frame, which the audio render worker fills into the
+    // section's pre-input buffer (requested by preInputVideo); waited for here, so that the walk of the
+    // frame goes on meanwhile. None without such a buffer or when the mix holds no samples.
     std::unique_ptr<Media::AudioBuffer> sceneSound(Render::RenderSection& section);
+    // A dropped file is taken when a reader opens it as sound.
+    bool canDropFile(const std::vector<std::wstring>& paths) const override;
 
     // Sets the six layout items from a preset row (the caller makes it one edit).
     void applyPreset(const Preset& preset);

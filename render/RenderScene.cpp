@@ -338,6 +338,7 @@ void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCac
     section_.resourceCache = &cache;
     section_.cameraQueue = &cameraQueue_;
     section_.worker = &worker_;
+    section_.audioWorker = worker_.audioWorker;
 
     const std::int32_t lastLayer = std::min(scene_.lastUsedLayer, layerLimit);
     for (std::int32_t layer = 0; layer <= lastLayer; ++layer) {

@@ -25,8 +25,10 @@ RenderService::RenderService()
 RenderService::RenderService(Edit::EditService& edit, const RenderVideoWorker::Settings& settings)
     : video_(std::make_unique<RenderVideoWorker>(edit, settings)),
       audio_(std::make_unique<RenderAudioWorker>(edit)),
-      player_(std::make_unique<MoviePlayer>(edit, *video_, *audio_,
-                                            System::Singleton<Media::XAudio2Service>::instance())) {}
+      player_(
+          std::make_unique<MoviePlayer>(edit, *video_, *audio_, System::Singleton<Media::XAudio2Service>::instance())) {
+    video_->audioWorker = audio_.get();
+}
 
 RenderService::~RenderService() {
     stop();

@@ -49,6 +49,8 @@ class ImageBuffer;
 
 namespace Render {
 
+class RenderAudioWorker;
+
 enum RenderTaskType : std::uint32_t {
     kTaskEditPreview = 1,
     kTaskScenePreview = 2,
@@ -108,6 +110,11 @@ public:
     std::function<bool()> isScenePreviewShown;     // the scene preview panel is shown
     std::function<void()> removeSceneImages;       // drop the image cache's "*" entries
     std::function<void()> rollVramUploadCounters;  // last frame's count := this frame's; this := 0
+
+    // The audio worker beside this one (set by the render service before any request): the walk's
+    // sections carry it, so that video effects can have a scene's mix of their frame filled. Null
+    // without one.
+    RenderAudioWorker* audioWorker = nullptr;
 
     // Written by the player (UI and object threads), read by the walk thread.
     std::atomic<std::int32_t> playerFrame{0};

@@ -87,7 +87,7 @@ TEST(EffectBase, UnimplementedOperationsThrowWithTheirPlace) {
         {"Effect::EffectBase::outputAudio", [&] { effect.outputAudio(section, audio, std::move(block)); }},
         {"Effect::EffectBase::filterAudio", [&] { effect.filterAudio(block, section, std::move(block)); }},
         {"Effect::EffectBase::getLayerRange", [&] { effect.getLayerRange(); }},
-        {"Effect::EffectBase::getWaveformPosition", [&] { effect.getWaveformPosition({}, 0); }},
+        {"Effect::EffectBase::getWaveformPosition", [&] { effect.getWaveformPosition(section); }},
         {"Effect::EffectBase::getReferenceSceneTime", [&] { effect.getReferenceSceneTime(scene, 0, sceneTime); }},
         {"Effect::EffectBase::anchorEvent", [&] { effect.anchorEvent(event); }},
     };

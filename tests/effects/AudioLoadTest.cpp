@@ -1,11 +1,13 @@
 // 音声ファイル in the audio walk: a WAV written by the test read through the program's input service and
 // audio cache, its samples landing at the frame of the object's time forwards, backwards and at half
-// speed; a file without sound or without a file gives silence.
+// speed; a file without sound or without a file gives silence. The timeline's waveform of the file comes
+// from the waveform cache, with the entry that plays at an object time.
 
 #include "MediaFileFixture.h"
 #include "effects/AudioLoad.h"
 #include "plugin/Fixtures.h"
 #include "render/AudioTestEffects.h"
+#include "render/RenderSection.h"
 
 namespace {
 
@@ -92,6 +94,52 @@ TEST_F(AudioLoadTest, NoFileOrAnUnreadableOneIsSilent) {
         scene().detachObject(*object);
         refreshLanes();
     }
+}
+
+TEST_F(AudioLoadTest, TheWaveformOfTheFileAndWhereAnObjectTimePlaysInIt) {
+    const std::wstring path = writeFile("ramp.wav", rampWave());
+    auto sound = addSound(path);
+    std::shared_ptr<const std::vector<std::uint16_t>> waveform;
+    sound->getWaveformBuffer(waveform);
+    // The first request starts the build in the background; once it is done the entries are there, 128 for
+    // the second, each the maximum level over the minimum (128 is silence). The ramp rises from -0.73 to
+    // 0.73: the first column lies below silence, the last above it.
+    Cache::CacheService::instance()->waveform.store.flush();
+    sound->getWaveformBuffer(waveform);
+    ASSERT_NE(waveform, nullptr);
+    ASSERT_EQ(waveform->size(), 128u);
+    EXPECT_EQ(waveform->front(), (128 << 8) | 34);
+    EXPECT_EQ(waveform->back(), (221 << 8) | 128);
+    std::shared_ptr<const std::vector<std::uint16_t>> again;
+    sound->getWaveformBuffer(again);
+    EXPECT_EQ(again, waveform) << "the entries are made once";
+
+    const struct {
+        double speed;
+        std::int32_t frame;
+        float entry;
+    } cases[] = {
+        {100, 15, 64},
+        {50, 15, 32},
+        {-100, 0, 128 - 128.0f / 48000},  // backwards from the end of the sound
+        {100, 31, 256},                   // beyond the sound: past the last entry
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << " frame " << c.frame);
+        sound->speed.setValue(c.speed, 0);
+        Render::RenderSection section;
+        section.scene = &scene();
+        section.frame = c.frame;
+        section.time = c.frame;
+        section.setCurrentObject(object);
+        EXPECT_NEAR(sound->getWaveformPosition(section), c.entry, 1e-3);
+    }
+
+    // Without a file there is no waveform.
+    addSound(L"");
+    auto none = std::dynamic_pointer_cast<Effect::AudioLoad>(object->effects[0]);
+    none->getWaveformBuffer(waveform);
+    EXPECT_EQ(waveform, nullptr);
 }
 
 }  // namespace

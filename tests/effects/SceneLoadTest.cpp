@@ -1,14 +1,18 @@
-// シーン through the render service, the image cache and the program's scene-image hook: another scene's
-// frame drawn as the object's image, at the time its playback items give; a scene that shows itself
-// renders once, without recursion.
+// シーン through the render service, the image and audio caches and the program's scene hooks: another
+// scene's frame drawn as the object's image and its mix played as the object's sound, at the times its
+// playback items give; a scene that shows itself renders once, without recursion; the item commands fit
+// the object to the scene and show its information.
 
 #include "DrawingFixture.h"
 #include "app/CacheServiceHooks.h"
+#include "edit/commands/SceneMenu.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemInteger.h"
 #include "effects/SceneLoad.h"
+#include "render/AudioTestEffects.h"
 #include "render/CacheHooks.h"
 #include "render/CacheService.h"
+#include "render/RenderSection.h"
 
 namespace {
 
@@ -23,8 +27,11 @@ protected:
         // Before the effects are made: they hold the cache service of the time.
         caches.emplace();
         App::installSceneImageHook(render.get());
+        App::installSceneAudioHook(render.get());
+        Effect::InputMovieEffect::setInformationShower([this](const std::wstring& text) { tooltips.push_back(text); });
     }
     void TearDown() override {
+        Effect::InputMovieEffect::setInformationShower({});
         Cache::CacheHooks::instance().reset();
         render.reset();
         caches.reset();
@@ -56,7 +63,42 @@ protected:
         return inner;
     }
 
+    // Scene 2: one second of the test ramp (each sample its own number in the scene's sound) played by
+    // 音声再生; 30 fps at 48000 Hz like the edit scene.
+    void makeSoundScene() {
+        for (Edit::Scene* s : {&scene(), edit().project.findOrCreateScene(2).get()}) {
+            s->audioRate = 48000;
+            s->videoRate = 30;
+            s->videoScale = 1;
+        }
+        Edit::Scene& inner = *edit().project.findScene(2);
+        auto object = inner.createEmptyObject(0, 0, 29);
+        object->effects.push_back(std::make_shared<AudioTest::RampInput>());
+        object->effects.push_back(make(L"音声再生"));
+        inner.updateLayerLanes();
+    }
+
+    Media::AudioBuffer walkAudio(std::int32_t frame) {
+        Media::AudioBuffer block;
+        render->audio().renderScene(scene(), frame, block);
+        render->audio().objectThread().flush();
+        return block;
+    }
+
+    // The request of that kind sent inside an edit section, as the setting window and the timeline do.
+    bool command(const std::shared_ptr<Edit::Object>& object, std::uint32_t kind, Effect::EffectItem* item) {
+        Effect::ItemCommandRequest request;
+        request.kind = kind;
+        request.object = object;
+        request.effect = object->effects[0];
+        request.item = item;
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        request.section = &section;
+        return object->effects[0]->itemCommand(request);
+    }
+
     std::optional<System::Singleton<Cache::CacheService>> caches;
+    std::vector<std::wstring> tooltips;
 };
 
 TEST_F(SceneLoadTest, ShowsTheOtherScenesFrameAtThePlaybackTime) {
@@ -116,6 +158,111 @@ TEST_F(SceneLoadTest, ASceneThatShowsItselfIsRenderedOnceWithoutHanging) {
     // and picture are all there is, and the render comes back.
     const Image inner8x4 = placedOver(uniform(8, 4, {1, 0, 0, 1}), columns(), 2, 1);
     EXPECT_TRUE(imagesMatch(renderFrame(6), placedOver(backgroundImage(), inner8x4, 28, 16), kHalfRelative));
+}
+
+TEST_F(SceneLoadTest, PlaybackTimesComeFromTheMediaTimeFunctions) {
+    makeInnerScene(columns());  // 15 frames: 0.5 s
+    auto object = addSceneObject(0, 1);
+    auto& effect = dynamic_cast<Effect::SceneLoad&>(*object->effects[0]);
+    ASSERT_TRUE(effect.updateSourceInfo(&scene()));
+    const double none = effect.duration + 1.0;  // the audio time that plays nothing
+    const struct {
+        double speed;
+        bool loop;
+        double rangeStart, rangeEnd;  // 再生範囲 points; an end of 0 is the scene's end
+        std::int32_t frame;
+        double video, audio;
+    } cases[] = {
+        {100, false, 0, 0, 3, 0.1, 0.1},
+        {50, false, 0, 0, 6, 0.1, 0.1},
+        {100, false, 0, 0, 20, 0.5, none},  // past the scene's end: its last picture, no sound
+        {100, true, 0, 0, 16, 1.0 / 30, 1.0 / 30},
+        {-100, false, 0, 0, 0, 14.0 / 30, 14.0 / 30},  // backwards from the last frame
+        {-100, false, 0, 0, 20, 0, none},
+        {100, false, 0.1, 0.3, 0, 0.1, 0.1},
+        {100, false, 0.1, 0.3, 9, 0.3, none},
+        {100, true, 0.1, 0.3, 9, 0.2, 0.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << " loop " << c.loop << " range " << c.rangeStart
+                                        << ".." << c.rangeEnd << " frame " << c.frame);
+        effect.speed.setValue(c.speed, 0);
+        effect.loop.value = c.loop;
+        effect.position.setPointCount(2);
+        effect.position.setValue(c.rangeStart, 0);
+        effect.position.setValue(c.rangeEnd, 1);
+        Render::RenderSection section;
+        section.scene = &scene();
+        section.frame = c.frame;
+        section.time = c.frame;
+        section.setCurrentObject(object);
+        EXPECT_NEAR(effect.getVideoTime(section), c.video, 1e-9);
+        EXPECT_NEAR(effect.getAudioTime(section), c.audio, 1e-9);
+    }
+}
+
+TEST_F(SceneLoadTest, PlaysTheScenesSoundForwardsAtHalfSpeedAndBackwards) {
+    makeSoundScene();
+    auto object = scene().createEmptyObject(0, 0, 99);
+    object->effects.push_back(make(L"シーン"));
+    object->effects.push_back(make(L"映像再生"));
+    auto& effect = dynamic_cast<Effect::SceneLoad&>(*object->effects[0]);
+    effect.scene.value = 2;
+    refreshLanes();
+    const struct {
+        const char* what;
+        double speed;
+        std::int32_t frame;
+        double first, step;  // the scene's sample at the frame's first sample, scene samples per sample
+    } cases[] = {
+        {"forwards", 100, 3, 4800, 1},
+        {"at half speed", 50, 6, 4800, 0.5},
+        {"backwards from the scene's last sample", -100, 3, 47999 - 4800, -1},
+        {"backwards, the last frame", -100, 29, 1599, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        effect.speed.setValue(c.speed, 0);
+        const Media::AudioBuffer block = walkAudio(c.frame);
+        ASSERT_EQ(block.samples, 1600u);
+        for (std::uint32_t i : {0u, 1u, 2u, 1599u}) {
+            const double expected = c.first + c.step * i;
+            EXPECT_NEAR(block.getChannel(0)[i], expected, 1e-2) << "sample " << i;
+            EXPECT_NEAR(block.getChannel(1)[i], -expected, 1e-2) << "sample " << i;
+        }
+    }
+    // Past the scene's second, and with no scene, the object is silent.
+    for (std::int32_t id : {2, 0}) {
+        SCOPED_TRACE(id);
+        effect.speed.setValue(100, 0);
+        effect.scene.value = id;
+        const Media::AudioBuffer block = walkAudio(id ? 35 : 3);
+        ASSERT_EQ(block.samples, 1600u);
+        for (std::uint32_t i = 0; i < block.samples; ++i) ASSERT_EQ(block.getChannel(0)[i], 0.0f) << i;
+    }
+}
+
+TEST_F(SceneLoadTest, ItemCommandsFitTheObjectAndShowTheScenesInformation) {
+    Edit::Scene& inner = makeInnerScene(columns());  // last frame 14
+    inner.name = L"inner";
+    auto object = addSceneObject(0, 1);
+    auto& effect = dynamic_cast<Effect::SceneLoad&>(*object->effects[0]);
+    // Choosing the scene fits the object to its 15 frames; half speed doubles that.
+    EXPECT_TRUE(command(object, Effect::ItemCommandRequest::ItemChanged, &effect.scene));
+    EXPECT_EQ(object->end - object->start + 1, 15);
+    effect.speed.setValue(50, 0);
+    EXPECT_TRUE(command(object, Effect::ItemCommandRequest::ItemChanged, &effect.speed));
+    EXPECT_EQ(object->end - object->start + 1, 30);
+    EXPECT_TRUE(command(object, Effect::ItemCommandRequest::ItemInformation, &effect.scene));
+    ASSERT_EQ(tooltips.size(), 1u);
+    EXPECT_EQ(tooltips[0], Edit::SceneMenu::getInfoText(inner));
+    EXPECT_EQ(tooltips[0].substr(0, 6), L"inner\n");
+    // A scene id that names no scene changes nothing and has no information.
+    effect.scene.value = 7;
+    EXPECT_FALSE(command(object, Effect::ItemCommandRequest::ItemChanged, &effect.scene));
+    EXPECT_EQ(object->end - object->start + 1, 30);
+    EXPECT_FALSE(command(object, Effect::ItemCommandRequest::ItemInformation, &effect.scene));
+    EXPECT_EQ(tooltips.size(), 1u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DrawingFixture.h"
+#include "edit/UpdateSection.h"
 #include "effects/InputMovieEffect.h"
 #include "effects/WaveImageInput.h"
 #include "media/AudioBuffer.h"
@@ -266,6 +267,77 @@ TEST_F(WaveImageInputRender, AFilePlaysForwardsAndBackwards) {
     // Past the end of the file: no image at all.
     setNumber(*object, L"再生速度", 100, 0);
     EXPECT_TRUE(imagesMatch(renderFrame(70), backgroundImage(), kHalfRelative));
+}
+
+TEST_F(WaveImageInputRender, FileCommandsFitTheObjectToTheSound) {
+    auto object = scene().createEmptyObject(0, 0, 99);
+    object->effects.push_back(make(L"音声波形表示"));
+    object->effects.push_back(make(L"標準描画"));
+    refreshLanes();
+    auto& wave = dynamic_cast<WaveImageInput&>(*object->effects[0]);
+    auto send = [&](std::uint32_t kind, Effect::EffectItem* item, const std::wstring& path = {}) {
+        Effect::ItemCommandRequest request;
+        request.kind = kind;
+        request.object = object;
+        request.effect = object->effects[0];
+        request.item = item;
+        request.path = path;
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        request.section = &section;
+        return wave.itemCommand(request);
+    };
+    EXPECT_TRUE(wave.canDropFile({L"two.wav"}));
+    EXPECT_FALSE(wave.canDropFile({L"other.wav"}));
+    // The dropped two seconds at 30 fps; at 200 % one second.
+    EXPECT_TRUE(send(Effect::ItemCommandRequest::FileDropped, nullptr, L"two.wav"));
+    EXPECT_EQ(wave.file.path(), L"two.wav");
+    EXPECT_EQ(object->end - object->start + 1, 60);
+    wave.speed.setValue(200, 0);
+    EXPECT_TRUE(send(Effect::ItemCommandRequest::ItemChanged, &wave.speed));
+    EXPECT_EQ(object->end - object->start + 1, 30);
+    // A file that no reader opens is taken back out.
+    wave.file.setPath(L"other.wav");
+    EXPECT_FALSE(send(Effect::ItemCommandRequest::ItemChanged, &wave.file));
+    EXPECT_EQ(wave.file.path(), L"");
+    EXPECT_EQ(object->end - object->start + 1, 30);
+}
+
+// A sound of 0.5 on both sides for the whole object.
+class SteadySound : public Effect::EffectBase {
+public:
+    SteadySound() {
+        kind = kInput;
+        media = kAudio;
+        name = L"test steady";
+    }
+    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
+    void inputAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section) override {
+        out = std::make_unique<Media::AudioBuffer>();
+        out->allocate(section.sampleRange.sampleCount, 2);
+        for (std::uint32_t i = 0; i < out->samples; ++i) out->getChannel(0)[i] = out->getChannel(1)[i] = 0.5f;
+    }
+};
+
+TEST_F(WaveImageInputRender, WithoutAFileTheScenesOwnMixIsDrawn) {
+    auto wave = scene().createEmptyObject(1, 0, 99);
+    wave->effects.push_back(make(L"音声波形表示"));
+    wave->effects.push_back(make(L"標準描画"));
+    setNumber(*wave, L"横幅", 10, 0);
+    setNumber(*wave, L"高さ", 10, 0);
+    // The steady sound plays over frames 10 to 19 through the program's 音声再生.
+    auto sound = scene().createEmptyObject(0, 10, 19);
+    sound->effects.push_back(std::make_shared<SteadySound>());
+    sound->effects.push_back(make(L"音声再生"));
+    refreshLanes();
+    const std::vector<float> o(10, 0), l(10, 1);
+    std::vector<float> third(10, 0);
+    third[0] = 1.0f / 3;
+    const Image silent = coverage({o, o, o, o, o, l, l, o, o, o});
+    const Image loud = coverage({o, o, o, o, o, o, third, l, l, o});
+    for (const auto& [frame, expected] : {std::pair{5, &silent}, std::pair{15, &loud}, std::pair{25, &silent}}) {
+        SCOPED_TRACE(frame);
+        EXPECT_TRUE(imagesMatch(renderFrame(frame), placedOver(backgroundImage(), *expected, 27, 13), kHalfRelative));
+    }
 }
 
 }  // namespace

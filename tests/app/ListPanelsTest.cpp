@@ -401,6 +401,36 @@ TEST_F(SceneListTest, KeysHeldOnARowRunTheSceneCommandsAndThePlusButtonCreatesAS
     EXPECT_NE(shownAfterCreate, 0u);
 }
 
+TEST_F(SceneListTest, TheMinusButtonNeverDeletesTheRootAndAFloatingListHasNoTitleButtons) {
+    std::size_t scenesAfterMinus = 0, scenesAfterSecondMinus = 0;
+    bool refusedCursor = false;
+    runProgram([&] {
+        addScenes();
+        ASSERT_EQ(panel().header.extraButtons.size(), 2u);
+        // While the button is held, the pointer says no.
+        const Window::ControlRect minus = panel().header.extraButtons[1]->controlRect;
+        const int x = minus.left + minus.width / 2, y = minus.top + minus.height / 2;
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y, 0, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, x, y, 1, 0);
+        refusedCursor =
+            Window::WindowMouseService::instance()->cursor.requestedCursor == &Window::CursorResource::no;
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, x, y, 1, 0);
+        scenesAfterMinus = edit().project.scenes.size();
+        // With scene 2 on display (empty: no question) the button deletes it.
+        clickCentre(row(2).controlRect);
+        clickCentre(panel().header.extraButtons[1]->controlRect);
+        scenesAfterSecondMinus = edit().project.scenes.size();
+    });
+    EXPECT_EQ(scenesAfterMinus, 3u);
+    EXPECT_TRUE(refusedCursor);
+    EXPECT_EQ(scenesAfterSecondMinus, 2u);
+
+    dir.write("data/mobrix2.ini", "[Window.scene.list]\nfloating=1\n");
+    std::size_t floatingButtons = 99;
+    runProgram([&] { floatingButtons = panel().header.extraButtons.size(); });
+    EXPECT_EQ(floatingButtons, 0u);
+}
+
 // A mono 16-bit WAV file of 8000 samples at 8000 Hz.
 void writeWave(const fs::path& path) {
     const std::vector<std::int16_t> samples(8000, 0);

@@ -122,8 +122,8 @@ void ObjectButtonControl::setObject(const std::shared_ptr<Edit::Object>& next) {
         icon = object ? typeIcon(*object, bitmapSet) : nullptr;
         const EffectBase* effect = object ? inputEffect(*object) : nullptr;
         lockButton.visible = !(effect && effect->media == EffectBase::kAudio);
-        enableButton.tooltipText = effect && effect->kind == EffectBase::kFilter ? L"フィルタ効果の有効・無効"
-                                                                                : L"オブジェクトの表示・非表示";
+        enableButton.tooltipText =
+            effect && effect->kind == EffectBase::kFilter ? L"フィルタ効果の有効・無効" : L"オブジェクトの表示・非表示";
     }
     const EffectBase* effect = object ? inputEffect(*object) : nullptr;
     lockButton.isChecked = effect && effect->displayLock != 0;

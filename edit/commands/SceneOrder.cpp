@@ -38,8 +38,7 @@ bool SceneOrderDrag::setOrders(const std::vector<std::pair<std::uint32_t, std::i
         if (scene && scene->displayOrder != order) changes.emplace_back(std::move(scene), order);
     }
     if (changes.empty()) return false;
-    System::Log::info("Edit::SceneOrderDrag::setOrders", "move scene order num=%d",
-                      static_cast<int>(changes.size()));
+    System::Log::info("Edit::SceneOrderDrag::setOrders", "move scene order num=%d", static_cast<int>(changes.size()));
     edit_.beginEdit();
     UpdateSection section = edit_.beginUpdateSection();
     Undo::UndoService* undo = edit_.undoService;

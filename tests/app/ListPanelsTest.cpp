@@ -297,7 +297,9 @@ protected:
 };
 
 TEST_F(SceneListTest, ClickSwitchesAndADragReordersAsOneEditAndOneUndoStep) {
-    std::vector<std::uint32_t> rowsAtStart, afterDrag, rowsAfterDrag, afterUndo, rowsAfterUndo, afterRootDrag;
+    std::vector<std::uint32_t> rowsAtStart, afterDrag, rowsAfterDrag, afterUndo, rowsAfterUndo, midway,
+        afterBackAndForth, afterRootDrag;
+    std::size_t backAndForthSteps = 99;
     std::uint32_t shownAfterClick = 0, shownAfterDrag = 0;
     std::uint64_t edits = 0;
     std::size_t steps = 0;
@@ -325,6 +327,20 @@ TEST_F(SceneListTest, ClickSwitchesAndADragReordersAsOneEditAndOneUndoStep) {
         afterUndo = modelIds();
         rowsAfterUndo = rowIds();
 
+        // Up past scene 1 and back down again: the orders end where they began, and no step is left.
+        const std::size_t stepsBeforeBackAndForth = edit().getCurrentScene()->undoHistory.steps.size();
+        const Window::ControlRect r = row(2).controlRect;
+        const int x = r.left + 30, y = r.top + r.height / 2;
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y, 0, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, x, y, 1, 0);
+        for (const int dy : {-4, -8, -12, -16})
+            Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y + dy, 1, 0);
+        midway = modelIds();
+        for (const int dy : {-12, -8, -4}) Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y + dy, 1, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, x, y - 4, 1, 0);
+        afterBackAndForth = modelIds();
+        backAndForthSteps = edit().getCurrentScene()->undoHistory.steps.size() - stepsBeforeBackAndForth;
+
         // The root's row never moves and nothing takes its place.
         Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, row(0).controlRect.left + 30,
                                     row(0).controlRect.top + 5, 0, 0);
@@ -351,6 +367,9 @@ TEST_F(SceneListTest, ClickSwitchesAndADragReordersAsOneEditAndOneUndoStep) {
     EXPECT_TRUE(modifiedAfter);
     EXPECT_EQ(afterUndo, (std::vector<std::uint32_t>{0, 1, 2}));
     EXPECT_EQ(rowsAfterUndo, afterUndo);
+    EXPECT_EQ(midway, (std::vector<std::uint32_t>{0, 2, 1}));
+    EXPECT_EQ(afterBackAndForth, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(backAndForthSteps, 0u);
     EXPECT_TRUE(rootRefused);
     EXPECT_EQ(afterRootDrag, (std::vector<std::uint32_t>{0, 1, 2}));
 }
@@ -412,8 +431,7 @@ TEST_F(SceneListTest, TheMinusButtonNeverDeletesTheRootAndAFloatingListHasNoTitl
         const int x = minus.left + minus.width / 2, y = minus.top + minus.height / 2;
         Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y, 0, 0);
         Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, x, y, 1, 0);
-        refusedCursor =
-            Window::WindowMouseService::instance()->cursor.requestedCursor == &Window::CursorResource::no;
+        refusedCursor = Window::WindowMouseService::instance()->cursor.requestedCursor == &Window::CursorResource::no;
         Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, x, y, 1, 0);
         scenesAfterMinus = edit().project.scenes.size();
         // With scene 2 on display (empty: no question) the button deletes it.
@@ -454,7 +472,8 @@ void writeWave(const fs::path& path) {
 }
 
 TEST_F(SceneListTest, DroppedSceneAndMediaFilesBecomeScenesAndTextFilesAreRefused) {
-    bool textAccepted = true, textTip = true, textDropped = true, sceneAccepted = false, sceneTip = false, waveAccepted = false;
+    bool textAccepted = true, textTip = true, textDropped = true, sceneAccepted = false, sceneTip = false,
+         waveAccepted = false;
     std::vector<std::uint32_t> afterSceneDrop;
     std::uint32_t loaded = 0;
     std::size_t scenesAfterText = 0;
@@ -490,8 +509,7 @@ TEST_F(SceneListTest, DroppedSceneAndMediaFilesBecomeScenesAndTextFilesAreRefuse
         const Window::ControlRect last = row(panel().list.rows.size() - 1).controlRect;
         confirmNextDialog();
         Ui::Testing::dragEnter(window, {url(wave)}, last.left + 30, last.top + last.height + 10);
-        waveAccepted =
-            Ui::Testing::dragDrop(window, {url(wave)}, last.left + 30, last.top + last.height + 10).accepted;
+        waveAccepted = Ui::Testing::dragDrop(window, {url(wave)}, last.left + 30, last.top + last.height + 10).accepted;
         const auto object = edit().getCurrentScene()->getLayerLane(0).findObject(0);
         waveEffect = object && !object->effects.empty() ? object->effects[0]->name : L"";
         waveLayer = object ? object->layer : -1;

@@ -206,7 +206,8 @@ TEST_F(ObjectListTest, RowsListTheObjectsUnderTheCursorFrameInLayerOrderThroughT
 }
 
 TEST_F(ObjectListTest, ClickFocusesAndTheTogglesEnableAndLockOneOrEverySelectedObject) {
-    bool focused = false, selectedWhileHeld = false, selectionAfter = true;
+    bool focused = false, selectedWhileHeld = false, selectionAfter = true, cameraSelectedWithCtrl = true,
+         cameraSelectedInMenu = false;
     std::uint8_t disabledAlone = 0, otherAlone = 1, disabledBoth = 0, otherBoth = 0, lockedAlone = 0;
     std::size_t stepsAfterToggle = 0;
     runProgram([&] {
@@ -240,6 +241,21 @@ TEST_F(ObjectListTest, ClickFocusesAndTheTogglesEnableAndLockOneOrEverySelectedO
         Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
         disabledBoth = text->effects[0]->disable;
         otherBoth = camera->effects[0]->disable;
+
+        // A right click with Ctrl held keeps the selection as it is; without Ctrl it adds the row's object.
+        edit().clearSelection(true);
+        edit().selectObject(text, true);
+        Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems&) { return 0u; });
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, true);
+        const Window::ControlRect c = row(1).controlRect;
+        click(c.left + 30, c.top + 5, Ui::Testing::RightButton, Ui::Testing::ControlModifier);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
+        cameraSelectedWithCtrl = camera->selected != 0;
+        Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems&) {
+            cameraSelectedInMenu = camera->selected != 0;
+            return 0u;
+        });
+        click(c.left + 31, c.top + 6, Ui::Testing::RightButton);
     });
     EXPECT_TRUE(focused);
     EXPECT_TRUE(selectedWhileHeld);
@@ -251,6 +267,8 @@ TEST_F(ObjectListTest, ClickFocusesAndTheTogglesEnableAndLockOneOrEverySelectedO
     // Both were disabled one by one; the Ctrl toggle on the first row enables both.
     EXPECT_EQ(disabledBoth, 0);
     EXPECT_EQ(otherBoth, 0);
+    EXPECT_FALSE(cameraSelectedWithCtrl);
+    EXPECT_TRUE(cameraSelectedInMenu);
 }
 
 // ---- the scene list -------------------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include "app/WavePresetMenu.h"
 #include "app/WindowInputHooks.h"
 #include "component/LayerSettingComponent.h"
+#include "component/ObjectListComponent.h"
+#include "component/SceneListComponent.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -188,8 +190,15 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Plugin::OutputService>(installOutputHooks),
         service<Edit::ProjectCommands>(installProjectCommandHooks),
         service<Component::LayerSettingComponent>(),
+        service<Component::SceneListComponent>(),
+        service<Component::ObjectListComponent>(layOutPanels),
     };
     return table;
+}
+
+void layOutPanels(Lifecycle&) {
+    // The panels are placed once all of them exist.
+    if (Window::WindowService* windows = System::Singleton<Window::WindowService>::instance()) windows->updateLayout();
 }
 
 void setMainThreadPriority(Lifecycle&) {

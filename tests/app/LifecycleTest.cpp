@@ -929,6 +929,8 @@ protected:
                   "[Color]\nBackground=000080\nWindowBorder=808080\n"
                   "WindowSeparator=00ff00\nFooter=ff0000\nFooterProgress=400000,0000ff\nGrouping=ffff00\n"
                   "Text=ffffff\n[Font]\nDefaultFamily=Noto Sans CJK JP\nControl=13\nFooter=12\n");
+        // The program's own panels stay hidden, so that the probe panels have their areas to themselves.
+        dir.write("data/mobrix2.ini", "[Window.scene.list]\nhide=1\n[Window.object.list]\nhide=1\n");
     }
     // Two panels side by side: the left area's at 0…0.5 and the right area's at 0.5…1 of the width.
     void addPanels() {

@@ -1,0 +1,550 @@
+// The object list and the scene list as the program installs them: the real service table, real mouse,
+// key and drag events through the main window and its dispatcher.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/Lifecycle.h"
+#include "app/ServiceTable.h"
+#include "component/ObjectListComponent.h"
+#include "component/SceneListComponent.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/SceneList.h"
+#include "edit/UpdateSection.h"
+#include "edit/commands/GroupCommands.h"
+#include "edit/commands/ObjectCommands.h"
+#include "edit/commands/ProjectCommands.h"
+#include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
+#include "platform/ui/FileDrop.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/TestHooks.h"
+#include "platform/ui/Window.h"
+#include "support/TempDir.h"
+#include "system/EventInstance.h"
+#include "system/EventService.h"
+#include "system/FileName.h"
+#include "system/Singleton.h"
+#include "system/Utf8.h"
+#include "window/ToolTips.h"
+#include "window/WindowMouseService.h"
+#include "window/WindowService.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace Ui = Platform::Ui;
+using Ui::Testing::MouseEventKind;
+
+// Runs the test's code once the program has started, then ends the program.
+struct Probe : Event::EventInstance {
+    static inline std::function<void()> begin;
+    Probe() {
+        Event::EventService* events = eventService();
+        events->addListener(events->applicationBeginHandlers, this, [] {
+            if (begin) begin();
+            throw std::runtime_error("done");
+        });
+    }
+};
+
+class ListPanelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Ui::ensureApplication());
+        Ui::Testing::reset();
+        fs::create_directories(dir.path() / "data");
+        fs::copy_file(appFolder() / "system.conf", dir.path() / "system.conf");
+        dir.write("style.conf", "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\n");
+        System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()));
+        Probe::begin = nullptr;
+    }
+    void TearDown() override {
+        Probe::begin = nullptr;
+        Ui::processPendingMessages();
+        Ui::postQuitMessage(0);
+        Ui::runMessageLoop();
+        System::FileName::clearVariableList();
+        Ui::Testing::clearKeyState();
+        Ui::Testing::reset();
+    }
+    static fs::path appFolder() { return fs::path(std::getenv("MOBRIX_APP_DIR")); }
+
+    void runProgram(std::function<void()> body) {
+        Probe::begin = [this, body] {
+            window = Window::WindowService::mainWindowHandle();
+            body();
+        };
+        std::vector<App::ServiceRow> table = App::serviceTable();
+        table.push_back(App::service<Probe>());
+        App::Lifecycle lifecycle(table);
+        lifecycle.run();
+    }
+
+    static Edit::EditService& edit() { return *System::Singleton<Edit::EditService>::instance(); }
+    static Undo::UndoService& undo() { return *System::Singleton<Undo::UndoService>::instance(); }
+
+    // A press and a release at a client point of the main window, after the pointer came there.
+    void click(int x, int y, int button = Ui::Testing::LeftButton, int modifiers = 0) {
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y, 0, modifiers);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, x, y, button, modifiers);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, x, y, button, modifiers);
+    }
+    void clickCentre(const Window::ControlRect& r, int modifiers = 0) {
+        click(r.left + r.width / 2, r.top + r.height / 2, Ui::Testing::LeftButton, modifiers);
+    }
+    // The next dialog is confirmed with its OK button as it stands.
+    static void confirmNextDialog() {
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) {
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"OK")
+                    Ui::Testing::clickControl(control);
+        });
+    }
+
+    ::Test::TempDir dir;
+    Window::WindowHandle window = 0;
+};
+
+// ---- the object list ------------------------------------------------------------------------------------
+
+class ObjectListTest : public ListPanelsTest {
+protected:
+    static Component::ObjectListComponent& panel() {
+        return *System::Singleton<Component::ObjectListComponent>::instance();
+    }
+    static Component::ObjectButtonControl& row(std::size_t i) {
+        return *static_cast<Component::ObjectButtonControl*>(panel().list.rows.at(i).get());
+    }
+    // The layers of the listed rows, top to bottom.
+    static std::vector<std::int32_t> rowLayers() {
+        std::vector<std::int32_t> layers;
+        for (std::size_t i = 0; i < panel().list.rows.size(); ++i) layers.push_back(row(i).object->layer);
+        return layers;
+    }
+    // Objects of the default length (80 frames at the default zoom): layer 0 [1, 81] a text, layer 1
+    // [0, 80] a camera control, layer 3 [81, 161] an audio file, layer 4 [40, 120] a blur filter, layer 5
+    // [50, 130] an audio group control; nothing on layer 2.
+    static void addObjects() {
+        Edit::ObjectCommands::createObject(L"テキスト", 0, 1);
+        Edit::ObjectCommands::createObject(L"カメラ制御", 1, 0);
+        Edit::ObjectCommands::createObject(L"音声ファイル", 3, 81);
+        Edit::ObjectCommands::createObject(L"ぼかし", 4, 40);
+        Edit::ObjectCommands::createObject(L"グループ制御(音声)", 5, 50);
+    }
+    // Chooses the item of the panel menu's option sub-menu through a right click on the panel's empty part.
+    void chooseOption(const std::wstring& text) {
+        Ui::Testing::scriptPopupMenuChoice([text](const Ui::MenuItems& shown) -> std::uint32_t {
+            for (const Ui::MenuItem& item : shown)
+                if (item.text == L"オプション")
+                    for (const Ui::MenuItem& option : item.children)
+                        if (option.text == text) return option.id;
+            return 0;
+        });
+        const std::int32_t* r = panel().rect;
+        click(r[0] + r[2] / 2, r[1] + r[3] - 4, Ui::Testing::RightButton);
+    }
+};
+
+TEST_F(ObjectListTest, RowsListTheObjectsUnderTheCursorFrameInLayerOrderThroughTheOptions) {
+    std::vector<std::int32_t> at81, at60, withoutAudio, withoutMedia;
+    bool rowsReused = false, audioLockHidden = false, textLockShown = false;
+    std::wstring filterTip, textTip, filterObjectText;
+    runProgram([&] {
+        addObjects();
+        edit().setCurrentFrame(81);
+        // The end of layer 0's object and the start of layer 3's are the cursor; layer 1's ends one before.
+        at81 = rowLayers();
+        audioLockHidden = !row(1).lockButton.visible;
+        textLockShown = row(0).lockButton.visible;
+        filterTip = row(2).enableButton.tooltipText;
+        textTip = row(0).enableButton.tooltipText;
+        const Component::ObjectButtonControl* first = &row(0);
+        edit().setCurrentFrame(60);
+        at60 = rowLayers();
+        rowsReused = &row(0) == first && row(1).object->layer == 1;
+        chooseOption(L"音声系のオブジェクトを表示する");
+        withoutAudio = rowLayers();
+        chooseOption(L"音声系のオブジェクトを表示する");
+        chooseOption(L"メディアオブジェクトを表示する");
+        withoutMedia = rowLayers();
+        // A filter object without a name of its own shows its filter's name.
+        const auto filterObject = Edit::ObjectCommands::createObject(L"フィルタオブジェクト", 7, 0);
+        Edit::GroupCommands::setEffect(filterObject, L"ぼかし", nullptr, false);
+        filterObjectText = Component::ObjectButtonControl::displayText(*filterObject);
+        if (filterObject->effects.size() >= 2) filterObjectText += L"|" + filterObject->effects[1]->getDisplayName();
+    });
+    EXPECT_EQ(at81, (std::vector<std::int32_t>{0, 3, 4, 5}));
+    EXPECT_TRUE(audioLockHidden);
+    EXPECT_TRUE(textLockShown);
+    EXPECT_EQ(filterTip, L"フィルタ効果の有効・無効");
+    EXPECT_EQ(textTip, L"オブジェクトの表示・非表示");
+    EXPECT_EQ(at60, (std::vector<std::int32_t>{0, 1, 4, 5}));
+    EXPECT_TRUE(rowsReused);
+    // Audio off also hides the audio control object; media off hides media objects of every medium.
+    EXPECT_EQ(withoutAudio, (std::vector<std::int32_t>{0, 1, 4}));
+    EXPECT_EQ(withoutMedia, (std::vector<std::int32_t>{1, 4, 5}));
+    const std::size_t bar = filterObjectText.find(L'|');
+    ASSERT_NE(bar, std::wstring::npos) << "the filter object has no second effect";
+    EXPECT_EQ(filterObjectText.substr(0, bar), filterObjectText.substr(bar + 1));
+    // The options went back to the panel's section.
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    EXPECT_NE(ini.find("DisplayMediaObject=0"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("DisplayAudioObject=1"), std::string::npos) << ini;
+}
+
+TEST_F(ObjectListTest, ClickFocusesAndTheTogglesEnableAndLockOneOrEverySelectedObject) {
+    bool focused = false, selectedWhileHeld = false, selectionAfter = true, cameraSelectedWithCtrl = true,
+         cameraSelectedInMenu = false;
+    std::uint8_t disabledAlone = 0, otherAlone = 1, disabledBoth = 0, otherBoth = 0, lockedAlone = 0;
+    std::size_t stepsAfterToggle = 0;
+    runProgram([&] {
+        addObjects();
+        edit().setCurrentFrame(60);
+        Component::ObjectButtonControl& first = row(0);
+        const std::shared_ptr<Edit::Object> text = first.object, camera = row(1).object;
+        const Window::ControlRect r = first.controlRect;
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, r.left + 30, r.top + 5, 0, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, r.left + 30, r.top + 5, 1, 0);
+        focused = edit().getCurrentScene()->getFocusObject() == text;
+        selectedWhileHeld = text->selected != 0;
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, r.left + 30, r.top + 5, 1, 0);
+        // The click's selection ends with the click; the focus mark stays.
+        selectionAfter = !edit().getCurrentScene()->selection.objects.empty();
+
+        const std::size_t steps = edit().getCurrentScene()->undoHistory.steps.size();
+        clickCentre(row(0).enableButton.controlRect);
+        stepsAfterToggle = edit().getCurrentScene()->undoHistory.steps.size() - steps;
+        disabledAlone = text->effects[0]->disable;
+        otherAlone = camera->effects[0]->disable;
+        clickCentre(row(0).lockButton.controlRect);
+        lockedAlone = text->effects[0]->displayLock;
+        clickCentre(row(1).enableButton.controlRect);
+
+        // With Ctrl, on a selected object: every selected object.
+        edit().selectObject(text, true);
+        edit().selectObject(camera, true);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, true);
+        clickCentre(row(0).enableButton.controlRect, Ui::Testing::ControlModifier);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
+        disabledBoth = text->effects[0]->disable;
+        otherBoth = camera->effects[0]->disable;
+
+        // A right click with Ctrl held keeps the selection as it is; without Ctrl it adds the row's object.
+        edit().clearSelection(true);
+        edit().selectObject(text, true);
+        Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems&) { return 0u; });
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, true);
+        const Window::ControlRect c = row(1).controlRect;
+        click(c.left + 30, c.top + 5, Ui::Testing::RightButton, Ui::Testing::ControlModifier);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
+        cameraSelectedWithCtrl = camera->selected != 0;
+        Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems&) {
+            cameraSelectedInMenu = camera->selected != 0;
+            return 0u;
+        });
+        click(c.left + 31, c.top + 6, Ui::Testing::RightButton);
+    });
+    EXPECT_TRUE(focused);
+    EXPECT_TRUE(selectedWhileHeld);
+    EXPECT_FALSE(selectionAfter);
+    EXPECT_EQ(stepsAfterToggle, 1u);
+    EXPECT_EQ(disabledAlone, 1);
+    EXPECT_EQ(otherAlone, 0);
+    EXPECT_EQ(lockedAlone, 1);
+    // Both were disabled one by one; the Ctrl toggle on the first row enables both.
+    EXPECT_EQ(disabledBoth, 0);
+    EXPECT_EQ(otherBoth, 0);
+    EXPECT_FALSE(cameraSelectedWithCtrl);
+    EXPECT_TRUE(cameraSelectedInMenu);
+}
+
+// ---- the scene list -------------------------------------------------------------------------------------
+
+class SceneListTest : public ListPanelsTest {
+protected:
+    static Component::SceneListComponent& panel() {
+        return *System::Singleton<Component::SceneListComponent>::instance();
+    }
+    static Component::SceneButtonControl& row(std::size_t i) {
+        return *static_cast<Component::SceneButtonControl*>(panel().list.rows.at(i).get());
+    }
+    static std::vector<std::uint32_t> rowIds() {
+        std::vector<std::uint32_t> ids;
+        for (std::size_t i = 0; i < panel().list.rows.size(); ++i) ids.push_back(row(i).scene->id);
+        return ids;
+    }
+    static std::vector<std::uint32_t> modelIds() {
+        std::vector<std::uint32_t> ids;
+        for (const auto& scene : Edit::SceneList::getSceneList(edit().project)) ids.push_back(scene->id);
+        return ids;
+    }
+    // Scenes 1 and 2 after the root, as a loaded project has them.
+    static void addScenes() {
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        section.notifySceneChanged = 1;
+        edit().project.findOrCreateScene(1)->name = L"一";
+        edit().project.findOrCreateScene(2)->name = L"二";
+    }
+    // Presses on the row, moves the pointer by dy (a multiple of 4) in steps of 4 pixels and releases there.
+    void dragRow(std::size_t i, int dy) {
+        const Window::ControlRect r = row(i).controlRect;
+        const int x = r.left + 30;
+        int y = r.top + r.height / 2;
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y, 0, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, x, y, 1, 0);
+        const int step = dy > 0 ? 4 : -4;
+        for (int moved = 0; moved / step < dy / step; moved += step) {
+            y += step;
+            Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y, 1, 0);
+        }
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, x, y, 1, 0);
+    }
+};
+
+TEST_F(SceneListTest, ClickSwitchesAndADragReordersAsOneEditAndOneUndoStep) {
+    std::vector<std::uint32_t> rowsAtStart, afterDrag, rowsAfterDrag, afterUndo, rowsAfterUndo, midway,
+        afterBackAndForth, afterRootDrag;
+    std::size_t backAndForthSteps = 99;
+    std::uint32_t shownAfterClick = 0, shownAfterDrag = 0;
+    std::uint64_t edits = 0;
+    std::size_t steps = 0;
+    bool modifiedBefore = true, modifiedAfter = false, rootRefused = false;
+    runProgram([&] {
+        addScenes();
+        rowsAtStart = rowIds();
+        clickCentre(row(1).controlRect);
+        shownAfterClick = edit().project.displaySceneId;
+
+        undo().setModified(false);
+        modifiedBefore = undo().modified != 0;
+        const std::uint64_t counter = Edit::EditService::editCounter;
+        const std::size_t before = edit().getCurrentScene()->undoHistory.steps.size();
+        // Scene 2's row goes above scene 1's and on up to the root's, which it cannot pass.
+        dragRow(2, -24);
+        afterDrag = modelIds();
+        rowsAfterDrag = rowIds();
+        shownAfterDrag = edit().project.displaySceneId;
+        edits = Edit::EditService::editCounter - counter;
+        steps = edit().getCurrentScene()->undoHistory.steps.size() - before;
+        modifiedAfter = undo().modified != 0;
+
+        undo().undo();
+        afterUndo = modelIds();
+        rowsAfterUndo = rowIds();
+
+        // Up past scene 1 and back down again: the orders end where they began, and no step is left.
+        const std::size_t stepsBeforeBackAndForth = edit().getCurrentScene()->undoHistory.steps.size();
+        const Window::ControlRect r = row(2).controlRect;
+        const int x = r.left + 30, y = r.top + r.height / 2;
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y, 0, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, x, y, 1, 0);
+        for (const int dy : {-4, -8, -12, -16})
+            Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y + dy, 1, 0);
+        midway = modelIds();
+        for (const int dy : {-12, -8, -4}) Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y + dy, 1, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, x, y - 4, 1, 0);
+        afterBackAndForth = modelIds();
+        backAndForthSteps = edit().getCurrentScene()->undoHistory.steps.size() - stepsBeforeBackAndForth;
+
+        // The root's row never moves and nothing takes its place.
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, row(0).controlRect.left + 30,
+                                    row(0).controlRect.top + 5, 0, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, row(0).controlRect.left + 30,
+                                    row(0).controlRect.top + 5, 1, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, row(0).controlRect.left + 30,
+                                    row(0).controlRect.top + 45, 1, 0);
+        Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+        rootRefused = dispatcher->cursor.requestedCursor == &Window::CursorResource::no;
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, row(0).controlRect.left + 30,
+                                    row(0).controlRect.top + 45, 1, 0);
+        dragRow(1, -28);
+        afterRootDrag = modelIds();
+    });
+    EXPECT_EQ(rowsAtStart, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(shownAfterClick, 1u);
+    EXPECT_FALSE(modifiedBefore);
+    EXPECT_EQ(afterDrag, (std::vector<std::uint32_t>{0, 2, 1}));
+    EXPECT_EQ(rowsAfterDrag, afterDrag);
+    // A drag is no click: the scene on display stays.
+    EXPECT_EQ(shownAfterDrag, 1u);
+    EXPECT_GE(edits, 1u);
+    EXPECT_EQ(steps, 1u);
+    EXPECT_TRUE(modifiedAfter);
+    EXPECT_EQ(afterUndo, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(rowsAfterUndo, afterUndo);
+    EXPECT_EQ(midway, (std::vector<std::uint32_t>{0, 2, 1}));
+    EXPECT_EQ(afterBackAndForth, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(backAndForthSteps, 0u);
+    EXPECT_TRUE(rootRefused);
+    EXPECT_EQ(afterRootDrag, (std::vector<std::uint32_t>{0, 1, 2}));
+}
+
+TEST_F(SceneListTest, KeysHeldOnARowRunTheSceneCommandsAndThePlusButtonCreatesAScene) {
+    std::vector<std::uint32_t> afterDelete;
+    std::uint32_t shownAfterDelete = 99, copied = 99, shownAfterCreate = 0;
+    std::size_t scenesAfterCreate = 0;
+    std::wstring createdTitle;
+    runProgram([&] {
+        addScenes();
+        // Delete while the button is held on scene 2's row: scene 2 goes, the release switches nothing.
+        const Window::ControlRect r = row(2).controlRect;
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, r.left + 30, r.top + 5, 0, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, r.left + 30, r.top + 5, 1, 0);
+        Ui::Testing::sendKeyEvent(window, true, 0x01000007 /* Delete */, 0, L"", false);
+        Ui::Testing::sendKeyEvent(window, false, 0x01000007, 0, L"", false);
+        Ui::processPendingMessages();
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, r.left + 30, r.top + 5, 1, 0);
+        afterDelete = modelIds();
+        shownAfterDelete = edit().project.displaySceneId;
+
+        // Ctrl+C on scene 1's row copies it.
+        const Window::ControlRect q = row(1).controlRect;
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, q.left + 31, q.top + 6, 0, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, q.left + 31, q.top + 6, 1, 0);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, true);
+        Ui::Testing::sendKeyEvent(window, true, 'C', Ui::Testing::ControlModifier, L"", false);
+        Ui::processPendingMessages();
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, q.left + 31, q.top + 6, 1, 0);
+        copied = edit().project.copiedScene ? edit().project.copiedScene->id : 99;
+
+        Ui::Testing::takeDialogs();
+        confirmNextDialog();
+        ASSERT_EQ(panel().header.extraButtons.size(), 2u);
+        clickCentre(panel().header.extraButtons[0]->controlRect);
+        const std::vector<std::wstring> titles = Ui::Testing::takeDialogs();
+        createdTitle = titles.empty() ? L"" : titles.front();
+        scenesAfterCreate = panel().list.rows.size();
+        shownAfterCreate = edit().project.displaySceneId;
+    });
+    EXPECT_EQ(afterDelete, (std::vector<std::uint32_t>{0, 1}));
+    EXPECT_EQ(shownAfterDelete, 0u);
+    EXPECT_EQ(copied, 1u);
+    EXPECT_EQ(createdTitle, L"シーンを作成");
+    EXPECT_EQ(scenesAfterCreate, 3u);
+    EXPECT_NE(shownAfterCreate, 0u);
+}
+
+TEST_F(SceneListTest, TheMinusButtonNeverDeletesTheRootAndAFloatingListHasNoTitleButtons) {
+    std::size_t scenesAfterMinus = 0, scenesAfterSecondMinus = 0;
+    bool refusedCursor = false;
+    runProgram([&] {
+        addScenes();
+        ASSERT_EQ(panel().header.extraButtons.size(), 2u);
+        // While the button is held, the pointer says no.
+        const Window::ControlRect minus = panel().header.extraButtons[1]->controlRect;
+        const int x = minus.left + minus.width / 2, y = minus.top + minus.height / 2;
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y, 0, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, x, y, 1, 0);
+        refusedCursor = Window::WindowMouseService::instance()->cursor.requestedCursor == &Window::CursorResource::no;
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, x, y, 1, 0);
+        scenesAfterMinus = edit().project.scenes.size();
+        // With scene 2 on display (empty: no question) the button deletes it.
+        clickCentre(row(2).controlRect);
+        clickCentre(panel().header.extraButtons[1]->controlRect);
+        scenesAfterSecondMinus = edit().project.scenes.size();
+    });
+    EXPECT_EQ(scenesAfterMinus, 3u);
+    EXPECT_TRUE(refusedCursor);
+    EXPECT_EQ(scenesAfterSecondMinus, 2u);
+
+    dir.write("data/mobrix2.ini", "[Window.scene.list]\nfloating=1\n");
+    std::size_t floatingButtons = 99;
+    runProgram([&] { floatingButtons = panel().header.extraButtons.size(); });
+    EXPECT_EQ(floatingButtons, 0u);
+}
+
+// A mono 16-bit WAV file of 8000 samples at 8000 Hz.
+void writeWave(const fs::path& path) {
+    const std::vector<std::int16_t> samples(8000, 0);
+    const auto u32 = [](std::ofstream& out, std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [](std::ofstream& out, std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    std::ofstream out(path, std::ios::binary);
+    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
+    out.write("RIFF", 4);
+    u32(out, 36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(out, 16);
+    u16(out, 1);
+    u16(out, 1);
+    u32(out, 8000);
+    u32(out, 16000);
+    u16(out, 2);
+    u16(out, 16);
+    out.write("data", 4);
+    u32(out, bytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+}
+
+TEST_F(SceneListTest, DroppedSceneAndMediaFilesBecomeScenesAndTextFilesAreRefused) {
+    bool textAccepted = true, textTip = true, textDropped = true, sceneAccepted = false, sceneTip = false,
+         waveAccepted = false;
+    std::vector<std::uint32_t> afterSceneDrop;
+    std::uint32_t loaded = 0;
+    std::size_t scenesAfterText = 0;
+    std::wstring loadedName, waveEffect;
+    std::int32_t waveLayer = -1;
+    runProgram([&] {
+        addScenes();
+        // A scene file of scene 2, with an object in it.
+        Edit::ProjectCommands& commands = *System::Singleton<Edit::ProjectCommands>::instance();
+        const fs::path sceneFile = dir.path() / "saved.scene";
+        commands.files.saveSceneFile(System::utf8ToWide(sceneFile.string()), edit().project.findScene(2));
+        const fs::path note = dir.path() / "note.txt";
+        std::ofstream(note) << "text";
+        const fs::path wave = dir.path() / "tone.wav";
+        writeWave(wave);
+        const auto url = [](const fs::path& path) { return System::utf8ToWide("file://" + path.string()); };
+
+        const Window::ControlRect second = row(1).controlRect;
+        const int x = second.left + 30, y = second.top + 5;
+        textAccepted = Ui::Testing::dragEnter(window, {url(note)}, x, y).copy;
+        textTip = Window::ToolTips::isVisible() && Window::ToolTips::text() == L"シーンを作成";
+        textDropped = Ui::Testing::dragDrop(window, {url(note)}, x, y).accepted;
+
+        scenesAfterText = edit().project.scenes.size();
+        sceneAccepted = Ui::Testing::dragEnter(window, {url(sceneFile)}, x, y).copy;
+        sceneTip = Window::ToolTips::isVisible() && Window::ToolTips::text() == L"シーンを作成";
+        Ui::Testing::dragDrop(window, {url(sceneFile)}, x, y);
+        afterSceneDrop = modelIds();
+        loaded = edit().project.displaySceneId;
+        loadedName = edit().getCurrentScene()->name;
+
+        // Below the last row: no reference scene.
+        const Window::ControlRect last = row(panel().list.rows.size() - 1).controlRect;
+        confirmNextDialog();
+        Ui::Testing::dragEnter(window, {url(wave)}, last.left + 30, last.top + last.height + 10);
+        waveAccepted = Ui::Testing::dragDrop(window, {url(wave)}, last.left + 30, last.top + last.height + 10).accepted;
+        const auto object = edit().getCurrentScene()->getLayerLane(0).findObject(0);
+        waveEffect = object && !object->effects.empty() ? object->effects[0]->name : L"";
+        waveLayer = object ? object->layer : -1;
+    });
+    EXPECT_FALSE(textAccepted);
+    EXPECT_FALSE(textTip);
+    EXPECT_FALSE(textDropped);
+    EXPECT_EQ(scenesAfterText, 3u);
+    EXPECT_TRUE(sceneAccepted);
+    EXPECT_TRUE(sceneTip);
+    // The new scene takes the place of the row it was dropped on and becomes current.
+    EXPECT_EQ(afterSceneDrop, (std::vector<std::uint32_t>{0, 3, 1, 2}));
+    EXPECT_EQ(loaded, 3u);
+    EXPECT_EQ(loadedName, L"二");
+    EXPECT_TRUE(waveAccepted);
+    EXPECT_EQ(waveEffect, L"音声ファイル");
+    EXPECT_EQ(waveLayer, 0);
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
+#include "render/RenderSection.h"
 
 // The lane's pictures: every row on paint or one row on demand (backgrounds, control-layer ranges, the
 // tempo grid, the scene end, the object bars with their overlays, waveforms, names and section marks, the
@@ -373,10 +374,15 @@ bool EditLayerObjectControl::drawWaveform(const RowView& row, const Edit::Object
 
     const auto high = [&](std::int64_t i) { return static_cast<double>(samples[static_cast<std::size_t>(i)] >> 8); };
     const auto low = [&](std::int64_t i) { return static_cast<double>(samples[static_cast<std::size_t>(i)] & 0xff); };
+    // The input reads its position from a section of the object at the frame, as the walk would make it.
+    Render::RenderSection section;
+    section.scene = owner->scene();
+    section.object = object.getObjectFrames();
     const auto position = [&](double frame) {
-        const Render::SectionTime time =
-            object.getSectionTime(clampToInt(static_cast<std::int64_t>(std::floor(frame))), frame);
-        return static_cast<double>(first.getWaveformPosition(time, frame));
+        section.frame = clampToInt(static_cast<std::int64_t>(std::floor(frame)));
+        section.time = frame;
+        Render::RenderSection::setObjectTime(section.sectionTime, object, section.frame, frame);
+        return static_cast<double>(first.getWaveformPosition(section));
     };
     const double H = layerHeight;
     const double scale = (H - (sectionStripHeight + 1) - 1) / 256.0;

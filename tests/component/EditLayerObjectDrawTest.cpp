@@ -25,6 +25,7 @@
 #include "edit/Layer.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "render/RenderSection.h"
 #include "edit/UpdateSection.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
@@ -104,8 +105,8 @@ public:
     std::shared_ptr<EffectBase> newInstance() const override { return std::make_shared<TestInput>(media, tracks_); }
     std::uint32_t getTrackInfo(std::int32_t) const override { return tracks_; }
     void getWaveformBuffer(std::shared_ptr<const std::vector<std::uint16_t>>& out) const override { out = samples; }
-    float getWaveformPosition(const Render::SectionTime&, double frame) const override {
-        return static_cast<float>((frame - 100.0) * 4.0);
+    float getWaveformPosition(const Render::RenderSection& section) const override {
+        return static_cast<float>((section.time - 100.0) * 4.0);
     }
     std::shared_ptr<const std::vector<std::uint16_t>> samples;
 

@@ -79,7 +79,9 @@ protected:
         ASSERT_TRUE(edit && undo && events && dispatcher && windows);
         dispatcher->tickCount = [this] { return now; };
         mainWindow = windows->mainWindow;
-        component = std::make_unique<Component::EditComponent>();
+        // The program's own timeline, made by its row of the service table.
+        component = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_NE(component, nullptr);
         windows->updateLayout();
         Ui::processPendingMessages();
         lane = component->getLane();
@@ -91,7 +93,7 @@ protected:
     void TearDown() override {
         Ui::Testing::clearKeyState();
         Ui::releaseCapture();
-        component.reset();
+        component = nullptr;
         for (const App::ServiceRow& row : rows)
             if (row.stopThreads) row.stopThreads();
         services.releaseAll();
@@ -196,7 +198,7 @@ protected:
     Window::WindowMouseService* dispatcher = nullptr;
     Window::WindowService* windows = nullptr;
     Ui::WindowHandle mainWindow = 0;
-    std::unique_ptr<Component::EditComponent> component;
+    Component::EditComponent* component = nullptr;
     Lane* lane = nullptr;
     std::uint64_t now = 1000000;
 };

@@ -74,12 +74,11 @@ protected:
             edit = System::Singleton<Edit::EditService>::instance();
             ASSERT_NE(edit, nullptr);
             edit->options().layerObjectMoveSnap = 0;
-            timeline = std::make_unique<Component::EditComponent>();
+            // The program's own timeline, made by its row of the service table.
+            timeline = System::Singleton<Component::EditComponent>::instance();
+            ASSERT_NE(timeline, nullptr);
             System::Singleton<Window::WindowService>::instance()->updateLayout();
             lane = timeline->getLane();
-            // The lane takes drops and right clicks (its constructor's accept flags).
-            lane->acceptFileDrop = true;
-            lane->acceptContextMenu = true;
             Edit::Scene& s = scene();
             s.frameZoom.zoom = 10000;
             s.displayFrame = 0;
@@ -90,7 +89,7 @@ protected:
             body();
             Platform::Ui::processPendingMessages();
             lane = nullptr;
-            timeline.reset();
+            timeline = nullptr;
         };
         EXPECT_EQ(lifecycle.run(), 0);
     }
@@ -132,7 +131,7 @@ protected:
     ::Test::TempDir dir;
     Platform::Ui::WindowHandle mainWindow = 0;
     Edit::EditService* edit = nullptr;
-    std::unique_ptr<Component::EditComponent> timeline;
+    Component::EditComponent* timeline = nullptr;
     Component::EditLayerObjectControl* lane = nullptr;
 };
 

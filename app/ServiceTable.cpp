@@ -8,8 +8,10 @@
 #include "app/OutputHooks.h"
 #include "app/PlayerHooks.h"
 #include "app/PresetColors.h"
+#include "app/TimelineHooks.h"
 #include "app/WavePresetMenu.h"
 #include "app/WindowInputHooks.h"
+#include "component/EditComponent.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -183,6 +185,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Edit::EditService>(installCacheSceneSwitch),
         ServiceRow{&installSelectionInput},
         service<Render::RenderService>(installRenderCacheHooks, &stopPlayerAndRenderThreads),
+        service<Component::EditComponent>(installTimeline),
         ServiceRow{&connectPlayer},
         service<Plugin::OutputService>(installOutputHooks),
         service<Edit::ProjectCommands>(installProjectCommandHooks),

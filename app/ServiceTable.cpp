@@ -8,7 +8,6 @@
 #include "app/OutputHooks.h"
 #include "app/PlayerHooks.h"
 #include "app/PresetColors.h"
-#include "app/TimelineHooks.h"
 #include "app/WavePresetMenu.h"
 #include "app/WindowInputHooks.h"
 #include "component/EditComponent.h"
@@ -185,7 +184,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Edit::EditService>(installCacheSceneSwitch),
         ServiceRow{&installSelectionInput},
         service<Render::RenderService>(installRenderCacheHooks, &stopPlayerAndRenderThreads),
-        service<Component::EditComponent>(installTimeline),
+        service<Component::EditComponent>(),
         ServiceRow{&connectPlayer},
         service<Plugin::OutputService>(installOutputHooks),
         service<Edit::ProjectCommands>(installProjectCommandHooks),

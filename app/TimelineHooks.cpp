@@ -20,12 +20,6 @@ void applyZoom(const Edit::FrameZoom& zoom) {
 
 }  // namespace
 
-void installTimeline(Lifecycle&) {
-    Component::EditComponent* panel = timeline();
-    if (!panel) return;
-    panel->procMove();
-}
-
 void zoomTimelineIn() {
     Component::EditComponent* panel = timeline();
     if (Edit::Scene* scene = panel ? panel->scene() : nullptr) applyZoom(scene->frameZoom.getStepZoom(1));

@@ -7,11 +7,6 @@
 
 namespace App {
 
-class Lifecycle;
-
-// Started right after the panel is made: the panel shows the scene that is current then.
-void installTimeline(Lifecycle& lifecycle);
-
 // "ズームイン(レイヤー)": the level above the current zoom.
 void zoomTimelineIn();
 // "ズームアウト(レイヤー)": the level below the first level not under the current zoom.

@@ -321,7 +321,13 @@ void EditLayerHeaderControl::insertLayer(std::int32_t index) {
     section.refreshLanes = 1;
     setLayerFlags(section);
     Undo::UndoService& undo = section.openUndoGroup();
-    const std::shared_ptr<Edit::Layer> layer = section.scene->insertLayer(index, nullptr);
+    Edit::Scene& scene = *section.scene;
+    // A lane made anew below all others: the first lane past the last used one may be empty but still
+    // carry a name, a lock or a hidden flag, which reusing it would wipe.
+    const std::int32_t fresh = scene.getLaneCount();
+    scene.ensureLayer(fresh);
+    const std::int32_t placed = scene.moveLayer(fresh, index) ? index : fresh;
+    const std::shared_ptr<Edit::Layer> layer = scene.getLayerLane(placed).layer;
     auto record = std::make_unique<Undo::UndoItemTemplate<Edit::Layer, Edit::LayerUndoCreateDelete>>(layer);
     record->before.index = -1;  // created by this step
     undo.push(std::move(record));

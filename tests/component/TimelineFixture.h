@@ -77,6 +77,10 @@ struct MenuLine {
 };
 
 class Fixture : public ::testing::Test {
+public:
+    static Edit::EditService& edit() { return *System::Singleton<Edit::EditService>::instance(); }
+    static Edit::Scene& scene() { return *edit().getCurrentScene(); }
+
 protected:
     void SetUp() override {
         ASSERT_TRUE(Ui::ensureApplication());
@@ -132,8 +136,6 @@ protected:
         panel.procPaint();
     }
 
-    static Edit::EditService& edit() { return *System::Singleton<Edit::EditService>::instance(); }
-    static Edit::Scene& scene() { return *edit().getCurrentScene(); }
     static Event::EventService& events() { return *System::Singleton<Event::EventService>::instance(); }
 
     // Objects without effects on the layer, one per frame range, inside one section (no undo).

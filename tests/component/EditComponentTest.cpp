@@ -8,8 +8,10 @@
 
 #include "TimelineFixture.h"
 #include "app/TimelineHooks.h"
+#include "component/EditLayerHeaderControl.h"
 #include "component/EditLayerObjectControl.h"
 #include "component/TimeGaugeControl.h"
+#include "edit/file/ApplicationStart.h"
 #include "edit/undo/UndoService.h"
 #include "platform/ui/DialogWindow.h"
 #include "system/SettingService.h"
@@ -41,6 +43,29 @@ TEST_F(EditComponentTest, TheProgramInstallsThePanelAndItShowsTheCurrentScene) {
         // A new scene's lane list has grown to the scroll range before the header painted.
         EXPECT_GE(scene().getLaneCount(), panel.getTotalLayers() + 1);
     });
+}
+
+TEST_F(EditComponentTest, AProjectGivenOnTheCommandLineShowsOnTheTimeline) {
+    const std::string project =
+        "[project]\r\nversion=2003800\r\ndisplay.scene=0\r\npreview.scene=0\r\n[scene.0]\r\nscene=0\r\n"
+        "name=Demo\r\nvideo.width=640\r\nvideo.height=360\r\nvideo.rate=30\r\nvideo.scale=1\r\n"
+        "cursor.frame=120\r\ncursor.layer=1\r\ndisplay.zoom=20000\r\ndisplay.layer.height=40\r\n"
+        "[layer.0]\r\nlayer=1\r\nscene=0\r\nname=BGM\r\n[0]\r\nlayer=0\r\nframe=0,2999\r\n[0.0]\r\n"
+        "effect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n";
+    const std::filesystem::path path = dir.write("demo.mbp2", project);
+    Edit::ApplicationStart::setCommandLine({L"mobrix2", System::utf8ToWide(path.string())});
+    run([&](EditComponent& panel) {
+        EXPECT_EQ(scene().name, L"Demo");
+        EXPECT_EQ(panel.getSceneButton()->text, L"Demo");
+        EXPECT_EQ(panel.getLayerHeight(), 40);
+        EXPECT_EQ(panel.getZoomGauge()->zoom.zoom, 20000);
+        EXPECT_EQ(panel.getTotalFrames(), 2999 + panel.getVisibleFrames() / 2);
+        // The current layer's row and the cursor are drawn.
+        panel.procPaint();
+        EXPECT_EQ(pixel(100, 24 + 40 + 20), kLayerSelect);
+        EXPECT_EQ(pixel(112 + EditComponent::frameToX(120, 0, 20000) + 1, 3), kCursorWide);
+    });
+    Edit::ApplicationStart::setCommandLine(std::vector<std::wstring>{});
 }
 
 TEST_F(EditComponentTest, PixelAndFrameArithmeticFollowsTheZoom) {
@@ -122,7 +147,9 @@ TEST_F(EditComponentTest, ZoomKeepsTheAnchorFrameInPlaceOrMakesItTheLeftEdge) {
             const std::int32_t zoom = std::clamp(c.zoom, 20, 100000);
             EXPECT_EQ(scene().frameZoom.zoom, zoom);
             EXPECT_EQ(panel.getZoomGauge()->zoom.zoom, zoom);
-            if (!c.leftEdge) EXPECT_NEAR(EditComponent::frameToX(c.anchor, c.left, zoom), x, 1);
+            if (!c.leftEdge) {
+                EXPECT_NEAR(EditComponent::frameToX(c.anchor, c.left, zoom), x, 1);
+            }
         }
         // Near frame 0 the clamp wins over the anchor.
         panel.setFrameZoom(Edit::FrameZoom(10000), 50, true);

@@ -41,12 +41,6 @@ std::wstring order() {
     return names;
 }
 
-void clickButton(Ui::ControlHandle dialog, const std::wstring& text) {
-    for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
-        if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == text)
-            Ui::Testing::clickControl(control);
-}
-
 TEST_F(EditLayerHeaderTest, AClickMakesTheLayerCurrentAndTogglesItsVisibilityACtrlClickSelectsItsObjects) {
     run([&](EditComponent&) {
         const auto first = addObject(1, 0, 10);

@@ -65,6 +65,8 @@ void Lifecycle::startUp() {
         acquired_.push_back(&row);
         if (row.started) row.started(*this);
     }
+    // Every panel exists now: the docked ones get their places.
+    if (Window::WindowService* windows = System::Singleton<Window::WindowService>::instance()) windows->updateLayout();
 }
 
 void Lifecycle::runBeginHandlers() {

@@ -10,6 +10,7 @@
 #include "app/PresetColors.h"
 #include "app/WavePresetMenu.h"
 #include "app/WindowInputHooks.h"
+#include "component/EditComponent.h"
 #include "component/LayerSettingComponent.h"
 #include "component/ObjectListComponent.h"
 #include "component/SceneListComponent.h"
@@ -186,19 +187,15 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Edit::EditService>(installCacheSceneSwitch),
         ServiceRow{&installSelectionInput},
         service<Render::RenderService>(installRenderCacheHooks, &stopPlayerAndRenderThreads),
+        service<Component::EditComponent>(),
         ServiceRow{&connectPlayer},
         service<Plugin::OutputService>(installOutputHooks),
         service<Edit::ProjectCommands>(installProjectCommandHooks),
         service<Component::LayerSettingComponent>(),
         service<Component::SceneListComponent>(),
-        service<Component::ObjectListComponent>(layOutPanels),
+        service<Component::ObjectListComponent>(),
     };
     return table;
-}
-
-void layOutPanels(Lifecycle&) {
-    // The panels are placed once all of them exist.
-    if (Window::WindowService* windows = System::Singleton<Window::WindowService>::instance()) windows->updateLayout();
 }
 
 void setMainThreadPriority(Lifecycle&) {

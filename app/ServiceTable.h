@@ -44,7 +44,5 @@ void setMainThreadPriority(Lifecycle& lifecycle);
 void logApplicationStart(Lifecycle& lifecycle);
 // The program's icon pictures go to the image service as soon as it exists.
 void installIconResources(Lifecycle& lifecycle);
-// The docked panels are laid out once the last of them exists.
-void layOutPanels(Lifecycle& lifecycle);
 
 }  // namespace App

@@ -3,37 +3,112 @@
 #include <algorithm>
 #include <cmath>
 
+#include "component/EditLayerHeaderControl.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/TimeGaugeControl.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "platform/ui/Input.h"
+#include "system/EventService.h"
+#include "system/Exception.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "window/control/AreaControl.h"
+#include "window/control/RectControl.h"
+#include "window/control/ScrollBarControl.h"
+#include "window/control/ZoomGaugeControl.h"
 
 namespace Component {
 
 namespace {
 
+constexpr std::int32_t kEditScenePlayback = 3;
+
+Setting::SettingService* settings() { return System::Singleton<Setting::SettingService>::instance(); }
+
 std::int32_t requiredLayout(const char* key) {
-    Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
-    if (!settings) return 0;
-    return settings->layout.findOrAddValue(key).toInt();
+    Setting::SettingService* service = settings();
+    if (!service) return 0;
+    return service->layout.findOrAddValue(key).toInt();
 }
 
 std::int32_t scrollBarSize() { return Setting::ScrollBarSize > 0 ? Setting::ScrollBarSize : 20; }
+
+// The bar's range and position as given; whether any of first, last and maximum moved.
+bool setBar(Control::ScrollBarControl& bar, std::int32_t maximum, std::int32_t first, std::int32_t last) {
+    const std::int32_t oldFirst = bar.first, oldLast = bar.last, oldMaximum = bar.maximum;
+    bar.minimum = 0;
+    bar.maximum = maximum;
+    bar.setRange(first, last);
+    if (bar.first == oldFirst && bar.last == oldLast && bar.maximum == oldMaximum) return false;
+    bar.updateThumb();
+    return true;
+}
 
 }  // namespace
 
 EditComponent::EditComponent()
     : Window::WindowClientRenderTarget(kTitle, kConfigId, Window::DefaultPlacement::edit, Window::kCanFloat),
       container_(this, &clientRect_, &clientRect_) {
+    acceptContextMenu = true;
     rulerHeight_ = requiredLayout("TimeGaugeHeight");
     headerWidth_ = requiredLayout("LayerHeaderWidth");
     defaultLayerHeight_ = requiredLayout("LayerHeight");
     layerHeight_ = minLayerHeight_ = maxLayerHeight_ = defaultLayerHeight_;
-    const std::int32_t s = scrollBarSize();
-    lane_ = std::make_unique<EditLayerObjectControl>(this, &container_, headerWidth_, rulerHeight_, -s, -s);
+    const std::int32_t s = scrollBarSize(), w = headerWidth_, h = rulerHeight_;
+
+    rootLayout_ = std::make_unique<Control::AreaControl>(&container_, 0, 0, -s, -s);
+    rulerRowLayout_ = std::make_unique<Control::AreaControl>(&rootLayout_->inner, 0, 0, 0, h);
+    layerAreaLayout_ = std::make_unique<Control::AreaControl>(&rootLayout_->inner, 0, h, 0, 0);
+    scrollStripLayout_ = std::make_unique<Control::AreaControl>(&container_, 0, -s, -s, 0);
+    verticalBar_ = std::make_unique<Control::ScrollBarControl>(&container_, -s, 0, s, 0);
+    corner_ = std::make_unique<Control::RectControl>(&rulerRowLayout_->inner, 0, 0, w, 0);
+    corner_->paintCallback = [](Control::RectControl& cell) {
+        if (cell.brushSet) cell.fillRect(Control::brushOf(cell.brushSet->Background));
+    };
+    // The button sits in the corner cell: 2 pixels below its top, 3 before its right, 4 above its bottom.
+    sceneButton_ = std::make_unique<SceneButtonControl>(this, &rulerRowLayout_->inner, 0, 2, std::max(w - 3, 1), -4);
+    sceneButton_->clickCallback = [this](Control::ButtonControl&) { showSceneMenu(); };
+    ruler_ = std::make_unique<TimeGaugeControl>(this, &rulerRowLayout_->inner, w, 0, 0, 0);
+    header_ = std::make_unique<EditLayerHeaderControl>(this, &layerAreaLayout_->inner, 0, 0, w, 0);
+    header_->hoverCallback = [this](std::int32_t layer) {
+        PaintScope scope(*this);
+        if (!scope.active()) return;
+        lane_->drawLayer(layer);
+        header_->paintLayer(layer);
+    };
+    lane_ = std::make_unique<EditLayerObjectControl>(this, &layerAreaLayout_->inner, w, 0, 0, 0);
+    ruler_->lane = lane_.get();
+    zoomGauge_ = std::make_unique<Control::ZoomGaugeControl>(&scrollStripLayout_->inner, 0, 0, w, 0);
+    zoomGauge_->zoom.zoom = 10000;
+    zoomGauge_->zoom.setLimit(&Edit::FrameZoom::clampZoom);
+    zoomGauge_->levelIndex = zoomGauge_->zoom.getLevelIndex();
+    horizontalBar_ = std::make_unique<Control::ScrollBarControl>(&scrollStripLayout_->inner, w, -s, 0, s);
+    horizontalBar_->step = 100;
+
+    horizontalBar_->scrollCallback = [this](Control::ScrollBarControl&, int position) {
+        if (Edit::Scene* scene = this->scene())
+            setScrollPosition(scene->displayLayer, std::clamp(position, 0, std::max(totalFrames_ - visibleFrames_, 0)));
+    };
+    verticalBar_->scrollCallback = [this](Control::ScrollBarControl&, int position) {
+        if (Edit::Scene* scene = this->scene())
+            setScrollPosition(std::clamp(position, 0, std::max(totalLayers_ - visibleLayers_, 0)), scene->displayFrame);
+    };
+    zoomGauge_->changeCallback = [this](Control::ZoomGaugeControl&, Edit::FrameZoom& zoom) {
+        if (Edit::Scene* scene = this->scene()) setFrameZoom(zoom, scene->getCursorFrame(), false);
+    };
+
+    header_->setRowHeight(layerHeight_);
     lane_->updateRowMetrics(layerHeight_);
+    loadLayerHeightMenu();
+    registerListeners();
+    if (Edit::Scene* scene = this->scene()) {
+        sceneButton_->text = scene->name;
+        lastCursorFrame_ = scene->getCursorFrame();
+        lastCurrentLayer_ = scene->cursorLayer;
+    }
+    placeScrollStrip();
 }
 
 EditComponent::~EditComponent() = default;
@@ -48,7 +123,7 @@ std::int32_t EditComponent::frameToX(std::int32_t frame, std::int32_t leftFrame,
 }
 
 std::int32_t EditComponent::xToFrame(std::int32_t x, std::int32_t leftFrame, std::int32_t zoom) {
-    return leftFrame + static_cast<std::int32_t>(std::int64_t{x} * 10000 / zoom);
+    return leftFrame + static_cast<std::int32_t>(std::int64_t{x} * 10000 / std::max(zoom, 1));
 }
 
 void EditComponent::procPaint() {
@@ -69,18 +144,34 @@ void EditComponent::procMove() {
 
 void EditComponent::recreateClient() { System::Singleton<EditComponent>::recreateInstance("Component::EditComponent"); }
 
+void EditComponent::placeScrollStrip() {
+    const std::int32_t s = scrollBarSize();
+    if (displayScrollBarUp != 0) {
+        rootLayout_->place(0, s, -s, 0);
+        scrollStripLayout_->place(0, 0, -s, s);
+    } else {
+        rootLayout_->place(0, 0, -s, -s);
+        scrollStripLayout_->place(0, -s, -s, 0);
+    }
+}
+
 bool EditComponent::setFrameScroll(std::int32_t frame, bool recompute) {
     Edit::Scene* s = scene();
     if (!s) return false;
     const std::int32_t width = clientRect_.width - headerWidth_ - scrollBarSize();
-    visibleFrames_ = std::max<std::int32_t>(
-        0, static_cast<std::int32_t>(std::int64_t{width} * 10000 / std::max(1, s->frameZoom.zoom) + 1));
+    const std::int64_t visible = std::int64_t{width} * 10000 / std::max(1, s->frameZoom.zoom) + 1;
+    visibleFrames_ = visible < 1 ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(visible, INT32_MAX / 2));
     const std::int32_t candidate = std::max(visibleFrames_, s->length + visibleFrames_ / 2);
     if (candidate >= totalFrames_ || recompute) totalFrames_ = candidate;
     const std::int32_t left = std::clamp(frame, 0, std::max(totalFrames_ - visibleFrames_, 0));
-    const bool changed = left != s->displayFrame;
+    const bool moved = left != s->displayFrame || visibleFrames_ != reportedVisibleFrames_;
     s->displayFrame = left;
-    return changed;
+    reportedVisibleFrames_ = visibleFrames_;
+    if (moved) {
+        if (Event::EventService* events = eventService())
+            events->callListeners(events->changeDisplayFrameHandlers, left, visibleFrames_);
+    }
+    return setBar(*horizontalBar_, totalFrames_, left, left + visibleFrames_);
 }
 
 bool EditComponent::setLayerScroll(std::int32_t layer, bool recompute) {
@@ -91,9 +182,8 @@ bool EditComponent::setLayerScroll(std::int32_t layer, bool recompute) {
     const std::int32_t candidate = std::max(visibleLayers_, s->lastUsedLayer + visibleLayers_ / 2);
     if (candidate > totalLayers_ || recompute) totalLayers_ = candidate;
     const std::int32_t top = std::clamp(layer, 0, std::max(totalLayers_ - visibleLayers_, 0));
-    const bool changed = top != s->displayLayer;
     s->displayLayer = top;
-    return changed;
+    return setBar(*verticalBar_, totalLayers_, top, top + visibleLayers_);
 }
 
 void EditComponent::applyFrameZoom(const Edit::FrameZoom& zoom) {
@@ -101,6 +191,8 @@ void EditComponent::applyFrameZoom(const Edit::FrameZoom& zoom) {
     if (!s) return;
     s->frameZoom = zoom;
     if (!s->frameZoom.limiter) s->frameZoom.setLimit(&Edit::FrameZoom::clampZoom);
+    zoomGauge_->zoom = s->frameZoom;
+    zoomGauge_->levelIndex = s->frameZoom.getLevelIndex();
     setFrameScroll(s->displayFrame, false);
 }
 
@@ -109,7 +201,31 @@ void EditComponent::applyLayerHeight(std::int32_t height) {
     if (s) s->layerHeight = height == defaultLayerHeight_ ? 0 : height;
     layerHeight_ = height < 1 ? defaultLayerHeight_ : height;
     if (s) setLayerScroll(s->displayLayer, false);
+    header_->setRowHeight(layerHeight_);
     lane_->updateRowMetrics(layerHeight_);
+}
+
+void EditComponent::loadLayerHeightMenu() {
+    layerHeightMenu_.clear();
+    Setting::SettingService* service = settings();
+    if (!service) return;
+    for (int i = 0; i < 10; ++i) {
+        const std::string key = "LayerHeightMenu" + std::to_string(i);
+        const System::IniFile::VALUE& value = service->layout.findOrAddValue(key.c_str());
+        if (value.text.empty()) break;
+        const std::vector<System::IniFile::VALUE> parts = value.split(",");
+        if (parts.size() != 2) break;
+        try {
+            LayerHeightEntry entry{parts[0].toString(), parts[1].toInt()};
+            // A height below one row pixel could never be shown; the list ends there like a bad entry.
+            if (entry.height < 1) break;
+            minLayerHeight_ = std::min(minLayerHeight_, entry.height);
+            maxLayerHeight_ = std::max(maxLayerHeight_, entry.height);
+            layerHeightMenu_.push_back(std::move(entry));
+        } catch (const std::exception&) {
+            break;
+        }
+    }
 }
 
 void EditComponent::setScrollPosition(std::int32_t topLayer, std::int32_t leftFrame) {
@@ -124,13 +240,16 @@ bool EditComponent::setViewAndCursor(std::int32_t topLayer, std::int32_t leftFra
     if (!s) return false;
     const bool layers = setLayerScroll(topLayer, false);
     const bool frames = setFrameScroll(leftFrame, false);
-    const std::int32_t frame = std::clamp(cursorFrame, 0, s->length);
+    const std::int32_t frame = std::clamp(cursorFrame, 0, std::max(s->length, 0));
     const bool cursor = frame != s->getCursorFrame();
-    if (cursor) s->cursorFrame.store(frame);
+    if (cursor) {
+        s->cursorFrame.store(frame);
+        updateSelectAnchor(frame);
+    }
     bool layerChanged = false;
-    if (currentLayer != -1 && currentLayer != s->cursorLayer) {
-        s->cursorLayer = std::clamp(currentLayer, 0, std::max(0, s->getLaneCount() - 1));
-        layerChanged = true;
+    if (currentLayer != -1) {
+        Edit::EditService* edit = editService();
+        layerChanged = edit && edit->setCurrentLayer(currentLayer);
     }
     const bool changed = layers || frames || cursor || layerChanged;
     if (changed) redraw(true, layers || layerChanged, frames, cursor, -1);
@@ -145,10 +264,22 @@ void EditComponent::setFrameZoom(const Edit::FrameZoom& zoom, std::int32_t frame
     const std::int32_t left =
         frameIsLeftEdge ? frame : frame - static_cast<std::int32_t>(d * 10000 / std::max(1, s->frameZoom.zoom));
     setFrameScroll(left, false);
-    redraw(true, false, true, false, -1);
+    repaintParts(true, true, false, true, false, true, false);
 }
 
-void EditComponent::stepLayerHeight(std::int32_t) {}
+void EditComponent::stepLayerHeight(std::int32_t steps) {
+    if (layerHeightMenu_.empty()) return;
+    const auto count = static_cast<std::int32_t>(layerHeightMenu_.size());
+    std::int32_t index = 0;
+    while (index < count && layerHeightMenu_[index].height != layerHeight_) ++index;
+    if (index == count) {
+        // Between two entries: the one above counts as the step up already.
+        index = 0;
+        while (index < count && layerHeightMenu_[index].height <= layerHeight_) ++index;
+        if (steps > 0) --steps;
+    }
+    setLayerHeight(layerHeightMenu_[std::clamp(index + steps, 0, count - 1)].height);
+}
 
 void EditComponent::setLayerHeight(std::int32_t height) {
     applyLayerHeight(std::clamp(height, minLayerHeight_, maxLayerHeight_));
@@ -156,44 +287,120 @@ void EditComponent::setLayerHeight(std::int32_t height) {
 }
 
 void EditComponent::setSelectFrameRange(std::int32_t start, std::int32_t end) {
-    if (Edit::Scene* s = scene()) {
+    Edit::Scene* s = scene();
+    if (!s) return;
+    bool mayCross = start >= 0 && end >= 0;
+    if (start < 0 && end >= 0) {
+        start = s->selectFrameStart >= 0 && s->selectFrameStart <= end ? s->selectFrameStart : 0;
+    } else if (start >= 0 && end < 0) {
+        if (s->selectFrameEnd >= start) {
+            end = s->selectFrameEnd;
+        } else {
+            end = s->length;
+            mayCross = true;
+        }
+    }
+    if (mayCross && start > end) std::swap(start, end);
+    if (start == s->selectFrameStart && end == s->selectFrameEnd) return;
+    s->selectFrameStart = start;
+    s->selectFrameEnd = end;
+    repaintParts(false, false, false, true, false, false, false);
+    if (Event::EventService* events = eventService())
+        events->callListeners(events->changeSelectFrameHandlers, start, end);
+}
+
+void EditComponent::updateSelectAnchor(std::int32_t frame) {
+    Edit::Scene* s = scene();
+    Edit::EditService* edit = editService();
+    if (!s || !edit) return;
+    if (edit->options().moveFrameSelectRangeMode != 0 && Platform::Ui::isKeyDown(Platform::Ui::VirtualKey::Shift)) {
+        const std::int32_t start = std::min(s->selectAnchorFrame, frame);
+        const std::int32_t end = std::max(s->selectAnchorFrame, frame);
+        if (start == s->selectFrameStart && end == s->selectFrameEnd) return;
         s->selectFrameStart = start;
         s->selectFrameEnd = end;
+        if (Event::EventService* events = eventService())
+            events->callListeners(events->changeSelectFrameHandlers, start, end);
+        return;
     }
+    s->selectAnchorFrame = frame;
 }
 
 void EditComponent::refreshView() {
     Edit::Scene* s = scene();
     if (!s) return;
-    setLayerScroll(s->displayLayer, true);
-    setFrameScroll(s->displayFrame, true);
-    redraw(true, true, true, false, -1);
+    const bool layers = setLayerScroll(s->displayLayer, true);
+    const bool frames = setFrameScroll(s->displayFrame, true);
+    const std::int32_t cursor = s->getCursorFrame();
+    const std::int32_t clamped = std::clamp(cursor, 0, std::max(s->length, 0));
+    if (clamped != cursor) {
+        s->cursorFrame.store(clamped);
+        updateSelectAnchor(clamped);
+    }
+    redraw(true, layers, frames, clamped != cursor, -1);
 }
 
-void EditComponent::updateView(std::int32_t layer) { redraw(true, false, false, false, layer); }
+void EditComponent::updateView(std::int32_t layer) {
+    Edit::Scene* s = scene();
+    if (!s) return;
+    const bool layers = setLayerScroll(s->displayLayer, false);
+    const bool frames = setFrameScroll(s->displayFrame, false);
+    redraw(true, layers, frames, false, layer);
+}
 
 std::int32_t EditComponent::getAutoScrollFrame(std::int32_t x) const {
     Edit::Scene* s = scene();
     if (!s) return 0;
     const std::int32_t width = lane_->controlRect.width;
-    const double ratio = 50.0;
+    const Setting::SettingService* service = settings();
+    const double ratio = service ? static_cast<double>(service->dragAutoScrollRatio.value()) : 50.0;
+    const double zoom = std::max(1, s->frameZoom.zoom);
     if (x < 0) {
-        const double step = ratio * ((-x) * 10000.0 / s->frameZoom.zoom) / 100.0;
+        const double step = ratio * ((-x) * 10000.0 / zoom) / 100.0;
         return std::max(0, s->displayFrame - static_cast<std::int32_t>(std::lround(step)));
     }
     if (x < width) return s->displayFrame;
-    const double step = ratio * ((x - width) * 10000.0 / s->frameZoom.zoom) / 100.0;
-    return std::min(totalFrames_ - visibleFrames_, s->displayFrame + static_cast<std::int32_t>(std::lround(step)));
+    const double step = ratio * ((x - width) * 10000.0 / zoom) / 100.0;
+    return std::min(std::max(totalFrames_ - visibleFrames_, 0),
+                    s->displayFrame + static_cast<std::int32_t>(std::lround(step)));
 }
 
 void EditComponent::redraw(bool lane, bool layersChanged, bool framesChanged, bool cursorChanged, std::int32_t layer) {
     PaintScope scope(*this);
     if (!scope.active()) return;
-    if (layersChanged || framesChanged || cursorChanged || layer < 0) {
-        if (lane || layersChanged || framesChanged || cursorChanged) lane_->procPaint();
-    } else if (lane) {
-        lane_->drawLayer(layer);
+    Edit::Scene* s = scene();
+    bool lanePainted = false;
+    if (layersChanged) {
+        verticalBar_->procPaint();
+        header_->procPaint();
+        lane_->procPaint();
+        lanePainted = true;
+        if (s) lastCurrentLayer_ = s->cursorLayer;
     }
+    if (framesChanged || cursorChanged) {
+        horizontalBar_->procPaint();
+        ruler_->procPaint();
+        if (s) lastCursorFrame_ = s->getCursorFrame();
+        if (!lanePainted) lane_->procPaint();
+    } else if (lane && !lanePainted) {
+        if (layer >= 0)
+            lane_->drawLayer(layer);
+        else
+            lane_->procPaint();
+    }
+}
+
+void EditComponent::repaintParts(bool gauge, bool horizontal, bool vertical, bool ruler, bool header, bool lane,
+                                 bool button) {
+    PaintScope scope(*this);
+    if (!scope.active()) return;
+    if (gauge) zoomGauge_->procPaint();
+    if (horizontal) horizontalBar_->procPaint();
+    if (vertical) verticalBar_->procPaint();
+    if (ruler) ruler_->procPaint();
+    if (header) header_->procPaint();
+    if (lane) lane_->procPaint();
+    if (button) sceneButton_->procPaint();
 }
 
 void EditComponent::ensureLayerLanes() {
@@ -202,6 +409,75 @@ void EditComponent::ensureLayerLanes() {
     if (!edit || !s || totalLayers_ < s->getLaneCount()) return;
     Edit::UpdateSection section = edit->beginUpdateSection();
     section.scene->ensureLayer(totalLayers_);
+}
+
+void EditComponent::registerListeners() {
+    Event::EventService* events = eventService();
+    if (!events) return;
+    events->addListener(events->changeFrameHandlers, this, [this](int frame) {
+        Edit::Scene* s = scene();
+        if (!s || frame == lastCursorFrame_) return;
+        updateSelectAnchor(frame);
+        const std::int32_t left = s->displayFrame;
+        // Outside the view the cursor comes to the middle.
+        if (frame < left || frame > left + visibleFrames_) setFrameScroll(frame - visibleFrames_ / 2, false);
+        lastCursorFrame_ = frame;
+        repaintParts(false, true, false, true, false, true, false);
+    });
+    events->addListener(events->changeLayerHandlers, this, [this](int layer) {
+        Edit::Scene* s = scene();
+        if (!s || layer == lastCurrentLayer_) return;
+        if (layer < s->displayLayer || layer > s->displayLayer + visibleLayers_)
+            setLayerScroll(layer - visibleLayers_ / 2, false);
+        redraw(true, true, false, false, -1);
+    });
+    events->addListener(events->updateObjectHandlers, this, [this](std::shared_ptr<Edit::Object>&) { refreshView(); });
+    events->addListener(events->changeSceneHandlers, this, [this](int) {
+        Edit::Scene* s = scene();
+        if (!s) return;
+        applyFrameZoom(s->frameZoom);
+        applyLayerHeight(s->layerHeight);
+        setLayerScroll(s->displayLayer, true);
+        setFrameScroll(s->displayFrame, true);
+        sceneButton_->text = s->name;
+        s->selectAnchorFrame = s->getCursorFrame();
+        lastCursorFrame_ = s->getCursorFrame();
+        lastCurrentLayer_ = s->cursorLayer;
+        repaintParts(true, true, true, true, true, true, true);
+    });
+    events->addListener(events->renderVideoHandlers, this, [this](int kind, int frame) {
+        Edit::Scene* s = scene();
+        if (!s || kind != kEditScenePlayback) return;
+        if (frame >= s->displayFrame && frame <= s->displayFrame + visibleFrames_) {
+            PaintScope scope(*this);
+            if (!scope.active()) return;
+            if (!lane_->restorePlayerCursor()) lane_->procPaint();
+            lane_->drawPlayerCursor();
+            return;
+        }
+        setFrameScroll(frame, false);
+        PaintScope scope(*this);
+        if (!scope.active()) return;
+        horizontalBar_->procPaint();
+        ruler_->procPaint();
+        lane_->procPaint();
+        lane_->drawPlayerCursor();
+    });
+    events->addListener(events->changePlayStateHandlers, this, [this](int kind, bool playing) {
+        if (kind != kEditScenePlayback || playing) return;
+        PaintScope scope(*this);
+        if (!scope.active()) return;
+        lane_->restorePlayerCursor();
+        lane_->procPaint();
+    });
+    // The range cleared or set elsewhere (range cuts, the lane, the plug-ins) shows on the ruler and lane.
+    events->addListener(events->changeSelectFrameHandlers, this,
+                        [this](int, int) { repaintParts(false, false, false, true, false, true, false); });
+    // Layer settings and order: the header rows.
+    events->addListener(events->updateLayerHandlers, this, [this] {
+        PaintScope scope(*this);
+        if (scope.active()) header_->procPaint();
+    });
 }
 
 }  // namespace Component

@@ -22,13 +22,14 @@
 #include "system/EventInstance.h"
 #include "window/WindowClientRenderTarget.h"
 #include "window/WindowControl.h"
+#include "window/control/TextControls.h"
 
 namespace Edit {
 class Scene;
 }
 
 namespace Control {
-class LayoutControl;
+class AreaControl;
 class RectControl;
 class ScrollBarControl;
 class ZoomGaugeControl;
@@ -36,12 +37,32 @@ class ZoomGaugeControl;
 
 namespace Component {
 
+class EditLayerHeaderControl;
 class EditLayerObjectControl;
+class TimeGaugeControl;
 
 class EditComponent : public Window::WindowClientRenderTarget, public Edit::EditInstance, public Event::EventInstance {
 public:
     static constexpr wchar_t kTitle[] = L"レイヤー編集";
     static constexpr char kConfigId[] = "Window.edit";
+
+    // The button in the corner cell: the current scene's name; a click opens the scene chooser, the
+    // context menu the scene commands, the hover the scene's information.
+    class SceneButtonControl : public Control::TextButtonControl {
+    public:
+        SceneButtonControl(EditComponent* owner, Window::WindowControlParent* parent, std::int32_t x, std::int32_t y,
+                           std::int32_t width, std::int32_t height);
+        void procContextMenu(int x, int y) override;
+        void procMouseHover() override;
+
+        EditComponent* owner;
+    };
+
+    // An entry of the layer-height list (LayerHeightMenu0..9 of the style's Layout section).
+    struct LayerHeightEntry {
+        std::wstring label;
+        std::int32_t height = 0;
+    };
 
     // Throws "ini file parameter invalid format(int) or undefined." when style.conf lacks
     // TimeGaugeHeight, LayerHeaderWidth or LayerHeight.
@@ -51,6 +72,12 @@ public:
     void procPaint() override;
     void procMove() override;
     void recreateClient() override;
+    // The timeline's display switches and options, then the common window items.
+    void fillWindowMenu(Window::BaseMenu& menu) override;
+    // The tempo grid of the current scene; OK also makes the values the defaults of new scenes.
+    void showGridTempDialog();
+    // A popup of the project's scenes; choosing one makes it current.
+    void showSceneMenu();
 
     // The scene the panel shows (the edit service's current scene; null without one).
     Edit::Scene* scene() const;
@@ -88,7 +115,21 @@ public:
     std::int32_t getVisibleLayers() const { return visibleLayers_; }
     std::int32_t getTotalFrames() const { return totalFrames_; }
     std::int32_t getTotalLayers() const { return totalLayers_; }
+    std::int32_t getMinLayerHeight() const { return minLayerHeight_; }
+    std::int32_t getMaxLayerHeight() const { return maxLayerHeight_; }
+    const std::vector<LayerHeightEntry>& getLayerHeightMenu() const { return layerHeightMenu_; }
     EditLayerObjectControl* getLane() const { return lane_.get(); }
+    EditLayerHeaderControl* getHeader() const { return header_.get(); }
+    TimeGaugeControl* getTimeGauge() const { return ruler_.get(); }
+    SceneButtonControl* getSceneButton() const { return sceneButton_.get(); }
+    Control::ScrollBarControl* getHorizontalScrollBar() const { return horizontalBar_.get(); }
+    Control::ScrollBarControl* getVerticalScrollBar() const { return verticalBar_.get(); }
+    Control::ZoomGaugeControl* getZoomGauge() const { return zoomGauge_.get(); }
+    // The cursor frame moved through this window: Shift with MoveFrameSelectRangeMode extends the
+    // frame-range selection from the anchor, otherwise the anchor follows.
+    void updateSelectAnchor(std::int32_t frame);
+    // Places the scroll-bar strip at the bottom or (displayScrollBarUp) at the top.
+    void placeScrollStrip();
 
     // The timeline's settings (section "Edit" of mobrix2.ini).
     System::Config::Group config{"Edit"};
@@ -110,6 +151,9 @@ private:
     bool setLayerScroll(std::int32_t layer, bool recompute);
     void applyFrameZoom(const Edit::FrameZoom& zoom);
     void applyLayerHeight(std::int32_t height);
+    void loadLayerHeightMenu();
+    void registerListeners();
+    void repaintParts(bool gauge, bool horizontal, bool vertical, bool ruler, bool header, bool lane, bool button);
 
     std::int32_t visibleLayers_ = 0;
     std::int32_t visibleFrames_ = 0;
@@ -121,11 +165,27 @@ private:
     std::int32_t layerHeight_ = 0;
     std::int32_t minLayerHeight_ = 0;
     std::int32_t maxLayerHeight_ = 0;
+    std::int32_t reportedVisibleFrames_ = -1;  // the visible frame count last announced
+    std::int32_t lastCursorFrame_ = -1;
+    std::int32_t lastCurrentLayer_ = -1;
+    std::vector<LayerHeightEntry> layerHeightMenu_;
 
+    System::Config::GroupBinding configBinding_{config};
     Window::ControlRect clientRect_;
     Window::WindowControlParent container_;
+    // The parts in construction (and painting) order; released in reverse.
+    std::unique_ptr<Control::AreaControl> rootLayout_;
+    std::unique_ptr<Control::AreaControl> rulerRowLayout_;
+    std::unique_ptr<Control::AreaControl> layerAreaLayout_;
+    std::unique_ptr<Control::AreaControl> scrollStripLayout_;
+    std::unique_ptr<Control::ScrollBarControl> verticalBar_;
+    std::unique_ptr<Control::RectControl> corner_;
+    std::unique_ptr<SceneButtonControl> sceneButton_;
+    std::unique_ptr<TimeGaugeControl> ruler_;
+    std::unique_ptr<EditLayerHeaderControl> header_;
     std::unique_ptr<EditLayerObjectControl> lane_;
-    System::Config::GroupBinding configBinding_{config};
+    std::unique_ptr<Control::ZoomGaugeControl> zoomGauge_;
+    std::unique_ptr<Control::ScrollBarControl> horizontalBar_;
 };
 
 }  // namespace Component

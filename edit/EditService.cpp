@@ -109,6 +109,17 @@ void EditService::setCurrentFrame(std::int32_t frame) {
     if (events) events->callListeners(events->changeFocusObjectHandlers, next);
 }
 
+bool EditService::setCurrentLayer(std::int32_t layer) {
+    Scene* scene = currentScene.get();
+    if (!scene) return false;
+    // The listeners scroll to and repaint the layer they are told, so they get the one that is current.
+    layer = std::clamp(layer, 0, std::max(scene->getLaneCount() - 1, 0));
+    if (scene->cursorLayer == layer) return false;
+    scene->cursorLayer = layer;
+    if (Event::EventService* events = eventService()) events->callListeners(events->changeLayerHandlers, layer);
+    return true;
+}
+
 void EditService::setFocusObject(const std::shared_ptr<Object>& object) {
     Scene* scene = currentScene.get();
     if (!scene || scene->getFocusObject() == object) return;

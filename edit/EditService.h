@@ -89,6 +89,9 @@ public:
     // new frame hands the focus to the object of its lane that does.
     void setCurrentFrame(std::int32_t frame);
     void setFocusObject(const std::shared_ptr<Object>& object);
+    // The current layer becomes the layer clamped to the existing lanes; the current-layer event follows
+    // with that layer. False, and no event, when it was current already.
+    bool setCurrentLayer(std::int32_t layer);
     // The layer's name, or "Layer" and its number from 1.
     std::wstring getLayerName(std::int32_t layer) const;
     // The custom frame move: "5f" moves 5 frames, "1.5" one and a half seconds, times direction.

@@ -257,7 +257,9 @@ protected:
         fs::create_directories(dir.path() / "data");
         // The system settings that ship with the program (the GPU and colour settings among them).
         fs::copy_file(appFolder() / "system.conf", dir.path() / "system.conf");
-        dir.write("style.conf", "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\n");
+        dir.write("style.conf",
+                  "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\n"
+                  "TimeGaugeHeight=24\nLayerHeaderWidth=112\nLayerHeight=30\nLayerSectionSize=4\n");
         System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()));
         Probe::begin = nullptr;
         Probe::end = nullptr;
@@ -925,7 +927,7 @@ protected:
         // Colours that a pixel tells apart.
         dir.write("style.conf",
                   "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\nWindowSeparatorSize="
-                  "5\nFooterHeight=24\n"
+                  "5\nFooterHeight=24\nTimeGaugeHeight=24\nLayerHeaderWidth=112\nLayerHeight=30\nLayerSectionSize=4\n"
                   "[Color]\nBackground=000080\nWindowBorder=808080\n"
                   "WindowSeparator=00ff00\nFooter=ff0000\nFooterProgress=400000,0000ff\nGrouping=ffff00\n"
                   "Text=ffffff\n[Font]\nDefaultFamily=Noto Sans CJK JP\nControl=13\nFooter=12\n");
@@ -934,6 +936,9 @@ protected:
     }
     // Two panels side by side: the left area's at 0…0.5 and the right area's at 0.5…1 of the width.
     void addPanels() {
+        // The timeline docked at the bottom would sit between the two areas: these tests look at the frame.
+        Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+        if (Window::WindowClient* timeline = windows->findClient(L"レイヤー編集")) timeline->setVisible(false);
         left = std::make_unique<ProbePanel>(L"左の検査", "Window.probe.left",
                                             Window::WindowPlacement{0.0f, 0.0f, 0.5f, 1.0f, Window::DockArea::kLeft});
         right = std::make_unique<ProbePanel>(L"右の検査", "Window.probe.right",

@@ -89,6 +89,8 @@ struct Probe : Event::EventInstance {
                 std::make_unique<ProbePanel>(L"右の検査", "Window.probe.right",
                                              Window::WindowPlacement{0.5f, 0.0f, 1.0f, 1.0f, Window::DockArea::kRight});
             Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+            // The probe checks the frame between two areas; the timeline docked at the bottom would sit there.
+            if (Window::WindowClient* timeline = windows->findClient(L"レイヤー編集")) timeline->setVisible(false);
             windows->updateLayout();
             windows->footer()->setInfoTexts(L"左の情報", L"右の情報");
             // Once the window is on the display and drawn.

@@ -1,0 +1,416 @@
+// The timeline panel in the running program: its view arithmetic (zoom, scroll ranges, layer heights,
+// the frame-range selection and its anchor, playback), its window menu, the grid dialog and the scene
+// button.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "TimelineFixture.h"
+#include "app/TimelineHooks.h"
+#include "component/EditLayerHeaderControl.h"
+#include "component/EditLayerObjectControl.h"
+#include "component/TimeGaugeControl.h"
+#include "edit/file/ApplicationStart.h"
+#include "edit/undo/UndoService.h"
+#include "platform/ui/DialogWindow.h"
+#include "system/SettingService.h"
+#include "window/control/ScrollBarControl.h"
+#include "window/control/ZoomGaugeControl.h"
+
+namespace {
+
+using namespace TimelineTest;
+using Component::EditComponent;
+
+using EditComponentTest = Fixture;
+
+// 812 wide less the header (112) and the bar (20): 680 lane pixels; 400 high less ruler and bar: 356.
+constexpr int kLaneWidth = 680;
+
+TEST_F(EditComponentTest, TheProgramInstallsThePanelAndItShowsTheCurrentScene) {
+    run([&](EditComponent& panel) {
+        Window::WindowService& windows = *System::Singleton<Window::WindowService>::instance();
+        EXPECT_EQ(windows.findClient(L"レイヤー編集"), &panel);
+        EXPECT_EQ(panel.getSceneButton()->text, scene().name);
+        EXPECT_EQ(panel.getTimeGauge()->lane, panel.getLane());
+        // The parts' places: ruler row on top, header and lane below it, the strip at the bottom.
+        EXPECT_EQ(panel.getLane()->controlRect, (Window::ControlRect{112, 24, kLaneWidth, 356}));
+        EXPECT_EQ(panel.getHorizontalScrollBar()->controlRect, (Window::ControlRect{112, 380, kLaneWidth, 20}));
+        EXPECT_EQ(panel.getZoomGauge()->controlRect, (Window::ControlRect{0, 380, 112, 20}));
+        EXPECT_EQ(panel.getVerticalScrollBar()->controlRect, (Window::ControlRect{792, 0, 20, 400}));
+        EXPECT_EQ(panel.getSceneButton()->controlRect, (Window::ControlRect{0, 2, 109, 18}));
+        // A new scene's lane list has grown to the scroll range before the header painted.
+        EXPECT_GE(scene().getLaneCount(), panel.getTotalLayers() + 1);
+    });
+}
+
+TEST_F(EditComponentTest, AProjectGivenOnTheCommandLineShowsOnTheTimeline) {
+    const std::string project =
+        "[project]\r\nversion=2003800\r\ndisplay.scene=0\r\npreview.scene=0\r\n[scene.0]\r\nscene=0\r\n"
+        "name=Demo\r\nvideo.width=640\r\nvideo.height=360\r\nvideo.rate=30\r\nvideo.scale=1\r\n"
+        "cursor.frame=120\r\ncursor.layer=1\r\ndisplay.zoom=20000\r\ndisplay.layer.height=40\r\n"
+        "[layer.0]\r\nlayer=1\r\nscene=0\r\nname=BGM\r\n[0]\r\nlayer=0\r\nframe=0,2999\r\n[0.0]\r\n"
+        "effect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n";
+    const std::filesystem::path path = dir.write("demo.mbp2", project);
+    Edit::ApplicationStart::setCommandLine({L"mobrix2", System::utf8ToWide(path.string())});
+    run([&](EditComponent& panel) {
+        EXPECT_EQ(scene().name, L"Demo");
+        EXPECT_EQ(panel.getSceneButton()->text, L"Demo");
+        EXPECT_EQ(panel.getLayerHeight(), 40);
+        EXPECT_EQ(panel.getZoomGauge()->zoom.zoom, 20000);
+        EXPECT_EQ(panel.getTotalFrames(), 2999 + panel.getVisibleFrames() / 2);
+        // The current layer's row and the cursor are drawn.
+        panel.procPaint();
+        EXPECT_EQ(pixel(100, 24 + 40 + 20), kLayerSelect);
+        EXPECT_EQ(pixel(112 + EditComponent::frameToX(120, 0, 20000) + 1, 3), kCursorWide);
+    });
+    Edit::ApplicationStart::setCommandLine(std::vector<std::wstring>{});
+}
+
+TEST_F(EditComponentTest, PixelAndFrameArithmeticFollowsTheZoom) {
+    struct Case {
+        std::int32_t zoom, frame, left, x;
+    };
+    // Rounded to the nearest pixel, the division truncating toward zero (left of the edge too).
+    for (const Case& c : std::vector<Case>{{10000, 150, 100, 50},
+                                           {100000, 150, 100, 500},
+                                           {20, 1100, 100, 2},
+                                           {15000, 101, 100, 2},
+                                           {10000, 90, 100, -9}}) {
+        SCOPED_TRACE(c.zoom);
+        EXPECT_EQ(EditComponent::frameToX(c.frame, c.left, c.zoom), c.x);
+    }
+    EXPECT_EQ(EditComponent::xToFrame(50, 100, 10000), 150);
+    EXPECT_EQ(EditComponent::xToFrame(55, 100, 100000), 105);
+    EXPECT_EQ(EditComponent::xToFrame(3, 100, 20), 1600);
+}
+
+TEST_F(EditComponentTest, ScrollRangesCoverAnEmptySceneAndReachHalfAWindowPastALongOne) {
+    run([&](EditComponent& panel) {
+        // Length 0: the range is the visible frames, nothing to scroll.
+        EXPECT_EQ(panel.getVisibleFrames(), kLaneWidth + 1);
+        EXPECT_EQ(panel.getTotalFrames(), kLaneWidth + 1);
+        EXPECT_EQ(panel.getVisibleLayers(), 356 / 30 + 1);
+        panel.setScrollPosition(0, 500);
+        EXPECT_EQ(scene().displayFrame, 0);
+
+        addObject(0, 0, 5000);
+        addObject(40, 0, 10);
+        ASSERT_EQ(scene().length, 5000);
+        panel.refreshView();
+        EXPECT_EQ(panel.getTotalFrames(), 5000 + (kLaneWidth + 1) / 2);
+        EXPECT_EQ(panel.getTotalLayers(), 40 + panel.getVisibleLayers() / 2);
+        std::vector<std::pair<int, int>> ranges;
+        events().addListener(events().changeDisplayFrameHandlers, &panel,
+                             [&](int first, int count) { ranges.emplace_back(first, count); });
+        panel.setScrollPosition(1000, 1000000);
+        // The end of the scene stops half a window left of the right edge.
+        EXPECT_EQ(scene().displayFrame, panel.getTotalFrames() - panel.getVisibleFrames());
+        EXPECT_EQ(scene().displayFrame + panel.getVisibleFrames() - 5000, (kLaneWidth + 1) / 2);
+        EXPECT_EQ(scene().displayLayer, panel.getTotalLayers() - panel.getVisibleLayers());
+        EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{scene().displayFrame, kLaneWidth + 1}}));
+        EXPECT_EQ(panel.getHorizontalScrollBar()->first, scene().displayFrame);
+        EXPECT_EQ(panel.getHorizontalScrollBar()->maximum, panel.getTotalFrames());
+
+        // Moving the horizontal bar scrolls the frames, the vertical bar the layers.
+        panel.getHorizontalScrollBar()->scrollTo(300);
+        EXPECT_EQ(scene().displayFrame, 300);
+        panel.getVerticalScrollBar()->scrollTo(2);
+        EXPECT_EQ(scene().displayLayer, 2);
+    });
+}
+
+TEST_F(EditComponentTest, ZoomKeepsTheAnchorFrameInPlaceOrMakesItTheLeftEdge) {
+    run([&](EditComponent& panel) {
+        addObject(0, 0, 100000);
+        panel.refreshView();
+        panel.setScrollPosition(0, 1000);
+        struct Case {
+            std::int32_t zoom, anchor;
+            bool leftEdge;
+            std::int32_t left;
+        };
+        // From zoom 10000 and left frame 1000: the anchor's x stays (or the anchor becomes the left edge);
+        // a zoom beyond the limits is clamped first.
+        for (const Case& c : std::vector<Case>{{20000, 1300, false, 1150},
+                                               {5000, 1300, false, 700},
+                                               {10000, 1300, true, 1300},
+                                               {200000, 1300, false, 1270},
+                                               {2000, 1100, false, 600}}) {
+            SCOPED_TRACE(c.zoom);
+            panel.setFrameZoom(Edit::FrameZoom(10000), 1000, true);
+            ASSERT_EQ(scene().displayFrame, 1000);
+            const std::int32_t x = EditComponent::frameToX(c.anchor, 1000, 10000);
+            panel.setFrameZoom(Edit::FrameZoom(c.zoom), c.anchor, c.leftEdge);
+            EXPECT_EQ(scene().displayFrame, c.left);
+            const std::int32_t zoom = std::clamp(c.zoom, 20, 100000);
+            EXPECT_EQ(scene().frameZoom.zoom, zoom);
+            EXPECT_EQ(panel.getZoomGauge()->zoom.zoom, zoom);
+            if (!c.leftEdge) {
+                EXPECT_NEAR(EditComponent::frameToX(c.anchor, c.left, zoom), x, 1);
+            }
+        }
+        // Near frame 0 the clamp wins over the anchor.
+        panel.setFrameZoom(Edit::FrameZoom(10000), 50, true);
+        panel.setFrameZoom(Edit::FrameZoom(1000), 100, false);
+        EXPECT_EQ(scene().displayFrame, 0);
+
+        // The gauge's proposal is anchored at the cursor frame; the display menu's items step the levels.
+        edit().setCurrentFrame(2000);
+        panel.setFrameZoom(Edit::FrameZoom(10000), 1900, true);
+        Edit::FrameZoom proposed(20000);
+        panel.getZoomGauge()->changeZoom(proposed);
+        EXPECT_EQ(scene().frameZoom.zoom, 20000);
+        EXPECT_EQ(EditComponent::frameToX(2000, scene().displayFrame, 20000), 100);
+        App::zoomTimelineIn();
+        EXPECT_EQ(scene().frameZoom.zoom, 30000);
+        panel.setFrameZoom(Edit::FrameZoom(120), 2000, false);
+        App::zoomTimelineOut();
+        EXPECT_EQ(scene().frameZoom.zoom, 100);
+        EXPECT_EQ(panel.getZoomGauge()->levelIndex, 5);
+    });
+}
+
+TEST_F(EditComponentTest, LayerHeightStepsThroughTheListAndTheDefaultIsStoredAsZero) {
+    run([&](EditComponent& panel) {
+        // The list ends at the first entry that is not a label and a height.
+        ASSERT_EQ(panel.getLayerHeightMenu().size(), 3u);
+        EXPECT_EQ(panel.getMinLayerHeight(), 20);
+        EXPECT_EQ(panel.getMaxLayerHeight(), 60);
+        struct Case {
+            std::int32_t from, steps, to;
+        };
+        // 30 lies between 20 and 40: +1 goes to 40, -1 to 20; from an entry the steps count from it.
+        for (const Case& c : std::vector<Case>{
+                 {30, 1, 40}, {30, -1, 20}, {30, 2, 60}, {40, 1, 60}, {40, -1, 20}, {60, 5, 60}, {20, -3, 20}}) {
+            SCOPED_TRACE(c.from * 100 + c.steps);
+            panel.setLayerHeight(c.from);
+            panel.stepLayerHeight(c.steps);
+            EXPECT_EQ(panel.getLayerHeight(), c.to);
+        }
+        panel.setLayerHeight(40);
+        EXPECT_EQ(scene().layerHeight, 40);
+        EXPECT_EQ(panel.getVisibleLayers(), 356 / 40 + 1);
+        EXPECT_EQ(panel.getLane()->layerHeight, 40);
+        panel.setLayerHeight(30);
+        EXPECT_EQ(scene().layerHeight, 0);
+        // Outside the list's span the height is clamped.
+        panel.setLayerHeight(500);
+        EXPECT_EQ(panel.getLayerHeight(), 60);
+        App::stepTimelineLayerHeight(-1);
+        EXPECT_EQ(panel.getLayerHeight(), 40);
+        // A scene that comes with a stored 0 shows the style's default height.
+        scene().layerHeight = 0;
+        events().callListeners(events().changeSceneHandlers, 0);
+        EXPECT_EQ(panel.getLayerHeight(), 30);
+    });
+}
+
+TEST_F(EditComponentTest, FrameRangeSelectionFillsOpenEndsAndAnnouncesChanges) {
+    run([&](EditComponent& panel) {
+        addObject(0, 0, 50);
+        std::vector<std::pair<int, int>> announced;
+        events().addListener(events().changeSelectFrameHandlers, &panel,
+                             [&](int start, int end) { announced.emplace_back(start, end); });
+        struct Case {
+            std::int32_t currentStart, currentEnd, start, end, wantStart, wantEnd;
+        };
+        for (const Case& c : std::vector<Case>{
+                 {-1, -1, 100, -1, 50, 100},  // the end becomes the scene length, then the pair is swapped
+                 {-1, -1, -1, 30, 0, 30},     // no current start: 0
+                 {10, 20, -1, 30, 10, 30},    // the current start lies in [0, end]
+                 {40, 45, -1, 30, 0, 30},     // ... or not
+                 {10, 20, 5, -1, 5, 20},      // the current end is not below the start
+                 {10, 20, 30, 12, 12, 30},    // both given: swapped
+                 {10, 20, -1, -1, -1, -1},    // cleared
+             }) {
+            SCOPED_TRACE(c.start * 1000 + c.end);
+            scene().selectFrameStart = c.currentStart;
+            scene().selectFrameEnd = c.currentEnd;
+            announced.clear();
+            panel.setSelectFrameRange(c.start, c.end);
+            EXPECT_EQ(scene().selectFrameStart, c.wantStart);
+            EXPECT_EQ(scene().selectFrameEnd, c.wantEnd);
+            EXPECT_EQ(announced, (std::vector<std::pair<int, int>>{{c.wantStart, c.wantEnd}}));
+        }
+        announced.clear();
+        panel.setSelectFrameRange(-1, -1);
+        EXPECT_TRUE(announced.empty());
+    });
+}
+
+TEST_F(EditComponentTest, ShiftExtendsTheRangeFromTheAnchorWhileTheCursorMoves) {
+    run([&](EditComponent& panel) {
+        addObject(0, 0, 500);
+        edit().setCurrentFrame(100);
+        EXPECT_EQ(scene().selectAnchorFrame, 100);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, true);
+        edit().setCurrentFrame(40);
+        EXPECT_EQ(scene().selectFrameStart, 40);
+        EXPECT_EQ(scene().selectFrameEnd, 100);
+        edit().setCurrentFrame(250);
+        EXPECT_EQ(scene().selectFrameStart, 100);
+        EXPECT_EQ(scene().selectFrameEnd, 250);
+        EXPECT_EQ(scene().selectAnchorFrame, 100);
+        // With the mode off the anchor follows even with Shift held.
+        edit().options().moveFrameSelectRangeMode = 0;
+        edit().setCurrentFrame(300);
+        EXPECT_EQ(scene().selectAnchorFrame, 300);
+        EXPECT_EQ(scene().selectFrameEnd, 250);
+        edit().options().moveFrameSelectRangeMode = 1;
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, false);
+        edit().setCurrentFrame(320);
+        EXPECT_EQ(scene().selectAnchorFrame, 320);
+        EXPECT_EQ(scene().selectFrameStart, 100);
+        // A cursor outside the view comes to its middle.
+        addObject(1, 0, 20000);
+        panel.refreshView();
+        edit().setCurrentFrame(10000);
+        EXPECT_EQ(scene().displayFrame, 10000 - panel.getVisibleFrames() / 2);
+    });
+}
+
+TEST_F(EditComponentTest, APlayedFrameOutsideTheViewBecomesTheLeftEdge) {
+    run([&](EditComponent& panel) {
+        addObject(0, 0, 20000);
+        panel.refreshView();
+        events().callListeners(events().renderVideoHandlers, 3, 300);
+        EXPECT_EQ(scene().displayFrame, 0);
+        events().callListeners(events().renderVideoHandlers, 3, 5000);
+        EXPECT_EQ(scene().displayFrame, 5000);
+        // Another player's frames move nothing.
+        events().callListeners(events().renderVideoHandlers, 4, 9000);
+        EXPECT_EQ(scene().displayFrame, 5000);
+    });
+}
+
+TEST_F(EditComponentTest, TheCurrentLayerIsClampedToTheLanesAndAnnouncedAsSuch) {
+    run([&](EditComponent& panel) {
+        std::vector<int> announced;
+        events().addListener(events().changeLayerHandlers, &panel, [&](int layer) { announced.push_back(layer); });
+        const std::int32_t last = scene().getLaneCount() - 1;
+        EXPECT_TRUE(edit().setCurrentLayer(last + 50));
+        EXPECT_EQ(scene().cursorLayer, last);
+        EXPECT_FALSE(edit().setCurrentLayer(last + 80));
+        EXPECT_TRUE(edit().setCurrentLayer(-3));
+        EXPECT_EQ(scene().cursorLayer, 0);
+        EXPECT_EQ(announced, (std::vector<int>{last, 0}));
+        // A current layer below the view scrolls it into the middle.
+        addObject(60, 0, 10);
+        panel.refreshView();
+        edit().setCurrentLayer(50);
+        EXPECT_EQ(scene().displayLayer, 50 - panel.getVisibleLayers() / 2);
+    });
+}
+
+TEST_F(EditComponentTest, TheWindowMenuShowsTheDefaultsAndFlipsItsSettings) {
+    run([&](EditComponent& panel) {
+        // A right click on a spot that no part takes: the corner below the vertical bar.
+        rightClick(800, 390);
+        ASSERT_EQ(shownMenus.size(), 1u);
+        const std::wstring o = L"オプション/";
+        for (const std::wstring& checked : std::vector<std::wstring>{
+                 L"音声波形の表示", o + L"選択オブジェクトの追従",
+                 o + L"シングルクリックでオブジェクトをフォーカス(レイヤー)",
+                 o + L"クリック時にオブジェクトのグループを選択(レイヤー)", o + L"オブジェクトのスナップ(レイヤー)",
+                 o + L"開始終了点移動時に隣接オブジェクトを移動",
+                 o + L"マウスホイールの拡大縮小を現在のフレーム基準にする", o + L"オブジェクトの区間変更時に時間を表示",
+                 o + L"対象レイヤー範囲を表示", o + L"カーソルをフレーム範囲で表示"}) {
+            ASSERT_NE(line(checked), nullptr) << System::wideToUtf8(checked);
+            EXPECT_TRUE(line(checked)->checked) << System::wideToUtf8(checked);
+        }
+        std::size_t checks = 0;
+        for (const MenuLine& entry : shownMenus.back())
+            checks += entry.checked && entry.text.rfind(L"ウィンドウ配置", 0) != 0;
+        EXPECT_EQ(checks, 10u);
+
+        choose = L"グリッド(BPM)の表示";
+        rightClick(800, 390);
+        EXPECT_EQ(panel.tempoGrid.value(), 1);
+        rightClick(800, 390);
+        EXPECT_EQ(panel.tempoGrid.value(), 0);
+        choose = o + L"選択オブジェクトの追従";
+        rightClick(800, 390);
+        EXPECT_EQ(edit().options().moveFrameFollowFocusObject.value(), 0);
+
+        // The strip moves above the ruler and back.
+        choose = o + L"スクロールバーを上側に表示";
+        rightClick(800, 390);
+        EXPECT_EQ(panel.displayScrollBarUp.value(), 1);
+        EXPECT_EQ(panel.getZoomGauge()->controlRect, (Window::ControlRect{0, 0, 112, 20}));
+        EXPECT_EQ(panel.getHorizontalScrollBar()->controlRect, (Window::ControlRect{112, 0, kLaneWidth, 20}));
+        EXPECT_EQ(panel.getTimeGauge()->controlRect.top, 20);
+        EXPECT_EQ(panel.getLane()->controlRect, (Window::ControlRect{112, 44, kLaneWidth, 356}));
+        rightClick(800, 10);
+        EXPECT_EQ(panel.displayScrollBarUp.value(), 0);
+        EXPECT_EQ(panel.getZoomGauge()->controlRect, (Window::ControlRect{0, 380, 112, 20}));
+        EXPECT_EQ(panel.getLane()->controlRect.top, 24);
+    });
+}
+
+TEST_F(EditComponentTest, TheGridDialogChangesTheSceneAndTheDefaultsWithoutAnUndoStep) {
+    run([&](EditComponent& panel) {
+        Setting::SettingService& settings = *System::Singleton<Setting::SettingService>::instance();
+        std::vector<int> changed;
+        events().addListener(events().changeSceneHandlers, &panel, [&](int id) { changed.push_back(id); });
+        std::vector<std::wstring> fields;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"キャンセル")
+                    Ui::Testing::clickControl(control);
+        });
+        panel.showGridTempDialog();
+        EXPECT_EQ(scene().tempoBpm, 120.0f);
+        EXPECT_TRUE(changed.empty());
+
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            std::vector<Ui::ControlHandle> edits;
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Edit) edits.push_back(control);
+            ASSERT_EQ(edits.size(), 3u);
+            for (Ui::ControlHandle e : edits) fields.push_back(Ui::controlText(e));
+            Ui::setControlText(edits[0], L"90.5");
+            Ui::setControlText(edits[1], L"3");
+            Ui::setControlText(edits[2], L"-1.25");
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"OK")
+                    Ui::Testing::clickControl(control);
+        });
+        panel.showGridTempDialog();
+        EXPECT_EQ(Ui::Testing::takeDialogs().back(), L"グリッド(BPM)の設定");
+        ASSERT_EQ(fields.size(), 3u);
+        EXPECT_EQ(fields[1], L"4");
+        EXPECT_EQ(scene().tempoBpm, 90.5f);
+        EXPECT_EQ(scene().tempoBeat, 3);
+        EXPECT_EQ(scene().tempoOffset, -1.25f);
+        EXPECT_EQ(settings.tempoBeatPerMinute.value(), 90.5f);
+        EXPECT_EQ(settings.tempoBeatTime.value(), 3);
+        EXPECT_EQ(settings.tempoOffsetTime.value(), -1.25f);
+        EXPECT_EQ(changed, (std::vector<int>{static_cast<int>(scene().id)}));
+        EXPECT_FALSE(System::Singleton<Undo::UndoService>::instance()->canUndo());
+    });
+}
+
+TEST_F(EditComponentTest, TheSceneButtonChoosesAmongTheScenesAndShowsTheCurrentName) {
+    run([&](EditComponent& panel) {
+        std::vector<int> changed;
+        events().addListener(events().changeSceneHandlers, &panel, [&](int id) { changed.push_back(id); });
+        const std::wstring name = scene().name;
+        choose = name;
+        click(50, 10);
+        ASSERT_EQ(shownMenus.size(), 1u);
+        ASSERT_EQ(shownMenus.back().size(), 1u);
+        EXPECT_TRUE(shownMenus.back()[0].checked);
+        // Choosing the scene that is current still switches to it.
+        EXPECT_EQ(changed, (std::vector<int>{0}));
+        EXPECT_EQ(panel.getSceneButton()->text, name);
+        // Its context menu is the scene menu.
+        choose.clear();
+        rightClick(50, 10);
+        EXPECT_NE(line(L"シーンを新規作成"), nullptr);
+        EXPECT_EQ(line(L"コピー"), nullptr);
+    });
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The layer header column of the running program's timeline, driven through the real dispatcher: the
+// current layer, show and hide, Ctrl-click selection, drag reordering as one undo step, the keys held on a
+// row, the wheel, the context menu's layer commands and the rows' colours.
+
+#include <string>
+#include <vector>
+
+#include "TimelineFixture.h"
+#include "component/EditLayerHeaderControl.h"
+#include "edit/Layer.h"
+#include "edit/undo/UndoService.h"
+#include "platform/ui/DialogWindow.h"
+
+namespace {
+
+using namespace TimelineTest;
+using Component::EditComponent;
+
+using EditLayerHeaderTest = Fixture;
+
+// The middle of a header row (the ruler is 24 high, rows 30).
+constexpr int kX = 60;
+int rowY(int row) { return 24 + 30 * row + 15; }
+
+Undo::UndoService& undo() { return *System::Singleton<Undo::UndoService>::instance(); }
+
+Edit::Layer& layer(int index) { return *Fixture::scene().getLayerLane(index).layer; }
+
+void nameLayers() {
+    Edit::UpdateSection section = Fixture::edit().beginUpdateSection();
+    const wchar_t* names[] = {L"A", L"B", L"C", L"D", L"E"};
+    for (int i = 0; i < 5; ++i) {
+        section.scene->ensureLayer(i);
+        section.scene->getLayerLane(i).layer->name = names[i];
+    }
+}
+
+std::wstring order() {
+    std::wstring names;
+    for (int i = 0; i < 5; ++i) names += layer(i).name;
+    return names;
+}
+
+TEST_F(EditLayerHeaderTest, AClickMakesTheLayerCurrentAndTogglesItsVisibilityACtrlClickSelectsItsObjects) {
+    run([&](EditComponent&) {
+        const auto first = addObject(1, 0, 10);
+        const auto second = addObject(1, 20, 30);
+        click(kX, rowY(2));
+        EXPECT_EQ(scene().cursorLayer, 2);
+        EXPECT_EQ(layer(2).hide, 1);
+        click(kX, rowY(2));
+        EXPECT_EQ(layer(2).hide, 0);
+        // Each toggle is one undo step.
+        undo().undo();
+        EXPECT_EQ(layer(2).hide, 1);
+
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, true);
+        click(kX, rowY(1));
+        EXPECT_EQ(scene().cursorLayer, 1);
+        EXPECT_EQ(layer(1).hide, 0);
+        EXPECT_EQ(scene().selection.objects, (std::vector<std::shared_ptr<Edit::Object>>{first, second}));
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
+    });
+}
+
+TEST_F(EditLayerHeaderTest, DraggingARowThreeRowsDownMovesTheLayerInOneUndoStep) {
+    run([&](EditComponent& panel) {
+        nameLayers();
+        const auto object = addObject(0, 0, 10);
+        int layerEvents = 0;
+        events().addListener(events().updateLayerHandlers, &panel, [&] { ++layerEvents; });
+        press(kX, rowY(0));
+        for (int y = rowY(0) + 10; y <= rowY(3); y += 10) drag(kX, y);
+        release(kX, rowY(3));
+        EXPECT_EQ(order(), L"BCDAE");
+        EXPECT_EQ(object->layer, 3);
+        EXPECT_EQ(layer(0).hide, 0);  // a drag is no click
+        EXPECT_EQ(layerEvents, 1);
+        ASSERT_TRUE(undo().canUndo());
+        undo().undo();
+        EXPECT_EQ(order(), L"ABCDE");
+        EXPECT_EQ(object->layer, 0);
+        EXPECT_FALSE(undo().canUndo());
+
+        // A drag that stays on its row changes nothing and leaves no step.
+        press(kX, rowY(1));
+        drag(kX, rowY(1) + 12);
+        drag(kX, rowY(1) - 12);
+        release(kX, rowY(1) - 12);
+        EXPECT_EQ(order(), L"ABCDE");
+        EXPECT_FALSE(undo().canUndo());
+        EXPECT_FALSE(undo().isGroupOpen());
+    });
+}
+
+TEST_F(EditLayerHeaderTest, TheKeysOfObjectDeletionAndRenamingActOnTheHeldRow) {
+    run([&](EditComponent&) {
+        nameLayers();
+        const auto object = addObject(1, 0, 10);
+        press(kX, rowY(1));
+        key(Ui::VirtualKey::Delete);
+        release(kX, rowY(1));
+        EXPECT_EQ(order(), L"ACDE");
+        EXPECT_EQ(object->layer, -1);
+        undo().undo();
+        EXPECT_EQ(order(), L"ABCDE");
+        EXPECT_EQ(object->layer, 1);
+
+        std::wstring shown;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Edit) {
+                    shown = Ui::controlText(control);
+                    Ui::setControlText(control, L"音楽");
+                }
+            // A dialog of one line has no OK button: Enter confirms it.
+            Ui::Testing::pressKey(Ui::VirtualKey::Return);
+        });
+        press(kX, rowY(2));
+        key(Ui::VirtualKey::F1 + 1);
+        release(kX, rowY(2));
+        EXPECT_EQ(Ui::Testing::takeDialogs(), (std::vector<std::wstring>{L"レイヤー名を変更"}));
+        EXPECT_EQ(shown, L"C");
+        EXPECT_EQ(layer(2).name, L"音楽");
+        // The hide toggle of the release did not run: the key made the press a gesture.
+        EXPECT_EQ(layer(2).hide, 0);
+    });
+}
+
+TEST_F(EditLayerHeaderTest, TheWheelScrollsLayersWithinTheRange) {
+    run([&](EditComponent& panel) {
+        addObject(40, 0, 10);
+        panel.refreshView();
+        Ui::sendMessage(mainWindow, Message::MouseMove, 0, Ui::packPoint(kX, rowY(1)));
+        int sx = kX, sy = rowY(1);
+        Ui::clientToScreen(mainWindow, sx, sy);
+        now += 1000;
+        Ui::sendMessage(mainWindow, Message::MouseWheel, Ui::wheelParam(-120, 0), Ui::packPoint(sx, sy));
+        EXPECT_EQ(scene().displayLayer, 1);
+        now += 1000;
+        Ui::sendMessage(mainWindow, Message::MouseWheel, Ui::wheelParam(120, 0), Ui::packPoint(sx, sy));
+        now += 1000;
+        Ui::sendMessage(mainWindow, Message::MouseWheel, Ui::wheelParam(120, 0), Ui::packPoint(sx, sy));
+        EXPECT_EQ(scene().displayLayer, 0);
+    });
+}
+
+TEST_F(EditLayerHeaderTest, TheContextMenuCarriesTheLayerCommandsAndTheHeightList) {
+    run([&](EditComponent& panel) {
+        nameLayers();
+        // The menu's items act on the clicked row, which opening the menu made current.
+        rightClick(kX, rowY(2));
+        EXPECT_EQ(scene().cursorLayer, 2);
+        ASSERT_NE(line(L"レイヤーの表示"), nullptr);
+        EXPECT_TRUE(line(L"レイヤーの表示")->checked);
+        EXPECT_FALSE(line(L"レイヤーのロック")->checked);
+        EXPECT_TRUE(line(L"レイヤーの表示/medium")->enabled);
+        EXPECT_FALSE(line(L"レイヤーの表示/medium")->checked);
+        EXPECT_NE(line(L"音声波形の表示"), nullptr);  // the window menu at the end
+
+        choose = L"レイヤーのロック";
+        rightClick(kX, rowY(2));
+        EXPECT_EQ(layer(2).lock, 1);
+        choose = L"レイヤーの表示/large";
+        rightClick(kX, rowY(2));
+        EXPECT_EQ(panel.getLayerHeight(), 60);
+        rightClick(kX, 24 + 60 * 1 + 30);
+        EXPECT_TRUE(line(L"レイヤーの表示/large")->checked);
+        panel.setLayerHeight(30);
+
+        // None hidden: all but the clicked one are hidden; any hidden: all are shown.
+        choose = L"他のレイヤーを表示/非表示";
+        rightClick(kX, rowY(1));
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(layer(i).hide, i == 1 ? 0 : 1) << i;
+        rightClick(kX, rowY(3));
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(layer(i).hide, 0) << i;
+
+        const auto object = addObject(1, 0, 10);
+        choose = L"レイヤーを挿入";
+        rightClick(kX, rowY(1));
+        EXPECT_EQ(order(), L"ABCD");  // A, the new unnamed layer, B, C, D
+        EXPECT_EQ(layer(1).name, L"");
+        EXPECT_EQ(object->layer, 2);
+        undo().undo();
+        EXPECT_EQ(order().substr(0, 2), L"AB");
+        EXPECT_EQ(object->layer, 1);
+        choose = L"レイヤーを削除";
+        rightClick(kX, rowY(0));
+        EXPECT_EQ(layer(0).name, L"B");
+        EXPECT_EQ(object->layer, 0);
+    });
+}
+
+TEST_F(EditLayerHeaderTest, RowsShowHoverCurrentAndHiddenInTheirColours) {
+    run([&](EditComponent& panel) {
+        {
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            section.scene->ensureLayer(3);
+            section.scene->getLayerLane(3).layer->hide = 1;
+        }
+        edit().setCurrentLayer(1);
+        at(Message::MouseMove, kX, rowY(2));
+        panel.procPaint();
+        EXPECT_EQ(pixel(100, rowY(0)), kLayerHeader);
+        EXPECT_EQ(pixel(100, rowY(1)), kLayerSelect);
+        EXPECT_EQ(pixel(100, rowY(2)), kLayerHover);
+        EXPECT_EQ(pixel(100, rowY(3)), kLayerDisable);
+        // The outline of each row.
+        EXPECT_EQ(pixel(100, 24 + 30), kBorder);
+        // Leaving the header takes the hover away.
+        at(Message::MouseMove, 400, 200);
+        EXPECT_EQ(panel.getHeader()->hoveredLayer, -1);
+        EXPECT_EQ(pixel(100, rowY(2)), kLayerHeader);
+    });
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The time ruler of the running program's timeline: labels and tick spacing, the frame-range band, the
+// cursor, its presses handed to the lane and its context menu.
+
+#include <string>
+#include <vector>
+
+#include "TimelineFixture.h"
+#include "component/EditLayerObjectControl.h"
+#include "component/TimeGaugeControl.h"
+
+namespace {
+
+using namespace TimelineTest;
+using Component::EditComponent;
+using Component::TimeGaugeControl;
+
+using TimeGaugeTest = Fixture;
+
+// The ruler starts at the header's width; its lower part (the band) from y 13 to 24.
+constexpr int kLeft = 112;
+constexpr int kBandY = 21;
+
+TEST_F(TimeGaugeTest, LabelsShowTheTimeOfTheirFrameAndTicksFollowTheZoom) {
+    struct Label {
+        std::int32_t frame, rate, scale;
+        std::wstring text;
+    };
+    for (const Label& c : std::vector<Label>{{100, 30, 1, L"00:00:03.33"},
+                                             {30, 30000, 1001, L"00:00:01.00"},
+                                             {0, 30, 1, L"00:00:00.00"},
+                                             {111750, 30, 1, L"01:02:05.00"},
+                                             {7, 0, 1, L"00:00:00.00"}}) {
+        SCOPED_TRACE(c.frame);
+        EXPECT_EQ(TimeGaugeControl::formatTime(c.frame, c.rate, c.scale), c.text);
+    }
+    // With a minimum spacing of 10 pixels: labels every 10 steps.
+    EXPECT_EQ(TimeGaugeControl::tickStep(10000, 10), 10);
+    EXPECT_EQ(TimeGaugeControl::tickStep(100000, 10), 1);
+    EXPECT_EQ(TimeGaugeControl::tickStep(20, 10), 5000);
+    EXPECT_EQ(TimeGaugeControl::tickStep(15000, 15), 10);
+}
+
+TEST_F(TimeGaugeTest, TheRangeBandAndTheCursorAreDrawnAsTheSettingsSay) {
+    run([&](EditComponent& panel) {
+        addObject(0, 0, 1000);
+        panel.refreshView();
+        // Ticks at zoom 100000 stand every 10 pixels at x = 0, 10, ...: sample between them, and right of
+        // the first label.
+        panel.setFrameZoom(Edit::FrameZoom(100000), 0, true);
+        edit().setCurrentFrame(8);
+        panel.setSelectFrameRange(2, 3);
+        panel.procPaint();
+        EXPECT_EQ(pixel(kLeft + 25, kBandY), kRangeSelect);
+        EXPECT_EQ(pixel(kLeft + 35, kBandY), kRangeSelect);
+        EXPECT_EQ(pixel(kLeft + 45, kBandY), kRangeOutside);
+        // A cursor ten pixels wide: a full-height box with the wide cursor on ...
+        EXPECT_EQ(pixel(kLeft + 85, 3), kCursorWide);
+        EXPECT_EQ(pixel(kLeft + 85, kBandY), kCursorWide);
+        // ... a line and a box in the lowest quarter with it off.
+        panel.displayFrameCursorWide = 0;
+        panel.procPaint();
+        EXPECT_EQ(pixel(kLeft + 80, 3), kCursor);
+        EXPECT_EQ(pixel(kLeft + 85, 3), kBackground);
+        EXPECT_EQ(pixel(kLeft + 85, kBandY), kCursorWide);
+        // One end open: no band.
+        scene().selectFrameEnd = -1;
+        panel.procPaint();
+        EXPECT_EQ(pixel(kLeft + 25, kBandY), kBackground);
+        EXPECT_EQ(pixel(kLeft + 45, kBandY), kBackground);
+    });
+}
+
+TEST_F(TimeGaugeTest, APressOnTheRulerBecomesAPressOfTheLane) {
+    run([&](EditComponent& panel) {
+        press(kLeft + 40, 10);
+        EXPECT_EQ(Window::WindowMouseService::instance()->pressed(), panel.getLane());
+        release(kLeft + 40, 10);
+    });
+}
+
+TEST_F(TimeGaugeTest, TheContextMenuClearsTheFrameRangeAndCarriesTheWindowMenu) {
+    run([&](EditComponent& panel) {
+        addObject(0, 0, 100);
+        std::vector<std::pair<int, int>> announced;
+        events().addListener(events().changeSelectFrameHandlers, &panel,
+                             [&](int start, int end) { announced.emplace_back(start, end); });
+        rightClick(kLeft + 40, 10);
+        ASSERT_FALSE(shownMenus.empty());
+        ASSERT_FALSE(shownMenus.back().empty());
+        EXPECT_EQ(shownMenus.back()[0].text, L"フレーム範囲選択を解除");
+        EXPECT_FALSE(shownMenus.back()[0].enabled);
+        EXPECT_NE(line(L"グリッド(BPM)の表示"), nullptr);
+
+        panel.setSelectFrameRange(10, 20);
+        announced.clear();
+        choose = L"フレーム範囲選択を解除";
+        rightClick(kLeft + 40, 10);
+        EXPECT_EQ(scene().selectFrameStart, -1);
+        EXPECT_EQ(scene().selectFrameEnd, -1);
+        EXPECT_EQ(announced, (std::vector<std::pair<int, int>>{{-1, -1}}));
+    });
+}
+
+}  // namespace

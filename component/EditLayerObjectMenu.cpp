@@ -50,14 +50,6 @@ struct ClickState {
 
 bool hasFrameRange(const Edit::Scene& scene) { return scene.selectFrameStart >= 0 && scene.selectFrameEnd >= 0; }
 
-// The scene's current layer; true when it changed. The layer's listeners hear of it as after an edit.
-bool setCurrentLayer(Edit::Scene& scene, std::int32_t layer, Event::EventService* events) {
-    if (scene.cursorLayer == layer) return false;
-    scene.cursorLayer = layer;
-    if (events) events->callListeners(events->changeLayerHandlers, layer);
-    return true;
-}
-
 // The alignment commands take the object under the pointer as their reference, also with Ctrl held.
 void appendAlignMenu(Window::BaseMenu& menu, const std::shared_ptr<Edit::Object>& reference, bool enabled) {
     Window::BaseMenu align = appendSubMenu(menu, L"整列", enabled);
@@ -206,7 +198,7 @@ void EditLayerObjectControl::procContextMenu(int x, int y) {
         // Adds to the selection (the group too, when set so); the Ctrl watch is set by the edit service.
         edit->clickSelectObject(this, click.menuObject, edit->options().clickLayerObjectSelectGroup != 0);
         click.sectionIndex = hitTestSectionPoint(*click.menuObject, x);
-    } else if (setCurrentLayer(*scene, click.layer, eventService())) {
+    } else if (edit->setCurrentLayer(click.layer)) {
         owner->redraw(true, true, false, false, -1);
     }
 

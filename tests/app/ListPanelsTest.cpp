@@ -67,7 +67,9 @@ protected:
         Ui::Testing::reset();
         fs::create_directories(dir.path() / "data");
         fs::copy_file(appFolder() / "system.conf", dir.path() / "system.conf");
-        dir.write("style.conf", "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\n");
+        dir.write("style.conf",
+                  "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\nTimeGaugeHeight=24\n"
+                  "LayerHeaderWidth=112\nLayerHeight=30\nLayerSectionSize=4\n");
         System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()));
         Probe::begin = nullptr;
     }

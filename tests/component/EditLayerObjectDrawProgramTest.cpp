@@ -14,6 +14,7 @@
 #include "app/ServiceTable.h"
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/TimelineOnly.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -57,8 +58,9 @@ TEST(EditLayerObjectDrawProgramTest, TheInstalledProgramDrawsTheLaneWithTheShipp
     lifecycle.restartProgram = [] {};
     lifecycle.messageLoop = [&] {
         ran = true;
-        Component::EditComponent timeline;
-        System::Singleton<Window::WindowService>::instance()->updateLayout();
+        // The program's own timeline, alone in the window.
+        Component::EditComponent& timeline = *System::Singleton<Component::EditComponent>::instance();
+        TimelineTest::showOnlyTimeline();
         Component::EditLayerObjectControl& lane = *timeline.getLane();
         Edit::EditService& edit = *System::Singleton<Edit::EditService>::instance();
         std::shared_ptr<Edit::Object> picture, sound;

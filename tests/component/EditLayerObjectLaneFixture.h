@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "app/Lifecycle.h"
 #include "app/ServiceStack.h"
 #include "app/ServiceTable.h"
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/TimelineOnly.h"
 #include "edit/EditService.h"
 #include "edit/Group.h"
 #include "edit/Layer.h"
@@ -67,9 +69,11 @@ protected:
         fs::copy_file(appFolder() / "system.conf", dir.path() / "system.conf");
         fs::copy_file(appFolder() / "style.conf", dir.path() / "style.conf");
         System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()));
+        // Every row with its start-up step, as the program starts them (the message loop is the test's).
         for (const App::ServiceRow& row : App::serviceTable()) {
             row.acquire(services);
             rows.push_back(row);
+            if (row.started) row.started(idleLifecycle);
         }
         edit = System::Singleton<Edit::EditService>::instance();
         undo = System::Singleton<Undo::UndoService>::instance();
@@ -82,7 +86,7 @@ protected:
         // The program's own timeline, made by its row of the service table.
         component = System::Singleton<Component::EditComponent>::instance();
         ASSERT_NE(component, nullptr);
-        windows->updateLayout();
+        TimelineTest::showOnlyTimeline();
         Ui::processPendingMessages();
         lane = component->getLane();
         ASSERT_NE(lane, nullptr);
@@ -192,6 +196,7 @@ protected:
     ::Test::TempDir dir;
     App::ServiceStack services;
     std::vector<App::ServiceRow> rows;
+    App::Lifecycle idleLifecycle{{}};  // an empty table: only handed to the rows' start-up steps
     Edit::EditService* edit = nullptr;
     Undo::UndoService* undo = nullptr;
     Event::EventService* events = nullptr;

@@ -98,6 +98,11 @@ TEST_F(LaneMenuTest, OnEmptySpaceWithNothingSelectedTheLayerMenuOpensAndTheLayer
                                                     L"-",
                                                     L"オブジェクト選択",
                                                     L"-",
+                                                    L"グリッド(BPM)の表示",
+                                                    L"音声波形の表示",
+                                                    L"-",
+                                                    L"オプション",
+                                                    L"-",
                                                     L"ウィンドウ配置"};
         EXPECT_EQ(texts(shown), expected) << "no plug-in menus are registered, so there is no プラグイン";
         EXPECT_FALSE(item({L"貼り付け"}).enabled) << "the clipboard is empty";

@@ -18,6 +18,7 @@
 #include "app/ServiceTable.h"
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/TimelineOnly.h"
 #include "edit/EditService.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
@@ -77,7 +78,7 @@ protected:
             // The program's own timeline, made by its row of the service table.
             timeline = System::Singleton<Component::EditComponent>::instance();
             ASSERT_NE(timeline, nullptr);
-            System::Singleton<Window::WindowService>::instance()->updateLayout();
+            TimelineTest::showOnlyTimeline();
             lane = timeline->getLane();
             Edit::Scene& s = scene();
             s.frameZoom.zoom = 10000;

@@ -73,6 +73,8 @@ EditComponent::EditComponent()
     ruler_ = std::make_unique<TimeGaugeControl>(this, &rulerRowLayout_->inner, w, 0, 0, 0);
     header_ = std::make_unique<EditLayerHeaderControl>(this, &layerAreaLayout_->inner, 0, 0, w, 0);
     header_->hoverCallback = [this](std::int32_t layer) {
+        // The lane's row under a hovered header takes the hover colour.
+        lane_->headerHoverLayer = header_->hoveredLayer;
         PaintScope scope(*this);
         if (!scope.active()) return;
         lane_->drawLayer(layer);

@@ -197,6 +197,9 @@ TEST_F(EditLayerHeaderTest, RowsShowHoverCurrentAndHiddenInTheirColours) {
             Edit::UpdateSection section = edit().beginUpdateSection();
             section.scene->ensureLayer(3);
             section.scene->getLayerLane(3).layer->hide = 1;
+            // An object far down makes the scene long enough that the lane's rows show their own colours.
+            section.refreshLanes = 1;
+            section.scene->createObject(L"図形", 8, 0, 999);
         }
         edit().setCurrentLayer(1);
         at(Message::MouseMove, kX, rowY(2));
@@ -204,6 +207,7 @@ TEST_F(EditLayerHeaderTest, RowsShowHoverCurrentAndHiddenInTheirColours) {
         EXPECT_EQ(pixel(100, rowY(0)), kLayerHeader);
         EXPECT_EQ(pixel(100, rowY(1)), kLayerSelect);
         EXPECT_EQ(pixel(100, rowY(2)), kLayerHover);
+        EXPECT_EQ(pixel(300, rowY(2)), kLayerHover) << "the lane's row beside a hovered header row";
         EXPECT_EQ(pixel(100, rowY(3)), kLayerDisable);
         // The outline of each row.
         EXPECT_EQ(pixel(100, 24 + 30), kBorder);
@@ -211,6 +215,7 @@ TEST_F(EditLayerHeaderTest, RowsShowHoverCurrentAndHiddenInTheirColours) {
         at(Message::MouseMove, 400, 200);
         EXPECT_EQ(panel.getHeader()->hoveredLayer, -1);
         EXPECT_EQ(pixel(100, rowY(2)), kLayerHeader);
+        EXPECT_NE(pixel(300, rowY(2)), kLayerHover);
     });
 }
 

@@ -257,7 +257,10 @@ bool WindowMouseService::procMessage(WindowHandle window, Message message, std::
             if ((wParam & 0xFFFF) == Ui::kActivateInactive) {
                 pickScreenColor();
                 cursor.updateWindowCursor();
-            } else {
+            } else if (!pressed_) {
+                // A key released while the program was inactive ends its watch now. Not while a button is
+                // held: the desktop may report the activation of a clicked window after the press itself,
+                // and the press's own end settles the watch.
                 checkKeyRelease();
             }
             return false;

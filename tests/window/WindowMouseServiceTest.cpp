@@ -484,6 +484,19 @@ TEST_F(WindowMouseServiceTest, KeyWatchFiresOnceOnTheKeyOrTheFocusRelease) {
     Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
     send(Message::Activate, Ui::kActivateActive, 0);
     EXPECT_EQ(take(), (Log{"lane:KeyRelease"}));
+
+    // The activation of a clicked window may come after the press: the press's own end settles the
+    // watch, so a selection made by the press lasts while the button is held.
+    lane.onPress = Probe::OnPress::Capture;
+    EXPECT_TRUE(at(Message::LButtonDown, 50, 50));
+    dispatcher->watchKeyRelease(&lane, Ui::VirtualKey::Control);
+    take();
+    send(Message::Activate, Ui::kActivateActive, 0);
+    EXPECT_TRUE(take().empty());
+    at(Message::LButtonUp, 50, 50);
+    take();
+    send(Message::Activate, Ui::kActivateActive, 0);
+    EXPECT_EQ(take(), (Log{"lane:KeyRelease"}));
 }
 
 TEST_F(WindowMouseServiceTest, DispatchGuardStopsReentrantDispatchAndIsClearedWhenAnOperationThrows) {

@@ -230,8 +230,7 @@ void ObjectButtonControl::procMove() { inner.procMove(); }
 // ---- the panel -----------------------------------------------------------------------------------------
 
 ObjectListComponent::ObjectListComponent()
-    : WindowClientRenderTarget(kTitle, "Window.object.list", Window::DefaultPlacement::objectList, Window::kCanFloat),
-      container(this, &clientRect, &clientRect),
+    : ControlPanel(kTitle, "Window.object.list", Window::DefaultPlacement::objectList, Window::kCanFloat),
       header(&container, kTitle),
       list(&container, 0, Control::TitleHeaderControl::barHeight(), 0, 0),
       edit_(&requiredEditService()) {
@@ -322,18 +321,6 @@ void ObjectListComponent::showPanelMenu() {
 }
 
 void ObjectListComponent::procContextMenu(int, int) { showPanelMenu(); }
-
-void ObjectListComponent::procPaint() {
-    if (isHidden()) return;
-    PaintScope scope(*this);
-    if (!scope.active()) return;
-    for (Window::WindowControl* child : std::vector<Window::WindowControl*>(container.children)) child->procPaint();
-}
-
-void ObjectListComponent::procMove() {
-    clientRect = {rect[0], rect[1], rect[2], rect[3]};
-    container.procMove();
-}
 
 void ObjectListComponent::fillWindowMenu(Window::BaseMenu& menu) {
     {

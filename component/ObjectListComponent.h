@@ -77,7 +77,7 @@ private:
     ObjectListComponent& panel_;
 };
 
-class ObjectListComponent : public Window::WindowClientRenderTarget, public Event::EventInstance {
+class ObjectListComponent : public Window::ControlPanel, public Event::EventInstance {
 public:
     static constexpr const wchar_t* kTitle = L"オブジェクトリスト";
 
@@ -85,8 +85,6 @@ public:
     ~ObjectListComponent() override;
 
     void procContextMenu(int x, int y) override;
-    void procPaint() override;
-    void procMove() override;
     void fillWindowMenu(Window::BaseMenu& menu) override;
     void setVisible(bool visible) override;
     void recreateClient() override;
@@ -111,8 +109,6 @@ public:
     System::Config::GroupBinding binding{options};
 
     std::vector<std::shared_ptr<Edit::Object>> objects;
-    Window::ControlRect clientRect;
-    Window::WindowControlParent container;
     Control::TitleHeaderControl header;
     Control::ListItemControl list;
 

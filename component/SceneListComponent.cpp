@@ -195,8 +195,7 @@ void SceneButtonControl::procPaint() {
 // ---- the panel -----------------------------------------------------------------------------------------
 
 SceneListComponent::SceneListComponent()
-    : WindowClientRenderTarget(kTitle, "Window.scene.list", Window::DefaultPlacement::sceneList, Window::kCanFloat),
-      container(this, &clientRect, &clientRect),
+    : ControlPanel(kTitle, "Window.scene.list", Window::DefaultPlacement::sceneList, Window::kCanFloat),
       header(&container, kTitle),
       list(&container, 0, Control::TitleHeaderControl::barHeight(), 0, 0),
       orderDrag(requiredEditService()),
@@ -290,18 +289,6 @@ bool SceneListComponent::procDrop(int, int y, Window::DropTarget::DropData* data
     }
     if (extension == L"txo") return edit_->loadSceneFromTxoFile(path);
     return edit_->createSceneFromMediaFile(path, reference);
-}
-
-void SceneListComponent::procPaint() {
-    if (isHidden()) return;
-    PaintScope scope(*this);
-    if (!scope.active()) return;
-    for (Window::WindowControl* child : std::vector<Window::WindowControl*>(container.children)) child->procPaint();
-}
-
-void SceneListComponent::procMove() {
-    clientRect = {rect[0], rect[1], rect[2], rect[3]};
-    container.procMove();
 }
 
 void SceneListComponent::fillWindowMenu(Window::BaseMenu& menu) { WindowClient::fillWindowMenu(menu); }

@@ -73,7 +73,7 @@ private:
     SceneListComponent& panel_;
 };
 
-class SceneListComponent : public Window::WindowClientRenderTarget, public Event::EventInstance {
+class SceneListComponent : public Window::ControlPanel, public Event::EventInstance {
 public:
     static constexpr const wchar_t* kTitle = L"シーンリスト";
 
@@ -83,8 +83,6 @@ public:
     void procContextMenu(int x, int y) override;
     bool procDragOver(int x, int y, Window::DropTarget::DropData* data) override;
     bool procDrop(int x, int y, Window::DropTarget::DropData* data) override;
-    void procPaint() override;
-    void procMove() override;
     void fillWindowMenu(Window::BaseMenu& menu) override;
     void setVisible(bool visible) override;
     void recreateClient() override;
@@ -104,8 +102,6 @@ public:
     // The project commands' scene commands, or null while they do not exist.
     static Edit::SceneCommands* sceneCommands();
 
-    Window::ControlRect clientRect;
-    Window::WindowControlParent container;
     Control::TitleHeaderControl header;
     Control::ListItemControl list;
     Edit::SceneOrderDrag orderDrag;

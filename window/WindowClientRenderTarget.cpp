@@ -27,4 +27,17 @@ WindowClientRenderTarget::PaintScope::PaintScope(WindowClientRenderTarget& clien
     scope_ = std::make_unique<DrawScope>(client, r[0], r[1], r[0] + r[2], r[1] + r[3], true);
 }
 
+void ControlPanel::procPaint() {
+    if (isHidden()) return;
+    PaintScope scope(*this);
+    if (!scope.active()) return;
+    // A copy: a control may add or remove controls while it paints.
+    for (WindowControl* child : std::vector<WindowControl*>(container.children)) child->procPaint();
+}
+
+void ControlPanel::procMove() {
+    clientRect = {rect[0], rect[1], rect[2], rect[3]};
+    container.procMove();
+}
+
 }  // namespace Window

@@ -9,6 +9,7 @@
 #include "media/RenderTarget.h"
 #include "media/RenderTargetWindow.h"
 #include "window/WindowClient.h"
+#include "window/WindowControl.h"
 
 namespace Window {
 
@@ -37,6 +38,21 @@ public:
 
 private:
     void bindHost();
+};
+
+// A panel whose content is one container of controls over its client rectangle: the controls are laid out
+// again when the rectangle changes and painted in their order, inside one draw bracket, while the panel
+// is shown.
+class ControlPanel : public WindowClientRenderTarget {
+public:
+    using WindowClientRenderTarget::WindowClientRenderTarget;
+
+    void procPaint() override;
+    void procMove() override;
+
+protected:
+    ControlRect clientRect;
+    WindowControlParent container{this, &clientRect, &clientRect};
 };
 
 }  // namespace Window

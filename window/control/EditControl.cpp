@@ -111,6 +111,21 @@ void EditControl::scrollMaxima(std::int32_t* maxX, std::int32_t* maxY, std::int3
     *maxY = std::max(contentHeight + *my / 2 - viewHeight(), 0);
 }
 
+void EditControl::beginTyping(const std::wstring& value) {
+    text = value;
+    updateTextLayout();
+    selectionStart = 0;
+    selectionEnd = textLength;
+    caret = anchor = textLength;
+    updateScroll();
+    EditControl::setActive(true);
+}
+
+void EditControl::releaseFocus() {
+    if (Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance())
+        if (dispatcher->focus() == this) dispatcher->releaseKeyboardFocus(nullptr);
+}
+
 void EditControl::updateScroll() {
     const Platform::Text::HitTestMetrics m = caretMetrics();
     const std::int32_t vw = viewWidth(), vh = viewHeight();

@@ -86,6 +86,11 @@ public:
     void updateTextLayout();
     // Brings the caret into view, then the scroll callback.
     void updateScroll();
+    // A value field switching to typing: the text, selected whole with the caret at its end, and the
+    // keyboard focus.
+    void beginTyping(const std::wstring& value);
+    // Gives the keyboard focus up when this field holds it.
+    void releaseFocus();
     // Erases [from, to) (limited to the text), moving a caret behind it; then the layout.
     void deleteRange(std::int32_t from, std::int32_t to);
     // Inserts at the caret what the filter keeps of the text; the caret moves past it.

@@ -494,18 +494,11 @@ void SliderInputControl::setEditMode(bool on) {
     if (on) {
         face.visible = false;
         edit.visible = true;
-        edit.text = valueText;
-        edit.updateTextLayout();
-        edit.selectionStart = 0;
-        edit.selectionEnd = edit.textLength;
-        edit.caret = edit.anchor = edit.textLength;
-        edit.updateScroll();
-        edit.EditControl::setActive(true);
+        edit.beginTyping(valueText);
     } else {
         face.visible = true;
         edit.visible = false;
-        if (WindowMouseService* dispatcher = WindowMouseService::instance())
-            if (dispatcher->focus() == &edit) dispatcher->releaseKeyboardFocus(nullptr);
+        edit.releaseFocus();
     }
     face.procPaint();
     edit.procPaint();

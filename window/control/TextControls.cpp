@@ -352,18 +352,11 @@ void ButtonInputControl::setEditing(bool on) {
     if (on) {
         button.visible = false;
         edit.visible = true;
-        edit.text = valueText;
-        edit.updateTextLayout();
-        edit.selectionStart = 0;
-        edit.selectionEnd = edit.textLength;
-        edit.caret = edit.anchor = edit.textLength;
-        edit.updateScroll();
-        edit.EditControl::setActive(true);
+        edit.beginTyping(valueText);
     } else {
         button.visible = true;
         edit.visible = false;
-        if (WindowMouseService* dispatcher = WindowMouseService::instance())
-            if (dispatcher->focus() == &edit) dispatcher->releaseKeyboardFocus(nullptr);
+        edit.releaseFocus();
     }
     edit.procPaint();
     button.procPaint();

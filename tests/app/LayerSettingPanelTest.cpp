@@ -27,6 +27,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
+#include "support/AppFolder.h"
 #include "support/TempDir.h"
 #include "system/ApplicationFlags.h"
 #include "system/EventInstance.h"
@@ -45,10 +46,7 @@ namespace VK = Platform::Ui::VirtualKey;
 using Component::LayerSettingComponent;
 using Ui::Message;
 
-fs::path appFolder() {
-    const char* variable = std::getenv("MOBRIX_APP_DIR");
-    return variable ? fs::path(variable) : fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
-}
+using ::Test::appFolder;
 
 // Runs the steps once the program has started, then ends it.
 struct Probe : Event::EventInstance {

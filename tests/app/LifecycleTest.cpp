@@ -53,6 +53,7 @@
 #include "plugin/InputService.h"
 #include "render/CacheService.h"
 #include "render/RenderService.h"
+#include "support/AppFolder.h"
 #include "support/TempDir.h"
 #include "system/ApplicationFlags.h"
 #include "system/Config.h"
@@ -244,10 +245,7 @@ TEST_F(LifecycleTest, FailingEndHandlerSkipsTheRestButStillStopsThreadsBeforeRel
 }
 
 // The program's folder: <build>/bin beside the tests' <build>/tests.
-fs::path appFolder() {
-    const char* variable = std::getenv("MOBRIX_APP_DIR");
-    return variable ? fs::path(variable) : fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
-}
+using ::Test::appFolder;
 
 // The program's own table in a program folder of the test's, with the probe added at its end.
 class ProgramLifecycleTest : public LifecycleTest {

@@ -32,6 +32,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
+#include "support/AppFolder.h"
 #include "support/TempDir.h"
 #include "system/EventInstance.h"
 #include "system/EventService.h"
@@ -66,7 +67,7 @@ protected:
         ASSERT_TRUE(Ui::ensureApplication());
         Ui::Testing::reset();
         fs::create_directories(dir.path() / "data");
-        fs::copy_file(appFolder() / "system.conf", dir.path() / "system.conf");
+        fs::copy_file(::Test::appFolder() / "system.conf", dir.path() / "system.conf");
         dir.write("style.conf",
                   "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\nTimeGaugeHeight=24\n"
                   "LayerHeaderWidth=112\nLayerHeight=30\nLayerSectionSize=4\n");
@@ -82,7 +83,6 @@ protected:
         Ui::Testing::clearKeyState();
         Ui::Testing::reset();
     }
-    static fs::path appFolder() { return fs::path(std::getenv("MOBRIX_APP_DIR")); }
 
     void runProgram(std::function<void()> body) {
         Probe::begin = [this, body] {

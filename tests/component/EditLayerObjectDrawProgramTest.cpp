@@ -22,6 +22,7 @@
 #include "media/resource/ResourceService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestHooks.h"
+#include "support/AppFolder.h"
 #include "support/TempDir.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
@@ -32,10 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path appFolder() {
-    const char* variable = std::getenv("MOBRIX_APP_DIR");
-    return variable ? fs::path(variable) : fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
-}
+using ::Test::appFolder;
 
 std::uint32_t styleRgb(const char* key, std::int32_t index = 0) {
     float c[4];

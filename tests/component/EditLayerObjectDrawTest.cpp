@@ -37,6 +37,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TestHooks.h"
 #include "render/RenderSection.h"
+#include "support/AppFolder.h"
 #include "system/Config.h"
 #include "system/EventService.h"
 #include "system/SettingService.h"
@@ -50,10 +51,7 @@ namespace fs = std::filesystem;
 using Component::EditLayerObjectControl;
 using Effect::EffectBase;
 
-fs::path appFolder() {
-    const char* variable = std::getenv("MOBRIX_APP_DIR");
-    return variable ? fs::path(variable) : fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
-}
+using ::Test::appFolder;
 
 // A colour as 0..255 channels with its alpha.
 struct Rgba {

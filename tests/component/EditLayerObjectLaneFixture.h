@@ -31,6 +31,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
+#include "support/AppFolder.h"
 #include "support/TempDir.h"
 #include "system/ApplicationFlags.h"
 #include "system/EventService.h"
@@ -47,10 +48,7 @@ namespace Ui = Platform::Ui;
 using ObjectPtr = std::shared_ptr<Edit::Object>;
 using Lane = Component::EditLayerObjectControl;
 
-inline fs::path appFolder() {
-    const char* variable = std::getenv("MOBRIX_APP_DIR");
-    return variable ? fs::path(variable) : fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
-}
+using ::Test::appFolder;
 
 // The style sizes the lane's arithmetic is checked against.
 inline constexpr int kRow = 30;           // LayerHeight

@@ -29,6 +29,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
+#include "support/AppFolder.h"
 #include "support/TempDir.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
@@ -39,10 +40,7 @@ namespace LaneTest {
 
 namespace fs = std::filesystem;
 
-inline fs::path appFolder() {
-    const char* variable = std::getenv("MOBRIX_APP_DIR");
-    return variable ? fs::path(variable) : fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
-}
+using ::Test::appFolder;
 
 class LaneProgram : public ::testing::Test {
 protected:

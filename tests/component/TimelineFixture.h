@@ -26,6 +26,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
+#include "support/AppFolder.h"
 #include "support/TempDir.h"
 #include "system/ApplicationFlags.h"
 #include "system/EventService.h"
@@ -62,11 +63,7 @@ inline std::string styleText() {
            colors;
 }
 
-inline std::filesystem::path appFolder() {
-    const char* variable = std::getenv("MOBRIX_APP_DIR");
-    return variable ? std::filesystem::path(variable)
-                    : std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
-}
+using ::Test::appFolder;
 
 // A menu as the tracker saw it: each entry's text, check mark and enabled state, sub-menus flattened after
 // their entry with a "/" between the labels.

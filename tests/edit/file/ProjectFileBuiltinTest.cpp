@@ -27,6 +27,7 @@
 #include "effect/EffectService.h"
 #include "effects/EffectCatalogue.h"
 #include "media/YUVformat.h"
+#include "support/AppFolder.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "system/Config.h"
@@ -40,11 +41,7 @@ namespace {
 std::wstring wide(const std::filesystem::path& path) { return System::utf8ToWide(path.string()); }
 
 // The program's folder: <build>/bin beside the tests' <build>/tests.
-std::filesystem::path appFolder() {
-    const char* variable = std::getenv("MOBRIX_APP_DIR");
-    return variable ? std::filesystem::path(variable)
-                    : std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
-}
+using ::Test::appFolder;
 
 class ProjectFileBuiltin : public ::testing::Test {
 protected:

@@ -24,8 +24,6 @@ using Window::WindowMouseService;
 
 namespace {
 
-constexpr std::int32_t kNoValue = 2147483647;
-
 // The nearest integer, halves away from zero, kept inside the i32 range (a NaN counts as 0).
 std::int32_t roundUnits(double v) {
     if (std::isnan(v)) return 0;

@@ -125,6 +125,7 @@ void SceneWalk::finishClip() {
 bool SceneWalk::objectError(RenderSection& section, const std::exception& error) {
     worker_.reportObjectError(section, "prepare", error);
     section.filterObjects.reset();
+    section.preInputBuffer.reset();
     return false;
 }
 
@@ -142,7 +143,9 @@ void SceneWalk::queueObject(RenderSection& section, const std::shared_ptr<Edit::
         return;
     }
     worker_.postObjectTask(section);
+    // The task took its copies; what this object prepared is not the next one's.
     section.filterObjects.reset();
+    section.preInputBuffer.reset();
 }
 
 void SceneWalk::queueControlObject(const std::shared_ptr<Edit::Object>& object) {
@@ -158,6 +161,7 @@ void SceneWalk::queueControlObject(const std::shared_ptr<Edit::Object>& object) 
     }
     worker_.postControlTask(section_);
     section_.filterObjects.reset();
+    section_.preInputBuffer.reset();
 }
 
 void SceneWalk::appendCameraEntry(const RenderSection& copy, const std::shared_ptr<Edit::Object>& object) {

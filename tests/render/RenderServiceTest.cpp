@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <future>
 
@@ -15,6 +16,7 @@
 #include "media/ImageBuffer.h"
 #include "media/PreviewImage.h"
 #include "render/ControlMatrices.h"
+#include "render/PreInputBuffer.h"
 #include "render/RenderService.h"
 #include "support/LogCapture.h"
 #include "system/EventService.h"
@@ -177,6 +179,24 @@ TEST_F(RenderServiceTest, AnObjectThatThrowsIsSkippedAndLoggedOnce) {
     ASSERT_EQ(errors.size(), 1u) << "once per object and message";
     EXPECT_NE(errors[0].message.find("layer=1 frame=1 effect=test"), std::string::npos) << errors[0].message;
     EXPECT_NE(errors[0].message.find("not implement."), std::string::npos);
+}
+
+TEST_F(RenderServiceTest, WhatAnObjectPreparedBeforeItsInputIsNotTheNextObjects) {
+    struct Prepared : Render::PreInputBuffer {};
+    auto first = addDrawnObject(scene(), calls, "first", 0, 0, 10);
+    auto second = addDrawnObject(scene(), calls, "second", 1, 0, 10);
+    updateLanes();
+    std::atomic<int> firstSaw{0}, secondSaw{0};
+    auto* firstEffect = static_cast<RecordingEffect*>(first->effects[0].get());
+    auto* secondEffect = static_cast<RecordingEffect*>(second->effects[0].get());
+    firstEffect->onPreInput = [](Render::RenderSection& section) {
+        section.preInputBuffer = std::make_shared<Prepared>();
+    };
+    firstEffect->onInput = [&](Render::RenderSection& section) { firstSaw = section.preInputBuffer ? 1 : 2; };
+    secondEffect->onInput = [&](Render::RenderSection& section) { secondSaw = section.preInputBuffer ? 1 : 2; };
+    EXPECT_FALSE(renderPixels(3).empty());
+    EXPECT_EQ(firstSaw.load(), 1) << "the object's own task keeps what it prepared";
+    EXPECT_EQ(secondSaw.load(), 2) << "the next object starts without it";
 }
 
 TEST_F(RenderServiceTest, EditPreviewCollectsAnchorsOthersDoNot) {

@@ -20,6 +20,40 @@ void SceneUndoOrder::restore(UpdateSection& section, const std::shared_ptr<Scene
 
 bool SceneUndoOrder::commit(SceneUndoOrder& before, SceneUndoOrder& after) { return before.order != after.order; }
 
+namespace {
+
+// The record of one scene's order. It lives in a scene's own undo history, so it holds the scene weakly:
+// a strong hold would keep the scene (and every scene whose history holds another's record) alive for
+// ever. A scene that is gone has nothing to restore.
+class SceneOrderItem : public Undo::UndoItem {
+public:
+    explicit SceneOrderItem(const std::shared_ptr<Scene>& scene) : scene_(scene) {}
+
+    bool commit() override {
+        captureAfter();
+        return SceneUndoOrder::commit(before_, after_);
+    }
+    void captureBefore() override {
+        if (const std::shared_ptr<Scene> scene = scene_.lock()) before_.capture(*scene);
+    }
+    void captureAfter() override {
+        if (const std::shared_ptr<Scene> scene = scene_.lock()) after_.capture(*scene);
+    }
+    void undo(UpdateSection& section) override {
+        if (const std::shared_ptr<Scene> scene = scene_.lock()) before_.restore(section, scene);
+    }
+    void redo(UpdateSection& section) override {
+        if (const std::shared_ptr<Scene> scene = scene_.lock()) after_.restore(section, scene);
+    }
+
+private:
+    std::weak_ptr<Scene> scene_;
+    SceneUndoOrder before_;
+    SceneUndoOrder after_;
+};
+
+}  // namespace
+
 SceneOrderDrag::SceneOrderDrag(EditService& edit) : edit_(edit) {}
 
 SceneOrderDrag::~SceneOrderDrag() {
@@ -48,7 +82,7 @@ bool SceneOrderDrag::setOrders(const std::vector<std::pair<std::uint32_t, std::i
         open_ = true;
         for (const auto& [id, scene] : edit_.project.scenes) {
             if (id == 0) continue;
-            auto record = std::make_unique<Undo::UndoItemTemplate<Scene, SceneUndoOrder>>(scene);
+            auto record = std::make_unique<SceneOrderItem>(scene);
             record->captureBefore();
             undo->push(std::move(record));
         }

@@ -7,8 +7,8 @@
 // The sections raise no event while the drag runs (the list re-sorts its rows itself); undoing the step
 // raises the scene-changed event, so the list is built again.
 //
-// Edit::SceneUndoOrder is the undo change of a scene's display order (Undo::UndoItemTemplate<Edit::Scene,
-// Edit::SceneUndoOrder>). Scene 0, the root, never moves. Main thread only.
+// Edit::SceneUndoOrder is the undo change of a scene's display order; its records hold their scenes weakly,
+// since they live in a scene's own undo history. Scene 0, the root, never moves. Main thread only.
 
 #include <cstdint>
 #include <memory>

@@ -346,19 +346,19 @@ TEST_F(LaneTest, SelectionCommandsAddByTheCursorFrame) {
     lock(3);
     scene().cursorFrame = 100;
     struct Case {
-        void (Lane::*command)();
+        void (*command)(Lane&);
         std::vector<ObjectPtr> selected;
     };
     const Case cases[] = {
-        {&Lane::selectAllObject, {early, across, late}},
-        {&Lane::selectObjectAfterCurrentFrame, {late}},
-        {&Lane::selectObjectBeforeCurrentFrame, {early}},
-        {&Lane::selectObjectOnCurrentFrame, {across, late}},
+        {[](Lane& l) { l.selectAllObject(); }, {early, across, late}},
+        {[](Lane& l) { l.selectObjectAfterCurrentFrame(); }, {late}},
+        {[](Lane& l) { l.selectObjectBeforeCurrentFrame(); }, {early}},
+        {[](Lane& l) { l.selectObjectOnCurrentFrame(); }, {across, late}},
     };
     for (const Case& c : cases) {
         int changes = 0;
         events->addListener(events->changeSelectObjectHandlers, nullptr, [&changes] { ++changes; });
-        (lane->*c.command)();
+        c.command(*lane);
         EXPECT_EQ(selectedIds(), ids(c.selected));
         EXPECT_EQ(dispatcher->keyWatch(), lane);
         EXPECT_GE(changes, 1);

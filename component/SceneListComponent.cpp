@@ -173,23 +173,8 @@ void SceneButtonControl::procPaint() {
     DrawScope scope(*this, controlRect.left, controlRect.top, controlRect.left + controlRect.width,
                     controlRect.top + controlRect.height, true);
     origin = {fullRect.left, fullRect.top};
-    const std::int32_t band = Setting::ListItemHeight;
-    const auto width = static_cast<float>(fullRect.width);
-    fillRectangle(0.0f, 0.0f, width, static_cast<float>(band), Control::brushOf(bandBrush()));
-    if (bitmapSet)
-        drawBitmap(*bitmapSet->IconFilm.createResource(), 3, 3, band - 3, band - 3, 1.0f,
-                   Platform::Draw2d::Interpolation::Linear);
-    if (textFormat) {
-        const std::shared_ptr<Platform::Text::TextLayout> layout = Control::makeTextLayout(textFormat, scene->name);
-        layout->setMaxWidth(static_cast<float>(std::max(fullRect.width - band, 0)));
-        layout->setTrimming(true);
-        const Control::TextSize size = Control::textSize(*layout);
-        drawTextLayout(*layout, static_cast<float>(band), static_cast<float>((band - size.height) / 2),
-                       Control::brushOf(enabled ? brushSet->Text : brushSet->TextDisable));
-    }
-    if (fullRect.height > band)
-        fillRectangle(0.0f, static_cast<float>(band), width, static_cast<float>(fullRect.height),
-                      Control::brushOf(brushSet->Grouping));
+    Control::drawListRowFace(*this, bandBrush(), bitmapSet ? &bitmapSet->IconFilm : nullptr, textFormat, scene->name,
+                             fullRect.width - Setting::ListItemHeight);
 }
 
 // ---- the panel -----------------------------------------------------------------------------------------

@@ -20,6 +20,28 @@ std::int32_t dragAutoScrollRatio() {
 
 }  // namespace
 
+void drawListRowFace(ButtonControl& row, Brush& band, Bitmap* icon,
+                     const std::shared_ptr<const Platform::Text::TextFormat>& format, const std::wstring& label,
+                     std::int32_t labelWidth) {
+    const std::int32_t height = Setting::ListItemHeight;
+    const auto width = static_cast<float>(row.fullRect.width);
+    row.fillRectangle(0.0f, 0.0f, width, static_cast<float>(height), brushOf(band));
+    if (icon)
+        row.drawBitmap(*icon->createResource(), 3, 3, height - 3, height - 3, 1.0f,
+                       Platform::Draw2d::Interpolation::Linear);
+    if (format) {
+        const std::shared_ptr<Platform::Text::TextLayout> layout = makeTextLayout(format, label);
+        layout->setMaxWidth(static_cast<float>(std::max(labelWidth, 0)));
+        layout->setTrimming(true);
+        const TextSize size = textSize(*layout);
+        row.drawTextLayout(*layout, static_cast<float>(height), static_cast<float>((height - size.height) / 2),
+                           brushOf(row.enabled ? row.brushSet->Text : row.brushSet->TextDisable));
+    }
+    if (row.fullRect.height > height)
+        row.fillRectangle(0.0f, static_cast<float>(height), width, static_cast<float>(row.fullRect.height),
+                          brushOf(row.brushSet->Grouping));
+}
+
 // --- rows ---
 
 void ListItemBase::dragItem(int, int y) {

@@ -9,14 +9,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "window/WindowControl.h"
+#include "window/control/ButtonControl.h"
 #include "window/control/ScrollBarControl.h"
 
 namespace Control {
 
 class ListItemControl;
+
+// The face of a list row that is a button, inside the row's open draw scope: the top band (ListItemHeight
+// high) in the band brush, the icon in the band's left square (none without one), the label after it
+// trimmed to labelWidth, and the "Grouping" colour below the band when the row is taller.
+void drawListRowFace(ButtonControl& row, Brush& band, Bitmap* icon,
+                     const std::shared_ptr<const Platform::Text::TextFormat>& format, const std::wstring& label,
+                     std::int32_t labelWidth);
 
 class ListItemBase {
 public:

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Lifecycle.h"
+#include "app/ProgramRun.h"
 #include "app/ServiceTable.h"
 #include "component/LayerSettingComponent.h"
 #include "edit/EditService.h"
@@ -46,20 +47,6 @@ namespace VK = Platform::Ui::VirtualKey;
 using Component::LayerSettingComponent;
 using Ui::Message;
 
-using ::Test::appFolder;
-
-// Runs the steps once the program has started, then ends it.
-struct Probe : Event::EventInstance {
-    static inline std::function<void()> begin;
-    Probe() {
-        Event::EventService* events = eventService();
-        events->addListener(events->applicationBeginHandlers, this, [] {
-            if (begin) begin();
-            throw std::runtime_error("done");
-        });
-    }
-};
-
 class LayerSettingPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,14 +55,10 @@ protected:
         Ui::Testing::clearKeyState();
         System::ApplicationFlags::abnormalExit = false;
         System::ApplicationFlags::restart = false;
-        fs::create_directories(dir.path() / "data");
         // The shipped settings and style, so that the panel looks as it does for the user.
-        fs::copy_file(appFolder() / "system.conf", dir.path() / "system.conf");
-        fs::copy_file(appFolder() / "style.conf", dir.path() / "style.conf");
-        System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()));
+        ::Test::makeProgramFolder(dir.path());
     }
     void TearDown() override {
-        Probe::begin = nullptr;
         if (Ui::isWindow(mainWindow)) Ui::destroyWindow(mainWindow);
         Ui::processPendingMessages();
         Ui::postQuitMessage(0);
@@ -90,7 +73,7 @@ protected:
     // Runs the program with the panel shown; the steps run inside it.
     void runWithPanel(const std::function<void()>& steps) {
         bool ran = false;
-        Probe::begin = [&] {
+        const int result = ProgramTest::runProgramWith([&] {
             mainWindow = Window::WindowService::mainWindowHandle();
             panel = System::Singleton<LayerSettingComponent>::instance();
             ASSERT_NE(panel, nullptr);
@@ -101,11 +84,8 @@ protected:
             undo = System::Singleton<Undo::UndoService>::instance();
             steps();
             ran = true;
-        };
-        std::vector<App::ServiceRow> table = App::serviceTable();
-        table.push_back(App::service<Probe>());
-        App::Lifecycle lifecycle(table);
-        EXPECT_EQ(lifecycle.run(), 0);
+        });
+        EXPECT_EQ(result, 0);
         EXPECT_TRUE(ran);
         panel = nullptr;
     }

@@ -50,6 +50,7 @@
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ThreadTimer.h"
 #include "platform/ui/Window.h"
+#include "plugin/Fixtures.h"
 #include "plugin/InputService.h"
 #include "render/CacheService.h"
 #include "render/RenderService.h"
@@ -245,20 +246,16 @@ TEST_F(LifecycleTest, FailingEndHandlerSkipsTheRestButStillStopsThreadsBeforeRel
 }
 
 // The program's folder: <build>/bin beside the tests' <build>/tests.
-using ::Test::appFolder;
-
 // The program's own table in a program folder of the test's, with the probe added at its end.
 class ProgramLifecycleTest : public LifecycleTest {
 protected:
     void SetUp() override {
         LifecycleTest::SetUp();
-        fs::create_directories(dir.path() / "data");
         // The system settings that ship with the program (the GPU and colour settings among them).
-        fs::copy_file(appFolder() / "system.conf", dir.path() / "system.conf");
+        ::Test::makeProgramFolder(dir.path(), false);
         dir.write("style.conf",
                   "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\n"
                   "TimeGaugeHeight=24\nLayerHeaderWidth=112\nLayerHeight=30\nLayerSectionSize=4\n");
-        System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()));
         Probe::begin = nullptr;
         Probe::end = nullptr;
     }
@@ -379,25 +376,9 @@ TEST_F(ProgramLifecycleTest, InstalledMenuDisplayShowsPopupMenusAndRunsTheChoice
 
 // A mono 16-bit WAV file of 8000 samples at 8000 Hz, sample n = 4 n.
 void writeRampWave(const fs::path& path) {
-    std::vector<std::int16_t> samples(8000);
-    for (std::size_t n = 0; n < samples.size(); ++n) samples[n] = static_cast<std::int16_t>(4 * n);
-    const auto u32 = [](std::ofstream& out, std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [](std::ofstream& out, std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    std::ofstream out(path, std::ios::binary);
-    const std::uint32_t bytes = static_cast<std::uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    u32(out, 36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(out, 16);
-    u16(out, 1);
-    u16(out, 1);
-    u32(out, 8000);
-    u32(out, 16000);
-    u16(out, 2);
-    u16(out, 16);
-    out.write("data", 4);
-    u32(out, bytes);
-    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+    std::string data;
+    for (std::uint32_t n = 0; n < 8000; ++n) Fixture::put16(data, 4 * n);
+    std::ofstream(path, std::ios::binary) << Fixture::wave(Fixture::waveFormat(1, 1, 8000, 16), data);
 }
 
 TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {

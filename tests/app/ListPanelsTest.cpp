@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Lifecycle.h"
+#include "app/ProgramRun.h"
 #include "app/ServiceTable.h"
 #include "component/ObjectListComponent.h"
 #include "component/SceneListComponent.h"
@@ -32,6 +33,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
+#include "plugin/Fixtures.h"
 #include "support/AppFolder.h"
 #include "support/TempDir.h"
 #include "system/EventInstance.h"
@@ -49,33 +51,17 @@ namespace fs = std::filesystem;
 namespace Ui = Platform::Ui;
 using Ui::Testing::MouseEventKind;
 
-// Runs the test's code once the program has started, then ends the program.
-struct Probe : Event::EventInstance {
-    static inline std::function<void()> begin;
-    Probe() {
-        Event::EventService* events = eventService();
-        events->addListener(events->applicationBeginHandlers, this, [] {
-            if (begin) begin();
-            throw std::runtime_error("done");
-        });
-    }
-};
-
 class ListPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Ui::ensureApplication());
         Ui::Testing::reset();
-        fs::create_directories(dir.path() / "data");
-        fs::copy_file(::Test::appFolder() / "system.conf", dir.path() / "system.conf");
+        ::Test::makeProgramFolder(dir.path(), false);
         dir.write("style.conf",
                   "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\nTimeGaugeHeight=24\n"
                   "LayerHeaderWidth=112\nLayerHeight=30\nLayerSectionSize=4\n");
-        System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()));
-        Probe::begin = nullptr;
     }
     void TearDown() override {
-        Probe::begin = nullptr;
         Ui::processPendingMessages();
         Ui::postQuitMessage(0);
         Ui::runMessageLoop();
@@ -85,14 +71,10 @@ protected:
     }
 
     void runProgram(std::function<void()> body) {
-        Probe::begin = [this, body] {
+        ProgramTest::runProgramWith([this, body] {
             window = Window::WindowService::mainWindowHandle();
             body();
-        };
-        std::vector<App::ServiceRow> table = App::serviceTable();
-        table.push_back(App::service<Probe>());
-        App::Lifecycle lifecycle(table);
-        lifecycle.run();
+        });
     }
 
     static Edit::EditService& edit() { return *System::Singleton<Edit::EditService>::instance(); }
@@ -471,24 +453,8 @@ TEST_F(SceneListTest, TheMinusButtonNeverDeletesTheRootAndAFloatingListHasNoTitl
 
 // A mono 16-bit WAV file of 8000 samples at 8000 Hz.
 void writeWave(const fs::path& path) {
-    const std::vector<std::int16_t> samples(8000, 0);
-    const auto u32 = [](std::ofstream& out, std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [](std::ofstream& out, std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    std::ofstream out(path, std::ios::binary);
-    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    u32(out, 36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(out, 16);
-    u16(out, 1);
-    u16(out, 1);
-    u32(out, 8000);
-    u32(out, 16000);
-    u16(out, 2);
-    u16(out, 16);
-    out.write("data", 4);
-    u32(out, bytes);
-    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+    std::ofstream(path, std::ios::binary)
+        << Fixture::wave(Fixture::waveFormat(1, 1, 8000, 16), std::string(8000 * 2, '\0'));
 }
 
 TEST_F(SceneListTest, DroppedSceneAndMediaFilesBecomeScenesAndTextFilesAreRefused) {

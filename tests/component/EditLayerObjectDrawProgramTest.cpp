@@ -33,8 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using ::Test::appFolder;
-
 std::uint32_t styleRgb(const char* key, std::int32_t index = 0) {
     float c[4];
     Resource::StyleColor::read(key, index, c);
@@ -46,10 +44,7 @@ TEST(EditLayerObjectDrawProgramTest, TheInstalledProgramDrawsTheLaneWithTheShipp
     ASSERT_TRUE(Platform::Ui::ensureApplication());
     Platform::Ui::Testing::reset();
     ::Test::TempDir dir;
-    fs::create_directories(dir.path() / "data");
-    fs::copy_file(appFolder() / "system.conf", dir.path() / "system.conf");
-    fs::copy_file(appFolder() / "style.conf", dir.path() / "style.conf");
-    System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()));
+    ::Test::makeProgramFolder(dir.path());
 
     bool ran = false;
     App::Lifecycle lifecycle(App::serviceTable());

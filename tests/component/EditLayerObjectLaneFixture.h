@@ -48,8 +48,6 @@ namespace Ui = Platform::Ui;
 using ObjectPtr = std::shared_ptr<Edit::Object>;
 using Lane = Component::EditLayerObjectControl;
 
-using ::Test::appFolder;
-
 // The style sizes the lane's arithmetic is checked against.
 inline constexpr int kRow = 30;           // LayerHeight
 inline constexpr int kStrip = 4;          // LayerSectionSize
@@ -63,10 +61,7 @@ protected:
         Ui::Testing::clearKeyState();
         System::ApplicationFlags::abnormalExit = false;
         System::ApplicationFlags::restart = false;
-        fs::create_directories(dir.path() / "data");
-        fs::copy_file(appFolder() / "system.conf", dir.path() / "system.conf");
-        fs::copy_file(appFolder() / "style.conf", dir.path() / "style.conf");
-        System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()));
+        ::Test::makeProgramFolder(dir.path());
         // Every row with its start-up step, as the program starts them (the message loop is the test's).
         for (const App::ServiceRow& row : App::serviceTable()) {
             row.acquire(services);

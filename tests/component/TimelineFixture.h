@@ -63,8 +63,6 @@ inline std::string styleText() {
            colors;
 }
 
-using ::Test::appFolder;
-
 // A menu as the tracker saw it: each entry's text, check mark and enabled state, sub-menus flattened after
 // their entry with a "/" between the labels.
 struct MenuLine {
@@ -85,12 +83,9 @@ protected:
         Ui::Testing::clearKeyState();
         System::ApplicationFlags::abnormalExit = false;
         System::ApplicationFlags::restart = false;
-        std::filesystem::create_directories(dir.path() / "data");
-        std::filesystem::copy_file(appFolder() / "system.conf", dir.path() / "system.conf");
         // The shipped style beside the program; the test's colours and sizes win from the data folder.
-        std::filesystem::copy_file(appFolder() / "style.conf", dir.path() / "style.conf");
+        ::Test::makeProgramFolder(dir.path());
         dir.write("data/style.conf", styleText());
-        System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()));
     }
     void TearDown() override {
         Window::PopupMenu::setTracker({});

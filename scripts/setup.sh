@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain and test tools
   build-essential cmake ninja-build pkg-config git
+  # the compiler cache every build goes through (CMakeLists.txt)
+  ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   # the format check (pinned: scripts/check-format.sh)
   clang-format-14

@@ -189,7 +189,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Render::RenderService>(installRenderCacheHooks, &stopPlayerAndRenderThreads),
         service<Component::EditComponent>(),
         ServiceRow{&connectPlayer},
-        service<Plugin::OutputService>(installOutputHooks),
+        ServiceRow{&acquireOutputService, installOutputHooks},
         service<Edit::ProjectCommands>(installProjectCommandHooks),
         service<Component::LayerSettingComponent>(),
         service<Component::SceneListComponent>(),

@@ -46,8 +46,9 @@ Started runWithFont(const ::Test::TempDir& dir, const std::string& control) {
         if (System::Log::Logger* logger = System::Singleton<System::Log::Logger>::instance()) {
             std::lock_guard lock(logger->mutex);
             for (const auto& line : logger->viewLines)
-                started.warned = started.warned || (line.text.find("WARN") != std::string::npos &&
-                                                    line.text.find("[Font] Control is missing or invalid") != std::string::npos);
+                started.warned =
+                    started.warned || (line.text.find("WARN") != std::string::npos &&
+                                       line.text.find("[Font] Control is missing or invalid") != std::string::npos);
         }
     });
     Ui::processPendingMessages();

@@ -101,7 +101,8 @@ TEST_F(ExportHooksTest, ARunningExportPausesWaveformsBackupsAndRestarts) {
     EXPECT_TRUE(during.commands);
     EXPECT_FALSE(restartedDuring);
     bool refused = false;
-    for (const std::string& line : logged) refused = refused || line.find("can not restart because output file") != std::string::npos;
+    for (const std::string& line : logged)
+        refused = refused || line.find("can not restart because output file") != std::string::npos;
     EXPECT_TRUE(refused);
     EXPECT_FALSE(after.output || after.caches || after.commands);
     // Once the program has gone, the caches' hook is gone with it.

@@ -6,6 +6,7 @@
 #include "edit/commands/CommandDialogs.h"
 #include "edit/commands/ProjectCommands.h"
 #include "platform/ui/Application.h"
+#include "plugin/OutputService.h"
 #include "system/Singleton.h"
 #include "window/MovementSettingDialog.h"
 #include "window/WindowService.h"
@@ -42,6 +43,10 @@ void installProjectCommandHooks(Lifecycle& lifecycle) {
     if (Edit::ProjectCommands* commands = System::Singleton<Edit::ProjectCommands>::instance()) {
         commands->dialogs.nameDialog = &Dialog::showNameDialog;
         commands->dialogs.sceneDialog = &Dialog::showSceneDialog;
+        // While an export runs, automatic backups and restarts wait. The output service is made before the
+        // commands and goes after them.
+        if (Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance())
+            commands->isExporting = [output] { return output->isOutputting(); };
     }
 }
 

@@ -8,6 +8,7 @@
 #include "plugin/OutputPlugin.h"
 #include "plugin/OutputService.h"
 #include "plugin/SoundFilePlayer.h"
+#include "render/CacheHooks.h"
 #include "render/RenderService.h"
 #include "system/EventService.h"
 #include "system/Exception.h"
@@ -31,6 +32,18 @@ constexpr const char* kEndPlace = "Plugin::OutputService::outputFileEnd";
 constexpr std::uint32_t kProgressInterval = 500;
 
 }  // namespace
+
+void acquireOutputService(ServiceStack& services) {
+    services.acquire<Plugin::OutputService>();
+    Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance();
+    struct ExportingHook : ServiceStack::Guard {
+        explicit ExportingHook(Plugin::OutputService* output) {
+            Cache::CacheHooks::instance().setIsExporting([output] { return output->isOutputting(); });
+        }
+        ~ExportingHook() override { Cache::CacheHooks::instance().setIsExporting({}); }
+    };
+    services.hold(std::make_unique<ExportingHook>(output));
+}
 
 void installOutputHooks(Lifecycle&) {
     Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance();

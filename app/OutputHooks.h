@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "app/ServiceStack.h"
+
 namespace Plugin {
 class OutputService;
 }
@@ -17,6 +19,9 @@ namespace App {
 
 class Lifecycle;
 
+// Acquires the output service; the caches read its running flag (their waveform builds pause during an
+// export) until just before it goes.
+void acquireOutputService(ServiceStack& services);
 void installOutputHooks(Lifecycle& lifecycle);
 // The hooks above on that service (the installer and tests that build the service themselves).
 void connectOutputService(Plugin::OutputService& output);

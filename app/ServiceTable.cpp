@@ -44,6 +44,7 @@
 #include "system/TranslateService.h"
 #include "window/IconResources.h"
 #include "window/WindowService.h"
+#include "window/dialog/DialogFonts.h"
 
 namespace App {
 
@@ -170,7 +171,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Media::Direct2DService>(),
         service<Media::Direct3DService>(),
         service<Media::XAudio2Service>(),
-        service<Resource::ResourceService>(),
+        service<Resource::ResourceService>(installDialogFonts),
         service<Event::EventService>(),
         ServiceRow{&acquireWindowInput},
         service<Window::WindowService>(installMenuDisplay),
@@ -189,7 +190,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Render::RenderService>(installRenderCacheHooks, &stopPlayerAndRenderThreads),
         service<Component::EditComponent>(),
         ServiceRow{&connectPlayer},
-        service<Plugin::OutputService>(installOutputHooks),
+        ServiceRow{&acquireOutputService, installOutputHooks},
         service<Edit::ProjectCommands>(installProjectCommandHooks),
         service<Component::LayerSettingComponent>(),
         service<Component::SceneListComponent>(),
@@ -202,6 +203,11 @@ void setMainThreadPriority(Lifecycle&) {
     // A settings service made anew has its own keys.
     System::Process::forgetThreadPriorities();
     System::Process::SetThreadPriority("MainThreadPriority");
+}
+
+void installDialogFonts(Lifecycle&) {
+    if (const Resource::ResourceService* resources = System::Singleton<Resource::ResourceService>::instance())
+        Dialog::applyDialogFonts(resources->gdiFonts);
 }
 
 void installIconResources(Lifecycle&) {

@@ -44,5 +44,7 @@ void setMainThreadPriority(Lifecycle& lifecycle);
 void logApplicationStart(Lifecycle& lifecycle);
 // The program's icon pictures go to the image service as soon as it exists.
 void installIconResources(Lifecycle& lifecycle);
+// The dialogs take the shared resources' dialog fonts as soon as the resources exist.
+void installDialogFonts(Lifecycle& lifecycle);
 
 }  // namespace App

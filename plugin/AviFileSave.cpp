@@ -376,13 +376,9 @@ bool AviFileSaveFile::save() {
         file_.discard();
         throw;
     }
-    // Only a finished run replaces the target; a cancelled one leaves the file that was there.
-    if (cancelled()) {
-        file_.discard();
-        return false;
-    }
+    // A cancelled run keeps what it wrote: the piece is closed, so the file plays with the frames so far.
     file_.commit();
-    return true;
+    return !cancelled();
 }
 
 }  // namespace Plugin

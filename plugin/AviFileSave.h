@@ -5,8 +5,9 @@
 // standard index per piece and stream, super indexes in the stream headers and the "odml" header list. The
 // movi data start on 2,048-byte boundaries.
 //
-// The file is written beside the target and takes its place only when the run finished; a failed or
-// cancelled run leaves an existing file as it was.
+// The file is written beside the target and takes its place when the run finished or was cancelled (a
+// cancelled file is complete, with the frames written so far); a failed run leaves an existing file as it
+// was.
 
 #include <cstdint>
 #include <memory>

@@ -91,7 +91,15 @@ void OutputService::registerPlugin(std::shared_ptr<OutputPlugin> writer) {
     writer->loadConfig(index);
 }
 
-bool OutputService::isOutputting() const { return current_ != nullptr; }
+std::vector<ModuleListEntry> OutputService::getModuleInfoList() const {
+    const wchar_t* kindText = translateDialogText(L"出力プラグイン");
+    std::vector<ModuleListEntry> list;
+    for (const std::shared_ptr<OutputPlugin>& writer : writers_) {
+        if (writer->information.empty()) continue;
+        list.push_back({writer->name.c_str(), writer->information.c_str(), kindText, L"", 7});
+    }
+    return list;
+}
 
 void OutputService::outputFile(std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= writers_.size())
@@ -115,6 +123,9 @@ bool OutputService::startRun(std::shared_ptr<OutputFile> run) {
         std::lock_guard lock(resultMutex_);
         pending_ = Result{};
     }
+    saveEnded_.store(false, std::memory_order_release);
+    // Running before the save can ask: the writer's thread and the render threads may read the flag.
+    running_.store(true, std::memory_order_release);
     worker_.postUntagged([this, run] {
         Result result;
         try {
@@ -131,6 +142,7 @@ bool OutputService::startRun(std::shared_ptr<OutputFile> run) {
             std::lock_guard lock(resultMutex_);
             pending_ = result;
         }
+        saveEnded_.store(true, std::memory_order_release);
         if (ui.postEnd) ui.postEnd();
     });
     current_ = std::move(run);
@@ -177,11 +189,32 @@ void OutputService::outputFileEnd() {
         System::Log::info(kEndPlace, "export file complete");
     }
     current_.reset();
+    running_.store(false, std::memory_order_release);
 }
 
 void OutputService::requestCancel() {
-    if (!current_ || current_->cancelled()) return;
-    if (ui.confirmCancel && ui.confirmCancel()) current_->cancel.store(true, std::memory_order_release);
+    // The run is held for the question: the box's loop may end it (event command 12) before the answer.
+    const std::shared_ptr<OutputFile> run = current_;
+    if (!run || run->cancelled() || !ui.confirmCancel) return;
+    if (!ui.confirmCancel()) return;
+    if (current_ != run) return;
+    run->cancel.store(true, std::memory_order_release);
+}
+
+void OutputService::cancelAndEnd(const std::function<void()>& pump) {
+    const std::shared_ptr<OutputFile> run = current_;
+    if (!run) return;
+    run->cancel.store(true, std::memory_order_release);
+    while (current_ == run && !saveEnded_.load(std::memory_order_acquire)) {
+        if (pump) {
+            pump();
+        } else {
+            worker_.flush();
+        }
+    }
+    // The end of the run comes here unless the pump has handled its event command already; the command
+    // that is still queued then finds no run.
+    if (current_ == run) outputFileEnd();
 }
 
 std::wstring OutputService::progressText(std::uint32_t done, std::uint32_t total, std::uint64_t elapsed) {

@@ -11,6 +11,7 @@
 // The window layer is above this service: the input lock, the footer, the balloon, the sound, the cancel
 // question and the progress timer are reached through the hooks in `ui`, which the program installs.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 
 #include "media/AudioBuffer.h"
 #include "media/ImageBuffer.h"
+#include "plugin/InputService.h"
 #include "render/PreLoadCache.h"
 #include "system/WorkerThread.h"
 
@@ -65,6 +67,9 @@ public:
 
     void registerPlugin(std::shared_ptr<OutputPlugin> writer);
     const std::vector<std::shared_ptr<OutputPlugin>>& writers() const { return writers_; }
+    // The plug-in list's entries of the writers that have an information text, in list order (kind 7,
+    // "出力プラグイン"); the built-in writers have none.
+    std::vector<ModuleListEntry> getModuleInfoList() const;
 
     // Starts an export with the writer at that index (main thread). Out of range throws "not found output
     // plugin."; a running export or a cancelled dialog does nothing.
@@ -73,8 +78,16 @@ public:
     bool startRun(std::shared_ptr<OutputFile> run);
     // Ends the current run (main thread, event command 12); nothing when none is current.
     void outputFileEnd();
+    // Asks the user and sets the run's cancel flag on OK. The question runs a nested loop in which the run
+    // may end; an answer that comes after the end does nothing.
     void requestCancel();
-    bool isOutputting() const;
+    // Cancels the current run without asking, waits for its save to stop and ends the run (main thread;
+    // the program's termination). pump is called while waiting, so that the main thread keeps serving what
+    // the export's threads ask of it; it may end the run itself (event command 12).
+    void cancelAndEnd(const std::function<void()>& pump);
+    // Whether an export runs, from the start of a run to its end. Any thread (the backup timer, the waveform
+    // worker, plug-in calls).
+    bool isOutputting() const { return running_.load(std::memory_order_acquire); }
     void updateProgress();
     static std::wstring progressText(std::uint32_t done, std::uint32_t total, std::uint64_t elapsedMs);
 
@@ -103,6 +116,10 @@ private:
     std::vector<std::shared_ptr<OutputPlugin>> writers_;
     std::uint32_t registered_ = 0;
     std::shared_ptr<OutputFile> current_;
+    // The thread-safe mirror of current_ (set and cleared with it on the main thread).
+    std::atomic<bool> running_{false};
+    // Set by the export worker once the current run's save has returned or thrown.
+    std::atomic<bool> saveEnded_{false};
     // Written by the export worker when save ends, read on the main thread at the end of the run.
     std::mutex resultMutex_;
     Result pending_;

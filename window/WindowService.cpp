@@ -226,7 +226,11 @@ std::intptr_t WindowService::wndProc(WindowHandle window, Message message, std::
                                      std::intptr_t lParam) {
     WindowProcHook* hook = hookOf(window);
     if (!hook) return defaultProc(window, message, wParam, lParam);
-    if (WindowService* service = System::Singleton<WindowService>::instance(); service && !service->inputEnabled_) {
+    // A close by termination passes the input lock: nobody is there to answer, and the close query decides
+    // what becomes of a running export.
+    const bool terminating = message == Message::Close && wParam == Platform::Ui::CloseByTermination;
+    if (WindowService* service = System::Singleton<WindowService>::instance();
+        service && !service->inputEnabled_ && !terminating) {
         // A copy: the filter may end the lock.
         const InputFilter filter = service->inputFilter_;
         if (filter && filter(window, message, wParam, lParam)) return 0;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
-#include <tuple>
 #include <utility>
 
 #include "media/Direct3DService.h"
@@ -184,13 +183,24 @@ GdiFontList::GdiFontList() {
     const System::IniFile::VALUE& value = styleFontValue("Control");
     float size = 12;
     std::wstring family = Setting::DefaultFamily.empty() ? std::wstring(L"Yu Gothic UI") : Setting::DefaultFamily;
-    if (value.text.empty()) {
-        // The dialogs must still open with a style file that leaves the key out.
-        System::Log::warn("Resource::GdiFontList::GdiFontList", "style.conf [Font] Control is not set: size %d",
-                          static_cast<int>(size));
-    } else {
-        std::tie(size, family) = parseFontValue(value);
+    // The dialogs must still open with a style file that leaves the key out or gives no usable size.
+    bool usable = false;
+    if (!value.text.empty()) {
+        try {
+            const auto [parsedSize, parsedFamily] = parseFontValue(value);
+            if (parsedSize >= 1.0f && parsedSize <= 1000.0f) {
+                size = parsedSize;
+                family = parsedFamily;
+                usable = true;
+            }
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+        }
     }
+    if (!usable)
+        System::Log::warn("Resource::GdiFontList::GdiFontList",
+                          "style.conf [Font] Control is missing or invalid: size %d", static_cast<int>(size));
     regular = {family, -static_cast<std::int32_t>(size), 400};
     bold = {family, -static_cast<std::int32_t>(size), 700};
 }

@@ -1,9 +1,11 @@
 // The export run through the output service with the real render service: an AVI read back with our reader
 // and walked chunk by chunk, a numbered sequence, a writer that fails mid-run, and the progress text.
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "../effects/DrawingFixture.h"
 #include "plugin/AviFileReader.h"
@@ -177,12 +179,146 @@ TEST_F(ExportTest, FailedAndCancelledRunsAreNotComplete) {
     // A failed AVI leaves the file that was there.
     const std::wstring path = dir.path() + L"/keep.avi";
     { std::ofstream(System::wideToUtf8(path)) << "old"; }
-    auto cancelled = std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit");
-    cancelled->cancel = true;
-    run(cancelled);
-    EXPECT_TRUE(service->lastResult().cancelled);
+    const std::uint64_t saved = Plugin::AviFileSaveFile::pieceThreshold;
+    // The first frame crosses the threshold; every piece change after the first 99 fails.
+    Plugin::AviFileSaveFile::pieceThreshold = 1;
+    scene().length = 120;
+    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
+    Plugin::AviFileSaveFile::pieceThreshold = saved;
+    EXPECT_EQ(service->lastResult().error.rfind("exceeded super index entry max.", 0), 0u)
+        << service->lastResult().error;
     EXPECT_FALSE(balloon);
     EXPECT_EQ(readAll(System::wideToUtf8(path)).size(), 3u);
+}
+
+// A cancelled AVI replaces the old file and is complete: closed piece, headers and index counting the
+// frames written before the cancel, each of them readable.
+TEST_F(ExportTest, CancelledAviKeepsTheFramesWritten) {
+    const std::wstring path = dir.path() + L"/cancel.avi";
+    { std::ofstream(System::wideToUtf8(path)) << "old"; }
+    scene().length = 9;
+    scene().outputAudio = 1;
+    scene().audioRate = 48000;
+    service->audioRenderer = [](std::uint32_t, std::int32_t) {
+        auto audio = std::make_unique<Media::AudioBuffer>();
+        audio->allocate(1600, 2);
+        std::memset(audio->left.data(), 0, 1600 * 4);
+        std::memset(audio->right.data(), 0, 1600 * 4);
+        return audio;
+    };
+    auto file = std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit");
+    // The cancel comes while frame 3 renders: the writer asks for it while writing frame 2 (one frame
+    // ahead), so frames 0 to 2, or 0 to 3, are written.
+    inputs.back()->onInput = [file, image = checker(kWidth, kHeight)](Render::RenderSection& section) {
+        if (section.frame == 3) file->cancel = true;
+        return MediaTest::makeBuffer(image);
+    };
+    run(file);
+    EXPECT_TRUE(service->lastResult().cancelled);
+    EXPECT_FALSE(service->lastResult().finished);
+
+    const std::vector<std::uint8_t> bytes = readAll(System::wideToUtf8(path));
+    ASSERT_GT(bytes.size(), 2048u);
+    EXPECT_EQ(code(bytes, 0), "RIFF");
+    EXPECT_EQ(u32(bytes, 4) + 8, bytes.size());
+    const std::uint32_t frames = u32(bytes, 32 + 16);
+    EXPECT_GE(frames, 3u);
+    EXPECT_LE(frames, 4u);
+    std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("idx1"), std::string::npos);
+    Plugin::AviFileInput input;
+    ASSERT_TRUE(input.open(path));
+    EXPECT_EQ(input.videoIndex.size(), frames);
+    for (std::uint32_t f = 0; f < frames; ++f) {
+        std::shared_ptr<Media::ImageBuffer> frame = input.readVideo(static_cast<std::int32_t>(f));
+        ASSERT_NE(frame, nullptr) << f;
+        EXPECT_EQ(frame->width, kWidth);
+    }
+}
+
+// The cancel question runs a loop of its own, in which the run may end (event command 12) before the
+// user answers: the late OK then changes nothing.
+TEST_F(ExportTest, CancelAnsweredAfterTheRunEndedDoesNothing) {
+    auto file = std::make_shared<Plugin::AviFileSaveFile>(dir.path() + L"/late.avi", scene(), service.get(),
+                                                          L"RGB24bit", L"PCM16bit");
+    ASSERT_TRUE(service->startRun(file));
+    int asked = 0;
+    service->ui.confirmCancel = [&] {
+        ++asked;
+        service->flushWorker();
+        service->outputFileEnd();
+        return true;
+    };
+    service->requestCancel();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(service->isOutputting());
+    EXPECT_TRUE(service->lastResult().finished);
+    EXPECT_FALSE(file->cancelled());
+    // Without a run nothing is asked.
+    service->requestCancel();
+    EXPECT_EQ(asked, 1);
+}
+
+// The running flag is what the backup timer, restarts and the waveform builds read from other threads:
+// set for the whole run, from its start to its end on the main thread.
+TEST_F(ExportTest, RunningFlagLastsFromTheStartToTheEnd) {
+    std::atomic<bool> seenBySave{false};
+    struct ProbeRun : Plugin::OutputFile {
+        ProbeRun(const Edit::Scene& scene, Plugin::OutputService* service, std::atomic<bool>& seen)
+            : OutputFile(L"x", scene, Plugin::OutputPlugin::kVideo, service), seen(seen) {}
+        bool save() override {
+            seen = service->isOutputting();
+            return true;
+        }
+        std::atomic<bool>& seen;
+    };
+    EXPECT_FALSE(service->isOutputting());
+    ASSERT_TRUE(service->startRun(std::make_shared<ProbeRun>(scene(), service.get(), seenBySave)));
+    EXPECT_TRUE(service->isOutputting());
+    service->flushWorker();
+    EXPECT_TRUE(seenBySave);
+    EXPECT_TRUE(service->isOutputting()) << "until the end of the run on the main thread";
+    service->outputFileEnd();
+    EXPECT_FALSE(service->isOutputting());
+}
+
+// A termination cancels without asking and comes back once the run has ended.
+TEST_F(ExportTest, CancelAndEndStopsTheRunWithoutAsking) {
+    scene().length = 200;
+    auto file = std::make_shared<Plugin::AviFileSaveFile>(dir.path() + L"/stop.avi", scene(), service.get(),
+                                                          L"RGB24bit", L"PCM16bit");
+    int asked = 0;
+    service->ui.confirmCancel = [&] {
+        ++asked;
+        return true;
+    };
+    ASSERT_TRUE(service->startRun(file));
+    service->cancelAndEnd([] { std::this_thread::yield(); });
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(service->isOutputting());
+    EXPECT_TRUE(service->lastResult().cancelled);
+    // The end's event command that was still queued finds no run.
+    service->outputFileEnd();
+    EXPECT_TRUE(service->lastResult().cancelled);
+}
+
+// Writers with an information text are listed for the plug-in information dialog; the built-ins have none.
+TEST_F(ExportTest, ModuleInfoListsWritersWithAnInformationText) {
+    EXPECT_TRUE(service->getModuleInfoList().empty());
+    struct InfoWriter : Plugin::OutputPlugin {
+        InfoWriter() : OutputPlugin(L"テスト出力", L"", Plugin::OutputPlugin::kVideo) {
+            information = L"テスト出力 version 1.0";
+        }
+        std::shared_ptr<Plugin::OutputFile> createOutputFile() override { return nullptr; }
+    };
+    service->registerPlugin(std::make_shared<InfoWriter>());
+    const std::vector<Plugin::ModuleListEntry> list = service->getModuleInfoList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_STREQ(list[0].name, L"テスト出力");
+    EXPECT_STREQ(list[0].information, L"テスト出力 version 1.0");
+    EXPECT_STREQ(list[0].kindText, L"出力プラグイン");
+    EXPECT_STREQ(list[0].extra, L"");
+    EXPECT_EQ(list[0].kind, 7);
 }
 
 TEST(ExportProgress, TextShowsRemainingTimeOnlyAfterFifteenSeconds) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -221,6 +222,135 @@ TEST_F(AviReader, CompressedFramesDecodeFromTheKeyFrameBeforeAJump) {
         // Jumps on a second open decode from the key frame at or before the target.
         const std::shared_ptr<InputFile> jumps = open(bytes, std::string(encoder) + "2.avi");
         for (int f : {0, 1, 2, 25, 7, 7, 29, 10, 11, 3}) EXPECT_EQ(luma(jumps->readVideo(f)), reference[f]) << f;
+    }
+}
+
+// Frame f of the reordered streams: grey 40 + 6 f on average over a fixed checker, so that the mean luma
+// tells every frame from its neighbours.
+std::vector<std::vector<std::uint8_t>> risingFrames(int count, int width, int height) {
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (int f = 0; f < count; ++f) {
+        std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t* p = pixels.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+                p[0] = p[1] = p[2] = std::uint8_t(30 + 6 * f + ((x / 4 + y / 4) % 2) * 20);
+                p[3] = 255;
+            }
+        frames.push_back(pixels);
+    }
+    return frames;
+}
+
+// The input frame a decoded YUY2 picture shows: the one whose studio-range mean luma is nearest.
+int shownFrame(const std::shared_ptr<Media::ImageBuffer>& image) {
+    if (!image || image->format != 107) return -1;
+    double sum = 0;
+    for (std::uint32_t y = 0; y < image->height; ++y)
+        for (std::uint32_t x = 0; x < image->width; ++x) sum += image->row(y)[x * 2];
+    const double grey = (sum / (image->width * image->height) - 16) * 255 / 219;
+    return int(std::lround((grey - 40) / 6));
+}
+
+struct Reordered {
+    const char* encoder;
+    const char* tag;
+};
+
+// An AVI of 30 reordered frames (key frames every 10, two B-frames in a row), as the encoder stores them.
+Fixture::AviStreams reordered(const Reordered& codec, int count = 30) {
+    Platform::Codec::EncodedVideo video;
+    EXPECT_TRUE(Platform::Codec::encodeVideo(codec.encoder, Fixture::fcc(codec.tag), 32, 32,
+                                             risingFrames(count, 32, 32), 10, video, 2));
+    Fixture::AviStreams s;
+    s.handler = Fixture::fcc(codec.tag);
+    s.compressed = true;
+    s.videoFormat = Fixture::bitmapHeader(32, 32, 24, Fixture::fcc(codec.tag)) +
+                    std::string(video.extra.begin(), video.extra.end());
+    for (std::size_t i = 0; i < video.frames.size(); ++i) {
+        s.frames.emplace_back(video.frames[i].begin(), video.frames[i].end());
+        s.keyFrames.push_back(video.keyFrames[i]);
+    }
+    return s;
+}
+
+TEST_F(AviReader, ReorderedFramesShowTheEncodersPictureAtEveryFrame) {
+    std::string skipped;
+    for (const Reordered codec : {Reordered{"mpeg4", "XVID"}, Reordered{"libx264", "H264"}}) {
+        SCOPED_TRACE(codec.encoder);
+        if (!Platform::Codec::hasEncoder(codec.encoder)) {
+            skipped = std::string("the system's codec library has no ") + codec.encoder + " encoder";
+            continue;
+        }
+        const Fixture::AviStreams streams = reordered(codec);
+        // With the index, and with idx1 removed: the reader then finds the chunks by scanning and knows
+        // no key frame but the first.
+        for (const Fixture::AviIndex mode : {Fixture::AviIndex::RelativeIdx1, Fixture::AviIndex::None}) {
+            SCOPED_TRACE(mode == Fixture::AviIndex::None ? "no index" : "idx1");
+            const std::string bytes = Fixture::avi(streams, mode);
+            const std::shared_ptr<InputFile> inOrder = open(bytes, "inorder.avi");
+            ASSERT_TRUE(inOrder);
+            ASSERT_EQ(inOrder->frameCount, 30);
+            for (int f = 0; f < 30; ++f) ASSERT_EQ(shownFrame(inOrder->readVideo(f)), f) << f;
+            // Jumps: into a group, to the frames carried after the next key frame, to the end and back.
+            const std::shared_ptr<InputFile> jumps = open(bytes, "jumps.avi");
+            for (int f : {0, 1, 25, 9, 8, 10, 11, 29, 28, 19, 3, 20, 20, 7, 17, 18, 21})
+                ASSERT_EQ(shownFrame(jumps->readVideo(f)), f) << f;
+            const std::shared_ptr<InputFile> backwards = open(bytes, "backwards.avi");
+            for (int f = 29; f >= 0; --f) ASSERT_EQ(shownFrame(backwards->readVideo(f)), f) << f;
+        }
+    }
+    EXPECT_TRUE(capture.ofType("WARN").empty());
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+TEST_F(AviReader, AFrameThatCannotBeDecodedGivesNothingAndOneWarning) {
+    Fixture::AviStreams streams = reordered({"mpeg4", "XVID"});
+    // Stored frame 13 is noise: the pictures that need it cannot all be decoded, but no read may show
+    // bytes the codec never wrote, and the frames outside its group stay right.
+    const std::size_t corrupt = 13;
+    for (std::size_t i = 4; i < streams.frames[corrupt].size(); ++i) streams.frames[corrupt][i] = char(i * 37 + 11);
+    const std::string bytes = Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1);
+    for (const bool inOrder : {true, false}) {
+        SCOPED_TRACE(inOrder ? "in order" : "backwards");
+        const std::shared_ptr<InputFile> file = open(bytes, inOrder ? "a.avi" : "b.avi");
+        ASSERT_TRUE(file);
+        int failed = 0;
+        for (int i = 0; i < 30; ++i) {
+            const int f = inOrder ? i : 29 - i;
+            const std::size_t warnings = capture.ofType("WARN").size();
+            const std::shared_ptr<Media::ImageBuffer> image = file->readVideo(f);
+            if (!image) {
+                ++failed;
+                ASSERT_EQ(capture.ofType("WARN").size(), warnings + 1) << f;
+                EXPECT_THAT(capture.ofType("WARN").back().message, HasSubstr("could not be decoded"));
+            } else {
+                EXPECT_EQ(capture.ofType("WARN").size(), warnings) << f;
+            }
+            if (f < 12 || f > 17) {
+                EXPECT_EQ(shownFrame(image), f) << f;
+            }
+        }
+        EXPECT_GT(failed, 0);
+    }
+    // Jumps into the damaged group and out of it again.
+    const std::shared_ptr<InputFile> jumps = open(bytes, "c.avi");
+    for (int f : {13, 20, 13, 5, 14, 25}) {
+        const std::shared_ptr<Media::ImageBuffer> image = jumps->readVideo(f);
+        if (f < 12 || f > 17) {
+            EXPECT_EQ(shownFrame(image), f) << f;
+        }
+    }
+
+    // Every frame marked as not a key frame: nothing can be decoded, and each read says so once.
+    for (std::size_t i = 0; i < streams.keyFrames.size(); ++i) streams.keyFrames[i] = false;
+    const std::shared_ptr<InputFile> noKey = open(Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1), "b.avi");
+    ASSERT_TRUE(noKey);
+    for (int f : {0, 1, 2, 15, 3}) {
+        const std::size_t before = capture.ofType("WARN").size();
+        EXPECT_FALSE(noKey->readVideo(f)) << f;
+        ASSERT_EQ(capture.ofType("WARN").size(), before + 1) << f;
+        EXPECT_THAT(capture.ofType("WARN").back().message, HasSubstr("could not be decoded"));
     }
 }
 

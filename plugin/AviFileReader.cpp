@@ -378,8 +378,11 @@ bool AviFileInput::setupAudio() {
         audioDecompressor.setOutputFormat();
         if (!audioDecompressor.open()) return false;
         audioCompressed = true;
-        audioFormatTag = 1;
-        bitsPerSample = 16;
+        // The blocks carry what the decoder delivers: at most two channels (5.1 is mixed down).
+        audioFormatTag = audioDecompressor.outputFormat.wFormatTag;
+        bitsPerSample = audioDecompressor.outputFormat.wBitsPerSample;
+        channels = audioDecompressor.outputFormat.nChannels;
+        sampleRate = audioDecompressor.outputFormat.nSamplesPerSec;
     } else {
         return false;
     }
@@ -524,39 +527,56 @@ std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(std::uint32_t b
     std::uint8_t* out = scratch.buffer.data();
     const std::uint64_t capacity = scratch.buffer.size();
     std::uint64_t filled = 0;
-    const std::uint64_t bytesPerSecond = std::uint64_t(streamRate / streamScale) * blockAlign;
-    const std::uint64_t start = bytesPerSecond * block;
+    // The stream's rate counts blocks per scale units of time: 64-bit, divided last.
+    const std::uint64_t bytesPerSecond = std::uint64_t(streamRate) * blockAlign / streamScale;
     std::uint64_t within = 0;
+    // Decoded bytes in front of the block's first sample, when decoding starts in the source block
+    // that holds it.
+    std::uint64_t skip = 0;
     if (audioCompressed && std::int64_t(block) == std::int64_t(lastAudioBlock) + 1) {
         filled += audioDecompressor.takeOutput(out, static_cast<std::uint32_t>(capacity));
     } else {
+        // Data is read and decoded from the start of a block. Where every compressed block holds the
+        // same number of samples the block's first sample is found exactly; otherwise the byte rate
+        // leads to the block at or before it.
+        std::uint64_t start = bytesPerSecond * block / blockAlign * blockAlign;
+        if (audioCompressed) {
+            audioDecompressor.reset();
+            const std::uint64_t perBlock = audioDecompressor.samplesPerBlock();
+            if (perBlock) {
+                const std::uint64_t first = std::uint64_t(sampleRate) * block;
+                const std::uint64_t sourceBlock = first / perBlock;
+                start = sourceBlock * blockAlign;
+                skip = (first - sourceBlock * perBlock) * channels * 2;
+            }
+        }
         // The last entry that begins before the start, or the first.
         const auto after = std::partition_point(audioIndex.begin(), audioIndex.end(),
                                                 [start](const AudioEntry& e) { return e.offset < start; });
         const std::size_t index = after == audioIndex.begin() ? 0 : std::size_t(after - audioIndex.begin()) - 1;
         nextAudioEntry = static_cast<std::uint32_t>(index);
         if (index < audioIndex.size() && audioIndex[index].offset < start) within = start - audioIndex[index].offset;
-        if (audioCompressed) {
-            audioDecompressor.header.sourceLength = 0;
-            audioDecompressor.pending = 0;
-        }
     }
     lastAudioBlock = static_cast<std::int32_t>(block);
-    std::vector<std::uint8_t> bytes;
     while (filled < capacity && nextAudioEntry < audioIndex.size()) {
         const AudioEntry& entry = audioIndex[nextAudioEntry++];
         const std::uint64_t remaining = within < entry.size ? entry.size - within : 0;
         const std::uint64_t from = entry.position + within;
         within = 0;
         if (remaining == 0) continue;
-        audioFile->seek(static_cast<std::int64_t>(from));
         if (audioCompressed) {
-            bytes.resize(remaining);
-            audioFile->readBlock(bytes.data(), static_cast<std::uint32_t>(remaining));
-            audioDecompressor.insertSourceData(bytes.data(), static_cast<std::uint32_t>(remaining));
+            // The source buffer's limit is checked before the chunk is read.
+            const auto count = static_cast<std::uint32_t>(remaining);
+            std::uint8_t* space = audioDecompressor.sourceSpace(count);
+            audioFile->seek(static_cast<std::int64_t>(from));
+            audioFile->readBlock(space, count);
+            audioDecompressor.sourceDataAdded(count);
             audioDecompressor.decode();
+            skip -=
+                audioDecompressor.discardOutput(static_cast<std::uint32_t>(std::min<std::uint64_t>(skip, UINT32_MAX)));
             filled += audioDecompressor.takeOutput(out + filled, static_cast<std::uint32_t>(capacity - filled));
         } else {
+            audioFile->seek(static_cast<std::int64_t>(from));
             const std::uint64_t n = std::min(capacity - filled, remaining);
             audioFile->readBlock(out + filled, static_cast<std::uint32_t>(n));
             filled += n;

@@ -354,6 +354,130 @@ TEST_F(AviReader, AFrameThatCannotBeDecodedGivesNothingAndOneWarning) {
     }
 }
 
+std::uint32_t formatField(const std::vector<std::uint8_t>& wave, std::size_t at, std::size_t bytes) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < bytes; ++i) v |= std::uint32_t(wave[at + i]) << (8 * i);
+    return v;
+}
+
+// Interleaved 16-bit samples: two tones whose pitch differs per channel; with only set, the other
+// channels are silent.
+std::vector<std::int16_t> tones(std::size_t frames, int channels, int only = -1) {
+    std::vector<std::int16_t> samples(frames * std::size_t(channels));
+    for (std::size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            if (only < 0 || c == only)
+                samples[i * std::size_t(channels) + std::size_t(c)] =
+                    std::int16_t(7000 * std::sin(double(i) * (0.02 + 0.013 * c)) + 4000 * std::sin(double(i) * 0.0037));
+    return samples;
+}
+
+// An AVI of one stored frame and the compressed audio as stored by a block codec: the stream counts
+// blocks (scale = block size, rate = bytes per second), each chunk a few whole blocks.
+Fixture::AviStreams compressedAudio(const Platform::Codec::EncodedAudio& audio, std::uint32_t chunkBytes) {
+    Fixture::AviStreams s = uncompressed(1);
+    const std::uint32_t average = formatField(audio.waveFormat, 8, 4), align = formatField(audio.waveFormat, 12, 2);
+    s.audioFormat.assign(audio.waveFormat.begin(), audio.waveFormat.end());
+    s.audioRate = average;
+    s.audioScale = align;
+    s.audioSampleSize = align;
+    s.audioLength = std::uint32_t(audio.data.size() / align);
+    for (std::size_t at = 0; at < audio.data.size(); at += chunkBytes)
+        s.audioChunks.emplace_back(audio.data.begin() + std::ptrdiff_t(at),
+                                   audio.data.begin() + std::ptrdiff_t(std::min(audio.data.size(), at + chunkBytes)));
+    return s;
+}
+
+std::vector<std::vector<float>> blockSamples(const std::shared_ptr<Media::AudioBlockBuffer>& block) {
+    std::vector<std::vector<float>> channels;
+    if (!block) return channels;
+    for (std::uint32_t c = 0; c < block->channels; ++c)
+        channels.emplace_back(block->getChannel(c), block->getChannel(c) + block->samples);
+    return channels;
+}
+
+TEST_F(AviReader, CompressedAudioReadFromAnyBlockEqualsTheSameBlockReadInOrder) {
+    const struct {
+        const char* encoder;
+        std::uint16_t tag;
+        int channels, rate;
+    } cases[] = {{"adpcm_ima_wav", 0x0011, 1, 8000}, {"adpcm_ms", 0x0002, 2, 22050}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoder);
+        const std::vector<std::int16_t> input = tones(std::size_t(c.rate) * 6, c.channels);
+        Platform::Codec::EncodedAudio audio;
+        ASSERT_TRUE(Platform::Codec::encodeAudio(c.encoder, c.tag, c.channels, c.rate, input, audio));
+        const std::uint32_t align = formatField(audio.waveFormat, 12, 2);
+        const std::string bytes = Fixture::avi(compressedAudio(audio, 3 * align), Fixture::AviIndex::RelativeIdx1);
+        const std::shared_ptr<InputFile> inOrder = open(bytes, "inorder.avi");
+        ASSERT_TRUE(inOrder);
+        ASSERT_TRUE(inOrder->hasAudio());
+        std::vector<std::vector<std::vector<float>>> reference;
+        for (std::uint32_t b = 0; b < 7; ++b) reference.push_back(blockSamples(inOrder->readAudio(b)));
+        // The reference itself is the input, within the codec's error, at the right time.
+        for (std::uint32_t i = 0; i < std::uint32_t(c.rate); i += 97)
+            ASSERT_NEAR(reference[3][0][i], input[(3 * std::size_t(c.rate) + i) * std::size_t(c.channels)] / 32768.0,
+                        0.05)
+                << i;
+        const std::shared_ptr<InputFile> jumps = open(bytes, "jumps.avi");
+        for (std::uint32_t b : {3u, 4u, 1u, 5u, 0u, 2u, 6u, 3u})
+            EXPECT_TRUE(blockSamples(jumps->readAudio(b)) == reference[b]) << b;
+    }
+}
+
+TEST_F(AviReader, ACompressedChunkLargerThanTheSourceBufferIsRefusedBeforeItIsRead) {
+    Platform::Codec::EncodedAudio audio;
+    ASSERT_TRUE(Platform::Codec::encodeAudio("adpcm_ima_wav", 0x0011, 1, 8000, tones(8000 * 12, 1), audio));
+    // The source buffer holds two seconds of the 16-bit output (32,000 bytes); this chunk is larger.
+    const std::uint32_t align = formatField(audio.waveFormat, 12, 2);
+    const std::shared_ptr<InputFile> file =
+        open(Fixture::avi(compressedAudio(audio, 40 * align), Fixture::AviIndex::RelativeIdx1));
+    ASSERT_TRUE(file);
+    try {
+        file->readAudio(0);
+        FAIL() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_THAT(e.what(), HasSubstr("not enough source buffer."));
+    }
+}
+
+TEST_F(AviReader, SurroundAc3GivesStereoSound) {
+    // 5.1 with a tone on the front left alone.
+    const std::vector<std::int16_t> input = tones(48000 * 2, 6, 0);
+    Platform::Codec::EncodedAudio audio;
+    ASSERT_TRUE(Platform::Codec::encodeAudio("ac3", 0x2000, 6, 48000, input, audio));
+    ASSERT_EQ(formatField(audio.waveFormat, 2, 2), 6u);
+    Fixture::AviStreams s = uncompressed(1);
+    s.audioFormat.assign(audio.waveFormat.begin(), audio.waveFormat.end());
+    s.audioRate = formatField(audio.waveFormat, 8, 4);  // a byte stream: one sample a byte
+    s.audioSampleSize = 1;
+    s.audioLength = std::uint32_t(audio.data.size());
+    for (std::size_t at = 0; at < audio.data.size(); at += 5000)
+        s.audioChunks.emplace_back(audio.data.begin() + std::ptrdiff_t(at),
+                                   audio.data.begin() + std::ptrdiff_t(std::min(audio.data.size(), at + 5000)));
+    const std::shared_ptr<InputFile> file = open(Fixture::avi(s, Fixture::AviIndex::RelativeIdx1));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->hasAudio());
+    EXPECT_EQ(file->channels, 2u);
+    EXPECT_EQ(file->sampleRate, 48000u);
+    for (std::uint32_t b : {0u, 1u}) {
+        SCOPED_TRACE(b);
+        const auto block = file->readAudio(b);
+        ASSERT_TRUE(block);
+        ASSERT_EQ(block->channels, 2u);
+        ASSERT_EQ(block->samples, 48000u);
+        double left = 0, right = 0;
+        for (std::uint32_t i = 2000; i < 46000; ++i) {
+            left += double(block->getChannel(0)[i]) * block->getChannel(0)[i];
+            right += double(block->getChannel(1)[i]) * block->getChannel(1)[i];
+        }
+        left = std::sqrt(left / 44000);
+        right = std::sqrt(right / 44000);
+        EXPECT_GT(left, 0.05);
+        EXPECT_LT(right, left / 20);
+    }
+}
+
 TEST_F(AviReader, TwoThreadsReadingOneFileSeeTheirOwnFrames) {
     const std::string bytes = Fixture::avi(encoded("mpeg4", "FMP4", 30, 10), Fixture::AviIndex::RelativeIdx1);
     const std::shared_ptr<InputFile> file = open(bytes);

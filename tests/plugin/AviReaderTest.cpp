@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "AviFixture.h"
+#include "EncodedFixture.h"
 #include "platform/codec/Encoder.h"
 #include "plugin/AviFileReader.h"
 #include "support/LogCapture.h"
@@ -225,64 +226,16 @@ TEST_F(AviReader, CompressedFramesDecodeFromTheKeyFrameBeforeAJump) {
     }
 }
 
-// Frame f of the reordered streams: grey 40 + 6 f on average over a fixed checker, so that the mean luma
-// tells every frame from its neighbours.
-std::vector<std::vector<std::uint8_t>> risingFrames(int count, int width, int height) {
-    std::vector<std::vector<std::uint8_t>> frames;
-    for (int f = 0; f < count; ++f) {
-        std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                std::uint8_t* p = pixels.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
-                p[0] = p[1] = p[2] = std::uint8_t(30 + 6 * f + ((x / 4 + y / 4) % 2) * 20);
-                p[3] = 255;
-            }
-        frames.push_back(pixels);
-    }
-    return frames;
-}
-
-// The input frame a decoded YUY2 picture shows: the one whose studio-range mean luma is nearest.
-int shownFrame(const std::shared_ptr<Media::ImageBuffer>& image) {
-    if (!image || image->format != 107) return -1;
-    double sum = 0;
-    for (std::uint32_t y = 0; y < image->height; ++y)
-        for (std::uint32_t x = 0; x < image->width; ++x) sum += image->row(y)[x * 2];
-    const double grey = (sum / (image->width * image->height) - 16) * 255 / 219;
-    return int(std::lround((grey - 40) / 6));
-}
-
-struct Reordered {
-    const char* encoder;
-    const char* tag;
-};
-
-// An AVI of 30 reordered frames (key frames every 10, two B-frames in a row), as the encoder stores them.
-Fixture::AviStreams reordered(const Reordered& codec, int count = 30) {
-    Platform::Codec::EncodedVideo video;
-    EXPECT_TRUE(Platform::Codec::encodeVideo(codec.encoder, Fixture::fcc(codec.tag), 32, 32,
-                                             risingFrames(count, 32, 32), 10, video, 2));
-    Fixture::AviStreams s;
-    s.handler = Fixture::fcc(codec.tag);
-    s.compressed = true;
-    s.videoFormat = Fixture::bitmapHeader(32, 32, 24, Fixture::fcc(codec.tag)) +
-                    std::string(video.extra.begin(), video.extra.end());
-    for (std::size_t i = 0; i < video.frames.size(); ++i) {
-        s.frames.emplace_back(video.frames[i].begin(), video.frames[i].end());
-        s.keyFrames.push_back(video.keyFrames[i]);
-    }
-    return s;
-}
-
 TEST_F(AviReader, ReorderedFramesShowTheEncodersPictureAtEveryFrame) {
     std::string skipped;
-    for (const Reordered codec : {Reordered{"mpeg4", "XVID"}, Reordered{"libx264", "H264"}}) {
+    for (const Fixture::Reordered codec :
+         {Fixture::Reordered{"mpeg4", "XVID"}, Fixture::Reordered{"libx264", "H264"}}) {
         SCOPED_TRACE(codec.encoder);
         if (!Platform::Codec::hasEncoder(codec.encoder)) {
             skipped = std::string("the system's codec library has no ") + codec.encoder + " encoder";
             continue;
         }
-        const Fixture::AviStreams streams = reordered(codec);
+        const Fixture::AviStreams streams = Fixture::reordered(codec);
         // With the index, and with idx1 removed: the reader then finds the chunks by scanning and knows
         // no key frame but the first.
         for (const Fixture::AviIndex mode : {Fixture::AviIndex::RelativeIdx1, Fixture::AviIndex::None}) {
@@ -291,13 +244,13 @@ TEST_F(AviReader, ReorderedFramesShowTheEncodersPictureAtEveryFrame) {
             const std::shared_ptr<InputFile> inOrder = open(bytes, "inorder.avi");
             ASSERT_TRUE(inOrder);
             ASSERT_EQ(inOrder->frameCount, 30);
-            for (int f = 0; f < 30; ++f) ASSERT_EQ(shownFrame(inOrder->readVideo(f)), f) << f;
+            for (int f = 0; f < 30; ++f) ASSERT_EQ(Fixture::shownFrame(inOrder->readVideo(f)), f) << f;
             // Jumps: into a group, to the frames carried after the next key frame, to the end and back.
             const std::shared_ptr<InputFile> jumps = open(bytes, "jumps.avi");
             for (int f : {0, 1, 25, 9, 8, 10, 11, 29, 28, 19, 3, 20, 20, 7, 17, 18, 21})
-                ASSERT_EQ(shownFrame(jumps->readVideo(f)), f) << f;
+                ASSERT_EQ(Fixture::shownFrame(jumps->readVideo(f)), f) << f;
             const std::shared_ptr<InputFile> backwards = open(bytes, "backwards.avi");
-            for (int f = 29; f >= 0; --f) ASSERT_EQ(shownFrame(backwards->readVideo(f)), f) << f;
+            for (int f = 29; f >= 0; --f) ASSERT_EQ(Fixture::shownFrame(backwards->readVideo(f)), f) << f;
         }
     }
     EXPECT_TRUE(capture.ofType("WARN").empty());
@@ -305,7 +258,7 @@ TEST_F(AviReader, ReorderedFramesShowTheEncodersPictureAtEveryFrame) {
 }
 
 TEST_F(AviReader, AFrameThatCannotBeDecodedGivesNothingAndOneWarning) {
-    Fixture::AviStreams streams = reordered({"mpeg4", "XVID"});
+    Fixture::AviStreams streams = Fixture::reordered({"mpeg4", "XVID"});
     // Stored frame 13 is noise: the pictures that need it cannot all be decoded, but no read may show
     // bytes the codec never wrote, and the frames outside its group stay right.
     const std::size_t corrupt = 13;
@@ -328,7 +281,7 @@ TEST_F(AviReader, AFrameThatCannotBeDecodedGivesNothingAndOneWarning) {
                 EXPECT_EQ(capture.ofType("WARN").size(), warnings) << f;
             }
             if (f < 12 || f > 17) {
-                EXPECT_EQ(shownFrame(image), f) << f;
+                EXPECT_EQ(Fixture::shownFrame(image), f) << f;
             }
         }
         EXPECT_GT(failed, 0);
@@ -338,7 +291,7 @@ TEST_F(AviReader, AFrameThatCannotBeDecodedGivesNothingAndOneWarning) {
     for (int f : {13, 20, 13, 5, 14, 25}) {
         const std::shared_ptr<Media::ImageBuffer> image = jumps->readVideo(f);
         if (f < 12 || f > 17) {
-            EXPECT_EQ(shownFrame(image), f) << f;
+            EXPECT_EQ(Fixture::shownFrame(image), f) << f;
         }
     }
 
@@ -354,29 +307,12 @@ TEST_F(AviReader, AFrameThatCannotBeDecodedGivesNothingAndOneWarning) {
     }
 }
 
-std::uint32_t formatField(const std::vector<std::uint8_t>& wave, std::size_t at, std::size_t bytes) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < bytes; ++i) v |= std::uint32_t(wave[at + i]) << (8 * i);
-    return v;
-}
-
-// Interleaved 16-bit samples: two tones whose pitch differs per channel; with only set, the other
-// channels are silent.
-std::vector<std::int16_t> tones(std::size_t frames, int channels, int only = -1) {
-    std::vector<std::int16_t> samples(frames * std::size_t(channels));
-    for (std::size_t i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-            if (only < 0 || c == only)
-                samples[i * std::size_t(channels) + std::size_t(c)] =
-                    std::int16_t(7000 * std::sin(double(i) * (0.02 + 0.013 * c)) + 4000 * std::sin(double(i) * 0.0037));
-    return samples;
-}
-
 // An AVI of one stored frame and the compressed audio as stored by a block codec: the stream counts
 // blocks (scale = block size, rate = bytes per second), each chunk a few whole blocks.
 Fixture::AviStreams compressedAudio(const Platform::Codec::EncodedAudio& audio, std::uint32_t chunkBytes) {
     Fixture::AviStreams s = uncompressed(1);
-    const std::uint32_t average = formatField(audio.waveFormat, 8, 4), align = formatField(audio.waveFormat, 12, 2);
+    const std::uint32_t average = Fixture::formatField(audio.waveFormat, 8, 4),
+                        align = Fixture::formatField(audio.waveFormat, 12, 2);
     s.audioFormat.assign(audio.waveFormat.begin(), audio.waveFormat.end());
     s.audioRate = average;
     s.audioScale = align;
@@ -404,10 +340,10 @@ TEST_F(AviReader, CompressedAudioReadFromAnyBlockEqualsTheSameBlockReadInOrder) 
     } cases[] = {{"adpcm_ima_wav", 0x0011, 1, 8000}, {"adpcm_ms", 0x0002, 2, 22050}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.encoder);
-        const std::vector<std::int16_t> input = tones(std::size_t(c.rate) * 6, c.channels);
+        const std::vector<std::int16_t> input = Fixture::tones(std::size_t(c.rate) * 6, c.channels);
         Platform::Codec::EncodedAudio audio;
         ASSERT_TRUE(Platform::Codec::encodeAudio(c.encoder, c.tag, c.channels, c.rate, input, audio));
-        const std::uint32_t align = formatField(audio.waveFormat, 12, 2);
+        const std::uint32_t align = Fixture::formatField(audio.waveFormat, 12, 2);
         const std::string bytes = Fixture::avi(compressedAudio(audio, 3 * align), Fixture::AviIndex::RelativeIdx1);
         const std::shared_ptr<InputFile> inOrder = open(bytes, "inorder.avi");
         ASSERT_TRUE(inOrder);
@@ -427,9 +363,9 @@ TEST_F(AviReader, CompressedAudioReadFromAnyBlockEqualsTheSameBlockReadInOrder) 
 
 TEST_F(AviReader, ACompressedChunkLargerThanTheSourceBufferIsRefusedBeforeItIsRead) {
     Platform::Codec::EncodedAudio audio;
-    ASSERT_TRUE(Platform::Codec::encodeAudio("adpcm_ima_wav", 0x0011, 1, 8000, tones(8000 * 12, 1), audio));
+    ASSERT_TRUE(Platform::Codec::encodeAudio("adpcm_ima_wav", 0x0011, 1, 8000, Fixture::tones(8000 * 12, 1), audio));
     // The source buffer holds two seconds of the 16-bit output (32,000 bytes); this chunk is larger.
-    const std::uint32_t align = formatField(audio.waveFormat, 12, 2);
+    const std::uint32_t align = Fixture::formatField(audio.waveFormat, 12, 2);
     const std::shared_ptr<InputFile> file =
         open(Fixture::avi(compressedAudio(audio, 40 * align), Fixture::AviIndex::RelativeIdx1));
     ASSERT_TRUE(file);
@@ -443,13 +379,13 @@ TEST_F(AviReader, ACompressedChunkLargerThanTheSourceBufferIsRefusedBeforeItIsRe
 
 TEST_F(AviReader, SurroundAc3GivesStereoSound) {
     // 5.1 with a tone on the front left alone.
-    const std::vector<std::int16_t> input = tones(48000 * 2, 6, 0);
+    const std::vector<std::int16_t> input = Fixture::tones(48000 * 2, 6, 0);
     Platform::Codec::EncodedAudio audio;
     ASSERT_TRUE(Platform::Codec::encodeAudio("ac3", 0x2000, 6, 48000, input, audio));
-    ASSERT_EQ(formatField(audio.waveFormat, 2, 2), 6u);
+    ASSERT_EQ(Fixture::formatField(audio.waveFormat, 2, 2), 6u);
     Fixture::AviStreams s = uncompressed(1);
     s.audioFormat.assign(audio.waveFormat.begin(), audio.waveFormat.end());
-    s.audioRate = formatField(audio.waveFormat, 8, 4);  // a byte stream: one sample a byte
+    s.audioRate = Fixture::formatField(audio.waveFormat, 8, 4);  // a byte stream: one sample a byte
     s.audioSampleSize = 1;
     s.audioLength = std::uint32_t(audio.data.size());
     for (std::size_t at = 0; at < audio.data.size(); at += 5000)

@@ -51,13 +51,12 @@ struct Reordered {
 // An AVI of 30 reordered frames (key frames every 10, two B-frames in a row), as the encoder stores them.
 inline AviStreams reordered(const Reordered& codec, int count = 30) {
     Platform::Codec::EncodedVideo video;
-    EXPECT_TRUE(Platform::Codec::encodeVideo(codec.encoder, fcc(codec.tag), 32, 32,
-                                             risingFrames(count, 32, 32), 10, video, 2));
+    EXPECT_TRUE(
+        Platform::Codec::encodeVideo(codec.encoder, fcc(codec.tag), 32, 32, risingFrames(count, 32, 32), 10, video, 2));
     AviStreams s;
     s.handler = fcc(codec.tag);
     s.compressed = true;
-    s.videoFormat = bitmapHeader(32, 32, 24, fcc(codec.tag)) +
-                    std::string(video.extra.begin(), video.extra.end());
+    s.videoFormat = bitmapHeader(32, 32, 24, fcc(codec.tag)) + std::string(video.extra.begin(), video.extra.end());
     for (std::size_t i = 0; i < video.frames.size(); ++i) {
         s.frames.emplace_back(video.frames[i].begin(), video.frames[i].end());
         s.keyFrames.push_back(video.keyFrames[i]);

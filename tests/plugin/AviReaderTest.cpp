@@ -414,6 +414,18 @@ TEST_F(AviReader, SurroundAc3GivesStereoSound) {
     }
 }
 
+TEST_F(AviReader, ADroppedCompressedFrameShowsThePictureBeforeIt) {
+    Fixture::AviStreams streams = encoded("mjpeg", "MJPG", 8, 1);
+    const std::string reference = Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1);
+    streams.frames[5].clear();
+    const std::shared_ptr<InputFile> file = open(Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1));
+    const std::shared_ptr<InputFile> whole = open(reference, "whole.avi");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(whole);
+    for (int f : {5, 6, 4, 5}) EXPECT_EQ(luma(file->readVideo(f)), luma(whole->readVideo(f == 5 ? 4 : f))) << f;
+    EXPECT_TRUE(capture.ofType("WARN").empty());
+}
+
 TEST_F(AviReader, TwoThreadsReadingOneFileSeeTheirOwnFrames) {
     const std::string bytes = Fixture::avi(encoded("mpeg4", "FMP4", 30, 10), Fixture::AviIndex::RelativeIdx1);
     const std::shared_ptr<InputFile> file = open(bytes);

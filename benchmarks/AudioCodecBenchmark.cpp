@@ -102,10 +102,11 @@ void decodeMjpeg(benchmark::State& state, std::uint32_t compression, std::uint16
         state.SkipWithError("no MJPEG decoder");
         return;
     }
-    std::size_t i = 0;
+    std::int32_t i = 0;
     for (auto _ : state) {
-        const auto& frame = encoded.frames[i++ % encoded.frames.size()];
-        if (!d.decode(frame.data(), std::uint32_t(frame.size()), false)) state.SkipWithError("decode failed");
+        const auto& frame = encoded.frames[std::size_t(i) % encoded.frames.size()];
+        if (!d.send(frame.data(), std::uint32_t(frame.size()), false, i++) || !d.takePicture(true))
+            state.SkipWithError("decode failed");
     }
     state.SetItemsProcessed(state.iterations());
 }

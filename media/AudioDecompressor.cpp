@@ -122,13 +122,36 @@ bool AudioDecompressor::open(const AudioDriverTable& table) {
 }
 
 void AudioDecompressor::insertSourceData(const void* bytes, std::uint32_t count) {
+    std::uint8_t* space = sourceSpace(count);
+    if (!count) return;
+    std::memcpy(space, bytes, count);
+    header.sourceLength += count;
+}
+
+std::uint8_t* AudioDecompressor::sourceSpace(std::uint32_t count) {
     if (std::uint64_t(header.sourceLength) + count > source.size())
         throw System::Exception::fromMessage("Media::AudioDecompressor::insertSourceData", "not enough source buffer.",
                                              nullptr);
-    if (!count) return;
-    std::memcpy(source.data() + header.sourceLength, bytes, count);
-    header.sourceLength += count;
+    return source.data() + header.sourceLength;
 }
+
+void AudioDecompressor::sourceDataAdded(std::uint32_t count) {
+    header.sourceLength = std::min<std::uint32_t>(header.sourceLength + count, source.size());
+}
+
+void AudioDecompressor::reset() {
+    header.sourceLength = 0;
+    pending = 0;
+    if (prepared) System::Exception::guardedCall("acmStreamReset", kDecodePlace, [this] { stream->reset(); });
+}
+
+std::uint32_t AudioDecompressor::discardOutput(std::uint32_t count) {
+    const std::uint32_t n = std::min(count, pending);
+    pending -= n;
+    return n;
+}
+
+std::uint32_t AudioDecompressor::samplesPerBlock() const { return prepared ? stream->samplesPerBlock() : 0; }
 
 void AudioDecompressor::decode() {
     if (!prepared) return;

@@ -84,6 +84,16 @@ public:
 
     // Appends compressed bytes; more than the source buffer holds throws "not enough source buffer.".
     void insertSourceData(const void* bytes, std::uint32_t count);
+    // Room for count more compressed bytes at the end of the source buffer, checked (and thrown) as
+    // insertSourceData does before anything is read; sourceDataAdded(count) then counts them in.
+    std::uint8_t* sourceSpace(std::uint32_t count);
+    void sourceDataAdded(std::uint32_t count);
+    // Forgets the stream so far, for a seek: source bytes, pending output and the codec's history.
+    void reset();
+    // Drops up to count pending output bytes; returns the number dropped.
+    std::uint32_t discardOutput(std::uint32_t count);
+    // Samples one source block decodes to; 0 when unknown (blocks of differing sizes, or not open).
+    std::uint32_t samplesPerBlock() const;
     // Converts what the source buffer holds; nothing when the stream is not prepared. A codec error throws
     // "acmStreamConvert failed." after the output so far is pending and the damaged block dropped.
     void decode();

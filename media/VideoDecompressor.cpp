@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "system/Exception.h"
 
@@ -9,6 +10,8 @@ namespace Media {
 namespace {
 
 static_assert(sizeof(BitmapInfoHeader) == sizeof(Platform::Codec::BitmapHeader));
+
+constexpr const char* kDecodePlace = "Media::VideoDecompressor::decode";
 
 Platform::Codec::BitmapHeader toCodec(const BitmapInfoHeader& header) {
     Platform::Codec::BitmapHeader out;
@@ -86,21 +89,54 @@ bool VideoDecompressor::queryFormat(std::uint32_t compression, std::uint16_t bit
     return true;
 }
 
-bool VideoDecompressor::decode(const void* data, std::uint32_t size, bool notKeyFrame) {
+bool VideoDecompressor::send(const void* data, std::uint32_t size, bool notKeyFrame, std::int32_t frame) {
     if (!decompressing) return false;
     BitmapInfoHeader source = sourceHeader();
     source.biSizeImage = size;
     std::memcpy(sourceFormat.data(), &source, sizeof source);
-    output.allocMemory(outputFormat.biSizeImage);
     const Platform::Codec::BitmapHeader in = toCodec(source);
-    const Platform::Codec::BitmapHeader out = toCodec(outputFormat);
     const std::uint32_t flags = notKeyFrame ? Platform::Codec::kDecompressNotKeyFrame : 0;
     std::int32_t result = Platform::Codec::kIcError;
-    System::Exception::guardedCall(
-        "ICSendMessage", "Media::VideoDecompressor::decode",
-        [this, &in, &out, &result, flags, data] { result = codec->decompress(flags, in, data, out, output.data()); });
+    System::Exception::guardedCall("ICSendMessage", kDecodePlace, [this, &in, &result, flags, data, frame] {
+        result = codec->send(flags, in, data, frame);
+    });
     return result == Platform::Codec::kIcOk;
 }
+
+bool VideoDecompressor::sendEnd() {
+    if (!decompressing) return false;
+    std::int32_t result = Platform::Codec::kIcError;
+    System::Exception::guardedCall("ICSendMessage", kDecodePlace, [this, &result] { result = codec->sendEnd(); });
+    return result == Platform::Codec::kIcOk;
+}
+
+void VideoDecompressor::flush() {
+    if (decompressing) System::Exception::guardedCall("ICSendMessage", kDecodePlace, [this] { codec->flush(); });
+}
+
+bool VideoDecompressor::nextPicture(Platform::Codec::VideoCodec::Picture& picture) const {
+    return decompressing && codec->nextPicture(picture);
+}
+
+bool VideoDecompressor::takePicture(bool keep) {
+    if (!decompressing) return false;
+    const Platform::Codec::BitmapHeader out = toCodec(outputFormat);
+    std::int32_t result = Platform::Codec::kIcError;
+    if (!keep) {
+        System::Exception::guardedCall("ICSendMessage", kDecodePlace,
+                                       [this, &out, &result] { result = codec->takePicture(out, nullptr); });
+        return false;
+    }
+    // Decoded aside first: a picture that fails to convert leaves the last good one in place.
+    picture_.allocMemory(outputFormat.biSizeImage);
+    System::Exception::guardedCall("ICSendMessage", kDecodePlace,
+                                   [this, &out, &result] { result = codec->takePicture(out, picture_.data()); });
+    if (result != Platform::Codec::kIcOk) return false;
+    std::swap(output, picture_);
+    return true;
+}
+
+int VideoDecompressor::delay() const { return decompressing ? codec->delay() : 0; }
 
 void VideoDecompressor::close() {
     if (!codec) return;

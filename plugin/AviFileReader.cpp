@@ -249,6 +249,10 @@ private:
                 addAudio(position + 8, size);
             position += 8 + std::uint64_t(size) + (size & 1);
         }
+        // Chunks of compressed frames say nothing of key frames: decoding starts at the first one.
+        const bool anyKey = std::any_of(target_.videoIndex.begin(), target_.videoIndex.end(),
+                                        [](const VideoEntry& e) { return !e.notKeyFrame; });
+        if (!anyKey && !target_.videoIndex.empty()) target_.videoIndex.front().notKeyFrame = 0;
     }
 
     void readStandardIndexes() {
@@ -374,8 +378,11 @@ bool AviFileInput::setupAudio() {
         audioDecompressor.setOutputFormat();
         if (!audioDecompressor.open()) return false;
         audioCompressed = true;
-        audioFormatTag = 1;
-        bitsPerSample = 16;
+        // The blocks carry what the decoder delivers: at most two channels (5.1 is mixed down).
+        audioFormatTag = audioDecompressor.outputFormat.wFormatTag;
+        bitsPerSample = audioDecompressor.outputFormat.wBitsPerSample;
+        channels = audioDecompressor.outputFormat.nChannels;
+        sampleRate = audioDecompressor.outputFormat.nSamplesPerSec;
     } else {
         return false;
     }
@@ -391,31 +398,36 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(std::int32_t frame) 
     VideoScratch& scratch = videoScratch();
     std::lock_guard lock(scratch.mutex);
     const bool codec = videoDecompressor.codec != nullptr;
-    std::int32_t start = target;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
     if (codec) {
-        while (start > 0 && videoIndex[start].notKeyFrame && start != lastDecodedFrame + 1) --start;
+        std::int32_t shown = target;
+        // Without reordering a dropped frame (size 0) shows the picture before it again.
+        if (videoDecompressor.delay() == 0)
+            while (shown > 0 && videoIndex[shown].size == 0) --shown;
+        if (!decodeFrame(scratch, shown)) {
+            System::Log::warn(kReadPlace, "the frame could not be decoded. frame=%d", target);
+            return {};
+        }
+        data = videoDecompressor.output.data();
+        size = videoDecompressor.output.size();
     } else {
         // A stored frame of size 0 is a dropped frame: the one before it shows again.
+        std::int32_t start = target;
         while (start > 0 && videoIndex[start].size == 0) --start;
-        if (videoIndex[start].size == 0) {
+        const VideoEntry& entry = videoIndex[start];
+        if (entry.size == 0) {
             System::Log::warn(kReadPlace, "no frame data. frame=%d", target);
             return {};
         }
-    }
-    // Until the frame is complete the codec state is unknown: a failed read starts over at a key frame.
-    lastDecodedFrame = -256;
-    const std::int32_t last = codec ? target : start;
-    for (std::int32_t i = start; i <= last; ++i) {
-        const VideoEntry& entry = videoIndex[i];
-        if (entry.size == 0) continue;
+        lastDecodedFrame = -256;
         scratch.buffer.allocMemory(entry.size);
         videoFile->seek(static_cast<std::int64_t>(entry.position));
         videoFile->readBlock(scratch.buffer.data(), entry.size);
-        if (codec) videoDecompressor.decode(scratch.buffer.data(), entry.size, entry.notKeyFrame != 0);
+        lastDecodedFrame = target;
+        data = scratch.buffer.data();
+        size = scratch.buffer.size();
     }
-    const std::uint8_t* data = codec ? videoDecompressor.output.data() : scratch.buffer.data();
-    const std::size_t size = codec ? videoDecompressor.output.size() : scratch.buffer.size();
-    lastDecodedFrame = target;
     if (size < outputHeader.biSizeImage) {
         System::Log::warn(kReadPlace, "frame data is shorter than the frame. frame=%d size=%u", target,
                           static_cast<std::uint32_t>(size));
@@ -435,6 +447,78 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(std::int32_t frame) 
     return image;
 }
 
+// Decodes the picture shown at target into the decompressor's output. Frames read in order go on with
+// the codec's stream; a jump starts at the last key frame at or before the target, and once more one key
+// frame earlier when the target's picture is carried after that key frame but needs frames before it.
+bool AviFileInput::decodeFrame(VideoScratch& scratch, std::int32_t target) {
+    if (target == pictureFrame) return true;  // a redraw of the same frame
+    const auto keyFrameBefore = [this, target](std::int32_t from) {
+        std::int32_t k = std::clamp(from, 0, frameCount - 1);
+        const auto showsLater = [this, target](std::int32_t at) {
+            const auto found = keyFramesShown.find(at);
+            return found != keyFramesShown.end() && found->second > target;
+        };
+        while (k > 0 && (videoIndex[k].notKeyFrame || showsLater(k))) --k;
+        return k;
+    };
+    const std::int32_t start = keyFrameBefore(target);
+    const bool goOn = lastDecodedFrame >= 0 && target > lastDecodedFrame && start < nextVideoChunk;
+    // Until this read ends the codec's state is unknown: a read that throws starts over at a key frame.
+    lastDecodedFrame = -256;
+    bool decoded = decodeUntil(scratch, target, goOn ? -1 : start);
+    if (!decoded && !goOn && start > 0) decoded = decodeUntil(scratch, target, keyFrameBefore(start - 1));
+    // A frame that could not be decoded still moves the stream on: the next frame continues from here
+    // rather than decoding everything before it again.
+    lastDecodedFrame = target;
+    return decoded;
+}
+
+// Sends stored frames from start (or where the stream stands, for -1) until the target's picture comes
+// out; false when it does not by the frame that would have let it out.
+bool AviFileInput::decodeUntil(VideoScratch& scratch, std::int32_t target, std::int32_t start) {
+    if (start >= 0) {
+        videoDecompressor.flush();
+        nextVideoChunk = start;
+        videoEnded = false;
+    }
+    Platform::Codec::VideoCodec::Picture picture;
+    for (;;) {
+        while (videoDecompressor.nextPicture(picture)) {
+            if (picture.keyFrame && picture.stored >= 0 && picture.stored < frameCount) {
+                // What the codec finds out about key frames serves later jumps (a stream without an index
+                // marks none but its first).
+                const auto stored = static_cast<std::int32_t>(picture.stored);
+                videoIndex[std::size_t(stored)].notKeyFrame = 0;
+                if (picture.frame > stored)
+                    keyFramesShown[stored] = static_cast<std::int32_t>(picture.frame);
+                else
+                    keyFramesShown.erase(stored);
+            }
+            // A later picture waits for the frames after the target.
+            if (picture.frame > target) return false;
+            const bool wanted = picture.frame == target;
+            const bool kept = videoDecompressor.takePicture(wanted);
+            if (kept) pictureFrame = target;
+            if (wanted) return kept;
+        }
+        if (nextVideoChunk > target + videoDecompressor.delay()) return false;
+        if (nextVideoChunk >= frameCount) {
+            if (videoEnded) return false;
+            videoEnded = true;
+            videoDecompressor.sendEnd();
+            continue;
+        }
+        const VideoEntry& entry = videoIndex[std::size_t(nextVideoChunk)];
+        if (entry.size) {
+            scratch.buffer.allocMemory(entry.size);
+            videoFile->seek(static_cast<std::int64_t>(entry.position));
+            videoFile->readBlock(scratch.buffer.data(), entry.size);
+        }
+        videoDecompressor.send(scratch.buffer.data(), entry.size, entry.notKeyFrame != 0, nextVideoChunk);
+        ++nextVideoChunk;
+    }
+}
+
 std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(std::uint32_t block) {
     if (!audioFile) return {};
     AudioScratch& scratch = audioScratch();
@@ -443,39 +527,56 @@ std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(std::uint32_t b
     std::uint8_t* out = scratch.buffer.data();
     const std::uint64_t capacity = scratch.buffer.size();
     std::uint64_t filled = 0;
-    const std::uint64_t bytesPerSecond = std::uint64_t(streamRate / streamScale) * blockAlign;
-    const std::uint64_t start = bytesPerSecond * block;
+    // The stream's rate counts blocks per scale units of time: 64-bit, divided last.
+    const std::uint64_t bytesPerSecond = std::uint64_t(streamRate) * blockAlign / streamScale;
     std::uint64_t within = 0;
+    // Decoded bytes in front of the block's first sample, when decoding starts in the source block
+    // that holds it.
+    std::uint64_t skip = 0;
     if (audioCompressed && std::int64_t(block) == std::int64_t(lastAudioBlock) + 1) {
         filled += audioDecompressor.takeOutput(out, static_cast<std::uint32_t>(capacity));
     } else {
+        // Data is read and decoded from the start of a block. Where every compressed block holds the
+        // same number of samples the block's first sample is found exactly; otherwise the byte rate
+        // leads to the block at or before it.
+        std::uint64_t start = bytesPerSecond * block / blockAlign * blockAlign;
+        if (audioCompressed) {
+            audioDecompressor.reset();
+            const std::uint64_t perBlock = audioDecompressor.samplesPerBlock();
+            if (perBlock) {
+                const std::uint64_t first = std::uint64_t(sampleRate) * block;
+                const std::uint64_t sourceBlock = first / perBlock;
+                start = sourceBlock * blockAlign;
+                skip = (first - sourceBlock * perBlock) * channels * 2;
+            }
+        }
         // The last entry that begins before the start, or the first.
         const auto after = std::partition_point(audioIndex.begin(), audioIndex.end(),
                                                 [start](const AudioEntry& e) { return e.offset < start; });
         const std::size_t index = after == audioIndex.begin() ? 0 : std::size_t(after - audioIndex.begin()) - 1;
         nextAudioEntry = static_cast<std::uint32_t>(index);
         if (index < audioIndex.size() && audioIndex[index].offset < start) within = start - audioIndex[index].offset;
-        if (audioCompressed) {
-            audioDecompressor.header.sourceLength = 0;
-            audioDecompressor.pending = 0;
-        }
     }
     lastAudioBlock = static_cast<std::int32_t>(block);
-    std::vector<std::uint8_t> bytes;
     while (filled < capacity && nextAudioEntry < audioIndex.size()) {
         const AudioEntry& entry = audioIndex[nextAudioEntry++];
         const std::uint64_t remaining = within < entry.size ? entry.size - within : 0;
         const std::uint64_t from = entry.position + within;
         within = 0;
         if (remaining == 0) continue;
-        audioFile->seek(static_cast<std::int64_t>(from));
         if (audioCompressed) {
-            bytes.resize(remaining);
-            audioFile->readBlock(bytes.data(), static_cast<std::uint32_t>(remaining));
-            audioDecompressor.insertSourceData(bytes.data(), static_cast<std::uint32_t>(remaining));
+            // The source buffer's limit is checked before the chunk is read.
+            const auto count = static_cast<std::uint32_t>(remaining);
+            std::uint8_t* space = audioDecompressor.sourceSpace(count);
+            audioFile->seek(static_cast<std::int64_t>(from));
+            audioFile->readBlock(space, count);
+            audioDecompressor.sourceDataAdded(count);
             audioDecompressor.decode();
+            skip -=
+                audioDecompressor.discardOutput(static_cast<std::uint32_t>(std::min<std::uint64_t>(skip, UINT32_MAX)));
             filled += audioDecompressor.takeOutput(out + filled, static_cast<std::uint32_t>(capacity - filled));
         } else {
+            audioFile->seek(static_cast<std::int64_t>(from));
             const std::uint64_t n = std::min(capacity - filled, remaining);
             audioFile->readBlock(out + filled, static_cast<std::uint32_t>(n));
             filled += n;

@@ -11,10 +11,11 @@
 // by one reader at a time. Video and audio use separate file handles and may be read at once.
 //
 // Sizes from the file are checked against the file: an index entry past the end counts as a dropped
-// frame, a stream with rate or scale 0 is not used, a frame shorter than its picture is skipped with a
-// WARN line.
+// frame, a stream with rate or scale 0 is not used, a frame shorter than its picture or one the codec
+// cannot decode gives an empty result with a WARN line.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,12 @@ public:
     std::uint32_t codecTag = 0;
     bool topDown = false;  // stored frames with a negative height
     std::int32_t lastDecodedFrame = -256;
+    std::int32_t nextVideoChunk = 0;   // the next stored frame the codec's stream goes on with
+    bool videoEnded = false;           // the codec was told that no frame follows
+    std::int32_t pictureFrame = -256;  // the frame whose picture the decompressor's output holds
+    // Key frames whose picture is shown at a later frame (the frames between are carried after it and
+    // also need the frames before it): stored frame → the frame its picture is shown at.
+    std::map<std::int32_t, std::int32_t> keyFramesShown;
     std::uint32_t blockAlign = 0;
     std::uint32_t audioBlocks = 0;
     std::uint32_t streamRate = 0;
@@ -76,6 +83,8 @@ public:
 private:
     bool setupVideo();
     bool setupAudio();
+    bool decodeFrame(VideoScratch& scratch, std::int32_t target);
+    bool decodeUntil(VideoScratch& scratch, std::int32_t target, std::int32_t start);
 };
 
 }  // namespace Plugin

@@ -138,25 +138,41 @@ std::shared_ptr<Media::AudioBlockBuffer> WaveFileReader::WavFileInput::readAudio
     }
     std::int64_t filled = 0;
     std::int64_t position = offset;
+    // Decoded bytes in front of the block's first sample, when decoding starts in the source block
+    // that holds it.
+    std::uint64_t skip = 0;
     if (std::int64_t(block) == lastBlock + 1) {
         position = nextSourcePosition;
         filled += decompressor.takeOutput(out, static_cast<std::uint32_t>(capacity));
     } else {
-        decompressor.header.sourceLength = 0;
-        decompressor.pending = 0;
+        decompressor.reset();
+        // Compressed data decodes only from the start of a block. Where every block holds the same
+        // number of samples the block's first sample is found exactly; otherwise the byte rate leads
+        // to the block at or before it.
+        const std::uint64_t perBlock = decompressor.samplesPerBlock();
+        if (perBlock) {
+            const std::uint64_t first = std::uint64_t(sampleRate) * block;
+            const std::uint64_t sourceBlock = first / perBlock;
+            position = static_cast<std::int64_t>(sourceBlock * blockAlign);
+            skip = (first - sourceBlock * perBlock) * channels * 2;
+        } else {
+            position = offset / blockAlign * blockAlign;
+        }
     }
     lastBlock = block;
-    std::vector<std::uint8_t> bytes;
     while (filled < capacity) {
         const std::int64_t end = std::min(position + std::int64_t(averageBytes), size);
         if (end - position < 1) break;
-        bytes.resize(static_cast<std::size_t>(end - position));
+        const auto count = static_cast<std::uint32_t>(end - position);
+        // The source buffer's limit is checked before the bytes are read.
+        std::uint8_t* space = decompressor.sourceSpace(count);
         file->seek(static_cast<std::int64_t>(dataStart) + position);
-        file->readBlock(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        decompressor.insertSourceData(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        file->readBlock(space, count);
+        decompressor.sourceDataAdded(count);
         position = end;
         nextSourcePosition = end;
         decompressor.decode();
+        skip -= decompressor.discardOutput(static_cast<std::uint32_t>(std::min<std::uint64_t>(skip, UINT32_MAX)));
         filled += decompressor.takeOutput(out + filled, static_cast<std::uint32_t>(capacity - filled));
     }
     return scratch.makeBlock();

@@ -91,6 +91,7 @@ AudioDriver::~AudioDriver() = default;
 struct AudioStream::State {
     AVCodecContext* context = nullptr;
     AVCodecParserContext* parser = nullptr;
+    bool parsed = false;  // the format is split into packets by a parser
     SwrContext* resampler = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
@@ -105,6 +106,8 @@ struct AudioStream::State {
     std::vector<std::uint8_t> carry;
     std::size_t carryOffset = 0;
     std::vector<std::int16_t> converted;
+    // The source of the current call, followed by the padding the library reads ahead into.
+    std::vector<std::uint8_t> input;
 
     ~State() {
         av_channel_layout_uninit(&inLayout);
@@ -243,7 +246,8 @@ std::unique_ptr<AudioStream> AudioStream::open(const AudioDriver& driver, const 
     if (avcodec_open2(&context, codec, nullptr) < 0) return nullptr;
     state->parser = av_parser_init(codec->id);
     if (!state->parser && blockAlign == 0) return nullptr;  // no way to find where a block ends
-    state->blockAlign = state->parser ? 1 : blockAlign;
+    state->parsed = state->parser != nullptr;
+    state->blockAlign = state->parsed ? 1 : blockAlign;
     state->outputChannels = outputChannels;
     state->outputRate = outputRate;
     return std::unique_ptr<AudioStream>(new AudioStream(std::move(state)));
@@ -259,18 +263,42 @@ void AudioStream::unprepareHeader(AudioStreamHeader& header) { header.prepared =
 
 std::uint32_t AudioStream::blockAlign() const { return state_->blockAlign; }
 
+std::uint32_t AudioStream::samplesPerBlock() const {
+    const State& s = *state_;
+    if (s.parsed) return 0;
+    const int samples = av_get_audio_frame_duration(s.context, int(s.blockAlign));
+    return samples > 0 ? std::uint32_t(samples) : 0;
+}
+
+void AudioStream::reset() {
+    State& s = *state_;
+    avcodec_flush_buffers(s.context);
+    if (s.parsed) {
+        // A parser cannot be emptied: a new one starts without the bytes of a half-seen frame.
+        av_parser_close(s.parser);
+        s.parser = av_parser_init(s.context->codec_id);
+    }
+    s.carry.clear();
+    s.carryOffset = 0;
+}
+
 std::int32_t AudioStream::convert(AudioStreamHeader& header) {
     if (!header.prepared) return kInvalidParam;
     State& s = *state_;
     header.sourceLengthUsed = 0;
     header.destinationLengthUsed = 0;
+    if (header.sourceLength && !header.source) return kInvalidParam;
+    if (s.parsed && !s.parser) return kNoMemory;
+    s.input.resize(std::size_t(header.sourceLength) + AV_INPUT_BUFFER_PADDING_SIZE);
+    if (header.sourceLength) std::memcpy(s.input.data(), header.source, header.sourceLength);
+    std::memset(s.input.data() + header.sourceLength, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     for (;;) {
         s.drain(header);
         if (s.destinationFull(header)) return kOk;
         const std::uint32_t left = header.sourceLength - header.sourceLengthUsed;
-        const std::uint8_t* data = header.source + header.sourceLengthUsed;
+        const std::uint8_t* data = s.input.data() + header.sourceLengthUsed;
         std::int32_t result = kOk;
-        if (s.parser) {
+        if (s.parsed) {
             if (!left) return kOk;
             std::uint8_t* packetData = nullptr;
             int packetSize = 0;

@@ -10,7 +10,8 @@
 //
 // A stream takes whole blocks of the source (packets found by the codec's parser where the format has no
 // fixed block size) and leaves an incomplete block unused for the next call; decoded samples that do not
-// fit the destination stay inside the stream and come first on the next call.
+// fit the destination stay inside the stream and come first on the next call. The source bytes are
+// copied with the zeroed padding that the decoders and parsers may read past the end.
 // Not thread-safe: a driver and its streams belong to one reader. The driver list may be read anywhere.
 
 #include <cstddef>
@@ -94,6 +95,11 @@ public:
 
     // Bytes of one source block (1 for formats decoded through a parser).
     std::uint32_t blockAlign() const;
+    // Samples that one source block decodes to; 0 when blocks differ (formats decoded through a parser).
+    std::uint32_t samplesPerBlock() const;
+    // Forgets the stream so far (for a seek): decoded samples not taken yet, bytes of an incomplete
+    // block and the decoder's own history.
+    void reset();
 
 private:
     struct State;

@@ -51,8 +51,11 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 }  // namespace
 
+bool hasEncoder(const std::string& encoder) { return avcodec_find_encoder_by_name(encoder.c_str()) != nullptr; }
+
 bool encodeVideo(const std::string& encoder, std::uint32_t fourcc, int width, int height,
-                 const std::vector<std::vector<std::uint8_t>>& bgraFrames, int keyInterval, EncodedVideo& out) {
+                 const std::vector<std::vector<std::uint8_t>>& bgraFrames, int keyInterval, EncodedVideo& out,
+                 int bFrames) {
     const AVCodec* codec = avcodec_find_encoder_by_name(encoder.c_str());
     if (!codec || !codec->pix_fmts) return false;
     Context context(avcodec_alloc_context3(codec));
@@ -65,7 +68,9 @@ bool encodeVideo(const std::string& encoder, std::uint32_t fourcc, int width, in
     context->pix_fmt = format;
     context->time_base = AVRational{1, 30};
     context->gop_size = keyInterval;
-    context->max_b_frames = 0;
+    context->max_b_frames = bFrames;
+    // Key frames only where asked for, so that tests know where they are.
+    if (encoder == "libx264") av_opt_set(context->priv_data, "x264-params", "scenecut=0", 0);
     context->flags |= AV_CODEC_FLAG_QSCALE;
     context->global_quality = FF_QP2LAMBDA * 2;
     context->thread_count = 1;
@@ -116,7 +121,7 @@ bool encodeVideo(const std::string& encoder, std::uint32_t fourcc, int width, in
 bool encodeAudio(const std::string& encoder, std::uint16_t formatTag, int channels, int rate,
                  const std::vector<std::int16_t>& samples, EncodedAudio& out) {
     const AVCodec* codec = avcodec_find_encoder_by_name(encoder.c_str());
-    if (!codec || !codec->sample_fmts || channels < 1 || channels > 2) return false;
+    if (!codec || !codec->sample_fmts || channels < 1 || channels > 8) return false;
     Context context(avcodec_alloc_context3(codec));
     Frame frame(av_frame_alloc());
     Packet packet(av_packet_alloc());
@@ -125,7 +130,7 @@ bool encodeAudio(const std::string& encoder, std::uint16_t formatTag, int channe
     av_channel_layout_default(&context->ch_layout, channels);
     context->sample_rate = rate;
     context->sample_fmt = format;
-    context->bit_rate = 128000;
+    context->bit_rate = channels > 2 ? 448000 : 128000;
     context->time_base = AVRational{1, rate};
     if (avcodec_open2(context.get(), codec, nullptr) < 0) return false;
     const int frameSize = context->frame_size > 0 ? context->frame_size : 1024;

@@ -8,7 +8,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <mutex>
 
 namespace Platform::Codec {
@@ -90,6 +92,11 @@ AVPixelFormat plainFormat(AVPixelFormat format, int& fullRange) {
 }  // namespace
 
 struct VideoCodec::State {
+    struct Held {
+        AVFrame* frame;
+        Picture picture;
+    };
+
     const AVCodec* codec = nullptr;
     std::string name;
     AVCodecContext* context = nullptr;
@@ -100,16 +107,69 @@ struct VideoCodec::State {
     OutputForm form{};
     bool intraOnly = false;
     bool haveKeyFrame = false;
+    bool ended = false;
+    // The last frame sent, and the frame the last picture that came out was given.
+    std::int64_t lastSent = -1;
+    std::int64_t lastShown = -1;
+    std::deque<Held> pictures;
 
     ~State() { close(); }
 
+    void dropPictures() {
+        for (Held& held : pictures) av_frame_free(&held.frame);
+        pictures.clear();
+    }
+
     void close() {
+        dropPictures();
         sws_freeContext(scaler);
         scaler = nullptr;
         avcodec_free_context(&context);
         av_packet_free(&packet);
         av_frame_free(&frame);
         haveKeyFrame = false;
+        ended = false;
+        lastSent = lastShown = -1;
+    }
+
+    void reset() {
+        dropPictures();
+        if (context) avcodec_flush_buffers(context);
+        haveKeyFrame = false;
+        ended = false;
+        lastSent = lastShown = -1;
+    }
+
+    int delay() const { return context ? std::max(context->has_b_frames, 0) : 0; }
+
+    // Collects the pictures the decoder has ready. A picture belongs to the frame `delay` frames before
+    // the one whose sending let it out; at the end of the stream each held picture counts as let out by
+    // one more frame. Frames only grow, so a decoder that raises its delay on the way repeats none.
+    std::int32_t collect() {
+        for (;;) {
+            const int result = avcodec_receive_frame(context, frame);
+            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return kIcOk;
+            if (result < 0) return result == AVERROR(ENOMEM) ? kIcMemory : kIcError;
+            Held held{av_frame_alloc(), {}};
+            if (!held.frame) {
+                av_frame_unref(frame);
+                return kIcMemory;
+            }
+            av_frame_move_ref(held.frame, frame);
+            if (ended) ++lastSent;
+            const std::int64_t shown = std::max(lastSent - delay(), lastShown + 1);
+            lastShown = shown;
+            held.picture.frame = shown;
+            held.picture.stored = held.frame->pts == AV_NOPTS_VALUE ? -1 : held.frame->pts;
+            held.picture.keyFrame = held.frame->key_frame != 0;
+            pictures.push_back(held);
+        }
+    }
+
+    // After a frame that could not be decoded the references of the following ones are damaged too.
+    std::int32_t failed(int result) {
+        reset();
+        return result == AVERROR(ENOMEM) ? kIcMemory : kIcError;
     }
 
     std::int32_t convert(const AVFrame& decoded, void* pixels) {
@@ -204,40 +264,72 @@ std::int32_t VideoCodec::begin(const BitmapHeader& source, const BitmapHeader& o
     return kIcOk;
 }
 
-std::int32_t VideoCodec::decompress(std::uint32_t flags, const BitmapHeader& source, const void* data,
-                                    const BitmapHeader& output, void* pixels) {
+std::int32_t VideoCodec::send(std::uint32_t flags, const BitmapHeader& source, const void* data, std::int64_t frame) {
     State& s = *state_;
-    if (!s.context) return kIcError;
-    if (!data || !pixels || source.biSizeImage == 0 || source.biSizeImage > (1u << 30)) return kIcBadParam;
-    if (output.biWidth != s.output.biWidth || output.biHeight != s.output.biHeight ||
-        output.biBitCount != s.output.biBitCount || output.biCompression != s.output.biCompression)
-        return kIcBadFormat;
-    if (output.biSizeImage < strideOf(output, s.form) * std::size_t(absolute(output.biHeight))) return kIcBadParam;
-    const bool keyFrame = !(flags & kDecompressNotKeyFrame);
-    if (!keyFrame && !s.intraOnly && !s.haveKeyFrame) return kIcError;
-
-    s.packet->data = static_cast<std::uint8_t*>(const_cast<void*>(data));
-    s.packet->size = int(source.biSizeImage);
-    s.packet->flags = keyFrame ? AV_PKT_FLAG_KEY : 0;
-    int result = avcodec_send_packet(s.context, s.packet);
-    s.packet->data = nullptr;
-    s.packet->size = 0;
-    if (result >= 0) result = avcodec_receive_frame(s.context, s.frame);
-    if (result == AVERROR(EAGAIN) && (s.codec->capabilities & AV_CODEC_CAP_DELAY) && s.haveKeyFrame) {
-        // The picture comes out with a later frame; the output keeps the previous one meanwhile.
+    if (!s.context || s.ended) return kIcError;
+    if (source.biSizeImage > (1u << 30) || (source.biSizeImage && !data)) return kIcBadParam;
+    const bool keyFrame = !(flags & kDecompressNotKeyFrame) || s.intraOnly;
+    if (source.biSizeImage == 0) {
+        // A dropped frame: nothing to decode, but it takes its place in the stream.
+        s.lastSent = std::max(s.lastSent, frame);
         return kIcOk;
     }
-    if (result < 0) {
-        // The references of the following frames may be damaged too: wait for the next key frame.
-        s.haveKeyFrame = false;
-        avcodec_flush_buffers(s.context);
-        return result == AVERROR(ENOMEM) ? kIcMemory : kIcError;
-    }
+    if (!keyFrame && !s.haveKeyFrame) return kIcError;
+    // The decoder reads a little past the end of the bytes: they go in a zero-padded copy.
+    av_packet_unref(s.packet);
+    if (av_new_packet(s.packet, int(source.biSizeImage)) < 0) return kIcMemory;
+    std::memcpy(s.packet->data, data, source.biSizeImage);
+    s.packet->flags = keyFrame ? AV_PKT_FLAG_KEY : 0;
+    s.packet->pts = frame;
+    s.packet->dts = frame;
+    s.lastSent = frame;
+    const int result = avcodec_send_packet(s.context, s.packet);
+    av_packet_unref(s.packet);
+    if (result < 0) return s.failed(result);
     if (keyFrame) s.haveKeyFrame = true;
-    const std::int32_t converted = s.convert(*s.frame, pixels);
-    av_frame_unref(s.frame);
-    return converted;
+    const std::int32_t collected = s.collect();
+    if (collected != kIcOk) s.reset();
+    return collected;
 }
+
+std::int32_t VideoCodec::sendEnd() {
+    State& s = *state_;
+    if (!s.context) return kIcError;
+    if (s.ended) return kIcOk;
+    const int result = avcodec_send_packet(s.context, nullptr);
+    s.ended = true;
+    if (result < 0 && result != AVERROR_EOF) return s.failed(result);
+    return s.collect();
+}
+
+void VideoCodec::flush() { state_->reset(); }
+
+bool VideoCodec::nextPicture(Picture& picture) const {
+    if (state_->pictures.empty()) return false;
+    picture = state_->pictures.front().picture;
+    return true;
+}
+
+std::int32_t VideoCodec::takePicture(const BitmapHeader& output, void* pixels) {
+    State& s = *state_;
+    if (s.pictures.empty()) return kIcDontDraw;
+    State::Held held = s.pictures.front();
+    s.pictures.pop_front();
+    std::int32_t result = kIcOk;
+    if (pixels) {
+        if (output.biWidth != s.output.biWidth || output.biHeight != s.output.biHeight ||
+            output.biBitCount != s.output.biBitCount || output.biCompression != s.output.biCompression)
+            result = kIcBadFormat;
+        else if (output.biSizeImage < strideOf(output, s.form) * std::size_t(absolute(output.biHeight)))
+            result = kIcBadParam;
+        else
+            result = s.convert(*held.frame, pixels);
+    }
+    av_frame_free(&held.frame);
+    return result;
+}
+
+int VideoCodec::delay() const { return state_->delay(); }
 
 std::int32_t VideoCodec::end() {
     state_->close();

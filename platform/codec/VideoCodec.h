@@ -6,11 +6,19 @@
 // negative one, with rows padded to 4 bytes; YUY2 is always top-down.
 //
 //     auto codec = VideoCodec::open(fourcc);                // null when no decoder has that FourCC
-//     if (codec->query(source, output) == kIcOk && codec->begin(source, output) == kIcOk)
-//         codec->decompress(flags, source, data, output, pixels);
+//     if (codec->query(source, output) == kIcOk && codec->begin(source, output) == kIcOk) {
+//         codec->send(flags, source, data, n);              // frame n of the stream, in stored order
+//         while (codec->nextPicture(picture))               // the pictures that frame completed
+//             codec->takePicture(output, picture.frame == wanted ? pixels : nullptr);
+//     }
+//
+// Decoders that reorder (B-frames) hand a picture out some frames after the frame that carried it: the
+// picture that comes out after frame k was sent belongs to frame k - delay(), which is how a stored
+// stream without timestamps keeps one picture per frame interval. sendEnd() lets the held pictures out
+// at the end of the stream; flush() forgets everything sent, for a seek.
 //
 // A decoder that depends on earlier frames refuses a frame marked as not a key frame until a key frame
-// has been decoded since it began (or since a frame it could not decode), rather than show garbage.
+// has been decoded since it began (or since it was flushed or failed), rather than show garbage.
 // Not thread-safe: one reader owns a codec.
 
 #include <cstddef>
@@ -39,6 +47,7 @@ static_assert(sizeof(BitmapHeader) == 40);
 
 // Result codes, in the numbering of the system's video codecs.
 inline constexpr std::int32_t kIcOk = 0;
+inline constexpr std::int32_t kIcDontDraw = 1;  // nothing to show: no picture is ready
 inline constexpr std::int32_t kIcBadFormat = -2;
 inline constexpr std::int32_t kIcMemory = -3;
 inline constexpr std::int32_t kIcBadParam = -6;
@@ -77,9 +86,28 @@ public:
     // extra: the bytes that follow the 40-byte header in the stream format (codec set-up data), if any.
     std::int32_t begin(const BitmapHeader& source, const BitmapHeader& output, const std::uint8_t* extra = nullptr,
                        std::size_t extraSize = 0);
-    // Decodes source.biSizeImage bytes at data into output.biSizeImage bytes at pixels.
-    std::int32_t decompress(std::uint32_t flags, const BitmapHeader& source, const void* data,
-                            const BitmapHeader& output, void* pixels);
+    // Sends frame number `frame` (its place in the stored stream): source.biSizeImage bytes at data. A
+    // size of 0 is a dropped frame and only counts. kIcError when the frame is refused (a delta frame
+    // with no key frame before it) or cannot be decoded; the decoder then waits for the next key frame.
+    std::int32_t send(std::uint32_t flags, const BitmapHeader& source, const void* data, std::int64_t frame);
+    // No frame follows: the pictures the decoder still holds come out. Sending again needs a flush.
+    std::int32_t sendEnd();
+    // Forgets every frame sent and every picture not taken.
+    void flush();
+
+    struct Picture {
+        std::int64_t frame = 0;    // the frame it is shown at
+        std::int64_t stored = -1;  // the frame whose bytes carried it; -1 when the decoder does not say
+        bool keyFrame = false;     // it can be decoded without earlier frames
+    };
+    // The next picture in display order, if one is ready.
+    bool nextPicture(Picture& picture) const;
+    // Converts that picture into output.biSizeImage bytes at pixels (nothing when pixels is null) and
+    // lets it go. kIcDontDraw when no picture is ready.
+    std::int32_t takePicture(const BitmapHeader& output, void* pixels);
+    // Frames between a frame and its picture; known once the stream's headers have been decoded.
+    int delay() const;
+
     std::int32_t end();
 
 private:

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
 #include "AviFixture.h"
+#include "EncodedFixture.h"
 #include "platform/codec/Encoder.h"
 #include "plugin/AviFileReader.h"
 #include "support/LogCapture.h"
@@ -222,6 +224,206 @@ TEST_F(AviReader, CompressedFramesDecodeFromTheKeyFrameBeforeAJump) {
         const std::shared_ptr<InputFile> jumps = open(bytes, std::string(encoder) + "2.avi");
         for (int f : {0, 1, 2, 25, 7, 7, 29, 10, 11, 3}) EXPECT_EQ(luma(jumps->readVideo(f)), reference[f]) << f;
     }
+}
+
+TEST_F(AviReader, ReorderedFramesShowTheEncodersPictureAtEveryFrame) {
+    std::string skipped;
+    for (const Fixture::Reordered codec :
+         {Fixture::Reordered{"mpeg4", "XVID"}, Fixture::Reordered{"libx264", "H264"}}) {
+        SCOPED_TRACE(codec.encoder);
+        if (!Platform::Codec::hasEncoder(codec.encoder)) {
+            skipped = std::string("the system's codec library has no ") + codec.encoder + " encoder";
+            continue;
+        }
+        const Fixture::AviStreams streams = Fixture::reordered(codec);
+        // With the index, and with idx1 removed: the reader then finds the chunks by scanning and knows
+        // no key frame but the first.
+        for (const Fixture::AviIndex mode : {Fixture::AviIndex::RelativeIdx1, Fixture::AviIndex::None}) {
+            SCOPED_TRACE(mode == Fixture::AviIndex::None ? "no index" : "idx1");
+            const std::string bytes = Fixture::avi(streams, mode);
+            const std::shared_ptr<InputFile> inOrder = open(bytes, "inorder.avi");
+            ASSERT_TRUE(inOrder);
+            ASSERT_EQ(inOrder->frameCount, 30);
+            for (int f = 0; f < 30; ++f) ASSERT_EQ(Fixture::shownFrame(inOrder->readVideo(f)), f) << f;
+            // Jumps: into a group, to the frames carried after the next key frame, to the end and back.
+            const std::shared_ptr<InputFile> jumps = open(bytes, "jumps.avi");
+            for (int f : {0, 1, 25, 9, 8, 10, 11, 29, 28, 19, 3, 20, 20, 7, 17, 18, 21})
+                ASSERT_EQ(Fixture::shownFrame(jumps->readVideo(f)), f) << f;
+            const std::shared_ptr<InputFile> backwards = open(bytes, "backwards.avi");
+            for (int f = 29; f >= 0; --f) ASSERT_EQ(Fixture::shownFrame(backwards->readVideo(f)), f) << f;
+        }
+    }
+    EXPECT_TRUE(capture.ofType("WARN").empty());
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+TEST_F(AviReader, AFrameThatCannotBeDecodedGivesNothingAndOneWarning) {
+    Fixture::AviStreams streams = Fixture::reordered({"mpeg4", "XVID"});
+    // Stored frame 13 is noise: the pictures that need it cannot all be decoded, but no read may show
+    // bytes the codec never wrote, and the frames outside its group stay right.
+    const std::size_t corrupt = 13;
+    for (std::size_t i = 4; i < streams.frames[corrupt].size(); ++i) streams.frames[corrupt][i] = char(i * 37 + 11);
+    const std::string bytes = Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1);
+    for (const bool inOrder : {true, false}) {
+        SCOPED_TRACE(inOrder ? "in order" : "backwards");
+        const std::shared_ptr<InputFile> file = open(bytes, inOrder ? "a.avi" : "b.avi");
+        ASSERT_TRUE(file);
+        int failed = 0;
+        for (int i = 0; i < 30; ++i) {
+            const int f = inOrder ? i : 29 - i;
+            const std::size_t warnings = capture.ofType("WARN").size();
+            const std::shared_ptr<Media::ImageBuffer> image = file->readVideo(f);
+            if (!image) {
+                ++failed;
+                ASSERT_EQ(capture.ofType("WARN").size(), warnings + 1) << f;
+                EXPECT_THAT(capture.ofType("WARN").back().message, HasSubstr("could not be decoded"));
+            } else {
+                EXPECT_EQ(capture.ofType("WARN").size(), warnings) << f;
+            }
+            if (f < 12 || f > 17) {
+                EXPECT_EQ(Fixture::shownFrame(image), f) << f;
+            }
+        }
+        EXPECT_GT(failed, 0);
+    }
+    // Jumps into the damaged group and out of it again.
+    const std::shared_ptr<InputFile> jumps = open(bytes, "c.avi");
+    for (int f : {13, 20, 13, 5, 14, 25}) {
+        const std::shared_ptr<Media::ImageBuffer> image = jumps->readVideo(f);
+        if (f < 12 || f > 17) {
+            EXPECT_EQ(Fixture::shownFrame(image), f) << f;
+        }
+    }
+
+    // Every frame marked as not a key frame: nothing can be decoded, and each read says so once.
+    for (std::size_t i = 0; i < streams.keyFrames.size(); ++i) streams.keyFrames[i] = false;
+    const std::shared_ptr<InputFile> noKey = open(Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1), "b.avi");
+    ASSERT_TRUE(noKey);
+    for (int f : {0, 1, 2, 15, 3}) {
+        const std::size_t before = capture.ofType("WARN").size();
+        EXPECT_FALSE(noKey->readVideo(f)) << f;
+        ASSERT_EQ(capture.ofType("WARN").size(), before + 1) << f;
+        EXPECT_THAT(capture.ofType("WARN").back().message, HasSubstr("could not be decoded"));
+    }
+}
+
+// An AVI of one stored frame and the compressed audio as stored by a block codec: the stream counts
+// blocks (scale = block size, rate = bytes per second), each chunk a few whole blocks.
+Fixture::AviStreams compressedAudio(const Platform::Codec::EncodedAudio& audio, std::uint32_t chunkBytes) {
+    Fixture::AviStreams s = uncompressed(1);
+    const std::uint32_t average = Fixture::formatField(audio.waveFormat, 8, 4),
+                        align = Fixture::formatField(audio.waveFormat, 12, 2);
+    s.audioFormat.assign(audio.waveFormat.begin(), audio.waveFormat.end());
+    s.audioRate = average;
+    s.audioScale = align;
+    s.audioSampleSize = align;
+    s.audioLength = std::uint32_t(audio.data.size() / align);
+    for (std::size_t at = 0; at < audio.data.size(); at += chunkBytes)
+        s.audioChunks.emplace_back(audio.data.begin() + std::ptrdiff_t(at),
+                                   audio.data.begin() + std::ptrdiff_t(std::min(audio.data.size(), at + chunkBytes)));
+    return s;
+}
+
+std::vector<std::vector<float>> blockSamples(const std::shared_ptr<Media::AudioBlockBuffer>& block) {
+    std::vector<std::vector<float>> channels;
+    if (!block) return channels;
+    for (std::uint32_t c = 0; c < block->channels; ++c)
+        channels.emplace_back(block->getChannel(c), block->getChannel(c) + block->samples);
+    return channels;
+}
+
+TEST_F(AviReader, CompressedAudioReadFromAnyBlockEqualsTheSameBlockReadInOrder) {
+    const struct {
+        const char* encoder;
+        std::uint16_t tag;
+        int channels, rate;
+    } cases[] = {{"adpcm_ima_wav", 0x0011, 1, 8000}, {"adpcm_ms", 0x0002, 2, 22050}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoder);
+        const std::vector<std::int16_t> input = Fixture::tones(std::size_t(c.rate) * 6, c.channels);
+        Platform::Codec::EncodedAudio audio;
+        ASSERT_TRUE(Platform::Codec::encodeAudio(c.encoder, c.tag, c.channels, c.rate, input, audio));
+        const std::uint32_t align = Fixture::formatField(audio.waveFormat, 12, 2);
+        const std::string bytes = Fixture::avi(compressedAudio(audio, 3 * align), Fixture::AviIndex::RelativeIdx1);
+        const std::shared_ptr<InputFile> inOrder = open(bytes, "inorder.avi");
+        ASSERT_TRUE(inOrder);
+        ASSERT_TRUE(inOrder->hasAudio());
+        std::vector<std::vector<std::vector<float>>> reference;
+        for (std::uint32_t b = 0; b < 7; ++b) reference.push_back(blockSamples(inOrder->readAudio(b)));
+        // The reference itself is the input, within the codec's error, at the right time.
+        for (std::uint32_t i = 0; i < std::uint32_t(c.rate); i += 97)
+            ASSERT_NEAR(reference[3][0][i], input[(3 * std::size_t(c.rate) + i) * std::size_t(c.channels)] / 32768.0,
+                        0.05)
+                << i;
+        const std::shared_ptr<InputFile> jumps = open(bytes, "jumps.avi");
+        for (std::uint32_t b : {3u, 4u, 1u, 5u, 0u, 2u, 6u, 3u})
+            EXPECT_TRUE(blockSamples(jumps->readAudio(b)) == reference[b]) << b;
+    }
+}
+
+TEST_F(AviReader, ACompressedChunkLargerThanTheSourceBufferIsRefusedBeforeItIsRead) {
+    Platform::Codec::EncodedAudio audio;
+    ASSERT_TRUE(Platform::Codec::encodeAudio("adpcm_ima_wav", 0x0011, 1, 8000, Fixture::tones(8000 * 12, 1), audio));
+    // The source buffer holds two seconds of the 16-bit output (32,000 bytes); this chunk is larger.
+    const std::uint32_t align = Fixture::formatField(audio.waveFormat, 12, 2);
+    const std::shared_ptr<InputFile> file =
+        open(Fixture::avi(compressedAudio(audio, 40 * align), Fixture::AviIndex::RelativeIdx1));
+    ASSERT_TRUE(file);
+    try {
+        file->readAudio(0);
+        FAIL() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_THAT(e.what(), HasSubstr("not enough source buffer."));
+    }
+}
+
+TEST_F(AviReader, SurroundAc3GivesStereoSound) {
+    // 5.1 with a tone on the front left alone.
+    const std::vector<std::int16_t> input = Fixture::tones(48000 * 2, 6, 0);
+    Platform::Codec::EncodedAudio audio;
+    ASSERT_TRUE(Platform::Codec::encodeAudio("ac3", 0x2000, 6, 48000, input, audio));
+    ASSERT_EQ(Fixture::formatField(audio.waveFormat, 2, 2), 6u);
+    Fixture::AviStreams s = uncompressed(1);
+    s.audioFormat.assign(audio.waveFormat.begin(), audio.waveFormat.end());
+    s.audioRate = Fixture::formatField(audio.waveFormat, 8, 4);  // a byte stream: one sample a byte
+    s.audioSampleSize = 1;
+    s.audioLength = std::uint32_t(audio.data.size());
+    for (std::size_t at = 0; at < audio.data.size(); at += 5000)
+        s.audioChunks.emplace_back(audio.data.begin() + std::ptrdiff_t(at),
+                                   audio.data.begin() + std::ptrdiff_t(std::min(audio.data.size(), at + 5000)));
+    const std::shared_ptr<InputFile> file = open(Fixture::avi(s, Fixture::AviIndex::RelativeIdx1));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->hasAudio());
+    EXPECT_EQ(file->channels, 2u);
+    EXPECT_EQ(file->sampleRate, 48000u);
+    for (std::uint32_t b : {0u, 1u}) {
+        SCOPED_TRACE(b);
+        const auto block = file->readAudio(b);
+        ASSERT_TRUE(block);
+        ASSERT_EQ(block->channels, 2u);
+        ASSERT_EQ(block->samples, 48000u);
+        double left = 0, right = 0;
+        for (std::uint32_t i = 2000; i < 46000; ++i) {
+            left += double(block->getChannel(0)[i]) * block->getChannel(0)[i];
+            right += double(block->getChannel(1)[i]) * block->getChannel(1)[i];
+        }
+        left = std::sqrt(left / 44000);
+        right = std::sqrt(right / 44000);
+        EXPECT_GT(left, 0.05);
+        EXPECT_LT(right, left / 20);
+    }
+}
+
+TEST_F(AviReader, ADroppedCompressedFrameShowsThePictureBeforeIt) {
+    Fixture::AviStreams streams = encoded("mjpeg", "MJPG", 8, 1);
+    const std::string reference = Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1);
+    streams.frames[5].clear();
+    const std::shared_ptr<InputFile> file = open(Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1));
+    const std::shared_ptr<InputFile> whole = open(reference, "whole.avi");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(whole);
+    for (int f : {5, 6, 4, 5}) EXPECT_EQ(luma(file->readVideo(f)), luma(whole->readVideo(f == 5 ? 4 : f))) << f;
+    EXPECT_TRUE(capture.ofType("WARN").empty());
 }
 
 TEST_F(AviReader, TwoThreadsReadingOneFileSeeTheirOwnFrames) {

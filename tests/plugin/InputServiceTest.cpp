@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "EncodedFixture.h"
 #include "Fixtures.h"
 #include "app/InputHooks.h"
 #include "edit/commands/ViewCommandHooks.h"
@@ -193,6 +194,54 @@ TEST_F(InputServiceTest, TheHooksOfTheProgramReachTheService) {
     EXPECT_EQ(facts.pixelFormat, 87u);
     EXPECT_EQ(facts.frameCount, 1);
     EXPECT_FALSE(Effect::InputFileLookup::current()->findInputFile(wav, 1, facts));
+}
+
+TEST_F(InputServiceTest, CompressedMediaOpenAndPlayThroughTheInstalledReaders) {
+    // B-frame video without an index: every frame shows its own picture, in order and after a jump.
+    const std::wstring movie =
+        write("movie.avi", Fixture::avi(Fixture::reordered({"mpeg4", "XVID"}), Fixture::AviIndex::None));
+    const std::shared_ptr<InputFile> video = service().getInputFile(movie, 1);
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->plugin->name, L"AVI/AVI2 File Reader");
+    for (int f : {0, 1, 2, 3, 27, 28, 29, 9, 14}) EXPECT_EQ(Fixture::shownFrame(video->readVideo(f)), f) << f;
+
+    // 5.1 AC-3 in an AVI plays as stereo.
+    Platform::Codec::EncodedAudio ac3;
+    ASSERT_TRUE(Platform::Codec::encodeAudio("ac3", 0x2000, 6, 48000, Fixture::tones(48000, 6), ac3));
+    Fixture::AviStreams surround;
+    surround.videoFormat = Fixture::bitmapHeader(2, 2, 32, 0);
+    surround.frames = {std::string(16, '\0')};
+    surround.audioFormat.assign(ac3.waveFormat.begin(), ac3.waveFormat.end());
+    surround.audioRate = Fixture::formatField(ac3.waveFormat, 8, 4);
+    surround.audioSampleSize = 1;
+    surround.audioLength = std::uint32_t(ac3.data.size());
+    surround.audioChunks = {std::string(ac3.data.begin(), ac3.data.end())};
+    const std::shared_ptr<InputFile> sound =
+        service().getInputFile(write("surround.avi", Fixture::avi(surround, Fixture::AviIndex::RelativeIdx1)), 2);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->channels, 2u);
+    const auto block = sound->readAudio(0);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->channels, 2u);
+    float loudest = 0;
+    for (std::uint32_t i = 0; i < block->samples; ++i) loudest = std::max(loudest, std::abs(block->getChannel(1)[i]));
+    EXPECT_GT(loudest, 0.05f);
+
+    // An ADPCM WAV read from its fourth second first gives what reading in order gives.
+    Platform::Codec::EncodedAudio adpcm;
+    ASSERT_TRUE(Platform::Codec::encodeAudio("adpcm_ima_wav", 0x0011, 1, 8000, Fixture::tones(8000 * 5, 1), adpcm));
+    const std::string wave = Fixture::wave(std::string(adpcm.waveFormat.begin(), adpcm.waveFormat.end()),
+                                           std::string(adpcm.data.begin(), adpcm.data.end()));
+    const std::shared_ptr<InputFile> jumps = service().getInputFile(write("jumps.wav", wave), 2);
+    const std::shared_ptr<InputFile> inOrder = service().getInputFile(write("inorder.wav", wave), 2);
+    ASSERT_TRUE(jumps);
+    ASSERT_TRUE(inOrder);
+    const auto third = jumps->readAudio(3);
+    std::shared_ptr<Media::AudioBlockBuffer> expected;
+    for (std::uint32_t b = 0; b <= 3; ++b) expected = inOrder->readAudio(b);
+    ASSERT_TRUE(third);
+    ASSERT_TRUE(expected);
+    EXPECT_TRUE(std::equal(third->getChannel(0), third->getChannel(0) + third->samples, expected->getChannel(0)));
 }
 
 }  // namespace

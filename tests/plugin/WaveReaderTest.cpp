@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "Fixtures.h"
+#include "platform/codec/Encoder.h"
 #include "plugin/WaveFileReader.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -13,8 +15,8 @@ using Plugin::InputFile;
 
 class WaveReader : public testing::Test {
 protected:
-    std::shared_ptr<InputFile> open(const std::string& bytes) {
-        return reader.open(dir.write("a.wav", bytes).wstring(), 0);
+    std::shared_ptr<InputFile> open(const std::string& bytes, const std::string& name = "a.wav") {
+        return reader.open(dir.write(name, bytes).wstring(), 0);
     }
     ::Test::TempDir dir;
     ::Test::LogCapture capture;
@@ -139,6 +141,44 @@ TEST_F(WaveReader, CompressedAudioContinuesAcrossBlocks) {
     };
     // In order, then a jump back, then past the end (the last block's tail is silent).
     for (std::uint32_t block : {0u, 1u, 2u, 0u, 2u, 3u}) check(block);
+}
+
+TEST_F(WaveReader, CompressedBlocksReadFromAnyBlockEqualTheSameBlocksReadInOrder) {
+    // Blocks of compressed data do not end on second boundaries: a block read first starts decoding at
+    // the source block that holds its first sample.
+    const struct {
+        const char* encoder;
+        std::uint16_t tag;
+        int channels, rate;
+    } cases[] = {{"adpcm_ima_wav", 0x0011, 1, 8000}, {"adpcm_ms", 0x0002, 2, 22050}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoder);
+        std::vector<std::int16_t> input(std::size_t(c.rate) * 5 * std::size_t(c.channels));
+        for (std::size_t i = 0; i < input.size(); ++i)
+            input[i] = std::int16_t(7000 * std::sin(double(i) * 0.017) + 4000 * std::sin(double(i) * 0.0041));
+        Platform::Codec::EncodedAudio audio;
+        ASSERT_TRUE(Platform::Codec::encodeAudio(c.encoder, c.tag, c.channels, c.rate, input, audio));
+        const std::string bytes = Fixture::wave(std::string(audio.waveFormat.begin(), audio.waveFormat.end()),
+                                                std::string(audio.data.begin(), audio.data.end()));
+        const std::shared_ptr<InputFile> inOrder = open(bytes, "inorder.wav");
+        ASSERT_TRUE(inOrder);
+        std::vector<std::vector<float>> reference;
+        for (std::uint32_t b = 0; b < 6; ++b) {
+            const auto block = inOrder->readAudio(b);
+            ASSERT_TRUE(block);
+            reference.emplace_back(block->getChannel(0), block->getChannel(0) + block->samples);
+        }
+        for (std::uint32_t i = 0; i < std::uint32_t(c.rate); i += 89)
+            ASSERT_NEAR(reference[3][i], input[(3 * std::size_t(c.rate) + i) * std::size_t(c.channels)] / 32768.0, 0.05)
+                << i;
+        const std::shared_ptr<InputFile> jumps = open(bytes, "jumps.wav");
+        for (std::uint32_t b : {3u, 4u, 1u, 5u, 0u, 2u, 3u}) {
+            const auto block = jumps->readAudio(b);
+            ASSERT_TRUE(block);
+            EXPECT_TRUE(std::vector<float>(block->getChannel(0), block->getChannel(0) + block->samples) == reference[b])
+                << b;
+        }
+    }
 }
 
 }  // namespace

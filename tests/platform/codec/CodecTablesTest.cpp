@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/codec/AudioCodec.h"
 #include "platform/codec/Encoder.h"
@@ -84,6 +87,124 @@ TEST(CodecTablesTest, StreamTakesWholeBlocksAndKeepsWhatDoesNotFit) {
 
     EXPECT_EQ(AudioStream::open(*driver, encoded.waveFormat.data(), 10, 2, 8000), nullptr);  // short format
     EXPECT_EQ(AudioStream::open(*driver, encoded.waveFormat.data(), encoded.waveFormat.size(), 3, 8000), nullptr);
+}
+
+// Bytes that end where a page nothing may read begins: a decoder or parser handed them without copying
+// them into a padded buffer faults on its first read past the end.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(const std::vector<std::uint8_t>& bytes) {
+        const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+        pages_ = (bytes.size() + page - 1) / page * page + page;
+        void* base = mmap(nullptr, pages_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED) return;
+        base_ = static_cast<std::uint8_t*>(base);
+        mprotect(base_ + pages_ - page, page, PROT_NONE);
+        data_ = base_ + pages_ - page - bytes.size();
+        std::memcpy(data_, bytes.data(), bytes.size());
+    }
+    ~GuardedBytes() {
+        if (base_) munmap(base_, pages_);
+    }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+    const std::uint8_t* data() const { return data_; }
+
+private:
+    std::uint8_t* base_ = nullptr;
+    std::uint8_t* data_ = nullptr;
+    std::size_t pages_ = 0;
+};
+
+std::vector<std::int16_t> tone(std::size_t frames, int channels) {
+    std::vector<std::int16_t> samples(frames * std::size_t(channels));
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::int16_t(9000 * std::sin(double(i) * 0.031));
+    return samples;
+}
+
+TEST(CodecTablesTest, PacketsReachTheLibraryWithPaddingAfterTheirLastByte) {
+    // Audio through a parser and through whole blocks, each stream's bytes ending at the guard page.
+    const struct {
+        const char* encoder;
+        std::uint16_t tag;
+        const char* decoder;
+    } audio[] = {{"ac3", 0x2000, "ac3"}, {"libmp3lame", 0x0055, "mp3float"}, {"adpcm_ms", 0x0002, "adpcm_ms"}};
+    for (const auto& a : audio) {
+        SCOPED_TRACE(a.encoder);
+        if (!hasEncoder(a.encoder)) continue;
+        EncodedAudio encoded;
+        ASSERT_TRUE(encodeAudio(a.encoder, a.tag, 2, 44100, tone(44100, 2), encoded));
+        const auto driver = AudioDriver::open(a.decoder);
+        ASSERT_NE(driver, nullptr);
+        auto stream = AudioStream::open(*driver, encoded.waveFormat.data(), encoded.waveFormat.size(), 2, 44100);
+        ASSERT_NE(stream, nullptr);
+        const GuardedBytes source(encoded.data);
+        ASSERT_NE(source.data(), nullptr);
+        std::vector<std::uint8_t> pcm(4 * 44100 * 2);
+        AudioStreamHeader header{source.data(), std::uint32_t(encoded.data.size()), 0,
+                                 pcm.data(),    std::uint32_t(pcm.size()),          0};
+        ASSERT_EQ(stream->prepareHeader(header), kOk);
+        ASSERT_EQ(stream->convert(header), kOk);
+        EXPECT_GT(header.destinationLengthUsed, 4u * 40000);
+    }
+
+    // A video frame whose last byte is the last readable one.
+    std::vector<std::vector<std::uint8_t>> pictures(2, std::vector<std::uint8_t>(64 * 48 * 4, 0x80));
+    EncodedVideo video;
+    ASSERT_TRUE(encodeVideo("mpeg4", fourCC('X', 'V', 'I', 'D'), 64, 48, pictures, 1, video));
+    auto codec = VideoCodec::open(fourCC('X', 'V', 'I', 'D'));
+    ASSERT_NE(codec, nullptr);
+    BitmapHeader output{40, 64, 48, 1, 32, kBiRgb, 64 * 48 * 4, 0, 0, 0, 0};
+    ASSERT_EQ(codec->begin(video.format, output), kIcOk);
+    std::vector<std::uint8_t> pixels(output.biSizeImage);
+    for (std::int64_t f = 0; f < 2; ++f) {
+        const GuardedBytes frame(video.frames[std::size_t(f)]);
+        BitmapHeader source = video.format;
+        source.biSizeImage = std::uint32_t(video.frames[std::size_t(f)].size());
+        ASSERT_EQ(codec->send(0, source, frame.data(), f), kIcOk);
+    }
+    ASSERT_EQ(codec->sendEnd(), kIcOk);
+    VideoCodec::Picture picture;
+    for (std::int64_t f = 0; f < 2; ++f) {
+        ASSERT_TRUE(codec->nextPicture(picture));
+        EXPECT_EQ(picture.frame, f);
+        EXPECT_TRUE(picture.keyFrame);
+        EXPECT_EQ(codec->takePicture(output, pixels.data()), kIcOk);
+    }
+    EXPECT_FALSE(codec->nextPicture(picture));
+    EXPECT_EQ(codec->takePicture(output, pixels.data()), kIcDontDraw);
+}
+
+TEST(CodecTablesTest, BlocksOfAFixedSizeKnowTheirSamplesAndAResetForgetsTheStream) {
+    EncodedAudio encoded;
+    ASSERT_TRUE(encodeAudio("adpcm_ima_wav", 0x0011, 1, 8000, tone(8000, 1), encoded));
+    const auto driver = AudioDriver::open("adpcm_ima_wav");
+    ASSERT_NE(driver, nullptr);
+    auto stream = AudioStream::open(*driver, encoded.waveFormat.data(), encoded.waveFormat.size(), 1, 8000);
+    ASSERT_NE(stream, nullptr);
+    const std::uint32_t block = stream->blockAlign();
+    // IMA ADPCM: a 4-byte header with the first sample, then two samples a byte.
+    EXPECT_EQ(stream->samplesPerBlock(), (block - 4) * 2 + 1);
+
+    std::vector<std::uint8_t> first(100000), again(100000);
+    AudioStreamHeader header{encoded.data.data(), block, 0, first.data(), 10, 0};
+    ASSERT_EQ(stream->prepareHeader(header), kOk);
+    ASSERT_EQ(stream->convert(header), kOk);  // most of the block's samples wait inside the stream
+    EXPECT_EQ(header.destinationLengthUsed, 10u);
+    stream->reset();
+    header.destination = again.data();
+    header.destinationLength = std::uint32_t(again.size());
+    ASSERT_EQ(stream->convert(header), kOk);
+    EXPECT_EQ(header.destinationLengthUsed, stream->samplesPerBlock() * 2);  // the block again, nothing held
+    EXPECT_EQ(std::memcmp(first.data(), again.data(), 10), 0);
+
+    // Formats found by a parser have no fixed block.
+    EncodedAudio mp3;
+    ASSERT_TRUE(encodeAudio("libmp3lame", 0x0055, 1, 44100, tone(44100, 1), mp3));
+    auto parsed =
+        AudioStream::open(*AudioDriver::open("mp3float"), mp3.waveFormat.data(), mp3.waveFormat.size(), 1, 44100);
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(parsed->samplesPerBlock(), 0u);
 }
 
 }  // namespace

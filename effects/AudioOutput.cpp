@@ -1,5 +1,7 @@
 #include "effects/AudioOutput.h"
 
+#include "edit/Object.h"
+#include "effects/GroupAudioControl.h"
 #include "effects/MovieOutput.h"
 #include "media/AudioBuffer.h"
 #include "render/RenderSection.h"
@@ -17,24 +19,36 @@ AudioGains applyVolumeAndPan(AudioGains gains, double volumePercent, double pan)
 }
 
 void outputVolumeAndPan(const EffectItemNumber& volume, const EffectItemNumber& pan, Render::RenderSection& section,
-                        AudioGains gains, const AudioGains* group, Media::AudioBuffer& target,
-                        const Media::AudioBuffer* object) {
+                        Media::AudioBuffer& target, const Media::AudioBuffer* object) {
     if (!object) return;
     // A volume of 0 still mixes the block, with gain 0.
-    gains = applyVolumeAndPan(gains, volume.getValue(section), pan.getValue(section));
-    OutputAudioEffect::mixAudio(gains, group, nullptr, target, *object);
+    const AudioGains gains = applyVolumeAndPan(AudioGains{section.leftGain, section.rightGain},
+                                               volume.getValue(section), pan.getValue(section));
+    AudioGains group;
+    const AudioGains* groupGains = nullptr;
+    if (const auto& g = section.groupAudioObject; g && !g->effects.empty()) {
+        if (const auto* control = dynamic_cast<const GroupAudioControl*>(g->effects.front().get())) {
+            group = AudioGains{control->leftGain, control->rightGain};
+            groupGains = &group;
+        }
+    }
+    AudioGains layer;
+    const AudioGains* layerGains = nullptr;
+    if (section.layerVolume) {
+        layer = AudioGains{section.layerVolume->left, section.layerVolume->right};
+        layerGains = &layer;
+    }
+    OutputAudioEffect::mixAudio(gains, groupGains, layerGains, target, *object);
 }
 
-// The gains the audio filters left and an enclosing audio group's factors come with the audio section,
-// which the audio render worker fills; until it does, the object's own gains start at unity.
 void AudioOutput::outputAudio(Render::RenderSection& section, Media::AudioBuffer& target,
                               std::unique_ptr<Media::AudioBuffer>&& in) {
-    outputVolumeAndPan(volume, pan, section, AudioGains{}, nullptr, target, in.get());
+    outputVolumeAndPan(volume, pan, section, target, in.get());
 }
 
 void MovieOutput::outputAudio(Render::RenderSection& section, Media::AudioBuffer& target,
                               std::unique_ptr<Media::AudioBuffer>&& in) {
-    outputVolumeAndPan(volume, pan, section, AudioGains{}, nullptr, target, in.get());
+    outputVolumeAndPan(volume, pan, section, target, in.get());
 }
 
 }  // namespace Effect

@@ -15,11 +15,11 @@ namespace Effect {
 // filters left.
 AudioGains applyVolumeAndPan(AudioGains gains, double volumePercent, double pan);
 
-// The output step of both sound outputs: the items at the section's time applied to gains, then the
-// object's block mixed into the scene's block.
+// The output step of both sound outputs: the items at the section's time applied to the gains the
+// object's audio filters left in the section, then the object's block mixed into the scene's block with
+// the factors of the enclosing audio group and the layer's volume and balance.
 void outputVolumeAndPan(const EffectItemNumber& volume, const EffectItemNumber& pan, Render::RenderSection& section,
-                        AudioGains gains, const AudioGains* group, Media::AudioBuffer& target,
-                        const Media::AudioBuffer* object);
+                        Media::AudioBuffer& target, const Media::AudioBuffer* object);
 
 class AudioOutput : public BuiltinEffect<AudioOutput>, public OutputAudioEffect {
 public:

@@ -50,8 +50,10 @@ std::unique_ptr<Media::ResourceBuffer> MaskImage::get(const EffectItemMaskSelect
         const std::shared_ptr<Edit::Scene> scene = maskingScene(item);
         Cache::CacheService* caches = Cache::CacheService::instance();
         if (!scene || !caches) return nullptr;
-        std::shared_ptr<Media::ImageBuffer> frame = caches->image.getMovieFrame(
-            Cache::getSceneCacheName(static_cast<std::uint32_t>(item.scene)), 0, sceneSeconds(item, section, *scene));
+        // Never waits: the frame was rendered by a task queued before this one on the drawing thread, and one
+        // still pending is the render that encloses this object (a scene masked by itself).
+        std::shared_ptr<Media::ImageBuffer> frame =
+            caches->image.findSceneFrame(static_cast<std::uint32_t>(item.scene), sceneSeconds(item, section, *scene));
         if (!frame) return nullptr;
         return std::make_unique<Media::ResourceBuffer>(*frame, Media::ConvertOptions{});
     }

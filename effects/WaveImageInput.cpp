@@ -191,12 +191,7 @@ void WaveImageInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Ren
     out = drawSound(*resources, layoutAt(section), *sound);
 }
 
-std::wstring WaveImageInput::getDisplayName() const {
-    const std::wstring& path = file.path();
-    if (path.empty()) return EffectBase::getDisplayName();
-    const std::size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
+std::wstring WaveImageInput::getDisplayName() const { return fileNameOf(file.path(), EffectBase::getDisplayName()); }
 
 void WaveImageInput::applyPreset(const Preset& row) {
     columns.value = row.columns;

@@ -177,7 +177,9 @@ void AudioCache::requestAudio(const std::wstring& file, std::uint32_t track, Ran
             store.request(key, [this, key] { loadBlock(key); });
             continue;
         }
-        if (!sceneRecord || store.get(key, {}, true)) continue;
+        // Never waits: a block already reserved is being mixed by this very walk or one enclosing it (a
+        // scene that shows itself), and would only complete after the wait.
+        if (!sceneRecord || !store.reserve(key)) continue;
         using AudioReservation = Reservation<Store, AudioCacheKey, Media::AudioBlockBuffer>;
         auto reservation = std::make_shared<AudioReservation>(store, key, &AudioCache::chargedBytes);
         CacheHooks::instance().createSceneAudioBlock(sceneRecord, key.number,
@@ -186,7 +188,9 @@ void AudioCache::requestAudio(const std::wstring& file, std::uint32_t track, Ran
 }
 
 std::shared_ptr<Media::AudioBlockBuffer> AudioCache::getBlock(const AudioCacheKey& key) {
-    if (isSceneName(key.name)) return store.get(key, {}, false);
+    // A scene's block is looked up without waiting: the audio object thread that reads it ran the block's
+    // mix in tasks queued before its own, and one still pending is the mix that encloses the reader.
+    if (isSceneName(key.name)) return store.find(key);
     return store.get(key, [this, key] { loadBlock(key); });
 }
 

@@ -51,12 +51,14 @@ public:
     // A scene's audio rate or a file's sample rate; 0 when there is none.
     static std::uint32_t getSampleRate(const std::wstring& name);
 
+    // Pre-loads the blocks of the span; a scene's absent blocks are reserved and mixed by the audio worker, and
+    // one already pending is left to its mix.
     void requestAudio(const std::wstring& file, std::uint32_t track, Range range, std::uint32_t count, double offset,
                       double speed);
     // Two channels of count samples, or none when the source has no audio.
     std::unique_ptr<Media::AudioBuffer> readAudio(const std::wstring& file, std::uint32_t track, Range range,
                                                   std::uint32_t count, double offset, double speed);
-    // One block: a file's loaded (and waited for), a scene's as held or in flight.
+    // One block: a file's loaded (and waited for), a scene's as held (never waited for).
     std::shared_ptr<Media::AudioBlockBuffer> getBlock(const AudioCacheKey& key);
     void clearSceneAudio();
     void setCacheSize(std::uint64_t mebibytes) { store.setCacheSize(mebibytes); }

@@ -301,16 +301,6 @@ void renderAudioObject(RenderSection& section) {
 
 }  // namespace
 
-void RenderAudioWorker::mixObjectAudio(const RenderSection& section, Media::AudioBuffer& target,
-                                       const Media::AudioBuffer& block) {
-    float left = section.leftGain, right = section.rightGain;
-    if (section.layerVolume) {
-        left *= section.layerVolume->left;
-        right *= section.layerVolume->right;
-    }
-    target.mixAdd(block, left, right);
-}
-
 void RenderAudioWorker::postObjectTask(RenderSection section) {
     objectThread_.postUntagged([section = std::move(section)]() mutable {
         try {

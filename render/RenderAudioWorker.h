@@ -78,11 +78,6 @@ public:
     // A buffer that the walk thread fills with the scene's sound at frame.
     std::shared_ptr<RenderingBuffer> requestPreInputBuffer(Edit::Scene& scene, std::int32_t frame);
 
-    // Mixes an object's block into the frame block with the section's gains and its layer volume (the
-    // outputs' share of the work until they mix for themselves).
-    static void mixObjectAudio(const RenderSection& section, Media::AudioBuffer& target,
-                               const Media::AudioBuffer& block);
-
     // Stops both threads; pending pre-input buffers are released to their waiters empty. Idempotent.
     void stop();
     void flush();

@@ -278,12 +278,11 @@ void SceneWalk::dispatchControl(const std::shared_ptr<Edit::Object>& object) {
         timeControlLastLayer_ = Walk::lastLayerOfRange(*object);
     } else if (effect.readsFrame) {
         // Works on the frame drawn so far: what the camera holds must be drawn first, and the camera stays
-        // in force below.
+        // in force below. The flushed camera queue ended the first camera pass: the flag stays clear.
         const auto camera = section_.view.cameraObject();
         flushCamera();
         queueControlObject(object);
         section_.view.setCameraObject(camera);
-        if (camera) section_.cameraPass = 1;
     } else {
         queueControlObject(object);
     }

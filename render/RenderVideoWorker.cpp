@@ -37,6 +37,37 @@ struct ObjectThreadFlush {
     ~ObjectThreadFlush() { thread.flush(); }
 };
 
+// Keeps a nested render's buffer and resource cache alive until the object tasks its walk queued have run:
+// whichever way the walk leaves, an exception included, a task holding both is posted behind them. A
+// render that completes posts its own last task (which holds them too) through finish.
+class NestedRenderKeeper {
+public:
+    NestedRenderKeeper(Worker::WorkerThread& thread, std::shared_ptr<void> target, std::shared_ptr<ResourceCache> cache)
+        : thread_(thread), target_(std::move(target)), cache_(std::move(cache)) {}
+    NestedRenderKeeper(const NestedRenderKeeper&) = delete;
+    NestedRenderKeeper& operator=(const NestedRenderKeeper&) = delete;
+    ~NestedRenderKeeper() {
+        if (posted_) return;
+        try {
+            thread_.postUntagged([target = target_, cache = cache_] {});
+        } catch (...) {
+            // The queued tasks may still point at both: leaking them is the only safe way left.
+            new std::shared_ptr<void>(std::move(target_));
+            new std::shared_ptr<ResourceCache>(std::move(cache_));
+        }
+    }
+    void finish(std::function<void()> last) {
+        thread_.postUntagged(std::move(last));
+        posted_ = true;
+    }
+
+private:
+    Worker::WorkerThread& thread_;
+    std::shared_ptr<void> target_;
+    std::shared_ptr<ResourceCache> cache_;
+    bool posted_ = false;
+};
+
 }  // namespace
 
 RenderVideoWorker::Settings RenderVideoWorker::Settings::fromSettingService() {
@@ -129,8 +160,9 @@ void RenderVideoWorker::renderFrame(RenderTaskType tag, std::uint32_t sceneId, s
 void RenderVideoWorker::renderSceneImage(Edit::Scene& scene, std::int32_t frame, ImageCallback callback) {
     auto target = std::make_shared<Media::RenderBuffer>();
     auto cache = std::make_shared<ResourceCache>(settings_.temporaryImageBudget);
+    NestedRenderKeeper keeper(objectThread_, target, cache);
     renderScene(scene, frame, *target, *cache, nullptr, 0x7FFFFFFF, false, frame);
-    objectThread_.postUntagged([target, cache, callback = std::move(callback)] { callback(target->copyToImage()); });
+    keeper.finish([target, cache, callback = std::move(callback)] { callback(target->copyToImage()); });
 }
 
 std::shared_ptr<RenderVideoWorker::RenderingBuffer> RenderVideoWorker::renderSceneBuffer(Edit::Scene& scene,
@@ -139,8 +171,9 @@ std::shared_ptr<RenderVideoWorker::RenderingBuffer> RenderVideoWorker::renderSce
                                                                                          std::int32_t layerLimit) {
     std::shared_ptr<RenderingBuffer> target = makeRenderingBuffer();
     auto cache = std::make_shared<ResourceCache>(settings_.temporaryImageBudget);
+    NestedRenderKeeper keeper(objectThread_, target, cache);
     renderScene(scene, frame, *target, *cache, nullptr, layerLimit, true, time);
-    objectThread_.postUntagged([target, cache] {});
+    keeper.finish([target, cache] {});
     return target;
 }
 
@@ -148,8 +181,9 @@ void RenderVideoWorker::renderTargetBuffer(Edit::Scene& scene, double time, std:
                                            Anchor::AnchorList* anchors, TargetCallback callback) {
     std::shared_ptr<RenderingBuffer> target = makeRenderingBuffer();
     auto cache = std::make_shared<ResourceCache>(settings_.temporaryImageBudget);
+    NestedRenderKeeper keeper(objectThread_, target, cache);
     renderScene(scene, static_cast<std::int32_t>(time), *target, *cache, anchors, layerLimit, true, time);
-    objectThread_.postUntagged([target, cache, callback = std::move(callback)] { callback(target.get()); });
+    keeper.finish([target, cache, callback = std::move(callback)] { callback(target.get()); });
 }
 
 std::shared_ptr<RenderVideoWorker::RenderingBuffer> RenderVideoWorker::makeRenderingBuffer() {

@@ -12,6 +12,47 @@ namespace Platform::Audio {
 
 namespace {
 
+// The backend's library state is process-wide and its start, end and stream calls are not safe from two
+// threads at once, while devices come and go on several (the player's, the export's finishing sound).
+// One lock serialises them; the first device alive starts the library and the last one gone ends it.
+std::mutex& backendMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+BackendHooks& backendHooks() {  // guarded by backendMutex
+    static BackendHooks hooks;
+    return hooks;
+}
+int backendUsers = 0;  // guarded by backendMutex
+
+// A share of the started library; false when it cannot be started.
+bool acquireBackend() {
+    std::lock_guard<std::mutex> lock(backendMutex());
+    if (backendUsers == 0) {
+        const BackendHooks& hooks = backendHooks();
+        const bool started = hooks.initialize ? hooks.initialize() : Pa_Initialize() == paNoError;
+        if (!started) return false;
+    }
+    ++backendUsers;
+    return true;
+}
+
+void releaseBackend() {
+    std::lock_guard<std::mutex> lock(backendMutex());
+    if (backendUsers == 0 || --backendUsers != 0) return;
+    const BackendHooks& hooks = backendHooks();
+    if (hooks.terminate)
+        hooks.terminate();
+    else
+        Pa_Terminate();
+}
+
+bool hasDefaultOutput() {
+    std::lock_guard<std::mutex> lock(backendMutex());
+    const BackendHooks& hooks = backendHooks();
+    return hooks.hasDefaultOutput ? hooks.hasDefaultOutput() : Pa_GetDefaultOutputDevice() != paNoDevice;
+}
+
 // The submitted blocks in play order, shared by the caller's thread and the backend's playing thread.
 class BlockQueue {
 public:
@@ -70,8 +111,11 @@ public:
 
     int open(std::uint32_t rate) {
         PaStream* stream = nullptr;
-        const PaError e =
-            Pa_OpenDefaultStream(&stream, 0, 2, paFloat32, rate, paFramesPerBufferUnspecified, &callback, this);
+        PaError e;
+        {
+            std::lock_guard<std::mutex> lock(backendMutex());
+            e = Pa_OpenDefaultStream(&stream, 0, 2, paFloat32, rate, paFramesPerBufferUnspecified, &callback, this);
+        }
         if (e != paNoError) return e == paInvalidSampleRate ? kErrorRate : kErrorDevice;
         stream_ = stream;
         rate_ = rate;
@@ -128,6 +172,7 @@ private:
     }
     void close() {
         if (!stream_) return;
+        std::lock_guard<std::mutex> lock(backendMutex());
         Pa_AbortStream(stream_);
         Pa_CloseStream(stream_);
         stream_ = nullptr;
@@ -140,7 +185,8 @@ private:
 
 class PaDevice : public OutputDevice {
 public:
-    ~PaDevice() override { Pa_Terminate(); }
+    // Made only with a share of the started backend, which it gives back.
+    ~PaDevice() override { releaseBackend(); }
     std::unique_ptr<OutputStream> openStream(std::uint32_t rate, int& code) override {
         auto stream = std::make_unique<PaStreamOutput>();
         code = stream->open(rate);
@@ -257,12 +303,22 @@ void NullDevice::play(std::uint64_t frames) {
 }
 
 std::unique_ptr<OutputDevice> openDefaultDevice() {
-    if (Pa_Initialize() != paNoError) return std::make_unique<NullDevice>();
-    if (Pa_GetDefaultOutputDevice() == paNoDevice) {
-        Pa_Terminate();
+    if (!acquireBackend()) return std::make_unique<NullDevice>();
+    if (!hasDefaultOutput()) {
+        releaseBackend();
         return std::make_unique<NullDevice>();
     }
-    return std::make_unique<PaDevice>();
+    try {
+        return std::make_unique<PaDevice>();
+    } catch (...) {
+        releaseBackend();
+        throw;
+    }
+}
+
+void setBackendHooks(BackendHooks hooks) {
+    std::lock_guard<std::mutex> lock(backendMutex());
+    backendHooks() = std::move(hooks);
 }
 
 }  // namespace Platform::Audio

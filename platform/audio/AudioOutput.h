@@ -10,9 +10,11 @@
 // fails: without a usable sound card it hands out the null device, which accepts everything and plays
 // blocks away by the clock while started, so the player works (silently) the same way.
 //
-// Threads: one thread uses a device and its streams at a time; the backend plays on a thread of its own.
+// Threads: one thread uses a device and its streams at a time, and devices may be made and dropped on
+// different threads at once; the backend plays on a thread of its own.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -85,7 +87,18 @@ private:
     friend class Stream;
 };
 
-// The system's default output through PortAudio, or the null device when there is none.
+// The system's default output through PortAudio, or the null device when there is none. Callable from any
+// thread: the backend is started by the first device alive and ended when the last one goes, under one
+// process-wide lock that also covers opening and closing streams.
 std::unique_ptr<OutputDevice> openDefaultDevice();
+
+// The backend's library calls, replaceable so that tests can watch how they are made; an empty function
+// stands for the library's own call. Set while no device is alive.
+struct BackendHooks {
+    std::function<bool()> initialize;  // true when the library started
+    std::function<void()> terminate;
+    std::function<bool()> hasDefaultOutput;
+};
+void setBackendHooks(BackendHooks hooks);
 
 }  // namespace Platform::Audio

@@ -38,7 +38,7 @@ protected:
         object = scene().createEmptyObject(0, 0, 99);
         auto sound = std::dynamic_pointer_cast<Effect::AudioLoad>(make(L"音声ファイル"));
         object->effects.push_back(sound);
-        object->effects.push_back(std::make_shared<AudioTest::MixOutput>());
+        object->effects.push_back(make(L"音声再生"));
         refreshLanes();
         if (!path.empty()) {
             EXPECT_TRUE(command(sound, ItemCommandRequest::FileDropped, object, nullptr, path));

@@ -174,6 +174,27 @@ TEST(WaveImageInputTest, PresetsSetTheLayoutRows) {
     EXPECT_EQ(effect.mirror.value, 0);
 }
 
+// The timeline names the object by its file's name, split at either separator like the other inputs.
+TEST(WaveImageInputTest, TheDisplayNameIsTheFilesName) {
+    WaveImageInput effect;
+    const std::wstring plain = effect.getDisplayName();
+    EXPECT_FALSE(plain.empty());
+    const struct {
+        const wchar_t* path;
+        std::wstring name;
+    } cases[] = {
+        {L"C:\\sound\\voice.wav", L"voice.wav"},
+        {L"/home/user/sound/voice.wav", L"voice.wav"},
+        {L"sound\\a/b.wav", L"b.wav"},
+        {L"voice.wav", L"voice.wav"},
+        {L"", plain},
+    };
+    for (const auto& c : cases) {
+        effect.file.setFilePath(c.path);
+        EXPECT_EQ(effect.getDisplayName(), c.name);
+    }
+}
+
 }  // namespace
 
 // Through the render service and the audio cache: a file whose first second is silent and whose second is

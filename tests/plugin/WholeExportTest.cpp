@@ -13,6 +13,9 @@
 
 #include "../effects/DrawingFixture.h"
 #include "app/OutputHooks.h"
+#include "edit/Layer.h"
+#include "edit/LayerLane.h"
+#include "effects/AudioOutput.h"
 #include "media/ImageBuffer.h"
 #include "media/ImageService.h"
 #include "platform/codec/Demuxer.h"
@@ -139,8 +142,13 @@ protected:
         setNumber(*cols, L"Y", -8);
         auto sound = scene().createEmptyObject(3, 0, kFrames - 1);
         sound->effects.push_back(std::make_shared<ToneInput>());
-        sound->effects.push_back(std::make_shared<AudioTest::MixOutput>());
+        // The program's own output at half volume on a layer at half volume: the export carries both.
+        auto output = std::make_shared<Effect::AudioOutput>();
+        for (std::size_t k = 0; k < output->volume.values().size(); ++k)
+            output->volume.setValue(50, static_cast<std::int32_t>(k));
+        sound->effects.push_back(output);
         refreshLanes();
+        scene().findLayerLane(3)->layer->volume = 50;
         // The objects reach past the exported range; the scene ends after its 30 frames.
         scene().length = kFrames - 1;
 
@@ -255,6 +263,7 @@ TEST_F(WholeExportTest, TheAviHoldsTheRenderersFramesAndTheScenesSound) {
     std::int16_t first[2] = {};
     std::memcpy(first, want.data() + 40, 4);
     ASSERT_NE(first[0], 0);
+    EXPECT_NEAR(first[0], tone(10) * 0.25f * 32767.0f, 1.5) << "音量 50 % on a layer at 50 %";
     EXPECT_EQ(sound, want);
 }
 

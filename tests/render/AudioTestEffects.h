@@ -1,6 +1,6 @@
 #pragma once
-// Small audio effects for the audio walk's tests: an input whose samples tell where they came from, an
-// output that mixes like the real ones, and recorders of what the walk handed over.
+// Small audio effects for the audio walk's tests: an input whose samples tell where they came from and
+// recorders of what the walk handed over. Objects end in the program's own 音声再生 output.
 
 #include <functional>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
+#include "effects/AudioOutput.h"
 #include "media/AudioBuffer.h"
 #include "render/RenderAudioWorker.h"
 #include "render/RenderSection.h"
@@ -71,20 +72,6 @@ private:
     Recorder* recorder_;
 };
 
-class MixOutput : public Effect::EffectBase {
-public:
-    MixOutput() {
-        kind = kOutput;
-        media = kAudio;
-        name = L"test mix";
-    }
-    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
-    void outputAudio(Render::RenderSection& section, Media::AudioBuffer& target,
-                     std::unique_ptr<Media::AudioBuffer>&& in) override {
-        Render::RenderAudioWorker::mixObjectAudio(section, target, *in);
-    }
-};
-
 // A control effect of a given registry name with a layer count.
 class TestControl : public Effect::EffectBase {
 public:
@@ -104,14 +91,14 @@ public:
     std::function<void(Render::RenderSection&)> onPreInput;
 };
 
-// An audio object on the layer: the ramp, then filters, then the mix.
+// An audio object on the layer: the ramp, then filters, then 音声再生.
 inline std::shared_ptr<Edit::Object> addAudioObject(Edit::Scene& scene, std::int32_t layer, std::int32_t start,
                                                     std::int32_t end, Recorder* recorder = nullptr,
                                                     std::vector<std::shared_ptr<Effect::EffectBase>> filters = {}) {
     auto object = scene.createEmptyObject(layer, start, end);
     object->effects.push_back(std::make_shared<RampInput>(recorder));
     for (auto& f : filters) object->effects.push_back(std::move(f));
-    object->effects.push_back(std::make_shared<MixOutput>());
+    object->effects.push_back(std::make_shared<Effect::AudioOutput>());
     return object;
 }
 

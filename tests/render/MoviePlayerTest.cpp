@@ -11,6 +11,8 @@
 #include "AudioTestEffects.h"
 #include "RenderTestEffects.h"
 #include "edit/EditService.h"
+#include "edit/Layer.h"
+#include "edit/LayerLane.h"
 #include "edit/undo/UndoService.h"
 #include "platform/audio/AudioOutput.h"
 #include "render/MoviePlayer.h"
@@ -107,12 +109,14 @@ protected:
         flushWorkers();
         player().onTimer();
     }
-    void addSound(float left, float right) {
+    Effect::AudioOutput& addSound(float left, float right) {
         auto object = scene().createEmptyObject(0, 0, 20);
         object->effects.push_back(std::make_shared<ConstantInput>(left, right));
-        object->effects.push_back(std::make_shared<AudioTest::MixOutput>());
+        auto output = std::make_shared<Effect::AudioOutput>();
+        object->effects.push_back(output);
         scene().updateLayerLanes();
         scene().length = 20;
+        return *output;
     }
 
     System::Singleton<Event::EventService> events;
@@ -250,11 +254,27 @@ TEST_F(MoviePlayerTest, LevelMetersOnKnownSignals) {
     }
 }
 
+// What plays is what the program's output mixes: its 音量 and the layer's volume and balance.
+TEST_F(MoviePlayerTest, PlaybackCarriesTheOutputsVolumeAndTheLayersBalance) {
+    Effect::AudioOutput& output = addSound(1.0f, 1.0f);
+    for (std::size_t k = 0; k < output.volume.values().size(); ++k)
+        output.volume.setValue(50, static_cast<std::int32_t>(k));
+    scene().findLayerLane(0)->layer->balance = -50;  // halves the right channel
+    edit().setCurrentFrame(0);
+    player().play(Render::kTaskPlayerEdit, false);
+    for (int i = 0; i < 4; ++i) tick();
+    scene().playPosition = 11;
+    const MoviePlayer::LevelRecord levels = player().getLevelMeter();
+    EXPECT_NEAR(levels.left.peak, -6.0206f, 1e-3);    // 0.5
+    EXPECT_NEAR(levels.right.peak, -12.0412f, 1e-3);  // 0.25
+    player().stop(false);
+}
+
 TEST_F(MoviePlayerTest, PeakFallsSixtyDecibelsASecondAndHiddenMetersComputeNothing) {
     // Silence after a loud frame: the shown peak falls 2 dB a frame at 30 fps and the hold stays.
     auto loud = scene().createEmptyObject(0, 0, 0);
     loud->effects.push_back(std::make_shared<ConstantInput>(1.0f, 1.0f));
-    loud->effects.push_back(std::make_shared<AudioTest::MixOutput>());
+    loud->effects.push_back(std::make_shared<Effect::AudioOutput>());
     scene().updateLayerLanes();
     scene().length = 20;
     player().play(Render::kTaskPlayerEdit, false);

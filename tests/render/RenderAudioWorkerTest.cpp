@@ -12,7 +12,10 @@
 #include "edit/LayerLane.h"
 #include "edit/undo/UndoService.h"
 #include "effects/AudioMonoFilter.h"
+#include "effects/AudioOutput.h"
 #include "effects/AudioVolume.h"
+#include "effects/GroupAudioControl.h"
+#include "effects/MovieOutput.h"
 #include "render/RenderService.h"
 #include "support/LogCapture.h"
 #include "system/EventService.h"
@@ -196,6 +199,74 @@ TEST_F(RenderAudioWorkerTest, TheRealAudioFiltersRunInOrderAndFilterObjectsJoin)
     const Media::AudioBuffer filtered = walk(1);
     EXPECT_FLOAT_EQ(filtered.getChannel(0)[2], 0.25f * 1602);
     EXPECT_FLOAT_EQ(filtered.getChannel(1)[2], 0.25f * 1602);
+}
+
+// The program's outputs mix with everything in force: the gains of the object's 音量調整, their own 音量
+// and 左右, the enclosing audio groups and the layer's volume and balance.
+TEST_F(RenderAudioWorkerTest, TheOutputsMixWithTheFiltersGroupsAndLayerVolume) {
+    struct Case {
+        const char* what;
+        bool movie;           // 映像再生 instead of 音声再生
+        double filterVolume;  // 音量調整, 100 = none
+        double volume, pan;   // the output's items
+        double groupVolume;   // 0 = no group
+        double groupPan;
+        double outerVolume;  // 0 = no enclosing group
+        float layerVolume, layerBalance;
+        float left, right;
+    };
+    const Case cases[] = {
+        {"音量調整 0", false, 0, 100, 0, 0, 0, 0, 100, 0, 0, 0},
+        {"layer at 50 %", false, 100, 100, 0, 0, 0, 0, 50, 0, 0.5f, 0.5f},
+        {"filter, output and layer", false, 50, 200, 50, 0, 0, 0, 50, -50, 0.25f, 0.25f},
+        {"movie output", true, 100, 300, -50, 0, 0, 0, 50, 50, 0.75f, 0.75f},
+        {"audio group", false, 100, 100, 0, 50, 50, 0, 100, 0, 0.25f, 0.5f},
+        {"nested audio groups", true, 100, 100, 0, 50, -50, 50, 100, 0, 0.25f, 0.125f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene().clear();
+        std::int32_t layer = 0;
+        if (c.outerVolume != 0) {
+            auto group = std::make_shared<Effect::GroupAudioControl>();
+            setAll(group->volume, c.outerVolume);
+            scene().createEmptyObject(layer++, 0, 100)->effects.push_back(group);
+        }
+        if (c.groupVolume != 0) {
+            auto group = std::make_shared<Effect::GroupAudioControl>();
+            setAll(group->volume, c.groupVolume);
+            setAll(group->balance, c.groupPan);
+            scene().createEmptyObject(layer++, 0, 100)->effects.push_back(group);
+        }
+        auto object = scene().createEmptyObject(layer, 0, 100);
+        object->effects.push_back(std::make_shared<RampInput>());
+        if (c.filterVolume != 100) {
+            auto filter = std::make_shared<Effect::AudioVolume>();
+            setAll(filter->volume, c.filterVolume);
+            object->effects.push_back(filter);
+        }
+        if (c.movie) {
+            auto output = std::make_shared<Effect::MovieOutput>();
+            setAll(output->volume, c.volume);
+            setAll(output->pan, c.pan);
+            object->effects.push_back(output);
+        } else {
+            auto output = std::make_shared<Effect::AudioOutput>();
+            setAll(output->volume, c.volume);
+            setAll(output->pan, c.pan);
+            object->effects.push_back(output);
+        }
+        scene().updateLayerLanes();
+        scene().findLayerLane(layer)->layer->volume = c.layerVolume;
+        scene().findLayerLane(layer)->layer->balance = c.layerBalance;
+        const Media::AudioBuffer block = walk(2);
+        ASSERT_EQ(block.samples, 1600u);
+        for (std::uint32_t i : {0u, 7u, 1599u}) {
+            const float v = static_cast<float>(2 * 1600 + i);
+            EXPECT_FLOAT_EQ(block.getChannel(0)[i], v * c.left) << "sample " << i;
+            EXPECT_FLOAT_EQ(block.getChannel(1)[i], -v * c.right) << "sample " << i;
+        }
+    }
 }
 
 TEST_F(RenderAudioWorkerTest, ARecursiveWalkWarnsAndLeavesTheOuterKey) {

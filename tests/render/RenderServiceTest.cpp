@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <future>
+#include <new>
 
 #include "RenderTestEffects.h"
 #include "edit/EditService.h"
@@ -255,6 +256,47 @@ TEST_F(RenderServiceTest, NestedRendersKeepTheEnclosingWalksKeysAndRunBeforeTheC
     EXPECT_TRUE(video().sceneKeys.empty()) << "every walk removed its key";
 }
 
+// A nested render whose walk ends in an exception after it queued tasks: its buffer and resource cache
+// stay alive for those tasks and go once they have run; its completion is never called.
+TEST_F(RenderServiceTest, ANestedRenderThatThrowsKeepsItsBufferAndCacheForItsQueuedTasks) {
+    Edit::Scene& other = *edit().project.findOrCreateScene(5);
+    other.width = 16;
+    other.height = 8;
+    auto early = addDrawnObject(other, calls, "early", 0, 0, 10);
+    auto failing = addDrawnObject(other, calls, "failing", 1, 0, 10);
+    other.updateLayerLanes();
+    std::weak_ptr<Media::ResourceBuffer> probe;
+    std::uint32_t targetWidth = 0;
+    static_cast<RecordingEffect&>(*early->effects[0]).onInput = [&](Render::RenderSection& section) {
+        probe = section.resourceCache->getBuffer("probe", 2, 2);
+        targetWidth = section.view.target->width;
+    };
+    static_cast<RecordingEffect&>(*failing->effects[0]).onPreInput = [](Render::RenderSection&) {
+        throw std::bad_alloc();
+    };
+    auto host = addDrawnObject(scene(), calls, "host", 0, 0, 10);
+    updateLanes();
+    bool thrown = false, delivered = false;
+    static_cast<RecordingEffect&>(*host->effects[0]).onPreInput = [&](Render::RenderSection&) {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        // The object thread waits, so the nested walk's tasks are still queued when the walk throws.
+        video().objectThread().postUntagged([released] { released.wait(); });
+        try {
+            video().renderSceneImage(other, 0, [&](std::shared_ptr<Media::ImageBuffer>) { delivered = true; });
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+        release.set_value();
+    };
+    renderPixels(0);
+    EXPECT_TRUE(thrown);
+    EXPECT_FALSE(delivered);
+    EXPECT_EQ(targetWidth, 16u) << "the queued task drew into the nested render's own buffer";
+    EXPECT_TRUE(probe.expired()) << "the cache lived until its tasks ran and went afterwards";
+    EXPECT_TRUE(video().sceneKeys.empty());
+}
+
 // ---- Control ranges ----
 
 class GroupEffect : public RecordingEffect, public Render::GroupMatrices {
@@ -337,6 +379,43 @@ TEST_F(RenderServiceTest, CameraObjectsAreDrawnByDepthTransparentOnesLast) {
     // opts out of the camera comes after it.
     EXPECT_EQ(drawn, (std::vector<std::string>{"camera", "near.out", "mid.out", "far.out", "glass.out", "camera",
                                                "flat.out"}));
+}
+
+// A control that notes the camera-pass flag of the section its task gets.
+class PassRecorder : public CameraEffect {
+public:
+    PassRecorder(Calls* calls, std::string label, const wchar_t* registryName)
+        : CameraEffect(calls, label, kControl, kVideo, registryName), calls_(calls), label_(std::move(label)) {}
+    void controlVideo(Render::RenderSection& section) override {
+        calls_->add(label_ + ":" + std::to_string(section.cameraPass));
+    }
+
+private:
+    Calls* calls_;
+    std::string label_;
+};
+
+TEST_F(RenderServiceTest, OnlyTheFirstCameraRangeIsTheCameraPass) {
+    // A camera over everything, a control on layer 1 that works on the frame drawn so far (so the camera
+    // queue is flushed there and the camera goes on below), and a second camera on layer 2.
+    auto add = [&](std::int32_t layer, const char* label, const wchar_t* name, bool readsFrame) {
+        auto effect = std::make_shared<PassRecorder>(&calls, label, name);
+        effect->setLayerCount(0);
+        effect->readsFrame = readsFrame ? 1 : 0;
+        scene().createEmptyObject(layer, 0, 10)->effects.push_back(effect);
+    };
+    add(0, "camera", L"カメラ制御", false);
+    add(1, "change", L"test change", true);
+    add(2, "camera2", L"カメラ制御", false);
+    updateLanes();
+    renderPixels(0);
+    std::vector<std::string> passes;
+    for (const std::string& entry : calls.take())
+        if (entry.back() == '0' || entry.back() == '1') passes.push_back(entry);
+    // The first camera's task at its layer and its flush at the change see the pass; everything queued
+    // after that flush does not, the second camera included.
+    EXPECT_EQ(passes,
+              (std::vector<std::string>{"camera:1", "camera:1", "change:0", "camera:0", "camera2:0", "camera2:0"}));
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tl
 # Only the GL driver's own leaks are suppressed, by library name.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+# Only the software GL driver's own threads are suppressed, by library name.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp}
 label=()
 [ "$mode" = "--tsan" ] && label=(-L concurrency --no-tests=ignore)
 [ "$mode" = "--fuzz" ] && label=(-L fuzz --no-tests=error)

@@ -8,15 +8,15 @@
 // Run with --benchmark_repetitions=5 for medians.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
-#include <vector>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Lifecycle.h"
 #include "app/ServiceTable.h"
@@ -86,7 +86,8 @@ void settle() {
 // The full paints (Paint messages of the window's procedure) per iteration.
 void countPaints(benchmark::State& state, Platform::Ui::WindowHandle window, std::uint64_t before) {
     const auto paints = static_cast<double>(Platform::Ui::Testing::paintRecord(window).procPaints - before);
-    state.counters["paints"] = benchmark::Counter(paints / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1)));
+    state.counters["paints"] =
+        benchmark::Counter(paints / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1)));
 }
 
 void CaretBlink(benchmark::State& state) {

@@ -49,8 +49,8 @@ protected:
         if (client.width != kWidth || client.height != kHeight) {
             frame.assign(static_cast<std::size_t>(client.width) * client.height, 0xff202020u);
         }
-        Ui::presentWindowImage(window, reinterpret_cast<const std::uint8_t*>(frame.data()), client.width,
-                               client.height, static_cast<std::size_t>(client.width) * 4);
+        Ui::presentWindowImage(window, reinterpret_cast<const std::uint8_t*>(frame.data()), client.width, client.height,
+                               static_cast<std::size_t>(client.width) * 4);
     }
     void fill(int x0, int y0, int x1, int y1, std::uint32_t colour) {
         const int width = Ui::clientRect(window).width;

@@ -143,7 +143,9 @@ protected:
                 reportPosition(true, false);
                 break;
             case QEvent::Resize: {
-                stale_ = true;
+                // A procedure that draws its new size while it handles Size has presented the whole
+                // window; the paint that follows shows it. One that does not gets Paint (the kept image
+                // has the old size).
                 reportPosition(false, true);
                 const QSize size = static_cast<QResizeEvent*>(event)->size();
                 const std::uintptr_t kind = isMaximized()   ? SizeMaximized

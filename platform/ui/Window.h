@@ -148,8 +148,8 @@ Rect clientRect(WindowHandle window);
 // at the top (copied). Called while the window handles Paint, it is what that paint shows. Called at any
 // other time, the pixels that differ from the image shown before are shown again from the kept copy: that
 // paint sends no Paint message, so a small change does not redraw the window. The procedure gets Paint
-// only for the first paint, a resize, an expose of the desktop's and invalidateWindow. False for an
-// unknown window or an empty image.
+// only for the first paint, a resize it did not draw while handling Size, an expose of the desktop's and
+// invalidateWindow. False for an unknown window or an empty image.
 bool presentWindowImage(WindowHandle window, const std::uint8_t* pixels, int width, int height, std::size_t stride);
 // The rectangle covering every screen.
 Rect virtualScreenRect();

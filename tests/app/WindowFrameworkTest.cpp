@@ -34,6 +34,7 @@
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 #include "window/ListBox.h"
+#include "window/ModalDisabler.h"
 #include "window/ToolTips.h"
 #include "window/WindowClientRenderTarget.h"
 #include "window/WindowFloating.h"
@@ -185,6 +186,19 @@ TEST_F(WindowFrameworkTest, AMessageBoxOpenedDuringPlaybackStopsThePlayer) {
         const std::vector<Ui::Testing::MessageBoxRecord> boxes = Ui::Testing::takeMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_FALSE(boxes[0].ownerEnabled) << "the main window is disabled while the box is open";
+        EXPECT_TRUE(Ui::isWindowEnabled(mainWindow));
+
+        // The floating windows are disabled with the main window, and only what was enabled comes back.
+        ProbePanel& floating = addPanel("Window.test.modal", true);
+        const Ui::WindowHandle window = floating.floatingWindow()->window();
+        {
+            Window::ModalDisabler outer;
+            EXPECT_FALSE(Ui::isWindowEnabled(window));
+            EXPECT_FALSE(Ui::isWindowEnabled(mainWindow));
+            { Window::ModalDisabler inner; }
+            EXPECT_FALSE(Ui::isWindowEnabled(window)) << "the inner one re-enables nothing";
+        }
+        EXPECT_TRUE(Ui::isWindowEnabled(window));
         EXPECT_TRUE(Ui::isWindowEnabled(mainWindow));
     });
 }

@@ -6,6 +6,7 @@
 #include "render/CacheHooks.h"
 #include "render/RenderService.h"
 #include "system/Singleton.h"
+#include "window/ModalDisabler.h"
 #include "window/WindowFooter.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
@@ -41,11 +42,14 @@ struct PlayerConnection : ServiceStack::Guard {
         };
         if (Edit::EditService* edit = System::Singleton<Edit::EditService>::instance())
             edit->setPlayerStop([&player] { player.stop(false); });
+        // Every dialog and message box stops playback before it opens.
+        Window::ModalDisabler::setPlaybackStop([&player] { player.stop(false); });
         Render::MoviePlayer* playing = &player;
         Cache::CacheHooks::instance().setIsPlaying([playing] { return playing->isPlaying(); });
     }
     ~PlayerConnection() override {
         Cache::CacheHooks::instance().setIsPlaying({});
+        Window::ModalDisabler::setPlaybackStop({});
         if (Edit::EditService* edit = System::Singleton<Edit::EditService>::instance()) edit->setPlayerStop({});
         player.hooks = {};
     }

@@ -24,7 +24,7 @@ void connectMainWindowInput(ServiceStack& services) {
     Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
     if (dispatcher && windows && windows->mainWindow) dispatcher->setMainWindow(windows->mainWindow);
     // The dispatcher's moves and drops reach the tooltip, the menu items' shortcuts run the bar's commands,
-    // and a popup command is followed by the check of a watched key; all taken back before the window
+    // and every popup menu is followed by the check of a watched key; all taken back before the window
     // service goes.
     struct Handover : ServiceStack::Guard {
         explicit Handover(Window::WindowService* windows) {
@@ -33,18 +33,20 @@ void connectMainWindowInput(ServiceStack& services) {
                 if (Platform::Ui::cursorPosition(x, y)) Window::ToolTips::mouseMoved(x, y);
             };
             Window::WindowMouseService::hideTooltip = [] { Window::ToolTips::hide(); };
+            Window::WindowMouseService::hideTooltipOnPress = [] { Window::ToolTips::hideUntilMove(); };
             if (Window::ShortcutTable* shortcuts = Window::ShortcutTable::instance(); shortcuts && windows)
                 shortcuts->menuBar = windows;
-            Window::PopupMenu::setCommandDoneHook([] {
+            Window::PopupMenu::setMenuDoneHook([] {
                 if (Window::WindowMouseService* input = Window::WindowMouseService::instance())
                     input->checkKeyRelease();
             });
         }
         ~Handover() override {
-            Window::PopupMenu::setCommandDoneHook({});
+            Window::PopupMenu::setMenuDoneHook({});
             if (Window::ShortcutTable* shortcuts = Window::ShortcutTable::instance()) shortcuts->menuBar = nullptr;
             Window::WindowMouseService::hideTooltipUntilMove = nullptr;
             Window::WindowMouseService::hideTooltip = nullptr;
+            Window::WindowMouseService::hideTooltipOnPress = nullptr;
         }
     };
     services.hold(std::make_unique<Handover>(windows));

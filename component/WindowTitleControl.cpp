@@ -1,5 +1,7 @@
 #include "component/WindowTitleControl.h"
 
+#include "platform/ui/Input.h"
+#include "platform/ui/Window.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "window/IconShape.h"
@@ -159,7 +161,15 @@ void WindowTitleControl::procMouseMove(int x, int y) {
     const std::int32_t dx = x + controlRect.left - pressX_;
     const std::int32_t dy = y + controlRect.top - pressY_;
     if (dx == 0 && dy == 0) return;
-    // The pressed point stays under the pointer: the window moves by the pointer's offset from it.
+    // The desktop moves the window where it can (its snapping and limits apply); the press ends here.
+    if (!moved_ && Ui::startSystemMove(window())) {
+        dragging_ = false;
+        moved_ = true;
+        Ui::releaseCapture();
+        return;
+    }
+    moved_ = true;
+    // Otherwise the pressed point stays under the pointer: the window moves by the pointer's offset from it.
     const Ui::Rect now = Ui::windowRect(window());
     Ui::moveWindow(window(), now.x + dx, now.y + dy);
 }

@@ -155,6 +155,11 @@ def clock():
 
 
 PICTURES = {
+    # The program's own icon (windows, notification area): a blue tile with a film edge and a play mark.
+    107: [(rounded(1, 1, 31, 31, 6), BLUE),
+          (union(*[rect(4, y, 7, y + 2.5) for y in range(5, 27, 5)],
+                 *[rect(25, y, 28, y + 2.5) for y in range(5, 27, 5)]), WHITE),
+          (polygon([(11, 8), (23, 16), (11, 24)]), GOLD)],
     136: camera(GREEN),
     137: camera(GREY),
     138: camera(WHITE),

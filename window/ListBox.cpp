@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/ui/Input.h"
 #include "platform/ui/PopupList.h"
 #include "system/Exception.h"
 
@@ -81,9 +82,10 @@ void ListBox::show(Platform::Ui::WindowHandle window, std::int32_t x, std::int32
     if (list.open) return;
     list.open = true;
     list.owner = owner;
-    const Platform::Ui::Rect client = Platform::Ui::windowRect(window);
-    const std::int32_t screenX = client.x + x;
-    const std::int32_t screenY = client.y + y;
+    // The window's client area starts below its menu bar.
+    std::int32_t screenX = x;
+    std::int32_t screenY = y;
+    Platform::Ui::clientToScreen(window, screenX, screenY);
     const std::int32_t height = listHeight(Platform::Ui::windowRect(Platform::Ui::mainWindow()).height,
                                            Platform::Ui::popupListCount(), Platform::Ui::popupListItemHeight());
     const Platform::Ui::Rect screen = Platform::Ui::virtualScreenRect();

@@ -1,6 +1,9 @@
 #include "window/ModalDisabler.h"
 
 #include "system/ModalHost.h"
+#include "system/Singleton.h"
+#include "window/WindowClient.h"
+#include "window/WindowFloating.h"
 #include "window/WindowService.h"
 
 namespace Window {
@@ -18,7 +21,14 @@ public:
 
 WindowModalHost windowModalHost;
 
+std::function<void()>& playbackStop() {
+    static std::function<void()> stop;
+    return stop;
+}
+
 }  // namespace
+
+void ModalDisabler::setPlaybackStop(std::function<void()> stop) { playbackStop() = std::move(stop); }
 
 void installModalHost() { Dialog::setModalHost(&windowModalHost); }
 
@@ -27,7 +37,16 @@ void removeModalHost() {
 }
 
 ModalDisabler::ModalDisabler() {
+    // A dialog over a playing preview would freeze the picture while the queued sound plays on.
+    // A copy: stopping may replace the hook.
+    if (const std::function<void()> stop = playbackStop()) stop();
     record(WindowService::mainWindowHandle());
+    if (const WindowService* service = System::Singleton<WindowService>::instance()) {
+        for (const WindowService::WindowClientReference* reference : service->clientReferences()) {
+            WindowClient* client = reference->client;
+            if (client && client->isFloating() && client->floatingWindow()) record(client->floatingWindow()->window());
+        }
+    }
     for (const auto& [window, enabled] : windows_) {
         if (enabled) Platform::Ui::enableWindow(window, false);
     }

@@ -1,10 +1,11 @@
 #pragma once
 // Window::ModalDisabler: a scope object that every modal dialog, message box and file dialog of the program
-// holds while it is open. It disables the program's windows that are enabled (the main window; the floating
-// windows once they exist) and, when it goes, enables exactly those again and brings the main window to the
-// front. Nested disablers therefore work: an inner one finds everything disabled and re-enables nothing.
-// Main thread only.
+// holds while it is open. It stops playback first, then disables the program's windows that are enabled
+// (the main window and every floating panel's window) and, when it goes, enables exactly those again and brings the
+// main window to the front. Nested disablers therefore work: an inner one finds everything disabled and re-enables
+// nothing. Main thread only.
 
+#include <functional>
 #include <unordered_map>
 
 #include "window/WindowProcHook.h"
@@ -17,6 +18,9 @@ public:
     ~ModalDisabler();
     ModalDisabler(const ModalDisabler&) = delete;
     ModalDisabler& operator=(const ModalDisabler&) = delete;
+
+    // The player's stop (keeping no position), installed by the program while its player exists.
+    static void setPlaybackStop(std::function<void()> stop);
 
 private:
     void record(WindowHandle window);

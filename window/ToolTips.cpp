@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ToolTipWindow.h"
 #include "system/EventService.h"
@@ -87,8 +88,10 @@ void ToolTips::showAtCursor(const std::wstring& text, std::int32_t time) {
 }
 
 void ToolTips::showBelow(Platform::Ui::WindowHandle window, const std::int32_t* rectangle, const std::wstring& text) {
-    const Platform::Ui::Rect client = Platform::Ui::windowRect(window);
-    show(client.x + rectangle[0] + rectangle[2] + 2, client.y + rectangle[1], text, 0);
+    int x = rectangle[0] + rectangle[2] + 2;
+    int y = rectangle[1];
+    Platform::Ui::clientToScreen(window, x, y);
+    show(x, y, text, 0);
 }
 
 void ToolTips::showUnder(const Platform::Ui::Rect& field, const std::wstring& text, const std::wstring& detail) {
@@ -111,6 +114,11 @@ void ToolTips::mouseMoved(int x, int y) {
     const bool moved = !tip.lastMove || *tip.lastMove != position;
     tip.lastMove = position;
     if (moved && tip.visible && tip.time < 0) hide();
+}
+
+void ToolTips::hideUntilMove() {
+    const TipState& tip = state();
+    if (tip.visible && tip.time < 0) hide();
 }
 
 bool ToolTips::isVisible() { return state().visible; }

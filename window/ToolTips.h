@@ -33,6 +33,8 @@ public:
     // The dispatcher's mouse move (screen coordinates): hides a tip shown with a negative time once the
     // pointer is at another position than at the previous move.
     static void mouseMoved(int x, int y);
+    // A press: hides a tip shown with a negative time, wherever the pointer is.
+    static void hideUntilMove();
 
     static bool isVisible();
     static std::int32_t time();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
 #include "system/EventCommandType.h"
 #include "system/Log.h"
@@ -118,7 +119,8 @@ void WindowClient::updateRect(bool force) {
         tabHeight_ = 0;
         groupTab_.reset();
         if (floating_) {
-            const Platform::Ui::Rect client = Platform::Ui::windowRect(floating_->window());
+            // The client area as it is now: a maximised window lays its controls out at the full size.
+            const Platform::Ui::Rect client = Platform::Ui::clientRect(floating_->window());
             next[2] = client.width;
             next[3] = client.height;
         } else {
@@ -257,9 +259,12 @@ void WindowClient::setFloating(bool floating) {
     if (floating) {
         // A rectangle that is not on screen keeps the window's last place and size.
         if (rect[2] > 0 && rect[3] > 0 && rect[0] != kHiddenPosition) {
-            const Platform::Ui::Rect main = Platform::Ui::windowRect(service_->mainWindow);
-            layout.x = main.x + rect[0];
-            layout.y = main.y + rect[1];
+            // The window opens where the panel was: its client area starts below the main window's bar.
+            int x = rect[0];
+            int y = rect[1];
+            Platform::Ui::clientToScreen(service_->mainWindow, x, y);
+            layout.x = x;
+            layout.y = y;
             layout.w = rect[2];
             layout.h = rect[3];
         }

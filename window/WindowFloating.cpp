@@ -30,11 +30,18 @@ WindowFloating::~WindowFloating() {
 void WindowFloating::createWindow() {
     Platform::Ui::WindowOptions options;
     options.title = client_.getTitle();
-    // A panel that never floated before has no size yet: it starts at the smallest one.
-    options.rect = Platform::Ui::Rect{client_.layout.x, client_.layout.y, std::max<int>(client_.layout.w, kMinimumSize),
-                                      std::max<int>(client_.layout.h, kMinimumSize)};
+    // A panel that never floated before has no size yet (0): it starts at the smallest one.
+    if (client_.layout.w <= 0) client_.layout.w = kMinimumSize;
+    if (client_.layout.h <= 0) client_.layout.h = kMinimumSize;
+    limitWindowExtent(client_.layout.w, client_.layout.config, kMinimumSize, true);
+    limitWindowExtent(client_.layout.h, client_.layout.config, kMinimumSize, false);
+    options.rect = Platform::Ui::Rect{client_.layout.x, client_.layout.y, client_.layout.w, client_.layout.h};
     options.minimumWidth = kMinimumSize;
     options.minimumHeight = kMinimumSize;
+    // Owned by the main window: above it, without a task-bar entry of its own.
+    if (const WindowService* service = client_.service()) options.owner = service->mainWindow;
+    // A panel without caption: its title bar moves the window, its border sizes it.
+    options.frameless = client_.flags() == kFloatWithoutTitle;
     const WindowHandle window = Platform::Ui::createWindow(options, &WindowService::wndProc);
     if (window == 0) throw System::Exception::fromLastError("CreateWindowExW", "Window::WindowFloating::createWindow");
     window_ = window;

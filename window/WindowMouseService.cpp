@@ -67,6 +67,7 @@ CursorResource CursorResource::upDown{143, false};
 
 std::function<void()> WindowMouseService::hideTooltipUntilMove;
 std::function<void()> WindowMouseService::hideTooltip;
+std::function<void()> WindowMouseService::hideTooltipOnPress;
 
 // Holds the dispatch guard of one message: the message that set it clears it on its way out, also when an
 // operation throws; a message that arrived while it was set leaves it alone.
@@ -286,14 +287,15 @@ bool WindowMouseService::mouseMove(WindowHandle window, std::intptr_t lParam) {
     if (endless) {
         int x = 0;
         int y = 0;
-        if (Ui::cursorPos(x, y) && (x != savedCursorX_ || y != savedCursorY_)) {
-            // Only the horizontal motion counts; the pointer goes back where the drag hid it, and the move
+        if (Ui::cursorPos(x, y) && (x != savedCursorX_ || y != savedCursorY_) &&
+            Ui::setCursorPos(savedCursorX_, savedCursorY_)) {
+            // Only the horizontal motion counts; the pointer went back where the drag hid it, and the move
             // that this causes reports the drag.
             dragOriginX_ += savedCursorX_ - x;
-            Ui::setCursorPos(savedCursorX_, savedCursorY_);
             lastMovePosition_ = position;
             return true;
         }
+        // Where the pointer cannot be put back, the drag goes on with plain offsets from its origin.
     } else if (position == lastMovePosition_) {
         return true;
     }
@@ -331,7 +333,8 @@ bool WindowMouseService::mouseMove(WindowHandle window, std::intptr_t lParam) {
 }
 
 void WindowMouseService::pressButton(WindowHandle window, Message message, std::intptr_t lParam) {
-    if (hideTooltipUntilMove) hideTooltipUntilMove();
+    // A press hides such a tip even where the pointer has not moved since it was shown.
+    if (hideTooltipOnPress) hideTooltipOnPress();
     if (Ui::focusWindow() != window) Ui::setFocus(window);
     const std::uint64_t now = tickCount();
     const std::intptr_t position = lParam & 0xFFFFFFFF;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 
 #include "media/resource/ResourceService.h"
 #include "platform/ui/Application.h"
@@ -19,6 +20,7 @@
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "window/DropTarget.h"
+#include "window/IconResources.h"
 #include "window/ListBox.h"
 #include "window/ModalDisabler.h"
 #include "window/TrayBalloon.h"
@@ -27,13 +29,18 @@
 #include "window/WindowFooter.h"
 #include "window/WindowGroupTab.h"
 #include "window/WindowMouseService.h"
+#include "window/model/PopupMenu.h"
 
 namespace Window {
 
 namespace {
 
+constexpr const wchar_t* kProgramIcon = L"107";
+
 bool intersects(const Platform::Ui::Rect& a, const Platform::Ui::Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    // In 64 bits: a stored position may lie anywhere in the 32-bit range.
+    const auto end = [](int start, int extent) { return std::int64_t{start} + extent; };
+    return a.x < end(b.x, b.width) && b.x < end(a.x, a.width) && a.y < end(b.y, b.height) && b.y < end(a.y, a.height);
 }
 
 // The messages that the input lock drops: input, commands, closing and file drops.
@@ -106,7 +113,24 @@ void keepWindowOnScreen(WindowHandle window) {
     Platform::Ui::moveWindow(window, left, top);
 }
 
+void limitWindowExtent(System::Config::Int& value, const System::Config::Group& group, std::int32_t minimum,
+                       bool horizontal) {
+    constexpr std::int32_t kNoScreenLimit = 16384;
+    const Platform::Ui::Rect screen = Platform::Ui::virtualScreenRect();
+    const std::int32_t extent = horizontal ? screen.width : screen.height;
+    // The program's own default is known to work: a screen smaller than it leaves it to the desktop.
+    const std::int32_t limit = std::max({extent > 0 ? extent : kNoScreenLimit, value.defaultValue, minimum});
+    const std::int32_t stored = value.value();
+    const std::int32_t limited = std::clamp(stored, minimum, limit);
+    if (limited == stored) return;
+    System::Log::warn("Window::WindowService::limitWindowExtent", "[%s] %s=%d is outside %d..%d; %d is used.",
+                      group.name ? group.name : "", value.name, stored, minimum, limit, limited);
+    value = limited;
+}
+
 WindowService::WindowService() : WindowMouse(0, inputRect_, 0) {
+    // The group tab strips lie on the background: their context menu is the background's.
+    acceptContextMenu = true;
     if (!Platform::Ui::ensureApplication())
         throw System::Exception::fromLastError("InitCommonControlsEx", "Window::WindowService::WindowService");
     installModalHost();
@@ -157,6 +181,14 @@ void WindowService::connectEventCommands() {
 }
 
 void WindowService::createWindowManager() {
+    // The program's icon (resource 107) for its windows and its notification-area icon.
+    for (std::size_t i = 0; i < IconResources::entryCount; ++i) {
+        const Media::ImageService::Resource& entry = IconResources::entries[i];
+        if (std::wcscmp(entry.name, kProgramIcon) == 0 && !Platform::Ui::setProgramIcon(entry.data, entry.size))
+            System::Log::warn("Window::WindowService::registerClass", "the program icon does not decode.");
+    }
+    limitWindowExtent(w, config, kMinimumSize, true);
+    limitWindowExtent(h, config, kMinimumSize, false);
     Platform::Ui::WindowOptions options;
     options.title = title;
     options.rect = Platform::Ui::Rect{x, y, w, h};
@@ -442,6 +474,16 @@ void WindowService::procCaptureEnd() {
 }
 
 void WindowService::procCaptureCancel() { separatorCaptureEnd(); }
+
+void WindowService::procContextMenu(int x, int y) {
+    // Over a group tab strip: the area items of the tab under the pointer, the move menu of the group's
+    // shown member and the tab's group items. Elsewhere on the background there is no menu.
+    std::int32_t stripX = 0;
+    WindowClient* owner = groupTabAt(x, y, &stripX);
+    if (!owner) return;
+    PopupMenu menu;
+    if (owner->groupTab()->fillContextMenu(menu, stripX)) menu.show();
+}
 
 WindowHandle WindowService::mainWindowHandle() {
     WindowService* service = System::Singleton<WindowService>::instance();

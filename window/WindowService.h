@@ -52,6 +52,12 @@ class WindowFooter;
 
 // Moves a window that lies wholly off the virtual screen back onto it; a partly visible one stays.
 void keepWindowOnScreen(WindowHandle window);
+// A stored window extent (a "w" or "h" of mobrix2.ini) limited to [minimum, the virtual screen's extent]
+// (never below the key's default, which the desktop may fit itself): a damaged or foreign value must not
+// make a window that cannot be made or shown. A changed value is stored back and logged as a WARN naming
+// the section and key. Without a screen the limit is 16384.
+void limitWindowExtent(System::Config::Int& value, const System::Config::Group& group, std::int32_t minimum,
+                       bool horizontal);
 
 class WindowService : public Media::RenderTargetWindow,
                       public WindowMouse,
@@ -110,6 +116,7 @@ public:
     void procMouseMove(int x, int y) override;
     void procLeftDown(int x, int y) override;
     void procMouseDrag(int x, int y) override;
+    void procContextMenu(int x, int y) override;
     void procCaptureEnd() override;
     void procCaptureCancel() override;
 

@@ -1,11 +1,14 @@
 // The window service's panels: the registry, showing, hiding and grouping, the docked layout and the
 // separator drag.
 #include <algorithm>
+#include <optional>
 
 #include "platform/ui/Window.h"
 #include "system/SettingService.h"
 #include "window/WindowClient.h"
 #include "window/WindowFloating.h"
+#include "window/WindowFooter.h"
+#include "window/WindowGroupTab.h"
 #include "window/WindowService.h"
 
 namespace Window {
@@ -186,10 +189,20 @@ void WindowService::updateLayout() {
 
 void WindowService::layoutDockedClients() {
     normalizeLayout();
+    // One draw over the whole window: every docked panel with its tab strip, the footer and the layout's
+    // strips and frames, so that the window shows the new layout complete at the one end of the draw.
+    std::optional<DrawScope> scope;
+    if (windowTarget()) scope.emplace(*this, 0, 0, inputRect_[2], inputRect_[3], true);
     // A copy: a panel's move or paint must not change the list under the walk.
     const std::vector<WindowClient*> clients = dockedClients;
-    for (WindowClient* client : clients)
-        if (isLaidOut(*client)) client->updateRect(true);
+    for (WindowClient* client : clients) {
+        if (!isLaidOut(*client)) continue;
+        client->updateRect(true);
+        if (std::find(dockedClients.begin(), dockedClients.end(), client) == dockedClients.end()) continue;
+        if (WindowGroupTab::Strip* strip = client->groupTab(); strip && !client->isHidden())
+            paintGroupTab(*client, *strip);
+    }
+    if (footer_) footer_->draw();
     paintLayout();
 }
 

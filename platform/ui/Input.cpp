@@ -350,8 +350,12 @@ bool cursorPos(int& x, int& y) {
     return true;
 }
 
+namespace {
+bool pointerWarpBlocked = false;
+}  // namespace
+
 bool setCursorPos(int x, int y) {
-    if (!isMainThread() || !ensureApplication()) return false;
+    if (!isMainThread() || !ensureApplication() || pointerWarpBlocked) return false;
     QCursor::setPos(x, y);
     // Platforms without pointer warping (Wayland) leave the pointer where it is.
     const QPoint point = QCursor::pos();
@@ -494,6 +498,8 @@ bool screenPixel(int x, int y, std::uint8_t (&rgb)[3]) {
 }  // namespace Platform::Ui
 
 namespace Platform::Ui::Testing {
+
+void blockPointerWarp(bool blocked) { pointerWarpBlocked = blocked; }
 
 void setKeyDown(std::uint32_t virtualKey, bool down) { Detail::noteKey(virtualKey, down); }
 

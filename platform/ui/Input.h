@@ -127,6 +127,8 @@ namespace Platform::Ui::Testing {
 
 // Key state as if the keys were held or released.
 void setKeyDown(std::uint32_t virtualKey, bool down);
+// setCursorPos fails and leaves the pointer where it is, as where the window system forbids warping.
+void blockPointerWarp(bool blocked);
 void clearKeyState();
 
 // Real window-system events to a window of the program (its widget), as the desktop would deliver them.

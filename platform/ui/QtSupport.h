@@ -16,6 +16,10 @@
 class QWidget;
 class QWindow;
 
+namespace Platform::Ui::Testing {
+struct PaintRecord;
+}
+
 namespace Platform::Ui::Detail {
 
 QString toQString(const std::wstring& text);
@@ -94,6 +98,10 @@ WindowHandle handleOfWidget(QWidget* widget);
 // client area. A change reports the new client size and repaints.
 void setClientTop(WindowHandle window, int top);
 int clientTop(WindowHandle window);
+// Window.cpp: the paints of a window, for the test hooks.
+Testing::PaintRecord paintRecord(WindowHandle window);
+// Window.cpp: the next paint of the window runs its procedure (a grab shows what the program draws now).
+void markWindowStale(WindowHandle window);
 
 // Input.cpp: what the windows tell the input layer. The modifiers follow every input event; key downs
 // are counted while they wait in the queue; a window that goes takes its input records with it.

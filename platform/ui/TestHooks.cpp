@@ -1,5 +1,6 @@
 #include "platform/ui/TestHooks.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -84,6 +85,7 @@ std::vector<std::uint32_t> grabWindow(WindowHandle window, int* width, int* heig
     if (!target) return pixels;
     // Below the menu bar, where the client area starts.
     const int top = Detail::clientTop(window);
+    Detail::markWindowStale(window);
     const QImage image = target->grab(QRect(0, top, target->width(), std::max(target->height() - top, 0)))
                              .toImage()
                              .convertToFormat(QImage::Format_ARGB32);
@@ -96,6 +98,33 @@ std::vector<std::uint32_t> grabWindow(WindowHandle window, int* width, int* heig
     }
     return pixels;
 }
+
+std::vector<std::uint32_t> windowIcon(WindowHandle window, int* width, int* height) {
+    std::vector<std::uint32_t> pixels;
+    const int size = *width;
+    *width = *height = 0;
+    QWidget* target = Detail::widgetOf(window);
+    if (!target || target->windowIcon().isNull()) return pixels;
+    const QImage image =
+        target->windowIcon().pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+    *width = image.width();
+    *height = image.height();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        pixels.insert(pixels.end(), row, row + image.width());
+    }
+    return pixels;
+}
+
+Rect currentClientGeometry(WindowHandle window) {
+    QWidget* target = Detail::widgetOf(window);
+    if (!target) return Rect{};
+    const int top = Detail::clientTop(window);
+    const QRect g = target->geometry();
+    return Rect{g.x(), g.y() + top, g.width(), std::max(g.height() - top, 0)};
+}
+
+PaintRecord paintRecord(WindowHandle window) { return Detail::paintRecord(window); }
 
 void scriptMessageBoxAnswer(MessageBoxResult answer) { boxAnswers.push_back(answer); }
 void scriptFileDialogAnswer(FileDialogResult answer) { dialogAnswers.push_back(std::move(answer)); }

@@ -46,6 +46,20 @@ bool clipboardHeld();
 // The window's client area as the desktop would show it now: a paint runs (with its Paint message) and
 // its pixels come back as 0xAARRGGBB values, row by row; empty for an unknown window.
 std::vector<std::uint32_t> grabWindow(WindowHandle window, int* width, int* height);
+// The paints of a window since it was made: all of them, those that ran its procedure (Paint messages;
+// a change presented outside a paint shows the kept image and sends none) and the client rectangle the
+// last one covered. Zero for an unknown window.
+struct PaintRecord {
+    std::uint64_t paints = 0;
+    std::uint64_t procPaints = 0;
+    Rect lastArea;
+};
+PaintRecord paintRecord(WindowHandle window);
+// The icon the window shows (its own or the program's) at the size asked for in *width, as 0xAARRGGBB
+// pixels row by row; *width and *height get the picture's size. Empty when it shows none.
+std::vector<std::uint32_t> windowIcon(WindowHandle window, int* width, int* height);
+// The window's client area in screen coordinates as the window system has it now (maximised too).
+Rect currentClientGeometry(WindowHandle window);
 // Drops scripted answers and records and lets the clipboard go.
 void reset();
 

@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWheelEvent>
@@ -23,6 +27,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/QtSupport.h"
+#include "platform/ui/TestHooks.h"
 
 namespace Platform::Ui {
 
@@ -34,6 +39,7 @@ struct WindowRecord {
     TopLevelWidget* widget = nullptr;
     WindowProc proc;
     bool destroying = false;
+    Testing::PaintRecord paints;
 };
 
 // Main thread only.
@@ -67,14 +73,44 @@ public:
     int depth() const { return depth_; }
     bool inPaint() const { return inPaint_; }
 
-    // The client image the program drew; copied, so the program's buffer may change afterwards.
-    void setImage(const std::uint8_t* pixels, int width, int height, std::size_t stride) {
-        if (image_.width() != width || image_.height() != height)
+    // The client image the program drew; copied, so the program's buffer may change afterwards. Returns
+    // the rectangle (image coordinates) whose pixels changed: only they are copied, and only they need
+    // showing again. A new size copies and returns the whole image.
+    QRect setImage(const std::uint8_t* pixels, int width, int height, std::size_t stride) {
+        const auto rowBytes = static_cast<std::size_t>(width) * 4;
+        if (image_.width() != width || image_.height() != height) {
             image_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(image_.scanLine(y), pixels + static_cast<std::size_t>(y) * stride,
-                        static_cast<std::size_t>(width) * 4);
+            for (int y = 0; y < height; ++y)
+                std::memcpy(image_.scanLine(y), pixels + static_cast<std::size_t>(y) * stride, rowBytes);
+            return QRect(0, 0, width, height);
+        }
+        int left = width, right = -1, top = height, bottom = -1;
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* source = pixels + static_cast<std::size_t>(y) * stride;
+            std::uint8_t* kept = image_.scanLine(y);
+            if (std::memcmp(source, kept, rowBytes) == 0) continue;
+            int first = 0;
+            while (std::memcmp(source + first * 4, kept + first * 4, 4) == 0) ++first;
+            int last = width - 1;
+            while (std::memcmp(source + last * 4, kept + last * 4, 4) == 0) --last;
+            std::memcpy(kept + first * 4, source + first * 4, static_cast<std::size_t>(last - first + 1) * 4);
+            left = std::min(left, first);
+            right = std::max(right, last);
+            top = std::min(top, y);
+            bottom = y;
+        }
+        return bottom < 0 ? QRect() : QRect(left, top, right - left + 1, bottom - top + 1);
     }
+    // A frame presented outside a paint: the changed part of the window is shown again from the kept
+    // image, without asking the procedure to draw the whole window.
+    void showChanged(const QRect& changed) {
+        if (changed.isEmpty()) return;
+        const QRect area = changed.translated(0, top_);
+        presented_ |= area;
+        update(area);
+    }
+    // The next paint runs the procedure, whatever it covers.
+    void markStale() { stale_ = true; }
     WindowHandle handle() const { return handle_; }
 
     int clientTop() const { return top_; }
@@ -82,11 +118,15 @@ public:
         top = std::max(top, 0);
         if (top == top_) return;
         top_ = top;
+        stale_ = true;
         const std::uintptr_t kind = isMaximized() ? SizeMaximized : isMinimized() ? SizeMinimized : SizeRestored;
         Detail::runGuarded([&] { callProc(handle_, Message::Size, kind, packSize(width(), clientHeight())); });
         update();
     }
     int clientHeight() const { return std::max(height() - top_, 0); }
+
+    void setFrameless(bool frameless) { frameless_ = frameless; }
+    bool frameless() const { return frameless_; }
 
 protected:
     bool event(QEvent* event) override {
@@ -103,6 +143,9 @@ protected:
                 reportPosition(true, false);
                 break;
             case QEvent::Resize: {
+                // A procedure that draws its new size while it handles Size has presented the whole
+                // window; the paint that follows shows it. One that does not gets Paint (the kept image
+                // has the old size).
                 reportPosition(false, true);
                 const QSize size = static_cast<QResizeEvent*>(event)->size();
                 const std::uintptr_t kind = isMaximized()   ? SizeMaximized
@@ -115,13 +158,29 @@ protected:
             case QEvent::WindowStateChange:
                 reportPosition(false, false);
                 break;
-            case QEvent::Paint:
-                // The procedure draws and presents its image, which paintEvent then shows; an image
-                // presented during this call asks for no further paint.
-                inPaint_ = true;
-                Detail::runGuarded([this] { callProc(handle_, Message::Paint, 0, 0); });
-                inPaint_ = false;
+            case QEvent::Paint: {
+                // A paint that covers only what the program presented since the last one shows the kept
+                // image. Any other (the first, a resize, a real expose, a repaint asked for) lets the
+                // procedure draw and present its image, which paintEvent then shows; an image presented
+                // during this call asks for no further paint.
+                const QRect asked = static_cast<QPaintEvent*>(event)->rect();
+                WindowRecord* record = recordOf(handle_);
+                if (record) {
+                    ++record->paints.paints;
+                    record->paints.lastArea = Rect{asked.x(), asked.y() - top_, asked.width(), asked.height()};
+                }
+                const bool presentedOnly = !stale_ && !image_.isNull() && image_.width() == width() &&
+                                           image_.height() == clientHeight() && presented_.contains(asked);
+                presented_ = QRect();
+                if (!presentedOnly) {
+                    stale_ = false;
+                    inPaint_ = true;
+                    if (record) ++record->paints.procPaints;
+                    Detail::runGuarded([this] { callProc(handle_, Message::Paint, 0, 0); });
+                    inPaint_ = false;
+                }
                 break;
+            }
             case QEvent::MouseMove:
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
@@ -170,11 +229,12 @@ protected:
         return result;
     }
 
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         if (image_.isNull()) return;
         QPainter painter(this);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, top_, image_);
+        const QRect area = event->rect() & QRect(0, top_, image_.width(), image_.height());
+        if (!area.isEmpty()) painter.drawImage(area, image_, area.translated(0, -top_));
     }
 
 private:
@@ -188,9 +248,78 @@ private:
         return flags;
     }
 
+    // The edges of a frameless window under a point of the widget.
+    Qt::Edges frameEdges(const QPoint& point) const {
+        Qt::Edges edges;
+        if (point.x() < kFrameBorder) edges |= Qt::LeftEdge;
+        if (point.x() >= width() - kFrameBorder) edges |= Qt::RightEdge;
+        if (point.y() < kFrameBorder) edges |= Qt::TopEdge;
+        if (point.y() >= height() - kFrameBorder) edges |= Qt::BottomEdge;
+        return edges;
+    }
+
+    static Qt::CursorShape edgeCursor(Qt::Edges edges) {
+        const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+        const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+        if (horizontal && vertical) {
+            const bool falling = edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge);
+            return falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+        }
+        return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+    }
+
+    // The frame of a frameless window: its border sizes the window, as a desktop frame would. True when
+    // the event belonged to the frame (the procedure then sees a move over the frame, or nothing).
+    bool frameEvent(QMouseEvent& event) {
+        const QPoint point = event.position().toPoint();
+        const QPoint global = event.globalPosition().toPoint();
+        if (sizing_) {
+            if (event.type() == QEvent::MouseButtonRelease) {
+                sizing_ = Qt::Edges();
+            } else if (event.type() == QEvent::MouseMove) {
+                QRect next = sizeStart_;
+                const QPoint d = global - pressGlobal_;
+                const int minW = std::max(minimumWidth(), 2 * kFrameBorder);
+                const int minH = std::max(minimumHeight(), 2 * kFrameBorder);
+                if (sizing_ & Qt::LeftEdge) next.setLeft(std::min(next.left() + d.x(), next.right() - minW + 1));
+                if (sizing_ & Qt::RightEdge) next.setRight(std::max(next.right() + d.x(), next.left() + minW - 1));
+                if (sizing_ & Qt::TopEdge) next.setTop(std::min(next.top() + d.y(), next.bottom() - minH + 1));
+                if (sizing_ & Qt::BottomEdge) next.setBottom(std::max(next.bottom() + d.y(), next.top() + minH - 1));
+                setGeometry(next);
+            }
+            return true;
+        }
+        const Qt::Edges edges = isMaximized() ? Qt::Edges() : frameEdges(point);
+        if (event.type() == QEvent::MouseMove && event.buttons() == Qt::NoButton) {
+            if (edges) {
+                if (!overFrame_) savedCursor_ = cursor();
+                overFrame_ = true;
+                setCursor(edgeCursor(edges));
+                Detail::runGuarded([this] { callProc(handle_, Message::NcMouseMove, 0, 0); });
+                return true;
+            }
+            if (overFrame_) {
+                overFrame_ = false;
+                setCursor(savedCursor_);
+            }
+            return false;
+        }
+        if (event.type() == QEvent::MouseButtonPress && event.button() == Qt::LeftButton && edges) {
+            if (!windowHandle() || !windowHandle()->startSystemResize(edges)) {
+                // The desktop cannot size it: the layer follows the pointer until the release.
+                sizing_ = edges;
+                pressGlobal_ = global;
+                sizeStart_ = geometry();
+            }
+            return true;
+        }
+        return overFrame_ && edges;
+    }
+
     bool mouseEvent(QMouseEvent& event) {
         Detail::noteModifiers(event.modifiers());
         Detail::noteMouseWindow(handle_);
+        if (frameless_ && frameEvent(event)) return true;
         Message message = Message::MouseMove;
         if (event.type() != QEvent::MouseMove) {
             const bool down = event.type() != QEvent::MouseButtonRelease;
@@ -292,6 +421,14 @@ private:
     WindowHandle handle_;
     int depth_ = 0;
     bool inPaint_ = false;
+    bool frameless_ = false;
+    bool overFrame_ = false;  // the pointer is on a frameless window's border (its cursor is the edge's)
+    QCursor savedCursor_;     // the program's cursor from before it came onto the border
+    Qt::Edges sizing_;        // the edges the layer itself moves while the button is held
+    QPoint pressGlobal_;
+    QRect sizeStart_;
+    bool stale_ = true;  // the kept image may not show the window as the program has it now
+    QRect presented_;    // what frames presented outside a paint asked to show since the last paint
     int top_ = 0;
     QImage image_;
     bool composing_ = false;
@@ -320,6 +457,15 @@ QWidget* widgetOf(WindowHandle window) { return widget(window); }
 
 void setClientTop(WindowHandle window, int top) {
     if (WindowRecord* record = recordOf(window)) record->widget->setClientTop(top);
+}
+
+void markWindowStale(WindowHandle window) {
+    if (WindowRecord* record = recordOf(window)) record->widget->markStale();
+}
+
+Testing::PaintRecord paintRecord(WindowHandle window) {
+    const WindowRecord* record = recordOf(window);
+    return record ? record->paints : Testing::PaintRecord{};
 }
 
 int clientTop(WindowHandle window) {
@@ -351,10 +497,17 @@ WindowHandle createWindow(const WindowOptions& options, WindowProc proc) {
     if (!ensureApplication()) return 0;
     const WindowHandle handle = ++lastHandle;
     auto* created = new TopLevelWidget(handle);
+    if (options.frameless) {
+        created->setWindowFlags(created->windowFlags() | Qt::FramelessWindowHint);
+        created->setFrameless(true);
+    }
     created->setWindowTitle(Detail::toQString(options.title));
     created->setMinimumSize(options.minimumWidth, options.minimumHeight);
     created->setGeometry(options.rect.x, options.rect.y, options.rect.width, options.rect.height);
-    windows.emplace(handle, WindowRecord{created, std::move(proc), false});
+    const WindowHandle owner = recordOf(options.owner) ? options.owner : 0;
+    windows.emplace(handle, WindowRecord{created, std::move(proc), false, {}});
+    // As a dialog: above its owner, without a task-bar entry of its own.
+    if (owner) Detail::setTransientOwner(created, owner);
     return handle;
 }
 
@@ -465,6 +618,28 @@ bool moveWindow(WindowHandle window, int x, int y) {
     return true;
 }
 
+bool startSystemMove(WindowHandle window) {
+    QWidget* target = widget(window);
+    if (!target || !target->isVisible()) return false;
+    QWindow* handle = target->windowHandle();
+    return handle && handle->startSystemMove();
+}
+
+WindowHandle windowOwner(WindowHandle window) {
+    // What the window system holds: the window whose platform window is this one's transient parent.
+    QWidget* target = widget(window);
+    const QWindow* parent = target && target->windowHandle() ? target->windowHandle()->transientParent() : nullptr;
+    if (!parent) return 0;
+    for (const auto& [handle, record] : windows)
+        if (record.widget->windowHandle() == parent) return handle;
+    return 0;
+}
+
+bool isFrameless(WindowHandle window) {
+    const WindowRecord* record = recordOf(window);
+    return record && record->widget->frameless();
+}
+
 bool resizeWindow(WindowHandle window, int width, int height) {
     QWidget* target = widget(window);
     if (!target) return false;
@@ -502,9 +677,10 @@ bool setForegroundWindow(WindowHandle window) {
 }
 
 bool invalidateWindow(WindowHandle window) {
-    QWidget* target = widget(window);
-    if (!target) return false;
-    target->update();
+    WindowRecord* record = recordOf(window);
+    if (!record) return false;
+    record->widget->markStale();
+    record->widget->update();
     return true;
 }
 
@@ -518,8 +694,8 @@ Rect clientRect(WindowHandle window) {
 bool presentWindowImage(WindowHandle window, const std::uint8_t* pixels, int width, int height, std::size_t stride) {
     WindowRecord* record = recordOf(window);
     if (!record || !pixels || width <= 0 || height <= 0 || stride < static_cast<std::size_t>(width) * 4) return false;
-    record->widget->setImage(pixels, width, height, stride);
-    if (!record->widget->inPaint()) record->widget->update();
+    const QRect changed = record->widget->setImage(pixels, width, height, stride);
+    if (!record->widget->inPaint()) record->widget->showChanged(changed);
     return true;
 }
 
@@ -529,6 +705,14 @@ Rect virtualScreenRect() {
     if (!screen) return Rect{};
     const QRect rect = screen->virtualGeometry();
     return Rect{rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+bool setProgramIcon(const std::uint8_t* png, std::size_t size) {
+    if (!isMainThread() || !ensureApplication() || !png || size == 0) return false;
+    QPixmap picture;
+    if (!picture.loadFromData(png, static_cast<uint>(size), "PNG")) return false;
+    QApplication::setWindowIcon(QIcon(picture));
+    return true;
 }
 
 bool postMessage(WindowHandle window, Message message, std::uintptr_t wParam, std::intptr_t lParam) {

@@ -99,7 +99,14 @@ struct WindowOptions {
     Rect rect{0, 0, 640, 480};
     int minimumWidth = 0;
     int minimumHeight = 0;
+    // The window that owns this one: it stays above its owner and has no task-bar entry of its own.
+    WindowHandle owner = 0;
+    // No caption and no frame of the desktop's: a press on the outer kFrameBorder pixels sizes the window
+    // (startSystemResize, or the layer itself where the desktop cannot); startSystemMove moves it.
+    bool frameless = false;
 };
+
+inline constexpr int kFrameBorder = 5;
 
 // Creates a hidden top-level window; 0 when the window system is not available (errno set).
 WindowHandle createWindow(const WindowOptions& options, WindowProc proc);
@@ -119,6 +126,12 @@ std::wstring windowText(WindowHandle window);
 // Normal geometry (client area in screen coordinates); an empty rectangle for an unknown window.
 Rect windowRect(WindowHandle window);
 bool moveWindow(WindowHandle window, int x, int y);
+// Hands the move of the window to the desktop while the left button is held (a press of it is being
+// handled); false when the desktop cannot, so the caller moves it itself.
+bool startSystemMove(WindowHandle window);
+// The window's owner (WindowOptions::owner), 0 when it has none.
+WindowHandle windowOwner(WindowHandle window);
+bool isFrameless(WindowHandle window);
 bool resizeWindow(WindowHandle window, int width, int height);
 bool setMinimumSize(WindowHandle window, int width, int height);
 // Enables or disables mouse and keyboard input; returns whether the window was disabled before.
@@ -126,17 +139,23 @@ bool enableWindow(WindowHandle window, bool enable);
 bool isWindowEnabled(WindowHandle window);
 // Raises and activates the window.
 bool setForegroundWindow(WindowHandle window);
-// Asks for a Paint message.
+// Asks for a Paint message: the procedure draws the whole window at the next paint.
 bool invalidateWindow(WindowHandle window);
 // The client area in its own pixels: left and top 0, width and height the client size; empty for an
 // unknown window.
 Rect clientRect(WindowHandle window);
 // Shows an image in the client area from now on: rows of `stride` bytes of premultiplied B, G, R, A, row 0
-// at the top (copied). Called while the window handles Paint, it is what that paint shows; called at any
-// other time, it asks for a paint. False for an unknown window or an empty image.
+// at the top (copied). Called while the window handles Paint, it is what that paint shows. Called at any
+// other time, the pixels that differ from the image shown before are shown again from the kept copy: that
+// paint sends no Paint message, so a small change does not redraw the window. The procedure gets Paint
+// only for the first paint, a resize it did not draw while handling Size, an expose of the desktop's and
+// invalidateWindow. False for an unknown window or an empty image.
 bool presentWindowImage(WindowHandle window, const std::uint8_t* pixels, int width, int height, std::size_t stride);
 // The rectangle covering every screen.
 Rect virtualScreenRect();
+// The program's icon, from a PNG image: every window that has none of its own and the notification-area
+// icon show it. False when there is no window system or the image does not decode.
+bool setProgramIcon(const std::uint8_t* png, std::size_t size);
 
 // Queues a message; it is handled on the main thread after the messages queued before it. Messages from one
 // thread arrive in the order in which they were posted. False when there is no application or window.

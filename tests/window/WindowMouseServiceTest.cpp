@@ -619,6 +619,28 @@ TEST_F(WindowMouseServiceTest, EndlessDragCountsOnlyHorizontalMotion) {
     at(Message::LButtonUp, 100, 100);
 }
 
+TEST_F(WindowMouseServiceTest, EndlessDragWithoutPointerWarpingReportsPlainOffsets) {
+    Probe& slider = add("slider", 0, 0, 400, 300);
+    slider.onPress = Probe::OnPress::Capture;
+    slider.captureCursor = &Window::CursorResource::none;
+    int sx = 100, sy = 100;
+    Ui::clientToScreen(window, sx, sy);
+    if (!Ui::setCursorPos(sx, sy)) GTEST_SKIP() << "the window system does not let the program move the pointer";
+    at(Message::LButtonDown, 100, 100);
+    at(Message::MouseMove, 110, 100);
+    take();
+    Ui::setCursorPos(sx + 20, sy + 30);  // the user moves the pointer
+    Ui::Testing::blockPointerWarp(true);
+    at(Message::MouseMove, 120, 130);  // it cannot be put back: the move is a drag of its own
+    at(Message::MouseMove, 90, 100);
+    Ui::Testing::blockPointerWarp(false);
+    int px = 0, py = 0;
+    Ui::cursorPos(px, py);
+    EXPECT_EQ(px, sx + 20);
+    EXPECT_EQ(take(), (Log{"slider:Drag 120,130", "slider:Drag 90,100"}));
+    at(Message::LButtonUp, 90, 100);
+}
+
 TEST_F(WindowMouseServiceTest, DestroyedObjectsLeaveNoReferenceAndHoverFollowsThePointer) {
     auto owned = std::make_unique<Probe>(log, "gone", window, 0, 0, 100, 100, 0);
     Probe& gone = *owned;

@@ -239,7 +239,8 @@ TEST(BitmapSet, EveryIconDecodesOncePerWindowAt32By32) {
     direct2d();
     System::Singleton<Media::ImageService> images;
     Window::IconResources::install(*System::Singleton<Media::ImageService>::instance());
-    ASSERT_EQ(Window::IconResources::entryCount, RenderTargetWindow::BitmapSet::memberCount);
+    // Every picture of the set is a resource; the one resource more is the program's own icon.
+    ASSERT_EQ(Window::IconResources::entryCount, RenderTargetWindow::BitmapSet::memberCount + 1);
     RenderTargetWindow a, b;
     a.createRenderTarget(1, 4, 4, {});
     b.createRenderTarget(2, 4, 4, {});

@@ -16,7 +16,7 @@ std::function<MenuPoint()>& installedCursorSource() {
     return source;
 }
 
-std::function<void()>& installedCommandDoneHook() {
+std::function<void()>& installedMenuDoneHook() {
     static std::function<void()> hook;
     return hook;
 }
@@ -42,7 +42,7 @@ void PopupMenu::setTracker(Tracker tracker) { installedTracker() = std::move(tra
 
 void PopupMenu::setCursorSource(std::function<MenuPoint()> source) { installedCursorSource() = std::move(source); }
 
-void PopupMenu::setCommandDoneHook(std::function<void()> hook) { installedCommandDoneHook() = std::move(hook); }
+void PopupMenu::setMenuDoneHook(std::function<void()> hook) { installedMenuDoneHook() = std::move(hook); }
 
 bool PopupMenu::isMenuActive() { return menuActive; }
 
@@ -60,13 +60,12 @@ std::uint32_t PopupMenu::show(const std::function<void()>& afterClose) {
     }
     if (afterClose) afterClose();
     if (chosen != 0) {
-        {
-            ActiveScope active;
-            runCommand(chosen);
-        }
-        // A copy: the command may replace the hook.
-        if (const std::function<void()> hook = installedCommandDoneHook()) hook();
+        ActiveScope active;
+        runCommand(chosen);
     }
+    // Also without a choice: a key released while the menu was open is reported now. A copy: the command
+    // may replace the hook.
+    if (const std::function<void()> hook = installedMenuDoneHook()) hook();
     return chosen;
 }
 

@@ -40,9 +40,10 @@ public:
     static void setTracker(Tracker tracker);
     // The pointer position in screen coordinates; without a source the point stays where it was.
     static void setCursorSource(std::function<MenuPoint()> source);
-    // Runs after the chosen item's function (the input side checks then whether a watched key went up
-    // while the menu held the input); empty: nothing.
-    static void setCommandDoneHook(std::function<void()> hook);
+    // Runs once the menu is over, after the chosen item's function or when it was dismissed without a
+    // choice (the input side checks then whether a watched key went up while the menu held the input);
+    // empty: nothing.
+    static void setMenuDoneHook(std::function<void()> hook);
 
     static bool isMenuActive();
     static MenuPoint getMenuPoint();

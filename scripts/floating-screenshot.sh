@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Screenshots of a panel floated out of the main window and of the same panel's window maximised, on a
+# virtual X display, each checked against the panel's layout.
+#
+#   scripts/floating-screenshot.sh <probe program> <program folder> <output folder>
+#
+# The probe (tests/app/screenshot/FloatingPanelProbe.cpp) floats a panel whose one control covers it
+# whole, and writes the screen points to check with the colour expected at each: floated.txt first, then,
+# once this script asks for it, maximised.txt. The shots are floated.png and maximised.png in the output
+# folder. Maximising is the window manager's: the script starts openbox on the display when it is
+# installed; without one the maximised shot only shows that the request changed nothing, and its check is
+# skipped. Exit 77 (skipped) without xvfb-run or ImageMagick.
+set -euo pipefail
+
+probe=$1
+program_folder=$2
+out=$3
+
+for tool in xvfb-run import convert; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "floating-screenshot: $tool is not installed; skipped"
+    exit 77
+  fi
+done
+
+rm -rf "$out"
+mkdir -p "$out/work"
+
+export SCREENSHOT_PROBE=$probe SCREENSHOT_PROGRAM=$program_folder SCREENSHOT_OUT=$out
+xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+  set -u
+  export QT_QPA_PLATFORM=xcb MOBRIX_UNATTENDED=1 LANG=C.UTF-8
+  export HOME="$SCREENSHOT_OUT/work" XDG_RUNTIME_DIR="$SCREENSHOT_OUT/run"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  wm=
+  if command -v openbox >/dev/null 2>&1; then
+    openbox >"$SCREENSHOT_OUT/wm.log" 2>&1 &
+    wm=$!
+    touch "$SCREENSHOT_OUT/work/wm"
+    sleep 0.5
+  fi
+  "$SCREENSHOT_PROBE" "$SCREENSHOT_PROGRAM" "$SCREENSHOT_OUT/work" >"$SCREENSHOT_OUT/probe.log" 2>&1 &
+  pid=$!
+  wait_for() {
+    for _ in $(seq 1 200); do
+      [ -f "$SCREENSHOT_OUT/work/$1" ] && return 0
+      kill -0 "$pid" 2>/dev/null || return 1
+      sleep 0.1
+    done
+    return 1
+  }
+  status=0
+  if wait_for floated.txt; then
+    sleep 0.3
+    import -window root "$SCREENSHOT_OUT/floated.png" || status=1
+    touch "$SCREENSHOT_OUT/work/next"
+    if wait_for maximised.txt; then
+      sleep 0.3
+      import -window root "$SCREENSHOT_OUT/maximised.png" || status=1
+    else
+      echo "floating-screenshot: the probe did not maximise its window" >&2
+      status=1
+    fi
+  else
+    echo "floating-screenshot: the probe wrote no samples" >&2
+    status=1
+  fi
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" || true
+  if [ -n "$wm" ]; then kill -TERM "$wm" 2>/dev/null || true; fi
+  exit $status
+' || { echo "floating-screenshot: the run failed; the probe said:"; cat "$out/probe.log" 2>/dev/null; exit 1; }
+
+failures=0
+check() {
+  local shot=$1 samples=$2
+  while read -r x y expected name; do
+    colour=$(convert "$shot" -format "%[hex:p{$x,$y}]" info: | cut -c1-6 | tr 'A-F' 'a-f')
+    if [ "$colour" = "$expected" ]; then
+      echo "ok   $(basename "$shot") $name at ($x, $y): $colour"
+    else
+      echo "FAIL $(basename "$shot") $name at ($x, $y): $colour, expected $expected"
+      failures=$((failures + 1))
+    fi
+  done <"$samples"
+}
+check "$out/floated.png" "$out/work/floated.txt"
+if [ -f "$out/work/wm" ]; then
+  check "$out/maximised.png" "$out/work/maximised.txt"
+else
+  echo "floating-screenshot: no window manager (openbox) on the display; the maximised shot is not checked"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "floating-screenshot: $failures sample(s) differ; see $out/floated.png and $out/maximised.png"
+  exit 1
+fi
+echo "floating-screenshot: the floated and the maximised panel match ($out/floated.png, $out/maximised.png)"

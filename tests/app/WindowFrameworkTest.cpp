@@ -1,0 +1,376 @@
+// The window framework as the program installs it: the real service table runs and the tests drive the
+// main window and floating windows through the real dispatcher. Small redraws present only what changed,
+// dialogs stop playback, floating panels land on and fill the right rectangles, stored window sizes are
+// limited to the screen, and the dispatcher's press, menu and tab-strip paths behave.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ProgramRun.h"
+#include "component/EditComponent.h"
+#include "edit/Scene.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/PopupList.h"
+#include "platform/ui/TestHooks.h"
+#include "platform/ui/ToolTipWindow.h"
+#include "platform/ui/Window.h"
+#include "render/RenderService.h"
+#include "support/AppFolder.h"
+#include "support/TempDir.h"
+#include "system/ApplicationFlags.h"
+#include "system/Config.h"
+#include "system/FileName.h"
+#include "system/IniFile.h"
+#include "system/Logger.h"
+#include "system/MessageBox.h"
+#include "system/Singleton.h"
+#include "system/Utf8.h"
+#include "window/ListBox.h"
+#include "window/ModalDisabler.h"
+#include "window/ToolTips.h"
+#include "window/WindowClientRenderTarget.h"
+#include "window/WindowFloating.h"
+#include "window/WindowGroupTab.h"
+#include "window/WindowMouseService.h"
+#include "window/WindowService.h"
+#include "window/control/EditControl.h"
+#include "window/model/PopupMenu.h"
+
+namespace {
+
+namespace Ui = Platform::Ui;
+using Ui::Message;
+
+class BlinkingField : public Control::EditControl {
+public:
+    using EditControl::EditControl;
+    // The caret timer's body.
+    void blink() {
+        caretVisible = !caretVisible;
+        drawCursor(caretVisible);
+    }
+};
+
+// A panel of the test's own with a text field; docked or floating as its section says.
+class ProbePanel : public Window::ControlPanel {
+public:
+    ProbePanel(const wchar_t* title, const char* id, const Window::WindowPlacement& placement, std::uint32_t flags)
+        : ControlPanel(title, id, placement, flags), field(&container, 10, 10, 120, 24), fill(&container, 0, 0, 0, 0) {}
+    void recreateClient() override {}
+    BlinkingField field;
+    BlinkingField fill;  // covers the whole panel
+};
+
+const Window::WindowPlacement kLeftTop{0.0f, 0.0f, 0.2f, 0.5f, Window::DockArea::kLeft};
+
+class WindowFrameworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Ui::ensureApplication());
+        Ui::Testing::reset();
+        Ui::Testing::clearKeyState();
+        System::ApplicationFlags::abnormalExit = false;
+        System::ApplicationFlags::restart = false;
+        ::Test::makeProgramFolder(dir.path());
+    }
+    void TearDown() override {
+        Window::PopupMenu::setTracker({});
+        if (Ui::isWindow(mainWindow)) Ui::destroyWindow(mainWindow);
+        Ui::processPendingMessages();
+        Ui::postQuitMessage(0);
+        Ui::runMessageLoop();
+        System::FileName::clearVariableList();
+        Ui::Testing::clearKeyState();
+        System::ApplicationFlags::abnormalExit = false;
+        System::ApplicationFlags::restart = false;
+        Ui::Testing::reset();
+    }
+
+    void run(const std::function<void()>& steps) {
+        bool ran = false;
+        const int result = ProgramTest::runProgramWith([&] {
+            mainWindow = Window::WindowService::mainWindowHandle();
+            windows = System::Singleton<Window::WindowService>::instance();
+            ASSERT_NE(windows, nullptr);
+            steps();
+            panels.clear();
+            ran = true;
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(ran);
+    }
+    // A probe panel; a floating one gets its section's "floating" first, as a panel that floated before.
+    ProbePanel& addPanel(const char* id, bool floating, std::uint32_t flags = Window::kCanFloat,
+                         const Window::WindowPlacement& placement = kLeftTop) {
+        System::Config::document->findOrAddValue(id, "floating").text = floating ? "1" : "0";
+        System::Config::document->findOrAddValue(id, "hide").text = "0";
+        panels.push_back(std::make_unique<ProbePanel>(L"検査", id, placement, flags));
+        windows->updateLayout();
+        settle();
+        return *panels.back();
+    }
+    static void settle() {
+        for (int i = 0; i < 3; ++i) Ui::processPendingMessages();
+    }
+    void send(Ui::WindowHandle window, Message message, int x, int y, std::uintptr_t flags = 0) {
+        Ui::sendMessage(window, message, flags, Ui::packPoint(x, y));
+    }
+    // A client point of the main window in screen coordinates, from the window's geometry and its bar.
+    Ui::Rect expectedScreen(int x, int y) const {
+        const Ui::Rect window = Ui::windowRect(mainWindow);
+        return Ui::Rect{window.x + x, window.y + Ui::menuBarHeight(mainWindow) + y, 0, 0};
+    }
+
+    ::Test::TempDir dir;
+    Ui::WindowHandle mainWindow = 0;
+    Window::WindowService* windows = nullptr;
+    std::vector<std::unique_ptr<ProbePanel>> panels;
+};
+
+TEST_F(WindowFrameworkTest, ACaretBlinkAndTheTimelineCursorRedrawNoWholeWindow) {
+    run([this] {
+        ProbePanel& panel = addPanel("Window.test.caret", false);
+        panel.field.setActive(true);
+        settle();
+        const Ui::Testing::PaintRecord before = Ui::Testing::paintRecord(mainWindow);
+        for (int i = 0; i < 4; ++i) {
+            panel.field.blink();
+            settle();
+        }
+        const Ui::Testing::PaintRecord blinked = Ui::Testing::paintRecord(mainWindow);
+        EXPECT_EQ(blinked.procPaints, before.procPaints);
+        EXPECT_GE(blinked.paints, before.paints + 4);
+        EXPECT_EQ(blinked.lastArea.width, 1) << "only the caret's strip is shown again";
+        EXPECT_LT(blinked.lastArea.height, panel.field.controlRect.height);
+
+        auto* timeline = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_NE(timeline, nullptr);
+        Edit::Scene* scene = timeline->scene();
+        ASSERT_NE(scene, nullptr);
+        scene->length = std::max(scene->length, 100);
+        for (int frame = 1; frame <= 3; ++frame) {
+            timeline->setViewAndCursor(scene->displayLayer, scene->displayFrame, frame, -1);
+            settle();
+        }
+        const Ui::Testing::PaintRecord swept = Ui::Testing::paintRecord(mainWindow);
+        EXPECT_EQ(swept.procPaints, before.procPaints);
+        EXPECT_GT(swept.paints, blinked.paints);
+        EXPECT_LT(swept.lastArea.width, Ui::clientRect(mainWindow).width);
+
+        // A relayout still draws the whole window; the grab shows the caret where the field has it.
+        windows->updateLayout();
+        settle();
+        int w = 0, h = 0;
+        EXPECT_FALSE(Ui::Testing::grabWindow(mainWindow, &w, &h).empty());
+        EXPECT_GT(Ui::Testing::paintRecord(mainWindow).procPaints, before.procPaints);
+    });
+}
+
+TEST_F(WindowFrameworkTest, AMessageBoxOpenedDuringPlaybackStopsThePlayer) {
+    run([this] {
+        Render::RenderService* render = System::Singleton<Render::RenderService>::instance();
+        ASSERT_NE(render, nullptr);
+        Ui::Testing::takeMessageBoxes();  // those of the start-up
+        render->player().play(Render::kTaskPlayerEdit, false);
+        ASSERT_TRUE(render->player().isPlaying());
+        Dialog::showError(L"%s", L"検査");
+        EXPECT_FALSE(render->player().isPlaying());
+        const std::vector<Ui::Testing::MessageBoxRecord> boxes = Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_FALSE(boxes[0].ownerEnabled) << "the main window is disabled while the box is open";
+        EXPECT_TRUE(Ui::isWindowEnabled(mainWindow));
+
+        // The floating windows are disabled with the main window, and only what was enabled comes back.
+        ProbePanel& floating = addPanel("Window.test.modal", true);
+        const Ui::WindowHandle window = floating.floatingWindow()->window();
+        {
+            Window::ModalDisabler outer;
+            EXPECT_FALSE(Ui::isWindowEnabled(window));
+            EXPECT_FALSE(Ui::isWindowEnabled(mainWindow));
+            { Window::ModalDisabler inner; }
+            EXPECT_FALSE(Ui::isWindowEnabled(window)) << "the inner one re-enables nothing";
+        }
+        EXPECT_TRUE(Ui::isWindowEnabled(window));
+        EXPECT_TRUE(Ui::isWindowEnabled(mainWindow));
+    });
+}
+
+TEST_F(WindowFrameworkTest, FloatingPanelsHaveTheirOwnerAndLandOnTheRightRectangles) {
+    run([this] {
+        // Floating a docked panel opens its window where the panel was on the screen: below the bar.
+        ProbePanel& docked = addPanel("Window.test.dock", false);
+        ASSERT_GT(docked.rect[2], 0);
+        const Ui::Rect expected = expectedScreen(docked.rect[0], docked.rect[1]);
+        docked.setFloating(true);
+        EXPECT_EQ(docked.layout.x.value(), expected.x);
+        EXPECT_EQ(docked.layout.y.value(), expected.y);
+
+        // A floating panel maximised lays its controls out over the whole client area.
+        ProbePanel& floating = addPanel("Window.test.float", true);
+        ASSERT_NE(floating.floatingWindow(), nullptr);
+        const Ui::WindowHandle window = floating.floatingWindow()->window();
+        EXPECT_EQ(Ui::windowOwner(window), mainWindow);
+        EXPECT_FALSE(Ui::isFrameless(window));
+        const Ui::Rect normal = Ui::windowRect(window);
+        Ui::showWindow(window, Ui::ShowCommand::Maximized);
+        settle();
+        ASSERT_TRUE(Ui::isMaximized(window));
+        // The window system's own rectangle of the maximised window: the screen less its frame.
+        const Ui::Rect screen = Ui::virtualScreenRect();
+        const Ui::Rect maximised = Ui::Testing::currentClientGeometry(window);
+        ASSERT_GT(maximised.width, normal.width);
+        EXPECT_GE(maximised.width, screen.width - 16);
+        EXPECT_GE(maximised.height, screen.height - 48);
+        EXPECT_EQ(floating.rect[0], 0);
+        EXPECT_EQ(floating.rect[1], 0);
+        EXPECT_EQ(floating.rect[2], maximised.width);
+        EXPECT_EQ(floating.rect[3], maximised.height);
+        EXPECT_EQ(floating.fill.controlRect.width, maximised.width);
+        EXPECT_EQ(floating.fill.controlRect.height, maximised.height);
+        EXPECT_EQ(floating.layout.zoom.value(), 1);
+
+        // A panel without caption floats in a frameless window of the same owner.
+        ProbePanel& bare = addPanel("Window.test.bare", true, Window::kFloatWithoutTitle);
+        ASSERT_NE(bare.floatingWindow(), nullptr);
+        EXPECT_TRUE(Ui::isFrameless(bare.floatingWindow()->window()));
+        EXPECT_EQ(Ui::windowOwner(bare.floatingWindow()->window()), mainWindow);
+    });
+}
+
+TEST_F(WindowFrameworkTest, TooltipsAndTheListBoxOpenAtScreenPointsBelowTheMenuBar) {
+    run([this] {
+        ASSERT_GT(Ui::menuBarHeight(mainWindow), 0);
+        const std::int32_t control[4] = {40, 60, 100, 20};
+        Window::ToolTips::showBelow(mainWindow, control, L"検査");
+        const Ui::Rect tip = Ui::toolTipWindowRect();
+        const Ui::Rect tipAt = expectedScreen(control[0] + control[2] + 2, control[1]);
+        EXPECT_EQ(tip.x, tipAt.x);
+        EXPECT_EQ(tip.y, tipAt.y);
+        Window::ToolTips::hide();
+
+        Window::ListBox list;
+        list.addItem(L"一", [] {});
+        list.addItem(L"二", [] {});
+        Window::ListBox::show(mainWindow, 40, 60, 100, 20, this);
+        const Ui::Rect shown = Ui::popupListRect();
+        const Ui::Rect listAt = expectedScreen(40, 60 + 20);
+        EXPECT_EQ(shown.x, listAt.x);
+        EXPECT_EQ(shown.y, listAt.y);
+        Window::ListBox::close();
+    });
+}
+
+TEST_F(WindowFrameworkTest, StoredWindowSizesAreLimitedToTheScreenWithAWarning) {
+    dir.write("data/mobrix2.ini",
+              "[Window]\r\nx=10\r\ny=10\r\nw=100000\r\nh=40000\r\n[Window.test.huge]\r\nfloating=1\r\nhide=0\r\n"
+              "x=0\r\ny=0\r\nw=20000\r\nh=90\r\n");
+    run([this] {
+        // The screen, or the default size where the screen is smaller (the desktop fits that one).
+        const Ui::Rect screen = Ui::virtualScreenRect();
+        const Ui::Rect main = Ui::windowRect(mainWindow);
+        EXPECT_EQ(main.width, std::max(screen.width, 1280));
+        EXPECT_EQ(main.height, std::max(screen.height, 720));
+        EXPECT_EQ(windows->w.value(), main.width);
+
+        panels.push_back(std::make_unique<ProbePanel>(L"検査", "Window.test.huge", kLeftTop, Window::kCanFloat));
+        ProbePanel& huge = *panels.back();
+        ASSERT_NE(huge.floatingWindow(), nullptr);
+        const Ui::Rect floating = Ui::windowRect(huge.floatingWindow()->window());
+        EXPECT_EQ(floating.width, screen.width);
+        EXPECT_EQ(floating.height, Window::WindowFloating::kMinimumSize);
+
+        System::Log::Logger* logger = System::Singleton<System::Log::Logger>::instance();
+        ASSERT_NE(logger, nullptr);
+        int warnings = 0;
+        for (const System::Log::LogLine& line : logger->viewLines)
+            if (line.text.find("is outside") != std::string::npos) ++warnings;
+        EXPECT_EQ(warnings, 4) << "w and h of each window";
+    });
+}
+
+// A probe of the dispatcher's key watch.
+struct KeyWatcher : Window::WindowMouse {
+    explicit KeyWatcher(Ui::WindowHandle window) : WindowMouse(window, rect, 1) {}
+    void procKeyRelease() override { ++released; }
+    std::int32_t rect[4] = {0, 0, 0, 0};
+    int released = 0;
+};
+
+TEST_F(WindowFrameworkTest, ThePressTheMenuAndTheTabStripReachWhatTheyShould) {
+    run([this] {
+        // A press where the pointer already was hides a tip shown until the mouse moves.
+        send(mainWindow, Message::MouseMove, 300, 300);
+        Window::ToolTips::show(500, 500, L"検査", -1);
+        ASSERT_TRUE(Window::ToolTips::isVisible());
+        send(mainWindow, Message::MouseMove, 300, 300);
+        ASSERT_TRUE(Window::ToolTips::isVisible());
+        send(mainWindow, Message::LButtonDown, 300, 300, Ui::MouseLeft);
+        send(mainWindow, Message::LButtonUp, 300, 300);
+        EXPECT_FALSE(Window::ToolTips::isVisible());
+
+        // A popup menu dismissed without a choice still reports the watched key's release.
+        KeyWatcher watcher(mainWindow);
+        Window::WindowMouseService::instance()->watchKeyRelease(&watcher, Ui::VirtualKey::Control);
+        std::vector<std::vector<std::wstring>> shown;
+        Window::PopupMenu::setTracker([&shown](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            std::vector<std::wstring> texts;
+            for (const Window::MenuEntry& entry : menu.model().entries) texts.push_back(entry.text);
+            shown.push_back(texts);
+            return 0;
+        });
+        {
+            Window::PopupMenu menu;
+            menu.insertItem(L"項目", [] {});
+            menu.show();
+        }
+        EXPECT_EQ(watcher.released, 1);
+
+        // Two grouped panels of one area: a right click on the tab strip offers the tab's menu.
+        ProbePanel& first = addPanel("Window.test.tab1", false);
+        ProbePanel& second = addPanel("Window.test.tab2", false);
+        windows->setClientGroup(&first, true);
+        windows->setClientGroup(&second, true);
+        windows->updateLayout();
+        settle();
+        ProbePanel& owner = first.isHidden() ? second : first;
+        ASSERT_NE(owner.groupTab(), nullptr);
+        const Window::DockLayout::PixelRect strip = Window::WindowGroupTab::stripRect(owner);
+        ASSERT_GT(strip.height, 0);
+        shown.clear();
+        const int x = strip.left + strip.width / 4, y = strip.top + strip.height / 2;
+        send(mainWindow, Message::MouseMove, x, y);
+        send(mainWindow, Message::RButtonDown, x, y, Ui::MouseRight);
+        send(mainWindow, Message::RButtonUp, x, y);
+        ASSERT_EQ(shown.size(), 1u);
+        const std::vector<std::wstring>& items = shown[0];
+        for (const wchar_t* expected : {L"左側エリア", L"中央エリア", L"ウィンドウの移動", L"ウィンドウのグループ化"})
+            EXPECT_NE(std::find(items.begin(), items.end(), expected), items.end()) << System::wideToUtf8(expected);
+        // Off the strip the background offers nothing.
+        shown.clear();
+        send(mainWindow, Message::RButtonDown, 2, Ui::clientRect(mainWindow).height - 2, Ui::MouseRight);
+        send(mainWindow, Message::RButtonUp, 2, Ui::clientRect(mainWindow).height - 2);
+        EXPECT_TRUE(shown.empty());
+    });
+}
+
+TEST_F(WindowFrameworkTest, TheMainWindowShowsTheProgramIcon) {
+    run([this] {
+        int w = 32, h = 0;
+        const std::vector<std::uint32_t> icon = Ui::Testing::windowIcon(mainWindow, &w, &h);
+        ASSERT_EQ(w, 32);
+        ASSERT_EQ(h, 32);
+        // The tile's blue at an edge, the play mark's gold in the middle.
+        EXPECT_EQ(icon[static_cast<std::size_t>(16) * 32 + 2] & 0xffffffu, 0x5096e6u);
+        EXPECT_EQ(icon[static_cast<std::size_t>(16) * 32 + 15] & 0xffffffu, 0xe8bc40u);
+    });
+}
+
+}  // namespace

@@ -654,6 +654,10 @@ void EditLayerObjectControl::notifyMediaTrim() {
         drag.mode == TrimStart ? Effect::ItemCommandRequest::StartMoved : Effect::ItemCommandRequest::EndMoved;
     edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
+    // The trim's own group is still open: what the inputs record joins it, so that the edge and the
+    // playback range they fit to it come back together in one undo step. Opening a group of their own
+    // would clear the trim's records.
+    section.joinOpenUndoGroup();
     for (std::size_t i = 0; i < selected.size(); ++i) {
         const ObjectPtr& object = selected[i];
         if (object->effects.empty() || !object->effects.front() ||

@@ -6,6 +6,7 @@
 
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/LayerSettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/Layer.h"
 #include "edit/Scene.h"
@@ -37,7 +38,6 @@ namespace {
 constexpr std::size_t kLayerObjectFormat = 3;
 constexpr std::uint32_t kDeleteObjectKey = 46;   // the default key of object deletion
 constexpr std::uint32_t kRenameObjectKey = 113;  // the default key of object renaming (F2)
-constexpr const wchar_t kLayerSettingTitle[] = L"レイヤー設定";
 
 bool ctrlDown() { return Platform::Ui::isKeyDown(Platform::Ui::VirtualKey::Control); }
 
@@ -285,12 +285,15 @@ void EditLayerHeaderControl::procContextMenu(int, int) {
                                 settings.hide == 0);
     menu.insertItem(L"レイヤーを設定", [] {
         Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
-        Window::WindowClient* panel = windows ? windows->findClient(kLayerSettingTitle) : nullptr;
+        Window::WindowClient* panel = windows ? windows->findClient(LayerSettingComponent::kTitle) : nullptr;
         if (!panel) return;
-        if (panel->isHidden())
+        if (panel->isHidden()) {
             windows->toggleClient(panel);
-        else
-            panel->procPaint();
+            return;
+        }
+        // Open already: it follows the current layer only when asked to, so it is pointed at it here.
+        if (auto* setting = dynamic_cast<LayerSettingComponent*>(panel)) setting->refresh(true);
+        panel->procPaint();
     });
     menu.insertItem(L"レイヤー名を変更", [this, layer] { renameLayer(layer); });
     menu.insertItem(L"他のレイヤーを表示/非表示", [this, layer] { toggleOtherLayers(layer); });

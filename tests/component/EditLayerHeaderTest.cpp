@@ -7,6 +7,7 @@
 
 #include "TimelineFixture.h"
 #include "component/EditLayerHeaderControl.h"
+#include "component/LayerSettingComponent.h"
 #include "edit/Layer.h"
 #include "edit/undo/UndoService.h"
 #include "platform/ui/DialogWindow.h"
@@ -188,6 +189,26 @@ TEST_F(EditLayerHeaderTest, TheContextMenuCarriesTheLayerCommandsAndTheHeightLis
         rightClick(kX, rowY(0));
         EXPECT_EQ(layer(0).name, L"B");
         EXPECT_EQ(object->layer, 0);
+    });
+}
+
+TEST_F(EditLayerHeaderTest, LayerSettingsFromTheMenuShowTheClickedLayerAlsoWhenThePanelIsOpen) {
+    run([&](EditComponent& timeline) {
+        nameLayers();
+        auto* panel = System::Singleton<Component::LayerSettingComponent>::instance();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->clickLayerChangeTarget.value(), 0) << "the panel does not follow the current layer";
+        choose = L"レイヤーを設定";
+        rightClick(kX, rowY(1));
+        ASSERT_FALSE(panel->isHidden());
+        EXPECT_EQ(panel->targetIndex(), 1);
+        EXPECT_EQ(panel->targetLayer(), scene().getLayerLane(1).layer);
+        // Showing the panel laid the docked panels out again.
+        place(timeline);
+        // Open already: the item points it at the row clicked now.
+        rightClick(kX, rowY(3));
+        EXPECT_EQ(panel->targetIndex(), 3);
+        EXPECT_EQ(panel->targetLayer(), scene().getLayerLane(3).layer);
     });
 }
 

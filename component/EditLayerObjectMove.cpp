@@ -181,6 +181,9 @@ void EditLayerObjectControl::dragMoveObject(std::int32_t x, std::int32_t y) {
     scene->displayFrame = owner->getAutoScrollFrame(x);
 
     moveSelectedObject(layerDelta, frameDelta);
+    // A selection pinned at frame 0 or layer 0 does not move, but the auto-scroll above may have moved the
+    // view: bring it on screen (nothing is drawn when the view stayed).
+    if (layerDelta == 0 && frameDelta == 0) owner->setScrollPosition(scene->displayLayer, scene->displayFrame);
     drag.appliedLayer += layerDelta;
     drag.appliedFrame += frameDelta;
 }

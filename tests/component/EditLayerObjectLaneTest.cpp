@@ -2,9 +2,11 @@
 // selection commands, in the real program's services with input through the main window.
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "EditLayerObjectLaneFixture.h"
+#include "component/BeatGrid.h"
 #include "edit/commands/ObjectCommands.h"
 #include "effect/EffectBase.h"
 #include "window/Shortcut.h"
@@ -236,6 +238,21 @@ TEST_F(LaneTest, AMovePinnedAtFrameZeroStillShowsTheViewItScrolledTo) {
     EXPECT_EQ(bar.first, scene().displayFrame) << "the scrolled view is on screen before the release";
     release(-40, kBarY);
     EXPECT_EQ(a->start, 0);
+}
+
+TEST_F(LaneTest, AHugeTempoPaintsTheGridAtTheHighestZoomInAMoment) {
+    // A tempo the grid dialog never gives (a scene made elsewhere): beats a millionth of a frame apart.
+    for (int layer = 0; layer < 12; ++layer) add(layer, 0, 100000);
+    component->tempoGrid = 1;
+    scene().tempoBpm = 1.0e9f;
+    setView(500, 0, Edit::FrameZoom::kMaximum);
+    const Component::BeatGrid beats = Component::BeatGrid::beats(scene());
+    ASSERT_TRUE(beats.isVisible()) << "every frame gets a line, ten pixels apart";
+    const auto begin = std::chrono::steady_clock::now();
+    component->procPaint();
+    const auto elapsed = std::chrono::steady_clock::now() - begin;
+    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    component->tempoGrid = 0;
 }
 
 TEST_F(LaneTest, PressOnEmptyLaneMovesTheCursorSnappingWhenAsked) {

@@ -333,6 +333,8 @@ void EditLayerHeaderControl::insertLayer(std::int32_t index) {
     const std::shared_ptr<Edit::Layer> layer = scene.getLayerLane(placed).layer;
     auto record = std::make_unique<Undo::UndoItemTemplate<Edit::Layer, Edit::LayerUndoCreateDelete>>(layer);
     record->before.index = -1;  // created by this step
+    // Undone, the layer goes back to the new lane, and every lane below moves back up.
+    record->before.spare = record->after.spare = fresh;
     undo.push(std::move(record));
     section.close();
 }
@@ -359,8 +361,10 @@ void EditLayerHeaderControl::deleteLayer(std::int32_t index) {
     const std::shared_ptr<Edit::Layer> layer = scene.getLayerLane(index).layer;
     auto record = std::make_unique<Undo::UndoItemTemplate<Edit::Layer, Edit::LayerUndoCreateDelete>>(layer);
     record->captureBefore();
+    // Undone, the layer comes back from the lane the deletion emptied, so that the lanes it moved go back
+    // and no other lane is touched.
+    record->before.spare = record->after.spare = scene.deleteLayer(index);
     undo.push(std::move(record));
-    scene.deleteLayer(index);
     section.close();
 }
 

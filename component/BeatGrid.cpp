@@ -51,6 +51,11 @@ std::int64_t BeatGrid::lineIndexAt(std::int32_t frame) const {
     return clampIndex(std::trunc((static_cast<double>(frame) - offset) * denominator / numerator));
 }
 
+std::int64_t BeatGrid::lastLineAt(std::int32_t frame) const {
+    // Line i lies at or before the frame while i × numerator / denominator + offset <= frame.
+    return clampIndex(std::floor((static_cast<double>(frame) - offset) * denominator / numerator));
+}
+
 std::int64_t BeatGrid::nearestLineIndex(std::int32_t frame) const {
     return clampIndex(std::round((static_cast<double>(frame) - offset) * denominator / numerator));
 }

@@ -23,6 +23,8 @@ struct BeatGrid {
     std::int32_t lineFrame(std::int64_t index) const;
     // The index of the line at or before the frame's place, truncated toward zero.
     std::int64_t lineIndexAt(std::int32_t frame) const;
+    // The index of the last line that lies at or before the frame.
+    std::int64_t lastLineAt(std::int32_t frame) const;
     // The index of the nearest line (halves away from zero).
     std::int64_t nearestLineIndex(std::int32_t frame) const;
     // Positive numerator and denominator, and lines 0 and 1 at least 6 pixels apart.

@@ -94,8 +94,8 @@ void EditComponent::showGridTempDialog() {
     Dialog::DialogTemplate dialog;
     dialog.title = L"グリッド(BPM)の設定";
     dialog.mode = Dialog::DialogTemplate::Automatic;
-    auto* tempo =
-        dialog.addItem<Dialog::DialogItemNumber>(L"テンポ", static_cast<double>(current->tempoBpm), 1.0, 1000.0);
+    auto* tempo = dialog.addItem<Dialog::DialogItemNumber>(L"テンポ", static_cast<double>(current->tempoBpm),
+                                                           Edit::Scene::kMinTempo, Edit::Scene::kMaxTempo);
     auto* beat = dialog.addItem<Dialog::DialogItemInteger>(L"拍子", current->tempoBeat, 0, 100);
     auto* offset = dialog.addItem<Dialog::DialogItemNumber>(L"基準時間", static_cast<double>(current->tempoOffset),
                                                             -3600.0, 3600.0);

@@ -6,6 +6,7 @@
 
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/LayerSettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/Layer.h"
 #include "edit/Scene.h"
@@ -37,7 +38,6 @@ namespace {
 constexpr std::size_t kLayerObjectFormat = 3;
 constexpr std::uint32_t kDeleteObjectKey = 46;   // the default key of object deletion
 constexpr std::uint32_t kRenameObjectKey = 113;  // the default key of object renaming (F2)
-constexpr const wchar_t kLayerSettingTitle[] = L"レイヤー設定";
 
 bool ctrlDown() { return Platform::Ui::isKeyDown(Platform::Ui::VirtualKey::Control); }
 
@@ -285,12 +285,15 @@ void EditLayerHeaderControl::procContextMenu(int, int) {
                                 settings.hide == 0);
     menu.insertItem(L"レイヤーを設定", [] {
         Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
-        Window::WindowClient* panel = windows ? windows->findClient(kLayerSettingTitle) : nullptr;
+        Window::WindowClient* panel = windows ? windows->findClient(LayerSettingComponent::kTitle) : nullptr;
         if (!panel) return;
-        if (panel->isHidden())
+        if (panel->isHidden()) {
             windows->toggleClient(panel);
-        else
-            panel->procPaint();
+            return;
+        }
+        // Open already: it follows the current layer only when asked to, so it is pointed at it here.
+        if (auto* setting = dynamic_cast<LayerSettingComponent*>(panel)) setting->refresh(true);
+        panel->procPaint();
     });
     menu.insertItem(L"レイヤー名を変更", [this, layer] { renameLayer(layer); });
     menu.insertItem(L"他のレイヤーを表示/非表示", [this, layer] { toggleOtherLayers(layer); });
@@ -330,6 +333,8 @@ void EditLayerHeaderControl::insertLayer(std::int32_t index) {
     const std::shared_ptr<Edit::Layer> layer = scene.getLayerLane(placed).layer;
     auto record = std::make_unique<Undo::UndoItemTemplate<Edit::Layer, Edit::LayerUndoCreateDelete>>(layer);
     record->before.index = -1;  // created by this step
+    // Undone, the layer goes back to the new lane, and every lane below moves back up.
+    record->before.spare = record->after.spare = fresh;
     undo.push(std::move(record));
     section.close();
 }
@@ -356,8 +361,10 @@ void EditLayerHeaderControl::deleteLayer(std::int32_t index) {
     const std::shared_ptr<Edit::Layer> layer = scene.getLayerLane(index).layer;
     auto record = std::make_unique<Undo::UndoItemTemplate<Edit::Layer, Edit::LayerUndoCreateDelete>>(layer);
     record->captureBefore();
+    // Undone, the layer comes back from the lane the deletion emptied, so that the lanes it moved go back
+    // and no other lane is touched.
+    record->before.spare = record->after.spare = scene.deleteLayer(index);
     undo.push(std::move(record));
-    scene.deleteLayer(index);
     section.close();
 }
 

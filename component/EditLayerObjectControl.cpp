@@ -476,6 +476,9 @@ void EditLayerObjectControl::finishDrag(bool release) {
     // A band without area was never drawn; either way none outlives the press.
     if (rubberBand.width != 0 && rubberBand.height != 0) refresh = true;
     rubberBand = {};
+    // The band mode ends with the band: Control going up before the button would otherwise let the next
+    // drag step start a band from the cleared origin at the lane's corner.
+    if (drag.mode == RubberBand) drag.mode = None;
     if (drag.mode >= Move && drag.mode <= SectionPointDrag) {
         Window::WindowMouseService* input = mouse();
         if (input && !input->isDragStarted()) {
@@ -521,7 +524,9 @@ void EditLayerObjectControl::endDrag() {
 
 bool EditLayerObjectControl::procCaptureKey(std::uint32_t virtualKey) {
     if (drag.mode == SectionPointDrag && onLayer(hoverMark.object)) {
-        const std::uint32_t command = Window::Shortcut::getCommandId(virtualKey);
+        std::uint32_t command = Window::Shortcut::getCommandId(virtualKey);
+        // A key that no shortcut claims acts as itself, so the default keys work before any command takes them.
+        if (command == 0) command = virtualKey | Window::Shortcut::currentModifiers();
         if (command == kSplitObjectKey || command == kDeleteSectionKey) {
             const std::shared_ptr<Edit::Object> object = hoverMark.object;
             const std::int32_t point = hoverMark.point;

@@ -33,6 +33,12 @@ constexpr std::size_t kLayerObjectFormat = 3;  // the text format "LayerObject"
 constexpr std::size_t kDottedStroke = 0;       // custom dash 3, 3
 constexpr std::size_t kDashedStroke = 1;
 
+// The quotient rounded down, also for a negative dividend (grid lines left of the offset).
+std::int64_t floorDivide(std::int64_t value, std::int64_t divisor) {
+    const std::int64_t quotient = value / divisor;
+    return quotient * divisor > value ? quotient - 1 : quotient;
+}
+
 template <typename T>
 const T& made(Media::ComResource<T>& member) {
     return *member.createResource();
@@ -343,10 +349,20 @@ void EditLayerObjectControl::drawTempoGrid(const RowView& row) {
     const Draw2d::SolidColorBrush& bar = made(brushSet->Border);
     const Draw2d::SolidColorBrush& beat = made(brushSet->GuideLine);
     const std::int64_t last = grid.lineIndexAt(row.rightFrame);
-    for (std::int64_t i = grid.lineIndexAt(row.leftFrame); i <= last; ++i) {
-        const std::int32_t x = row.x(grid.lineFrame(i));
-        const bool barLine = beatsPerBar > 0 && i % beatsPerBar == 0;
-        drawLine(x, 1, x, row.height, barLine ? bar : beat, 1, dashed);
+    // Lines closer than a frame share their frame, and so their pixel: one line stands for all of them, a
+    // bar line when one of them is, and the walk goes on at the first line of a later frame. A row thus
+    // costs at most a line per visible frame, whatever the tempo.
+    std::int32_t lastX = std::numeric_limits<std::int32_t>::min();
+    for (std::int64_t i = grid.lineIndexAt(row.leftFrame); i <= last;) {
+        const std::int32_t frame = grid.lineFrame(i);
+        const std::int64_t next = std::max(i + 1, grid.lastLineAt(frame) + 1);
+        const std::int32_t x = row.x(frame);
+        if (x != lastX) {
+            const bool barLine = beatsPerBar > 0 && floorDivide(next - 1, beatsPerBar) * beatsPerBar >= i;
+            drawLine(x, 1, x, row.height, barLine ? bar : beat, 1, dashed);
+            lastX = x;
+        }
+        i = next;
     }
 }
 

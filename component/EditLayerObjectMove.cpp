@@ -181,6 +181,9 @@ void EditLayerObjectControl::dragMoveObject(std::int32_t x, std::int32_t y) {
     scene->displayFrame = owner->getAutoScrollFrame(x);
 
     moveSelectedObject(layerDelta, frameDelta);
+    // A selection pinned at frame 0 or layer 0 does not move, but the auto-scroll above may have moved the
+    // view: bring it on screen (nothing is drawn when the view stayed).
+    if (layerDelta == 0 && frameDelta == 0) owner->setScrollPosition(scene->displayLayer, scene->displayFrame);
     drag.appliedLayer += layerDelta;
     drag.appliedFrame += frameDelta;
 }
@@ -654,6 +657,10 @@ void EditLayerObjectControl::notifyMediaTrim() {
         drag.mode == TrimStart ? Effect::ItemCommandRequest::StartMoved : Effect::ItemCommandRequest::EndMoved;
     edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
+    // The trim's own group is still open: what the inputs record joins it, so that the edge and the
+    // playback range they fit to it come back together in one undo step. Opening a group of their own
+    // would clear the trim's records.
+    section.joinOpenUndoGroup();
     for (std::size_t i = 0; i < selected.size(); ++i) {
         const ObjectPtr& object = selected[i];
         if (object->effects.empty() || !object->effects.front() ||

@@ -23,4 +23,10 @@ Undo::UndoService& EditSection::openUndoGroup() {
     return *undoService_;
 }
 
+bool EditSection::joinOpenUndoGroup() {
+    if (!undoService_ || !undoService_->isGroupOpen()) return false;
+    undoGroupOpen = 1;
+    return true;
+}
+
 }  // namespace Edit

@@ -28,6 +28,10 @@ public:
     // Opens this section's undo group on first use (the undo service's beginGroup) and returns the
     // service, so that the before-states can be pushed.
     Undo::UndoService& openUndoGroup();
+    // Takes part in the undo group a gesture already holds open on the service (opened outside any
+    // section): what this section records joins that group instead of clearing it, and the close commits
+    // the whole gesture as one step. False, changing nothing, when no group is open.
+    bool joinOpenUndoGroup();
     Undo::UndoService* getUndoService() const { return undoService_; }
 
     // The scene that was current when the section opened.

@@ -139,8 +139,9 @@ bool LayerObjectManager::moveLayer(std::int32_t from, std::int32_t to) {
     return true;
 }
 
-std::shared_ptr<Layer> LayerObjectManager::insertLayer(std::int32_t index, std::shared_ptr<Layer> settings) {
-    const std::int32_t free = lastUsedLayer + 1;
+std::shared_ptr<Layer> LayerObjectManager::insertLayer(std::int32_t index, std::shared_ptr<Layer> settings,
+                                                       std::int32_t from) {
+    const std::int32_t free = from >= 0 ? from : lastUsedLayer + 1;
     ensureLayer(free);
     LayerLane& target = *lanes[static_cast<std::size_t>(moveLayer(free, index) ? index : free)];
     if (!settings) return target.resetLayer();
@@ -151,17 +152,19 @@ std::shared_ptr<Layer> LayerObjectManager::insertLayer(std::int32_t index, std::
     return target.layer;
 }
 
-void LayerObjectManager::deleteLayer(std::int32_t index) {
+std::int32_t LayerObjectManager::deleteLayer(std::int32_t index, std::int32_t to) {
     LayerLane* lane = findLayerLane(index);
-    if (!lane) return;
+    if (!lane) return -1;
     for (const ObjectPtr& object : lane->objects)
         if (object->layer == index) object->layer = -1;
     lane->objects.clear();
     lane->controlRanges.clear();
     // A layer beyond the last used one holds nothing: there is no gap to close.
-    std::int32_t emptied = index;
-    if (index < lastUsedLayer && moveLayer(index, lastUsedLayer)) emptied = lastUsedLayer;
+    if (to < 0) to = index < lastUsedLayer ? lastUsedLayer : index;
+    ensureLayer(to);
+    const std::int32_t emptied = moveLayer(index, to) ? to : index;
     lanes[static_cast<std::size_t>(emptied)]->resetLayer();
+    return emptied;
 }
 
 void LayerObjectManager::clear() {

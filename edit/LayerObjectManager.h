@@ -62,12 +62,16 @@ public:
     // Moves the lane at `from` to `to`, the lanes between one place toward `from`, with their settings and
     // objects. False, changing nothing, for an equal pair or an index outside the lanes.
     bool moveLayer(std::int32_t from, std::int32_t to);
-    // Opens a layer at the index: the first unused lane moves there and takes the given settings (or
-    // fresh default ones). Returns its settings. Undoes deleteLayer.
-    std::shared_ptr<Layer> insertLayer(std::int32_t index, std::shared_ptr<Layer> settings);
-    // Empties the lane (its objects get layer -1), moves it behind the last used layer, closing the gap,
-    // and gives it fresh settings. The caller records undo first and marks the lanes.
-    void deleteLayer(std::int32_t index);
+    // Opens a layer at the index: the lane at `from` (by default the first unused one, last used layer + 1)
+    // moves there, the lanes between moving one place toward `from`, and takes the given settings (or
+    // fresh default ones). Returns its settings. Given the lane deleteLayer returned, it undoes that
+    // deletion exactly, every other lane back in its place.
+    std::shared_ptr<Layer> insertLayer(std::int32_t index, std::shared_ptr<Layer> settings, std::int32_t from = -1);
+    // Empties the lane (its objects get layer -1), moves it to `to` (by default the last used layer, which
+    // closes the gap; a layer beyond the last used one stays where it is) and gives it fresh settings.
+    // Returns where the emptied lane stands, or -1 for an index outside the lanes. The caller records undo
+    // first and marks the lanes.
+    std::int32_t deleteLayer(std::int32_t index, std::int32_t to = -1);
     // Every object off the timeline, one empty lane 0, updated.
     void clear();
     // Brings the marked lanes into order and recomputes lastUsedLayer and length.

@@ -1,5 +1,6 @@
 #include "edit/Scene.h"
 
+#include "system/Log.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
@@ -54,13 +55,21 @@ Scene::ProjectDefaults Scene::ProjectDefaults::current() {
     defaults.gridHeight = settings->gridHeight;
     defaults.gridStep = settings->gridStep;
     defaults.gridRange = settings->gridRange;
-    defaults.tempoBpm = settings->tempoBeatPerMinute;
+    defaults.tempoBpm = clampTempo(settings->tempoBeatPerMinute, "Edit::Scene::ProjectDefaults::current");
     defaults.tempoBeat = settings->tempoBeatTime;
     defaults.tempoOffset = settings->tempoOffsetTime;
     return defaults;
 }
 
 Scene::~Scene() = default;
+
+float Scene::clampTempo(float bpm, const char* place) {
+    if (bpm >= kMinTempo && bpm <= kMaxTempo) return bpm;
+    // Not a number counts as too small.
+    const float clamped = bpm > kMaxTempo ? kMaxTempo : kMinTempo;
+    System::Log::warn(place, "tempo %g out of range, %g used", static_cast<double>(bpm), static_cast<double>(clamped));
+    return clamped;
+}
 
 std::wstring Scene::getDefaultName(std::uint32_t id) {
     if (id == 0) return translatedName(L"Root");

@@ -87,6 +87,12 @@ public:
     std::int32_t selectFrameStart = -1;
     std::int32_t selectFrameEnd = -1;
     std::int32_t selectAnchorFrame = 0;
+    // The tempo's range, as the grid dialog offers it. Read values are clamped into it: a tempo far above
+    // it would put millions of grid lines into one row of the timeline.
+    static constexpr float kMinTempo = 1.0f;
+    static constexpr float kMaxTempo = 1000.0f;
+    // The tempo clamped into kMinTempo .. kMaxTempo; a WARN with the place when it had to be changed.
+    static float clampTempo(float bpm, const char* place);
     float tempoBpm = 120.0f;
     std::int32_t tempoBeat = 4;
     float tempoOffset = 0.0f;

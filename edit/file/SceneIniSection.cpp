@@ -147,7 +147,8 @@ void SceneIniSection::loadIniSection(Scene& scene, const System::IniFile::Sectio
     scene.gridHeight = intInRange(value("display.grid.height"), defaults.gridHeight, 1, INT32_MAX, kPlace);
     scene.gridStep = floatInRange(value("display.grid.step"), defaults.gridStep, FLT_MIN, FLT_MAX, kPlace);
     scene.gridRange = floatInRange(value("display.grid.range"), defaults.gridRange, 0.0f, FLT_MAX, kPlace);
-    scene.tempoBpm = floatInRange(value("display.tempo.bpm"), defaults.tempoBpm, FLT_MIN, FLT_MAX, kPlace);
+    scene.tempoBpm = Scene::clampTempo(
+        floatInRange(value("display.tempo.bpm"), defaults.tempoBpm, -FLT_MAX, FLT_MAX, kPlace), kPlace);
     scene.tempoBeat = intInRange(value("display.tempo.beat"), defaults.tempoBeat, 1, INT32_MAX, kPlace);
     scene.tempoOffset = floatInRange(value("display.tempo.offset"), defaults.tempoOffset, -FLT_MAX, FLT_MAX, kPlace);
 }

@@ -72,9 +72,9 @@ void LayerUndoCreateDelete::restore(UpdateSection& section, const std::shared_pt
     setLayerRefresh(section);
     if (index != -1) {
         layer->index = index;
-        scene.insertLayer(index, layer);
+        scene.insertLayer(index, layer, spare);
     } else if (scene.getLayerLane(layer->index).layer == layer) {
-        scene.deleteLayer(layer->index);
+        scene.deleteLayer(layer->index, spare);
     }
 }
 

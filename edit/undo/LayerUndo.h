@@ -37,9 +37,14 @@ struct LayerUndoMove {
     static bool commit(LayerUndoMove& before, LayerUndoMove& after);
 };
 
-// The lane index of the layer; -1 for not in the scene.
+// The lane index of the layer; -1 for not in the scene. The spare lane is the one that stands in for the
+// layer while it is out of the scene: the lane a deletion emptied and left with fresh settings, or the lane
+// an insertion brought in. The layer goes back in from there and out to there, so that insert and delete,
+// undone and redone, leave every other lane where it was. Set by the code that records the change, the
+// same in both states; -1 when unknown (insertLayer and deleteLayer then take their default lanes).
 struct LayerUndoCreateDelete {
     std::int32_t index = -1;
+    std::int32_t spare = -1;
 
     void capture(const Layer& layer);
     void restore(UpdateSection& section, const std::shared_ptr<Layer>& layer) const;

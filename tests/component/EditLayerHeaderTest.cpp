@@ -7,9 +7,11 @@
 
 #include "TimelineFixture.h"
 #include "component/EditLayerHeaderControl.h"
+#include "component/LayerSettingComponent.h"
 #include "edit/Layer.h"
 #include "edit/undo/UndoService.h"
 #include "platform/ui/DialogWindow.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -188,6 +190,101 @@ TEST_F(EditLayerHeaderTest, TheContextMenuCarriesTheLayerCommandsAndTheHeightLis
         rightClick(kX, rowY(0));
         EXPECT_EQ(layer(0).name, L"B");
         EXPECT_EQ(object->layer, 0);
+    });
+}
+
+TEST_F(EditLayerHeaderTest, LayerSettingsFromTheMenuShowTheClickedLayerAlsoWhenThePanelIsOpen) {
+    run([&](EditComponent& timeline) {
+        nameLayers();
+        auto* panel = System::Singleton<Component::LayerSettingComponent>::instance();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->clickLayerChangeTarget.value(), 0) << "the panel does not follow the current layer";
+        choose = L"レイヤーを設定";
+        rightClick(kX, rowY(1));
+        ASSERT_FALSE(panel->isHidden());
+        EXPECT_EQ(panel->targetIndex(), 1);
+        EXPECT_EQ(panel->targetLayer(), scene().getLayerLane(1).layer);
+        // Showing the panel laid the docked panels out again.
+        place(timeline);
+        // Open already: the item points it at the row clicked now.
+        rightClick(kX, rowY(3));
+        EXPECT_EQ(panel->targetIndex(), 3);
+        EXPECT_EQ(panel->targetLayer(), scene().getLayerLane(3).layer);
+    });
+}
+
+// A lane as its settings and the ids of its objects.
+std::string describe(const Edit::Layer& l, const std::vector<std::shared_ptr<Edit::Object>>& objects = {}) {
+    std::string row = System::wideToUtf8(l.name) + " lock" + std::to_string(l.lock) + " hide" + std::to_string(l.hide) +
+                      " x" + std::to_string(l.x) + " y" + std::to_string(l.y) + " vol" + std::to_string(l.volume) +
+                      " bal" + std::to_string(l.balance) + " /";
+    for (const auto& object : objects) row += " " + std::to_string(object->id);
+    return row;
+}
+const std::string kFreshLane = describe(Edit::Layer(0));
+
+// Every lane, the trailing fresh ones left out: they read as the lanes that do not exist.
+std::vector<std::string> lanes() {
+    std::vector<std::string> rows;
+    for (const auto& lane : Fixture::scene().lanes) rows.push_back(describe(*lane->layer, lane->objects));
+    while (!rows.empty() && rows.back() == kFreshLane) rows.pop_back();
+    return rows;
+}
+
+TEST_F(EditLayerHeaderTest, InsertAndDeleteAroundTheLastUsedLayerAreUndoneAndRedoneLaneForLane) {
+    run([&](EditComponent&) {
+        // Objects on layers 0 to 2; every layer to 5 named and set, the empty ones after the last used too.
+        for (int i = 0; i <= 2; ++i) addObject(i, 0, 10);
+        {
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            const wchar_t* names[] = {L"A", L"B", L"C", L"D", L"E", L"F"};
+            for (int i = 0; i < 6; ++i) {
+                section.scene->ensureLayer(i);
+                Edit::Layer& l = *section.scene->getLayerLane(i).layer;
+                l.name = names[i];
+                l.lock = static_cast<std::uint8_t>(i % 2);
+                l.hide = i == 4 ? 1 : 0;
+                l.x = 10 * i;
+                l.y = -i;
+                l.volume = 50.0f + static_cast<float>(i);
+                l.balance = -0.5f * static_cast<float>(i);
+            }
+        }
+        const std::vector<std::string> start = lanes();
+        ASSERT_EQ(start.size(), 6u);
+        ASSERT_EQ(scene().lastUsedLayer, 2);
+        const std::wstring insert = L"レイヤーを挿入", remove = L"レイヤーを削除";
+        struct Case {
+            std::wstring command;
+            int row;
+        };
+        const Case cases[] = {{insert, 1}, {insert, 2}, {insert, 3}, {insert, 5},
+                              {remove, 1}, {remove, 2}, {remove, 3}, {remove, 0}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.command) + " on row " + std::to_string(c.row));
+            choose = c.command;
+            rightClick(kX, rowY(c.row));
+            std::vector<std::string> expected = start;
+            if (c.command == insert) {
+                // A fresh layer at the row; every lane from the row on one place lower.
+                expected.insert(expected.begin() + c.row, kFreshLane);
+            } else {
+                // The lanes up to the last used one close the gap; the emptied lane stands at the last used
+                // one with fresh settings; the lanes after it stay.
+                expected.erase(expected.begin() + c.row);
+                expected.insert(expected.begin() + std::max(c.row, 2), kFreshLane);
+            }
+            const std::vector<std::string> done = lanes();
+            EXPECT_EQ(done, expected);
+            ASSERT_TRUE(undo().canUndo());
+            undo().undo();
+            EXPECT_EQ(lanes(), start);
+            undo().redo();
+            EXPECT_EQ(lanes(), done);
+            undo().undo();
+            EXPECT_EQ(lanes(), start);
+            EXPECT_FALSE(undo().canUndo());
+        }
     });
 }
 

@@ -2,13 +2,16 @@
 // selection commands, in the real program's services with input through the main window.
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "EditLayerObjectLaneFixture.h"
+#include "component/BeatGrid.h"
 #include "edit/commands/ObjectCommands.h"
 #include "effect/EffectBase.h"
 #include "window/Shortcut.h"
 #include "window/ToolTips.h"
+#include "window/control/ScrollBarControl.h"
 
 namespace LaneTest {
 namespace {
@@ -199,6 +202,59 @@ TEST_F(LaneTest, RubberBandOnlyAddsAndEndsWithTheRectangleCleared) {
     EXPECT_FALSE(lockedObject->selected);
 }
 
+TEST_F(LaneTest, ControlReleasedBeforeTheButtonEndsTheRubberBand) {
+    const ObjectPtr corner = add(0, 10, 20);
+    const ObjectPtr inBand = add(2, 300, 349);
+    key(VK::Control, true);
+    press(290, 2 * kRow + 5);
+    dragTo(310, 2 * kRow + 10);
+    ASSERT_EQ(selectedIds(), ids({inBand}));
+    releaseControl();
+    EXPECT_EQ(lane->drag.mode, Lane::None);
+    EXPECT_TRUE(scene().selection.objects.empty());
+    // The button is still down: the drag goes on, but no band starts again, least of all from the corner.
+    dragTo(320, 2 * kRow + 12);
+    dragTo(330, 2 * kRow + 14);
+    EXPECT_EQ(lane->rubberBand.width, 0);
+    EXPECT_EQ(lane->rubberBand.height, 0);
+    EXPECT_FALSE(corner->selected);
+    EXPECT_TRUE(scene().selection.objects.empty());
+    release(330, 2 * kRow + 14);
+    EXPECT_EQ(lane->drag.mode, Lane::None);
+}
+
+TEST_F(LaneTest, AMovePinnedAtFrameZeroStillShowsTheViewItScrolledTo) {
+    const ObjectPtr a = add(0, 0, 199);
+    add(3, 5000, 5100);  // a long scene, so that the view can stand right of frame 0
+    setView(100, 0, 10000);
+    ASSERT_EQ(scene().displayFrame, 100);
+    const Control::ScrollBarControl& bar = *component->getHorizontalScrollBar();
+    ASSERT_EQ(bar.first, 100);
+    press(50, kBarY);  // frame 150 of the object
+    dragTo(20, kBarY);
+    dragTo(-40, kBarY);  // beyond the left edge: the view scrolls, the object cannot go below frame 0
+    EXPECT_EQ(a->start, 0);
+    EXPECT_LT(scene().displayFrame, 100);
+    EXPECT_EQ(bar.first, scene().displayFrame) << "the scrolled view is on screen before the release";
+    release(-40, kBarY);
+    EXPECT_EQ(a->start, 0);
+}
+
+TEST_F(LaneTest, AHugeTempoPaintsTheGridAtTheHighestZoomInAMoment) {
+    // A tempo the grid dialog never gives (a scene made elsewhere): beats a millionth of a frame apart.
+    for (int layer = 0; layer < 12; ++layer) add(layer, 0, 100000);
+    component->tempoGrid = 1;
+    scene().tempoBpm = 1.0e9f;
+    setView(500, 0, Edit::FrameZoom::kMaximum);
+    const Component::BeatGrid beats = Component::BeatGrid::beats(scene());
+    ASSERT_TRUE(beats.isVisible()) << "every frame gets a line, ten pixels apart";
+    const auto begin = std::chrono::steady_clock::now();
+    component->procPaint();
+    const auto elapsed = std::chrono::steady_clock::now() - begin;
+    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    component->tempoGrid = 0;
+}
+
 TEST_F(LaneTest, PressOnEmptyLaneMovesTheCursorSnappingWhenAsked) {
     add(0, 100, 199);
     add(2, 900, 999);
@@ -254,35 +310,47 @@ TEST_F(LaneTest, ArrowKeysDuringAPressNudgeByOneFrame) {
 }
 
 TEST_F(LaneTest, KeysOfTheShortcutTableActOnTheDraggedSectionPoint) {
-    Window::Shortcut::registerCommand(
-        L"オブジェクトを分割", 'S', [] {}, nullptr, 0);
-    Window::Shortcut::registerCommand(
-        L"オブジェクトの中間点を削除", Window::Shortcut::kShift | 'P', [] {}, nullptr, 0);
-    const ObjectPtr a = add(0, 100, 299, {50, 100});
-    press(150, kBarY);  // point 1 at frame 150
-    ASSERT_EQ(lane->drag.mode, Lane::SectionPointDrag);
-    dragTo(160, kBarY);
-    dragTo(170, kBarY);  // point 1 now at 170
-    keyPress('S');
-    EXPECT_EQ(lane->drag.mode, Lane::None);
-    release(170, kBarY);
-    // Split at the dragged point: two new objects take the old one's place.
-    EXPECT_EQ(a->layer, -1);
-    ASSERT_EQ(scene().getLayerLane(0).objects.size(), 2u);
-    EXPECT_EQ(scene().getLayerLane(0).objects.front()->end, 169);
-    const ObjectPtr right = scene().getLayerLane(0).objects.back();
-    EXPECT_EQ(right->start, 170);
-    EXPECT_EQ(right->end, 299);
+    // First with the program's own table, where no command holds the keys yet: they stand for themselves.
+    // Then with the commands registered under their default keys.
+    for (const std::int32_t layer : {0, 1}) {
+        SCOPED_TRACE(layer == 0 ? "keys unclaimed" : "commands registered");
+        if (layer == 0) {
+            ASSERT_EQ(Window::Shortcut::getCommandId('S'), 0u);
+        } else {
+            Window::Shortcut::registerCommand(
+                L"オブジェクトを分割", 'S', [] {}, nullptr, 0);
+            Window::Shortcut::registerCommand(
+                L"オブジェクトの中間点を削除", Window::Shortcut::kShift | 'P', [] {}, nullptr, 0);
+        }
+        const int y = layer * kRow + kBarY;
+        const ObjectPtr a = add(layer, 100, 299, {50, 100});
+        press(150, y);  // point 1 at frame 150
+        ASSERT_EQ(lane->drag.mode, Lane::SectionPointDrag);
+        dragTo(160, y);
+        dragTo(170, y);  // point 1 now at 170
+        keyPress('S');
+        EXPECT_EQ(lane->drag.mode, Lane::None);
+        release(170, y);
+        // Split at the dragged point: two new objects take the old one's place.
+        EXPECT_EQ(a->layer, -1);
+        ASSERT_EQ(scene().getLayerLane(layer).objects.size(), 2u);
+        EXPECT_EQ(scene().getLayerLane(layer).objects.front()->end, 169);
+        const ObjectPtr right = scene().getLayerLane(layer).objects.back();
+        EXPECT_EQ(right->start, 170);
+        EXPECT_EQ(right->end, 299);
 
-    ASSERT_EQ(right->sections, (std::vector<std::int32_t>{30}));  // the point at 200 stayed
-    press(200, kBarY);
-    ASSERT_EQ(lane->drag.mode, Lane::SectionPointDrag);
-    key(VK::Shift, true);
-    keyPress('P');
-    key(VK::Shift, false);
-    release(200, kBarY);
-    EXPECT_TRUE(right->sections.empty());
-    EXPECT_EQ(lane->drag.mode, Lane::None);
+        ASSERT_EQ(right->sections, (std::vector<std::int32_t>{30}));  // the point at 200 stayed
+        press(200, y);
+        ASSERT_EQ(lane->drag.mode, Lane::SectionPointDrag);
+        keyPress('P');  // without Shift: not the command
+        EXPECT_EQ(lane->drag.mode, Lane::SectionPointDrag);
+        key(VK::Shift, true);
+        keyPress('P');
+        key(VK::Shift, false);
+        release(200, y);
+        EXPECT_TRUE(right->sections.empty());
+        EXPECT_EQ(lane->drag.mode, Lane::None);
+    }
 }
 
 TEST_F(LaneTest, WheelScrollsFramesOrLayersAndControlZooms) {

@@ -5,7 +5,15 @@
 #include <string>
 
 #include "EditLayerObjectLaneFixture.h"
+#include "edit/file/IniTextWriter.h"
+#include "edit/file/ObjectIniSection.h"
+#include "edit/file/ObjectRemap.h"
+#include "effect/EffectBase.h"
+#include "effects/InputMovieEffect.h"
 #include "effects/TextInput.h"
+#include "plugin/AviFixture.h"
+#include "support/TempDir.h"
+#include "system/Utf8.h"
 #include "window/ToolTips.h"
 
 namespace LaneTest {
@@ -215,6 +223,95 @@ TEST_F(MoveTest, AfterATrimTheInputEffectFitsItsObjectAgainInTheSameUndoStep) {
     undo->undo();
     EXPECT_EQ(object->end, 299);
     EXPECT_FALSE(undo->canUndo());
+}
+
+// Ten seconds of media on a 30 fps scene: 300 frames of 2 x 2 pixels, or 8 kHz 16-bit mono sound.
+std::string tenSecondAvi() {
+    Fixture::AviStreams s;
+    s.videoFormat = Fixture::bitmapHeader(2, 2, 32, 0);
+    s.rate = 30;
+    for (int i = 0; i < 300; ++i) s.frames.push_back(std::string(2 * 2 * 4, char(i)));
+    return Fixture::avi(s, Fixture::AviIndex::RelativeIdx1);
+}
+std::string tenSecondWave() { return Fixture::wave(Fixture::waveFormat(1, 1, 8000, 16), std::string(160000, '\0')); }
+
+// The object as the project file writes it: frames, flags and every item of every effect.
+std::string objectText(const Edit::Object& object) {
+    Edit::IniTextWriter out(nullptr);
+    Edit::ObjectRemap groups;
+    Edit::ObjectIniSection::saveIniSection(object, out, 0, "0", groups, nullptr);
+    return out.text();
+}
+
+TEST_F(MoveTest, UndoingAnEdgeTrimOfAMediaObjectRestoresTheObjectAndItsPlaybackRangeInOneStep) {
+    scene().videoRate = 30;
+    scene().videoScale = 1;
+    struct Case {
+        const wchar_t* effect;
+        const char* file;
+        std::string bytes;
+        int pressX, toX;  // the drag, on row 0 of an object at frames 100 .. 399
+    };
+    const Case cases[] = {
+        {L"動画ファイル", "clip.avi", tenSecondAvi(), 397, 340},  // end edge
+        {L"動画ファイル", "clip.avi", tenSecondAvi(), 103, 160},  // start edge
+        {L"音声ファイル", "tone.wav", tenSecondWave(), 397, 340},
+        {L"音声ファイル", "tone.wav", tenSecondWave(), 103, 160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.effect) + " from x " + std::to_string(c.pressX));
+        const std::wstring path = System::utf8ToWide(dir.write(c.file, c.bytes).string());
+        // The file dropped onto a new object: it fits the source and plays all of it.
+        ObjectPtr object;
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.refreshLanes = 1;
+            object = scene().createObject(c.effect, 0, 100, 150);
+            Effect::ItemCommandRequest request;
+            request.kind = Effect::ItemCommandRequest::FileDropped;
+            request.section = &section;
+            request.object = object;
+            request.effect = object->effects.front();
+            request.path = path;
+            ASSERT_TRUE(request.effect->itemCommand(request));
+            section.close();
+        }
+        component->refreshView();
+        ASSERT_EQ(object->end, 399);
+        const Effect::InputMovieEffect* input = object->effects.front()->asInputMovieEffect();
+        ASSERT_NE(input, nullptr);
+        const std::string before = objectText(*object);
+        const Effect::InputMovieEffect::PlaybackRange range = input->getPlaybackRange();
+        ASSERT_DOUBLE_EQ(range.start, 0.0);
+        ASSERT_DOUBLE_EQ(range.end, 10.0);
+
+        gesture(c.pressX, row(0), c.toX, row(0));
+        const std::string trimmed = objectText(*object);
+        ASSERT_EQ(object->end - object->start + 1, 243);
+        // The input plays only the part of the source that the shorter object still covers.
+        const Effect::InputMovieEffect::PlaybackRange cut = input->getPlaybackRange();
+        EXPECT_NEAR(cut.end - cut.start, 243.0 / 30.0, 1e-6);
+
+        ASSERT_TRUE(undo->canUndo());
+        undo->undo();
+        EXPECT_EQ(object->start, 100);
+        EXPECT_EQ(object->end, 399);
+        EXPECT_EQ(objectText(*object), before);
+        EXPECT_DOUBLE_EQ(input->getPlaybackRange().start, range.start);
+        EXPECT_DOUBLE_EQ(input->getPlaybackRange().end, range.end);
+        EXPECT_FALSE(undo->canUndo()) << "the trim and the range it fitted are one step";
+        undo->redo();
+        EXPECT_EQ(objectText(*object), trimmed);
+
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.refreshLanes = 1;
+            scene().detachObject(*object);
+            section.close();
+        }
+        scene().undoHistory.steps.clear();
+        scene().undoHistory.undone = 0;
+    }
 }
 
 TEST_F(MoveTest, TrimmingASelectionAlignsTheEdgesAndShiftKeepsTheLengths) {

@@ -257,6 +257,41 @@ TEST_F(Lanes, DeletingALayerTakesItsObjectsOffAndGivesTheSettingsBack) {
     EXPECT_EQ(beyond->index, -1);
 }
 
+TEST_F(Lanes, InsertingFromTheLaneADeletionEmptiedPutsEveryLaneBack) {
+    // Objects on 0 to 2; named lanes without objects after the last used one.
+    for (std::int32_t layer = 0; layer <= 4; ++layer) {
+        if (layer <= 2) place(layer, 0, 10);
+        manager.ensureLayer(layer);
+        manager.findLayerLane(layer)->layer->name = std::to_wstring(layer);
+    }
+    manager.updateLayerLanes();
+    const std::string before = EditTest::serialize(manager);
+    // Deleted layer, and where the emptied lane stands: the gap closes up to the last used layer only.
+    for (const auto& [index, spare] : {std::pair{1, 2}, std::pair{2, 2}, std::pair{3, 3}, std::pair{0, 2}}) {
+        SCOPED_TRACE(index);
+        const auto settings = manager.getLayerLane(index).layer;
+        const std::vector<ObjectPtr> objects = manager.getLayerLane(index).objects;
+        EXPECT_EQ(manager.deleteLayer(index), spare);
+        manager.updateLayerLanes();
+        EXPECT_EQ(manager.getLayerLane(4).layer->name, L"4");
+        // What the undo records do: the settings and the objects go back where they were.
+        settings->index = index;
+        EXPECT_EQ(manager.insertLayer(index, settings, spare), settings);
+        for (const ObjectPtr& object : objects) manager.setObjectLayer(object, index);
+        manager.updateLayerLanes();
+        EXPECT_EQ(EditTest::serialize(manager), before);
+    }
+    // A lane brought in from the end (the header's insert) goes back there, the lanes after it back up.
+    const auto fresh = manager.insertLayer(1, nullptr, manager.getLaneCount());
+    EXPECT_EQ(manager.getLayerLane(5).layer->name, L"4");
+    EXPECT_EQ(manager.deleteLayer(fresh->index, 5), 5);
+    manager.updateLayerLanes();
+    const std::string after = EditTest::serialize(manager);
+    EXPECT_EQ(after.substr(0, after.find("layer 5")), before.substr(0, before.find("last=")));
+    EXPECT_TRUE(manager.getLayerLane(5).layer->isDefault());
+    EXPECT_TRUE(manager.getLayerLane(5).objects.empty());
+}
+
 TEST_F(Lanes, ControlRangesReachTheLayersBelow) {
     const auto all = place(0, 100, 200, L"グループ制御");
     const auto two = place(1, 0, 50, L"カメラ制御");

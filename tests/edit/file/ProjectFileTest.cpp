@@ -295,6 +295,28 @@ TEST_F(ProjectFileTest, SceneValuesOutOfRangeFallBackWithAWarningNamingFileAndLi
     EXPECT_EQ(scene.tempoBpm, 120.0f);
 }
 
+TEST_F(ProjectFileTest, ATempoOutsideTheGridDialogsRangeIsClampedIntoItWithAWarning) {
+    const struct {
+        const char* value;
+        float expected;
+        bool warned;
+    } cases[] = {
+        {"1e9", 1000.0f, true},   {"1000.5", 1000.0f, true}, {"0.25", 1.0f, true},   {"-3", 1.0f, true},
+        {"1000", 1000.0f, false}, {"1", 1.0f, false},        {"97.5", 97.5f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const auto path = dir.write("tempo.scene", std::string("[scene]\nvideo.width=1\nvideo.height=1\nvideo.rate=1\n"
+                                                               "video.scale=1\ndisplay.tempo.bpm=") +
+                                                       c.value + "\n");
+        Edit::Scene scene(1, 0);
+        ::Test::LogCapture log;
+        Edit::SceneFile::loadSceneFile(wide(path), scene);
+        EXPECT_EQ(scene.tempoBpm, c.expected);
+        EXPECT_EQ(log.ofType("WARN").size(), c.warned ? 1u : 0u);
+    }
+}
+
 // ---- project files -------------------------------------------------------------------------------------
 
 TEST_F(ProjectFileTest, EmptyProjectIsProjectAndOneSceneSection) {

@@ -2,10 +2,13 @@
 // matches is applied and skipped, anything else leaves the "<" to be drawn as a character. Tags are read
 // again in every pass with the same effect on the layout; only brushes are made in the drawing pass.
 
+#include "media/TextTags.h"
+
 #include <cerrno>
 #include <cfloat>
 #include <cstring>
 #include <cwchar>
+#include <regex>
 #include <stdexcept>
 
 #include "media/TextDraw.h"
@@ -97,10 +100,10 @@ void readColor(const std::wstring& text, TextDraw::Color* color, const TextDraw:
 
 TextDraw::PresetColorLookup presetColorLookupCopy();
 
-bool TextDraw::parseTag() {
-    const wchar_t first = *cursor_;
+bool TagScanner::scan(const wchar_t* at, TagMatch& match) {
+    match = TagMatch{};
     const std::wregex* pattern = nullptr;
-    switch (first) {
+    switch (*at) {
         case L'#':
             pattern = &colorPattern();
             break;
@@ -125,12 +128,35 @@ bool TextDraw::parseTag() {
         default:
             return false;
     }
+    std::wcmatch m;
+    const wchar_t* end = at + std::wcslen(at);
+    if (!std::regex_search(at, end, m, *pattern, std::regex_constants::match_continuous)) return false;
+    for (std::size_t i = 0; i < m.size() && i < match.fields.size(); ++i)
+        if (m[i].matched) match.fields[i] = {m[i].first, m[i].second};
+    return true;
+}
+
+void TagScanner::reset() {}
+
+bool TextDraw::parseTag() {
+    const wchar_t first = *cursor_;
+    switch (first) {
+        case L'#':
+        case L'@':
+        case L'c':
+        case L'p':
+        case L'r':
+        case L's':
+        case L'w':
+            break;
+        default:
+            return false;
+    }
     // The strike-through drawn so far keeps the colour, font and place it had.
     if (first == L'#' || first == L'@' || first == L'p' || first == L's') flushLine();
-    std::wcmatch m;
-    const wchar_t* end = cursor_ + std::wcslen(cursor_);
-    if (!std::regex_search(cursor_, end, m, *pattern, std::regex_constants::match_continuous)) return false;
-    const std::size_t length = static_cast<std::size_t>(m.length(0));
+    TagMatch m;
+    if (!tags_.scan(cursor_, m)) return false;
+    const std::size_t length = m.length();
     try {
         switch (first) {
             case L'#':
@@ -167,24 +193,24 @@ bool TextDraw::parseTag() {
     return true;
 }
 
-void TextDraw::tagColor(const std::wcmatch& m) {
+void TextDraw::tagColor(const TagMatch& m) {
     Color text = baseTextColor_, decoration = baseDecorationColor_;
     const PresetColorLookup lookup = presetColorLookupCopy();
-    if (m[1].matched) readColor(m[1].str(), &text, lookup);
-    if (m[2].matched) readColor(m[2].str(), &decoration, lookup);
+    if (m[1].matched()) readColor(m[1].str(), &text, lookup);
+    if (m[2].matched()) readColor(m[2].str(), &decoration, lookup);
     applyColors(text, decoration);
 }
 
-void TextDraw::tagFont(const std::wcmatch& m) {
-    const std::wstring family = m[1].matched && m[1].length() > 0 ? m[1].str() : baseFontName_;
+void TextDraw::tagFont(const TagMatch& m) {
+    const std::wstring family = m[1].matched() && m[1].length() > 0 ? m[1].str() : baseFontName_;
     applyFont(family, size, borderWidth, bold_, italic_, strike_);
     fontName = family;
     growLine();
 }
 
-void TextDraw::tagSize(const std::wcmatch& m) {
+void TextDraw::tagSize(const TagMatch& m) {
     float newSize = baseSize_;
-    if (m[1].matched) {
+    if (m[1].matched()) {
         const std::wstring field = m[1].str();
         if (field[0] == L'*')
             newSize = readFloat(field.substr(1)) * size;
@@ -196,36 +222,36 @@ void TextDraw::tagSize(const std::wcmatch& m) {
     if (!(newSize == newSize)) throw std::out_of_range("size");
     newSize = std::clamp(newSize, 1.0f, 1000.0f);
     // A family named here is for this tag only; later size tags use the font tag's family again.
-    const std::wstring family = m[2].matched && m[2].length() > 0 ? m[2].str() : fontName;
+    const std::wstring family = m[2].matched() && m[2].length() > 0 ? m[2].str() : fontName;
     bool isBold = bold_, isItalic = italic_, isStrike = false;
-    if (m[3].matched) {
+    if (m[3].matched()) {
         const std::wstring styles = m[3].str();
         isBold = styles.find(L'B') != std::wstring::npos;
         isItalic = styles.find(L'I') != std::wstring::npos;
         isStrike = styles.find(L'S') != std::wstring::npos;
     }
-    const float border = m[4].matched ? std::min(readFloat(m[4].str()), newSize) : borderFactor_ * baseSize_;
+    const float border = m[4].matched() ? std::min(readFloat(m[4].str()), newSize) : borderFactor_ * baseSize_;
     applyFont(family, newSize, border, isBold, isItalic, isStrike);
     growLine();
 }
 
-bool TextDraw::tagPosition(const std::wcmatch& m) {
-    if (!m[1].matched || !m[2].matched) return false;
+bool TextDraw::tagPosition(const TagMatch& m) {
+    if (!m[1].matched() || !m[2].matched()) return false;
     const float x = readCoordinate(m[1].str(), penX);
     const float y = readCoordinate(m[2].str(), penY);
-    const float z = m[3].matched ? readCoordinate(m[3].str(), penZ) : penZ;
+    const float z = m[3].matched() ? readCoordinate(m[3].str(), penZ) : penZ;
     penX = x;
     penY = y;
     penZ = z;
     return true;
 }
 
-void TextDraw::tagSpeed(const std::wcmatch& m) {
-    const double speed = m[1].matched ? readDouble(m[1].str()) : speed_;
+void TextDraw::tagSpeed(const TagMatch& m) {
+    const double speed = m[1].matched() ? readDouble(m[1].str()) : speed_;
     secondsPerCharacter = speed > 0 ? 1.0 / speed : 0.0;
 }
 
-void TextDraw::tagWait(const std::wcmatch& m) {
+void TextDraw::tagWait(const TagMatch& m) {
     const std::wstring field = m[1].str();
     if (field[0] == L'*') {
         time += charactersSinceWait_ * readDouble(field.substr(1));
@@ -235,10 +261,10 @@ void TextDraw::tagWait(const std::wcmatch& m) {
     }
 }
 
-void TextDraw::tagClear(const std::wcmatch& m) {
+void TextDraw::tagClear(const TagMatch& m) {
     double wait = 0;
     bool relative = false;
-    if (m[1].matched) {
+    if (m[1].matched()) {
         const std::wstring field = m[1].str();
         relative = field[0] == L'*';
         wait = readDouble(relative ? field.substr(1) : field);

@@ -8,7 +8,6 @@
 #include <cfloat>
 #include <cstring>
 #include <cwchar>
-#include <regex>
 #include <stdexcept>
 
 #include "media/TextDraw.h"
@@ -16,38 +15,6 @@
 namespace Media {
 
 namespace {
-
-constexpr auto kSyntax = std::regex_constants::ECMAScript | std::regex_constants::optimize;
-
-// The patterns, made once for the whole run.
-const std::wregex& colorPattern() {
-    static const std::wregex re(L"^#([^,>]*)?(?:,([^,>]*))?>", kSyntax);
-    return re;
-}
-const std::wregex& fontPattern() {
-    static const std::wregex re(L"^@([^>]*)?>", kSyntax);
-    return re;
-}
-const std::wregex& sizePattern() {
-    static const std::wregex re(L"^s([*+-]?[0-9.]+)?(?:,([^,>]*))?(?:,([BIS]*))?(?:,([0-9.]+))?>", kSyntax);
-    return re;
-}
-const std::wregex& positionPattern() {
-    static const std::wregex re(L"^p([+-]?[0-9.]+)?(?:,([+-]?[0-9.]+))?(?:,([+-]?[0-9.]+))?>", kSyntax);
-    return re;
-}
-const std::wregex& speedPattern() {
-    static const std::wregex re(L"^r([0-9.]+)?>", kSyntax);
-    return re;
-}
-const std::wregex& waitPattern() {
-    static const std::wregex re(L"^w([*]?[0-9.]+)>", kSyntax);
-    return re;
-}
-const std::wregex& clearPattern() {
-    static const std::wregex re(L"^c([*]?[0-9.]+)?>", kSyntax);
-    return re;
-}
 
 // A decimal number from the start of the text, up to the first character that does not continue it.
 double readDouble(const std::wstring& text) {
@@ -100,43 +67,172 @@ void readColor(const std::wstring& text, TextDraw::Color* color, const TextDraw:
 
 TextDraw::PresetColorLookup presetColorLookupCopy();
 
-bool TagScanner::scan(const wchar_t* at, TagMatch& match) {
-    match = TagMatch{};
-    const std::wregex* pattern = nullptr;
-    switch (*at) {
-        case L'#':
-            pattern = &colorPattern();
-            break;
-        case L'@':
-            pattern = &fontPattern();
-            break;
-        case L'c':
-            pattern = &clearPattern();
-            break;
-        case L'p':
-            pattern = &positionPattern();
-            break;
-        case L'r':
-            pattern = &speedPattern();
-            break;
-        case L's':
-            pattern = &sizePattern();
-            break;
-        case L'w':
-            pattern = &waitPattern();
-            break;
-        default:
-            return false;
-    }
-    std::wcmatch m;
-    const wchar_t* end = at + std::wcslen(at);
-    if (!std::regex_search(at, end, m, *pattern, std::regex_constants::match_continuous)) return false;
-    for (std::size_t i = 0; i < m.size() && i < match.fields.size(); ++i)
-        if (m[i].matched) match.fields[i] = {m[i].first, m[i].second};
+namespace {
+
+bool isNumberCharacter(wchar_t c) { return (c >= L'0' && c <= L'9') || c == L'.'; }
+bool isStyleCharacter(wchar_t c) { return c == L'B' || c == L'I' || c == L'S'; }
+
+const wchar_t* skipNumberCharacters(const wchar_t* p) {
+    while (isNumberCharacter(*p)) ++p;
+    return p;
+}
+
+// A number field: an optional sign of signs, then one or more digits or points. Its end, or null.
+const wchar_t* numberField(const wchar_t* p, const wchar_t* signs) {
+    const wchar_t* digits = *p != 0 && std::wcschr(signs, *p) ? p + 1 : p;
+    const wchar_t* end = skipNumberCharacters(digits);
+    return end == digits ? nullptr : end;
+}
+
+void setField(TagMatch& match, std::size_t i, const wchar_t* begin, const wchar_t* end) {
+    match.fields[i] = {begin, end};
+}
+
+// The tag ends with the ">" at close: the whole match runs from the tag's letter through it.
+bool accept(TagMatch& match, const wchar_t* at, const wchar_t* close) {
+    setField(match, 0, at, close + 1);
     return true;
 }
 
-void TagScanner::reset() {}
+// The end of the size tag after its family: the optional styles and border fields and the ">". Each
+// field starts with a "," that nothing else can take, so the fields are taken greedily in order, and the
+// styles are left out only when the border then follows.
+bool sizeTail(TagMatch& match, const wchar_t* at, const wchar_t* p) {
+    if (*p == L'>') return accept(match, at, p);
+    if (*p != L',') return false;
+    const wchar_t* styles = p + 1;
+    while (isStyleCharacter(*styles)) ++styles;
+    if (*styles == L',') {
+        const wchar_t* border = numberField(styles + 1, L"");
+        if (border && *border == L'>') {
+            setField(match, 3, p + 1, styles);
+            setField(match, 4, styles + 1, border);
+            return accept(match, at, border);
+        }
+    } else if (*styles == L'>') {
+        setField(match, 3, p + 1, styles);
+        return accept(match, at, styles);
+    }
+    const wchar_t* border = numberField(p + 1, L"");
+    if (border && *border == L'>') {
+        setField(match, 4, p + 1, border);
+        return accept(match, at, border);
+    }
+    return false;
+}
+
+}  // namespace
+
+const wchar_t* TagScanner::NextOf::find(const wchar_t* p) {
+    if (from_ && p >= from_ && p <= found_) return found_;
+    const wchar_t* q = p;
+    while (*q != 0 && *q != c_) ++q;
+    from_ = p;
+    found_ = q;
+    return q;
+}
+
+void TagScanner::reset() {
+    close_.reset();
+    firstComma_.reset();
+    secondComma_.reset();
+}
+
+const wchar_t* TagScanner::fieldEnd(NextOf& commas, const wchar_t* p, const wchar_t* close) {
+    const wchar_t* comma = commas.find(p);
+    return *comma == L',' && comma < close ? comma : close;
+}
+
+// # then a text colour and a decoration colour after a ",": at most one "," before the ">".
+bool TagScanner::color(const wchar_t* at, TagMatch& match) {
+    const wchar_t* close = close_.find(at + 1);
+    if (*close != L'>') return false;
+    const wchar_t* first = fieldEnd(firstComma_, at + 1, close);
+    setField(match, 1, at + 1, first);
+    if (first != close) {
+        if (fieldEnd(secondComma_, first + 1, close) != close) return false;
+        setField(match, 2, first + 1, close);
+    }
+    return accept(match, at, close);
+}
+
+// @ then anything up to the ">".
+bool TagScanner::font(const wchar_t* at, TagMatch& match) {
+    const wchar_t* close = close_.find(at + 1);
+    if (*close != L'>') return false;
+    setField(match, 1, at + 1, close);
+    return accept(match, at, close);
+}
+
+bool TagScanner::size(const wchar_t* at, TagMatch& match) {
+    const wchar_t* close = close_.find(at + 1);
+    if (*close != L'>') return false;
+    const wchar_t* p = at + 1;
+    if (const wchar_t* end = numberField(p, L"*+-")) {
+        setField(match, 1, p, end);
+        p = end;
+    }
+    // The family takes everything up to the next "," or ">"; what follows must then end the tag.
+    // Leaving the family out could only hand the same characters to the styles or the border, which
+    // take no more than the family did.
+    if (*p == L',') {
+        const wchar_t* end = fieldEnd(firstComma_, p + 1, close);
+        setField(match, 2, p + 1, end);
+        p = end;
+    }
+    return sizeTail(match, at, p);
+}
+
+bool TagScanner::scan(const wchar_t* at, TagMatch& match) {
+    match = TagMatch{};
+    bool found = false;
+    switch (*at) {
+        case L'#':
+            found = color(at, match);
+            break;
+        case L'@':
+            found = font(at, match);
+            break;
+        case L's':
+            found = size(at, match);
+            break;
+        case L'p': {
+            // Up to three coordinates; a "," always starts the next one, so each is taken when present.
+            const wchar_t* p = at + 1;
+            std::size_t field = 1;
+            if (const wchar_t* end = numberField(p, L"+-")) {
+                setField(match, field, p, end);
+                p = end;
+            }
+            field = 2;
+            while (*p == L',' && field <= 3) {
+                const wchar_t* end = numberField(p + 1, L"+-");
+                if (!end) break;
+                setField(match, field++, p + 1, end);
+                p = end;
+            }
+            found = *p == L'>' && accept(match, at, p);
+            break;
+        }
+        case L'r':
+        case L'w':
+        case L'c': {
+            // r: digits; w: an optional "*" and digits, required; c: the same, optional.
+            const wchar_t* end = numberField(at + 1, *at == L'r' ? L"" : L"*");
+            if (end) {
+                setField(match, 1, at + 1, end);
+                found = *end == L'>' && accept(match, at, end);
+            } else {
+                found = *at != L'w' && at[1] == L'>' && accept(match, at, at + 1);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    if (!found) match = TagMatch{};
+    return found;
+}
 
 bool TextDraw::parseTag() {
     const wchar_t first = *cursor_;

@@ -48,6 +48,33 @@ public:
 
     // Forgets what was remembered of the text.
     void reset();
+
+private:
+    // The first occurrence of one character at or after a place, remembered: nothing of it lies in
+    // [from, found), and found is that character or the terminating zero. Queries that move forward
+    // look at every character once.
+    class NextOf {
+    public:
+        explicit NextOf(wchar_t c) : c_(c) {}
+        const wchar_t* find(const wchar_t* p);
+        void reset() { from_ = found_ = nullptr; }
+
+    private:
+        wchar_t c_;
+        const wchar_t* from_ = nullptr;
+        const wchar_t* found_ = nullptr;
+    };
+
+    // The end of a field that may hold anything but "," and ">": the first of them from p, or the zero.
+    const wchar_t* fieldEnd(NextOf& commas, const wchar_t* p, const wchar_t* close);
+    bool color(const wchar_t* at, TagMatch& match);
+    bool font(const wchar_t* at, TagMatch& match);
+    bool size(const wchar_t* at, TagMatch& match);
+
+    NextOf close_{L'>'};
+    // One for each kind of query, so that each moves only forward through a pass.
+    NextOf firstComma_{L','};
+    NextOf secondComma_{L','};
 };
 
 }  // namespace Media

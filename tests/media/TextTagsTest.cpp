@@ -308,4 +308,31 @@ TEST(TextTags, ScannerAcceptsTheFormsOfThePatterns) {
     }
 }
 
+// Every text of up to five characters from an alphabet that exercises each field, after each tag letter:
+// alone (the text ends after it), and all of them in one text scanned at every "<" in order, as the
+// layout does, so that what the scanner remembers between tags is checked too.
+TEST(TextTags, ScannerAgreesWithThePatternsOnEveryShortText) {
+    const std::wstring alphabet = L",>1.-*B<";
+    for (const wchar_t letter : std::wstring(L"#@sprwc")) {
+        std::vector<std::wstring> texts{std::wstring(1, letter)};
+        for (std::size_t begin = 0; begin < texts.size(); ++begin) {
+            if (texts[begin].size() > 5) break;
+            for (const wchar_t c : alphabet) texts.push_back(texts[begin] + c);
+        }
+        std::wstring all;
+        for (const std::wstring& text : texts) {
+            Media::TagScanner scanner;
+            ASSERT_EQ(scanned(scanner, text.c_str()), Oracle::expected(text.c_str(), text.c_str() + text.size()))
+                << System::wideToUtf8(text);
+            all += L"<" + text;
+        }
+        Media::TagScanner scanner;
+        const wchar_t* end = all.c_str() + all.size();
+        for (const wchar_t* p = all.c_str(); *p != 0; ++p) {
+            if (*p != L'<') continue;
+            ASSERT_EQ(scanned(scanner, p + 1), Oracle::expected(p + 1, end)) << (p - all.c_str());
+        }
+    }
+}
+
 }  // namespace

@@ -250,14 +250,26 @@ TEST(CrashGuardTest, AFaultLeavesTheThreadsSignalMaskAsItWas) {
     }).join();
 }
 
-// A seccomp filter that ends the process at any change of the signal mask or the signal stack.
-void forbidSignalSystemCalls() {
+// Changes of the signal mask or the signal stack while counting is on; a seccomp filter turns each into
+// a SIGSYS instead of the call.
+volatile sig_atomic_t gCounting = 0;
+volatile sig_atomic_t gSignalSystemCalls = 0;
+
+extern "C" void countSystemCall(int) {
+    if (gCounting) gSignalSystemCalls = gSignalSystemCalls + 1;
+}
+
+void trapSignalSystemCalls() {
+    struct sigaction action {};
+    action.sa_handler = countSystemCall;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSYS, &action, nullptr);
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rt_sigprocmask, 2, 0),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_sigaltstack, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
     };
     sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
@@ -265,8 +277,15 @@ void forbidSignalSystemCalls() {
 }
 
 // The guard wraps every per-frame call of filter plug-ins: once the thread's signal stack is set up, a
-// call that does not fault makes no system call (the child would be killed by the filter).
+// call that does not fault makes no system call. Checked in a child whose filter counts them.
 TEST(CrashGuardDeathTest, ACallThatDoesNotFaultMakesNoSystemCall) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer runtime asks for the signal stack itself around the guarded code";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizer runtime asks for the signal stack itself around the guarded code";
+#endif
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -274,11 +293,12 @@ TEST(CrashGuardDeathTest, ACallThatDoesNotFaultMakesNoSystemCall) {
             auto body = [&calls] { ++calls; };
             CrashRecord record;
             CrashGuard::run(body, record);
-            forbidSignalSystemCalls();
+            trapSignalSystemCalls();
+            gCounting = 1;
             for (int i = 0; i < 100; ++i) System::Exception::guardedCall("f", "A::b", body);
-            std::_Exit(calls == 101 ? 0 : 1);
+            gCounting = 0;
+            std::_Exit(calls == 101 ? 10 + static_cast<int>(gSignalSystemCalls) : 1);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(10), "");
 }
-
 }  // namespace

@@ -48,7 +48,14 @@ void installCacheFileHook() {
 
 void installCacheModelHook() {
     Cache::CacheHooks::instance().setLoadModel([](const std::wstring& path, bool adjust, std::uint64_t& bytes) {
-        std::shared_ptr<Media::ModelBuffer> model = Media::ModelBuffer::loadFromFile(path, adjust);
+        // Textures are read through the input service: its image readers say which files can be one.
+        Media::ModelBuffer::ExtensionFilter textures;
+        if (const Plugin::InputService* service = Plugin::InputService::instance()) {
+            textures = [service](const std::wstring& extension) {
+                return service->imageExtensions.contains(extension);
+            };
+        }
+        std::shared_ptr<Media::ModelBuffer> model = Media::ModelBuffer::loadFromFile(path, adjust, textures);
         bytes = model ? model->byteSize() : 0;
         return model;
     });

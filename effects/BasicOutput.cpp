@@ -58,7 +58,7 @@ void BasicOutput::outputVideo(Render::RenderSection& section, Media::RenderBuffe
         getOutputView(view, section);
         // The composite grows to hold the object as placed; it is null when there is nothing to hold.
         if (Media::ResourceBuffer* target = composite->compositeBuffer(section, view, in->width, in->height))
-            drawObjectToComposite(view, *target, *in, section.customVertexList);
+            drawObjectToComposite(view, *target, *in, section.customVertexList, section.samplerOverride);
     } else if (section.anchorsDone) {
         drawObjectAtOffset(section, frame, *in);
     } else {

@@ -1,10 +1,12 @@
 #include "effects/ModelLoad.h"
 
 #include "edit/Object.h"
+#include "media/Direct3DService.h"
 #include "media/ModelBuffer.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "media/VertexList.h"
+#include "media/pipeline/SamplerStateList.h"
 #include "render/RenderSection.h"
 #include "system/FileName.h"
 
@@ -81,6 +83,8 @@ void ModelLoad::drawModel(const Media::ModelBuffer& model, Render::RenderSection
     if (!frame) return;
     // Meshes in their colour sample nothing; the output still needs an image to bind.
     std::unique_ptr<Media::ResourceBuffer> blank;
+    Media::Direct3DService* const service = Media::Direct3DService::instance();
+    Shader::SamplerStateList* const samplers = service ? service->samplerStates : nullptr;
     for (const Media::ModelBuffer::Mesh& mesh : model.meshes) {
         if (mesh.vertices.empty()) continue;
         std::shared_ptr<Media::ResourceBuffer> texture;
@@ -88,7 +92,12 @@ void ModelLoad::drawModel(const Media::ModelBuffer& model, Render::RenderSection
         const bool textured = texture != nullptr;
         Render::RenderSection copy = section;
         copy.customVertexList = Media::ModelBuffer::createVertexList(scaledMesh(mesh), textured);
+        // The mesh's own sampler: texture coordinates beyond 0 to 1 repeat the texture.
+        if (samplers && mesh.sampler < Shader::SamplerStateList::kCount)
+            copy.samplerOverride = samplers->get(mesh.sampler);
         if (textured) {
+            // The material's opacity; a coloured mesh carries it in its vertex colour.
+            copy.view.values[Render::SectionView::kAlpha] *= mesh.colour[3];
             // The output takes its image by value; the cache keeps its own, so the mesh draws a copy.
             copy.outputVideo(*frame, texture->clone());
             continue;

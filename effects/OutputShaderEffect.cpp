@@ -130,7 +130,7 @@ void OutputShaderEffect::drawObject(RenderSection& section, Media::RenderBuffer&
     const std::int32_t blend = frameBlendMode(view.blendMode());
     uploadObjectConstants(placementMatrix(view), alpha, blend);
     const std::shared_ptr<Media::VertexList>& custom = section.customVertexList;
-    setDrawStates(nullptr, false, custom != nullptr);
+    setDrawStates(section.samplerOverride, false, custom != nullptr);
     Media::Direct3DService& s = service();
     // The blend modes read what is under the object from a copy: a texture cannot be read and written
     // in one pass.
@@ -148,12 +148,13 @@ void OutputShaderEffect::drawObject(RenderSection& section, Media::RenderBuffer&
 
 void OutputShaderEffect::drawObjectToComposite(const SectionView& view, Media::ResourceBuffer& target,
                                                Media::ResourceBuffer& image,
-                                               const std::shared_ptr<Media::VertexList>& custom) {
+                                               const std::shared_ptr<Media::VertexList>& custom,
+                                               const std::shared_ptr<Platform::Gpu::SamplerState>& sampler) {
     const Media::Matrix4 matrix = Media::multiplyMatrix(
         RenderSection::getObjectMatrix(view), RenderSection::getScreenMatrix(view, target.width, target.height));
     const auto blend = static_cast<std::int32_t>(view.blendMode());
     uploadObjectConstants(matrix, viewAlpha(view), blend);
-    setDrawStates(nullptr, false, custom != nullptr);
+    setDrawStates(sampler, false, custom != nullptr);
     Media::Direct3DService& s = service();
     std::unique_ptr<Media::ResourceBuffer> copy;
     if (blend >= 1 && blend <= 29) {
@@ -176,7 +177,7 @@ void OutputShaderEffect::drawObjectToImage(RenderSection& section, Media::Resour
     const SectionView view = outputViewOf(section, section.view.target);
     uploadObjectConstants(placementMatrix(view), 1.0f, 0);
     const std::shared_ptr<Media::VertexList>& custom = section.customVertexList;
-    setDrawStates(nullptr, false, custom != nullptr);
+    setDrawStates(section.samplerOverride, false, custom != nullptr);
     std::shared_ptr<Media::VertexList> list = custom;
     if (!list) list = Media::VertexListQuadPosUvCommon::setSize(image.width, image.height);
     Media::Direct3DService& s = service();

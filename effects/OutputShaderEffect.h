@@ -35,12 +35,15 @@ public:
     // Blend modes of the frame drawing end below this value; 20 to 30 only reach images.
     static constexpr std::int32_t kFirstImageOnlyBlend = 20;
 
-    // Draws the section's current object into the frame by its output view (the main path of the outputs).
+    // Draws the section's current object into the frame by its output view (the main path of the outputs),
+    // with the section's sampler override when it has one.
     void drawObject(Render::RenderSection& section, Media::RenderBuffer& frame, Media::ResourceBuffer& image);
     // Draws an object into an image composite's buffer (or a script's target) with the screen projection
-    // of that buffer and every blend mode including 20 to 30. list may be null (the image's own quad).
+    // of that buffer and every blend mode including 20 to 30. list may be null (the image's own quad),
+    // sampler too (the output's own choice).
     void drawObjectToComposite(const Render::SectionView& view, Media::ResourceBuffer& target,
-                               Media::ResourceBuffer& image, const std::shared_ptr<Media::VertexList>& list);
+                               Media::ResourceBuffer& image, const std::shared_ptr<Media::VertexList>& list,
+                               const std::shared_ptr<Platform::Gpu::SamplerState>& sampler = nullptr);
     // As drawObject into an image, alpha 1 and blend mode 0, without the face-the-camera turn.
     void drawObjectToImage(Render::RenderSection& section, Media::ResourceBuffer& target, Media::ResourceBuffer& image);
     // Draws an image into a frame by a given view with the frame's screen projection, alpha from the

@@ -46,7 +46,8 @@ public:
     using ExtensionFilter = std::function<bool(const std::wstring& extension)>;
 
     // The model of an "obj" file (any case), or null for another extension or any failure of the load
-    // (its error has been logged). Without a filter the image extensions of the imaging service count.
+    // (its error has been logged). Without a filter the image extensions of the imaging service count;
+    // the program passes those of the input service's image readers, through which textures are read.
     static std::shared_ptr<ModelBuffer> loadFromFile(const std::wstring& path, bool adjust,
                                                      const ExtensionFilter& filter = {});
 

@@ -216,6 +216,7 @@ void TextDraw::reset() {
     applyColors(baseTextColor_, baseDecorationColor_);
     secondsPerCharacter = speed_ > 0 ? 1.0 / speed_ : 0.0;
     cursor_ = text_;
+    tags_.reset();
     fontName = baseFontName_;
     penX = penY = penZ = 0;
     if (!measured) {

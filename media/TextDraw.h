@@ -20,10 +20,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "media/TextTags.h"
 #include "media/resource/FontFace.h"
 #include "platform/draw2d/Bitmap.h"
 #include "platform/draw2d/Brush.h"
@@ -175,13 +175,13 @@ private:
     // Tags: cursor_ stands after "<"; true when a tag was applied (cursor_ then after its ">").
     bool parseTag();
     // The handlers, with the groups of their patterns; a number that cannot be read throws.
-    void tagColor(const std::wcmatch& m);
-    void tagFont(const std::wcmatch& m);
-    void tagSize(const std::wcmatch& m);
-    bool tagPosition(const std::wcmatch& m);
-    void tagSpeed(const std::wcmatch& m);
-    void tagWait(const std::wcmatch& m);
-    void tagClear(const std::wcmatch& m);
+    void tagColor(const TagMatch& m);
+    void tagFont(const TagMatch& m);
+    void tagSize(const TagMatch& m);
+    bool tagPosition(const TagMatch& m);
+    void tagSpeed(const TagMatch& m);
+    void tagWait(const TagMatch& m);
+    void tagClear(const TagMatch& m);
 
     // Constructor parameters.
     const wchar_t* text_;
@@ -199,6 +199,7 @@ private:
     Color baseTextColor_, baseDecorationColor_;
 
     const wchar_t* cursor_ = nullptr;
+    TagScanner tags_;
     Resource::FontFace face_;
     Resource::FontGlyph glyph_;
     float margin_ = 1, shadowMargin_ = 1;

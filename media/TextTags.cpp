@@ -2,6 +2,8 @@
 // matches is applied and skipped, anything else leaves the "<" to be drawn as a character. Tags are read
 // again in every pass with the same effect on the layout; only brushes are made in the drawing pass.
 
+#include "media/TextTags.h"
+
 #include <cerrno>
 #include <cfloat>
 #include <cstring>
@@ -13,38 +15,6 @@
 namespace Media {
 
 namespace {
-
-constexpr auto kSyntax = std::regex_constants::ECMAScript | std::regex_constants::optimize;
-
-// The patterns, made once for the whole run.
-const std::wregex& colorPattern() {
-    static const std::wregex re(L"^#([^,>]*)?(?:,([^,>]*))?>", kSyntax);
-    return re;
-}
-const std::wregex& fontPattern() {
-    static const std::wregex re(L"^@([^>]*)?>", kSyntax);
-    return re;
-}
-const std::wregex& sizePattern() {
-    static const std::wregex re(L"^s([*+-]?[0-9.]+)?(?:,([^,>]*))?(?:,([BIS]*))?(?:,([0-9.]+))?>", kSyntax);
-    return re;
-}
-const std::wregex& positionPattern() {
-    static const std::wregex re(L"^p([+-]?[0-9.]+)?(?:,([+-]?[0-9.]+))?(?:,([+-]?[0-9.]+))?>", kSyntax);
-    return re;
-}
-const std::wregex& speedPattern() {
-    static const std::wregex re(L"^r([0-9.]+)?>", kSyntax);
-    return re;
-}
-const std::wregex& waitPattern() {
-    static const std::wregex re(L"^w([*]?[0-9.]+)>", kSyntax);
-    return re;
-}
-const std::wregex& clearPattern() {
-    static const std::wregex re(L"^c([*]?[0-9.]+)?>", kSyntax);
-    return re;
-}
 
 // A decimal number from the start of the text, up to the first character that does not continue it.
 double readDouble(const std::wstring& text) {
@@ -97,40 +67,192 @@ void readColor(const std::wstring& text, TextDraw::Color* color, const TextDraw:
 
 TextDraw::PresetColorLookup presetColorLookupCopy();
 
-bool TextDraw::parseTag() {
-    const wchar_t first = *cursor_;
-    const std::wregex* pattern = nullptr;
-    switch (first) {
+namespace {
+
+bool isNumberCharacter(wchar_t c) { return (c >= L'0' && c <= L'9') || c == L'.'; }
+bool isStyleCharacter(wchar_t c) { return c == L'B' || c == L'I' || c == L'S'; }
+
+const wchar_t* skipNumberCharacters(const wchar_t* p) {
+    while (isNumberCharacter(*p)) ++p;
+    return p;
+}
+
+// A number field: an optional sign of signs, then one or more digits or points. Its end, or null.
+const wchar_t* numberField(const wchar_t* p, const wchar_t* signs) {
+    const wchar_t* digits = *p != 0 && std::wcschr(signs, *p) ? p + 1 : p;
+    const wchar_t* end = skipNumberCharacters(digits);
+    return end == digits ? nullptr : end;
+}
+
+void setField(TagMatch& match, std::size_t i, const wchar_t* begin, const wchar_t* end) {
+    match.fields[i] = {begin, end};
+}
+
+// The tag ends with the ">" at close: the whole match runs from the tag's letter through it.
+bool accept(TagMatch& match, const wchar_t* at, const wchar_t* close) {
+    setField(match, 0, at, close + 1);
+    return true;
+}
+
+// The end of the size tag after its family: the optional styles and border fields and the ">". Each
+// field starts with a "," that nothing else can take, so the fields are taken greedily in order, and the
+// styles are left out only when the border then follows.
+bool sizeTail(TagMatch& match, const wchar_t* at, const wchar_t* p) {
+    if (*p == L'>') return accept(match, at, p);
+    if (*p != L',') return false;
+    const wchar_t* styles = p + 1;
+    while (isStyleCharacter(*styles)) ++styles;
+    if (*styles == L',') {
+        const wchar_t* border = numberField(styles + 1, L"");
+        if (border && *border == L'>') {
+            setField(match, 3, p + 1, styles);
+            setField(match, 4, styles + 1, border);
+            return accept(match, at, border);
+        }
+    } else if (*styles == L'>') {
+        setField(match, 3, p + 1, styles);
+        return accept(match, at, styles);
+    }
+    const wchar_t* border = numberField(p + 1, L"");
+    if (border && *border == L'>') {
+        setField(match, 4, p + 1, border);
+        return accept(match, at, border);
+    }
+    return false;
+}
+
+}  // namespace
+
+const wchar_t* TagScanner::NextOf::find(const wchar_t* p) {
+    if (from_ && p >= from_ && p <= found_) return found_;
+    const wchar_t* q = p;
+    while (*q != 0 && *q != c_) ++q;
+    from_ = p;
+    found_ = q;
+    return q;
+}
+
+void TagScanner::reset() {
+    close_.reset();
+    firstComma_.reset();
+    secondComma_.reset();
+}
+
+const wchar_t* TagScanner::fieldEnd(NextOf& commas, const wchar_t* p, const wchar_t* close) {
+    const wchar_t* comma = commas.find(p);
+    return *comma == L',' && comma < close ? comma : close;
+}
+
+// # then a text colour and a decoration colour after a ",": at most one "," before the ">".
+bool TagScanner::color(const wchar_t* at, TagMatch& match) {
+    const wchar_t* close = close_.find(at + 1);
+    if (*close != L'>') return false;
+    const wchar_t* first = fieldEnd(firstComma_, at + 1, close);
+    setField(match, 1, at + 1, first);
+    if (first != close) {
+        if (fieldEnd(secondComma_, first + 1, close) != close) return false;
+        setField(match, 2, first + 1, close);
+    }
+    return accept(match, at, close);
+}
+
+// @ then anything up to the ">".
+bool TagScanner::font(const wchar_t* at, TagMatch& match) {
+    const wchar_t* close = close_.find(at + 1);
+    if (*close != L'>') return false;
+    setField(match, 1, at + 1, close);
+    return accept(match, at, close);
+}
+
+bool TagScanner::size(const wchar_t* at, TagMatch& match) {
+    const wchar_t* close = close_.find(at + 1);
+    if (*close != L'>') return false;
+    const wchar_t* p = at + 1;
+    if (const wchar_t* end = numberField(p, L"*+-")) {
+        setField(match, 1, p, end);
+        p = end;
+    }
+    // The family takes everything up to the next "," or ">"; what follows must then end the tag.
+    // Leaving the family out could only hand the same characters to the styles or the border, which
+    // take no more than the family did.
+    if (*p == L',') {
+        const wchar_t* end = fieldEnd(firstComma_, p + 1, close);
+        setField(match, 2, p + 1, end);
+        p = end;
+    }
+    return sizeTail(match, at, p);
+}
+
+bool TagScanner::scan(const wchar_t* at, TagMatch& match) {
+    match = TagMatch{};
+    bool found = false;
+    switch (*at) {
         case L'#':
-            pattern = &colorPattern();
+            found = color(at, match);
             break;
         case L'@':
-            pattern = &fontPattern();
-            break;
-        case L'c':
-            pattern = &clearPattern();
-            break;
-        case L'p':
-            pattern = &positionPattern();
-            break;
-        case L'r':
-            pattern = &speedPattern();
+            found = font(at, match);
             break;
         case L's':
-            pattern = &sizePattern();
+            found = size(at, match);
             break;
+        case L'p': {
+            // Up to three coordinates; a "," always starts the next one, so each is taken when present.
+            const wchar_t* p = at + 1;
+            std::size_t field = 1;
+            if (const wchar_t* end = numberField(p, L"+-")) {
+                setField(match, field, p, end);
+                p = end;
+            }
+            field = 2;
+            while (*p == L',' && field <= 3) {
+                const wchar_t* end = numberField(p + 1, L"+-");
+                if (!end) break;
+                setField(match, field++, p + 1, end);
+                p = end;
+            }
+            found = *p == L'>' && accept(match, at, p);
+            break;
+        }
+        case L'r':
         case L'w':
-            pattern = &waitPattern();
+        case L'c': {
+            // r: digits; w: an optional "*" and digits, required; c: the same, optional.
+            const wchar_t* end = numberField(at + 1, *at == L'r' ? L"" : L"*");
+            if (end) {
+                setField(match, 1, at + 1, end);
+                found = *end == L'>' && accept(match, at, end);
+            } else {
+                found = *at != L'w' && at[1] == L'>' && accept(match, at, at + 1);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    if (!found) match = TagMatch{};
+    return found;
+}
+
+bool TextDraw::parseTag() {
+    const wchar_t first = *cursor_;
+    switch (first) {
+        case L'#':
+        case L'@':
+        case L'c':
+        case L'p':
+        case L'r':
+        case L's':
+        case L'w':
             break;
         default:
             return false;
     }
     // The strike-through drawn so far keeps the colour, font and place it had.
     if (first == L'#' || first == L'@' || first == L'p' || first == L's') flushLine();
-    std::wcmatch m;
-    const wchar_t* end = cursor_ + std::wcslen(cursor_);
-    if (!std::regex_search(cursor_, end, m, *pattern, std::regex_constants::match_continuous)) return false;
-    const std::size_t length = static_cast<std::size_t>(m.length(0));
+    TagMatch m;
+    if (!tags_.scan(cursor_, m)) return false;
+    const std::size_t length = m.length();
     try {
         switch (first) {
             case L'#':
@@ -167,24 +289,24 @@ bool TextDraw::parseTag() {
     return true;
 }
 
-void TextDraw::tagColor(const std::wcmatch& m) {
+void TextDraw::tagColor(const TagMatch& m) {
     Color text = baseTextColor_, decoration = baseDecorationColor_;
     const PresetColorLookup lookup = presetColorLookupCopy();
-    if (m[1].matched) readColor(m[1].str(), &text, lookup);
-    if (m[2].matched) readColor(m[2].str(), &decoration, lookup);
+    if (m[1].matched()) readColor(m[1].str(), &text, lookup);
+    if (m[2].matched()) readColor(m[2].str(), &decoration, lookup);
     applyColors(text, decoration);
 }
 
-void TextDraw::tagFont(const std::wcmatch& m) {
-    const std::wstring family = m[1].matched && m[1].length() > 0 ? m[1].str() : baseFontName_;
+void TextDraw::tagFont(const TagMatch& m) {
+    const std::wstring family = m[1].matched() && m[1].length() > 0 ? m[1].str() : baseFontName_;
     applyFont(family, size, borderWidth, bold_, italic_, strike_);
     fontName = family;
     growLine();
 }
 
-void TextDraw::tagSize(const std::wcmatch& m) {
+void TextDraw::tagSize(const TagMatch& m) {
     float newSize = baseSize_;
-    if (m[1].matched) {
+    if (m[1].matched()) {
         const std::wstring field = m[1].str();
         if (field[0] == L'*')
             newSize = readFloat(field.substr(1)) * size;
@@ -196,36 +318,36 @@ void TextDraw::tagSize(const std::wcmatch& m) {
     if (!(newSize == newSize)) throw std::out_of_range("size");
     newSize = std::clamp(newSize, 1.0f, 1000.0f);
     // A family named here is for this tag only; later size tags use the font tag's family again.
-    const std::wstring family = m[2].matched && m[2].length() > 0 ? m[2].str() : fontName;
+    const std::wstring family = m[2].matched() && m[2].length() > 0 ? m[2].str() : fontName;
     bool isBold = bold_, isItalic = italic_, isStrike = false;
-    if (m[3].matched) {
+    if (m[3].matched()) {
         const std::wstring styles = m[3].str();
         isBold = styles.find(L'B') != std::wstring::npos;
         isItalic = styles.find(L'I') != std::wstring::npos;
         isStrike = styles.find(L'S') != std::wstring::npos;
     }
-    const float border = m[4].matched ? std::min(readFloat(m[4].str()), newSize) : borderFactor_ * baseSize_;
+    const float border = m[4].matched() ? std::min(readFloat(m[4].str()), newSize) : borderFactor_ * baseSize_;
     applyFont(family, newSize, border, isBold, isItalic, isStrike);
     growLine();
 }
 
-bool TextDraw::tagPosition(const std::wcmatch& m) {
-    if (!m[1].matched || !m[2].matched) return false;
+bool TextDraw::tagPosition(const TagMatch& m) {
+    if (!m[1].matched() || !m[2].matched()) return false;
     const float x = readCoordinate(m[1].str(), penX);
     const float y = readCoordinate(m[2].str(), penY);
-    const float z = m[3].matched ? readCoordinate(m[3].str(), penZ) : penZ;
+    const float z = m[3].matched() ? readCoordinate(m[3].str(), penZ) : penZ;
     penX = x;
     penY = y;
     penZ = z;
     return true;
 }
 
-void TextDraw::tagSpeed(const std::wcmatch& m) {
-    const double speed = m[1].matched ? readDouble(m[1].str()) : speed_;
+void TextDraw::tagSpeed(const TagMatch& m) {
+    const double speed = m[1].matched() ? readDouble(m[1].str()) : speed_;
     secondsPerCharacter = speed > 0 ? 1.0 / speed : 0.0;
 }
 
-void TextDraw::tagWait(const std::wcmatch& m) {
+void TextDraw::tagWait(const TagMatch& m) {
     const std::wstring field = m[1].str();
     if (field[0] == L'*') {
         time += charactersSinceWait_ * readDouble(field.substr(1));
@@ -235,10 +357,10 @@ void TextDraw::tagWait(const std::wcmatch& m) {
     }
 }
 
-void TextDraw::tagClear(const std::wcmatch& m) {
+void TextDraw::tagClear(const TagMatch& m) {
     double wait = 0;
     bool relative = false;
-    if (m[1].matched) {
+    if (m[1].matched()) {
         const std::wstring field = m[1].str();
         relative = field[0] == L'*';
         wait = readDouble(relative ? field.substr(1) : field);

@@ -13,11 +13,6 @@ std::wstring CommonPluginService::resolveModuleName(const void* address) {
     return System::utf8ToWide(Platform::Os::CrashGuard::moduleFileName(address));
 }
 
-void CommonPluginService::runGuarded(const char* description, const char* place, const std::wstring& pluginName,
-                                     const std::function<void()>& body) {
-    System::Exception::guardedPluginCall(description, place, pluginName, body);
-}
-
 System::Exception::Error CommonPluginService::escapedException(std::exception_ptr escaped, const char* description,
                                                                const char* place, const std::wstring& pluginName) {
     // The exception is gone by now; the module that defines its type stands for the raising routine.

@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -35,26 +34,30 @@ public:
     template <typename F>
     static auto callPluginProc(F&& call, const char* description, const char* place, const std::wstring& pluginName)
         -> std::invoke_result_t<F&> {
+        // The callable and the result stay where they are: the guard only takes their address, so a call
+        // that does not fault allocates nothing.
         using R = std::invoke_result_t<F&>;
         std::exception_ptr escaped;
         if constexpr (std::is_void_v<R>) {
-            runGuarded(description, place, pluginName, [&] {
+            auto body = [&call, &escaped] {
                 try {
                     call();
                 } catch (...) {
                     escaped = std::current_exception();
                 }
-            });
+            };
+            System::Exception::guardedPluginCall(description, place, pluginName, body);
             if (escaped) throw escapedException(escaped, description, place, pluginName);
         } else {
             std::optional<R> result;
-            runGuarded(description, place, pluginName, [&] {
+            auto body = [&call, &escaped, &result] {
                 try {
                     result.emplace(call());
                 } catch (...) {
                     escaped = std::current_exception();
                 }
-            });
+            };
+            System::Exception::guardedPluginCall(description, place, pluginName, body);
             if (escaped) throw escapedException(escaped, description, place, pluginName);
             return std::move(*result);
         }
@@ -65,8 +68,6 @@ public:
     static std::wstring resolveModuleName(const void* address);
 
 private:
-    static void runGuarded(const char* description, const char* place, const std::wstring& pluginName,
-                           const std::function<void()>& body);
     // Reports the exception that escaped the callable.
     static System::Exception::Error escapedException(std::exception_ptr escaped, const char* description,
                                                      const char* place, const std::wstring& pluginName);

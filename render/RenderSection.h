@@ -34,6 +34,9 @@ class Scene;
 namespace Effect {
 class EffectBase;
 }
+namespace Platform::Gpu {
+class SamplerState;
+}
 namespace Media {
 class AudioBuffer;
 struct Volume;
@@ -111,6 +114,8 @@ public:
     // Video part.
     SectionView view = SectionView::initial();
     std::shared_ptr<Media::VertexList> customVertexList;
+    // The sampler the output draws with; null: the output's own choice.
+    std::shared_ptr<Platform::Gpu::SamplerState> samplerOverride;
     Anchor::AnchorList* anchorList = nullptr;
     ResourceCache* resourceCache = nullptr;
     std::shared_ptr<PreInputBuffer> preInputBuffer;

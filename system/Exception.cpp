@@ -84,28 +84,11 @@ bool findFaultModule(std::uint32_t code, const void* address, FaultInfo& fault) 
     return true;
 }
 
-namespace {
-
-// Runs body in the crash guard; true with fault filled when it faulted.
-bool runGuarded(const std::function<void()>& body, FaultInfo& fault) {
+bool runGuarded(void (*body)(void* context), void* context, FaultInfo& fault) {
     Platform::Os::CrashRecord record;
-    auto call = [&body] { body(); };
-    if (Platform::Os::CrashGuard::run(call, record)) return false;
+    if (Platform::Os::CrashGuard::run(body, context, record)) return false;
     findFaultModule(record.code, record.address, fault);
     return true;
-}
-
-}  // namespace
-
-void guardedCall(const char* call, const char* place, const std::function<void()>& body) {
-    FaultInfo fault;
-    if (runGuarded(body, fault)) throw fromStructuredException(call, place, fault);
-}
-
-void guardedPluginCall(const char* call, const char* place, const std::wstring& pluginName,
-                       const std::function<void()>& body) {
-    FaultInfo fault;
-    if (runGuarded(body, fault)) throw fromPluginStructuredException(call, place, fault, pluginName);
 }
 
 }  // namespace System::Exception

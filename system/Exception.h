@@ -10,9 +10,10 @@
 // Thread-safe.
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "system/Format.h"
 
@@ -59,12 +60,36 @@ template <typename... A>
 // that holds the address ("unknown" when none does). Always true: the handler is to run.
 bool findFaultModule(std::uint32_t code, const void* address, FaultInfo& fault);
 
+// Runs body(context) inside the crash guard; true with fault filled when it faulted.
+bool runGuarded(void (*body)(void* context), void* context, FaultInfo& fault);
+
+namespace Detail {
+template <typename F>
+void callBody(void* body) {
+    (*static_cast<F*>(body))();
+}
+template <typename F>
+void* bodyAddress(F& body) {
+    return const_cast<void*>(static_cast<const void*>(std::addressof(body)));
+}
+}  // namespace Detail
+
 // Runs a call into a codec inside the crash guard; a fault becomes fromStructuredException(call, place),
-// thrown. C++ exceptions of the body pass unchanged.
-void guardedCall(const char* call, const char* place, const std::function<void()>& body);
-// Runs a call into a plug-in or script module inside the crash guard; a fault becomes
+// thrown. C++ exceptions of the body pass unchanged. The body is called where it is: a call that does
+// not fault copies nothing, allocates nothing and makes no system call.
+template <typename F>
+void guardedCall(const char* call, const char* place, F&& body) {
+    FaultInfo fault;
+    if (runGuarded(&Detail::callBody<std::remove_reference_t<F>>, Detail::bodyAddress(body), fault))
+        throw fromStructuredException(call, place, fault);
+}
+// Runs a call into a plug-in or script module inside the crash guard in the same way; a fault becomes
 // fromPluginStructuredException(call, place, fault, pluginName).
-void guardedPluginCall(const char* call, const char* place, const std::wstring& pluginName,
-                       const std::function<void()>& body);
+template <typename F>
+void guardedPluginCall(const char* call, const char* place, const std::wstring& pluginName, F&& body) {
+    FaultInfo fault;
+    if (runGuarded(&Detail::callBody<std::remove_reference_t<F>>, Detail::bodyAddress(body), fault))
+        throw fromPluginStructuredException(call, place, fault, pluginName);
+}
 
 }  // namespace System::Exception

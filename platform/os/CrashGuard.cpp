@@ -21,6 +21,9 @@ struct Frame {
     sigjmp_buf jump;
     Frame* outer;
     CrashRecord* record;
+    // The signal mask of the code that faulted, put back once the jump has landed.
+    sigset_t mask;
+    bool haveMask;
 };
 
 // Plain thread-local pointer: constant-initialised, so reading it in the signal handler needs no call.
@@ -33,7 +36,9 @@ std::once_flag gInstalled;
 class AltStack {
 public:
     void ensure() {
-        if (memory_) return;
+        // Once per thread: later calls make no system call.
+        if (checked_) return;
+        checked_ = true;
         stack_t current{};
         if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) && current.ss_size >= kMinimum)
             return;  // the thread already has one (the sanitizers install their own)
@@ -66,6 +71,7 @@ private:
     static constexpr std::size_t kMinimum = 16 * 1024;
     static constexpr std::size_t kSize = 64 * 1024;
     void* memory_ = nullptr;
+    bool checked_ = false;
 };
 
 thread_local AltStack tAltStack;
@@ -162,6 +168,10 @@ void handler(int signal, siginfo_t* info, void* context) {
     record.code = codeOf(signal, info->si_code);
     record.address = instructionAddress(info, context);
     record.dataAddress = signal == SIGSEGV || signal == SIGBUS ? info->si_addr : nullptr;
+    // The jump keeps the mask of this handler (the signal blocked); the guard restores the faulting code's.
+    const auto* uc = static_cast<const ucontext_t*>(context);
+    frame->haveMask = uc != nullptr;
+    if (uc) frame->mask = uc->uc_sigmask;
     siglongjmp(frame->jump, 1);
 }
 
@@ -192,9 +202,21 @@ bool CrashGuard::run(Body body, void* context, CrashRecord& record) {
     Frame frame;
     frame.outer = tFrame;
     frame.record = &record;
+    frame.haveMask = false;
     FrameScope scope{frame.outer};
-    // savemask = 1: the jump also unblocks the signal that the handler was entered with.
-    if (sigsetjmp(frame.jump, 1) != 0) return false;
+    // savemask = 0: saving the mask would be a system call on every call. Only a fault, which leaves the
+    // handler with its signal blocked, puts a mask back.
+    if (sigsetjmp(frame.jump, 0) != 0) {
+        if (frame.haveMask) {
+            pthread_sigmask(SIG_SETMASK, &frame.mask, nullptr);
+        } else {
+            sigset_t faulted;
+            sigemptyset(&faulted);
+            sigaddset(&faulted, record.signal);
+            pthread_sigmask(SIG_UNBLOCK, &faulted, nullptr);
+        }
+        return false;
+    }
     tFrame = &frame;
     body(context);
     return true;

@@ -12,6 +12,8 @@
 // C++ exceptions pass through the guard unchanged. Guards nest; each thread has its own, and the handlers
 // run on an alternate signal stack so that a stack overflow is caught too. A fault outside any guarded
 // call goes to the handler that was installed before the guard (the default one ends the process).
+// After a thread's first call has set up its signal stack, a call that does not fault allocates nothing
+// and makes no system call; only a fault restores the signal mask the faulting code had.
 // Thread-safe.
 
 #include <cstdint>

@@ -1,9 +1,11 @@
 // モデルファイル through the render service and the model cache with the program's OBJ reader: a model drawn
 // into the frame in its material's colour at the object's placement, the filters run on a 1 × 1 stand-in
 // without stopping the drawing, the cache key with the coordinate adjustment, and no file or a rejected
-// file drawing nothing.
+// file drawing nothing; a textured model read with its TGA texture through the input service, repeating
+// the texture and at its material's opacity.
 
 #include "InputDrawing.h"
+#include "MediaFileFixture.h"
 #include "app/CacheServiceHooks.h"
 #include "effects/ModelLoad.h"
 #include "render/CacheHooks.h"
@@ -102,6 +104,74 @@ TEST_F(ModelLoadTest, NoFileOrARejectedFileDrawsNothing) {
 
     EXPECT_TRUE(model->canDropFile({L"/a/b/Model.OBJ"}));
     EXPECT_FALSE(model->canDropFile({L"/a/b/model.mtl"}));
+}
+
+// Through the input service as the program installs it: the texture is a TGA, which the image readers take.
+class TexturedModelTest : public MediaFileDrawing {
+protected:
+    void SetUp() override {
+        MediaFileDrawing::SetUp();
+        App::installCacheModelHook();
+    }
+    void TearDown() override {
+        Cache::CacheHooks::instance().setLoadModel({});
+        MediaFileDrawing::TearDown();
+    }
+
+    // An uncompressed 24-bit TGA of one row: red, then blue.
+    static std::string redBlueTga() {
+        std::string s(18, '\0');
+        s[2] = 2;   // true colour
+        s[12] = 2;  // width
+        s[14] = 1;  // height
+        s[16] = 24;
+        return s + std::string("\x00\x00\xff\xff\x00\x00", 6);  // blue, green, red per pixel
+    }
+};
+
+TEST_F(TexturedModelTest, TheTextureRepeatsAtTheMaterialsOpacity) {
+    writeFile("tex.tga", redBlueTga());
+    writeFile("quad.mtl",
+              "newmtl tex\nKd 1 1 1\nd 0.5\nmap_Kd tex.tga\n"
+              "newmtl green\nKd 0 1 0\nd 0.5\n");
+    // A 20-pixel square about the centre whose u runs from 0 to 2, and a plain green square left of it.
+    const std::wstring path = writeFile("quad.obj",
+                                        "mtllib quad.mtl\n"
+                                        "v -0.1 -0.1 0\nv 0.1 -0.1 0\nv 0.1 0.1 0\nv -0.1 0.1 0\n"
+                                        "v -0.3 -0.05 0\nv -0.15 -0.05 0\nv -0.15 0.05 0\nv -0.3 0.05 0\n"
+                                        "vt 0 0\nvt 2 0\nvt 2 1\nvt 0 1\nvn 0 0 1\n"
+                                        "usemtl tex\nf 1/1/1 2/2/1 3/3/1 4/4/1\n"
+                                        "usemtl green\nf 5//1 6//1 7//1 8//1\n");
+    auto model = addInput<Effect::ModelLoad>(L"モデルファイル");
+    ASSERT_TRUE(command(model, Effect::ItemCommandRequest::FileDropped, object, nullptr, path));
+    const Image frame = renderFrame();
+    ASSERT_EQ(frame.width, kWidth);
+    auto over = [&](const Px& colour) {
+        Px mixed;
+        for (int c = 0; c < 4; ++c) mixed[c] = 0.5f * colour[c] + 0.5f * background[c];
+        return mixed;
+    };
+    const Px red = over({1, 0, 0, 1}), blue = over({0, 0, 1, 1});
+    struct Probe {
+        std::uint32_t x, y;
+        Px expected;
+    };
+    // The square spans x 22 to 42: four bands of 5 pixels, the texture twice (u 0.25, 0.75, 1.25, 1.75).
+    const Probe probes[] = {
+        {24, 18, red},
+        {29, 18, blue},
+        {34, 18, red},
+        {39, 18, blue},
+        {34, 10, red},
+        {39, 26, blue},
+        {10, 18, over({0, 1, 0, 1})},  // the plain mesh at its opacity, once
+        {45, 18, background},
+        {32, 4, background},
+    };
+    for (const Probe& p : probes) {
+        const float* got = frame.at(p.x, p.y);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], p.expected[c], 0.03f) << p.x << "," << p.y << " channel " << c;
+    }
 }
 
 }  // namespace

@@ -409,3 +409,32 @@ TEST_F(TextInputTest, TheObjectLengthFollowsTheDisplaySpeed) {
 }
 
 }  // namespace
+
+// A dropped text of 1 MiB made of "<@" or "<#" with no ">" (in lines of 1,024 characters, at size 1 so
+// that its image stays small): every "<" starts a tag that never closes. All are laid out as text, in
+// time, and drawn.
+TEST_F(TextInputTest, AHugeTextOfUnclosedTagsIsDrawnAsText) {
+    for (const char* unit : {"<@", "<#"}) {
+        SCOPED_TRACE(unit);
+        auto input = addText(L"", 0);
+        input->size.setValue(1, 0);
+        std::string line;
+        while (line.size() < 1022) line += unit;
+        line += "<\n";
+        std::string bytes;
+        while (bytes.size() < (1u << 20)) bytes += line;
+        Effect::ItemCommandRequest drop;
+        drop.kind = Effect::ItemCommandRequest::FileDropped;
+        drop.path = writeFile("tags.txt", bytes);
+        ASSERT_TRUE(input->itemCommand(drop));
+        ASSERT_EQ(input->text.text.size(), 1u << 20);
+        // The text's top-left corner is at the frame's centre: the characters cover the quarter right of
+        // and below it, and nothing else.
+        const auto box = inkBox(renderFrame(), background);
+        EXPECT_NEAR(box[0], int(kWidth / 2), 2);
+        EXPECT_NEAR(box[1], int(kHeight / 2), 2);
+        EXPECT_EQ(box[2], int(kWidth));
+        EXPECT_EQ(box[3], int(kHeight));
+        removeObject();
+    }
+}

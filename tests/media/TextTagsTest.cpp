@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwchar>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "media/TextTags.h"
 #include "system/Utf8.h"
 #include "tests/media/TextFixture.h"
 
@@ -171,6 +174,165 @@ TEST(TextTags, ColourTagsChangeTheTextColourInTheDrawingPass) {
     const Media::TextDraw::Color expected[] = {{1, 0, 0, 1}, {1, 1, 1, 1}, {0, 1, 0, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(draw->placements[i].color, expected[i]) << i;
     EXPECT_EQ(draw->decorationColor, (Media::TextDraw::Color{0, 0, 0, 1}));
+}
+
+// The tag forms, as the regular expressions of the first implementation define them: the scanner must
+// accept exactly what they accept, with the same fields. Each row is checked against the scanner and
+// against those expressions, so the table also records what they did.
+namespace Oracle {
+
+const std::wregex* patternFor(wchar_t letter) {
+    constexpr auto kSyntax = std::regex_constants::ECMAScript;
+    static const std::wregex color(L"^#([^,>]*)?(?:,([^,>]*))?>", kSyntax);
+    static const std::wregex font(L"^@([^>]*)?>", kSyntax);
+    static const std::wregex size(L"^s([*+-]?[0-9.]+)?(?:,([^,>]*))?(?:,([BIS]*))?(?:,([0-9.]+))?>", kSyntax);
+    static const std::wregex position(L"^p([+-]?[0-9.]+)?(?:,([+-]?[0-9.]+))?(?:,([+-]?[0-9.]+))?>", kSyntax);
+    static const std::wregex speed(L"^r([0-9.]+)?>", kSyntax);
+    static const std::wregex wait(L"^w([*]?[0-9.]+)>", kSyntax);
+    static const std::wregex clear(L"^c([*]?[0-9.]+)?>", kSyntax);
+    switch (letter) {
+        case L'#':
+            return &color;
+        case L'@':
+            return &font;
+        case L's':
+            return &size;
+        case L'p':
+            return &position;
+        case L'r':
+            return &speed;
+        case L'w':
+            return &wait;
+        case L'c':
+            return &clear;
+        default:
+            return nullptr;
+    }
+}
+
+// The match as text: "" for no tag, else the tag's length and each field, "-" for one not matched.
+std::wstring describe(bool matched, std::size_t length, const std::vector<std::pair<bool, std::wstring>>& fields) {
+    if (!matched) return L"";
+    std::wstring out = std::to_wstring(length);
+    for (const auto& [present, text] : fields) out += present ? L"|'" + text + L"'" : L"|-";
+    return out;
+}
+
+std::wstring expected(const wchar_t* at, const wchar_t* end) {
+    const std::wregex* pattern = patternFor(*at);
+    std::wcmatch m;
+    if (!pattern || !std::regex_search(at, end, m, *pattern, std::regex_constants::match_continuous)) return L"";
+    std::vector<std::pair<bool, std::wstring>> fields;
+    for (std::size_t i = 1; i < 5; ++i)
+        fields.emplace_back(i < m.size() && m[i].matched, i < m.size() ? m[i].str() : std::wstring());
+    return describe(true, static_cast<std::size_t>(m.length(0)), fields);
+}
+
+}  // namespace Oracle
+
+std::wstring scanned(Media::TagScanner& scanner, const wchar_t* at) {
+    Media::TagMatch m;
+    const bool matched = scanner.scan(at, m);
+    std::vector<std::pair<bool, std::wstring>> fields;
+    for (std::size_t i = 1; i < 5; ++i) fields.emplace_back(m[i].matched(), m[i].str());
+    return Oracle::describe(matched, m.length(), fields);
+}
+
+TEST(TextTags, ScannerAcceptsTheFormsOfThePatterns) {
+    struct Row {
+        const wchar_t* text;  // what follows "<"
+        const wchar_t* match;
+    };
+    const Row rows[] = {
+        {L"#>", L"2|''|-|-|-"},
+        {L"#ff0000>x", L"8|'ff0000'|-|-|-"},
+        {L"#,0000ff>", L"9|''|'0000ff'|-|-"},
+        {L"#a,>", L"4|'a'|''|-|-"},
+        {L"#a,b,c>", L""},
+        {L"#red", L""},
+        {L"#<s10>", L"6|'<s10'|-|-|-"},
+        {L"@>", L"2|''|-|-|-"},
+        {L"@DejaVu Serif>a", L"14|'DejaVu Serif'|-|-|-"},
+        {L"@a,b<c>", L"7|'a,b<c'|-|-|-"},
+        {L"@abc", L""},
+        {L"s>", L"2|-|-|-|-"},
+        {L"s40>", L"4|'40'|-|-|-"},
+        {L"s+10>", L"5|'+10'|-|-|-"},
+        {L"s*0.5>", L"6|'*0.5'|-|-|-"},
+        {L"s-100>", L"6|'-100'|-|-|-"},
+        {L"s.>", L"3|'.'|-|-|-"},
+        {L"s1.5.7>", L"7|'1.5.7'|-|-|-"},
+        {L"s,,>", L"4|-|''|''|-"},
+        {L"s,,BS>", L"6|-|''|'BS'|-"},
+        {L"s30,,,100>", L"10|'30'|''|''|'100'"},
+        {L"s,,5>", L"5|-|''|-|'5'"},
+        {L"s,B>", L"4|-|'B'|-|-"},
+        {L"s,B,5>", L"6|-|'B'|-|'5'"},
+        {L"s40,a<b,I,2>", L"12|'40'|'a<b'|'I'|'2'"},
+        {L"s,,,,>", L""},
+        {L"s1,,X>", L""},
+        {L"s10,,,-1>", L""},
+        {L"s1e5>", L""},
+        {L"s*>", L""},
+        {L"s+>", L""},
+        {L"p10>", L"4|'10'|-|-|-"},
+        {L"p+10,-5>", L"8|'+10'|'-5'|-|-"},
+        {L"p3,4,7>", L"7|'3'|'4'|'7'|-"},
+        {L"p,5>", L"4|-|'5'|-|-"},
+        {L"p>", L"2|-|-|-|-"},
+        {L"p1,2,3,4>", L""},
+        {L"p1,>", L""},
+        {L"p*1>", L""},
+        {L"r>", L"2|-|-|-|-"},
+        {L"r2.5>", L"5|'2.5'|-|-|-"},
+        {L"r-1>", L""},
+        {L"w1>", L"3|'1'|-|-|-"},
+        {L"w*0.5>", L"6|'*0.5'|-|-|-"},
+        {L"w>", L""},
+        {L"w*>", L""},
+        {L"c>", L"2|-|-|-|-"},
+        {L"c*2>\n", L"4|'*2'|-|-|-"},
+        {L"c*>", L""},
+        {L"c+1>", L""},
+        {L"x>", L""},
+        {L"S10>", L""},
+        {L" s10>", L""},
+        {L"", L""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(System::wideToUtf8(row.text));
+        const wchar_t* end = row.text + std::wcslen(row.text);
+        EXPECT_EQ(Oracle::expected(row.text, end), row.match);
+        Media::TagScanner scanner;
+        EXPECT_EQ(scanned(scanner, row.text), row.match);
+    }
+}
+
+// Every text of up to five characters from an alphabet that exercises each field, after each tag letter:
+// alone (the text ends after it), and all of them in one text scanned at every "<" in order, as the
+// layout does, so that what the scanner remembers between tags is checked too.
+TEST(TextTags, ScannerAgreesWithThePatternsOnEveryShortText) {
+    const std::wstring alphabet = L",>1.-*B<";
+    for (const wchar_t letter : std::wstring(L"#@sprwc")) {
+        std::vector<std::wstring> texts{std::wstring(1, letter)};
+        for (std::size_t begin = 0; begin < texts.size(); ++begin) {
+            if (texts[begin].size() > 5) break;
+            for (const wchar_t c : alphabet) texts.push_back(texts[begin] + c);
+        }
+        std::wstring all;
+        for (const std::wstring& text : texts) {
+            Media::TagScanner scanner;
+            ASSERT_EQ(scanned(scanner, text.c_str()), Oracle::expected(text.c_str(), text.c_str() + text.size()))
+                << System::wideToUtf8(text);
+            all += L"<" + text;
+        }
+        Media::TagScanner scanner;
+        const wchar_t* end = all.c_str() + all.size();
+        for (const wchar_t* p = all.c_str(); *p != 0; ++p) {
+            if (*p != L'<') continue;
+            ASSERT_EQ(scanned(scanner, p + 1), Oracle::expected(p + 1, end)) << (p - all.c_str());
+        }
+    }
 }
 
 }  // namespace

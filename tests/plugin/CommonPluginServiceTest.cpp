@@ -1,11 +1,26 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <stdexcept>
 
 #include "plugin/CommonPluginService.h"
 #include "support/LogCapture.h"
+
+// Allocations of the thread while it counts them. Out of line, so that the compiler does not pair the
+// malloc and free inside with the new and delete of their callers.
+thread_local bool tCounting = false;
+thread_local int tAllocations = 0;
+
+__attribute__((noinline)) void* operator new(std::size_t size) {
+    if (tCounting) ++tAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -80,6 +95,23 @@ TEST(CommonPluginService, ResolveModuleName) {
     EXPECT_EQ(CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(&writeNull)),
               L"test_plugin_CommonPluginServiceTest");
     EXPECT_EQ(CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(std::uintptr_t(16))), L"unknown");
+}
+
+// The guard runs around every per-frame call of a filter plug-in: it takes the callable where it is, so
+// a callable with a large capture is neither copied nor wrapped in an allocated function object.
+TEST(CommonPluginService, AGuardedCallAllocatesNothing) {
+    int a = 1, b = 2, c = 3, d = 4;
+    auto sum = [&a, &b, &c, &d] { return a + b + c + d; };
+    int seen = 0;
+    auto store = [&seen, &a, &b, &c] { seen = a + b + c; };
+    EXPECT_EQ(CommonPluginService::callPluginProc(sum, "f", "A::b", L"p"), 10);  // the thread's first call
+    tCounting = true;
+    const int result = CommonPluginService::callPluginProc(sum, "f", "A::b", L"p");
+    CommonPluginService::callPluginProc(store, "f", "A::b", L"p");
+    tCounting = false;
+    EXPECT_EQ(result, 10);
+    EXPECT_EQ(seen, 6);
+    EXPECT_EQ(tAllocations, 0);
 }
 
 }  // namespace

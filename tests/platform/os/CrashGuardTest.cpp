@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 
 #include <atomic>
 #include <cstdint>
@@ -220,4 +224,81 @@ TEST(CrashGuardDeathTest, FaultsOutsideAGuardKeepTheirPreviousBehaviour) {
         ::testing::ExitedWithCode(42), "");
 }
 
+// Whether the thread's signal mask holds exactly the signals of the set.
+bool maskIs(const sigset_t& expected) {
+    sigset_t now;
+    pthread_sigmask(SIG_SETMASK, nullptr, &now);
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(&now, signal) != sigismember(&expected, signal)) return false;
+    return true;
+}
+
+// The jump out of the handler leaves the mask alone; the guard puts back the mask of the faulting code, so
+// the next fault is caught again (a still-blocked SIGSEGV would end the process) and blocked signals stay
+// blocked.
+TEST(CrashGuardTest, AFaultLeavesTheThreadsSignalMaskAsItWas) {
+    std::thread([] {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGUSR1);
+        pthread_sigmask(SIG_SETMASK, &blocked, nullptr);
+        for (Function fault : {writeNull, divideByZero, writeNull}) {
+            CrashRecord record;
+            EXPECT_FALSE(runFault(fault, record));
+            EXPECT_TRUE(maskIs(blocked));
+        }
+    }).join();
+}
+
+// Changes of the signal mask or the signal stack while counting is on; a seccomp filter turns each into
+// a SIGSYS instead of the call.
+volatile sig_atomic_t gCounting = 0;
+volatile sig_atomic_t gSignalSystemCalls = 0;
+
+extern "C" void countSystemCall(int) {
+    if (gCounting) gSignalSystemCalls = gSignalSystemCalls + 1;
+}
+
+void trapSignalSystemCalls() {
+    struct sigaction action {};
+    action.sa_handler = countSystemCall;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSYS, &action, nullptr);
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rt_sigprocmask, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_sigaltstack, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        std::_Exit(2);
+}
+
+// The guard wraps every per-frame call of filter plug-ins: once the thread's signal stack is set up, a
+// call that does not fault makes no system call. Checked in a child whose filter counts them.
+TEST(CrashGuardDeathTest, ACallThatDoesNotFaultMakesNoSystemCall) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer runtime asks for the signal stack itself around the guarded code";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizer runtime asks for the signal stack itself around the guarded code";
+#endif
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int calls = 0;
+            auto body = [&calls] { ++calls; };
+            CrashRecord record;
+            CrashGuard::run(body, record);
+            trapSignalSystemCalls();
+            gCounting = 1;
+            for (int i = 0; i < 100; ++i) System::Exception::guardedCall("f", "A::b", body);
+            gCounting = 0;
+            std::_Exit(calls == 101 ? 10 + static_cast<int>(gSignalSystemCalls) : 1);
+        },
+        ::testing::ExitedWithCode(10), "");
+}
 }  // namespace

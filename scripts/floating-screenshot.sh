@@ -16,22 +16,18 @@ probe=$1
 program_folder=$2
 out=$3
 
-for tool in xvfb-run import convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "floating-screenshot: $tool is not installed; skipped"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/lib/probe-session.sh"
+probe_require_tools floating-screenshot xvfb-run import convert
 
 rm -rf "$out"
 mkdir -p "$out/work"
 
 export SCREENSHOT_PROBE=$probe SCREENSHOT_PROGRAM=$program_folder SCREENSHOT_OUT=$out
+export SCREENSHOT_LIB=$(cd "$(dirname "$0")" && pwd)/lib/probe-session.sh
 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   set -u
-  export QT_QPA_PLATFORM=xcb MOBRIX_UNATTENDED=1 LANG=C.UTF-8
-  export HOME="$SCREENSHOT_OUT/work" XDG_RUNTIME_DIR="$SCREENSHOT_OUT/run"
-  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  source "$SCREENSHOT_LIB"
+  probe_session_environment
   wm=
   if command -v openbox >/dev/null 2>&1; then
     openbox >"$SCREENSHOT_OUT/wm.log" 2>&1 &
@@ -39,22 +35,13 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
     touch "$SCREENSHOT_OUT/work/wm"
     sleep 0.5
   fi
-  "$SCREENSHOT_PROBE" "$SCREENSHOT_PROGRAM" "$SCREENSHOT_OUT/work" >"$SCREENSHOT_OUT/probe.log" 2>&1 &
-  pid=$!
-  wait_for() {
-    for _ in $(seq 1 200); do
-      [ -f "$SCREENSHOT_OUT/work/$1" ] && return 0
-      kill -0 "$pid" 2>/dev/null || return 1
-      sleep 0.1
-    done
-    return 1
-  }
+  probe_start
   status=0
-  if wait_for floated.txt; then
+  if probe_wait_for floated.txt; then
     sleep 0.3
     import -window root "$SCREENSHOT_OUT/floated.png" || status=1
     touch "$SCREENSHOT_OUT/work/next"
-    if wait_for maximised.txt; then
+    if probe_wait_for maximised.txt; then
       sleep 0.3
       import -window root "$SCREENSHOT_OUT/maximised.png" || status=1
     else
@@ -65,8 +52,7 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
     echo "floating-screenshot: the probe wrote no samples" >&2
     status=1
   fi
-  kill -TERM "$pid" 2>/dev/null || true
-  wait "$pid" || true
+  probe_stop
   if [ -n "$wm" ]; then kill -TERM "$wm" 2>/dev/null || true; fi
   exit $status
 ' || { echo "floating-screenshot: the run failed; the probe said:"; cat "$out/probe.log" 2>/dev/null; exit 1; }

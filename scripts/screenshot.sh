@@ -14,40 +14,29 @@ probe=$1
 program_folder=$2
 out=$3
 
-for tool in xvfb-run import convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "screenshot: $tool is not installed; skipped"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/lib/probe-session.sh"
+probe_require_tools screenshot xvfb-run import convert
 
 rm -rf "$out"
 mkdir -p "$out/work"
 
 # Everything runs inside the virtual display's session: the probe, the wait for its samples, the shot.
 export SCREENSHOT_PROBE=$probe SCREENSHOT_PROGRAM=$program_folder SCREENSHOT_OUT=$out
+export SCREENSHOT_LIB=$(cd "$(dirname "$0")" && pwd)/lib/probe-session.sh
 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   set -u
-  export QT_QPA_PLATFORM=xcb MOBRIX_UNATTENDED=1 LANG=C.UTF-8
-  export HOME="$SCREENSHOT_OUT/work" XDG_RUNTIME_DIR="$SCREENSHOT_OUT/run"
-  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-  "$SCREENSHOT_PROBE" "$SCREENSHOT_PROGRAM" "$SCREENSHOT_OUT/work" >"$SCREENSHOT_OUT/probe.log" 2>&1 &
-  pid=$!
-  for _ in $(seq 1 200); do
-    [ -f "$SCREENSHOT_OUT/work/samples.txt" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  source "$SCREENSHOT_LIB"
+  probe_session_environment
+  probe_start
   status=0
-  if [ -f "$SCREENSHOT_OUT/work/samples.txt" ]; then
+  if probe_wait_for samples.txt; then
     sleep 0.3
     import -window root "$SCREENSHOT_OUT/screenshot.png" || status=1
   else
     echo "screenshot: the probe wrote no samples" >&2
     status=1
   fi
-  kill -TERM "$pid" 2>/dev/null || true
-  wait "$pid" || true
+  probe_stop
   exit $status
 ' || { echo "screenshot: the run failed; the probe said:"; cat "$out/probe.log" 2>/dev/null; exit 1; }
 

@@ -4,23 +4,19 @@
 // style.conf with colours that a pixel tells apart). Once the window has been shown and drawn, the file
 // "samples.txt" in the work folder lists the screen points to check with the colour expected there, one
 // "x y rrggbb name" a line; the program then runs until a termination signal closes it.
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/Lifecycle.h"
-#include "app/ServiceTable.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/ThreadTimer.h"
 #include "platform/ui/Window.h"
 #include "system/EventInstance.h"
 #include "system/EventService.h"
-#include "system/FileName.h"
 #include "system/Singleton.h"
-#include "system/Utf8.h"
+#include "tests/app/screenshot/ProbeMain.h"
 #include "window/WindowClientRenderTarget.h"
 #include "window/WindowFooter.h"
 #include "window/WindowService.h"
@@ -113,33 +109,4 @@ struct Probe : Event::EventInstance {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <program folder> <work folder>\n", argv[0]);
-        return 2;
-    }
-    const fs::path programFolder = argv[1];
-    workFolder = argv[2];
-    fs::create_directories(workFolder / "data");
-    fs::copy_file(programFolder / "system.conf", workFolder / "system.conf", fs::copy_options::overwrite_existing);
-    // The shipped style with the colours of the checked rectangles replaced.
-    const std::vector<std::pair<std::string, std::string>> colours = {
-        {"Background", "000080"}, {"WindowSeparator", "00ff00"}, {"Footer", "ff0000"}, {"Grouping", "ffff00"}};
-    {
-        std::ifstream shipped(programFolder / "style.conf");
-        std::ofstream style(workFolder / "style.conf");
-        std::string line, section;
-        while (std::getline(shipped, line)) {
-            if (!line.empty() && line[0] == '[') section = line;
-            if (section == "[Color]")
-                for (const auto& [key, value] : colours)
-                    if (line.rfind(key + "=", 0) == 0) line = key + "=" + value;
-            style << line << '\n';
-        }
-    }
-    System::FileName::initializeVariableList(System::utf8ToWide(workFolder.string()));
-    std::vector<App::ServiceRow> table = App::serviceTable();
-    table.push_back(App::service<Probe>());
-    App::Lifecycle lifecycle(table);
-    return lifecycle.run();
-}
+int main(int argc, char** argv) { return ProbeMain::run<Probe>(argc, argv, workFolder); }

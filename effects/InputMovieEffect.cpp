@@ -9,7 +9,6 @@
 #include "edit/FrameRate.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
-#include "edit/commands/SceneMenu.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemInteger.h"
@@ -24,6 +23,7 @@
 #include "system/FileName.h"
 #include "system/Format.h"
 #include "system/Log.h"
+#include "system/NumberText.h"
 #include "system/Singleton.h"
 #include "system/TextUtil.h"
 #include "system/TranslateService.h"
@@ -472,14 +472,13 @@ bool InputMovieEffect::informationText(std::wstring& out) const {
     out = System::format(L"%s\nTotalTime: %s\n", path, System::formatTime(seconds));
     if (facts.video) {
         out += System::format(L"Video: %d x %d / %sfps / %s\n", facts.width, facts.height,
-                              Edit::SceneMenu::formatNumber(Edit::FrameRate::toFps(facts.rate, facts.scale)),
+                              System::formatNumber(Edit::FrameRate::toFps(facts.rate, facts.scale)),
                               pixelFormatName(facts.pixelFormat));
     }
     if (facts.audio) {
         const wchar_t* format = facts.audioFormatTag == 1 ? L"PCM" : facts.audioFormatTag == 3 ? L"PCM(float)" : L"";
-        out +=
-            System::format(L"Audio: %skhz / %dch / %s%dbit\n", Edit::SceneMenu::formatNumber(facts.sampleRate / 1000.0),
-                           facts.channels, format, facts.bitsPerSample);
+        out += System::format(L"Audio: %skhz / %dch / %s%dbit\n", System::formatNumber(facts.sampleRate / 1000.0),
+                              facts.channels, format, facts.bitsPerSample);
     }
     const Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
     const std::wstring reader = Translate::translationActive && translate

@@ -241,8 +241,8 @@ struct ControlSpec {
 
 QWidget* makeLabel(ControlSpec& spec) {
     const std::uint32_t style = spec.style;
-    QLabel* label = (style & StyleRightAlign) ? new ElidedLabel(spec.text, spec.parent)
-                                              : new QLabel(spec.text, spec.parent);
+    QLabel* label =
+        (style & StyleRightAlign) ? new ElidedLabel(spec.text, spec.parent) : new QLabel(spec.text, spec.parent);
     label->setAlignment(((style & StyleRightAlign) ? Qt::AlignRight : Qt::AlignLeft) |
                         ((style & StyleCentreV) ? Qt::AlignVCenter : Qt::AlignTop));
     if (style & StyleBorder) label->setFrameShape(QFrame::Box);
@@ -612,7 +612,8 @@ ControlCursor controlCursor(ControlHandle control) {
 }
 
 void setControlCapture(ControlHandle control) {
-    if (registry().captureHolder && registry().captureHolder != control) releaseControlCapture(registry().captureHolder);
+    if (registry().captureHolder && registry().captureHolder != control)
+        releaseControlCapture(registry().captureHolder);
     registry().captureHolder = control;
 }
 

@@ -19,8 +19,9 @@ namespace Platform::Ui {
 namespace DialogDetail {
 
 DialogRegistry& registry() {
-    static DialogRegistry instance;
-    return instance;
+    // Never destroyed: a widget that goes at exit still finds the registry from its destroyed signal.
+    static DialogRegistry* const instance = new DialogRegistry;
+    return *instance;
 }
 
 Record* recordOf(ControlHandle handle) {

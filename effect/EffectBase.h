@@ -80,7 +80,7 @@ struct ItemCommandRequest {
     EffectItem* item = nullptr;
     std::wstring path;
     std::shared_ptr<Edit::Object> sourceObject;
-    const void* saved = nullptr;  // what the timeline saved for the object before the drag
+    const std::int32_t* saved = nullptr;  // StartMoved, EndMoved: the dragged edge's frame before the drag
     std::uint32_t track = 0;
 };
 

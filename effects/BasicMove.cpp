@@ -8,6 +8,7 @@
 #include "media/ResourceBuffer.h"
 #include "render/AnchorList.h"
 #include "render/RenderSection.h"
+#include "render/ViewMatrices.h"
 
 namespace Effect {
 
@@ -72,11 +73,11 @@ void BasicMove::makeAnchor(Render::RenderSection& section) {
 
 void BasicMove::addPoint(Render::RenderSection& section, const Render::SectionView& placed, std::uint32_t index,
                          std::uint32_t flags) {
-    const Media::Matrix4 projection = Media::multiplyMatrix(Render::RenderSection::getGroupMatrix(placed),
-                                                            Render::RenderSection::getCameraMatrix(placed));
+    const Media::Matrix4 projection =
+        Media::multiplyMatrix(Render::getGroupMatrix(placed), Render::getCameraMatrix(placed));
     Anchor::AnchorItem& item =
         section.anchorList->addObjectPoint(section.currentObject, this, index, {0, 0, 0, 1}, projection, flags);
-    item.matrix = Render::RenderSection::getWorldMatrix(placed);
+    item.matrix = Render::getWorldMatrix(placed);
     const auto& v = placed.values;
     item.origin = {v[OutputView::kPositionX], v[OutputView::kPositionY], v[OutputView::kPositionZ], 1.0f};
     item.current = item.origin;
@@ -127,8 +128,8 @@ Media::Float4 BasicMove::getAnchorPosition(Render::RenderSection& section, doubl
     Render::SectionView placed = section.view;
     section.getOutputView(placed);
     addTo(placed, x.getValue(section), y.getValue(section), z.getValue(section));
-    const Media::Matrix4 projection = Media::multiplyMatrix(Render::RenderSection::getGroupMatrix(placed),
-                                                            Render::RenderSection::getCameraMatrix(placed));
+    const Media::Matrix4 projection =
+        Media::multiplyMatrix(Render::getGroupMatrix(placed), Render::getCameraMatrix(placed));
     return Media::transformVector4({0, 0, 0, 1}, projection);
 }
 

@@ -119,15 +119,16 @@ bool ImageLoad::updateSourceInfo(const Edit::Scene* scene) const {
     refreshNumberedFiles();
     if (files_.empty()) return false;
     // Without a scene the facts of the last scene stay (the setting window shows numbers between frames).
+    SourceFacts& f = facts_;
     if (scene && scene->videoRate > 0 && scene->videoScale > 0) {
-        frameRate = static_cast<double>(scene->videoRate) / scene->videoScale;
-    } else if (frameRate == 0.0) {
-        frameRate = 30.0;
+        f.frameRate = static_cast<double>(scene->videoRate) / scene->videoScale;
+    } else if (f.frameRate == 0.0) {
+        f.frameRate = 30.0;
     }
-    hasVideo = 1;
-    duration = (static_cast<double>(last_) - first_ + 1) / frameRate;
-    firstNumber = first_;
-    lastNumber = last_;
+    f.hasVideo = 1;
+    f.duration = (static_cast<double>(last_) - first_ + 1) / f.frameRate;
+    f.firstNumber = first_;
+    f.lastNumber = last_;
     infoStamp = informationGeneration();
     return true;
 }
@@ -138,10 +139,11 @@ std::wstring ImageLoad::currentFile(const Render::RenderSection& section) const 
         refreshNumberedFiles();
         if (files_.empty()) return file.path();
     }
-    if (!updateSourceInfo(section.scene)) return file.path();
-    const double t = getVideoTime(section);
+    const SourceFacts facts = sourceFacts(section.scene);
+    if (!facts.playable) return file.path();
+    const double t = getVideoTime(facts, section);
     std::lock_guard guard(infoLock);
-    const auto n = static_cast<std::int64_t>(std::floor(t * frameRate + 1e-9)) + first_;
+    const auto n = static_cast<std::int64_t>(std::floor(t * facts.frameRate + 1e-9)) + first_;
     const auto wanted = static_cast<std::int32_t>(std::clamp<std::int64_t>(n, first_, last_));
     // A gap in the numbers shows the nearest lower file.
     auto at = files_.upper_bound(wanted);

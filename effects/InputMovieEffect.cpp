@@ -9,7 +9,6 @@
 #include "edit/FrameRate.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
-#include "edit/commands/SceneMenu.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemInteger.h"
@@ -24,6 +23,7 @@
 #include "system/FileName.h"
 #include "system/Format.h"
 #include "system/Log.h"
+#include "system/NumberText.h"
 #include "system/Singleton.h"
 #include "system/TextUtil.h"
 #include "system/TranslateService.h"
@@ -91,47 +91,50 @@ void InputMovieEffect::initialize(std::uint32_t kind, EffectItemNumber& position
 }
 
 double InputMovieEffect::toDisplay(double seconds) const {
-    if (updateSourceInfo(nullptr) && frameRate != 0.0) return std::floor(frameRate * seconds) + 1.0;
+    const SourceFacts facts = sourceFacts(nullptr);
+    if (facts.playable && facts.frameRate != 0.0) return std::floor(facts.frameRate * seconds) + 1.0;
     return seconds;
 }
 
 double InputMovieEffect::fromDisplay(double number) const {
-    if (updateSourceInfo(nullptr) && frameRate != 0.0) return (number - 1.0) / frameRate;
+    const SourceFacts facts = sourceFacts(nullptr);
+    if (facts.playable && facts.frameRate != 0.0) return (number - 1.0) / facts.frameRate;
     return number;
 }
 
 bool InputMovieEffect::updateSourceInfo(const Edit::Scene* /*scene*/) const {
     std::lock_guard guard(infoLock);
+    SourceFacts& f = facts_;
     const std::uint32_t now = informationGeneration();
-    if (infoStamp == now) return mediaKind == kMediaAudio ? hasAudio != 0 : hasVideo != 0;
+    if (infoStamp == now) return mediaKind == kMediaAudio ? f.hasAudio != 0 : f.hasVideo != 0;
 
     InputFileFacts facts;
     const std::shared_ptr<const InputFileLookup> lookup = InputFileLookup::current();
     const bool found =
         fileItem && !fileItem->path().empty() && lookup && lookup->findInputFile(fileItem->path(), mediaKind, facts);
     if (!found) {
-        hasVideo = hasAudio = isYUY2 = isYC48 = 0;
-        audioTracks = videoWidth = videoHeight = 0;
+        f.hasVideo = f.hasAudio = f.isYUY2 = f.isYC48 = 0;
+        f.audioTracks = f.videoWidth = f.videoHeight = 0;
     } else {
-        hasVideo = facts.video ? 1 : 0;
-        hasAudio = facts.audio ? 1 : 0;
-        isYUY2 = facts.video && facts.pixelFormat == kFormatYUY2 ? 1 : 0;
-        isYC48 = facts.video && facts.pixelFormat == kFormatYC48 ? 1 : 0;
-        trackCount = !facts.multiTrack          ? 0
-                     : mediaKind == kMediaAudio ? facts.audioTrackCount
-                                                : std::max(facts.videoTrackCount, facts.audioTrackCount);
+        f.hasVideo = facts.video ? 1 : 0;
+        f.hasAudio = facts.audio ? 1 : 0;
+        f.isYUY2 = facts.video && facts.pixelFormat == kFormatYUY2 ? 1 : 0;
+        f.isYC48 = facts.video && facts.pixelFormat == kFormatYC48 ? 1 : 0;
+        f.trackCount = !facts.multiTrack          ? 0
+                       : mediaKind == kMediaAudio ? facts.audioTrackCount
+                                                  : std::max(facts.videoTrackCount, facts.audioTrackCount);
         // A reader that reports no rate gives a source of no length rather than an infinite one.
         if (mediaKind == kMediaAudio) {
-            duration = facts.sampleRate > 0 ? static_cast<double>(facts.sampleCount) / facts.sampleRate : 0.0;
+            f.duration = facts.sampleRate > 0 ? static_cast<double>(facts.sampleCount) / facts.sampleRate : 0.0;
         } else {
-            duration = facts.rate > 0 ? static_cast<double>(facts.frameCount) * facts.scale / facts.rate : 0.0;
+            f.duration = facts.rate > 0 ? static_cast<double>(facts.frameCount) * facts.scale / facts.rate : 0.0;
         }
-        sampleRate = facts.sampleRate;
+        f.sampleRate = facts.sampleRate;
         // A reader of single-track files leaves the count at 0.
-        audioTracks = facts.audio ? std::max<std::uint32_t>(facts.audioTrackCount, 1) : 0;
-        videoWidth = facts.video ? facts.width : 0;
-        videoHeight = facts.video ? facts.height : 0;
-        frameRate = mediaKind == kMediaVideo && facts.scale > 0 ? static_cast<double>(facts.rate) / facts.scale : 0.0;
+        f.audioTracks = facts.audio ? std::max<std::uint32_t>(facts.audioTrackCount, 1) : 0;
+        f.videoWidth = facts.video ? facts.width : 0;
+        f.videoHeight = facts.video ? facts.height : 0;
+        f.frameRate = mediaKind == kMediaVideo && facts.scale > 0 ? static_cast<double>(facts.rate) / facts.scale : 0.0;
     }
     infoStamp = now;
     return found;
@@ -140,6 +143,19 @@ bool InputMovieEffect::updateSourceInfo(const Edit::Scene* /*scene*/) const {
 void InputMovieEffect::invalidateSourceInfo() {
     std::lock_guard guard(infoLock);
     infoStamp = 0;
+}
+
+SourceFacts InputMovieEffect::sourceFacts(const Edit::Scene* scene) const {
+    const bool playable = updateSourceInfo(scene);
+    std::lock_guard guard(infoLock);
+    SourceFacts copy = facts_;
+    copy.playable = playable;
+    return copy;
+}
+
+std::uint32_t InputMovieEffect::sourceInfoStamp() const {
+    std::lock_guard guard(infoLock);
+    return infoStamp;
 }
 
 namespace {
@@ -162,35 +178,45 @@ bool InputMovieEffect::playsBackwards() const {
     return speedItem && speedItem->pointValue(0) < 0 && positionFreeRunning();
 }
 
-double InputMovieEffect::getRangePoint(std::int64_t index) const {
+double InputMovieEffect::getRangePoint(const SourceFacts& facts, std::int64_t index) const {
     if (!positionItem) return 0.0;
     const double v = positionItem->pointValue(index);
     if (positionItem->type != EffectItemNumber::kTypeDisplayNumber) return v;
-    if (frameRate == 0.0) return 0.0;
+    if (facts.frameRate == 0.0) return 0.0;
     // A range's end point names the last file shown: it lasts to the end of that frame.
-    return (v - firstNumber + (index == 1 ? 1 : 0)) / frameRate;
+    return (v - facts.firstNumber + (index == 1 ? 1 : 0)) / facts.frameRate;
 }
 
-double InputMovieEffect::getSourceTime(const Render::RenderSection& section) const {
+double InputMovieEffect::getRangePoint(std::int64_t index) const { return getRangePoint(sourceFacts(), index); }
+
+double InputMovieEffect::getSourceTime(const SourceFacts& facts, const Render::RenderSection& section) const {
     if (!positionItem || !speedItem) return 0.0;
     if (!positionFreeRunning()) {
         const double v = static_cast<float>(positionItem->getValue(section));
         if (positionItem->type != EffectItemNumber::kTypeDisplayNumber) return v;
-        return frameRate != 0.0 ? (v - firstNumber) / frameRate : 0.0;
+        return facts.frameRate != 0.0 ? (v - facts.firstNumber) / facts.frameRate : 0.0;
     }
-    return freeRunning(section.object.firstFrame, section.object.midpoints, secondsPerFrame(section),
+    return freeRunning(facts, section.object.firstFrame, section.object.midpoints, secondsPerFrame(section),
                        section.time + section.timeOverrun);
 }
 
-double InputMovieEffect::freeRunningTime(const Timing& timing, double t) const {
-    const double perFrame = timing.rate > 0 ? static_cast<double>(timing.scale) / timing.rate : 0.0;
-    return freeRunning(timing.start, timing.sections, perFrame, t);
+double InputMovieEffect::getSourceTime(const Render::RenderSection& section) const {
+    return getSourceTime(sourceFacts(section.scene), section);
 }
 
-double InputMovieEffect::freeRunning(std::int32_t first, std::span<const std::int32_t> points, double perFrame,
-                                     double t) const {
+double InputMovieEffect::freeRunningTime(const SourceFacts& facts, const Timing& timing, double t) const {
+    const double perFrame = timing.rate > 0 ? static_cast<double>(timing.scale) / timing.rate : 0.0;
+    return freeRunning(facts, timing.start, timing.sections, perFrame, t);
+}
+
+double InputMovieEffect::freeRunningTime(const Timing& timing, double t) const {
+    return freeRunningTime(sourceFacts(), timing, t);
+}
+
+double InputMovieEffect::freeRunning(const SourceFacts& facts, std::int32_t first, std::span<const std::int32_t> points,
+                                     double perFrame, double t) const {
     if (!speedItem) return 0.0;
-    const double p0 = getRangePoint(0);
+    const double p0 = getRangePoint(facts, 0);
     if (speedItem->movement() == &Movements::noMove() || !speedItem->movement())
         return p0 + (t - first) * perFrame * speedItem->pointValue(0) * 0.01;
     // The speed holds within each section at the value of the section's first point.
@@ -207,11 +233,12 @@ double InputMovieEffect::freeRunning(std::int32_t first, std::span<const std::in
     return p0 + played + (t - sectionStart) * perFrame * speedItem->pointValue(static_cast<std::int64_t>(k)) * 0.01;
 }
 
-InputMovieEffect::PlaybackRange InputMovieEffect::getPlaybackRange() const {
+InputMovieEffect::PlaybackRange InputMovieEffect::getPlaybackRange(const SourceFacts& facts) const {
+    const double duration = facts.duration;
     if (!positionItem || positionItem->movement() != &Movements::movieRange()) return {0.0, duration};
     PlaybackRange range;
-    range.start = std::clamp(getRangePoint(0), 0.0, std::max(duration, 0.0));
-    range.end = getRangePoint(1);
+    range.start = std::clamp(getRangePoint(facts, 0), 0.0, std::max(duration, 0.0));
+    range.end = getRangePoint(facts, 1);
     if (range.end > 0.0 && range.end <= duration) {
         range.end = std::max(range.end, range.start);
     } else {
@@ -220,7 +247,13 @@ InputMovieEffect::PlaybackRange InputMovieEffect::getPlaybackRange() const {
     return range;
 }
 
+InputMovieEffect::PlaybackRange InputMovieEffect::getPlaybackRange() const { return getPlaybackRange(sourceFacts()); }
+
 double InputMovieEffect::applyLoop(double t, const PlaybackRange& range) const {
+    return applyLoop(sourceFacts(), t, range);
+}
+
+double InputMovieEffect::applyLoop(const SourceFacts& facts, double t, const PlaybackRange& range) const {
     const bool backwards = playsBackwards();
     const double length = range.end - range.start;
     if (loopItem && loopItem->value) {
@@ -233,34 +266,42 @@ double InputMovieEffect::applyLoop(double t, const PlaybackRange& range) const {
         }
     }
     if (backwards) {
-        t += length - backwardsLead();
+        t += length - backwardsLead(facts);
     }
     return t;
 }
 
-double InputMovieEffect::backwardsLead() const {
+double InputMovieEffect::backwardsLead(const SourceFacts& facts) const {
     // Backwards playback starts on the range's last frame. A source without frames (sound) starts one
     // sample before the end, so that its first read lies inside the range instead of at minus infinity.
-    return frameRate != 0.0 ? 1.0 / frameRate : sampleRate > 0 ? 1.0 / sampleRate : 0.0;
+    return facts.frameRate != 0.0 ? 1.0 / facts.frameRate : facts.sampleRate > 0 ? 1.0 / facts.sampleRate : 0.0;
 }
 
-double InputMovieEffect::getVideoTime(const Render::RenderSection& section) const {
-    const PlaybackRange range = getPlaybackRange();
-    const double t = applyLoop(getSourceTime(section), range);
-    const double upper = section.timeOverrun > 0.0 && positionFreeRunning() ? duration : range.end;
+double InputMovieEffect::getVideoTime(const SourceFacts& facts, const Render::RenderSection& section) const {
+    const PlaybackRange range = getPlaybackRange(facts);
+    const double t = applyLoop(facts, getSourceTime(facts, section), range);
+    const double upper = section.timeOverrun > 0.0 && positionFreeRunning() ? facts.duration : range.end;
     if (t > upper) return upper;
     if (t < range.start) return range.start;
     return t;
 }
 
-double InputMovieEffect::getAudioTime(const Render::RenderSection& section) const {
-    const PlaybackRange range = getPlaybackRange();
-    double t = applyLoop(getSourceTime(section), range);
+double InputMovieEffect::getVideoTime(const Render::RenderSection& section) const {
+    return getVideoTime(sourceFacts(section.scene), section);
+}
+
+double InputMovieEffect::getAudioTime(const SourceFacts& facts, const Render::RenderSection& section) const {
+    const PlaybackRange range = getPlaybackRange(facts);
+    double t = applyLoop(facts, getSourceTime(facts, section), range);
     // Backwards, the last frame of the object lands on the range's start from two sums of frame times
     // that differ in their last bits: a hair below the start still plays that frame.
     if (t < range.start && t > range.start - kTimeTolerance) t = range.start;
-    if (t < range.start || t >= range.end) return duration + 1.0;
+    if (t < range.start || t >= range.end) return facts.duration + 1.0;
     return t;
+}
+
+double InputMovieEffect::getAudioTime(const Render::RenderSection& section) const {
+    return getAudioTime(sourceFacts(section.scene), section);
 }
 
 double InputMovieEffect::getPlayedTime(const Render::RenderSection& section) const {
@@ -281,7 +322,8 @@ double InputMovieEffect::getAudioRate(const Render::RenderSection& section) cons
 void InputMovieEffect::fileWaveform(Cache::CacheService* cache, std::uint32_t track,
                                     std::shared_ptr<const std::vector<std::uint16_t>>& out) const {
     out.reset();
-    if (!cache || !fileItem || fileItem->path().empty() || !updateSourceInfo(nullptr) || !hasAudio) return;
+    if (!cache || !fileItem || fileItem->path().empty()) return;
+    if (const SourceFacts facts = sourceFacts(nullptr); !facts.playable || !facts.hasAudio) return;
     const std::shared_ptr<const Media::WaveformBuffer> waveform = cache->waveform.getWaveform(fileItem->path(), track);
     if (!waveform) return;
     std::lock_guard guard(waveformLock);
@@ -303,8 +345,13 @@ void InputMovieEffect::fileWaveform(Cache::CacheService* cache, std::uint32_t tr
 
 bool InputMovieEffect::audioRead(const Render::RenderSection& section, const Render::AudioSampleRange& range,
                                  double& anchor, double& rate) const {
-    const double at = getAudioTime(section);
-    if (!(at < duration)) return false;
+    return audioRead(sourceFacts(section.scene), section, range, anchor, rate);
+}
+
+bool InputMovieEffect::audioRead(const SourceFacts& facts, const Render::RenderSection& section,
+                                 const Render::AudioSampleRange& range, double& anchor, double& rate) const {
+    const double at = getAudioTime(facts, section);
+    if (!(at < facts.duration)) return false;
     if (range.objectOffset < 0 || range.sampleRate == 0) return false;
     rate = getAudioRate(section);
     anchor = at - getPlayedTime(section);
@@ -314,7 +361,7 @@ bool InputMovieEffect::audioRead(const Render::RenderSection& section, const Ren
         // it (and the first one past the end of the range).
         anchor -= range.sampleCount * -rate / range.sampleRate;
         // The block starts at the end of the range itself, not at the last frame's start.
-        if (playsBackwards()) anchor += backwardsLead();
+        if (playsBackwards()) anchor += backwardsLead(facts);
     }
     return true;
 }
@@ -338,8 +385,12 @@ void InputMovieEffect::requestSourceAudio(Cache::CacheService* cache, const std:
     cache->audio.requestAudio(name, track, where, range.sampleCount, anchor, rate);
 }
 
+float InputMovieEffect::waveformPosition(const SourceFacts& facts, const Render::RenderSection& section) const {
+    return static_cast<float>(getAudioTime(facts, section) * Media::kWaveformColumnsPerBlock);
+}
+
 float InputMovieEffect::waveformPosition(const Render::RenderSection& section) const {
-    return static_cast<float>(getAudioTime(section) * Media::kWaveformColumnsPerBlock);
+    return waveformPosition(sourceFacts(section.scene), section);
 }
 
 namespace {
@@ -371,35 +422,6 @@ void postError(const std::wstring& text) {
         System::Log::warn("Effect::InputMovieEffect", L"%s", text);
     }
 }
-
-void markRefresh(Edit::EditSection* section, const std::shared_ptr<Edit::Object>& object) {
-    if (!section) return;
-    section->refreshLanes = 1;
-    section->refreshSettingValues = 1;
-    section->notifyObjectUpdated = 1;
-    if (object) section->targetObject = object;
-}
-
-Undo::UndoService* undoOf(Edit::EditSection* section) {
-    return section && section->getUndoService() ? &section->openUndoGroup() : nullptr;
-}
-
-Edit::Scene* sceneOf(const ItemCommandRequest& request) {
-    return request.section && request.section->scene ? request.section->scene.get() : nullptr;
-}
-
-bool fixedMovieTimeRange() {
-    const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
-    return edit && edit->options().fixedMovieTimeRange.value() != 0;
-}
-
-bool lengthFixedStart() {
-    const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
-    return edit && edit->options().correctMediaLengthFixedStart.value() != 0;
-}
-
-// |s| above 0.1 within rounding: slower speeds would stretch the object without bound.
-bool fastEnough(double speed) { return std::fabs(speed) > 0.0999999; }
 
 }  // namespace
 
@@ -472,14 +494,13 @@ bool InputMovieEffect::informationText(std::wstring& out) const {
     out = System::format(L"%s\nTotalTime: %s\n", path, System::formatTime(seconds));
     if (facts.video) {
         out += System::format(L"Video: %d x %d / %sfps / %s\n", facts.width, facts.height,
-                              Edit::SceneMenu::formatNumber(Edit::FrameRate::toFps(facts.rate, facts.scale)),
+                              System::formatNumber(Edit::FrameRate::toFps(facts.rate, facts.scale)),
                               pixelFormatName(facts.pixelFormat));
     }
     if (facts.audio) {
         const wchar_t* format = facts.audioFormatTag == 1 ? L"PCM" : facts.audioFormatTag == 3 ? L"PCM(float)" : L"";
-        out +=
-            System::format(L"Audio: %skhz / %dch / %s%dbit\n", Edit::SceneMenu::formatNumber(facts.sampleRate / 1000.0),
-                           facts.channels, format, facts.bitsPerSample);
+        out += System::format(L"Audio: %skhz / %dch / %s%dbit\n", System::formatNumber(facts.sampleRate / 1000.0),
+                              facts.channels, format, facts.bitsPerSample);
     }
     const Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
     const std::wstring reader = Translate::translationActive && translate
@@ -489,44 +510,22 @@ bool InputMovieEffect::informationText(std::wstring& out) const {
     return true;
 }
 
-bool InputMovieEffect::showInformation(ItemCommandRequest& /*request*/) {
-    std::wstring text;
-    if (!informationText(text)) return false;
-    showTooltip(text);
-    return true;
-}
-
 void InputMovieEffect::setErrorPoster(ErrorPoster poster) {
     std::lock_guard guard(posterLock());
     installedPoster() = std::move(poster);
 }
 
-bool InputMovieEffect::routeMediaCommand(ItemCommandRequest& request) {
-    switch (request.kind) {
-        case ItemCommandRequest::ItemChanged:
-            if (request.item && request.item == speedItem) return onSpeedChanged(request);
-            if (request.item && request.item == fileItem) return onFileChanged(request);
-            return false;
-        case ItemCommandRequest::FileDropped:
-            return onFileDropped(request);
-        case ItemCommandRequest::ObjectSplit:
-        case ItemCommandRequest::StartMoved:
-        case ItemCommandRequest::EndMoved:
-            return onObjectEdited(request);
-        case ItemCommandRequest::ItemInformation:
-            return showInformation(request);
-        default:
-            return false;
-    }
-}
-
 void InputMovieEffect::postUnsupportedFile() { postError(kUnsupportedFile); }
 
 void InputMovieEffect::setRangePoint(double seconds, std::int64_t index) {
+    setRangePoint(sourceFacts(), seconds, index);
+}
+
+void InputMovieEffect::setRangePoint(const SourceFacts& facts, double seconds, std::int64_t index) {
     if (!positionItem || index < 0 || index >= static_cast<std::int64_t>(positionItem->values().size())) return;
     const auto i = static_cast<std::int32_t>(index);
     if (positionItem->type == EffectItemNumber::kTypeDisplayNumber) {
-        const double number = std::floor(seconds * frameRate + firstNumber + 1e-9) - index;
+        const double number = std::floor(seconds * facts.frameRate + facts.firstNumber + 1e-9) - index;
         positionItem->setValue(number, i);
         return;
     }
@@ -539,174 +538,18 @@ void InputMovieEffect::setRangePoint(double seconds, std::int64_t index) {
     positionItem->setValue(stored / scale, i);
 }
 
-void InputMovieEffect::setPlaybackRange(ItemCommandRequest& request, double start, double end) {
-    if (!positionItem) return;
-    if (request.kind != ItemCommandRequest::FileDropped && request.kind != ItemCommandRequest::ObjectSplit) {
-        if (Undo::UndoService* undo = undoOf(request.section); undo && request.effect)
-            undo->pushEffectUpdate(request.effect);
-    }
-    markRefresh(request.section, request.object);
-    const double first = std::clamp(start, 0.0, std::max(duration, 0.0));
-    if (positionItem->movement() == &Movements::movieRange()) {
-        setRangePoint(first, 0);
-        setRangePoint(end > duration ? duration : std::max(first, end), 1);
-    } else if (positionItem->movement() == &Movements::noMove()) {
-        setRangePoint(first, 0);
-    }
-}
-
-void InputMovieEffect::fitObjectLength(ItemCommandRequest& request) {
-    const std::shared_ptr<Edit::Object>& object = request.object;
-    Edit::Scene* scene = sceneOf(request);
-    if (!object || !object->sections.empty() || !updateSourceInfo(scene)) return;
-    setPlaybackRange(request, 0.0, duration);
-    if (!positionFreeRunning() || !speedItem || speedItem->movement() != &Movements::noMove()) return;
-    if (loopItem && loopItem->value) return;
-    const double speed = speedItem->pointValue(0) * 0.01;
-    if (!fastEnough(speed) || !scene || scene->videoScale <= 0) return;
-    const double frames = std::fabs(duration / speed) * scene->videoRate / scene->videoScale;
-    if (request.kind == ItemCommandRequest::ItemChanged) {
-        if (Undo::UndoService* undo = undoOf(request.section)) undo->pushObjectUpdate(object);
-    }
-    markRefresh(request.section, object);
-    scene->fitObjectLength(*object, std::max(1, static_cast<std::int32_t>(std::floor(frames + 1e-9))), false);
-}
-
-bool InputMovieEffect::onFileDropped(ItemCommandRequest& request) {
-    invalidateSourceInfo();
-    if (fileItem) fileItem->setPath(request.path);
-    fitObjectLength(request);
-    return true;
-}
-
-bool InputMovieEffect::onFileChanged(ItemCommandRequest& request) {
-    invalidateSourceInfo();
-    if (!fileItem || fileItem->path().empty()) return false;
-    if (updateSourceInfo(sceneOf(request))) {
-        fitObjectLength(request);
-        return true;
-    }
-    fileItem->setPath(L"");
-    invalidateSourceInfo();
-    postUnsupportedFile();
-    return false;
-}
-
-bool InputMovieEffect::onSpeedChanged(ItemCommandRequest& request) {
-    const std::shared_ptr<Edit::Object>& object = request.object;
-    Edit::Scene* scene = sceneOf(request);
-    if (!object || !object->sections.empty() || !scene || scene->videoScale <= 0 || !speedItem) return false;
-    if (!positionFreeRunning() || speedItem->movement() != &Movements::noMove()) return false;
-    if (loopItem && loopItem->value) return false;
-    const double speed = speedItem->pointValue(0) * 0.01;
-    if (!fastEnough(speed) || !updateSourceInfo(scene)) return false;
-    const PlaybackRange range = getPlaybackRange();
-    const double frames = std::fabs((range.end - range.start) / speed) * scene->videoRate / scene->videoScale;
-    if (Undo::UndoService* undo = undoOf(request.section)) undo->pushObjectUpdate(object);
-    markRefresh(request.section, object);
-    scene->fitObjectLength(*object, std::max(1, static_cast<std::int32_t>(std::floor(frames + 1e-9))), false);
-    return true;
-}
-
-bool InputMovieEffect::onObjectEdited(ItemCommandRequest& request) {
-    const std::shared_ptr<Edit::Object>& object = request.object;
-    Edit::Scene* scene = sceneOf(request);
-    if (!object || !positionItem || !speedItem || !scene) return false;
-    const std::uint32_t kind = request.kind;
-    const bool dragged = kind == ItemCommandRequest::StartMoved || kind == ItemCommandRequest::EndMoved;
-    if (!positionFreeRunning() || (loopItem && loopItem->value)) return false;
-    const auto& speeds = speedItem->values();
-    // The speed may not change sign between the first point and the one before the last.
-    for (std::size_t i = 1; i + 1 < speeds.size(); ++i) {
-        if ((speeds[i] < 0) != (speeds[0] < 0)) return false;
-    }
-    const bool fixedPosition = positionItem->movement() == &Movements::noMove();
-    if (fixedPosition && speeds.front() < 0) return false;
-    if (dragged && !fixedPosition && fixedMovieTimeRange()) return false;
-    if (!updateSourceInfo(scene)) return false;
-
-    // What the object was before the edit, and whose items computed its times.
-    Timing old{object->start, object->end, object->sections, scene->videoRate, scene->videoScale};
-    const InputMovieEffect* before = this;
-    if (kind == ItemCommandRequest::StartMoved || kind == ItemCommandRequest::EndMoved) {
-        if (!request.saved) return false;
-        const std::int32_t frame = *static_cast<const std::int32_t*>(request.saved);
-        if (kind == ItemCommandRequest::StartMoved) {
-            // The section points keep their frames.
-            for (std::int32_t& p : old.sections) p += object->start - frame;
-            old.start = frame;
-        } else {
-            old.end = frame;
-        }
-    } else if (kind == ItemCommandRequest::ObjectSplit) {
-        const std::shared_ptr<Edit::Object>& source = request.sourceObject;
-        if (!source || source->effects.empty() || !source->effects.front()) return false;
-        before = source->effects.front()->asInputMovieEffect();
-        if (!before) return false;
-        before->updateSourceInfo(scene);
-        old.start = source->start;
-        old.end = source->end;
-        old.sections = source->sections;
-    } else {
-        return false;
-    }
-    const auto at = [&](std::int32_t frame) { return before->freeRunningTime(old, frame); };
-
-    PlaybackRange range = getPlaybackRange();
-    if (fixedPosition) range.start = getRangePoint(0);
-    const bool startChanged = object->start != old.start, endChanged = object->end != old.end;
-    if (speeds.front() < 0) {
-        if (endChanged) range.start = at(object->end + 1) + range.end - range.start;
-        if (startChanged) range.end = at(object->start) + range.end - range.start;
-    } else {
-        if (startChanged) range.start = at(object->start);
-        if (endChanged) range.end = at(object->end + 1);
-    }
-    if (dragged) {
-        if (Undo::UndoService* undo = undoOf(request.section); undo && request.effect)
-            undo->pushEffectUpdate(request.effect);
-    }
-    markRefresh(request.section, object);
-    const double first = std::clamp(range.start, 0.0, std::max(duration, 0.0));
-    if (!fixedPosition) {
-        setRangePoint(first, 0);
-        setRangePoint(range.end > duration ? duration : std::max(first, range.end), 1);
-    } else {
-        setRangePoint(first, 0);
-    }
-    if (dragged) trimEdgeSection(request, range);
-    return true;
-}
-
-void InputMovieEffect::trimEdgeSection(ItemCommandRequest& request, const PlaybackRange& range) {
-    const std::shared_ptr<Edit::Object>& object = request.object;
-    Edit::Scene* scene = sceneOf(request);
-    if (!object || !scene || !speedItem || scene->videoRate <= 0) return;
-    const bool startEdge = request.kind == ItemCommandRequest::StartMoved;
-    const auto section = static_cast<std::int32_t>(startEdge ? 0 : object->sections.size());
-    const double speed = speedItem->pointValue(section) * 0.01;
-    if (!fastEnough(speed)) return;
-    const double excess = startEdge ? -range.start : range.end - duration;
-    if (excess <= 0.0) return;
-    const auto excessFrames =
-        static_cast<std::int32_t>(std::lround(excess / speed * scene->videoRate / scene->videoScale));
-    const std::int32_t frames = object->getPointFrame(section + 1) - object->getPointFrame(section);
-    const std::int32_t length = std::max(1, frames - excessFrames);
-    markRefresh(request.section, object);
-    scene->setSectionLength(*object, section, length, startEdge && !lengthFixedStart());
-}
-
 std::uint32_t InputMultiTrackMovieEffect::chosenTrack() const {
-    if (!updateSourceInfo(nullptr) || trackCount <= 1 || !trackItem) return 0;
+    const SourceFacts facts = sourceFacts(nullptr);
+    if (!facts.playable || facts.trackCount <= 1 || !trackItem) return 0;
     // A saved value outside the file's tracks plays the nearest track there is.
     const std::int64_t wanted = std::max<std::int64_t>(trackItem->value, 0);
-    return static_cast<std::uint32_t>(std::min<std::int64_t>(wanted, trackCount - 1));
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(wanted, facts.trackCount - 1));
 }
 
 void InputMultiTrackMovieEffect::updateTrackVisibility() {
     if (!trackItem) return;
-    if (updateSourceInfo(nullptr) && trackCount > 1) {
-        trackItem->maximum = static_cast<std::int32_t>(trackCount - 1);
+    if (const SourceFacts facts = sourceFacts(nullptr); facts.playable && facts.trackCount > 1) {
+        trackItem->maximum = static_cast<std::int32_t>(facts.trackCount - 1);
         trackItem->hasControl = 1;
     } else {
         trackItem->maximum = 0;
@@ -714,23 +557,18 @@ void InputMultiTrackMovieEffect::updateTrackVisibility() {
     }
 }
 
-bool InputMultiTrackMovieEffect::onTrackCommand(const ItemCommandRequest& request) {
-    if (request.kind != ItemCommandRequest::ItemChanged || !trackItem || request.item != trackItem) return false;
-    invalidateSourceInfo();
-    if (fileItem && !fileItem->path().empty()) updateSourceInfo(nullptr);
-    return true;
-}
-
 void InputMultiTrackMovieEffect::readFileAudio(Cache::CacheService* cache, std::unique_ptr<Media::AudioBuffer>& out,
                                                const Render::RenderSection& section) const {
     out.reset();
-    if (!cache || !fileItem || !updateSourceInfo(section.scene) || !hasAudio) return;
+    if (!cache || !fileItem) return;
+    if (const SourceFacts facts = sourceFacts(section.scene); !facts.playable || !facts.hasAudio) return;
     out = readSourceAudio(cache, fileItem->path(), chosenTrack(), section, section.sampleRange);
 }
 
 void InputMultiTrackMovieEffect::requestFileAudio(Cache::CacheService* cache,
                                                   const Render::RenderSection& section) const {
-    if (!cache || !fileItem || !updateSourceInfo(section.scene) || !hasAudio) return;
+    if (!cache || !fileItem) return;
+    if (const SourceFacts facts = sourceFacts(section.scene); !facts.playable || !facts.hasAudio) return;
     requestSourceAudio(cache, fileItem->path(), chosenTrack(), section, section.sampleRange);
 }
 

@@ -3,10 +3,12 @@
 // files, numbered images, scenes). It binds the effect's playback items, keeps the facts about the
 // source (length, frame rate, tracks, pixel format) and shows playback positions as source frames.
 //
-// The facts are refilled lazily: a new file resets infoStamp, and advancing the process-wide
-// information generation makes every input read its file's facts again on next use. updateSourceInfo is
-// called from the render threads and from the main thread; the refresh runs under the instance's lock.
-// The items themselves change only on the main thread inside an edit section.
+// The facts are refilled lazily: a new file resets the stamp, and advancing the process-wide
+// information generation makes every input read its file's facts again on next use. Render threads and the
+// main thread refresh and read them at once: updateSourceInfo writes them under the instance's lock, and
+// everything else reads a copy made under that lock (sourceFacts), which each time function is given. The
+// items themselves change only on the main thread inside an edit section. The item commands are in
+// InputMovieCommands.cpp.
 
 #include <cstdint>
 #include <functional>
@@ -80,6 +82,24 @@ public:
     static void install(std::shared_ptr<const InputFileLookup> lookup);
 };
 
+// The facts about a source as updateSourceInfo last read them.
+struct SourceFacts {
+    bool playable = false;   // what the refresh that the copy follows returned
+    double duration = 0.0;   // seconds
+    double frameRate = 0.0;  // rate / scale; 0 for sources without frames (audio, waveforms)
+    std::int32_t firstNumber = 0;
+    std::int32_t lastNumber = 0;
+    std::uint32_t trackCount = 0;
+    std::uint8_t hasVideo = 0;
+    std::uint8_t hasAudio = 0;
+    std::uint8_t isYUY2 = 0;
+    std::uint8_t isYC48 = 0;
+    std::int32_t sampleRate = 0;    // of the audio; 0 when unknown
+    std::uint32_t audioTracks = 0;  // audio tracks of the file (1 for a file with one), 0 without audio
+    std::uint32_t videoWidth = 0;
+    std::uint32_t videoHeight = 0;
+};
+
 class InputMovieEffect : public EffectItemTimeRangeConverter {
 public:
     static constexpr std::uint32_t kMediaVideo = 1;
@@ -104,8 +124,13 @@ public:
     // Fills the facts from the media file when infoStamp is not the current generation; whether the
     // source can be played. A failed open is remembered until infoStamp is reset or the generation moves.
     virtual bool updateSourceInfo(const Edit::Scene* scene) const;
-    // infoStamp := 0 (a new file, another track): the next updateSourceInfo reads the facts again.
+    // The stamp := 0 (a new file, another track): the next updateSourceInfo reads the facts again.
     void invalidateSourceInfo();
+    // Refreshes the facts when they are stale (updateSourceInfo) and returns a copy made under the lock,
+    // with playable set to what the refresh returned. Any thread.
+    SourceFacts sourceFacts(const Edit::Scene* scene = nullptr) const;
+    // The generation the facts were last read at; 0 when they must be read again.
+    std::uint32_t sourceInfoStamp() const;
 
     // The part of the source that is played, in seconds.
     struct PlaybackRange {
@@ -119,14 +144,20 @@ public:
     bool positionFreeRunning() const;
     // The first speed point is negative and the position is free-running.
     bool playsBackwards() const;
+    // The time functions read the facts they are given; the forms without them take sourceFacts once.
+    double getSourceTime(const SourceFacts& facts, const Render::RenderSection& section) const;
     double getSourceTime(const Render::RenderSection& section) const;
     // [0, duration] unless the position is a playback range, whose points are clamped into the source.
+    PlaybackRange getPlaybackRange(const SourceFacts& facts) const;
     PlaybackRange getPlaybackRange() const;
     // Wraps t into the range when looping, and turns a backwards playback round to start at the range's end.
+    double applyLoop(const SourceFacts& facts, double t, const PlaybackRange& range) const;
     double applyLoop(double t, const PlaybackRange& range) const;
     // The source time clamped into the range (an object sampled beyond its end runs on into the source).
+    double getVideoTime(const SourceFacts& facts, const Render::RenderSection& section) const;
     double getVideoTime(const Render::RenderSection& section) const;
     // The source time, or duration + 1 (no sound) outside the range.
+    double getAudioTime(const SourceFacts& facts, const Render::RenderSection& section) const;
     double getAudioTime(const Render::RenderSection& section) const;
     // The source seconds played since the object's start at the current section's speed.
     double getPlayedTime(const Render::RenderSection& section) const;
@@ -138,11 +169,14 @@ public:
     void fileWaveform(Cache::CacheService* cache, std::uint32_t track,
                       std::shared_ptr<const std::vector<std::uint16_t>>& out) const;
     // The waveform entry (128 a source second) that plays at the section's time.
+    float waveformPosition(const SourceFacts& facts, const Render::RenderSection& section) const;
     float waveformPosition(const Render::RenderSection& section) const;
 
     // The read of a block of sound from the source: the anchor (the source time of the object's start
     // as the read sees it) and the signed rate for the block of range. False when no sound plays there:
     // the time lies outside the playback range, or the block is not the object's.
+    bool audioRead(const SourceFacts& facts, const Render::RenderSection& section,
+                   const Render::AudioSampleRange& range, double& anchor, double& rate) const;
     bool audioRead(const Render::RenderSection& section, const Render::AudioSampleRange& range, double& anchor,
                    double& rate) const;
     // The block of range read from the audio cache under name (a file's path or a scene's cache name) and
@@ -155,8 +189,10 @@ public:
                             const Render::RenderSection& section, const Render::AudioSampleRange& range) const;
 
     // One point of the position item in source seconds (display numbers converted).
+    double getRangePoint(const SourceFacts& facts, std::int64_t index) const;
     double getRangePoint(std::int64_t index) const;
     // Writes one point of the position item from source seconds; an index outside the points is ignored.
+    void setRangePoint(const SourceFacts& facts, double seconds, std::int64_t index);
     void setRangePoint(double seconds, std::int64_t index);
 
     // The frames of an object and the scene's rate that a free-running source time is computed over.
@@ -169,6 +205,7 @@ public:
     };
     // The source time that a free-running position gives for time t (frames) with that timing, before
     // loop and reverse.
+    double freeRunningTime(const SourceFacts& facts, const Timing& timing, double t) const;
     double freeRunningTime(const Timing& timing, double t) const;
 
     // Item commands (main thread, inside the request's edit section). Each returns whether it was handled.
@@ -190,13 +227,12 @@ public:
     void fitObjectLength(ItemCommandRequest& request);
     // Writes the range into the position points (再生範囲 both, 移動無し the start); recorded for undo
     // unless the command made the object (kinds 2 and 3).
-    void setPlaybackRange(ItemCommandRequest& request, double start, double end);
+    void setPlaybackRange(ItemCommandRequest& request, const SourceFacts& facts, double start, double end);
     // kinds 3, 4 and 5: the object made from another one (sourceObject), or with its start (4) or end (5)
-    // dragged from the frame that saved points to (a std::int32_t), keeps showing what each of its
-    // frames showed before.
+    // dragged from the frame that saved points to, keeps showing what each of its frames showed before.
     bool onObjectEdited(ItemCommandRequest& request);
     // After a drag of an edge beyond the source, the edge's section is shortened to what the source holds.
-    void trimEdgeSection(ItemCommandRequest& request, const PlaybackRange& range);
+    void trimEdgeSection(ItemCommandRequest& request, const SourceFacts& facts, const PlaybackRange& range);
 
     // Where the error of a chosen file that no reader opens goes (the main window shows it later); without
     // one it is logged.
@@ -217,22 +253,6 @@ public:
     // Whether the extension of the first path is in the file item's dialog filter.
     bool acceptsDroppedFile(const std::vector<std::wstring>& paths) const;
 
-    // Source facts, written by updateSourceInfo.
-    mutable double duration = 0.0;   // seconds
-    mutable double frameRate = 0.0;  // rate / scale; 0 for sources without frames (audio, waveforms)
-    mutable std::int32_t firstNumber = 0;
-    mutable std::int32_t lastNumber = 0;
-    mutable std::uint32_t trackCount = 0;
-    mutable std::uint32_t infoStamp = 0;  // 0 forces a refresh
-    mutable std::uint8_t hasVideo = 0;
-    mutable std::uint8_t hasAudio = 0;
-    mutable std::uint8_t isYUY2 = 0;
-    mutable std::uint8_t isYC48 = 0;
-    mutable std::int32_t sampleRate = 0;    // of the audio; 0 when unknown
-    mutable std::uint32_t audioTracks = 0;  // audio tracks of the file (1 for a file with one), 0 without audio
-    mutable std::uint32_t videoWidth = 0;
-    mutable std::uint32_t videoHeight = 0;
-
     // Bound by initialize.
     EffectItemNumber* positionItem = nullptr;  // 再生位置 or 表示番号
     EffectItemNumber* speedItem = nullptr;     // 再生速度
@@ -249,7 +269,10 @@ protected:
     void initialize(std::uint32_t kind, EffectItemNumber& position, EffectItemNumber& speed, EffectItemFile* file,
                     EffectItemCheck* loop);
 
+    // Guards facts_ and infoStamp: updateSourceInfo writes them under it, sourceFacts copies them under it.
     mutable std::mutex infoLock;
+    mutable SourceFacts facts_;
+    mutable std::uint32_t infoStamp = 0;  // 0 forces a refresh
 
     // The entries made from the waveform last handed out, and which waveform they were made from.
     mutable std::mutex waveformLock;
@@ -258,10 +281,11 @@ protected:
 
     // How far before the range's end backwards playback starts: one frame, or one sample of a source
     // without frames.
-    double backwardsLead() const;
+    double backwardsLead(const SourceFacts& facts) const;
 
 private:
-    double freeRunning(std::int32_t first, std::span<const std::int32_t> points, double perFrame, double t) const;
+    double freeRunning(const SourceFacts& facts, std::int32_t first, std::span<const std::int32_t> points,
+                       double perFrame, double t) const;
 };
 
 // The inputs whose file may hold several tracks: the トラック item chooses one.

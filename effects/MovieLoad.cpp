@@ -27,8 +27,10 @@ MovieLoad::MovieLoad() {
 
 void MovieLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) {
     out.reset();
-    if (!cacheService || !updateSourceInfo(section.scene)) return;
-    const double seconds = getVideoTime(section);
+    if (!cacheService) return;
+    const SourceFacts facts = sourceFacts(section.scene);
+    if (!facts.playable) return;
+    const double seconds = getVideoTime(facts, section);
     const std::shared_ptr<Media::ImageBuffer> frame =
         cacheService->image.getMovieFrame(file.path(), chosenTrack(), seconds);
     if (!frame) return;
@@ -39,8 +41,10 @@ void MovieLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
 }
 
 void MovieLoad::preInputVideo(Render::RenderSection& section) {
-    if (!cacheService || !updateSourceInfo(section.scene)) return;
-    cacheService->image.requestMovieFrame(file.path(), chosenTrack(), getVideoTime(section));
+    if (!cacheService) return;
+    const SourceFacts facts = sourceFacts(section.scene);
+    if (!facts.playable) return;
+    cacheService->image.requestMovieFrame(file.path(), chosenTrack(), getVideoTime(facts, section));
 }
 
 void MovieLoad::inputAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section) {
@@ -53,18 +57,29 @@ std::wstring MovieLoad::getDisplayName() const { return fileNameOf(file.path(), 
 
 std::uint32_t MovieLoad::getTrackInfo(std::int32_t kind) const {
     if (kind == 0) return file.path().empty() ? 0 : static_cast<std::uint32_t>(std::max(withAudio.value, 0));
-    if (kind == 1) return updateSourceInfo(nullptr) ? audioTracks : 0;
+    if (kind == 1) {
+        const SourceFacts facts = sourceFacts(nullptr);
+        return facts.playable ? facts.audioTracks : 0;
+    }
     return 0;
 }
 
 std::uint32_t MovieLoad::getSourceSize() const {
-    if (!updateSourceInfo(nullptr) || !hasVideo) return 0;
-    return videoHeight * 65536u + videoWidth;
+    const SourceFacts facts = sourceFacts(nullptr);
+    if (!facts.playable || !facts.hasVideo) return 0;
+    return facts.videoHeight * 65536u + facts.videoWidth;
 }
 
 void MovieLoad::updateWithAudio() {
-    const bool current = infoStamp == informationGeneration();
-    withAudio.value = current && hasAudio ? 1 : 0;
+    // The facts as they stand, without a refresh: only facts read at this generation count.
+    SourceFacts facts;
+    bool current = false;
+    {
+        std::lock_guard guard(infoLock);
+        current = infoStamp == informationGeneration();
+        facts = facts_;
+    }
+    withAudio.value = current && facts.hasAudio ? 1 : 0;
 }
 
 bool MovieLoad::itemCommand(ItemCommandRequest& request) {
@@ -111,7 +126,8 @@ bool drawsVideoInput(const Edit::Object& object) {
 }  // namespace
 
 bool MovieLoad::offersYuvSettings() const {
-    if (!updateSourceInfo(nullptr) || !hasVideo || !(isYUY2 || isYC48)) return false;
+    const SourceFacts facts = sourceFacts(nullptr);
+    if (!facts.playable || !facts.hasVideo || !(facts.isYUY2 || facts.isYC48)) return false;
     const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
     if (!edit || !edit->currentScene) return false;
     const std::shared_ptr<Edit::Object> focus = edit->currentScene->getFocusObject();
@@ -119,7 +135,7 @@ bool MovieLoad::offersYuvSettings() const {
 }
 
 void MovieLoad::buildYuvMenu(Window::BaseMenu& menu) {
-    updateSourceInfo(nullptr);
+    const SourceFacts facts = sourceFacts(nullptr);
     // A popup menu lives only while its handler shows it on the main thread, where the effect stays.
     const auto choose = [this](bool range, std::int32_t value) {
         return [this, range, value] { changeYuv(range, value); };
@@ -135,7 +151,7 @@ void MovieLoad::buildYuvMenu(Window::BaseMenu& menu) {
     for (std::size_t i = 0; i < table.size(); ++i) addSpace(table[i].name, static_cast<std::int32_t>(i + 1));
 
     Window::BaseMenu ranges(menu, L"YUVレンジ");
-    if (isYC48) {
+    if (facts.isYC48) {
         // YC48 carries its own range: nothing to choose.
         menu.enableItemAt(menu.findItemPosition(ranges), false);
         return;

@@ -6,6 +6,7 @@
 #include "edit/Object.h"
 #include "media/RenderBuffer.h"
 #include "render/RenderSection.h"
+#include "render/ViewMatrices.h"
 
 namespace Effect {
 
@@ -51,8 +52,8 @@ void ObjectComposite::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Re
     position[1] = view.values[OutputView::kPositionY];
     position[2] = view.values[OutputView::kPositionZ];
     const Media::RenderBuffer* frame = section.view.target;
-    projection = Render::RenderSection::getScreenMatrix(view, frame ? frame->width : 1, frame ? frame->height : 1);
-    world = Render::RenderSection::getObjectMatrix(view);
+    projection = Render::getScreenMatrix(view, frame ? frame->width : 1, frame ? frame->height : 1);
+    world = Render::getObjectMatrix(view);
     if (const auto group = section.view.groupObject(); group && !group->effects.empty()) {
         if (const auto* g = dynamic_cast<const Render::GroupMatrices*>(group->effects.front().get()))
             world = Media::multiplyMatrix(world, g->groupPlacement());
@@ -63,8 +64,8 @@ void ObjectComposite::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Re
 
 Media::ResourceBuffer* ObjectComposite::compositeBuffer(Render::RenderSection&, const Render::SectionView& view,
                                                         std::uint32_t width, std::uint32_t height) {
-    const Media::Matrix4 matrix = Media::multiplyMatrix(Render::RenderSection::getObjectMatrix(view),
-                                                        Render::RenderSection::getScreenMatrix(view, 1, 1));
+    const Media::Matrix4 matrix =
+        Media::multiplyMatrix(Render::getObjectMatrix(view), Render::getScreenMatrix(view, 1, 1));
     const std::array<std::uint32_t, 2> current = {image ? image->width : 0u, image ? image->height : 0u};
     const std::array<std::uint32_t, 2> size = neededSize(matrix, width, height, current);
     if (size[0] == 0 || size[1] == 0) return image.get();

@@ -14,6 +14,7 @@
 #include "media/pipeline/RasterizerStateList.h"
 #include "media/pipeline/SamplerStateList.h"
 #include "render/RenderSection.h"
+#include "render/ViewMatrices.h"
 
 namespace Effect {
 
@@ -88,7 +89,7 @@ Shader::RasterizerStateList& OutputShaderEffect::rasterizers() const {
 }
 
 Media::Matrix4 OutputShaderEffect::placementMatrix(const SectionView& view) {
-    return Media::multiplyMatrix(RenderSection::getGroupMatrix(view), RenderSection::getCameraMatrix(view));
+    return Media::multiplyMatrix(Render::getGroupMatrix(view), Render::getCameraMatrix(view));
 }
 
 void OutputShaderEffect::uploadObjectConstants(const Media::Matrix4& matrix, float alpha, std::int32_t blend) {
@@ -150,8 +151,8 @@ void OutputShaderEffect::drawObjectToComposite(const SectionView& view, Media::R
                                                Media::ResourceBuffer& image,
                                                const std::shared_ptr<Media::VertexList>& custom,
                                                const std::shared_ptr<Platform::Gpu::SamplerState>& sampler) {
-    const Media::Matrix4 matrix = Media::multiplyMatrix(
-        RenderSection::getObjectMatrix(view), RenderSection::getScreenMatrix(view, target.width, target.height));
+    const Media::Matrix4 matrix = Media::multiplyMatrix(Render::getObjectMatrix(view),
+                                                        Render::getScreenMatrix(view, target.width, target.height));
     const auto blend = static_cast<std::int32_t>(view.blendMode());
     uploadObjectConstants(matrix, viewAlpha(view), blend);
     setDrawStates(sampler, false, custom != nullptr);
@@ -188,8 +189,8 @@ void OutputShaderEffect::drawObjectToImage(RenderSection& section, Media::Resour
 
 void OutputShaderEffect::drawViewToFrame(const SectionView& view, Media::RenderBuffer& frame,
                                          Media::ResourceBuffer& image, bool keepBlendState) {
-    const Media::Matrix4 matrix = Media::multiplyMatrix(
-        RenderSection::getObjectMatrix(view), RenderSection::getScreenMatrix(view, frame.width, frame.height));
+    const Media::Matrix4 matrix =
+        Media::multiplyMatrix(Render::getObjectMatrix(view), Render::getScreenMatrix(view, frame.width, frame.height));
     uploadObjectConstants(matrix, viewAlpha(view), 0);
     Media::Direct3DService& s = service();
     s.bindPixelSampler0(samplers().get(kSamplerClip));

@@ -33,31 +33,36 @@ bool runsFree(const EffectItemNumber& position) { return position.movement() == 
 
 bool SceneLoad::updateSourceInfo(const Edit::Scene*) const {
     std::lock_guard lock(infoLock);
-    hasVideo = hasAudio = 1;
+    SourceFacts& f = facts_;
+    f.hasVideo = f.hasAudio = 1;
     const std::shared_ptr<Edit::Scene> shown = findScene(scene.value);
     if (shown && shown->videoRate > 0 && shown->videoScale > 0) {
-        duration = double(shown->length + 1) * shown->videoScale / shown->videoRate;
-        frameRate = double(shown->videoRate) / shown->videoScale;
+        f.duration = double(shown->length + 1) * shown->videoScale / shown->videoRate;
+        f.frameRate = double(shown->videoRate) / shown->videoScale;
     } else {
-        duration = 0;
-        frameRate = 0;
+        f.duration = 0;
+        f.frameRate = 0;
     }
     infoStamp = informationGeneration();
-    return duration != 0;
+    return f.duration != 0;
 }
 
 void SceneLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) {
     out.reset();
-    if (scene.value == 0 || !updateSourceInfo(section.scene) || !cacheService) return;
+    if (scene.value == 0 || !cacheService) return;
+    const SourceFacts facts = sourceFacts(section.scene);
+    if (!facts.playable) return;
     const std::shared_ptr<Media::ImageBuffer> frame =
-        cacheService->image.findSceneFrame(static_cast<std::uint32_t>(scene.value), getVideoTime(section));
+        cacheService->image.findSceneFrame(static_cast<std::uint32_t>(scene.value), getVideoTime(facts, section));
     if (frame) out = std::make_unique<Media::ResourceBuffer>(*frame, Media::ConvertOptions{});
 }
 
 void SceneLoad::preInputVideo(Render::RenderSection& section) {
-    if (scene.value == 0 || !updateSourceInfo(section.scene) || !cacheService) return;
+    if (scene.value == 0 || !cacheService) return;
+    const SourceFacts facts = sourceFacts(section.scene);
+    if (!facts.playable) return;
     cacheService->image.requestMovieFrame(Cache::getSceneCacheName(static_cast<std::uint32_t>(scene.value)), 0,
-                                          getVideoTime(section));
+                                          getVideoTime(facts, section));
 }
 
 void SceneLoad::inputAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section) {

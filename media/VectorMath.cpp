@@ -1,5 +1,6 @@
 #include "media/VectorMath.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -106,6 +107,47 @@ void transformVector4Stream(Float4* out, std::size_t outStride, const Float4* in
 
 void transformVector4Stream(Float4* out, const Float4* in, std::size_t count, const Matrix4& m) {
     transformVector4Stream(out, sizeof(Float4), in, sizeof(Float4), count, m);
+}
+
+float dotVector3(const Vector3& a, const Vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+Vector3 crossVector3(const Vector3& a, const Vector3& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+Vector3 normaliseVector3(const Vector3& v) {
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(length > 0)) return v;
+    return {v[0] / length, v[1] / length, v[2] / length};
+}
+
+Quaternion multiplyQuaternion(const Quaternion& a, const Quaternion& b) {
+    return {
+        a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1], a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+        a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+}
+
+Quaternion axisAngleQuaternion(int axis, float degrees) {
+    constexpr float kDegree = 0.017453292f;
+    const float half = degrees * kDegree / 2;
+    Quaternion q = {0, 0, 0, std::cos(half)};
+    q[static_cast<std::size_t>(axis)] = std::sin(half);
+    return q;
+}
+
+Matrix4 rotationMatrix(const Quaternion& q) {
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    Matrix4 r = Matrix4::identity();
+    r.m[0][0] = 1 - 2 * y * y - 2 * z * z;
+    r.m[0][1] = 2 * x * y + 2 * z * w;
+    r.m[0][2] = 2 * x * z - 2 * y * w;
+    r.m[1][0] = 2 * x * y - 2 * z * w;
+    r.m[1][1] = 1 - 2 * x * x - 2 * z * z;
+    r.m[1][2] = 2 * y * z + 2 * x * w;
+    r.m[2][0] = 2 * x * z + 2 * y * w;
+    r.m[2][1] = 2 * y * z - 2 * x * w;
+    r.m[2][2] = 1 - 2 * x * x - 2 * y * y;
+    return r;
 }
 
 void scalarSinCos(float* sine, float* cosine, float angle) {

@@ -4,6 +4,7 @@
 // translation in row 3), so that in a product the left factor acts first (object · group · camera).
 // Angles are radians. Thread-safe: pure functions on values.
 
+#include <array>
 #include <cstddef>
 
 namespace Media {
@@ -39,6 +40,25 @@ void transformVector4Stream(Float4* out, std::size_t outStride, const Float4* in
                             std::size_t count, const Matrix4& m);
 // The same with tightly packed vectors.
 void transformVector4Stream(Float4* out, const Float4* in, std::size_t count, const Matrix4& m);
+
+// Three-component vectors for directions and points of a look-at.
+using Vector3 = std::array<float, 3>;
+
+float dotVector3(const Vector3& a, const Vector3& b);
+// a × b, right-handed.
+Vector3 crossVector3(const Vector3& a, const Vector3& b);
+// v of length 1; a zero vector stays zero.
+Vector3 normaliseVector3(const Vector3& v);
+
+// Rotations as unit quaternions (x, y, z, w).
+using Quaternion = std::array<float, 4>;
+
+// The Hamilton product a · b.
+Quaternion multiplyQuaternion(const Quaternion& a, const Quaternion& b);
+// The rotation by degrees about axis 0 (x), 1 (y) or 2 (z).
+Quaternion axisAngleQuaternion(int axis, float degrees);
+// The rotation matrix of a unit quaternion for row vectors (translation row and column as the identity's).
+Matrix4 rotationMatrix(const Quaternion& q);
 
 // Sine and cosine in single precision: the angle is reduced into −π/2..π/2 (the cosine changing sign when
 // it is folded) and evaluated with an 11th-degree sine and a 10th-degree cosine polynomial.

@@ -95,8 +95,8 @@ public:
                            Dialog::FileDialogTemplate* panel, bool useDefaultExtension, bool overwritePrompt)>;
     static SaveDialog saveDialog;
 
-    // The settings dialogs, which belong to the window layer above; the program installs them. Without one
-    // the writer's settings stay as they are. Each returns true on OK with the values changed.
+    // The settings dialogs, which belong to the window layer above; app/OutputHooks.cpp installs them.
+    // Without one the writer's settings stay as they are. Each returns true on OK with the values changed.
     struct SettingDialogs {
         // The scene dialog (title "シーンの設定").
         std::function<bool(const std::wstring& title, Edit::SceneSettings& values)> scene;

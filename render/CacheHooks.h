@@ -3,7 +3,9 @@
 // input service's files (the plug-in layer sits above the renderer), the render workers' nested scene
 // renders, the player's playing flag, the export's running job and the model reader. Each service installs
 // its hook when it starts and removes it (empty) when it goes; a missing hook means the service does not
-// exist: no file opens, no scene is rendered, nothing plays or exports, no model is read.
+// exist: no file opens, no scene is rendered, nothing plays or exports, no model is read. The program's
+// are installed by app/CacheServiceHooks.cpp (files, scene renders, models) and app/PlayerHooks.cpp (the
+// playing flag) and app/OutputHooks.cpp (the export flag).
 //
 // Thread-safe: hooks are installed on the main thread and called from the render threads and the cache
 // workers; every call takes a copy under the hooks' mutex, so an install never races a call.

@@ -92,7 +92,7 @@ std::size_t MoviePlayer::queuedAudio() {
 }
 
 bool MoviePlayer::workersIdle() const {
-    return video_->mainThread().queuedCount() == 0 && audioWorker_->mainThread().queuedCount() == 0;
+    return video_->walkThread().queuedCount() == 0 && audioWorker_->walkThread().queuedCount() == 0;
 }
 
 // ---- Play and stop ----
@@ -169,9 +169,9 @@ void MoviePlayer::stop(bool keepCursor) {
     if (output_) output_->stop();
 
     // No callback of this playback may still be on its way when the queues are emptied.
-    video_->mainThread().cancel(mode_);
+    video_->walkThread().cancel(mode_);
     video_->flush();
-    audioWorker_->mainThread().cancel(mode_);
+    audioWorker_->walkThread().cancel(mode_);
     audioWorker_->flush();
     {
         std::lock_guard lock(frameMutex_);
@@ -255,7 +255,7 @@ void MoviePlayer::requestFrames() {
     }
     if (frames_.size() >= videoAhead_) adjustClock();
     const std::int64_t n = static_cast<std::int64_t>(videoAhead_) - static_cast<std::int64_t>(frames_.size()) -
-                           static_cast<std::int64_t>(video_->mainThread().queuedCount());
+                           static_cast<std::int64_t>(video_->walkThread().queuedCount());
     for (std::int64_t i = 0; i < std::min<std::int64_t>(n, kMaxPerTick); ++i) {
         video_->requestRenderingFrame(mode_, sceneId_, static_cast<std::int32_t>(nextVideoFrame_),
                                       [this](std::int32_t frame, Media::RenderBuffer& image, Anchor::AnchorList&) {
@@ -343,7 +343,7 @@ void MoviePlayer::requestAudio() {
         // The sound ran dry: start again one second ahead of the clock, from the frame it will show then.
         output_->stop();
         output_->clearBuffer();
-        audioWorker_->mainThread().cancel(mode_);
+        audioWorker_->walkThread().cancel(mode_);
         audioWorker_->flush();
         std::lock_guard lock(audioMutex_);
         audioQueue_.clear();
@@ -354,7 +354,7 @@ void MoviePlayer::requestAudio() {
     std::lock_guard lock(audioMutex_);
     if (nextAudioFrame_ > static_cast<std::uint32_t>(lastFrame_)) return;
     const std::int64_t n = static_cast<std::int64_t>(audioAhead_) - static_cast<std::int64_t>(audioQueue_.size()) -
-                           static_cast<std::int64_t>(audioWorker_->mainThread().queuedCount());
+                           static_cast<std::int64_t>(audioWorker_->walkThread().queuedCount());
     for (std::int64_t i = 0; i < std::min<std::int64_t>(n, kMaxPerTick); ++i) {
         audioWorker_->requestRenderingAudio(
             mode_, sceneId_, static_cast<std::int32_t>(nextAudioFrame_),

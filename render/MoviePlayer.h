@@ -59,7 +59,7 @@ public:
     };
 
     // What the player needs of the window side, set by the program once the windows exist; each may stay
-    // empty (tests drive onTimer themselves).
+    // empty (tests drive onTimer themselves). Installed by app/PlayerHooks.cpp.
     struct Hooks {
         std::function<void(int handle, std::function<void()> callback)> registerWaitHandle;
         std::function<void(int handle)> unregisterWaitHandle;

@@ -353,19 +353,19 @@ void RenderAudioWorker::stop() {
     preInputs_->changed.notify_all();
     for (auto& entry : left)
         if (auto buffer = entry.buffer.lock()) buffer->set();
-    mainThread_.stop();
+    walkThread_.stop();
     objectThread_.stop();
 }
 
 void RenderAudioWorker::flush() {
-    mainThread_.flush();
+    walkThread_.flush();
     objectThread_.flush();
 }
 
 void RenderAudioWorker::requestRenderingAudio(RenderTaskType tag, std::uint32_t sceneId, std::int32_t frame,
                                               AudioCallback callback) {
-    if (tag == kTaskEditPreview) mainThread_.cancel(tag);
-    mainThread_.post(tag, [this, tag, sceneId, frame, callback = std::move(callback)] {
+    if (tag == kTaskEditPreview) walkThread_.cancel(tag);
+    walkThread_.post(tag, [this, tag, sceneId, frame, callback = std::move(callback)] {
         WalkThreadMark mark(preInputs_.get());
         std::unique_ptr<Edit::EditReadSection> read;
         acquireReadSection(read);
@@ -477,7 +477,7 @@ std::shared_ptr<RenderAudioWorker::RenderingBuffer> RenderAudioWorker::requestPr
         preInputs_->entries.push_back(std::move(entry));
     }
     preInputs_->changed.notify_all();
-    mainThread_.post(kTaskOther, [this] {
+    walkThread_.post(kTaskOther, [this] {
         WalkThreadMark mark(preInputs_.get());
         fillPendingBuffers(true);
     });

@@ -87,7 +87,7 @@ public:
     std::function<void()> clearSceneAudio;
 
     Worker::WorkerThread& objectThread() { return objectThread_; }
-    Worker::WorkerThread& mainThread() { return mainThread_; }
+    Worker::WorkerThread& walkThread() { return walkThread_; }
 
     // Posts the object task of a section copy (walk thread).
     void postObjectTask(RenderSection section);
@@ -100,7 +100,7 @@ private:
     // Fills the pending buffers that can be filled now; with block, waits until the first one can.
     void fillPendingBuffers(bool block);
 
-    Worker::WorkerThread mainThread_{"RenderAudioWorker"};
+    Worker::WorkerThread walkThread_{"RenderAudioWorker"};
     Edit::EditService* edit_;
     std::shared_ptr<PreInputQueue> preInputs_;
     Worker::WorkerThread objectThread_{"RenderObjectWorkerAudio"};

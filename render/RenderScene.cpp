@@ -17,6 +17,7 @@
 #include "media/pipeline/BlendStateList.h"
 #include "render/ControlMatrices.h"
 #include "render/RenderVideoWorker.h"
+#include "render/ViewMatrices.h"
 #include "render/WalkRanges.h"
 #include "system/Log.h"
 
@@ -190,7 +191,7 @@ void SceneWalk::flushCamera() {
             SectionView view = entry.section.view;
             entry.section.getOutputView(view);
             entry.section.filterObjects.reset();
-            const Media::Float4 p = Media::transformVector4({0, 0, 0, 1}, RenderSection::getCameraDepth(view));
+            const Media::Float4 p = Media::transformVector4({0, 0, 0, 1}, getCameraDepth(view));
             float key = p.w / p.z - 1.0f;
             if (view.values[SectionView::kAlpha] < 1.0f || view.blendMode() != 0) key -= 10000.0f;
             entry.depth = key;

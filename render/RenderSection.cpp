@@ -17,15 +17,12 @@
 namespace Render {
 
 using Effect::EffectBase;
-using Media::Matrix4;
 
 bool hasEffectName(const EffectBase& effect, const wchar_t* name) {
     return effect.name == name || std::wcscmp(effect.name, name) == 0;
 }
 
 namespace {
-
-constexpr float kDegree = 0.017453292f;
 
 EffectBase* firstEffect(const Edit::Object& object) {
     return object.effects.empty() ? nullptr : object.effects.front().get();
@@ -55,44 +52,6 @@ const T* controlOf(const std::shared_ptr<Edit::Object>& object) {
 template <typename T>
 T* mutableControlOf(const Edit::Object& object) {
     return dynamic_cast<T*>(firstEffect(object));
-}
-
-Matrix4 rotationMatrix(const std::array<float, 4>& q) {
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
-    Matrix4 r = Matrix4::identity();
-    r.m[0][0] = 1 - 2 * y * y - 2 * z * z;
-    r.m[0][1] = 2 * x * y + 2 * z * w;
-    r.m[0][2] = 2 * x * z - 2 * y * w;
-    r.m[1][0] = 2 * x * y - 2 * z * w;
-    r.m[1][1] = 1 - 2 * x * x - 2 * z * z;
-    r.m[1][2] = 2 * y * z + 2 * x * w;
-    r.m[2][0] = 2 * x * z + 2 * y * w;
-    r.m[2][1] = 2 * y * z - 2 * x * w;
-    r.m[2][2] = 1 - 2 * x * x - 2 * y * y;
-    return r;
-}
-
-std::array<float, 4> hamilton(const std::array<float, 4>& a, const std::array<float, 4>& b) {
-    return {
-        a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1], a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
-        a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
-}
-
-std::array<float, 4> axisAngle(int axis, float degrees) {
-    const float half = degrees * kDegree / 2;
-    std::array<float, 4> q = {0, 0, 0, std::cos(half)};
-    q[axis] = std::sin(half);
-    return q;
-}
-
-const Matrix4& identityMatrix() {
-    static const Matrix4 identity = Matrix4::identity();
-    return identity;
-}
-
-const Matrix4& cameraV(const SectionView& view) {
-    const auto* camera = controlOf<CameraMatrices>(view.cameraObject());
-    return camera ? camera->cameraViewProjection() : identityMatrix();
 }
 
 }  // namespace
@@ -127,14 +86,13 @@ void RenderSection::setCurrentObject(const std::shared_ptr<Edit::Object>& object
 template <typename F>
 void RenderSection::forEachListed(F&& f) {
     if (!filterObjects) return;
-    const std::shared_ptr<Edit::Object> entry = currentObject;
+    CurrentObjectScope scope(*this);
     // A copy: an effect may replace the list while it runs.
     const std::shared_ptr<ObjectList> list = filterObjects;
     for (const std::shared_ptr<Edit::Object>& listed : *list) {
-        setCurrentObject(listed);
+        scope.switchTo(listed);
         if (!f(*listed)) break;
     }
-    setCurrentObject(entry);
 }
 
 template <typename F>
@@ -289,24 +247,20 @@ bool isPartFilterObject(const std::shared_ptr<Edit::Object>& object) {
 void RenderSection::outputVideo(Media::RenderBuffer& target, std::unique_ptr<Media::ResourceBuffer>&& image) {
     if ((!image && !customVertexList) || !filterObjects || filterObjects->empty() || isPartFilterObject(currentObject))
         return;
-    const std::shared_ptr<Edit::Object> entry = currentObject;
     const std::shared_ptr<Edit::Object> drawn = filterObjects->front();
-    setCurrentObject(drawn);
+    const CurrentObjectScope scope(*this, drawn);
     EffectBase& output = outputEffectOf(*drawn);
     activeEffect = &output;
     output.outputVideo(*this, target, std::move(image));
-    setCurrentObject(entry);
 }
 
 void RenderSection::collectOutputAnchors(std::uint32_t width, std::uint32_t height) {
     if (!anchorList || !filterObjects || filterObjects->empty() || isPartFilterObject(currentObject)) return;
-    const std::shared_ptr<Edit::Object> entry = currentObject;
     const std::shared_ptr<Edit::Object> drawn = filterObjects->front();
-    setCurrentObject(drawn);
+    const CurrentObjectScope scope(*this, drawn);
     EffectBase& output = outputEffectOf(*drawn);
     activeEffect = &output;
     output.createAnchor(*this, width, height);
-    setCurrentObject(entry);
 }
 
 void RenderSection::getOutputView(Effect::OutputView& out) {
@@ -322,10 +276,8 @@ void RenderSection::getOutputView(Effect::OutputView& out) {
         outputEffectOf(*drawn).getOutputView(out, *this);
         return;
     }
-    const std::shared_ptr<Edit::Object> entry = currentObject;
-    setCurrentObject(drawn);
+    const CurrentObjectScope scope(*this, drawn);
     outputEffectOf(*drawn).getOutputView(out, *this);
-    setCurrentObject(entry);
 }
 
 void RenderSection::setLayerMatrix() {
@@ -378,143 +330,6 @@ void RenderSection::renderObject(std::unique_ptr<Media::ResourceBuffer>& previou
     }
     // What the output left with us is the final image of the object.
     previousImage = std::move(image);
-}
-
-// ---- View matrices ----
-
-std::array<float, 4> RenderSection::getRotationQuaternion(const SectionView& view) {
-    const auto& v = view.values;
-    std::array<float, 4> n = {v[SectionView::kQuaternionX], v[SectionView::kQuaternionY], v[SectionView::kQuaternionZ],
-                              v[SectionView::kQuaternionW]};
-    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2] + n[3] * n[3]);
-    if (length > 0.0f) {
-        for (float& c : n) c /= length;
-    }
-    std::array<float, 4> q = hamilton(n, axisAngle(0, v[SectionView::kRotationX]));
-    q = hamilton(q, axisAngle(1, v[SectionView::kRotationY]));
-    return hamilton(q, axisAngle(2, v[SectionView::kRotationZ]));
-}
-
-Matrix4 RenderSection::getScaleRotationMatrix(const SectionView& view) {
-    const auto& v = view.values;
-    return Media::multiplyMatrix(
-        Matrix4::scaling(v[SectionView::kScaleX], v[SectionView::kScaleY], v[SectionView::kScaleZ]),
-        rotationMatrix(getRotationQuaternion(view)));
-}
-
-Matrix4 RenderSection::getObjectMatrix(const SectionView& view) {
-    const auto& v = view.values;
-    Matrix4 m = Matrix4::translation(-v[SectionView::kCenterX], -v[SectionView::kCenterY], -v[SectionView::kCenterZ]);
-    m = Media::multiplyMatrix(m, getScaleRotationMatrix(view));
-    return Media::multiplyMatrix(
-        m, Matrix4::translation(v[SectionView::kPositionX], v[SectionView::kPositionY], v[SectionView::kPositionZ]));
-}
-
-Matrix4 RenderSection::getScreenMatrix(const SectionView& view, std::uint32_t width, std::uint32_t height) {
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
-    const float x = view.values[SectionView::kPositionX], y = view.values[SectionView::kPositionY];
-    Matrix4 p;
-    p.m[0][0] = 2048.0f / w;
-    p.m[1][1] = -2048.0f / h;
-    p.m[2][3] = 1.0f;
-    p.m[3][2] = 51.2f;
-    Matrix4 m = Media::multiplyMatrix(Matrix4::translation(-x, -y, 1024.0f), p);
-    return Media::multiplyMatrix(m, Matrix4::translation(2.0f * x / w, -2.0f * y / h, 0.0f));
-}
-
-Matrix4 RenderSection::getGroupMatrix(const SectionView& view) {
-    const Matrix4 object = getObjectMatrix(view);
-    if (const auto composite = view.compositeObject()) {
-        const auto* c = controlOf<CompositeMatrices>(composite);
-        return c ? Media::multiplyMatrix(object, c->compositePlacement()) : object;
-    }
-    if (const auto group = view.groupObject()) {
-        const auto* g = controlOf<GroupMatrices>(group);
-        return g ? Media::multiplyMatrix(object, g->groupPlacement()) : object;
-    }
-    return object;
-}
-
-Matrix4 RenderSection::getCameraMatrix(const SectionView& view) {
-    if (view.cameraObject()) return cameraV(view);
-    Matrix4 projection;
-    if (const auto group = view.groupObject()) {
-        const auto* g = controlOf<GroupMatrices>(group);
-        projection = g ? g->groupProjection() : identityMatrix();
-    } else if (const auto composite = view.compositeObject()) {
-        const auto* c = controlOf<CompositeMatrices>(composite);
-        projection = c ? c->compositeProjection() : identityMatrix();
-    } else {
-        if (!view.target) throw std::runtime_error("Render::RenderSection::getCameraMatrix: no target.");
-        projection = getScreenMatrix(view, view.target->width, view.target->height);
-    }
-    if (const auto layerMatrix = view.layerMatrix())
-        projection = Media::multiplyMatrix(projection, layerMatrix->matrix);
-    return projection;
-}
-
-Matrix4 RenderSection::getWorldMatrix(const SectionView& view) {
-    const bool camera = view.cameraObject() != nullptr;
-    if (const auto composite = view.compositeObject()) {
-        const auto* c = controlOf<CompositeMatrices>(composite);
-        const Matrix4& world = c ? c->compositeWorld() : identityMatrix();
-        return Media::multiplyMatrix(world, camera ? cameraV(view) : getCameraMatrix(view));
-    }
-    const auto group = view.groupObject();
-    const auto* g = controlOf<GroupMatrices>(group);
-    const Matrix4& placement = g ? g->groupPlacement() : identityMatrix();
-    if (camera) return group ? Media::multiplyMatrix(placement, cameraV(view)) : cameraV(view);
-    if (group) return Media::multiplyMatrix(placement, getCameraMatrix(view));
-    return Media::multiplyMatrix(Matrix4::translation(0, 0, -view.values[SectionView::kPositionZ]),
-                                 getCameraMatrix(view));
-}
-
-Matrix4 RenderSection::getCameraDepth(const SectionView& view) {
-    return Media::multiplyMatrix(getGroupMatrix(view), getCameraMatrix(view));
-}
-
-Matrix4 RenderSection::getLightMatrix(const SectionView& view, const LightRecord& light) {
-    const auto* camera = controlOf<CameraMatrices>(view.cameraObject());
-    if (!view.cameraObject()) throw std::runtime_error("Render::RenderSection::getLightMatrix: no camera control.");
-    const std::array<float, 3> t = camera ? camera->cameraTargetPoint() : std::array<float, 3>{0, 0, 0};
-    const float eye[3] = {t[0] + light.direction[0], t[1] + light.direction[1], t[2] + light.direction[2]};
-    float r2[3] = {t[0] - eye[0], t[1] - eye[1], t[2] - eye[2]};
-    auto normalise = [](float* v) {
-        const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        if (l > 0) {
-            v[0] /= l;
-            v[1] /= l;
-            v[2] /= l;
-        }
-    };
-    auto cross = [](const float* a, const float* b, float* out) {
-        out[0] = a[1] * b[2] - a[2] * b[1];
-        out[1] = a[2] * b[0] - a[0] * b[2];
-        out[2] = a[0] * b[1] - a[1] * b[0];
-    };
-    normalise(r2);
-    const float up[3] = {0, 1, 0};
-    float r0[3], r1[3];
-    cross(up, r2, r0);
-    normalise(r0);
-    cross(r2, r0, r1);
-    auto dot = [](const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
-    Matrix4 look = Matrix4::identity();
-    for (int i = 0; i < 3; ++i) {
-        look.m[i][0] = r0[i];
-        look.m[i][1] = r1[i];
-        look.m[i][2] = r2[i];
-    }
-    look.m[3][0] = -dot(r0, eye);
-    look.m[3][1] = -dot(r1, eye);
-    look.m[3][2] = -dot(r2, eye);
-    Matrix4 ortho;
-    ortho.m[0][0] = 2.0f / light.range;
-    ortho.m[1][1] = -2.0f / light.range;
-    ortho.m[2][2] = 1.0f / light.depth;
-    ortho.m[3][2] = 0.5f;
-    ortho.m[3][3] = 1.0f;
-    return Media::multiplyMatrix(look, ortho);
 }
 
 RenderWorkerBase::SceneEntry::SceneEntry(RenderWorkerBase& worker, std::uint32_t key)

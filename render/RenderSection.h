@@ -144,16 +144,28 @@ public:
     // from the object's first frame; 0 without a current object).
     static AudioSampleRange getAudioSampleRange(const RenderSection& section);
 
+    // The flags, each with who sets it and who reads it.
+    // Set by the temporary draw and buffer output; read by renderObject, outputs and anchor-making inputs.
     std::uint8_t anchorsDone = 0;
+    // Set by fixed-size inputs and the worker's control anchors, passed up by filterBuffer; not read yet.
     std::uint8_t fixedSize = 0;
+    // Neither set nor read yet.
     std::uint8_t noResize = 0;
+    // Set when an object was drawn as separate objects (text characters, separate-objects helper); not read.
     std::uint8_t pieces = 0;
+    // Neither set nor read yet (starts at 1).
     std::uint8_t handleMark = 1;
+    // Cleared by the object composite at the end of its range; not read yet.
     std::uint8_t composite = 1;
+    // Set by a text copy whose path already holds the output's X, Y and Z; read by the outputs' views.
     std::uint8_t fixedPosition = 0;
+    // Cleared and set again by the scene walk around a camera flush; not read yet.
     std::uint8_t cameraPass = 1;
+    // Cleared by the scene walk once a clipping mask is queued; not read yet.
     std::uint8_t clipStart = 1;
+    // Set by collectObjectOptions for a listed object with the extended colour option; not read yet.
     std::uint8_t extendedColor = 0;
+    // Set by renderingTargetObject on the copy that draws an object again at another time; not read yet.
     std::uint8_t reRender = 0;
 
     std::int32_t layer() const { return static_cast<std::int32_t>(layerIndex); }
@@ -163,6 +175,25 @@ public:
     static void setObjectTime(SectionTime& out, const Edit::Object& object, std::int32_t frame, double time);
     // Makes object current and computes its section time at the section's frame and time.
     void setCurrentObject(const std::shared_ptr<Edit::Object>& object);
+
+    // Switches the section's current object for the scope's life and makes the one current at its start
+    // current again at its end, also when an effect throws.
+    class CurrentObjectScope {
+    public:
+        explicit CurrentObjectScope(RenderSection& section) : section_(section), entry_(section.currentObject) {}
+        CurrentObjectScope(RenderSection& section, const std::shared_ptr<Edit::Object>& object)
+            : CurrentObjectScope(section) {
+            section.setCurrentObject(object);
+        }
+        ~CurrentObjectScope() { section_.setCurrentObject(entry_); }
+        CurrentObjectScope(const CurrentObjectScope&) = delete;
+        CurrentObjectScope& operator=(const CurrentObjectScope&) = delete;
+        void switchTo(const std::shared_ptr<Edit::Object>& object) { section_.setCurrentObject(object); }
+
+    private:
+        RenderSection& section_;
+        const std::shared_ptr<Edit::Object> entry_;
+    };
 
     // The list: the current object, then the filter objects directly below it (none in filter-object mode).
     void collectFilterObjects(std::uint8_t media);
@@ -187,24 +218,6 @@ public:
     void collectObjectOptions();
     // The object task: input, filters, output, anchors. previousImage is the worker's previous-object image.
     void renderObject(std::unique_ptr<Media::ResourceBuffer>& previousImage);
-
-    // View matrices (row vectors, p' = p x M; in A x B, A applies first).
-    static std::array<float, 4> getRotationQuaternion(const SectionView& view);
-    static Media::Matrix4 getObjectMatrix(const SectionView& view);
-    static Media::Matrix4 getScaleRotationMatrix(const SectionView& view);
-    static Media::Matrix4 getScreenMatrix(const SectionView& view, std::uint32_t width, std::uint32_t height);
-    static Media::Matrix4 getGroupMatrix(const SectionView& view);
-    static Media::Matrix4 getCameraMatrix(const SectionView& view);
-    static Media::Matrix4 getWorldMatrix(const SectionView& view);
-    static Media::Matrix4 getCameraDepth(const SectionView& view);
-    // light: the direction towards the light (unit vector), the shadow range and the shadow depth range.
-    // Without a camera-control object there is no light matrix: throws.
-    struct LightRecord {
-        float direction[3] = {0, 0, 0};
-        float range = 1;
-        float depth = 1;
-    };
-    static Media::Matrix4 getLightMatrix(const SectionView& view, const LightRecord& light);
 
 private:
     template <typename F>

@@ -91,12 +91,12 @@ RenderVideoWorker::RenderVideoWorker(Edit::EditService& edit, const Settings& se
 RenderVideoWorker::~RenderVideoWorker() { stop(); }
 
 void RenderVideoWorker::stop() {
-    mainThread_.stop();
+    walkThread_.stop();
     objectThread_.stop();
 }
 
 void RenderVideoWorker::flush() {
-    mainThread_.flush();
+    walkThread_.flush();
     objectThread_.flush();
 }
 
@@ -104,8 +104,8 @@ void RenderVideoWorker::flush() {
 
 void RenderVideoWorker::requestRenderingFrame(RenderTaskType tag, std::uint32_t sceneId, std::int32_t frame,
                                               FrameCallback callback) {
-    if (tag == kTaskEditPreview || tag == kTaskScenePreview) mainThread_.cancel(tag);
-    mainThread_.post(tag, [this, tag, sceneId, frame, callback = std::move(callback)]() mutable {
+    if (tag == kTaskEditPreview || tag == kTaskScenePreview) walkThread_.cancel(tag);
+    walkThread_.post(tag, [this, tag, sceneId, frame, callback = std::move(callback)]() mutable {
         if ((tag == kTaskPlayerEdit || tag == kTaskPlayerScene) && frame < playerFrame.load(std::memory_order_acquire))
             return;
         if (tag == kTaskEditPreview && isScenePreviewShown && isScenePreviewShown() && removeSceneImages) {

@@ -120,7 +120,7 @@ public:
     std::atomic<std::int32_t> playerFrame{0};
 
     Worker::WorkerThread& objectThread() { return objectThread_; }
-    Worker::WorkerThread& mainThread() { return mainThread_; }
+    Worker::WorkerThread& walkThread() { return walkThread_; }
     // The read section of the frame being rendered, or null between frames.
     Edit::EditReadSection* currentReadSection() const { return lockSlot_.load(std::memory_order_acquire); }
     const Settings& settings() const { return settings_; }
@@ -138,7 +138,7 @@ public:
 private:
     void renderFrame(RenderTaskType tag, std::uint32_t sceneId, std::int32_t frame, FrameCallback& callback);
 
-    Worker::WorkerThread mainThread_{"RenderVideoWorker"};
+    Worker::WorkerThread walkThread_{"RenderVideoWorker"};
     Edit::EditService* edit_;
     Settings settings_;
     std::unique_ptr<Media::ResourceBuffer> previousObjectImage_;

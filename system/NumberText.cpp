@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "system/Format.h"
 #include "system/IniFile.h"
 
 namespace System {
@@ -38,6 +39,16 @@ double toDouble(std::string_view text) {
         i < text.size() && (isDigit(text[i]) || (text[i] == '.' && i + 1 < text.size() && isDigit(text[i + 1])));
     if (number) throw std::out_of_range(kStodOutOfRange);
     throw std::invalid_argument(kInvalidStod);
+}
+
+std::wstring formatNumber(double value) {
+    std::wstring text = format(L"%f", value);
+    if (text.find(L'.') != std::wstring::npos) {
+        while (!text.empty() && text.back() == L'0') text.pop_back();
+        if (!text.empty() && text.back() == L'.') text.pop_back();
+    }
+    if (text == L"-0") text = L"0";
+    return text;
 }
 
 }  // namespace System

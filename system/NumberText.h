@@ -1,12 +1,13 @@
 #pragma once
-// Decimal text to numbers as std::stoi and std::stod read it: leading white space, one sign, the longest
-// number that follows (anything after it is ignored), in the C locale whatever the process locale is. A
-// failure throws the standard conversion error with the text the program reports for it, the same on
-// every standard library: std::invalid_argument "invalid stoi argument" / "invalid stod argument" for text
-// that does not start with a number, std::out_of_range "stoi argument out of range" / "stod argument out
-// of range" for a number the type cannot hold. Any thread.
+// Numbers and decimal text. Text to numbers as std::stoi and std::stod read it: leading white space, one sign, the
+// longest number that follows (anything after it is ignored), in the C locale whatever the process locale is. A failure
+// throws the standard conversion error with the text the program reports for it, the same on every standard library:
+// std::invalid_argument "invalid stoi argument" / "invalid stod argument" for text that does not start with a number,
+// std::out_of_range "stoi argument out of range" / "stod argument out of range" for a number the type cannot hold. Any
+// thread.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace System {
@@ -18,5 +19,9 @@ inline constexpr const char* kStodOutOfRange = "stod argument out of range";
 
 std::int32_t toInt(std::string_view text);
 double toDouble(std::string_view text);
+
+// A number as the menus, tips and dialogs show it: "%f" without trailing zeros and without a trailing
+// decimal point, and never "-0" (2.5 "2.5", 3.0 "3", -0.0000001 "0"). Locale-independent.
+std::wstring formatNumber(double value);
 
 }  // namespace System

@@ -2,12 +2,12 @@
 // Edit::CommandDialogs: the dialogs and message boxes that the edit commands show.
 //
 // The input dialogs (frame length, text, alias name and label, movement setting) are hooks that the dialog
-// layer sets once it exists (the program's are installed by app/); tests set them to answer. Without a hook a dialog
-// confirms the values the command passed in (a required text left empty counts as cancelled), so a command whose dialog
-// is not installed yet runs with its starting values. The confirm box and the error boxes default to the program's
-// message boxes; a hook replaces them (tests collect the texts). Texts are given untranslated: the boxes translate
-// them. The quit request ends the message loop (a restart); without its hook nothing is posted. Process-wide, main
-// thread only.
+// layer sets once it exists (the program's are installed by app/CommandHooks.cpp); tests set them to answer. Without a
+// hook a dialog confirms the values the command passed in (a required text left empty counts as cancelled), so a
+// command whose dialog is not installed yet runs with its starting values. The confirm box and the error boxes default
+// to the program's message boxes; a hook replaces them (tests collect the texts). Texts are given untranslated: the
+// boxes translate them. The quit request ends the message loop (a restart); without its hook nothing is posted.
+// Process-wide, main thread only.
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,8 @@
 // Edit::EditDialogs: the dialogs and message boxes of the scene and project commands.
 //
 // The name dialog (one required text item "名前") and the scene dialog (name, size, rates, background,
-// export size and audio) are hooks: the dialog framework sets them once it exists. Until then, or when a
+// export size and audio) are hooks: the dialog framework sets them once it exists (app/CommandHooks.cpp
+// installs the program's). Until then, or when a
 // hook is not set, a dialog confirms the values the caller passed in, so that the calling menu or panel
 // supplies them. Values outside what the scene dialog accepts (a size outside 32 .. 16384, a rate, scale
 // or sample rate below 1, an empty required name) are refused like a dialog that cannot be confirmed.

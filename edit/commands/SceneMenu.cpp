@@ -7,6 +7,7 @@
 #include "edit/commands/SceneCommands.h"
 #include "edit/file/ProjectFiles.h"
 #include "system/Format.h"
+#include "system/NumberText.h"
 #include "system/TextUtil.h"
 #include "window/model/BaseMenu.h"
 
@@ -60,22 +61,13 @@ void SceneMenu::appendSceneMenu(SceneCommands& commands, const std::shared_ptr<S
     append(menu, L"シーンをファイルに保存", withScene(scene, [c](std::uint32_t id) { c->saveScene(id); }), true);
 }
 
-std::wstring SceneMenu::formatNumber(double value) {
-    std::wstring text = System::format(L"%f", value);
-    if (text.find(L'.') != std::wstring::npos) {
-        while (!text.empty() && text.back() == L'0') text.pop_back();
-        if (!text.empty() && text.back() == L'.') text.pop_back();
-    }
-    return text;
-}
-
 std::wstring SceneMenu::getInfoText(const Scene& scene) {
     const double seconds =
         scene.videoRate > 0 ? (static_cast<double>(scene.length) + 1.0) * scene.videoScale / scene.videoRate : 0.0;
     std::wstring text = System::format(L"%s\nTotalTime: %s\n", scene.name, System::formatTime(seconds));
     text += System::format(L"Video: %d x %d / %sfps\n", scene.width, scene.height,
-                           formatNumber(FrameRate::toFps(scene.videoRate, scene.videoScale)));
-    text += System::format(L"Audio: %skhz\n", formatNumber(scene.audioRate / 1000.0));
+                           System::formatNumber(FrameRate::toFps(scene.videoRate, scene.videoScale)));
+    text += System::format(L"Audio: %skhz\n", System::formatNumber(scene.audioRate / 1000.0));
     return text;
 }
 

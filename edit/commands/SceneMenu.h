@@ -29,8 +29,6 @@ public:
                                 std::int32_t rowSceneId);
     // "<name>\nTotalTime: hh:mm:ss\nVideo: <w> x <h> / <fps>fps\nAudio: <khz>khz\n"
     static std::wstring getInfoText(const Scene& scene);
-    // "%f" without trailing zeros and a trailing point ("30", "29.97", "44.1").
-    static std::wstring formatNumber(double value);
 };
 
 }  // namespace Edit

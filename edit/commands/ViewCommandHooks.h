@@ -7,6 +7,8 @@
 // Each service installs its hook when it is created and removes it (sets it empty) when it is released.
 // A missing hook means the service does not exist: the command goes on without it (no media information
 // counts as a file that cannot be read). Process-wide, main thread only.
+// Installed by app/InputHooks.cpp (the media information and open files), app/ServiceTable.cpp (the media
+// information generation) and the cache service itself (render/CacheService.cpp, the caches).
 
 #include <cstdint>
 #include <functional>

@@ -45,7 +45,7 @@ void ApplicationStart::setCommandLine(int argc, char** argv) {
     setCommandLine(std::move(arguments));
 }
 
-const std::vector<std::wstring>& ApplicationStart::getCommandLine() {
+std::vector<std::wstring> ApplicationStart::getCommandLine() {
     std::lock_guard lock(commandLineMutex());
     return commandLine();
 }

@@ -48,9 +48,10 @@ public:
     ApplicationStart& operator=(const ApplicationStart&) = delete;
 
     // The process's arguments, the program path first (the entry function passes its argv, UTF-8).
+    // getCommandLine returns a copy made under the lock, so a later setCommandLine cannot change it.
     static void setCommandLine(std::vector<std::wstring> arguments);
     static void setCommandLine(int argc, char** argv);
-    static const std::vector<std::wstring>& getCommandLine();
+    static std::vector<std::wstring> getCommandLine();
 
     // The options of the stored arguments.
     OptionMap parseCommandLine() const;

@@ -217,11 +217,12 @@ std::shared_ptr<Object> ObjectIniSection::loadObjectIniFile(LayerObjectManager& 
         else if (group != 0)
             object->joinGroup(groups.findOrCreateGroup(static_cast<std::uint32_t>(group)));
         loadEffectIniFile(*object, document, section.name);
-    } catch (const std::exception& error) {
+    } catch (...) {
+        // The half-read object leaves its lane and group; the error goes on as it was thrown.
         if (LayerLane* lane = manager.findLayerLane(layer)) lane->removeObject(object.get());
         object->layer = -1;
         object->leaveGroup();
-        throw std::runtime_error(error.what());
+        throw;
     }
     return object;
 }

@@ -32,6 +32,7 @@
 #include "render/ControlMatrices.h"
 #include "render/RenderSection.h"
 #include "render/RenderService.h"
+#include "render/ViewMatrices.h"
 #include "system/EventService.h"
 #include "system/Singleton.h"
 
@@ -265,7 +266,7 @@ protected:
     std::shared_ptr<ShiftingGroup> addShiftingGroup(std::int32_t layer) {
         auto group = std::make_shared<ShiftingGroup>();
         const Render::SectionView screen = Render::SectionView::initial();
-        group->projection = Render::RenderSection::getScreenMatrix(screen, kWidth, kHeight);
+        group->projection = Render::getScreenMatrix(screen, kWidth, kHeight);
         auto control = scene().createEmptyObject(layer, 0, 99);
         control->effects.push_back(group);
         refreshLanes();

@@ -100,8 +100,8 @@ TEST_F(ImageLoadSequenceTest, NumbersFromTheChosenFileAndTheGapShowsTheLowerFile
         {98, L"0098"}, {99, L"0099"}, {101, L"0101"}, {102, L"0102"}};
     EXPECT_EQ(input->numberedFiles(), expected);
     ASSERT_TRUE(input->updateSourceInfo(scene.get()));
-    EXPECT_EQ(input->firstNumber, 98);
-    EXPECT_EQ(input->lastNumber, 102);
+    EXPECT_EQ(input->sourceFacts(scene.get()).firstNumber, 98);
+    EXPECT_EQ(input->sourceFacts(scene.get()).lastNumber, 102);
     EXPECT_EQ(object->end - object->start + 1, 5) << "98 to 102: five frames";
     EXPECT_EQ(input->number.pointValue(0), 98);
     EXPECT_EQ(input->number.pointValue(1), 102);
@@ -116,8 +116,8 @@ TEST_F(ImageLoadSequenceTest, NumbersFromTheChosenFileAndTheGapShowsTheLowerFile
 TEST_F(ImageLoadSequenceTest, LowerNumbersThanTheChosenFileAreLeftOut) {
     auto input = numbered("img_0101.png");
     ASSERT_TRUE(input->updateSourceInfo(scene.get()));
-    EXPECT_EQ(input->firstNumber, 101);
-    EXPECT_EQ(input->lastNumber, 102);
+    EXPECT_EQ(input->sourceFacts(scene.get()).firstNumber, 101);
+    EXPECT_EQ(input->sourceFacts(scene.get()).lastNumber, 102);
     EXPECT_EQ(input->numberedFiles().size(), 2u);
     EXPECT_EQ(object->end - object->start + 1, 2);
 }
@@ -146,10 +146,10 @@ TEST_F(ImageLoadSequenceTest, UndoneFileIsScannedAgain) {
     ASSERT_TRUE(input->updateSourceInfo(scene.get()));
     input->file.setPath(path("img_0101.png"));
     ASSERT_TRUE(input->updateSourceInfo(scene.get()));
-    EXPECT_EQ(input->firstNumber, 98) << "no undo: the scan stays";
+    EXPECT_EQ(input->sourceFacts(scene.get()).firstNumber, 98) << "no undo: the scan stays";
     input->changed = 1;
     ASSERT_TRUE(input->updateSourceInfo(scene.get()));
-    EXPECT_EQ(input->firstNumber, 101);
+    EXPECT_EQ(input->sourceFacts(scene.get()).firstNumber, 101);
     EXPECT_EQ(input->changed, 0);
 }
 

@@ -736,10 +736,10 @@ TEST_F(MediaInputFacts, TrackRowFollowsTheFileTracks) {
     EXPECT_TRUE(hasRow(movie.track));
     EXPECT_EQ(movie.track.maximum, 2) << "the larger of one video and three audio tracks";
     EXPECT_EQ(files->lastKind, 1u);
-    EXPECT_TRUE(movie.isYUY2);
-    EXPECT_FALSE(movie.isYC48);
-    EXPECT_NEAR(movie.duration, 300 * 1001 / 30000.0, 1e-12);
-    EXPECT_NEAR(movie.frameRate, 30000 / 1001.0, 1e-12);
+    EXPECT_TRUE(movie.sourceFacts().isYUY2);
+    EXPECT_FALSE(movie.sourceFacts().isYC48);
+    EXPECT_NEAR(movie.sourceFacts().duration, 300 * 1001 / 30000.0, 1e-12);
+    EXPECT_NEAR(movie.sourceFacts().frameRate, 30000 / 1001.0, 1e-12);
     movie.track.value = 5;
     EXPECT_EQ(movie.chosenTrack(), 2u) << "a saved track beyond the file plays its last track";
     movie.track.value = -1;
@@ -758,8 +758,8 @@ TEST_F(MediaInputFacts, TrackRowFollowsTheFileTracks) {
     audio.updateItemVisibility();
     EXPECT_EQ(files->lastKind, 2u) << "an audio input opens the file for its sound";
     EXPECT_EQ(audio.track.maximum, 2);
-    EXPECT_NEAR(audio.duration, 10.0, 1e-12) << "an audio source's length comes from its samples";
-    EXPECT_EQ(audio.frameRate, 0.0);
+    EXPECT_NEAR(audio.sourceFacts().duration, 10.0, 1e-12) << "an audio source's length comes from its samples";
+    EXPECT_EQ(audio.sourceFacts().frameRate, 0.0);
 }
 
 TEST_F(MediaInputFacts, FactsAreReadOnceUntilStaleAndTrackChangesRereadThem) {
@@ -775,7 +775,7 @@ TEST_F(MediaInputFacts, FactsAreReadOnceUntilStaleAndTrackChangesRereadThem) {
     Effect::InputMovieEffect::advanceInformationGeneration();
     EXPECT_TRUE(movie.updateSourceInfo(nullptr));
     EXPECT_EQ(files->opens, 2);
-    EXPECT_NE(movie.infoStamp, 0u);
+    EXPECT_NE(movie.sourceInfoStamp(), 0u);
 
     // A change of トラック in the setting window reads the facts again.
     Effect::ItemCommandRequest request;
@@ -792,7 +792,7 @@ TEST_F(MediaInputFacts, FactsAreReadOnceUntilStaleAndTrackChangesRereadThem) {
     request.item = &audio.track;
     EXPECT_TRUE(audio.itemCommand(request));
     EXPECT_EQ(files->opens, 3);
-    EXPECT_EQ(audio.infoStamp, 0u);
+    EXPECT_EQ(audio.sourceInfoStamp(), 0u);
 }
 
 TEST_F(MediaInputFacts, PlaybackPositionsShowSourceFrames) {

@@ -7,6 +7,7 @@
 #include "DrawingFixture.h"
 #include "effect/EffectItemInteger.h"
 #include "effects/ObjectComposite.h"
+#include "render/ViewMatrices.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ TEST(ObjectCompositeSize, GrowsSymmetricallyAndIgnoresCornersBehindTheEye) {
         Render::SectionView view = Render::SectionView::initial();
         view.values[Effect::OutputView::kPositionX] = c.x;
         view.values[Effect::OutputView::kPositionZ] = c.z;
-        const Media::Matrix4 m = Media::multiplyMatrix(Render::RenderSection::getObjectMatrix(view),
-                                                       Render::RenderSection::getScreenMatrix(view, 1, 1));
+        const Media::Matrix4 m =
+            Media::multiplyMatrix(Render::getObjectMatrix(view), Render::getScreenMatrix(view, 1, 1));
         EXPECT_EQ(Effect::ObjectComposite::neededSize(m, 4, 2, c.current), c.expected);
     }
 }

@@ -134,8 +134,8 @@ TEST_F(SceneLoadTest, FactsComeFromTheScene) {
     auto object = addSceneObject(0, 1);
     auto& effect = dynamic_cast<Effect::SceneLoad&>(*object->effects[0]);
     ASSERT_TRUE(effect.updateSourceInfo(&scene()));
-    EXPECT_DOUBLE_EQ(effect.duration, 15.0 / 30);
-    EXPECT_DOUBLE_EQ(effect.frameRate, 30);
+    EXPECT_DOUBLE_EQ(effect.sourceFacts(&scene()).duration, 15.0 / 30);
+    EXPECT_DOUBLE_EQ(effect.sourceFacts(&scene()).frameRate, 30);
     EXPECT_EQ(effect.getSourceSize(), 4u * 65536 + 8);
     EXPECT_TRUE(effect.isReferenceScene(inner));
     EXPECT_FALSE(effect.isReferenceScene(scene()));
@@ -165,7 +165,7 @@ TEST_F(SceneLoadTest, PlaybackTimesComeFromTheMediaTimeFunctions) {
     auto object = addSceneObject(0, 1);
     auto& effect = dynamic_cast<Effect::SceneLoad&>(*object->effects[0]);
     ASSERT_TRUE(effect.updateSourceInfo(&scene()));
-    const double none = effect.duration + 1.0;  // the audio time that plays nothing
+    const double none = effect.sourceFacts(&scene()).duration + 1.0;  // the audio time that plays nothing
     const struct {
         double speed;
         bool loop;

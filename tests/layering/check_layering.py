@@ -6,7 +6,10 @@
 Reads every #include of the sources and fails on
   - an include from one folder into another that the table does not allow,
   - a backing library's header included outside platform/,
-  - a backing library found or linked by a CMake file outside platform/.
+  - a backing library found or linked by a CMake file outside platform/,
+  - a folder's target linking a target of a folder that its row does not allow,
+  - a folder including a folder whose target its own target does not link (directly or through the
+    PUBLIC links of what it links), so that the include works only where a program links both.
 Each offence is printed as "file:line: what"; the exit status is 1 when there is one, 2 on a bad table.
 Include edges of tests/ and benchmarks/ are not checked; their backing-library includes and links are
 (tests/platform, which tests the layer itself, may include them).
@@ -56,6 +59,10 @@ BACKING_LINK_ITEMS = re.compile(
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 CMAKE_COMMAND = re.compile(
     r"\b(find_package|pkg_check_modules|pkg_search_module|target_link_libraries|link_libraries)\s*\(", re.IGNORECASE)
+# The commands that make a target of the tree.
+TARGET_COMMAND = re.compile(r"\b(mobrix_library|add_library|add_executable)\s*\(\s*([A-Za-z0-9_.+-]+)", re.IGNORECASE)
+FOREACH = re.compile(r"\bforeach\s*\(\s*(\w+)\s+([^)]*)\)(.*?)\bendforeach\s*\(\s*\)", re.IGNORECASE | re.DOTALL)
+LINK_SCOPES = ("PUBLIC", "PRIVATE", "INTERFACE")
 
 
 def read_table(path):
@@ -116,7 +123,9 @@ def walk(root, folder):
             yield os.path.relpath(path, root).replace(os.sep, "/")
 
 
-def check_includes(root, table, folders, offences):
+def check_includes(root, table, folders, offences, edges=None):
+    """Checks every include against the table; edges (when given) receives the first include of each
+    folder-to-folder edge of the checked folders, (source, target) -> "file:line: #include ..."."""
     for folder in folders:
         loose = folder in LOOSE_FOLDERS
         for relative in walk(root, folder):
@@ -141,6 +150,8 @@ def check_includes(root, table, folders, offences):
                     if first not in folders:
                         continue
                     target = node_of(os.path.dirname(header), table)
+                    if edges is not None and target != source:
+                        edges.setdefault((source, target), f'{relative}:{number}: #include "{header}"')
                     if target == source or target in table.get(source, set()):
                         continue
                     offences.append(f'{relative}:{number}: #include "{header}": {source} -> {target} '
@@ -187,6 +198,87 @@ def check_cmake(root, folders, offences):
                                         f"by platform/ only")
 
 
+def expand_foreach(text):
+    """The text with each foreach(VAR items...) body repeated once per item and ${VAR} replaced, on the
+    line of the loop's body, so that links over a list of targets are read as written out."""
+    def body(match):
+        name, items, inner = match.group(1), match.group(2).split(), match.group(3)
+        lines = inner.count("\n")
+        flat = " ".join(inner.replace("${" + name + "}", item) for item in items).replace("\n", " ")
+        return flat + "\n" * lines
+    return FOREACH.sub(body, text)
+
+
+def cmake_files(root, folders):
+    files = []
+    for folder in folders:
+        if folder in LOOSE_FOLDERS:
+            continue
+        files += [r for r in walk(root, folder) if r.endswith("CMakeLists.txt") or r.endswith(".cmake")]
+    return files
+
+
+def read_targets(root, table, folders):
+    """The targets of the tree: name -> folder of the layering, and the link lines
+    (file, line, target, [(scope, item)])."""
+    owners, links = {}, []
+    for relative in cmake_files(root, folders):
+        with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as file:
+            text = expand_foreach(file.read())
+        text = "\n".join(line.split("#", 1)[0] for line in text.split("\n"))
+        node = node_of(os.path.dirname(relative), table)
+        for match in TARGET_COMMAND.finditer(text):
+            if "$" not in match.group(2):
+                owners.setdefault(match.group(2), node)
+        for command, arguments, line in cmake_calls(text):
+            if command != "target_link_libraries" or not arguments or "$" in arguments[0]:
+                continue
+            scope, items = "PUBLIC", []
+            for item in arguments[1:]:
+                if item.upper() in LINK_SCOPES:
+                    scope = item.upper()
+                else:
+                    items.append((scope, item))
+            links.append((relative, line, arguments[0], items))
+    return owners, links
+
+
+def check_links(root, table, folders, edges, offences):
+    """Each folder's link lines against its row, and its includes against what its targets link."""
+    owners, links = read_targets(root, table, folders)
+    direct, public = {}, {}
+    for relative, line, target, items in links:
+        source = owners.get(target)
+        if source is None:
+            continue
+        for scope, item in items:
+            linked = owners.get(item)
+            if linked is None:
+                continue
+            direct.setdefault(target, set()).add(item)
+            if scope != "PRIVATE":
+                public.setdefault(target, set()).add(item)
+            if linked != source and linked not in table.get(source, set()):
+                offences.append(f"{relative}:{line}: target_link_libraries {target} {item}: {source} -> {linked} "
+                                f"is not an allowed edge")
+    targets_of = {}
+    for name, node in owners.items():
+        targets_of.setdefault(node, set()).add(name)
+    for (source, included), where in sorted(edges.items()):
+        if source not in targets_of or included not in targets_of:
+            continue
+        reached, pending = set(), [item for name in targets_of[source] for item in direct.get(name, ())]
+        while pending:
+            name = pending.pop()
+            if name not in reached:
+                reached.add(name)
+                pending += public.get(name, ())
+        if not reached & targets_of[included]:
+            names = " ".join(sorted(targets_of[source]))
+            offences.append(f"{where}: {source} includes {included} but {names} does not link "
+                            f"{' or '.join(sorted(targets_of[included]))}")
+
+
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.split("\n", 1)[0])
@@ -201,8 +293,10 @@ def main(argv):
         return 2
     folders = top_folders(options.root)
     offences = []
-    check_includes(options.root, table, folders, offences)
+    edges = {}
+    check_includes(options.root, table, folders, offences, edges)
     check_cmake(options.root, folders, offences)
+    check_links(options.root, table, folders, edges, offences)
     for offence in offences:
         print(offence)
     if offences:

@@ -83,6 +83,36 @@ class LayeringCheck(unittest.TestCase):
             "tests/CMakeLists.txt:1: pkg_check_modules: backing libraries are found in platform/ only",
         ]))
 
+    def test_link_lines_keep_to_the_rows_and_cover_the_includes(self):
+        self.write("platform/os/CMakeLists.txt", "mobrix_library(platform_os)\n")
+        self.write("platform/ui/CMakeLists.txt", "mobrix_library(platform_ui)\n"
+                   "target_link_libraries(platform_ui PUBLIC platform_os PRIVATE Qt6::Widgets)\n")
+        # Links written out through a loop are read as written out; a PUBLIC link carries on.
+        self.write("low/CMakeLists.txt", "mobrix_library(low)\nforeach(_lib platform_os)\n  if(TARGET ${_lib})\n"
+                   "    target_link_libraries(low PUBLIC ${_lib})\n  endif()\nendforeach()\n")
+        self.write("window/model/CMakeLists.txt", "mobrix_library(menu_model)\ntarget_link_libraries(menu_model low)\n")
+        self.write("low/A.h", '#include "platform/os/Lock.h"\n')
+        self.write("window/model/Menu.h", '#include "low/A.h"\n')
+        self.assertEqual(self.run_check(), (0, []))
+
+        # high includes low, which only a PRIVATE link of what high links reaches (not enough), and
+        # window/model, which nothing it links reaches; and it links unlisted, which its row does not allow.
+        self.write("high/CMakeLists.txt", "mobrix_library(high)\n"
+                   "target_link_libraries(high PRIVATE platform_ui\n  unlisted)\n")
+        self.write("unlisted/CMakeLists.txt", "add_library(unlisted STATIC)\ntarget_link_libraries(unlisted PRIVATE low)\n")
+        self.write("high/C.cpp", '#include "low/A.h"\n#include "window/model/Menu.h"\n#include "window/model/Menu.h"\n')
+        self.write("tests/high/T.cpp", '#include "unlisted/U.h"\n')
+        status, lines = self.run_check()
+        self.assertEqual(status, 1)
+        self.assertEqual(sorted(lines), sorted([
+            "high/CMakeLists.txt:2: target_link_libraries high unlisted: high -> unlisted is not an allowed edge",
+            # A folder without a row links nothing, as it includes nothing.
+            "unlisted/CMakeLists.txt:2: target_link_libraries unlisted low: unlisted -> low is not an allowed edge",
+            'high/C.cpp:1: #include "low/A.h": high includes low but high does not link low',
+            'high/C.cpp:2: #include "window/model/Menu.h": high includes window/model but high does not link '
+            "menu_model",
+        ]))
+
     def test_a_malformed_table_is_an_error_of_its_own(self):
         self.write("tests/layering/allowed-edges.txt", "low platform/os\n")
         status, _ = self.run_check()

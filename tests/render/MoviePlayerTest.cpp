@@ -189,7 +189,7 @@ TEST_F(MoviePlayerTest, LateFramesAreDroppedWhileLaterOnesWaitButTheLastOneIsSho
 
     // Frames 3 and 4 arrive behind the clock: the first one into the empty queue is kept, the next dropped.
     std::promise<void> release;
-    render->video().mainThread().postUntagged([f = release.get_future().share()] { f.wait(); });
+    render->video().walkThread().postUntagged([f = release.get_future().share()] { f.wait(); });
     player().onTimer();
     release.set_value();
     flushWorkers();
@@ -311,7 +311,7 @@ TEST_F(MoviePlayerTest, StopInTheMiddleLeavesNothingBehind) {
     EXPECT_FALSE(scene().playing.load());
     EXPECT_EQ(player().queuedFrames(), 0u);
     EXPECT_EQ(player().queuedAudio(), 0u);
-    EXPECT_EQ(render->video().mainThread().queuedCount(), 0u);
+    EXPECT_EQ(render->video().walkThread().queuedCount(), 0u);
     EXPECT_FALSE(output->started);
     EXPECT_EQ(scene().getCursorFrame(), 2) << "the last frame shown";
     const std::size_t count = shown.size();

@@ -6,6 +6,7 @@
 #include "media/RenderBuffer.h"
 #include "render/ControlMatrices.h"
 #include "render/RenderSection.h"
+#include "render/ViewMatrices.h"
 
 namespace {
 
@@ -263,7 +264,7 @@ TEST(ViewMatrixTest, ScreenProjectionMapsOnePixelPerUnit) {
     view.target = &target;
     view.values[SectionView::kPositionX] = 100;
     view.values[SectionView::kPositionY] = 50;
-    const Media::Matrix4 m = RenderSection::getCameraDepth(view);
+    const Media::Matrix4 m = Render::getCameraDepth(view);
     const Media::Float4 origin = apply(m, 0, 0, 0);
     EXPECT_NEAR(origin.w, 1024.0f, 1e-3f);
     EXPECT_NEAR(origin.x / origin.w, 0.1041667f, 1e-6f);
@@ -278,7 +279,7 @@ TEST(ViewMatrixTest, ScreenProjectionMapsOnePixelPerUnit) {
 TEST(ViewMatrixTest, RotationOrderIsZThenYThenX) {
     SectionView view = SectionView::initial();
     view.values[SectionView::kRotationZ] = 90;
-    const Media::Float4 p = apply(RenderSection::getObjectMatrix(view), 1, 0, 0);
+    const Media::Float4 p = apply(Render::getObjectMatrix(view), 1, 0, 0);
     EXPECT_NEAR(p.x, 0.0f, 1e-6f);
     EXPECT_NEAR(p.y, 1.0f, 1e-6f);
 
@@ -287,7 +288,7 @@ TEST(ViewMatrixTest, RotationOrderIsZThenYThenX) {
     SectionView both = SectionView::initial();
     both.values[SectionView::kRotationX] = 90;
     both.values[SectionView::kRotationZ] = 90;
-    const Media::Float4 q = apply(RenderSection::getObjectMatrix(both), 1, 0, 0);
+    const Media::Float4 q = apply(Render::getObjectMatrix(both), 1, 0, 0);
     EXPECT_NEAR(q.x, 0.0f, 1e-6f);
     EXPECT_NEAR(q.y, 0.0f, 1e-6f);
     EXPECT_NEAR(q.z, 1.0f, 1e-6f);
@@ -297,9 +298,9 @@ TEST(ViewMatrixTest, RotationOrderIsZThenYThenX) {
     oriented.values[SectionView::kRotationX] = 90;
     oriented.values[SectionView::kQuaternionZ] = 2;
     oriented.values[SectionView::kQuaternionW] = 0;
-    const Media::Float4 o = apply(RenderSection::getObjectMatrix(oriented), 0, 1, 0);
+    const Media::Float4 o = apply(Render::getObjectMatrix(oriented), 0, 1, 0);
     EXPECT_NEAR(o.z, 1.0f, 1e-6f) << "rx first: y goes to z, which half a turn about Z keeps";
-    const Media::Float4 o2 = apply(RenderSection::getObjectMatrix(oriented), 1, 0, 0);
+    const Media::Float4 o2 = apply(Render::getObjectMatrix(oriented), 1, 0, 0);
     EXPECT_NEAR(o2.x, -1.0f, 1e-6f);
 
     // Scale, then centre: the centre is moved to the origin before scaling.
@@ -307,7 +308,7 @@ TEST(ViewMatrixTest, RotationOrderIsZThenYThenX) {
     c.values[SectionView::kCenterX] = 10;
     c.values[SectionView::kScaleX] = 2;
     c.values[SectionView::kPositionX] = 1;
-    EXPECT_NEAR(apply(RenderSection::getObjectMatrix(c), 10, 0, 0).x, 1.0f, 1e-6f);
+    EXPECT_NEAR(apply(Render::getObjectMatrix(c), 10, 0, 0).x, 1.0f, 1e-6f);
 }
 
 TEST(ViewMatrixTest, ControlsChooseTheProjection) {
@@ -326,25 +327,25 @@ TEST(ViewMatrixTest, ControlsChooseTheProjection) {
 
     // Group only: GB then the layer offset; the world is GA x camera.
     view.setGroupObject(group);
-    expectMatrix(RenderSection::getCameraMatrix(view), Media::multiplyMatrix(fake.gb, layer->matrix), "group camera");
-    expectMatrix(RenderSection::getGroupMatrix(view),
-                 Media::multiplyMatrix(RenderSection::getObjectMatrix(view), fake.ga), "group matrix");
-    expectMatrix(RenderSection::getWorldMatrix(view),
-                 Media::multiplyMatrix(fake.ga, RenderSection::getCameraMatrix(view)), "group world");
+    expectMatrix(Render::getCameraMatrix(view), Media::multiplyMatrix(fake.gb, layer->matrix), "group camera");
+    expectMatrix(Render::getGroupMatrix(view), Media::multiplyMatrix(Render::getObjectMatrix(view), fake.ga),
+                 "group matrix");
+    expectMatrix(Render::getWorldMatrix(view), Media::multiplyMatrix(fake.ga, Render::getCameraMatrix(view)),
+                 "group world");
 
     // Camera and group: V only (no layer offset); world GA x V.
     view.setCameraObject(camera);
-    expectMatrix(RenderSection::getCameraMatrix(view), fake.v, "camera ignores group and layer");
-    expectMatrix(RenderSection::getWorldMatrix(view), Media::multiplyMatrix(fake.ga, fake.v), "camera world");
+    expectMatrix(Render::getCameraMatrix(view), fake.v, "camera ignores group and layer");
+    expectMatrix(Render::getWorldMatrix(view), Media::multiplyMatrix(fake.ga, fake.v), "camera world");
 
     // Neither: the screen projection with the layer offset, world T(0, 0, -z) x camera.
     SectionView plain = SectionView::initial();
     plain.target = &target;
     plain.values[SectionView::kPositionZ] = 7;
-    expectMatrix(RenderSection::getWorldMatrix(plain),
-                 Media::multiplyMatrix(Media::Matrix4::translation(0, 0, -7), RenderSection::getCameraMatrix(plain)),
+    expectMatrix(Render::getWorldMatrix(plain),
+                 Media::multiplyMatrix(Media::Matrix4::translation(0, 0, -7), Render::getCameraMatrix(plain)),
                  "plain world");
-    EXPECT_THROW(RenderSection::getLightMatrix(plain, {}), std::exception) << "a light needs a camera";
+    EXPECT_THROW(Render::getLightMatrix(plain, {}), std::exception) << "a light needs a camera";
 }
 
 TEST(ViewMatrixTest, LightMatrixLooksFromTheLightAtTheTarget) {
@@ -352,11 +353,11 @@ TEST(ViewMatrixTest, LightMatrixLooksFromTheLightAtTheTarget) {
     auto camera = controlObject(scene, 0);
     SectionView view = SectionView::initial();
     view.setCameraObject(camera);
-    RenderSection::LightRecord light;
+    Render::LightRecord light;
     light.direction[2] = -1;  // the light sits in front of the target
     light.range = 200;
     light.depth = 4;
-    const Media::Matrix4 m = RenderSection::getLightMatrix(view, light);
+    const Media::Matrix4 m = Render::getLightMatrix(view, light);
     const Media::Float4 target = apply(m, 0, 0, 0);
     EXPECT_NEAR(target.x, 0.0f, 1e-6f);
     EXPECT_NEAR(target.z, 1.0f / 4.0f + 0.5f, 1e-6f) << "one unit deep, then the depth range and offset";

@@ -79,4 +79,18 @@ TEST(NumberText, DoublesAsStodReadsThemInAnyLocale) {
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
+TEST(NumberText, NumbersAreShownWithoutTrailingZeros) {
+    struct Shown {
+        double value;
+        const wchar_t* text;
+    };
+    const Shown cases[] = {
+        {2.5, L"2.5"},     {3.0, L"3"},        {-0.125, L"-0.125"},
+        {1e6, L"1000000"}, {0.0, L"0"},        {29.97002997, L"29.97003"},
+        {44.1, L"44.1"},   {-0.0000001, L"0"},  // below the six decimals: no "-0"
+        {-0.0, L"0"},
+    };
+    for (const Shown& c : cases) EXPECT_EQ(System::formatNumber(c.value), c.text) << c.value;
+}
+
 }  // namespace

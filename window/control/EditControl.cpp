@@ -154,15 +154,31 @@ void EditControl::deleteRange(std::int32_t from, std::int32_t to) {
     updateTextLayout();
 }
 
+struct EditControl::CompiledFilter {
+    std::wstring text;
+    std::wregex pattern;
+};
+
+const EditControl::CompiledFilter& EditControl::compiledFilter() const {
+    if (!compiledFilter_ || compiledFilter_->text != charFilter) {
+        // A bad pattern throws here, before anything is kept, and is tried again on the next use.
+        auto compiled = std::make_shared<CompiledFilter>();
+        compiled->pattern = std::wregex(charFilter);
+        compiled->text = charFilter;
+        compiledFilter_ = std::move(compiled);
+    }
+    return *compiledFilter_;
+}
+
 bool EditControl::filterAccepts(wchar_t c) const {
     if (!charFilter) return true;
-    return std::regex_search(std::wstring(1, c), std::wregex(charFilter));
+    return std::regex_search(std::wstring(1, c), compiledFilter().pattern);
 }
 
 void EditControl::insertText(const std::wstring& insert) {
     std::wstring kept = insert;
     if (charFilter)
-        kept = std::regex_replace(insert, std::wregex(charFilter), L"$&", std::regex_constants::format_no_copy);
+        kept = std::regex_replace(insert, compiledFilter().pattern, L"$&", std::regex_constants::format_no_copy);
     caret = std::clamp(caret, 0, textLength);
     text.insert(static_cast<std::size_t>(caret), kept);
     caret += static_cast<std::int32_t>(kept.size());

@@ -161,6 +161,10 @@ protected:
 private:
     void init();
     bool filterAccepts(wchar_t c) const;
+    struct CompiledFilter;
+    // charFilter compiled; compiled again only when charFilter names another text.
+    const CompiledFilter& compiledFilter() const;
+    mutable std::shared_ptr<CompiledFilter> compiledFilter_;
     std::uint16_t pendingHigh_ = 0;
 };
 

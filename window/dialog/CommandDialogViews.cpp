@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "edit/FrameRate.h"
+#include "system/NumberText.h"
 #include "system/TextUtil.h"
 
 namespace Dialog {
@@ -58,7 +59,7 @@ void FrameLengthDialog::syncLength() {
     }
     std::int32_t count = 0;
     std::wstring written;
-    if (parseWholeInteger(frameText, count)) written = formatNumber(double(count) * scale_ / rate_);
+    if (parseWholeInteger(frameText, count)) written = System::formatNumber(double(count) * scale_ / rate_);
     lastSeconds_ = written;
     Ui::setControlText(seconds->control, written);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/ui/Input.h"
 #include "system/Color.h"
+#include "system/NumberText.h"
 #include "window/Shortcut.h"
 
 namespace Dialog {
@@ -156,7 +157,7 @@ void DialogItemInteger::update() { Ui::setControlText(control, std::to_wstring(v
 void DialogItemNumber::create(ControlHandle parent, int x, int y, int cellWidth, int cellHeight) {
     control = createControl(parent, Kind::Edit, kEditStyle, nullptr, 0, x, y, cellWidth, cellHeight);
     applyStandard(control);
-    Ui::setControlText(control, formatNumber(value));
+    Ui::setControlText(control, System::formatNumber(value));
 }
 
 bool DialogItemNumber::submit() { return getEditNumber(control, value, minimum, maximum); }

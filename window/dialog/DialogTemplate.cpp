@@ -165,18 +165,6 @@ bool getEditNumber(ControlHandle edit, double& value, double minimum, double max
     return false;
 }
 
-std::wstring formatNumber(double value) {
-    wchar_t text[400];
-    std::swprintf(text, 400, L"%f", value);
-    std::wstring result = text;
-    if (result.find(L'.') != std::wstring::npos) {
-        while (!result.empty() && result.back() == L'0') result.pop_back();
-        if (!result.empty() && result.back() == L'.') result.pop_back();
-    }
-    if (result == L"-0") result = L"0";
-    return result;
-}
-
 // --- DialogTemplate ---
 
 bool DialogTemplate::hookProcedure(ControlHandle, Ui::DialogMessage, std::uintptr_t, std::intptr_t) { return false; }

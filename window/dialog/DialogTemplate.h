@@ -100,8 +100,6 @@ bool getEditNumber(ControlHandle edit, double& value, double minimum, double max
 // Reads a whole integer (blanks around it allowed); false without a tip for anything else.
 bool parseWholeInteger(const std::wstring& text, std::int32_t& value);
 bool parseWholeNumber(const std::wstring& text, double& value);
-// "%f" without trailing zeros and without a trailing decimal point.
-std::wstring formatNumber(double value);
 
 class DialogItemText;
 class DialogItemNameText;

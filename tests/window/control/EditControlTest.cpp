@@ -167,6 +167,17 @@ TEST_F(EditControlTest, FilterAppliesToTypingPastingAndTheInputMethod) {
     }
 }
 
+TEST_F(EditControlTest, AChangedFilterTakesEffectAtOnce) {
+    start(L"");
+    field->charFilter = Control::EditControl::kNumericFilter;
+    chars(u"1a");
+    field->charFilter = Control::EditControl::kHexColorFilter;
+    chars(u"a+");
+    field->charFilter = nullptr;
+    chars(u"+");
+    EXPECT_EQ(field->text, L"1a+");
+}
+
 TEST_F(EditControlTest, DoubleClickSelectsAWordThenTheLine) {
     start(L"f(word) x\nnext");
     const int y = 20;

@@ -279,14 +279,4 @@ TEST_F(DialogItems, TheReadOnlyTextScrollsByWheelNotchesAndAStaticMeasuresItsTex
     EXPECT_EQ(framed->height, h + 8);
 }
 
-TEST_F(DialogItems, NumbersAreShownWithoutTrailingZeros) {
-    struct Case {
-        double value;
-        const wchar_t* text;
-    };
-    for (const Case test :
-         {Case{2.5, L"2.5"}, Case{3.0, L"3"}, Case{-0.125, L"-0.125"}, Case{1e6, L"1000000"}, Case{0.0, L"0"}})
-        EXPECT_EQ(Dialog::formatNumber(test.value), test.text);
-}
-
 }  // namespace

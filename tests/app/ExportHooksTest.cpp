@@ -17,6 +17,7 @@
 #include "plugin/OutputService.h"
 #include "render/CacheHooks.h"
 #include "support/AppFolder.h"
+#include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/ApplicationFlags.h"
 #include "system/FileName.h"
@@ -32,21 +33,13 @@ class ExportHooksTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Ui::ensureApplication());
-        Ui::Testing::reset();
+        ::Test::resetProgramState();
         ::Test::makeProgramFolder(dir.path(), false);
         dir.write("style.conf",
                   "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\nTimeGaugeHeight=24\n"
                   "LayerHeaderWidth=112\nLayerHeight=30\nLayerSectionSize=4\n");
-        System::ApplicationFlags::restart = false;
     }
-    void TearDown() override {
-        Ui::processPendingMessages();
-        Ui::postQuitMessage(0);
-        Ui::runMessageLoop();
-        System::FileName::clearVariableList();
-        Ui::Testing::reset();
-        System::ApplicationFlags::restart = false;
-    }
+    void TearDown() override { ::Test::endProgramRun(); }
     static std::vector<std::string> loggedLines() {
         std::vector<std::string> lines;
         if (System::Log::Logger* logger = System::Singleton<System::Log::Logger>::instance()) {

@@ -29,6 +29,7 @@
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "support/AppFolder.h"
+#include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/ApplicationFlags.h"
 #include "system/EventInstance.h"
@@ -51,24 +52,11 @@ class LayerSettingPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Ui::ensureApplication());
-        Ui::Testing::reset();
-        Ui::Testing::clearKeyState();
-        System::ApplicationFlags::abnormalExit = false;
-        System::ApplicationFlags::restart = false;
+        ::Test::resetProgramState();
         // The shipped settings and style, so that the panel looks as it does for the user.
         ::Test::makeProgramFolder(dir.path());
     }
-    void TearDown() override {
-        if (Ui::isWindow(mainWindow)) Ui::destroyWindow(mainWindow);
-        Ui::processPendingMessages();
-        Ui::postQuitMessage(0);
-        Ui::runMessageLoop();
-        System::FileName::clearVariableList();
-        Ui::Testing::clearKeyState();
-        System::ApplicationFlags::abnormalExit = false;
-        System::ApplicationFlags::restart = false;
-        Ui::Testing::reset();
-    }
+    void TearDown() override { ::Test::endProgramRun(mainWindow); }
 
     // Runs the program with the panel shown; the steps run inside it.
     void runWithPanel(const std::function<void()>& steps) {

@@ -24,6 +24,7 @@
 #include "platform/ui/Window.h"
 #include "render/RenderService.h"
 #include "support/AppFolder.h"
+#include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/ApplicationFlags.h"
 #include "system/Config.h"
@@ -75,23 +76,12 @@ class WindowFrameworkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Ui::ensureApplication());
-        Ui::Testing::reset();
-        Ui::Testing::clearKeyState();
-        System::ApplicationFlags::abnormalExit = false;
-        System::ApplicationFlags::restart = false;
+        ::Test::resetProgramState();
         ::Test::makeProgramFolder(dir.path());
     }
     void TearDown() override {
         Window::PopupMenu::setTracker({});
-        if (Ui::isWindow(mainWindow)) Ui::destroyWindow(mainWindow);
-        Ui::processPendingMessages();
-        Ui::postQuitMessage(0);
-        Ui::runMessageLoop();
-        System::FileName::clearVariableList();
-        Ui::Testing::clearKeyState();
-        System::ApplicationFlags::abnormalExit = false;
-        System::ApplicationFlags::restart = false;
-        Ui::Testing::reset();
+        ::Test::endProgramRun(mainWindow);
     }
 
     void run(const std::function<void()>& steps) {

@@ -32,6 +32,7 @@
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "support/AppFolder.h"
+#include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/ApplicationFlags.h"
 #include "system/EventService.h"
@@ -57,10 +58,7 @@ class LaneFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Ui::ensureApplication());
-        Ui::Testing::reset();
-        Ui::Testing::clearKeyState();
-        System::ApplicationFlags::abnormalExit = false;
-        System::ApplicationFlags::restart = false;
+        ::Test::resetProgramState();
         ::Test::makeProgramFolder(dir.path());
         // Every row with its start-up step, as the program starts them (the message loop is the test's).
         for (const App::ServiceRow& row : App::serviceTable()) {

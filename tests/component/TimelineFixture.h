@@ -27,6 +27,7 @@
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "support/AppFolder.h"
+#include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/ApplicationFlags.h"
 #include "system/EventService.h"
@@ -79,10 +80,7 @@ public:
 protected:
     void SetUp() override {
         ASSERT_TRUE(Ui::ensureApplication());
-        Ui::Testing::reset();
-        Ui::Testing::clearKeyState();
-        System::ApplicationFlags::abnormalExit = false;
-        System::ApplicationFlags::restart = false;
+        ::Test::resetProgramState();
         // The shipped style beside the program; the test's colours and sizes win from the data folder.
         ::Test::makeProgramFolder(dir.path());
         dir.write("data/style.conf", styleText());

@@ -9,6 +9,7 @@
 #include "media/PixelShader.h"
 #include "media/ResourceConvert.h"
 #include "media/TextureViews.h"
+#include "platform/gpu/PassProfile.h"
 #include "system/Exception.h"
 
 namespace Media {
@@ -57,6 +58,7 @@ void RenderBuffer::createTexture2D(std::uint32_t w, std::uint32_t h) {
     // A frame whose last creation failed has no texture: it is made again even at the same size.
     if (w == width && h == height && (texture || (w == 0 && h == 0))) return;
     releaseTexture();
+    const Platform::Gpu::PassScope scope(*service->context, "texture create");
     width = w;
     height = h;
     Platform::Gpu::Texture2DDesc desc;
@@ -153,6 +155,7 @@ void RenderBuffer::clearAuxiliaryBuffers() {
 
 std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResource(bool usePlainCopy) {
     auto copy = std::make_unique<ResourceBuffer>(width, height);
+    const Platform::Gpu::PassScope scope(*service->context, "frame copy");
     if (sampleCount != 1) {
         service->context->resolveSubresource(copy->texture, 0, texture, 0,
                                              static_cast<Platform::Gpu::Format>(service->pixelFormat));
@@ -165,6 +168,7 @@ std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResource(bool usePlainCopy) 
 }
 
 std::shared_ptr<ImageBuffer> RenderBuffer::copyToImage() {
+    const Platform::Gpu::PassScope scope(*service->context, "read-back");
     CpuAccessBuffer staging(width, height, format);
     service->context->copyResource(staging.texture, texture);
     CpuAccessBuffer::Read read(staging);
@@ -174,6 +178,7 @@ std::shared_ptr<ImageBuffer> RenderBuffer::copyToImage() {
 }
 
 std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageYUY2() {
+    const Platform::Gpu::PassScope scope(*service->context, "read-back");
     CpuAccessBuffer staging(width, height, format);
     service->context->copyResource(staging.texture, texture);
     CpuAccessBuffer::Read read(staging);
@@ -183,6 +188,7 @@ std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageYUY2() {
 }
 
 std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageFormat(std::uint32_t target, bool flag) {
+    const Platform::Gpu::PassScope scope(*service->context, "read-back conversion");
     if (target == 107 || target == 13) return ResourceConvert().convertToImage(*this, target);
     RenderBuffer converted(target);
     converted.createTexture2D(width, height);

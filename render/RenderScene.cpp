@@ -15,6 +15,7 @@
 #include "media/Direct3DService.h"
 #include "media/PixelShader.h"
 #include "media/pipeline/BlendStateList.h"
+#include "platform/gpu/PassProfile.h"
 #include "render/ControlMatrices.h"
 #include "render/RenderVideoWorker.h"
 #include "render/WalkRanges.h"
@@ -325,6 +326,7 @@ void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCac
         const std::array<float, 4> color = {bg[0] * bg[3], bg[1] * bg[3], bg[2] * bg[3], bg[3]};
         Media::RenderBuffer* t = &target;
         worker_.objectThread().postUntagged([t, width, height, color] {
+            const Platform::Gpu::PassScope scope(*Media::Direct3DService::Get().context, "frame clear");
             if (!t->texture || t->width != width || t->height != height) t->createTexture2D(width, height);
             Media::Direct3DService::Get().context->clearRenderTargetView(t->createRenderTargetView(), color.data());
         });

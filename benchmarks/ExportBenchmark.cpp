@@ -1,7 +1,8 @@
 // A whole export through the output service, timed: the reference composition (1920 × 1080, 30 fps) built
 // as a project in code, from the program's own inputs, and exported (a) by a writer that pulls every frame
 // and discards it, (b) to a PNG sequence, (c) to an uncompressed AVI. Each writer runs in a process of its
-// own, so that the peak RSS printed is that writer's. Prints frames per second and peak RSS a writer; with
+// own, so that the peak RSS printed is that writer's. Prints frames per second, peak RSS and the CPU time
+// a frame (all threads) a writer; with
 // --profile also the GPU time of each pass kind over the export.
 //
 //   bench_ExportBenchmark [--frames=N] [--profile]          all three writers (default 60 frames)
@@ -261,6 +262,14 @@ struct Program {
     }
 };
 
+// CPU time of the whole process (every thread: the software rasterizer's too), in seconds.
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 long peakRssKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -294,10 +303,12 @@ int runWriter(const Options& options) {
     Program program(options.frames, options.picture);
     std::shared_ptr<Plugin::OutputFile> run = program.makeRun(options.writer);
     Platform::Gpu::PassProfile::setEnabled(options.profile);
+    const double cpuStart = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     if (!program.output->startRun(run)) return 1;
     program.output->flushWorker();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = cpuSeconds() - cpuStart;
     program.output->outputFileEnd();
     const Plugin::OutputService::Result& result = program.output->lastResult();
     if (!result.finished) {
@@ -305,8 +316,9 @@ int runWriter(const Options& options) {
         return 1;
     }
     const std::int32_t frames = options.frames;
-    std::printf("%-8s %4d frames  %7.2f s  %6.2f fps  peak RSS %6.1f MiB  (%s)\n", options.writer.c_str(), frames,
-                seconds, frames / seconds, peakRssKiB() / 1024.0,
+    // CPU time a frame holds better than frames per second on a machine that others share.
+    std::printf("%-8s %4d frames  %7.2f s  %6.2f fps  peak RSS %6.1f MiB  CPU %6.1f ms/frame  (%s)\n",
+                options.writer.c_str(), frames, seconds, frames / seconds, peakRssKiB() / 1024.0, cpu * 1000 / frames,
                 System::wideToUtf8(program.direct3D->gpuName).c_str());
     if (options.profile) printProfile(frames, seconds);
     return 0;

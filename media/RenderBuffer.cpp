@@ -54,7 +54,7 @@ RenderBuffer::~RenderBuffer() {
     shadowMaps.clear();
 }
 
-void RenderBuffer::createTexture2D(std::uint32_t w, std::uint32_t h) {
+void RenderBuffer::createTexture2D(std::uint32_t w, std::uint32_t h, bool overwritten) {
     // A frame whose last creation failed has no texture: it is made again even at the same size.
     if (w == width && h == height && (texture || (w == 0 && h == 0))) return;
     releaseTexture();
@@ -67,6 +67,7 @@ void RenderBuffer::createTexture2D(std::uint32_t w, std::uint32_t h) {
     desc.format = static_cast<Platform::Gpu::Format>(format);
     desc.sampleDesc.count = sampleCount;
     desc.sampleDesc.quality = sampleQuality;
+    if (overwritten && sampleCount == 1) desc.miscFlags = Platform::Gpu::Misc::ContentsUndefined;
     if (sampleCount != 1) {
         desc.bindFlags = Platform::Gpu::Bind::RenderTarget;
     } else {
@@ -154,7 +155,10 @@ void RenderBuffer::clearAuxiliaryBuffers() {
 }
 
 std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResource(bool usePlainCopy) {
-    auto copy = std::make_unique<ResourceBuffer>(width, height);
+    // Every pixel is written below unless a copy between different formats drops out.
+    const bool written = format == service->pixelFormat || (sampleCount == 1 && !usePlainCopy);
+    auto copy =
+        written ? ResourceBuffer::makeOverwritten(width, height) : std::make_unique<ResourceBuffer>(width, height);
     const Platform::Gpu::PassScope scope(*service->context, "frame copy");
     if (sampleCount != 1) {
         service->context->resolveSubresource(copy->texture, 0, texture, 0,
@@ -191,7 +195,7 @@ std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageFormat(std::uint32_t targe
     const Platform::Gpu::PassScope scope(*service->context, "read-back conversion");
     if (target == 107 || target == 13) return ResourceConvert().convertToImage(*this, target);
     RenderBuffer converted(target);
-    converted.createTexture2D(width, height);
+    converted.createTexture2D(width, height, true);
     std::uint32_t shader = 2;
     if (target == 88) {
         shader = 14;

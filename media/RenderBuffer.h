@@ -39,8 +39,10 @@ public:
     RenderBuffer(const RenderBuffer&) = delete;
     RenderBuffer& operator=(const RenderBuffer&) = delete;
 
-    // Gives the frame its size and texture; nothing when it already has a texture of that size.
-    void createTexture2D(std::uint32_t width, std::uint32_t height);
+    // Gives the frame its size and texture; nothing when it already has a texture of that size. With
+    // overwritten the caller writes every pixel before reading any, and the texture may reuse released
+    // storage (contents undefined until then).
+    void createTexture2D(std::uint32_t width, std::uint32_t height, bool overwritten = false);
     const std::shared_ptr<Platform::Gpu::RenderTargetView>& createRenderTargetView();
     const std::shared_ptr<Platform::Gpu::ShaderResourceView>& createShaderResourceView();
     const std::shared_ptr<Platform::Gpu::UnorderedAccessView>& createUnorderedAccessView();

@@ -31,6 +31,15 @@ ResourceBuffer::ResourceBuffer(std::uint32_t w, std::uint32_t h, std::uint32_t f
     createTexture2D(nullptr);
 }
 
+std::unique_ptr<ResourceBuffer> ResourceBuffer::makeOverwritten(std::uint32_t w, std::uint32_t h) {
+    auto buffer = std::make_unique<ResourceBuffer>(0, 0);
+    if (w == 0 && h == 0) return buffer;
+    buffer->width = std::min(w, kMaxSize);
+    buffer->height = std::min(h, kMaxSize);
+    buffer->createTexture2D(nullptr, 0, true);
+    return buffer;
+}
+
 ResourceBuffer::ResourceBuffer(const ImageBuffer& image, const ConvertOptions& options)
     : service(&Direct3DService::Get()), format(Direct3DService::Get().pixelFormat) {
     if (image.format == format) {
@@ -59,12 +68,13 @@ void ResourceBuffer::uploadImage(const ImageBuffer& image) {
     createTexture2D(image.data(), image.pitch);
 }
 
-void ResourceBuffer::createTexture2D(const void* initialData, std::uint32_t rowPitch) {
+void ResourceBuffer::createTexture2D(const void* initialData, std::uint32_t rowPitch, bool overwritten) {
     Platform::Gpu::Texture2DDesc desc;
     desc.width = width;
     desc.height = height;
     desc.format = static_cast<Platform::Gpu::Format>(format);
     desc.bindFlags = bindFlags();
+    if (overwritten) desc.miscFlags = Platform::Gpu::Misc::ContentsUndefined;
     const Platform::Gpu::SubresourceData data{initialData, rowPitch, rowPitch * height};
     const Platform::Gpu::PassScope scope(*service->context, initialData ? "upload" : "texture create");
     std::shared_ptr<Platform::Gpu::Texture2D> made;
@@ -123,7 +133,8 @@ void ResourceBuffer::copyRegionFrom(ResourceBuffer& source, std::uint32_t x, std
 }
 
 std::unique_ptr<ResourceBuffer> ResourceBuffer::clone() {
-    auto copy = std::make_unique<ResourceBuffer>(width, height);
+    auto copy = format == service->pixelFormat ? makeOverwritten(width, height)
+                                               : std::make_unique<ResourceBuffer>(width, height);
     const Platform::Gpu::PassScope scope(*service->context, "copy");
     service->context->copyResource(copy->texture, texture);
     return copy;

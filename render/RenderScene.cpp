@@ -327,7 +327,8 @@ void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCac
         Media::RenderBuffer* t = &target;
         worker_.objectThread().postUntagged([t, width, height, color] {
             const Platform::Gpu::PassScope scope(*Media::Direct3DService::Get().context, "frame clear");
-            if (!t->texture || t->width != width || t->height != height) t->createTexture2D(width, height);
+            // The clear below writes every pixel.
+            if (!t->texture || t->width != width || t->height != height) t->createTexture2D(width, height, true);
             Media::Direct3DService::Get().context->clearRenderTargetView(t->createRenderTargetView(), color.data());
         });
     }

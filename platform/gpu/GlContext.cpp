@@ -362,6 +362,34 @@ void ContextManager::release(GlObject kind, std::uint32_t name) {
     hasPending_.store(true, std::memory_order_relaxed);
 }
 
+namespace {
+// Enough for the textures of a few frames' passes at any size; a 1920 × 1080 half-float texture is 16 MiB.
+constexpr std::size_t kKeptTextures = 12;
+}  // namespace
+
+bool ContextManager::keepTexture(const TextureKey& key, std::uint32_t name) {
+    if (name == 0 || !isDrawingThread()) return false;
+    if (!(tlsAlive && tls.current == id_ && tls.currentState && eglGetCurrentContext() == tls.currentState->eglContext))
+        return false;
+    if (keptTextures_.size() >= kKeptTextures) {
+        deleteNow(GlObject::Texture, keptTextures_.front().second);
+        keptTextures_.erase(keptTextures_.begin());
+    }
+    keptTextures_.emplace_back(key, name);
+    return true;
+}
+
+std::uint32_t ContextManager::takeTexture(const TextureKey& key) {
+    if (!isDrawingThread()) return 0;
+    for (auto it = keptTextures_.rbegin(); it != keptTextures_.rend(); ++it) {
+        if (!(it->first == key)) continue;
+        const std::uint32_t name = it->second;
+        keptTextures_.erase(std::next(it).base());
+        return name;
+    }
+    return 0;
+}
+
 void ContextManager::deletePending() {
     std::vector<std::pair<GlObject, std::uint32_t>> pending;
     {

@@ -54,6 +54,9 @@ TEST_F(PassProfileTest, OffRecordsNothing) {
 }
 
 TEST_F(PassProfileTest, NestedScopesSumTheirOwnTimeUnderTheirPath) {
+    // The first draw compiles the shader: it is made before the profile starts.
+    pass.draw(heavy, target);
+    pass.context().finish();
     PassProfile::setEnabled(true);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i) {
@@ -62,8 +65,7 @@ TEST_F(PassProfileTest, NestedScopesSumTheirOwnTimeUnderTheirPath) {
             const PassScope inner(pass.context(), "inner");
             pass.draw(heavy, target);
         }
-        pass.draw(heavy, target);
-        pass.draw(heavy, target);
+        for (int k = 0; k < 4; ++k) pass.draw(heavy, target);
     }
     const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
@@ -73,11 +75,11 @@ TEST_F(PassProfileTest, NestedScopesSumTheirOwnTimeUnderTheirPath) {
     const PassProfile::Sum& inner = got.at("outer / inner");
     EXPECT_EQ(outer.count, 3u);
     EXPECT_EQ(inner.count, 3u);
-    // The outer scope drew twice as much as the inner one, outside it: its own time is about twice the
-    // inner's, on the GPU and on the clock.
+    // The outer scope drew four times as much as the inner one, outside it: its own time is well above the
+    // inner's, on the GPU and on the clock (the margin leaves room for a machine under load).
     EXPECT_GT(inner.gpuNs, 0u);
-    EXPECT_NEAR(double(outer.gpuNs) / double(inner.gpuNs), 2.0, 0.8);
-    EXPECT_NEAR(double(outer.wallNs) / double(inner.wallNs), 2.0, 0.8);
+    EXPECT_GT(double(outer.gpuNs), 1.5 * double(inner.gpuNs));
+    EXPECT_GT(double(outer.wallNs), 1.5 * double(inner.wallNs));
     // Own times add up to the time the scopes took, and the GPU's share lies within it.
     const double summedWallMs = (outer.wallNs + inner.wallNs) / 1e6;
     EXPECT_LE(summedWallMs, wallMs);

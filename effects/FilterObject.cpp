@@ -51,7 +51,7 @@ void FilterObject::controlVideo(Render::RenderSection& section) {
     if (!frame || !frame->texture) return;
     std::unique_ptr<Media::ResourceBuffer> result = section.filterVideo(frame->copyToResource(true));
     if (result && result->width == frame->width && result->height == frame->height) {
-        Media::Direct3DService::Get().context->copyResource(frame->texture, result->texture);
+        frame->takeContent(std::move(result));
         return;
     }
     System::Log::warn(kControlPlace, result ? "different frame buffer size" : "no filter frame buffer");

@@ -154,6 +154,20 @@ void RenderBuffer::clearAuxiliaryBuffers() {
     }
 }
 
+void RenderBuffer::takeContent(std::unique_ptr<ResourceBuffer> image) {
+    if (!image || !image->texture) return;
+    if (sampleCount == 1 && image->width == width && image->height == height && image->format == format &&
+        format == service->pixelFormat) {
+        // The same bindings as a frame of the pixel format: render target, shader resource, unordered access.
+        releaseTexture();
+        texture = std::move(image->texture);
+        image->release();
+        return;
+    }
+    const Platform::Gpu::PassScope scope(*service->context, "copy");
+    service->context->copyResource(texture, image->texture);
+}
+
 std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResource(bool usePlainCopy) {
     // Every pixel is written below unless a copy between different formats drops out.
     const bool written = format == service->pixelFormat || (sampleCount == 1 && !usePlainCopy);

@@ -22,6 +22,8 @@ constexpr std::uint32_t kHalfFloat = 10;
 constexpr float kZero[4] = {0, 0, 0, 0};
 constexpr float kNoNormal[4] = {0, 0, 0, -1};
 constexpr float kOne[4] = {1, 1, 1, 1};
+// Rows of a staging texture start at multiples of this (the layer's alignment): read-backs keep it.
+constexpr std::uint32_t kStagingPitchAlignment = 256;
 
 std::unique_ptr<ResourceBuffer> makeCleared(std::uint32_t w, std::uint32_t h, std::uint32_t format, const float* color,
                                             bool throughUnorderedAccess) {
@@ -187,6 +189,15 @@ std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResource(bool usePlainCopy) 
 
 std::shared_ptr<ImageBuffer> RenderBuffer::copyToImage() {
     const Platform::Gpu::PassScope scope(*service->context, "read-back");
+    if (sampleCount == 1) {
+        // Straight into the image, with the pitch a staging texture has.
+        std::shared_ptr<ImageBuffer> image = ImageBuffer::makeShared(format, width, height);
+        const std::uint32_t pitch =
+            (image->pitch + kStagingPitchAlignment - 1) / kStagingPitchAlignment * kStagingPitchAlignment;
+        if (pitch != image->pitch) image = ImageBuffer::makeShared(format, width, height, pitch);
+        const Platform::Gpu::HResult hr = service->context->readTexture(texture, image->data(), image->pitch);
+        if (Platform::Gpu::succeeded(hr)) return image;
+    }
     CpuAccessBuffer staging(width, height, format);
     service->context->copyResource(staging.texture, texture);
     CpuAccessBuffer::Read read(staging);

@@ -86,9 +86,9 @@ public:
     void release(GlObject kind, std::uint32_t name);
 
     // The storage of released textures, kept for textures of the same description whose contents do not
-    // matter (Misc::ContentsUndefined). Only the drawing thread keeps and takes storage, so the order of
-    // its one context guarantees that earlier commands on the storage come first; a bounded number is
-    // kept, the oldest deleted first.
+    // matter (Misc::ContentsUndefined). Only the drawing thread keeps storage, and a thread takes only
+    // what it kept itself, so the order of one context guarantees that earlier commands on the storage
+    // come first; a bounded number is kept, the oldest deleted first.
     struct TextureKey {
         std::uint32_t format = 0, width = 0, height = 0, bindFlags = 0;
         bool operator==(const TextureKey&) const = default;
@@ -118,7 +118,12 @@ private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<ThreadState>> threads_;
     std::vector<std::pair<GlObject, std::uint32_t>> pending_;
-    std::vector<std::pair<TextureKey, std::uint32_t>> keptTextures_;  // drawing thread only, oldest first
+    struct KeptTexture {
+        TextureKey key;
+        std::uint32_t name = 0;
+        std::thread::id thread;
+    };
+    std::vector<KeptTexture> keptTextures_;  // under mutex_, oldest first
     std::atomic<bool> hasPending_{false};
     std::atomic<std::thread::id> drawingThread_{};
     std::string renderer_;

@@ -1,22 +1,18 @@
 // A whole export through the output service, timed: the reference composition (1920 × 1080, 30 fps) built
-// as a project in code and exported (a) by a writer that pulls every frame and discards it, (b) to a PNG
-// sequence, (c) to an uncompressed AVI. Each writer runs in a process of its own, so that the peak RSS
-// printed is that writer's. Prints frames per second and peak RSS a writer.
+// as a project in code, from the program's own inputs, and exported (a) by a writer that pulls every frame
+// and discards it, (b) to a PNG sequence, (c) to an uncompressed AVI. Each writer runs in a process of its
+// own, so that the peak RSS printed is that writer's. Prints frames per second, peak RSS and the CPU time
+// a frame (all threads) a writer; with
+// --profile also the GPU time of each pass kind over the export.
 //
-//   bench_ExportBenchmark [--frames=N]          all three writers (default 60 frames)
-//   bench_ExportBenchmark --writer=discard|png|avi [--frames=N]
+//   bench_ExportBenchmark [--frames=N] [--profile]          all three writers (default 60 frames)
+//   bench_ExportBenchmark --writer=discard|png|avi [--frames=N] [--profile] [--picture=PATH]
 //
-// The composition: the scene's background colour; a 1920 × 1080 PNG made here, drawn at zoom 50 % and
-// opacity 70 %, turning 0 → 360° over the clip, with one ぼかし. The picture is decoded once and copied on
-// the GPU for every frame, as the image cache hands a cached image over. Not in it: a background figure and
-// the text title with its outline (neither input draws yet); the scene's background colour stands in for
-// the figure.
-//
-// What limits the figure: the render. The discarding writer is not much faster than the others, so the
-// time goes into drawing the frame (the software rasterizer turns, fades and blurs a full-HD half-float
-// image), one frame at a time on the one video worker. The AVI writer and the PNG sequence already pull the
-// next frame while they write this one (pre-load count 2), and the PNG sequence compresses on worker
-// threads; the discarding writer pulls one frame at a time.
+// The composition, the one the comparison script gives the other renderer: background #203040; a
+// 1280 × 720 picture (the script's test.png; without it one made here) through 画像ファイル at 拡大率 75
+// (960 × 540), 透明度 30, Z軸回転 0 → 359 over the frames; the title through テキスト (DejaVu Sans 96,
+// white, 縁取り文字 in black), centred in the band y = 800 … 1000; a ぼかし of 範囲 1 on a フィルタオブジェクト
+// below both, so that it blurs the whole frame.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -31,7 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "app/CacheServiceHooks.h"
+#include "app/InputHooks.h"
+#include "app/ServiceStack.h"
 #include "edit/EditService.h"
+#include "edit/EffectItemSourceService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
@@ -41,19 +41,22 @@
 #include "effect/EffectService.h"
 #include "effect/Movements.h"
 #include "effects/EffectCatalogue.h"
+#include "effects/ImageLoad.h"
+#include "effects/TextInput.h"
 #include "media/Direct3DService.h"
+#include "media/FontManager.h"
 #include "media/ImageBuffer.h"
 #include "media/ImageService.h"
-#include "media/ResourceBuffer.h"
-#include "media/ResourceConvert.h"
 #include "media/resource/ResourceService.h"
+#include "platform/gpu/PassProfile.h"
 #include "plugin/AviFileSave.h"
 #include "plugin/ImageFileSave.h"
 #include "plugin/OutputFile.h"
 #include "plugin/OutputPlugin.h"
 #include "plugin/OutputService.h"
+#include "render/CacheHooks.h"
+#include "render/CacheService.h"
 #include "render/RenderService.h"
-#include "render/VramCache.h"
 #include "system/Config.h"
 #include "system/EventService.h"
 #include "system/FileName.h"
@@ -64,24 +67,7 @@
 namespace {
 
 constexpr std::uint32_t kWidth = 1920, kHeight = 1080;
-
-// The object's image: a copy of the decoded picture, which stays on the GPU.
-class CopiedInput : public Effect::EffectBase {
-public:
-    explicit CopiedInput(Media::ResourceBuffer* picture) : picture_(picture) {
-        kind = kInput;
-        media = kVideo;
-        subMedia = kVideo;
-        name = L"ベンチマーク画像";
-    }
-    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
-    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection&) override {
-        out = picture_->clone();
-    }
-
-private:
-    Media::ResourceBuffer* picture_;
-};
+constexpr std::uint32_t kPictureWidth = 1280, kPictureHeight = 720;
 
 // Pulls every frame as the AVI writer does and drops it: the render and read-back side of an export.
 class DiscardingRun : public Plugin::OutputFile {
@@ -105,21 +91,26 @@ Effect::EffectItemNumber& number(Effect::EffectBase& effect, const wchar_t* name
     throw std::runtime_error("no item " + System::wideToUtf8(name));
 }
 
-// A 1920 × 1080 picture with gradients and a grid, so that the blur and the PNG encoder have real work.
+// A 1280 × 720 picture with gradients and a grid, when the comparison's picture is not there.
 void writePicture(const std::wstring& path) {
-    auto image = Media::ImageBuffer::makeShared(Media::ImageFormat::kRGBA, kWidth, kHeight);
-    for (std::uint32_t y = 0; y < kHeight; ++y) {
+    auto image = Media::ImageBuffer::makeShared(Media::ImageFormat::kRGBA, kPictureWidth, kPictureHeight);
+    for (std::uint32_t y = 0; y < kPictureHeight; ++y) {
         std::uint8_t* row = image->row(y);
-        for (std::uint32_t x = 0; x < kWidth; ++x) {
+        for (std::uint32_t x = 0; x < kPictureWidth; ++x) {
             const bool grid = x % 64 < 4 || y % 64 < 4;
-            row[x * 4 + 0] = grid ? 255 : static_cast<std::uint8_t>(x * 255 / kWidth);
-            row[x * 4 + 1] = grid ? 255 : static_cast<std::uint8_t>(y * 255 / kHeight);
+            row[x * 4 + 0] = grid ? 255 : static_cast<std::uint8_t>(x * 255 / kPictureWidth);
+            row[x * 4 + 1] = grid ? 255 : static_cast<std::uint8_t>(y * 255 / kPictureHeight);
             row[x * 4 + 2] = static_cast<std::uint8_t>((x + y) % 256);
             row[x * 4 + 3] = 255;
         }
     }
-    Media::ImageService().saveToFile(path, image->data(), kWidth, kHeight, image->pitch,
+    Media::ImageService().saveToFile(path, image->data(), kPictureWidth, kPictureHeight, image->pitch,
                                      Media::ImageService::SourceFormat::RGBA32, Media::ImageService::Container::Png);
+}
+
+// The comparison script's picture: beside the script in the shared folder next to the source tree.
+std::filesystem::path defaultPicture() {
+    return std::filesystem::path(MOBRIX_SOURCE_DIR) / ".." / "shared" / "bench" / "test.png";
 }
 
 struct Program {
@@ -127,15 +118,18 @@ struct Program {
     std::unique_ptr<Media::Direct3DService> direct3D;
     std::unique_ptr<Resource::ResourceService> resources;
     std::optional<System::Config::DocumentReference> config;
+    std::unique_ptr<System::Singleton<Edit::EffectItemSourceService>> itemSources;
+    std::unique_ptr<System::Singleton<Media::FontManager>> fonts;
     std::unique_ptr<Effect::EffectService> effects;
     std::unique_ptr<System::Singleton<Event::EventService>> events;
     std::unique_ptr<System::Singleton<Undo::UndoService>> undo;
     std::unique_ptr<System::Singleton<Edit::EditService>> edit;
+    App::ServiceStack services;
+    std::unique_ptr<System::Singleton<Cache::CacheService>> cache;
     std::unique_ptr<Render::RenderService> render;
     std::unique_ptr<Plugin::OutputService> output;
-    std::unique_ptr<Media::ResourceBuffer> picture;
 
-    explicit Program(std::int32_t frames) {
+    Program(std::int32_t frames, std::filesystem::path picture) {
         // Warnings and errors of the run go to the error stream: a figure over a failing render means nothing.
         System::Log::setHandler([](const System::Log::Type& type, const char* place, const char* message) {
             if (&type == &System::Log::WARN || &type == &System::Log::ERROR)
@@ -150,57 +144,100 @@ struct Program {
         resources = std::make_unique<Resource::ResourceService>();
         Effect::EffectCatalogue::install();
         config.emplace();
+        // The font registry and the item sources first, handed over as the program does: the text
+        // input's font list is made with its prototype.
+        itemSources = std::make_unique<System::Singleton<Edit::EffectItemSourceService>>();
+        fonts = std::make_unique<System::Singleton<Media::FontManager>>();
+        System::Singleton<Edit::EffectItemSourceService>::instance()->setFontFamilies([] {
+            const Media::FontManager* registry = System::Singleton<Media::FontManager>::instance();
+            return registry ? registry->sortedFamilyNames() : std::vector<std::wstring>();
+        });
         effects = std::make_unique<Effect::EffectService>();
         events = std::make_unique<System::Singleton<Event::EventService>>();
         undo = std::make_unique<System::Singleton<Undo::UndoService>>();
         edit = std::make_unique<System::Singleton<Edit::EditService>>();
+        App::acquireInputService(services);
+        cache = std::make_unique<System::Singleton<Cache::CacheService>>();
+        App::installCacheFileHook();
         Render::RenderVideoWorker::Settings renderSettings;
         renderSettings.temporaryImageBudget = std::int64_t{kWidth} * kHeight * 8 * 4;
         render = std::make_unique<Render::RenderService>(editService(), renderSettings);
         output = std::make_unique<Plugin::OutputService>(render.get());
         output->ui = {};
 
-        const std::wstring png = (dir / "picture.png").wstring();
-        writePicture(png);
-        std::shared_ptr<Media::ImageBuffer> decoded = Media::ImageService().loadFromFile(png);
-        // Into the working format, as the image cache converts a decoded file: on the drawing thread.
-        render->video().objectThread().postUntagged(
-            [&] { picture = Cache::VramCache::makeResourceBuffer(*decoded, Media::ConvertOptions{}); });
-        render->video().objectThread().flush();
+        if (picture.empty() || !std::filesystem::exists(picture)) {
+            std::fprintf(stderr, "no picture %s: using one made here\n", picture.string().c_str());
+            picture = dir / "picture.png";
+            writePicture(picture.wstring());
+        }
+        build(frames, picture.wstring());
+    }
 
+    void build(std::int32_t frames, const std::wstring& picture) {
         Edit::Scene& s = scene();
         s.width = kWidth;
         s.height = kHeight;
         s.videoRate = 30;
         s.videoScale = 1;
         s.outputAudio = 0;
-        s.background = {0.15f, 0.25f, 0.45f, 1};
-        auto object = s.createEmptyObject(0, 0, frames - 1);
-        object->effects.push_back(std::make_shared<CopiedInput>(picture.get()));
+        s.background = {0x20 / 255.0f, 0x30 / 255.0f, 0x40 / 255.0f, 1};
+        const std::int32_t last = frames - 1;
+
+        auto image = s.createEmptyObject(0, 0, last);
+        auto load = std::dynamic_pointer_cast<Effect::ImageLoad>(effects->createEffect(L"画像ファイル"));
+        load->file.setPath(picture);
+        image->effects.push_back(load);
         std::shared_ptr<Effect::EffectBase> draw = effects->createEffect(L"標準描画");
-        number(*draw, L"拡大率").setValue(50, 0);
+        number(*draw, L"拡大率").setValue(75, 0);
         number(*draw, L"透明度").setValue(30, 0);
         Effect::EffectItemNumber& turn = number(*draw, L"Z軸回転");
-        turn.setMovement(Effect::Movements::linearSpeed(), object->getObjectFrames());
+        turn.setMovement(Effect::Movements::linearSpeed(), image->getObjectFrames());
         turn.setValue(0, 0);
-        turn.setValue(360, 1);
-        object->effects.push_back(draw);
-        object->effects.push_back(effects->createEffect(L"ぼかし"));
+        turn.setValue(359, 1);
+        image->effects.push_back(draw);
+
+        auto title = s.createEmptyObject(1, 0, last);
+        auto text = std::dynamic_pointer_cast<Effect::TextInput>(effects->createEffect(L"テキスト"));
+        text->text.text = L"Anchor 1080p30";
+        text->size.setValue(96, 0);
+        if (!text->font.list || !text->font.list->containsName(L"DejaVu Sans"))
+            throw std::runtime_error("the font DejaVu Sans is not installed.");
+        text->font.value = text->font.list->valueOf(L"DejaVu Sans");
+        text->textColor.setRgb(0xffffff);
+        text->decorationColor.setRgb(0x000000);
+        text->decoration.value = 3;  // 縁取り文字
+        text->alignment.value = 4;   // 中央揃え[中]
+        title->effects.push_back(text);
+        std::shared_ptr<Effect::EffectBase> titleDraw = effects->createEffect(L"標準描画");
+        number(*titleDraw, L"Y").setValue(900.0 - kHeight / 2.0, 0);
+        title->effects.push_back(titleDraw);
+
+        auto filter = s.createEmptyObject(2, 0, last);
+        filter->effects.push_back(effects->createEffect(L"フィルタオブジェクト"));
+        std::shared_ptr<Effect::EffectBase> blur = effects->createEffect(L"ぼかし");
+        number(*blur, L"範囲").setValue(1, 0);
+        filter->effects.push_back(blur);
         {
             Edit::UpdateSection section = editService().beginUpdateSection();
             section.refreshLanes = 1;
         }
-        s.length = frames - 1;
+        s.length = last;
     }
+
     ~Program() {
         output.reset();
         render.reset();
+        Cache::CacheHooks::instance().setOpenFile({});
+        cache.reset();
+        services.releaseAll();
         edit.reset();
         undo.reset();
         events.reset();
         effects.reset();
+        System::Singleton<Edit::EffectItemSourceService>::instance()->setFontFamilies({});
+        fonts.reset();
+        itemSources.reset();
         config.reset();
-        picture.reset();
         resources.reset();
         std::error_code ignored;
         if (!std::getenv("MOBRIX_EXPORT_BENCH_KEEP")) std::filesystem::remove_all(dir, ignored);
@@ -225,27 +262,65 @@ struct Program {
     }
 };
 
+// CPU time of the whole process (every thread: the software rasterizer's too), in seconds.
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 long peakRssKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
-int runWriter(const std::string& writer, std::int32_t frames) {
-    Program program(frames);
-    std::shared_ptr<Plugin::OutputFile> run = program.makeRun(writer);
+struct Options {
+    std::string writer;
+    std::int32_t frames = 60;
+    bool profile = false;
+    std::filesystem::path picture = defaultPicture();
+};
+
+// The profile's sums a pass kind, per frame, largest first; the last line compares their total with the
+// frame time (the rest is work outside the drawing thread's passes: the walk, the writer, waits).
+void printProfile(std::int32_t frames, double seconds) {
+    const std::vector<Platform::Gpu::PassProfile::Sum> sums = Platform::Gpu::PassProfile::sums();
+    std::printf("%-60s %8s %12s %12s\n", "pass kind", "count", "wall ms/fr", "GPU ms/fr");
+    double wall = 0, gpu = 0;
+    for (const auto& sum : sums) {
+        const double w = sum.wallNs / 1e6 / frames, g = sum.gpuNs / 1e6 / frames;
+        wall += w;
+        gpu += g;
+        std::printf("%-60s %8llu %12.2f %12.2f\n", sum.kind.c_str(), static_cast<unsigned long long>(sum.count), w, g);
+    }
+    std::printf("%-60s %8s %12.2f %12.2f   (frame time %.2f ms)\n", "all passes", "", wall, gpu,
+                seconds * 1000 / frames);
+}
+
+int runWriter(const Options& options) {
+    Program program(options.frames, options.picture);
+    std::shared_ptr<Plugin::OutputFile> run = program.makeRun(options.writer);
+    Platform::Gpu::PassProfile::setEnabled(options.profile);
+    const double cpuStart = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     if (!program.output->startRun(run)) return 1;
     program.output->flushWorker();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = cpuSeconds() - cpuStart;
     program.output->outputFileEnd();
     const Plugin::OutputService::Result& result = program.output->lastResult();
     if (!result.finished) {
-        std::fprintf(stderr, "%s: the export failed: %s\n", writer.c_str(), result.error.c_str());
+        std::fprintf(stderr, "%s: the export failed: %s\n", options.writer.c_str(), result.error.c_str());
         return 1;
     }
-    std::printf("%-8s %4d frames  %7.2f s  %6.2f fps  peak RSS %6.1f MiB  (%s)\n", writer.c_str(), frames, seconds,
-                frames / seconds, peakRssKiB() / 1024.0, System::wideToUtf8(program.direct3D->gpuName).c_str());
+    const std::int32_t frames = options.frames;
+    // CPU time a frame holds better than frames per second on a machine that others share.
+    std::printf("%-8s %4d frames  %7.2f s  %6.2f fps  peak RSS %6.1f MiB  CPU %6.1f ms/frame  (%s)\n",
+                options.writer.c_str(), frames, seconds, frames / seconds, peakRssKiB() / 1024.0, cpu * 1000 / frames,
+                System::wideToUtf8(program.direct3D->gpuName).c_str());
+    if (options.profile) printProfile(frames, seconds);
     return 0;
 }
 
@@ -253,32 +328,38 @@ int runWriter(const std::string& writer, std::int32_t frames) {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::string writer;
-    std::int32_t frames = 60;
+    Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--writer=", 0) == 0)
-            writer = arg.substr(9);
+            options.writer = arg.substr(9);
         else if (arg.rfind("--frames=", 0) == 0)
-            frames = std::max(1, std::atoi(arg.c_str() + 9));
+            options.frames = std::max(1, std::atoi(arg.c_str() + 9));
+        else if (arg.rfind("--picture=", 0) == 0)
+            options.picture = arg.substr(10);
+        else if (arg == "--profile")
+            options.profile = true;
         else {
-            std::fprintf(stderr, "usage: %s [--writer=discard|png|avi] [--frames=N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--writer=discard|png|avi] [--frames=N] [--profile] [--picture=PATH]\n",
+                         argv[0]);
             return 2;
         }
     }
-    if (!writer.empty()) {
+    if (!options.writer.empty()) {
         try {
-            return runWriter(writer, frames);
+            return runWriter(options);
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "%s: %s\n", writer.c_str(), error.what());
+            std::fprintf(stderr, "%s: %s\n", options.writer.c_str(), error.what());
             return 1;
         }
     }
     // Each writer in a process of its own: the peak RSS is a process's.
     int failures = 0;
     for (const char* each : {"discard", "png", "avi"}) {
-        const std::string command =
-            std::string("\"") + argv[0] + "\" --writer=" + each + " --frames=" + std::to_string(frames);
+        std::string command = std::string("\"") + argv[0] + "\" --writer=" + each +
+                              " --frames=" + std::to_string(options.frames) +
+                              " \"--picture=" + options.picture.string() + "\"";
+        if (options.profile) command += " --profile";
         std::fflush(stdout);
         if (std::system(command.c_str()) != 0) ++failures;
     }

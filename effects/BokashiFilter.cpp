@@ -130,7 +130,8 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::pass(CommonResource& share
     if (mode != kTransparent && mode != kRepeat) mode = kExpand;
     std::uint32_t width = input->width, height = input->height;
     if (mode == kExpand) (vertical ? height : width) += 2 * static_cast<std::uint32_t>(r);
-    auto output = std::make_unique<Media::ResourceBuffer>(width, height);
+    // The pass writes every pixel of its output.
+    auto output = Media::ResourceBuffer::makeOverwritten(width, height);
     // The buffer cuts sides beyond its limit; the constants describe what was made.
     shared.constants.data = {static_cast<std::int32_t>(output->width), static_cast<std::int32_t>(output->height), r,
                              1.0f / static_cast<float>(2 * r + 1)};

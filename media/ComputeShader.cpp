@@ -1,6 +1,7 @@
 #include "media/ComputeShader.h"
 
 #include "media/Direct3DService.h"
+#include "platform/gpu/PassProfile.h"
 #include "system/Exception.h"
 
 namespace Media {
@@ -29,6 +30,7 @@ void ComputeShader::compileFromMemory(const char* sourceName, const char* source
 }
 
 void ComputeShader::dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    const Platform::Gpu::PassScope scope(*service->context, "compute pass");
     service->bindComputeShader(this, shader);
     service->context->dispatch(x, y, z);
 }

@@ -3,6 +3,7 @@
 #include "media/Direct3DService.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
+#include "platform/gpu/PassProfile.h"
 #include "system/Exception.h"
 
 namespace Media {
@@ -82,6 +83,7 @@ void PixelShader::drawWith(ResourceBuffer* target, RenderBuffer* frame,
                            const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor,
                            const std::shared_ptr<Platform::Gpu::Buffer>* constantBuffer) {
     Platform::Gpu::DeviceContext& context = *service->context;
+    const Platform::Gpu::PassScope scope(context, "pixel pass");
     if (constantBuffer) context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, constantBuffer);
     if (target) {
         service->setResourceRenderTarget(*target);

@@ -9,6 +9,7 @@
 #include "media/PixelShader.h"
 #include "media/ResourceConvert.h"
 #include "media/TextureViews.h"
+#include "platform/gpu/PassProfile.h"
 #include "system/Exception.h"
 
 namespace Media {
@@ -21,6 +22,8 @@ constexpr std::uint32_t kHalfFloat = 10;
 constexpr float kZero[4] = {0, 0, 0, 0};
 constexpr float kNoNormal[4] = {0, 0, 0, -1};
 constexpr float kOne[4] = {1, 1, 1, 1};
+// Rows of a staging texture start at multiples of this (the layer's alignment): read-backs keep it.
+constexpr std::uint32_t kStagingPitchAlignment = 256;
 
 std::unique_ptr<ResourceBuffer> makeCleared(std::uint32_t w, std::uint32_t h, std::uint32_t format, const float* color,
                                             bool throughUnorderedAccess) {
@@ -53,10 +56,11 @@ RenderBuffer::~RenderBuffer() {
     shadowMaps.clear();
 }
 
-void RenderBuffer::createTexture2D(std::uint32_t w, std::uint32_t h) {
+void RenderBuffer::createTexture2D(std::uint32_t w, std::uint32_t h, bool overwritten) {
     // A frame whose last creation failed has no texture: it is made again even at the same size.
     if (w == width && h == height && (texture || (w == 0 && h == 0))) return;
     releaseTexture();
+    const Platform::Gpu::PassScope scope(*service->context, "texture create");
     width = w;
     height = h;
     Platform::Gpu::Texture2DDesc desc;
@@ -65,6 +69,7 @@ void RenderBuffer::createTexture2D(std::uint32_t w, std::uint32_t h) {
     desc.format = static_cast<Platform::Gpu::Format>(format);
     desc.sampleDesc.count = sampleCount;
     desc.sampleDesc.quality = sampleQuality;
+    if (overwritten && sampleCount == 1) desc.miscFlags = Platform::Gpu::Misc::ContentsUndefined;
     if (sampleCount != 1) {
         desc.bindFlags = Platform::Gpu::Bind::RenderTarget;
     } else {
@@ -151,8 +156,26 @@ void RenderBuffer::clearAuxiliaryBuffers() {
     }
 }
 
+void RenderBuffer::takeContent(std::unique_ptr<ResourceBuffer> image) {
+    if (!image || !image->texture) return;
+    if (sampleCount == 1 && image->width == width && image->height == height && image->format == format &&
+        format == service->pixelFormat) {
+        // The same bindings as a frame of the pixel format: render target, shader resource, unordered access.
+        releaseTexture();
+        texture = std::move(image->texture);
+        image->release();
+        return;
+    }
+    const Platform::Gpu::PassScope scope(*service->context, "copy");
+    service->context->copyResource(texture, image->texture);
+}
+
 std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResource(bool usePlainCopy) {
-    auto copy = std::make_unique<ResourceBuffer>(width, height);
+    // Every pixel is written below unless a copy between different formats drops out.
+    const bool written = format == service->pixelFormat || (sampleCount == 1 && !usePlainCopy);
+    auto copy =
+        written ? ResourceBuffer::makeOverwritten(width, height) : std::make_unique<ResourceBuffer>(width, height);
+    const Platform::Gpu::PassScope scope(*service->context, "frame copy");
     if (sampleCount != 1) {
         service->context->resolveSubresource(copy->texture, 0, texture, 0,
                                              static_cast<Platform::Gpu::Format>(service->pixelFormat));
@@ -165,6 +188,16 @@ std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResource(bool usePlainCopy) 
 }
 
 std::shared_ptr<ImageBuffer> RenderBuffer::copyToImage() {
+    const Platform::Gpu::PassScope scope(*service->context, "read-back");
+    if (sampleCount == 1) {
+        // Straight into the image, with the pitch a staging texture has.
+        std::shared_ptr<ImageBuffer> image = ImageBuffer::makeShared(format, width, height);
+        const std::uint32_t pitch =
+            (image->pitch + kStagingPitchAlignment - 1) / kStagingPitchAlignment * kStagingPitchAlignment;
+        if (pitch != image->pitch) image = ImageBuffer::makeShared(format, width, height, pitch);
+        const Platform::Gpu::HResult hr = service->context->readTexture(texture, image->data(), image->pitch);
+        if (Platform::Gpu::succeeded(hr)) return image;
+    }
     CpuAccessBuffer staging(width, height, format);
     service->context->copyResource(staging.texture, texture);
     CpuAccessBuffer::Read read(staging);
@@ -174,6 +207,7 @@ std::shared_ptr<ImageBuffer> RenderBuffer::copyToImage() {
 }
 
 std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageYUY2() {
+    const Platform::Gpu::PassScope scope(*service->context, "read-back");
     CpuAccessBuffer staging(width, height, format);
     service->context->copyResource(staging.texture, texture);
     CpuAccessBuffer::Read read(staging);
@@ -183,9 +217,10 @@ std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageYUY2() {
 }
 
 std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageFormat(std::uint32_t target, bool flag) {
+    const Platform::Gpu::PassScope scope(*service->context, "read-back conversion");
     if (target == 107 || target == 13) return ResourceConvert().convertToImage(*this, target);
     RenderBuffer converted(target);
-    converted.createTexture2D(width, height);
+    converted.createTexture2D(width, height, true);
     std::uint32_t shader = 2;
     if (target == 88) {
         shader = 14;

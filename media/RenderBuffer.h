@@ -39,8 +39,10 @@ public:
     RenderBuffer(const RenderBuffer&) = delete;
     RenderBuffer& operator=(const RenderBuffer&) = delete;
 
-    // Gives the frame its size and texture; nothing when it already has a texture of that size.
-    void createTexture2D(std::uint32_t width, std::uint32_t height);
+    // Gives the frame its size and texture; nothing when it already has a texture of that size. With
+    // overwritten the caller writes every pixel before reading any, and the texture may reuse released
+    // storage (contents undefined until then).
+    void createTexture2D(std::uint32_t width, std::uint32_t height, bool overwritten = false);
     const std::shared_ptr<Platform::Gpu::RenderTargetView>& createRenderTargetView();
     const std::shared_ptr<Platform::Gpu::ShaderResourceView>& createShaderResourceView();
     const std::shared_ptr<Platform::Gpu::UnorderedAccessView>& createUnorderedAccessView();
@@ -58,6 +60,9 @@ public:
     // Repeats the first clear of every auxiliary buffer and shadow map that exists; makes none.
     void clearAuxiliaryBuffers();
 
+    // The image becomes the frame's content: its texture is taken over when the frame is single-sampled
+    // and of the image's size and format (no copy), otherwise it is copied in. The image is consumed.
+    void takeContent(std::unique_ptr<ResourceBuffer> image);
     // A new buffer of the frame's size in the pixel format, filled from the frame (a copy when
     // usePlainCopy is set, otherwise a draw through built-in pixel shader 14, which makes alpha 1).
     std::unique_ptr<ResourceBuffer> copyToResource(bool usePlainCopy);

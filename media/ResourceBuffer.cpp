@@ -6,6 +6,7 @@
 #include "media/ImageBuffer.h"
 #include "media/ResourceConvert.h"
 #include "media/TextureViews.h"
+#include "platform/gpu/PassProfile.h"
 #include "system/Exception.h"
 
 namespace Media {
@@ -28,6 +29,15 @@ ResourceBuffer::ResourceBuffer(std::uint32_t w, std::uint32_t h, std::uint32_t f
     width = std::min(w, kMaxSize);
     height = std::min(h, kMaxSize);
     createTexture2D(nullptr);
+}
+
+std::unique_ptr<ResourceBuffer> ResourceBuffer::makeOverwritten(std::uint32_t w, std::uint32_t h) {
+    auto buffer = std::make_unique<ResourceBuffer>(0, 0);
+    if (w == 0 && h == 0) return buffer;
+    buffer->width = std::min(w, kMaxSize);
+    buffer->height = std::min(h, kMaxSize);
+    buffer->createTexture2D(nullptr, 0, true);
+    return buffer;
 }
 
 ResourceBuffer::ResourceBuffer(const ImageBuffer& image, const ConvertOptions& options)
@@ -58,13 +68,15 @@ void ResourceBuffer::uploadImage(const ImageBuffer& image) {
     createTexture2D(image.data(), image.pitch);
 }
 
-void ResourceBuffer::createTexture2D(const void* initialData, std::uint32_t rowPitch) {
+void ResourceBuffer::createTexture2D(const void* initialData, std::uint32_t rowPitch, bool overwritten) {
     Platform::Gpu::Texture2DDesc desc;
     desc.width = width;
     desc.height = height;
     desc.format = static_cast<Platform::Gpu::Format>(format);
     desc.bindFlags = bindFlags();
+    if (overwritten) desc.miscFlags = Platform::Gpu::Misc::ContentsUndefined;
     const Platform::Gpu::SubresourceData data{initialData, rowPitch, rowPitch * height};
+    const Platform::Gpu::PassScope scope(*service->context, initialData ? "upload" : "texture create");
     std::shared_ptr<Platform::Gpu::Texture2D> made;
     const Platform::Gpu::HResult hr = service->device->createTexture2D(desc, initialData ? &data : nullptr, &made);
     if (Platform::Gpu::failed(hr)) {
@@ -100,6 +112,7 @@ void ResourceBuffer::release() {
 }
 
 void ResourceBuffer::clear(const float color[4]) {
+    const Platform::Gpu::PassScope scope(*service->context, "clear");
     service->context->clearRenderTargetView(createRenderTargetView(), color);
 }
 
@@ -107,6 +120,7 @@ void ResourceBuffer::clearRect(const float color[4], std::int32_t left, std::int
                                std::int32_t bottom) {
     if (left >= right || top >= bottom) return;
     const Platform::Gpu::Rect rect{left, top, right, bottom};
+    const Platform::Gpu::PassScope scope(*service->context, "clear");
     service->context->clearView(createRenderTargetView(), color, &rect, 1);
 }
 
@@ -114,11 +128,14 @@ void ResourceBuffer::copyRegionFrom(ResourceBuffer& source, std::uint32_t x, std
                                     std::uint32_t h) {
     if (width > x + w || height > y + h) return;
     const Platform::Gpu::Box box{x, y, 0, x + w, y + h, 1};
+    const Platform::Gpu::PassScope scope(*service->context, "copy");
     service->context->copySubresourceRegion(texture, 0, 0, 0, 0, source.texture, 0, &box);
 }
 
 std::unique_ptr<ResourceBuffer> ResourceBuffer::clone() {
-    auto copy = std::make_unique<ResourceBuffer>(width, height);
+    auto copy = format == service->pixelFormat ? makeOverwritten(width, height)
+                                               : std::make_unique<ResourceBuffer>(width, height);
+    const Platform::Gpu::PassScope scope(*service->context, "copy");
     service->context->copyResource(copy->texture, texture);
     return copy;
 }
@@ -137,6 +154,7 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::createResized(std::uint32_t newW
     const std::int64_t right = std::min<std::int64_t>(width, left + (resized->width - targetX));
     const std::int64_t bottom = std::min<std::int64_t>(height, top + (resized->height - targetY));
     if (left >= right || top >= bottom) return resized;
+    const Platform::Gpu::PassScope scope(*service->context, "copy");
     const Platform::Gpu::Box box{static_cast<std::uint32_t>(left),  static_cast<std::uint32_t>(top),    0,
                                  static_cast<std::uint32_t>(right), static_cast<std::uint32_t>(bottom), 1};
     service->context->copySubresourceRegion(resized->texture, 0, static_cast<std::uint32_t>(targetX),

@@ -26,6 +26,10 @@ public:
     // A buffer in the service's pixel format. 0 × 0 makes no texture; otherwise each side is cut to 16384.
     ResourceBuffer(std::uint32_t width, std::uint32_t height);
     ResourceBuffer(std::uint32_t width, std::uint32_t height, std::uint32_t format);
+    // A buffer in the pixel format whose every pixel the caller writes before anything reads it (a pass's
+    // output, a copy's target): its texture may reuse the storage of one released earlier, so its
+    // contents start undefined (storage is reused on the drawing thread only).
+    static std::unique_ptr<ResourceBuffer> makeOverwritten(std::uint32_t width, std::uint32_t height);
     // A buffer in the pixel format made from an image: uploaded as it is when the image is in the pixel
     // format, otherwise converted (Media::ResourceConvert) with the options.
     ResourceBuffer(const ImageBuffer& image, const ConvertOptions& options);
@@ -37,7 +41,8 @@ public:
     // memory layout) and makes the texture from its rows. The size is not cut.
     void uploadImage(const ImageBuffer& image);
 
-    void createTexture2D(const void* initialData, std::uint32_t rowPitch = 0);
+    // overwritten: the caller writes every pixel before reading any (see makeOverwritten).
+    void createTexture2D(const void* initialData, std::uint32_t rowPitch = 0, bool overwritten = false);
     const std::shared_ptr<Platform::Gpu::ShaderResourceView>& createShaderResourceView();
     const std::shared_ptr<Platform::Gpu::RenderTargetView>& createRenderTargetView();
     const std::shared_ptr<Platform::Gpu::UnorderedAccessView>& createUnorderedAccessView();

@@ -8,6 +8,7 @@
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "platform/draw2d/DrawingLock.h"
+#include "platform/gpu/PassProfile.h"
 #include "system/Exception.h"
 
 namespace Media {
@@ -127,6 +128,7 @@ void uploadSurface(const Bitmap& bitmap, ResourceBuffer& buffer) {
         !isSurfaceFormat(buffer.format) || (bitmap.format() == SurfaceFormat::A8) != (buffer.format == kA8)) {
         throw System::Exception::fromHResult("context->UpdateSubresource", kPlace, Platform::Os::E_INVALIDARG);
     }
+    const Platform::Gpu::PassScope scope(*buffer.service->context, "2-D upload");
     const std::uint32_t w = bitmap.width(), h = bitmap.height();
     const std::uint8_t* src = bitmap.pixels();
     const std::size_t stride = bitmap.stride();

@@ -15,6 +15,7 @@
 #include "media/Direct3DService.h"
 #include "media/PixelShader.h"
 #include "media/pipeline/BlendStateList.h"
+#include "platform/gpu/PassProfile.h"
 #include "render/ControlMatrices.h"
 #include "render/RenderVideoWorker.h"
 #include "render/ViewMatrices.h"
@@ -325,7 +326,9 @@ void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCac
         const std::array<float, 4> color = {bg[0] * bg[3], bg[1] * bg[3], bg[2] * bg[3], bg[3]};
         Media::RenderBuffer* t = &target;
         worker_.objectThread().postUntagged([t, width, height, color] {
-            if (!t->texture || t->width != width || t->height != height) t->createTexture2D(width, height);
+            const Platform::Gpu::PassScope scope(*Media::Direct3DService::Get().context, "frame clear");
+            // The clear below writes every pixel.
+            if (!t->texture || t->width != width || t->height != height) t->createTexture2D(width, height, true);
             Media::Direct3DService::Get().context->clearRenderTargetView(t->createRenderTargetView(), color.data());
         });
     }

@@ -3,16 +3,21 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
+#include "media/Direct3DService.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
+#include "platform/gpu/DeviceContext.h"
+#include "platform/gpu/PassProfile.h"
 #include "render/ControlMatrices.h"
 #include "system/Log.h"
+#include "system/Utf8.h"
 
 namespace Render {
 
@@ -95,6 +100,16 @@ void RenderSection::forEachListed(F&& f) {
     }
 }
 
+namespace {
+
+// The profile's name for an effect's work: what it does and the effect's name (made only while profiling).
+std::string passKind(const char* what, const EffectBase& effect) {
+    if (!Platform::Gpu::PassProfile::enabled()) return {};
+    return std::string(what) + " " + System::wideToUtf8(effect.name);
+}
+
+}  // namespace
+
 template <typename F>
 void RenderSection::forEachVideoFilterAfter(const EffectBase* start, F&& f) {
     bool pending = start != nullptr;
@@ -172,6 +187,8 @@ std::unique_ptr<Media::ResourceBuffer> RenderSection::filterVideo(std::unique_pt
     if (!filterObjects) return image;
     forEachVideoFilterAfter(start, [&](EffectBase& effect) {
         std::unique_ptr<Media::ResourceBuffer> out;
+        const Platform::Gpu::PassScope scope(*Media::Direct3DService::Get().context,
+                                             passKind("filter", effect).c_str());
         effect.filterVideo(out, *this, std::move(image));
         image = std::move(out);
         return image != nullptr;
@@ -317,13 +334,19 @@ void RenderSection::renderObject(std::unique_ptr<Media::ResourceBuffer>& previou
     if (!first) return;
     std::unique_ptr<Media::ResourceBuffer> image;
     activeEffect = first;
-    first->inputVideo(image, *this);
+    {
+        const Platform::Gpu::PassScope scope(*Media::Direct3DService::Get().context, passKind("input", *first).c_str());
+        first->inputVideo(image, *this);
+    }
     if (!image) return;
     previousImage.reset();
     image = filterVideo(std::move(image));
     if (!image) return;
     const std::uint32_t width = image->width, height = image->height;
-    if (view.target) outputVideo(*view.target, std::move(image));
+    if (view.target) {
+        const Platform::Gpu::PassScope scope(*Media::Direct3DService::Get().context, "object draw");
+        outputVideo(*view.target, std::move(image));
+    }
     if (!anchorsDone) {
         collectFilterAnchors(width, height);
         collectOutputAnchors(width, height);

@@ -11,6 +11,7 @@
 #include "effect/EffectBase.h"
 #include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
+#include "platform/gpu/PassProfile.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 #include "system/SettingService.h"
@@ -225,6 +226,9 @@ void RenderVideoWorker::postControlTask(RenderSection section) {
         Effect::EffectBase& effect = *section.currentObject->effects.front();
         try {
             section.activeEffect = &effect;
+            const std::string kind =
+                Platform::Gpu::PassProfile::enabled() ? "control " + System::wideToUtf8(effect.name) : std::string();
+            const Platform::Gpu::PassScope scope(*Media::Direct3DService::Get().context, kind.c_str());
             effect.controlVideo(section);
             if (section.anchorList) {
                 section.fixedSize = 1;

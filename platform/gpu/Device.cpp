@@ -120,7 +120,11 @@ DeviceChild::DeviceChild(std::shared_ptr<Detail::ContextManager> manager)
 DeviceChild::~DeviceChild() = default;
 
 Texture2D::~Texture2D() {
-    if (manager_) manager_->release(Detail::GlObject::Texture, name_);
+    if (!manager_) return;
+    const Detail::ContextManager::TextureKey key{static_cast<std::uint32_t>(desc_.format), desc_.width, desc_.height,
+                                                 desc_.bindFlags};
+    if (name_ && manager_->keepTexture(key, name_)) return;
+    manager_->release(Detail::GlObject::Texture, name_);
 }
 
 Buffer::~Buffer() {
@@ -222,6 +226,15 @@ HResult Device::createTexture2D(const Texture2DDesc& desc, const SubresourceData
     }
     if (desc.bindFlags == 0) return fail(E_INVALIDARG, "a texture needs a bind flag");
     if (!manager_->makeCurrent()) return fail(E_FAIL, "no OpenGL context");
+    if ((desc.miscFlags & Misc::ContentsUndefined) && !(initialData && initialData->data)) {
+        const Detail::ContextManager::TextureKey key{static_cast<std::uint32_t>(desc.format), desc.width, desc.height,
+                                                     desc.bindFlags};
+        if (const std::uint32_t kept = manager_->takeTexture(key)) {
+            texture->name_ = kept;
+            *out = std::move(texture);
+            return S_OK;
+        }
+    }
     GLuint name = 0;
     glCreateTextures(GL_TEXTURE_2D, 1, &name);
     while (glGetError() != GL_NO_ERROR) {

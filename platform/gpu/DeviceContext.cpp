@@ -749,6 +749,15 @@ void DeviceContext::updateSubresource(const std::shared_ptr<Resource>& resource,
     Detail::uploadRows(*info, t->name_, b.left, b.top, b.right - b.left, b.bottom - b.top, data, rowPitch);
 }
 
+HResult DeviceContext::readTexture(const std::shared_ptr<Texture2D>& texture, void* data, std::uint32_t rowPitch) {
+    if (!texture || !data || !texture->name_ || texture->desc_.sampleDesc.count != 1) return E_INVALIDARG;
+    const Detail::FormatInfo* info = Detail::findFormat(texture->desc_.format);
+    if (!info || rowPitch < texture->desc_.width * info->bytesPerPixel) return E_INVALIDARG;
+    if (!begin()) return E_FAIL;
+    Detail::readRows(*info, texture->name_, 0, 0, texture->desc_.width, texture->desc_.height, data, rowPitch);
+    return S_OK;
+}
+
 HResult DeviceContext::map(const std::shared_ptr<Resource>& resource, std::uint32_t subresource, MapType type,
                            std::uint32_t, MappedSubresource* mapped) {
     if (!resource || !mapped || subresource != 0) return E_INVALIDARG;

@@ -114,6 +114,11 @@ public:
     void updateSubresource(const std::shared_ptr<Resource>& resource, std::uint32_t subresource, const Box* box,
                            const void* data, std::uint32_t rowPitch, std::uint32_t depthPitch);
 
+    // The whole of a single-sampled texture read into the caller's memory, rowPitch bytes a row (at least
+    // the row's bytes): what a copy into a staging texture and a map give, without the staging memory and
+    // the second copy. Waits for the GPU.
+    HResult readTexture(const std::shared_ptr<Texture2D>& texture, void* data, std::uint32_t rowPitch);
+
     // Staging textures (read) and dynamic or staging buffers.
     HResult map(const std::shared_ptr<Resource>& resource, std::uint32_t subresource, MapType type, std::uint32_t flags,
                 MappedSubresource* mapped);

@@ -362,6 +362,42 @@ void ContextManager::release(GlObject kind, std::uint32_t name) {
     hasPending_.store(true, std::memory_order_relaxed);
 }
 
+namespace {
+// Enough for the textures of a few frames' passes at any size; a 1920 × 1080 half-float texture is 16 MiB.
+constexpr std::size_t kKeptTextures = 12;
+}  // namespace
+
+bool ContextManager::keepTexture(const TextureKey& key, std::uint32_t name) {
+    if (name == 0 || !isDrawingThread()) return false;
+    if (!(tlsAlive && tls.current == id_ && tls.currentState && eglGetCurrentContext() == tls.currentState->eglContext))
+        return false;
+    std::uint32_t dropped = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (keptTextures_.size() >= kKeptTextures) {
+            dropped = keptTextures_.front().name;
+            keptTextures_.erase(keptTextures_.begin());
+        }
+        keptTextures_.push_back({key, name, std::this_thread::get_id()});
+    }
+    // Kept by this thread's context, so deleting it here is in order.
+    if (dropped) deleteNow(GlObject::Texture, dropped);
+    return true;
+}
+
+std::uint32_t ContextManager::takeTexture(const TextureKey& key) {
+    if (!isDrawingThread()) return 0;
+    const std::thread::id self = std::this_thread::get_id();
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = keptTextures_.rbegin(); it != keptTextures_.rend(); ++it) {
+        if (!(it->key == key) || it->thread != self) continue;
+        const std::uint32_t name = it->name;
+        keptTextures_.erase(std::next(it).base());
+        return name;
+    }
+    return 0;
+}
+
 void ContextManager::deletePending() {
     std::vector<std::pair<GlObject, std::uint32_t>> pending;
     {

@@ -85,6 +85,19 @@ public:
     // Deletes the object now when the calling thread has a current context of this device, else later.
     void release(GlObject kind, std::uint32_t name);
 
+    // The storage of released textures, kept for textures of the same description whose contents do not
+    // matter (Misc::ContentsUndefined). Only the drawing thread keeps storage, and a thread takes only
+    // what it kept itself, so the order of one context guarantees that earlier commands on the storage
+    // come first; a bounded number is kept, the oldest deleted first.
+    struct TextureKey {
+        std::uint32_t format = 0, width = 0, height = 0, bindFlags = 0;
+        bool operator==(const TextureKey&) const = default;
+    };
+    // True when the storage was kept (the caller must not delete it).
+    bool keepTexture(const TextureKey& key, std::uint32_t name);
+    // Storage of that description, or 0.
+    std::uint32_t takeTexture(const TextureKey& key);
+
     // Drops the calling thread's context (at thread exit).
     void releaseThread(ThreadState* state);
 
@@ -105,6 +118,12 @@ private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<ThreadState>> threads_;
     std::vector<std::pair<GlObject, std::uint32_t>> pending_;
+    struct KeptTexture {
+        TextureKey key;
+        std::uint32_t name = 0;
+        std::thread::id thread;
+    };
+    std::vector<KeptTexture> keptTextures_;  // under mutex_, oldest first
     std::atomic<bool> hasPending_{false};
     std::atomic<std::thread::id> drawingThread_{};
     std::string renderer_;

@@ -67,6 +67,14 @@ inline constexpr std::uint32_t DepthStencil = 0x40;
 inline constexpr std::uint32_t UnorderedAccess = 0x80;
 }  // namespace Bind
 
+// Texture2DDesc::miscFlags of this layer (Direct3D's own misc flags are not used).
+namespace Misc {
+// The caller writes every texel before anything reads the texture: it may get the storage of a texture
+// of the same description that was released on the drawing thread, with whatever that held, instead of
+// new storage (which on a software rasterizer costs a fresh allocation and a page fault a page).
+inline constexpr std::uint32_t ContentsUndefined = 0x80000000u;
+}  // namespace Misc
+
 namespace CpuAccess {
 inline constexpr std::uint32_t Write = 0x10000;
 inline constexpr std::uint32_t Read = 0x20000;

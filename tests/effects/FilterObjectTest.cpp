@@ -1,0 +1,122 @@
+// フィルタオブジェクト over the frame drawn by the layers above it: its filters see the whole frame in
+// filter-object mode and their result replaces the frame; a chain that ends without an image, or with one
+// of another size, leaves the background (with a warning); without filters the frame stays as it was.
+
+#include <algorithm>
+#include <functional>
+
+#include "DrawingFixture.h"
+#include "platform/gpu/GpuTestUtil.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using namespace DrawTest;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfRelative;
+
+// A filter that hands its input to a function and passes on what the function returns.
+class ReplacingFilter : public Effect::EffectBase {
+public:
+    using Replace = std::function<std::unique_ptr<Media::ResourceBuffer>(std::unique_ptr<Media::ResourceBuffer>,
+                                                                         Render::RenderSection&)>;
+    explicit ReplacingFilter(Replace replace) : replace_(std::move(replace)) {
+        kind = kFilter;
+        media = kVideo;
+        subMedia = kVideo;
+        name = L"テスト置換";
+    }
+    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override {
+        out = replace_(std::move(in), section);
+    }
+
+private:
+    Replace replace_;
+};
+
+class FilterObjectTest : public Drawing {
+protected:
+    // The picture on layer 0 and a filter object with the filters on layer 1.
+    std::shared_ptr<Edit::Object> build(std::vector<std::shared_ptr<Effect::EffectBase>> filters) {
+        addObject(0, checker(8, 8));
+        auto control = scene().createEmptyObject(1, 0, 99);
+        control->effects.push_back(make(L"フィルタオブジェクト"));
+        for (auto& filter : filters) control->effects.push_back(std::move(filter));
+        refreshLanes();
+        return control;
+    }
+    Image unfiltered() { return placedOver(backgroundImage(), checker(8, 8), 28, 14); }
+};
+
+TEST_F(FilterObjectTest, TheFiltersResultReplacesTheFrame) {
+    std::uint32_t seenWidth = 0, seenHeight = 0;
+    std::uint8_t seenMode = 0;
+    const Px red = {1, 0, 0, 1};
+    build({std::make_shared<ReplacingFilter>([&](std::unique_ptr<Media::ResourceBuffer> in, Render::RenderSection& s) {
+        seenWidth = in->width;
+        seenHeight = in->height;
+        seenMode = s.filterObjectMode;
+        return MediaTest::makeBuffer(uniform(kWidth, kHeight, red));
+    })});
+    EXPECT_TRUE(imagesMatch(renderFrame(), uniform(kWidth, kHeight, red), kHalfRelative));
+    EXPECT_EQ(seenWidth, kWidth);
+    EXPECT_EQ(seenHeight, kHeight);
+    EXPECT_EQ(seenMode, 1);
+}
+
+TEST_F(FilterObjectTest, AChainWithoutAFrameSizedResultLeavesTheBackground) {
+    struct Case {
+        const char* name;
+        std::uint32_t width, height;  // 0: no image
+        const char* warning;
+    };
+    for (const Case& c : {Case{"none", 0, 0, "no filter frame buffer"},
+                          Case{"smaller", kWidth, kHeight - 1, "different frame buffer size"}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        build({std::make_shared<ReplacingFilter>([&](std::unique_ptr<Media::ResourceBuffer>, Render::RenderSection&) {
+            return c.width ? MediaTest::makeBuffer(uniform(c.width, c.height, {1, 0, 0, 1}))
+                           : std::unique_ptr<Media::ResourceBuffer>();
+        })});
+        ::Test::LogCapture log;
+        EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
+        const auto warnings = log.ofType("WARN");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].place, "Effect::FilterObject::controlVideo");
+        EXPECT_EQ(warnings[0].message, c.warning);
+    }
+}
+
+// One box of radius 1 along an axis, edge pixels repeated.
+Image box1(const Image& in, bool vertical) {
+    Image out = in;
+    for (std::uint32_t y = 0; y < in.height; ++y)
+        for (std::uint32_t x = 0; x < in.width; ++x) {
+            float sum[4] = {0, 0, 0, 0};
+            for (int d = -1; d <= 1; ++d) {
+                const int sx = vertical ? int(x) : std::clamp(int(x) + d, 0, int(in.width) - 1);
+                const int sy = vertical ? std::clamp(int(y) + d, 0, int(in.height) - 1) : int(y);
+                const float* p = in.at(std::uint32_t(sx), std::uint32_t(sy));
+                for (int c = 0; c < 4; ++c) sum[c] += p[c];
+            }
+            out.set(x, y, sum[0] / 3, sum[1] / 3, sum[2] / 3, sum[3] / 3);
+        }
+    return out;
+}
+
+TEST_F(FilterObjectTest, WithoutFiltersTheFrameStaysAndABlurBlursTheWholeFrameAtItsSize) {
+    build({});
+    EXPECT_TRUE(imagesMatch(renderFrame(), unfiltered(), kHalfRelative));
+
+    // ぼかし in a filter object keeps the frame's size and repeats its edges: 範囲 1 is one 3-tap box a
+    // direction.
+    TearDown();
+    SetUp();
+    setNumber(*build({make(L"ぼかし")}), L"範囲", 1, 1);
+    EXPECT_TRUE(imagesMatch(renderFrame(), box1(box1(unfiltered(), true), false), kHalfRelative));
+}
+
+}  // namespace

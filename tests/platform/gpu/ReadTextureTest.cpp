@@ -1,0 +1,44 @@
+// Reading a texture straight into memory gives the bytes a staging copy and a map give, for the working
+// format and for 8-bit BGRA (which the driver swizzles), at the staging pitch and at a wider one; a
+// pitch shorter than a row is refused.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gpu/GpuPass.h"
+
+namespace {
+
+using GpuTest::Image;
+
+TEST(ReadTextureTest, GivesTheStagingBytesAtAnyPitch) {
+    GpuTest::Pass pass;
+    ASSERT_TRUE(pass.ok());
+    Image image(5, 3);
+    for (std::uint32_t y = 0; y < 3; ++y)
+        for (std::uint32_t x = 0; x < 5; ++x) image.set(x, y, 0.1f * x, 0.3f * y, 0.5f, 1.0f);
+    for (const auto format : {Platform::Gpu::Format::R16G16B16A16_Float, Platform::Gpu::Format::B8G8R8A8_UNorm}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const bool half = format == Platform::Gpu::Format::R16G16B16A16_Float;
+        auto texture = half ? pass.texture(image) : pass.texture(Image(5, 3), format);
+        if (!half) {
+            const float colour[4] = {0.25f, 0.5f, 0.75f, 1};
+            pass.context().clearRenderTargetView(pass.target(texture), colour);
+        }
+        std::uint32_t stagingPitch = 0;
+        const std::vector<std::uint8_t> staged = pass.readRaw(texture, &stagingPitch);
+        const std::uint32_t rowBytes = 5 * (half ? 8 : 4);
+        for (const std::uint32_t pitch : {stagingPitch, rowBytes + 12}) {
+            std::vector<std::uint8_t> read(std::size_t(pitch) * 3, 0xAB);
+            ASSERT_EQ(pass.context().readTexture(texture, read.data(), pitch), Platform::Gpu::S_OK);
+            for (std::uint32_t y = 0; y < 3; ++y)
+                EXPECT_EQ(std::memcmp(&read[y * pitch], &staged[y * stagingPitch], rowBytes), 0) << "row " << y;
+        }
+        std::vector<std::uint8_t> tooShort(std::size_t(rowBytes) * 3);
+        EXPECT_EQ(pass.context().readTexture(texture, tooShort.data(), rowBytes - 1), Platform::Gpu::E_INVALIDARG);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// Storage of released textures is kept for textures whose contents do not matter: such a texture of the
+// same description gets it (with whatever it held), while an ordinary texture, or one of another
+// description, gets new storage, which reads zero.
+
+#include <gtest/gtest.h>
+
+#include "platform/gpu/GpuPass.h"
+
+namespace {
+
+using GpuTest::Image;
+
+class TextureReuseTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(pass.ok()); }
+
+    std::shared_ptr<Platform::Gpu::Texture2D> make(std::uint32_t w, std::uint32_t h, std::uint32_t misc) {
+        Platform::Gpu::Texture2DDesc desc;
+        desc.width = w;
+        desc.height = h;
+        desc.format = Platform::Gpu::Format::R16G16B16A16_Float;
+        desc.bindFlags = Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::RenderTarget;
+        desc.miscFlags = misc;
+        std::shared_ptr<Platform::Gpu::Texture2D> texture;
+        EXPECT_EQ(pass.dev().createTexture2D(desc, nullptr, &texture), Platform::Gpu::S_OK);
+        return texture;
+    }
+    // A texture of that size filled red, then released on this (the drawing) thread.
+    void releaseRed(std::uint32_t w, std::uint32_t h) {
+        auto texture = make(w, h, 0);
+        const float red[4] = {1, 0, 0, 1};
+        pass.context().clearRenderTargetView(pass.target(texture), red);
+    }
+    static bool allZero(const Image& image) {
+        for (float v : image.pixels)
+            if (v != 0) return false;
+        return true;
+    }
+
+    GpuTest::Pass pass;
+};
+
+TEST_F(TextureReuseTest, OnlyTexturesWhoseContentsDoNotMatterGetReleasedStorage) {
+    constexpr std::uint32_t undefined = Platform::Gpu::Misc::ContentsUndefined;
+    struct Case {
+        const char* name;
+        std::uint32_t width, misc;
+        bool reused;
+    };
+    for (const Case& c : {Case{"same description, contents undefined", 8, undefined, true},
+                          Case{"same description, ordinary", 8, 0, false},
+                          Case{"another size, contents undefined", 9, undefined, false}}) {
+        SCOPED_TRACE(c.name);
+        releaseRed(8, 4);
+        const Image got = pass.read(make(c.width, 4, c.misc));
+        if (c.reused) {
+            EXPECT_FLOAT_EQ(got.at(0, 0)[0], 1.0f);
+        } else {
+            EXPECT_TRUE(allZero(got));
+        }
+    }
+}
+
+}  // namespace

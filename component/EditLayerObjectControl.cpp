@@ -46,6 +46,8 @@ Window::WindowMouseService* mouse() { return Window::WindowMouseService::instanc
 
 bool onLayer(const std::shared_ptr<Edit::Object>& object) { return object && object->layer >= 0; }
 
+using LaneGeometry::pointFrame;
+
 }  // namespace
 
 std::wstring EditLayerObjectControl::formatLength(double seconds) {
@@ -244,11 +246,11 @@ void EditLayerObjectControl::procLeftDown(int x, int y) {
             input->beginCapture(0, 0, &Window::CursorResource::sizeWE);
             if (hoverMark.zone == SectionPoint) {
                 prepareSectionSelection();
-                beginDrag(SectionPointDrag, x, y);
+                beginDrag(DragMode::SectionPointDrag, x, y);
             } else {
                 const bool startTrim = hoverMark.zone == StartEdge;
-                prepareTrimSelection(startTrim);
-                beginDrag(startTrim ? TrimStart : TrimEnd, x, y);
+                prepareTrimSelection(startTrim ? LaneGeometry::Edge::Start : LaneGeometry::Edge::End);
+                beginDrag(startTrim ? DragMode::TrimStart : DragMode::TrimEnd, x, y);
             }
             if (hoverMark.changed) hoverMark.changed(object->layer);
             return;
@@ -257,7 +259,7 @@ void EditLayerObjectControl::procLeftDown(int x, int y) {
         edit->setCtrlClickObject(object);
         edit->clickSelectObject(this, object, edit->options().clickLayerObjectSelectGroup != 0);
         if (ctrl && shift) selectWithinSelectionRange();
-        beginDrag(Move, x, y);
+        beginDrag(DragMode::Move, x, y);
         return;
     }
 
@@ -267,7 +269,7 @@ void EditLayerObjectControl::procLeftDown(int x, int y) {
         rubberBand = {};
         rubberBand.left = rubberBand.right = rubberBand.originX = x;
         rubberBand.top = rubberBand.bottom = rubberBand.originY = y;
-        setDragState(RubberBand, x, y);
+        setDragState(DragMode::RubberBand, x, y);
         return;
     }
     if (y < 0 && scene.selectFrameStart >= 0 && scene.selectFrameEnd >= 0 && doubleClick && !shift) {
@@ -279,11 +281,11 @@ void EditLayerObjectControl::procLeftDown(int x, int y) {
         return;
     }
     input->beginCapture(0, 0, &Window::CursorResource::arrow);
-    setDragState(CursorFrame, x, y);
+    setDragState(DragMode::CursorFrame, x, y);
     std::int32_t frame = frameAtX(x);
     if (edit->options().cursorFrameMoveSnap != 0) {
         std::int32_t offset = snapRadius();
-        findSnapFrame(frame, offset, false, false, false);
+        findSnapFrame(frame, offset, LaneGeometry::kSnapToObjects);
         if (std::abs(offset) < snapRadius()) frame += offset;
     }
     const std::int32_t layer = y < 0 ? -1 : layerAtY(y);
@@ -298,38 +300,40 @@ void EditLayerObjectControl::procRightDown(int x, int y) {
     pressY_ = y;
     input->beginCapture(x, y, &Window::CursorResource::sizeAll);
     const bool ctrl = held(Key::Control);
-    setDragState(ctrl ? (x < 0 ? LayerHeight : Zoom) : Scroll, x, y);
+    setDragState(ctrl ? (x < 0 ? DragMode::LayerHeight : DragMode::Zoom) : DragMode::Scroll, x, y);
 }
 
-void EditLayerObjectControl::setDragState(std::int32_t mode, std::int32_t x, std::int32_t y) {
+void EditLayerObjectControl::setDragState(DragMode mode, std::int32_t x, std::int32_t y) {
     const Edit::Scene* scene = owner->scene();
     drag.mode = mode;
     drag.topLayer = scene ? scene->displayLayer : 0;
     drag.leftFrame = scene ? scene->displayFrame : 0;
     drag.pressLayer = drag.appliedLayer = layerAtY(y);
     drag.pressFrame = drag.appliedFrame = frameAtX(x);
-    if (mode == TrimStart || mode == TrimEnd || mode == SectionPointDrag) showMoveTimeTip();
-    if (mode == Zoom) drag.zoom = scene ? scene->frameZoom.zoom : 0;
-    if (mode == LayerHeight) drag.layerHeight = owner->getLayerHeight();
+    if (mode == DragMode::TrimStart || mode == DragMode::TrimEnd || mode == DragMode::SectionPointDrag)
+        showMoveTimeTip();
+    if (mode == DragMode::Zoom) drag.zoom = scene ? scene->frameZoom.zoom : 0;
+    if (mode == DragMode::LayerHeight) drag.layerHeight = owner->getLayerHeight();
 }
 
-void EditLayerObjectControl::beginDrag(std::int32_t mode, std::int32_t x, std::int32_t y) {
+void EditLayerObjectControl::beginDrag(DragMode mode, std::int32_t x, std::int32_t y) {
     setDragState(mode, x, y);
     const Edit::Scene* scene = owner->scene();
     if (!scene) return;
     const std::vector<std::shared_ptr<Edit::Object>>& selected = scene->selection.objects;
-    if (mode >= Move && mode <= SectionPointDrag) {
+    if (changesObjects(mode)) {
         if (Undo::UndoService* undo = undoService()) {
             undo->beginGroup();
             for (const auto& object : selected) undo->pushObjectUpdate(object);
         }
     }
     dragRange = Edit::ObjectRange(selected);
-    if (mode == TrimEnd || mode == TrimStart) {
+    if (mode == DragMode::TrimEnd || mode == DragMode::TrimStart) {
         drag.keptFrames.clear();
-        for (const auto& object : selected) drag.keptFrames.push_back(mode == TrimEnd ? object->end : object->start);
+        for (const auto& object : selected)
+            drag.keptFrames.push_back(mode == DragMode::TrimEnd ? object->end : object->start);
     }
-    if (mode == SectionPointDrag && hoverMark.zone == SectionPoint && hoverMark.object)
+    if (mode == DragMode::SectionPointDrag && hoverMark.zone == SectionPoint && hoverMark.object)
         drag.pressedRightOfPoint = x >= xOfFrame(pointFrame(*hoverMark.object, hoverMark.point));
 }
 
@@ -341,32 +345,32 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
     if (!edit || !scene) return;
     const std::int32_t zoom = std::max(1, scene->frameZoom.zoom);
     switch (drag.mode) {
-        case Move:
+        case DragMode::Move:
             if (!scene->selection.objects.empty()) {
                 dragMoveObject(x, y);
             } else if (Window::WindowMouseService* input = mouse()) {
                 input->setCursor(&Window::CursorResource::no);
             }
             break;
-        case TrimStart:
-        case TrimEnd:
-        case SectionPointDrag: {
+        case DragMode::TrimStart:
+        case DragMode::TrimEnd:
+        case DragMode::SectionPointDrag: {
             std::int32_t delta = frameAtX(x) - drag.appliedFrame;
             snapDragFrame(delta);
-            if (drag.mode == TrimStart)
-                moveObjectStartFrame(delta);
-            else if (drag.mode == TrimEnd)
-                moveObjectEndFrame(delta);
+            if (drag.mode == DragMode::TrimStart)
+                trimEdge(LaneGeometry::Edge::Start, delta);
+            else if (drag.mode == DragMode::TrimEnd)
+                trimEdge(LaneGeometry::Edge::End, delta);
             else
                 moveObjectSectionFrame(delta);
             drag.appliedFrame += delta;
             break;
         }
-        case CursorFrame: {
+        case DragMode::CursorFrame: {
             std::int32_t frame = frameAtX(x);
             if (edit->options().cursorFrameMoveSnap != 0) {
                 std::int32_t offset = snapRadius();
-                findSnapFrame(frame, offset, false, false, false);
+                findSnapFrame(frame, offset, LaneGeometry::kSnapToObjects);
                 if (std::abs(offset) < snapRadius()) frame += offset;
             }
             if (frame == scene->getCursorFrame()) break;
@@ -374,7 +378,7 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
             edit->setCurrentFrame(scene->getCursorFrame());
             break;
         }
-        case RubberBand:
+        case DragMode::RubberBand:
             rubberBand.width = x - rubberBand.originX;
             rubberBand.height = y - rubberBand.originY;
             rubberBand.left = std::min(x, rubberBand.originX);
@@ -383,7 +387,7 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
             rubberBand.bottom = std::max(y, rubberBand.originY);
             selectRubberBand();
             break;
-        case Scroll: {
+        case DragMode::Scroll: {
             const std::int32_t h = std::max(1, layerHeight);
             const std::int64_t left = std::int64_t{drag.leftFrame} - std::int64_t{x} * 10000 / zoom;
             const std::int32_t top = drag.topLayer - y / h;
@@ -393,7 +397,7 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
                                      static_cast<std::int32_t>(std::clamp<std::int64_t>(left, 0, maxLeft)));
             break;
         }
-        case Zoom: {
+        case DragMode::Zoom: {
             const std::int32_t current = x + pressX_;
             const double value =
                 static_cast<double>(drag.zoom) * std::max(current, 1) / static_cast<double>(std::max(pressX_, 1));
@@ -403,7 +407,7 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
             owner->setFrameZoom(next, drag.leftFrame, true);
             break;
         }
-        case LayerHeight: {
+        case DragMode::LayerHeight: {
             const std::int32_t current = y + pressY_;
             const double value = static_cast<double>(std::max(current, 1)) / std::max(pressY_, 1) *
                                  static_cast<double>(drag.layerHeight);
@@ -478,8 +482,8 @@ void EditLayerObjectControl::finishDrag(bool release) {
     rubberBand = {};
     // The band mode ends with the band: Control going up before the button would otherwise let the next
     // drag step start a band from the cleared origin at the lane's corner.
-    if (drag.mode == RubberBand) drag.mode = None;
-    if (drag.mode >= Move && drag.mode <= SectionPointDrag) {
+    if (drag.mode == DragMode::RubberBand) drag.mode = DragMode::None;
+    if (changesObjects(drag.mode)) {
         Window::WindowMouseService* input = mouse();
         if (input && !input->isDragStarted()) {
             if (scene && scene->selection.ctrlAnchor) {
@@ -510,10 +514,10 @@ void EditLayerObjectControl::finishDrag(bool release) {
 }
 
 void EditLayerObjectControl::endDrag() {
-    if (drag.mode == TrimStart || drag.mode == TrimEnd) notifyMediaTrim();
-    if (drag.mode >= Move && drag.mode <= SectionPointDrag)
+    if (drag.mode == DragMode::TrimStart || drag.mode == DragMode::TrimEnd) notifyMediaTrim();
+    if (changesObjects(drag.mode))
         if (Undo::UndoService* undo = undoService()) undo->commit();
-    drag.mode = None;
+    drag.mode = DragMode::None;
     dragRange.spans.clear();
     drag.keptFrames.clear();
     drag.keptPoints.clear();
@@ -523,7 +527,7 @@ void EditLayerObjectControl::endDrag() {
 // ---- keys while pressed -------------------------------------------------------------------------------------
 
 bool EditLayerObjectControl::procCaptureKey(std::uint32_t virtualKey) {
-    if (drag.mode == SectionPointDrag && onLayer(hoverMark.object)) {
+    if (drag.mode == DragMode::SectionPointDrag && onLayer(hoverMark.object)) {
         std::uint32_t command = Window::Shortcut::getCommandId(virtualKey);
         // A key that no shortcut claims acts as itself, so the default keys work before any command takes them.
         if (command == 0) command = virtualKey | Window::Shortcut::currentModifiers();
@@ -548,18 +552,18 @@ bool EditLayerObjectControl::procCaptureKey(std::uint32_t virtualKey) {
     else
         return false;
     switch (drag.mode) {
-        case Move: {
+        case DragMode::Move: {
             std::int32_t layers = 0;
             moveSelectedObject(layers, delta);
             break;
         }
-        case TrimStart:
-            moveObjectStartFrame(delta);
+        case DragMode::TrimStart:
+            trimEdge(LaneGeometry::Edge::Start, delta);
             break;
-        case TrimEnd:
-            moveObjectEndFrame(delta);
+        case DragMode::TrimEnd:
+            trimEdge(LaneGeometry::Edge::End, delta);
             break;
-        case SectionPointDrag:
+        case DragMode::SectionPointDrag:
             moveObjectSectionFrame(delta);
             break;
         default:

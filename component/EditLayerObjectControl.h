@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "component/LaneGeometry.h"
 #include "edit/EditInstance.h"
 #include "edit/ObjectRange.h"
 #include "edit/undo/UndoInstance.h"
@@ -43,18 +44,24 @@ class EditLayerObjectControl : public Edit::EditInstance,
                                public Resource::StrokeStyleResource {
 public:
     enum LaneHitZone : std::int32_t { Body = 0, StartEdge = 1, EndEdge = 2, SectionPoint = 3 };
-    enum LaneDragMode : std::int32_t {
-        None = 0,
-        Move = 1,
-        TrimStart = 2,
-        TrimEnd = 3,
-        SectionPointDrag = 4,  // the section-point drag ("SectionPoint" names the hit zone)
-        CursorFrame = 5,
-        RubberBand = 6,
-        Scroll = 7,
-        Zoom = 8,
-        LayerHeight = 9,
+    // What a press does until it ends; the first four change objects (one undo group per press).
+    enum class DragMode : std::int32_t {
+        None,
+        Move,
+        TrimStart,
+        TrimEnd,
+        SectionPointDrag,  // the section-point drag ("SectionPoint" names the hit zone)
+        CursorFrame,
+        RubberBand,
+        Scroll,
+        Zoom,
+        LayerHeight,
     };
+    // Whether the mode edits objects: the press opens an undo group and commits it at the end.
+    static constexpr bool changesObjects(DragMode mode) {
+        return mode == DragMode::Move || mode == DragMode::TrimStart || mode == DragMode::TrimEnd ||
+               mode == DragMode::SectionPointDrag;
+    }
 
     // The hovered object, or (focus mark) the focus object with the section the setting window shows.
     struct ObjectMark {
@@ -71,7 +78,7 @@ public:
 
     // What a press keeps until it ends.
     struct DragState {
-        std::int32_t mode = None;
+        DragMode mode = DragMode::None;
         bool pressedRightOfPoint = false;
         std::int32_t topLayer = 0;
         std::int32_t leftFrame = 0;
@@ -102,7 +109,7 @@ public:
     std::shared_ptr<Edit::Object> hitTestObject(std::int32_t x, std::int32_t y) const;
     HitZone getHitZone(const Edit::Object& object, std::int32_t x) const;
     std::int32_t hitTestSectionPoint(const Edit::Object& object, std::int32_t x) const;
-    void beginDrag(std::int32_t mode, std::int32_t x, std::int32_t y);
+    void beginDrag(DragMode mode, std::int32_t x, std::int32_t y);
     void endDrag();
     void selectAllObject();
     void selectObjectAfterCurrentFrame();
@@ -136,28 +143,23 @@ public:
     std::int32_t snapFrame(std::int32_t frame);
 
     // EditLayerObjectMove.cpp
-    // The frame of point k of an object: 0 the start, 1..n the section points, n + 1 and beyond end + 1.
-    static std::int32_t pointFrame(const Edit::Object& object, std::int32_t k);
     // Frames of snapping reach: 80000 / zoom + 1 (8 pixels and one frame).
     std::int32_t snapRadius() const;
-    // The nearest object point (then grid line, then cursor) strictly nearer to frame than |offset|; offset
-    // becomes target - frame when one is found.
-    void findSnapFrame(std::int32_t frame, std::int32_t& offset, bool skipSelected, bool useGrid, bool useCursor);
+    // LaneGeometry::findSnapFrame on the current scene; the grid counts only while the panel shows it.
+    void findSnapFrame(std::int32_t frame, std::int32_t& offset, LaneGeometry::SnapOptions options);
     void snapDragFrame(std::int32_t& delta);
     void dragMoveObject(std::int32_t x, std::int32_t y);
     void moveSelectedObject(std::int32_t& layerDelta, std::int32_t& frameDelta);
     bool resolveMoveCollision(std::int32_t& layerDelta, std::int32_t& frameDelta, std::int32_t requested);
-    bool isMoveFree(std::int32_t layerShift, std::int32_t frameBase, std::int32_t& offset) const;
-    void prepareTrimSelection(bool startTrim);
+    void prepareTrimSelection(LaneGeometry::Edge edge);
     void prepareSectionSelection();
-    void moveObjectStartFrame(std::int32_t& delta);
-    void moveObjectEndFrame(std::int32_t& delta);
+    // One trim step of the selection's start or end edge (with Shift, whole objects align on it).
+    void trimEdge(LaneGeometry::Edge edge, std::int32_t& delta);
     void moveObjectSectionFrame(std::int32_t& delta);
-    void applyObjectStartFrame(Edit::UpdateSection& section, std::int32_t base, std::int32_t& delta, bool related);
-    void applyObjectEndFrame(Edit::UpdateSection& section, std::int32_t base, std::int32_t& delta, bool related);
-    void moveLayerObjectStartFrame(const Edit::Object& object, std::int32_t& delta) const;
-    void moveLayerObjectEndFrame(const Edit::Object& object, std::int32_t& delta) const;
-    void moveLayerObjectSectionFrame(const Edit::Object& object, bool shift, std::int32_t k, std::int32_t& delta) const;
+    // The selected objects that are (related) or are not the grabbed edge's touching neighbours move the
+    // edge to base + delta as far as their own limits allow; the first object's step becomes delta.
+    void applyTrim(Edit::UpdateSection& section, LaneGeometry::Edge edge, std::int32_t base, std::int32_t& delta,
+                   bool related);
     void notifyMediaTrim();
     void showMoveTimeTip();
 
@@ -196,7 +198,7 @@ public:
 private:
     void registerListeners();
     void clearHoverObject();
-    void setDragState(std::int32_t mode, std::int32_t x, std::int32_t y);
+    void setDragState(DragMode mode, std::int32_t x, std::int32_t y);
     void finishDrag(bool release);
 
     // EditLayerObjectDrop.cpp

@@ -195,6 +195,25 @@ void EditLayerObjectControl::watchControlKey() {
     if (Window::WindowMouseService* input = mouse()) input->watchKeyRelease(this, Platform::Ui::VirtualKey::Control);
 }
 
+PressFacts EditLayerObjectControl::gatherPressFacts(const Edit::Scene& scene,
+                                                    const std::shared_ptr<Edit::Object>& object, int y) const {
+    Edit::EditService* edit = editService();
+    Window::WindowMouseService* input = mouse();
+    PressFacts facts;
+    facts.onObject = object != nullptr;
+    facts.zone = hoverMark.zone;
+    facts.alt = held(Key::Menu);
+    facts.ctrl = held(Key::Control);
+    facts.shift = held(Key::Shift);
+    facts.doubleClick = input && input->isDoubleClick();
+    facts.onFocus = object && scene.getFocusObject() == object;
+    facts.aboveRows = y < 0;
+    facts.frameSelection = scene.selectFrameStart >= 0 && scene.selectFrameEnd >= 0;
+    facts.singleClickFocus = edit && edit->options().singleClickFocusLayerObject != 0;
+    facts.snapCursor = edit && edit->options().cursorFrameMoveSnap != 0;
+    return facts;
+}
+
 void EditLayerObjectControl::procLeftDown(int x, int y) {
     Edit::EditService* edit = editService();
     Window::WindowMouseService* input = mouse();
@@ -203,94 +222,118 @@ void EditLayerObjectControl::procLeftDown(int x, int y) {
     Edit::Scene& scene = *scenePtr;
     pressX_ = x;
     pressY_ = y;
-    const bool doubleClick = input->isDoubleClick();
-    const bool ctrl = held(Key::Control);
-    const bool shift = held(Key::Shift);
     const std::shared_ptr<Edit::Object> object = onLayer(hoverMark.object) ? hoverMark.object : nullptr;
+    const PressPlan plan = planLeftPress(gatherPressFacts(scene, object, y));
+    runPressSelection(plan.selection, scene, object, x);
+    runPressGesture(plan, scene, object, x, y);
+}
 
-    if (object) {
-        if (held(Key::Menu)) {
-            if (doubleClick)
-                if (auto* commands = System::Singleton<Edit::ProjectCommands>::instance())
-                    commands->scenes.selectObjectScene(object);
-            return;
-        }
-        if (ctrl && doubleClick) {
-            const Edit::LayerLane& lane = scene.getLayerLane(object->layer);
-            const auto add = [&](const std::shared_ptr<Edit::Object>& o) {
-                edit->selectGroupObject(scene.selection, o, scene);
-            };
-            if (hoverMark.zone == Body) {
-                for (const auto& o : lane.objects) add(o);
-            } else if (hoverMark.zone == StartEdge) {
-                for (auto it = lane.objects.rbegin(); it != lane.objects.rend(); ++it)
-                    if ((*it)->start < object->start) add(*it);
-            } else if (hoverMark.zone == EndEdge) {
-                for (const auto& o : lane.objects)
-                    if (o->end > object->end) add(o);
-            }
-            if (!scene.selection.objects.empty()) {
-                watchControlKey();
-                if (Event::EventService* events = eventService())
-                    events->callListeners(events->changeSelectObjectHandlers);
-            }
-        } else if (!ctrl && doubleClick && scene.getFocusObject() == object) {
+void EditLayerObjectControl::selectAlongLayer(PressSelection step, Edit::Scene& scene, const Edit::Object& object) {
+    Edit::EditService* edit = editService();
+    const Edit::LayerLane& lane = scene.getLayerLane(object.layer);
+    const auto add = [&](const std::shared_ptr<Edit::Object>& o) {
+        edit->selectGroupObject(scene.selection, o, scene);
+    };
+    if (step == PressSelection::SelectLayer) {
+        for (const auto& o : lane.objects) add(o);
+    } else if (step == PressSelection::SelectEarlierOnLayer) {
+        for (auto it = lane.objects.rbegin(); it != lane.objects.rend(); ++it)
+            if ((*it)->start < object.start) add(*it);
+    } else if (step == PressSelection::SelectLaterOnLayer) {
+        for (const auto& o : lane.objects)
+            if (o->end > object.end) add(o);
+    }
+    if (!scene.selection.objects.empty()) {
+        watchControlKey();
+        if (Event::EventService* events = eventService()) events->callListeners(events->changeSelectObjectHandlers);
+    }
+}
+
+void EditLayerObjectControl::runPressSelection(PressSelection step, Edit::Scene& scene,
+                                               const std::shared_ptr<Edit::Object>& object, int x) {
+    Edit::EditService* edit = editService();
+    switch (step) {
+        case PressSelection::Keep:
+            break;
+        case PressSelection::OpenObjectScene:
+            if (auto* commands = System::Singleton<Edit::ProjectCommands>::instance())
+                commands->scenes.selectObjectScene(object);
+            break;
+        case PressSelection::SelectLayer:
+        case PressSelection::SelectEarlierOnLayer:
+        case PressSelection::SelectLaterOnLayer:
+        case PressSelection::AnnounceSelection:
+            selectAlongLayer(step, scene, *object);
+            break;
+        case PressSelection::ClearFocus:
             edit->setFocusObject(nullptr);
-        } else if (!ctrl) {
+            break;
+        case PressSelection::FocusObjectAndSection:
+        case PressSelection::FocusSection: {
             const std::int32_t section = object->findSection(frameAtX(x));
-            if ((edit->options().singleClickFocusLayerObject != 0) != doubleClick) edit->setFocusObject(object);
+            if (step == PressSelection::FocusObjectAndSection) edit->setFocusObject(object);
             edit->setFocusSection(object, section);
+            break;
         }
+        case PressSelection::ClearFrameSelection:
+            scene.selectFrameStart = -1;
+            scene.selectFrameEnd = -1;
+            owner->redraw(false, false, true, false, -1);
+            if (Event::EventService* events = eventService())
+                events->callListeners(events->changeSelectFrameHandlers, -1, -1);
+            break;
+    }
+}
 
-        if (hoverMark.zone != Body && !ctrl) {
+void EditLayerObjectControl::runPressGesture(const PressPlan& plan, Edit::Scene& scene,
+                                             const std::shared_ptr<Edit::Object>& object, int x, int y) {
+    Edit::EditService* edit = editService();
+    Window::WindowMouseService* input = mouse();
+    switch (plan.gesture) {
+        case DragMode::TrimStart:
+        case DragMode::TrimEnd:
+        case DragMode::SectionPointDrag:
             input->beginCapture(0, 0, &Window::CursorResource::sizeWE);
-            if (hoverMark.zone == SectionPoint) {
+            if (plan.gesture == DragMode::SectionPointDrag)
                 prepareSectionSelection();
-                beginDrag(DragMode::SectionPointDrag, x, y);
-            } else {
-                const bool startTrim = hoverMark.zone == StartEdge;
-                prepareTrimSelection(startTrim ? LaneGeometry::Edge::Start : LaneGeometry::Edge::End);
-                beginDrag(startTrim ? DragMode::TrimStart : DragMode::TrimEnd, x, y);
-            }
+            else
+                prepareTrimSelection(plan.gesture == DragMode::TrimStart ? LaneGeometry::Edge::Start
+                                                                         : LaneGeometry::Edge::End);
+            beginDrag(plan.gesture, x, y);
             if (hoverMark.changed) hoverMark.changed(object->layer);
-            return;
+            break;
+        case DragMode::Move:
+            input->beginCapture(0, 0, &Window::CursorResource::arrow);
+            edit->setCtrlClickObject(object);
+            edit->clickSelectObject(this, object, edit->options().clickLayerObjectSelectGroup != 0);
+            if (plan.addWithinBounds) selectWithinSelectionRange();
+            beginDrag(DragMode::Move, x, y);
+            break;
+        case DragMode::RubberBand:
+            input->beginCapture(0, 0, &Window::CursorResource::arrow);
+            if (input->pressed() == this) watchControlKey();
+            rubberBand = {};
+            rubberBand.left = rubberBand.right = rubberBand.originX = x;
+            rubberBand.top = rubberBand.bottom = rubberBand.originY = y;
+            setDragState(DragMode::RubberBand, x, y);
+            break;
+        case DragMode::CursorFrame: {
+            input->beginCapture(0, 0, &Window::CursorResource::arrow);
+            setDragState(DragMode::CursorFrame, x, y);
+            std::int32_t frame = frameAtX(x);
+            if (plan.snapCursor) {
+                std::int32_t offset = snapRadius();
+                findSnapFrame(frame, offset, LaneGeometry::kSnapToObjects);
+                if (std::abs(offset) < snapRadius()) frame += offset;
+            }
+            const std::int32_t layer = y < 0 ? -1 : layerAtY(y);
+            if (owner->setViewAndCursor(scene.displayLayer, owner->getAutoScrollFrame(x), frame, layer))
+                edit->setCurrentFrame(scene.getCursorFrame());
+            break;
         }
-        input->beginCapture(0, 0, &Window::CursorResource::arrow);
-        edit->setCtrlClickObject(object);
-        edit->clickSelectObject(this, object, edit->options().clickLayerObjectSelectGroup != 0);
-        if (ctrl && shift) selectWithinSelectionRange();
-        beginDrag(DragMode::Move, x, y);
-        return;
+        default:
+            break;
     }
-
-    if (ctrl) {
-        input->beginCapture(0, 0, &Window::CursorResource::arrow);
-        if (input->pressed() == this) watchControlKey();
-        rubberBand = {};
-        rubberBand.left = rubberBand.right = rubberBand.originX = x;
-        rubberBand.top = rubberBand.bottom = rubberBand.originY = y;
-        setDragState(DragMode::RubberBand, x, y);
-        return;
-    }
-    if (y < 0 && scene.selectFrameStart >= 0 && scene.selectFrameEnd >= 0 && doubleClick && !shift) {
-        scene.selectFrameStart = -1;
-        scene.selectFrameEnd = -1;
-        owner->redraw(false, false, true, false, -1);
-        if (Event::EventService* events = eventService())
-            events->callListeners(events->changeSelectFrameHandlers, -1, -1);
-        return;
-    }
-    input->beginCapture(0, 0, &Window::CursorResource::arrow);
-    setDragState(DragMode::CursorFrame, x, y);
-    std::int32_t frame = frameAtX(x);
-    if (edit->options().cursorFrameMoveSnap != 0) {
-        std::int32_t offset = snapRadius();
-        findSnapFrame(frame, offset, LaneGeometry::kSnapToObjects);
-        if (std::abs(offset) < snapRadius()) frame += offset;
-    }
-    const std::int32_t layer = y < 0 ? -1 : layerAtY(y);
-    if (owner->setViewAndCursor(scene.displayLayer, owner->getAutoScrollFrame(x), frame, layer))
-        edit->setCurrentFrame(scene.getCursorFrame());
 }
 
 void EditLayerObjectControl::procRightDown(int x, int y) {

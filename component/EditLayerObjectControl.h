@@ -9,7 +9,9 @@
 // The class is split over several files by concern: EditLayerObjectControl.cpp (hit test, hover,
 // presses, drag modes, wheel, tooltip, selection commands, listeners), EditLayerObjectMove.cpp (moves,
 // trims, section points, snapping, collisions), EditLayerObjectDraw.cpp (drawing), EditLayerObjectDrop.cpp
-// (file drops) and EditLayerObjectMenu.cpp (the context menu). Main thread only.
+// (file drops) and EditLayerObjectMenu.cpp (the context menu). What a left press does is decided by
+// LanePressPlan from the press's facts; the frame arithmetic of snaps, clamps and collisions is
+// LaneGeometry's, over the scene alone. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "component/LaneGeometry.h"
+#include "component/LanePressPlan.h"
 #include "edit/EditInstance.h"
 #include "edit/ObjectRange.h"
 #include "edit/undo/UndoInstance.h"
@@ -36,33 +39,14 @@ namespace Component {
 
 class EditComponent;
 
-class EditLayerObjectControl : public Edit::EditInstance,
+class EditLayerObjectControl : public LaneModes,
+                               public Edit::EditInstance,
                                public Undo::UndoInstance,
                                public Event::EventInstance,
                                public Window::WindowControlRenderTarget,
                                public Resource::FontResource,
                                public Resource::StrokeStyleResource {
 public:
-    enum LaneHitZone : std::int32_t { Body = 0, StartEdge = 1, EndEdge = 2, SectionPoint = 3 };
-    // What a press does until it ends; the first four change objects (one undo group per press).
-    enum class DragMode : std::int32_t {
-        None,
-        Move,
-        TrimStart,
-        TrimEnd,
-        SectionPointDrag,  // the section-point drag ("SectionPoint" names the hit zone)
-        CursorFrame,
-        RubberBand,
-        Scroll,
-        Zoom,
-        LayerHeight,
-    };
-    // Whether the mode edits objects: the press opens an undo group and commits it at the end.
-    static constexpr bool changesObjects(DragMode mode) {
-        return mode == DragMode::Move || mode == DragMode::TrimStart || mode == DragMode::TrimEnd ||
-               mode == DragMode::SectionPointDrag;
-    }
-
     // The hovered object, or (focus mark) the focus object with the section the setting window shows.
     struct ObjectMark {
         std::shared_ptr<Edit::Object> object;
@@ -213,6 +197,12 @@ private:
     void setFocusMark(const std::shared_ptr<Edit::Object>& object);
     void clearFocusMark();
     void watchControlKey();
+    // The facts planLeftPress decides a press from; the steps that run its plan.
+    PressFacts gatherPressFacts(const Edit::Scene& scene, const std::shared_ptr<Edit::Object>& object, int y) const;
+    void runPressSelection(PressSelection step, Edit::Scene& scene, const std::shared_ptr<Edit::Object>& object, int x);
+    void runPressGesture(const PressPlan& plan, Edit::Scene& scene, const std::shared_ptr<Edit::Object>& object, int x,
+                         int y);
+    void selectAlongLayer(PressSelection step, Edit::Scene& scene, const Edit::Object& object);
     // Ends the selection commands: the Control watch and selectionChanged when anything is selected.
     void announceSelection();
     std::int32_t pressX_ = 0;  // the lane point of the press (right drags report positions relative to it)

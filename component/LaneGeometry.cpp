@@ -50,7 +50,9 @@ std::int32_t pointFrame(const Edit::Object& object, std::int32_t k) {
     return object.end + 1;
 }
 
-std::int32_t edgeFrame(const Edit::Object& object, Edge edge) { return edge == Edge::Start ? object.start : object.end; }
+std::int32_t edgeFrame(const Edit::Object& object, Edge edge) {
+    return edge == Edge::Start ? object.start : object.end;
+}
 
 void findSnapFrame(const Edit::Scene& scene, std::int32_t frame, std::int32_t& offset, SnapOptions options) {
     std::int64_t best = std::llabs(offset);
@@ -193,10 +195,11 @@ std::optional<std::int32_t> findFreeShift(const Edit::Scene& scene, const Edit::
     const std::int32_t left = search.leftFrame;
     const std::optional<std::int32_t> earlier =
         searchFrom(std::max(std::min(block.maxEnd - left, block.minStart) + wanted, 0));
-    const std::optional<std::int32_t> later = searchFrom(std::min(block.minStart - search.visibleFrames - left + wanted, 0));
+    const std::optional<std::int32_t> later =
+        searchFrom(std::min(block.minStart - search.visibleFrames - left + wanted, 0));
     if (earlier && later)
         return std::llabs(std::int64_t{*later} - wanted) <= std::llabs(std::int64_t{*earlier} - wanted) ? later
-                                                                                                         : earlier;
+                                                                                                        : earlier;
     return earlier ? earlier : later;
 }
 

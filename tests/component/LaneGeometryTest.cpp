@@ -50,17 +50,17 @@ TEST_F(LaneGeometryTest, SnapTakesTheNearestTargetWithinTheOffset) {
         std::int32_t expected;
     };
     const Case cases[] = {
-        {147, 9, kSnapToObjects, false, 3},             // A's section point
-        {205, 9, kSnapToObjects, false, -5},            // A's end + 1
-        {255, 9, kSnapToObjects, false, -5},            // C's start, on the next layer
-        {349, 9, kSnapToObjects, false, 1},             // C's end + 1
-        {180, 9, kSnapToObjects, false, 9},             // nothing strictly nearer: the offset stays
-        {275, 30, kSnapToObjects, false, 25},           // a tie: B on the earlier layer beats C
-        {147, 9, {true, false, false}, true, 9},        // the selected A does not attract
-        {183, 9, {false, false, true}, false, -3},      // the cursor
-        {183, 9, kSnapToObjects, false, 9},             // the cursor only when asked
-        {152, 9, {false, false, true}, false, -2},      // a point nearer than the cursor wins
-        {200, 9, kSnapToObjects, false, 0},             // an exact hit
+        {147, 9, kSnapToObjects, false, 3},         // A's section point
+        {205, 9, kSnapToObjects, false, -5},        // A's end + 1
+        {255, 9, kSnapToObjects, false, -5},        // C's start, on the next layer
+        {349, 9, kSnapToObjects, false, 1},         // C's end + 1
+        {180, 9, kSnapToObjects, false, 9},         // nothing strictly nearer: the offset stays
+        {275, 30, kSnapToObjects, false, 25},       // a tie: B on the earlier layer beats C
+        {147, 9, {true, false, false}, true, 9},    // the selected A does not attract
+        {183, 9, {false, false, true}, false, -3},  // the cursor
+        {183, 9, kSnapToObjects, false, 9},         // the cursor only when asked
+        {152, 9, {false, false, true}, false, -2},  // a point nearer than the cursor wins
+        {200, 9, kSnapToObjects, false, 0},         // an exact hit
     };
     for (const Case& k : cases) {
         a->selected = k.aSelected ? 1 : 0;
@@ -101,13 +101,13 @@ TEST_F(LaneGeometryTest, SectionPointsStayBetweenTheirNeighboursUnlessAPartMoves
         std::int32_t delta, expected;
     };
     const Case cases[] = {
-        {1, PointShift::PointOnly, -100, -49},   // one frame after the start
-        {1, PointShift::PointOnly, 100, 48},     // one frame before the end + 1
-        {1, PointShift::PointOnly, 10, 10},      //
-        {1, PointShift::RightPart, 500, 100},    // the right part up to B
-        {1, PointShift::LeftPart, -500, -100},   // the left part down to frame 0
-        {1, PointShift::RightPart, -100, -49},   // the other side keeps the point's own limit
-        {-1, PointShift::PointOnly, 10, 0},      // no point: no step
+        {1, PointShift::PointOnly, -100, -49},  // one frame after the start
+        {1, PointShift::PointOnly, 100, 48},    // one frame before the end + 1
+        {1, PointShift::PointOnly, 10, 10},     //
+        {1, PointShift::RightPart, 500, 100},   // the right part up to B
+        {1, PointShift::LeftPart, -500, -100},  // the left part down to frame 0
+        {1, PointShift::RightPart, -100, -49},  // the other side keeps the point's own limit
+        {-1, PointShift::PointOnly, 10, 0},     // no point: no step
     };
     for (const Case& k : cases)
         EXPECT_EQ(clampPointMove(scene, *a, k.k, k.shift, k.delta), k.expected) << k.k << " " << k.delta;
@@ -124,13 +124,13 @@ TEST_F(LaneGeometryTest, ABlockMovedOntoAnObjectLandsInTheNearerFreePlace) {
         std::optional<std::int32_t> expected;
     };
     const Case cases[] = {
-        {0, 50, 50},     // free: where it was asked
-        {0, 150, 100},   // onto B: right before it is nearer
-        {0, 230, 300},   // right after B is nearer
-        {0, 200, 300},   // a tie goes to the later place
-        {0, -150, -100}, // past frame 0: stopped at 0
-        {1, 150, 250},   // onto C on the next layer: a tie again, the later place
-        {1, 120, 50},    // right before C
+        {0, 50, 50},      // free: where it was asked
+        {0, 150, 100},    // onto B: right before it is nearer
+        {0, 230, 300},    // right after B is nearer
+        {0, 200, 300},    // a tie goes to the later place
+        {0, -150, -100},  // past frame 0: stopped at 0
+        {1, 150, 250},    // onto C on the next layer: a tie again, the later place
+        {1, 120, 50},     // right before C
     };
     for (const Case& k : cases) {
         MoveSearch search;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "component/EditComponent.h"
+#include "component/LaneScale.h"
 #include "edit/EditService.h"
 #include "edit/Group.h"
 #include "edit/Layer.h"
@@ -101,12 +102,12 @@ void EditLayerObjectControl::updateRowMetrics(std::int32_t height) {
 
 std::int32_t EditLayerObjectControl::frameAtX(std::int32_t x) const {
     const Edit::Scene* scene = owner->scene();
-    return scene ? EditComponent::xToFrame(x, scene->displayFrame, scene->frameZoom.zoom) : 0;
+    return scene ? LaneScale::of(*scene).frameAtX(x) : 0;
 }
 
 std::int32_t EditLayerObjectControl::xOfFrame(std::int32_t frame) const {
     const Edit::Scene* scene = owner->scene();
-    return scene ? EditComponent::frameToX(frame, scene->displayFrame, scene->frameZoom.zoom) : 0;
+    return scene ? LaneScale::of(*scene).xOfFrame(frame) : 0;
 }
 
 std::int32_t EditLayerObjectControl::layerAtY(std::int32_t y) const {
@@ -278,7 +279,7 @@ void EditLayerObjectControl::runPressSelection(PressSelection step, Edit::Scene&
         case PressSelection::ClearFrameSelection:
             scene.selectFrameStart = -1;
             scene.selectFrameEnd = -1;
-            owner->redraw(false, false, true, false, -1);
+            owner->redraw({.frames = true});
             if (Event::EventService* events = eventService())
                 events->callListeners(events->changeSelectFrameHandlers, -1, -1);
             break;
@@ -386,7 +387,6 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
     Edit::EditService* edit = editService();
     Edit::Scene* scene = owner->scene();
     if (!edit || !scene) return;
-    const std::int32_t zoom = std::max(1, scene->frameZoom.zoom);
     switch (drag.mode) {
         case DragMode::Move:
             if (!scene->selection.objects.empty()) {
@@ -432,7 +432,7 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
             break;
         case DragMode::Scroll: {
             const std::int32_t h = std::max(1, layerHeight);
-            const std::int64_t left = std::int64_t{drag.leftFrame} - std::int64_t{x} * 10000 / zoom;
+            const std::int64_t left = std::int64_t{drag.leftFrame} - LaneScale::of(*scene).framesIn(x);
             const std::int32_t top = drag.topLayer - y / h;
             const std::int32_t maxTop = std::max(0, owner->getTotalLayers() - owner->getVisibleLayers());
             const std::int64_t maxLeft = std::max(0, owner->getTotalFrames() - owner->getVisibleFrames());
@@ -466,13 +466,10 @@ void EditLayerObjectControl::selectRubberBand() {
     Edit::EditService* edit = editService();
     Edit::Scene* scene = owner->scene();
     if (!edit || !scene) return;
-    const std::int32_t zoom = std::max(1, scene->frameZoom.zoom);
+    const LaneScale scale = LaneScale::of(*scene);
     const std::int32_t h = std::max(1, layerHeight);
-    const auto frameOf = [&](std::int32_t x) {
-        return scene->displayFrame + static_cast<std::int32_t>(std::int64_t{x} * 10000 / zoom);
-    };
-    const std::int32_t first = frameOf(std::max(rubberBand.left, 0));
-    const std::int32_t last = frameOf(std::min(rubberBand.right, controlRect.width));
+    const std::int32_t first = scale.frameAtX(std::max(rubberBand.left, 0));
+    const std::int32_t last = scale.frameAtX(std::min(rubberBand.right, controlRect.width));
     const std::int32_t top = scene->displayLayer + std::max(rubberBand.top, 0) / h;
     const std::int32_t bottom = scene->displayLayer + std::min(rubberBand.bottom, controlRect.height) / h;
     for (std::int32_t layer = top; layer <= bottom && layer < scene->getLaneCount(); ++layer) {
@@ -621,7 +618,6 @@ bool EditLayerObjectControl::procCaptureKey(std::uint32_t virtualKey) {
 void EditLayerObjectControl::procMouseWheel(int x, int, std::int32_t delta) {
     Edit::Scene* scene = owner->scene();
     if (!scene) return;
-    const std::int32_t zoom = std::max(1, scene->frameZoom.zoom);
     if (held(Key::Control)) {
         const Edit::FrameZoom next = scene->frameZoom.getStepZoom(delta >= 1 ? 1 : -1);
         const std::int32_t anchor = owner->zoomFrameByCursorFrame != 0 ? scene->getCursorFrame() : frameAtX(x);
@@ -632,7 +628,9 @@ void EditLayerObjectControl::procMouseWheel(int x, int, std::int32_t delta) {
     std::int32_t top = scene->displayLayer;
     std::int64_t left = scene->displayFrame;
     if (frames) {
-        left += (delta > 0 ? -1000000 : 1000000) / zoom;
+        // A wheel step scrolls the frames of 100 pixels.
+        const std::int64_t step = LaneScale::of(*scene).framesIn(100);
+        left += delta > 0 ? -step : step;
         left = std::clamp<std::int64_t>(left, 0, std::max(0, owner->getTotalFrames() - owner->getVisibleFrames()));
     } else {
         top = std::clamp(top + (delta >= 1 ? -1 : 1), 0,

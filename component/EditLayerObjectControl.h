@@ -21,6 +21,7 @@
 
 #include "component/LaneGeometry.h"
 #include "component/LanePressPlan.h"
+#include "component/LaneScale.h"
 #include "edit/EditInstance.h"
 #include "edit/ObjectRange.h"
 #include "edit/undo/UndoInstance.h"
@@ -223,9 +224,9 @@ private:
         std::int32_t layer = 0;
         std::int32_t width = 0;
         std::int32_t height = 0;
+        LaneScale scale;
         std::int32_t leftFrame = 0;
         std::int32_t rightFrame = 0;
-        std::int32_t zoom = 1;
         bool wideCursor = false;
         std::int32_t x(std::int64_t frame) const;
         // The middle of the frame's cell, where section marks stand with the wide cursor.

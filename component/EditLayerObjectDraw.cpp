@@ -9,6 +9,7 @@
 #include "component/BeatGrid.h"
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/LaneScale.h"
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
@@ -102,13 +103,9 @@ struct LaneScope {
 
 }  // namespace
 
-std::int32_t EditLayerObjectControl::RowView::x(std::int64_t frame) const {
-    return clampToInt(((frame - leftFrame) * zoom + 5000) / 10000);
-}
+std::int32_t EditLayerObjectControl::RowView::x(std::int64_t frame) const { return scale.xOfFrame(frame); }
 
-std::int32_t EditLayerObjectControl::RowView::midX(std::int64_t frame) const {
-    return clampToInt(((2 * (frame - leftFrame) + 1) * zoom) / 20000);
-}
+std::int32_t EditLayerObjectControl::RowView::midX(std::int64_t frame) const { return scale.midXOfFrame(frame); }
 
 bool EditLayerObjectControl::canDraw() const {
     return visible && brushSet && target && controlRect.width >= 1 && controlRect.height >= 1 && owner->scene();
@@ -149,9 +146,9 @@ void EditLayerObjectControl::drawLayer(std::int32_t layer) {
     row.layer = layer;
     row.width = controlRect.width;
     row.height = rowBottom - rowTop;
-    row.leftFrame = scene->displayFrame;
-    row.zoom = std::max(1, scene->frameZoom.zoom);
-    row.rightFrame = clampToInt(std::int64_t{row.leftFrame} + 1 + std::int64_t{row.width} * 10000 / row.zoom);
+    row.scale = LaneScale::of(*scene);
+    row.leftFrame = row.scale.leftFrame;
+    row.rightFrame = clampToInt(row.scale.rightFrame(row.width));
     row.wideCursor = owner->displayFrameCursorWide.value() != 0;
     const std::int32_t w = row.width, h = row.height, f0 = row.leftFrame, f1 = row.rightFrame;
 
@@ -381,9 +378,8 @@ bool EditLayerObjectControl::drawWaveform(const RowView& row, const Edit::Object
     const bool highlighted = owner->hideObjectNameWaveform.value() != 0 || hoverMark.object.get() == &object;
     const Draw2d::SolidColorBrush& brush = made(highlighted ? brushSet->ObjectWaveform0 : brushSet->ObjectWaveform1);
 
-    const double zoom = row.zoom;
-    double p = x0 * 10000.0 / zoom + row.leftFrame;
-    const double step = ((x1 * 10000.0 / zoom + row.leftFrame) - p) / (x1 - x0);
+    double p = row.scale.exactFramesIn(x0) + row.leftFrame;
+    const double step = ((row.scale.exactFramesIn(x1) + row.leftFrame) - p) / (x1 - x0);
     // The only selected object's start trimmed: its sound stays where it was until the press ends.
     if (drag.mode == DragMode::TrimStart && object.selected && row.scene->selection.objects.size() == 1)
         p += static_cast<double>(object.start) - dragRange.minStart;
@@ -469,13 +465,13 @@ void EditLayerObjectControl::drawPlayerCursor() {
     const Edit::Scene* scene = owner->scene();
     // A line still on screen goes first, so that two draws in a row never leave one behind.
     restoreOverlay();
-    const std::int32_t left = scene->displayFrame, zoom = std::max(1, scene->frameZoom.zoom);
+    const LaneScale scale = LaneScale::of(*scene);
     const std::int32_t w = controlRect.width, height = controlRect.height;
     const std::int64_t p = scene->playPosition.load();
-    if (p < left || p > std::int64_t{left} + 1 + std::int64_t{w} * 10000 / zoom) return;
+    if (p < scale.leftFrame || p > scale.rightFrame(w)) return;
     RowView view;
-    view.leftFrame = left;
-    view.zoom = zoom;
+    view.scale = scale;
+    view.leftFrame = scale.leftFrame;
     const std::int32_t x = view.x(p), x2 = view.x(p + 1);
     // Only what lies inside the lane is saved (the last visible frame may reach past its right edge).
     const std::int32_t saveLeft = std::clamp(x, 0, w), saveRight = std::clamp(x2 + 1, 0, w);
@@ -495,12 +491,12 @@ void EditLayerObjectControl::drawDropCursor(std::int32_t frame) {
     restoreOverlay();
     if (!canDraw()) return;
     const Edit::Scene* scene = owner->scene();
-    const std::int32_t left = scene->displayFrame, zoom = std::max(1, scene->frameZoom.zoom);
+    const LaneScale scale = LaneScale::of(*scene);
     const std::int32_t w = controlRect.width, height = controlRect.height;
-    if (frame < left || std::int64_t{frame} > std::int64_t{left} + 1 + std::int64_t{w} * 10000 / zoom) return;
+    if (frame < scale.leftFrame || std::int64_t{frame} > scale.rightFrame(w)) return;
     RowView view;
-    view.leftFrame = left;
-    view.zoom = zoom;
+    view.scale = scale;
+    view.leftFrame = scale.leftFrame;
     const std::int32_t x0 = view.x(frame);
     const std::int32_t x = x0 + (view.x(std::int64_t{frame} + 1) - x0) / 2;
     if (x < 0 || x >= w) return;

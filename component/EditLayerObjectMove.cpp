@@ -6,6 +6,7 @@
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
 #include "component/LaneGeometry.h"
+#include "component/LaneScale.h"
 #include "edit/EditService.h"
 #include "edit/Group.h"
 #include "edit/Layer.h"
@@ -49,7 +50,7 @@ using LaneGeometry::pointFrame;
 
 std::int32_t EditLayerObjectControl::snapRadius() const {
     const Edit::Scene* scene = owner->scene();
-    return 80000 / std::max(1, scene ? scene->frameZoom.zoom : 10000) + 1;
+    return (scene ? LaneScale::of(*scene) : LaneScale()).snapReach();
 }
 
 // ---- snapping -----------------------------------------------------------------------------------------------
@@ -111,7 +112,8 @@ void EditLayerObjectControl::dragMoveObject(std::int32_t x, std::int32_t y) {
     if (shiftHeld()) {
         const std::int64_t totalFrames = std::int64_t{drag.appliedFrame} - drag.pressFrame + frameDelta;
         const std::int64_t totalLayers = std::int64_t{drag.appliedLayer} - drag.pressLayer + layerDelta;
-        if (std::llabs(totalLayers) * h <= (std::llabs(totalFrames) * scene->frameZoom.zoom + 5000) / 10000)
+        // The axis the pointer went further along, in pixels, wins.
+        if (std::llabs(totalLayers) * h <= LaneScale::of(*scene).pixelsOf(std::llabs(totalFrames)))
             layerDelta = drag.pressLayer - drag.appliedLayer;
         else
             frameDelta = drag.pressFrame - drag.appliedFrame;

@@ -43,8 +43,8 @@ struct LaneModes {
 };
 
 struct PressFacts {
-    bool onObject = false;                         // the pointer is on an object of a lane
-    std::int32_t zone = LaneModes::Body;           // where on it
+    bool onObject = false;                          // the pointer is on an object of a lane
+    std::int32_t zone = LaneModes::Body;            // where on it
     bool alt = false, ctrl = false, shift = false;  // keys held
     bool doubleClick = false;
     bool onFocus = false;           // the object is the scene's focus object

@@ -27,7 +27,8 @@ TEST(LanePressPlan, FactsDecideTheSelectionStepAndTheGesture) {
         {"click with single-click focus",
          {.onObject = true, .zone = body, .singleClickFocus = true},
          {Sel::FocusObjectAndSection, Mode::Move}},
-        {"double click focuses", {.onObject = true, .zone = body, .doubleClick = true},
+        {"double click focuses",
+         {.onObject = true, .zone = body, .doubleClick = true},
          {Sel::FocusObjectAndSection, Mode::Move}},
         {"double click with single-click focus",
          {.onObject = true, .zone = body, .doubleClick = true, .singleClickFocus = true},
@@ -38,13 +39,15 @@ TEST(LanePressPlan, FactsDecideTheSelectionStepAndTheGesture) {
         {"start edge", {.onObject = true, .zone = start}, {Sel::FocusSection, Mode::TrimStart}},
         {"end edge", {.onObject = true, .zone = end}, {Sel::FocusSection, Mode::TrimEnd}},
         {"section point", {.onObject = true, .zone = point}, {Sel::FocusSection, Mode::SectionPointDrag}},
-        {"Shift alone changes nothing", {.onObject = true, .zone = end, .shift = true},
+        {"Shift alone changes nothing",
+         {.onObject = true, .zone = end, .shift = true},
          {Sel::FocusSection, Mode::TrimEnd}},
         {"Ctrl on an edge moves", {.onObject = true, .zone = start, .ctrl = true}, {Sel::Keep, Mode::Move}},
         {"Ctrl + Shift adds within the bounds",
          {.onObject = true, .zone = body, .ctrl = true, .shift = true},
          {Sel::Keep, Mode::Move, true}},
-        {"Ctrl double click on a body", {.onObject = true, .zone = body, .ctrl = true, .doubleClick = true},
+        {"Ctrl double click on a body",
+         {.onObject = true, .zone = body, .ctrl = true, .doubleClick = true},
          {Sel::SelectLayer, Mode::Move}},
         {"Ctrl double click on a start edge",
          {.onObject = true, .zone = start, .ctrl = true, .doubleClick = true},
@@ -63,7 +66,8 @@ TEST(LanePressPlan, FactsDecideTheSelectionStepAndTheGesture) {
         {"empty lane", {}, {Sel::Keep, Mode::CursorFrame}},
         {"empty lane, snapping", {.snapCursor = true}, {Sel::Keep, Mode::CursorFrame, false, true}},
         {"Alt on the empty lane is a cursor press", {.alt = true}, {Sel::Keep, Mode::CursorFrame}},
-        {"Ctrl on the empty lane", {.ctrl = true, .doubleClick = true, .aboveRows = true, .frameSelection = true},
+        {"Ctrl on the empty lane",
+         {.ctrl = true, .doubleClick = true, .aboveRows = true, .frameSelection = true},
          {Sel::Keep, Mode::RubberBand}},
         {"double click above the rows on a frame range",
          {.doubleClick = true, .aboveRows = true, .frameSelection = true, .snapCursor = true},
@@ -87,7 +91,8 @@ TEST(LanePressPlan, FactsDecideTheSelectionStepAndTheGesture) {
 TEST(LanePressPlan, OnlyTheObjectGesturesChangeObjects) {
     for (const Mode mode : {Mode::Move, Mode::TrimStart, Mode::TrimEnd, Mode::SectionPointDrag})
         EXPECT_TRUE(LaneModes::changesObjects(mode));
-    for (const Mode mode : {Mode::None, Mode::CursorFrame, Mode::RubberBand, Mode::Scroll, Mode::Zoom, Mode::LayerHeight})
+    for (const Mode mode :
+         {Mode::None, Mode::CursorFrame, Mode::RubberBand, Mode::Scroll, Mode::Zoom, Mode::LayerHeight})
         EXPECT_FALSE(LaneModes::changesObjects(mode));
 }
 

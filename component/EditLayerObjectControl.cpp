@@ -430,9 +430,22 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
             rubberBand.bottom = std::max(y, rubberBand.originY);
             selectRubberBand();
             break;
+        case DragMode::Scroll:
+        case DragMode::Zoom:
+        case DragMode::LayerHeight:
+            dragView(*scene, x, y);
+            break;
+        default:
+            break;
+    }
+}
+
+// The right-button drags: x and y are relative to the press (the capture started there).
+void EditLayerObjectControl::dragView(const Edit::Scene& scene, int x, int y) {
+    switch (drag.mode) {
         case DragMode::Scroll: {
             const std::int32_t h = std::max(1, layerHeight);
-            const std::int64_t left = std::int64_t{drag.leftFrame} - LaneScale::of(*scene).framesIn(x);
+            const std::int64_t left = std::int64_t{drag.leftFrame} - LaneScale::of(scene).framesIn(x);
             const std::int32_t top = drag.topLayer - y / h;
             const std::int32_t maxTop = std::max(0, owner->getTotalLayers() - owner->getVisibleLayers());
             const std::int64_t maxLeft = std::max(0, owner->getTotalFrames() - owner->getVisibleFrames());

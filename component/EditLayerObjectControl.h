@@ -31,6 +31,7 @@
 #include "window/WindowControl.h"
 
 namespace Edit {
+class LayerLane;
 class Object;
 class Scene;
 class UpdateSection;
@@ -185,6 +186,7 @@ private:
     void clearHoverObject();
     void setDragState(DragMode mode, std::int32_t x, std::int32_t y);
     void finishDrag(bool release);
+    void dragView(const Edit::Scene& scene, int x, int y);
 
     // EditLayerObjectDrop.cpp
     // The frame a drop at lane x puts its objects at (snapped like a move).
@@ -236,6 +238,8 @@ private:
     bool canDraw() const;
     std::int32_t visibleRowCount() const;
     void drawObject(const RowView& row, const Edit::Object& object, bool layerHidden, std::int32_t xs, std::int32_t xe);
+    void drawRowObjects(const RowView& row, const Edit::LayerLane& lane, bool layerHidden);
+    void drawRowCursor(const RowView& row);
     void drawHoverMark(const RowView& row);
     void drawFocusMark(const RowView& row);
     void drawLayerRange(const RowView& row, std::int32_t start, std::int32_t end, bool last);

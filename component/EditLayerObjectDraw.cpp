@@ -181,9 +181,22 @@ void EditLayerObjectControl::drawLayer(std::int32_t layer) {
     // 5. The row's top line.
     drawLine(-1, 0, w + 1, 0, made(brushSet->Border), 1, nullptr);
 
-    // 6. The objects; a far zoomed-out row collapses to at most one bar per pixel.
+    // 6. The objects.
+    drawRowObjects(row, lane, settings.hide != 0);
+
+    // 7, 8. The highlights of the hovered and the focus object.
+    drawHoverMark(row);
+    drawFocusMark(row);
+
+    // 9. The cursor.
+    drawRowCursor(row);
+}
+
+void EditLayerObjectControl::drawRowObjects(const RowView& row, const Edit::LayerLane& lane, bool layerHidden) {
+    // A far zoomed-out row collapses to at most one bar per pixel.
     std::int32_t lastX = -100000;
-    for (auto it = lane.lowerBoundEnd(f0); it != lane.objects.end() && (*it)->start <= f1; ++it) {
+    for (auto it = lane.lowerBoundEnd(row.leftFrame); it != lane.objects.end() && (*it)->start <= row.rightFrame;
+         ++it) {
         const Edit::Object& object = **it;
         std::int32_t xs = row.x(object.start);
         std::int32_t xe = row.x(std::int64_t{object.end} + 1);
@@ -195,23 +208,19 @@ void EditLayerObjectControl::drawLayer(std::int32_t layer) {
             xe = xe + 1;
             lastX = xe;
         }
-        drawObject(row, object, settings.hide != 0, xs, xe);
+        drawObject(row, object, layerHidden, xs, xe);
     }
+}
 
-    // 7, 8. The highlights of the hovered and the focus object.
-    drawHoverMark(row);
-    drawFocusMark(row);
-
-    // 9. The cursor.
-    const std::int32_t cursor = scene->getCursorFrame();
-    if (cursor >= f0 && cursor <= f1) {
-        const std::int32_t xc = row.x(cursor), xc2 = row.x(std::int64_t{cursor} + 1);
-        if (xc2 - xc < 2 || !row.wideCursor) {
-            drawLine(xc, 1, xc, h, made(brushSet->FrameCursor), 1, nullptr);
-        } else {
-            fillRectangle(static_cast<float>(xc), 1, static_cast<float>(xc2), static_cast<float>(h),
-                          made(brushSet->FrameCursorWide));
-        }
+void EditLayerObjectControl::drawRowCursor(const RowView& row) {
+    const std::int32_t cursor = row.scene->getCursorFrame();
+    if (cursor < row.leftFrame || cursor > row.rightFrame) return;
+    const std::int32_t xc = row.x(cursor), xc2 = row.x(std::int64_t{cursor} + 1);
+    if (xc2 - xc < 2 || !row.wideCursor) {
+        drawLine(xc, 1, xc, row.height, made(brushSet->FrameCursor), 1, nullptr);
+    } else {
+        fillRectangle(static_cast<float>(xc), 1, static_cast<float>(xc2), static_cast<float>(row.height),
+                      made(brushSet->FrameCursorWide));
     }
 }
 

@@ -32,8 +32,7 @@ BeatGrid BeatGrid::beats(const Edit::Scene& scene) {
                       ? static_cast<double>(scene.videoRate) * static_cast<double>(scene.tempoOffset) /
                             static_cast<double>(scene.videoScale)
                       : 0.0;
-    grid.leftFrame = scene.displayFrame;
-    grid.zoom = std::max(1, scene.frameZoom.zoom);
+    grid.scale = LaneScale::of(scene);
     return grid;
 }
 
@@ -63,7 +62,7 @@ std::int64_t BeatGrid::nearestLineIndex(std::int32_t frame) const {
 bool BeatGrid::isVisible() const {
     if (!(numerator > 0.0) || !(denominator > 0.0)) return false;
     // In 64 bits: a tiny tempo puts line 1 near the end of the frame range.
-    const auto x = [this](std::int32_t frame) { return ((std::int64_t{frame} - leftFrame) * zoom + 5000) / 10000; };
+    const auto x = [this](std::int32_t frame) { return scale.pixelsOf(std::int64_t{frame} - scale.leftFrame); };
     return x(lineFrame(1)) - x(lineFrame(0)) >= 6;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "component/LaneScale.h"
+
 namespace Edit {
 class Scene;
 }
@@ -33,8 +35,7 @@ struct BeatGrid {
     double numerator = 0.0;
     double denominator = 0.0;
     double offset = 0.0;
-    std::int32_t leftFrame = 0;
-    std::int32_t zoom = 10000;
+    LaneScale scale;  // the view the spacing is measured on
 };
 
 }  // namespace Component

@@ -5,6 +5,7 @@
 
 #include "component/EditLayerHeaderControl.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/LaneScale.h"
 #include "component/TimeGaugeControl.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
@@ -83,7 +84,7 @@ EditComponent::EditComponent()
     lane_ = std::make_unique<EditLayerObjectControl>(this, &layerAreaLayout_->inner, w, 0, 0, 0);
     ruler_->lane = lane_.get();
     zoomGauge_ = std::make_unique<Control::ZoomGaugeControl>(&scrollStripLayout_->inner, 0, 0, w, 0);
-    zoomGauge_->zoom.zoom = 10000;
+    zoomGauge_->zoom.zoom = LaneScale::kOnePixelPerFrame;
     zoomGauge_->zoom.setLimit(&Edit::FrameZoom::clampZoom);
     zoomGauge_->levelIndex = zoomGauge_->zoom.getLevelIndex();
     horizontalBar_ = std::make_unique<Control::ScrollBarControl>(&scrollStripLayout_->inner, w, -s, 0, s);
@@ -120,14 +121,6 @@ Edit::Scene* EditComponent::scene() const {
     return edit ? edit->getCurrentScene().get() : nullptr;
 }
 
-std::int32_t EditComponent::frameToX(std::int32_t frame, std::int32_t leftFrame, std::int32_t zoom) {
-    return static_cast<std::int32_t>((std::int64_t{frame - leftFrame} * zoom + 5000) / 10000);
-}
-
-std::int32_t EditComponent::xToFrame(std::int32_t x, std::int32_t leftFrame, std::int32_t zoom) {
-    return leftFrame + static_cast<std::int32_t>(std::int64_t{x} * 10000 / std::max(zoom, 1));
-}
-
 void EditComponent::procPaint() {
     PaintScope scope(*this);
     if (!scope.active()) return;
@@ -161,7 +154,7 @@ bool EditComponent::setFrameScroll(std::int32_t frame, bool recompute) {
     Edit::Scene* s = scene();
     if (!s) return false;
     const std::int32_t width = clientRect_.width - headerWidth_ - scrollBarSize();
-    const std::int64_t visible = std::int64_t{width} * 10000 / std::max(1, s->frameZoom.zoom) + 1;
+    const std::int64_t visible = LaneScale::of(*s).framesIn(width) + 1;
     visibleFrames_ = visible < 1 ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(visible, INT32_MAX / 2));
     const std::int32_t candidate = std::max(visibleFrames_, s->length + visibleFrames_ / 2);
     if (candidate >= totalFrames_ || recompute) totalFrames_ = candidate;
@@ -233,7 +226,7 @@ void EditComponent::loadLayerHeightMenu() {
 void EditComponent::setScrollPosition(std::int32_t topLayer, std::int32_t leftFrame) {
     const bool layers = setLayerScroll(topLayer, false);
     const bool frames = setFrameScroll(leftFrame, false);
-    if (layers || frames) redraw(true, layers, frames, false, -1);
+    if (layers || frames) redraw({.lane = true, .layers = layers, .frames = frames});
 }
 
 bool EditComponent::setViewAndCursor(std::int32_t topLayer, std::int32_t leftFrame, std::int32_t cursorFrame,
@@ -254,19 +247,20 @@ bool EditComponent::setViewAndCursor(std::int32_t topLayer, std::int32_t leftFra
         layerChanged = edit && edit->setCurrentLayer(currentLayer);
     }
     const bool changed = layers || frames || cursor || layerChanged;
-    if (changed) redraw(true, layers || layerChanged, frames, cursor, -1);
+    if (changed) redraw({.lane = true, .layers = layers || layerChanged, .frames = frames, .cursor = cursor});
     return changed;
 }
 
 void EditComponent::setFrameZoom(const Edit::FrameZoom& zoom, std::int32_t frame, bool frameIsLeftEdge) {
     Edit::Scene* s = scene();
     if (!s) return;
-    const std::int64_t d = (std::int64_t{frame - s->displayFrame} * s->frameZoom.zoom + 5000) / 10000;
+    // The frame's x on the old scale is its x on the new one.
+    const std::int64_t d = LaneScale::of(*s).pixelsOf(std::int64_t{frame} - s->displayFrame);
     applyFrameZoom(zoom);
     const std::int32_t left =
-        frameIsLeftEdge ? frame : frame - static_cast<std::int32_t>(d * 10000 / std::max(1, s->frameZoom.zoom));
+        frameIsLeftEdge ? frame : frame - static_cast<std::int32_t>(LaneScale::of(*s).framesIn(d));
     setFrameScroll(left, false);
-    repaintParts(true, true, false, true, false, true, false);
+    repaintParts({.gauge = true, .horizontal = true, .ruler = true, .lane = true});
 }
 
 void EditComponent::stepLayerHeight(std::int32_t steps) {
@@ -306,7 +300,7 @@ void EditComponent::setSelectFrameRange(std::int32_t start, std::int32_t end) {
     if (start == s->selectFrameStart && end == s->selectFrameEnd) return;
     s->selectFrameStart = start;
     s->selectFrameEnd = end;
-    repaintParts(false, false, false, true, false, false, false);
+    repaintParts({.ruler = true});
     if (Event::EventService* events = eventService())
         events->callListeners(events->changeSelectFrameHandlers, start, end);
 }
@@ -339,7 +333,7 @@ void EditComponent::refreshView() {
         s->cursorFrame.store(clamped);
         updateSelectAnchor(clamped);
     }
-    redraw(true, layers, frames, clamped != cursor, -1);
+    redraw({.lane = true, .layers = layers, .frames = frames, .cursor = clamped != cursor});
 }
 
 void EditComponent::updateView(std::int32_t layer) {
@@ -347,7 +341,7 @@ void EditComponent::updateView(std::int32_t layer) {
     if (!s) return;
     const bool layers = setLayerScroll(s->displayLayer, false);
     const bool frames = setFrameScroll(s->displayFrame, false);
-    redraw(true, layers, frames, false, layer);
+    redraw({.lane = true, .layers = layers, .frames = frames, .layer = layer});
 }
 
 std::int32_t EditComponent::getAutoScrollFrame(std::int32_t x) const {
@@ -356,53 +350,52 @@ std::int32_t EditComponent::getAutoScrollFrame(std::int32_t x) const {
     const std::int32_t width = lane_->controlRect.width;
     const Setting::SettingService* service = settings();
     const double ratio = service ? static_cast<double>(service->dragAutoScrollRatio.value()) : 50.0;
-    const double zoom = std::max(1, s->frameZoom.zoom);
+    const LaneScale scale = LaneScale::of(*s);
     if (x < 0) {
-        const double step = ratio * ((-x) * 10000.0 / zoom) / 100.0;
+        const double step = ratio * scale.exactFramesIn(-x) / 100.0;
         return std::max(0, s->displayFrame - static_cast<std::int32_t>(std::lround(step)));
     }
     if (x < width) return s->displayFrame;
-    const double step = ratio * ((x - width) * 10000.0 / zoom) / 100.0;
+    const double step = ratio * scale.exactFramesIn(x - width) / 100.0;
     return std::min(std::max(totalFrames_ - visibleFrames_, 0),
                     s->displayFrame + static_cast<std::int32_t>(std::lround(step)));
 }
 
-void EditComponent::redraw(bool lane, bool layersChanged, bool framesChanged, bool cursorChanged, std::int32_t layer) {
+void EditComponent::redraw(const ViewChange& change) {
     PaintScope scope(*this);
     if (!scope.active()) return;
     Edit::Scene* s = scene();
     bool lanePainted = false;
-    if (layersChanged) {
+    if (change.layers) {
         verticalBar_->procPaint();
         header_->procPaint();
         lane_->procPaint();
         lanePainted = true;
         if (s) lastCurrentLayer_ = s->cursorLayer;
     }
-    if (framesChanged || cursorChanged) {
+    if (change.frames || change.cursor) {
         horizontalBar_->procPaint();
         ruler_->procPaint();
         if (s) lastCursorFrame_ = s->getCursorFrame();
         if (!lanePainted) lane_->procPaint();
-    } else if (lane && !lanePainted) {
-        if (layer >= 0)
-            lane_->drawLayer(layer);
+    } else if (change.lane && !lanePainted) {
+        if (change.layer >= 0)
+            lane_->drawLayer(change.layer);
         else
             lane_->procPaint();
     }
 }
 
-void EditComponent::repaintParts(bool gauge, bool horizontal, bool vertical, bool ruler, bool header, bool lane,
-                                 bool button) {
+void EditComponent::repaintParts(const ViewParts& parts) {
     PaintScope scope(*this);
     if (!scope.active()) return;
-    if (gauge) zoomGauge_->procPaint();
-    if (horizontal) horizontalBar_->procPaint();
-    if (vertical) verticalBar_->procPaint();
-    if (ruler) ruler_->procPaint();
-    if (header) header_->procPaint();
-    if (lane) lane_->procPaint();
-    if (button) sceneButton_->procPaint();
+    if (parts.gauge) zoomGauge_->procPaint();
+    if (parts.horizontal) horizontalBar_->procPaint();
+    if (parts.vertical) verticalBar_->procPaint();
+    if (parts.ruler) ruler_->procPaint();
+    if (parts.header) header_->procPaint();
+    if (parts.lane) lane_->procPaint();
+    if (parts.button) sceneButton_->procPaint();
 }
 
 void EditComponent::ensureLayerLanes() {
@@ -424,14 +417,14 @@ void EditComponent::registerListeners() {
         // Outside the view the cursor comes to the middle.
         if (frame < left || frame > left + visibleFrames_) setFrameScroll(frame - visibleFrames_ / 2, false);
         lastCursorFrame_ = frame;
-        repaintParts(false, true, false, true, false, true, false);
+        repaintParts({.horizontal = true, .ruler = true, .lane = true});
     });
     events->addListener(events->changeLayerHandlers, this, [this](int layer) {
         Edit::Scene* s = scene();
         if (!s || layer == lastCurrentLayer_) return;
         if (layer < s->displayLayer || layer > s->displayLayer + visibleLayers_)
             setLayerScroll(layer - visibleLayers_ / 2, false);
-        redraw(true, true, false, false, -1);
+        redraw({.lane = true, .layers = true});
     });
     events->addListener(events->updateObjectHandlers, this, [this](std::shared_ptr<Edit::Object>&) { refreshView(); });
     events->addListener(events->changeSceneHandlers, this, [this](int) {
@@ -445,7 +438,7 @@ void EditComponent::registerListeners() {
         s->selectAnchorFrame = s->getCursorFrame();
         lastCursorFrame_ = s->getCursorFrame();
         lastCurrentLayer_ = s->cursorLayer;
-        repaintParts(true, true, true, true, true, true, true);
+        repaintParts(kAllParts);
     });
     events->addListener(events->renderVideoHandlers, this, [this](int kind, int frame) {
         Edit::Scene* s = scene();
@@ -474,7 +467,7 @@ void EditComponent::registerListeners() {
     });
     // The range cleared or set elsewhere (range cuts, the lane, the plug-ins) shows on the ruler and lane.
     events->addListener(events->changeSelectFrameHandlers, this,
-                        [this](int, int) { repaintParts(false, false, false, true, false, true, false); });
+                        [this](int, int) { repaintParts({.ruler = true, .lane = true}); });
     // Layer settings and order: the header rows.
     events->addListener(events->updateLayerHandlers, this, [this] {
         PaintScope scope(*this);

@@ -7,9 +7,8 @@
 // names, and offers the scroll, zoom, layer-height and frame-range operations that the lane, the header,
 // the display menu and the plug-in host call. One instance, a System::Singleton. Main thread only.
 //
-// Geometry, with L the left frame, T the top layer, Z the zoom (10000 = one pixel per frame) and h the
-// layer height: the x of frame f from the lane's left edge is ((f - L) * Z + 5000) / 10000 in 64 bits,
-// truncating; the frame at x is L + x * 10000 / Z; the y of layer n is (n - T) * h.
+// Geometry, with T the top layer and h the layer height: frames and x follow the scene's LaneScale
+// (its left frame and zoom); the y of layer n is (n - T) * h.
 
 #include <cstdint>
 #include <memory>
@@ -82,10 +81,6 @@ public:
     // The scene the panel shows (the edit service's current scene; null without one).
     Edit::Scene* scene() const;
 
-    // Pixel and frame arithmetic of the lane (see the header comment), on the current scene's view.
-    static std::int32_t frameToX(std::int32_t frame, std::int32_t leftFrame, std::int32_t zoom);
-    static std::int32_t xToFrame(std::int32_t x, std::int32_t leftFrame, std::int32_t zoom);
-
     // Scroll without recomputing the ranges; repaints what moved.
     void setScrollPosition(std::int32_t topLayer, std::int32_t leftFrame);
     // As setScrollPosition, then the cursor frame (clamped to the scene) and, unless -1, the current
@@ -104,7 +99,15 @@ public:
     void updateView(std::int32_t layer);
     // The left frame while a drag is held at lane x outside the lane.
     std::int32_t getAutoScrollFrame(std::int32_t x) const;
-    void redraw(bool lane, bool layersChanged, bool framesChanged, bool cursorChanged, std::int32_t layer);
+    // What changed since the last paint, and so what a redraw paints.
+    struct ViewChange {
+        bool lane = false;    // the lane's content: one row (layer) or, with -1, the whole lane
+        bool layers = false;  // the top or current layer: the vertical bar, the header and the lane
+        bool frames = false;  // the left frame or the zoom: the horizontal bar, the ruler and the lane
+        bool cursor = false;  // the cursor frame: as frames
+        std::int32_t layer = -1;
+    };
+    void redraw(const ViewChange& change);
     // Grows the scene's lane list so that the layer at the total layer count exists.
     void ensureLayerLanes();
 
@@ -153,7 +156,18 @@ private:
     void applyLayerHeight(std::int32_t height);
     void loadLayerHeightMenu();
     void registerListeners();
-    void repaintParts(bool gauge, bool horizontal, bool vertical, bool ruler, bool header, bool lane, bool button);
+    // The controls of the panel a repaint paints, in this order.
+    struct ViewParts {
+        bool gauge = false;
+        bool horizontal = false;
+        bool vertical = false;
+        bool ruler = false;
+        bool header = false;
+        bool lane = false;
+        bool button = false;
+    };
+    static constexpr ViewParts kAllParts{true, true, true, true, true, true, true};
+    void repaintParts(const ViewParts& parts);
 
     std::int32_t visibleLayers_ = 0;
     std::int32_t visibleFrames_ = 0;

@@ -116,7 +116,7 @@ void EditLayerHeaderControl::procLeftDown(int, int y) {
         service->beginCapture(0, 0, &Window::CursorResource::system32652);
     Edit::EditService* edit = editService();
     if (edit && edit->setCurrentLayer(hoveredLayer)) {
-        owner->redraw(true, true, false, false, -1);
+        owner->redraw({.lane = true, .layers = true});
     } else {
         paintLayer(hoveredLayer);
     }
@@ -275,7 +275,7 @@ void EditLayerHeaderControl::procContextMenu(int, int) {
     Edit::EditService* edit = editService();
     if (hoveredLayer == -1 || !edit || !edit->currentScene) return;
     const std::int32_t layer = hoveredLayer;
-    if (edit->setCurrentLayer(layer)) owner->redraw(true, true, false, false, -1);
+    if (edit->setCurrentLayer(layer)) owner->redraw({.lane = true, .layers = true});
     const Edit::Layer& settings = *edit->currentScene->getLayerLane(edit->currentScene->cursorLayer).layer;
 
     Window::PopupMenu menu;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "component/EditComponent.h"
+#include "component/LaneScale.h"
 #include "edit/EditService.h"
 #include "edit/Group.h"
 #include "edit/Layer.h"
@@ -45,6 +46,8 @@ bool held(std::uint32_t key) { return Platform::Ui::isKeyDown(key); }
 Window::WindowMouseService* mouse() { return Window::WindowMouseService::instance(); }
 
 bool onLayer(const std::shared_ptr<Edit::Object>& object) { return object && object->layer >= 0; }
+
+using LaneGeometry::pointFrame;
 
 }  // namespace
 
@@ -99,12 +102,12 @@ void EditLayerObjectControl::updateRowMetrics(std::int32_t height) {
 
 std::int32_t EditLayerObjectControl::frameAtX(std::int32_t x) const {
     const Edit::Scene* scene = owner->scene();
-    return scene ? EditComponent::xToFrame(x, scene->displayFrame, scene->frameZoom.zoom) : 0;
+    return scene ? LaneScale::of(*scene).frameAtX(x) : 0;
 }
 
 std::int32_t EditLayerObjectControl::xOfFrame(std::int32_t frame) const {
     const Edit::Scene* scene = owner->scene();
-    return scene ? EditComponent::frameToX(frame, scene->displayFrame, scene->frameZoom.zoom) : 0;
+    return scene ? LaneScale::of(*scene).xOfFrame(frame) : 0;
 }
 
 std::int32_t EditLayerObjectControl::layerAtY(std::int32_t y) const {
@@ -193,6 +196,25 @@ void EditLayerObjectControl::watchControlKey() {
     if (Window::WindowMouseService* input = mouse()) input->watchKeyRelease(this, Platform::Ui::VirtualKey::Control);
 }
 
+PressFacts EditLayerObjectControl::gatherPressFacts(const Edit::Scene& scene,
+                                                    const std::shared_ptr<Edit::Object>& object, int y) const {
+    Edit::EditService* edit = editService();
+    Window::WindowMouseService* input = mouse();
+    PressFacts facts;
+    facts.onObject = object != nullptr;
+    facts.zone = hoverMark.zone;
+    facts.alt = held(Key::Menu);
+    facts.ctrl = held(Key::Control);
+    facts.shift = held(Key::Shift);
+    facts.doubleClick = input && input->isDoubleClick();
+    facts.onFocus = object && scene.getFocusObject() == object;
+    facts.aboveRows = y < 0;
+    facts.frameSelection = scene.selectFrameStart >= 0 && scene.selectFrameEnd >= 0;
+    facts.singleClickFocus = edit && edit->options().singleClickFocusLayerObject != 0;
+    facts.snapCursor = edit && edit->options().cursorFrameMoveSnap != 0;
+    return facts;
+}
+
 void EditLayerObjectControl::procLeftDown(int x, int y) {
     Edit::EditService* edit = editService();
     Window::WindowMouseService* input = mouse();
@@ -201,94 +223,118 @@ void EditLayerObjectControl::procLeftDown(int x, int y) {
     Edit::Scene& scene = *scenePtr;
     pressX_ = x;
     pressY_ = y;
-    const bool doubleClick = input->isDoubleClick();
-    const bool ctrl = held(Key::Control);
-    const bool shift = held(Key::Shift);
     const std::shared_ptr<Edit::Object> object = onLayer(hoverMark.object) ? hoverMark.object : nullptr;
+    const PressPlan plan = planLeftPress(gatherPressFacts(scene, object, y));
+    runPressSelection(plan.selection, scene, object, x);
+    runPressGesture(plan, scene, object, x, y);
+}
 
-    if (object) {
-        if (held(Key::Menu)) {
-            if (doubleClick)
-                if (auto* commands = System::Singleton<Edit::ProjectCommands>::instance())
-                    commands->scenes.selectObjectScene(object);
-            return;
-        }
-        if (ctrl && doubleClick) {
-            const Edit::LayerLane& lane = scene.getLayerLane(object->layer);
-            const auto add = [&](const std::shared_ptr<Edit::Object>& o) {
-                edit->selectGroupObject(scene.selection, o, scene);
-            };
-            if (hoverMark.zone == Body) {
-                for (const auto& o : lane.objects) add(o);
-            } else if (hoverMark.zone == StartEdge) {
-                for (auto it = lane.objects.rbegin(); it != lane.objects.rend(); ++it)
-                    if ((*it)->start < object->start) add(*it);
-            } else if (hoverMark.zone == EndEdge) {
-                for (const auto& o : lane.objects)
-                    if (o->end > object->end) add(o);
-            }
-            if (!scene.selection.objects.empty()) {
-                watchControlKey();
-                if (Event::EventService* events = eventService())
-                    events->callListeners(events->changeSelectObjectHandlers);
-            }
-        } else if (!ctrl && doubleClick && scene.getFocusObject() == object) {
+void EditLayerObjectControl::selectAlongLayer(PressSelection step, Edit::Scene& scene, const Edit::Object& object) {
+    Edit::EditService* edit = editService();
+    const Edit::LayerLane& lane = scene.getLayerLane(object.layer);
+    const auto add = [&](const std::shared_ptr<Edit::Object>& o) {
+        edit->selectGroupObject(scene.selection, o, scene);
+    };
+    if (step == PressSelection::SelectLayer) {
+        for (const auto& o : lane.objects) add(o);
+    } else if (step == PressSelection::SelectEarlierOnLayer) {
+        for (auto it = lane.objects.rbegin(); it != lane.objects.rend(); ++it)
+            if ((*it)->start < object.start) add(*it);
+    } else if (step == PressSelection::SelectLaterOnLayer) {
+        for (const auto& o : lane.objects)
+            if (o->end > object.end) add(o);
+    }
+    if (!scene.selection.objects.empty()) {
+        watchControlKey();
+        if (Event::EventService* events = eventService()) events->callListeners(events->changeSelectObjectHandlers);
+    }
+}
+
+void EditLayerObjectControl::runPressSelection(PressSelection step, Edit::Scene& scene,
+                                               const std::shared_ptr<Edit::Object>& object, int x) {
+    Edit::EditService* edit = editService();
+    switch (step) {
+        case PressSelection::Keep:
+            break;
+        case PressSelection::OpenObjectScene:
+            if (auto* commands = System::Singleton<Edit::ProjectCommands>::instance())
+                commands->scenes.selectObjectScene(object);
+            break;
+        case PressSelection::SelectLayer:
+        case PressSelection::SelectEarlierOnLayer:
+        case PressSelection::SelectLaterOnLayer:
+        case PressSelection::AnnounceSelection:
+            selectAlongLayer(step, scene, *object);
+            break;
+        case PressSelection::ClearFocus:
             edit->setFocusObject(nullptr);
-        } else if (!ctrl) {
+            break;
+        case PressSelection::FocusObjectAndSection:
+        case PressSelection::FocusSection: {
             const std::int32_t section = object->findSection(frameAtX(x));
-            if ((edit->options().singleClickFocusLayerObject != 0) != doubleClick) edit->setFocusObject(object);
+            if (step == PressSelection::FocusObjectAndSection) edit->setFocusObject(object);
             edit->setFocusSection(object, section);
+            break;
         }
+        case PressSelection::ClearFrameSelection:
+            scene.selectFrameStart = -1;
+            scene.selectFrameEnd = -1;
+            owner->redraw({.frames = true});
+            if (Event::EventService* events = eventService())
+                events->callListeners(events->changeSelectFrameHandlers, -1, -1);
+            break;
+    }
+}
 
-        if (hoverMark.zone != Body && !ctrl) {
+void EditLayerObjectControl::runPressGesture(const PressPlan& plan, Edit::Scene& scene,
+                                             const std::shared_ptr<Edit::Object>& object, int x, int y) {
+    Edit::EditService* edit = editService();
+    Window::WindowMouseService* input = mouse();
+    switch (plan.gesture) {
+        case DragMode::TrimStart:
+        case DragMode::TrimEnd:
+        case DragMode::SectionPointDrag:
             input->beginCapture(0, 0, &Window::CursorResource::sizeWE);
-            if (hoverMark.zone == SectionPoint) {
+            if (plan.gesture == DragMode::SectionPointDrag)
                 prepareSectionSelection();
-                beginDrag(SectionPointDrag, x, y);
-            } else {
-                const bool startTrim = hoverMark.zone == StartEdge;
-                prepareTrimSelection(startTrim);
-                beginDrag(startTrim ? TrimStart : TrimEnd, x, y);
-            }
+            else
+                prepareTrimSelection(plan.gesture == DragMode::TrimStart ? LaneGeometry::Edge::Start
+                                                                         : LaneGeometry::Edge::End);
+            beginDrag(plan.gesture, x, y);
             if (hoverMark.changed) hoverMark.changed(object->layer);
-            return;
+            break;
+        case DragMode::Move:
+            input->beginCapture(0, 0, &Window::CursorResource::arrow);
+            edit->setCtrlClickObject(object);
+            edit->clickSelectObject(this, object, edit->options().clickLayerObjectSelectGroup != 0);
+            if (plan.addWithinBounds) selectWithinSelectionRange();
+            beginDrag(DragMode::Move, x, y);
+            break;
+        case DragMode::RubberBand:
+            input->beginCapture(0, 0, &Window::CursorResource::arrow);
+            if (input->pressed() == this) watchControlKey();
+            rubberBand = {};
+            rubberBand.left = rubberBand.right = rubberBand.originX = x;
+            rubberBand.top = rubberBand.bottom = rubberBand.originY = y;
+            setDragState(DragMode::RubberBand, x, y);
+            break;
+        case DragMode::CursorFrame: {
+            input->beginCapture(0, 0, &Window::CursorResource::arrow);
+            setDragState(DragMode::CursorFrame, x, y);
+            std::int32_t frame = frameAtX(x);
+            if (plan.snapCursor) {
+                std::int32_t offset = snapRadius();
+                findSnapFrame(frame, offset, LaneGeometry::kSnapToObjects);
+                if (std::abs(offset) < snapRadius()) frame += offset;
+            }
+            const std::int32_t layer = y < 0 ? -1 : layerAtY(y);
+            if (owner->setViewAndCursor(scene.displayLayer, owner->getAutoScrollFrame(x), frame, layer))
+                edit->setCurrentFrame(scene.getCursorFrame());
+            break;
         }
-        input->beginCapture(0, 0, &Window::CursorResource::arrow);
-        edit->setCtrlClickObject(object);
-        edit->clickSelectObject(this, object, edit->options().clickLayerObjectSelectGroup != 0);
-        if (ctrl && shift) selectWithinSelectionRange();
-        beginDrag(Move, x, y);
-        return;
+        default:
+            break;
     }
-
-    if (ctrl) {
-        input->beginCapture(0, 0, &Window::CursorResource::arrow);
-        if (input->pressed() == this) watchControlKey();
-        rubberBand = {};
-        rubberBand.left = rubberBand.right = rubberBand.originX = x;
-        rubberBand.top = rubberBand.bottom = rubberBand.originY = y;
-        setDragState(RubberBand, x, y);
-        return;
-    }
-    if (y < 0 && scene.selectFrameStart >= 0 && scene.selectFrameEnd >= 0 && doubleClick && !shift) {
-        scene.selectFrameStart = -1;
-        scene.selectFrameEnd = -1;
-        owner->redraw(false, false, true, false, -1);
-        if (Event::EventService* events = eventService())
-            events->callListeners(events->changeSelectFrameHandlers, -1, -1);
-        return;
-    }
-    input->beginCapture(0, 0, &Window::CursorResource::arrow);
-    setDragState(CursorFrame, x, y);
-    std::int32_t frame = frameAtX(x);
-    if (edit->options().cursorFrameMoveSnap != 0) {
-        std::int32_t offset = snapRadius();
-        findSnapFrame(frame, offset, false, false, false);
-        if (std::abs(offset) < snapRadius()) frame += offset;
-    }
-    const std::int32_t layer = y < 0 ? -1 : layerAtY(y);
-    if (owner->setViewAndCursor(scene.displayLayer, owner->getAutoScrollFrame(x), frame, layer))
-        edit->setCurrentFrame(scene.getCursorFrame());
 }
 
 void EditLayerObjectControl::procRightDown(int x, int y) {
@@ -298,38 +344,40 @@ void EditLayerObjectControl::procRightDown(int x, int y) {
     pressY_ = y;
     input->beginCapture(x, y, &Window::CursorResource::sizeAll);
     const bool ctrl = held(Key::Control);
-    setDragState(ctrl ? (x < 0 ? LayerHeight : Zoom) : Scroll, x, y);
+    setDragState(ctrl ? (x < 0 ? DragMode::LayerHeight : DragMode::Zoom) : DragMode::Scroll, x, y);
 }
 
-void EditLayerObjectControl::setDragState(std::int32_t mode, std::int32_t x, std::int32_t y) {
+void EditLayerObjectControl::setDragState(DragMode mode, std::int32_t x, std::int32_t y) {
     const Edit::Scene* scene = owner->scene();
     drag.mode = mode;
     drag.topLayer = scene ? scene->displayLayer : 0;
     drag.leftFrame = scene ? scene->displayFrame : 0;
     drag.pressLayer = drag.appliedLayer = layerAtY(y);
     drag.pressFrame = drag.appliedFrame = frameAtX(x);
-    if (mode == TrimStart || mode == TrimEnd || mode == SectionPointDrag) showMoveTimeTip();
-    if (mode == Zoom) drag.zoom = scene ? scene->frameZoom.zoom : 0;
-    if (mode == LayerHeight) drag.layerHeight = owner->getLayerHeight();
+    if (mode == DragMode::TrimStart || mode == DragMode::TrimEnd || mode == DragMode::SectionPointDrag)
+        showMoveTimeTip();
+    if (mode == DragMode::Zoom) drag.zoom = scene ? scene->frameZoom.zoom : 0;
+    if (mode == DragMode::LayerHeight) drag.layerHeight = owner->getLayerHeight();
 }
 
-void EditLayerObjectControl::beginDrag(std::int32_t mode, std::int32_t x, std::int32_t y) {
+void EditLayerObjectControl::beginDrag(DragMode mode, std::int32_t x, std::int32_t y) {
     setDragState(mode, x, y);
     const Edit::Scene* scene = owner->scene();
     if (!scene) return;
     const std::vector<std::shared_ptr<Edit::Object>>& selected = scene->selection.objects;
-    if (mode >= Move && mode <= SectionPointDrag) {
+    if (changesObjects(mode)) {
         if (Undo::UndoService* undo = undoService()) {
             undo->beginGroup();
             for (const auto& object : selected) undo->pushObjectUpdate(object);
         }
     }
     dragRange = Edit::ObjectRange(selected);
-    if (mode == TrimEnd || mode == TrimStart) {
+    if (mode == DragMode::TrimEnd || mode == DragMode::TrimStart) {
         drag.keptFrames.clear();
-        for (const auto& object : selected) drag.keptFrames.push_back(mode == TrimEnd ? object->end : object->start);
+        for (const auto& object : selected)
+            drag.keptFrames.push_back(mode == DragMode::TrimEnd ? object->end : object->start);
     }
-    if (mode == SectionPointDrag && hoverMark.zone == SectionPoint && hoverMark.object)
+    if (mode == DragMode::SectionPointDrag && hoverMark.zone == SectionPoint && hoverMark.object)
         drag.pressedRightOfPoint = x >= xOfFrame(pointFrame(*hoverMark.object, hoverMark.point));
 }
 
@@ -339,34 +387,33 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
     Edit::EditService* edit = editService();
     Edit::Scene* scene = owner->scene();
     if (!edit || !scene) return;
-    const std::int32_t zoom = std::max(1, scene->frameZoom.zoom);
     switch (drag.mode) {
-        case Move:
+        case DragMode::Move:
             if (!scene->selection.objects.empty()) {
                 dragMoveObject(x, y);
             } else if (Window::WindowMouseService* input = mouse()) {
                 input->setCursor(&Window::CursorResource::no);
             }
             break;
-        case TrimStart:
-        case TrimEnd:
-        case SectionPointDrag: {
+        case DragMode::TrimStart:
+        case DragMode::TrimEnd:
+        case DragMode::SectionPointDrag: {
             std::int32_t delta = frameAtX(x) - drag.appliedFrame;
             snapDragFrame(delta);
-            if (drag.mode == TrimStart)
-                moveObjectStartFrame(delta);
-            else if (drag.mode == TrimEnd)
-                moveObjectEndFrame(delta);
+            if (drag.mode == DragMode::TrimStart)
+                trimEdge(LaneGeometry::Edge::Start, delta);
+            else if (drag.mode == DragMode::TrimEnd)
+                trimEdge(LaneGeometry::Edge::End, delta);
             else
                 moveObjectSectionFrame(delta);
             drag.appliedFrame += delta;
             break;
         }
-        case CursorFrame: {
+        case DragMode::CursorFrame: {
             std::int32_t frame = frameAtX(x);
             if (edit->options().cursorFrameMoveSnap != 0) {
                 std::int32_t offset = snapRadius();
-                findSnapFrame(frame, offset, false, false, false);
+                findSnapFrame(frame, offset, LaneGeometry::kSnapToObjects);
                 if (std::abs(offset) < snapRadius()) frame += offset;
             }
             if (frame == scene->getCursorFrame()) break;
@@ -374,7 +421,7 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
             edit->setCurrentFrame(scene->getCursorFrame());
             break;
         }
-        case RubberBand:
+        case DragMode::RubberBand:
             rubberBand.width = x - rubberBand.originX;
             rubberBand.height = y - rubberBand.originY;
             rubberBand.left = std::min(x, rubberBand.originX);
@@ -383,9 +430,22 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
             rubberBand.bottom = std::max(y, rubberBand.originY);
             selectRubberBand();
             break;
-        case Scroll: {
+        case DragMode::Scroll:
+        case DragMode::Zoom:
+        case DragMode::LayerHeight:
+            dragView(*scene, x, y);
+            break;
+        default:
+            break;
+    }
+}
+
+// The right-button drags: x and y are relative to the press (the capture started there).
+void EditLayerObjectControl::dragView(const Edit::Scene& scene, int x, int y) {
+    switch (drag.mode) {
+        case DragMode::Scroll: {
             const std::int32_t h = std::max(1, layerHeight);
-            const std::int64_t left = std::int64_t{drag.leftFrame} - std::int64_t{x} * 10000 / zoom;
+            const std::int64_t left = std::int64_t{drag.leftFrame} - LaneScale::of(scene).framesIn(x);
             const std::int32_t top = drag.topLayer - y / h;
             const std::int32_t maxTop = std::max(0, owner->getTotalLayers() - owner->getVisibleLayers());
             const std::int64_t maxLeft = std::max(0, owner->getTotalFrames() - owner->getVisibleFrames());
@@ -393,7 +453,7 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
                                      static_cast<std::int32_t>(std::clamp<std::int64_t>(left, 0, maxLeft)));
             break;
         }
-        case Zoom: {
+        case DragMode::Zoom: {
             const std::int32_t current = x + pressX_;
             const double value =
                 static_cast<double>(drag.zoom) * std::max(current, 1) / static_cast<double>(std::max(pressX_, 1));
@@ -403,7 +463,7 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
             owner->setFrameZoom(next, drag.leftFrame, true);
             break;
         }
-        case LayerHeight: {
+        case DragMode::LayerHeight: {
             const std::int32_t current = y + pressY_;
             const double value = static_cast<double>(std::max(current, 1)) / std::max(pressY_, 1) *
                                  static_cast<double>(drag.layerHeight);
@@ -419,13 +479,10 @@ void EditLayerObjectControl::selectRubberBand() {
     Edit::EditService* edit = editService();
     Edit::Scene* scene = owner->scene();
     if (!edit || !scene) return;
-    const std::int32_t zoom = std::max(1, scene->frameZoom.zoom);
+    const LaneScale scale = LaneScale::of(*scene);
     const std::int32_t h = std::max(1, layerHeight);
-    const auto frameOf = [&](std::int32_t x) {
-        return scene->displayFrame + static_cast<std::int32_t>(std::int64_t{x} * 10000 / zoom);
-    };
-    const std::int32_t first = frameOf(std::max(rubberBand.left, 0));
-    const std::int32_t last = frameOf(std::min(rubberBand.right, controlRect.width));
+    const std::int32_t first = scale.frameAtX(std::max(rubberBand.left, 0));
+    const std::int32_t last = scale.frameAtX(std::min(rubberBand.right, controlRect.width));
     const std::int32_t top = scene->displayLayer + std::max(rubberBand.top, 0) / h;
     const std::int32_t bottom = scene->displayLayer + std::min(rubberBand.bottom, controlRect.height) / h;
     for (std::int32_t layer = top; layer <= bottom && layer < scene->getLaneCount(); ++layer) {
@@ -478,8 +535,8 @@ void EditLayerObjectControl::finishDrag(bool release) {
     rubberBand = {};
     // The band mode ends with the band: Control going up before the button would otherwise let the next
     // drag step start a band from the cleared origin at the lane's corner.
-    if (drag.mode == RubberBand) drag.mode = None;
-    if (drag.mode >= Move && drag.mode <= SectionPointDrag) {
+    if (drag.mode == DragMode::RubberBand) drag.mode = DragMode::None;
+    if (changesObjects(drag.mode)) {
         Window::WindowMouseService* input = mouse();
         if (input && !input->isDragStarted()) {
             if (scene && scene->selection.ctrlAnchor) {
@@ -510,10 +567,10 @@ void EditLayerObjectControl::finishDrag(bool release) {
 }
 
 void EditLayerObjectControl::endDrag() {
-    if (drag.mode == TrimStart || drag.mode == TrimEnd) notifyMediaTrim();
-    if (drag.mode >= Move && drag.mode <= SectionPointDrag)
+    if (drag.mode == DragMode::TrimStart || drag.mode == DragMode::TrimEnd) notifyMediaTrim();
+    if (changesObjects(drag.mode))
         if (Undo::UndoService* undo = undoService()) undo->commit();
-    drag.mode = None;
+    drag.mode = DragMode::None;
     dragRange.spans.clear();
     drag.keptFrames.clear();
     drag.keptPoints.clear();
@@ -523,7 +580,7 @@ void EditLayerObjectControl::endDrag() {
 // ---- keys while pressed -------------------------------------------------------------------------------------
 
 bool EditLayerObjectControl::procCaptureKey(std::uint32_t virtualKey) {
-    if (drag.mode == SectionPointDrag && onLayer(hoverMark.object)) {
+    if (drag.mode == DragMode::SectionPointDrag && onLayer(hoverMark.object)) {
         std::uint32_t command = Window::Shortcut::getCommandId(virtualKey);
         // A key that no shortcut claims acts as itself, so the default keys work before any command takes them.
         if (command == 0) command = virtualKey | Window::Shortcut::currentModifiers();
@@ -548,18 +605,18 @@ bool EditLayerObjectControl::procCaptureKey(std::uint32_t virtualKey) {
     else
         return false;
     switch (drag.mode) {
-        case Move: {
+        case DragMode::Move: {
             std::int32_t layers = 0;
             moveSelectedObject(layers, delta);
             break;
         }
-        case TrimStart:
-            moveObjectStartFrame(delta);
+        case DragMode::TrimStart:
+            trimEdge(LaneGeometry::Edge::Start, delta);
             break;
-        case TrimEnd:
-            moveObjectEndFrame(delta);
+        case DragMode::TrimEnd:
+            trimEdge(LaneGeometry::Edge::End, delta);
             break;
-        case SectionPointDrag:
+        case DragMode::SectionPointDrag:
             moveObjectSectionFrame(delta);
             break;
         default:
@@ -574,7 +631,6 @@ bool EditLayerObjectControl::procCaptureKey(std::uint32_t virtualKey) {
 void EditLayerObjectControl::procMouseWheel(int x, int, std::int32_t delta) {
     Edit::Scene* scene = owner->scene();
     if (!scene) return;
-    const std::int32_t zoom = std::max(1, scene->frameZoom.zoom);
     if (held(Key::Control)) {
         const Edit::FrameZoom next = scene->frameZoom.getStepZoom(delta >= 1 ? 1 : -1);
         const std::int32_t anchor = owner->zoomFrameByCursorFrame != 0 ? scene->getCursorFrame() : frameAtX(x);
@@ -585,7 +641,9 @@ void EditLayerObjectControl::procMouseWheel(int x, int, std::int32_t delta) {
     std::int32_t top = scene->displayLayer;
     std::int64_t left = scene->displayFrame;
     if (frames) {
-        left += (delta > 0 ? -1000000 : 1000000) / zoom;
+        // A wheel step scrolls the frames of 100 pixels.
+        const std::int64_t step = LaneScale::of(*scene).framesIn(100);
+        left += delta > 0 ? -step : step;
         left = std::clamp<std::int64_t>(left, 0, std::max(0, owner->getTotalFrames() - owner->getVisibleFrames()));
     } else {
         top = std::clamp(top + (delta >= 1 ? -1 : 1), 0,

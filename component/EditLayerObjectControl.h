@@ -9,7 +9,9 @@
 // The class is split over several files by concern: EditLayerObjectControl.cpp (hit test, hover,
 // presses, drag modes, wheel, tooltip, selection commands, listeners), EditLayerObjectMove.cpp (moves,
 // trims, section points, snapping, collisions), EditLayerObjectDraw.cpp (drawing), EditLayerObjectDrop.cpp
-// (file drops) and EditLayerObjectMenu.cpp (the context menu). Main thread only.
+// (file drops) and EditLayerObjectMenu.cpp (the context menu). What a left press does is decided by
+// LanePressPlan from the press's facts; the frame arithmetic of snaps, clamps and collisions is
+// LaneGeometry's, over the scene alone. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "component/LaneGeometry.h"
+#include "component/LanePressPlan.h"
+#include "component/LaneScale.h"
 #include "edit/EditInstance.h"
 #include "edit/ObjectRange.h"
 #include "edit/undo/UndoInstance.h"
@@ -26,6 +31,7 @@
 #include "window/WindowControl.h"
 
 namespace Edit {
+class LayerLane;
 class Object;
 class Scene;
 class UpdateSection;
@@ -35,27 +41,14 @@ namespace Component {
 
 class EditComponent;
 
-class EditLayerObjectControl : public Edit::EditInstance,
+class EditLayerObjectControl : public LaneModes,
+                               public Edit::EditInstance,
                                public Undo::UndoInstance,
                                public Event::EventInstance,
                                public Window::WindowControlRenderTarget,
                                public Resource::FontResource,
                                public Resource::StrokeStyleResource {
 public:
-    enum LaneHitZone : std::int32_t { Body = 0, StartEdge = 1, EndEdge = 2, SectionPoint = 3 };
-    enum LaneDragMode : std::int32_t {
-        None = 0,
-        Move = 1,
-        TrimStart = 2,
-        TrimEnd = 3,
-        SectionPointDrag = 4,  // the section-point drag ("SectionPoint" names the hit zone)
-        CursorFrame = 5,
-        RubberBand = 6,
-        Scroll = 7,
-        Zoom = 8,
-        LayerHeight = 9,
-    };
-
     // The hovered object, or (focus mark) the focus object with the section the setting window shows.
     struct ObjectMark {
         std::shared_ptr<Edit::Object> object;
@@ -71,7 +64,7 @@ public:
 
     // What a press keeps until it ends.
     struct DragState {
-        std::int32_t mode = None;
+        DragMode mode = DragMode::None;
         bool pressedRightOfPoint = false;
         std::int32_t topLayer = 0;
         std::int32_t leftFrame = 0;
@@ -102,7 +95,7 @@ public:
     std::shared_ptr<Edit::Object> hitTestObject(std::int32_t x, std::int32_t y) const;
     HitZone getHitZone(const Edit::Object& object, std::int32_t x) const;
     std::int32_t hitTestSectionPoint(const Edit::Object& object, std::int32_t x) const;
-    void beginDrag(std::int32_t mode, std::int32_t x, std::int32_t y);
+    void beginDrag(DragMode mode, std::int32_t x, std::int32_t y);
     void endDrag();
     void selectAllObject();
     void selectObjectAfterCurrentFrame();
@@ -136,28 +129,23 @@ public:
     std::int32_t snapFrame(std::int32_t frame);
 
     // EditLayerObjectMove.cpp
-    // The frame of point k of an object: 0 the start, 1..n the section points, n + 1 and beyond end + 1.
-    static std::int32_t pointFrame(const Edit::Object& object, std::int32_t k);
     // Frames of snapping reach: 80000 / zoom + 1 (8 pixels and one frame).
     std::int32_t snapRadius() const;
-    // The nearest object point (then grid line, then cursor) strictly nearer to frame than |offset|; offset
-    // becomes target - frame when one is found.
-    void findSnapFrame(std::int32_t frame, std::int32_t& offset, bool skipSelected, bool useGrid, bool useCursor);
+    // LaneGeometry::findSnapFrame on the current scene; the grid counts only while the panel shows it.
+    void findSnapFrame(std::int32_t frame, std::int32_t& offset, LaneGeometry::SnapOptions options);
     void snapDragFrame(std::int32_t& delta);
     void dragMoveObject(std::int32_t x, std::int32_t y);
     void moveSelectedObject(std::int32_t& layerDelta, std::int32_t& frameDelta);
     bool resolveMoveCollision(std::int32_t& layerDelta, std::int32_t& frameDelta, std::int32_t requested);
-    bool isMoveFree(std::int32_t layerShift, std::int32_t frameBase, std::int32_t& offset) const;
-    void prepareTrimSelection(bool startTrim);
+    void prepareTrimSelection(LaneGeometry::Edge edge);
     void prepareSectionSelection();
-    void moveObjectStartFrame(std::int32_t& delta);
-    void moveObjectEndFrame(std::int32_t& delta);
+    // One trim step of the selection's start or end edge (with Shift, whole objects align on it).
+    void trimEdge(LaneGeometry::Edge edge, std::int32_t& delta);
     void moveObjectSectionFrame(std::int32_t& delta);
-    void applyObjectStartFrame(Edit::UpdateSection& section, std::int32_t base, std::int32_t& delta, bool related);
-    void applyObjectEndFrame(Edit::UpdateSection& section, std::int32_t base, std::int32_t& delta, bool related);
-    void moveLayerObjectStartFrame(const Edit::Object& object, std::int32_t& delta) const;
-    void moveLayerObjectEndFrame(const Edit::Object& object, std::int32_t& delta) const;
-    void moveLayerObjectSectionFrame(const Edit::Object& object, bool shift, std::int32_t k, std::int32_t& delta) const;
+    // The selected objects that are (related) or are not the grabbed edge's touching neighbours move the
+    // edge to base + delta as far as their own limits allow; the first object's step becomes delta.
+    void applyTrim(Edit::UpdateSection& section, LaneGeometry::Edge edge, std::int32_t base, std::int32_t& delta,
+                   bool related);
     void notifyMediaTrim();
     void showMoveTimeTip();
 
@@ -196,8 +184,9 @@ public:
 private:
     void registerListeners();
     void clearHoverObject();
-    void setDragState(std::int32_t mode, std::int32_t x, std::int32_t y);
+    void setDragState(DragMode mode, std::int32_t x, std::int32_t y);
     void finishDrag(bool release);
+    void dragView(const Edit::Scene& scene, int x, int y);
 
     // EditLayerObjectDrop.cpp
     // The frame a drop at lane x puts its objects at (snapped like a move).
@@ -211,6 +200,12 @@ private:
     void setFocusMark(const std::shared_ptr<Edit::Object>& object);
     void clearFocusMark();
     void watchControlKey();
+    // The facts planLeftPress decides a press from; the steps that run its plan.
+    PressFacts gatherPressFacts(const Edit::Scene& scene, const std::shared_ptr<Edit::Object>& object, int y) const;
+    void runPressSelection(PressSelection step, Edit::Scene& scene, const std::shared_ptr<Edit::Object>& object, int x);
+    void runPressGesture(const PressPlan& plan, Edit::Scene& scene, const std::shared_ptr<Edit::Object>& object, int x,
+                         int y);
+    void selectAlongLayer(PressSelection step, Edit::Scene& scene, const Edit::Object& object);
     // Ends the selection commands: the Control watch and selectionChanged when anything is selected.
     void announceSelection();
     std::int32_t pressX_ = 0;  // the lane point of the press (right drags report positions relative to it)
@@ -231,9 +226,9 @@ private:
         std::int32_t layer = 0;
         std::int32_t width = 0;
         std::int32_t height = 0;
+        LaneScale scale;
         std::int32_t leftFrame = 0;
         std::int32_t rightFrame = 0;
-        std::int32_t zoom = 1;
         bool wideCursor = false;
         std::int32_t x(std::int64_t frame) const;
         // The middle of the frame's cell, where section marks stand with the wide cursor.
@@ -243,6 +238,8 @@ private:
     bool canDraw() const;
     std::int32_t visibleRowCount() const;
     void drawObject(const RowView& row, const Edit::Object& object, bool layerHidden, std::int32_t xs, std::int32_t xe);
+    void drawRowObjects(const RowView& row, const Edit::LayerLane& lane, bool layerHidden);
+    void drawRowCursor(const RowView& row);
     void drawHoverMark(const RowView& row);
     void drawFocusMark(const RowView& row);
     void drawLayerRange(const RowView& row, std::int32_t start, std::int32_t end, bool last);

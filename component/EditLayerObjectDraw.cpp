@@ -9,6 +9,7 @@
 #include "component/BeatGrid.h"
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/LaneScale.h"
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
@@ -102,13 +103,9 @@ struct LaneScope {
 
 }  // namespace
 
-std::int32_t EditLayerObjectControl::RowView::x(std::int64_t frame) const {
-    return clampToInt(((frame - leftFrame) * zoom + 5000) / 10000);
-}
+std::int32_t EditLayerObjectControl::RowView::x(std::int64_t frame) const { return scale.xOfFrame(frame); }
 
-std::int32_t EditLayerObjectControl::RowView::midX(std::int64_t frame) const {
-    return clampToInt(((2 * (frame - leftFrame) + 1) * zoom) / 20000);
-}
+std::int32_t EditLayerObjectControl::RowView::midX(std::int64_t frame) const { return scale.midXOfFrame(frame); }
 
 bool EditLayerObjectControl::canDraw() const {
     return visible && brushSet && target && controlRect.width >= 1 && controlRect.height >= 1 && owner->scene();
@@ -149,9 +146,9 @@ void EditLayerObjectControl::drawLayer(std::int32_t layer) {
     row.layer = layer;
     row.width = controlRect.width;
     row.height = rowBottom - rowTop;
-    row.leftFrame = scene->displayFrame;
-    row.zoom = std::max(1, scene->frameZoom.zoom);
-    row.rightFrame = clampToInt(std::int64_t{row.leftFrame} + 1 + std::int64_t{row.width} * 10000 / row.zoom);
+    row.scale = LaneScale::of(*scene);
+    row.leftFrame = row.scale.leftFrame;
+    row.rightFrame = clampToInt(row.scale.rightFrame(row.width));
     row.wideCursor = owner->displayFrameCursorWide.value() != 0;
     const std::int32_t w = row.width, h = row.height, f0 = row.leftFrame, f1 = row.rightFrame;
 
@@ -184,9 +181,22 @@ void EditLayerObjectControl::drawLayer(std::int32_t layer) {
     // 5. The row's top line.
     drawLine(-1, 0, w + 1, 0, made(brushSet->Border), 1, nullptr);
 
-    // 6. The objects; a far zoomed-out row collapses to at most one bar per pixel.
+    // 6. The objects.
+    drawRowObjects(row, lane, settings.hide != 0);
+
+    // 7, 8. The highlights of the hovered and the focus object.
+    drawHoverMark(row);
+    drawFocusMark(row);
+
+    // 9. The cursor.
+    drawRowCursor(row);
+}
+
+void EditLayerObjectControl::drawRowObjects(const RowView& row, const Edit::LayerLane& lane, bool layerHidden) {
+    // A far zoomed-out row collapses to at most one bar per pixel.
     std::int32_t lastX = -100000;
-    for (auto it = lane.lowerBoundEnd(f0); it != lane.objects.end() && (*it)->start <= f1; ++it) {
+    for (auto it = lane.lowerBoundEnd(row.leftFrame); it != lane.objects.end() && (*it)->start <= row.rightFrame;
+         ++it) {
         const Edit::Object& object = **it;
         std::int32_t xs = row.x(object.start);
         std::int32_t xe = row.x(std::int64_t{object.end} + 1);
@@ -198,23 +208,19 @@ void EditLayerObjectControl::drawLayer(std::int32_t layer) {
             xe = xe + 1;
             lastX = xe;
         }
-        drawObject(row, object, settings.hide != 0, xs, xe);
+        drawObject(row, object, layerHidden, xs, xe);
     }
+}
 
-    // 7, 8. The highlights of the hovered and the focus object.
-    drawHoverMark(row);
-    drawFocusMark(row);
-
-    // 9. The cursor.
-    const std::int32_t cursor = scene->getCursorFrame();
-    if (cursor >= f0 && cursor <= f1) {
-        const std::int32_t xc = row.x(cursor), xc2 = row.x(std::int64_t{cursor} + 1);
-        if (xc2 - xc < 2 || !row.wideCursor) {
-            drawLine(xc, 1, xc, h, made(brushSet->FrameCursor), 1, nullptr);
-        } else {
-            fillRectangle(static_cast<float>(xc), 1, static_cast<float>(xc2), static_cast<float>(h),
-                          made(brushSet->FrameCursorWide));
-        }
+void EditLayerObjectControl::drawRowCursor(const RowView& row) {
+    const std::int32_t cursor = row.scene->getCursorFrame();
+    if (cursor < row.leftFrame || cursor > row.rightFrame) return;
+    const std::int32_t xc = row.x(cursor), xc2 = row.x(std::int64_t{cursor} + 1);
+    if (xc2 - xc < 2 || !row.wideCursor) {
+        drawLine(xc, 1, xc, row.height, made(brushSet->FrameCursor), 1, nullptr);
+    } else {
+        fillRectangle(static_cast<float>(xc), 1, static_cast<float>(xc2), static_cast<float>(row.height),
+                      made(brushSet->FrameCursorWide));
     }
 }
 
@@ -284,15 +290,15 @@ void EditLayerObjectControl::drawHoverMark(const RowView& row) {
     const Draw2d::SolidColorBrush& select = made(brushSet->BorderSelect);
     if (!object->selected) {
         drawRectangle(xs, S + 1, xe2, H, made(brushSet->ObjectHover), 2, nullptr);
-    } else if (drag.mode == TrimStart) {
+    } else if (drag.mode == DragMode::TrimStart) {
         drawLine(xs, S + 1, xs, H, select, 2, nullptr);
-    } else if (drag.mode == TrimEnd) {
+    } else if (drag.mode == DragMode::TrimEnd) {
         drawLine(xm, S + 1, xm, H, select, 2, nullptr);
     }
     if (hoverMark.zone == SectionPoint) {
         const std::int32_t x = getSectionPointX(row, *object, hoverMark.point, 0);
         if (xe2 - xs >= S) drawSectionMark(x, xs, xe2, select);
-        if (object->selected && drag.mode == SectionPointDrag) drawLine(x, S + 1, x, H, select, 2, nullptr);
+        if (object->selected && drag.mode == DragMode::SectionPointDrag) drawLine(x, S + 1, x, H, select, 2, nullptr);
     }
 }
 
@@ -381,11 +387,10 @@ bool EditLayerObjectControl::drawWaveform(const RowView& row, const Edit::Object
     const bool highlighted = owner->hideObjectNameWaveform.value() != 0 || hoverMark.object.get() == &object;
     const Draw2d::SolidColorBrush& brush = made(highlighted ? brushSet->ObjectWaveform0 : brushSet->ObjectWaveform1);
 
-    const double zoom = row.zoom;
-    double p = x0 * 10000.0 / zoom + row.leftFrame;
-    const double step = ((x1 * 10000.0 / zoom + row.leftFrame) - p) / (x1 - x0);
+    double p = row.scale.exactFramesIn(x0) + row.leftFrame;
+    const double step = ((row.scale.exactFramesIn(x1) + row.leftFrame) - p) / (x1 - x0);
     // The only selected object's start trimmed: its sound stays where it was until the press ends.
-    if (drag.mode == TrimStart && object.selected && row.scene->selection.objects.size() == 1)
+    if (drag.mode == DragMode::TrimStart && object.selected && row.scene->selection.objects.size() == 1)
         p += static_cast<double>(object.start) - dragRange.minStart;
 
     const auto high = [&](std::int64_t i) { return static_cast<double>(samples[static_cast<std::size_t>(i)] >> 8); };
@@ -469,13 +474,13 @@ void EditLayerObjectControl::drawPlayerCursor() {
     const Edit::Scene* scene = owner->scene();
     // A line still on screen goes first, so that two draws in a row never leave one behind.
     restoreOverlay();
-    const std::int32_t left = scene->displayFrame, zoom = std::max(1, scene->frameZoom.zoom);
+    const LaneScale scale = LaneScale::of(*scene);
     const std::int32_t w = controlRect.width, height = controlRect.height;
     const std::int64_t p = scene->playPosition.load();
-    if (p < left || p > std::int64_t{left} + 1 + std::int64_t{w} * 10000 / zoom) return;
+    if (p < scale.leftFrame || p > scale.rightFrame(w)) return;
     RowView view;
-    view.leftFrame = left;
-    view.zoom = zoom;
+    view.scale = scale;
+    view.leftFrame = scale.leftFrame;
     const std::int32_t x = view.x(p), x2 = view.x(p + 1);
     // Only what lies inside the lane is saved (the last visible frame may reach past its right edge).
     const std::int32_t saveLeft = std::clamp(x, 0, w), saveRight = std::clamp(x2 + 1, 0, w);
@@ -495,12 +500,12 @@ void EditLayerObjectControl::drawDropCursor(std::int32_t frame) {
     restoreOverlay();
     if (!canDraw()) return;
     const Edit::Scene* scene = owner->scene();
-    const std::int32_t left = scene->displayFrame, zoom = std::max(1, scene->frameZoom.zoom);
+    const LaneScale scale = LaneScale::of(*scene);
     const std::int32_t w = controlRect.width, height = controlRect.height;
-    if (frame < left || std::int64_t{frame} > std::int64_t{left} + 1 + std::int64_t{w} * 10000 / zoom) return;
+    if (frame < scale.leftFrame || std::int64_t{frame} > scale.rightFrame(w)) return;
     RowView view;
-    view.leftFrame = left;
-    view.zoom = zoom;
+    view.scale = scale;
+    view.leftFrame = scale.leftFrame;
     const std::int32_t x0 = view.x(frame);
     const std::int32_t x = x0 + (view.x(std::int64_t{frame} + 1) - x0) / 2;
     if (x < 0 || x >= w) return;

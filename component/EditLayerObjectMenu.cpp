@@ -199,7 +199,7 @@ void EditLayerObjectControl::procContextMenu(int x, int y) {
         edit->clickSelectObject(this, click.menuObject, edit->options().clickLayerObjectSelectGroup != 0);
         click.sectionIndex = hitTestSectionPoint(*click.menuObject, x);
     } else if (edit->setCurrentLayer(click.layer)) {
-        owner->redraw(true, true, false, false, -1);
+        owner->redraw({.lane = true, .layers = true});
     }
 
     click.frame = snapFrame(rawFrame);

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
-#include "component/BeatGrid.h"
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/LaneGeometry.h"
+#include "component/LaneScale.h"
 #include "edit/EditService.h"
 #include "edit/Group.h"
 #include "edit/Layer.h"
@@ -37,78 +39,28 @@ void setStepFlags(Edit::UpdateSection& section) {
     section.refreshTimeSetting = 1;
 }
 
-// The last object of the lane that starts before the object, or null.
-const Edit::Object* previousObject(const Edit::Scene& scene, const Edit::Object& object) {
-    const Edit::LayerLane& lane = scene.getLayerLane(object.layer);
-    auto it = lane.upperBoundStart(object.start - 1);
-    if (it == lane.objects.begin()) return nullptr;
-    return (--it)->get();
-}
-
-// The first object of the lane whose end is after the object's end, or null.
-const Edit::Object* nextObject(const Edit::Scene& scene, const Edit::Object& object) {
-    const Edit::LayerLane& lane = scene.getLayerLane(object.layer);
-    auto it = lane.lowerBoundEnd(object.end + 1);
-    return it == lane.objects.end() ? nullptr : it->get();
-}
-
 bool controlsLayers(const std::vector<ObjectPtr>& objects) {
     return std::any_of(objects.begin(), objects.end(), [](const ObjectPtr& o) { return o->controlsLayers != 0; });
 }
 
-}  // namespace
+using LaneGeometry::Edge;
+using LaneGeometry::pointFrame;
 
-std::int32_t EditLayerObjectControl::pointFrame(const Edit::Object& object, std::int32_t k) {
-    if (k <= 0) return object.start;
-    if (k <= object.getSectionPointCount()) return object.start + object.sections[static_cast<std::size_t>(k - 1)];
-    return object.end + 1;
-}
+}  // namespace
 
 std::int32_t EditLayerObjectControl::snapRadius() const {
     const Edit::Scene* scene = owner->scene();
-    return 80000 / std::max(1, scene ? scene->frameZoom.zoom : 10000) + 1;
+    return (scene ? LaneScale::of(*scene) : LaneScale()).snapReach();
 }
 
 // ---- snapping -----------------------------------------------------------------------------------------------
 
-void EditLayerObjectControl::findSnapFrame(std::int32_t frame, std::int32_t& offset, bool skipSelected, bool useGrid,
-                                           bool useCursor) {
+void EditLayerObjectControl::findSnapFrame(std::int32_t frame, std::int32_t& offset,
+                                           LaneGeometry::SnapOptions options) {
     const Edit::Scene* scene = owner->scene();
     if (!scene) return;
-    std::int64_t best = std::llabs(offset);
-    std::int64_t target = 0;
-    bool found = false;
-    const auto consider = [&](std::int64_t candidate) {
-        const std::int64_t distance = std::llabs(candidate - frame);
-        if (distance < best) {
-            best = distance;
-            target = candidate;
-            found = true;
-        }
-    };
-    for (std::int32_t layer = 0; layer <= scene->lastUsedLayer && best >= 1; ++layer) {
-        const Edit::LayerLane& lane = scene->getLayerLane(layer);
-        for (auto it = lane.lowerBoundEnd(static_cast<std::int32_t>(frame - best));
-             it != lane.objects.end() && (*it)->start <= frame + best; ++it) {
-            const Edit::Object& object = **it;
-            if (skipSelected && object.selected) continue;
-            for (std::int32_t k = 0; k <= object.getSectionPointCount() + 1; ++k) consider(pointFrame(object, k));
-        }
-    }
-    if (useGrid && owner->tempoGrid != 0) {
-        BeatGrid grid = BeatGrid::beats(*scene);
-        bool usable = grid.isVisible();
-        if (!usable && scene->tempoBeat >= 2) {
-            grid = BeatGrid::bars(*scene);
-            usable = grid.isVisible();
-        }
-        if (usable) {
-            const std::int64_t line = grid.lineFrame(grid.nearestLineIndex(frame));
-            if (line >= 0) consider(line);
-        }
-    }
-    if (useCursor && best >= 1) consider(scene->getCursorFrame());
-    if (found) offset = static_cast<std::int32_t>(target - frame);
+    options.grid = options.grid && owner->tempoGrid != 0;
+    LaneGeometry::findSnapFrame(*scene, frame, offset, options);
 }
 
 void EditLayerObjectControl::snapDragFrame(std::int32_t& delta) {
@@ -118,18 +70,18 @@ void EditLayerObjectControl::snapDragFrame(std::int32_t& delta) {
     const std::int32_t radius = snapRadius();
     std::int32_t offset = radius;
     switch (drag.mode) {
-        case Move:
-            findSnapFrame(object->start + delta, offset, true, true, true);
-            findSnapFrame(object->end + 1 + delta, offset, true, true, true);
+        case DragMode::Move:
+            findSnapFrame(object->start + delta, offset, LaneGeometry::kSnapDragged);
+            findSnapFrame(object->end + 1 + delta, offset, LaneGeometry::kSnapDragged);
             break;
-        case TrimStart:
-            findSnapFrame(object->start + delta, offset, true, true, true);
+        case DragMode::TrimStart:
+            findSnapFrame(object->start + delta, offset, LaneGeometry::kSnapDragged);
             break;
-        case TrimEnd:
-            findSnapFrame(object->end + 1 + delta, offset, true, true, true);
+        case DragMode::TrimEnd:
+            findSnapFrame(object->end + 1 + delta, offset, LaneGeometry::kSnapDragged);
             break;
-        case SectionPointDrag:
-            findSnapFrame(pointFrame(*object, hoverMark.point) + delta, offset, true, true, true);
+        case DragMode::SectionPointDrag:
+            findSnapFrame(pointFrame(*object, hoverMark.point) + delta, offset, LaneGeometry::kSnapDragged);
             break;
         default:
             return;
@@ -142,7 +94,7 @@ std::int32_t EditLayerObjectControl::snapFrame(std::int32_t frame) {
     if (!edit || edit->options().layerObjectMoveSnap == 0) return frame;
     const std::int32_t radius = snapRadius();
     std::int32_t offset = radius;
-    findSnapFrame(frame, offset, false, true, true);
+    findSnapFrame(frame, offset, LaneGeometry::kSnapToAll);
     return std::abs(offset) < radius ? frame + offset : frame;
 }
 
@@ -160,7 +112,8 @@ void EditLayerObjectControl::dragMoveObject(std::int32_t x, std::int32_t y) {
     if (shiftHeld()) {
         const std::int64_t totalFrames = std::int64_t{drag.appliedFrame} - drag.pressFrame + frameDelta;
         const std::int64_t totalLayers = std::int64_t{drag.appliedLayer} - drag.pressLayer + layerDelta;
-        if (std::llabs(totalLayers) * h <= (std::llabs(totalFrames) * scene->frameZoom.zoom + 5000) / 10000)
+        // The axis the pointer went further along, in pixels, wins.
+        if (std::llabs(totalLayers) * h <= LaneScale::of(*scene).pixelsOf(std::llabs(totalFrames)))
             layerDelta = drag.pressLayer - drag.appliedLayer;
         else
             frameDelta = drag.pressFrame - drag.appliedFrame;
@@ -236,88 +189,35 @@ void EditLayerObjectControl::moveSelectedObject(std::int32_t& layerDelta, std::i
     owner->updateView(oneRow ? selected.front()->layer : -1);
 }
 
-bool EditLayerObjectControl::isMoveFree(std::int32_t layerShift, std::int32_t frameBase, std::int32_t& offset) const {
-    if (offset == 0) return false;
-    const Edit::Scene* scene = owner->scene();
-    if (!scene) return false;
-    bool free = true;
-    std::int64_t next = offset;
-    for (const auto& [layer, span] : dragRange.spans) {
-        const std::int64_t shift = std::int64_t{frameBase} + offset;
-        const std::int64_t start = span.start + shift;
-        const std::int64_t end = span.end + shift;
-        if (offset <= -1 && start < 0) {
-            next = std::max<std::int64_t>(next, -(std::int64_t{span.start} + frameBase));
-            free = false;
-            continue;
-        }
-        const Edit::LayerLane& lane = scene->getLayerLane(layer + layerShift);
-        const auto first = static_cast<std::int32_t>(std::clamp<std::int64_t>(start, INT32_MIN, INT32_MAX));
-        for (auto it = lane.lowerBoundEnd(first); it != lane.objects.end() && (*it)->start <= end; ++it) {
-            const Edit::Object& other = **it;
-            if (other.selected) continue;
-            free = false;
-            if (offset >= 1) {
-                // The block ends right before the object met (the earliest of those met wins).
-                next = std::min<std::int64_t>(
-                    next, std::max<std::int64_t>(std::int64_t{other.start} - 1 - span.end - frameBase, 0));
-            } else {
-                // The block starts right after the object met (the latest of those met wins).
-                next = std::max<std::int64_t>(
-                    next, std::min<std::int64_t>(std::int64_t{other.end} + 1 - span.start - frameBase, 0));
-            }
-        }
-    }
-    if (free) return true;
-    offset = static_cast<std::int32_t>(next);
-    return false;
-}
-
 bool EditLayerObjectControl::resolveMoveCollision(std::int32_t& layerDelta, std::int32_t& frameDelta,
                                                   std::int32_t requested) {
     const Edit::Scene* scene = owner->scene();
     if (!scene) return false;
-    const std::int32_t layerShift = drag.appliedLayer - drag.pressLayer + layerDelta;
     const std::int32_t applied = drag.appliedFrame - drag.pressFrame;
-    const std::int32_t wanted = applied + frameDelta;
-    const std::int32_t left = scene->displayFrame;
-    const std::int32_t visible = owner->getVisibleFrames();
-
-    const auto search = [&](std::int32_t d, std::int32_t& shift) {
-        const std::int32_t base = wanted - d;
-        while (true) {
-            if (isMoveFree(layerShift, base, d)) {
-                shift = base + d;
-                return true;
-            }
-            if (d == 0) return false;
-        }
-    };
-    std::int32_t earlierShift = 0, laterShift = 0;
-    const bool earlier =
-        search(std::max(std::min(dragRange.maxEnd - left, dragRange.minStart) + wanted, 0), earlierShift);
-    const bool later = search(std::min(dragRange.minStart - visible - left + wanted, 0), laterShift);
-    if (!earlier && !later) {
-        if (layerDelta != 0) {
-            layerDelta += layerDelta > 0 ? -1 : 1;
-            frameDelta = requested;
-        } else {
-            frameDelta = 0;
-        }
-        return false;
+    LaneGeometry::MoveSearch search;
+    search.layerShift = drag.appliedLayer - drag.pressLayer + layerDelta;
+    search.wanted = applied + frameDelta;
+    search.leftFrame = scene->displayFrame;
+    search.visibleFrames = owner->getVisibleFrames();
+    const std::optional<std::int32_t> shift = LaneGeometry::findFreeShift(*scene, dragRange, search);
+    if (shift) {
+        frameDelta = *shift - applied;
+        return true;
     }
-    std::int32_t chosen = earlier ? earlierShift : laterShift;
-    if (earlier && later)
-        chosen = std::llabs(std::int64_t{laterShift} - wanted) <= std::llabs(std::int64_t{earlierShift} - wanted)
-                     ? laterShift
-                     : earlierShift;
-    frameDelta = chosen - applied;
-    return true;
+    // No room on this row: give up one layer of the step (and retry the frames asked for), or stop.
+    if (layerDelta != 0) {
+        layerDelta += layerDelta > 0 ? -1 : 1;
+        frameDelta = requested;
+    } else {
+        frameDelta = 0;
+    }
+    return false;
 }
 
 // ---- trims --------------------------------------------------------------------------------------------------
 
-void EditLayerObjectControl::prepareTrimSelection(bool startTrim) {
+void EditLayerObjectControl::prepareTrimSelection(Edge edge) {
+    const bool startTrim = edge == Edge::Start;
     Edit::EditService* edit = editService();
     const std::shared_ptr<Edit::Scene> scenePtr = edit ? edit->getCurrentScene() : nullptr;
     if (!scenePtr) return;
@@ -325,14 +225,14 @@ void EditLayerObjectControl::prepareTrimSelection(bool startTrim) {
     if (!scene.selection.objects.empty()) {
         // The trim applies to the selection as it stands: marks that an earlier trim left on these objects
         // must not make them follow as neighbours now.
-        for (const ObjectPtr& object : scene.selection.objects) object->dragMark = 0;
+        for (const ObjectPtr& object : scene.selection.objects) object->related = 0;
         return;
     }
     const ObjectPtr grabbed = hoverMark.object;
     if (!grabbed || grabbed->layer < 0) return;
     const bool related = edit->options().moveStartEndWithRelatedObject != 0;
     edit->selectObject(grabbed, false);
-    grabbed->dragMark = 0;
+    grabbed->related = 0;
 
     if (related) {
         const Edit::LayerLane& lane = scene.getLayerLane(grabbed->layer);
@@ -346,19 +246,19 @@ void EditLayerObjectControl::prepareTrimSelection(bool startTrim) {
         }
         if (neighbour) {
             edit->selectObject(neighbour, false);
-            neighbour->dragMark = 1;
+            neighbour->related = 1;
         }
     }
     if (grabbed->group) {
         for (const ObjectPtr& member : Edit::Group::getObjectList(grabbed->group, scene)) {
             if ((startTrim && member->start == grabbed->start) || (!startTrim && member->end == grabbed->end)) {
                 edit->selectObject(member, false);
-                member->dragMark = 0;
+                member->related = 0;
             }
             if (related && ((startTrim && member->end == grabbed->start - 1) ||
                             (!startTrim && member->start == grabbed->end + 1))) {
                 edit->selectObject(member, false);
-                member->dragMark = 1;
+                member->related = 1;
             }
         }
     }
@@ -366,76 +266,40 @@ void EditLayerObjectControl::prepareTrimSelection(bool startTrim) {
         if (Event::EventService* events = eventService()) events->callListeners(events->changeSelectObjectHandlers);
 }
 
-void EditLayerObjectControl::moveLayerObjectStartFrame(const Edit::Object& object, std::int32_t& delta) const {
-    const Edit::Scene* scene = owner->scene();
-    if (!scene) return;
-    if (delta < 0) {
-        const Edit::Object* previous = previousObject(*scene, object);
-        delta = std::max(delta, previous ? previous->end - object.start + 1 : -object.start);
-    } else {
-        const std::int32_t limit =
-            object.sections.empty() ? object.end - object.start : pointFrame(object, 1) - 1 - object.start;
-        delta = std::min(delta, limit);
-    }
-}
-
-void EditLayerObjectControl::moveLayerObjectEndFrame(const Edit::Object& object, std::int32_t& delta) const {
-    const Edit::Scene* scene = owner->scene();
-    if (!scene) return;
-    if (delta > 0) {
-        if (const Edit::Object* next = nextObject(*scene, object))
-            delta = std::min(delta, next->start - object.end - 1);
-    } else {
-        const std::int32_t n = object.getSectionPointCount();
-        const std::int32_t limit = n > 0 ? pointFrame(object, n) + 1 - object.end : object.start - object.end;
-        delta = std::max(delta, limit);
-    }
-}
-
-void EditLayerObjectControl::applyObjectStartFrame(Edit::UpdateSection& section, std::int32_t base, std::int32_t& delta,
-                                                   bool related) {
-    const std::vector<ObjectPtr> selected = section.scene->selection.objects;
+void EditLayerObjectControl::applyTrim(Edit::UpdateSection& section, Edge edge, std::int32_t base, std::int32_t& delta,
+                                       bool related) {
+    const Edit::Scene& scene = *section.scene;
+    const std::vector<ObjectPtr> selected = scene.selection.objects;
     for (const ObjectPtr& object : selected) {
-        if ((object->dragMark != 0) != related) continue;
-        std::int32_t d = base + delta - object->start;
-        moveLayerObjectStartFrame(*object, d);
+        if ((object->related != 0) != related) continue;
+        const std::int32_t d = LaneGeometry::clampTrim(scene, *object, edge, base + delta - edgeFrame(*object, edge));
         if (object == selected.front()) delta = d;
         if (d == 0) continue;
-        object->start += d;
-        for (std::int32_t& offset : object->sections) offset -= d;
-        section.scene->markObjectChanged(*object);
-    }
-}
-
-void EditLayerObjectControl::applyObjectEndFrame(Edit::UpdateSection& section, std::int32_t base, std::int32_t& delta,
-                                                 bool related) {
-    const std::vector<ObjectPtr> selected = section.scene->selection.objects;
-    for (const ObjectPtr& object : selected) {
-        if ((object->dragMark != 0) != related) continue;
-        std::int32_t d = base + delta - object->end;
-        moveLayerObjectEndFrame(*object, d);
-        if (object == selected.front()) delta = d;
-        if (d == 0) continue;
-        object->end += d;
+        if (edge == Edge::Start) {
+            // Section points keep their frames: their offsets from the start shrink.
+            object->start += d;
+            for (std::int32_t& offset : object->sections) offset -= d;
+        } else {
+            object->end += d;
+        }
         section.scene->markObjectChanged(*object);
     }
 }
 
 namespace {
 
-// Shift + trim: every selected object that is no neighbour moves whole so that its edge (start or end)
-// lands on target, as far as its own neighbours allow; the first object's shift becomes the step's delta.
-template <typename StartLimit, typename EndLimit>
-void alignWholeObjects(Edit::UpdateSection& section, bool startEdge, std::int32_t target, std::int32_t& delta,
-                       StartLimit startLimit, EndLimit endLimit) {
-    const std::vector<ObjectPtr> selected = section.scene->selection.objects;
+// Shift + trim: every selected object that is no neighbour moves whole so that its edge lands on
+// target, as far as its own neighbours allow; the first object's shift becomes the step's delta.
+//
+//     |A ...|         |A' ...|        (A and B aligned on the grabbed start, lengths kept)
+//       |B ...|  ->   |B' ...|
+void alignWholeObjects(Edit::UpdateSection& section, Edge edge, std::int32_t target, std::int32_t& delta) {
+    const Edit::Scene& scene = *section.scene;
+    const std::vector<ObjectPtr> selected = scene.selection.objects;
     for (const ObjectPtr& object : selected) {
-        if (object->dragMark != 0) continue;
-        std::int32_t d = target - (startEdge ? object->start : object->end);
-        if (d < 0)
-            startLimit(*object, d);
-        else
-            endLimit(*object, d);
+        if (object->related != 0) continue;
+        std::int32_t d = target - edgeFrame(*object, edge);
+        d = d < 0 ? LaneGeometry::clampStartTrim(scene, *object, d) : LaneGeometry::clampEndTrim(scene, *object, d);
         if (object == selected.front()) delta = d;
         if (d == 0) continue;
         object->start += d;
@@ -446,7 +310,13 @@ void alignWholeObjects(Edit::UpdateSection& section, bool startEdge, std::int32_
 
 }  // namespace
 
-void EditLayerObjectControl::moveObjectStartFrame(std::int32_t& delta) {
+// A trim step on the grabbed edge E of the first selected object, with touching neighbours N (marked
+// related) taking the other edge along:
+//
+//     |N ...||first ...|   start trim by -2:   |N .||first .....|
+//     |first ...||N ...|   end trim by +2:     |first .....||N .|
+// Toward the neighbour, the neighbour's far limit applies first; moving away, the grabbed edge's own.
+void EditLayerObjectControl::trimEdge(Edge edge, std::int32_t& delta) {
     Edit::EditService* edit = editService();
     const std::shared_ptr<Edit::Scene> scenePtr = edit ? edit->getCurrentScene() : nullptr;
     if (!scenePtr || scenePtr->selection.objects.empty()) {
@@ -454,49 +324,19 @@ void EditLayerObjectControl::moveObjectStartFrame(std::int32_t& delta) {
         return;
     }
     Edit::Scene& scene = *scenePtr;
+    const bool start = edge == Edge::Start;
+    const Edge other = start ? Edge::End : Edge::Start;
+    // Toward the neighbour: earlier for a start, later for an end.
+    const auto towardNeighbour = [&] { return start ? delta < 0 : delta > 0; };
+    const auto awayFromNeighbour = [&] { return start ? delta > 0 : delta < 0; };
     const std::vector<ObjectPtr> selected = scene.selection.objects;
     const ObjectPtr first = selected.front();
-    const std::int32_t s0 = first->start;
-    if (delta < 0 && selected.size() >= 2 && selected[1]->layer == first->layer)
-        moveLayerObjectEndFrame(*selected[1], delta);
+    const std::int32_t e0 = edgeFrame(*first, edge);
+    const std::int32_t neighbourBase = start ? e0 - 1 : e0 + 1;
+    if (towardNeighbour() && selected.size() >= 2 && selected[1]->layer == first->layer)
+        delta = LaneGeometry::clampTrim(scene, *selected[1], other, delta);
     else
-        moveLayerObjectStartFrame(*first, delta);
-    if (delta == 0) {
-        showMoveTimeTip();
-        return;
-    }
-    edit->beginEdit();
-    Edit::UpdateSection section = edit->beginUpdateSection();
-    setStepFlags(section);
-    if (delta < 0) applyObjectEndFrame(section, s0 - 1, delta, true);
-    if (shiftHeld())
-        alignWholeObjects(
-            section, true, s0 + delta, delta,
-            [this](const Edit::Object& o, std::int32_t& d) { moveLayerObjectStartFrame(o, d); },
-            [this](const Edit::Object& o, std::int32_t& d) { moveLayerObjectEndFrame(o, d); });
-    else
-        applyObjectStartFrame(section, s0, delta, false);
-    if (delta > 0) applyObjectEndFrame(section, s0 - 1, delta, true);
-    section.close();
-    owner->updateView(selected.size() == 1 && first->controlsLayers == 0 ? first->layer : -1);
-    showMoveTimeTip();
-}
-
-void EditLayerObjectControl::moveObjectEndFrame(std::int32_t& delta) {
-    Edit::EditService* edit = editService();
-    const std::shared_ptr<Edit::Scene> scenePtr = edit ? edit->getCurrentScene() : nullptr;
-    if (!scenePtr || scenePtr->selection.objects.empty()) {
-        delta = 0;
-        return;
-    }
-    Edit::Scene& scene = *scenePtr;
-    const std::vector<ObjectPtr> selected = scene.selection.objects;
-    const ObjectPtr first = selected.front();
-    const std::int32_t e0 = first->end;
-    if (delta > 0 && selected.size() >= 2 && selected[1]->layer == first->layer)
-        moveLayerObjectStartFrame(*selected[1], delta);
-    else
-        moveLayerObjectEndFrame(*first, delta);
+        delta = LaneGeometry::clampTrim(scene, *first, edge, delta);
     if (delta == 0) {
         showMoveTimeTip();
         return;
@@ -505,15 +345,12 @@ void EditLayerObjectControl::moveObjectEndFrame(std::int32_t& delta) {
     edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
     setStepFlags(section);
-    if (delta > 0) applyObjectStartFrame(section, e0 + 1, delta, true);
+    if (towardNeighbour()) applyTrim(section, other, neighbourBase, delta, true);
     if (shiftHeld())
-        alignWholeObjects(
-            section, false, e0 + delta, delta,
-            [this](const Edit::Object& o, std::int32_t& d) { moveLayerObjectStartFrame(o, d); },
-            [this](const Edit::Object& o, std::int32_t& d) { moveLayerObjectEndFrame(o, d); });
+        alignWholeObjects(section, edge, e0 + delta, delta);
     else
-        applyObjectEndFrame(section, e0, delta, false);
-    if (delta < 0) applyObjectStartFrame(section, e0 + 1, delta, true);
+        applyTrim(section, edge, e0, delta, false);
+    if (awayFromNeighbour()) applyTrim(section, other, neighbourBase, delta, true);
     section.close();
     const bool oneRow = selected.size() == 1 && scene.length == lengthBefore && first->controlsLayers == 0;
     owner->updateView(oneRow ? first->layer : -1);
@@ -548,48 +385,6 @@ void EditLayerObjectControl::prepareSectionSelection() {
         if (Event::EventService* events = eventService()) events->callListeners(events->changeSelectObjectHandlers);
 }
 
-void EditLayerObjectControl::moveLayerObjectSectionFrame(const Edit::Object& object, bool shift, std::int32_t k,
-                                                         std::int32_t& delta) const {
-    if (k == -1) {
-        System::Log::warn("Component::EditLayerObjectControl::moveLayerObjectSectionFrame",
-                          "invalid section number.(move point)");
-        delta = 0;
-        return;
-    }
-    const Edit::Scene* scene = owner->scene();
-    const std::int32_t n = object.getSectionPointCount();
-    std::int32_t low = 0, high = 0;
-    if (n == 0) {
-        low = std::min(object.start - object.end + 1, 0);
-        high = std::max(object.end - object.start - 1, 0);
-    } else {
-        if (k >= 2 && k <= n)
-            low = pointFrame(object, k - 1) + 1 - pointFrame(object, k);
-        else if (k == n + 1)
-            low = pointFrame(object, n) + 1 - object.end;
-        else
-            low = object.start + 1 - pointFrame(object, 1);
-        low = std::min(low, 0);
-        if (k == 0)
-            high = pointFrame(object, 1) - 1 - object.start;
-        else if (k >= n)
-            high = object.end - pointFrame(object, n) - 1;
-        else
-            high = pointFrame(object, k + 1) - pointFrame(object, k) - 1;
-        high = std::max(high, 0);
-    }
-    if (shift && scene) {
-        if (drag.pressedRightOfPoint) {
-            const Edit::Object* next = nextObject(*scene, object);
-            high = next ? next->start - object.end - 1 : 2000000000;
-        } else {
-            const Edit::Object* previous = previousObject(*scene, object);
-            low = previous ? previous->end - object.start + 1 : -object.start;
-        }
-    }
-    delta = delta > high ? high : std::max(delta, low);
-}
-
 void EditLayerObjectControl::moveObjectSectionFrame(std::int32_t& delta) {
     Edit::EditService* edit = editService();
     const std::shared_ptr<Edit::Scene> scenePtr = edit ? edit->getCurrentScene() : nullptr;
@@ -606,9 +401,12 @@ void EditLayerObjectControl::moveObjectSectionFrame(std::int32_t& delta) {
         return;
     }
     const bool shift = shiftHeld();
+    const LaneGeometry::PointShift part = !shift                     ? LaneGeometry::PointShift::PointOnly
+                                          : drag.pressedRightOfPoint ? LaneGeometry::PointShift::RightPart
+                                                                     : LaneGeometry::PointShift::LeftPart;
     const ObjectPtr first = selected.front();
     const std::int32_t p0 = pointFrame(*first, drag.keptPoints.front());
-    moveLayerObjectSectionFrame(*first, shift, drag.keptPoints.front(), delta);
+    delta = LaneGeometry::clampPointMove(scene, *first, drag.keptPoints.front(), part, delta);
     if (delta == 0) {
         showMoveTimeTip();
         return;
@@ -621,8 +419,7 @@ void EditLayerObjectControl::moveObjectSectionFrame(std::int32_t& delta) {
     for (std::size_t i = 0; i < selected.size(); ++i) {
         Edit::Object& object = *selected[i];
         const std::int32_t k = drag.keptPoints[i];
-        std::int32_t d = p0 + delta - pointFrame(object, k);
-        moveLayerObjectSectionFrame(object, shift, k, d);
+        const std::int32_t d = LaneGeometry::clampPointMove(scene, object, k, part, p0 + delta - pointFrame(object, k));
         const std::int32_t n = object.getSectionPointCount();
         if (d == 0 || k < 1 || k > n) continue;
         const auto index = static_cast<std::size_t>(k - 1);
@@ -653,8 +450,8 @@ void EditLayerObjectControl::notifyMediaTrim() {
     const std::shared_ptr<Edit::Scene> scene = edit ? edit->getCurrentScene() : nullptr;
     if (!scene || scene->selection.objects.empty() || scene->selection.objects.size() != drag.keptFrames.size()) return;
     const std::vector<ObjectPtr> selected = scene->selection.objects;
-    const std::uint32_t kind =
-        drag.mode == TrimStart ? Effect::ItemCommandRequest::StartMoved : Effect::ItemCommandRequest::EndMoved;
+    const std::uint32_t kind = drag.mode == DragMode::TrimStart ? Effect::ItemCommandRequest::StartMoved
+                                                                : Effect::ItemCommandRequest::EndMoved;
     edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
     // The trim's own group is still open: what the inputs record joins it, so that the edge and the

@@ -6,6 +6,7 @@
 
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/LaneScale.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "system/EventService.h"
@@ -20,10 +21,6 @@ namespace Component {
 namespace {
 
 constexpr std::size_t kTimeGaugeFormat = 5;
-
-std::int32_t xOf(std::int32_t frame, std::int32_t left, std::int32_t zoom) {
-    return EditComponent::frameToX(frame, left, zoom);
-}
 
 }  // namespace
 
@@ -45,8 +42,7 @@ std::wstring TimeGaugeControl::formatTime(std::int32_t frame, std::int32_t rate,
 }
 
 std::int32_t TimeGaugeControl::tickStep(std::int32_t zoom, std::int32_t minimumPixels) {
-    return std::max<std::int32_t>(static_cast<std::int32_t>(std::int64_t{minimumPixels} * 10000 / std::max(zoom, 1)),
-                                  1);
+    return std::max<std::int32_t>(static_cast<std::int32_t>(LaneScale(0, zoom).framesIn(minimumPixels)), 1);
 }
 
 bool TimeGaugeControl::passToLane(int& x, int& y) {
@@ -96,7 +92,8 @@ void TimeGaugeControl::procPaint() {
     if (!visible || !target || !brushSet || !scene || w <= 0 || h <= 0) return;
     DrawScope scope(*this, controlRect.left, controlRect.top, controlRect.left + w, controlRect.top + h, true);
     // The ruler starts where the lane starts: frame x is counted from the ruler's own left edge.
-    const std::int32_t left = scene->displayFrame, zoom = std::max(scene->frameZoom.zoom, 1);
+    const LaneScale scale = LaneScale::of(*scene);
+    const std::int32_t left = scale.leftFrame;
     const std::int32_t majorTop = static_cast<std::int32_t>(h * 0.5);
     const std::int32_t minorTop = static_cast<std::int32_t>(h * 0.75);
     const float lineHeight = textFormats ? (*textFormats)[kTimeGaugeFormat].getHeight() : 0.0f;
@@ -106,21 +103,21 @@ void TimeGaugeControl::procPaint() {
     if (scene->selectFrameStart >= 0 && scene->selectFrameEnd >= 0) {
         fillRectangle(0.0f, static_cast<float>(majorTop + 1), static_cast<float>(w), static_cast<float>(h),
                       Control::brushOf(brushSet->FrameRangeOutside));
-        fillRectangle(static_cast<float>(xOf(scene->selectFrameStart, left, zoom)), static_cast<float>(majorTop + 1),
-                      static_cast<float>(xOf(scene->selectFrameEnd + 1, left, zoom)), static_cast<float>(h),
+        fillRectangle(static_cast<float>(scale.xOfFrame(scene->selectFrameStart)), static_cast<float>(majorTop + 1),
+                      static_cast<float>(scale.xOfFrame(scene->selectFrameEnd + 1)), static_cast<float>(h),
                       Control::brushOf(brushSet->FrameRangeSelect));
     }
 
     const Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
     const float dpiScale = settings ? settings->system.dpiScale : 1.0f;
-    const std::int32_t step = tickStep(zoom, static_cast<std::int32_t>(std::lround(10.0f * dpiScale)));
+    const std::int32_t step = tickStep(scale.zoom, static_cast<std::int32_t>(std::lround(10.0f * dpiScale)));
     const std::int64_t major = std::int64_t{step} * 10;
     std::shared_ptr<const Platform::Text::TextFormat> format;
     if (textFormats) format = (*textFormats)[kTimeGaugeFormat].get();
     const auto& border = Control::brushOf(brushSet->Border);
-    for (std::int64_t f = left - left % major; xOf(static_cast<std::int32_t>(f), left, zoom) < w; f += step) {
+    for (std::int64_t f = left - left % major; scale.xOfFrame(static_cast<std::int32_t>(f)) < w; f += step) {
         const auto frame = static_cast<std::int32_t>(f);
-        const std::int32_t x = xOf(frame, left, zoom);
+        const std::int32_t x = scale.xOfFrame(frame);
         const bool isMajor = f % major == 0;
         if (isMajor && format) {
             const auto layout = Control::makeTextLayout(format, formatTime(frame, scene->videoRate, scene->videoScale));
@@ -131,7 +128,7 @@ void TimeGaugeControl::procPaint() {
     }
 
     const std::int32_t cursor = scene->getCursorFrame();
-    const std::int32_t x0 = xOf(cursor, left, zoom), x1 = xOf(cursor + 1, left, zoom);
+    const std::int32_t x0 = scale.xOfFrame(cursor), x1 = scale.xOfFrame(cursor + 1);
     if (x1 < 0 || x0 >= w) return;
     if (x1 - x0 < 2) {
         drawLine(x0, 0, x0, h, Control::brushOf(brushSet->FrameCursor), 1, nullptr);

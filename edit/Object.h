@@ -102,7 +102,7 @@ public:
     std::uint8_t groupControl = 1;
     std::wstring name;
     std::uint8_t selected = 0;  // transient: in its scene's selection
-    std::uint8_t dragMark = 0;  // transient: marked by a timeline drag
+    std::uint8_t related = 0;   // transient: a trim's touching neighbour, whose other edge follows
 
 protected:
     std::uint32_t effectSectionCount() const override { return static_cast<std::uint32_t>(sections.size()) + 1; }

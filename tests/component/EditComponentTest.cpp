@@ -10,6 +10,7 @@
 #include "app/TimelineHooks.h"
 #include "component/EditLayerHeaderControl.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/LaneScale.h"
 #include "component/TimeGaugeControl.h"
 #include "edit/file/ApplicationStart.h"
 #include "edit/undo/UndoService.h"
@@ -63,27 +64,9 @@ TEST_F(EditComponentTest, AProjectGivenOnTheCommandLineShowsOnTheTimeline) {
         // The current layer's row and the cursor are drawn.
         panel.procPaint();
         EXPECT_EQ(pixel(100, 24 + 40 + 20), kLayerSelect);
-        EXPECT_EQ(pixel(112 + EditComponent::frameToX(120, 0, 20000) + 1, 3), kCursorWide);
+        EXPECT_EQ(pixel(112 + Component::LaneScale(0, 20000).xOfFrame(120) + 1, 3), kCursorWide);
     });
     Edit::ApplicationStart::setCommandLine(std::vector<std::wstring>{});
-}
-
-TEST_F(EditComponentTest, PixelAndFrameArithmeticFollowsTheZoom) {
-    struct Case {
-        std::int32_t zoom, frame, left, x;
-    };
-    // Rounded to the nearest pixel, the division truncating toward zero (left of the edge too).
-    for (const Case& c : std::vector<Case>{{10000, 150, 100, 50},
-                                           {100000, 150, 100, 500},
-                                           {20, 1100, 100, 2},
-                                           {15000, 101, 100, 2},
-                                           {10000, 90, 100, -9}}) {
-        SCOPED_TRACE(c.zoom);
-        EXPECT_EQ(EditComponent::frameToX(c.frame, c.left, c.zoom), c.x);
-    }
-    EXPECT_EQ(EditComponent::xToFrame(50, 100, 10000), 150);
-    EXPECT_EQ(EditComponent::xToFrame(55, 100, 100000), 105);
-    EXPECT_EQ(EditComponent::xToFrame(3, 100, 20), 1600);
 }
 
 TEST_F(EditComponentTest, ScrollRangesCoverAnEmptySceneAndReachHalfAWindowPastALongOne) {
@@ -141,14 +124,14 @@ TEST_F(EditComponentTest, ZoomKeepsTheAnchorFrameInPlaceOrMakesItTheLeftEdge) {
             SCOPED_TRACE(c.zoom);
             panel.setFrameZoom(Edit::FrameZoom(10000), 1000, true);
             ASSERT_EQ(scene().displayFrame, 1000);
-            const std::int32_t x = EditComponent::frameToX(c.anchor, 1000, 10000);
+            const std::int32_t x = Component::LaneScale(1000, 10000).xOfFrame(c.anchor);
             panel.setFrameZoom(Edit::FrameZoom(c.zoom), c.anchor, c.leftEdge);
             EXPECT_EQ(scene().displayFrame, c.left);
             const std::int32_t zoom = std::clamp(c.zoom, 20, 100000);
             EXPECT_EQ(scene().frameZoom.zoom, zoom);
             EXPECT_EQ(panel.getZoomGauge()->zoom.zoom, zoom);
             if (!c.leftEdge) {
-                EXPECT_NEAR(EditComponent::frameToX(c.anchor, c.left, zoom), x, 1);
+                EXPECT_NEAR(Component::LaneScale(c.left, zoom).xOfFrame(c.anchor), x, 1);
             }
         }
         // Near frame 0 the clamp wins over the anchor.
@@ -162,7 +145,7 @@ TEST_F(EditComponentTest, ZoomKeepsTheAnchorFrameInPlaceOrMakesItTheLeftEdge) {
         Edit::FrameZoom proposed(20000);
         panel.getZoomGauge()->changeZoom(proposed);
         EXPECT_EQ(scene().frameZoom.zoom, 20000);
-        EXPECT_EQ(EditComponent::frameToX(2000, scene().displayFrame, 20000), 100);
+        EXPECT_EQ(Component::LaneScale(scene().displayFrame, 20000).xOfFrame(2000), 100);
         App::zoomTimelineIn();
         EXPECT_EQ(scene().frameZoom.zoom, 30000);
         panel.setFrameZoom(Edit::FrameZoom(120), 2000, false);

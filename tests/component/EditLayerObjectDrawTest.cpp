@@ -520,19 +520,19 @@ TEST_F(EditLayerObjectDrawTest, HoverAndFocusHighlightsAndTrimAndSectionDragLine
     // Selected: no outline; a trim drag shows the grabbed edge, a section drag the point's line.
     select(object);
     lane->hoverMark.zone = EditLayerObjectControl::StartEdge;
-    lane->drag.mode = EditLayerObjectControl::TrimStart;
+    lane->drag.mode = EditLayerObjectControl::DragMode::TrimStart;
     paint();
     EXPECT_TRUE(near(rowPixel(0, 20, 15), styleColor("BorderSelect")));
     EXPECT_TRUE(near(rowPixel(0, 119, 15), styleColor("ObjectVideoSelect")));
-    lane->drag.mode = EditLayerObjectControl::TrimEnd;
+    lane->drag.mode = EditLayerObjectControl::DragMode::TrimEnd;
     paint();
     EXPECT_TRUE(near(rowPixel(0, 20, 15), styleColor("ObjectVideoSelect")));
     EXPECT_TRUE(near(rowPixel(0, 119, 15), styleColor("BorderSelect")));
     lane->hoverMark.zone = EditLayerObjectControl::SectionPoint;
-    lane->drag.mode = EditLayerObjectControl::SectionPointDrag;
+    lane->drag.mode = EditLayerObjectControl::DragMode::SectionPointDrag;
     paint();
     EXPECT_TRUE(near(rowPixel(0, 70, 15), styleColor("BorderSelect")));
-    lane->drag.mode = EditLayerObjectControl::None;
+    lane->drag.mode = EditLayerObjectControl::DragMode::None;
     lane->hoverMark.object.reset();
     editService().clearSelection(false);
 

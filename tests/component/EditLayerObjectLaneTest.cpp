@@ -191,12 +191,12 @@ TEST_F(LaneTest, RubberBandOnlyAddsAndEndsWithTheRectangleCleared) {
     const std::vector<std::uint64_t> grown = selectedIds();
     dragTo(120, 5);  // shrinking the band removes nothing
     const std::vector<std::uint64_t> shrunk = selectedIds();
-    EXPECT_EQ(lane->drag.mode, Lane::RubberBand);
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::RubberBand);
     release(120, 5);  // a band without height
     EXPECT_EQ(grown, ids({a}));
     EXPECT_EQ(shrunk, ids({a}));
     EXPECT_EQ(lane->rubberBand.width, 0);
-    EXPECT_EQ(lane->drag.mode, Lane::None);
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
     EXPECT_EQ(selectedIds(), ids({a}));  // Control still held
     EXPECT_FALSE(c->selected);
     EXPECT_FALSE(lockedObject->selected);
@@ -210,7 +210,7 @@ TEST_F(LaneTest, ControlReleasedBeforeTheButtonEndsTheRubberBand) {
     dragTo(310, 2 * kRow + 10);
     ASSERT_EQ(selectedIds(), ids({inBand}));
     releaseControl();
-    EXPECT_EQ(lane->drag.mode, Lane::None);
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
     EXPECT_TRUE(scene().selection.objects.empty());
     // The button is still down: the drag goes on, but no band starts again, least of all from the corner.
     dragTo(320, 2 * kRow + 12);
@@ -220,7 +220,7 @@ TEST_F(LaneTest, ControlReleasedBeforeTheButtonEndsTheRubberBand) {
     EXPECT_FALSE(corner->selected);
     EXPECT_TRUE(scene().selection.objects.empty());
     release(330, 2 * kRow + 14);
-    EXPECT_EQ(lane->drag.mode, Lane::None);
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
 }
 
 TEST_F(LaneTest, AMovePinnedAtFrameZeroStillShowsTheViewItScrolledTo) {
@@ -325,11 +325,11 @@ TEST_F(LaneTest, KeysOfTheShortcutTableActOnTheDraggedSectionPoint) {
         const int y = layer * kRow + kBarY;
         const ObjectPtr a = add(layer, 100, 299, {50, 100});
         press(150, y);  // point 1 at frame 150
-        ASSERT_EQ(lane->drag.mode, Lane::SectionPointDrag);
+        ASSERT_EQ(lane->drag.mode, Lane::DragMode::SectionPointDrag);
         dragTo(160, y);
         dragTo(170, y);  // point 1 now at 170
         keyPress('S');
-        EXPECT_EQ(lane->drag.mode, Lane::None);
+        EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
         release(170, y);
         // Split at the dragged point: two new objects take the old one's place.
         EXPECT_EQ(a->layer, -1);
@@ -341,15 +341,15 @@ TEST_F(LaneTest, KeysOfTheShortcutTableActOnTheDraggedSectionPoint) {
 
         ASSERT_EQ(right->sections, (std::vector<std::int32_t>{30}));  // the point at 200 stayed
         press(200, y);
-        ASSERT_EQ(lane->drag.mode, Lane::SectionPointDrag);
+        ASSERT_EQ(lane->drag.mode, Lane::DragMode::SectionPointDrag);
         keyPress('P');  // without Shift: not the command
-        EXPECT_EQ(lane->drag.mode, Lane::SectionPointDrag);
+        EXPECT_EQ(lane->drag.mode, Lane::DragMode::SectionPointDrag);
         key(VK::Shift, true);
         keyPress('P');
         key(VK::Shift, false);
         release(200, y);
         EXPECT_TRUE(right->sections.empty());
-        EXPECT_EQ(lane->drag.mode, Lane::None);
+        EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
     }
 }
 
@@ -398,7 +398,7 @@ TEST_F(LaneTest, RightDragsScrollAndZoom) {
     rightGesture(300, 100, 200, 100 - 2 * kRow);
     EXPECT_EQ(scene().displayFrame, 5100);
     EXPECT_EQ(scene().displayLayer, 12);
-    EXPECT_EQ(lane->drag.mode, Lane::None);
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
     key(VK::Control, true);
     rightGesture(200, 100, 400, 100);
     key(VK::Control, false);

@@ -75,7 +75,7 @@ TEST_F(MoveTest, SnapTargetsFollowTheirOrderTiesAndReach) {
     for (const Case& c : cases) {
         scene().frameZoom = Edit::FrameZoom(c.zoom);
         std::int32_t offset = c.offset;
-        lane->findSnapFrame(c.frame, offset, c.skipSelected, c.grid, c.cursor);
+        lane->findSnapFrame(c.frame, offset, {c.skipSelected, c.grid, c.cursor});
         EXPECT_EQ(offset, c.expected) << c.zoom << " " << c.frame << " " << c.skipSelected << c.grid << c.cursor;
     }
     scene().frameZoom = Edit::FrameZoom(10000);

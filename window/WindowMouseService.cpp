@@ -18,6 +18,9 @@ namespace Ui = Platform::Ui;
 namespace {
 WindowMouseService* theDispatcher = nullptr;
 
+// The right button's row of the button table (an Alt press of the left button may act as it).
+constexpr std::size_t kRight = 1;
+
 constexpr std::uint32_t kArrowKeys[] = {Ui::VirtualKey::Left, Ui::VirtualKey::Up, Ui::VirtualKey::Right,
                                         Ui::VirtualKey::Down};
 
@@ -83,6 +86,28 @@ public:
 private:
     WindowMouseService& service_;
     bool wasSet_;
+};
+
+// The three buttons differ only in what this row says: which objects take them, which operations hear
+// of them, and what a press does with a running colour pick, Alt and the context menu.
+struct WindowMouseService::MouseButton {
+    Message down;
+    Message up;
+    bool WindowMouse::*accept;  // null: every object takes the button
+    void (WindowMouse::*press)(int x, int y);
+    void (WindowMouse::*release)(int x, int y);
+    bool picksColor;           // a press ends a running colour pick by picking; other buttons cancel it
+    bool altActsAsRight;       // with the edit option, an Alt press is handled as a right press
+    bool precedesContextMenu;  // an unhandled release lets default processing open the context menu
+};
+
+const WindowMouseService::MouseButton WindowMouseService::kButtons[3] = {
+    {Message::LButtonDown, Message::LButtonUp, nullptr, &WindowMouse::procLeftDown, &WindowMouse::procLeftUp, true,
+     true, false},
+    {Message::RButtonDown, Message::RButtonUp, &WindowMouse::acceptRightButton, &WindowMouse::procRightDown,
+     &WindowMouse::procRightUp, false, false, true},
+    {Message::MButtonDown, Message::MButtonUp, &WindowMouse::acceptMiddleButton, &WindowMouse::procMiddleDown,
+     &WindowMouse::procMiddleUp, false, false, false},
 };
 
 void WindowMouseService::MouseCursor::updateWindowCursor() {
@@ -176,6 +201,10 @@ bool WindowMouseService::wheelAccepts(WindowMouse& object, std::uint64_t now) {
 bool WindowMouseService::procMessage(WindowHandle window, Message message, std::uintptr_t wParam,
                                      std::intptr_t lParam) {
     Guard guard(*this);
+    for (const MouseButton& button : kButtons) {
+        if (message == button.down) return buttonDown(window, button, lParam);
+        if (message == button.up) return buttonUp(window, button, lParam);
+    }
     const std::uint32_t key = static_cast<std::uint32_t>(wParam);
     switch (message) {
         case Message::MouseMove:
@@ -187,22 +216,6 @@ bool WindowMouseService::procMessage(WindowHandle window, Message message, std::
         case Message::MouseHover:
             if (hovered_ && !hovered_->captured) hovered_->procMouseHover();
             return true;
-        case Message::LButtonDown:
-            return leftButtonDown(window, lParam);
-        case Message::RButtonDown:
-            cancelColorPick();
-            pressButton(window, message, lParam);
-            Ui::setCapture(window);
-            return rightButtonDown(window, lParam);
-        case Message::MButtonDown:
-            cancelColorPick();
-            pressButton(window, message, lParam);
-            Ui::setCapture(window);
-            return middleButtonDown(window, lParam);
-        case Message::LButtonUp:
-        case Message::RButtonUp:
-        case Message::MButtonUp:
-            return buttonUp(window, message, lParam);
         case Message::CaptureChanged:
             captureChanged();
             return true;
@@ -367,72 +380,47 @@ void WindowMouseService::switchPressed(WindowMouse* target) {
     pressed_ = target;
 }
 
-bool WindowMouseService::leftButtonDown(WindowHandle window, std::intptr_t lParam) {
-    if (colorPick_) {
+WindowMouse* WindowMouseService::buttonTarget(WindowHandle window, const MouseButton& button, int x, int y) {
+    if (!button.accept) return hitTest(window, x, y);
+    return hitTestIf(window, x, y, [&button](WindowMouse& o) { return o.*button.accept; });
+}
+
+bool WindowMouseService::buttonDown(WindowHandle window, const MouseButton& button, std::intptr_t lParam) {
+    if (!button.picksColor) {
+        cancelColorPick();
+    } else if (colorPick_) {
         pickScreenColor();
         cursor.updateWindowCursor();
         return false;
     }
-    pressButton(window, Message::LButtonDown, lParam);
+    pressButton(window, button.down, lParam);
     Ui::setCapture(window);
-    if (altLeftClickToRightClick() && Ui::isKeyDown(Ui::VirtualKey::Menu)) return rightButtonDown(window, lParam);
+    if (button.altActsAsRight && altLeftClickToRightClick() && Ui::isKeyDown(Ui::VirtualKey::Menu))
+        return pressTarget(window, kButtons[kRight], lParam);
+    return pressTarget(window, button, lParam);
+}
+
+bool WindowMouseService::pressTarget(WindowHandle window, const MouseButton& button, std::intptr_t lParam) {
     const int x = Ui::pointX(lParam);
     const int y = Ui::pointY(lParam);
-    WindowMouse* target = hitTest(window, x, y);
-    releaseKeyboardFocus(target);
+    WindowMouse* target = buttonTarget(window, button, x, y);
+    const bool releasedFocus = releaseKeyboardFocus(target);
+    if (button.precedesContextMenu) rightPressReleasedFocus_ = releasedFocus;
     switchPressed(target);
-    if (alive(target) && !target->captured) target->procLeftDown(x - left(*target), y - top(*target));
+    if (alive(target) && !target->captured) (target->*button.press)(x - left(*target), y - top(*target));
     cursor.updateWindowCursor();
     return alive(target) && target->captured;
 }
 
-bool WindowMouseService::rightButtonDown(WindowHandle window, std::intptr_t lParam) {
+bool WindowMouseService::buttonUp(WindowHandle window, const MouseButton& button, std::intptr_t lParam) {
     const int x = Ui::pointX(lParam);
     const int y = Ui::pointY(lParam);
-    WindowMouse* target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptRightButton; });
-    rightPressReleasedFocus_ = releaseKeyboardFocus(target);
-    switchPressed(target);
-    if (alive(target) && !target->captured) target->procRightDown(x - left(*target), y - top(*target));
-    cursor.updateWindowCursor();
-    return alive(target) && target->captured;
-}
-
-bool WindowMouseService::middleButtonDown(WindowHandle window, std::intptr_t lParam) {
-    const int x = Ui::pointX(lParam);
-    const int y = Ui::pointY(lParam);
-    WindowMouse* target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptMiddleButton; });
-    releaseKeyboardFocus(target);
-    switchPressed(target);
-    if (alive(target) && !target->captured) target->procMiddleDown(x - left(*target), y - top(*target));
-    cursor.updateWindowCursor();
-    return alive(target) && target->captured;
-}
-
-bool WindowMouseService::buttonUp(WindowHandle window, Message message, std::intptr_t lParam) {
-    const int x = Ui::pointX(lParam);
-    const int y = Ui::pointY(lParam);
-    WindowMouse* target = nullptr;
-    if (message == Message::RButtonUp) {
-        target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptRightButton; });
-    } else if (message == Message::MButtonUp) {
-        target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptMiddleButton; });
-    } else {
-        target = hitTest(window, x, y);
-    }
-    if (target && target->captured) {
-        const int ox = x - left(*target);
-        const int oy = y - top(*target);
-        if (message == Message::RButtonUp) {
-            target->procRightUp(ox, oy);
-        } else if (message == Message::MButtonUp) {
-            target->procMiddleUp(ox, oy);
-        } else {
-            target->procLeftUp(ox, oy);
-        }
-    }
+    WindowMouse* target = buttonTarget(window, button, x, y);
+    if (target && target->captured) (target->*button.release)(x - left(*target), y - top(*target));
     cursor.updateWindowCursor();
     bool result = alive(target) && target->captured && dragStarted_;
-    if (message == Message::RButtonUp && rightPressReleasedFocus_) result = true;  // no context menu follows
+    // A press that took the focus away from a field opens no context menu on its release.
+    if (button.precedesContextMenu && rightPressReleasedFocus_) result = true;
     // The capture ends here, through CaptureChanged, before the release is answered.
     if (Ui::captureWindow() != 0) {
         Ui::releaseCapture();

@@ -161,11 +161,17 @@ public:
 private:
     class Guard;
 
+    // One row per mouse button: left, right, middle.
+    struct MouseButton;
+    static const MouseButton kButtons[3];
+
     bool mouseMove(WindowHandle window, std::intptr_t lParam);
-    bool leftButtonDown(WindowHandle window, std::intptr_t lParam);
-    bool rightButtonDown(WindowHandle window, std::intptr_t lParam);
-    bool middleButtonDown(WindowHandle window, std::intptr_t lParam);
-    bool buttonUp(WindowHandle window, Message message, std::intptr_t lParam);
+    // The press of a button: colour pick, press bookkeeping, the capture, then pressTarget.
+    bool buttonDown(WindowHandle window, const MouseButton& button, std::intptr_t lParam);
+    // The target of the press takes the focus decision, becomes the pressed object and hears of the press.
+    bool pressTarget(WindowHandle window, const MouseButton& button, std::intptr_t lParam);
+    bool buttonUp(WindowHandle window, const MouseButton& button, std::intptr_t lParam);
+    WindowMouse* buttonTarget(WindowHandle window, const MouseButton& button, int x, int y);
     void captureChanged();
     bool mouseWheel(WindowHandle window, std::uintptr_t wParam, std::intptr_t lParam);
     bool keyDown(WindowHandle window, std::uint32_t key);

@@ -113,7 +113,7 @@ void EditLayerHeaderControl::procLeftDown(int, int y) {
     setHoverLayer(rowAt(y));
     if (hoveredLayer == -1) return;
     if (Window::WindowMouseService* service = dispatcher())
-        service->beginCapture(0, 0, &Window::CursorResource::system32652);
+        service->beginCapture(0, 0, &Window::CursorResource::moveVertical);
     Edit::EditService* edit = editService();
     if (edit && edit->setCurrentLayer(hoveredLayer)) {
         owner->redraw(true, true, false, false, -1);

@@ -30,18 +30,8 @@ std::uint64_t steadyMilliseconds() {
             .count());
 }
 
-int left(const WindowMouse& object) { return object.rectangle()[0]; }
-int top(const WindowMouse& object) { return object.rectangle()[1]; }
-
-bool contains(const WindowMouse& object, int x, int y) {
-    const std::int32_t* r = object.rectangle();
-    return r && r[0] <= x && x < r[0] + r[2] && r[1] <= y && y < r[1] + r[3];
-}
-
-int distance(const WindowMouse& object, int x, int y) {
-    const std::int32_t* r = object.rectangle();
-    return std::abs(r[0] + r[2] / 2 - x) + std::abs(r[1] + r[3] / 2 - y);
-}
+int left(const WindowMouse& object) { return object.rectangle().left; }
+int top(const WindowMouse& object) { return object.rectangle().top; }
 
 bool altLeftClickToRightClick() {
     Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
@@ -60,10 +50,10 @@ CursorResource CursorResource::sizeAll{32646, true};
 CursorResource CursorResource::hand{32649, true};
 CursorResource CursorResource::no{32648, true};
 CursorResource CursorResource::appStarting{32650, true};
-CursorResource CursorResource::system32652{32652, true};
-CursorResource CursorResource::system32653{32653, true};
-CursorResource CursorResource::system32657{32657, true};
-CursorResource CursorResource::system32658{32658, true};
+CursorResource CursorResource::moveVertical{32652, true};
+CursorResource CursorResource::moveHorizontal{32653, true};
+CursorResource CursorResource::scrollWest{32657, true};
+CursorResource CursorResource::scrollEast{32658, true};
 CursorResource CursorResource::leftRight{129, false};
 CursorResource CursorResource::colorPick{130, false};
 CursorResource CursorResource::upDown{143, false};
@@ -177,14 +167,14 @@ WindowMouse* WindowMouseService::hitTestIf(WindowHandle window, int x, int y,
     if (!target) {
         std::vector<WindowMouse*> candidates;
         for (WindowMouse* object : objects_) {
-            if (object->window() != window || !object->visible || !contains(*object, x, y)) continue;
+            if (object->window() != window || !object->visible || !object->rectangle().contains(x, y)) continue;
             if (accept && !accept(*object)) continue;
             candidates.push_back(object);
         }
         if (candidates.empty()) return nullptr;
         const auto best = std::min_element(candidates.begin(), candidates.end(), [&](WindowMouse* a, WindowMouse* b) {
             if (a->order() != b->order()) return a->order() > b->order();
-            return distance(*a, x, y) < distance(*b, x, y);
+            return a->rectangle().centreDistance(x, y) < b->rectangle().centreDistance(x, y);
         });
         if (!(*best)->enabled) return nullptr;
         target = *best;
@@ -616,7 +606,7 @@ bool WindowMouseService::pickScreenColor() {
     WindowMouse* object = colorPick_;
     colorPick_ = nullptr;
     cursor.requestedCursor = cursor.defaultCursor;
-    if (contains(*object, Ui::pointX(lastMovePosition_), Ui::pointY(lastMovePosition_))) {
+    if (object->rectangle().contains(Ui::pointX(lastMovePosition_), Ui::pointY(lastMovePosition_))) {
         object->procColorPick(nullptr);
         return true;
     }

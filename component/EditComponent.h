@@ -105,7 +105,9 @@ public:
     // The left frame while a drag is held at lane x outside the lane.
     std::int32_t getAutoScrollFrame(std::int32_t x) const;
     void redraw(bool lane, bool layersChanged, bool framesChanged, bool cursorChanged, std::int32_t layer);
-    // Grows the scene's lane list so that the layer at the total layer count exists.
+    // Grows the scene's lane list so that the layer at the total layer count exists (an edit section, so
+    // it waits for readers). Run wherever the row count is computed, never by a paint: a paint during
+    // playback would wait for a frame.
     void ensureLayerLanes();
 
     std::int32_t getLayerHeight() const { return layerHeight_; }

@@ -231,7 +231,6 @@ void EditLayerHeaderControl::procMouseHover() {
 }
 
 void EditLayerHeaderControl::procPaint() {
-    owner->ensureLayerLanes();
     const Edit::Scene* scene = owner->scene();
     if (!visible || !target || !scene || controlRect.width <= 0 || controlRect.height <= 0) return;
     DrawScope scope(*this, controlRect.left, controlRect.top, controlRect.left + controlRect.width,

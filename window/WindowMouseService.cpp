@@ -211,24 +211,13 @@ bool WindowMouseService::procMessage(WindowHandle window, Message message, std::
             return true;
         case Message::MouseWheel:
             return mouseWheel(window, wParam, lParam);
-        case Message::ContextMenu: {
-            cancelColorPick();
-            int x = Ui::pointX(lParam);
-            int y = Ui::pointY(lParam);
-            Ui::screenToClient(window, x, y);
-            WindowMouse* target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptContextMenu; });
-            if (target) target->procContextMenu(x - left(*target), y - top(*target));
-            cursor.updateWindowCursor();
+        case Message::ContextMenu:
+            contextMenu(window, lParam);
             return true;
-        }
         case Message::KeyDown:
             return keyDown(window, key);
         case Message::SysKeyDown:
-            if (lParam & Ui::kKeyRepeatBit) return systemKeyResult_;
-            if (Ui::isKeyDownQueued(window, key)) return false;
-            cancelColorPick();
-            systemKeyResult_ = Shortcut::processKeyDown(key);
-            return systemKeyResult_;
+            return systemKeyDown(window, key, lParam);
         case Message::SysKeyUp:
         case Message::SysChar:
             // Releasing Alt after a handled Alt+key or Alt+wheel does not open the menu bar.
@@ -239,34 +228,16 @@ bool WindowMouseService::procMessage(WindowHandle window, Message message, std::
         case Message::Char:
             return focus_ ? focus_->procChar(static_cast<std::uint16_t>(wParam & 0xFFFF)) : false;
         case Message::ImeStartComposition:
-            if (focus_ && focus_->procFocusIme(&ime_)) return false;
-            // Composition starts only for an object that wants it.
-            if (ime_.attached) {
-                ime_.attached = false;
-                Ui::associateIme(ime_.window, false);
-            }
+            imeStartComposition();
             return false;
         case Message::ImeComposition:
-            if ((lParam & Ui::kImeResultString) && focus_ && ime_.attached) {
-                const std::wstring text = Ui::imeResultString(focus_->window());
-                if (!text.empty()) focus_->procImeResult(text);
-            }
-            if ((lParam & Ui::kImeCompositionString) && focus_ && ime_.attached)
-                focus_->procImeComposition(Ui::imeCompositionString(focus_->window()));
+            imeComposition(lParam);
             return false;
         case Message::ImeChar:
             // The characters arrived with the finished composition already.
             return true;
         case Message::Activate:
-            if ((wParam & 0xFFFF) == Ui::kActivateInactive) {
-                pickScreenColor();
-                cursor.updateWindowCursor();
-            } else if (!pressed_) {
-                // A key released while the program was inactive ends its watch now. Not while a button is
-                // held: the desktop may report the activation of a clicked window after the press itself,
-                // and the press's own end settles the watch.
-                checkKeyRelease();
-            }
+            activate((wParam & 0xFFFF) != Ui::kActivateInactive);
             return false;
         case Message::KillFocus:
             releaseKeyboardFocus(nullptr);
@@ -279,6 +250,54 @@ bool WindowMouseService::procMessage(WindowHandle window, Message message, std::
             return true;
         default:
             return false;
+    }
+}
+
+void WindowMouseService::contextMenu(WindowHandle window, std::intptr_t lParam) {
+    cancelColorPick();
+    int x = Ui::pointX(lParam);
+    int y = Ui::pointY(lParam);
+    Ui::screenToClient(window, x, y);
+    WindowMouse* target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptContextMenu; });
+    if (target) target->procContextMenu(x - left(*target), y - top(*target));
+    cursor.updateWindowCursor();
+}
+
+bool WindowMouseService::systemKeyDown(WindowHandle window, std::uint32_t key, std::intptr_t lParam) {
+    if (lParam & Ui::kKeyRepeatBit) return systemKeyResult_;
+    if (Ui::isKeyDownQueued(window, key)) return false;
+    cancelColorPick();
+    systemKeyResult_ = Shortcut::processKeyDown(key);
+    return systemKeyResult_;
+}
+
+void WindowMouseService::imeStartComposition() {
+    if (focus_ && focus_->procFocusIme(&ime_)) return;
+    // Composition starts only for an object that wants it.
+    if (ime_.attached) {
+        ime_.attached = false;
+        Ui::associateIme(ime_.window, false);
+    }
+}
+
+void WindowMouseService::imeComposition(std::intptr_t lParam) {
+    if ((lParam & Ui::kImeResultString) && focus_ && ime_.attached) {
+        const std::wstring text = Ui::imeResultString(focus_->window());
+        if (!text.empty()) focus_->procImeResult(text);
+    }
+    if ((lParam & Ui::kImeCompositionString) && focus_ && ime_.attached)
+        focus_->procImeComposition(Ui::imeCompositionString(focus_->window()));
+}
+
+void WindowMouseService::activate(bool active) {
+    if (!active) {
+        pickScreenColor();
+        cursor.updateWindowCursor();
+    } else if (!pressed_) {
+        // A key released while the program was inactive ends its watch now. Not while a button is held:
+        // the desktop may report the activation of a clicked window after the press itself, and the
+        // press's own end settles the watch.
+        checkKeyRelease();
     }
 }
 

@@ -177,6 +177,12 @@ private:
     void captureChanged();
     bool mouseWheel(WindowHandle window, std::uintptr_t wParam, std::intptr_t lParam);
     bool keyDown(WindowHandle window, std::uint32_t key);
+    void contextMenu(WindowHandle window, std::intptr_t lParam);
+    bool systemKeyDown(WindowHandle window, std::uint32_t key, std::intptr_t lParam);
+    void imeStartComposition();
+    void imeComposition(std::intptr_t lParam);
+    // The program's window became active or inactive.
+    void activate(bool active);
     bool fileDrag(WindowHandle window, Message message, std::intptr_t lParam);
 
     void pressButton(WindowHandle window, Message message, std::intptr_t lParam);

@@ -176,6 +176,7 @@ bool EditComponent::setLayerScroll(std::int32_t layer, bool recompute) {
     visibleLayers_ = std::max(0, height / std::max(1, layerHeight_) + 1);
     const std::int32_t candidate = std::max(visibleLayers_, s->lastUsedLayer + visibleLayers_ / 2);
     if (candidate > totalLayers_ || recompute) totalLayers_ = candidate;
+    ensureLayerLanes();
     const std::int32_t top = std::clamp(layer, 0, std::max(totalLayers_ - visibleLayers_, 0));
     s->displayLayer = top;
     return setBar(*verticalBar_, totalLayers_, top, top + visibleLayers_);

@@ -108,7 +108,9 @@ public:
         std::int32_t layer = -1;
     };
     void redraw(const ViewChange& change);
-    // Grows the scene's lane list so that the layer at the total layer count exists.
+    // Grows the scene's lane list so that the layer at the total layer count exists (an edit section, so
+    // it waits for readers). Run wherever the row count is computed, never by a paint: a paint during
+    // playback would wait for a frame.
     void ensureLayerLanes();
 
     std::int32_t getLayerHeight() const { return layerHeight_; }

@@ -113,7 +113,7 @@ void EditLayerHeaderControl::procLeftDown(int, int y) {
     setHoverLayer(rowAt(y));
     if (hoveredLayer == -1) return;
     if (Window::WindowMouseService* service = dispatcher())
-        service->beginCapture(0, 0, &Window::CursorResource::system32652);
+        service->beginCapture(0, 0, &Window::CursorResource::moveVertical);
     Edit::EditService* edit = editService();
     if (edit && edit->setCurrentLayer(hoveredLayer)) {
         owner->redraw({.lane = true, .layers = true});
@@ -231,7 +231,6 @@ void EditLayerHeaderControl::procMouseHover() {
 }
 
 void EditLayerHeaderControl::procPaint() {
-    owner->ensureLayerLanes();
     const Edit::Scene* scene = owner->scene();
     if (!visible || !target || !scene || controlRect.width <= 0 || controlRect.height <= 0) return;
     DrawScope scope(*this, controlRect.left, controlRect.top, controlRect.left + controlRect.width,

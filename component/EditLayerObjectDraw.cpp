@@ -117,7 +117,6 @@ std::int32_t EditLayerObjectControl::visibleRowCount() const {
 
 void EditLayerObjectControl::procPaint() {
     if (!canDraw()) return;
-    owner->ensureLayerLanes();
     const Edit::Scene* scene = owner->scene();
     const LaneScope scope(*this);
     // Everything under a saved overlay strip is drawn anew, so the strip must never be put back.

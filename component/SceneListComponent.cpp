@@ -114,7 +114,7 @@ void SceneButtonControl::procLeftDown(int, int) {
     if (Window::WindowMouseService* service = dispatcher()) {
         if (isMovable())
             // Drags report window coordinates, which the list's row drag expects.
-            service->beginCapture(-controlRect.left, -controlRect.top, &Window::CursorResource::system32652);
+            service->beginCapture(-controlRect.left, -controlRect.top, &Window::CursorResource::moveVertical);
         else
             service->beginCapture(0, 0, &Window::CursorResource::no);
     }

@@ -1,5 +1,7 @@
 #include "window/WindowMouse.h"
 
+#include <cstdlib>
+
 #include "platform/ui/Input.h"
 #include "system/Exception.h"
 #include "window/WindowMouseService.h"
@@ -16,6 +18,15 @@ WindowMouse::WindowMouse(Platform::Ui::WindowHandle window, const std::int32_t* 
 }
 
 WindowMouse::~WindowMouse() { dispatcher_->detach(this); }
+
+int InputRect::centreDistance(int x, int y) const {
+    return std::abs(left + width / 2 - x) + std::abs(top + height / 2 - y);
+}
+
+InputRect WindowMouse::rectangle() const {
+    if (!rectangle_) return {};
+    return {rectangle_[0], rectangle_[1], rectangle_[2], rectangle_[3]};
+}
 
 void WindowMouse::procImeResult(const std::wstring& text) {
     // Characters arrive as UTF-16 units: one outside the basic plane is its surrogate pair.

@@ -34,6 +34,19 @@ struct ImeAttachment {
     Platform::Ui::WindowHandle window = 0;
 };
 
+// An input object's rectangle in client pixels of its window.
+struct InputRect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    bool contains(int x, int y) const { return left <= x && x < left + width && top <= y && y < top + height; }
+    // How far the centre lies from the point: |dx| + |dy|.
+    int centreDistance(int x, int y) const;
+    friend bool operator==(const InputRect&, const InputRect&) = default;
+};
+
 class WindowMouse {
 public:
     // Registers with the dispatcher (Window::WindowMouseService::instance(), which must exist).
@@ -82,7 +95,8 @@ public:
     bool holdsCapture() const;
 
     Platform::Ui::WindowHandle window() const { return window_; }
-    const std::int32_t* rectangle() const { return rectangle_; }
+    // The rectangle as it is now (the derived object may move it at any time); empty without one.
+    InputRect rectangle() const;
     std::int32_t order() const { return order_; }
     WindowMouseService* dispatcher() const { return dispatcher_; }
 

@@ -18,6 +18,9 @@ namespace Ui = Platform::Ui;
 namespace {
 WindowMouseService* theDispatcher = nullptr;
 
+// The right button's row of the button table (an Alt press of the left button may act as it).
+constexpr std::size_t kRight = 1;
+
 constexpr std::uint32_t kArrowKeys[] = {Ui::VirtualKey::Left, Ui::VirtualKey::Up, Ui::VirtualKey::Right,
                                         Ui::VirtualKey::Down};
 
@@ -27,18 +30,8 @@ std::uint64_t steadyMilliseconds() {
             .count());
 }
 
-int left(const WindowMouse& object) { return object.rectangle()[0]; }
-int top(const WindowMouse& object) { return object.rectangle()[1]; }
-
-bool contains(const WindowMouse& object, int x, int y) {
-    const std::int32_t* r = object.rectangle();
-    return r && r[0] <= x && x < r[0] + r[2] && r[1] <= y && y < r[1] + r[3];
-}
-
-int distance(const WindowMouse& object, int x, int y) {
-    const std::int32_t* r = object.rectangle();
-    return std::abs(r[0] + r[2] / 2 - x) + std::abs(r[1] + r[3] / 2 - y);
-}
+int left(const WindowMouse& object) { return object.rectangle().left; }
+int top(const WindowMouse& object) { return object.rectangle().top; }
 
 bool altLeftClickToRightClick() {
     Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
@@ -57,10 +50,10 @@ CursorResource CursorResource::sizeAll{32646, true};
 CursorResource CursorResource::hand{32649, true};
 CursorResource CursorResource::no{32648, true};
 CursorResource CursorResource::appStarting{32650, true};
-CursorResource CursorResource::system32652{32652, true};
-CursorResource CursorResource::system32653{32653, true};
-CursorResource CursorResource::system32657{32657, true};
-CursorResource CursorResource::system32658{32658, true};
+CursorResource CursorResource::moveVertical{32652, true};
+CursorResource CursorResource::moveHorizontal{32653, true};
+CursorResource CursorResource::scrollWest{32657, true};
+CursorResource CursorResource::scrollEast{32658, true};
 CursorResource CursorResource::leftRight{129, false};
 CursorResource CursorResource::colorPick{130, false};
 CursorResource CursorResource::upDown{143, false};
@@ -83,6 +76,28 @@ public:
 private:
     WindowMouseService& service_;
     bool wasSet_;
+};
+
+// The three buttons differ only in what this row says: which objects take them, which operations hear
+// of them, and what a press does with a running colour pick, Alt and the context menu.
+struct WindowMouseService::MouseButton {
+    Message down;
+    Message up;
+    bool WindowMouse::*accept;  // null: every object takes the button
+    void (WindowMouse::*press)(int x, int y);
+    void (WindowMouse::*release)(int x, int y);
+    bool picksColor;           // a press ends a running colour pick by picking; other buttons cancel it
+    bool altActsAsRight;       // with the edit option, an Alt press is handled as a right press
+    bool precedesContextMenu;  // an unhandled release lets default processing open the context menu
+};
+
+const WindowMouseService::MouseButton WindowMouseService::kButtons[3] = {
+    {Message::LButtonDown, Message::LButtonUp, nullptr, &WindowMouse::procLeftDown, &WindowMouse::procLeftUp, true,
+     true, false},
+    {Message::RButtonDown, Message::RButtonUp, &WindowMouse::acceptRightButton, &WindowMouse::procRightDown,
+     &WindowMouse::procRightUp, false, false, true},
+    {Message::MButtonDown, Message::MButtonUp, &WindowMouse::acceptMiddleButton, &WindowMouse::procMiddleDown,
+     &WindowMouse::procMiddleUp, false, false, false},
 };
 
 void WindowMouseService::MouseCursor::updateWindowCursor() {
@@ -152,14 +167,14 @@ WindowMouse* WindowMouseService::hitTestIf(WindowHandle window, int x, int y,
     if (!target) {
         std::vector<WindowMouse*> candidates;
         for (WindowMouse* object : objects_) {
-            if (object->window() != window || !object->visible || !contains(*object, x, y)) continue;
+            if (object->window() != window || !object->visible || !object->rectangle().contains(x, y)) continue;
             if (accept && !accept(*object)) continue;
             candidates.push_back(object);
         }
         if (candidates.empty()) return nullptr;
         const auto best = std::min_element(candidates.begin(), candidates.end(), [&](WindowMouse* a, WindowMouse* b) {
             if (a->order() != b->order()) return a->order() > b->order();
-            return distance(*a, x, y) < distance(*b, x, y);
+            return a->rectangle().centreDistance(x, y) < b->rectangle().centreDistance(x, y);
         });
         if (!(*best)->enabled) return nullptr;
         target = *best;
@@ -176,6 +191,10 @@ bool WindowMouseService::wheelAccepts(WindowMouse& object, std::uint64_t now) {
 bool WindowMouseService::procMessage(WindowHandle window, Message message, std::uintptr_t wParam,
                                      std::intptr_t lParam) {
     Guard guard(*this);
+    for (const MouseButton& button : kButtons) {
+        if (message == button.down) return buttonDown(window, button, lParam);
+        if (message == button.up) return buttonUp(window, button, lParam);
+    }
     const std::uint32_t key = static_cast<std::uint32_t>(wParam);
     switch (message) {
         case Message::MouseMove:
@@ -187,45 +206,18 @@ bool WindowMouseService::procMessage(WindowHandle window, Message message, std::
         case Message::MouseHover:
             if (hovered_ && !hovered_->captured) hovered_->procMouseHover();
             return true;
-        case Message::LButtonDown:
-            return leftButtonDown(window, lParam);
-        case Message::RButtonDown:
-            cancelColorPick();
-            pressButton(window, message, lParam);
-            Ui::setCapture(window);
-            return rightButtonDown(window, lParam);
-        case Message::MButtonDown:
-            cancelColorPick();
-            pressButton(window, message, lParam);
-            Ui::setCapture(window);
-            return middleButtonDown(window, lParam);
-        case Message::LButtonUp:
-        case Message::RButtonUp:
-        case Message::MButtonUp:
-            return buttonUp(window, message, lParam);
         case Message::CaptureChanged:
             captureChanged();
             return true;
         case Message::MouseWheel:
             return mouseWheel(window, wParam, lParam);
-        case Message::ContextMenu: {
-            cancelColorPick();
-            int x = Ui::pointX(lParam);
-            int y = Ui::pointY(lParam);
-            Ui::screenToClient(window, x, y);
-            WindowMouse* target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptContextMenu; });
-            if (target) target->procContextMenu(x - left(*target), y - top(*target));
-            cursor.updateWindowCursor();
+        case Message::ContextMenu:
+            contextMenu(window, lParam);
             return true;
-        }
         case Message::KeyDown:
             return keyDown(window, key);
         case Message::SysKeyDown:
-            if (lParam & Ui::kKeyRepeatBit) return systemKeyResult_;
-            if (Ui::isKeyDownQueued(window, key)) return false;
-            cancelColorPick();
-            systemKeyResult_ = Shortcut::processKeyDown(key);
-            return systemKeyResult_;
+            return systemKeyDown(window, key, lParam);
         case Message::SysKeyUp:
         case Message::SysChar:
             // Releasing Alt after a handled Alt+key or Alt+wheel does not open the menu bar.
@@ -236,34 +228,16 @@ bool WindowMouseService::procMessage(WindowHandle window, Message message, std::
         case Message::Char:
             return focus_ ? focus_->procChar(static_cast<std::uint16_t>(wParam & 0xFFFF)) : false;
         case Message::ImeStartComposition:
-            if (focus_ && focus_->procFocusIme(&ime_)) return false;
-            // Composition starts only for an object that wants it.
-            if (ime_.attached) {
-                ime_.attached = false;
-                Ui::associateIme(ime_.window, false);
-            }
+            imeStartComposition();
             return false;
         case Message::ImeComposition:
-            if ((lParam & Ui::kImeResultString) && focus_ && ime_.attached) {
-                const std::wstring text = Ui::imeResultString(focus_->window());
-                if (!text.empty()) focus_->procImeResult(text);
-            }
-            if ((lParam & Ui::kImeCompositionString) && focus_ && ime_.attached)
-                focus_->procImeComposition(Ui::imeCompositionString(focus_->window()));
+            imeComposition(lParam);
             return false;
         case Message::ImeChar:
             // The characters arrived with the finished composition already.
             return true;
         case Message::Activate:
-            if ((wParam & 0xFFFF) == Ui::kActivateInactive) {
-                pickScreenColor();
-                cursor.updateWindowCursor();
-            } else if (!pressed_) {
-                // A key released while the program was inactive ends its watch now. Not while a button is
-                // held: the desktop may report the activation of a clicked window after the press itself,
-                // and the press's own end settles the watch.
-                checkKeyRelease();
-            }
+            activate((wParam & 0xFFFF) != Ui::kActivateInactive);
             return false;
         case Message::KillFocus:
             releaseKeyboardFocus(nullptr);
@@ -276,6 +250,54 @@ bool WindowMouseService::procMessage(WindowHandle window, Message message, std::
             return true;
         default:
             return false;
+    }
+}
+
+void WindowMouseService::contextMenu(WindowHandle window, std::intptr_t lParam) {
+    cancelColorPick();
+    int x = Ui::pointX(lParam);
+    int y = Ui::pointY(lParam);
+    Ui::screenToClient(window, x, y);
+    WindowMouse* target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptContextMenu; });
+    if (target) target->procContextMenu(x - left(*target), y - top(*target));
+    cursor.updateWindowCursor();
+}
+
+bool WindowMouseService::systemKeyDown(WindowHandle window, std::uint32_t key, std::intptr_t lParam) {
+    if (lParam & Ui::kKeyRepeatBit) return systemKeyResult_;
+    if (Ui::isKeyDownQueued(window, key)) return false;
+    cancelColorPick();
+    systemKeyResult_ = Shortcut::processKeyDown(key);
+    return systemKeyResult_;
+}
+
+void WindowMouseService::imeStartComposition() {
+    if (focus_ && focus_->procFocusIme(&ime_)) return;
+    // Composition starts only for an object that wants it.
+    if (ime_.attached) {
+        ime_.attached = false;
+        Ui::associateIme(ime_.window, false);
+    }
+}
+
+void WindowMouseService::imeComposition(std::intptr_t lParam) {
+    if ((lParam & Ui::kImeResultString) && focus_ && ime_.attached) {
+        const std::wstring text = Ui::imeResultString(focus_->window());
+        if (!text.empty()) focus_->procImeResult(text);
+    }
+    if ((lParam & Ui::kImeCompositionString) && focus_ && ime_.attached)
+        focus_->procImeComposition(Ui::imeCompositionString(focus_->window()));
+}
+
+void WindowMouseService::activate(bool active) {
+    if (!active) {
+        pickScreenColor();
+        cursor.updateWindowCursor();
+    } else if (!pressed_) {
+        // A key released while the program was inactive ends its watch now. Not while a button is held:
+        // the desktop may report the activation of a clicked window after the press itself, and the
+        // press's own end settles the watch.
+        checkKeyRelease();
     }
 }
 
@@ -367,72 +389,47 @@ void WindowMouseService::switchPressed(WindowMouse* target) {
     pressed_ = target;
 }
 
-bool WindowMouseService::leftButtonDown(WindowHandle window, std::intptr_t lParam) {
-    if (colorPick_) {
+WindowMouse* WindowMouseService::buttonTarget(WindowHandle window, const MouseButton& button, int x, int y) {
+    if (!button.accept) return hitTest(window, x, y);
+    return hitTestIf(window, x, y, [&button](WindowMouse& o) { return o.*button.accept; });
+}
+
+bool WindowMouseService::buttonDown(WindowHandle window, const MouseButton& button, std::intptr_t lParam) {
+    if (!button.picksColor) {
+        cancelColorPick();
+    } else if (colorPick_) {
         pickScreenColor();
         cursor.updateWindowCursor();
         return false;
     }
-    pressButton(window, Message::LButtonDown, lParam);
+    pressButton(window, button.down, lParam);
     Ui::setCapture(window);
-    if (altLeftClickToRightClick() && Ui::isKeyDown(Ui::VirtualKey::Menu)) return rightButtonDown(window, lParam);
+    if (button.altActsAsRight && altLeftClickToRightClick() && Ui::isKeyDown(Ui::VirtualKey::Menu))
+        return pressTarget(window, kButtons[kRight], lParam);
+    return pressTarget(window, button, lParam);
+}
+
+bool WindowMouseService::pressTarget(WindowHandle window, const MouseButton& button, std::intptr_t lParam) {
     const int x = Ui::pointX(lParam);
     const int y = Ui::pointY(lParam);
-    WindowMouse* target = hitTest(window, x, y);
-    releaseKeyboardFocus(target);
+    WindowMouse* target = buttonTarget(window, button, x, y);
+    const bool releasedFocus = releaseKeyboardFocus(target);
+    if (button.precedesContextMenu) rightPressReleasedFocus_ = releasedFocus;
     switchPressed(target);
-    if (alive(target) && !target->captured) target->procLeftDown(x - left(*target), y - top(*target));
+    if (alive(target) && !target->captured) (target->*button.press)(x - left(*target), y - top(*target));
     cursor.updateWindowCursor();
     return alive(target) && target->captured;
 }
 
-bool WindowMouseService::rightButtonDown(WindowHandle window, std::intptr_t lParam) {
+bool WindowMouseService::buttonUp(WindowHandle window, const MouseButton& button, std::intptr_t lParam) {
     const int x = Ui::pointX(lParam);
     const int y = Ui::pointY(lParam);
-    WindowMouse* target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptRightButton; });
-    rightPressReleasedFocus_ = releaseKeyboardFocus(target);
-    switchPressed(target);
-    if (alive(target) && !target->captured) target->procRightDown(x - left(*target), y - top(*target));
-    cursor.updateWindowCursor();
-    return alive(target) && target->captured;
-}
-
-bool WindowMouseService::middleButtonDown(WindowHandle window, std::intptr_t lParam) {
-    const int x = Ui::pointX(lParam);
-    const int y = Ui::pointY(lParam);
-    WindowMouse* target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptMiddleButton; });
-    releaseKeyboardFocus(target);
-    switchPressed(target);
-    if (alive(target) && !target->captured) target->procMiddleDown(x - left(*target), y - top(*target));
-    cursor.updateWindowCursor();
-    return alive(target) && target->captured;
-}
-
-bool WindowMouseService::buttonUp(WindowHandle window, Message message, std::intptr_t lParam) {
-    const int x = Ui::pointX(lParam);
-    const int y = Ui::pointY(lParam);
-    WindowMouse* target = nullptr;
-    if (message == Message::RButtonUp) {
-        target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptRightButton; });
-    } else if (message == Message::MButtonUp) {
-        target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptMiddleButton; });
-    } else {
-        target = hitTest(window, x, y);
-    }
-    if (target && target->captured) {
-        const int ox = x - left(*target);
-        const int oy = y - top(*target);
-        if (message == Message::RButtonUp) {
-            target->procRightUp(ox, oy);
-        } else if (message == Message::MButtonUp) {
-            target->procMiddleUp(ox, oy);
-        } else {
-            target->procLeftUp(ox, oy);
-        }
-    }
+    WindowMouse* target = buttonTarget(window, button, x, y);
+    if (target && target->captured) (target->*button.release)(x - left(*target), y - top(*target));
     cursor.updateWindowCursor();
     bool result = alive(target) && target->captured && dragStarted_;
-    if (message == Message::RButtonUp && rightPressReleasedFocus_) result = true;  // no context menu follows
+    // A press that took the focus away from a field opens no context menu on its release.
+    if (button.precedesContextMenu && rightPressReleasedFocus_) result = true;
     // The capture ends here, through CaptureChanged, before the release is answered.
     if (Ui::captureWindow() != 0) {
         Ui::releaseCapture();
@@ -628,7 +625,7 @@ bool WindowMouseService::pickScreenColor() {
     WindowMouse* object = colorPick_;
     colorPick_ = nullptr;
     cursor.requestedCursor = cursor.defaultCursor;
-    if (contains(*object, Ui::pointX(lastMovePosition_), Ui::pointY(lastMovePosition_))) {
+    if (object->rectangle().contains(Ui::pointX(lastMovePosition_), Ui::pointY(lastMovePosition_))) {
         object->procColorPick(nullptr);
         return true;
     }

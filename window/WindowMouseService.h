@@ -24,30 +24,32 @@
 namespace Window {
 
 // A cursor of the program: a system cursor or one of the program's own, loaded on first use and kept for
-// the life of the program. The record without an id hides the pointer.
+// the life of the program. Each record is named by what the pointer shows it for.
 struct CursorResource {
     std::uint32_t id = 0;
     bool fromSystem = true;
     Platform::Ui::CursorHandle handle = 0;
     bool loaded = false;
 
-    static CursorResource none;
-    static CursorResource arrow;
-    static CursorResource iBeam;
-    static CursorResource wait;
-    static CursorResource sizeWE;
-    static CursorResource sizeNS;
-    static CursorResource sizeAll;
-    static CursorResource hand;
-    static CursorResource no;
-    static CursorResource appStarting;
-    static CursorResource system32652;
-    static CursorResource system32653;
-    static CursorResource system32657;
-    static CursorResource system32658;
-    static CursorResource leftRight;  // the program's cursor 129
-    static CursorResource colorPick;  // the program's cursor 130
-    static CursorResource upDown;     // the program's cursor 143
+    static CursorResource none;         // hides the pointer: an endless drag
+    static CursorResource arrow;        // the default
+    static CursorResource iBeam;        // text
+    static CursorResource wait;         // a command is busy
+    static CursorResource sizeWE;       // a vertical separator, an object's edge
+    static CursorResource sizeNS;       // a horizontal separator
+    static CursorResource sizeAll;      // a view or an item dragged any way
+    static CursorResource hand;         // a slider's thumb
+    static CursorResource no;           // a drag that cannot go here
+    static CursorResource appStarting;  // a playback runs
+    // A row moved up or down (layer header, scene list); two panels swapping across a horizontal separator.
+    static CursorResource moveVertical;
+    // Two panels swapping across a vertical separator.
+    static CursorResource moveHorizontal;
+    static CursorResource scrollWest;  // the scroll cursors pointing west and east; no control asks for them yet
+    static CursorResource scrollEast;
+    static CursorResource leftRight;  // a value dragged sideways (the slider inputs)
+    static CursorResource colorPick;  // the screen colour pick
+    static CursorResource upDown;     // a value dragged up or down (the slider buttons)
 };
 
 class WindowMouseService {
@@ -161,14 +163,26 @@ public:
 private:
     class Guard;
 
+    // One row per mouse button: left, right, middle.
+    struct MouseButton;
+    static const MouseButton kButtons[3];
+
     bool mouseMove(WindowHandle window, std::intptr_t lParam);
-    bool leftButtonDown(WindowHandle window, std::intptr_t lParam);
-    bool rightButtonDown(WindowHandle window, std::intptr_t lParam);
-    bool middleButtonDown(WindowHandle window, std::intptr_t lParam);
-    bool buttonUp(WindowHandle window, Message message, std::intptr_t lParam);
+    // The press of a button: colour pick, press bookkeeping, the capture, then pressTarget.
+    bool buttonDown(WindowHandle window, const MouseButton& button, std::intptr_t lParam);
+    // The target of the press takes the focus decision, becomes the pressed object and hears of the press.
+    bool pressTarget(WindowHandle window, const MouseButton& button, std::intptr_t lParam);
+    bool buttonUp(WindowHandle window, const MouseButton& button, std::intptr_t lParam);
+    WindowMouse* buttonTarget(WindowHandle window, const MouseButton& button, int x, int y);
     void captureChanged();
     bool mouseWheel(WindowHandle window, std::uintptr_t wParam, std::intptr_t lParam);
     bool keyDown(WindowHandle window, std::uint32_t key);
+    void contextMenu(WindowHandle window, std::intptr_t lParam);
+    bool systemKeyDown(WindowHandle window, std::uint32_t key, std::intptr_t lParam);
+    void imeStartComposition();
+    void imeComposition(std::intptr_t lParam);
+    // The program's window became active or inactive.
+    void activate(bool active);
     bool fileDrag(WindowHandle window, Message message, std::intptr_t lParam);
 
     void pressButton(WindowHandle window, Message message, std::intptr_t lParam);

@@ -82,9 +82,9 @@ CursorResource* cursorOf(SeparatorDrag::Cursor cursor) {
         case SeparatorDrag::Cursor::kSizeNorthSouth:
             return &CursorResource::sizeNS;
         case SeparatorDrag::Cursor::kSwapVertical:
-            return &CursorResource::system32653;
+            return &CursorResource::moveHorizontal;
         case SeparatorDrag::Cursor::kSwapHorizontal:
-            return &CursorResource::system32652;
+            return &CursorResource::moveVertical;
         case SeparatorDrag::Cursor::kDefault:
             break;
     }

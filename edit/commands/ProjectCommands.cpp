@@ -78,17 +78,26 @@ void ProjectCommands::callProjectHandlers(bool load) {
     }
 }
 
+void ProjectCommands::emptyProject() {
+    if (edit.undoService) edit.undoService->setModified(false);
+    edit.objectClipboard.clear();
+    SceneList::clear(edit.project);
+}
+
+void ProjectCommands::showScene(UpdateSection& section, std::uint32_t id) {
+    section.sceneId = id;
+    edit.switchScene(id, true);
+    System::Log::info("Edit::EditService::updateScene", L"set current scnene [%s](%d)", edit.currentScene->name,
+                      static_cast<std::int32_t>(edit.currentScene->id));
+}
+
 void ProjectCommands::newProject() {
     edit.beginEdit();
     UpdateSection section = edit.beginUpdateSection();
     section.notifySceneChanged = 1;
-    if (edit.undoService) edit.undoService->setModified(false);
-    edit.objectClipboard.clear();
-    SceneList::clear(edit.project);
+    emptyProject();
     callProjectHandlers(true);
-    section.sceneId = 0;
-    edit.switchScene(0, true);
-    System::Log::info("Edit::EditService::updateScene", L"set current scnene [%s](%d)", edit.currentScene->name, 0);
+    showScene(section, 0);
 }
 
 bool ProjectCommands::createProject(SceneSettings values) {
@@ -102,9 +111,7 @@ bool ProjectCommands::createProject(SceneSettings values) {
         edit.beginEdit();
         UpdateSection section = edit.beginUpdateSection();
         section.notifySceneChanged = 1;
-        section.sceneId = 0;
-        edit.switchScene(0, true);
-        System::Log::info("Edit::EditService::updateScene", L"set current scnene [%s](%d)", edit.currentScene->name, 0);
+        showScene(section, 0);
         values.applyTo(*edit.currentScene, false);
     }
     backupHistory.updateTimer();
@@ -124,11 +131,35 @@ bool ProjectCommands::loadProject(const std::wstring& path, bool confirm, bool f
     // The file is read into a project of its own first: the open project changes only once the whole file
     // was read, and no question about moved media is asked while the edit lock is held.
     Project staging;
+    if (!readStaging(staging, opened, fixPaths, backupFile)) {
+        showStatus(L"");
+        EditDialogs::postError(L"プロジェクトの読み込みに失敗しました");
+        return false;
+    }
+
+    // One section empties the open project, adopts the file and shows its scene: the listeners hear of the
+    // load once, of the project as read.
+    edit.beginEdit();
+    UpdateSection section = edit.beginUpdateSection();
+    section.notifySceneChanged = 1;
+    emptyProject();
+    Project& project = edit.project;
+    ProjectFile::adopt(project, staging);
+    // The root scene is always there, also when the file did not hold it.
+    project.findOrCreateScene(0);
+    callProjectHandlers(true);
+    showScene(section, project.displaySceneId);
+    showStatus(L"");
+    if (!backupFile) projectHistory.add(project.path);
+    // The project is open by now; a listener that fails on the close is thrown to the caller.
+    section.close();
+    return true;
+}
+
+bool ProjectCommands::readStaging(Project& staging, const std::wstring& opened, bool fixPaths, bool backupFile) {
     try {
         files.loadFile(staging, opened);
     } catch (const std::exception&) {
-        showStatus(L"");
-        EditDialogs::postError(L"プロジェクトの読み込みに失敗しました");
         return false;
     }
     if (backupFile) {
@@ -140,25 +171,6 @@ bool ProjectCommands::loadProject(const std::wstring& path, bool confirm, bool f
             files.updateEffectItemFilePath(staging, opened, stored);
         staging.path = opened;
     }
-
-    newProject();
-    edit.beginEdit();
-    UpdateSection section = edit.beginUpdateSection();
-    section.notifySceneChanged = 1;
-    Project& project = edit.project;
-    ProjectFile::adopt(project, staging);
-    project.displayHistory.clear();
-    project.displayHistoryPos = 0;
-    project.copiedScene.reset();
-    // The root scene is always there, also when the file did not hold it.
-    project.findOrCreateScene(0);
-    callProjectHandlers(true);
-    section.sceneId = project.displaySceneId;
-    edit.switchScene(project.displaySceneId, true);
-    System::Log::info("Edit::EditService::updateScene", L"set current scnene [%s](%d)", edit.currentScene->name,
-                      static_cast<std::int32_t>(edit.currentScene->id));
-    showStatus(L"");
-    if (!backupFile) projectHistory.add(project.path);
     return true;
 }
 

@@ -25,6 +25,8 @@
 namespace Edit {
 
 class EditService;
+class Project;
+class UpdateSection;
 
 class ProjectCommands : public Event::EventInstance {
 public:
@@ -42,7 +44,8 @@ public:
     // Opens a project file. confirm: the save prompt first; fixPaths: media paths stored for another
     // folder move along with the file; backupFile: the project keeps only the folder of its stored path, so
     // the next save asks for a name. False when the file is missing or unreadable (the open project stays
-    // as it was, the error shown) or the prompt was cancelled.
+    // as it was, the error shown) or the prompt was cancelled. The listeners hear of the load once; one that
+    // fails is thrown after the project was opened.
     bool loadProject(const std::wstring& path, bool confirm, bool fixPaths, bool backupFile);
     // Writes the project to the path. Not in backup mode the modified flag clears and the project's path
     // goes to the project history. False when writing failed (the error is posted).
@@ -69,6 +72,13 @@ public:
 
 private:
     void callProjectHandlers(bool load);
+    // Inside the caller's section: the modified flag clears, the object clipboard and every scene go.
+    void emptyProject();
+    // Inside the caller's section: the scene becomes the one on display (recorded in the scene history).
+    void showScene(UpdateSection& section, std::uint32_t id);
+    // Reads the file into the staging project and settles its path (backup file, moved project); false
+    // when the file could not be read.
+    bool readStaging(Project& staging, const std::wstring& opened, bool fixPaths, bool backupFile);
     void showStatus(const wchar_t* text);
 };
 

@@ -257,14 +257,13 @@ void ProjectFile::finishScene(Scene& scene, const std::wstring& path, const Scen
     scene.updateLayerLanes();
 }
 
-std::size_t ProjectFile::loadFile(Project& project, const std::wstring& path, bool postError) {
+std::size_t ProjectFile::readFile(Project& staged, const std::wstring& path, bool postError) {
     System::IniFile document;
     readDocument(document, path);
     const System::IniFile::SectionRef projectSection = document.getSection("project");
     if (!document.hasSection("project") && document.getSection("scene.0").empty())
         throw System::Exception::fromMessageFormat(kLoadPlace, "project section not found.", L"%s", document.path);
 
-    Project staged;
     // The items name scenes of the file, which are made in the staging project before any object.
     const EffectItemSourceService::SceneScope sceneNames(staged);
     staged.path = projectSection.findValue("file").toString(L"");
@@ -320,9 +319,16 @@ std::size_t ProjectFile::loadFile(Project& project, const std::wstring& path, bo
         staged.previewSceneId = 0;
     }
 
-    adopt(project, staged);
     if (body.failed && postError) postErrorText(kObjectLoadFailed);
     return body.failed;
+}
+
+std::size_t ProjectFile::loadFile(Project& project, const std::wstring& path, bool postError) {
+    Project staged;
+    const std::size_t failed = readFile(staged, path, false);
+    adopt(project, staged);
+    if (failed && postError) postErrorText(kObjectLoadFailed);
+    return failed;
 }
 
 void ProjectFile::adopt(Project& target, Project& staged) {

@@ -56,9 +56,14 @@ public:
 
     // Writes the whole project; failures of the file layer are thrown and the target stays as it was.
     static void saveFile(const Project& project, const std::wstring& path);
-    // Reads the file into the project (see above). Returns how many object sections were skipped; when
-    // any were and postError is set, posts the error dialog kObjectLoadFailed.
+    // Reads the file into the project (see above), all or nothing: through a staging project of its own
+    // that is adopted only when complete. Returns how many object sections were skipped; when any were and
+    // postError is set, posts the error dialog kObjectLoadFailed.
     static std::size_t loadFile(Project& project, const std::wstring& path, bool postError = true);
+    // The same without a staging project of its own, for a caller that reads into one it keeps (the open
+    // command asks about moved media on it before it adopts it): staged must be a fresh project, and after a
+    // throw it holds part of the file and is to be dropped.
+    static std::size_t readFile(Project& staged, const std::wstring& path, bool postError = true);
     // Moves the staging project's file path, scene ids, scenes and plug-in data into the target, replacing
     // those of the target. The target's scene history and copied scene are the caller's to reset.
     static void adopt(Project& target, Project& staged);

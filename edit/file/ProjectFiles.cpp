@@ -13,7 +13,7 @@ const std::wstring kProjectFileFilter = L"ProjectFile (*.mbp2)\0*.mbp2\0AllFile 
 const std::wstring kSceneFileFilter = L"SceneFile (*.scene)\0*.scene\0AllFile (*.*)\0*.*\0\0"s;
 
 ProjectFiles::ProjectFiles()
-    : loadFile([](Project& project, const std::wstring& path) { ProjectFile::loadFile(project, path); }),
+    : loadFile([](Project& project, const std::wstring& path) { ProjectFile::readFile(project, path); }),
       saveFile([](const Project& project, const std::wstring& path) { ProjectFile::saveFile(project, path); }),
       loadSceneFile([](const std::wstring& path, const std::shared_ptr<Scene>& scene) {
           SceneFile::loadSceneFile(path, *scene);

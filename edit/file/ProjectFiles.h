@@ -18,7 +18,8 @@ class Scene;
 struct ProjectFiles {
     ProjectFiles();
 
-    // Reads the project file into the (empty) project.
+    // Reads the project file into the fresh staging project of the open command (the only staging project
+    // of a load: the file is read straight into it).
     std::function<void(Project& project, const std::wstring& path)> loadFile;
     // Writes the whole project to the path.
     std::function<void(const Project& project, const std::wstring& path)> saveFile;

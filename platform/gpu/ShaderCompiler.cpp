@@ -159,6 +159,38 @@ bool hasWarning(std::string_view log) {
     return false;
 }
 
+// The front end reads HLSL for Vulkan and maps the inputs, outputs and resources itself.
+void configureShader(glslang::TShader& shader, EShLanguage language, const char* entry) {
+    shader.setEntryPoint(entry);
+    shader.setSourceEntryPoint(entry);
+    shader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientVulkan, 100);
+    shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    shader.setEnvTargetHlslFunctionality1();
+    shader.setHlslIoMapping(true);
+    shader.setAutoMapBindings(true);
+    shader.setAutoMapLocations(true);
+    shader.setDxPositionW(true);
+    // Register classes keep their numbers inside disjoint binding ranges (see ShaderTranslator).
+    shader.setShiftBinding(glslang::EResTexture, 0);
+    shader.setShiftBinding(glslang::EResSampler, 128);
+    shader.setShiftBinding(glslang::EResUbo, 256);
+    shader.setShiftBinding(glslang::EResUav, 384);
+    shader.setShiftBinding(glslang::EResImage, 384);
+    shader.setShiftBinding(glslang::EResSsbo, 384);
+}
+
+// The linked code as a module, optimised or not; the optimiser's messages are appended to messages.
+std::vector<std::uint32_t> toSpirv(const glslang::TIntermediate& intermediate, bool optimize, std::string& messages) {
+    std::vector<std::uint32_t> code;
+    glslang::SpvOptions options;
+    options.disableOptimizer = !optimize;
+    spv::SpvBuildLogger logger;
+    glslang::GlslangToSpv(intermediate, code, &logger, &options);
+    if (optimize) messages += logger.getAllMessages();
+    return code;
+}
+
 }  // namespace
 
 HResult compileShader(const CompileRequest& request, CompileResult* result) {
@@ -183,23 +215,7 @@ HResult compileShader(const CompileRequest& request, CompileResult* result) {
     const char* names[] = {request.sourceName ? request.sourceName : ""};
     shader.setStringsWithLengthsAndNames(strings, lengths, names, 1);
     const char* entry = request.entryPoint && *request.entryPoint ? request.entryPoint : "main";
-    shader.setEntryPoint(entry);
-    shader.setSourceEntryPoint(entry);
-    shader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientVulkan, 100);
-    shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
-    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
-    shader.setEnvTargetHlslFunctionality1();
-    shader.setHlslIoMapping(true);
-    shader.setAutoMapBindings(true);
-    shader.setAutoMapLocations(true);
-    shader.setDxPositionW(true);
-    // Register classes keep their numbers inside disjoint binding ranges (see ShaderTranslator).
-    shader.setShiftBinding(glslang::EResTexture, 0);
-    shader.setShiftBinding(glslang::EResSampler, 128);
-    shader.setShiftBinding(glslang::EResUbo, 256);
-    shader.setShiftBinding(glslang::EResUav, 384);
-    shader.setShiftBinding(glslang::EResImage, 384);
-    shader.setShiftBinding(glslang::EResSsbo, 384);
+    configureShader(shader, language, entry);
 
     const auto messages = static_cast<EShMessages>(EShMsgReadHlsl | EShMsgSpvRules | EShMsgVulkanRules |
                                                    EShMsgHlslOffsets | EShMsgHlslLegalization);
@@ -239,24 +255,12 @@ HResult compileShader(const CompileRequest& request, CompileResult* result) {
     }
 
     // The signature as declared comes from unoptimised code; the optimiser drops inputs that are not read.
-    std::vector<std::uint32_t> plain;
-    {
-        glslang::SpvOptions options;
-        options.disableOptimizer = true;
-        spv::SpvBuildLogger logger;
-        glslang::GlslangToSpv(*intermediate, plain, &logger, &options);
-    }
-    std::vector<std::uint32_t> optimized;
-    {
-        glslang::SpvOptions options;
-        options.disableOptimizer = false;
-        spv::SpvBuildLogger logger;
-        glslang::GlslangToSpv(*intermediate, optimized, &logger, &options);
-        const std::string spvMessages = logger.getAllMessages();
-        if (optimized.empty()) {
-            result->messages = log + spvMessages;
-            return E_COMPILE;
-        }
+    std::string spvMessages;
+    const std::vector<std::uint32_t> plain = toSpirv(*intermediate, false, spvMessages);
+    const std::vector<std::uint32_t> optimized = toSpirv(*intermediate, true, spvMessages);
+    if (optimized.empty()) {
+        result->messages = log + spvMessages;
+        return E_COMPILE;
     }
     ShaderStage moduleStage = stage;
     std::vector<SignatureParameter> inputs, outputs;

@@ -73,41 +73,31 @@ std::string readLiteralString(const std::uint32_t* words, std::size_t count, std
     return text;
 }
 
-bool parseModule(const std::uint32_t* words, std::size_t count, ModuleFacts* facts,
-                 std::unordered_map<std::uint32_t, TypeInfo>* types, std::string* error) {
-    if (count < 5 || words[0] != 0x07230203u) {
-        *error = "the code is not SPIR-V";
-        return false;
-    }
+// What a walk over a module's instructions collects; each instruction goes to the part it concerns.
+struct ModuleScan {
+    ModuleFacts* facts;
+    std::unordered_map<std::uint32_t, TypeInfo>* types;
     std::unordered_map<std::uint32_t, InterfaceVariable> variables;
     std::vector<std::uint32_t> interfaceIds;
-    std::size_t at = 5;
-    while (at < count) {
-        const std::uint32_t length = words[at] >> 16;
-        const std::uint32_t op = words[at] & 0xffff;
-        if (length == 0 || at + length > count) {
-            *error = "the SPIR-V code is truncated";
-            return false;
+
+    // The first entry point, its interface and a compute shader's group size.
+    void entryFacts(std::uint32_t op, const std::uint32_t* operand, std::size_t operands) {
+        if (op == kOpEntryPoint && facts->executionModel == ~0u && operands >= 2) {
+            facts->executionModel = operand[0];
+            facts->entryId = operand[1];
+            std::size_t used = 0;
+            readLiteralString(operand + 2, operands - 2, &used);
+            for (std::size_t i = 2 + used; i < operands; ++i) interfaceIds.push_back(operand[i]);
+        } else if (op == kOpExecutionMode && operands >= 5 && operand[1] == kExecutionModeLocalSize) {
+            facts->localSize[0] = operand[2];
+            facts->localSize[1] = operand[3];
+            facts->localSize[2] = operand[4];
         }
-        const std::uint32_t* operand = words + at + 1;
-        const std::size_t operands = length - 1;
+    }
+
+    // The types, pointers and constants that the interface variables' types are made of.
+    void typeFacts(std::uint32_t op, const std::uint32_t* operand, std::size_t operands) {
         switch (op) {
-            case kOpEntryPoint:
-                if (facts->executionModel == ~0u && operands >= 2) {
-                    facts->executionModel = operand[0];
-                    facts->entryId = operand[1];
-                    std::size_t used = 0;
-                    readLiteralString(operand + 2, operands - 2, &used);
-                    for (std::size_t i = 2 + used; i < operands; ++i) interfaceIds.push_back(operand[i]);
-                }
-                break;
-            case kOpExecutionMode:
-                if (operands >= 5 && operand[1] == kExecutionModeLocalSize) {
-                    facts->localSize[0] = operand[2];
-                    facts->localSize[1] = operand[3];
-                    facts->localSize[2] = operand[4];
-                }
-                break;
             case kOpTypeBool:
             case kOpTypeInt:
             case kOpTypeFloat:
@@ -128,40 +118,59 @@ bool parseModule(const std::uint32_t* words, std::size_t count, ModuleFacts* fac
             case kOpConstant:
                 if (operands >= 3) (*types)[operand[1]] = TypeInfo{op, operand[0], operand[2], 0};
                 break;
-            case kOpVariable:
-                if (operands >= 3 && (operand[2] == kStorageInput || operand[2] == kStorageOutput)) {
-                    InterfaceVariable& v = variables[operand[1]];
-                    v.id = operand[1];
-                    v.storage = operand[2];
-                    auto pointer = types->find(operand[0]);
-                    if (pointer != types->end() && pointer->second.op == kOpTypePointer) v.type = pointer->second.b;
-                }
-                break;
-            case kOpDecorate:
-                if (operands >= 3 && operand[1] == kDecorationBuiltIn) {
-                    variables[operand[0]].builtIn = static_cast<std::int32_t>(operand[2]);
-                } else if (operands >= 3 && operand[1] == kDecorationLocation) {
-                    variables[operand[0]].location = static_cast<std::int32_t>(operand[2]);
-                }
-                break;
-            case kOpDecorateString:
-                if (operands >= 3 && operand[1] == kDecorationUserSemantic) {
-                    std::size_t used = 0;
-                    variables[operand[0]].semantic = readLiteralString(operand + 2, operands - 2, &used);
-                }
-                break;
             default:
                 break;
         }
+    }
+
+    // The input and output variables with their built-ins, locations and semantics.
+    void interfaceFacts(std::uint32_t op, const std::uint32_t* operand, std::size_t operands) {
+        if (op == kOpVariable && operands >= 3 && (operand[2] == kStorageInput || operand[2] == kStorageOutput)) {
+            InterfaceVariable& v = variables[operand[1]];
+            v.id = operand[1];
+            v.storage = operand[2];
+            auto pointer = types->find(operand[0]);
+            if (pointer != types->end() && pointer->second.op == kOpTypePointer) v.type = pointer->second.b;
+        } else if (op == kOpDecorate && operands >= 3 && operand[1] == kDecorationBuiltIn) {
+            variables[operand[0]].builtIn = static_cast<std::int32_t>(operand[2]);
+        } else if (op == kOpDecorate && operands >= 3 && operand[1] == kDecorationLocation) {
+            variables[operand[0]].location = static_cast<std::int32_t>(operand[2]);
+        } else if (op == kOpDecorateString && operands >= 3 && operand[1] == kDecorationUserSemantic) {
+            std::size_t used = 0;
+            variables[operand[0]].semantic = readLiteralString(operand + 2, operands - 2, &used);
+        }
+    }
+};
+
+bool parseModule(const std::uint32_t* words, std::size_t count, ModuleFacts* facts,
+                 std::unordered_map<std::uint32_t, TypeInfo>* types, std::string* error) {
+    if (count < 5 || words[0] != 0x07230203u) {
+        *error = "the code is not SPIR-V";
+        return false;
+    }
+    ModuleScan scan{facts, types, {}, {}};
+    std::size_t at = 5;
+    while (at < count) {
+        const std::uint32_t length = words[at] >> 16;
+        const std::uint32_t op = words[at] & 0xffff;
+        if (length == 0 || at + length > count) {
+            *error = "the SPIR-V code is truncated";
+            return false;
+        }
+        const std::uint32_t* operand = words + at + 1;
+        const std::size_t operands = length - 1;
+        scan.entryFacts(op, operand, operands);
+        scan.typeFacts(op, operand, operands);
+        scan.interfaceFacts(op, operand, operands);
         at += length;
     }
     if (facts->executionModel == ~0u) {
         *error = "the SPIR-V code has no entry point";
         return false;
     }
-    for (std::uint32_t id : interfaceIds) {
-        auto it = variables.find(id);
-        if (it == variables.end() || it->second.storage == 0) continue;
+    for (std::uint32_t id : scan.interfaceIds) {
+        auto it = scan.variables.find(id);
+        if (it == scan.variables.end() || it->second.storage == 0) continue;
         it->second.id = id;
         facts->interface.push_back(it->second);
     }

@@ -57,55 +57,54 @@ struct Header {
     Palette palette;
 };
 
-Header readHeader(const Input& in) {
-    if (in.size < 26) fail(ImagingError::Kind::Truncated, kBmp, "the file ends inside its header");
-    Header h;
-    h.pixelOffset = u32(in.data + 10);
-    const std::uint32_t headerSize = u32(in.data + 14);
-    const std::uint8_t* info = in.data + 14;
-    if (headerSize < 12 || 14 + std::uint64_t(headerSize) > in.size) {
-        fail(headerSize < 12 ? ImagingError::Kind::Corrupt : ImagingError::Kind::Truncated, kBmp,
-             "invalid bitmap header size " + std::to_string(headerSize));
-    }
-    std::int64_t height = 0;
+// What the header's size-dependent part gives besides the header itself.
+struct InfoFields {
+    std::int64_t height = 0;  // negative: stored top-down
     std::uint32_t paletteEntrySize = 4;
     std::uint32_t colorsUsed = 0;
+};
+
+// The colour masks of a bit-field bitmap: in a header of 52 bytes or more, else right after the plain info
+// header.
+void readMasks(const Input& in, const std::uint8_t* info, std::uint32_t headerSize, Header& h) {
+    h.hasMasks = true;
+    const std::uint32_t maskCount = h.compression == kAlphaBitFields ? 4 : 3;
+    if (headerSize >= 52) {
+        for (std::uint32_t i = 0; i < 3; ++i) h.masks[i] = u32(info + 40 + 4 * i);
+        if (headerSize >= 56) h.masks[3] = u32(info + 52);
+        return;
+    }
+    if (14 + 40 + 4 * std::uint64_t(maskCount) > in.size)
+        fail(ImagingError::Kind::Truncated, kBmp, "the file ends inside its colour masks");
+    for (std::uint32_t i = 0; i < maskCount; ++i) h.masks[i] = u32(info + 40 + 4 * i);
+}
+
+// The size, bit count and compression from the core header (12 bytes) or an info header (40 and more).
+InfoFields readInfo(const Input& in, std::uint32_t headerSize, Header& h) {
+    const std::uint8_t* info = in.data + 14;
+    InfoFields fields;
     if (headerSize == 12) {
         h.width = u16(info + 4);
-        height = u16(info + 8);
+        fields.height = u16(info + 8);
         h.bitCount = u16(info + 10);
-        paletteEntrySize = 3;
+        fields.paletteEntrySize = 3;
     } else if (headerSize >= 40) {
         const auto width = static_cast<std::int32_t>(u32(info + 4));
-        height = static_cast<std::int32_t>(u32(info + 8));
+        fields.height = static_cast<std::int32_t>(u32(info + 8));
         if (width <= 0) fail(ImagingError::Kind::Corrupt, kBmp, "invalid width " + std::to_string(width));
         h.width = std::uint32_t(width);
         h.bitCount = u16(info + 14);
         h.compression = u32(info + 16);
-        colorsUsed = u32(info + 32);
-        if (h.compression == kBitFields || h.compression == kAlphaBitFields) {
-            h.hasMasks = true;
-            const std::uint32_t maskCount = h.compression == kAlphaBitFields ? 4 : 3;
-            if (headerSize >= 52) {
-                for (std::uint32_t i = 0; i < 3; ++i) h.masks[i] = u32(info + 40 + 4 * i);
-                if (headerSize >= 56) h.masks[3] = u32(info + 52);
-            } else {
-                // A plain info header keeps its masks right after it.
-                if (14 + 40 + 4 * std::uint64_t(maskCount) > in.size)
-                    fail(ImagingError::Kind::Truncated, kBmp, "the file ends inside its colour masks");
-                for (std::uint32_t i = 0; i < maskCount; ++i) h.masks[i] = u32(info + 40 + 4 * i);
-            }
-        }
+        fields.colorsUsed = u32(info + 32);
+        if (h.compression == kBitFields || h.compression == kAlphaBitFields) readMasks(in, info, headerSize, h);
     } else {
         fail(ImagingError::Kind::Unsupported, kBmp, "unsupported bitmap header size " + std::to_string(headerSize));
     }
-    if (height < 0) {
-        h.topDown = true;
-        height = -height;
-    }
-    h.height = std::uint32_t(height);
-    checkSize(kBmp, h.width, h.height);
+    return fields;
+}
 
+// Refuses bit counts and compressions the decoder does not read.
+void checkFormat(const Header& h) {
     switch (h.bitCount) {
         case 1:
         case 4:
@@ -128,17 +127,39 @@ Header readHeader(const Input& in) {
     if (h.compression == kRle8 || h.compression == kRle4) {
         if (h.topDown) fail(ImagingError::Kind::Corrupt, kBmp, "a compressed bitmap cannot be stored top-down");
     }
+}
 
-    if (h.bitCount <= 8) {
-        const std::uint32_t maxColors = 1u << h.bitCount;
-        h.palette.count = colorsUsed == 0 || colorsUsed > maxColors ? maxColors : colorsUsed;
-        std::uint64_t at = 14 + std::uint64_t(headerSize) + (h.hasMasks && headerSize < 52 ? 12 : 0);
-        const std::uint64_t end = at + std::uint64_t(h.palette.count) * paletteEntrySize;
-        if (end > in.size) fail(ImagingError::Kind::Truncated, kBmp, "the file ends inside its colour table");
-        for (std::uint32_t i = 0; i < h.palette.count; ++i, at += paletteEntrySize) {
-            std::memcpy(h.palette.entry[i].data(), in.data + at, 3);
-        }
+// The colour table of a bitmap of up to 8 bits a pixel, after the header and any masks that follow it.
+void readPalette(const Input& in, std::uint32_t headerSize, const InfoFields& fields, Header& h) {
+    const std::uint32_t maxColors = 1u << h.bitCount;
+    h.palette.count = fields.colorsUsed == 0 || fields.colorsUsed > maxColors ? maxColors : fields.colorsUsed;
+    std::uint64_t at = 14 + std::uint64_t(headerSize) + (h.hasMasks && headerSize < 52 ? 12 : 0);
+    const std::uint64_t end = at + std::uint64_t(h.palette.count) * fields.paletteEntrySize;
+    if (end > in.size) fail(ImagingError::Kind::Truncated, kBmp, "the file ends inside its colour table");
+    for (std::uint32_t i = 0; i < h.palette.count; ++i, at += fields.paletteEntrySize) {
+        std::memcpy(h.palette.entry[i].data(), in.data + at, 3);
     }
+}
+
+Header readHeader(const Input& in) {
+    if (in.size < 26) fail(ImagingError::Kind::Truncated, kBmp, "the file ends inside its header");
+    Header h;
+    h.pixelOffset = u32(in.data + 10);
+    const std::uint32_t headerSize = u32(in.data + 14);
+    if (headerSize < 12 || 14 + std::uint64_t(headerSize) > in.size) {
+        fail(headerSize < 12 ? ImagingError::Kind::Corrupt : ImagingError::Kind::Truncated, kBmp,
+             "invalid bitmap header size " + std::to_string(headerSize));
+    }
+    const InfoFields fields = readInfo(in, headerSize, h);
+    std::int64_t height = fields.height;
+    if (height < 0) {
+        h.topDown = true;
+        height = -height;
+    }
+    h.height = std::uint32_t(height);
+    checkSize(kBmp, h.width, h.height);
+    checkFormat(h);
+    if (h.bitCount <= 8) readPalette(in, headerSize, fields, h);
     if (h.pixelOffset >= in.size) fail(ImagingError::Kind::Truncated, kBmp, "the file ends before its pixels");
     return h;
 }

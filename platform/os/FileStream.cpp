@@ -109,79 +109,111 @@ void FileStream::discard() {
     if (!scratch.empty()) unlink(scratch.c_str());
 }
 
-std::int32_t FileStream::open(const std::string& path, Mode mode) {
-    discard();
-    if (path.empty()) return ERROR_PATH_NOT_FOUND;
-    switch (mode) {
-        case Mode::Read: {
-            const int fd = openBlocking(path, O_RDONLY);
-            if (fd < 0) return openError(path, errno);
-            struct stat st {};
-            if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-                ::close(fd);
-                return ERROR_ACCESS_DENIED;
-            }
-            if (!lockAll(fd, {{kReadByte, F_RDLCK}})) {
-                ::close(fd);
-                return ERROR_SHARING_VIOLATION;
-            }
-            fd_ = fd;
-            return ERROR_SUCCESS;
-        }
-        case Mode::WriteShared:
-        case Mode::OpenAlways: {
-            const int fd = openBlocking(path, O_WRONLY | O_CREAT, 0666);
-            if (fd < 0) return openError(path, errno);
-            if (!lockAll(fd, {{kWriteByte, F_WRLCK}})) {
-                ::close(fd);
-                return ERROR_SHARING_VIOLATION;
-            }
-            // Truncated only once the sharing check has passed, so a refused open changes nothing.
-            if (mode == Mode::WriteShared && ftruncate(fd, 0) != 0) {
-                struct stat st {};
-                if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) {
-                    const int error = errno;
-                    ::close(fd);
-                    return errorFromErrno(error);
-                }
-            }
-            fd_ = fd;
-            return ERROR_SUCCESS;
-        }
-        case Mode::Scratch: {
-            const int fd = openBlocking(path, O_RDWR | O_CREAT, 0600);
-            if (fd < 0) return openError(path, errno);
-            if (!lockAll(fd, {{kReadByte, F_WRLCK}, {kWriteByte, F_WRLCK}})) {
-                ::close(fd);
-                return ERROR_SHARING_VIOLATION;
-            }
-            if (ftruncate(fd, 0) != 0) {
-                const int error = errno;
-                ::close(fd);
-                return errorFromErrno(error);
-            }
-            fd_ = fd;
-            removeOnClose_ = path;
-            return ERROR_SUCCESS;
-        }
-        case Mode::Replace:
-            break;
-    }
+namespace {
 
-    // Replace: find the real target behind a symbolic link, so the link stays a link.
-    std::string target = path;
+// Read: shared with other readers, refused while a writer holds the file.
+std::int32_t openForReading(const std::string& path, int& out) {
+    const int fd = openBlocking(path, O_RDONLY);
+    if (fd < 0) return openError(path, errno);
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return ERROR_ACCESS_DENIED;
+    }
+    if (!lockAll(fd, {{kReadByte, F_RDLCK}})) {
+        ::close(fd);
+        return ERROR_SHARING_VIOLATION;
+    }
+    out = fd;
+    return ERROR_SUCCESS;
+}
+
+// WriteShared (emptied) and OpenAlways (kept as it is): one writer at a time, readers allowed.
+std::int32_t openForWriting(const std::string& path, bool truncate, int& out) {
+    const int fd = openBlocking(path, O_WRONLY | O_CREAT, 0666);
+    if (fd < 0) return openError(path, errno);
+    if (!lockAll(fd, {{kWriteByte, F_WRLCK}})) {
+        ::close(fd);
+        return ERROR_SHARING_VIOLATION;
+    }
+    // Truncated only once the sharing check has passed, so a refused open changes nothing.
+    if (truncate && ftruncate(fd, 0) != 0) {
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) {
+            const int error = errno;
+            ::close(fd);
+            return errorFromErrno(error);
+        }
+    }
+    out = fd;
+    return ERROR_SUCCESS;
+}
+
+// Scratch: nobody else reads or writes it; emptied at once.
+std::int32_t openScratch(const std::string& path, int& out) {
+    const int fd = openBlocking(path, O_RDWR | O_CREAT, 0600);
+    if (fd < 0) return openError(path, errno);
+    if (!lockAll(fd, {{kReadByte, F_WRLCK}, {kWriteByte, F_WRLCK}})) {
+        ::close(fd);
+        return ERROR_SHARING_VIOLATION;
+    }
+    if (ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return errorFromErrno(error);
+    }
+    out = fd;
+    return ERROR_SUCCESS;
+}
+
+// The real file behind a symbolic link, so that a replace keeps the link a link.
+std::string replaceTarget(const std::string& path) {
     struct stat st {};
     if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         if (char* real = realpath(path.c_str(), nullptr)) {
-            target = real;
+            std::string target = real;
             std::free(real);
+            return target;
         }
     }
+    return path;
+}
+
+}  // namespace
+
+std::int32_t FileStream::open(const std::string& path, Mode mode) {
+    discard();
+    if (path.empty()) return ERROR_PATH_NOT_FOUND;
+    int fd = -1;
+    std::int32_t result = ERROR_SUCCESS;
+    switch (mode) {
+        case Mode::Read:
+            result = openForReading(path, fd);
+            break;
+        case Mode::WriteShared:
+        case Mode::OpenAlways:
+            result = openForWriting(path, mode == Mode::WriteShared, fd);
+            break;
+        case Mode::Scratch:
+            result = openScratch(path, fd);
+            if (result == ERROR_SUCCESS) removeOnClose_ = path;
+            break;
+        case Mode::Replace:
+            return openReplace(path);
+    }
+    if (result == ERROR_SUCCESS) fd_ = fd;
+    return result;
+}
+
+std::int32_t FileStream::openReplace(const std::string& path) {
+    const std::string target = replaceTarget(path);
+    struct stat st {};
     const bool exists = stat(target.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) return openError(target, errno);
     if (exists) {
         if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
         if (!S_ISREG(st.st_mode)) {
+            // A device or a pipe is written in place: there is nothing to replace.
             const int fd = openBlocking(target, O_WRONLY);
             if (fd < 0) return openError(target, errno);
             fd_ = fd;
@@ -197,7 +229,18 @@ std::int32_t FileStream::open(const std::string& path, Mode mode) {
         }
         targetLock_ = lock;
     }
+    const std::int32_t result = createTemporary(target);
+    if (result == ERROR_SUCCESS && exists) {
+        // The new file takes the place of the old one with its permissions and, where allowed, its owner.
+        fchmod(fd_, st.st_mode & 07777);
+        if (fchown(fd_, st.st_uid, st.st_gid) != 0) {
+            // Only the owner or root may give a file away; the new file stays ours then.
+        }
+    }
+    return result;
+}
 
+std::int32_t FileStream::createTemporary(const std::string& target) {
     const std::string folder = folderOf(target);
     const std::string prefix = (folder == "/" ? std::string() : folder) + "/." + nameOf(target) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -208,12 +251,6 @@ std::int32_t FileStream::open(const std::string& path, Mode mode) {
             const std::int32_t error = errno == ENOENT ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno);
             closeAll();
             return error;
-        }
-        if (exists) {
-            fchmod(fd, st.st_mode & 07777);
-            if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-                // Only the owner or root may give a file away; the new file stays ours then.
-            }
         }
         fd_ = fd;
         target_ = target;

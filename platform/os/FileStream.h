@@ -54,6 +54,10 @@ public:
 
 private:
     void closeAll();
+    // Replace: the existing target is locked, and a temporary file beside it takes the writes.
+    std::int32_t openReplace(const std::string& path);
+    // The temporary file beside the target that a replace writes into.
+    std::int32_t createTemporary(const std::string& target);
 
     int fd_ = -1;
     int targetLock_ = -1;        // Replace: the existing target, held open for its sharing locks

@@ -138,6 +138,75 @@ HResult FontCollection::system(std::shared_ptr<const FontCollection>* collection
     return S_OK;
 }
 
+namespace {
+
+// The font file and face index of a listed font; false for one the collection leaves out: a named instance
+// of a variable font, or a format other than TrueType and CFF.
+bool fontFileOf(FcPattern* p, std::string& path, int& index) {
+    FcChar8* file = nullptr;
+    FcChar8* format = nullptr;
+    FcBool variable = FcFalse;
+    index = 0;
+    if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) return false;
+    FcPatternGetInteger(p, FC_INDEX, 0, &index);
+    FcPatternGetBool(p, FC_VARIABLE, 0, &variable);
+    if (variable || index > 0xFFFF) return false;
+    if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) == FcResultMatch) {
+        const std::string f = reinterpret_cast<const char*>(format);
+        if (f != "TrueType" && f != "CFF") return false;
+    }
+    path = canonicalPath(reinterpret_cast<const char*>(file));
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Font> FontCollection::readFont(const std::string& path, int index, LocalizedStrings& familyNames) {
+    FT_Face face = nullptr;
+    {
+        std::lock_guard lock(Detail::libraryMutex());
+        if (FT_New_Face(Detail::library(), path.c_str(), index, &face) != 0) return nullptr;
+    }
+    auto font = std::make_unique<Font>();
+    font->path_ = path;
+    font->index_ = index;
+    font->win32Names_ = Detail::readNames(face, 1);
+    font->faceNames_ = Detail::readNames(face, 2);
+    const auto style = Detail::readStyle(face);
+    font->weight_ = style.weight, font->stretch_ = style.stretch, font->style_ = style.style;
+    // The family: the weight-width-slant family name, else the typographic one, else the legacy one.
+    familyNames = Detail::readNames(face, 21);
+    if (familyNames.empty()) familyNames = Detail::readNames(face, 16);
+    if (familyNames.empty()) familyNames = font->win32Names_;
+    if (familyNames.empty() && face->family_name) familyNames.add("en-us", fromUtf8(face->family_name));
+    {
+        std::lock_guard lock(Detail::libraryMutex());
+        FT_Done_Face(face);
+    }
+    return font;
+}
+
+void FontCollection::readCoverage(_FcPattern* p, Font& font) {
+    FcCharSet* chars = nullptr;
+    if (FcPatternGetCharSet(p, FC_CHARSET, 0, &chars) != FcResultMatch) return;
+    FcChar32 map[FC_CHARSET_MAP_SIZE];
+    FcChar32 next = 0;
+    for (FcChar32 base = FcCharSetFirstPage(chars, map, &next); base != FC_CHARSET_DONE;
+         base = FcCharSetNextPage(chars, map, &next)) {
+        for (int w = 0; w < FC_CHARSET_MAP_SIZE; ++w) {
+            for (int b = 0; b < 32; ++b) {
+                if (!(map[w] & (1u << b))) continue;
+                const char32_t c = base + static_cast<char32_t>(w * 32 + b);
+                if (!font.ranges_.empty() && font.ranges_.back().second + 1 == c) {
+                    font.ranges_.back().second = c;
+                } else {
+                    font.ranges_.push_back({c, c});
+                }
+            }
+        }
+    }
+}
+
 void FontCollection::build() {
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_CHARSET, FC_VARIABLE, nullptr);
@@ -150,64 +219,15 @@ void FontCollection::build() {
     std::map<std::wstring, FontFamily*> byKey;  // lower-case English family name
     for (int i = 0; i < set->nfont; ++i) {
         FcPattern* p = set->fonts[i];
-        FcChar8* file = nullptr;
+        std::string path;
         int index = 0;
-        FcChar8* format = nullptr;
-        FcBool variable = FcFalse;
-        if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
-        FcPatternGetInteger(p, FC_INDEX, 0, &index);
-        FcPatternGetBool(p, FC_VARIABLE, 0, &variable);
-        // Only the fonts of the font files themselves: named instances of variable fonts are left out.
-        if (variable || index > 0xFFFF) continue;
-        if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) == FcResultMatch) {
-            const std::string f = reinterpret_cast<const char*>(format);
-            if (f != "TrueType" && f != "CFF") continue;
-        }
-        const std::string path = canonicalPath(reinterpret_cast<const char*>(file));
-        if (!seen.insert({path, index}).second) continue;
-
-        FT_Face face = nullptr;
-        {
-            std::lock_guard lock(Detail::libraryMutex());
-            if (FT_New_Face(Detail::library(), path.c_str(), index, &face) != 0) continue;
-        }
-        auto font = std::make_unique<Font>();
-        font->path_ = path;
-        font->index_ = index;
-        font->win32Names_ = Detail::readNames(face, 1);
-        font->faceNames_ = Detail::readNames(face, 2);
-        const auto style = Detail::readStyle(face);
-        font->weight_ = style.weight, font->stretch_ = style.stretch, font->style_ = style.style;
-        // The family: the weight-width-slant family name, else the typographic one, else the legacy one.
-        LocalizedStrings familyNames = Detail::readNames(face, 21);
-        if (familyNames.empty()) familyNames = Detail::readNames(face, 16);
-        if (familyNames.empty()) familyNames = font->win32Names_;
-        if (familyNames.empty() && face->family_name) familyNames.add("en-us", fromUtf8(face->family_name));
-        {
-            std::lock_guard lock(Detail::libraryMutex());
-            FT_Done_Face(face);
-        }
+        if (!fontFileOf(p, path, index) || !seen.insert({path, index}).second) continue;
+        LocalizedStrings familyNames;
+        std::unique_ptr<Font> font = readFont(path, index, familyNames);
+        if (!font) continue;
         const std::wstring* key = englishOrFirst(familyNames);
         if (!key) continue;
-        FcCharSet* chars = nullptr;
-        if (FcPatternGetCharSet(p, FC_CHARSET, 0, &chars) == FcResultMatch) {
-            FcChar32 map[FC_CHARSET_MAP_SIZE];
-            FcChar32 next = 0;
-            for (FcChar32 base = FcCharSetFirstPage(chars, map, &next); base != FC_CHARSET_DONE;
-                 base = FcCharSetNextPage(chars, map, &next)) {
-                for (int w = 0; w < FC_CHARSET_MAP_SIZE; ++w) {
-                    for (int b = 0; b < 32; ++b) {
-                        if (!(map[w] & (1u << b))) continue;
-                        const char32_t c = base + static_cast<char32_t>(w * 32 + b);
-                        if (!font->ranges_.empty() && font->ranges_.back().second + 1 == c) {
-                            font->ranges_.back().second = c;
-                        } else {
-                            font->ranges_.push_back({c, c});
-                        }
-                    }
-                }
-            }
-        }
+        readCoverage(p, *font);
         FontFamily*& family = byKey[lowerWide(*key)];
         if (!family) {
             families_.push_back(std::make_unique<FontFamily>());
@@ -221,7 +241,10 @@ void FontCollection::build() {
         family->fonts_.push_back(std::move(font));
     }
     FcFontSetDestroy(set);
+    sortFamilies();
+}
 
+void FontCollection::sortFamilies() {
     for (auto& f : families_) {
         std::stable_sort(f->fonts_.begin(), f->fonts_.end(), [](const auto& a, const auto& b) {
             auto key = [](const Font& x) {

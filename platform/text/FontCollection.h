@@ -98,6 +98,13 @@ public:
 private:
     FontCollection() = default;
     void build();
+    // The font of a file's face with its names and style, and the names of its family; null when the face
+    // cannot be opened.
+    static std::unique_ptr<Font> readFont(const std::string& path, int index, LocalizedStrings& familyNames);
+    // The characters the listed font maps, as sorted ranges.
+    static void readCoverage(_FcPattern* pattern, Font& font);
+    // Regular, upright and normal-width faces first in each family; the families by English name.
+    void sortFamilies();
     // The first font of fontconfig's sorted order for the pattern (which it takes and destroys) that is in
     // the collection and has the character; trim: the sort leaves out fonts that add no coverage.
     const Font* firstSortedFont(_FcPattern* pattern, bool trim, char32_t character) const;

@@ -136,51 +136,21 @@ protected:
             case QEvent::Close:
                 // The procedure decides; the default handling destroys the window.
                 event->ignore();
-                Detail::runGuarded([this] { callProc(handle_, Message::Close, 0, 0); });
+                notify(Message::Close);
                 handled = true;
                 break;
             case QEvent::Move:
                 reportPosition(true, false);
                 break;
-            case QEvent::Resize: {
-                // A procedure that draws its new size while it handles Size has presented the whole
-                // window; the paint that follows shows it. One that does not gets Paint (the kept image
-                // has the old size).
-                reportPosition(false, true);
-                const QSize size = static_cast<QResizeEvent*>(event)->size();
-                const std::uintptr_t kind = isMaximized()   ? SizeMaximized
-                                            : isMinimized() ? SizeMinimized
-                                                            : SizeRestored;
-                const int height = std::max(size.height() - top_, 0);
-                Detail::runGuarded([&] { callProc(handle_, Message::Size, kind, packSize(size.width(), height)); });
+            case QEvent::Resize:
+                resized(static_cast<QResizeEvent*>(event)->size());
                 break;
-            }
             case QEvent::WindowStateChange:
                 reportPosition(false, false);
                 break;
-            case QEvent::Paint: {
-                // A paint that covers only what the program presented since the last one shows the kept
-                // image. Any other (the first, a resize, a real expose, a repaint asked for) lets the
-                // procedure draw and present its image, which paintEvent then shows; an image presented
-                // during this call asks for no further paint.
-                const QRect asked = static_cast<QPaintEvent*>(event)->rect();
-                WindowRecord* record = recordOf(handle_);
-                if (record) {
-                    ++record->paints.paints;
-                    record->paints.lastArea = Rect{asked.x(), asked.y() - top_, asked.width(), asked.height()};
-                }
-                const bool presentedOnly = !stale_ && !image_.isNull() && image_.width() == width() &&
-                                           image_.height() == clientHeight() && presented_.contains(asked);
-                presented_ = QRect();
-                if (!presentedOnly) {
-                    stale_ = false;
-                    inPaint_ = true;
-                    if (record) ++record->paints.procPaints;
-                    Detail::runGuarded([this] { callProc(handle_, Message::Paint, 0, 0); });
-                    inPaint_ = false;
-                }
+            case QEvent::Paint:
+                painting(static_cast<QPaintEvent*>(event)->rect());
                 break;
-            }
             case QEvent::MouseMove:
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
@@ -191,7 +161,7 @@ protected:
                 handled = deliverWheel(*static_cast<QWheelEvent*>(event));
                 break;
             case QEvent::Leave:
-                Detail::runGuarded([this] { callProc(handle_, Message::MouseLeave, 0, 0); });
+                notify(Message::MouseLeave);
                 break;
             case QEvent::KeyPress:
             case QEvent::KeyRelease:
@@ -208,16 +178,16 @@ protected:
                 handled = true;
                 break;
             case QEvent::FocusIn:
-                Detail::runGuarded([this] { callProc(handle_, Message::SetFocus, 0, 0); });
+                notify(Message::SetFocus);
                 break;
             case QEvent::FocusOut:
-                Detail::runGuarded([this] { callProc(handle_, Message::KillFocus, 0, 0); });
+                notify(Message::KillFocus);
                 break;
             case QEvent::WindowActivate:
-                Detail::runGuarded([this] { callProc(handle_, Message::Activate, kActivateActive, 0); });
+                notify(Message::Activate, kActivateActive);
                 break;
             case QEvent::WindowDeactivate:
-                Detail::runGuarded([this] { callProc(handle_, Message::Activate, kActivateInactive, 0); });
+                notify(Message::Activate, kActivateInactive);
                 // Another window taking the activation ends a press held here, as the desktop's capture ends.
                 if (captureWindow() == handle_) Detail::runGuarded([] { releaseCapture(); });
                 break;
@@ -227,6 +197,40 @@ protected:
         const bool result = handled || QWidget::event(event);
         --depth_;
         return result;
+    }
+
+    // A procedure that draws its new size while it handles Size has presented the whole window; the paint
+    // that follows shows it. One that does not gets Paint (the kept image has the old size).
+    void resized(const QSize& size) {
+        reportPosition(false, true);
+        const std::uintptr_t kind = isMaximized() ? SizeMaximized : isMinimized() ? SizeMinimized : SizeRestored;
+        const int height = std::max(size.height() - top_, 0);
+        Detail::runGuarded([&] { callProc(handle_, Message::Size, kind, packSize(size.width(), height)); });
+    }
+
+    // A paint that covers only what the program presented since the last one shows the kept image. Any
+    // other (the first, a resize, a real expose, a repaint asked for) lets the procedure draw and present
+    // its image, which paintEvent then shows; an image presented during this call asks for no further paint.
+    void painting(const QRect& asked) {
+        WindowRecord* record = recordOf(handle_);
+        if (record) {
+            ++record->paints.paints;
+            record->paints.lastArea = Rect{asked.x(), asked.y() - top_, asked.width(), asked.height()};
+        }
+        const bool presentedOnly = !stale_ && !image_.isNull() && image_.width() == width() &&
+                                   image_.height() == clientHeight() && presented_.contains(asked);
+        presented_ = QRect();
+        if (presentedOnly) return;
+        stale_ = false;
+        inPaint_ = true;
+        if (record) ++record->paints.procPaints;
+        notify(Message::Paint);
+        inPaint_ = false;
+    }
+
+    // A message without a point for the window's procedure; what it throws is handled as the loop does.
+    void notify(Message message, std::uintptr_t wParam = 0) {
+        Detail::runGuarded([&] { callProc(handle_, message, wParam, 0); });
     }
 
     void paintEvent(QPaintEvent* event) override {

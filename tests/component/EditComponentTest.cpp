@@ -12,6 +12,7 @@
 #include "component/EditLayerObjectControl.h"
 #include "component/LaneScale.h"
 #include "component/TimeGaugeControl.h"
+#include "edit/EditReadSection.h"
 #include "edit/file/ApplicationStart.h"
 #include "edit/undo/UndoService.h"
 #include "platform/ui/DialogWindow.h"
@@ -42,6 +43,28 @@ TEST_F(EditComponentTest, TheProgramInstallsThePanelAndItShowsTheCurrentScene) {
         EXPECT_EQ(panel.getVerticalScrollBar()->controlRect, (Window::ControlRect{792, 0, 20, 400}));
         EXPECT_EQ(panel.getSceneButton()->controlRect, (Window::ControlRect{0, 2, 109, 18}));
         // A new scene's lane list has grown to the scroll range before the header painted.
+        EXPECT_GE(scene().getLaneCount(), panel.getTotalLayers() + 1);
+    });
+}
+
+TEST_F(EditComponentTest, APaintOpensNoEditSectionAndTheLanesGrowWhereTheRowsAreCounted) {
+    run([&](EditComponent& panel) {
+        // A fresh scene made current before the timeline hears of it: the rows outnumber its lanes.
+        edit().switchScene(5, false);
+        ASSERT_EQ(scene().getLaneCount(), 1);
+        ASSERT_GT(panel.getTotalLayers(), 1);
+        {
+            // As a render worker does during playback, a reader holds the edit lock. A paint that opened an
+            // update section would wait for it; on the reader's own thread, as here, that section throws.
+            Edit::EditReadSection reading = edit().beginReadSection();
+            EXPECT_NO_THROW(panel.procPaint());
+        }
+        EXPECT_EQ(scene().getLaneCount(), 1);
+        // The timeline hears of the scene: its rows are counted again, and the lanes made there.
+        events().callListeners(events().changeSceneHandlers, 5);
+        EXPECT_EQ(scene().getLaneCount(), panel.getTotalLayers() + 1);
+        // So do more rows: a lower layer height shows more of them.
+        panel.setLayerHeight(20);
         EXPECT_GE(scene().getLaneCount(), panel.getTotalLayers() + 1);
     });
 }

@@ -73,10 +73,11 @@ TEST_F(WindowControlTest, ClippedRectangleIsWhatInputHits) {
         {10, 10, 20, 20, {10, 10, 10, 10}},      // inside
     };
     Probe probe(&container, 0, 0, 1, 1);
-    EXPECT_EQ(probe.rectangle(), &probe.controlRect.left);
     for (const Case& c : cases) {
         probe.setRect(c.left, c.top, c.right, c.bottom);
         EXPECT_EQ(probe.controlRect, c.clipped) << c.left << "," << c.top;
+        EXPECT_EQ(probe.rectangle(),
+                  (Window::InputRect{c.clipped.left, c.clipped.top, c.clipped.width, c.clipped.height}));
         EXPECT_EQ(probe.fullRect, (ControlRect{c.left, c.top, c.right - c.left, c.bottom - c.top}));
     }
 }

@@ -357,6 +357,38 @@ TEST_F(WindowMouseServiceTest, RightClickOpensTheContextMenuUnlessThePressTookTh
     EXPECT_EQ(dispatcher->focus(), nullptr);
 }
 
+TEST_F(WindowMouseServiceTest, EachButtonReachesTheTopObjectThatTakesItAndItsReleaseTheCapturedOne) {
+    Probe& low = add("low", 0, 0, 200, 200, 0);
+    low.acceptRightButton = true;
+    low.acceptMiddleButton = true;
+    Probe& top = add("top", 0, 0, 100, 100, 1);
+    const struct {
+        Message down, up;
+        const char* pressed;
+        const char* released;
+    } cases[] = {
+        {Message::LButtonDown, Message::LButtonUp, "top:LeftDown 10,20", "top:LeftUp 10,20"},
+        {Message::RButtonDown, Message::RButtonUp, "low:RightDown 10,20", "low:RightUp 10,20"},
+        {Message::MButtonDown, Message::MButtonUp, "low:MiddleDown 10,20", "low:MiddleUp 10,20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pressed);
+        for (Probe::OnPress onPress : {Probe::OnPress::Capture, Probe::OnPress::Nothing}) {
+            low.onPress = top.onPress = onPress;
+            const bool captures = onPress == Probe::OnPress::Capture;
+            now += 1000;  // never a double click
+            at(Message::MouseMove, 10, 20);
+            take();
+            EXPECT_EQ(at(c.down, 10, 20), captures);
+            EXPECT_EQ(take(), Log{c.pressed});
+            // A release without a drag is not answered; only a captured object hears of it.
+            EXPECT_FALSE(at(c.up, 10, 20));
+            EXPECT_EQ(take(), captures ? (Log{c.released, std::string(c.pressed, 4) + "CaptureEnd"}) : Log{});
+            EXPECT_EQ(dispatcher->pressed(), nullptr);
+        }
+    }
+}
+
 TEST_F(WindowMouseServiceTest, AltLeftPressIsARightPressWhenTheEditSettingSaysSo) {
     System::Singleton<Event::EventService> events;
     System::Singleton<Undo::UndoService> undo;

@@ -436,71 +436,14 @@ void EditControl::afterEdit() {
 }
 
 bool EditControl::procChar(std::uint16_t unit) {
-    // A character outside the basic plane comes as two units: keep the first until its partner.
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-        pendingHigh_ = unit;
-        return true;
-    }
-    wchar_t c = static_cast<wchar_t>(unit);
-    if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        if (!pendingHigh_) return true;  // a lone second half: nothing to insert
-        c = static_cast<wchar_t>(0x10000 + ((pendingHigh_ - 0xD800) << 10) + (unit - 0xDC00));
-    }
-    pendingHigh_ = 0;
-
+    wchar_t c = 0;
+    if (!joinUnit(unit, c)) return true;
     if (hasSelection() && (c == 3 || c == 24))
         System::Clipboard::setText(text.substr(static_cast<std::size_t>(selectionStart),
                                                static_cast<std::size_t>(selectionEnd - selectionStart)));
-    if (c == 9 && group) {
-        Group& members = *group;
-        const auto count = static_cast<std::int32_t>(members.size());
-        const auto self = std::find(members.begin(), members.end(), this);
-        if (count < 2 || self == members.end()) return false;
-        const std::int32_t direction = shiftHeld() ? -1 : 1;
-        std::int32_t index = static_cast<std::int32_t>(self - members.begin());
-        for (std::int32_t tries = 0; tries < count - 1; ++tries) {
-            index = (index + direction + count) % count;
-            EditFocusGroup* next = members[static_cast<std::size_t>(index)];
-            if (next->canFocus()) {
-                setActive(false);
-                next->setActive(true);
-                return true;
-            }
-        }
-        return false;
-    }
+    if (c == 9 && group) return focusNextInGroup();
     if (c < 32 && c != 9 && c != 13) {
-        switch (c) {
-            case 22: {
-                std::wstring pasted;
-                if (System::Clipboard::getText(pasted)) {
-                    if (hasSelection()) deleteRange(selectionStart, selectionEnd);
-                    insertText(pasted);
-                }
-                afterEdit();
-                break;
-            }
-            case 24:
-                if (hasSelection()) deleteRange(selectionStart, selectionEnd);
-                afterEdit();
-                break;
-            case 8:
-                if (hasSelection())
-                    deleteRange(selectionStart, selectionEnd);
-                else
-                    deleteRange(caret - 1, caret);
-                afterEdit();
-                break;
-            case 1:
-                selectionStart = 0;
-                selectionEnd = textLength;
-                updateScroll();
-                procPaint();
-                hidePointer();
-                break;
-            default:
-                break;
-        }
+        controlCharacter(c);
         return true;
     }
     if (c == 127) {
@@ -522,6 +465,74 @@ bool EditControl::procChar(std::uint16_t unit) {
     }
     afterEdit();
     return true;
+}
+
+bool EditControl::joinUnit(std::uint16_t unit, wchar_t& c) {
+    // A character outside the basic plane comes as two units: keep the first until its partner.
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        pendingHigh_ = unit;
+        return false;
+    }
+    c = static_cast<wchar_t>(unit);
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        if (!pendingHigh_) return false;  // a lone second half: nothing to insert
+        c = static_cast<wchar_t>(0x10000 + ((pendingHigh_ - 0xD800) << 10) + (unit - 0xDC00));
+    }
+    pendingHigh_ = 0;
+    return true;
+}
+
+bool EditControl::focusNextInGroup() {
+    Group& members = *group;
+    const auto count = static_cast<std::int32_t>(members.size());
+    const auto self = std::find(members.begin(), members.end(), this);
+    if (count < 2 || self == members.end()) return false;
+    const std::int32_t direction = shiftHeld() ? -1 : 1;
+    std::int32_t index = static_cast<std::int32_t>(self - members.begin());
+    for (std::int32_t tries = 0; tries < count - 1; ++tries) {
+        index = (index + direction + count) % count;
+        EditFocusGroup* next = members[static_cast<std::size_t>(index)];
+        if (next->canFocus()) {
+            setActive(false);
+            next->setActive(true);
+            return true;
+        }
+    }
+    return false;
+}
+
+void EditControl::controlCharacter(wchar_t c) {
+    switch (c) {
+        case 22: {  // Ctrl+V
+            std::wstring pasted;
+            if (System::Clipboard::getText(pasted)) {
+                if (hasSelection()) deleteRange(selectionStart, selectionEnd);
+                insertText(pasted);
+            }
+            afterEdit();
+            break;
+        }
+        case 24:  // Ctrl+X: the selection was copied already
+            if (hasSelection()) deleteRange(selectionStart, selectionEnd);
+            afterEdit();
+            break;
+        case 8:  // Backspace
+            if (hasSelection())
+                deleteRange(selectionStart, selectionEnd);
+            else
+                deleteRange(caret - 1, caret);
+            afterEdit();
+            break;
+        case 1:  // Ctrl+A
+            selectionStart = 0;
+            selectionEnd = textLength;
+            updateScroll();
+            procPaint();
+            hidePointer();
+            break;
+        default:
+            break;
+    }
 }
 
 void EditControl::procImeResult(const std::wstring& composed) {

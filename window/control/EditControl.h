@@ -165,6 +165,13 @@ private:
     // charFilter compiled; compiled again only when charFilter names another text.
     const CompiledFilter& compiledFilter() const;
     mutable std::shared_ptr<CompiledFilter> compiledFilter_;
+    // The character of a UTF-16 unit; false while the first half of a pair waits for its partner, or for a
+    // lone second half.
+    bool joinUnit(std::uint16_t unit, wchar_t& c);
+    // Tab in a focus group: the next member that can take the focus (the previous one with Shift) takes it.
+    bool focusNextInGroup();
+    // The control characters below space other than Tab and Enter: paste, cut, backspace, select all.
+    void controlCharacter(wchar_t c);
     std::uint16_t pendingHigh_ = 0;
 };
 

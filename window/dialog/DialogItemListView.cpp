@@ -203,6 +203,52 @@ bool DialogItemListViewBase::notify(Ui::ListViewNotify& notification) {
     return false;
 }
 
+// A left press on a cell: an editor column opens its editor over the cell; elsewhere a sortable list starts
+// dragging the row.
+void DialogItemListViewBase::pressCell(ControlHandle list, int row, int column, bool onTick) {
+    DialogItem* editor = columns[static_cast<std::size_t>(column)].editor.get();
+    if (editor) {
+        if (editRow == row && editColumn == column) return;
+        if (!endCellEdit()) return;
+        editRow = row;
+        editColumn = column;
+        editHit = onTick ? 1 : 0;
+        getItem(row)->loadEditor(column, *editor);
+        editor->update();
+        const Ui::Rect cell = Ui::listCellRect(list, row, column);
+        if (cell.width <= 0 || cell.height <= 0)
+            throw System::Exception::fromMessage("Dialog::DialogItemListViewBase::setFocus",
+                                                 "ListView_GetItemIndexRect failed.", nullptr);
+        Ui::moveControl(editor->control, cell);
+        Ui::showControl(editor->control, true);
+        Ui::setControlFocus(editor->control);
+    } else if (drag) {
+        dragRow = getItem(row);
+        dragging = 1;
+        Ui::setControlCapture(list);
+        Ui::setControlCursor(list, Ui::ControlCursor::SizeAll);
+    }
+}
+
+// The dragged row follows the pointer; beyond the top or bottom the list scrolls by the overshoot.
+void DialogItemListViewBase::dragTo(ControlHandle list, int x, int y) {
+    const Ui::Rect client = Ui::listClientRect(list);
+    if (y < 0) {
+        Ui::listScroll(list, y);
+    } else if (y > client.height) {
+        Ui::listScroll(list, y - client.height);
+    }
+    int row = -1;
+    int column = -1;
+    bool onTick = false;
+    Ui::listHitTest(list, x, y, row, column, onTick);
+    if (row >= 0 && column >= 0) {
+        moveItem(getItemLine(dragRow), row);
+        Ui::listSetSelected(list, row, true);
+    }
+    Ui::setControlCursor(list, Ui::ControlCursor::SizeAll);
+}
+
 bool DialogItemListViewBase::listProcedure(ControlHandle list, const Event& event) {
     int row = -1;
     int column = -1;
@@ -212,47 +258,12 @@ bool DialogItemListViewBase::listProcedure(ControlHandle list, const Event& even
     if (pointed) Ui::listHitTest(list, event.x, event.y, row, column, onTick);
     const bool onCell = row >= 0 && column >= 0 && column < static_cast<int>(columns.size());
     switch (event.kind) {
-        case Event::Kind::LButtonDown: {
-            if (!endCellEdit()) return true;
-            if (!onCell || (onTick && tickBoxes)) return true;
-            DialogItem* editor = columns[static_cast<std::size_t>(column)].editor.get();
-            if (editor) {
-                if (editRow == row && editColumn == column) return true;
-                if (!endCellEdit()) return true;
-                editRow = row;
-                editColumn = column;
-                editHit = onTick ? 1 : 0;
-                getItem(row)->loadEditor(column, *editor);
-                editor->update();
-                const Ui::Rect cell = Ui::listCellRect(list, row, column);
-                if (cell.width <= 0 || cell.height <= 0)
-                    throw System::Exception::fromMessage("Dialog::DialogItemListViewBase::setFocus",
-                                                         "ListView_GetItemIndexRect failed.", nullptr);
-                Ui::moveControl(editor->control, cell);
-                Ui::showControl(editor->control, true);
-                Ui::setControlFocus(editor->control);
-            } else if (drag) {
-                dragRow = getItem(row);
-                dragging = 1;
-                Ui::setControlCapture(list);
-                Ui::setControlCursor(list, Ui::ControlCursor::SizeAll);
-            }
+        case Event::Kind::LButtonDown:
+            if (endCellEdit() && onCell && !(onTick && tickBoxes)) pressCell(list, row, column, onTick);
             return true;
-        }
         case Event::Kind::MouseMove:
             if (dragging) {
-                const Ui::Rect client = Ui::listClientRect(list);
-                if (event.y < 0) {
-                    Ui::listScroll(list, event.y);
-                } else if (event.y > client.height) {
-                    Ui::listScroll(list, event.y - client.height);
-                }
-                Ui::listHitTest(list, event.x, event.y, row, column, onTick);
-                if (row >= 0 && column >= 0) {
-                    moveItem(getItemLine(dragRow), row);
-                    Ui::listSetSelected(list, row, true);
-                }
-                Ui::setControlCursor(list, Ui::ControlCursor::SizeAll);
+                dragTo(list, event.x, event.y);
             } else if (onCell) {
                 if (drag || columns[static_cast<std::size_t>(column)].editor)
                     Ui::setControlCursor(list, Ui::ControlCursor::Hand);

@@ -87,6 +87,8 @@ protected:
     bool listProcedure(ControlHandle list, const Platform::Ui::ControlEvent& event);
 
 private:
+    void pressCell(ControlHandle list, int row, int column, bool onTick);
+    void dragTo(ControlHandle list, int x, int y);
     void createListViewItem();
     void createSearchRow(ControlHandle parent, int x, int y, int width);
     void scrollToTop(int row);

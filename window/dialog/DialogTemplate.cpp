@@ -273,11 +273,20 @@ bool DialogTemplate::procedure(ControlHandle target, Ui::DialogMessage message, 
 }
 
 void DialogTemplate::layout(ControlHandle target) {
+    const Rows rows = measureRows();
+    placeDialog(target);
+    const int buttonY = createRows(target, rows);
+    createButtons(target, rows, buttonY);
+    initialize(target);
+}
+
+DialogTemplate::Rows DialogTemplate::measureRows() {
+    Rows rows;
     int textWidth = 0;
     int textHeight = 0;
     Ui::measureText(L"!#@/", false, textWidth, textHeight);
     dialogTextHeight = textHeight;
-    const int rowHeight = textHeight ? textHeight + 4 : 0;
+    rows.height = textHeight ? textHeight + 4 : 0;
     if (items.size() >= 2) okFlag = 1;
     int contentWidth = 300;
     int labelWidth = 0;
@@ -289,7 +298,7 @@ void DialogTemplate::layout(ControlHandle target) {
         if (item->height != 0) {
             okFlag = 1;
         } else {
-            item->height = rowHeight;
+            item->height = rows.height;
         }
         total += item->height + 6;
         if (item->label && item->label[0]) {
@@ -300,15 +309,13 @@ void DialogTemplate::layout(ControlHandle target) {
             anyLabel = true;
         }
     }
-    int messageWidth = 0;
-    const std::wstring messageText = message ? translate(message) : std::wstring();
     if (message) {
         int h = 0;
-        Ui::measureText(messageText, false, messageWidth, h);
+        Ui::measureText(translate(message), false, rows.messageWidth, h);
     }
-    const int labelColumn = anyLabel ? labelWidth + 8 : 0;
+    rows.labelColumn = anyLabel ? labelWidth + 8 : 0;
     if (mode != Automatic) okFlag = mode == AlwaysOk ? 1 : 0;
-    if (okFlag || !buttons.empty() || message) total += 12 + rowHeight;
+    if (okFlag || !buttons.empty() || message) total += 12 + rows.height;
     if (okFlag || mode == Confirmation) {
         centred = 1;
         int enterSubmit = 0;
@@ -316,9 +323,12 @@ void DialogTemplate::layout(ControlHandle target) {
             enterSubmit = settings->enableEnterSubmit.value();
         if (mode == Confirmation || enterSubmit == 0) enterOff = 1;
     }
-    width = std::max(contentWidth + 24 + labelColumn, static_cast<int>(width));
+    width = std::max(contentWidth + 24 + rows.labelColumn, static_cast<int>(width));
     height = std::max(total, static_cast<int>(height));
+    return rows;
+}
 
+void DialogTemplate::placeDialog(ControlHandle target) {
     // The layer places the client area; the frame is the desktop's. Without an owner the screen stands in.
     const Ui::Rect ownerRect = owner_ ? Ui::windowRect(owner_) : Ui::virtualScreenRect();
     int x = 0;
@@ -340,26 +350,32 @@ void DialogTemplate::layout(ControlHandle target) {
         y = std::min(py, ownerRect.y + ownerRect.height - height);
     }
     Ui::setDialogGeometry(target, x, y, width, height);
+}
 
+int DialogTemplate::createRows(ControlHandle target, const Rows& rows) {
     int rowY = 12;
     labelControls.clear();
     for (const std::unique_ptr<DialogItem>& item : items) {
         int offset = 0;
         if (item->label && item->label[0]) {
             labelControls.push_back(DialogItem::createControl(target, Ui::ControlKind::Label, Ui::StyleCentreV,
-                                                              item->label, 0, 12, rowY, labelColumn, rowHeight));
-            offset = labelColumn;
+                                                              item->label, 0, 12, rowY, rows.labelColumn, rows.height));
+            offset = rows.labelColumn;
         }
         item->create(target, 12 + offset, rowY, std::max(width - offset - 24, 0), item->height);
         rowY += item->height + 6;
     }
-    const int buttonY = rowY + 6;
+    return rowY + 6;
+}
+
+void DialogTemplate::createButtons(ControlHandle target, const Rows& rows, int buttonY) {
+    const int rowHeight = rows.height;
     int nextX = 12;
     messageStatic = 0;
     if (message) {
         messageStatic = DialogItem::createControl(target, Ui::ControlKind::Label, 0, message, 0, 12, buttonY,
-                                                  messageWidth, rowHeight);
-        nextX = messageWidth + 24;
+                                                  rows.messageWidth, rowHeight);
+        nextX = rows.messageWidth + 24;
     }
     buttonControls.clear();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -378,7 +394,6 @@ void DialogTemplate::layout(ControlHandle target) {
             DialogItem::createControl(target, Ui::ControlKind::Button, Ui::StyleTabStop, L"OK", Ui::kIdYes,
                                       std::max(width - 4 * rowHeight - 12, 12), buttonY, 4 * rowHeight, rowHeight);
     }
-    initialize(target);
 }
 
 }  // namespace Dialog

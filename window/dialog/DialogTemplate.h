@@ -183,7 +183,22 @@ protected:
     void layout(ControlHandle dialog);
 
 private:
+    // What the rows of the layout share: the row height, the label column's width and the message's.
+    struct Rows {
+        int height = 0;
+        int labelColumn = 0;
+        int messageWidth = 0;
+    };
+
     bool submitAll();
+    // Measures the items, settles the OK button, centring and Enter, and the dialog's size.
+    Rows measureRows();
+    // Centred over the owner, or at the menu's point or the pointer, kept inside the owner.
+    void placeDialog(ControlHandle dialog);
+    // The label and control of each item, row under row; returns the button row's top.
+    int createRows(ControlHandle dialog, const Rows& rows);
+    // The message, the button records and the OK button, in the button row.
+    void createButtons(ControlHandle dialog, const Rows& rows, int buttonY);
 
     Platform::Ui::WindowHandle owner_ = 0;
 };

@@ -291,3 +291,40 @@ TEST_F(ProjectCommands, OpeningWithThePromptKeepsTheProjectWhenTheUserCancels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjectCommands, OpeningTellsTheListenersOnceOfTheProjectAsReadAndThrowsAFailingOne) {
+    openSomething();
+    const std::wstring path = writeProject("once.mbp2", "", {{0, "Root"}, {4, "D"}}, 4);
+    auto& events = services->eventService();
+    std::vector<int> shown;
+    std::vector<std::size_t> loads;  // the scene count each load handler saw
+    bool failScene = false;
+    events.addListener(events.loadProjectHandlers, commands.get(), [&] { loads.push_back(project().scenes.size()); });
+    events.addListener(events.changeSceneHandlers, commands.get(), [&](int id) {
+        shown.push_back(id);
+        if (failScene) throw std::runtime_error("listener failure");
+    });
+    std::vector<std::wstring> status;
+    commands->setStatus = [&](const std::wstring& text) { status.push_back(text); };
+
+    ASSERT_TRUE(commands->loadProject(path, false, true, false));
+    EXPECT_EQ(shown, std::vector<int>{4});
+    EXPECT_EQ(loads, std::vector<std::size_t>{2});
+    EXPECT_EQ(status, (std::vector<std::wstring>{L"Loading...", L""}));
+
+    // A failing listener is reported to the caller; the project is open all the same.
+    shown.clear();
+    status.clear();
+    failScene = true;
+    const std::wstring other = writeProject("other.mbp2", "", {{0, "Other root"}});
+    EXPECT_THROW(commands->loadProject(other, false, true, false), std::runtime_error);
+    EXPECT_EQ(shown, std::vector<int>{0});
+    EXPECT_EQ(current().name, L"Other root");
+    EXPECT_EQ(status, (std::vector<std::wstring>{L"Loading...", L""}));
+    EXPECT_EQ(commands->projectHistory.getPath(0), other);
+    EXPECT_FALSE(Edit::heldSectionCount());
+}
+
+}  // namespace

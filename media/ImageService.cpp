@@ -78,30 +78,39 @@ bool ImageService::canLoadFile(const std::wstring& path, std::uint32_t* format, 
     }
 }
 
-void ImageService::saveToFile(const std::wstring& path, const std::uint8_t* pixels, std::uint32_t width,
-                              std::uint32_t height, std::uint32_t pitch, SourceFormat source, Container container,
-                              const EncoderOption* option) const {
+std::vector<std::uint8_t> ImageService::encode(const std::wstring& path, const std::uint8_t* pixels,
+                                               std::uint32_t width, std::uint32_t height, std::uint32_t pitch,
+                                               SourceFormat source, Container container,
+                                               const EncoderOption* option) const {
     constexpr const char* kPlace = "Media::ImageService::saveToFile";
-    // Encoded completely before the file is touched; the file is then replaced in one step.
-    std::vector<std::uint8_t> encoded;
     try {
         if (container == Container::Jpeg) {
             float quality = 0.9f;
             if (option && option->name == L"ImageQuality") quality = option->value;
-            encoded = Platform::Imaging::encodeJpeg(pixels, width, height, pitch, layoutOf(source), quality);
-        } else {
-            encoded = Platform::Imaging::encodePng(pixels, width, height, pitch, layoutOf(source));
+            return Platform::Imaging::encodeJpeg(pixels, width, height, pitch, layoutOf(source), quality);
         }
+        return Platform::Imaging::encodePng(pixels, width, height, pitch, layoutOf(source));
     } catch (const ImagingError& e) {
         throw System::Exception::fromMessageFormat(kPlace, "image file can not be encoded.", L"%s (%s)", path,
                                                    e.what());
     }
+}
+
+void ImageService::writeEncoded(const std::wstring& path, const std::vector<std::uint8_t>& encoded) {
     System::File file(path, System::File::kReplace);
     file.write(encoded.data(), static_cast<std::uint32_t>(encoded.size()));
     file.commit();
 }
 
-void ImageService::saveJpegFile(const ImageBuffer& image, const std::wstring& path, std::int32_t quality) const {
+void ImageService::saveToFile(const std::wstring& path, const std::uint8_t* pixels, std::uint32_t width,
+                              std::uint32_t height, std::uint32_t pitch, SourceFormat source, Container container,
+                              const EncoderOption* option) const {
+    // Encoded completely before the file is touched; the file is then replaced in one step.
+    writeEncoded(path, encode(path, pixels, width, height, pitch, source, container, option));
+}
+
+std::vector<std::uint8_t> ImageService::encodeJpeg(const ImageBuffer& image, const std::wstring& path,
+                                                   std::int32_t quality) const {
     SourceFormat source;
     switch (image.format) {
         case ImageFormat::kBGRX:
@@ -116,7 +125,11 @@ void ImageService::saveJpegFile(const ImageBuffer& image, const std::wstring& pa
                 "Media::ImageService::saveJpegFile", "image format not supported.", L"dxgi format = %d", image.format);
     }
     const EncoderOption option{L"ImageQuality", static_cast<float>(quality) / 100.0f};
-    saveToFile(path, image.data(), image.width, image.height, image.pitch, source, Container::Jpeg, &option);
+    return encode(path, image.data(), image.width, image.height, image.pitch, source, Container::Jpeg, &option);
+}
+
+void ImageService::saveJpegFile(const ImageBuffer& image, const std::wstring& path, std::int32_t quality) const {
+    writeEncoded(path, encodeJpeg(image, path, quality));
 }
 
 void ImageService::setResources(const Resource* table, std::size_t count) {

@@ -56,6 +56,16 @@ public:
     // A JPEG file of an image of format 88 (87 and 28 are accepted too) at quality percent.
     void saveJpegFile(const ImageBuffer& image, const std::wstring& path, std::int32_t quality) const;
 
+    // saveToFile and saveJpegFile in two steps, for writers that encode on other threads and write the
+    // files in order: the file's bytes (path only names the file in the error), then the file itself,
+    // replaced in one step.
+    std::vector<std::uint8_t> encode(const std::wstring& path, const std::uint8_t* pixels, std::uint32_t width,
+                                     std::uint32_t height, std::uint32_t pitch, SourceFormat source,
+                                     Container container, const EncoderOption* option = nullptr) const;
+    std::vector<std::uint8_t> encodeJpeg(const ImageBuffer& image, const std::wstring& path,
+                                         std::int32_t quality) const;
+    static void writeEncoded(const std::wstring& path, const std::vector<std::uint8_t>& encoded);
+
     // PNG images kept in the program under their names (the icons of the windows). The module that
     // embeds them hands its table over once at start-up, before any window loads an icon; the table's
     // data must outlive the service.

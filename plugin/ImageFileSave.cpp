@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "media/ImageBuffer.h"
@@ -36,6 +38,58 @@ std::uint32_t pngFormat(bool transparent) {
 }
 
 std::int32_t clampQuality(std::int32_t quality) { return std::clamp(quality, 1, 100); }
+
+// A few threads that encode frames beside the render, taking the jobs in the order given. The pool ends
+// once the jobs given have run.
+class EncodePool {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+    explicit EncodePool(std::size_t threads) {
+        for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+    }
+    ~EncodePool() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& worker : workers_) worker.join();
+    }
+    EncodePool(const EncodePool&) = delete;
+    EncodePool& operator=(const EncodePool&) = delete;
+
+    std::future<Bytes> submit(std::function<Bytes()> job) {
+        std::packaged_task<Bytes()> task(std::move(job));
+        std::future<Bytes> result = task.get_future();
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            jobs_.push_back(std::move(task));
+        }
+        wake_.notify_one();
+        return result;
+    }
+
+private:
+    void work() {
+        for (;;) {
+            std::packaged_task<Bytes()> task;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (jobs_.empty()) return;
+                task = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<Bytes()>> jobs_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
 
 }  // namespace
 
@@ -224,48 +278,48 @@ std::wstring SequentialFileSaveFile::fileName(std::int32_t i) const {
 }
 
 bool SequentialFileSaveFile::save() {
-    // Encoding is the slow part: frames are encoded on a few threads while the next ones render. Each
-    // encode owns its image, so the pre-load cache may evict it meanwhile.
-    const std::size_t inFlight = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u) - 1u);
+    // Encoding is the slow part: frames are encoded on a few threads while the next ones render, and the
+    // files are written here in frame order, so the files on disk are always the first frames of the range
+    // (after a failure too). The frames waiting are bounded: each holds its image (the pre-load cache may
+    // evict it meanwhile) and then its encoded bytes.
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 4, 2, 4);
+    const std::size_t waiting = threads + 2;
     setVideoPreloadCount(2);
-    std::deque<std::future<void>> encodes;
-    const auto drain = [&encodes](std::size_t keep) {
-        while (encodes.size() > keep) {
-            encodes.front().get();
-            encodes.pop_front();
-        }
+    struct Pending {
+        std::wstring name;
+        std::future<std::vector<std::uint8_t>> bytes;
     };
-    bool complete = true;
-    try {
-        for (std::int32_t i = 0; i < frameCount; ++i) {
-            if (cancelled()) break;
-            setProgress(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(frameCount));
-            currentFileName = fileName(i);
-            const bool png = fileKind == 1;
-            std::shared_ptr<Media::ImageBuffer> image =
-                getVideoImage(startFrame + i, png ? pngFormat(transparent) : Media::ImageFormat::kBGRX, false);
-            if (!image) {
-                complete = false;
-                break;
-            }
-            drain(inFlight - 1);
-            encodes.push_back(std::async(
-                std::launch::async, [image, name = currentFileName, png, transparent = transparent, quality = quality] {
-                    if (png)
-                        savePng(*image, name, transparent);
-                    else
-                        images().saveJpegFile(*image, name, quality);
-                }));
+    std::deque<Pending> pending;
+    EncodePool pool(threads);  // after pending: its end waits for the jobs whose results pending holds
+    const auto writeFront = [&pending] {
+        Pending front = std::move(pending.front());
+        pending.pop_front();
+        Media::ImageService::writeEncoded(front.name, front.bytes.get());
+    };
+    const bool png = fileKind == 1;
+    for (std::int32_t i = 0; i < frameCount; ++i) {
+        if (cancelled()) break;
+        setProgress(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(frameCount));
+        currentFileName = fileName(i);
+        std::shared_ptr<Media::ImageBuffer> image =
+            getVideoImage(startFrame + i, png ? pngFormat(transparent) : Media::ImageFormat::kBGRX, false);
+        if (!image) {
+            while (!pending.empty()) writeFront();
+            throw System::Exception::fromMessage("Plugin::SequentialFileSaveFile::save", "a frame was not rendered.",
+                                                 nullptr);
         }
-        drain(0);
-    } catch (...) {
-        for (auto& pending : encodes)
-            if (pending.valid()) pending.wait();
-        throw;
+        while (pending.size() >= waiting) writeFront();
+        pending.push_back({currentFileName, pool.submit([image, name = currentFileName, png, transparent = transparent,
+                                                         quality = quality] {
+                               if (!png) return images().encodeJpeg(*image, name, quality);
+                               return images().encode(name, image->data(), image->width, image->height, image->pitch,
+                                                      transparent ? Media::ImageService::SourceFormat::PBGRA32
+                                                                  : Media::ImageService::SourceFormat::BGR32,
+                                                      Media::ImageService::Container::Png);
+                           })});
     }
-    if (!complete)
-        throw System::Exception::fromMessage("Plugin::SequentialFileSaveFile::save", "a frame was not rendered.",
-                                             nullptr);
+    // The frames rendered before a cancel are written.
+    while (!pending.empty()) writeFront();
     setProgress(static_cast<std::uint32_t>(frameCount), static_cast<std::uint32_t>(frameCount));
     return true;
 }

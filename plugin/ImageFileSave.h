@@ -2,7 +2,8 @@
 // The still-image writers: "PNGファイル出力" and "JPEGファイル出力" save the cursor frame as one file;
 // "連番ファイル出力" saves every frame of the range as numbered PNG or JPEG files (prefix + number with as
 // many digits as the frame count needs + extension). Frames are encoded through the imaging service; the
-// sequence writer encodes several frames at once on worker threads while the next frames render.
+// sequence writer encodes several frames at once on worker threads while the next frames render, and
+// writes the files in frame order.
 
 #include <cstdint>
 #include <functional>

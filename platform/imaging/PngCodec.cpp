@@ -1,10 +1,16 @@
-// PNG through libpng's simplified interface, which reports errors as text instead of jumping out of our
-// frames.
+// PNG through libpng: reading by its simplified interface, which reports errors as text instead of jumping
+// out of our frames; writing by the full interface, whose compression settings the simplified one does not
+// offer, with the jump kept inside one function of plain locals.
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "platform/imaging/Codecs.h"
@@ -38,40 +44,104 @@ struct Image {
     }
 };
 
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
+// Premultiplied to straight: (c * 255 + a / 2) / a, capped at 255, looked up instead of divided.
+const std::array<std::array<std::uint8_t, 256>, 256>& straightTable() {
+    static const auto table = [] {
+        auto t = std::make_unique<std::array<std::array<std::uint8_t, 256>, 256>>();
+        for (unsigned a = 0; a < 256; ++a)
+            for (unsigned c = 0; c < 256; ++c)
+                (*t)[a][c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (c * 255 + a / 2) / a));
         return t;
     }();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return *table;
 }
 
-void putBigEndian(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
+void convertRow(const std::uint8_t* s, std::uint8_t* d, std::uint32_t width, PixelLayout source) {
+    switch (source) {
+        case PixelLayout::Rgba:
+            std::memcpy(d, s, std::size_t(width) * 4);
+            break;
+        case PixelLayout::Pbgra: {
+            const auto& table = straightTable();
+            for (std::uint32_t x = 0; x < width; ++x, s += 4, d += 4) {
+                const auto& to = table[s[3]];
+                d[0] = to[s[2]], d[1] = to[s[1]], d[2] = to[s[0]], d[3] = s[3];
+            }
+            break;
+        }
+        case PixelLayout::Bgrx:
+            for (std::uint32_t x = 0; x < width; ++x, s += 4, d += 3) d[0] = s[2], d[1] = s[1], d[2] = s[0];
+            break;
+    }
 }
 
-// Inserts a pHYs chunk of 72 dpi (2835 pixels per metre) after the IHDR chunk.
-void insertResolution(std::vector<std::uint8_t>& file) {
-    constexpr std::size_t kAfterHeader = 8 + 4 + 4 + 13 + 4;  // signature, IHDR length, type, data, CRC
-    if (file.size() < kAfterHeader || std::memcmp(file.data() + 12, "IHDR", 4) != 0) return;
-    std::uint8_t chunk[4 + 4 + 9 + 4];
-    putBigEndian(chunk, 9);
-    std::memcpy(chunk + 4, "pHYs", 4);
-    putBigEndian(chunk + 8, 2835);
-    putBigEndian(chunk + 12, 2835);
-    chunk[16] = 1;  // unit: metre
-    putBigEndian(chunk + 17, crc32(chunk + 4, 4 + 9));
-    file.insert(file.begin() + kAfterHeader, chunk, chunk + sizeof chunk);
+// The state one encode shares with libpng's callbacks. Only trivially destructible members: an error
+// leaves writeFile by longjmp.
+struct Writer {
+    std::vector<std::uint8_t>* file = nullptr;
+    const std::uint8_t* pixels = nullptr;
+    std::size_t pitch = 0;
+    std::uint32_t width = 0, height = 0;
+    PixelLayout source = PixelLayout::Rgba;
+    std::uint8_t* row = nullptr;
+    bool outOfMemory = false;
+    char message[128] = "the encoder failed";
+};
+
+void onError(png_structp png, png_const_charp text) {
+    auto* writer = static_cast<Writer*>(png_get_error_ptr(png));
+    std::snprintf(writer->message, sizeof writer->message, "%s", text ? text : "the encoder failed");
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+void onWrite(png_structp png, png_bytep data, png_size_t size) {
+    auto* writer = static_cast<Writer*>(png_get_io_ptr(png));
+    try {
+        writer->file->insert(writer->file->end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+        writer->outOfMemory = true;
+    }
+    if (writer->outOfMemory) png_error(png, "out of memory");
+}
+
+void onFlush(png_structp) {}
+
+// Writes the whole file; false with the message on an error. Exported frames are large and written by
+// the thousand, so the settings favour speed: the Sub filter on every row (one subtraction, no per-row
+// trial of the five filters) and zlib's fastest level with run-length matching, which on rendered
+// pictures costs a fraction of the default while the file stays a few tenths larger. The pixels are
+// the same at any setting.
+bool writeFile(Writer& writer) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, onError, onWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &writer, onWrite, onFlush);
+    const bool alpha = writer.source != PixelLayout::Bgrx;
+    png_set_IHDR(png, info, writer.width, writer.height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_set_pHYs(png, info, 2835, 2835, PNG_RESOLUTION_METER);  // 72 dpi
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, Z_BEST_SPEED);
+    png_set_compression_strategy(png, Z_RLE);
+    png_write_info(png, info);
+    for (std::uint32_t y = 0; y < writer.height; ++y) {
+        convertRow(writer.pixels + std::size_t(y) * writer.pitch, writer.row, writer.width, writer.source);
+        png_write_row(png, writer.row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 }  // namespace
@@ -100,54 +170,22 @@ void pngDecode(const Input& in, const ImageInfo& info, const Output& out) {
 
 std::vector<std::uint8_t> pngEncode(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
                                     std::size_t pitch, PixelLayout source) {
-    // Straight RGBA for the alpha layouts, RGB for the opaque one, tightly packed.
+    // Straight RGBA for the alpha layouts, RGB for the opaque one, one row at a time.
     const bool alpha = source != PixelLayout::Bgrx;
     const std::size_t channels = alpha ? 4 : 3;
-    std::vector<std::uint8_t> rows(std::size_t(width) * channels * height);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint8_t* s = pixels + y * pitch;
-        std::uint8_t* d = rows.data() + std::size_t(y) * width * channels;
-        for (std::uint32_t x = 0; x < width; ++x, s += 4, d += channels) {
-            switch (source) {
-                case PixelLayout::Rgba:
-                    std::memcpy(d, s, 4);
-                    break;
-                case PixelLayout::Pbgra: {
-                    const unsigned a = s[3];
-                    auto straight = [a](unsigned c) -> std::uint8_t {
-                        return a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (c * 255 + a / 2) / a));
-                    };
-                    d[0] = straight(s[2]), d[1] = straight(s[1]), d[2] = straight(s[0]), d[3] = s[3];
-                    break;
-                }
-                case PixelLayout::Bgrx:
-                    d[0] = s[2], d[1] = s[1], d[2] = s[0];
-                    break;
-            }
-        }
-    }
-
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    const auto stride = static_cast<png_int_32>(width * channels);
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rows.data(), stride, nullptr)) {
-        const std::string message = image.message;
-        png_image_free(&image);
-        fail(ImagingError::Kind::Failed, kPng, message);
-    }
-    std::vector<std::uint8_t> file(size);
-    if (!png_image_write_to_memory(&image, file.data(), &size, 0, rows.data(), stride, nullptr)) {
-        const std::string message = image.message;
-        png_image_free(&image);
-        fail(ImagingError::Kind::Failed, kPng, message);
-    }
-    png_image_free(&image);
-    file.resize(size);
-    insertResolution(file);
+    std::vector<std::uint8_t> row(std::size_t(width) * channels);
+    std::vector<std::uint8_t> file;
+    // A frame rarely compresses to less than a tenth; one reservation saves most regrowth copies.
+    file.reserve(row.size() * height / 8 + 1024);
+    Writer writer;
+    writer.file = &file;
+    writer.pixels = pixels;
+    writer.pitch = pitch;
+    writer.width = width;
+    writer.height = height;
+    writer.source = source;
+    writer.row = row.data();
+    if (!writeFile(writer)) fail(ImagingError::Kind::Failed, kPng, writer.message);
     return file;
 }
 

@@ -3,17 +3,20 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
 #include "../effects/DrawingFixture.h"
+#include "media/ImageService.h"
 #include "plugin/AviFileReader.h"
 #include "plugin/AviFileSave.h"
 #include "plugin/ImageFileSave.h"
 #include "plugin/OutputFile.h"
 #include "plugin/OutputService.h"
 #include "support/TempDir.h"
+#include "system/File.h"
 #include "system/Utf8.h"
 
 namespace {
@@ -233,6 +236,77 @@ TEST_F(ExportTest, CancelledAviKeepsTheFramesWritten) {
         std::shared_ptr<Media::ImageBuffer> frame = input.readVideo(static_cast<std::int32_t>(f));
         ASSERT_NE(frame, nullptr) << f;
         EXPECT_EQ(frame->width, kWidth);
+    }
+}
+
+// A PNG sequence encoded on several threads: every frame in its own file in frame order with that frame's
+// pixels; a cancel or a file that cannot be written stops the run as before, and the files on disk are
+// then the first frames of the range and nothing after them.
+TEST_F(ExportTest, ParallelPngSequenceWritesTheFramesInOrder) {
+    enum class Stop { None, Cancel, Failure };
+    const struct {
+        const char* name;
+        Stop stop;
+    } cases[] = {
+        {"complete", Stop::None}, {"cancelled at frame 4", Stop::Cancel}, {"frame 5 unwritable", Stop::Failure}};
+    const Media::ImageService images;
+    scene().length = 11;
+    // Frame f is one colour whose red is 20 (f + 1): a frame in the wrong file shows.
+    const auto red = [](std::int32_t f) { return 20 * (f + 1); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder = dir.path() + L"/" + System::utf8ToWide(c.name);
+        std::filesystem::create_directory(std::filesystem::path(folder));
+        auto file =
+            std::make_shared<Plugin::SequentialFileSaveFile>(folder + L"/f.png", scene(), service.get(), false, 90);
+        ASSERT_TRUE(file->prepareFileNames());
+        const std::int32_t frames = file->frameCount;
+        ASSERT_GE(frames, 10);
+        if (c.stop == Stop::Failure) std::filesystem::create_directory(std::filesystem::path(file->fileName(5)));
+        inputs.back()->onInput = [file, stop = c.stop, red](Render::RenderSection& section) {
+            if (stop == Stop::Cancel && section.frame == 4) file->cancel = true;
+            return MediaTest::makeBuffer(uniform(kWidth, kHeight, Px{red(section.frame) / 255.0f, 0.5f, 0.25f, 1}));
+        };
+        run(file);
+        const Plugin::OutputService::Result& result = service->lastResult();
+        EXPECT_EQ(result.cancelled, c.stop == Stop::Cancel);
+        EXPECT_EQ(result.error.empty(), c.stop != Stop::Failure) << result.error;
+
+        std::int32_t written = 0;
+        while (written < frames && System::File::exists(file->fileName(written)) &&
+               !std::filesystem::is_directory(std::filesystem::path(file->fileName(written))))
+            ++written;
+        for (std::int32_t f = written + 1; f < frames; ++f)
+            EXPECT_FALSE(System::File::exists(file->fileName(f)) &&
+                         !std::filesystem::is_directory(std::filesystem::path(file->fileName(f))))
+                << "frame " << f << " written after a gap";
+        switch (c.stop) {
+            case Stop::None:
+                EXPECT_TRUE(result.finished) << result.error;
+                EXPECT_EQ(written, frames);
+                break;
+            case Stop::Cancel:  // asked while frame 4 renders, up to two frames ahead of the writer
+                EXPECT_FALSE(result.finished);
+                EXPECT_GE(written, 3);
+                EXPECT_LE(written, 5);
+                break;
+            case Stop::Failure:
+                EXPECT_FALSE(result.finished);
+                EXPECT_EQ(written, 5);
+                break;
+        }
+        for (std::int32_t f = 0; f < written; ++f) {
+            std::shared_ptr<Media::ImageBuffer> got = images.loadFromFile(file->fileName(f));
+            ASSERT_NE(got, nullptr);
+            ASSERT_EQ(got->width, kWidth);
+            ASSERT_EQ(got->height, kHeight);
+            for (const auto& [x, y] : {std::pair{0u, 0u}, {kWidth / 2, kHeight / 2}, {kWidth - 1, kHeight - 1}}) {
+                const std::uint8_t* p = got->data() + std::size_t(y) * got->pitch + x * 4;
+                EXPECT_NEAR(p[0], red(f), 1) << "frame " << f;
+                EXPECT_NEAR(p[1], 128, 1) << "frame " << f;
+                EXPECT_EQ(p[3], 255) << "frame " << f;
+            }
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/TestHooks.h"
 #include "support/AppFolder.h"
+#include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/FileName.h"
 #include "system/Logger.h"
@@ -43,13 +44,9 @@ Started runWithFont(const ::Test::TempDir& dir, const std::string& control) {
         started.begun = true;
         Ui::measureText(L"MMMM", false, started.width, started.height);
         started.family = System::Singleton<Resource::ResourceService>::instance()->gdiFonts.regular.family;
-        if (System::Log::Logger* logger = System::Singleton<System::Log::Logger>::instance()) {
-            std::lock_guard lock(logger->mutex);
-            for (const auto& line : logger->viewLines)
-                started.warned =
-                    started.warned || (line.text.find("WARN") != std::string::npos &&
-                                       line.text.find("[Font] Control is missing or invalid") != std::string::npos);
-        }
+        for (const std::string& line : ::Test::loggedLines())
+            started.warned = started.warned || (line.find("WARN") != std::string::npos &&
+                                                line.find("[Font] Control is missing or invalid") != std::string::npos);
     });
     Ui::processPendingMessages();
     Ui::postQuitMessage(0);

@@ -40,14 +40,7 @@ protected:
                   "LayerHeaderWidth=112\nLayerHeight=30\nLayerSectionSize=4\n");
     }
     void TearDown() override { ::Test::endProgramRun(); }
-    static std::vector<std::string> loggedLines() {
-        std::vector<std::string> lines;
-        if (System::Log::Logger* logger = System::Singleton<System::Log::Logger>::instance()) {
-            std::lock_guard lock(logger->mutex);
-            for (const auto& line : logger->viewLines) lines.push_back(line.text);
-        }
-        return lines;
-    }
+    static std::vector<std::string> loggedLines() { return ::Test::loggedLines(); }
 
     ::Test::TempDir dir;
 };

@@ -60,6 +60,7 @@
 #include "render/CacheService.h"
 #include "render/RenderService.h"
 #include "support/AppFolder.h"
+#include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/ApplicationFlags.h"
 #include "system/Config.h"
@@ -233,14 +234,7 @@ protected:
         return count;
     }
     // The running logger's recent lines, newest first.
-    static std::vector<std::string> loggedLines() {
-        std::vector<std::string> lines;
-        if (System::Log::Logger* logger = System::Singleton<System::Log::Logger>::instance()) {
-            std::lock_guard lock(logger->mutex);
-            for (const auto& line : logger->viewLines) lines.push_back(line.text);
-        }
-        return lines;
-    }
+    static std::vector<std::string> loggedLines() { return ::Test::loggedLines(); }
     static void markModified() { System::Singleton<Undo::UndoService>::instance()->setModified(true); }
 
     ::Test::TempDir dir;

@@ -277,11 +277,9 @@ TEST_F(WindowFrameworkTest, StoredWindowSizesAreLimitedToTheScreenWithAWarning) 
         EXPECT_EQ(floating.width, screen.width);
         EXPECT_EQ(floating.height, Window::WindowFloating::kMinimumSize);
 
-        System::Log::Logger* logger = System::Singleton<System::Log::Logger>::instance();
-        ASSERT_NE(logger, nullptr);
         int warnings = 0;
-        for (const System::Log::LogLine& line : logger->viewLines)
-            if (line.text.find("is outside") != std::string::npos) ++warnings;
+        for (const std::string& line : ::Test::loggedLines())
+            if (line.find("is outside") != std::string::npos) ++warnings;
         EXPECT_EQ(warnings, 4) << "w and h of each window";
     });
 }

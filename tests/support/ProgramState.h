@@ -2,12 +2,18 @@
 // The process-wide state that a test running the program's windows starts and ends with, as a fresh
 // process has it.
 
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "system/ApplicationFlags.h"
 #include "system/FileName.h"
+#include "system/Logger.h"
+#include "system/Singleton.h"
 
 namespace Test {
 
@@ -28,6 +34,16 @@ inline void endProgramRun(Platform::Ui::WindowHandle mainWindow = {}) {
     Platform::Ui::runMessageLoop();
     System::FileName::clearVariableList();
     resetProgramState();
+}
+
+// The running logger's recent lines, newest first; none without a logger.
+inline std::vector<std::string> loggedLines() {
+    std::vector<std::string> lines;
+    if (System::Log::Logger* logger = System::Singleton<System::Log::Logger>::instance()) {
+        std::lock_guard lock(logger->mutex);
+        for (const auto& line : logger->viewLines) lines.push_back(line.text);
+    }
+    return lines;
 }
 
 }  // namespace Test

@@ -1,0 +1,63 @@
+#include "platform/os/SharedLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace {
+
+using Platform::Os::SharedLibrary;
+
+TEST(SharedLibraryTest, LoadsByNameAndCallsAnExportedFunction) {
+    SharedLibrary library;
+    ASSERT_TRUE(library.open("libm.so.6")) << library.error();
+    auto cosine = library.function<double (*)(double)>("cos");
+    ASSERT_NE(cosine, nullptr) << library.error();
+    EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+    EXPECT_NE(library.filePath().find("libm"), std::string::npos) << library.filePath();
+}
+
+TEST(SharedLibraryTest, FailuresLeaveItEmptyWithTheLoadersText) {
+    SharedLibrary library;
+    EXPECT_FALSE(library.open("/nonexistent/folder/plugin.so"));
+    EXPECT_FALSE(library.isOpen());
+    EXPECT_NE(library.error().find("/nonexistent/folder/plugin.so"), std::string::npos) << library.error();
+    EXPECT_EQ(library.symbol("cos"), nullptr);
+    EXPECT_FALSE(library.open(""));
+    EXPECT_FALSE(library.open(std::string("libm.so.6\0x", 11)));
+
+    ASSERT_TRUE(library.open("libm.so.6"));
+    EXPECT_EQ(library.symbol("no_such_symbol_here"), nullptr);
+    EXPECT_NE(library.error().find("no_such_symbol_here"), std::string::npos) << library.error();
+    EXPECT_TRUE(library.isOpen());
+}
+
+TEST(SharedLibraryTest, MovingHandsTheLibraryOver) {
+    SharedLibrary first;
+    ASSERT_TRUE(first.open("libm.so.6"));
+    void* handle = first.handle();
+    SharedLibrary second(std::move(first));
+    EXPECT_FALSE(first.isOpen());
+    EXPECT_EQ(second.handle(), handle);
+    SharedLibrary third;
+    third = std::move(second);
+    EXPECT_EQ(third.handle(), handle);
+    EXPECT_NE(third.symbol("sin"), nullptr);
+}
+
+// Both Lua runtimes export the same C names; loaded locally each keeps its own.
+TEST(SharedLibraryTest, TwoLibrariesWithTheSameNamesStayApart) {
+    SharedLibrary lua;
+    SharedLibrary luaJit;
+    ASSERT_TRUE(lua.open("liblua5.1.so.0")) << lua.error();
+    ASSERT_TRUE(luaJit.open("libluajit-5.1.so.2")) << luaJit.error();
+    void* plain = lua.symbol("lua_gettop");
+    void* jit = luaJit.symbol("lua_gettop");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(jit, nullptr);
+    EXPECT_NE(plain, jit);
+    EXPECT_NE(luaJit.symbol("luaJIT_setmode"), nullptr);
+    EXPECT_EQ(lua.symbol("luaJIT_setmode"), nullptr);
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "component/LayerSettingComponent.h"
 #include "component/ObjectListComponent.h"
 #include "component/SceneListComponent.h"
+#include "component/info/StatusComponent.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -189,6 +190,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&installSelectionInput},
         service<Render::RenderService>(installRenderCacheHooks, &stopPlayerAndRenderThreads),
         service<Component::EditComponent>(),
+        service<Component::StatusComponent>(),
         ServiceRow{&connectPlayer},
         ServiceRow{&acquireOutputService, installOutputHooks},
         service<Edit::ProjectCommands>(installProjectCommandHooks),

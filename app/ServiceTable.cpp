@@ -14,6 +14,7 @@
 #include "component/LayerSettingComponent.h"
 #include "component/ObjectListComponent.h"
 #include "component/SceneListComponent.h"
+#include "component/info/LogComponent.h"
 #include "component/info/StatusComponent.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
@@ -197,6 +198,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Component::LayerSettingComponent>(),
         service<Component::SceneListComponent>(),
         service<Component::ObjectListComponent>(),
+        service<Component::LogComponent>(),
     };
     return table;
 }

@@ -92,9 +92,9 @@ void StatusComponent::followFrame(std::int32_t frame) {
 
 std::wstring StatusComponent::expandStatusVariable(std::wstring_view name) const {
     const std::pair<std::wstring_view, const std::wstring*> table[] = {
-        {L"CurrentTime", &currentTime_}, {L"TotalTime", &totalTime_},       {L"CurrentFrame", &currentFrame_},
-        {L"TotalFrame", &totalFrame_},   {L"ProjectName", &projectName_},   {L"SceneName", &sceneName_},
-        {L"Resolution", &resolution_},   {L"FrameRate", &frameRate_},       {L"SamplingRate", &samplingRate_},
+        {L"CurrentTime", &currentTime_}, {L"TotalTime", &totalTime_},     {L"CurrentFrame", &currentFrame_},
+        {L"TotalFrame", &totalFrame_},   {L"ProjectName", &projectName_}, {L"SceneName", &sceneName_},
+        {L"Resolution", &resolution_},   {L"FrameRate", &frameRate_},     {L"SamplingRate", &samplingRate_},
     };
     for (const auto& [variable, value] : table)
         if (variable == name) return *value;
@@ -107,13 +107,14 @@ std::wstring StatusComponent::expandFooterText(std::wstring_view footerTemplate)
     static const std::wregex placeholder(L"\\{(.+?)\\}");
     std::wstring result;
     auto last = footerTemplate.begin();
-    for (std::regex_iterator<std::wstring_view::const_iterator> it(footerTemplate.begin(), footerTemplate.end(),
-                                                                    placeholder),
+    for (std::regex_iterator<std::wstring_view::const_iterator>
+             it(footerTemplate.begin(), footerTemplate.end(), placeholder),
          end;
          it != end; ++it) {
         const auto& match = *it;
         result.append(last, match[0].first);
-        result += expandStatusVariable(std::wstring_view(&*match[1].first, static_cast<std::size_t>(match[1].length())));
+        result +=
+            expandStatusVariable(std::wstring_view(&*match[1].first, static_cast<std::size_t>(match[1].length())));
         last = match[0].second;
     }
     result.append(last, footerTemplate.end());
@@ -135,8 +136,8 @@ void StatusComponent::updateSceneInfo() {
     }
     sceneName_ = scene->name;
     resolution_ = fixed(System::format(L"%dx%d", scene->width, scene->height));
-    frameRate_ =
-        fixed(System::format(L"%sfps", System::formatNumber(Edit::FrameRate::toFps(scene->videoRate, scene->videoScale))));
+    frameRate_ = fixed(
+        System::format(L"%sfps", System::formatNumber(Edit::FrameRate::toFps(scene->videoRate, scene->videoScale))));
     samplingRate_ = fixed(System::format(L"%skhz", System::formatNumber(scene->audioRate / 1000.0)));
 }
 

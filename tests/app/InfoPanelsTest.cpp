@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/ProgramRun.h"
+#include "component/info/LogComponent.h"
 #include "component/info/StatusComponent.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
@@ -17,7 +21,9 @@
 #include "support/AppFolder.h"
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
+#include "system/Clipboard.h"
 #include "system/FileName.h"
+#include "system/Log.h"
 #include "system/Singleton.h"
 #include "window/WindowFooter.h"
 #include "window/WindowService.h"
@@ -86,6 +92,88 @@ TEST_F(InfoPanelsTest, TheFooterFollowsTheSceneAndCursorAndTheTitleTheProjectFil
     EXPECT_EQ(titleEdited, L"movie.mbp2*");
     EXPECT_EQ(titleSavedAgain, L"movie.mbp2");
     EXPECT_GE(warnings, 1u);
+}
+
+// ---- the log window --------------------------------------------------------------------------------------
+
+class LogWindowTest : public InfoPanelsTest {
+protected:
+    static Component::LogComponent& panel() { return *System::Singleton<Component::LogComponent>::instance(); }
+    static void logLine(const std::string& text) { System::Log::info("LogWindowTest", "%s", text); }
+    // The texts the view shows, newest first, without the line prefix the logger adds.
+    static std::vector<std::string> shown() {
+        std::vector<std::string> texts;
+        for (const auto& line : panel().view.visibleLines()) {
+            const std::size_t mark = line.text.find("row ");
+            texts.push_back(mark == std::string::npos ? std::string("?") : line.text.substr(mark));
+        }
+        return texts;
+    }
+    // Lets the 200 ms timer fire and the loop serve it.
+    static void waitForTick() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(260));
+        Ui::processPendingMessages();
+    }
+};
+
+TEST_F(LogWindowTest, TheViewFollowsNewLinesOnItsTimerAndScrollsCopiesAndClears) {
+    bool timerWhileHidden = true, timerWhileShown = false;
+    std::int32_t rows = 0, linesAfterTick = 0, linesDuringPlay = 0, linesAfterPlay = 0;
+    std::vector<std::string> bottomRows, scrolledRows, afterNewLine, afterClear;
+    std::wstring copied;
+    ProgramTest::runProgramWith([&] {
+        Component::LogComponent& log = panel();
+        timerWhileHidden = log.view.timerRunning;
+        log.setVisible(true);
+        Ui::processPendingMessages();
+        timerWhileShown = log.view.timerRunning;
+        rows = log.view.visibleRows;
+        log.clearLog();
+        for (int i = 0; i < 3; ++i) logLine("row " + std::to_string(i));
+        waitForTick();
+        linesAfterTick = log.view.totalLines;
+        bottomRows = shown();
+        // Enough lines to scroll, then one row up: the next line brings the newest back.
+        for (int i = 3; i < rows + 5; ++i) logLine("row " + std::to_string(i));
+        waitForTick();
+        log.view.topLine -= 1;
+        log.updateScrollBars();
+        scrolledRows = shown();
+        logLine("row last");
+        waitForTick();
+        afterNewLine = shown();
+        // Lines of a playing scene wait for the stop.
+        edit().getCurrentScene()->playing = 1;
+        const std::int32_t before = log.view.totalLines;
+        logLine("row played");
+        waitForTick();
+        linesDuringPlay = log.view.totalLines - before;
+        edit().getCurrentScene()->playing = 0;
+        waitForTick();
+        linesAfterPlay = log.view.totalLines - before;
+        Component::LogComponent::copyLog();
+        System::Clipboard::getText(copied);
+        log.clearLog();
+        afterClear = shown();
+    });
+    EXPECT_FALSE(timerWhileHidden);
+    EXPECT_TRUE(timerWhileShown);
+    ASSERT_GT(rows, 3);
+    EXPECT_EQ(linesAfterTick, 3);
+    EXPECT_EQ(bottomRows, (std::vector<std::string>{"row 2", "row 1", "row 0"}));
+    ASSERT_FALSE(scrolledRows.empty());
+    EXPECT_EQ(scrolledRows.front(), "row " + std::to_string(rows + 3));
+    ASSERT_FALSE(afterNewLine.empty());
+    EXPECT_EQ(afterNewLine.front(), "row last");
+    EXPECT_EQ(linesDuringPlay, 0);
+    EXPECT_EQ(linesAfterPlay, 1);
+    // Newest first, a line break after each.
+    const std::size_t played = copied.find(L"row played\r\n");
+    const std::size_t last = copied.find(L"row last\r\n");
+    ASSERT_NE(played, std::wstring::npos);
+    ASSERT_NE(last, std::wstring::npos);
+    EXPECT_LT(played, last);
+    EXPECT_TRUE(afterClear.empty());
 }
 
 }  // namespace

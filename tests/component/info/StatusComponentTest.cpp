@@ -1,9 +1,8 @@
-#include "component/info/StatusComponent.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "component/info/StatusComponent.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -28,7 +27,8 @@ TEST(StatusComponentTest, PlaceholdersAreTheShortestBracedNamesAndUnknownOnesWar
     };
     for (const Case& c : cases) {
         ::Test::LogCapture log;
-        EXPECT_EQ(status.expandFooterText(c.footerTemplate), c.expanded) << testing::PrintToString(std::wstring(c.footerTemplate));
+        EXPECT_EQ(status.expandFooterText(c.footerTemplate), c.expanded)
+            << testing::PrintToString(std::wstring(c.footerTemplate));
         EXPECT_EQ(log.count("WARN"), c.warnings) << testing::PrintToString(std::wstring(c.footerTemplate));
     }
 }

@@ -16,6 +16,7 @@
 #include "component/SceneListComponent.h"
 #include "component/info/LogComponent.h"
 #include "component/info/StatusComponent.h"
+#include "component/info/SystemInfoComponent.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -199,6 +200,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Component::SceneListComponent>(),
         service<Component::ObjectListComponent>(),
         service<Component::LogComponent>(),
+        service<Component::SystemInfoComponent>(),
     };
     return table;
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/ProgramRun.h"
 #include "component/info/LogComponent.h"
 #include "component/info/StatusComponent.h"
+#include "component/info/SystemInfoComponent.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "edit/commands/ObjectCommands.h"
@@ -174,6 +176,50 @@ TEST_F(LogWindowTest, TheViewFollowsNewLinesOnItsTimerAndScrollsCopiesAndClears)
     ASSERT_NE(last, std::wstring::npos);
     EXPECT_LT(played, last);
     EXPECT_TRUE(afterClear.empty());
+}
+
+// ---- the system information window --------------------------------------------------------------------
+
+TEST_F(InfoPanelsTest, SystemInformationRefreshesOnlyWhileShownAndEmptiesOnAFailingSource) {
+    bool runningHidden = true, runningShown = false, runningHiddenAgain = true;
+    std::wstring real, faked, failed;
+    std::size_t errors = 0;
+    ProgramTest::runProgramWith([&] {
+        auto& panel = *System::Singleton<Component::SystemInfoComponent>::instance();
+        runningHidden = panel.info.running;
+        panel.setVisible(true);
+        Ui::processPendingMessages();
+        runningShown = panel.info.running;
+        // The first text comes with the first tick.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        Ui::processPendingMessages();
+        real = panel.info.text;
+        panel.info.sources.videoMemory = [](std::uint64_t& budget, std::uint64_t& usage) {
+            budget = 3u << 30;
+            usage = 1u << 30;
+            return true;
+        };
+        panel.info.sources.workingSet = [] { return std::optional<std::uint64_t>(512u << 20); };
+        panel.info.sources.availableMemory = [] { return std::optional<std::uint64_t>(3u << 19); };
+        panel.info.updateTimerEvent();
+        faked = panel.info.text;
+        panel.info.sources.workingSet = [] { return std::optional<std::uint64_t>(); };
+        panel.info.updateTimerEvent();
+        failed = panel.info.text;
+        for (const std::string& line : ::Test::loggedLines())
+            if (line.find("GetProcessMemoryInfo failed.") != std::string::npos) ++errors;
+        panel.setVisible(false);
+        runningHiddenAgain = panel.info.running;
+    });
+    EXPECT_FALSE(runningHidden);
+    EXPECT_TRUE(runningShown);
+    EXPECT_FALSE(runningHiddenAgain);
+    EXPECT_EQ(real.rfind(L"CPU: ", 0), 0u) << real;
+    EXPECT_NE(real.find(L"\n\nGPU: "), std::wstring::npos) << real;
+    EXPECT_NE(faked.find(L"MEM: 512.0MB / 1.5MB / "), std::wstring::npos) << faked;
+    EXPECT_NE(faked.find(L"MEM: 1024.0MB / 2048.0MB / "), std::wstring::npos) << faked;
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(errors, 1u);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "component/info/LogComponent.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "component/info/LogComponent.h"
 
 namespace {
 

@@ -62,3 +62,28 @@ TEST_F(TextureReuseTest, OnlyTexturesWhoseContentsDoNotMatterGetReleasedStorage)
 }
 
 }  // namespace
+
+// A driver without a memory query (the software renderer here) reports as used the bytes of the device's
+// textures and buffers; storage kept for reuse still counts until it is deleted.
+TEST_F(TextureReuseTest, UsageCountsTheDevicesStorageWhereTheDriverHasNoQuery) {
+    Platform::Gpu::VideoMemoryInfo before, made, afterBuffer, released;
+    ASSERT_EQ(pass.dev().queryVideoMemoryInfo(&before), Platform::Gpu::S_OK);
+    if (pass.dev().adapterDesc().description.find(L"llvmpipe") == std::wstring::npos)
+        GTEST_SKIP() << "the driver answers the memory query itself";
+    {
+        auto texture = make(16, 8, 0);
+        pass.dev().queryVideoMemoryInfo(&made);
+        Platform::Gpu::BufferDesc desc;
+        desc.byteWidth = 4096;
+        desc.bindFlags = Platform::Gpu::Bind::VertexBuffer;
+        std::shared_ptr<Platform::Gpu::Buffer> buffer;
+        ASSERT_EQ(pass.dev().createBuffer(desc, nullptr, &buffer), Platform::Gpu::S_OK);
+        pass.dev().queryVideoMemoryInfo(&afterBuffer);
+    }
+    pass.dev().queryVideoMemoryInfo(&released);
+    EXPECT_GT(before.budget, 0u);
+    EXPECT_EQ(made.currentUsage - before.currentUsage, 16u * 8u * 8u);
+    EXPECT_EQ(afterBuffer.currentUsage - made.currentUsage, 4096u);
+    // The texture's storage is kept for reuse (still held); the buffer is gone.
+    EXPECT_EQ(released.currentUsage - before.currentUsage, 16u * 8u * 8u);
+}

@@ -14,6 +14,7 @@
 #include "component/LayerSettingComponent.h"
 #include "component/ObjectListComponent.h"
 #include "component/SceneListComponent.h"
+#include "component/info/HistogramComponent.h"
 #include "component/info/LogComponent.h"
 #include "component/info/StatusComponent.h"
 #include "component/info/SystemInfoComponent.h"
@@ -201,6 +202,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Component::ObjectListComponent>(),
         service<Component::LogComponent>(),
         service<Component::SystemInfoComponent>(),
+        service<Component::HistogramComponent>(),
     };
     return table;
 }

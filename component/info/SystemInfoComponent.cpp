@@ -37,8 +37,8 @@ SystemInfoControl::Sources SystemInfoControl::programSources() {
     return sources;
 }
 
-SystemInfoControl::SystemInfoControl(SystemInfoComponent& owner, Window::WindowControlParent* container,
-                                     std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
+SystemInfoControl::SystemInfoControl(SystemInfoComponent& owner, Window::WindowControlParent* container, std::int32_t x,
+                                     std::int32_t y, std::int32_t w, std::int32_t h)
     : WindowControlRenderTarget(container, x, y, w, h), owner(owner) {}
 
 SystemInfoControl::~SystemInfoControl() {

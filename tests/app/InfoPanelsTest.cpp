@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/ProgramRun.h"
+#include "component/info/HistogramComponent.h"
 #include "component/info/LogComponent.h"
 #include "component/info/StatusComponent.h"
 #include "component/info/SystemInfoComponent.h"
@@ -18,6 +21,7 @@
 #include "edit/Scene.h"
 #include "edit/commands/ObjectCommands.h"
 #include "edit/commands/ProjectCommands.h"
+#include "media/ImageBuffer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestHooks.h"
 #include "support/AppFolder.h"
@@ -220,6 +224,46 @@ TEST_F(InfoPanelsTest, SystemInformationRefreshesOnlyWhileShownAndEmptiesOnAFail
     EXPECT_NE(faked.find(L"MEM: 1024.0MB / 2048.0MB / "), std::wstring::npos) << faked;
     EXPECT_TRUE(failed.empty());
     EXPECT_EQ(errors, 1u);
+}
+
+// ---- the histogram -------------------------------------------------------------------------------------
+
+TEST_F(InfoPanelsTest, TheHistogramAnalysesOnTheWorkerAndPublishesOnlyWhileShown) {
+    std::wstring hiddenText, shownText, greyText;
+    bool bitmapMade = false;
+    ProgramTest::runProgramWith([&] {
+        auto& panel = *System::Singleton<Component::HistogramComponent>::instance();
+        Media::ImageBuffer frame(Media::ImageFormat::kRGBA);
+        frame.allocate(2, 1);
+        const std::uint8_t pixels[8] = {0, 0, 0, 255, 255, 255, 255, 255};
+        std::memcpy(frame.row(0), pixels, 8);
+        // The worker's result comes back as a posted command: the loop is served until it is there.
+        const auto settle = [](const std::function<bool()>& done) {
+            for (int i = 0; i < 200 && !done(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                Ui::processPendingMessages();
+            }
+        };
+        panel.updateHistogramFrame(frame);
+        settle([] { return false; });  // the whole wait: a hidden panel must stay empty
+        hiddenText = panel.texts[0]->text;
+        panel.setVisible(true);
+        Ui::processPendingMessages();
+        panel.updateHistogramFrame(frame);
+        settle([&] { return !panel.texts[0]->text.empty(); });
+        shownText = panel.texts[0]->text;
+        bitmapMade = panel.graphs[0]->bitmap != nullptr;
+        // A burst: only the newest frame needs to be seen.
+        const std::uint8_t grey[8] = {128, 128, 128, 255, 128, 128, 128, 255};
+        std::memcpy(frame.row(0), grey, 8);
+        for (int i = 0; i < 5; ++i) panel.updateHistogramFrame(frame);
+        settle([&] { return panel.texts[3]->text.find(L"50.2") != std::wstring::npos; });
+        greyText = panel.texts[3]->text;
+    });
+    EXPECT_TRUE(hiddenText.empty());
+    EXPECT_EQ(shownText, L"最小:   0.0\n最大: 100.0\n平均:  50.0\n中央:   0.0");
+    EXPECT_TRUE(bitmapMade);
+    EXPECT_EQ(greyText, L"最小:  50.2\n最大:  50.2\n平均:  50.2\n中央:  50.2");
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ void BM_FourHistogramsOf1080pFrame(benchmark::State& state) {
             p[x] = static_cast<std::uint8_t>(seed >> 24);
         }
     }
-    Component::HistogramPane panes[] = {Component::HistogramPane({255, 255, 255}), Component::HistogramPane({255, 0, 0}),
-                                        Component::HistogramPane({0, 255, 0}), Component::HistogramPane({0, 0, 255})};
+    Component::HistogramPane panes[] = {Component::HistogramPane({255, 255, 255}),
+                                        Component::HistogramPane({255, 0, 0}), Component::HistogramPane({0, 255, 0}),
+                                        Component::HistogramPane({0, 0, 255})};
     for (auto _ : state) {
         for (auto& pane : panes) pane.drawHistogram(frame);
         benchmark::DoNotOptimize(panes[0].statistics.average);

@@ -178,8 +178,8 @@ std::int32_t HistogramComponent::measureLabelWidth() {
 }
 
 std::wstring HistogramComponent::formatStatistics(const HistogramStatistics& s) {
-    return System::format(L"%s: %5.1f\n%s: %5.1f\n%s: %5.1f\n%s: %5.1f", label(kLabels[0]), s.minimum, label(kLabels[1]),
-                          s.maximum, label(kLabels[2]), s.average, label(kLabels[3]), s.median);
+    return System::format(L"%s: %5.1f\n%s: %5.1f\n%s: %5.1f\n%s: %5.1f", label(kLabels[0]), s.minimum,
+                          label(kLabels[1]), s.maximum, label(kLabels[2]), s.average, label(kLabels[3]), s.median);
 }
 
 HistogramComponent::HistogramComponent()
@@ -228,8 +228,8 @@ void HistogramComponent::publishResults() {
         HistogramPane& pane = *panes[i];
         std::lock_guard lock(pane.mutex);
         if (graphs[i]->target)
-            graphs[i]->bitmap = pane.image.createRenderTargetBitmap(*graphs[i]->target,
-                                                                    Platform::Draw2d::AlphaMode::Premultiplied);
+            graphs[i]->bitmap =
+                pane.image.createRenderTargetBitmap(*graphs[i]->target, Platform::Draw2d::AlphaMode::Premultiplied);
         texts[i]->text = formatStatistics(pane.statistics);
     }
     procPaint();

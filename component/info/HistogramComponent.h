@@ -69,8 +69,7 @@ public:
 
 class HistogramTextControl : public Window::WindowControlRenderTarget {
 public:
-    HistogramTextControl(Window::WindowControl* parent, std::int32_t x, std::int32_t y, std::int32_t w,
-                         std::int32_t h);
+    HistogramTextControl(Window::WindowControl* parent, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
     void procPaint() override;
 
     std::wstring text;

@@ -1,11 +1,10 @@
-#include "component/info/HistogramComponent.h"
-
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "component/info/HistogramComponent.h"
 #include "system/Format.h"
 
 namespace {
@@ -63,9 +62,11 @@ TEST(HistogramComponentTest, FiguresPerChannel) {
 TEST(HistogramComponentTest, TheStatisticsTextHasFourAlignedLines) {
     Component::HistogramStatistics s;
     s.minimum = s.maximum = s.average = s.median = 50.196f;
-    EXPECT_EQ(Component::HistogramComponent::formatStatistics(s), L"最小:  50.2\n最大:  50.2\n平均:  50.2\n中央:  50.2");
+    EXPECT_EQ(Component::HistogramComponent::formatStatistics(s),
+              L"最小:  50.2\n最大:  50.2\n平均:  50.2\n中央:  50.2");
     s = {0, 100, 50, 0};
-    EXPECT_EQ(Component::HistogramComponent::formatStatistics(s), L"最小:   0.0\n最大: 100.0\n平均:  50.0\n中央:   0.0");
+    EXPECT_EQ(Component::HistogramComponent::formatStatistics(s),
+              L"最小:   0.0\n最大: 100.0\n平均:  50.0\n中央:   0.0");
 }
 
 // A bin holding half the pixels (4096 of 8192) fills its column: 256 rows, from the bottom.

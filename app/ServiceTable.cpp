@@ -14,6 +14,7 @@
 #include "component/LayerSettingComponent.h"
 #include "component/ObjectListComponent.h"
 #include "component/SceneListComponent.h"
+#include "component/info/ExplorerComponent.h"
 #include "component/info/HistogramComponent.h"
 #include "component/info/LogComponent.h"
 #include "component/info/StatusComponent.h"
@@ -200,6 +201,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Component::LayerSettingComponent>(),
         service<Component::SceneListComponent>(),
         service<Component::ObjectListComponent>(),
+        service<Component::ExplorerWindows>(),
         service<Component::LogComponent>(),
         service<Component::SystemInfoComponent>(),
         service<Component::HistogramComponent>(),

@@ -13,16 +13,23 @@
 #include <vector>
 
 #include "app/ProgramRun.h"
+#include "component/EditComponent.h"
+#include "component/EditLayerObjectControl.h"
+#include "component/info/ExplorerComponent.h"
 #include "component/info/HistogramComponent.h"
 #include "component/info/LogComponent.h"
 #include "component/info/StatusComponent.h"
 #include "component/info/SystemInfoComponent.h"
 #include "edit/EditService.h"
+#include "edit/LayerLane.h"
 #include "edit/Scene.h"
+#include "edit/commands/CommandDialogs.h"
 #include "edit/commands/ObjectCommands.h"
 #include "edit/commands/ProjectCommands.h"
 #include "media/ImageBuffer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FileBrowser.h"
+#include "platform/ui/FileDrop.h"
 #include "platform/ui/TestHooks.h"
 #include "support/AppFolder.h"
 #include "support/ProgramState.h"
@@ -31,6 +38,7 @@
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
+#include "window/ListBox.h"
 #include "window/WindowFooter.h"
 #include "window/WindowService.h"
 
@@ -264,6 +272,165 @@ TEST_F(InfoPanelsTest, TheHistogramAnalysesOnTheWorkerAndPublishesOnlyWhileShown
     EXPECT_EQ(shownText, L"最小:   0.0\n最大: 100.0\n平均:  50.0\n中央:   0.0");
     EXPECT_TRUE(bitmapMade);
     EXPECT_EQ(greyText, L"最小:  50.2\n最大:  50.2\n平均:  50.2\n中央:  50.2");
+}
+
+// ---- the media explorers --------------------------------------------------------------------------------
+
+class ExplorerTest : public InfoPanelsTest {
+protected:
+    void SetUp() override {
+        InfoPanelsTest::SetUp();
+        dir.write("style.conf",
+                  "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\nTimeGaugeHeight=24\n"
+                  "LayerHeaderWidth=112\nLayerHeight=30\nLayerSectionSize=4\nExplorerWindowNum=3\n");
+        media = dir.path() / "media";
+        std::filesystem::create_directories(media / "sub");
+        for (const char* name : {"clip10.txt", "Clip2.txt", "clip1.txt"}) dir.write("media/" + std::string(name), "x");
+    }
+    static Component::ExplorerWindows& explorers() {
+        return *System::Singleton<Component::ExplorerWindows>::instance();
+    }
+    std::string iniPath() const { return (dir.path() / "data" / "explorer.ini").string(); }
+
+    std::filesystem::path media;
+};
+
+TEST_F(ExplorerTest, WindowsBookmarksAndTheirFileSurviveARun) {
+    dir.write("data/explorer.ini",
+              "[bookmark.0]\r\nname=clip10\r\npath=/a\r\n[bookmark.1]\r\nname=broken\r\n[bookmark.2]\r\nname=Clip2\r\n"
+              "path=/b\r\n[bookmark.4]\r\nname=after a gap\r\npath=/c\r\n");
+    std::vector<std::wstring> titles;
+    std::vector<bool> visible;
+    std::vector<std::wstring> loaded, sorted, afterReplace;
+    std::wstring pathBoxText, shortTitle, pathBoxAfterRemove;
+    std::size_t warnings = 0;
+    ProgramTest::runProgramWith([&] {
+        for (const auto& window : explorers().windows) {
+            titles.push_back(window->title());
+            visible.push_back(!window->isHidden());
+        }
+        for (const auto& b : Component::ExplorerComponent::bookmarks) loaded.push_back(b.name);
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        // A bookmark added under an existing name replaces it.
+        Edit::CommandDialogs::instance().textDialog = [](Edit::TextRequest& request) {
+            request.text = L"clip1";
+            return true;
+        };
+        first.addBookmark(media.wstring());
+        Edit::CommandDialogs::instance().textDialog = [](Edit::TextRequest& request) {
+            request.text = L"Clip2";
+            return true;
+        };
+        first.addBookmark((media / "sub").wstring());
+        for (const auto& b : Component::ExplorerComponent::bookmarks) afterReplace.push_back(b.name);
+        first.showBookmarkList();
+        Window::ListBox::close();
+        for (const auto& b : Component::ExplorerComponent::bookmarks) sorted.push_back(b.name);
+        // Shown in the path box and as the tab title in every window.
+        first.browser.navigate(media.wstring());
+        pathBoxText = first.pathBox.text;
+        shortTitle = first.getShortTitle();
+        first.removeBookmark();
+        pathBoxAfterRemove = first.pathBox.text;
+        for (const std::string& line : ::Test::loggedLines())
+            if (line.find("bookmark.1 of explorer.ini has no path") != std::string::npos) ++warnings;
+        Edit::CommandDialogs::instance().textDialog = nullptr;
+    });
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"メディアエクスプローラー:1", L"メディアエクスプローラー:2",
+                                                 L"メディアエクスプローラー:3"}));
+    EXPECT_EQ(visible, (std::vector<bool>{true, false, false}));
+    // The damaged section is skipped, reading stops at the gap.
+    EXPECT_EQ(loaded, (std::vector<std::wstring>{L"clip10", L"Clip2"}));
+    EXPECT_EQ(warnings, 1u);
+    EXPECT_EQ(afterReplace, (std::vector<std::wstring>{L"clip10", L"clip1", L"Clip2"}));
+    EXPECT_EQ(sorted, (std::vector<std::wstring>{L"clip1", L"Clip2", L"clip10"}));
+    EXPECT_EQ(pathBoxText, L"clip1");
+    EXPECT_EQ(shortTitle, L"clip1");
+    EXPECT_EQ(pathBoxAfterRemove, media.wstring());
+    // Written by window 0 at the end, in the list's order, byte for byte.
+    EXPECT_EQ(::Test::TempDir::read(iniPath()), "[bookmark.0]\r\nname=Clip2\r\npath=" + (media / "sub").string() +
+                                                    "\r\n[bookmark.1]\r\nname=clip10\r\npath=/a\r\n");
+}
+
+TEST_F(ExplorerTest, TheBrowserKeepsItsViewAndDragsFilesOntoTheTimeline) {
+    std::vector<std::wstring> names, columnsFresh, restartedColumns;
+    std::wstring freshFolder, backFolder, forwardFolder, parentFolder;
+    int freshMode = 0, freshIcons = 0;
+    bool hiddenMadeBrowser = true, shownMadeBrowser = false;
+    std::size_t objectsBefore = 0, objectsAfter = 0;
+    ProgramTest::runProgramWith([&] {
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Component::ExplorerComponent& second = *explorers().windows[1];
+        Ui::processPendingMessages();
+        ASSERT_TRUE(first.browser.initialized());
+        Platform::Ui::FileBrowser& browser = *first.browser.browser();
+        freshFolder = browser.currentFolder();
+        freshMode = browser.viewMode();
+        freshIcons = browser.iconSize();
+        for (int column : browser.visibleColumns()) columnsFresh.push_back(Control::ExplorerControl::columnKey(column));
+        first.pathBox.text = media.wstring();
+        first.pathBox.keyFilter(13);
+        names = browser.shownNames();
+        first.browser.navigate((media / "sub").wstring());
+        browser.goBack();
+        backFolder = browser.currentFolder();
+        browser.goForward();
+        forwardFolder = browser.currentFolder();
+        browser.goParent();
+        parentFolder = browser.currentFolder();
+        // A sort and a view change travel with the window to the next folder.
+        browser.setSort(Platform::Ui::FileBrowser::kSize, -1);
+        browser.setColumns({Platform::Ui::FileBrowser::kName, Platform::Ui::FileBrowser::kDateModified}, {150, 90});
+        hiddenMadeBrowser = second.browser.initialized();
+        second.setVisible(true);
+        Ui::processPendingMessages();
+        shownMadeBrowser = second.browser.initialized();
+        // A file dragged out of the browser and dropped on the timeline's lane.
+        browser.shownNames();
+        browser.selectNames({L"clip1.txt"});
+        const std::vector<std::wstring> urls = browser.dragUrls();
+        auto* lane = System::Singleton<Component::EditComponent>::instance()->getLane();
+        const int x = lane->controlRect.left + 20, y = lane->controlRect.top + 10;
+        const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
+        objectsBefore = edit().getCurrentScene()->getLayerLane(0).objects.size();
+        Ui::Testing::dragEnter(window, urls, x, y);
+        Ui::Testing::dragDrop(window, urls, x, y);
+        Ui::processPendingMessages();
+        objectsAfter = edit().getCurrentScene()->getLayerLane(0).objects.size();
+    });
+    EXPECT_EQ(freshFolder, Platform::Ui::FileBrowser::desktopFolder());
+    EXPECT_EQ(freshMode, Platform::Ui::FileBrowser::kDetails);
+    EXPECT_EQ(freshIcons, 48);
+    EXPECT_EQ(columnsFresh, (std::vector<std::wstring>{L"{B725F130-47EF-101A-A5F1-02608C9EEBAC} 10",
+                                                       L"{B725F130-47EF-101A-A5F1-02608C9EEBAC} 12",
+                                                       L"{B725F130-47EF-101A-A5F1-02608C9EEBAC} 14"}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"sub", L"clip1.txt", L"Clip2.txt", L"clip10.txt"}));
+    EXPECT_EQ(backFolder, media.wstring());
+    EXPECT_EQ(forwardFolder, (media / "sub").wstring());
+    EXPECT_EQ(parentFolder, media.wstring());
+    EXPECT_FALSE(hiddenMadeBrowser);
+    EXPECT_TRUE(shownMadeBrowser);
+    EXPECT_EQ(objectsAfter, objectsBefore + 1);
+    // The window's settings went back to its section, and a second run opens them again.
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    EXPECT_NE(ini.find("[Window.explorer:1]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("FolderPath=" + media.string()), std::string::npos) << ini;
+    EXPECT_NE(ini.find("SortColumn={B725F130-47EF-101A-A5F1-02608C9EEBAC} 12"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("SortDirection=-1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("ColumnNum=2"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("ColumnWidth=150,90"), std::string::npos) << ini;
+    std::wstring reopened;
+    ProgramTest::runProgramWith([&] {
+        Ui::processPendingMessages();
+        Platform::Ui::FileBrowser* browser = explorers().windows[0]->browser.browser();
+        ASSERT_NE(browser, nullptr);
+        reopened = browser->currentFolder();
+        for (int column : browser->visibleColumns())
+            restartedColumns.push_back(Control::ExplorerControl::columnKey(column));
+    });
+    EXPECT_EQ(reopened, media.wstring());
+    EXPECT_EQ(restartedColumns, (std::vector<std::wstring>{L"{B725F130-47EF-101A-A5F1-02608C9EEBAC} 10",
+                                                           L"{B725F130-47EF-101A-A5F1-02608C9EEBAC} 14"}));
 }
 
 }  // namespace

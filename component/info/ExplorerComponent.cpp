@@ -16,6 +16,7 @@
 #include "system/NaturalString.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/IconShape.h"
 #include "window/ListBox.h"
@@ -52,11 +53,16 @@ struct DataFolder {
     const wchar_t* folder;
 };
 constexpr DataFolder kDataFolders[] = {
-    {L"アプリケーションデータフォルダ", L"%AppData%\\"}, {L"スクリプトフォルダ", L"%Script%\\"},
-    {L"プラグインフォルダ", L"%Plugin%\\"},              {L"図形ファイルフォルダ", L"%Figure%\\"},
-    {L"遷移画像ファイルフォルダ", L"%Transition%\\"},    {L"エイリアスファイルフォルダ", L"%Alias%\\"},
-    {L"オブジェクトプリセットフォルダ", L"%Preset%\\"},  {L"初期値・プリセットフォルダ", L"%Default%\\"},
-    {L"バックアップファイルフォルダ", L"%Backup%\\"},    {L"ログファイルフォルダ", L"%Log%\\"},
+    {L"アプリケーションデータフォルダ", L"%AppData%\\"},
+    {L"スクリプトフォルダ", L"%Script%\\"},
+    {L"プラグインフォルダ", L"%Plugin%\\"},
+    {L"図形ファイルフォルダ", L"%Figure%\\"},
+    {L"遷移画像ファイルフォルダ", L"%Transition%\\"},
+    {L"エイリアスファイルフォルダ", L"%Alias%\\"},
+    {L"オブジェクトプリセットフォルダ", L"%Preset%\\"},
+    {L"初期値・プリセットフォルダ", L"%Default%\\"},
+    {L"バックアップファイルフォルダ", L"%Backup%\\"},
+    {L"ログファイルフォルダ", L"%Log%\\"},
     {L"言語ファイルフォルダ", L"%Language%\\"},
 };
 
@@ -144,9 +150,8 @@ void ExplorerComponent::showBookmarkList() {
         Window::ToolTips::showAtCursor(translatedMenu(L"ブックマークを追加すると表示されます"), 3000);
         return;
     }
-    std::sort(bookmarks.begin(), bookmarks.end(), [](const Bookmark& a, const Bookmark& b) {
-        return System::compareNaturalString(a.name, b.name) < 0;
-    });
+    std::sort(bookmarks.begin(), bookmarks.end(),
+              [](const Bookmark& a, const Bookmark& b) { return System::compareNaturalString(a.name, b.name) < 0; });
     Window::ListBox list;
     for (const Bookmark& bookmark : bookmarks) {
         const std::int32_t item = list.addItem(bookmark.name, [this, path = bookmark.path] { browser.navigate(path); });
@@ -159,10 +164,10 @@ void ExplorerComponent::showBookmarkList() {
 // ---- the window ------------------------------------------------------------------------------------------
 
 ExplorerComponent::ExplorerComponent(std::int32_t index)
-    : WindowClientRenderTarget(titleOf(index), idOf(index).c_str(),
-                               index == 0 ? Window::DefaultPlacement::explorerFirst
-                                          : Window::DefaultPlacement::explorerMore,
-                               Window::kDockOnly),
+    : WindowClientRenderTarget(
+          titleOf(index), idOf(index).c_str(),
+          index == 0 ? Window::DefaultPlacement::explorerFirst : Window::DefaultPlacement::explorerMore,
+          Window::kDockOnly),
       index_(index),
       clientArea{rect[0], rect[1], rect[2], rect[3]},
       controls(this, &clientArea, &clientArea),
@@ -198,17 +203,22 @@ ExplorerComponent::ExplorerComponent(std::int32_t index)
     if (Event::EventService* events = eventService())
         events->addListener(events->updateBookmarkHandlers, this, [this] { updateFolder(); });
     if (index_ == 0) loadBookmarkList();
+    // The titles fall back on the translated window title: a language switch takes them anew.
+    if (auto* translate = System::Singleton<Translate::TranslateService>::instance())
+        translate->addRebuildStep(this, [this] { updateFolder(); });
     updateFolder();
     procMove();
 }
 
 ExplorerComponent::~ExplorerComponent() {
+    if (auto* translate = System::Singleton<Translate::TranslateService>::instance())
+        translate->removeRebuildSteps(this);
     if (index_ != 0) return;
     try {
         saveBookmarkList();
     } catch (const std::exception& e) {
-        System::Log::error("Component::ExplorerComponent::~ExplorerComponent",
-                           "explorer.ini could not be saved. %s", std::string(e.what()));
+        System::Log::error("Component::ExplorerComponent::~ExplorerComponent", "explorer.ini could not be saved. %s",
+                           std::string(e.what()));
     }
 }
 
@@ -234,7 +244,9 @@ void ExplorerComponent::updateFolder() {
     procPaint();
 }
 
-const wchar_t* ExplorerComponent::getTitle() { return longTitle_.empty() ? WindowClient::getTitle() : longTitle_.c_str(); }
+const wchar_t* ExplorerComponent::getTitle() {
+    return longTitle_.empty() ? WindowClient::getTitle() : longTitle_.c_str();
+}
 
 const wchar_t* ExplorerComponent::getShortTitle() {
     return shortTitle_.empty() && !findBookmarkName(currentFolder()) ? WindowClient::getTitle() : shortTitle_.c_str();

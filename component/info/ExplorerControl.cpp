@@ -68,9 +68,8 @@ std::optional<int> ExplorerControl::columnOfKey(std::wstring_view key) {
     return std::nullopt;
 }
 
-ExplorerControl::ExplorerControl(Window::WindowControlParent* container, std::int32_t x, std::int32_t y,
-                                 std::int32_t w, std::int32_t h, const std::string& sectionName,
-                                 std::function<bool()> shown)
+ExplorerControl::ExplorerControl(Window::WindowControlParent* container, std::int32_t x, std::int32_t y, std::int32_t w,
+                                 std::int32_t h, const std::string& sectionName, std::function<bool()> shown)
     : WindowControl(container, x, y, w, h),
       defaultColumns{columnKey(Browser::kName), columnKey(Browser::kSize), columnKey(Browser::kDateModified)},
       shown_(std::move(shown)) {

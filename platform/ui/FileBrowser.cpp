@@ -4,10 +4,10 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QDateTime>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListView>
@@ -77,9 +77,50 @@ struct FileBrowser::Impl {
     QTreeView* tree = nullptr;
     QListView* list = nullptr;
     QString loadedFolder;  // the last folder the model finished reading
+    // The details view's columns and their widths as the owner or the user set them. The header forgets
+    // hidden sections and widths whenever the model makes it count its sections again, so this is the
+    // truth, applied again after each such count (and read after the widgets are gone, at shut-down).
+    std::vector<int> columns;
+    std::vector<int> widths;
+    bool applying = false;
+    // Set when the widgets start to go: what the views report while they are taken apart is not the view.
+    bool frozen = false;
+
+    // The window may destroy the browser's widgets before the browser goes (at shut-down): every use looks.
+    bool alive() const { return !box.isNull(); }
+
+    void applyColumns() {
+        if (!alive() || frozen) return;
+        applying = true;
+        QHeaderView* header = tree->header();
+        for (int logical = 0; logical < header->count(); ++logical) header->setSectionHidden(logical, true);
+        int visual = 0;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const int logical = columns[i];
+            if (logical < 0 || logical >= header->count()) continue;
+            header->setSectionHidden(logical, false);
+            header->moveSection(header->visualIndex(logical), visual++);
+            if (widths[i] > 0) header->resizeSection(logical, widths[i]);
+        }
+        applying = false;
+    }
+    // The user dragged a divider or moved a column: the header holds the new truth.
+    void takeUserChange() {
+        if (!alive() || frozen || applying) return;
+        const QHeaderView* header = tree->header();
+        if (header->count() != kColumnCount) return;
+        columns.clear();
+        widths.clear();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (header->isSectionHidden(logical)) continue;
+            columns.push_back(logical);
+            widths.push_back(header->sectionSize(logical));
+        }
+    }
 
     QAbstractItemView* view() const {
-        if (!tree || !list) return nullptr;
+        if (!alive()) return nullptr;
         return tree->isVisibleTo(box) ? static_cast<QAbstractItemView*>(tree) : static_cast<QAbstractItemView*>(list);
     }
     // Indexes of the views (through the order) and of the file model.
@@ -119,6 +160,8 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     impl_->model = new QFileSystemModel(impl_->box);
+    // Connected first, so it runs before the views react to the model's end.
+    QObject::connect(impl_->model, &QObject::destroyed, [impl = impl_.get()] { impl->frozen = true; });
     impl_->model->setRootPath(QString());
     impl_->model->setReadOnly(true);
     impl_->model->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs);
@@ -129,7 +172,8 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
     impl_->order->setDynamicSortFilter(true);
     impl_->tree = new QTreeView(impl_->box);
     impl_->list = new QListView(impl_->box);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(impl_->tree), static_cast<QAbstractItemView*>(impl_->list)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(impl_->tree), static_cast<QAbstractItemView*>(impl_->list)}) {
         view->setModel(impl_->order);
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setDragEnabled(true);
@@ -150,15 +194,18 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
         QObject::connect(view, &QWidget::customContextMenuRequested, impl_->box, [this, view](const QPoint& at) {
             QMenu menu;
             QMenu* viewMenu = menu.addMenu(QStringLiteral("表示"));
-            const std::pair<const char*, std::pair<int, int>> modes[] = {
-                {"大アイコン", {kIcons, 96}}, {"中アイコン", {kIcons, 48}}, {"小アイコン", {kSmallIcons, 16}},
-                {"一覧", {kList, 16}}, {"詳細", {kDetails, 16}}};
+            const std::pair<const char*, std::pair<int, int>> modes[] = {{"大アイコン", {kIcons, 96}},
+                                                                         {"中アイコン", {kIcons, 48}},
+                                                                         {"小アイコン", {kSmallIcons, 16}},
+                                                                         {"一覧", {kList, 16}},
+                                                                         {"詳細", {kDetails, 16}}};
             for (const auto& [text, mode] : modes) {
                 QAction* action = viewMenu->addAction(QString::fromUtf8(text));
                 action->setCheckable(true);
                 action->setChecked(viewMode_ == mode.first && (mode.first != kIcons || iconSize_ == mode.second));
-                QObject::connect(action, &QAction::triggered, impl_->box,
-                                 [this, mode] { setViewMode(mode.first, mode.first == kDetails ? iconSize_ : mode.second); });
+                QObject::connect(action, &QAction::triggered, impl_->box, [this, mode] {
+                    setViewMode(mode.first, mode.first == kDetails ? iconSize_ : mode.second);
+                });
             }
             QMenu* sortMenu = menu.addMenu(QStringLiteral("並べ替え"));
             const std::pair<const char*, int> columns[] = {
@@ -182,6 +229,18 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
     impl_->tree->header()->setSectionsMovable(true);
     // Stored widths come back as they were: no column stretches to fill the view.
     impl_->tree->header()->setStretchLastSection(false);
+    QHeaderView* header = impl_->tree->header();
+    // A resize while a button is held is the user's; the others are the header's own re-layout.
+    QObject::connect(header, &QHeaderView::sectionResized, impl_->box, [impl = impl_.get()] {
+        if (QApplication::mouseButtons() != Qt::NoButton) impl->takeUserChange();
+    });
+    QObject::connect(header, &QHeaderView::sectionMoved, impl_->box, [impl = impl_.get()] { impl->takeUserChange(); });
+    QObject::connect(header, &QHeaderView::sectionCountChanged, impl_->box,
+                     [impl = impl_.get()] { impl->applyColumns(); });
+    QObject::connect(impl_->model, &QFileSystemModel::directoryLoaded, impl_->box,
+                     [impl = impl_.get()] { impl->applyColumns(); });
+    impl_->columns = {kName, kSize, kType, kDateModified};
+    impl_->widths.assign(impl_->columns.size(), 0);
     impl_->list->setWrapping(true);
     impl_->list->setResizeMode(QListView::Adjust);
     setViewMode(kDetails, 48);
@@ -193,7 +252,7 @@ FileBrowser::~FileBrowser() {
 }
 
 void FileBrowser::setRect(int left, int top, int width, int height) {
-    if (!impl_->box) return;
+    if (!impl_->alive()) return;
     if (width < 1 || height < 1) {
         impl_->box->hide();
         return;
@@ -204,7 +263,7 @@ void FileBrowser::setRect(int left, int top, int width, int height) {
 }
 
 bool FileBrowser::show(const std::wstring& folder, bool record) {
-    if (!impl_->model) return false;
+    if (!impl_->alive()) return false;
     std::wstring target = isFolder(folder) ? cleanFolder(folder) : desktopFolder();
     if (!isFolder(target)) return false;
     if (onNavigationPending) onNavigationPending();
@@ -250,7 +309,7 @@ void FileBrowser::setViewMode(int mode, int iconSize) {
         mode = kDetails;
     viewMode_ = mode;
     iconSize_ = std::clamp(iconSize, 16, 256);
-    if (!impl_->tree) return;
+    if (!impl_->alive()) return;
     const bool details = mode == kDetails;
     impl_->tree->setVisible(details);
     impl_->list->setVisible(!details);
@@ -266,48 +325,39 @@ void FileBrowser::setViewMode(int mode, int iconSize) {
 void FileBrowser::setSort(int column, int direction) {
     sortDirection_ = direction < 0 ? -1 : 1;
     sortColumn_ = column >= 0 && column < kColumnCount ? column : -1;
-    if (!impl_->tree) return;
+    if (!impl_->alive()) return;
     const int applied = sortColumn_ < 0 ? kName : sortColumn_;
     const Qt::SortOrder order = sortDirection_ < 0 ? Qt::DescendingOrder : Qt::AscendingOrder;
     impl_->tree->header()->setSortIndicator(applied, order);
     impl_->order->sort(applied, order);
 }
 
-std::vector<int> FileBrowser::visibleColumns() const {
-    std::vector<int> columns;
-    if (!impl_->tree) return columns;
-    const QHeaderView* header = impl_->tree->header();
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        if (!header->isSectionHidden(logical)) columns.push_back(logical);
-    }
-    return columns;
-}
+std::vector<int> FileBrowser::visibleColumns() const { return impl_->columns; }
 
 std::vector<int> FileBrowser::columnWidths() const {
-    std::vector<int> widths;
-    if (!impl_->tree) return widths;
-    for (int column : visibleColumns()) widths.push_back(impl_->tree->header()->sectionSize(column));
+    std::vector<int> widths = impl_->widths;
+    // A column whose width the header chose reports the header's.
+    if (impl_->alive() && !impl_->frozen)
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            if (widths[i] <= 0) widths[i] = impl_->tree->header()->sectionSize(impl_->columns[i]);
     return widths;
 }
 
 void FileBrowser::setColumns(const std::vector<int>& columns, const std::vector<int>& widths) {
-    if (!impl_->tree) return;
-    QHeaderView* header = impl_->tree->header();
-    for (int logical = 0; logical < header->count(); ++logical) header->setSectionHidden(logical, true);
-    int visual = 0;
+    impl_->columns.clear();
+    impl_->widths.clear();
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const int logical = columns[i];
-        if (logical < 0 || logical >= header->count()) continue;
-        header->setSectionHidden(logical, false);
-        header->moveSection(header->visualIndex(logical), visual++);
-        if (i < widths.size() && widths[i] > 0) header->resizeSection(logical, widths[i]);
+        if (columns[i] < 0 || columns[i] >= kColumnCount) continue;
+        if (std::find(impl_->columns.begin(), impl_->columns.end(), columns[i]) != impl_->columns.end()) continue;
+        impl_->columns.push_back(columns[i]);
+        impl_->widths.push_back(i < widths.size() ? std::max(widths[i], 0) : 0);
     }
+    impl_->applyColumns();
 }
 
 std::vector<std::wstring> FileBrowser::shownNames() {
     std::vector<std::wstring> names;
-    if (!impl_->model) return names;
+    if (!impl_->alive()) return names;
     const QString folder = QString::fromStdWString(folder_);
     QElapsedTimer waited;
     waited.start();

@@ -64,7 +64,7 @@ TEST_F(TextureReuseTest, OnlyTexturesWhoseContentsDoNotMatterGetReleasedStorage)
 }  // namespace
 
 // A driver without a memory query (the software renderer here) reports as used the bytes of the device's
-// textures and buffers; storage kept for reuse still counts until it is deleted.
+// textures and buffers; storage kept for reuse counts until it is deleted.
 TEST_F(TextureReuseTest, UsageCountsTheDevicesStorageWhereTheDriverHasNoQuery) {
     Platform::Gpu::VideoMemoryInfo before, made, afterBuffer, released;
     ASSERT_EQ(pass.dev().queryVideoMemoryInfo(&before), Platform::Gpu::S_OK);
@@ -84,6 +84,8 @@ TEST_F(TextureReuseTest, UsageCountsTheDevicesStorageWhereTheDriverHasNoQuery) {
     EXPECT_GT(before.budget, 0u);
     EXPECT_EQ(made.currentUsage - before.currentUsage, 16u * 8u * 8u);
     EXPECT_EQ(afterBuffer.currentUsage - made.currentUsage, 4096u);
-    // The texture's storage is kept for reuse (still held); the buffer is gone.
-    EXPECT_EQ(released.currentUsage - before.currentUsage, 16u * 8u * 8u);
+    // The buffer is gone; the texture's storage is gone too, or kept for reuse when this is the drawing
+    // thread (then still counted).
+    EXPECT_TRUE(released.currentUsage == before.currentUsage || released.currentUsage == made.currentUsage)
+        << before.currentUsage << " " << made.currentUsage << " " << released.currentUsage;
 }

@@ -14,6 +14,11 @@
 #include "component/LayerSettingComponent.h"
 #include "component/ObjectListComponent.h"
 #include "component/SceneListComponent.h"
+#include "component/info/ExplorerComponent.h"
+#include "component/info/HistogramComponent.h"
+#include "component/info/LogComponent.h"
+#include "component/info/StatusComponent.h"
+#include "component/info/SystemInfoComponent.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -189,12 +194,17 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&installSelectionInput},
         service<Render::RenderService>(installRenderCacheHooks, &stopPlayerAndRenderThreads),
         service<Component::EditComponent>(),
+        service<Component::StatusComponent>(),
         ServiceRow{&connectPlayer},
         ServiceRow{&acquireOutputService, installOutputHooks},
         service<Edit::ProjectCommands>(installProjectCommandHooks),
         service<Component::LayerSettingComponent>(),
         service<Component::SceneListComponent>(),
         service<Component::ObjectListComponent>(),
+        service<Component::ExplorerWindows>(),
+        service<Component::LogComponent>(),
+        service<Component::SystemInfoComponent>(),
+        service<Component::HistogramComponent>(),
     };
     return table;
 }

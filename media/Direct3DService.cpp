@@ -255,4 +255,13 @@ void Direct3DService::bindComputeShader(const ComputeShader* owner,
     }
 }
 
+bool Direct3DService::queryVideoMemory(std::uint64_t& budget, std::uint64_t& usage) const {
+    budget = usage = 0;
+    Platform::Gpu::VideoMemoryInfo info;
+    if (!device || Platform::Gpu::failed(device->queryVideoMemoryInfo(&info))) return false;
+    budget = info.budget;
+    usage = info.currentUsage;
+    return true;
+}
+
 }  // namespace Media

@@ -1,8 +1,8 @@
 #pragma once
-// The order in which lists of names are shown to people (font menus and font pick lists): case, width
-// (full-width and half-width forms), kana type (hiragana and katakana) and non-spacing marks are ignored,
-// and runs of digits compare as numbers, so "Font 2" comes before "Font 10".
-// Thread-safe: pure functions.
+// The order in which lists of names are shown to people (font menus and pick lists, bookmarks, list view
+// columns): case, width (full-width and half-width forms), kana type (hiragana and katakana), marks and
+// symbols are ignored, runs of digits compare as numbers ("Font 2" before "Font 10"), and the rest follows
+// the collation of the user's locale. Thread-safe; needs no window.
 
 #include <string_view>
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/os/SystemInfo.h"
 #include "platform/os/ThreadPriority.h"
 #include "system/Exception.h"
 #include "system/IniFile.h"
@@ -61,5 +62,9 @@ void forgetThreadPriorities() {
     std::lock_guard lock(mutex);
     values.clear();
 }
+
+std::optional<std::uint64_t> workingSetBytes() { return Platform::Os::processResidentBytes(); }
+
+std::optional<std::uint64_t> availablePhysicalBytes() { return Platform::Os::availableMemoryBytes(); }
 
 }  // namespace System::Process

@@ -10,11 +10,19 @@
 // from the settings document once, on the first call (the main thread's, before any worker runs), so that
 // workers starting later never read the document while the main thread changes it.
 
+#include <cstdint>
+#include <optional>
+
 namespace System::Process {
 
 void SetThreadPriority(const char* key);
 
 // Drops the values read so far; the next call reads the document again (a settings service made anew).
 void forgetThreadPriorities();
+
+// The process's working set and the physical memory still available, in bytes; empty when the system does
+// not tell.
+std::optional<std::uint64_t> workingSetBytes();
+std::optional<std::uint64_t> availablePhysicalBytes();
 
 }  // namespace System::Process

@@ -245,6 +245,8 @@ HResult Device::createTexture2D(const Texture2DDesc& desc, const SubresourceData
         glDeleteTextures(1, &name);
         return fail(E_OUTOFMEMORY, "the driver could not allocate the texture");
     }
+    manager_->countAllocation(Detail::GlObject::Texture, name,
+                              std::uint64_t{desc.width} * desc.height * info->storedBytesPerPixel);
     // No swizzle is all zeros (GL_ZERO itself is 0, so the alpha-only swizzle starts with zeros).
     if (std::any_of(std::begin(info->swizzle), std::end(info->swizzle), [](std::int32_t v) { return v != 0; })) {
         const GLint swizzle[4] = {info->swizzle[0], info->swizzle[1], info->swizzle[2], info->swizzle[3]};
@@ -293,6 +295,7 @@ HResult Device::createBuffer(const BufferDesc& desc, const SubresourceData* init
             return fail(E_OUTOFMEMORY, "the driver could not allocate the buffer");
         }
         buffer->name_ = name;
+        manager_->countAllocation(Detail::GlObject::Buffer, name, desc.byteWidth);
         manager_->publish();
     }
     *out = std::move(buffer);
@@ -533,6 +536,25 @@ HResult Device::checkFormatSupport(Format format, std::uint32_t* support) const 
     if (info->renderable) bits |= FormatSupport::RenderTarget | FormatSupport::Blendable;
     if (info->imageFormat) bits |= FormatSupport::TypedUnorderedAccessView;
     *support = bits;
+    return S_OK;
+}
+
+HResult Device::queryVideoMemoryInfo(VideoMemoryInfo* info) const {
+    if (!info) return E_INVALIDARG;
+    *info = {};
+    info->budget = adapter_.dedicatedVideoMemory;
+    info->currentUsage = manager_->allocatedBytes();
+    if (!manager_->makeCurrent()) return S_OK;
+    // Both answers are in KiB of what is still free.
+    GLint freeKib[4] = {};
+    if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info"))
+        glGetIntegerv(0x9049 /* GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX */, freeKib);
+    else if (epoxy_has_gl_extension("GL_ATI_meminfo"))
+        glGetIntegerv(0x87FC /* TEXTURE_FREE_MEMORY_ATI */, freeKib);
+    else
+        return S_OK;
+    const std::uint64_t freeBytes = static_cast<std::uint64_t>(std::max(freeKib[0], 0)) * 1024;
+    info->currentUsage = info->budget > freeBytes ? info->budget - freeBytes : 0;
     return S_OK;
 }
 

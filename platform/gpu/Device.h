@@ -65,6 +65,9 @@ public:
     HResult checkFormatSupport(Format format, std::uint32_t* support) const;
     FeatureDataOptions2 featureOptions2() const;
     const AdapterDesc& adapterDesc() const { return adapter_; }
+    // The budget is the adapter's own memory; the usage is what the driver says is taken (its free-memory
+    // query) or, where it has none (a software renderer), the bytes of this device's textures and buffers.
+    HResult queryVideoMemoryInfo(VideoMemoryInfo* info) const;
     const std::string& driverVersion() const;
 
     DeviceContext& immediateContext() { return *context_; }

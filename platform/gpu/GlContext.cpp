@@ -332,7 +332,26 @@ void ContextManager::publish() {
     glDeleteSync(fence);
 }
 
+namespace {
+std::uint64_t allocationKey(GlObject kind, std::uint32_t name) {
+    return (static_cast<std::uint64_t>(kind) << 32) | name;
+}
+}  // namespace
+
+void ContextManager::countAllocation(GlObject kind, std::uint32_t name, std::uint64_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    allocations_[allocationKey(kind, name)] = bytes;
+    allocatedBytes_.fetch_add(bytes, std::memory_order_relaxed);
+}
+
 void ContextManager::deleteNow(GlObject kind, std::uint32_t name) {
+    if (kind == GlObject::Texture || kind == GlObject::Buffer) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (auto found = allocations_.find(allocationKey(kind, name)); found != allocations_.end()) {
+            allocatedBytes_.fetch_sub(found->second, std::memory_order_relaxed);
+            allocations_.erase(found);
+        }
+    }
     switch (kind) {
         case GlObject::Texture:
             glDeleteTextures(1, &name);

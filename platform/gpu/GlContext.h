@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gpu/GpuTypes.h"
@@ -98,6 +99,11 @@ public:
     // Storage of that description, or 0.
     std::uint32_t takeTexture(const TextureKey& key);
 
+    // The bytes of the textures and buffers the device holds (kept storage included), counted when their
+    // storage is made and when it is deleted: what a driver without a memory query reports as in use.
+    void countAllocation(GlObject kind, std::uint32_t name, std::uint64_t bytes);
+    std::uint64_t allocatedBytes() const { return allocatedBytes_.load(std::memory_order_relaxed); }
+
     // Drops the calling thread's context (at thread exit).
     void releaseThread(ThreadState* state);
 
@@ -123,7 +129,9 @@ private:
         std::uint32_t name = 0;
         std::thread::id thread;
     };
-    std::vector<KeptTexture> keptTextures_;  // under mutex_, oldest first
+    std::vector<KeptTexture> keptTextures_;                         // under mutex_, oldest first
+    std::unordered_map<std::uint64_t, std::uint64_t> allocations_;  // under mutex_: kind and name, bytes
+    std::atomic<std::uint64_t> allocatedBytes_{0};
     std::atomic<bool> hasPending_{false};
     std::atomic<std::thread::id> drawingThread_{};
     std::string renderer_;

@@ -289,6 +289,12 @@ struct MappedSubresource {
     std::uint32_t depthPitch = 0;
 };
 
+// The device's memory now: its budget and what is in use, in bytes (Device::queryVideoMemoryInfo).
+struct VideoMemoryInfo {
+    std::uint64_t budget = 0;
+    std::uint64_t currentUsage = 0;
+};
+
 // What Device::checkFeatureSupportOptions2 answers.
 struct FeatureDataOptions2 {
     bool rovsSupported = false;

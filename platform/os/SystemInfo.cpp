@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
+#include <string>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -56,6 +58,30 @@ std::optional<std::uint64_t> installedMemoryKilobytes() {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 1024u;
+}
+
+std::optional<std::uint64_t> processResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t size = 0, resident = 0;
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (!(statm >> size >> resident) || pageSize <= 0) {
+        if (errno == 0) errno = ENOENT;
+        return std::nullopt;
+    }
+    return resident * static_cast<std::uint64_t>(pageSize);
+}
+
+std::optional<std::uint64_t> availableMemoryBytes() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string line;
+    while (std::getline(meminfo, line)) {
+        std::istringstream fields(line);
+        std::string key;
+        std::uint64_t kilobytes = 0;
+        if (fields >> key >> kilobytes && key == "MemAvailable:") return kilobytes * 1024u;
+    }
+    if (errno == 0) errno = ENOENT;
+    return std::nullopt;
 }
 
 }  // namespace Platform::Os

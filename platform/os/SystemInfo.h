@@ -16,4 +16,10 @@ std::string processorName();
 // Physical memory installed, in kilobytes; empty (errno set) when it cannot be queried.
 std::optional<std::uint64_t> installedMemoryKilobytes();
 
+// The memory the process has resident (its working set), in bytes; empty (errno set) when unknown.
+std::optional<std::uint64_t> processResidentBytes();
+
+// The physical memory still available to programs, in bytes; empty (errno set) when unknown.
+std::optional<std::uint64_t> availableMemoryBytes();
+
 }  // namespace Platform::Os

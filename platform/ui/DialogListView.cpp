@@ -2,7 +2,6 @@
 // collation the lists sort their texts by.
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QCollator>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
@@ -12,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogRegistry.h"
 #include "platform/ui/DialogWindow.h"
+#include "platform/ui/NaturalCompare.h"
 #include "platform/ui/QtSupport.h"
 
 namespace Platform::Ui {
@@ -287,64 +287,6 @@ void listSort(ControlHandle list, const std::function<int(std::uintptr_t a, std:
     model->reset();
 }
 
-namespace {
-
-// Width and case folded, katakana as hiragana, symbols, punctuation and blanks left out.
-QString sortKey(const std::wstring& text) {
-    const QString folded = Detail::toQString(text).normalized(QString::NormalizationForm_KC).toCaseFolded();
-    QString key;
-    key.reserve(folded.size());
-    for (QChar ch : folded) {
-        if (!ch.isLetterOrNumber() && !ch.isMark()) continue;
-        if (ch.unicode() >= 0x30A1 && ch.unicode() <= 0x30F6) ch = QChar(ch.unicode() - 0x60);
-        key.append(ch);
-    }
-    return key;
-}
-
-// Runs of digits by their value, everything between by the locale's collation.
-int compareKeys(const QString& a, const QString& b) {
-    static QCollator collator;
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        const bool digitA = a[i].isDigit();
-        const bool digitB = b[j].isDigit();
-        qsizetype endA = i;
-        qsizetype endB = j;
-        while (endA < a.size() && a[endA].isDigit() == digitA) ++endA;
-        while (endB < b.size() && b[endB].isDigit() == digitB) ++endB;
-        const QString runA = a.mid(i, endA - i);
-        const QString runB = b.mid(j, endB - j);
-        int result = 0;
-        if (digitA && digitB) {
-            qsizetype zerosA = 0;
-            qsizetype zerosB = 0;
-            while (zerosA + 1 < runA.size() && runA[zerosA] == u'0') ++zerosA;
-            while (zerosB + 1 < runB.size() && runB[zerosB] == u'0') ++zerosB;
-            const QString valueA = runA.mid(zerosA);
-            const QString valueB = runB.mid(zerosB);
-            result = valueA.size() != valueB.size() ? (valueA.size() < valueB.size() ? -1 : 1)
-                                                    : QString::compare(valueA, valueB);
-        } else if (digitA != digitB) {
-            result = digitA ? -1 : 1;
-        } else {
-            result = collator.compare(runA, runB);
-        }
-        if (result != 0) return result < 0 ? -1 : 1;
-        i = endA;
-        j = endB;
-    }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
-    return 0;
-}
-
-}  // namespace
-
-int compareForSort(const std::wstring& a, const std::wstring& b) {
-    ensureApplication();
-    return compareKeys(sortKey(a), sortKey(b));
-}
+int compareForSort(const std::wstring& a, const std::wstring& b) { return compareNaturalText(a, b); }
 
 }  // namespace Platform::Ui

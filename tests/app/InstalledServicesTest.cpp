@@ -3,6 +3,7 @@
 // edit side's quit and dialog hooks, the input dispatcher and shortcuts, and the main window's panels,
 // commands, drops, separators and footer.
 #include "ProgramFixture.h"
+#include "component/TimelineOnly.h"
 
 namespace {
 
@@ -380,6 +381,7 @@ protected:
         // The timeline docked at the bottom would sit between the two areas: these tests look at the frame.
         Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
         if (Window::WindowClient* timeline = windows->findClient(L"レイヤー編集")) timeline->setVisible(false);
+        TimelineTest::hideExplorers();
         left = std::make_unique<ProbePanel>(L"左の検査", "Window.probe.left",
                                             Window::WindowPlacement{0.0f, 0.0f, 0.5f, 1.0f, Window::DockArea::kLeft});
         right = std::make_unique<ProbePanel>(L"右の検査", "Window.probe.right",

@@ -14,6 +14,7 @@
 
 #include "app/ProgramRun.h"
 #include "component/EditComponent.h"
+#include "component/TimelineOnly.h"
 #include "edit/Scene.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
@@ -102,6 +103,7 @@ protected:
                          const Window::WindowPlacement& placement = kLeftTop) {
         System::Config::document->findOrAddValue(id, "floating").text = floating ? "1" : "0";
         System::Config::document->findOrAddValue(id, "hide").text = "0";
+        TimelineTest::hideExplorers();
         panels.push_back(std::make_unique<ProbePanel>(L"検査", id, placement, flags));
         windows->updateLayout();
         settle();

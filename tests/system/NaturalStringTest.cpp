@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "system/NaturalString.h"
 
 namespace {
@@ -27,6 +29,12 @@ TEST(NaturalString, OrdersNamesAsPeopleReadThem) {
         {L"", L"", 0},
         {L"", L"a", -1},
         {L"Arial", L"Bahnschrift", -1},
+        {L"clip1", L"Clip2", -1},  // the explorer's and list views' order
+        {L"Clip2", L"clip10", -1},
+        {L"clip_1.mp4", L"clip1mp4", 0},  // symbols, punctuation and blanks do not count
+        {L"(a) b", L"ab", 0},
+        {L"ガ", L"カ", 0},  // a sound mark is a mark
+        {L"ｶﾞ", L"が", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sign(System::compareNaturalString(c.a, c.b)), c.expected)
@@ -34,6 +42,18 @@ TEST(NaturalString, OrdersNamesAsPeopleReadThem) {
         EXPECT_EQ(sign(System::compareNaturalString(c.b, c.a)), -c.expected)
             << testing::PrintToString(std::wstring(c.b));
     }
+}
+
+// The font registry sorts on its loading thread, before any window exists.
+TEST(NaturalString, WorksOnAnyThreadWithoutAWindow) {
+    int workerResult = 0, workerEqual = 1;
+    std::thread worker([&] {
+        workerResult = System::compareNaturalString(L"clip 9", L"clip 10");
+        workerEqual = System::compareNaturalString(L"ＡＢＣ", L"abc");
+    });
+    worker.join();
+    EXPECT_LT(workerResult, 0);
+    EXPECT_EQ(workerEqual, 0);
 }
 
 }  // namespace

@@ -62,3 +62,30 @@ TEST_F(TextureReuseTest, OnlyTexturesWhoseContentsDoNotMatterGetReleasedStorage)
 }
 
 }  // namespace
+
+// A driver without a memory query (the software renderer here) reports as used the bytes of the device's
+// textures and buffers; storage kept for reuse counts until it is deleted.
+TEST_F(TextureReuseTest, UsageCountsTheDevicesStorageWhereTheDriverHasNoQuery) {
+    Platform::Gpu::VideoMemoryInfo before, made, afterBuffer, released;
+    ASSERT_EQ(pass.dev().queryVideoMemoryInfo(&before), Platform::Gpu::S_OK);
+    if (pass.dev().adapterDesc().description.find(L"llvmpipe") == std::wstring::npos)
+        GTEST_SKIP() << "the driver answers the memory query itself";
+    {
+        auto texture = make(16, 8, 0);
+        pass.dev().queryVideoMemoryInfo(&made);
+        Platform::Gpu::BufferDesc desc;
+        desc.byteWidth = 4096;
+        desc.bindFlags = Platform::Gpu::Bind::VertexBuffer;
+        std::shared_ptr<Platform::Gpu::Buffer> buffer;
+        ASSERT_EQ(pass.dev().createBuffer(desc, nullptr, &buffer), Platform::Gpu::S_OK);
+        pass.dev().queryVideoMemoryInfo(&afterBuffer);
+    }
+    pass.dev().queryVideoMemoryInfo(&released);
+    EXPECT_GT(before.budget, 0u);
+    EXPECT_EQ(made.currentUsage - before.currentUsage, 16u * 8u * 8u);
+    EXPECT_EQ(afterBuffer.currentUsage - made.currentUsage, 4096u);
+    // The buffer is gone; the texture's storage is gone too, or kept for reuse when this is the drawing
+    // thread (then still counted).
+    EXPECT_TRUE(released.currentUsage == before.currentUsage || released.currentUsage == made.currentUsage)
+        << before.currentUsage << " " << made.currentUsage << " " << released.currentUsage;
+}

@@ -54,4 +54,22 @@ TEST(SystemInfo, ProcessorNameIsTheBrandText) {
 #endif
 }
 
+TEST(SystemInfo, ResidentAndAvailableMemoryAreWithinTheInstalledMemory) {
+    const auto installed = Platform::Os::installedMemoryKilobytes();
+    const auto resident = Platform::Os::processResidentBytes();
+    const auto available = Platform::Os::availableMemoryBytes();
+    ASSERT_TRUE(installed && resident && available);
+    const std::uint64_t installedBytes = *installed * 1024u;
+    EXPECT_GT(*resident, 0u);
+    EXPECT_LT(*resident, installedBytes);
+    EXPECT_GT(*available, 0u);
+    EXPECT_LE(*available, installedBytes);
+    // Touching 64 MiB makes them resident.
+    std::string block(64u << 20, 'x');
+    const auto grown = Platform::Os::processResidentBytes();
+    ASSERT_TRUE(grown);
+    EXPECT_GE(*grown + (8u << 20), *resident + block.size());
+    EXPECT_EQ(block[block.size() / 2], 'x');
+}
+
 }  // namespace

@@ -1,0 +1,436 @@
+// The information surfaces as the program installs them: the status footer and the title from the
+// style's templates, through the real service table, main window and event service.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ProgramRun.h"
+#include "component/EditComponent.h"
+#include "component/EditLayerObjectControl.h"
+#include "component/info/ExplorerComponent.h"
+#include "component/info/HistogramComponent.h"
+#include "component/info/LogComponent.h"
+#include "component/info/StatusComponent.h"
+#include "component/info/SystemInfoComponent.h"
+#include "edit/EditService.h"
+#include "edit/LayerLane.h"
+#include "edit/Scene.h"
+#include "edit/commands/CommandDialogs.h"
+#include "edit/commands/ObjectCommands.h"
+#include "edit/commands/ProjectCommands.h"
+#include "media/ImageBuffer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/FileBrowser.h"
+#include "platform/ui/FileDrop.h"
+#include "platform/ui/TestHooks.h"
+#include "support/AppFolder.h"
+#include "support/ProgramState.h"
+#include "support/TempDir.h"
+#include "system/Clipboard.h"
+#include "system/FileName.h"
+#include "system/Log.h"
+#include "system/Singleton.h"
+#include "window/ListBox.h"
+#include "window/WindowFooter.h"
+#include "window/WindowService.h"
+
+namespace {
+
+namespace Ui = Platform::Ui;
+
+class InfoPanelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Ui::ensureApplication());
+        Ui::Testing::reset();
+        ::Test::makeProgramFolder(dir.path(), false);
+        dir.write("style.conf",
+                  "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\nTimeGaugeHeight=24\n"
+                  "LayerHeaderWidth=112\nLayerHeight=30\nLayerSectionSize=4\n"
+                  "[Format]\nFooterLeft={SceneName} {CurrentFrame}/{TotalFrame} {CurrentTime}\n"
+                  "FooterRight={Resolution} {FrameRate} {SamplingRate}{Unknown}{}\n");
+    }
+    void TearDown() override {
+        Ui::processPendingMessages();
+        Ui::postQuitMessage(0);
+        Ui::runMessageLoop();
+        System::FileName::clearVariableList();
+        Ui::Testing::reset();
+    }
+
+    static Edit::EditService& edit() { return *System::Singleton<Edit::EditService>::instance(); }
+    static Window::WindowFooter& footer() { return *System::Singleton<Window::WindowService>::instance()->footer(); }
+    static std::wstring title() { return System::Singleton<Window::WindowService>::instance()->title; }
+
+    ::Test::TempDir dir;
+};
+
+TEST_F(InfoPanelsTest, TheFooterFollowsTheSceneAndCursorAndTheTitleTheProjectFile) {
+    std::wstring left, right, leftAt45, titleNew, titleSaved, titleEdited, titleSavedAgain;
+    std::size_t warnings = 0;
+    ProgramTest::runProgramWith([&] {
+        Edit::ProjectCommands& projects = *System::Singleton<Edit::ProjectCommands>::instance();
+        projects.newProject();
+        titleNew = title();
+        left = footer().leftText();
+        // An unchanged project saved under a name (as "名前を付けて保存" leaves it once the name is chosen): no
+        // modified state changes, yet the title follows the file.
+        edit().project.path = (dir.path() / "movie.mbp2").wstring();
+        projects.saveProjectOrAs();
+        titleSaved = title();
+        right = footer().rightText();
+        Edit::ObjectCommands::createObject(L"図形", 0, 0);
+        edit().setCurrentFrame(45);
+        leftAt45 = footer().leftText();
+        titleEdited = title();
+        projects.saveProjectOrAs();
+        titleSavedAgain = title();
+        for (const std::string& line : ::Test::loggedLines())
+            if (line.find("invalid footer text variable. {Unknown}") != std::string::npos) ++warnings;
+    });
+    EXPECT_EQ(titleNew, L"Mobrix Tavlek2");
+    EXPECT_EQ(right, L"1920x1080 30fps 44.1khz{}");
+    EXPECT_NE(left.find(L" 1/"), std::wstring::npos) << left;
+    EXPECT_NE(left.find(L"00:00:00.00"), std::wstring::npos) << left;
+    EXPECT_NE(leftAt45.find(L" 46/"), std::wstring::npos) << leftAt45;
+    EXPECT_NE(leftAt45.find(L"00:00:01.50"), std::wstring::npos) << leftAt45;
+    EXPECT_EQ(titleSaved, L"movie.mbp2");
+    EXPECT_EQ(titleEdited, L"movie.mbp2*");
+    EXPECT_EQ(titleSavedAgain, L"movie.mbp2");
+    EXPECT_GE(warnings, 1u);
+}
+
+// ---- the log window --------------------------------------------------------------------------------------
+
+class LogWindowTest : public InfoPanelsTest {
+protected:
+    static Component::LogComponent& panel() { return *System::Singleton<Component::LogComponent>::instance(); }
+    static void logLine(const std::string& text) { System::Log::info("LogWindowTest", "%s", text); }
+    // The texts the view shows, newest first, without the line prefix the logger adds.
+    static std::vector<std::string> shown() {
+        std::vector<std::string> texts;
+        for (const auto& line : panel().view.visibleLines()) {
+            const std::size_t mark = line.text.find("row ");
+            texts.push_back(mark == std::string::npos ? std::string("?") : line.text.substr(mark));
+        }
+        return texts;
+    }
+    // Lets the 200 ms timer fire and the loop serve it.
+    static void waitForTick() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(260));
+        Ui::processPendingMessages();
+    }
+};
+
+TEST_F(LogWindowTest, TheViewFollowsNewLinesOnItsTimerAndScrollsCopiesAndClears) {
+    bool timerWhileHidden = true, timerWhileShown = false;
+    std::int32_t rows = 0, linesAfterTick = 0, linesDuringPlay = 0, linesAfterPlay = 0;
+    std::vector<std::string> bottomRows, scrolledRows, afterNewLine, afterClear;
+    std::wstring copied;
+    ProgramTest::runProgramWith([&] {
+        Component::LogComponent& log = panel();
+        timerWhileHidden = log.view.timerRunning;
+        log.setVisible(true);
+        Ui::processPendingMessages();
+        timerWhileShown = log.view.timerRunning;
+        rows = log.view.visibleRows;
+        log.clearLog();
+        for (int i = 0; i < 3; ++i) logLine("row " + std::to_string(i));
+        waitForTick();
+        linesAfterTick = log.view.totalLines;
+        bottomRows = shown();
+        // Enough lines to scroll, then one row up: the next line brings the newest back.
+        for (int i = 3; i < rows + 5; ++i) logLine("row " + std::to_string(i));
+        waitForTick();
+        log.view.topLine -= 1;
+        log.updateScrollBars();
+        scrolledRows = shown();
+        logLine("row last");
+        waitForTick();
+        afterNewLine = shown();
+        // Lines of a playing scene wait for the stop.
+        edit().getCurrentScene()->playing = 1;
+        const std::int32_t before = log.view.totalLines;
+        logLine("row played");
+        waitForTick();
+        linesDuringPlay = log.view.totalLines - before;
+        edit().getCurrentScene()->playing = 0;
+        waitForTick();
+        linesAfterPlay = log.view.totalLines - before;
+        Component::LogComponent::copyLog();
+        System::Clipboard::getText(copied);
+        log.clearLog();
+        afterClear = shown();
+    });
+    EXPECT_FALSE(timerWhileHidden);
+    EXPECT_TRUE(timerWhileShown);
+    ASSERT_GT(rows, 3);
+    EXPECT_EQ(linesAfterTick, 3);
+    EXPECT_EQ(bottomRows, (std::vector<std::string>{"row 2", "row 1", "row 0"}));
+    ASSERT_FALSE(scrolledRows.empty());
+    EXPECT_EQ(scrolledRows.front(), "row " + std::to_string(rows + 3));
+    ASSERT_FALSE(afterNewLine.empty());
+    EXPECT_EQ(afterNewLine.front(), "row last");
+    EXPECT_EQ(linesDuringPlay, 0);
+    EXPECT_EQ(linesAfterPlay, 1);
+    // Newest first, a line break after each.
+    const std::size_t played = copied.find(L"row played\r\n");
+    const std::size_t last = copied.find(L"row last\r\n");
+    ASSERT_NE(played, std::wstring::npos);
+    ASSERT_NE(last, std::wstring::npos);
+    EXPECT_LT(played, last);
+    EXPECT_TRUE(afterClear.empty());
+}
+
+// ---- the system information window --------------------------------------------------------------------
+
+TEST_F(InfoPanelsTest, SystemInformationRefreshesOnlyWhileShownAndEmptiesOnAFailingSource) {
+    bool runningHidden = true, runningShown = false, runningHiddenAgain = true;
+    std::wstring real, faked, failed;
+    std::size_t errors = 0;
+    ProgramTest::runProgramWith([&] {
+        auto& panel = *System::Singleton<Component::SystemInfoComponent>::instance();
+        runningHidden = panel.info.running;
+        panel.setVisible(true);
+        Ui::processPendingMessages();
+        runningShown = panel.info.running;
+        // The first text comes with the first tick.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        Ui::processPendingMessages();
+        real = panel.info.text;
+        panel.info.sources.videoMemory = [](std::uint64_t& budget, std::uint64_t& usage) {
+            budget = 3u << 30;
+            usage = 1u << 30;
+            return true;
+        };
+        panel.info.sources.workingSet = [] { return std::optional<std::uint64_t>(512u << 20); };
+        panel.info.sources.availableMemory = [] { return std::optional<std::uint64_t>(3u << 19); };
+        panel.info.updateTimerEvent();
+        faked = panel.info.text;
+        panel.info.sources.workingSet = [] { return std::optional<std::uint64_t>(); };
+        panel.info.updateTimerEvent();
+        failed = panel.info.text;
+        for (const std::string& line : ::Test::loggedLines())
+            if (line.find("GetProcessMemoryInfo failed.") != std::string::npos) ++errors;
+        panel.setVisible(false);
+        runningHiddenAgain = panel.info.running;
+    });
+    EXPECT_FALSE(runningHidden);
+    EXPECT_TRUE(runningShown);
+    EXPECT_FALSE(runningHiddenAgain);
+    EXPECT_EQ(real.rfind(L"CPU: ", 0), 0u) << real;
+    EXPECT_NE(real.find(L"\n\nGPU: "), std::wstring::npos) << real;
+    EXPECT_NE(faked.find(L"MEM: 512.0MB / 1.5MB / "), std::wstring::npos) << faked;
+    EXPECT_NE(faked.find(L"MEM: 1024.0MB / 2048.0MB / "), std::wstring::npos) << faked;
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(errors, 1u);
+}
+
+// ---- the histogram -------------------------------------------------------------------------------------
+
+TEST_F(InfoPanelsTest, TheHistogramAnalysesOnTheWorkerAndPublishesOnlyWhileShown) {
+    std::wstring hiddenText, shownText, greyText;
+    bool bitmapMade = false;
+    ProgramTest::runProgramWith([&] {
+        auto& panel = *System::Singleton<Component::HistogramComponent>::instance();
+        Media::ImageBuffer frame(Media::ImageFormat::kRGBA);
+        frame.allocate(2, 1);
+        const std::uint8_t pixels[8] = {0, 0, 0, 255, 255, 255, 255, 255};
+        std::memcpy(frame.row(0), pixels, 8);
+        // The worker's result comes back as a posted command: the loop is served until it is there.
+        const auto settle = [](const std::function<bool()>& done) {
+            for (int i = 0; i < 200 && !done(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                Ui::processPendingMessages();
+            }
+        };
+        panel.updateHistogramFrame(frame);
+        settle([] { return false; });  // the whole wait: a hidden panel must stay empty
+        hiddenText = panel.texts[0]->text;
+        panel.setVisible(true);
+        Ui::processPendingMessages();
+        panel.updateHistogramFrame(frame);
+        settle([&] { return !panel.texts[0]->text.empty(); });
+        shownText = panel.texts[0]->text;
+        bitmapMade = panel.graphs[0]->bitmap != nullptr;
+        // A burst: only the newest frame needs to be seen.
+        const std::uint8_t grey[8] = {128, 128, 128, 255, 128, 128, 128, 255};
+        std::memcpy(frame.row(0), grey, 8);
+        for (int i = 0; i < 5; ++i) panel.updateHistogramFrame(frame);
+        settle([&] { return panel.texts[3]->text.find(L"50.2") != std::wstring::npos; });
+        greyText = panel.texts[3]->text;
+    });
+    EXPECT_TRUE(hiddenText.empty());
+    EXPECT_EQ(shownText, L"最小:   0.0\n最大: 100.0\n平均:  50.0\n中央:   0.0");
+    EXPECT_TRUE(bitmapMade);
+    EXPECT_EQ(greyText, L"最小:  50.2\n最大:  50.2\n平均:  50.2\n中央:  50.2");
+}
+
+// ---- the media explorers --------------------------------------------------------------------------------
+
+class ExplorerTest : public InfoPanelsTest {
+protected:
+    void SetUp() override {
+        InfoPanelsTest::SetUp();
+        dir.write("style.conf",
+                  "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\nTimeGaugeHeight=24\n"
+                  "LayerHeaderWidth=112\nLayerHeight=30\nLayerSectionSize=4\nExplorerWindowNum=3\n");
+        media = dir.path() / "media";
+        std::filesystem::create_directories(media / "sub");
+        for (const char* name : {"clip10.txt", "Clip2.txt", "clip1.txt"}) dir.write("media/" + std::string(name), "x");
+    }
+    static Component::ExplorerWindows& explorers() {
+        return *System::Singleton<Component::ExplorerWindows>::instance();
+    }
+    std::string iniPath() const { return (dir.path() / "data" / "explorer.ini").string(); }
+
+    std::filesystem::path media;
+};
+
+TEST_F(ExplorerTest, WindowsBookmarksAndTheirFileSurviveARun) {
+    dir.write("data/explorer.ini",
+              "[bookmark.0]\r\nname=clip10\r\npath=/a\r\n[bookmark.1]\r\nname=broken\r\n[bookmark.2]\r\nname=Clip2\r\n"
+              "path=/b\r\n[bookmark.4]\r\nname=after a gap\r\npath=/c\r\n");
+    std::vector<std::wstring> titles;
+    std::vector<bool> visible;
+    std::vector<std::wstring> loaded, sorted, afterReplace;
+    std::wstring pathBoxText, shortTitle, pathBoxAfterRemove;
+    std::size_t warnings = 0;
+    ProgramTest::runProgramWith([&] {
+        for (const auto& window : explorers().windows) {
+            titles.push_back(window->title());
+            visible.push_back(!window->isHidden());
+        }
+        for (const auto& b : Component::ExplorerComponent::bookmarks) loaded.push_back(b.name);
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        // A bookmark added under an existing name replaces it.
+        Edit::CommandDialogs::instance().textDialog = [](Edit::TextRequest& request) {
+            request.text = L"clip1";
+            return true;
+        };
+        first.addBookmark(media.wstring());
+        Edit::CommandDialogs::instance().textDialog = [](Edit::TextRequest& request) {
+            request.text = L"Clip2";
+            return true;
+        };
+        first.addBookmark((media / "sub").wstring());
+        for (const auto& b : Component::ExplorerComponent::bookmarks) afterReplace.push_back(b.name);
+        first.showBookmarkList();
+        Window::ListBox::close();
+        for (const auto& b : Component::ExplorerComponent::bookmarks) sorted.push_back(b.name);
+        // Shown in the path box and as the tab title in every window.
+        first.browser.navigate(media.wstring());
+        pathBoxText = first.pathBox.text;
+        shortTitle = first.getShortTitle();
+        first.removeBookmark();
+        pathBoxAfterRemove = first.pathBox.text;
+        for (const std::string& line : ::Test::loggedLines())
+            if (line.find("bookmark.1 of explorer.ini has no path") != std::string::npos) ++warnings;
+        Edit::CommandDialogs::instance().textDialog = nullptr;
+    });
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"メディアエクスプローラー:1", L"メディアエクスプローラー:2",
+                                                 L"メディアエクスプローラー:3"}));
+    EXPECT_EQ(visible, (std::vector<bool>{true, false, false}));
+    // The damaged section is skipped, reading stops at the gap.
+    EXPECT_EQ(loaded, (std::vector<std::wstring>{L"clip10", L"Clip2"}));
+    EXPECT_EQ(warnings, 1u);
+    EXPECT_EQ(afterReplace, (std::vector<std::wstring>{L"clip10", L"clip1", L"Clip2"}));
+    EXPECT_EQ(sorted, (std::vector<std::wstring>{L"clip1", L"Clip2", L"clip10"}));
+    EXPECT_EQ(pathBoxText, L"clip1");
+    EXPECT_EQ(shortTitle, L"clip1");
+    EXPECT_EQ(pathBoxAfterRemove, media.wstring());
+    // Written by window 0 at the end, in the list's order, byte for byte.
+    EXPECT_EQ(::Test::TempDir::read(iniPath()), "[bookmark.0]\r\nname=Clip2\r\npath=" + (media / "sub").string() +
+                                                    "\r\n[bookmark.1]\r\nname=clip10\r\npath=/a\r\n");
+}
+
+TEST_F(ExplorerTest, TheBrowserKeepsItsViewAndDragsFilesOntoTheTimeline) {
+    std::vector<std::wstring> names, columnsFresh, restartedColumns;
+    std::wstring freshFolder, backFolder, forwardFolder, parentFolder;
+    int freshMode = 0, freshIcons = 0;
+    bool hiddenMadeBrowser = true, shownMadeBrowser = false;
+    std::size_t objectsBefore = 0, objectsAfter = 0;
+    ProgramTest::runProgramWith([&] {
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Component::ExplorerComponent& second = *explorers().windows[1];
+        Ui::processPendingMessages();
+        ASSERT_TRUE(first.browser.initialized());
+        Platform::Ui::FileBrowser& browser = *first.browser.browser();
+        freshFolder = browser.currentFolder();
+        freshMode = browser.viewMode();
+        freshIcons = browser.iconSize();
+        for (int column : browser.visibleColumns()) columnsFresh.push_back(Control::ExplorerControl::columnKey(column));
+        first.pathBox.text = media.wstring();
+        first.pathBox.keyFilter(13);
+        names = browser.shownNames();
+        first.browser.navigate((media / "sub").wstring());
+        browser.goBack();
+        backFolder = browser.currentFolder();
+        browser.goForward();
+        forwardFolder = browser.currentFolder();
+        browser.goParent();
+        parentFolder = browser.currentFolder();
+        // A sort and a view change travel with the window to the next folder.
+        browser.setSort(Platform::Ui::FileBrowser::kSize, -1);
+        browser.setColumns({Platform::Ui::FileBrowser::kName, Platform::Ui::FileBrowser::kDateModified}, {150, 90});
+        hiddenMadeBrowser = second.browser.initialized();
+        second.setVisible(true);
+        Ui::processPendingMessages();
+        shownMadeBrowser = second.browser.initialized();
+        // A file dragged out of the browser and dropped on the timeline's lane.
+        browser.shownNames();
+        browser.selectNames({L"clip1.txt"});
+        const std::vector<std::wstring> urls = browser.dragUrls();
+        auto* lane = System::Singleton<Component::EditComponent>::instance()->getLane();
+        const int x = lane->controlRect.left + 20, y = lane->controlRect.top + 10;
+        const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
+        objectsBefore = edit().getCurrentScene()->getLayerLane(0).objects.size();
+        Ui::Testing::dragEnter(window, urls, x, y);
+        Ui::Testing::dragDrop(window, urls, x, y);
+        Ui::processPendingMessages();
+        objectsAfter = edit().getCurrentScene()->getLayerLane(0).objects.size();
+    });
+    EXPECT_EQ(freshFolder, Platform::Ui::FileBrowser::desktopFolder());
+    EXPECT_EQ(freshMode, Platform::Ui::FileBrowser::kDetails);
+    EXPECT_EQ(freshIcons, 48);
+    EXPECT_EQ(columnsFresh, (std::vector<std::wstring>{L"{B725F130-47EF-101A-A5F1-02608C9EEBAC} 10",
+                                                       L"{B725F130-47EF-101A-A5F1-02608C9EEBAC} 12",
+                                                       L"{B725F130-47EF-101A-A5F1-02608C9EEBAC} 14"}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"sub", L"clip1.txt", L"Clip2.txt", L"clip10.txt"}));
+    EXPECT_EQ(backFolder, media.wstring());
+    EXPECT_EQ(forwardFolder, (media / "sub").wstring());
+    EXPECT_EQ(parentFolder, media.wstring());
+    EXPECT_FALSE(hiddenMadeBrowser);
+    EXPECT_TRUE(shownMadeBrowser);
+    EXPECT_EQ(objectsAfter, objectsBefore + 1);
+    // The window's settings went back to its section, and a second run opens them again.
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    EXPECT_NE(ini.find("[Window.explorer:1]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("FolderPath=" + media.string()), std::string::npos) << ini;
+    EXPECT_NE(ini.find("SortColumn={B725F130-47EF-101A-A5F1-02608C9EEBAC} 12"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("SortDirection=-1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("ColumnNum=2"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("ColumnWidth=150,90"), std::string::npos) << ini;
+    std::wstring reopened;
+    ProgramTest::runProgramWith([&] {
+        Ui::processPendingMessages();
+        Platform::Ui::FileBrowser* browser = explorers().windows[0]->browser.browser();
+        ASSERT_NE(browser, nullptr);
+        reopened = browser->currentFolder();
+        for (int column : browser->visibleColumns())
+            restartedColumns.push_back(Control::ExplorerControl::columnKey(column));
+    });
+    EXPECT_EQ(reopened, media.wstring());
+    EXPECT_EQ(restartedColumns, (std::vector<std::wstring>{L"{B725F130-47EF-101A-A5F1-02608C9EEBAC} 10",
+                                                           L"{B725F130-47EF-101A-A5F1-02608C9EEBAC} 14"}));
+}
+
+}  // namespace

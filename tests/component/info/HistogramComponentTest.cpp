@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "component/info/HistogramComponent.h"
+#include "system/Format.h"
+
+namespace {
+
+using Component::computeHistogram;
+using Color = std::array<std::uint8_t, 3>;
+
+constexpr Color kLuma{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
+
+Media::ImageBuffer frameOf(std::initializer_list<std::array<std::uint8_t, 3>> pixels) {
+    Media::ImageBuffer image(Media::ImageFormat::kRGBA);
+    image.allocate(static_cast<std::uint32_t>(pixels.size()), 1);
+    std::uint8_t* p = image.row(0);
+    for (const auto& rgb : pixels) {
+        p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2], p[3] = 255;
+        p += 4;
+    }
+    return image;
+}
+
+TEST(HistogramComponentTest, FiguresPerChannel) {
+    struct Case {
+        const char* name;
+        Media::ImageBuffer frame;
+        Color channel;
+        float minimum, maximum, average, median;
+    };
+    const Case cases[] = {
+        {"black", frameOf({{0, 0, 0}}), kLuma, 0, 0, 0, 0},
+        {"grey 128", frameOf({{128, 128, 128}, {128, 128, 128}}), kGreen, 50.196f, 50.196f, 50.196f, 50.196f},
+        // The first bin already holds half of the pixels.
+        {"black and white", frameOf({{0, 0, 0}, {255, 255, 255}}), kLuma, 0, 100, 50, 0},
+        {"red, red pane", frameOf({{255, 0, 0}}), kRed, 100, 100, 100, 100},
+        {"red, blue pane", frameOf({{255, 0, 0}}), kBlue, 0, 0, 0, 0},
+        // 255 × 0.299 = 76.245, rounded to 76.
+        {"red, luminance", frameOf({{255, 0, 0}}), kLuma, 29.804f, 29.804f, 29.804f, 29.804f},
+        // Any colour that is no single channel measures the luminance.
+        {"red, other colour", frameOf({{255, 0, 0}}), Color{255, 255, 0}, 29.804f, 29.804f, 29.804f, 29.804f},
+    };
+    for (const Case& c : cases) {
+        const Component::HistogramResult r = computeHistogram(c.frame, c.channel);
+        EXPECT_NEAR(r.statistics.minimum, c.minimum, 1e-3) << c.name;
+        EXPECT_NEAR(r.statistics.maximum, c.maximum, 1e-3) << c.name;
+        EXPECT_NEAR(r.statistics.average, c.average, 1e-3) << c.name;
+        EXPECT_NEAR(r.statistics.median, c.median, 1e-3) << c.name;
+        float total = 0;
+        for (float bin : r.bins) total += bin;
+        EXPECT_FLOAT_EQ(total, 8192.0f) << c.name;
+    }
+    // No pixels, no figures (and no division by zero).
+    const Component::HistogramResult empty = computeHistogram(Media::ImageBuffer(Media::ImageFormat::kRGBA), kLuma);
+    EXPECT_EQ(empty.statistics.average, 0.0f);
+}
+
+TEST(HistogramComponentTest, TheStatisticsTextHasFourAlignedLines) {
+    Component::HistogramStatistics s;
+    s.minimum = s.maximum = s.average = s.median = 50.196f;
+    EXPECT_EQ(Component::HistogramComponent::formatStatistics(s),
+              L"最小:  50.2\n最大:  50.2\n平均:  50.2\n中央:  50.2");
+    s = {0, 100, 50, 0};
+    EXPECT_EQ(Component::HistogramComponent::formatStatistics(s),
+              L"最小:   0.0\n最大: 100.0\n平均:  50.0\n中央:   0.0");
+}
+
+// A bin holding half the pixels (4096 of 8192) fills its column: 256 rows, from the bottom.
+TEST(HistogramComponentTest, BarsFillTheirColumnsFromTheBottomInThePanesColour) {
+    Component::HistogramPane pane(kRed);
+    pane.drawHistogram(frameOf({{0, 0, 0}, {255, 128, 0}}));
+    const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* p = pane.image.row(y) + x * 4;
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    const std::vector<int> bar{255, 96, 96, 255}, none{0, 0, 0, 0};
+    EXPECT_EQ(pixel(0, 0), bar);
+    EXPECT_EQ(pixel(0, 255), bar);
+    EXPECT_EQ(pixel(255, 0), bar);
+    EXPECT_EQ(pixel(1, 255), none);
+    EXPECT_EQ(pixel(128, 255), none);
+    // A second frame replaces the first.
+    pane.drawHistogram(frameOf({{128, 0, 0}}));
+    EXPECT_EQ(pixel(0, 255), none);
+    EXPECT_EQ(pixel(128, 0), bar);
+    EXPECT_NEAR(pane.statistics.average, 50.196f, 1e-3);
+}
+
+}  // namespace

@@ -20,7 +20,8 @@ std::shared_ptr<ColorKeyFilter::CommonResource> ColorKeyFilter::makeCommonResour
     if (!Media::Direct3DService::instance()) return nullptr;
     auto shared = std::make_shared<CommonResource>();
     FilterPasses::loadPass(shared->mask, "ColorKeyFilter.hlsl", "mask", kCreate);
-    FilterPasses::loadPass(shared->boundaryMask, "ColorKeyFilter.hlsl", "boundaryMask", kCreate);
+    FilterPasses::loadPass(shared->boundaryRows, "ColorKeyFilter.hlsl", "boundaryRows", kCreate);
+    FilterPasses::loadPass(shared->boundaryColumns, "ColorKeyFilter.hlsl", "boundaryColumns", kCreate);
     shared->constants.create();
     return shared;
 }
@@ -52,7 +53,12 @@ void ColorKeyFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Re
     if (n < 1) {
         FilterPasses::builtins(kPlace).pixelShader(FilterPasses::kCopyShader).drawNoConstant(*out, mask, multiply);
     } else {
-        shared->boundaryMask.draw(*out, mask, shared->constants, multiply);
+        // The mask is 0 or 1, so the row sums (at most 161) are whole numbers that the working format holds
+        // exactly.
+        auto rows = Media::ResourceBuffer::makeOverwritten(out->width, out->height);
+        shared->boundaryRows.draw(*rows, mask, shared->constants, nullptr);
+        FilterPasses::bindConstants(shared->constants);
+        shared->boundaryColumns.draw2(*out, *rows, mask, multiply);
     }
 }
 

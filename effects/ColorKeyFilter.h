@@ -29,7 +29,10 @@ public:
 
     struct CommonResource {
         Media::PixelShader mask;
-        Media::PixelShader boundaryMask;
+        // The box of 境界補正 in two passes with the same sums: the mask summed along rows, then those sums
+        // along columns (a 161 × 161 box read per pixel would take seconds on a software renderer).
+        Media::PixelShader boundaryRows;
+        Media::PixelShader boundaryColumns;
         Media::ConstantBuffer<Constants> constants;
     };
     static std::shared_ptr<CommonResource> makeCommonResource();

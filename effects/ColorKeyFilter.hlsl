@@ -4,12 +4,13 @@
 #include "Common.hlsli"
 
 Texture2D<float4> texture0 : register(t0);
+Texture2D<float4> maskTexture : register(t1);
 
 cbuffer Constant : register(b0) {
-    float3 key;  // Y, U, V of the key colour
-    int range;   // box radius
-    float3 len;  // half-widths in Y, U, V
-    float divie; // 1 / (2 range + 1)^2
+    float3 key;   // Y, U, V of the key colour
+    int range;    // box radius
+    float3 len;   // half-widths in Y, U, V
+    float divie;  // 1 / (2 range + 1)^2
 };
 
 float4 mask(float4 position : SV_Position) : SV_Target0 {
@@ -20,12 +21,21 @@ float4 mask(float4 position : SV_Position) : SV_Target0 {
     return float4(0, 0, 0, min(1, outside));
 }
 
-float4 boundaryMask(float4 position : SV_Position) : SV_Target0 {
+// The box of 境界補正, separated: the mask summed over a row of the box (mask outside the image 0), ...
+float4 boundaryRows(float4 position : SV_Position) : SV_Target0 {
     int2 p = int2(position.xy);
-    float centre = loadTexel(texture0, p).a;
+    float sum = 0;
+    for (int dx = -range; dx <= range; ++dx) sum += loadTexel(texture0, p + int2(dx, 0)).a;
+    return float4(0, 0, 0, sum);
+}
+
+// ... then those sums over the box's column: max(0, (box sum x centre x divie - 1) x range + 1), 0 where
+// the centre's mask is 0.
+float4 boundaryColumns(float4 position : SV_Position) : SV_Target0 {
+    int2 p = int2(position.xy);
+    float centre = loadTexel(maskTexture, p).a;
     if (centre < 0.001) return float4(0, 0, 0, 0);
     float sum = 0;
-    for (int dy = -range; dy <= range; ++dy)
-        for (int dx = -range; dx <= range; ++dx) sum += loadTexel(texture0, p + int2(dx, dy)).a;
+    for (int dy = -range; dy <= range; ++dy) sum += loadTexel(texture0, p + int2(0, dy)).a;
     return float4(0, 0, 0, max(0, (sum * centre * divie - 1) * range + 1));
 }

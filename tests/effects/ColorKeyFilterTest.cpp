@@ -92,6 +92,7 @@ TEST(ColorKeyFilterTest, TheBoxAroundTheKeyBecomesTransparent) {
         {"a wider box takes the far blue too", &colours, {.luminanceRange = 1000, .differenceRange = 1000}},
         {"境界補正 1 softens and erodes the border", &red3, {.boundary = 1}},
         {"境界補正 1 next to keyed pixels", &colours, {.boundary = 1}},
+        {"境界補正 2, the box wider than the image", &colours, {.boundary = 2}},
         {"an unset key passes the image through", &colours, {.unset = true}},
     };
     for (const Case& c : cases) {

@@ -2,10 +2,15 @@
 // 特定色域変換: replaces the colours in a hue and saturation range around a "before" colour by an "after"
 // colour, keeping the pixels' relative luminance.
 
+#include <cstdint>
+#include <memory>
+
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
 
 namespace Effect {
 
@@ -14,10 +19,35 @@ public:
     static constexpr wchar_t registryName[] = L"特定色域変換";
     static constexpr char typeName[] = "class Effect::ColorChangeFilter";
 
+    // The passes' constants (slot b0), 48 bytes.
+    struct Constants {
+        float afterY = 0, afterU = 0, afterV = 0;
+        float beforeY = 0.001f;  // at least 0.001: dark pixels never divide by zero
+        float beforeU = 0, beforeV = 0;
+        std::int32_t range = 0;  // 境界補正: the box radius
+        float divie = 1;         // 1 / (2 range + 1)²
+        float correct = 0;       // 色彩補正
+        float padding[3] = {0, 0, 0};
+    };
+    static_assert(sizeof(Constants) == 48);
+
+    struct CommonResource {
+        Media::PixelShader convert;
+        Media::PixelShader convertBoundary;
+        Media::ConstantBuffer<Constants> constants;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
     ColorChangeFilter() {
         declare(kFilter, kVideo, kVideo, L"色調整", true);
         before.noColor = 1;
     }
+
+    // Selects the range with the registered クロマキー's key map, then converts into a new image; either
+    // colour unset passes the image through. Without a registered クロマキー it throws "default effect not
+    // found", which fails only the object.
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemNumber hueRange{items, L"色相範囲", 16, 0, 256, 1};

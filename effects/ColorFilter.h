@@ -3,10 +3,13 @@
 // effects/ColorFilter.hlsl, whose constants are laid out by Constants.
 
 #include <cstdint>
+#include <memory>
 
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
 
 namespace Effect {
 
@@ -28,7 +31,20 @@ public:
     };
     static_assert(sizeof(Constants) == 32);
 
+    struct CommonResource {
+        Media::PixelShader pass;
+        Media::ConstantBuffer<Constants> constants;
+    };
+    // Null in a process without a GPU service; a pass that cannot be made throws.
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
     ColorFilter() { declare(kFilter, kVideo, kVideo, L"色調整", true); }
+
+    // The items at the object's time as the pass's constants.
+    Constants constantsAt(const Render::RenderSection& section) const;
+    // One pass into a new image of the input's size.
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order (percent items: 100 leaves the image as it is).
     EffectItemNumber brightness{items, L"明るさ", 100, 0, 200, 0.01};

@@ -5,6 +5,7 @@
 
 #include "effect/EffectItemSelect.h"
 #include "effects/BuiltinEffect.h"
+#include "media/PixelShader.h"
 
 namespace Effect {
 
@@ -16,7 +17,16 @@ public:
     // 解除方法: 0 奇数, 1 偶数, 2 二重化.
     static std::shared_ptr<const EffectItemSelect::SharedList> methodList();
 
+    struct CommonResource {
+        Media::PixelShader pass;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
     DeinterlaceFilter();
+
+    // One pass into a new image of the input's size.
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemSelect method{items, L"解除方法", 0, methodList()};

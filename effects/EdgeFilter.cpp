@@ -1,6 +1,12 @@
 #include "effects/EdgeFilter.h"
 
+#include "effects/ExpandedColorFilter.h"
+#include "effects/FilterPasses.h"
 #include "effects/SettingRefresh.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
 
 namespace Effect {
 
@@ -8,6 +14,41 @@ EdgeFilter::EdgeFilter() {
     declare(kFilter, kVideo, kVideo, L"抽出", true);
     luminanceEdges.notifyOnChange = 1;
     alphaEdges.notifyOnChange = 1;
+}
+
+std::shared_ptr<EdgeFilter::CommonResource> EdgeFilter::makeCommonResource() {
+    if (!Media::Direct3DService::instance()) return nullptr;
+    constexpr const char* kCreate = "Effect::EdgeFilter::createResource";
+    auto shared = std::make_shared<CommonResource>();
+    FilterPasses::loadPass(shared->colourEdges, "EdgeFilter.hlsl", "colourEdges", kCreate);
+    FilterPasses::loadPass(shared->luminanceEdges, "EdgeFilter.hlsl", "luminanceEdges", kCreate);
+    FilterPasses::loadPass(shared->alphaEdges, "EdgeFilter.hlsl", "alphaEdges", kCreate);
+    shared->constants.create();
+    return shared;
+}
+
+void EdgeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                             std::unique_ptr<Media::ResourceBuffer>&& in) {
+    std::unique_ptr<Media::ResourceBuffer> input = std::move(in);
+    if (!input || input->empty()) {
+        out = std::move(input);
+        return;
+    }
+    CommonResource* shared = commonResource();
+    if (!shared)
+        throw System::Exception::fromMessage("Effect::EdgeFilter::filterVideo", "shaders not created.", nullptr);
+    Constants& c = shared->constants.data;
+    const std::array<float, 4> rgba = ExpandedColorFilter::lookupColor(section, *this, color);
+    for (int i = 0; i < 4; ++i) c.color[i] = rgba[static_cast<std::size_t>(i)];
+    c.limit = static_cast<float>(threshold.getValue(section) * 0.01);
+    c.ratio = static_cast<float>(strength.getValue(section) * 0.01);
+    shared->constants.update();
+    Media::PixelShader& pass = luminanceEdges.value ? shared->luminanceEdges
+                               : alphaEdges.value   ? shared->alphaEdges
+                                                    : shared->colourEdges;
+    auto output = Media::ResourceBuffer::makeOverwritten(input->width, input->height);
+    pass.draw(*output, *input, shared->constants, nullptr);
+    out = std::move(output);
 }
 
 bool EdgeFilter::itemCommand(ItemCommandRequest& request) {

@@ -1,6 +1,14 @@
 #include "effects/GradationFilter.h"
 
+#include <cmath>
+
+#include "effects/ExpandedColorFilter.h"
+#include "effects/FilterPasses.h"
 #include "effects/OptionList.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
 
 namespace Effect {
 
@@ -12,6 +20,60 @@ std::shared_ptr<const EffectItemSelect::SharedList> GradationFilter::shapeList()
 GradationFilter::GradationFilter() {
     declare(kFilter, kVideo, kVideo, L"色調整", true);
     endColor.noColor = 1;
+}
+
+std::shared_ptr<GradationFilter::CommonResource> GradationFilter::makeCommonResource() {
+    if (!Media::Direct3DService::instance()) return nullptr;
+    auto shared = std::make_shared<CommonResource>();
+    FilterPasses::loadPass(shared->gradient, "GradationFilter.hlsl", nullptr,
+                           "Effect::GradationFilter::createResource");
+    shared->constants.create();
+    return shared;
+}
+
+void GradationFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                                  std::unique_ptr<Media::ResourceBuffer>&& in) {
+    constexpr const char* kPlace = "Effect::GradationFilter::filterVideo";
+    out = std::move(in);
+    if (!out || out->empty()) return;
+    CommonResource* shared = commonResource();
+    if (!shared) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
+    Constants& c = shared->constants.data;
+    c = Constants{};
+    const double theta = angle.getValue(section) * 0.017453292;
+    c.direction[0] = static_cast<float>(std::sin(theta));
+    c.direction[1] = static_cast<float>(-std::cos(theta));
+    auto colour = [&](const EffectItemColor& item, float* target) {
+        if (item.noColor) return;
+        const std::array<float, 4> rgba = ExpandedColorFilter::lookupColor(section, *this, item);
+        for (int i = 0; i < 4; ++i) target[i] = rgba[static_cast<std::size_t>(i)];
+    };
+    colour(startColor, c.col0);
+    colour(endColor, c.col1);
+    c.offset[0] = static_cast<float>(-(out->width * 0.5 + centerX.getValue(section)));
+    c.offset[1] = static_cast<float>(-(out->height * 0.5 + centerY.getValue(section)));
+    c.type = shape.value;
+    c.range = static_cast<float>(width.getValue(section) + (c.type == 0 ? 1 : 0));
+    shared->constants.update();
+    auto gradient = Media::ResourceBuffer::makeOverwritten(out->width, out->height);
+    shared->gradient.drawGenerate(*gradient, shared->constants, nullptr);
+
+    const float s = static_cast<float>(strength.getValue(section) * 0.01);
+    const auto insideAlpha = FilterPasses::blendState(FilterPasses::kBlendOverInsideAlpha);
+    Shader::BuiltinShaderList& builtins = FilterPasses::builtins(kPlace);
+    const std::int32_t mode = blendMode.value;
+    if (mode == 0) {
+        builtins.pixelShader(FilterPasses::kOpacityShader)
+            .draw(*out, *gradient, FilterPasses::smallConstants(s, kPlace), insideAlpha);
+        return;
+    }
+    struct BlendConstants {
+        std::int32_t blend;
+        float alpha;
+    };
+    std::unique_ptr<Media::ResourceBuffer> copy = out->clone();
+    FilterPasses::bindConstants(FilterPasses::smallConstants(BlendConstants{mode, s}, kPlace));
+    builtins.pixelShader(FilterPasses::kBlendShader).draw2(*out, *gradient, *copy, insideAlpha);
 }
 
 }  // namespace Effect

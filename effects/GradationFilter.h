@@ -2,6 +2,7 @@
 // グラデーション: lays a two-colour gradient of one of four shapes over the object's image, inside its
 // alpha, with a blend mode and a strength.
 
+#include <cstdint>
 #include <memory>
 
 #include "effect/EffectItemColor.h"
@@ -10,6 +11,8 @@
 #include "effect/EffectItemSelect.h"
 #include "effects/BlendModes.h"
 #include "effects/BuiltinEffect.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
 
 namespace Effect {
 
@@ -22,6 +25,28 @@ public:
     static std::shared_ptr<const EffectItemSelect::SharedList> shapeList();
 
     GradationFilter();
+
+    // The gradient pass's constants (slot b0), 64 bytes.
+    struct Constants {
+        float col0[4] = {0, 0, 0, 0};  // 開始色, transparent when unset
+        float col1[4] = {0, 0, 0, 0};  // 終了色, the same
+        float offset[2] = {0, 0};      // from a pixel centre to the gradient's centre
+        float direction[2] = {0, -1};  // (sin, -cos) of 角度
+        float range = 1;               // 幅, plus 1 for 線形
+        std::int32_t type = 0;         // 形状
+        float padding[2] = {0, 0};
+    };
+    static_assert(sizeof(Constants) == 64);
+
+    struct CommonResource {
+        Media::PixelShader gradient;
+        Media::ConstantBuffer<Constants> constants;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
+    // Draws the gradient and composites it into the input itself, inside its alpha.
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 100, 0, 100, 0.1};

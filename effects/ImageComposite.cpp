@@ -1,8 +1,15 @@
 #include "effects/ImageComposite.h"
 
+#include "edit/Scene.h"
+#include "effects/FilterPasses.h"
+#include "effects/MediaFileImage.h"
 #include "effects/OptionList.h"
 #include "effects/SettingRefresh.h"
 #include "effects/StillImageExtensions.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
 #include "system/FileName.h"
 
 namespace Effect {
@@ -41,6 +48,54 @@ std::int32_t ImageComposite::getReferenceScene() const { return image.path().emp
 
 bool ImageComposite::canDropFile(const std::vector<std::wstring>& paths) const {
     return paths.size() == 1 && System::FileName::findFilterIndex(image.fileFilter, paths.front()) > 0;
+}
+
+std::shared_ptr<ImageComposite::CommonResource> ImageComposite::makeCommonResource() {
+    if (!Media::Direct3DService::instance()) return nullptr;
+    auto shared = std::make_shared<CommonResource>();
+    FilterPasses::loadPass(shared->pass, "ImageComposite.hlsl", nullptr, "Effect::ImageComposite::createResource");
+    shared->constants.create();
+    return shared;
+}
+
+void ImageComposite::preInputVideo(Render::RenderSection& section) {
+    MediaFileImage::preLoad(image, section, loopPlayback.value != 0);
+}
+
+bool ImageComposite::isReferenceScene(const Edit::Scene& scene) const {
+    return image.path().empty() && image.scene >= 0 && static_cast<std::int64_t>(scene.id) == image.scene;
+}
+
+bool ImageComposite::getReferenceSceneTime(const Edit::Scene& scene, std::int32_t frame, double& out) const {
+    out = scene.videoRate > 0 ? static_cast<double>(frame) * scene.videoScale / scene.videoRate : 0.0;
+    return true;
+}
+
+void ImageComposite::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                                 std::unique_ptr<Media::ResourceBuffer>&& in) {
+    out = std::move(in);
+    const double z = zoom.getValue(section) * 0.01;
+    const std::int32_t type = mode.value;
+    if (!out || out->empty() || z == 0 || type < 0 || type > 4) return;
+    if (image.path().empty() && image.scene < 0) return;
+    std::unique_ptr<Media::ResourceBuffer> source = MediaFileImage::get(image, section, loopPlayback.value != 0);
+    if (!source || source->empty()) return;
+    CommonResource* shared = commonResource();
+    if (!shared)
+        throw System::Exception::fromMessage("Effect::ImageComposite::filterVideo", "shaders not created.", nullptr);
+    Constants& c = shared->constants.data;
+    c = Constants{};
+    c.type = type;
+    c.scale[0] = c.scale[1] = static_cast<float>(1 / z);
+    c.offset[0] = static_cast<float>(source->width / 2.0 - (out->width / 2.0 + x.getValue(section)) / z);
+    c.offset[1] = static_cast<float>(source->height / 2.0 - (out->height / 2.0 + y.getValue(section)) / z);
+    shared->constants.update();
+    static constexpr std::size_t kBlends[5] = {FilterPasses::kBlendOver, FilterPasses::kBlendUnder,
+                                               FilterPasses::kBlendSourceInsideAlpha,
+                                               FilterPasses::kBlendColourMaskTakeAlpha, FilterPasses::kBlendMask};
+    FilterPasses::bindSampler(loopImage.value ? FilterPasses::kSamplerLinearWrap : FilterPasses::kSamplerLinearBorder);
+    shared->pass.draw(*out, *source, shared->constants,
+                      FilterPasses::blendState(kBlends[static_cast<std::size_t>(type)]));
 }
 
 }  // namespace Effect

@@ -2,6 +2,7 @@
 // 画像合成: composites an image file, a video frame or a scene into the object's own image, at a position
 // and zoom, in front of it, behind it, over its colours or as its alpha.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSelect.h"
 #include "effects/BuiltinEffect.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
 
 namespace Effect {
 
@@ -25,6 +28,31 @@ public:
     static std::shared_ptr<const EffectItemSelect::SharedList> modeList();
 
     ImageComposite();
+
+    // The pass's constants (slot b0), 32 bytes.
+    struct Constants {
+        float scale[2] = {1, 1};   // image texels per object pixel: 1 / 拡大率
+        float offset[2] = {0, 0};  // the image texel under the object's pixel (0, 0)
+        std::int32_t type = 0;     // 合成モード
+        float padding[3] = {0, 0, 0};
+    };
+    static_assert(sizeof(Constants) == 32);
+
+    struct CommonResource {
+        Media::PixelShader pass;
+        Media::ConstantBuffer<Constants> constants;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
+    // Queues 画像 in the pre-load cache (scene walk).
+    void preInputVideo(Render::RenderSection& section) override;
+    // Draws 画像 into the input itself with the mode's blend state.
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
+    // Whether 画像 is that scene.
+    bool isReferenceScene(const Edit::Scene& scene) const override;
+    // Frame n of a scene is shown n × scale / rate seconds into the object.
+    bool getReferenceSceneTime(const Edit::Scene& scene, std::int32_t frame, double& out) const override;
 
     // A change of 画像 changes which rows the block shows.
     bool itemCommand(ItemCommandRequest& request) override;

@@ -1,6 +1,11 @@
 #include "effects/LuminanceKeyFilter.h"
 
+#include "effects/FilterPasses.h"
 #include "effects/OptionList.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
 
 namespace Effect {
 
@@ -12,5 +17,33 @@ std::shared_ptr<const EffectItemSelect::SharedList> LuminanceKeyFilter::modeList
 }
 
 LuminanceKeyFilter::LuminanceKeyFilter() { declare(kFilter, kVideo, kVideo, L"抽出", false); }
+
+std::shared_ptr<LuminanceKeyFilter::CommonResource> LuminanceKeyFilter::makeCommonResource() {
+    if (!Media::Direct3DService::instance()) return nullptr;
+    auto shared = std::make_shared<CommonResource>();
+    FilterPasses::loadPass(shared->pass, "LuminanceKeyFilter.hlsl", nullptr,
+                           "Effect::LuminanceKeyFilter::createResource");
+    return shared;
+}
+
+void LuminanceKeyFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                                     std::unique_ptr<Media::ResourceBuffer>&& in) {
+    constexpr const char* kPlace = "Effect::LuminanceKeyFilter::filterVideo";
+    std::unique_ptr<Media::ResourceBuffer> input = std::move(in);
+    if (!input || input->empty()) {
+        out = std::move(input);
+        return;
+    }
+    CommonResource* shared = commonResource();
+    if (!shared) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
+    Constants c;
+    c.type = mode.value;
+    c.offset = static_cast<float>(reference.getValue(section) / 4096);
+    c.range = static_cast<float>(range.getValue(section) / 4096);
+    Media::ConstantBufferCommon& constants = FilterPasses::smallConstants(c, kPlace);
+    auto output = Media::ResourceBuffer::makeOverwritten(input->width, input->height);
+    shared->pass.draw(*output, *input, constants, nullptr);
+    out = std::move(output);
+}
 
 }  // namespace Effect

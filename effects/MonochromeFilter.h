@@ -1,10 +1,14 @@
 #pragma once
 // 単色化: tints the object's image towards one colour.
 
+#include <memory>
+
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
 
 namespace Effect {
 
@@ -13,7 +17,25 @@ public:
     static constexpr wchar_t registryName[] = L"単色化";
     static constexpr char typeName[] = "class Effect::MonochromeFilter";
 
+    // The pass's constants (slot b0), 32 bytes.
+    struct Constants {
+        float level[4] = {0, 0, 0, 0};  // how far Y, U and V move towards the colour (w not read)
+        float yuv[3] = {0, 0, 0};       // the colour as Y, U, V
+        float padding = 0;
+    };
+    static_assert(sizeof(Constants) == 32);
+
+    struct CommonResource {
+        Media::PixelShader pass;
+        Media::ConstantBuffer<Constants> constants;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
     MonochromeFilter() { declare(kFilter, kVideo, kVideo, L"色調整", true); }
+
+    // One pass on the premultiplied colour into a new image of the input's size.
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 100, 0, 100, 0.1};

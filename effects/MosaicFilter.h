@@ -1,9 +1,12 @@
 #pragma once
 // モザイク: averages the object's image in square blocks, optionally with a tile bevel.
 
+#include <memory>
+
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+#include "media/PixelShader.h"
 
 namespace Effect {
 
@@ -12,7 +15,18 @@ public:
     static constexpr wchar_t registryName[] = L"モザイク";
     static constexpr char typeName[] = "class Effect::MosaicFilter";
 
+    struct CommonResource {
+        Media::PixelShader expand;
+        Media::PixelShader expandTiles;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
     MosaicFilter() { declare(kFilter, kVideo, kVideo, L"加工", true); }
+
+    // Block means by two box reductions, then each block spread over its pixels; サイズ below 2 passes the
+    // image through.
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemNumber size{items, L"サイズ", 12, 1, 2000, 1};  // block size in pixels

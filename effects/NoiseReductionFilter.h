@@ -1,8 +1,11 @@
 #pragma once
 // ノイズ除去: smooths small differences between neighbouring pixels and keeps the edges.
 
+#include <memory>
+
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+#include "media/PixelShader.h"
 
 namespace Effect {
 
@@ -11,7 +14,16 @@ public:
     static constexpr wchar_t registryName[] = L"ノイズ除去";
     static constexpr char typeName[] = "class Effect::NoiseReductionFilter";
 
+    struct CommonResource {
+        Media::PixelShader pass;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
     NoiseReductionFilter() { declare(kFilter, kVideo, kVideo, L"加工", true); }
+
+    // One pass into a new image of the input's size.
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 100, 0, 100, 0.1};

@@ -13,6 +13,7 @@
 
 #include "effectShaders.h"
 #include "effects/ColorFilter.h"
+#include "effects/FilterFixture.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/ShaderSetFixture.h"
 
@@ -130,6 +131,52 @@ TEST(ColorFilterTest, PassComputesTheColourOfEachPixel) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(imagesMatch(run(c.items), c.expected(), kHalfRelative));
     }
+}
+
+}  // namespace
+
+// Through the registered class: the items read at the object's time, one pass, the almost transparent
+// pixel kept as it was, and instances that share the class's shaders but not their values.
+namespace {
+
+Px hueTurned(const Px& c, float degrees) {
+    const float h = degrees * 0.017453292f;
+    const float y = luminance(c);
+    const float u = -0.169f * c[0] - 0.331f * c[1] + 0.5f * c[2];
+    const float v = 0.5f * c[0] - 0.419f * c[1] - 0.081f * c[2];
+    const float u2 = u * std::cos(h) - v * std::sin(h), v2 = u * std::sin(h) + v * std::cos(h);
+    return {std::clamp(y + 1.402f * v2, 0.0f, 1.0f), std::clamp(y - 0.344f * u2 - 0.714f * v2, 0.0f, 1.0f),
+            std::clamp(y + 1.772f * u2, 0.0f, 1.0f), c[3]};
+}
+
+TEST(ColorFilterTest, TheRegisteredFilterTurnsRedAndKeepsAlmostTransparentPixels) {
+    auto filter = FilterTest::instance<Effect::ColorFilter>();
+    ASSERT_TRUE(filter);
+    filter->hue.setValue(120, 0);
+    const Image source = makeImage(2, 1, {{1, 0, 0, 1}, {0.0002f, 0, 0.0003f, 0.0005f}});
+    const Image result = FilterTest::filter(*filter, source);
+    Image expected = source;
+    const Px red = hueTurned({1, 0, 0, 1}, 120);
+    expected.set(0, 0, red[0], red[1], red[2], 1);
+    EXPECT_TRUE(imagesMatch(result, expected, kHalfAbsolute));
+    ASSERT_EQ(result.width, 2u);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(result.pixels[4 + c], source.pixels[4 + c]) << "channel " << c;
+}
+
+TEST(ColorFilterTest, TwoInstancesShareTheShadersButNotTheirValues) {
+    auto dark = FilterTest::instance<Effect::ColorFilter>();
+    auto bright = FilterTest::instance<Effect::ColorFilter>();
+    ASSERT_TRUE(dark && bright);
+    dark->brightness.setValue(50, 0);
+    bright->brightness.setValue(150, 0);
+    const Image grey = filledImage(1, 1, {0.5f, 0.5f, 0.5f, 1});
+    // Interleaved: each call fills the shared constants from its own items.
+    const Image first = FilterTest::filter(*dark, grey);
+    const Image second = FilterTest::filter(*bright, grey);
+    const Image third = FilterTest::filter(*dark, grey);
+    EXPECT_TRUE(imagesMatch(first, filledImage(1, 1, {0, 0, 0, 1}), kHalfAbsolute));
+    EXPECT_TRUE(imagesMatch(second, filledImage(1, 1, {1, 1, 1, 1}), kHalfAbsolute));
+    EXPECT_TRUE(imagesMatch(third, first, kHalfAbsolute));
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#include "effects/ChromaKeyFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effect/EffectItemNumber.h"
+#include "effects/FilterPasses.h"
+#include "effects/YuvColour.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
+
+namespace Effect {
+
+namespace {
+constexpr const char* kCreate = "Effect::ChromaKeyFilter::createResource";
+}
+
+std::shared_ptr<ChromaKeyFilter::CommonResource> ChromaKeyFilter::makeCommonResource() {
+    if (!Media::Direct3DService::instance()) return nullptr;
+    auto shared = std::make_shared<CommonResource>();
+    FilterPasses::loadPass(shared->keyMap, "ChromaKeyFilter.hlsl", "keyMap", kCreate);
+    FilterPasses::loadPass(shared->apply, "ChromaKeyFilter.hlsl", "apply", kCreate);
+    FilterPasses::loadPass(shared->applyBoundary, "ChromaKeyFilter.hlsl", "applyBoundary", kCreate);
+    shared->constants.create();
+    return shared;
+}
+
+ChromaKeyFilter::Constants ChromaKeyFilter::keyConstants(float r, float g, float b, double hueRange,
+                                                         double saturationRange, std::int32_t boundary, bool correct,
+                                                         bool transparent) {
+    Constants c;
+    const YuvColour::Yuv key = YuvColour::fromRgb(r, g, b);
+    c.keyU = key[1];
+    c.keyV = key[2];
+    // A grey key has no hue; 0 keeps the distance defined.
+    c.keyH = YuvColour::hue(c.keyU, c.keyV);
+    c.keyS = std::max(0.001f, std::sqrt(c.keyU * c.keyU + c.keyV * c.keyV));
+    c.lenH = static_cast<float>(hueRange / 256);
+    c.lenS = static_cast<float>(saturationRange * c.keyS / 256);
+    c.range = std::max(0, boundary);
+    const float side = static_cast<float>(2 * c.range + 1);
+    c.divie = 1.0f / (side * side);
+    c.correct = correct ? 1.0f : 0.0f;
+    c.transparent = transparent ? 0.0f : 1.0f;
+    return c;
+}
+
+std::unique_ptr<Media::ResourceBuffer> ChromaKeyFilter::makeKeyMap(Media::ResourceBuffer& input, float r, float g,
+                                                                   float b, double hueRange, double saturationRange,
+                                                                   std::int32_t boundary, bool correct,
+                                                                   bool transparent) {
+    CommonResource* shared = commonResource();
+    if (!shared)
+        throw System::Exception::fromMessage("Effect::ChromaKeyFilter::makeKeyMap", "shaders not created.", nullptr);
+    shared->constants.data = keyConstants(r, g, b, hueRange, saturationRange, boundary, correct, transparent);
+    shared->constants.update();
+    auto map = Media::ResourceBuffer::makeOverwritten(input.width, input.height);
+    shared->keyMap.draw(*map, input, shared->constants, nullptr);
+    return map;
+}
+
+void ChromaKeyFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                                  std::unique_ptr<Media::ResourceBuffer>&& in) {
+    std::unique_ptr<Media::ResourceBuffer> input = std::move(in);
+    if (keyColor.noColor || !input || input->empty()) {
+        out = std::move(input);
+        return;
+    }
+    const std::int32_t n = EffectItemNumber::nearest(boundary.getValue(section));
+    // The keys read the colour's own bytes.
+    std::unique_ptr<Media::ResourceBuffer> map = makeKeyMap(
+        *input, keyColor.red / 255.0f, keyColor.green / 255.0f, keyColor.blue / 255.0f, hueRange.getValue(section),
+        saturationRange.getValue(section), n, colorCorrection.value != 0, transparencyCorrection.value != 0);
+    CommonResource* shared = commonResource();
+    auto output = Media::ResourceBuffer::makeOverwritten(input->width, input->height);
+    FilterPasses::bindConstants(shared->constants);
+    (n < 1 ? shared->apply : shared->applyBoundary).draw2(*output, *input, *map, nullptr);
+    out = std::move(output);
+}
+
+}  // namespace Effect

@@ -1,0 +1,47 @@
+// 特定色域変換: the pixels that the key map places inside the range around the "before" colour take the
+// "after" colour's chroma and a luminance scaled by the two colours' ratio; outside it they keep theirs.
+// Colours are premultiplied.
+#include "Common.hlsli"
+
+Texture2D<float4> texture0 : register(t0);
+Texture2D<float4> keyTexture : register(t1);
+
+cbuffer Constant : register(b0) {
+    float afterY;
+    float afterU;
+    float afterV;
+    float beforeY;
+    float beforeU;
+    float beforeV;
+    int range;
+    float divie;
+    float correct;
+};
+
+float4 converted(float4 p, float4 m, float k) {
+    if (p.a < kMinAlpha) return float4(0, 0, 0, 0);
+    float y = luminance(p.rgb / p.a);
+    float f = m.x * correct;
+    float2 uv = m.yz;
+    float2 beforeUV = float2(beforeU, beforeV);
+    if (f > 0 && f < 1) uv = clamp((m.yz - beforeUV) / f + beforeUV, -0.5, 0.5);
+    float target = y * afterY / max(y, beforeY);
+    float2 afterUV = float2(afterU, afterV);
+    float3 ycc = float3(target + k * (y - target), afterUV + k * (uv - afterUV));
+    return float4(fromYCbCr(ycc) * p.a, p.a);
+}
+
+float4 convert(float4 position : SV_Position) : SV_Target0 {
+    int2 p = int2(position.xy);
+    float4 m = loadTexel(keyTexture, p);
+    return converted(loadTexel(texture0, p), m, m.w);
+}
+
+float4 convertBoundary(float4 position : SV_Position) : SV_Target0 {
+    int2 p = int2(position.xy);
+    float4 m = loadTexel(keyTexture, p);
+    float sum = 0;
+    for (int dy = -range; dy <= range; ++dy)
+        for (int dx = -range; dx <= range; ++dx) sum += loadTexel(keyTexture, p + int2(dx, dy)).w;
+    return converted(loadTexel(texture0, p), m, max(0, (sum * m.w * divie - 1) * range + 1));
+}

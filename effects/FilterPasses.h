@@ -1,0 +1,63 @@
+#pragma once
+// What the colour and pixel filters share for their passes: their shaders found in the program by file
+// and entry point, the built-in shader set with its shared 16-byte constants, and the blend and sampler
+// states by number. Every call throws when the piece it needs is missing, so that only the object being
+// drawn fails.
+// Drawing thread (the video object worker), except loadPass (the registry, on the prototype).
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
+#include "media/pipeline/BuiltinShaderList.h"
+#include "platform/gpu/Resources.h"
+
+namespace Effect::FilterPasses {
+
+// Built-in pixel shaders by number.
+inline constexpr std::uint32_t kCopyShader = 2;
+inline constexpr std::uint32_t kFillShader = 3;
+inline constexpr std::uint32_t kOpacityShader = 9;
+inline constexpr std::uint32_t kBoxReduceXShader = 17;
+inline constexpr std::uint32_t kBoxReduceYShader = 18;
+inline constexpr std::uint32_t kBlendShader = 28;
+
+// Blend states by number.
+inline constexpr std::size_t kBlendOver = 0;
+inline constexpr std::size_t kBlendUnder = 1;
+inline constexpr std::size_t kBlendOverInsideAlpha = 3;  // colour over where the target has alpha, alpha kept
+inline constexpr std::size_t kBlendMask = 8;             // target × source alpha
+inline constexpr std::size_t kBlendColourMaskTakeAlpha = 10;
+inline constexpr std::size_t kBlendSourceInsideAlpha = 15;  // source × target alpha, target dropped
+inline constexpr std::size_t kBlendColourMask = 17;         // colour × source alpha, alpha kept
+
+// Sampler states by number.
+inline constexpr std::size_t kSamplerLinearBorder = 0;
+inline constexpr std::size_t kSamplerLinearWrap = 2;
+
+// Makes shader from the program's code of file (an entry point, or null for "main"); throws when it is
+// not built in.
+void loadPass(Media::PixelShader& shader, const char* file, const char* entry, const char* place);
+
+Shader::BuiltinShaderList& builtins(const char* place);
+
+// The shared 16-byte constants filled with values (the rest zero) and uploaded.
+template <typename T>
+Media::ConstantBufferCommon& smallConstants(const T& values, const char* place) {
+    static_assert(sizeof(T) <= sizeof(Shader::BuiltinShaderList::SmallConstants));
+    Shader::BuiltinShaderList& list = builtins(place);
+    list.smallConstants.data = {};
+    std::memcpy(list.smallConstants.data.bytes, &values, sizeof(T));
+    list.smallConstants.update();
+    return list.smallConstants;
+}
+
+// Binds constants at pixel slot b0 for the draws that bind none (draw2, drawNoConstant).
+void bindConstants(const Media::ConstantBufferCommon& constants);
+
+std::shared_ptr<Platform::Gpu::BlendState> blendState(std::size_t index);
+void bindSampler(std::size_t index);
+
+}  // namespace Effect::FilterPasses

@@ -1,0 +1,40 @@
+#include "effects/ShapeFilter.h"
+
+#include "effect/EffectService.h"
+#include "effects/BokashiFilter.h"
+#include "effects/FilterPasses.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
+
+namespace Effect {
+
+std::shared_ptr<ShapeFilter::CommonResource> ShapeFilter::makeCommonResource() {
+    if (!Media::Direct3DService::instance()) return nullptr;
+    auto shared = std::make_shared<CommonResource>();
+    FilterPasses::loadPass(shared->pass, "ShapeFilter.hlsl", nullptr, "Effect::ShapeFilter::createResource");
+    return shared;
+}
+
+void ShapeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                              std::unique_ptr<Media::ResourceBuffer>&& in) {
+    constexpr const char* kPlace = "Effect::ShapeFilter::filterVideo";
+    std::unique_ptr<Media::ResourceBuffer> input = std::move(in);
+    if (!input || input->empty()) {
+        out = std::move(input);
+        return;
+    }
+    CommonResource* shared = commonResource();
+    if (!shared) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
+    const std::int32_t r = EffectItemNumber::nearest(range.getValue(section));
+    BokashiFilter& blur = EffectService::requireDefaultEffect<BokashiFilter>();
+    std::unique_ptr<Media::ResourceBuffer> blurred = blur.execute(input->clone(), r, 0, BokashiFilter::kRepeat);
+    const float level = static_cast<float>(strength.getValue(section) * 0.01);
+    FilterPasses::bindConstants(FilterPasses::smallConstants(level, kPlace));
+    auto output = Media::ResourceBuffer::makeOverwritten(input->width, input->height);
+    shared->pass.draw2(*output, *input, *blurred, nullptr);
+    out = std::move(output);
+}
+
+}  // namespace Effect

@@ -1,0 +1,156 @@
+// クロマキー through the registered class on tiny images, against a few-line CPU version of its key map and
+// apply passes: keying a hue range, a grey key, the hue distance wrapping across the half turn, the box
+// of 境界補正 eroding the border, spill correction and transparency correction, and an unset key.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "effects/ChromaKeyFilter.h"
+#include "effects/FilterFixture.h"
+#include "effects/YuvColour.h"
+
+namespace {
+
+using Effect::ChromaKeyFilter;
+using FilterTest::Image;
+using ShaderTest::Px;
+
+struct Settings {
+    double hueRange = 16, saturationRange = 96, boundary = 0;
+    std::uint32_t key = 0x00ff00;
+    bool unset = false, correct = false, transparent = false;
+};
+
+Px keyMapOf(const ChromaKeyFilter::Constants& k, const Px& p) {
+    if (p[3] < 0.001f) return {0, 0, 0, 0};
+    const auto ycc = Effect::YuvColour::fromRgb(p[0] / p[3], p[1] / p[3], p[2] / p[3]);
+    const float h = Effect::YuvColour::hue(ycc[1], ycc[2]);
+    const float s = std::sqrt(ycc[1] * ycc[1] + ycc[2] * ycc[2]);
+    float d = std::fabs(h - k.keyH);
+    if (d >= 1) d = 2 - d;
+    const float dh = std::max(0.0f, d - k.lenH), ds = std::max(0.0f, std::fabs(s - k.keyS) - k.lenS);
+    return {std::max(std::fabs(k.keyS - s) / k.keyS, 8 * dh), ycc[1], ycc[2], std::min(1.0f, 8 * (dh + ds))};
+}
+
+Image reference(const Image& source, const Settings& s) {
+    if (s.unset) return source;
+    const int n = static_cast<int>(s.boundary);
+    const auto k = ChromaKeyFilter::keyConstants(((s.key >> 16) & 255) / 255.0f, ((s.key >> 8) & 255) / 255.0f,
+                                                 (s.key & 255) / 255.0f, s.hueRange, s.saturationRange, n, s.correct,
+                                                 s.transparent);
+    Image map(source.width, source.height);
+    for (std::uint32_t y = 0; y < source.height; ++y)
+        for (std::uint32_t x = 0; x < source.width; ++x) {
+            const Px m = keyMapOf(k, ShaderTest::pixel(source, int(x), int(y)));
+            // The map is an image of the working format: half floats.
+            map.set(x, y, ShaderTest::half(m[0]), ShaderTest::half(m[1]), ShaderTest::half(m[2]),
+                    ShaderTest::half(m[3]));
+        }
+    Image out(source.width, source.height);
+    for (int y = 0; y < int(source.height); ++y)
+        for (int x = 0; x < int(source.width); ++x) {
+            const Px m = ShaderTest::pixel(map, x, y), p = ShaderTest::pixel(source, x, y);
+            if (m[3] < 0.001f) continue;
+            float kk = m[3];
+            if (n >= 1) {
+                float sum = 0;
+                for (int dy = -n; dy <= n; ++dy)
+                    for (int dx = -n; dx <= n; ++dx) sum += ShaderTest::pixel(map, x + dx, y + dy)[3];
+                kk = std::max(0.0f, (sum * m[3] * k.divie - 1) * n + 1);
+            }
+            kk *= std::min(1.0f, std::max(m[0], k.transparent));
+            const float c = m[0] * k.correct;
+            Px r = ShaderTest::scale(p, kk);
+            if (c >= 0.001f && c < 1) {
+                const float luma = ShaderTest::luminance({p[0] / p[3], p[1] / p[3], p[2] / p[3], 1});
+                const float u = std::clamp(k.keyU + (m[1] - k.keyU) / c, -0.5f, 0.5f);
+                const float v = std::clamp(k.keyV + (m[2] - k.keyV) / c, -0.5f, 0.5f);
+                r = ShaderTest::scale({(luma + 1.402f * v) * p[3], (luma - 0.344f * u - 0.714f * v) * p[3],
+                                       (luma + 1.772f * u) * p[3], p[3]},
+                                      kk);
+            }
+            out.set(std::uint32_t(x), std::uint32_t(y), r[0], r[1], r[2], r[3]);
+        }
+    return out;
+}
+
+Image run(const Image& source, const Settings& s) {
+    auto filter = FilterTest::instance<ChromaKeyFilter>();
+    EXPECT_TRUE(filter);
+    if (!filter) return {};
+    filter->hueRange.setValue(s.hueRange, 0);
+    filter->saturationRange.setValue(s.saturationRange, 0);
+    filter->boundary.setValue(s.boundary, 0);
+    filter->keyColor.setRgb(s.key);
+    filter->keyColor.noColor = s.unset ? 1 : 0;
+    filter->colorCorrection.value = s.correct ? 1 : 0;
+    filter->transparencyCorrection.value = s.transparent ? 1 : 0;
+    return FilterTest::filter(*filter, source);
+}
+
+// Green, a greenish yellow, red, blue, grey, a half-transparent green, a darker green and nothing.
+const Image kColours = ShaderTest::makeImage(4, 2,
+                                             {{0, 1, 0, 1},
+                                              {0.6f, 1, 0, 1},
+                                              {1, 0, 0, 1},
+                                              {0, 0, 1, 1},
+                                              {0.5f, 0.5f, 0.5f, 1},
+                                              {0, 0.5f, 0, 0.5f},
+                                              {0.1f, 0.6f, 0.1f, 1},
+                                              {0, 0, 0, 0}});
+
+TEST(ChromaKeyFilterTest, KeysTheRangeAroundTheKeyColour) {
+    // A 3 × 3 image of one hue with a different centre shows the box's erosion at the border.
+    const Image green3 = ShaderTest::makeImage(3, 3, {{0, 1, 0, 1}, {1, 0, 1, 1}, {0, 1, 0, 1}});
+    const Image red3 = ShaderTest::filledImage(3, 3, {1, 0, 0, 1});
+    // A yellowish green of V just below 0 (hue just above -pi) and one further round.
+    const Image acrossHalfTurn = ShaderTest::makeImage(2, 1, {{0.82f, 1, 0, 1}, {0.6f, 1, 0, 1}});
+    struct Case {
+        const char* name;
+        const Image* source;
+        Settings settings;
+    };
+    const std::vector<Case> cases = {
+        {"green keyed, the rest kept", &kColours, {}},
+        {"a wide hue range keys the yellowish green too", &kColours, {.hueRange = 64}},
+        {"a grey key keys the grey", &kColours, {.hueRange = 0, .saturationRange = 0, .key = 0x808080}},
+        {"a key hue near the half turn is close to one just across it",
+         &acrossHalfTurn,
+         {.hueRange = 4, .saturationRange = 64, .key = 0xd6ff00}},
+        {"境界補正 1 erodes the border", &red3, {.boundary = 1, .key = 0x00ff00}},
+        {"境界補正 1 around a keyed centre", &green3, {.boundary = 1, .key = 0xff00ff}},
+        {"色彩補正 removes the spill", &kColours, {.hueRange = 40, .key = 0x00ff00, .correct = true}},
+        {"透過補正 fades colours of the key's saturation", &kColours, {.hueRange = 40, .transparent = true}},
+        {"an unset key passes the image through", &kColours, {.unset = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(ShaderTest::imagesMatch(run(*c.source, c.settings), reference(*c.source, c.settings),
+                                            ShaderTest::kHalfAbsolute));
+    }
+}
+
+TEST(ChromaKeyFilterTest, KeyedPixelsBecomeTransparentAndOthersStay) {
+    // Independent of the reference: pure green under a green key goes, red stays, the border of an
+    // all-red image at 境界補正 1 keeps 4/9 in the corners.
+    const Image keyed = run(kColours, {});
+    ASSERT_EQ(keyed.width, 4u);
+    EXPECT_NEAR(keyed.at(0, 0)[3], 0, 1e-3);
+    EXPECT_NEAR(keyed.at(2, 0)[3], 1, 1e-3);
+    // The key 0xd6ff00 has V just above 0 (hue just below +pi); the pixel's hue lies just across.
+    const Image across = run(ShaderTest::makeImage(2, 1, {{0.82f, 1, 0, 1}, {0.6f, 1, 0, 1}}),
+                             {.hueRange = 4, .saturationRange = 64, .key = 0xd6ff00});
+    ASSERT_EQ(across.width, 2u);
+    EXPECT_NEAR(across.at(0, 0)[3], 0, 1e-3);
+    EXPECT_GT(across.at(1, 0)[3], 0.4f);
+    const Image eroded = run(ShaderTest::filledImage(3, 3, {1, 0, 0, 1}), {.boundary = 1});
+    ASSERT_EQ(eroded.width, 3u);
+    EXPECT_NEAR(eroded.at(0, 0)[3], 4.0f / 9, 2e-3);
+    EXPECT_NEAR(eroded.at(1, 0)[3], 6.0f / 9, 2e-3);
+    EXPECT_NEAR(eroded.at(1, 1)[3], 1, 2e-3);
+}
+
+}  // namespace

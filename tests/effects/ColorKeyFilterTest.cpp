@@ -1,0 +1,110 @@
+// カラーキー through the registered class: the hard-edged mask of the box around the key colour in Y, U
+// and V multiplied into the image, the softened mask of 境界補正 (with the border eroded), and an unset key.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "effects/ColorKeyFilter.h"
+#include "effects/FilterFixture.h"
+#include "effects/YuvColour.h"
+
+namespace {
+
+using FilterTest::Image;
+using ShaderTest::Px;
+
+struct Settings {
+    double luminanceRange = 400, differenceRange = 400, boundary = 0;
+    std::uint32_t key = 0x0000ff;
+    bool unset = false;
+};
+
+Image reference(const Image& source, const Settings& s) {
+    if (s.unset) return source;
+    const auto key = Effect::YuvColour::fromRgb(((s.key >> 16) & 255) / 255.0f, ((s.key >> 8) & 255) / 255.0f,
+                                                (s.key & 255) / 255.0f);
+    const float len[3] = {float(s.luminanceRange / 4096), float(s.differenceRange / 4096),
+                          float(s.differenceRange / 4096)};
+    const int w = int(source.width), h = int(source.height), n = int(s.boundary);
+    std::vector<float> mask(std::size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Px p = ShaderTest::pixel(source, x, y);
+            float m = 0;
+            if (p[3] >= 0.001f) {
+                const auto c = Effect::YuvColour::fromRgb(p[0] / p[3], p[1] / p[3], p[2] / p[3]);
+                for (int i = 0; i < 3; ++i) m += std::fabs(c[i] - key[i]) >= len[i] ? 1.0f : 0.0f;
+            }
+            mask[std::size_t(y * w + x)] = std::min(1.0f, m);
+        }
+    auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0.0f : mask[std::size_t(y * w + x)]; };
+    Image out = source;
+    const float divie = 1.0f / float((2 * n + 1) * (2 * n + 1));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float k = at(x, y);
+            if (n >= 1 && k >= 0.001f) {
+                float sum = 0;
+                for (int dy = -n; dy <= n; ++dy)
+                    for (int dx = -n; dx <= n; ++dx) sum += at(x + dx, y + dy);
+                k = std::max(0.0f, (sum * k * divie - 1) * n + 1);
+            } else if (n >= 1) {
+                k = 0;
+            }
+            const Px p = ShaderTest::scale(ShaderTest::pixel(source, x, y), k);
+            out.set(std::uint32_t(x), std::uint32_t(y), p[0], p[1], p[2], p[3]);
+        }
+    return out;
+}
+
+Image run(const Image& source, const Settings& s) {
+    auto filter = FilterTest::instance<Effect::ColorKeyFilter>();
+    EXPECT_TRUE(filter);
+    if (!filter) return {};
+    filter->luminanceRange.setValue(s.luminanceRange, 0);
+    filter->differenceRange.setValue(s.differenceRange, 0);
+    filter->boundary.setValue(s.boundary, 0);
+    filter->keyColor.setRgb(s.key);
+    filter->keyColor.noColor = s.unset ? 1 : 0;
+    return FilterTest::filter(*filter, source);
+}
+
+TEST(ColorKeyFilterTest, TheBoxAroundTheKeyBecomesTransparent) {
+    // Blue, a near blue, a far blue, red, half-transparent blue, white.
+    const Image colours = ShaderTest::makeImage(3, 2,
+                                                {{0, 0, 1, 1},
+                                                 {0.02f, 0.02f, 0.95f, 1},
+                                                 {0.3f, 0.3f, 0.7f, 1},
+                                                 {1, 0, 0, 1},
+                                                 {0, 0, 0.5f, 0.5f},
+                                                 {1, 1, 1, 1}});
+    const Image red3 = ShaderTest::filledImage(3, 3, {1, 0, 0, 1});
+    struct Case {
+        const char* name;
+        const Image* source;
+        Settings settings;
+    };
+    const std::vector<Case> cases = {
+        {"hard-edged without 境界補正", &colours, {}},
+        {"a wider box takes the far blue too", &colours, {.luminanceRange = 1000, .differenceRange = 1000}},
+        {"境界補正 1 softens and erodes the border", &red3, {.boundary = 1}},
+        {"境界補正 1 next to keyed pixels", &colours, {.boundary = 1}},
+        {"境界補正 2, the box wider than the image", &colours, {.boundary = 2}},
+        {"an unset key passes the image through", &colours, {.unset = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(ShaderTest::imagesMatch(run(*c.source, c.settings), reference(*c.source, c.settings),
+                                            ShaderTest::kHalfAbsolute));
+    }
+    // Independent of the reference: blue goes, red stays whole.
+    const Image keyed = run(colours, {});
+    ASSERT_EQ(keyed.width, 3u);
+    EXPECT_EQ(keyed.at(0, 0)[3], 0.0f);
+    EXPECT_NEAR(keyed.at(0, 1)[3], 1, 1e-3);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// エッジ抽出 through the registered class: colour, luminance and alpha edges from a 3 × 3 Prewitt gradient
+// with the border repeated, against a CPU version; no edges on a flat image; a negative しきい値 showing
+// the colour over flat areas; the colour driven by a 拡張色設定.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "effects/EdgeFilter.h"
+#include "effects/FilterFixture.h"
+#include "effects/YuvColour.h"
+
+namespace {
+
+using FilterTest::Image;
+using ShaderTest::Px;
+
+enum class Mode { Colour, Luminance, Alpha };
+
+Image reference(const Image& source, Mode mode, float strength, float threshold, std::array<float, 3> colour) {
+    Image out(source.width, source.height);
+    for (int y = 0; y < int(source.height); ++y)
+        for (int x = 0; x < int(source.width); ++x) {
+            float gx[4] = {0, 0, 0, 0}, gy[4] = {0, 0, 0, 0};
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const Px c = ShaderTest::pixelClamped(source, x + dx, y + dy);
+                    const auto ycc = Effect::YuvColour::fromRgb(c[0], c[1], c[2]);
+                    const float v[4] = {ycc[0], ycc[1], ycc[2], c[3]};
+                    for (int i = 0; i < 4; ++i) gx[i] += float(dx) * v[i], gy[i] += float(dy) * v[i];
+                }
+            auto magnitude = [&](int i) { return std::sqrt(gx[i] * gx[i] + gy[i] * gy[i]); };
+            const float edge = mode == Mode::Colour      ? magnitude(0) + magnitude(1) + magnitude(2)
+                               : mode == Mode::Luminance ? magnitude(0)
+                                                         : magnitude(3);
+            const float a = ShaderTest::pixel(source, x, y)[3];
+            const float k = a * std::clamp((edge - threshold * 0.01f) * strength * 0.01f, 0.0f, 1.0f);
+            out.set(std::uint32_t(x), std::uint32_t(y), colour[0] * k, colour[1] * k, colour[2] * k, k);
+        }
+    return out;
+}
+
+Image run(const Image& source, Mode mode, double strength, double threshold, std::uint32_t rgb) {
+    auto filter = FilterTest::instance<Effect::EdgeFilter>();
+    EXPECT_TRUE(filter);
+    if (!filter) return {};
+    filter->luminanceEdges.value = mode == Mode::Luminance ? 1 : 0;
+    filter->alphaEdges.value = mode == Mode::Alpha ? 1 : 0;
+    filter->strength.setValue(strength, 0);
+    filter->threshold.setValue(threshold, 0);
+    filter->color.setRgb(rgb);
+    return FilterTest::filter(*filter, source);
+}
+
+TEST(EdgeFilterTest, EdgesOfColourLuminanceAndAlpha) {
+    // A red square on opaque blue, its top right corner half transparent, on a 5 × 4 image.
+    std::vector<Px> pixels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const bool inside = x >= 1 && x <= 3 && y >= 1 && y <= 2;
+            Px p = inside ? Px{1, 0, 0, 1} : Px{0, 0, 1, 1};
+            if (x == 3 && y == 1) p = {0.5f, 0, 0, 0.5f};
+            pixels.push_back(p);
+        }
+    const Image square = ShaderTest::makeImage(5, 4, pixels);
+    struct Case {
+        const char* name;
+        Mode mode;
+        double strength, threshold;
+        std::uint32_t rgb;
+        std::array<float, 3> colour;
+    };
+    for (const Case& c : {
+             Case{"colour edges", Mode::Colour, 100, 0, 0xffffff, {1, 1, 1}},
+             Case{"luminance edges", Mode::Luminance, 100, 0, 0xffffff, {1, 1, 1}},
+             Case{"alpha edges", Mode::Alpha, 100, 0, 0x00ff00, {0, 1, 0}},
+             Case{"a threshold and a strength", Mode::Colour, 300, 50, 0xffffff, {1, 1, 1}},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(ShaderTest::imagesMatch(run(square, c.mode, c.strength, c.threshold, c.rgb),
+                                            reference(square, c.mode, float(c.strength), float(c.threshold), c.colour),
+                                            ShaderTest::kHalfAbsolute));
+    }
+}
+
+TEST(EdgeFilterTest, AFlatImageHasNoEdgesUnlessTheThresholdIsNegative) {
+    const Image flat = ShaderTest::filledImage(3, 3, {0.4f, 0.2f, 0.1f, 1});
+    EXPECT_TRUE(ShaderTest::imagesMatch(run(flat, Mode::Colour, 100, 0, 0xffffff),
+                                        ShaderTest::filledImage(3, 3, {0, 0, 0, 0}), ShaderTest::kHalfAbsolute));
+    // -しきい値/100 × 強さ/100 = 0.25 × 2.
+    EXPECT_TRUE(ShaderTest::imagesMatch(run(flat, Mode::Luminance, 200, -25, 0xff0000),
+                                        ShaderTest::filledImage(3, 3, {0.5f, 0, 0, 0.5f}), ShaderTest::kHalfAbsolute));
+}
+
+}  // namespace

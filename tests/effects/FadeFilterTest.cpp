@@ -1,0 +1,60 @@
+// フェード through the registered class: the factor of the object's alpha over (time, first and last
+// frame, frame offset, イン, アウト) at 30 frames per second, and the image passing through untouched.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "edit/Scene.h"
+#include "effects/FadeFilter.h"
+#include "effects/FilterFixture.h"
+
+namespace {
+
+TEST(FadeFilterTest, TheAlphaFactorOverTheObjectsTime) {
+    struct Case {
+        const char* name;
+        double time;
+        std::int32_t first, last, offset;
+        double in, out;
+        double factor;
+    };
+    const std::vector<Case> cases = {
+        {"the first frame", 0, 0, 90, 0, 0.5, 0.5, 0},
+        {"half way into the fade in", 7.5, 0, 90, 0, 0.5, 0.5, 0.5},
+        {"the middle", 45, 0, 90, 0, 0.5, 0.5, 1},
+        {"half way into the fade out", 82.5, 0, 90, 0, 0.5, 0.5, 0.5},
+        {"the last frame", 90, 0, 90, 0, 0.5, 0.5, 0},
+        {"an object starting later", 115, 100, 190, 0, 1, 1, 0.5},
+        {"a frame offset delays the fade in", 15, 0, 90, 6, 0.5, 0.5, 0.6},
+        {"イン 0 switches the fade in off", 0, 0, 90, 0, 0, 0.5, 1},
+        {"アウト 0 switches the fade out off", 90, 0, 90, 0, 0.5, 0, 1},
+        // 1 second long with 1 second in and out: the smaller of the two factors.
+        {"shorter than イン + アウト: the smaller factor", 9, 0, 30, 0, 1, 1, 0.3},
+        {"shorter than イン + アウト, later", 24, 0, 30, 0, 1, 1, 0.2},
+    };
+    Edit::Scene scene(1, 0);
+    scene.videoRate = 30;
+    scene.videoScale = 1;
+    const FilterTest::Image source = ShaderTest::makeImage(2, 1, {{0.5f, 0.25f, 0, 1}, {0.1f, 0.1f, 0.1f, 0.2f}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fade = FilterTest::instance<Effect::FadeFilter>();
+        ASSERT_TRUE(fade);
+        fade->fadeIn.setValue(c.in, 0);
+        fade->fadeOut.setValue(c.out, 0);
+        Render::RenderSection section;
+        section.scene = &scene;
+        section.object.firstFrame = c.first;
+        section.object.lastFrame = c.last;
+        section.frameOffset = c.offset;
+        section.time = c.time;
+        section.frame = static_cast<std::int32_t>(c.time);
+        section.view.values[Render::SectionView::kAlpha] = 0.8f;
+        const FilterTest::Image result = FilterTest::filter(*fade, source, section);
+        EXPECT_NEAR(section.view.values[Render::SectionView::kAlpha], 0.8 * c.factor, 1e-5);
+        EXPECT_TRUE(ShaderTest::imagesMatch(result, source, ShaderTest::kHalfAbsolute)) << "the image is untouched";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// 特定色域変換 and シャープ in a program whose registry lacks クロマキー and ぼかし: each fails only its own
+// object ("default effect not found"), and the frame completes with the other objects drawn.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "DrawingFixture.h"
+#include "effects/ColorChangeFilter.h"
+#include "effects/ShapeFilter.h"
+#include "effects/VideoOutput.h"
+#include "system/Exception.h"
+
+namespace {
+
+using DrawTest::Image;
+using DrawTest::Px;
+
+class FilterPrototypesMissing : public DrawTest::Drawing {
+protected:
+    static void registerEffects(Effect::EffectService& service) {
+        service.registerEffect<Effect::VideoOutput>(Effect::VideoOutput::typeName);
+        service.registerEffect<Effect::ColorChangeFilter>(Effect::ColorChangeFilter::typeName);
+        service.registerEffect<Effect::ShapeFilter>(Effect::ShapeFilter::typeName);
+    }
+    static void registerMovements(Effect::EffectService& service) { service.registerBuiltinMovements(); }
+
+    void SetUp() override {
+        Drawing::SetUp();
+        registry.reset();
+        registry.emplace(Effect::EffectService::Catalogue{&registerMovements, &registerEffects});
+    }
+};
+
+TEST_F(FilterPrototypesMissing, EachFilterFailsOnlyItsObject) {
+    for (const wchar_t* name : {Effect::ColorChangeFilter::registryName, Effect::ShapeFilter::registryName}) {
+        SCOPED_TRACE(System::wideToUtf8(name));
+        auto filter = make(name);
+        ASSERT_TRUE(filter);
+        if (auto* change = dynamic_cast<Effect::ColorChangeFilter*>(filter.get())) change->before.noColor = 0;
+
+        // Called directly, the filter throws the registry's message.
+        Render::RenderSection section;
+        std::unique_ptr<Media::ResourceBuffer> out;
+        try {
+            filter->filterVideo(out, section, MediaTest::makeBuffer(DrawTest::uniform(2, 2, {1, 0, 0, 1})));
+            ADD_FAILURE() << "no exception";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("default effect not found"), std::string::npos) << e.what();
+        }
+
+        // Rendered: the failing object is left out, the object above it is drawn.
+        scene().clear();
+        const Px red = {1, 0, 0, 1}, blue = {0, 0, 1, 1};
+        addObject(0, DrawTest::uniform(4, 4, red), L"標準描画", {filter});
+        auto kept = addObject(1, DrawTest::uniform(4, 4, blue));
+        setNumber(*kept, L"X", 20);
+        const Image frame = renderFrame();
+        ASSERT_EQ(frame.width, kWidth);
+        EXPECT_EQ(DrawTest::pixelOf(frame, kWidth / 2 + 20, kHeight / 2), blue);
+        EXPECT_EQ(DrawTest::pixelOf(frame, kWidth / 2, kHeight / 2), background);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// 画像合成 through the registered class: a temporary image laid onto the object in each of the five modes
+// against a CPU version of the sampling and the modes' blend states, 拡大率 0, ループ画像 off and on, the
+// footprint average of a shrunk image; and, through the render service and the program's scene hook, a
+// scene as 画像 following the scene's time, ループ再生 repeating it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "DrawingFixture.h"
+#include "app/CacheServiceHooks.h"
+#include "effects/FilterFixture.h"
+#include "effects/ImageComposite.h"
+#include "render/CacheHooks.h"
+#include "render/CacheService.h"
+#include "render/ResourceCache.h"
+
+namespace {
+
+using FilterTest::Image;
+using ShaderTest::Px;
+
+struct Settings {
+    double x = 0, y = 0, zoom = 100;
+    int mode = 2;
+    bool loop = false;
+};
+
+// A bilinear sample at texel coordinate (tx, ty) (texel centres at .5), transparent or wrapped outside.
+Px sample(const Image& image, float tx, float ty, bool wrap) {
+    const float fx = tx - 0.5f, fy = ty - 0.5f;
+    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    const float ax = fx - float(x0), ay = fy - float(y0);
+    auto at = [&](int x, int y) {
+        const int w = int(image.width), h = int(image.height);
+        if (wrap) return ShaderTest::pixel(image, ((x % w) + w) % w, ((y % h) + h) % h);
+        return ShaderTest::pixel(image, x, y);
+    };
+    const Px top = ShaderTest::lerp(at(x0, y0), at(x0 + 1, y0), ax);
+    const Px bottom = ShaderTest::lerp(at(x0, y0 + 1), at(x0 + 1, y0 + 1), ax);
+    return ShaderTest::lerp(top, bottom, ay);
+}
+
+Image reference(const Image& object, const Image& image, const Settings& s) {
+    const float z = float(s.zoom * 0.01), scale = 1 / z;
+    const float ox = float(image.width) / 2 - (float(object.width) / 2 + float(s.x)) / z;
+    const float oy = float(image.height) / 2 - (float(object.height) / 2 + float(s.y)) / z;
+    Image out = object;
+    for (std::uint32_t y = 0; y < object.height; ++y)
+        for (std::uint32_t x = 0; x < object.width; ++x) {
+            const float tx = (float(x) + 0.5f) * scale + ox, ty = (float(y) + 0.5f) * scale + oy;
+            Px c = {0, 0, 0, 0};
+            if (scale < 1.05f) {
+                c = sample(image, tx, ty, s.loop);
+            } else {
+                // The footprint's n × n cells, each sampled at its centre.
+                const int n = std::min(int(scale * 0.5f + 1.5f), 16);
+                for (int j = 0; j < n; ++j)
+                    for (int i = 0; i < n; ++i)
+                        c = ShaderTest::add(c, sample(image, tx - scale / 2 + (float(i) + 0.5f) * scale / float(n),
+                                                      ty - scale / 2 + (float(j) + 0.5f) * scale / float(n), s.loop));
+                c = ShaderTest::scale(c, 1.0f / float(n * n));
+            }
+            if (s.mode >= 3) {
+                const float l = ShaderTest::luminance(c);
+                c = {l, l, l, l};
+            }
+            const Px d = ShaderTest::pixel(object, int(x), int(y));
+            Px r = d;
+            switch (s.mode) {
+                case 0:
+                    r = ShaderTest::add(c, ShaderTest::scale(d, 1 - c[3]));
+                    break;
+                case 1:
+                    r = ShaderTest::add(d, ShaderTest::scale(c, 1 - d[3]));
+                    break;
+                case 2:
+                    r = ShaderTest::scale(c, d[3]);
+                    break;
+                case 3:
+                    r = {d[0] * c[3], d[1] * c[3], d[2] * c[3], c[3]};
+                    break;
+                case 4:
+                    r = ShaderTest::scale(d, c[3]);
+                    break;
+                default:
+                    break;
+            }
+            out.set(x, y, r[0], r[1], r[2], r[3]);
+        }
+    return out;
+}
+
+Image run(const Image& object, const Image& image, const Settings& s) {
+    Render::ResourceCache cache(1 << 20);
+    cache.insert("picture", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(image)), 64);
+    Render::RenderSection section;
+    section.resourceCache = &cache;
+    auto filter = FilterTest::instance<Effect::ImageComposite>();
+    EXPECT_TRUE(filter);
+    if (!filter) return {};
+    filter->image.setFilePath(L"*picture");
+    filter->x.setValue(s.x, 0);
+    filter->y.setValue(s.y, 0);
+    filter->zoom.setValue(s.zoom, 0);
+    filter->mode.value = s.mode;
+    filter->loopImage.value = s.loop ? 1 : 0;
+    return FilterTest::filter(*filter, object, section);
+}
+
+// The object: orange with a transparent column; the image: four colours, a half-transparent one among them.
+Image objectImage() {
+    std::vector<ShaderTest::Px> pixels;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) pixels.push_back(x == 7 ? Px{0, 0, 0, 0} : Px{0.8f, 0.4f, 0.2f, 1});
+    return ShaderTest::makeImage(8, 6, pixels);
+}
+const Image kPicture = ShaderTest::makeImage(2, 2, {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 0.5f, 0.5f}, {1, 1, 1, 1}});
+
+TEST(ImageCompositeTest, TheModesAndTheSampling) {
+    const Image object = objectImage();
+    // A smooth 40 × 40 picture to shrink to a tenth.
+    std::vector<Px> ramp;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) ramp.push_back({x / 40.0f, y / 40.0f, 0.5f, 1});
+    const Image large = ShaderTest::makeImage(40, 40, ramp);
+    struct Case {
+        const char* name;
+        const Image* image;
+        Settings settings;
+    };
+    const std::vector<Case> cases = {
+        {"前方から合成: the image in front, the object kept outside it", &kPicture, {.x = 1, .mode = 0}},
+        {"後方から合成: behind", &kPicture, {.x = 1, .mode = 1}},
+        {"色情報を上書き: never over the object's transparent parts", &kPicture, {.x = 2.5, .mode = 2}},
+        {"輝度をアルファ値として上書き", &kPicture, {.mode = 3}},
+        {"輝度をアルファ値として乗算", &kPicture, {.mode = 4}},
+        {"ループ画像 tiles", &kPicture, {.x = 1, .mode = 0, .loop = true}},
+        {"拡大率 150", &kPicture, {.y = -0.5, .zoom = 150, .mode = 0}},
+        {"shrunk to a tenth: the footprint's mean", &large, {.zoom = 10, .mode = 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(ShaderTest::imagesMatch(run(object, *c.image, c.settings), reference(object, *c.image, c.settings),
+                                            ShaderTest::kHalfAbsolute));
+    }
+    EXPECT_TRUE(
+        ShaderTest::imagesMatch(run(object, kPicture, {.zoom = 0, .mode = 0}), object, ShaderTest::kHalfAbsolute))
+        << "拡大率 0";
+    auto fresh = FilterTest::instance<Effect::ImageComposite>();
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->mode.value, 2) << "the default mode";
+    EXPECT_TRUE(ShaderTest::imagesMatch(FilterTest::filter(*fresh, object), object, ShaderTest::kHalfAbsolute))
+        << "no image chosen";
+}
+
+class ImageCompositeScene : public DrawTest::Drawing {
+protected:
+    void SetUp() override {
+        Drawing::SetUp();
+        caches.emplace();
+        App::installSceneImageHook(render.get());
+    }
+    void TearDown() override {
+        Cache::CacheHooks::instance().reset();
+        render.reset();
+        caches.reset();
+        Drawing::TearDown();
+    }
+    std::optional<System::Singleton<Cache::CacheService>> caches;
+};
+
+TEST_F(ImageCompositeScene, ASceneFollowsItsTimeAndLoops) {
+    // Scene 1: 8 × 4, red, blue from its frame 5 to its last frame, 14.
+    Edit::Scene& inner = *edit().project.findOrCreateScene(1);
+    inner.width = 8;
+    inner.height = 4;
+    inner.background = {1, 0, 0, 1};
+    auto blue = inner.createEmptyObject(0, 5, 14);
+    auto input = std::make_shared<DrawTest::PictureInput>(DrawTest::uniform(8, 4, {0, 0, 1, 1}));
+    inputs.push_back(input);
+    blue->effects.push_back(input);
+    blue->effects.push_back(make(L"標準描画"));
+    inner.updateLayerLanes();
+
+    auto composite = std::dynamic_pointer_cast<Effect::ImageComposite>(make(Effect::ImageComposite::registryName));
+    ASSERT_TRUE(composite);
+    composite->image.setFilePath(L"");
+    composite->image.scene = 1;
+    EXPECT_TRUE(composite->isReferenceScene(inner));
+    EXPECT_FALSE(composite->isReferenceScene(scene()));
+    double seconds = 0;
+    ASSERT_TRUE(composite->getReferenceSceneTime(inner, 15, seconds));
+    EXPECT_DOUBLE_EQ(seconds, 0.5);
+    addObject(0, DrawTest::uniform(8, 4, {1, 1, 1, 1}), L"標準描画", {composite});
+
+    const Image red = DrawTest::uniform(8, 4, {1, 0, 0, 1}), blueImage = DrawTest::uniform(8, 4, {0, 0, 1, 1});
+    struct Case {
+        std::int32_t frame;
+        bool loop;
+        bool blue;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{5, false, true}, Case{16, false, true}, Case{16, true, false},
+                          Case{20, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame << " loop " << c.loop);
+        composite->loopPlayback.value = c.loop ? 1 : 0;
+        EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(c.frame),
+                                         DrawTest::placedOver(backgroundImage(), c.blue ? blueImage : red, 28, 16),
+                                         GpuTest::kHalfRelative));
+    }
+}
+
+}  // namespace

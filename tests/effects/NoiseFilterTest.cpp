@@ -1,0 +1,210 @@
+// ノイズ through the registered class on an 8 × 8 white image, against a CPU version of the noise over the
+// program's own noise textures (their values as generated): each type, negative positions tiling, the
+// strength's fade beyond 100 and the early exits, 明るさと乗算 keeping the alpha, a seed giving one
+// pattern and 周期 0 giving one value.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "edit/Scene.h"
+#include "effects/FilterFixture.h"
+#include "effects/NoiseFilter.h"
+#include "media/resource/ResourceService.h"
+
+namespace {
+
+using Effect::NoiseFilter;
+using FilterTest::Image;
+
+struct Settings {
+    double strength = 100, speedX = 0, speedY = 0, change = 0, cycleX = 1, cycleY = 1, threshold = 0;
+    int seed = 0, mode = 0, type = 0;
+    std::int32_t frame = 0;
+};
+
+const std::vector<float>& noise() {
+    static const std::vector<float> values = Resource::noiseTextureValues();
+    return values;
+}
+const std::vector<float>& shuffled() {
+    static const std::vector<float> values = Resource::randomTextureValues();
+    return values;
+}
+
+float lattice(int x, int y, int z) { return noise()[std::size_t(((y + 79 * z) & 255) * 256 + ((x + 79 * z) & 255))]; }
+
+float valueNoise(float px, float py, float pz) {
+    const float ix = std::floor(px), iy = std::floor(py), iz = std::floor(pz);
+    auto w = [](float f) { return (1 - std::cos(3.1415927f * f)) / 2; };
+    const float wx = w(px - ix), wy = w(py - iy), wz = w(pz - iz);
+    const int x = int(ix), y = int(iy), z = int(iz);
+    auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
+    auto plane = [&](int k) {
+        return lerp(lerp(lattice(x, y, k), lattice(x + 1, y, k), wx),
+                    lerp(lattice(x, y + 1, k), lattice(x + 1, y + 1, k), wx), wy);
+    };
+    return lerp(plane(z), plane(z + 1), wz);
+}
+
+float octaves(float px, float py, float accelerate, bool absolute) {
+    float q[3] = {px, py, accelerate};
+    const float step[3] = {0.02734375f, 0.06640625f, 0.12109375f};
+    float s = 0;
+    for (int k = 0; k < 6; ++k) {
+        const float v = valueNoise(q[0], q[1], q[2]);
+        s = s * 0.5f + (absolute ? std::fabs(v) : v);
+        for (int i = 0; i < 3; ++i) q[i] = q[i] * 0.5f + step[i];
+    }
+    return s;
+}
+
+// A linear sample of the shuffled texture with wrapping, at texture coordinate (u, v).
+float sampleShuffled(float u, float v) {
+    const float x = u * 256 - 0.5f, y = v * 256 - 0.5f;
+    const float fx = std::floor(x), fy = std::floor(y);
+    auto at = [](int i, int j) { return shuffled()[std::size_t((j & 255) * 256 + (i & 255))]; };
+    const int i = int(fx), j = int(fy);
+    const float tx = x - fx, ty = y - fy;
+    const float top = at(i, j) + (at(i + 1, j) - at(i, j)) * tx;
+    const float bottom = at(i, j + 1) + (at(i + 1, j + 1) - at(i, j + 1)) * tx;
+    return top + (bottom - top) * ty;
+}
+
+float sat(float v) { return std::fmin(1.0f, std::fmax(0.0f, v)); }
+
+// The alpha factor of pixel (x, y) of an 8 × 8 image at 30 frames per second.
+float alphaAt(const Settings& s, int x, int y) {
+    const float level = float(s.strength * 0.01), limit = float(s.threshold * 0.01), ratio = 1 / (1 - limit);
+    const double t = s.frame / 30.0;
+    const auto u = NoiseFilter::seedOffsets(s.seed);
+    const float ox = float(s.speedX * t * 30 + u[0] * 256.0 - 8 * s.cycleX * 0.5);
+    const float oy = float(s.speedY * t * 30 + u[1] * 256.0 - 8 * s.cycleY * 0.5);
+    const float accelerate = float(s.change * t * 3);
+    const float px = float(x) * float(s.cycleX) + ox, py = float(y) * float(s.cycleY) + oy;
+    float n = 0;
+    switch (s.type) {
+        case 0:
+            n = sat((octaves(px, py, accelerate, false) + 0.5f - limit) * ratio);
+            break;
+        case 1:
+            n = sat((1 - 2 * octaves(px, py, accelerate, true) - limit) * ratio);
+            break;
+        case 2:
+            n = sat((2 * octaves(px, py, accelerate, true) - limit) * ratio);
+            break;
+        case 3: {
+            const float k = std::floor(10 * accelerate), f = 10 * accelerate - k;
+            const float a = sampleShuffled((px + 79 * k + 0.5f) / 256, (py + 79 * k + 0.5f) / 256);
+            const float b = sampleShuffled((px + 79 * (k + 1) + 0.5f) / 256, (py + 79 * (k + 1) + 0.5f) / 256);
+            n = sat(a + (b - a) * f - limit);
+            break;
+        }
+        case 4: {
+            const float o = octaves(px, py, accelerate, true);
+            n = sat((0.5f + 0.5f * std::sin(4 * 3.1415927f * (0.5f - o + px / 256)) - limit) * ratio);
+            break;
+        }
+        case 5: {
+            const float o = octaves(px, py, accelerate, false);
+            n = sat((0.5f + 0.5f * std::sin(2 * 3.1415927f * std::sin(8 * 3.1415927f * o)) - limit) * ratio);
+            break;
+        }
+        default:
+            break;
+    }
+    return level > 1 ? (2 - level) * n : 1 - level * (1 - n);
+}
+
+const Image kWhite = ShaderTest::filledImage(8, 8, {1, 1, 1, 1});
+const Image kOrange = ShaderTest::filledImage(8, 8, {0.5f, 0.25f, 0, 0.5f});
+
+Image reference(const Settings& s) {
+    Image out(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const float a = alphaAt(s, x, y);
+            if (s.mode == 1)
+                out.set(std::uint32_t(x), std::uint32_t(y), a, a, a, 1);
+            else
+                out.set(std::uint32_t(x), std::uint32_t(y), a, a, a, a);
+        }
+    return out;
+}
+
+Image run(const Settings& s, const Image& source = kWhite) {
+    auto filter = FilterTest::instance<NoiseFilter>();
+    EXPECT_TRUE(filter);
+    if (!filter) return {};
+    filter->strength.setValue(s.strength, 0);
+    filter->speedX.setValue(s.speedX, 0);
+    filter->speedY.setValue(s.speedY, 0);
+    filter->changeSpeed.setValue(s.change, 0);
+    filter->cycleX.setValue(s.cycleX, 0);
+    filter->cycleY.setValue(s.cycleY, 0);
+    filter->threshold.setValue(s.threshold, 0);
+    filter->seed.value = s.seed;
+    filter->blendMode.value = s.mode;
+    filter->noiseType.value = s.type;
+    static Edit::Scene scene(1, 0);
+    Render::RenderSection section;
+    section.scene = &scene;
+    section.object.firstFrame = 0;
+    section.object.lastFrame = 300;
+    section.frame = s.frame;
+    section.time = s.frame;
+    return FilterTest::filter(*filter, source, section);
+}
+
+TEST(NoiseFilterTest, EachTypeMatchesTheNoiseOfTheTextures) {
+    struct Case {
+        const char* name;
+        Settings settings;
+    };
+    const std::vector<Case> cases = {
+        {"Type1", {.type = 0}},
+        {"Type2", {.type = 1}},
+        {"Type3", {.type = 2}},
+        {"Type4", {.type = 3}},
+        {"Type4 between two of its planes", {.change = 2, .type = 3, .frame = 5}},
+        {"Type5", {.type = 4}},
+        {"Type6", {.type = 5}},
+        {"Type1 evolving and scrolling", {.speedX = 3, .speedY = -2, .change = 1.5, .type = 0, .frame = 12}},
+        {"negative positions tile", {.speedX = -800, .speedY = -800, .type = 0, .frame = 30}},
+        {"a threshold with its ratio", {.threshold = 30, .type = 0}},
+        {"強さ 50", {.strength = 50, .type = 2}},
+        {"強さ 150 fades towards nothing", {.strength = 150, .type = 0}},
+        {"another seed", {.seed = 7, .type = 0}},
+        {"a finer cycle", {.cycleX = 3.5, .cycleY = 0.25, .type = 0}},
+        {"明るさと乗算 keeps the alpha", {.mode = 1, .type = 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(ShaderTest::imagesMatch(run(c.settings), reference(c.settings), ShaderTest::kHalfAbsolute));
+    }
+}
+
+TEST(NoiseFilterTest, StrengthEndsAndTheSeedsPattern) {
+    EXPECT_TRUE(ShaderTest::imagesMatch(run({.strength = 0}, kOrange), kOrange, ShaderTest::kHalfAbsolute))
+        << "強さ 0 leaves the image";
+    const Image clear = ShaderTest::filledImage(8, 8, {0, 0, 0, 0});
+    EXPECT_TRUE(ShaderTest::imagesMatch(run({.strength = 200}, kOrange), clear, ShaderTest::kHalfAbsolute));
+    EXPECT_TRUE(ShaderTest::imagesMatch(run({.threshold = 100}, kOrange), clear, ShaderTest::kHalfAbsolute))
+        << "しきい値 100 is 強さ 200";
+    const Image black = ShaderTest::filledImage(8, 8, {0, 0, 0, 0.5f});
+    EXPECT_TRUE(ShaderTest::imagesMatch(run({.strength = 200, .mode = 1}, kOrange), black, ShaderTest::kHalfAbsolute))
+        << "black inside the alpha";
+
+    const Image once = run({.seed = 42});
+    EXPECT_TRUE(ShaderTest::imagesMatch(run({.seed = 42}), once, ShaderTest::kHalfAbsolute)) << "one seed, one pattern";
+    EXPECT_FALSE(ShaderTest::imagesMatch(run({.seed = 43}), once, ShaderTest::kHalfAbsolute));
+    EXPECT_TRUE(ShaderTest::imagesMatch(run({.seed = 42, .frame = 20}), once, ShaderTest::kHalfAbsolute))
+        << "without speeds the pattern stands still";
+
+    const Image flat = run({.cycleX = 0, .cycleY = 0});
+    ASSERT_EQ(flat.width, 8u);
+    for (std::uint32_t i = 0; i < 64; ++i) EXPECT_EQ(flat.pixels[i * 4 + 3], flat.pixels[3]) << "pixel " << i;
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// シャープ through the registered class: the pixel pushed away from its copy blurred by the registered
+// ぼかし (edges repeated), kept within its alpha; 強さ 0 and 範囲 0 leave the colours.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "effects/BokashiFilter.h"
+#include "effects/FilterFixture.h"
+#include "effects/ShapeFilter.h"
+
+namespace {
+
+using FilterTest::Image;
+using ShaderTest::Px;
+
+Image run(const Image& source, double strength, double range) {
+    auto filter = FilterTest::instance<Effect::ShapeFilter>();
+    EXPECT_TRUE(filter);
+    if (!filter) return {};
+    filter->strength.setValue(strength, 0);
+    filter->range.setValue(range, 0);
+    return FilterTest::filter(*filter, source);
+}
+
+Image reference(const Image& source, float level, int range) {
+    // The blurred copy as the registered ぼかし makes it, then the formula per pixel.
+    const Image blurred = MediaTest::readImage(*FilterTest::prototype<Effect::BokashiFilter>().execute(
+        MediaTest::makeBuffer(source), range, 0, Effect::BokashiFilter::kRepeat));
+    Image out = source;
+    for (std::uint32_t y = 0; y < source.height; ++y)
+        for (std::uint32_t x = 0; x < source.width; ++x) {
+            const Px p = ShaderTest::pixel(source, int(x), int(y)), b = ShaderTest::pixel(blurred, int(x), int(y));
+            float c[3];
+            for (int i = 0; i < 3; ++i)
+                c[i] = std::clamp(p[std::size_t(i)] + (p[std::size_t(i)] - b[std::size_t(i)]) * level, 0.0f, p[3]);
+            out.set(x, y, c[0], c[1], c[2], p[3]);
+        }
+    return out;
+}
+
+TEST(ShapeFilterTest, SharpensAgainstTheBlurredCopyWithinTheAlpha) {
+    std::vector<Px> pixels;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const float v = x < 3 ? 0.25f : 0.75f;
+            const float a = y == 5 ? 0.5f : 1.0f;
+            pixels.push_back({v * a, 0.5f * a, (1 - v) * a, a});
+        }
+    const Image steps = ShaderTest::makeImage(6, 6, pixels);
+    struct Case {
+        const char* name;
+        double strength, range;
+    };
+    for (const Case& c : {Case{"the defaults", 50, 5}, Case{"strong, near", 400, 1}}) {
+        SCOPED_TRACE(c.name);
+        const Image result = run(steps, c.strength, c.range);
+        EXPECT_TRUE(ShaderTest::imagesMatch(result, reference(steps, float(c.strength * 0.01), int(c.range)),
+                                            ShaderTest::kHalfAbsolute));
+        for (std::uint32_t i = 0; i < result.width * result.height; ++i)
+            for (int k = 0; k < 3; ++k) EXPECT_LE(result.pixels[i * 4 + k], result.pixels[i * 4 + 3] + 1e-6f);
+    }
+    EXPECT_TRUE(ShaderTest::imagesMatch(run(steps, 0, 5), steps, ShaderTest::kHalfAbsolute)) << "強さ 0";
+    EXPECT_TRUE(ShaderTest::imagesMatch(run(steps, 300, 0), steps, ShaderTest::kHalfAbsolute)) << "範囲 0";
+}
+
+}  // namespace

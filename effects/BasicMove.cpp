@@ -75,8 +75,14 @@ void BasicMove::addPoint(Render::RenderSection& section, const Render::SectionVi
                          std::uint32_t flags) {
     const Media::Matrix4 projection =
         Media::multiplyMatrix(Render::getGroupMatrix(placed), Render::getCameraMatrix(placed));
+    std::shared_ptr<EffectBase> owner;
+    if (section.currentObject) {
+        for (const auto& effect : section.currentObject->effects) {
+            if (effect.get() == this) owner = effect;
+        }
+    }
     Anchor::AnchorItem& item =
-        section.anchorList->addObjectPoint(section.currentObject, this, index, {0, 0, 0, 1}, projection, flags);
+        section.anchorList->addObjectPoint(section.currentObject, owner, index, {0, 0, 0, 1}, projection, flags);
     item.matrix = Render::getWorldMatrix(placed);
     const auto& v = placed.values;
     item.origin = {v[OutputView::kPositionX], v[OutputView::kPositionY], v[OutputView::kPositionZ], 1.0f};

@@ -167,7 +167,7 @@ TEST(BasicPlacementTest, MoveAnchorIsTheObjectPointOfTheMovedObject) {
     const Anchor::AnchorItem& point = anchors.items[0];
     EXPECT_EQ(point.kind, Anchor::AnchorKind::kObjectPoint);
     EXPECT_EQ(point.index, Anchor::kObjectIndex);
-    EXPECT_EQ(point.effect, first.get());
+    EXPECT_EQ(point.effect.get(), first.get());
     EXPECT_EQ(point.object, object);
     // Not the focus object: listed but not drawn.
     EXPECT_EQ(point.flags, Anchor::AnchorFlag::kTooltip | Anchor::AnchorFlag::kNotDrawn);
@@ -175,8 +175,8 @@ TEST(BasicPlacementTest, MoveAnchorIsTheObjectPointOfTheMovedObject) {
     EXPECT_FLOAT_EQ(point.origin.y, 20);
     EXPECT_FLOAT_EQ(point.current.x, point.origin.x);
     // On a 200-pixel-wide frame x = 110 projects to 110 / 100 in device coordinates.
-    EXPECT_NEAR(point.point[0], 1.1f, 1e-5f);
-    EXPECT_NEAR(point.point[1], -0.4f, 1e-5f);
+    EXPECT_NEAR(point.points[0].x, 1.1f, 1e-5f);
+    EXPECT_NEAR(point.points[0].y, -0.4f, 1e-5f);
 
     // The focus object with a fixed position: drawn.
     scene.setFocusObjectValue(object);

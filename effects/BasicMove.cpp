@@ -83,6 +83,7 @@ void BasicMove::addPoint(Render::RenderSection& section, const Render::SectionVi
     }
     Anchor::AnchorItem& item =
         section.anchorList->addObjectPoint(section.currentObject, owner, index, {0, 0, 0, 1}, projection, flags);
+    if (!owner) item.effectKey = this;
     item.matrix = Render::getWorldMatrix(placed);
     const auto& v = placed.values;
     item.origin = {v[OutputView::kPositionX], v[OutputView::kPositionY], v[OutputView::kPositionZ], 1.0f};

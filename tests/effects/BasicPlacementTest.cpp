@@ -167,7 +167,7 @@ TEST(BasicPlacementTest, MoveAnchorIsTheObjectPointOfTheMovedObject) {
     const Anchor::AnchorItem& point = anchors.items[0];
     EXPECT_EQ(point.kind, Anchor::AnchorKind::kObjectPoint);
     EXPECT_EQ(point.index, Anchor::kObjectIndex);
-    EXPECT_EQ(point.effect.get(), first.get());
+    EXPECT_EQ(point.effectKey, first.get());
     EXPECT_EQ(point.object, object);
     // Not the focus object: listed but not drawn.
     EXPECT_EQ(point.flags, Anchor::AnchorFlag::kTooltip | Anchor::AnchorFlag::kNotDrawn);

@@ -12,9 +12,9 @@
 
 namespace {
 
+using Anchor::AnchorList;
 using Anchor::AnchorFlag::kOfferSnapPoints;
 using Anchor::AnchorFlag::kTooltip;
-using Anchor::AnchorList;
 using Media::Float4;
 using Media::Matrix4;
 
@@ -61,12 +61,9 @@ TEST(AnchorListTest, RectangleOutlineIsClippedAtTheNearPlane) {
         std::array<float, 4> depths;
         std::size_t points;  // 0: nothing added
     } cases[] = {
-        {"all in front", {0.5f, 0.5f, 0.5f, 0.5f}, 4},
-        {"one corner behind", {0.5f, 2.0f, 0.5f, 0.5f}, 5},
-        {"two adjacent behind", {0.5f, 2.0f, 2.0f, 0.5f}, 4},
-        {"three behind", {2.0f, 2.0f, 2.0f, 0.5f}, 3},
-        {"all behind", {2.0f, 2.0f, 2.0f, 2.0f}, 0},
-        {"all on the plane", {1.0f, 1.0f, 1.0f, 1.0f}, 0},
+        {"all in front", {0.5f, 0.5f, 0.5f, 0.5f}, 4},        {"one corner behind", {0.5f, 2.0f, 0.5f, 0.5f}, 5},
+        {"two adjacent behind", {0.5f, 2.0f, 2.0f, 0.5f}, 4}, {"three behind", {2.0f, 2.0f, 2.0f, 0.5f}, 3},
+        {"all behind", {2.0f, 2.0f, 2.0f, 2.0f}, 0},          {"all on the plane", {1.0f, 1.0f, 1.0f, 1.0f}, 0},
     };
     for (const auto& c : cases) {
         AnchorList list;

@@ -116,7 +116,8 @@ void AnchorControl::updateScreenShapes() {
             continue;
         }
         // The icon column along the right edge of the frame, top down.
-        const float w = item.points.size() >= 2 ? item.points[1].x : 32, h = item.points.size() >= 2 ? item.points[1].y : 32;
+        const float w = item.points.size() >= 2 ? item.points[1].x : 32,
+                    h = item.points.size() >= 2 ? item.points[1].y : 32;
         item.screen = {{display.right - w, iconTop}, {display.right, iconTop + h}};
         item.screenCenter = {display.right - w / 2, iconTop + h / 2};
         iconTop += h;
@@ -169,111 +170,115 @@ void AnchorControl::draw(Media::RenderTarget& render, const AnchorItem& item, co
     };
     auto disc = [&](const Draw2d::Brush& b, std::size_t i, float r) { target.fillEllipse({at(i), r, r}, b); };
     switch (item.kind) {
-    case AnchorKind::kIconButton: {
-        if (!need(2)) return;
-        const Draw2d::Rect rect{at(0).x, at(0).y, at(1).x, at(1).y};
-        if (focused) {
-            target.drawRectangle(rect, edge, 3.0f);
-            target.drawRectangle(rect, brush, 2.4f);
-        } else {
-            target.drawBitmap(getImageBitmap(item.image), &rect, 1.0f, Draw2d::Interpolation::Linear);
+        case AnchorKind::kIconButton: {
+            if (!need(2)) return;
+            const Draw2d::Rect rect{at(0).x, at(0).y, at(1).x, at(1).y};
+            if (focused) {
+                target.drawRectangle(rect, edge, 3.0f);
+                target.drawRectangle(rect, brush, 2.4f);
+            } else {
+                target.drawBitmap(getImageBitmap(item.image), &rect, 1.0f, Draw2d::Interpolation::Linear);
+            }
+            return;
         }
-        return;
-    }
-    case AnchorKind::kCrossMarker: {
-        if (!need(1)) return;
-        const Draw2d::Point p = at(0);
-        for (int pass = 0; pass < 2; ++pass) {
-            const Draw2d::Brush& b = pass == 0 ? edge : brush;
-            const float w = pass == 0 ? 3.0f : 2.4f;
-            target.drawLine({p.x - 8, p.y}, {p.x + 8, p.y}, b, w);
-            target.drawLine({p.x, p.y - 8}, {p.x, p.y + 8}, b, w);
-            circle(b, 4.0f, w, nullptr);
+        case AnchorKind::kCrossMarker: {
+            if (!need(1)) return;
+            const Draw2d::Point p = at(0);
+            for (int pass = 0; pass < 2; ++pass) {
+                const Draw2d::Brush& b = pass == 0 ? edge : brush;
+                const float w = pass == 0 ? 3.0f : 2.4f;
+                target.drawLine({p.x - 8, p.y}, {p.x + 8, p.y}, b, w);
+                target.drawLine({p.x, p.y - 8}, {p.x, p.y + 8}, b, w);
+                circle(b, 4.0f, w, nullptr);
+            }
+            return;
         }
-        return;
-    }
-    case AnchorKind::kColorMarker: {
-        if (!need(1)) return;
-        circle(edge, 4.0f, 3.0f, nullptr);
-        const auto colour = Draw2d::SolidColorBrush::create({item.color[0], item.color[1], item.color[2], item.color[3]});
-        circle(*colour, 4.0f, 2.4f, nullptr);
-        return;
-    }
-    case AnchorKind::kAxisHandle:
-        if (!need(2)) return;
-        target.drawLine(at(0), at(1), edge, 3.0f);
-        disc(edge, 1, 5.3f);
-        target.drawLine(at(0), at(1), brush, 2.4f);
-        disc(brush, 1, 5.0f);
-        return;
-    case AnchorKind::kCircleHandle:
-        if (!need(1)) return;
-        circle(edge, 16.0f, width + 0.6f, nullptr);
-        circle(brush, 16.0f, width, strokeStyle);
-        return;
-    case AnchorKind::kCornerHandle: {
-        if (!need(1)) return;
-        const Draw2d::Point s = at(0);
-        const Draw2d::Rect square{s.x - 6, s.y - 6, s.x + 6, s.y + 6};
-        if (focused) {
-            target.fillRectangle(square, brush);
-        } else {
-            target.drawRectangle(square, edge, width + 0.6f);
-            target.drawRectangle(square, brush, width);
+        case AnchorKind::kColorMarker: {
+            if (!need(1)) return;
+            circle(edge, 4.0f, 3.0f, nullptr);
+            const auto colour =
+                Draw2d::SolidColorBrush::create({item.color[0], item.color[1], item.color[2], item.color[3]});
+            circle(*colour, 4.0f, 2.4f, nullptr);
+            return;
         }
-        return;
-    }
-    case AnchorKind::kEffectPoint:
-    case AnchorKind::kMarkerPoint:
-    case AnchorKind::kObjectPoint: {
-        if (!need(1)) return;
-        const float r = item.kind == AnchorKind::kEffectPoint ? 20.0f : item.kind == AnchorKind::kMarkerPoint ? 10.0f : 36.0f;
-        circle(edge, r, width + 0.6f, nullptr);
-        circle(brush, r, width, strokeStyle);
-        return;
-    }
-    case AnchorKind::kPolygon: {
-        if (!need(2)) return;
-        // A closed figure, so the dashes run on round the corners; drawPath adds the target's origin.
-        std::vector<Draw2d::Point> outline;
-        for (const Point& p : item.screen) {
-            outline.push_back({p.x + static_cast<float>(originX), p.y + static_cast<float>(originY)});
+        case AnchorKind::kAxisHandle:
+            if (!need(2)) return;
+            target.drawLine(at(0), at(1), edge, 3.0f);
+            disc(edge, 1, 5.3f);
+            target.drawLine(at(0), at(1), brush, 2.4f);
+            disc(brush, 1, 5.0f);
+            return;
+        case AnchorKind::kCircleHandle:
+            if (!need(1)) return;
+            circle(edge, 16.0f, width + 0.6f, nullptr);
+            circle(brush, 16.0f, width, strokeStyle);
+            return;
+        case AnchorKind::kCornerHandle: {
+            if (!need(1)) return;
+            const Draw2d::Point s = at(0);
+            const Draw2d::Rect square{s.x - 6, s.y - 6, s.x + 6, s.y + 6};
+            if (focused) {
+                target.fillRectangle(square, brush);
+            } else {
+                target.drawRectangle(square, edge, width + 0.6f);
+                target.drawRectangle(square, brush, width);
+            }
+            return;
         }
-        render.drawPath(outline.data(), outline.size(), edge, width + 0.6f, nullptr);
-        render.drawPath(outline.data(), outline.size(), brush, width, strokeStyle);
-        return;
-    }
-    case AnchorKind::kColorPath: {
-        const auto* solidEdge = dynamic_cast<const Draw2d::SolidColorBrush*>(&edge);
-        Draw2d::Color edgeColour = solidEdge ? solidEdge->color() : Draw2d::Color{0, 0, 0, 1};
-        edgeColour.a *= item.color[3];
-        const auto faded = Draw2d::SolidColorBrush::create(edgeColour);
-        const auto colour = Draw2d::SolidColorBrush::create({item.color[0], item.color[1], item.color[2], item.color[3]});
-        for (std::size_t i = 1; i < item.screen.size(); ++i) {
-            target.drawLine(at(i - 1), at(i), *faded, width + 0.6f);
-            target.drawLine(at(i - 1), at(i), *colour, width, strokeStyle);
+        case AnchorKind::kEffectPoint:
+        case AnchorKind::kMarkerPoint:
+        case AnchorKind::kObjectPoint: {
+            if (!need(1)) return;
+            const float r = item.kind == AnchorKind::kEffectPoint   ? 20.0f
+                            : item.kind == AnchorKind::kMarkerPoint ? 10.0f
+                                                                    : 36.0f;
+            circle(edge, r, width + 0.6f, nullptr);
+            circle(brush, r, width, strokeStyle);
+            return;
         }
-        return;
-    }
-    case AnchorKind::kPath: {
-        const Draw2d::Brush& line = *brushes->AnchorLine.createResource();
-        for (std::size_t i = 1; i < item.screen.size(); ++i) {
-            target.drawLine(at(i - 1), at(i), edge, 3.0f);
-            target.drawLine(at(i - 1), at(i), line, 2.4f);
+        case AnchorKind::kPolygon: {
+            if (!need(2)) return;
+            // A closed figure, so the dashes run on round the corners; drawPath adds the target's origin.
+            std::vector<Draw2d::Point> outline;
+            for (const Point& p : item.screen) {
+                outline.push_back({p.x + static_cast<float>(originX), p.y + static_cast<float>(originY)});
+            }
+            render.drawPath(outline.data(), outline.size(), edge, width + 0.6f, nullptr);
+            render.drawPath(outline.data(), outline.size(), brush, width, strokeStyle);
+            return;
         }
-        return;
-    }
-    case AnchorKind::kPathPoint:
-        if (!need(1)) return;
-        disc(edge, 0, 3.3f);
-        disc(brush, 0, 3.0f);
-        return;
-    case AnchorKind::kGuideLine:
-        if (!need(2)) return;
-        target.drawLine(at(0), at(1), *brushes->GridLine.createResource(), 1.0f);
-        return;
-    default:
-        return;
+        case AnchorKind::kColorPath: {
+            const auto* solidEdge = dynamic_cast<const Draw2d::SolidColorBrush*>(&edge);
+            Draw2d::Color edgeColour = solidEdge ? solidEdge->color() : Draw2d::Color{0, 0, 0, 1};
+            edgeColour.a *= item.color[3];
+            const auto faded = Draw2d::SolidColorBrush::create(edgeColour);
+            const auto colour =
+                Draw2d::SolidColorBrush::create({item.color[0], item.color[1], item.color[2], item.color[3]});
+            for (std::size_t i = 1; i < item.screen.size(); ++i) {
+                target.drawLine(at(i - 1), at(i), *faded, width + 0.6f);
+                target.drawLine(at(i - 1), at(i), *colour, width, strokeStyle);
+            }
+            return;
+        }
+        case AnchorKind::kPath: {
+            const Draw2d::Brush& line = *brushes->AnchorLine.createResource();
+            for (std::size_t i = 1; i < item.screen.size(); ++i) {
+                target.drawLine(at(i - 1), at(i), edge, 3.0f);
+                target.drawLine(at(i - 1), at(i), line, 2.4f);
+            }
+            return;
+        }
+        case AnchorKind::kPathPoint:
+            if (!need(1)) return;
+            disc(edge, 0, 3.3f);
+            disc(brush, 0, 3.0f);
+            return;
+        case AnchorKind::kGuideLine:
+            if (!need(2)) return;
+            target.drawLine(at(0), at(1), *brushes->GridLine.createResource(), 1.0f);
+            return;
+        default:
+            return;
     }
 }
 
@@ -289,7 +294,8 @@ void AnchorControl::drawAnchors(Media::RenderTarget& render) {
                          [](const AnchorItem* a, const AnchorItem* b) { return a->kind > b->kind; });
         std::shared_ptr<Draw2d::StrokeStyle> dashed;
         Resource::StrokeStyleList* styles = strokeStyles;
-        if (!styles && Resource::ResourceService::instance()) styles = &Resource::ResourceService::instance()->strokeStyles;
+        if (!styles && Resource::ResourceService::instance())
+            styles = &Resource::ResourceService::instance()->strokeStyles;
         if (styles) {
             try {
                 dashed = styles->get(0);
@@ -300,8 +306,8 @@ void AnchorControl::drawAnchors(Media::RenderTarget& render) {
         const bool hideOthers = focus.item && hideOtherAnchorsOnHover();
         const std::int32_t selectedPoint = selectedSectionPoint();
         auto brushFor = [&](const AnchorItem& item) -> const Draw2d::Brush& {
-            if ((item.kind == AnchorKind::kObjectPoint || item.kind == AnchorKind::kPolygon) && item.index < kObjectIndex &&
-                selectedPoint >= 0) {
+            if ((item.kind == AnchorKind::kObjectPoint || item.kind == AnchorKind::kPolygon) &&
+                item.index < kObjectIndex && selectedPoint >= 0) {
                 const auto index = static_cast<std::int64_t>(item.index);
                 if (index == selectedPoint) return *brushes->AnchorIn.createResource();
                 if (twoPointMode() && index == selectedPoint + 1) return *brushes->AnchorOut.createResource();

@@ -88,39 +88,40 @@ void AnchorItem::updateScreenShape(float centreX, float centreY, float scaleX, f
     }
     screenRadius = 0;
     switch (kind) {
-    case AnchorKind::kAxisHandle: {
-        if (screen.size() < 3) break;
-        // One local unit at the start covers d pixels; the arrow keeps its length whatever the depth.
-        const float d = distance(screen[0], screen[2]);
-        if (d != 0.0f) {
-            screen[1] = {screen[0].x + (screen[1].x - screen[0].x) / d, screen[0].y + (screen[1].y - screen[0].y) / d};
-        } else {
-            screen[1] = screen[0];
-        }
-        const float length = distance(screen[0], screen[1]);
-        // An arrow of no length gives no drag factor (an infinite one would throw the item to its edge).
-        pivot = {length > 0.0f ? 40.0f / length : 0.0f, 0, 0, 0};
-        break;
-    }
-    case AnchorKind::kCornerHandle: {
-        if (screen.size() < 3) break;
-        const Point s = screen[0];
-        for (std::size_t i = 1; i < 3; ++i) {
-            const float d = distance(s, screen[i]);
-            if (d < 16.0f && d > 0.0f) {
-                const float push = (16.0f - d) / 2;
-                screen[0].x += push * (s.x - screen[i].x) / d;
-                screen[0].y += push * (s.y - screen[i].y) / d;
+        case AnchorKind::kAxisHandle: {
+            if (screen.size() < 3) break;
+            // One local unit at the start covers d pixels; the arrow keeps its length whatever the depth.
+            const float d = distance(screen[0], screen[2]);
+            if (d != 0.0f) {
+                screen[1] = {screen[0].x + (screen[1].x - screen[0].x) / d,
+                             screen[0].y + (screen[1].y - screen[0].y) / d};
+            } else {
+                screen[1] = screen[0];
             }
+            const float length = distance(screen[0], screen[1]);
+            // An arrow of no length gives no drag factor (an infinite one would throw the item to its edge).
+            pivot = {length > 0.0f ? 40.0f / length : 0.0f, 0, 0, 0};
+            break;
         }
-        break;
-    }
-    case AnchorKind::kPolygon:
-        if (!screen.empty()) widenOutline(screen, screenCenter);
-        for (const Point& p : screen) screenRadius = std::max(screenRadius, distance(p, screenCenter));
-        break;
-    default:
-        break;
+        case AnchorKind::kCornerHandle: {
+            if (screen.size() < 3) break;
+            const Point s = screen[0];
+            for (std::size_t i = 1; i < 3; ++i) {
+                const float d = distance(s, screen[i]);
+                if (d < 16.0f && d > 0.0f) {
+                    const float push = (16.0f - d) / 2;
+                    screen[0].x += push * (s.x - screen[i].x) / d;
+                    screen[0].y += push * (s.y - screen[i].y) / d;
+                }
+            }
+            break;
+        }
+        case AnchorKind::kPolygon:
+            if (!screen.empty()) widenOutline(screen, screenCenter);
+            for (const Point& p : screen) screenRadius = std::max(screenRadius, distance(p, screenCenter));
+            break;
+        default:
+            break;
     }
 }
 
@@ -132,37 +133,38 @@ bool AnchorItem::hitTest(std::int32_t x, std::int32_t y) const {
         return dx * dx + dy * dy <= radius * radius;
     };
     switch (kind) {
-    case AnchorKind::kIconButton:
-        return screen.size() >= 2 && screen[0].x <= mouse.x && mouse.x <= screen[1].x && screen[0].y <= mouse.y &&
-               mouse.y <= screen[1].y;
-    case AnchorKind::kAxisHandle:
-        return within(1, 5.0f);
-    case AnchorKind::kCircleHandle:
-        return within(0, 16.0f);
-    case AnchorKind::kCornerHandle:
-        return !screen.empty() && std::fabs(mouse.x - screen[0].x) <= 6.0f && std::fabs(mouse.y - screen[0].y) <= 6.0f;
-    case AnchorKind::kEffectPoint:
-        return within(0, 20.0f);
-    case AnchorKind::kMarkerPoint:
-        return within(0, 10.0f);
-    case AnchorKind::kObjectPoint:
-        return within(0, 36.0f);
-    case AnchorKind::kPolygon: {
-        int winding = 0;
-        const std::size_t n = screen.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const Point& a = screen[(i + n - 1) % n];
-            const Point& b = screen[i];
-            const bool up = a.y <= mouse.y && mouse.y < b.y;
-            const bool down = b.y <= mouse.y && mouse.y < a.y;
-            if (!up && !down) continue;
-            const float crossX = a.x + (mouse.y - a.y) * (b.x - a.x) / (b.y - a.y);
-            if (crossX > mouse.x) winding += up ? 1 : -1;
+        case AnchorKind::kIconButton:
+            return screen.size() >= 2 && screen[0].x <= mouse.x && mouse.x <= screen[1].x && screen[0].y <= mouse.y &&
+                   mouse.y <= screen[1].y;
+        case AnchorKind::kAxisHandle:
+            return within(1, 5.0f);
+        case AnchorKind::kCircleHandle:
+            return within(0, 16.0f);
+        case AnchorKind::kCornerHandle:
+            return !screen.empty() && std::fabs(mouse.x - screen[0].x) <= 6.0f &&
+                   std::fabs(mouse.y - screen[0].y) <= 6.0f;
+        case AnchorKind::kEffectPoint:
+            return within(0, 20.0f);
+        case AnchorKind::kMarkerPoint:
+            return within(0, 10.0f);
+        case AnchorKind::kObjectPoint:
+            return within(0, 36.0f);
+        case AnchorKind::kPolygon: {
+            int winding = 0;
+            const std::size_t n = screen.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const Point& a = screen[(i + n - 1) % n];
+                const Point& b = screen[i];
+                const bool up = a.y <= mouse.y && mouse.y < b.y;
+                const bool down = b.y <= mouse.y && mouse.y < a.y;
+                if (!up && !down) continue;
+                const float crossX = a.x + (mouse.y - a.y) * (b.x - a.x) / (b.y - a.y);
+                if (crossX > mouse.x) winding += up ? 1 : -1;
+            }
+            return winding != 0;
         }
-        return winding != 0;
-    }
-    default:
-        return false;
+        default:
+            return false;
     }
 }
 

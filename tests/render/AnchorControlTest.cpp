@@ -81,7 +81,7 @@ TEST(AnchorShapeTest, HitRadiiAndWindings) {
     AnchorItem point(Kind::kObjectPoint, 0, nullptr, nullptr, 0);
     point.screen = {{0.1f, 0}};
     point.screen = {{0, 0}};
-    EXPECT_TRUE(point.hitTest(36, 0));   // exactly 36
+    EXPECT_TRUE(point.hitTest(36, 0));  // exactly 36
     point.screen = {{-0.1f, 0}};
     EXPECT_FALSE(point.hitTest(36, 0));  // 36.1
     const struct {
@@ -101,8 +101,8 @@ TEST(AnchorShapeTest, HitRadiiAndWindings) {
     }
     AnchorItem axis(Kind::kAxisHandle, 0, nullptr, nullptr, 0);
     axis.screen = {{0, 0}, {40, 0}, {1, 0}};
-    EXPECT_TRUE(axis.hitTest(43, 4));   // 25 squared
-    EXPECT_FALSE(axis.hitTest(0, 0));   // only its head
+    EXPECT_TRUE(axis.hitTest(43, 4));  // 25 squared
+    EXPECT_FALSE(axis.hitTest(0, 0));  // only its head
     AnchorItem icon(Kind::kIconButton, 0, nullptr, nullptr, 0);
     icon.screen = {{10, 10}, {42, 42}};
     EXPECT_TRUE(icon.hitTest(42, 10));
@@ -112,7 +112,8 @@ TEST(AnchorShapeTest, HitRadiiAndWindings) {
     AnchorItem star(Kind::kPolygon, 0, nullptr, nullptr, 0);
     for (int k = 0; k < 5; ++k) {
         const double angle = std::numbers::pi / 2 + k * 4 * std::numbers::pi / 5;
-        star.screen.push_back({static_cast<float>(100 + 50 * std::cos(angle)), static_cast<float>(100 - 50 * std::sin(angle))});
+        star.screen.push_back(
+            {static_cast<float>(100 + 50 * std::cos(angle)), static_cast<float>(100 - 50 * std::sin(angle))});
     }
     EXPECT_TRUE(star.hitTest(100, 100));
     EXPECT_TRUE(star.hitTest(100, 60));  // a point of the star: winding 1
@@ -176,12 +177,14 @@ TEST(ScreenDeltaToWorldTest, DragLandsUnderTheMouseAtThePointsDepth) {
 TEST(AnchorControlTest, HoverIsKeptAcrossFramesByEffectIndexFlagsAndName) {
     Anchor::AnchorControl control;
     control.display = {0, 0, 200, 100};
-    auto effect = std::shared_ptr<Effect::EffectBase>(reinterpret_cast<Effect::EffectBase*>(new char[8]),
-                                                      [](Effect::EffectBase* p) { delete[] reinterpret_cast<char*>(p); });
+    auto effect =
+        std::shared_ptr<Effect::EffectBase>(reinterpret_cast<Effect::EffectBase*>(new char[8]),
+                                            [](Effect::EffectBase* p) { delete[] reinterpret_cast<char*>(p); });
     auto frame = [&](std::uint32_t flags, const wchar_t* name) {
         Anchor::AnchorList list;
         list.addObjectPoint(nullptr, effect, 4, {0, 0, 0.5f, 1}, Media::Matrix4::identity(), flags);
-        list.items.back().shared = std::make_shared<AnchorItem::Param::SharedAnchor>(AnchorItem::Param::SharedAnchor{name});
+        list.items.back().shared =
+            std::make_shared<AnchorItem::Param::SharedAnchor>(AnchorItem::Param::SharedAnchor{name});
         list.addPathPoint(nullptr, {0, 0, 0.5f, 1});  // no effect owner: never in the hit list
         control.takeAnchors(list);
     };
@@ -308,13 +311,14 @@ TEST_F(AnchorDrawingTest, HoverSelectionAndTheHideOthersSetting) {
     object->selected = 1;
     Anchor::AnchorList list;
     // The selected object's own anchor is drawn in AnchorSelect even though it is NotDrawn.
-    list.items.push_back(record(Kind::kCornerHandle, {{-0.5f, 0.5f}, {1, 1}, {-1, -1}}, Flag::kObjectAnchor | Flag::kNotDrawn,
-                                Anchor::kObjectIndex));
+    list.items.push_back(record(Kind::kCornerHandle, {{-0.5f, 0.5f}, {1, 1}, {-1, -1}},
+                                Flag::kObjectAnchor | Flag::kNotDrawn, Anchor::kObjectIndex));
     list.items.back().object = object;
     // A hidden corner handle, hovered: drawn filled in AnchorHover.
     list.items.push_back(record(Kind::kCornerHandle, {{0.5f, -0.5f}, {1, 1}, {-1, -1}}, Flag::kHidden));
-    auto effect = std::shared_ptr<Effect::EffectBase>(reinterpret_cast<Effect::EffectBase*>(new char[8]),
-                                                      [](Effect::EffectBase* p) { delete[] reinterpret_cast<char*>(p); });
+    auto effect =
+        std::shared_ptr<Effect::EffectBase>(reinterpret_cast<Effect::EffectBase*>(new char[8]),
+                                            [](Effect::EffectBase* p) { delete[] reinterpret_cast<char*>(p); });
     list.items.back().effect = effect;
     list.items.back().effectKey = effect.get();
     // Another effect's path point.

@@ -72,7 +72,8 @@ public:
     virtual void dragAnchor(Anchor::AnchorEvent& event);
     virtual void keyAnchor(Anchor::AnchorEvent& event);
     // An EffectPoint for a filter, an ObjectPoint otherwise.
-    virtual Anchor::AnchorItem& addLocalPointAnchor(Anchor::AnchorList& list, const std::shared_ptr<Edit::Object>& object,
+    virtual Anchor::AnchorItem& addLocalPointAnchor(Anchor::AnchorList& list,
+                                                    const std::shared_ptr<Edit::Object>& object,
                                                     const std::shared_ptr<EffectBase>& entry, std::uint32_t index,
                                                     const Media::Float4& point, const Media::Matrix4& matrix,
                                                     std::uint32_t flags);

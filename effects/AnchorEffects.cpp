@@ -11,8 +11,8 @@
 #include "edit/ViewOptions.h"
 #include "edit/commands/ViewCommands.h"
 #include "effect/EffectItemNumber.h"
-#include "effect/MovementBase.h"
 #include "effect/MoveEffect.h"
+#include "effect/MovementBase.h"
 #include "effects/MoveEffectAnchors.h"
 #include "effects/MoveXYAnchorEffect.h"
 #include "media/resource/ResourceService.h"
@@ -54,7 +54,8 @@ Media::Matrix4 placementMatrix(Render::RenderSection& section) {
 
 Anchor::AnchorItem& addSectionPointAnchor(AnchorEffectBase& effect, Render::RenderSection& section,
                                           const std::shared_ptr<EffectBase>& entry, std::uint32_t index,
-                                          std::uint32_t flags, const Media::Float4& point, const Media::Matrix4& matrix) {
+                                          std::uint32_t flags, const Media::Float4& point,
+                                          const Media::Matrix4& matrix) {
     Anchor::AnchorItem& item =
         effect.addLocalPointAnchor(*section.anchorList, section.currentObject, entry, index, point, matrix, flags);
     item.matrix = matrix;
@@ -126,8 +127,11 @@ std::shared_ptr<EffectBase> findEntry(const Edit::Object& object, const EffectBa
 class SectionRestore {
 public:
     explicit SectionRestore(Render::RenderSection& section)
-        : section_(section), time_(section.time), sectionTime_(section.sectionTime),
-          x_(section.view.values[OutputView::kPositionX]), y_(section.view.values[OutputView::kPositionY]),
+        : section_(section),
+          time_(section.time),
+          sectionTime_(section.sectionTime),
+          x_(section.view.values[OutputView::kPositionX]),
+          y_(section.view.values[OutputView::kPositionY]),
           z_(section.view.values[OutputView::kPositionZ]) {}
     ~SectionRestore() {
         section_.time = time_;
@@ -163,30 +167,31 @@ public:
 
     bool anchorEvent(AnchorEffectBase& effect, Anchor::AnchorEvent& event) override {
         switch (event.type) {
-        case Anchor::AnchorEvent::kDrag:
-            effect.dragAnchor(event);
-            return true;
-        case Anchor::AnchorEvent::kClick: {
-            if (event.index == Anchor::kClippingIconIndex) {
-                Edit::ViewCommands::setVisibleClippingObjectView(Edit::ViewOptions::instance().visibleClippingObject ==
-                                                                 0);
-            } else if (event.index < Anchor::kObjectIndex) {
-                if (Edit::EditService* edit = System::Singleton<Edit::EditService>::instance())
-                    edit->setFocusSection(event.object, static_cast<std::int32_t>(event.index));
+            case Anchor::AnchorEvent::kDrag:
+                effect.dragAnchor(event);
+                return true;
+            case Anchor::AnchorEvent::kClick: {
+                if (event.index == Anchor::kClippingIconIndex) {
+                    Edit::ViewCommands::setVisibleClippingObjectView(
+                        Edit::ViewOptions::instance().visibleClippingObject == 0);
+                } else if (event.index < Anchor::kObjectIndex) {
+                    if (Edit::EditService* edit = System::Singleton<Edit::EditService>::instance())
+                        edit->setFocusSection(event.object, static_cast<std::int32_t>(event.index));
+                }
+                return true;
             }
-            return true;
-        }
-        case Anchor::AnchorEvent::kDoubleClick:
-            if (event.index < Anchor::kObjectIndex && (event.flags & Anchor::AnchorFlag::kSectionPoint) && event.object) {
-                if (Edit::EditService* edit = System::Singleton<Edit::EditService>::instance())
-                    edit->setCurrentFrame(sectionPointFrame(*event.object, event.index));
-            }
-            return true;
-        case Anchor::AnchorEvent::kKey:
-            effect.keyAnchor(event);
-            return true;
-        default:
-            return false;
+            case Anchor::AnchorEvent::kDoubleClick:
+                if (event.index < Anchor::kObjectIndex && (event.flags & Anchor::AnchorFlag::kSectionPoint) &&
+                    event.object) {
+                    if (Edit::EditService* edit = System::Singleton<Edit::EditService>::instance())
+                        edit->setCurrentFrame(sectionPointFrame(*event.object, event.index));
+                }
+                return true;
+            case Anchor::AnchorEvent::kKey:
+                effect.keyAnchor(event);
+                return true;
+            default:
+                return false;
         }
     }
 

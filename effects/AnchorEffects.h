@@ -52,7 +52,8 @@ Media::Matrix4 placementMatrix(Render::RenderSection& section);
 // with the matrix and origin = current = (point, 1).
 Anchor::AnchorItem& addSectionPointAnchor(AnchorEffectBase& effect, Render::RenderSection& section,
                                           const std::shared_ptr<EffectBase>& entry, std::uint32_t index,
-                                          std::uint32_t flags, const Media::Float4& point, const Media::Matrix4& matrix);
+                                          std::uint32_t flags, const Media::Float4& point,
+                                          const Media::Matrix4& matrix);
 // The outline of a w × h frame projected by projection, keeping stored as its matrix.
 Anchor::AnchorItem& addBoundsAnchor(AnchorEffectBase& effect, Render::RenderSection& section,
                                     const std::shared_ptr<EffectBase>& entry, std::uint32_t index, std::uint32_t flags,

@@ -74,7 +74,8 @@ void addObjectAnchors(MoveEffect& effect, Render::RenderSection& section, const 
     const Media::Float4 centre = centreOf(view, effect.centreOff != 0);
     Anchor::AnchorList& list = *section.anchorList;
     if (section.fixedSize) {
-        Anchor::AnchorItem& item = list.addObjectPoint(section.currentObject, entry, Anchor::kObjectIndex, centre, p, flags);
+        Anchor::AnchorItem& item =
+            list.addObjectPoint(section.currentObject, entry, Anchor::kObjectIndex, centre, p, flags);
         item.matrix = w;
         item.origin = position;
         item.current = position;
@@ -234,7 +235,8 @@ void dragResize(MoveEffect& effect, const Anchor::AnchorEvent& event) {
     const std::uint32_t sections = sectionCountOf(event);
     if (EffectItemNumber* size = findSizeItem(effect, event.object.get()))
         size->setDragValue(index, sections, r * event.offset.w * 100.0);
-    const float q[3] = {event.pivot.x + r / 2 * a.x + r * event.offset.x, event.pivot.y + r / 2 * a.y + r * event.offset.y,
+    const float q[3] = {event.pivot.x + r / 2 * a.x + r * event.offset.x,
+                        event.pivot.y + r / 2 * a.y + r * event.offset.y,
                         event.pivot.z + r / 2 * a.z + r * event.offset.z};
     const float base[3] = {event.base.x, event.base.y, event.base.z};
     const std::vector<EffectItemNumber*>& items = effect.getPositionItems();
@@ -359,32 +361,32 @@ void keyAnchor(MoveEffect& effect, Anchor::AnchorEvent& event) {
     };
     const bool moves = items.size() >= 2;
     switch (event.key) {
-    case 98:
-        if (moves) change(items[1], move);
-        break;
-    case 100:
-        if (moves) change(items[0], -move);
-        break;
-    case 102:
-        if (moves) change(items[0], move);
-        break;
-    case 104:
-        if (moves) change(items[1], -move);
-        break;
-    case 106:
-        change(effect.getRotationItem(), rotate);
-        break;
-    case 107:
-        change(effect.getZoomItem(), zoom);
-        break;
-    case 109:
-        change(effect.getZoomItem(), -zoom);
-        break;
-    case 111:
-        change(effect.getRotationItem(), -rotate);
-        break;
-    default:
-        break;
+        case 98:
+            if (moves) change(items[1], move);
+            break;
+        case 100:
+            if (moves) change(items[0], -move);
+            break;
+        case 102:
+            if (moves) change(items[0], move);
+            break;
+        case 104:
+            if (moves) change(items[1], -move);
+            break;
+        case 106:
+            change(effect.getRotationItem(), rotate);
+            break;
+        case 107:
+            change(effect.getZoomItem(), zoom);
+            break;
+        case 109:
+            change(effect.getZoomItem(), -zoom);
+            break;
+        case 111:
+            change(effect.getRotationItem(), -rotate);
+            break;
+        default:
+            break;
     }
 }
 

@@ -15,10 +15,10 @@ public:
     void makeAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry, std::uint32_t width,
                     std::uint32_t height) override;
     void dragAnchor(Anchor::AnchorEvent& event) override;
-    void setCurrentAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry,
-                          std::uint32_t index, std::uint32_t flags) override;
-    void setSectionAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry,
-                          std::int32_t point, std::uint32_t flags) override;
+    void setCurrentAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry, std::uint32_t index,
+                          std::uint32_t flags) override;
+    void setSectionAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry, std::int32_t point,
+                          std::uint32_t flags) override;
     void getAnchorPosition(Media::Float4& out, Render::RenderSection& section, double time) override;
 };
 

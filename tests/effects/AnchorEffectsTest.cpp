@@ -155,7 +155,8 @@ TEST_F(AnchorEffectsTest, DragsMoveThePositionItemsUnderTheMouse) {
     for (const auto& c : cases) {
         filter->centerX.setValue(0, 0);
         filter->centerY.setValue(0, 0);
-        Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(&control, anchors.items[0], Anchor::AnchorEvent::kDrag);
+        Anchor::AnchorEvent event =
+            Anchor::AnchorEvent::fromItem(&control, anchors.items[0], Anchor::AnchorEvent::kDrag);
         if (c.singular) event.matrix = Media::Matrix4::scaling(0, 0, 1);
         event.totalX = c.dx;
         event.totalY = c.dy;

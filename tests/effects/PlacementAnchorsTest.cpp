@@ -7,10 +7,12 @@
 #include "DrawingFixture.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/MoveEffect.h"
+#include "effects/ClipFilter.h"
 #include "effects/LineClipFilter.h"
 #include "render/AnchorControl.h"
 #include "render/AnchorList.h"
 #include "render/RenderService.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -31,10 +33,9 @@ protected:
     // The anchors of the edit-preview frame, laid out on a display of the scene's size.
     void renderAnchors() {
         Anchor::AnchorList got;
-        render->video().requestRenderingFrame(Render::kTaskEditPreview, scene().id, 0,
-                                              [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) {
-                                                  std::swap(got.items, list.items);
-                                              });
+        render->video().requestRenderingFrame(
+            Render::kTaskEditPreview, scene().id, 0,
+            [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) { std::swap(got.items, list.items); });
         render->video().flush();
         control.takeAnchors(got);
     }
@@ -93,10 +94,9 @@ TEST_F(PlacementAnchors, EditPreviewFrameCarriesTheObjectsAnchors) {
 
     // A frame for any other task makes no anchors.
     std::size_t others = 99;
-    render->video().requestRenderingFrame(Render::kTaskOther, scene().id, 0,
-                                          [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) {
-                                              others = list.size();
-                                          });
+    render->video().requestRenderingFrame(
+        Render::kTaskOther, scene().id, 0,
+        [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) { others = list.size(); });
     render->video().flush();
     EXPECT_EQ(others, 0u);
 }
@@ -193,6 +193,58 @@ TEST_F(PlacementAnchors, AxisSnapResizeAndKeypad) {
     singular.matrix = Media::Matrix4::scaling(0, 0, 1);
     drag(singular, 10, 10);
     EXPECT_NEAR(value(x()), edit().options().mediaMoveDelta.value(), 0.01);
+}
+
+TEST_F(PlacementAnchors, ClippingEdgeMarkersDragTheirMargins) {
+    object->effects.push_back(make(L"クリッピング"));
+    auto clip = std::dynamic_pointer_cast<Effect::ClipFilter>(object->effects.back());
+    ASSERT_NE(clip, nullptr);
+    refreshLanes();
+    const struct {
+        std::uint32_t edge;
+        Effect::EffectItemNumber* item;
+        std::int32_t dx, dy;
+    } cases[] = {{0x20, &clip->left, 3, 0},
+                 {0x40, &clip->right, -2, 0},
+                 {0x80, &clip->top, 0, 2},
+                 {0x100, &clip->bottom, 0, -1}};
+    for (const auto& c : cases) {
+        for (auto* item : {&clip->left, &clip->right, &clip->top, &clip->bottom}) item->setValue(0, 0);
+        renderAnchors();
+        const Anchor::AnchorItem* marker = nullptr;
+        for (const auto& item : control.anchors.items) {
+            if (item.kind == Kind::kMarkerPoint && (item.flags & c.edge)) marker = &item;
+        }
+        ASSERT_NE(marker, nullptr) << c.edge;
+        drag(*marker, c.dx, c.dy);
+        EXPECT_NEAR(value(c.item), std::abs(c.dx + c.dy), 0.01) << "edge " << c.edge << " moved inwards";
+    }
+    // Four markers on the edges of the 16 × 8 image: the left one at x = −8, 8 pixels left of the middle.
+    renderAnchors();
+    std::size_t markers = 0;
+    for (const auto& item : control.anchors.items) {
+        if (item.kind != Kind::kMarkerPoint) continue;
+        ++markers;
+        if (item.flags & 0x20) {
+            EXPECT_NEAR(item.screen[0].x, 32 - 8, 0.01);
+        }
+    }
+    EXPECT_EQ(markers, 4u);
+}
+
+TEST_F(PlacementAnchors, GroupControlStandsAtItsOwnPosition) {
+    auto group = scene().createEmptyObject(1, 0, 99);
+    group->effects.push_back(make(L"グループ制御"));
+    auto control = std::dynamic_pointer_cast<Effect::MoveEffect>(group->effects[0]);
+    ASSERT_NE(control, nullptr);
+    control->getPositionItems()[0]->setValue(7, 0);
+    refreshLanes();
+    ::Test::LogCapture log;
+    renderAnchors();
+    const Anchor::AnchorItem* point = find(Kind::kObjectPoint, control.get());
+    ASSERT_NE(point, nullptr) << "the control's own anchor";
+    EXPECT_FLOAT_EQ(point->origin.x, 7) << "its view is the section's moved by X, Y and Z";
+    EXPECT_EQ(log.count("ERROR"), 0u);
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ TEST(LayerTargetsTest, VisibleEnabledVideoObjectsAreTargets) {
         bool found;
         double x;
     } cases[] = {
-        {"visible", 1, true, 12},          {"disabled", 2, false, 0},   {"hidden layer", 3, false, 0},
-        {"audio only", 4, false, 0},       {"time control", 5, false, 0}, {"after the time control", 6, true, 78},
-        {"empty layer", 9, false, 0},      {"layer 0 names none", 0, false, 0},
+        {"visible", 1, true, 12},     {"disabled", 2, false, 0},           {"hidden layer", 3, false, 0},
+        {"audio only", 4, false, 0},  {"time control", 5, false, 0},       {"after the time control", 6, true, 78},
+        {"empty layer", 9, false, 0}, {"layer 0 names none", 0, false, 0},
     };
     for (const auto& c : cases) {
         std::array<double, 3> position{-1, -1, -1};

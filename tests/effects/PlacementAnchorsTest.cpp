@@ -6,6 +6,7 @@
 
 #include "DrawingFixture.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectTestSupport.h"
 #include "effect/MoveEffect.h"
 #include "effects/ClipFilter.h"
 #include "effects/LineClipFilter.h"
@@ -245,6 +246,29 @@ TEST_F(PlacementAnchors, GroupControlStandsAtItsOwnPosition) {
     ASSERT_NE(point, nullptr) << "the control's own anchor";
     EXPECT_FLOAT_EQ(point->origin.x, 7) << "its view is the section's moved by X, Y and Z";
     EXPECT_EQ(log.count("ERROR"), 0u);
+}
+
+TEST_F(PlacementAnchors, MovingObjectShowsSectionPointsAndItsMotionPath) {
+    EffectTest::setPoints(*x(), EffectTest::mode(L"直線移動"), {-10, 10});
+    for (const int shown : {1, 0}) {
+        edit().options().displayObjectMovePoint.set(shown);
+        renderAnchors();
+        std::size_t outlines = 0, paths = 0, dots = 0;
+        for (const auto& item : control.anchors.items) {
+            if (item.effectKey != output.get()) continue;
+            outlines += item.kind == Kind::kPolygon;
+            paths += item.kind == Kind::kPath;
+            dots += item.kind == Kind::kPathPoint;
+        }
+        // The object's own outline (not drawn while it moves) and one per section point, 0 and 1.
+        EXPECT_EQ(outlines, 3u);
+        ASSERT_EQ(paths, 1u);
+        const Anchor::AnchorItem* path = find(Kind::kPath, output.get());
+        EXPECT_EQ(path->points.size(), 33u) << "32 steps over one section";
+        EXPECT_NEAR(path->screen.front().x, 32 - 10, 0.01);
+        EXPECT_NEAR(path->screen.back().x, 32 + 10, 0.01);
+        EXPECT_EQ(dots, shown ? 9u : 0u) << "every fourth sample with DisplayObjectMovePoint";
+    }
 }
 
 }  // namespace

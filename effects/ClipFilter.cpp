@@ -3,8 +3,13 @@
 #include <array>
 #include <cmath>
 
+#include "edit/LayerLane.h"
+#include "edit/Object.h"
 #include "edit/Scene.h"
+#include "effects/AnchorEffects.h"
 #include "media/ResourceBuffer.h"
+#include "render/AnchorControl.h"
+#include "render/AnchorList.h"
 #include "render/RenderSection.h"
 
 namespace Effect {
@@ -52,6 +57,79 @@ void ClipFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
     }
     in.reset();
     out = std::move(kept);
+}
+
+namespace {
+
+// The edge codes of the markers, kept in their flags.
+constexpr std::uint32_t kLeftEdge = 0x20, kRightEdge = 0x40, kTopEdge = 0x80, kBottomEdge = 0x100;
+
+// The point of an item that the section's frame addresses: the section point it lies on, else all.
+std::uint32_t pointAt(const Render::RenderSection& section) {
+    const Edit::Object& object = *section.currentObject;
+    if (section.frame == object.end) return static_cast<std::uint32_t>(object.sections.size()) + 1;
+    if (section.frame == object.start) return 0;
+    for (std::size_t k = 0; k < object.sections.size(); ++k) {
+        if (object.start + object.sections[k] == section.frame) return static_cast<std::uint32_t>(k + 1);
+    }
+    return Anchor::kObjectIndex;
+}
+
+}  // namespace
+
+void ClipFilter::createAnchor(Render::RenderSection& section, std::uint32_t width, std::uint32_t height) {
+    if (displayLock || !section.anchorList || !section.currentObject || !AnchorEffects::isFocusObject(section)) return;
+    const Edit::Object& object = *section.currentObject;
+    if (section.scene && section.scene->getLayerLane(object.layer).layer->lock) return;
+    std::shared_ptr<EffectBase> entry;
+    for (const auto& effect : object.effects) {
+        if (effect.get() == this) entry = effect;
+    }
+    if (!entry) return;
+    const Media::Matrix4 matrix = AnchorEffects::placementMatrix(section);
+    const float w = static_cast<float>(width) / 2, h = static_cast<float>(height) / 2;
+    // Inside a filter object the image keeps its size, so the markers stand on the cut lines within it.
+    const bool inFrame = section.filterObjectMode != 0;
+    auto margin = [&](const EffectItemNumber& item) {
+        return inFrame ? static_cast<float>(std::round(item.getValue(section))) : 0.0f;
+    };
+    const struct {
+        const EffectItemNumber* item;
+        float x, y;
+        std::uint32_t edge;
+    } markers[] = {
+        {&left, margin(left) - w, 0, kLeftEdge},
+        {&top, 0, margin(top) - h, kTopEdge},
+        {&right, w - margin(right), 0, kRightEdge},
+        {&bottom, 0, h - margin(bottom), kBottomEdge},
+    };
+    const std::uint32_t index = pointAt(section);
+    for (const auto& m : markers) {
+        if (!m.item->isEditableAt(section)) continue;
+        Anchor::AnchorItem& marker =
+            section.anchorList->addMarkerPoint(section.currentObject, entry, index, {m.x, m.y, 0, 1}, matrix, m.edge);
+        marker.matrix = matrix;
+        marker.origin = {m.x, m.y, 0, 1};
+        marker.current = marker.origin;
+    }
+}
+
+bool ClipFilter::anchorEvent(Anchor::AnchorEvent& event) {
+    if (event.type != Anchor::AnchorEvent::kDrag) return false;
+    Media::Float4 p;
+    if (!Anchor::screenDeltaToWorld(event, p, event.origin, event.matrix, static_cast<float>(event.totalX),
+                                    static_cast<float>(event.totalY)))
+        return true;
+    const double dx = p.x - event.current.x, dy = p.y - event.current.y;
+    const auto index = static_cast<std::int32_t>(event.index);
+    const std::uint32_t sections = event.object ? static_cast<std::uint32_t>(event.object->sections.size()) + 1 : 1;
+    bool changed = false;
+    if (event.flags & kLeftEdge) changed = left.dragValue(index, sections, dx);
+    if (event.flags & kRightEdge) changed = right.dragValue(index, sections, -dx);
+    if (event.flags & kTopEdge) changed = top.dragValue(index, sections, dy);
+    if (event.flags & kBottomEdge) changed = bottom.dragValue(index, sections, -dy);
+    if (changed) event.current = p;
+    return true;
 }
 
 }  // namespace Effect

@@ -19,6 +19,10 @@ public:
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
+    // A marker on each edge of the focused object's image (on the cut lines), dragged to change its margin.
+    void createAnchor(Render::RenderSection& section, std::uint32_t width, std::uint32_t height) override;
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
+
     // Items in declaration order: pixels removed from each edge.
     EffectItemNumber top{items, L"上", 0, 0, 4000, 1};
     EffectItemNumber bottom{items, L"下", 0, 0, 4000, 1};

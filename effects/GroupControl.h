@@ -23,6 +23,8 @@ public:
 
     // How many following layers the group covers; 0 covers every following layer.
     EffectItemInteger* getLayerRange() override { return &layerRange; }
+    // The section's view moved by X, Y and Z: where the control's anchors stand.
+    void getOutputView(OutputView& out, Render::RenderSection& section) override;
 
     // Items in declaration order.
     EffectItemNumber x{items, L"X", 0, -100000, 100000, 0.01};

@@ -1,0 +1,14 @@
+#include "effects/CameraControl.h"
+
+#include "render/RenderSection.h"
+
+namespace Effect {
+
+void CameraControl::getOutputView(OutputView& out, Render::RenderSection& section) {
+    out = section.view;
+    out.values[OutputView::kPositionX] += static_cast<float>(x.getValue(section));
+    out.values[OutputView::kPositionY] += static_cast<float>(y.getValue(section));
+    out.values[OutputView::kPositionZ] += static_cast<float>(z.getValue(section));
+}
+
+}  // namespace Effect

@@ -1,0 +1,274 @@
+// The placement effects' anchors through the real render service: the edit-preview frame of a scene with
+// a placed picture and an X/Y filter yields the outline, the cross marker and the filter's point, and the
+// gestures on them (move, axis drag, snap, resize, keypad) change the output's items.
+
+#include <gtest/gtest.h>
+
+#include "DrawingFixture.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectTestSupport.h"
+#include "effect/MoveEffect.h"
+#include "effects/ClipFilter.h"
+#include "effects/LineClipFilter.h"
+#include "render/AnchorControl.h"
+#include "render/AnchorList.h"
+#include "render/RenderService.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+namespace Kind = Anchor::AnchorKind;
+namespace Flag = Anchor::AnchorFlag;
+
+class PlacementAnchors : public DrawTest::Drawing {
+protected:
+    void SetUp() override {
+        Drawing::SetUp();
+        object = addObject(0, DrawTest::uniform(16, 8, {1, 0, 0, 1}), L"標準描画", {make(L"斜めクリッピング")});
+        output = std::dynamic_pointer_cast<Effect::MoveEffect>(object->effects[1]);
+        filter = std::dynamic_pointer_cast<Effect::LineClipFilter>(object->effects[2]);
+        ASSERT_TRUE(output && filter);
+        edit().setFocusObject(object);
+        control.display = {0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)};
+    }
+    // The anchors of the edit-preview frame, laid out on a display of the scene's size.
+    void renderAnchors() {
+        Anchor::AnchorList got;
+        render->video().requestRenderingFrame(
+            Render::kTaskEditPreview, scene().id, 0,
+            [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) { std::swap(got.items, list.items); });
+        render->video().flush();
+        control.takeAnchors(got);
+    }
+    const Anchor::AnchorItem* find(std::uint32_t kind, const Effect::EffectBase* owner) const {
+        for (const auto& item : control.anchors.items) {
+            if (item.kind == kind && item.effectKey == owner) return &item;
+        }
+        return nullptr;
+    }
+    // One drag step of (dx, dy) pixels on a record, inside an edit section as the preview runs it.
+    void drag(const Anchor::AnchorItem& item, std::int32_t dx, std::int32_t dy, bool shift = false) {
+        Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(&control, item, Anchor::AnchorEvent::kDrag);
+        event.totalX = dx;
+        event.totalY = dy;
+        event.shift = shift;
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        EXPECT_TRUE(item.effect->anchorEvent(event));
+    }
+    double value(Effect::EffectItemNumber* item) const { return item->pointValue(0); }
+    Effect::EffectItemNumber* x() const { return output->getPositionItems()[0]; }
+    Effect::EffectItemNumber* y() const { return output->getPositionItems()[1]; }
+
+    std::shared_ptr<Edit::Object> object;
+    std::shared_ptr<Effect::MoveEffect> output;
+    std::shared_ptr<Effect::LineClipFilter> filter;
+    Anchor::AnchorControl control;
+};
+
+TEST_F(PlacementAnchors, EditPreviewFrameCarriesTheObjectsAnchors) {
+    renderAnchors();
+    const Anchor::AnchorItem* outline = find(Kind::kPolygon, output.get());
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->index, Anchor::kObjectIndex);
+    EXPECT_EQ(outline->flags, Flag::kObjectAnchor | Flag::kSnapWhenDragged | Flag::kOfferSnapPoints | Flag::kTooltip);
+    ASSERT_EQ(outline->screen.size(), 4u);
+    // The 16 × 8 picture at the middle of the 64 × 36 frame.
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const auto& p : outline->screen) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    EXPECT_NEAR(minX, 24, 0.01);
+    EXPECT_NEAR(maxX, 40, 0.01);
+    // 8 pixels high: within 8 pixels of its middle, so it is widened to 16 for the mouse.
+    EXPECT_NEAR(minY, 10, 0.01);
+    EXPECT_NEAR(maxY, 26, 0.01);
+    EXPECT_EQ(outline->snapPoints.size(), 4u);
+    EXPECT_EQ(control.snapTargets.size(), 5u) << "the four corners and the cross marker's point";
+    const Anchor::AnchorItem* cross = find(Kind::kCrossMarker, output.get());
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(cross->flags, Flag::kSnapWhenDragged | Flag::kOfferSnapPoints);
+    ASSERT_NE(find(Kind::kEffectPoint, filter.get()), nullptr) << "the X/Y filter's point";
+    EXPECT_EQ(control.findHit(32, 18)->kind, Kind::kEffectPoint) << "lower kinds win the hit";
+
+    // A frame for any other task makes no anchors.
+    std::size_t others = 99;
+    render->video().requestRenderingFrame(
+        Render::kTaskOther, scene().id, 0,
+        [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) { others = list.size(); });
+    render->video().flush();
+    EXPECT_EQ(others, 0u);
+}
+
+TEST_F(PlacementAnchors, DraggedObjectsFollowTheMouse) {
+    const struct {
+        const char* name;
+        double zoom, rotation;
+    } cases[] = {{"100 %", 100, 0}, {"zoomed", 250, 0}, {"rotated", 100, 90}};
+    for (const auto& c : cases) {
+        x()->setValue(0, 0);
+        y()->setValue(0, 0);
+        output->getZoomItem()->setValue(c.zoom, 0);
+        output->getRotationItem()->setValue(c.rotation, 0);
+        renderAnchors();
+        const Anchor::AnchorItem* outline = find(Kind::kPolygon, output.get());
+        ASSERT_NE(outline, nullptr) << c.name;
+        drag(*outline, 10, 4);
+        EXPECT_NEAR(value(x()), 10, 0.01) << c.name;
+        EXPECT_NEAR(value(y()), 4, 0.01) << c.name;
+    }
+    // The filter's point moves its own centre.
+    output->getRotationItem()->setValue(0, 0);
+    renderAnchors();
+    const Anchor::AnchorItem* point = find(Kind::kEffectPoint, filter.get());
+    ASSERT_NE(point, nullptr);
+    drag(*point, 10, 0);
+    EXPECT_NEAR(value(&filter->centerX), 10, 0.05);
+}
+
+TEST_F(PlacementAnchors, AxisSnapResizeAndKeypad) {
+    renderAnchors();
+    const Anchor::AnchorItem* outline = find(Kind::kPolygon, output.get());
+    ASSERT_NE(outline, nullptr);
+    Anchor::AnchorItem base = *outline;
+
+    // Along an axis: the factor of the arrow scales the movement.
+    Anchor::AnchorItem axis = base;
+    axis.flags = Flag::kAxisDrag | Flag::kAxisX;
+    axis.pivot = {2, 0, 0, 0};
+    drag(axis, 10, 7);
+    EXPECT_NEAR(value(x()), 20, 0.01);
+    EXPECT_NEAR(value(y()), 0, 0.01);
+
+    // Snapping to another object's points within 8 pixels (0.25 of the half width): the later one wins;
+    // with Shift and a mostly horizontal move only x snaps.
+    Edit::Object other;
+    for (const bool shift : {false, true}) {
+        x()->setValue(0, 0);
+        y()->setValue(0, 0);
+        renderAnchors();
+        control.anchors.items.push_back(base);
+        Anchor::AnchorItem& dragged = control.anchors.items.back();
+        // Its own snap point moves (a record that offers points would move the selected objects' ones).
+        dragged.flags = Flag::kObjectAnchor | Flag::kSnapWhenDragged;
+        dragged.snapPoints = {{0, 0}};
+        control.hitList = {&dragged};
+        control.snapTargets = {{&other, 0.2f, 0.3f}, {&other, 0.25f, 0.9f}};
+        ASSERT_TRUE(edit().options().anchorObjectMoveSnap.value());
+        drag(dragged, 5, 0, shift);
+        EXPECT_NEAR(value(x()), 8, 0.02) << "shift " << shift;
+        EXPECT_NEAR(value(y()), shift ? 0 : -0.3 * 18, 0.02) << "shift " << shift;  // device y is up
+    }
+
+    // A resize that takes the corner through the opposite one: r = 16 / max(|a|, 16).
+    x()->setValue(0, 0);
+    y()->setValue(0, 0);
+    Anchor::AnchorItem corner = base;
+    corner.flags = Flag::kResizeHandle;
+    corner.origin = {10, 10, 0, 1};
+    corner.current = corner.origin;
+    corner.pivot = {-10, -10, 0, 1};
+    corner.offset = {0, 0, 0, 1};
+    corner.base = {0, 0, 0, 1};
+    drag(corner, -40, -40);
+    const double r = 16 / std::hypot(20.0, 20.0);
+    EXPECT_NEAR(value(output->getZoomItem()), 100 * r, 0.01);
+    EXPECT_NEAR(value(x()), -10 + r / 2 * 20, 0.01);
+
+    // Keypad: + adds MediaZoomDelta, 6 moves right by MediaMoveDelta; other codes do nothing.
+    output->getZoomItem()->setValue(100, 0);
+    x()->setValue(0, 0);
+    for (const std::uint32_t key : {107u, 102u, 50u}) {
+        Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(&control, base, Anchor::AnchorEvent::kKey);
+        event.key = key;
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        EXPECT_TRUE(output->anchorEvent(event));
+    }
+    EXPECT_NEAR(value(output->getZoomItem()), 100 + edit().options().mediaZoomDelta.value(), 0.01);
+    EXPECT_NEAR(value(x()), edit().options().mediaMoveDelta.value(), 0.01);
+
+    // Through a matrix that cannot be inverted nothing changes.
+    Anchor::AnchorItem singular = base;
+    singular.matrix = Media::Matrix4::scaling(0, 0, 1);
+    drag(singular, 10, 10);
+    EXPECT_NEAR(value(x()), edit().options().mediaMoveDelta.value(), 0.01);
+}
+
+TEST_F(PlacementAnchors, ClippingEdgeMarkersDragTheirMargins) {
+    object->effects.push_back(make(L"クリッピング"));
+    auto clip = std::dynamic_pointer_cast<Effect::ClipFilter>(object->effects.back());
+    ASSERT_NE(clip, nullptr);
+    refreshLanes();
+    const struct {
+        std::uint32_t edge;
+        Effect::EffectItemNumber* item;
+        std::int32_t dx, dy;
+    } cases[] = {{0x20, &clip->left, 3, 0},
+                 {0x40, &clip->right, -2, 0},
+                 {0x80, &clip->top, 0, 2},
+                 {0x100, &clip->bottom, 0, -1}};
+    for (const auto& c : cases) {
+        for (auto* item : {&clip->left, &clip->right, &clip->top, &clip->bottom}) item->setValue(0, 0);
+        renderAnchors();
+        const Anchor::AnchorItem* marker = nullptr;
+        for (const auto& item : control.anchors.items) {
+            if (item.kind == Kind::kMarkerPoint && (item.flags & c.edge)) marker = &item;
+        }
+        ASSERT_NE(marker, nullptr) << c.edge;
+        drag(*marker, c.dx, c.dy);
+        EXPECT_NEAR(value(c.item), std::abs(c.dx + c.dy), 0.01) << "edge " << c.edge << " moved inwards";
+    }
+    // Four markers on the edges of the 16 × 8 image: the left one at x = −8, 8 pixels left of the middle.
+    renderAnchors();
+    std::size_t markers = 0;
+    for (const auto& item : control.anchors.items) {
+        if (item.kind != Kind::kMarkerPoint) continue;
+        ++markers;
+        if (item.flags & 0x20) {
+            EXPECT_NEAR(item.screen[0].x, 32 - 8, 0.01);
+        }
+    }
+    EXPECT_EQ(markers, 4u);
+}
+
+TEST_F(PlacementAnchors, GroupControlStandsAtItsOwnPosition) {
+    auto group = scene().createEmptyObject(1, 0, 99);
+    group->effects.push_back(make(L"グループ制御"));
+    auto control = std::dynamic_pointer_cast<Effect::MoveEffect>(group->effects[0]);
+    ASSERT_NE(control, nullptr);
+    control->getPositionItems()[0]->setValue(7, 0);
+    refreshLanes();
+    ::Test::LogCapture log;
+    renderAnchors();
+    const Anchor::AnchorItem* point = find(Kind::kObjectPoint, control.get());
+    ASSERT_NE(point, nullptr) << "the control's own anchor";
+    EXPECT_FLOAT_EQ(point->origin.x, 7) << "its view is the section's moved by X, Y and Z";
+    EXPECT_EQ(log.count("ERROR"), 0u);
+}
+
+TEST_F(PlacementAnchors, MovingObjectShowsSectionPointsAndItsMotionPath) {
+    EffectTest::setPoints(*x(), EffectTest::mode(L"直線移動"), {-10, 10});
+    for (const int shown : {1, 0}) {
+        edit().options().displayObjectMovePoint.set(shown);
+        renderAnchors();
+        std::size_t outlines = 0, paths = 0, dots = 0;
+        for (const auto& item : control.anchors.items) {
+            if (item.effectKey != output.get()) continue;
+            outlines += item.kind == Kind::kPolygon;
+            paths += item.kind == Kind::kPath;
+            dots += item.kind == Kind::kPathPoint;
+        }
+        // The object's own outline (not drawn while it moves) and one per section point, 0 and 1.
+        EXPECT_EQ(outlines, 3u);
+        ASSERT_EQ(paths, 1u);
+        const Anchor::AnchorItem* path = find(Kind::kPath, output.get());
+        EXPECT_EQ(path->points.size(), 33u) << "32 steps over one section";
+        EXPECT_NEAR(path->screen.front().x, 32 - 10, 0.01);
+        EXPECT_NEAR(path->screen.back().x, 32 + 10, 0.01);
+        EXPECT_EQ(dots, shown ? 9u : 0u) << "every fourth sample with DisplayObjectMovePoint";
+    }
+}
+
+}  // namespace

@@ -53,11 +53,12 @@ void BlurDirectionFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& ou
     const auto nf = static_cast<float>(n);
     auto output = Media::ResourceBuffer::makeOverwritten(outWidth, outHeight);
     // The buffer cuts sides beyond its limit; the offset centres what was made.
-    shared->constants.data = {{(w - static_cast<float>(output->width)) / 2, (h - static_cast<float>(output->height)) / 2},
-                              {sx / nf, sy / nf},
-                              1.0f,
-                              n,
-                              {}};
+    shared->constants.data = {
+        {(w - static_cast<float>(output->width)) / 2, (h - static_cast<float>(output->height)) / 2},
+        {sx / nf, sy / nf},
+        1.0f,
+        n,
+        {}};
     shared->constants.update();
     shared->directional.draw(*output, *in, shared->constants, nullptr);
     in.reset();

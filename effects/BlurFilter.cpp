@@ -24,7 +24,8 @@ std::shared_ptr<BlurFilter::CommonResource> BlurFilter::makeCommonResource() {
     auto shared = std::make_shared<CommonResource>();
     const Platform::Gpu::EmbeddedShader* code =
         effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "BlurFilter.hlsl", "radial");
-    if (!code) throw System::Exception::fromMessage("Effect::BlurFilter::createResource", "shader not embedded.", "radial");
+    if (!code)
+        throw System::Exception::fromMessage("Effect::BlurFilter::createResource", "shader not embedded.", "radial");
     shared->radial.loadFromMemory(code->data(), code->size());
     shared->constants.create();
     return shared;

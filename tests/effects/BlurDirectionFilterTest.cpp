@@ -34,12 +34,12 @@ Image reference(const Image& in, std::uint32_t ow, std::uint32_t oh, float range
             for (int i = 1; i < n; ++i) {
                 const float w = 1 - float(i * i) / float(n * n);
                 const float fi = float(i);
-                sum = ShaderTest::add(sum, ShaderTest::scale(ShaderTest::pixel(in, int(std::floor(px + fi * sx)),
-                                                                               int(std::floor(py + fi * sy))),
-                                                             w));
-                sum = ShaderTest::add(sum, ShaderTest::scale(ShaderTest::pixel(in, int(std::floor(px - fi * sx)),
-                                                                               int(std::floor(py - fi * sy))),
-                                                             w));
+                sum = ShaderTest::add(
+                    sum, ShaderTest::scale(
+                             ShaderTest::pixel(in, int(std::floor(px + fi * sx)), int(std::floor(py + fi * sy))), w));
+                sum = ShaderTest::add(
+                    sum, ShaderTest::scale(
+                             ShaderTest::pixel(in, int(std::floor(px - fi * sx)), int(std::floor(py - fi * sy))), w));
                 weights += 2 * w;
             }
             sum = ShaderTest::scale(sum, 1 / weights);

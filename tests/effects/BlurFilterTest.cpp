@@ -87,10 +87,8 @@ TEST(BlurFilterTest, GrowsAboutTheCentreAndCorrectsTheObjectCentre) {
     // X = 100: cx = 106, left = trunc(106 − 530 − 0.5) = −424, right = max(12, trunc(106 − 94 × 5 + 0.5)) = 12;
     // the correction is −0.5 × ((12 − 12) − 424) = +212.
     const Case cases[] = {
-        {"centred 80", 80, 0, 0, false, false, 60, 50, 3, -2},
-        {"centred 50", 50, 0, 0, false, false, 24, 20, 3, -2},
-        {"X 100", 80, 100, 0, false, false, 436, 50, 215, -2},
-        {"keep size", 80, 100, 0, true, false, 12, 10, 3, -2},
+        {"centred 80", 80, 0, 0, false, false, 60, 50, 3, -2},   {"centred 50", 50, 0, 0, false, false, 24, 20, 3, -2},
+        {"X 100", 80, 100, 0, false, false, 436, 50, 215, -2},   {"keep size", 80, 100, 0, true, false, 12, 10, 3, -2},
         {"filter object", 80, 0, 0, false, true, 12, 10, 3, -2},
     };
     for (const Case& c : cases) {
@@ -123,10 +121,9 @@ TEST(BlurFilterTest, EachPixelAveragesItsPathTowardsTheCentre) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome r = run(source, c.range, c.x, c.y, c.keep);
-        EXPECT_TRUE(imagesMatch(r.out,
-                                reference(source, c.width, c.height, c.left, c.top, float(c.range), float(c.x),
-                                          float(c.y), c.n),
-                                onePath));
+        EXPECT_TRUE(imagesMatch(
+            r.out, reference(source, c.width, c.height, c.left, c.top, float(c.range), float(c.x), float(c.y), c.n),
+            onePath));
     }
     // The streak of the block reaches away from the centre, not towards it.
     const Outcome r = run(source, 50, 0, 0, false);

@@ -23,7 +23,8 @@ constexpr std::size_t kLinearTransparentBorder = 0, kLinearClamp = 1;
 
 void load(Media::PixelShader& shader, const char* file, const char* entry) {
     const Platform::Gpu::EmbeddedShader* code = effectShaders.find(Platform::Gpu::ShaderStage::Pixel, file, entry);
-    if (!code) throw System::Exception::fromMessage("Effect::BokehFilter::createResource", "shader not embedded.", entry);
+    if (!code)
+        throw System::Exception::fromMessage("Effect::BokehFilter::createResource", "shader not embedded.", entry);
     shader.loadFromMemory(code->data(), code->size());
 }
 
@@ -106,7 +107,8 @@ std::shared_ptr<Media::ResourceBuffer> BokehFilter::windowMask(CommonResource& s
         if (made && list) {
             // The background figure takes the scene's size: here the window's.
             std::unique_ptr<Media::ResourceBuffer> image = list->renderFigure(index, d, d, d, d);
-            if (image && image->width == static_cast<std::uint32_t>(d) && image->height == static_cast<std::uint32_t>(d)) {
+            if (image && image->width == static_cast<std::uint32_t>(d) &&
+                image->height == static_cast<std::uint32_t>(d)) {
                 at->second.covered = anyCoverage(*image);
                 at->second.image = std::move(image);
             }
@@ -165,10 +167,15 @@ std::unique_ptr<Media::ResourceBuffer> BokehFilter::lensBlur(std::unique_ptr<Med
     const float offX = (fw - ow) / 2, offY = (fh - oh) / 2;
     const float stepX = static_cast<float>(s) / fw, stepY = static_cast<float>(s) / fh;
     const auto fdr = static_cast<float>(dr);
-    c = {{offX / fw - (fdr - 1) * stepX / 2, (fdr + 1) * stepY / 2 + offY / fh}, {stepX, stepY}, {1 / fw, 1 / fh}, dr, 0};
+    c = {{offX / fw - (fdr - 1) * stepX / 2, (fdr + 1) * stepY / 2 + offY / fh},
+         {stepX, stepY},
+         {1 / fw, 1 / fh},
+         dr,
+         0};
     shared.constants.update();
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
-    if (d3d.samplerStates) d3d.bindPixelSampler0(d3d.samplerStates->get(keep ? kLinearClamp : kLinearTransparentBorder));
+    if (d3d.samplerStates)
+        d3d.bindPixelSampler0(d3d.samplerStates->get(keep ? kLinearClamp : kLinearTransparentBorder));
     d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.constants.buffer);
     shared.sampled.draw2(*output, *reduced, *mask, nullptr);
     return output;

@@ -127,8 +127,11 @@ TEST(BokehFilterTest, TheDirectPathSumsTheFiguresWindow) {
         std::int32_t figure;
     };
     const Case cases[] = {
-        {"circle grown", 2, false, 0, 1}, {"circle kept", 2, true, 0, 1}, {"star grown, bright", 3, false, 32, 6},
-        {"triangle kept, bright", 3, true, 20, 3}, {"background: the whole window", 1, false, 0, 0},
+        {"circle grown", 2, false, 0, 1},
+        {"circle kept", 2, true, 0, 1},
+        {"star grown, bright", 3, false, 32, 6},
+        {"triangle kept, bright", 3, true, 20, 3},
+        {"background: the whole window", 1, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +181,8 @@ TEST(BokehFilterTest, RangeZeroStillClampsThroughTheHighlightTransform) {
     expected.set(1, 0, 1, 0, 0, 1);
     for (const double light : {0.0, 32.0, 60.0}) {
         SCOPED_TRACE(light);
-        EXPECT_TRUE(imagesMatch(run(source, 0, light, 1, false), expected, Tolerance::absolute(3.0f / 1024, 2.0f / 1024)));
+        EXPECT_TRUE(
+            imagesMatch(run(source, 0, light, 1, false), expected, Tolerance::absolute(3.0f / 1024, 2.0f / 1024)));
     }
 }
 

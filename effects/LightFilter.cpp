@@ -17,14 +17,15 @@ namespace Effect {
 namespace {
 
 constexpr const char* kPlace = "Effect::LightFilter::filterVideo";
-constexpr std::size_t kOverBlend = 0;            // the object over its light
-constexpr std::size_t kAddByTargetAlpha = 19;    // light added where the object is, alpha kept
+constexpr std::size_t kOverBlend = 0;           // the object over its light
+constexpr std::size_t kAddByTargetAlpha = 19;   // light added where the object is, alpha kept
 constexpr std::uint32_t kOffsetCopyShader = 5;  // T(x, y) = source(x + offset)
 
 void load(Media::PixelShader& shader, const char* entry) {
     const Platform::Gpu::EmbeddedShader* code =
         effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "LightFilter.hlsl", entry);
-    if (!code) throw System::Exception::fromMessage("Effect::LightFilter::createResource", "shader not embedded.", entry);
+    if (!code)
+        throw System::Exception::fromMessage("Effect::LightFilter::createResource", "shader not embedded.", entry);
     shader.loadFromMemory(code->data(), code->size());
 }
 

@@ -49,8 +49,8 @@ std::array<float, 3> QuakeFilter::randomFractions(const Seed& seed, std::int32_t
     return {fraction(r1), fraction(r2), fraction(r3)};
 }
 
-std::array<double, 3> QuakeFilter::offset(const Seed& seed, double framesSinceStart, std::int32_t n, double x,
-                                          double y, double z, bool random, bool complex) {
+std::array<double, 3> QuakeFilter::offset(const Seed& seed, double framesSinceStart, std::int32_t n, double x, double y,
+                                          double z, bool random, bool complex) {
     std::array<double, 3> sum{};
     auto octave = [&](std::int32_t period, std::int32_t salt, double weight) {
         const double e = framesSinceStart / period;

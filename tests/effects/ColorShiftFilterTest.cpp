@@ -108,8 +108,8 @@ TEST(ColorShiftFilterTest, GrowthFollowsTheShiftExceptInAFilterObject) {
         bool filterObject;
         std::uint32_t w, h;
     };
-    for (const Case c : {Case{5, 90, false, 19, 7}, Case{5, 0, false, 9, 17}, Case{5, 90, true, 9, 7},
-                         Case{0, 90, false, 9, 7}}) {
+    for (const Case c :
+         {Case{5, 90, false, 19, 7}, Case{5, 0, false, 9, 17}, Case{5, 90, true, 9, 7}, Case{0, 90, false, 9, 7}}) {
         SCOPED_TRACE(std::to_string(c.width) + " at " + std::to_string(c.angle));
         const Image out = run(source, c.width, c.angle, 100, 0, c.filterObject);
         EXPECT_EQ(out.width, c.w);

@@ -61,12 +61,14 @@ TEST(QuakeFilterTest, OffsetsFollowTheHash) {
     const Case cases[] = {
         {"a whole period: the sine is 0", {.time = 14}, {0, 0, 0}},
         {"three quarters into the second period", {.time = 17}, {-6.50812795f, -1.50370957f, -3.50673707f}},
-        {"complex, periods 6, 3 and 1", {.time = 15, .period = 6, .y = -20, .complex = true},
+        {"complex, periods 6, 3 and 1",
+         {.time = 15, .period = 6, .y = -20, .complex = true},
          {-1.47929026f, 2.70975091f, -0.0772541802f}},
-        {"complex later", {.time = 23, .period = 6, .y = -20, .complex = true},
+        {"complex later",
+         {.time = 23, .period = 6, .y = -20, .complex = true},
          {2.78131299f, -13.2199444f, 0.821731408f}},
-        {"period 1 without random strength moves", {.first = 0, .last = 50, .layer = 0, .time = 3, .period = 1,
-                                                    .y = 10, .z = 0, .random = false},
+        {"period 1 without random strength moves",
+         {.first = 0, .last = 50, .layer = 0, .time = 3, .period = 1, .y = 10, .z = 0, .random = false},
          {-10, -10, 0}},
     };
     for (const Case& c : cases) {

@@ -24,7 +24,8 @@ std::shared_ptr<PolarFilter::CommonResource> PolarFilter::makeCommonResource() {
     auto shared = std::make_shared<CommonResource>();
     const Platform::Gpu::EmbeddedShader* code =
         effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "PolarFilter.hlsl", "polar");
-    if (!code) throw System::Exception::fromMessage("Effect::PolarFilter::createResource", "shader not embedded.", "polar");
+    if (!code)
+        throw System::Exception::fromMessage("Effect::PolarFilter::createResource", "shader not embedded.", "polar");
     shared->polar.loadFromMemory(code->data(), code->size());
     shared->constants.create();
     return shared;

@@ -76,8 +76,8 @@ Image reference(const Image& in, const Raster& r) {
             const int base = along + offset - amp;
             Px sum{};
             for (int k = lo; k <= hi; ++k)
-                sum = ShaderTest::add(sum, r.vertical ? ShaderTest::pixel(in, x, base + k)
-                                                      : ShaderTest::pixel(in, base + k, y));
+                sum = ShaderTest::add(
+                    sum, r.vertical ? ShaderTest::pixel(in, x, base + k) : ShaderTest::pixel(in, base + k, y));
             sum = ShaderTest::scale(sum, 1.0f / float(hi - lo + 1));
             out.set(std::uint32_t(x), std::uint32_t(y), half(sum[0]), half(sum[1]), half(sum[2]), half(sum[3]));
         }

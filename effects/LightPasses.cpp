@@ -51,8 +51,7 @@ void fill(Media::ResourceBuffer& target, const std::array<float, 4>& colour, std
 }
 
 void place(Media::ResourceBuffer& source, Media::ResourceBuffer& target, std::size_t blend) {
-    placeAt(source, target,
-            (static_cast<std::int32_t>(source.width) - static_cast<std::int32_t>(target.width)) / 2,
+    placeAt(source, target, (static_cast<std::int32_t>(source.width) - static_cast<std::int32_t>(target.width)) / 2,
             (static_cast<std::int32_t>(source.height) - static_cast<std::int32_t>(target.height)) / 2, blend);
 }
 

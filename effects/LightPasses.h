@@ -14,12 +14,12 @@ class ResourceBuffer;
 namespace Effect::LightPasses {
 
 // Blend-state entries the filters combine with.
-constexpr std::size_t kOver = 0;               // premultiplied over
-constexpr std::size_t kMultiplyBySource = 8;   // target × source alpha
-constexpr std::size_t kAdd = 12;               // colour added, alpha over
-constexpr std::size_t kAddUnder = 13;          // colour added, alpha under
-constexpr std::size_t kByTargetAlpha = 15;     // source × target alpha, the target dropped
-constexpr std::size_t kCopy = 4;               // no blending
+constexpr std::size_t kOver = 0;              // premultiplied over
+constexpr std::size_t kMultiplyBySource = 8;  // target × source alpha
+constexpr std::size_t kAdd = 12;              // colour added, alpha over
+constexpr std::size_t kAddUnder = 13;         // colour added, alpha under
+constexpr std::size_t kByTargetAlpha = 15;    // source × target alpha, the target dropped
+constexpr std::size_t kCopy = 4;              // no blending
 
 // A new image of the input's size: k = max(Y − threshold, 0) × ratio; (min(k × rgb, limit), min(k, 1)).
 std::unique_ptr<Media::ResourceBuffer> extractLight(Media::ResourceBuffer& input, float threshold, float ratio,

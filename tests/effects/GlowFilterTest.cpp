@@ -44,14 +44,17 @@ Image streak(const Image& light, Image glow, float length, float backward, float
             float weights = 1;
             for (int i = 1; i < n; ++i) {
                 const float t = 1 - float(i) / float(n), w = t * t * (3 - 2 * t), fi = float(i);
-                sum = ShaderTest::add(
-                    sum, ShaderTest::scale(ShaderTest::pixel(light, int(std::floor(px + fi * sx)), int(std::floor(py + fi * sy))), w));
-                sum = ShaderTest::add(sum, ShaderTest::scale(ShaderTest::pixel(light, int(std::floor(px - fi * sx * backward)),
-                                                                               int(std::floor(py - fi * sy * backward))),
+                sum = ShaderTest::add(sum, ShaderTest::scale(ShaderTest::pixel(light, int(std::floor(px + fi * sx)),
+                                                                               int(std::floor(py + fi * sy))),
                                                              w));
+                sum = ShaderTest::add(
+                    sum, ShaderTest::scale(ShaderTest::pixel(light, int(std::floor(px - fi * sx * backward)),
+                                                             int(std::floor(py - fi * sy * backward))),
+                                           w));
                 weights += 2 * w;
             }
-            const Px v = LightTest::blend(12, ShaderTest::scale(sum, 1 / weights), ShaderTest::pixel(glow, int(x), int(y)));
+            const Px v =
+                LightTest::blend(12, ShaderTest::scale(sum, 1 / weights), ShaderTest::pixel(glow, int(x), int(y)));
             out.set(x, y, v[0], v[1], v[2], v[3]);
         }
     }

@@ -34,8 +34,8 @@ protected:
     void SetUp() override {
         Drawing::SetUp();
         registry.reset();
-        registry.emplace(Effect::EffectService::Catalogue{&Effect::EffectCatalogue::registerMovements,
-                                                          &registerWithoutBlurs});
+        registry.emplace(
+            Effect::EffectService::Catalogue{&Effect::EffectCatalogue::registerMovements, &registerWithoutBlurs});
     }
 };
 
@@ -55,17 +55,16 @@ TEST_F(LightPassesTest, AMissingBlurFailsOnlyItsObject) {
     const float* centre = frame.at(kWidth / 2, kHeight / 2);
     EXPECT_NEAR(centre[0], 1, 2e-3f);
     EXPECT_NEAR(centre[2], 0, 2e-3f);
-    // Each object is skipped with the exception naming the class it missed.
-    int blur = 0, radial = 0, skipped = 0;
+    // Each object is skipped, its line naming the class it missed.
+    int blur = 0, radial = 0;
     for (const ::Test::LogEntry& entry : log.ofType("ERROR")) {
-        skipped += entry.message.find("object skipped") != std::string::npos ? 1 : 0;
-        if (entry.message.find("default effect not found") == std::string::npos) continue;
+        if (entry.message.find("object skipped") == std::string::npos) continue;
+        EXPECT_NE(entry.message.find("default effect not found"), std::string::npos) << entry.message;
         blur += entry.message.find("Effect::BokashiFilter") != std::string::npos ? 1 : 0;
         radial += entry.message.find("Effect::BlurFilter") != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(blur, 3);
     EXPECT_EQ(radial, 1);
-    EXPECT_EQ(skipped, 4);
 }
 
 }  // namespace

@@ -76,10 +76,15 @@ inline void tint(Image& light, const Px& colour) {
 // The blend entries: 0 over, 12 add (alpha over), 13 add (alpha under), 4 copy.
 inline Px blend(int entry, const Px& s, const Px& d) {
     switch (entry) {
-        case 0: return {s[0] + d[0] * (1 - s[3]), s[1] + d[1] * (1 - s[3]), s[2] + d[2] * (1 - s[3]), s[3] + d[3] * (1 - s[3])};
-        case 12: return {s[0] + d[0], s[1] + d[1], s[2] + d[2], s[3] + d[3] * (1 - s[3])};
-        case 13: return {s[0] + d[0], s[1] + d[1], s[2] + d[2], s[3] * (1 - d[3]) + d[3]};
-        default: return s;
+        case 0:
+            return {s[0] + d[0] * (1 - s[3]), s[1] + d[1] * (1 - s[3]), s[2] + d[2] * (1 - s[3]),
+                    s[3] + d[3] * (1 - s[3])};
+        case 12:
+            return {s[0] + d[0], s[1] + d[1], s[2] + d[2], s[3] + d[3] * (1 - s[3])};
+        case 13:
+            return {s[0] + d[0], s[1] + d[1], s[2] + d[2], s[3] * (1 - d[3]) + d[3]};
+        default:
+            return s;
     }
 }
 
@@ -96,8 +101,8 @@ inline void placeAt(const Image& source, Image& target, int dx, int dy, int entr
 }
 
 inline void place(const Image& source, Image& target, int entry) {
-    placeAt(source, target, (int(source.width) - int(target.width)) / 2,
-            (int(source.height) - int(target.height)) / 2, entry);
+    placeAt(source, target, (int(source.width) - int(target.width)) / 2, (int(source.height) - int(target.height)) / 2,
+            entry);
 }
 
 inline Image rounded(Image image) {

@@ -17,7 +17,8 @@ std::shared_ptr<BevelFilter::CommonResource> BevelFilter::makeCommonResource() {
     auto shared = std::make_shared<CommonResource>();
     const Platform::Gpu::EmbeddedShader* code =
         effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "BevelFilter.hlsl", "edge");
-    if (!code) throw System::Exception::fromMessage("Effect::BevelFilter::createResource", "shader not embedded.", "edge");
+    if (!code)
+        throw System::Exception::fromMessage("Effect::BevelFilter::createResource", "shader not embedded.", "edge");
     shared->edge.loadFromMemory(code->data(), code->size());
     shared->constants.create();
     return shared;
@@ -27,16 +28,17 @@ void BevelFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
     if (!in) return;
     const float a = static_cast<float>(angle.getValue(section)) * -0.017453292f;
-    const std::int32_t n = std::min({static_cast<std::int32_t>(std::lround(width.getValue(section))),
-                                     static_cast<std::int32_t>(in->width / 2), static_cast<std::int32_t>(in->height / 2)});
+    const std::int32_t n =
+        std::min({static_cast<std::int32_t>(std::lround(width.getValue(section))),
+                  static_cast<std::int32_t>(in->width / 2), static_cast<std::int32_t>(in->height / 2)});
     if (n <= 0) {
         out = std::move(in);
         return;
     }
     CommonResource* shared = commonResource();
-    if (!shared) throw System::Exception::fromMessage("Effect::BevelFilter::filterVideo", "shaders not created.", nullptr);
-    shared->constants.data = {{std::sin(a), std::cos(a)},
-                              static_cast<float>(height.getValue(section) * 0.5 / n), n};
+    if (!shared)
+        throw System::Exception::fromMessage("Effect::BevelFilter::filterVideo", "shaders not created.", nullptr);
+    shared->constants.data = {{std::sin(a), std::cos(a)}, static_cast<float>(height.getValue(section) * 0.5 / n), n};
     shared->constants.update();
     auto output = Media::ResourceBuffer::makeOverwritten(in->width, in->height);
     shared->edge.draw(*output, *in, shared->constants, nullptr);

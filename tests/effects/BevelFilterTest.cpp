@@ -31,8 +31,9 @@ Image reference(const Image& in, double width, double height, double angle) {
             const float px = float(x) + 0.5f, py = float(y) + 0.5f;
             float d = 0;
             for (int i = 1; i <= n; ++i) {
-                d += ShaderTest::pixel(in, int(std::floor(px + float(i) * sx)), int(std::floor(py + float(i) * sy)))[3] -
-                     ShaderTest::pixel(in, int(std::floor(px - float(i) * sx)), int(std::floor(py - float(i) * sy)))[3];
+                d +=
+                    ShaderTest::pixel(in, int(std::floor(px + float(i) * sx)), int(std::floor(py + float(i) * sy)))[3] -
+                    ShaderTest::pixel(in, int(std::floor(px - float(i) * sx)), int(std::floor(py - float(i) * sy)))[3];
             }
             float v[3];
             for (int k = 0; k < 3; ++k) v[k] = std::clamp(c[k] / c[3] + d * depth, 0.0f, 1.0f) * c[3];

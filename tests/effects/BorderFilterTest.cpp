@@ -77,7 +77,8 @@ TEST(BorderFilterTest, TheOutlineFollowsTheCoverage) {
         int size, blur;
         std::uint32_t rgb;
     };
-    for (const Case c : {Case{"hard", 3, 0, 0xffffff}, Case{"soft", 4, 50, 0xff8000}, Case{"softest", 2, 100, 0x2060a0}}) {
+    for (const Case c :
+         {Case{"hard", 3, 0, 0xffffff}, Case{"soft", 4, 50, 0xff8000}, Case{"softest", 2, 100, 0x2060a0}}) {
         SCOPED_TRACE(c.name);
         const Image out = run(source, c.size, c.blur, c.rgb);
         const Px colour = {float(c.rgb >> 16 & 255) / 255, float(c.rgb >> 8 & 255) / 255, float(c.rgb & 255) / 255, 1};

@@ -107,7 +107,8 @@ TEST_F(DropShadowFilterTest, TheShadowLiesBehindTheImageAtItsOffset) {
 
 TEST_F(DropShadowFilterTest, ASeparateShadowIsDrawnAsItsOwnObject) {
     // A white 8 × 8 object in the frame's middle, its black shadow 10 right and 6 down, unblurred.
-    addObject(0, uniform(8, 8, {1, 1, 1, 1}), L"標準描画", {shadowOf({.x = 10, .y = 6, .density = 100, .spread = 0, .rgb = 0}, true)});
+    addObject(0, uniform(8, 8, {1, 1, 1, 1}), L"標準描画",
+              {shadowOf({.x = 10, .y = 6, .density = 100, .spread = 0, .rgb = 0}, true)});
     const Image frame = renderFrame();
     ASSERT_EQ(frame.width, kWidth);
     const std::uint32_t cx = kWidth / 2, cy = kHeight / 2;

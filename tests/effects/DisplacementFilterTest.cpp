@@ -38,8 +38,14 @@ Image ramp() {
 Image run(const Image& source, const Map& m) {
     static Render::ResourceCache* cache = [] {
         auto* made = new Render::ResourceCache(1 << 20);
-        made->insert("grey", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(ShaderTest::filledImage(64, 64, {0.5f, 0.5f, 0.5f, 1}))), 32768);
-        made->insert("red", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(ShaderTest::filledImage(64, 64, {1, 0, 0, 1}))), 32768);
+        made->insert("grey",
+                     std::shared_ptr<Media::ResourceBuffer>(
+                         MediaTest::makeBuffer(ShaderTest::filledImage(64, 64, {0.5f, 0.5f, 0.5f, 1}))),
+                     32768);
+        made->insert("red",
+                     std::shared_ptr<Media::ResourceBuffer>(
+                         MediaTest::makeBuffer(ShaderTest::filledImage(64, 64, {1, 0, 0, 1}))),
+                     32768);
         return made;
     }();
     auto filter = FilterTest::instance<DisplacementFilter>();
@@ -61,7 +67,7 @@ Image run(const Image& source, const Map& m) {
 TEST(DisplacementFilterTest, AGreyMapMovesNothingAndARedMapMovesByItsAmount) {
     const Image source = ramp();
     for (const Map& m : {Map{.moveX = 10, .moveY = -7}, Map{.method = DisplacementFilter::kScale, .scale = 50},
-                        Map{.method = DisplacementFilter::kRotate, .turn = 30}}) {
+                         Map{.method = DisplacementFilter::kRotate, .turn = 30}}) {
         SCOPED_TRACE(m.method);
         EXPECT_TRUE(imagesMatch(run(source, m), source, kHalfAbsolute));
     }
@@ -77,13 +83,14 @@ TEST(DisplacementFilterTest, AGreyMapMovesNothingAndARedMapMovesByItsAmount) {
         }
     }
     // Turning by a red map with no amount, and rotating the neutral map, change nothing either.
-    EXPECT_TRUE(imagesMatch(run(source, {.method = DisplacementFilter::kRotate, .map = L"*red"}), source, kHalfAbsolute));
+    EXPECT_TRUE(
+        imagesMatch(run(source, {.method = DisplacementFilter::kRotate, .map = L"*red"}), source, kHalfAbsolute));
 }
 
 TEST(DisplacementFilterTest, NoMapNoSizeOrAFlatAspectLeaveTheImage) {
     const Image source = ramp();
     for (const Map& m : {Map{.moveX = 10, .map = L"*missing"}, Map{.moveX = 10, .size = 0, .map = L"*red"},
-                        Map{.moveX = 10, .aspect = 100, .fit = false, .map = L"*red"}}) {
+                         Map{.moveX = 10, .aspect = 100, .fit = false, .map = L"*red"}}) {
         EXPECT_TRUE(imagesMatch(run(source, m), source, kHalfAbsolute));
     }
 }

@@ -95,20 +95,19 @@ void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
         if (filterObject) {
             Anchor::AnchorList* anchors =
                 k == 0 && section.view.cameraObject() && !afterimage.value ? section.anchorList : nullptr;
-            worker->renderTargetBuffer(scene, tk, section.layer(), anchors,
-                                       [id, width, height, w](Media::RenderBuffer* image) {
-                                           std::shared_ptr<Media::ResourceBuffer> trail;
-                                           if (Cache::CacheService* caches = Cache::CacheService::instance())
-                                               trail = caches->vram.getEffectResource(id, width, height);
-                                           if (!trail) {
-                                               System::Log::warn("Effect::MotionBlurFilter::preInputVideo",
-                                                                 "no motion frame buffer");
-                                               return;
-                                           }
-                                           if (!image) return;
-                                           std::unique_ptr<Media::ResourceBuffer> frame = image->copyToResource(true);
-                                           blendInto(*trail, *frame, w);
-                                       });
+            worker->renderTargetBuffer(
+                scene, tk, section.layer(), anchors, [id, width, height, w](Media::RenderBuffer* image) {
+                    std::shared_ptr<Media::ResourceBuffer> trail;
+                    if (Cache::CacheService* caches = Cache::CacheService::instance())
+                        trail = caches->vram.getEffectResource(id, width, height);
+                    if (!trail) {
+                        System::Log::warn("Effect::MotionBlurFilter::preInputVideo", "no motion frame buffer");
+                        return;
+                    }
+                    if (!image) return;
+                    std::unique_ptr<Media::ResourceBuffer> frame = image->copyToResource(true);
+                    blendInto(*trail, *frame, w);
+                });
         } else {
             worker->renderingTargetObject(section, tk);
         }

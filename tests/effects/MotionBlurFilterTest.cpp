@@ -98,4 +98,27 @@ TEST_F(MotionBlurFilterTest, TheTrailFadesBehindTheMovingObject) {
     EXPECT_NEAR(coverage(blurred), coverage(plain), 0.1f * coverage(plain));
 }
 
+TEST_F(MotionBlurFilterTest, UnderACameraWithTheFreeViewItPassesThrough) {
+    Render::RenderSection section;
+    section.worker = &render->video();
+    section.scene = &scene();
+    section.view.setCameraObject(object);
+    section.setCurrentObject(object);
+    section.time = 30;
+    section.frame = 30;
+    render->video().cameraFreeView = 1;
+    blur->preInputVideo(section);
+    EXPECT_EQ(blur->skip, 1);
+    std::unique_ptr<Media::ResourceBuffer> input = MediaTest::makeBuffer(uniform(4, 4, {1, 1, 1, 1}));
+    const Media::ResourceBuffer* const address = input.get();
+    std::unique_ptr<Media::ResourceBuffer> out;
+    blur->filterVideo(out, section, std::move(input));
+    EXPECT_EQ(out.get(), address);
+    // Without the free view the filter blurs again (間隔 0 here, so that nothing is queued).
+    render->video().cameraFreeView = 0;
+    blur->interval.setValue(0, 0);
+    blur->preInputVideo(section);
+    EXPECT_EQ(blur->skip, 0);
+}
+
 }  // namespace

@@ -1,10 +1,16 @@
 #pragma once
 // 発光: the bright parts of the object added back blurred at four decreasing radii.
 
+#include <memory>
+
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+
+namespace Media {
+class ResourceBuffer;
+}
 
 namespace Effect {
 
@@ -17,6 +23,9 @@ public:
         declare(kFilter, kVideo, kVideo, L"光効果", true);
         lightColor.noColor = 1;
     }
+
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 100, 0, 500, 0.1};

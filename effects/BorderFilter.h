@@ -2,7 +2,9 @@
 // 縁取り: a soft outline of a colour, or of a tiled pattern image, round the opaque parts of the object.
 // The image grows by the outline size on every side.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,12 @@
 #include "effect/EffectItemMediaFile.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
+
+namespace Media {
+class ResourceBuffer;
+}
 
 namespace Effect {
 
@@ -18,7 +26,35 @@ public:
     static constexpr wchar_t registryName[] = L"縁取り";
     static constexpr char typeName[] = "class Effect::BorderFilter";
 
+    // The outline passes' constants (slot b0), 64 bytes.
+    struct Constants {
+        float color[4] = {};
+        float offset[2] = {};  // output pixel to input pixel (texture coordinates when wide)
+        float step[2] = {};    // between two taps of the wide outline
+        float ratio[2] = {};   // pixels to texture coordinates (wide outline)
+        std::int32_t range = 0;
+        float inverseRange = 0;
+        float limit = 1;  // the coverage at which the outline is full
+        float padding[3] = {};
+    };
+    static_assert(sizeof(Constants) == 64);
+    // Outlines of up to this size sum every texel; larger ones run on a reduced image.
+    static constexpr std::int32_t kDirectSize = 40;
+    struct CommonResource {
+        // Outline, wide outline, pattern outline, wide pattern outline.
+        std::array<Media::PixelShader, 4> shaders;
+        Media::ConstantBuffer<Constants> constants;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
     BorderFilter();
+
+    // The pattern: queued for pre-loading, and a scene shown at its own speed.
+    void preInputVideo(Render::RenderSection& section) override;
+    bool isReferenceScene(const Edit::Scene& scene) const override;
+    bool getReferenceSceneTime(const Edit::Scene& scene, std::int32_t frame, double& out) const override;
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // The scene the pattern shows, or -1.
     std::int32_t getReferenceScene() const override;

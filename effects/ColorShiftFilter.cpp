@@ -1,8 +1,20 @@
 #include "effects/ColorShiftFilter.h"
 
+#include <cmath>
+
+#include "effectShaders.h"
 #include "effects/OptionList.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "media/pipeline/SamplerStateList.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
 
 namespace Effect {
+
+namespace {
+constexpr std::size_t kLinearTransparentBorder = 0;
+}  // namespace
 
 std::shared_ptr<const EffectItemSelect::SharedList> ColorShiftFilter::typeList() {
     static const OptionList list = makeOptionList({L"赤緑A", L"赤青A", L"緑青A", L"赤緑B", L"赤青B", L"緑青B"});
@@ -10,5 +22,65 @@ std::shared_ptr<const EffectItemSelect::SharedList> ColorShiftFilter::typeList()
 }
 
 ColorShiftFilter::ColorShiftFilter() { declare(kFilter, kVideo, kVideo, L"光効果", true); }
+
+std::shared_ptr<ColorShiftFilter::CommonResource> ColorShiftFilter::makeCommonResource() {
+    // A registry made without the GPU (declaration tests, tools) keeps the class without shaders.
+    if (!Media::Direct3DService::instance()) return nullptr;
+    auto shared = std::make_shared<CommonResource>();
+    const Platform::Gpu::EmbeddedShader* code =
+        effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "ColorShiftFilter.hlsl", "shift");
+    if (!code) {
+        throw System::Exception::fromMessage("Effect::ColorShiftFilter::createResource", "shader not embedded.",
+                                             "shift");
+    }
+    shared->shift.loadFromMemory(code->data(), code->size());
+    shared->constants.create();
+    return shared;
+}
+
+void ColorShiftFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                                   std::unique_ptr<Media::ResourceBuffer>&& in) {
+    if (!in) return;
+    const std::int32_t kind = type.value;
+    if (kind < 0 || kind > 5) {
+        out = std::move(in);
+        return;
+    }
+    CommonResource* shared = commonResource();
+    if (!shared) {
+        throw System::Exception::fromMessage("Effect::ColorShiftFilter::filterVideo", "shaders not created.", nullptr);
+    }
+    const auto theta = static_cast<float>(angle.getValue(section) * 3.141592653589793 / 180.0);
+    const auto d = static_cast<float>(width.getValue(section));
+    const float dx = -std::sin(theta) * d, dy = std::cos(theta) * d;
+    std::int32_t ex = static_cast<std::int32_t>(std::ceil(std::fabs(dx) - 0.001f));
+    std::int32_t ey = static_cast<std::int32_t>(std::ceil(std::fabs(dy) - 0.001f));
+    // Inside a filter object the image is the frame and keeps its size.
+    if (section.filterObjectMode) ex = ey = 0;
+    const float w = static_cast<float>(in->width), h = static_cast<float>(in->height);
+    auto output = Media::ResourceBuffer::makeOverwritten(in->width + 2 * static_cast<std::uint32_t>(ex),
+                                                         in->height + 2 * static_cast<std::uint32_t>(ey));
+    Constants& c = shared->constants.data;
+    c = {};
+    c.inverseSize[0] = 1 / w;
+    c.inverseSize[1] = 1 / h;
+    c.offset[0] = static_cast<float>(-ex);
+    c.offset[1] = static_cast<float>(-ey);
+    c.alpha = static_cast<float>(strength.getValue(section) * 0.01);
+    c.mode = kind / 3;
+    const float sx = dx / w, sy = dy / h;
+    float* first = kind % 3 == 2 ? c.offsetG : c.offsetR;   // 赤緑, 赤青: red; 緑青: green
+    float* second = kind % 3 == 0 ? c.offsetG : c.offsetB;  // 赤緑: green; 赤青, 緑青: blue
+    first[0] = sx;
+    first[1] = sy;
+    second[0] = -sx;
+    second[1] = -sy;
+    shared->constants.update();
+    Media::Direct3DService& d3d = Media::Direct3DService::Get();
+    if (d3d.samplerStates) d3d.bindPixelSampler0(d3d.samplerStates->get(kLinearTransparentBorder));
+    shared->shift.draw(*output, *in, shared->constants, nullptr);
+    in.reset();
+    out = std::move(output);
+}
 
 }  // namespace Effect

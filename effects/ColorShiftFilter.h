@@ -1,11 +1,18 @@
 #pragma once
 // 色ずれ: two of the three colour channels shifted in opposite directions, like a misregistered print.
 
+#include <cstdint>
 #include <memory>
 
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
 #include "effects/BuiltinEffect.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
+
+namespace Media {
+class ResourceBuffer;
+}
 
 namespace Effect {
 
@@ -17,7 +24,28 @@ public:
     // 赤緑A (0), 赤青A, 緑青A, 赤緑B, 赤青B, 緑青B (5). The A kinds scale the shifted colour by its coverage.
     static std::shared_ptr<const EffectItemSelect::SharedList> typeList();
 
+    // The shift pass's constants (slot b0), 48 bytes; offsets of the channels in texture coordinates.
+    struct Constants {
+        float inverseSize[2] = {};
+        float offset[2] = {};  // output pixel to input pixel (minus the growth)
+        float offsetR[2] = {};
+        float offsetG[2] = {};
+        float offsetB[2] = {};
+        float alpha = 1;        // 強さ: the mix of the shifted over the unshifted image
+        std::int32_t mode = 0;  // 0: the A kinds, 1: the B kinds
+    };
+    static_assert(sizeof(Constants) == 48);
+
+    struct CommonResource {
+        Media::PixelShader shift;
+        Media::ConstantBuffer<Constants> constants;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
     ColorShiftFilter();
+
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemNumber width{items, L"ずれ幅", 5, 0, 2000, 0.1};      // pixels

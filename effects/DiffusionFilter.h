@@ -1,9 +1,17 @@
 #pragma once
 // 拡散光: a soft, brightened copy of the object laid over it.
 
+#include <cstdint>
+#include <memory>
+
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+#include "media/PixelShader.h"
+
+namespace Media {
+class ResourceBuffer;
+}
 
 namespace Effect {
 
@@ -12,7 +20,16 @@ public:
     static constexpr wchar_t registryName[] = L"拡散光";
     static constexpr char typeName[] = "class Effect::DiffusionFilter";
 
+    // Its constants sit in the built-in list's shared 16 bytes: int32 pair offset, float level.
+    struct CommonResource {
+        Media::PixelShader diffusion;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
     DiffusionFilter() { declare(kFilter, kVideo, kVideo, L"光効果", true); }
+
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 50, 0, 100, 0.1};

@@ -14,6 +14,12 @@
 #include "effect/EffectItemSelect.h"
 #include "effects/BuiltinEffect.h"
 #include "effects/MoveXYAnchorEffect.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
+
+namespace Media {
+class ResourceBuffer;
+}
 
 namespace Effect {
 
@@ -43,6 +49,31 @@ public:
     std::int32_t getReferenceScene() const override { return map.scene; }
     // A single dropped still-image file can become the map.
     bool canDropFile(const std::vector<std::wstring>& paths) const override;
+
+    // The map passes' constants (slot b0), 48 bytes.
+    struct Constants {
+        float offset[2] = {};           // output pixel to the map centre
+        float len[2] = {};              // the movement of one unit of map colour
+        float inverseMaskSize[2] = {};  // 1 / the map's extent
+        float angleS = 0;               // the map's rotation
+        float angleC = 1;
+        std::int32_t type = 0;  // 変形方法
+        float padding[3] = {};
+    };
+    static_assert(sizeof(Constants) == 48);
+    struct CommonResource {
+        Media::PixelShader moveScale;
+        Media::PixelShader rotate;
+        Media::ConstantBuffer<Constants> constants;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
+    // The map as マスク takes it: pre-loaded on the walk, a scene at the object's time.
+    void preInputVideo(Render::RenderSection& section) override;
+    bool isReferenceScene(const Edit::Scene& scene) const override;
+    bool getReferenceSceneTime(const Edit::Scene& scene, std::int32_t frame, double& out) const override;
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemNumber x{items, L"X", 0, -5000, 5000, 0.1};  // map centre, pixels from the image centre

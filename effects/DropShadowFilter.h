@@ -2,10 +2,16 @@
 // ドロップシャドウ: an offset, blurred shadow under the object, in the same image or drawn as an object of
 // its own.
 
+#include <memory>
+
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+
+namespace Media {
+class ResourceBuffer;
+}
 
 namespace Effect {
 
@@ -15,6 +21,9 @@ public:
     static constexpr char typeName[] = "class Effect::DropShadowFilter";
 
     DropShadowFilter() { declare(kFilter, kVideo, kVideo, L"装飾", false); }
+
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemNumber x{items, L"X", -40, -1000, 1000, 1};  // shadow offset, pixels

@@ -9,6 +9,10 @@
 #include "effect/EffectItemSelect.h"
 #include "effects/BuiltinEffect.h"
 
+namespace Media {
+class ResourceBuffer;
+}
+
 namespace Effect {
 
 class FlashFilter : public BuiltinEffect<FlashFilter> {
@@ -20,6 +24,9 @@ public:
     static std::shared_ptr<const EffectItemSelect::SharedList> compositeList();
 
     FlashFilter();
+
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 100, 0, 100, 0.1};

@@ -2,7 +2,9 @@
 // 枠線: a rectangular frame, optionally with rounded corners, of a colour or a tiled pattern image round
 // the whole image. The image grows by the gap and the line width on every side.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,12 @@
 #include "effect/EffectItemMediaFile.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
+
+namespace Media {
+class ResourceBuffer;
+}
 
 namespace Effect {
 
@@ -18,7 +26,31 @@ public:
     static constexpr wchar_t registryName[] = L"枠線";
     static constexpr char typeName[] = "class Effect::FrameLineFilter";
 
+    // The frame passes' constants (slot b0), 48 bytes.
+    struct Constants {
+        float color[4] = {};
+        float center[2] = {};  // the output's centre
+        float offset[2] = {};  // output pixel to input pixel
+        float dist[2] = {};    // the frame's outer half-size
+        float radius = 0;      // the corners' radius
+        float len = 0;         // the line width
+    };
+    static_assert(sizeof(Constants) == 48);
+    struct CommonResource {
+        Media::PixelShader frame;
+        Media::PixelShader patternFrame;
+        Media::ConstantBuffer<Constants> constants;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
     FrameLineFilter();
+
+    // The pattern: queued for pre-loading, and a scene shown at its own speed.
+    void preInputVideo(Render::RenderSection& section) override;
+    bool isReferenceScene(const Edit::Scene& scene) const override;
+    bool getReferenceSceneTime(const Edit::Scene& scene, std::int32_t frame, double& out) const override;
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // The scene the pattern shows, or -1.
     std::int32_t getReferenceScene() const override;

@@ -1,6 +1,21 @@
 #include "effects/GlowFilter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "effect/EffectService.h"
+#include "effectShaders.h"
+#include "effects/BokashiFilter.h"
+#include "effects/ExpandedColorFilter.h"
+#include "effects/LightPasses.h"
 #include "effects/OptionList.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "media/pipeline/BlendStateList.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
 
 namespace Effect {
 
@@ -13,6 +28,106 @@ std::shared_ptr<const EffectItemSelect::SharedList> GlowFilter::shapeList() {
 GlowFilter::GlowFilter() {
     declare(kFilter, kVideo, kVideo, L"光効果", true);
     lightColor.noColor = 1;
+}
+
+std::shared_ptr<GlowFilter::CommonResource> GlowFilter::makeCommonResource() {
+    // A registry made without the GPU (declaration tests, tools) keeps the class without shaders.
+    if (!Media::Direct3DService::instance()) return nullptr;
+    auto shared = std::make_shared<CommonResource>();
+    const Platform::Gpu::EmbeddedShader* code =
+        effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "GlowFilter.hlsl", "streak");
+    if (!code)
+        throw System::Exception::fromMessage("Effect::GlowFilter::createResource", "shader not embedded.", "streak");
+    shared->streak.loadFromMemory(code->data(), code->size());
+    shared->constants.create();
+    return shared;
+}
+
+void GlowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                             std::unique_ptr<Media::ResourceBuffer>&& in) {
+    if (!in) return;
+    // Without ぼかし registered this fails the object only.
+    BokashiFilter& blurring = EffectService::requireDefaultEffect<BokashiFilter>();
+    CommonResource* shared = commonResource();
+    if (!shared)
+        throw System::Exception::fromMessage("Effect::GlowFilter::filterVideo", "shaders not created.", nullptr);
+    const std::int32_t form = shape.value;
+    float s = static_cast<float>(strength.getValue(section) * 0.01) * 32;
+    if (form == kShapeNormal) s *= 4;
+    std::unique_ptr<Media::ResourceBuffer> light =
+        LightPasses::extractLight(*in, static_cast<float>(threshold.getValue(section) * 0.01), s, s);
+    if (!lightColor.noColor) LightPasses::tint(*light, ExpandedColorFilter::lookupColor(section, *this, lightColor));
+
+    // Inside a filter object the image is the frame and keeps its size.
+    const bool keep = keepSize.value || section.filterObjectMode;
+    const auto r = static_cast<std::int32_t>(std::lround(spread.getValue(section)));
+    const std::uint32_t grow = keep ? 0 : 2 * static_cast<std::uint32_t>(std::max(r, 0));
+    auto glow = std::make_unique<Media::ResourceBuffer>(in->width + grow, in->height + grow);
+    const auto fr = static_cast<float>(r);
+    const auto rho = static_cast<float>(ratio.getValue(section) * 0.01);
+    const float fs = rho * fr;
+    const auto a = static_cast<float>(angle.getValue(section));
+
+    struct Streak {
+        float length, backward, angle;
+    };
+    std::vector<Streak> streaks;
+    switch (form) {
+        case 1:
+            streaks = {{fr, 1, a}, {fs, 1, a + 90}};
+            break;
+        case 2:
+            streaks = {{fr, rho, a}, {fr, rho, a + 120}, {fr, rho, a - 120}};
+            break;
+        case 3:
+            streaks = {{fr, 1, a}, {fs, 1, a + 45}, {fr, 1, a + 90}, {fs, 1, a - 45}};
+            break;
+        case 4:
+            for (const float turn : {0.0f, 72.0f, 144.0f, 216.0f, 288.0f}) streaks.push_back({fr, rho, a + turn});
+            break;
+        case 5:
+            streaks = {{fr, 1, a},      {fs, 1, a + 30},  {fr, 1, a + 60},
+                       {fs, 1, a + 90}, {fr, 1, a + 120}, {fs, 1, a + 150}};
+            break;
+        case 6:
+            streaks = {{fs, 1, a + 90}};
+            break;
+        default:
+            break;
+    }
+    const bool halo = form < 1 || form > 6;
+    Media::Direct3DService& d3d = Media::Direct3DService::Get();
+    const float lw = static_cast<float>(light->width), lh = static_cast<float>(light->height);
+    for (const Streak& streak : streaks) {
+        if (streak.length <= 0) continue;
+        const auto n = std::max(static_cast<std::int32_t>(std::ceil(std::min(streak.length, std::hypot(lw, lh)))), 5);
+        const float theta = streak.angle * 0.017453292f;
+        const float unit = streak.length / static_cast<float>(n);
+        shared->constants.data = {
+            {(lw - static_cast<float>(glow->width)) * 0.5f, (lh - static_cast<float>(glow->height)) * 0.5f},
+            {-std::sin(theta) * unit, std::cos(theta) * unit},
+            streak.backward,
+            n,
+            {}};
+        shared->constants.update();
+        shared->streak.draw(*glow, *light, shared->constants, d3d.blendStates->get(LightPasses::kAdd));
+    }
+    if (halo) {
+        // A softer and a wider blur of the light added together.
+        const std::int32_t h = std::max(r, 0) / 2;
+        std::unique_ptr<Media::ResourceBuffer> soft = blurring.execute(std::move(light), h, 0, BokashiFilter::kExpand);
+        LightPasses::place(*soft, *glow, LightPasses::kAdd);
+        std::unique_ptr<Media::ResourceBuffer> wide =
+            blurring.executeBox(std::move(soft), std::max(r, 0) - h, BokashiFilter::kExpand);
+        LightPasses::place(*wide, *glow, LightPasses::kAdd);
+    }
+    light.reset();
+    const auto bl = static_cast<std::int32_t>(std::lround(blur.getValue(section)));
+    if (bl > 0)
+        glow = blurring.executeBox(std::move(glow), bl, keep ? BokashiFilter::kTransparent : BokashiFilter::kExpand);
+    if (!lightOnly.value) LightPasses::place(*in, *glow, LightPasses::kAddUnder);
+    in.reset();
+    out = std::move(glow);
 }
 
 }  // namespace Effect

@@ -1,6 +1,7 @@
 #pragma once
 // グロー: the bright parts of the object spread as a soft halo or as star-shaped streaks.
 
+#include <cstdint>
 #include <memory>
 
 #include "effect/EffectItemCheck.h"
@@ -8,6 +9,12 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
 #include "effects/BuiltinEffect.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
+
+namespace Media {
+class ResourceBuffer;
+}
 
 namespace Effect {
 
@@ -23,7 +30,25 @@ public:
     // 通常 (0), クロス(4本) ... クロス(12本), ライン (6).
     static std::shared_ptr<const EffectItemSelect::SharedList> shapeList();
 
+    // The streak pass's constants (slot b0), 32 bytes.
+    struct Constants {
+        float offset[2] = {};  // output pixel to light pixel
+        float step[2] = {};    // one sample along the streak
+        float stepRatio = 1;   // the backward arm's length relative to the forward one
+        std::int32_t sampleNum = 0;
+        float padding[2] = {};
+    };
+    static_assert(sizeof(Constants) == 32);
+    struct CommonResource {
+        Media::PixelShader streak;
+        Media::ConstantBuffer<Constants> constants;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
     GlowFilter();
+
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 40, 0, 500, 0.01};

@@ -2,10 +2,19 @@
 // ライト: a coloured light made from the object's own shape, outside its edges, inside them, or entering
 // from the edges as a back light.
 
+#include <cstdint>
+#include <memory>
+
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
+
+namespace Media {
+class ResourceBuffer;
+}
 
 namespace Effect {
 
@@ -14,7 +23,29 @@ public:
     static constexpr wchar_t registryName[] = L"ライト";
     static constexpr char typeName[] = "class Effect::LightFilter";
 
+    // The box passes' constants (slot b0), 32 bytes.
+    struct Constants {
+        float color[4] = {};     // the light's colour, applied by the coverage passes
+        std::int32_t range = 0;  // the box radius r
+        float divive = 0;        // the weight of one texel: scale / (2r + 1)
+        float padding[2] = {};
+    };
+    static_assert(sizeof(Constants) == 32);
+
+    struct CommonResource {
+        Media::PixelShader expandHorizontal;      // all channels, 2r wider
+        Media::PixelShader expandVertical;        // coverage, 2r taller
+        Media::PixelShader horizontal;            // all channels, same size
+        Media::PixelShader verticalCoverage;      // same size
+        Media::PixelShader verticalTransparency;  // same size, outside fully transparent
+        Media::ConstantBuffer<Constants> constants;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
     LightFilter() { declare(kFilter, kVideo, kVideo, L"光効果", false); }
+
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 100, 0, 300, 0.1};

@@ -5,19 +5,43 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/OutputShaderEffect.h"
+#include "render/RenderVideoWorker.h"
 
 namespace Effect {
 
-class MotionBlurFilter : public BuiltinEffect<MotionBlurFilter> {
+class MotionBlurFilter : public BuiltinEffect<MotionBlurFilter>, protected OutputShaderEffect {
 public:
     static constexpr wchar_t registryName[] = L"モーションブラー";
     static constexpr char typeName[] = "class Effect::MotionBlurFilter";
 
+    // The image the sub-frames of one walk draw into, with that walk's weight: the tasks of a walk read
+    // the weight from here, so a second walk of the instance in the same frame (a scene shown twice)
+    // cannot change it under them.
+    class Offscreen : public Render::RenderVideoWorker::RenderingResourceBuffer {
+    public:
+        Offscreen(std::uint32_t width, std::uint32_t height, float w)
+            : RenderingResourceBuffer(width, height), weight(w) {}
+        const float weight;
+    };
+
     MotionBlurFilter() { declare(kFilter, kVideo, kVideo, L"ぼかし", true); }
+
+    void preInputVideo(Render::RenderSection& section) override;
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
+    // One sub-frame of an ordinary object drawn into the trail.
+    void execute(Render::RenderSection& section, Media::ResourceBuffer& image, Media::ResourceBuffer& trail);
+
+    // The trail's blend: trail = sub-frame × (1 − w) + trail × w.
+    static void blendInto(Media::ResourceBuffer& trail, Media::ResourceBuffer& subFrame, float w);
+    // The weight of this frame's sub-frames for time t of an object from start to end.
+    static float weightAt(double t, std::int32_t start, std::int32_t end, double interval, std::int32_t n);
 
     // Items in declaration order.
     EffectItemNumber interval{items, L"間隔", 1, 0, 100, 0.01};    // how long the trail persists

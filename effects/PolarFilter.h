@@ -2,8 +2,16 @@
 // 極座標変換: the image bent into a ring round a centre: the top row on the inner radius, the bottom row on
 // the outer one, the columns running round.
 
+#include <memory>
+
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
+
+namespace Media {
+class ResourceBuffer;
+}
 
 namespace Effect {
 
@@ -12,7 +20,28 @@ public:
     static constexpr wchar_t registryName[] = L"極座標変換";
     static constexpr char typeName[] = "class Effect::PolarFilter";
 
+    // The ring pass's constants (slot b0), 32 bytes.
+    struct Constants {
+        float rsize = 0;   // the outer radius R
+        float offset = 0;  // the inner width c
+        float pix = 0;     // the start angle plus 3.5π
+        float pia = 0;     // the swirl's turn per pixel of radius
+        float pio = 0;     // the swirl's widening of the footprint
+        float kx = 0;      // W / 2π
+        float ky = 0;      // (H + c) / R
+        float padding = 0;
+    };
+    static_assert(sizeof(Constants) == 32);
+    struct CommonResource {
+        Media::PixelShader polar;
+        Media::ConstantBuffer<Constants> constants;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
     PolarFilter() { declare(kFilter, kVideo, kVideo, L"変形", false); }
+
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemNumber centerWidth{items, L"中心幅", 0, 0, 2000, 1};    // inner radius, pixels

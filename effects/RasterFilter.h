@@ -1,9 +1,19 @@
 #pragma once
 // ラスター: rows (or columns) shifted sideways along a sine or a random wave that moves with time.
 
+#include <array>
+#include <cstdint>
+#include <memory>
+
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
+
+namespace Media {
+class ResourceBuffer;
+}
 
 namespace Effect {
 
@@ -12,7 +22,28 @@ public:
     static constexpr wchar_t registryName[] = L"ラスター";
     static constexpr char typeName[] = "class Effect::RasterFilter";
 
+    // The wave passes' constants (slot b0), 32 bytes.
+    struct Constants {
+        std::int32_t type = 0;    // not read by the shaders
+        std::int32_t offset = 0;  // the amplitude inside a filter object, where the image does not grow
+        float length = 0;         // the amplitude, pixels
+        float cycle = 0;          // the wave's phase in pixels along the rows
+        float PI2divideRange = 0;
+        float divideRange = 0;
+        float padding[2] = {};
+    };
+    static_assert(sizeof(Constants) == 32);
+    struct CommonResource {
+        // Horizontal sine, vertical sine, horizontal random, vertical random.
+        std::array<Media::PixelShader, 4> shaders;
+        Media::ConstantBuffer<Constants> constants;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
     RasterFilter() { declare(kFilter, kVideo, kVideo, L"変形", true); }
+
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order.
     EffectItemNumber amplitude{items, L"横幅", 100, 0, 2000, 1};   // pixels

@@ -1,11 +1,20 @@
 #pragma once
 // 波紋: rings that spread from a centre point and move the pixels towards or away from it.
 
+#include <cstdint>
+#include <memory>
+
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effects/BuiltinEffect.h"
 #include "effects/MoveXYAnchorEffect.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
+
+namespace Media {
+class ResourceBuffer;
+}
 
 namespace Effect {
 
@@ -18,6 +27,25 @@ public:
     std::vector<EffectItemNumber*> anchorPositionItems() override { return {&centerX, &centerY}; }
 
     RippleFilter() { declare(kFilter, kVideo, kVideo, L"変形", true); }
+
+    // The ring pass and its constants (slot b0), 32 bytes.
+    struct Constants {
+        float center[2] = {};    // in input pixels
+        float multiply[2] = {};  // 1 / (2 × 幅), 高さ / 2
+        float offset = 0;        // how far the ring front has travelled, pixels
+        std::int32_t rippleNum = 0;
+        std::int32_t interval = 1;
+        std::int32_t amplifier = 0;
+    };
+    static_assert(sizeof(Constants) == 32);
+    struct CommonResource {
+        Media::PixelShader ripple;
+        Media::ConstantBuffer<Constants> constants;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
+
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // Items in declaration order. The centre is in pixels from the image centre.
     EffectItemNumber centerX{items, L"中心X", 0, -5000, 5000, 0.1};

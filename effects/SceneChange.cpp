@@ -9,6 +9,7 @@
 #include "edit/Scene.h"
 #include "effect/EffectService.h"
 #include "effectShaders.h"
+#include "effects/BlurFilter.h"
 #include "effects/BokashiFilter.h"
 #include "effects/OptionList.h"
 #include "effects/SettingRefresh.h"
@@ -282,7 +283,16 @@ void blurThrough(const Params& p) {
     putIntoFrame(*p.frame, *image);
 }
 
-// 放射ブラー waits for the radial blur's routine; until then its row draws nothing and says so.
+// The radial blur grows to 80 % at the middle, where the before image gives way to the after image.
+void radialThrough(const Params& p) {
+    const float r = (1 - std::fabs(2 * p.t - 1)) * 80;
+    BlurFilter& blurring = EffectService::requireDefaultEffect<BlurFilter>();
+    std::unique_ptr<Media::ResourceBuffer> image = p.t < 0.5f ? p.before->clone() : copyOfFrame(*p.frame);
+    std::array<float, 2> unused{};
+    image = blurring.execute(*image, unused, r, 0.0f, 0.0f, true);
+    putIntoFrame(*p.frame, *image);
+}
+
 constexpr std::array<SceneChange::SceneChangeDefine, 13> kTransitions{{
     {L"クロスフェード", &crossFade, 0},
     {L"暗転", &fadeToBlack, 0},
@@ -295,7 +305,7 @@ constexpr std::array<SceneChange::SceneChangeDefine, 13> kTransitions{{
     {L"縮小回転", &shrinkRotate, 1},
     {L"回転", &rotate, 33},
     {L"キューブ回転", &cubeRotate, 33},
-    {L"放射ブラー", nullptr, 0},
+    {L"放射ブラー", &radialThrough, 0},
     {L"ぼかし", &blurThrough, 0},
 }};
 

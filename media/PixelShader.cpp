@@ -113,6 +113,11 @@ void PixelShader::drawToRender(RenderBuffer& frame, ResourceBuffer& source, cons
     drawWith(nullptr, &frame, source.createShaderResourceView(), kNoView, blend, nullptr, &constants.buffer);
 }
 
+void PixelShader::drawBlendFactor(ResourceBuffer& target, ResourceBuffer& source,
+                                  const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor) {
+    drawWith(&target, nullptr, source.createShaderResourceView(), kNoView, blend, factor, nullptr);
+}
+
 void PixelShader::drawToRenderBlendFactor(RenderBuffer& frame, ResourceBuffer& source,
                                           const std::shared_ptr<Platform::Gpu::BlendState>& blend,
                                           const float* factor) {

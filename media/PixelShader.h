@@ -54,6 +54,9 @@ public:
                                  const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor);
     void drawNoConstant(ResourceBuffer& target, ResourceBuffer& source,
                         const std::shared_ptr<Platform::Gpu::BlendState>& blend);
+    // Into an image with a blend state that weighs by the blend factor (four floats).
+    void drawBlendFactor(ResourceBuffer& target, ResourceBuffer& source,
+                         const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor);
     void drawToRenderNoConstant(RenderBuffer& frame, ResourceBuffer& source);
     void draw2(ResourceBuffer& target, ResourceBuffer& source0, ResourceBuffer& source1,
                const std::shared_ptr<Platform::Gpu::BlendState>& blend);

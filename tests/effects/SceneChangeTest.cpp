@@ -92,7 +92,7 @@ protected:
 
 TEST_F(SceneChangeTest, EveryTransitionStartsWithTheBeforeImageAndEndsWithTheAfterImage) {
     for (std::size_t i = 0; i < SceneChange::transitions().size(); ++i) {
-        // 放射ブラー waits for the radial blur's routine.
+        EXPECT_NE(SceneChange::transitions()[i].kernel, nullptr) << i;
         if (!SceneChange::transitions()[i].kernel) continue;
         for (const bool invert : {false, true}) {
             SCOPED_TRACE(System::wideToUtf8(SceneChange::transitions()[i].name) + (invert ? " inverted" : ""));
@@ -110,6 +110,8 @@ TEST_F(SceneChangeTest, HalfWayEachTransitionShowsItsOwnMix) {
     EXPECT_NEAR(share(transition({.row = row(L"暗転"), .t = 0.25f}), mix(kBefore, {0, 0, 0, 1}, 0.5f)), 1, 1e-6f);
     // The blur is strongest here and has switched to the after image, which a flat colour keeps.
     EXPECT_NEAR(share(transition({.row = row(L"ぼかし"), .t = 0.5f}), kAfter), 1, 1e-6f);
+    EXPECT_NEAR(share(transition({.row = row(L"放射ブラー"), .t = 0.5f}), kAfter), 1, 1e-6f);
+    EXPECT_NEAR(share(transition({.row = row(L"放射ブラー"), .t = 0.25f}), kBefore), 1, 1e-6f);
     // Half a turn is edge-on: neither image shows.
     EXPECT_NEAR(share(transition({.row = row(L"回転"), .t = 0.5f}), {0, 0, 0, 0}), 1, 1e-6f);
 
@@ -219,7 +221,8 @@ TEST_F(SceneChangeTest, WithoutAUsableBeforeImageOrKernelTheFrameStays) {
     const std::vector<Case> cases = {
         {"no before frame buffer", nullptr, 0, kAfter},
         {"invalid before frame buffer", std::make_shared<OtherBuffer>(), 0, kAfter},
-        {"放射ブラー has no kernel yet", before, 11, kAfter},
+        {"a type before the first row", before, -1, kAfter},
+        {"放射ブラー at the first frame", before, 11, kBefore},
         {"a cross-fade at the first frame", before, 0, kBefore},
     };
     for (const Case& c : cases) {

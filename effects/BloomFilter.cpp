@@ -1,0 +1,51 @@
+#include "effects/BloomFilter.h"
+
+#include <cmath>
+
+#include "effect/EffectService.h"
+#include "effects/BokashiFilter.h"
+#include "effects/ExpandedColorFilter.h"
+#include "effects/LightPasses.h"
+#include "media/ResourceBuffer.h"
+#include "render/RenderSection.h"
+
+namespace Effect {
+
+void BloomFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                              std::unique_ptr<Media::ResourceBuffer>&& in) {
+    if (!in) return;
+    // Without ぼかし registered this fails the object only.
+    BokashiFilter& blurring = EffectService::requireDefaultEffect<BokashiFilter>();
+    float v = static_cast<float>(strength.getValue(section) * 0.01);
+    if (v > 1) v = 3 * v - 2;
+    const float s = v * 1.25f;
+    std::unique_ptr<Media::ResourceBuffer> light =
+        LightPasses::extractLight(*in, static_cast<float>(threshold.getValue(section) * 0.01), s, s);
+    if (!lightColor.noColor) LightPasses::tint(*light, ExpandedColorFilter::lookupColor(section, *this, lightColor));
+
+    // Inside a filter object the image is the frame and keeps its size.
+    const bool keep = keepSize.value || section.filterObjectMode;
+    const std::int32_t mode = keep ? BokashiFilter::kTransparent : BokashiFilter::kExpand;
+    const auto r = static_cast<std::int32_t>(std::lround(spread.getValue(section)));
+    std::unique_ptr<Media::ResourceBuffer> result;
+    if (keep) {
+        result = in->clone();
+    } else {
+        const std::uint32_t grow = 2 * static_cast<std::uint32_t>(r);
+        result = std::make_unique<Media::ResourceBuffer>(in->width + grow, in->height + grow);
+        LightPasses::place(*in, *result, LightPasses::kCopy);
+    }
+    in.reset();
+    // Each radius k % of the one before: 50 (拡散速度 0) halves it.
+    const auto k = static_cast<std::int32_t>(std::lround(spreadSpeed.getValue(section))) + 50;
+    std::int32_t radius = r;
+    for (int i = 0; i < 4; ++i) {
+        std::unique_ptr<Media::ResourceBuffer> source = i < 3 ? light->clone() : std::move(light);
+        std::unique_ptr<Media::ResourceBuffer> blurred = blurring.execute(std::move(source), radius, 0, mode);
+        LightPasses::place(*blurred, *result, LightPasses::kAdd);
+        radius = k * radius / 100;
+    }
+    out = std::move(result);
+}
+
+}  // namespace Effect

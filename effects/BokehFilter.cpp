@@ -1,0 +1,184 @@
+#include "effects/BokehFilter.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "effectShaders.h"
+#include "media/CpuAccessBuffer.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "media/pipeline/BuiltinShaderList.h"
+#include "media/pipeline/SamplerStateList.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
+#include "system/Log.h"
+
+namespace Effect {
+
+namespace {
+
+constexpr const char* kPlace = "Effect::BokehFilter::filterVideo";
+constexpr std::uint32_t kBoxReduceX = 17, kBoxReduceY = 18;
+constexpr std::size_t kLinearTransparentBorder = 0, kLinearClamp = 1;
+
+void load(Media::PixelShader& shader, const char* file, const char* entry) {
+    const Platform::Gpu::EmbeddedShader* code = effectShaders.find(Platform::Gpu::ShaderStage::Pixel, file, entry);
+    if (!code)
+        throw System::Exception::fromMessage("Effect::BokehFilter::createResource", "shader not embedded.", entry);
+    shader.loadFromMemory(code->data(), code->size());
+}
+
+Shader::BuiltinShaderList& builtins() {
+    Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
+    if (!list) throw System::Exception::fromMessage(kPlace, "built-in shaders not loaded.", nullptr);
+    return *list;
+}
+
+// A pass whose constants are 16 bytes or fewer, through the shared small constants.
+template <typename T>
+void drawSmall(Media::PixelShader& shader, const T& value, Media::ResourceBuffer& target,
+               Media::ResourceBuffer& source) {
+    static_assert(sizeof(T) <= 16);
+    Shader::BuiltinShaderList& list = builtins();
+    std::memset(list.smallConstants.data.bytes, 0, sizeof(list.smallConstants.data.bytes));
+    std::memcpy(list.smallConstants.data.bytes, &value, sizeof(value));
+    list.smallConstants.update();
+    shader.draw(target, source, list.smallConstants, nullptr);
+}
+
+// Whether any texel of an alpha mask is above 0 (read back once per mask).
+bool anyCoverage(Media::ResourceBuffer& mask) {
+    Media::CpuAccessBuffer staging(mask.width, mask.height, Media::Direct3DService::Get().maskFormat);
+    Media::Direct3DService::Get().context->copyResource(staging.texture, mask.texture);
+    Media::CpuAccessBuffer::Read read(staging);
+    for (std::uint32_t y = 0; y < mask.height; ++y) {
+        const std::uint8_t* row = read.data() + static_cast<std::size_t>(y) * read.rowPitch();
+        for (std::uint32_t x = 0; x < mask.width; ++x)
+            if (row[x] != 0) return true;
+    }
+    return false;
+}
+
+std::uint32_t ceilDiv(std::uint32_t a, std::uint32_t b) { return (a + b - 1) / b; }
+
+}  // namespace
+
+std::shared_ptr<BokehFilter::CommonResource> BokehFilter::makeCommonResource() {
+    // A registry made without the GPU (declaration tests, tools) keeps the class without shaders.
+    if (!Media::Direct3DService::instance()) return nullptr;
+    auto shared = std::make_shared<CommonResource>();
+    load(shared->expand, "BokehFilter.hlsl", "expand");
+    load(shared->sameSize, "BokehFilter.hlsl", "sameSize");
+    load(shared->sampled, "BokehFilter.hlsl", "sampled");
+    load(shared->raiseLight, "BokashiFilterLight.hlsl", "raiseLight");
+    load(shared->lowerLight, "BokashiFilterLight.hlsl", "lowerLight");
+    shared->constants.create();
+    return shared;
+}
+
+void BokehFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                              std::unique_ptr<Media::ResourceBuffer>&& in) {
+    if (!in) return;
+    CommonResource* shared = commonResource();
+    if (!shared) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
+    // The highlight transform always runs, so that light strength 0 still clamps the colour to 0..1. It is
+    // taken relative to e, so that the transparent texels around a grown image stay 0 through the
+    // logarithm instead of turning into −∞ at the corners.
+    const float base = static_cast<float>(lightStrength.getValue(section)) * 0.15f + 1.0f;
+    auto raised = Media::ResourceBuffer::makeOverwritten(in->width, in->height);
+    drawSmall(shared->raiseLight, base, *raised, *in);
+    in.reset();
+    // Inside a filter object the image is the frame and keeps its size.
+    const bool keep = keepSize.value || section.filterObjectMode;
+    const auto r = static_cast<std::int32_t>(std::lround(range.getValue(section)));
+    std::unique_ptr<Media::ResourceBuffer> blurred = lensBlur(std::move(raised), shape.value, r, keep);
+    auto output = Media::ResourceBuffer::makeOverwritten(blurred->width, blurred->height);
+    drawSmall(shared->lowerLight, 1.0f / base, *output, *blurred);
+    out = std::move(output);
+}
+
+std::shared_ptr<Media::ResourceBuffer> BokehFilter::windowMask(CommonResource& shared, std::int32_t figure,
+                                                               std::int32_t d) {
+    Resource::FigureList* list = figures;
+    if (!list && Resource::ResourceService::instance()) list = &Resource::ResourceService::instance()->figures;
+    auto maskOf = [&](std::int32_t index) -> const Mask& {
+        std::lock_guard lock(shared.maskLock);
+        auto [at, made] = shared.masks.try_emplace({index, d});
+        if (made && list) {
+            // The background figure takes the scene's size: here the window's.
+            std::unique_ptr<Media::ResourceBuffer> image = list->renderFigure(index, d, d, d, d);
+            if (image && image->width == static_cast<std::uint32_t>(d) &&
+                image->height == static_cast<std::uint32_t>(d)) {
+                at->second.covered = anyCoverage(*image);
+                at->second.image = std::move(image);
+            }
+        }
+        return at->second;
+    };
+    const Mask& chosen = maskOf(figure);
+    if (chosen.covered) return chosen.image;
+    if (!shapeWarned) {
+        shapeWarned = true;
+        System::Log::warn(kPlace, "figure %d gives no window mask, 円 is used", figure);
+    }
+    const Mask& circle = maskOf(kCircle);
+    if (!circle.covered) throw System::Exception::fromMessage(kPlace, "no window mask.", nullptr);
+    return circle.image;
+}
+
+std::unique_ptr<Media::ResourceBuffer> BokehFilter::lensBlur(std::unique_ptr<Media::ResourceBuffer> input,
+                                                             std::int32_t figure, std::int32_t r, bool keep) {
+    if (r <= 0 || !input) return input;
+    CommonResource* sharedPointer = commonResource();
+    if (!sharedPointer) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
+    CommonResource& shared = *sharedPointer;
+    const std::uint32_t w = input->width, h = input->height;
+    const std::uint32_t grow = keep ? 0 : 2 * static_cast<std::uint32_t>(r);
+    auto output = Media::ResourceBuffer::makeOverwritten(w + grow, h + grow);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const float ow = static_cast<float>(output->width), oh = static_cast<float>(output->height);
+    const std::int32_t d = 2 * r + 1;
+    Constants& c = shared.constants.data;
+    if (d <= kDirectWindow) {
+        const std::shared_ptr<Media::ResourceBuffer> mask = windowMask(shared, figure, d);
+        const auto fd = static_cast<float>(d);
+        c = {{(fw - fd - ow) / 2, (fh - oh + fd) / 2}, {}, {}, d, 0};
+        shared.constants.update();
+        Media::Direct3DService::Get().context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1,
+                                                                  &shared.constants.buffer);
+        (keep ? shared.sameSize : shared.expand).draw2(*output, *input, *mask, nullptr);
+        return output;
+    }
+    // A large window on an image reduced s times: every sample of the window stands for s pixels.
+    const std::int32_t s = d / kDirectWindow + 1;
+    const std::int32_t dr = (d + s) / s;
+    const auto us = static_cast<std::uint32_t>(s);
+    Shader::BuiltinShaderList& list = builtins();
+    struct Reduce {
+        std::int32_t step, offset;
+    };
+    auto rows = Media::ResourceBuffer::makeOverwritten(w, ceilDiv(h, us));
+    drawSmall(list.pixelShader(kBoxReduceY), Reduce{s, 0}, *rows, *input);
+    input.reset();
+    auto reduced = Media::ResourceBuffer::makeOverwritten(ceilDiv(w, us), rows->height);
+    drawSmall(list.pixelShader(kBoxReduceX), Reduce{s, 0}, *reduced, *rows);
+    rows.reset();
+    const std::shared_ptr<Media::ResourceBuffer> mask = windowMask(shared, figure, dr);
+    const float offX = (fw - ow) / 2, offY = (fh - oh) / 2;
+    const float stepX = static_cast<float>(s) / fw, stepY = static_cast<float>(s) / fh;
+    const auto fdr = static_cast<float>(dr);
+    c = {{offX / fw - (fdr - 1) * stepX / 2, (fdr + 1) * stepY / 2 + offY / fh},
+         {stepX, stepY},
+         {1 / fw, 1 / fh},
+         dr,
+         0};
+    shared.constants.update();
+    Media::Direct3DService& d3d = Media::Direct3DService::Get();
+    if (d3d.samplerStates)
+        d3d.bindPixelSampler0(d3d.samplerStates->get(keep ? kLinearClamp : kLinearTransparentBorder));
+    d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.constants.buffer);
+    shared.sampled.draw2(*output, *reduced, *mask, nullptr);
+    return output;
+}
+
+}  // namespace Effect

@@ -1,0 +1,64 @@
+// 縁取り's outline: the input's coverage summed over a round window of radius `range` (weights falling
+// from the middle), smoothed up to `limit`, coloured or filled with the pattern tiled from the outline's
+// top-left corner (t1). The wide passes take their taps from a reduced image with the sampler s0.
+#include "Common.hlsli"
+
+Texture2D<float4> texture0 : register(t0);
+Texture2D<float4> texture1 : register(t1);
+SamplerState sampler0 : register(s0);
+cbuffer Constant : register(b0) {
+    float4 color;
+    float2 offset;
+    float2 step;
+    float2 ratio;
+    int range;
+    float inverseRange;
+    float limit;
+};
+
+float smooth01(float x) { return x * x * (3 - 2 * x); }
+
+float coverage(float2 position) {
+    int2 base = int2(position) + int2(offset);
+    float acc = 0;
+    [loop] for (int dy = -range; dy <= range; ++dy) {
+        [loop] for (int dx = -range; dx <= range; ++dx) {
+            float w = 1 - min((sqrt(float(dx * dx + dy * dy)) - 1) * inverseRange, 1);
+            acc += loadTexel(texture0, base + int2(dx, dy)).a * w;
+        }
+    }
+    return smooth01(saturate(acc / limit));
+}
+
+float wideCoverage(float2 position) {
+    float2 origin = position * ratio + offset;
+    float acc = 0;
+    [loop] for (int j = 0; j <= 2 * range; ++j) {
+        [loop] for (int i = 0; i <= 2 * range; ++i) {
+            int dx = i - range, dy = j - range;
+            float w = 1 - min((sqrt(float(dx * dx + dy * dy)) - 0.5) * inverseRange, 1);
+            acc += texture0.SampleLevel(sampler0, origin + float2(i, j) * step, 0).a * w;
+        }
+    }
+    return smooth01(saturate(acc / limit));
+}
+
+// The pattern texel under the output pixel, the pattern repeated.
+float4 patternAt(float2 position) {
+    uint w, h;
+    texture1.GetDimensions(w, h);
+    int2 p = int2(position);
+    return texture1.Load(int3(p.x % (int)w, p.y % (int)h, 0));
+}
+
+float4 outline(float4 position : SV_Position) : SV_Target0 { return coverage(position.xy) * color; }
+
+float4 wideOutline(float4 position : SV_Position) : SV_Target0 { return wideCoverage(position.xy) * color; }
+
+float4 patternOutline(float4 position : SV_Position) : SV_Target0 {
+    return coverage(position.xy) * patternAt(position.xy);
+}
+
+float4 widePatternOutline(float4 position : SV_Position) : SV_Target0 {
+    return wideCoverage(position.xy) * patternAt(position.xy);
+}

@@ -1,0 +1,74 @@
+#include "effects/DropShadowFilter.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "effect/EffectService.h"
+#include "effect/OutputView.h"
+#include "effects/BokashiFilter.h"
+#include "effects/ExpandedColorFilter.h"
+#include "effects/LightPasses.h"
+#include "media/ResourceBuffer.h"
+#include "media/pipeline/BuiltinShaderList.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
+
+namespace Effect {
+
+namespace {
+
+constexpr std::uint32_t kCoverageColourShader = 8;  // c.a × colour
+
+std::int32_t nearest(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+
+}  // namespace
+
+void DropShadowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                                   std::unique_ptr<Media::ResourceBuffer>&& in) {
+    if (!in) return;
+    Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
+    if (!list) {
+        throw System::Exception::fromMessage("Effect::DropShadowFilter::filterVideo", "built-in shaders not loaded.",
+                                             nullptr);
+    }
+    const auto k = static_cast<float>(density.getValue(section) * 0.01);
+    std::array<float, 4> colour = ExpandedColorFilter::lookupColor(section, *this, color);
+    for (float& v : colour) v *= k;
+    std::memset(list->smallConstants.data.bytes, 0, sizeof(list->smallConstants.data.bytes));
+    std::memcpy(list->smallConstants.data.bytes, colour.data(), sizeof(colour));
+    list->smallConstants.update();
+    auto shadow = Media::ResourceBuffer::makeOverwritten(in->width, in->height);
+    list->pixelShader(kCoverageColourShader).draw(*shadow, *in, list->smallConstants, nullptr);
+    const std::int32_t d = nearest(spread.getValue(section));
+    // Without ぼかし registered this fails the object only.
+    if (d > 0)
+        shadow = EffectService::requireDefaultEffect<BokashiFilter>().execute(std::move(shadow), d, 0,
+                                                                              BokashiFilter::kExpand);
+    const std::int32_t x = nearest(this->x.getValue(section)), y = nearest(this->y.getValue(section));
+    float* const view = section.view.values.data();
+    if (separateObject.value) {
+        // The shadow is an object of its own, placed and blended by the output; the object follows over it.
+        if (section.view.target) {
+            view[OutputView::kPositionX] += static_cast<float>(x);
+            view[OutputView::kPositionY] += static_cast<float>(y);
+            section.outputVideo(*section.view.target, std::move(shadow));
+            view[OutputView::kPositionX] -= static_cast<float>(x);
+            view[OutputView::kPositionY] -= static_cast<float>(y);
+        }
+        out = std::move(in);
+        return;
+    }
+    auto result = std::make_unique<Media::ResourceBuffer>(static_cast<std::uint32_t>(std::abs(x)) + shadow->width,
+                                                          static_cast<std::uint32_t>(std::abs(y)) + shadow->height);
+    const std::int32_t sx = x < 0 ? 0 : -x, sy = y < 0 ? 0 : -y;
+    LightPasses::placeAt(*shadow, *result, sx, sy, LightPasses::kCopy);
+    LightPasses::placeAt(*in, *result, sx + x - d, sy + y - d, LightPasses::kOver);
+    // The image stays where it was on the screen.
+    view[OutputView::kCenterX] -= static_cast<float>(x) / 2;
+    view[OutputView::kCenterY] -= static_cast<float>(y) / 2;
+    in.reset();
+    out = std::move(result);
+}
+
+}  // namespace Effect

@@ -1,0 +1,98 @@
+#include "effects/LightFilter.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "effectShaders.h"
+#include "effects/ExpandedColorFilter.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "media/pipeline/BlendStateList.h"
+#include "media/pipeline/BuiltinShaderList.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
+
+namespace Effect {
+
+namespace {
+
+constexpr const char* kPlace = "Effect::LightFilter::filterVideo";
+constexpr std::size_t kOverBlend = 0;           // the object over its light
+constexpr std::size_t kAddByTargetAlpha = 19;   // light added where the object is, alpha kept
+constexpr std::uint32_t kOffsetCopyShader = 5;  // T(x, y) = source(x + offset)
+
+void load(Media::PixelShader& shader, const char* entry) {
+    const Platform::Gpu::EmbeddedShader* code =
+        effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "LightFilter.hlsl", entry);
+    if (!code)
+        throw System::Exception::fromMessage("Effect::LightFilter::createResource", "shader not embedded.", entry);
+    shader.loadFromMemory(code->data(), code->size());
+}
+
+}  // namespace
+
+std::shared_ptr<LightFilter::CommonResource> LightFilter::makeCommonResource() {
+    // A registry made without the GPU (declaration tests, tools) keeps the class without shaders.
+    if (!Media::Direct3DService::instance()) return nullptr;
+    auto shared = std::make_shared<CommonResource>();
+    load(shared->expandHorizontal, "expandHorizontal");
+    load(shared->expandVertical, "expandVertical");
+    load(shared->horizontal, "horizontal");
+    load(shared->verticalCoverage, "verticalCoverage");
+    load(shared->verticalTransparency, "verticalTransparency");
+    shared->constants.create();
+    return shared;
+}
+
+void LightFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                              std::unique_ptr<Media::ResourceBuffer>&& in) {
+    if (!in) return;
+    CommonResource* shared = commonResource();
+    Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
+    if (!shared || !list) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
+    const float a = static_cast<float>(strength.getValue(section)) * 0.01f;
+    float inner = a, outer = a;
+    const auto r = static_cast<std::int32_t>(std::lround(spread.getValue(section)));
+    const float p = static_cast<float>(ratio.getValue(section)) * 0.01f;
+    if (p > 0) inner = (1 - p) * a;
+    if (p < 0) outer = (p + 1) * a;
+    Constants& c = shared->constants.data;
+    const std::array<float, 4> colour = ExpandedColorFilter::lookupColor(section, *this, color);
+    for (int i = 0; i < 4; ++i) c.color[i] = colour[i];
+    c.range = r;
+    const float box = 1.0f / static_cast<float>(2 * r + 1);
+    Media::Direct3DService& d3d = Media::Direct3DService::Get();
+    const std::uint32_t w = in->width, h = in->height;
+
+    if (inner > 0) {
+        c.divive = box;
+        shared->constants.update();
+        Media::ResourceBuffer light(w, h);
+        (backLight.value ? shared->verticalTransparency : shared->verticalCoverage)
+            .draw(light, *in, shared->constants, nullptr);
+        // The coverage light shows on both sides of the edge; inside it counts half.
+        if (!backLight.value) inner *= 0.5f;
+        c.divive = inner * box;
+        shared->constants.update();
+        shared->horizontal.draw(*in, light, shared->constants, d3d.blendStates->get(kAddByTargetAlpha));
+    }
+    if (outer > 0) {
+        c.divive = box;
+        shared->constants.update();
+        Media::ResourceBuffer tall(w, h + 2 * static_cast<std::uint32_t>(r));
+        shared->expandVertical.draw(tall, *in, shared->constants, nullptr);
+        c.divive = outer * box;
+        shared->constants.update();
+        auto grown = std::make_unique<Media::ResourceBuffer>(w + 2 * static_cast<std::uint32_t>(r), tall.height);
+        shared->expandHorizontal.draw(*grown, tall, shared->constants, nullptr);
+        const std::int32_t offset[2] = {-r, -r};
+        std::memset(list->smallConstants.data.bytes, 0, sizeof(list->smallConstants.data.bytes));
+        std::memcpy(list->smallConstants.data.bytes, offset, sizeof(offset));
+        list->smallConstants.update();
+        list->pixelShader(kOffsetCopyShader).draw(*grown, *in, list->smallConstants, d3d.blendStates->get(kOverBlend));
+        in = std::move(grown);
+    }
+    out = std::move(in);
+}
+
+}  // namespace Effect

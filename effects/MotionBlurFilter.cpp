@@ -1,0 +1,171 @@
+#include "effects/MotionBlurFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/OutputView.h"
+#include "media/Direct3DService.h"
+#include "media/RenderBuffer.h"
+#include "media/ResourceBuffer.h"
+#include "media/pipeline/BlendStateList.h"
+#include "media/pipeline/BuiltinShaderList.h"
+#include "render/CacheService.h"
+#include "render/RenderSection.h"
+#include "system/Log.h"
+
+namespace Effect {
+
+namespace {
+
+constexpr std::size_t kFactorBlend = 21;  // source × (1 − factor) + target × factor
+constexpr std::uint32_t kCopyShader = 2;
+
+std::shared_ptr<Media::ResourceBuffer> trailOf(std::uint64_t id, const Edit::Scene& scene) {
+    Cache::CacheService* caches = Cache::CacheService::instance();
+    if (!caches) return nullptr;
+    return caches->vram.getEffectResource(id, static_cast<std::uint32_t>(scene.width),
+                                          static_cast<std::uint32_t>(scene.height));
+}
+
+}  // namespace
+
+float MotionBlurFilter::weightAt(double t, std::int32_t start, std::int32_t end, double interval, std::int32_t n) {
+    const double d = interval * n;
+    float w = 1.0f - 1.0f / static_cast<float>(d / std::numbers::pi + 1);
+    // The trail fades in after the object's first frame and out before its last.
+    const double a = (t - start) * n, b = (end - t) * n;
+    if (a < d) w = std::min(w, 1.0f - 1.0f / static_cast<float>(a / std::numbers::pi + 1));
+    if (b < d) w = std::min(w, 1.0f - 1.0f / static_cast<float>(b / std::numbers::pi + 1));
+    return std::clamp(w, 0.0f, 1.0f);
+}
+
+void MotionBlurFilter::blendInto(Media::ResourceBuffer& trail, Media::ResourceBuffer& subFrame, float w) {
+    Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
+    Media::Direct3DService* d3d = Media::Direct3DService::instance();
+    if (!list || !d3d || !d3d->blendStates) return;
+    const float factor[4] = {w, w, w, w};
+    list->pixelShader(kCopyShader).drawBlendFactor(trail, subFrame, d3d->blendStates->get(kFactorBlend), factor);
+}
+
+void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
+    if (section.reRender) return;
+    Render::RenderVideoWorker* worker = section.worker;
+    if (section.view.cameraObject() && worker && worker->cameraFreeView != 0) {
+        skip = 1;
+        return;
+    }
+    skip = 0;
+    if (interval.getValue(section) <= 0 || !worker || !section.scene || !section.currentObject) return;
+    const double t = section.time;
+    const std::int32_t start = section.object.firstFrame, end = section.object.lastFrame;
+    std::int32_t n = std::max(static_cast<std::int32_t>(std::lround(resolution.getValue(section))), 1);
+    float w = weightAt(t, start, end, interval.getValue(section), n);
+    double step = (t - lastTime) / n;
+    lastTime = t;
+    // The first frame, or rendering went backwards: a new trail from this frame alone.
+    if (section.topFrame < lastTopFrame) {
+        w = 0;
+        step = 0;
+        n = 1;
+    }
+    lastTopFrame = section.topFrame;
+    weight = w;
+    Edit::Scene& scene = *section.scene;
+    const auto width = static_cast<std::uint32_t>(scene.width), height = static_cast<std::uint32_t>(scene.height);
+    section.preInputBuffer = std::make_shared<Offscreen>(width, height, w);
+    const std::uint64_t id = instanceNumber;
+    // The weight goes by value: the tasks of this walk keep it whatever a later walk sets.
+    worker->objectThread().post(Worker::WorkerThread::untaggedTag, [id, width, height, w] {
+        Cache::CacheService* caches = Cache::CacheService::instance();
+        if (!caches) return;
+        std::shared_ptr<Media::ResourceBuffer> trail = caches->vram.getEffectResource(id, width, height);
+        if (!trail) {
+            caches->vram.createEffectResource(id, width, height);
+        } else if (w <= 0) {
+            const float clear[4] = {0, 0, 0, 0};
+            trail->clear(clear);
+        }
+    });
+    const bool filterObject = section.filterObjectMode != 0;
+    for (std::int32_t k = n - 1; k >= 0; --k) {
+        const double tk = std::clamp(t - k * step, static_cast<double>(start), static_cast<double>(end));
+        if (filterObject) {
+            Anchor::AnchorList* anchors =
+                k == 0 && section.view.cameraObject() && !afterimage.value ? section.anchorList : nullptr;
+            worker->renderTargetBuffer(
+                scene, tk, section.layer(), anchors, [id, width, height, w](Media::RenderBuffer* image) {
+                    std::shared_ptr<Media::ResourceBuffer> trail;
+                    if (Cache::CacheService* caches = Cache::CacheService::instance())
+                        trail = caches->vram.getEffectResource(id, width, height);
+                    if (!trail) {
+                        System::Log::warn("Effect::MotionBlurFilter::preInputVideo", "no motion frame buffer");
+                        return;
+                    }
+                    if (!image) return;
+                    std::unique_ptr<Media::ResourceBuffer> frame = image->copyToResource(true);
+                    blendInto(*trail, *frame, w);
+                });
+        } else {
+            worker->renderingTargetObject(section, tk);
+        }
+    }
+    // The nested renders already hold the objects waiting for the camera.
+    if (filterObject && section.view.cameraObject() && !afterimage.value && section.cameraQueue)
+        section.cameraQueue->clear();
+}
+
+void MotionBlurFilter::execute(Render::RenderSection& section, Media::ResourceBuffer& image,
+                               Media::ResourceBuffer& trail) {
+    auto* offscreen = dynamic_cast<Offscreen*>(section.preInputBuffer.get());
+    if (!offscreen) {
+        System::Log::warn("Effect::MotionBlurFilter::execute", "no motion offscreen buffer");
+        return;
+    }
+    const float clear[4] = {0, 0, 0, 0};
+    offscreen->clear(clear);
+    Render::RenderSection::CurrentObjectScope scope(section);
+    if (section.filterObjects && !section.filterObjects->empty()) scope.switchTo(section.filterObjects->front());
+    drawObjectToImage(section, *offscreen, image);
+    blendInto(trail, *offscreen, offscreen->weight);
+}
+
+void MotionBlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                                   std::unique_ptr<Media::ResourceBuffer>&& in) {
+    out = std::move(in);
+    if (skip || !out || !section.scene || interval.getValue(section) <= 0) return;
+    std::shared_ptr<Media::ResourceBuffer> trail = trailOf(instanceNumber, *section.scene);
+    if (!trail) {
+        System::Log::warn("Effect::MotionBlurFilter::filterVideo", "no motion frame buffer");
+        return;
+    }
+    if (section.reRender) {
+        execute(section, *out, *trail);
+        out.reset();
+        return;
+    }
+    if (section.filterObjectMode) {
+        out = trail->clone();
+        return;
+    }
+    if (!section.anchorsDone) section.collectOutputAnchors(out->width, out->height);
+    if (afterimage.value) {
+        Render::RenderSection::CurrentObjectScope scope(section);
+        if (section.filterObjects && !section.filterObjects->empty()) scope.switchTo(section.filterObjects->front());
+        drawObjectToImage(section, *trail, *out);
+    }
+    // The trail is in frame coordinates: the output copies it at its pixel position.
+    section.anchorsDone = 1;
+    section.fixedSize = 1;
+    float* v = section.view.values.data();
+    for (int i : {OutputView::kPositionX, OutputView::kPositionY, OutputView::kPositionZ, OutputView::kRotationX,
+                  OutputView::kRotationY, OutputView::kRotationZ, OutputView::kCenterX, OutputView::kCenterY,
+                  OutputView::kCenterZ})
+        v[i] = 0;
+    v[OutputView::kScaleX] = v[OutputView::kScaleY] = v[OutputView::kScaleZ] = 1;
+    out = trail->clone();
+}
+
+}  // namespace Effect

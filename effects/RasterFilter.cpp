@@ -1,0 +1,86 @@
+#include "effects/RasterFilter.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "edit/Scene.h"
+#include "effectShaders.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "media/resource/ResourceService.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
+
+namespace Effect {
+
+namespace {
+
+constexpr const char* kPlace = "Effect::RasterFilter::filterVideo";
+constexpr const char* kEntries[4] = {"horizontalSine", "verticalSine", "horizontalRandom", "verticalRandom"};
+
+}  // namespace
+
+std::shared_ptr<RasterFilter::CommonResource> RasterFilter::makeCommonResource() {
+    // A registry made without the GPU (declaration tests, tools) keeps the class without shaders.
+    if (!Media::Direct3DService::instance()) return nullptr;
+    auto shared = std::make_shared<CommonResource>();
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Platform::Gpu::EmbeddedShader* code =
+            effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "RasterFilter.hlsl", kEntries[i]);
+        if (!code) {
+            throw System::Exception::fromMessage("Effect::RasterFilter::createResource", "shader not embedded.",
+                                                 kEntries[i]);
+        }
+        shared->shaders[i].loadFromMemory(code->data(), code->size());
+    }
+    shared->constants.create();
+    return shared;
+}
+
+void RasterFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                               std::unique_ptr<Media::ResourceBuffer>&& in) {
+    if (!in) return;
+    const auto amp = static_cast<std::int32_t>(std::lround(amplitude.getValue(section)));
+    const auto h = static_cast<std::int32_t>(std::lround(wavelength.getValue(section)));
+    if (amp == 0 || h == 0) {
+        out = std::move(in);
+        return;
+    }
+    CommonResource* shared = commonResource();
+    if (!shared) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
+    const bool isVertical = vertical.value != 0, isRandom = random.value != 0;
+    // Inside a filter object the image is the frame and keeps its size.
+    const bool keep = section.filterObjectMode != 0;
+    std::uint32_t outWidth = in->width, outHeight = in->height;
+    if (!keep) (isVertical ? outHeight : outWidth) += 2 * static_cast<std::uint32_t>(amp);
+    const double perFrame = section.scene && section.scene->videoRate > 0
+                                ? static_cast<double>(section.scene->videoScale) / section.scene->videoRate
+                                : 0.0;
+    const double elapsed = (section.time - section.object.firstFrame) * perFrame;
+    const auto len = static_cast<std::int32_t>(isVertical ? in->width : in->height);
+    Constants& c = shared->constants.data;
+    c.type = (isRandom ? 2 : 0) + (isVertical ? 1 : 0);
+    c.offset = keep ? amp : 0;
+    c.length = static_cast<float>(amp);
+    // The whole periods added keep the phase positive; the wave is centred on the image.
+    c.cycle = static_cast<float>(elapsed * cycle.getValue(section) * h + ((len / h) + 1) * h - len / 2.0);
+    c.PI2divideRange = static_cast<float>(2 * std::numbers::pi / h);
+    c.divideRange = 1.0f / static_cast<float>(h);
+    shared->constants.update();
+    auto output = Media::ResourceBuffer::makeOverwritten(outWidth, outHeight);
+    Media::PixelShader& shader = shared->shaders[static_cast<std::size_t>(c.type)];
+    if (!isRandom) {
+        shader.draw(*output, *in, shared->constants, nullptr);
+    } else {
+        Resource::ResourceService* resources = Resource::ResourceService::instance();
+        std::shared_ptr<Media::ResourceBuffer> amplitudes = resources ? resources->randomTexture.get() : nullptr;
+        if (!amplitudes) throw System::Exception::fromMessage(kPlace, "no random texture.", nullptr);
+        Media::Direct3DService::Get().context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1,
+                                                                  &shared->constants.buffer);
+        shader.draw2(*output, *in, *amplitudes, nullptr);
+    }
+    in.reset();
+    out = std::move(output);
+}
+
+}  // namespace Effect

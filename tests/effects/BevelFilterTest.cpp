@@ -1,0 +1,85 @@
+// 凸エッジ through the registered class: the edges of an opaque square against a CPU walk of the coverage
+// difference, lit towards the light and darkened away from it, and the identity at 幅 0.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "effects/BevelFilter.h"
+#include "effects/FilterFixture.h"
+#include "media/ResourceBuffer.h"
+
+namespace {
+
+using Effect::BevelFilter;
+using FilterTest::Image;
+using ShaderTest::half;
+using ShaderTest::imagesMatch;
+using ShaderTest::kHalfAbsolute;
+
+Image reference(const Image& in, double width, double height, double angle) {
+    const float a = float(angle) * -0.017453292f, sx = std::sin(a), sy = std::cos(a);
+    const int n = std::min({int(std::lround(width)), int(in.width / 2), int(in.height / 2)});
+    const float depth = float(height * 0.5 / n);
+    Image out = in;
+    for (std::uint32_t y = 0; y < in.height; ++y) {
+        for (std::uint32_t x = 0; x < in.width; ++x) {
+            const float* c = in.at(x, y);
+            if (c[3] < 0.001f) continue;
+            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            float d = 0;
+            for (int i = 1; i <= n; ++i) {
+                d +=
+                    ShaderTest::pixel(in, int(std::floor(px + float(i) * sx)), int(std::floor(py + float(i) * sy)))[3] -
+                    ShaderTest::pixel(in, int(std::floor(px - float(i) * sx)), int(std::floor(py - float(i) * sy)))[3];
+            }
+            float v[3];
+            for (int k = 0; k < 3; ++k) v[k] = std::clamp(c[k] / c[3] + d * depth, 0.0f, 1.0f) * c[3];
+            out.set(x, y, half(v[0]), half(v[1]), half(v[2]), c[3]);
+        }
+    }
+    return out;
+}
+
+Image run(const Image& source, double width, double height, double angle) {
+    auto filter = FilterTest::instance<BevelFilter>();
+    filter->width.setValue(width, 0);
+    filter->height.setValue(height, 0);
+    filter->angle.setValue(angle, 0);
+    return FilterTest::filter(*filter, source);
+}
+
+Image square() {
+    Image image = ShaderTest::filledImage(12, 10, {0, 0, 0, 0});
+    for (std::uint32_t y = 2; y < 8; ++y)
+        for (std::uint32_t x = 2; x < 10; ++x) image.set(x, y, half(0.5f), half(0.4f), half(0.3f), 1);
+    image.set(5, 5, half(0.2f), half(0.2f), half(0.1f), half(0.5f));
+    return image;
+}
+
+TEST(BevelFilterTest, EdgesFacingTheLightBrightenAndTheOthersDarken) {
+    const Image source = square();
+    struct Case {
+        double width, height, angle;
+    };
+    for (const Case c : {Case{4, 1, 45}, Case{2, 3, 0}, Case{3, 0.5, -120}, Case{50, 1, 90}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.angle));
+        EXPECT_TRUE(imagesMatch(run(source, c.width, c.height, c.angle), reference(source, c.width, c.height, c.angle),
+                                GpuTest::Tolerance::absolute(3.0f / 1024, 1.0f / 1024)));
+    }
+    // At angle 0 the step is (0, 1): the top edge has coverage below it only and lightens, the bottom
+    // edge darkens; the middle stays.
+    const Image lit = run(source, 2, 1, 0);
+    EXPECT_GT(lit.at(6, 2)[0], 0.55f);
+    EXPECT_LT(lit.at(6, 7)[0], 0.45f);
+    EXPECT_NEAR(lit.at(8, 4)[0], 0.5f, 2e-3f);
+}
+
+TEST(BevelFilterTest, WidthZeroIsTheIdentity) {
+    const Image source = square();
+    EXPECT_TRUE(imagesMatch(run(source, 0, 1, 45), source, kHalfAbsolute));
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// 方向ブラー through the registered class: the grown sizes and sample counts, the weighted line against a
+// CPU walk of the same arithmetic, and the copy at range 0.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "effects/BlurDirectionFilter.h"
+#include "effects/FilterFixture.h"
+#include "media/ResourceBuffer.h"
+
+namespace {
+
+using Effect::BlurDirectionFilter;
+using FilterTest::Image;
+using GpuTest::Tolerance;
+using ShaderTest::half;
+using ShaderTest::imagesMatch;
+using ShaderTest::kHalfAbsolute;
+using ShaderTest::Px;
+
+// The shader's walk: N forward samples from the pixel, N − 1 backward, weights 1 − i²/N².
+Image reference(const Image& in, std::uint32_t ow, std::uint32_t oh, float range, float angle, int n) {
+    const float a = angle * 0.017453292f;
+    const float sx = -std::sin(a) * range / float(n), sy = std::cos(a) * range / float(n);
+    const float ox = (float(in.width) - float(ow)) / 2, oy = (float(in.height) - float(oh)) / 2;
+    Image out(ow, oh);
+    for (std::uint32_t qy = 0; qy < oh; ++qy) {
+        for (std::uint32_t qx = 0; qx < ow; ++qx) {
+            const float px = float(qx) + 0.5f + ox, py = float(qy) + 0.5f + oy;
+            Px sum = ShaderTest::pixel(in, int(std::floor(px)), int(std::floor(py)));
+            float weights = 1;
+            for (int i = 1; i < n; ++i) {
+                const float w = 1 - float(i * i) / float(n * n);
+                const float fi = float(i);
+                sum = ShaderTest::add(
+                    sum, ShaderTest::scale(
+                             ShaderTest::pixel(in, int(std::floor(px + fi * sx)), int(std::floor(py + fi * sy))), w));
+                sum = ShaderTest::add(
+                    sum, ShaderTest::scale(
+                             ShaderTest::pixel(in, int(std::floor(px - fi * sx)), int(std::floor(py - fi * sy))), w));
+                weights += 2 * w;
+            }
+            sum = ShaderTest::scale(sum, 1 / weights);
+            out.set(qx, qy, half(sum[0]), half(sum[1]), half(sum[2]), half(sum[3]));
+        }
+    }
+    return out;
+}
+
+Image run(const Image& source, double range, double angle, bool keep, bool filterObject = false) {
+    auto filter = FilterTest::instance<BlurDirectionFilter>();
+    filter->range.setValue(range, 0);
+    filter->angle.setValue(angle, 0);
+    filter->keepSize.value = keep ? 1 : 0;
+    Render::RenderSection section;
+    section.filterObjectMode = filterObject ? 1 : 0;
+    return FilterTest::filter(*filter, source, section);
+}
+
+// A bright pixel in a transparent 9 × 7 image.
+Image brightPixel() {
+    Image image = ShaderTest::filledImage(9, 7, {0, 0, 0, 0});
+    image.set(4, 3, 1, half(0.5f), half(0.25f), 1);
+    return image;
+}
+
+TEST(BlurDirectionFilterTest, GrowsAlongTheLineUnlessTheSizeIsKept) {
+    const Image square = ShaderTest::filledImage(100, 100, {0.5f, 0.5f, 0.5f, 1});
+    struct Case {
+        const char* name;
+        double range, angle;
+        bool keep, filterObject;
+        std::uint32_t width, height;
+    };
+    const Case cases[] = {
+        {"vertical", 20, 0, false, false, 100, 140},
+        {"diagonal: ceil(7.07) each side", 10, 45, false, false, 116, 116},
+        {"keep size", 20, 0, true, false, 100, 100},
+        {"filter object", 20, 0, false, true, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image out = run(square, c.range, c.angle, c.keep, c.filterObject);
+        EXPECT_EQ(out.width, c.width);
+        EXPECT_EQ(out.height, c.height);
+    }
+    // Kept, a flat image stays flat at the centre and fades only towards the cut edges.
+    const Image kept = run(square, 20, 0, true);
+    EXPECT_NEAR(kept.at(50, 50)[3], 1.0f, 2e-3f);
+    EXPECT_LT(kept.at(50, 0)[3], 0.9f);
+}
+
+TEST(BlurDirectionFilterTest, AveragesTheWeightedLine) {
+    const Image source = brightPixel();
+    // A sample may fall on the other side of a texel edge where the GPU rounds a product differently.
+    const Tolerance oneSample = Tolerance::absolute(0.12f, 0.02f);
+    struct Case {
+        const char* name;
+        double range, angle;
+        bool keep;
+        std::uint32_t width, height;
+        int n;
+    };
+    const Case cases[] = {
+        {"range 3 still takes 5 samples", 3, 0, false, 9, 13, 5},
+        {"range 6 vertical", 6, 0, true, 9, 7, 6},
+        {"horizontal", 4, 90, true, 9, 7, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image out = run(source, c.range, c.angle, c.keep);
+        EXPECT_TRUE(
+            imagesMatch(out, reference(source, c.width, c.height, float(c.range), float(c.angle), c.n), oneSample));
+    }
+    // Angle 0 spreads the pixel over its column only, 90 over its row only.
+    const Image vertical = run(source, 6, 0, true);
+    EXPECT_GT(vertical.at(4, 1)[3], 0.0f);
+    EXPECT_EQ(vertical.at(3, 3)[3], 0.0f);
+    const Image horizontal = run(source, 4, 90, true);
+    EXPECT_GT(horizontal.at(2, 3)[3], 0.0f);
+    EXPECT_EQ(horizontal.at(4, 2)[3], 0.0f);
+}
+
+TEST(BlurDirectionFilterTest, RangeZeroGivesAnEqualNewImage) {
+    const Image source = brightPixel();
+    auto filter = FilterTest::instance<BlurDirectionFilter>();
+    filter->range.setValue(0, 0);
+    Render::RenderSection section;
+    auto input = MediaTest::makeBuffer(source);
+    const Media::ResourceBuffer* const address = input.get();
+    std::unique_ptr<Media::ResourceBuffer> out;
+    filter->filterVideo(out, section, std::move(input));
+    ASSERT_NE(out, nullptr);
+    EXPECT_NE(out.get(), address);
+    EXPECT_TRUE(imagesMatch(MediaTest::readImage(*out), source, kHalfAbsolute));
+}
+
+}  // namespace

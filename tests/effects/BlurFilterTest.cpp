@@ -1,0 +1,158 @@
+// 放射ブラー through the registered class: the grown sizes and the centre correction, the radial paths
+// against a CPU walk of the same arithmetic, the copy at range 0, and the routine other effects call.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "effect/OutputView.h"
+#include "effects/BlurFilter.h"
+#include "effects/FilterFixture.h"
+#include "media/ResourceBuffer.h"
+
+namespace {
+
+using Effect::BlurFilter;
+using FilterTest::Image;
+using GpuTest::Tolerance;
+using ShaderTest::half;
+using ShaderTest::imagesMatch;
+using ShaderTest::kHalfAbsolute;
+using ShaderTest::Px;
+
+// The radial mean of the input for an output of the given size and offset, as the shader walks it.
+Image reference(const Image& in, std::uint32_t ow, std::uint32_t oh, float left, float top, float range, float x,
+                float y, int n) {
+    const float cx = 0.5f * float(in.width) + x, cy = 0.5f * float(in.height) + y;
+    const float step = range * 0.01f / float(n);
+    Image out(ow, oh);
+    for (std::uint32_t qy = 0; qy < oh; ++qy) {
+        for (std::uint32_t qx = 0; qx < ow; ++qx) {
+            const float px = float(qx) + 0.5f + left, py = float(qy) + 0.5f + top;
+            const float sx = (cx - px) * step, sy = (cy - py) * step;
+            Px sum{};
+            for (int i = 0; i < n; ++i) {
+                sum = ShaderTest::add(sum, ShaderTest::pixel(in, int(std::floor(px + float(i) * sx)),
+                                                             int(std::floor(py + float(i) * sy))));
+            }
+            sum = ShaderTest::scale(sum, 1.0f / float(n));
+            out.set(qx, qy, half(sum[0]), half(sum[1]), half(sum[2]), half(sum[3]));
+        }
+    }
+    return out;
+}
+
+// A bright 2 × 2 block off the centre of a transparent 12 × 10 image.
+Image brightBlock() {
+    Image image = ShaderTest::filledImage(12, 10, {0, 0, 0, 0});
+    for (std::uint32_t y = 2; y < 4; ++y)
+        for (std::uint32_t x = 2; x < 4; ++x) image.set(x, y, 1, half(0.5f), half(0.25f), 1);
+    return image;
+}
+
+struct Outcome {
+    Image out;
+    float centerX = 0, centerY = 0;  // the section's centre offset afterwards
+};
+
+Outcome run(const Image& source, double range, double x, double y, bool keep, bool filterObject = false) {
+    auto filter = FilterTest::instance<BlurFilter>();
+    filter->range.setValue(range, 0);
+    filter->x.setValue(x, 0);
+    filter->y.setValue(y, 0);
+    filter->keepSize.value = keep ? 1 : 0;
+    Render::RenderSection section;
+    section.filterObjectMode = filterObject ? 1 : 0;
+    section.view.values[Effect::OutputView::kCenterX] = 3;
+    section.view.values[Effect::OutputView::kCenterY] = -2;
+    Outcome r;
+    r.out = FilterTest::filter(*filter, source, section);
+    r.centerX = section.view.values[Effect::OutputView::kCenterX];
+    r.centerY = section.view.values[Effect::OutputView::kCenterY];
+    return r;
+}
+
+TEST(BlurFilterTest, GrowsAboutTheCentreAndCorrectsTheObjectCentre) {
+    const Image source = brightBlock();
+    struct Case {
+        const char* name;
+        double range, x, y;
+        bool keep, filterObject;
+        std::uint32_t width, height;
+        float centerX, centerY;  // starting from (3, -2)
+    };
+    // 12 × 10 at 80 %: k = 5, left = trunc(6 − 30 − 0.5) = −24, right = trunc(6 + 30 + 0.5) = 36.
+    // X = 100: cx = 106, left = trunc(106 − 530 − 0.5) = −424, right = max(12, trunc(106 − 94 × 5 + 0.5)) = 12;
+    // the correction is −0.5 × ((12 − 12) − 424) = +212.
+    const Case cases[] = {
+        {"centred 80", 80, 0, 0, false, false, 60, 50, 3, -2},   {"centred 50", 50, 0, 0, false, false, 24, 20, 3, -2},
+        {"X 100", 80, 100, 0, false, false, 436, 50, 215, -2},   {"keep size", 80, 100, 0, true, false, 12, 10, 3, -2},
+        {"filter object", 80, 0, 0, false, true, 12, 10, 3, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(source, c.range, c.x, c.y, c.keep, c.filterObject);
+        EXPECT_EQ(r.out.width, c.width);
+        EXPECT_EQ(r.out.height, c.height);
+        EXPECT_FLOAT_EQ(r.centerX, c.centerX);
+        EXPECT_FLOAT_EQ(r.centerY, c.centerY);
+    }
+}
+
+TEST(BlurFilterTest, EachPixelAveragesItsPathTowardsTheCentre) {
+    const Image source = brightBlock();
+    // One sample may fall on the other side of a texel edge where the GPU rounds a product differently.
+    const Tolerance onePath = Tolerance::absolute(1.05f / 10, 0.01f);
+    struct Case {
+        const char* name;
+        double range, x, y;
+        bool keep;
+        std::uint32_t width, height;
+        float left, top;
+        int n;
+    };
+    // 50 % on 12 × 10: k = 2, left = −6, top = −5, dx = 6, dy = 5, N = max(trunc(hypot(6, 5)), 10) = 10.
+    const Case cases[] = {
+        {"grown", 50, 0, 0, false, 24, 20, -6, -5, 10},
+        {"kept, centre moved", 30, -2, 1, true, 12, 10, 0, 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(source, c.range, c.x, c.y, c.keep);
+        EXPECT_TRUE(imagesMatch(
+            r.out, reference(source, c.width, c.height, c.left, c.top, float(c.range), float(c.x), float(c.y), c.n),
+            onePath));
+    }
+    // The streak of the block reaches away from the centre, not towards it.
+    const Outcome r = run(source, 50, 0, 0, false);
+    EXPECT_GT(r.out.at(6, 6)[3], 0.0f);    // the block's place grown outwards: 2 × (2..4) − 6 ± …
+    EXPECT_EQ(r.out.at(12, 10)[3], 0.0f);  // the centre sees nothing of it
+    for (std::uint32_t y = 0; y < r.out.height; ++y)
+        for (std::uint32_t x = 0; x < r.out.width; ++x)
+            for (int ch = 0; ch < 4; ++ch) ASSERT_TRUE(std::isfinite(r.out.at(x, y)[ch]));
+}
+
+TEST(BlurFilterTest, RangeZeroCopiesAndExecuteLeavesItsInput) {
+    const Image source = brightBlock();
+    const Outcome r = run(source, 0, 50, 0, false);
+    EXPECT_TRUE(imagesMatch(r.out, source, kHalfAbsolute));
+    EXPECT_FLOAT_EQ(r.centerX, 3);
+
+    // The routine on the prototype, as the flash filter and the scene change call it.
+    BlurFilter& blur = FilterTest::prototype<BlurFilter>();
+    auto input = MediaTest::makeBuffer(source);
+    std::array<float, 2> correction{};
+    auto out = blur.execute(*input, correction, 50, 0, 0, false);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->width, 24u);
+    EXPECT_FLOAT_EQ(correction[0], 0);  // a centred growth moves nothing
+    EXPECT_TRUE(imagesMatch(MediaTest::readImage(*input), source, kHalfAbsolute));
+    auto copy = blur.execute(*input, correction, 0, 0, 0, false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy.get(), input.get());
+    EXPECT_TRUE(imagesMatch(MediaTest::readImage(*copy), source, kHalfAbsolute));
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// レンズブラー through the registered class: the window of the figure's own mask (read back, so that the
+// test checks the window and not the rasteriser) against a CPU sum, both sizes and both paths, the
+// highlight transform at range 0, the grown corners staying finite, and 円 standing in for a figure
+// that gives no mask.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "effects/BokehFilter.h"
+#include "effects/FilterFixture.h"
+#include "media/CpuAccessBuffer.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "media/resource/ResourceService.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using Effect::BokehFilter;
+using FilterTest::Image;
+using GpuTest::Tolerance;
+using ShaderTest::half;
+using ShaderTest::imagesMatch;
+using ShaderTest::Px;
+
+constexpr float kE = 2.718281828f;
+
+// The figures the filter draws its windows from.
+Resource::ResourceService& resources() {
+    FilterTest::registry();
+    static Resource::ResourceService* made =
+        Resource::ResourceService::instance() ? Resource::ResourceService::instance() : new Resource::ResourceService();
+    return *made;
+}
+
+// The d × d alpha mask of a figure as the filter makes it, read back.
+std::vector<float> maskOf(std::int32_t figure, int d) {
+    std::unique_ptr<Media::ResourceBuffer> mask = resources().figures.renderFigure(figure, d, d, d, d);
+    EXPECT_NE(mask, nullptr);
+    std::vector<float> values(static_cast<std::size_t>(d * d), 0.0f);
+    if (!mask) return values;
+    Media::CpuAccessBuffer staging(mask->width, mask->height, Media::Direct3DService::Get().maskFormat);
+    Media::Direct3DService::Get().context->copyResource(staging.texture, mask->texture);
+    Media::CpuAccessBuffer::Read read(staging);
+    for (int y = 0; y < d; ++y)
+        for (int x = 0; x < d; ++x) values[std::size_t(y * d + x)] = float(read.data()[y * read.rowPitch() + x]) / 255;
+    return values;
+}
+
+float raise(float c, float base) { return std::exp(std::clamp(c, 0.0f, 1.0f) * base + 1) - kE; }
+float lower(float v, float base) { return (std::log(std::max(v, 0.0f) + kE) - 1) / base; }
+
+// The direct path: the window anchored as the shader anchors it, then the transform back.
+Image reference(const Image& in, int r, bool keep, float light, std::int32_t figure) {
+    const int d = 2 * r + 1;
+    const std::vector<float> m = maskOf(figure, d);
+    const float base = light * 0.15f + 1;
+    const int ow = int(in.width) + (keep ? 0 : 2 * r), oh = int(in.height) + (keep ? 0 : 2 * r);
+    const int offX = keep ? -r : -2 * r, offY = keep ? r + 1 : 1;
+    auto raised = [&](int x, int y) {
+        if (keep) {
+            x = std::clamp(x, 0, int(in.width) - 1);
+            y = std::clamp(y, 0, int(in.height) - 1);
+        }
+        const Px p = ShaderTest::pixel(in, x, y);
+        return Px{raise(p[0], base), raise(p[1], base), raise(p[2], base), p[3]};
+    };
+    Image out(static_cast<std::uint32_t>(ow), static_cast<std::uint32_t>(oh));
+    for (int qy = 0; qy < oh; ++qy) {
+        for (int qx = 0; qx < ow; ++qx) {
+            Px sum{};
+            float weights = 0;
+            for (int j = 0; j < d; ++j) {
+                for (int i = 0; i < d; ++i) {
+                    const float w = m[std::size_t(j * d + i)];
+                    sum = ShaderTest::add(sum, ShaderTest::scale(raised(qx + offX + i, qy + offY - 1 - j), w));
+                    weights += w;
+                }
+            }
+            sum = ShaderTest::scale(sum, 1 / weights);
+            out.set(std::uint32_t(qx), std::uint32_t(qy), half(lower(sum[0], base)), half(lower(sum[1], base)),
+                    half(lower(sum[2], base)), half(sum[3]));
+        }
+    }
+    return out;
+}
+
+Image run(const Image& source, double range, double light, std::int32_t figure, bool keep) {
+    resources();
+    auto filter = FilterTest::instance<BokehFilter>();
+    filter->range.setValue(range, 0);
+    filter->lightStrength.setValue(light, 0);
+    filter->shape.value = figure;
+    filter->keepSize.value = keep ? 1 : 0;
+    return FilterTest::filter(*filter, source);
+}
+
+// A bright square and a dim pixel on transparent ground.
+Image scene() {
+    Image image = ShaderTest::filledImage(10, 8, {0, 0, 0, 0});
+    for (std::uint32_t y = 2; y < 5; ++y)
+        for (std::uint32_t x = 3; x < 6; ++x) image.set(x, y, 1, half(0.75f), half(0.25f), 1);
+    image.set(8, 6, half(0.2f), half(0.4f), half(0.1f), half(0.5f));
+    return image;
+}
+
+bool allFinite(const Image& image) {
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        for (std::uint32_t x = 0; x < image.width; ++x)
+            for (int c = 0; c < 4; ++c)
+                if (!std::isfinite(image.at(x, y)[c])) return false;
+    return true;
+}
+
+TEST(BokehFilterTest, TheDirectPathSumsTheFiguresWindow) {
+    const Image source = scene();
+    const Tolerance tolerance = Tolerance::absolute(3.0f / 1024, 1.0f / 1024);
+    struct Case {
+        const char* name;
+        int r;
+        bool keep;
+        float light;
+        std::int32_t figure;
+    };
+    const Case cases[] = {
+        {"circle grown", 2, false, 0, 1},
+        {"circle kept", 2, true, 0, 1},
+        {"star grown, bright", 3, false, 32, 6},
+        {"triangle kept, bright", 3, true, 20, 3},
+        {"background: the whole window", 1, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image out = run(source, c.r, c.light, c.figure, c.keep);
+        EXPECT_TRUE(imagesMatch(out, reference(source, c.r, c.keep, c.light, c.figure), tolerance));
+        EXPECT_TRUE(allFinite(out));
+    }
+    // The grown corners see only the transparent surround: (0, 0, 0, 0), not the −∞ of ln(0).
+    const Image grown = run(source, 3, 32, 1, false);
+    for (const float v : {grown.at(0, 0)[0], grown.at(0, 0)[3], grown.at(15, 13)[1]}) EXPECT_EQ(v, 0.0f);
+}
+
+TEST(BokehFilterTest, LargeWindowsRunOnAReducedImage) {
+    // Radius 39 (d = 79) is the last direct window, 40 (d = 81) the first reduced one (s = 2, d' = 41).
+    const Image flat = ShaderTest::filledImage(24, 20, {0.5f, 0.25f, 0.75f, 1});
+    for (const int r : {39, 40, 120}) {
+        SCOPED_TRACE(r);
+        const Image grown = run(flat, r, 0, 1, false);
+        EXPECT_EQ(grown.width, 24u + 2 * std::uint32_t(r));
+        EXPECT_EQ(grown.height, 20u + 2 * std::uint32_t(r));
+        EXPECT_TRUE(allFinite(grown));
+        // Kept, the repeated edges leave a flat image flat.
+        const Image kept = run(flat, r, 0, 1, true);
+        ASSERT_EQ(kept.width, 24u);
+        EXPECT_TRUE(imagesMatch(kept, flat, Tolerance::absolute(4.0f / 1024, 2.0f / 1024)));
+        // Grown, the middle holds the object at partial cover a, its colour the transform of a × raised
+        // colour; the far corner holds nothing.
+        const float* middle = grown.at(grown.width / 2, grown.height / 2);
+        EXPECT_GT(middle[3], 0.0f);
+        EXPECT_LT(middle[3], 1.0f);
+        EXPECT_NEAR(middle[1], lower(middle[3] * raise(0.25f, 1), 1), 0.01f);
+        EXPECT_EQ(grown.at(0, 0)[3], 0.0f);
+        // The window reaches about r pixels: nearly r to the left of the object it still sees it.
+        const std::uint32_t row = grown.height / 2;
+        EXPECT_GT(grown.at(3, row)[3], 0.0f);
+        EXPECT_LT(grown.at(3, row)[3], grown.at(std::uint32_t(r) / 2, row)[3]);
+    }
+}
+
+TEST(BokehFilterTest, RangeZeroStillClampsThroughTheHighlightTransform) {
+    Image source(4, 1);
+    source.set(0, 0, half(0.25f), half(0.5f), half(0.75f), 1);
+    source.set(1, 0, half(1.5f), half(-0.5f), 0, 1);
+    source.set(2, 0, 1, 0, half(0.125f), half(0.5f));
+    source.set(3, 0, 0, 0, 0, 0);
+    Image expected = source;
+    expected.set(1, 0, 1, 0, 0, 1);
+    for (const double light : {0.0, 32.0, 60.0}) {
+        SCOPED_TRACE(light);
+        EXPECT_TRUE(
+            imagesMatch(run(source, 0, light, 1, false), expected, Tolerance::absolute(3.0f / 1024, 2.0f / 1024)));
+    }
+}
+
+TEST(BokehFilterTest, AFigureWithoutAMaskFallsBackToTheCircleOnce) {
+    const Image source = scene();
+    resources();
+    auto filter = FilterTest::instance<BokehFilter>();
+    filter->range.setValue(2, 0);
+    filter->lightStrength.setValue(0, 0);
+    filter->shape.value = 99;  // a figure the list does not hold (an SVG file removed since)
+    ::Test::LogCapture log;
+    const Image first = FilterTest::filter(*filter, source);
+    const Image second = FilterTest::filter(*filter, source);
+    EXPECT_TRUE(imagesMatch(first, reference(source, 2, false, 0, 1), Tolerance::absolute(3.0f / 1024, 1.0f / 1024)));
+    EXPECT_TRUE(imagesMatch(second, first, GpuTest::kHalfAbsolute));
+    const auto warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].place, "Effect::BokehFilter::filterVideo");
+    // Another object warns again.
+    auto other = FilterTest::instance<BokehFilter>();
+    other->range.setValue(2, 0);
+    other->shape.value = 99;
+    FilterTest::filter(*other, source);
+    EXPECT_EQ(log.count("WARN"), 2u);
+}
+
+}  // namespace

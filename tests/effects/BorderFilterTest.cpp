@@ -1,0 +1,126 @@
+// 縁取り through the registered class: the outline of the direct path against a CPU sum of the same
+// window, in a colour and with a tiled pattern (a temporary image of the render), the reduced path's
+// sizes and reach, the input kept unchanged in the middle, and サイズ 0.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "LightReference.h"
+#include "effects/BorderFilter.h"
+#include "effects/FilterFixture.h"
+#include "media/ResourceBuffer.h"
+#include "render/ResourceCache.h"
+
+namespace {
+
+using Effect::BorderFilter;
+using FilterTest::Image;
+using GpuTest::Tolerance;
+using ShaderTest::half;
+using ShaderTest::imagesMatch;
+using ShaderTest::Px;
+
+float smooth(float x) { return x * x * (3 - 2 * x); }
+
+Image reference(const Image& in, int s, int b, const Px& colour, const Image* tile) {
+    Image out(in.width + 2 * std::uint32_t(s), in.height + 2 * std::uint32_t(s));
+    const float limit = (float(s) * float(b) / 100 + 1) * (float(s) * float(b) / 100 + 1);
+    for (std::uint32_t y = 0; y < out.height; ++y) {
+        for (std::uint32_t x = 0; x < out.width; ++x) {
+            float acc = 0;
+            for (int dy = -s; dy <= s; ++dy) {
+                for (int dx = -s; dx <= s; ++dx) {
+                    const float w = 1 - std::min((std::sqrt(float(dx * dx + dy * dy)) - 1) / float(s), 1.0f);
+                    acc += ShaderTest::pixel(in, int(x) - s + dx, int(y) - s + dy)[3] * w;
+                }
+            }
+            const float a = smooth(std::clamp(acc / limit, 0.0f, 1.0f));
+            const Px c = tile ? ShaderTest::pixel(*tile, int(x % tile->width), int(y % tile->height)) : colour;
+            out.set(x, y, a * c[0], a * c[1], a * c[2], a * c[3]);
+        }
+    }
+    LightTest::place(in, out, 0);
+    return LightTest::rounded(out);
+}
+
+Image run(const Image& source, double size, double blur, std::uint32_t rgb, const wchar_t* pattern = nullptr,
+          Render::ResourceCache* cache = nullptr) {
+    auto filter = FilterTest::instance<BorderFilter>();
+    filter->size.setValue(size, 0);
+    filter->blur.setValue(blur, 0);
+    filter->color.setRgb(rgb);
+    if (pattern) filter->pattern.setFilePath(pattern);
+    Render::RenderSection section;
+    section.resourceCache = cache;
+    return FilterTest::filter(*filter, source, section);
+}
+
+// An opaque block with a half-transparent notch on transparent ground.
+Image shape() {
+    Image image = ShaderTest::filledImage(7, 6, {0, 0, 0, 0});
+    for (std::uint32_t y = 1; y < 5; ++y)
+        for (std::uint32_t x = 2; x < 5; ++x) image.set(x, y, half(0.2f), half(0.4f), half(0.6f), 1);
+    image.set(5, 2, half(0.25f), 0, 0, half(0.5f));
+    return image;
+}
+
+TEST(BorderFilterTest, TheOutlineFollowsTheCoverage) {
+    const Image source = shape();
+    const Tolerance tolerance = Tolerance::absolute(3.0f / 1024, 1.0f / 1024);
+    struct Case {
+        const char* name;
+        int size, blur;
+        std::uint32_t rgb;
+    };
+    for (const Case c :
+         {Case{"hard", 3, 0, 0xffffff}, Case{"soft", 4, 50, 0xff8000}, Case{"softest", 2, 100, 0x2060a0}}) {
+        SCOPED_TRACE(c.name);
+        const Image out = run(source, c.size, c.blur, c.rgb);
+        const Px colour = {float(c.rgb >> 16 & 255) / 255, float(c.rgb >> 8 & 255) / 255, float(c.rgb & 255) / 255, 1};
+        EXPECT_TRUE(imagesMatch(out, reference(source, c.size, c.blur, colour, nullptr), tolerance));
+    }
+    // Hard: a pixel two away from the block is fully coloured; the block itself is unchanged.
+    const Image hard = run(source, 3, 0, 0xffffff);
+    EXPECT_FLOAT_EQ(hard.at(3, 4)[3], 1.0f);
+    EXPECT_NEAR(hard.at(6, 6)[2], 0.6f, 2e-3f);
+}
+
+TEST(BorderFilterTest, APatternIsTiledFromTheCorner) {
+    const Image source = shape();
+    Image tile(2, 3);
+    for (std::uint32_t y = 0; y < 3; ++y)
+        for (std::uint32_t x = 0; x < 2; ++x) tile.set(x, y, half(float(x)), half(float(y) / 2), 1, 1);
+    Render::ResourceCache cache(1 << 20);
+    cache.insert("tile", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(tile)), 96);
+    const Image out = run(source, 3, 20, 0xff0000, L"*tile", &cache);
+    EXPECT_TRUE(imagesMatch(out, reference(source, 3, 20, {}, &tile), Tolerance::absolute(3.0f / 1024, 1.0f / 1024)));
+}
+
+TEST(BorderFilterTest, LargeSizesRunOnAReducedImage) {
+    const Image source = ShaderTest::filledImage(24, 18, {0.2f, 0.4f, 0.6f, 1});
+    for (const int s : {41, 100}) {
+        SCOPED_TRACE(s);
+        const Image out = run(source, s, 0, 0xffffff);
+        const auto us = std::uint32_t(s);
+        ASSERT_EQ(out.width, 24u + 2 * us);
+        ASSERT_EQ(out.height, 18u + 2 * us);
+        // The input sits unchanged in the middle; the outline reaches about s beyond its edge, and the
+        // corner, √2 s away, stays clear.
+        EXPECT_NEAR(out.at(us + 12, us + 9)[2], 0.6f, 2e-3f);
+        EXPECT_GT(out.at(us + 12, 12)[3], 0.5f);
+        EXPECT_EQ(out.at(0, 0)[3], 0.0f);
+        for (const float v : out.pixels) ASSERT_TRUE(std::isfinite(v));
+    }
+}
+
+TEST(BorderFilterTest, SizeZeroLeavesTheImage) {
+    const Image source = shape();
+    EXPECT_TRUE(imagesMatch(run(source, 0, 5, 0xffffff), source, GpuTest::kHalfAbsolute));
+}
+
+}  // namespace

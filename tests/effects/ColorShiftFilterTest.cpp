@@ -1,0 +1,120 @@
+// 色ずれ through the registered class: the six kinds against a CPU bilinear shift, the growth by the
+// shift (none across a filter object), and 強さ mixing with the unshifted image.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "effects/ColorShiftFilter.h"
+#include "effects/FilterFixture.h"
+#include "media/ResourceBuffer.h"
+
+namespace {
+
+using Effect::ColorShiftFilter;
+using FilterTest::Image;
+using GpuTest::Tolerance;
+using ShaderTest::half;
+using ShaderTest::imagesMatch;
+using ShaderTest::Px;
+
+// A bilinear sample at pixel coordinates (x, y), transparent outside.
+Px bilinear(const Image& in, float x, float y) {
+    const float fx = x - 0.5f, fy = y - 0.5f;
+    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    const float tx = fx - float(x0), ty = fy - float(y0);
+    const Px top = ShaderTest::lerp(ShaderTest::pixel(in, x0, y0), ShaderTest::pixel(in, x0 + 1, y0), tx);
+    const Px bottom = ShaderTest::lerp(ShaderTest::pixel(in, x0, y0 + 1), ShaderTest::pixel(in, x0 + 1, y0 + 1), tx);
+    return ShaderTest::lerp(top, bottom, ty);
+}
+
+// The shift of two channels by ±(dx, dy) pixels in an image grown by (ex, ey).
+Image reference(const Image& in, int kind, float dx, float dy, int ex, int ey, float alpha) {
+    const float shifts[3][3] = {{1, -1, 0}, {1, 0, -1}, {0, 1, -1}};  // R, G, B per kind % 3
+    const float* k = shifts[kind % 3];
+    Image out(in.width + 2 * std::uint32_t(ex), in.height + 2 * std::uint32_t(ey));
+    for (std::uint32_t qy = 0; qy < out.height; ++qy) {
+        for (std::uint32_t qx = 0; qx < out.width; ++qx) {
+            const float px = float(qx) + 0.5f - float(ex), py = float(qy) + 0.5f - float(ey);
+            const Px r = bilinear(in, px + k[0] * dx, py + k[0] * dy);
+            const Px g = bilinear(in, px + k[1] * dx, py + k[1] * dy);
+            const Px b = bilinear(in, px + k[2] * dx, py + k[2] * dy);
+            const float a = (r[3] + g[3] + b[3]) / 3;
+            const float scale = kind < 3 ? a : 1;
+            const Px shifted = {r[0] * scale, g[1] * scale, b[2] * scale, a};
+            const Px plain = ShaderTest::pixel(in, int(std::floor(px)), int(std::floor(py)));
+            const Px v = ShaderTest::lerp(plain, shifted, alpha);
+            out.set(qx, qy, half(v[0]), half(v[1]), half(v[2]), half(v[3]));
+        }
+    }
+    return out;
+}
+
+Image run(const Image& source, double width, double angle, double strength, int kind, bool filterObject = false) {
+    auto filter = FilterTest::instance<ColorShiftFilter>();
+    filter->width.setValue(width, 0);
+    filter->angle.setValue(angle, 0);
+    filter->strength.setValue(strength, 0);
+    filter->type.value = kind;
+    Render::RenderSection section;
+    section.filterObjectMode = filterObject ? 1 : 0;
+    return FilterTest::filter(*filter, source, section);
+}
+
+// A white-ish square with a coloured column on transparent ground.
+Image scene() {
+    Image image = ShaderTest::filledImage(9, 7, {0, 0, 0, 0});
+    for (std::uint32_t y = 2; y < 5; ++y) {
+        for (std::uint32_t x = 3; x < 6; ++x) image.set(x, y, half(0.9f), half(0.8f), half(0.7f), 1);
+        image.set(4, y, half(0.2f), half(0.6f), 1, 1);
+    }
+    return image;
+}
+
+TEST(ColorShiftFilterTest, EveryKindShiftsItsTwoChannelsApart) {
+    const Image source = scene();
+    // Bilinear weights of 8-bit precision on the GPU.
+    const Tolerance tolerance = Tolerance::absolute(6.0f / 1024, 2.0f / 1024);
+    for (int kind = 0; kind < 6; ++kind) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        // 角度 90: dx = −2, |dy| below 0.001, so the image grows by 2 left and right only.
+        EXPECT_TRUE(imagesMatch(run(source, 2, 90, 100, kind), reference(source, kind, -2, 0, 2, 0, 1), tolerance));
+    }
+    struct Case {
+        const char* name;
+        double width, angle, strength;
+        int kind;
+        float dx, dy;
+        int ex, ey;
+    };
+    const Case cases[] = {
+        {"vertical half pixel", 1.5, 0, 100, 1, 0, 1.5f, 0, 2},
+        {"half strength", 2, 90, 50, 3, -2, 0, 2, 0},
+        {"strength 0 places the input", 3, 180, 0, 2, 0, -3, 0, 3},
+        {"diagonal", 2, 45, 100, 4, -std::sqrt(2.0f), std::sqrt(2.0f), 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(imagesMatch(run(source, c.width, c.angle, c.strength, c.kind),
+                                reference(source, c.kind, c.dx, c.dy, c.ex, c.ey, float(c.strength) / 100), tolerance));
+    }
+}
+
+TEST(ColorShiftFilterTest, GrowthFollowsTheShiftExceptInAFilterObject) {
+    const Image source = scene();
+    struct Case {
+        double width, angle;
+        bool filterObject;
+        std::uint32_t w, h;
+    };
+    for (const Case c :
+         {Case{5, 90, false, 19, 7}, Case{5, 0, false, 9, 17}, Case{5, 90, true, 9, 7}, Case{0, 90, false, 9, 7}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " at " + std::to_string(c.angle));
+        const Image out = run(source, c.width, c.angle, 100, 0, c.filterObject);
+        EXPECT_EQ(out.width, c.w);
+        EXPECT_EQ(out.height, c.h);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// ドロップシャドウ: the shadow in the object's image against a CPU model (coverage in the shadow colour,
+// ぼかし's blur, the placing and the centre shift), and the shadow drawn as an object of its own through
+// the render service.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "DrawingFixture.h"
+#include "LightReference.h"
+#include "effect/OutputView.h"
+#include "effects/DropShadowFilter.h"
+#include "media/ResourceBuffer.h"
+
+namespace {
+
+using DrawTest::Image;
+using DrawTest::Px;
+using DrawTest::uniform;
+using Effect::DropShadowFilter;
+using GpuTest::Tolerance;
+using ShaderTest::half;
+using ShaderTest::imagesMatch;
+
+struct Shadow {
+    int x = -3, y = 2;
+    double density = 60;
+    int spread = 1;
+    std::uint32_t rgb = 0x204080;
+};
+
+Image reference(const Image& in, const Shadow& s) {
+    Image shadow(in.width, in.height);
+    const float k = float(s.density * 0.01);
+    const Px colour = {float(s.rgb >> 16 & 255) / 255 * k, float(s.rgb >> 8 & 255) / 255 * k,
+                       float(s.rgb & 255) / 255 * k, k};
+    for (std::uint32_t y = 0; y < in.height; ++y) {
+        for (std::uint32_t x = 0; x < in.width; ++x) {
+            const float a = in.at(x, y)[3];
+            shadow.set(x, y, colour[0] * a, colour[1] * a, colour[2] * a, colour[3] * a);
+        }
+    }
+    shadow = LightTest::blur(shadow, s.spread, 0);
+    Image out(std::uint32_t(std::abs(s.x)) + shadow.width, std::uint32_t(std::abs(s.y)) + shadow.height);
+    const int sx = s.x < 0 ? 0 : -s.x, sy = s.y < 0 ? 0 : -s.y;
+    LightTest::placeAt(shadow, out, sx, sy, 4);
+    LightTest::placeAt(in, out, sx + s.x - s.spread, sy + s.y - s.spread, 0);
+    return LightTest::rounded(out);
+}
+
+class DropShadowFilterTest : public DrawTest::Drawing {
+protected:
+    std::shared_ptr<DropShadowFilter> shadowOf(const Shadow& s, bool separate = false) {
+        auto filter = std::dynamic_pointer_cast<DropShadowFilter>(make(DropShadowFilter::registryName));
+        EXPECT_NE(filter, nullptr);
+        filter->x.setValue(s.x, 0);
+        filter->y.setValue(s.y, 0);
+        filter->density.setValue(s.density, 0);
+        filter->spread.setValue(s.spread, 0);
+        filter->color.setRgb(s.rgb);
+        filter->separateObject.value = separate ? 1 : 0;
+        return filter;
+    }
+    Image run(const Image& source, const Shadow& s, Render::RenderSection& section) {
+        std::unique_ptr<Media::ResourceBuffer> out;
+        shadowOf(s)->filterVideo(out, section, MediaTest::makeBuffer(source));
+        return out ? MediaTest::readImage(*out) : Image();
+    }
+};
+
+TEST_F(DropShadowFilterTest, TheShadowLiesBehindTheImageAtItsOffset) {
+    Image source = uniform(6, 5, {0, 0, 0, 0});
+    for (std::uint32_t y = 1; y < 4; ++y)
+        for (std::uint32_t x = 1; x < 5; ++x) source.set(x, y, half(0.9f), half(0.7f), half(0.2f), 1);
+    source.set(0, 0, half(0.25f), 0, 0, half(0.5f));
+    const Tolerance tolerance = Tolerance::absolute(3.0f / 1024, 1.0f / 1024);
+    struct Case {
+        const char* name;
+        Shadow s;
+        std::uint32_t w, h;
+        float centerX, centerY;
+    };
+    const Case cases[] = {
+        {"left and down, blurred", {}, 11, 9, 1.5f, -1},
+        {"right and up, sharp", {.x = 4, .y = -2, .density = 100, .spread = 0, .rgb = 0}, 10, 7, -2, 1},
+        {"no offset", {.x = 0, .y = 0, .spread = 2}, 10, 9, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Render::RenderSection section;
+        const Image out = run(source, c.s, section);
+        EXPECT_EQ(out.width, c.w);
+        EXPECT_EQ(out.height, c.h);
+        EXPECT_TRUE(imagesMatch(out, reference(source, c.s), tolerance));
+        EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], c.centerX);
+        EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterY], c.centerY);
+    }
+    // X −40, Y 24 and 拡散 10 on 100 × 100: (40 + 120) × (24 + 120).
+    Render::RenderSection section;
+    const Image big = run(uniform(100, 100, {1, 1, 1, 1}), {.x = -40, .y = 24, .spread = 10}, section);
+    EXPECT_EQ(big.width, 160u);
+    EXPECT_EQ(big.height, 144u);
+}
+
+TEST_F(DropShadowFilterTest, ASeparateShadowIsDrawnAsItsOwnObject) {
+    // A white 8 × 8 object in the frame's middle, its black shadow 10 right and 6 down, unblurred.
+    addObject(0, uniform(8, 8, {1, 1, 1, 1}), L"標準描画",
+              {shadowOf({.x = 10, .y = 6, .density = 100, .spread = 0, .rgb = 0}, true)});
+    const Image frame = renderFrame();
+    ASSERT_EQ(frame.width, kWidth);
+    const std::uint32_t cx = kWidth / 2, cy = kHeight / 2;
+    // The object is unchanged in its place; its shadow shows beside it and covers the background.
+    EXPECT_NEAR(frame.at(cx, cy)[0], 1, 2e-3f);
+    EXPECT_NEAR(frame.at(cx + 10, cy + 6)[0], 0, 2e-3f);
+    EXPECT_NEAR(frame.at(cx + 10, cy + 6)[3], 1, 2e-3f);
+    EXPECT_NEAR(frame.at(cx - 10, cy - 6)[1], background[1], 2e-3f);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// 枠線 through the registered class: the frame against a CPU walk of the same distances (gaps, rounded
+// corners limited to half the smaller side, negative gaps over the image), the item's own colour bytes,
+// a tiled pattern, and no image when the frame would have no size.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "effects/FilterFixture.h"
+#include "effects/FrameLineFilter.h"
+#include "media/ResourceBuffer.h"
+#include "render/ResourceCache.h"
+
+namespace {
+
+using Effect::FrameLineFilter;
+using FilterTest::Image;
+using GpuTest::Tolerance;
+using ShaderTest::half;
+using ShaderTest::imagesMatch;
+using ShaderTest::Px;
+
+struct Frame {
+    int x = 0, y = 0, size = 2, round = 0;
+    std::uint32_t rgb = 0xffffff;
+};
+
+Image reference(const Image& in, const Frame& f, const Image* tile) {
+    const int w = int(in.width) + 2 * (f.x + f.size), h = int(in.height) + 2 * (f.y + f.size);
+    const float cx = float(w) / 2, cy = float(h) / 2;
+    const float dx = float(in.width + 1) / 2 + float(f.x + f.size), dy = float(in.height + 1) / 2 + float(f.y + f.size);
+    const float radius = float(std::min({h / 2, w / 2, f.round})), len = float(f.size);
+    const Px colour = {float(f.rgb >> 16 & 255) / 255, float(f.rgb >> 8 & 255) / 255, float(f.rgb & 255) / 255, 1};
+    Image out(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            const float ex = dx - std::fabs(px - cx), ey = dy - std::fabs(py - cy), m = std::min(ex, ey);
+            const float rx = ex - radius, ry = ey - radius;
+            const float e = rx < 0 && ry < 0 ? std::min(radius - std::sqrt(rx * rx + ry * ry), m) : m;
+            Px v{};
+            const Px ink = tile ? ShaderTest::pixel(*tile, x % int(tile->width), y % int(tile->height)) : colour;
+            if (e >= 0) {
+                const float t = e - len;
+                if (t < 0) {
+                    v = ShaderTest::scale(ink, std::min(e, 1.0f));
+                } else {
+                    const float a = std::min(t, 1.0f);
+                    v = ShaderTest::add(ShaderTest::scale(ShaderTest::pixel(in, x - f.x - f.size, y - f.y - f.size), a),
+                                        ShaderTest::scale(ink, std::min(len, 1.0f) * (1 - a)));
+                }
+            }
+            out.set(std::uint32_t(x), std::uint32_t(y), half(v[0]), half(v[1]), half(v[2]), half(v[3]));
+        }
+    }
+    return out;
+}
+
+Image run(const Image& source, const Frame& f, const wchar_t* pattern = nullptr,
+          Render::ResourceCache* cache = nullptr) {
+    auto filter = FilterTest::instance<FrameLineFilter>();
+    filter->x.setValue(f.x, 0);
+    filter->y.setValue(f.y, 0);
+    filter->size.setValue(f.size, 0);
+    filter->roundness.setValue(f.round, 0);
+    filter->color.setRgb(f.rgb);
+    if (pattern) filter->pattern.setFilePath(pattern);
+    Render::RenderSection section;
+    section.resourceCache = cache;
+    return FilterTest::filter(*filter, source, section);
+}
+
+TEST(FrameLineFilterTest, TheFrameLiesAroundTheImage) {
+    Image source = ShaderTest::filledImage(10, 6, {0.3f, 0.5f, 0.7f, 1});
+    source.set(0, 0, 0, 0, 0, 0);
+    const Tolerance tolerance = Tolerance::absolute(3.0f / 1024, 1.0f / 1024);
+    struct Case {
+        const char* name;
+        Frame f;
+        std::uint32_t w, h;
+    };
+    const Case cases[] = {
+        {"touching", {}, 14, 10},
+        {"with gaps, orange", {.x = 2, .y = 1, .size = 3, .rgb = 0xff8000}, 20, 14},
+        {"rounded", {.x = 1, .y = 1, .size = 2, .round = 3}, 16, 12},
+        {"round beyond half the height", {.size = 2, .round = 100}, 14, 10},
+        {"negative gaps over the image", {.x = -2, .y = -1, .size = 3, .rgb = 0x00ff00}, 12, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image out = run(source, c.f);
+        EXPECT_EQ(out.width, c.w);
+        EXPECT_EQ(out.height, c.h);
+        EXPECT_TRUE(imagesMatch(out, reference(source, c.f, nullptr), tolerance));
+    }
+    // サイズ 10 on a 100 × 50 image: 120 × 70 with the frame touching it.
+    const Image big = run(ShaderTest::filledImage(100, 50, {0, 0, 0, 1}), {.size = 10});
+    EXPECT_EQ(big.width, 120u);
+    EXPECT_EQ(big.height, 70u);
+    EXPECT_NEAR(big.at(5, 35)[0], 1.0f, 2e-3f);
+    EXPECT_NEAR(big.at(10, 35)[0], 0.0f, 2e-3f);
+}
+
+TEST(FrameLineFilterTest, APatternFillsTheLineAndNoSizeGivesNoImage) {
+    const Image source = ShaderTest::filledImage(6, 4, {0.3f, 0.5f, 0.7f, 1});
+    Image tile(3, 2);
+    for (std::uint32_t y = 0; y < 2; ++y)
+        for (std::uint32_t x = 0; x < 3; ++x) tile.set(x, y, half(float(x) / 2), half(float(y)), half(0.5f), 1);
+    Render::ResourceCache cache(1 << 20);
+    cache.insert("tile", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(tile)), 48);
+    const Frame f{.x = 1, .size = 2, .round = 2};
+    EXPECT_TRUE(imagesMatch(run(source, f, L"*tile", &cache), reference(source, f, &tile),
+                            Tolerance::absolute(3.0f / 1024, 1.0f / 1024)));
+    // Gaps of −5 on a 6-pixel-wide image with a line of 2: 6 + 2 (−5 + 2) = 0 pixels.
+    const Image none = run(source, {.x = -5, .size = 2});
+    EXPECT_EQ(none.width, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// グロー through the registered class: the streak shapes and the halo against CPU models of the light, the
+// streaks, ぼかし's blur and the blends, the tint, 光成分のみ and the sizes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "LightReference.h"
+#include "effects/FilterFixture.h"
+#include "effects/GlowFilter.h"
+#include "media/ResourceBuffer.h"
+
+namespace {
+
+using Effect::GlowFilter;
+using FilterTest::Image;
+using GpuTest::Tolerance;
+using ShaderTest::half;
+using ShaderTest::imagesMatch;
+using ShaderTest::Px;
+
+struct Glow {
+    double strength = 40, spread = 6, angle = 0, threshold = 50, ratio = 100, blur = 0;
+    int shape = 1;
+    std::optional<std::uint32_t> colour = std::nullopt;
+    bool lightOnly = false, keep = false;
+};
+
+Image streak(const Image& light, Image glow, float length, float backward, float angle) {
+    if (length <= 0) return glow;
+    const float lw = float(light.width), lh = float(light.height);
+    const int n = std::max(int(std::ceil(std::min(length, std::hypot(lw, lh)))), 5);
+    const float theta = angle * 0.017453292f, unit = length / float(n);
+    const float sx = -std::sin(theta) * unit, sy = std::cos(theta) * unit;
+    const float ox = (lw - float(glow.width)) * 0.5f, oy = (lh - float(glow.height)) * 0.5f;
+    Image out = glow;
+    for (std::uint32_t y = 0; y < glow.height; ++y) {
+        for (std::uint32_t x = 0; x < glow.width; ++x) {
+            const float px = float(x) + 0.5f + ox, py = float(y) + 0.5f + oy;
+            Px sum = ShaderTest::pixel(light, int(std::floor(px)), int(std::floor(py)));
+            float weights = 1;
+            for (int i = 1; i < n; ++i) {
+                const float t = 1 - float(i) / float(n), w = t * t * (3 - 2 * t), fi = float(i);
+                sum = ShaderTest::add(sum, ShaderTest::scale(ShaderTest::pixel(light, int(std::floor(px + fi * sx)),
+                                                                               int(std::floor(py + fi * sy))),
+                                                             w));
+                sum = ShaderTest::add(
+                    sum, ShaderTest::scale(ShaderTest::pixel(light, int(std::floor(px - fi * sx * backward)),
+                                                             int(std::floor(py - fi * sy * backward))),
+                                           w));
+                weights += 2 * w;
+            }
+            const Px v =
+                LightTest::blend(12, ShaderTest::scale(sum, 1 / weights), ShaderTest::pixel(glow, int(x), int(y)));
+            out.set(x, y, v[0], v[1], v[2], v[3]);
+        }
+    }
+    return out;
+}
+
+Image reference(const Image& in, const Glow& g) {
+    float s = float(g.strength * 0.01) * 32;
+    if (g.shape == 0) s *= 4;
+    Image light = LightTest::extractLight(in, float(g.threshold * 0.01), s, s);
+    if (g.colour) {
+        const std::uint32_t c = *g.colour;
+        LightTest::tint(light, {float(c >> 16 & 255) / 255, float(c >> 8 & 255) / 255, float(c & 255) / 255, 1});
+    }
+    const int r = int(std::lround(g.spread));
+    Image glow(in.width + (g.keep ? 0 : 2 * r), in.height + (g.keep ? 0 : 2 * r));
+    const float fr = float(r), rho = float(g.ratio * 0.01), fs = rho * fr, a = float(g.angle);
+    struct S {
+        float length, backward, angle;
+    };
+    std::vector<S> streaks;
+    if (g.shape == 1) streaks = {{fr, 1, a}, {fs, 1, a + 90}};
+    if (g.shape == 2) streaks = {{fr, rho, a}, {fr, rho, a + 120}, {fr, rho, a - 120}};
+    if (g.shape == 6) streaks = {{fs, 1, a + 90}};
+    for (const S& one : streaks) glow = streak(light, glow, one.length, one.backward, one.angle);
+    if (g.shape == 0) {
+        const Image soft = LightTest::blur(light, r / 2, 0);
+        LightTest::place(soft, glow, 12);
+        LightTest::place(LightTest::blurBox(soft, r - r / 2, 0), glow, 12);
+    }
+    const int bl = int(std::lround(g.blur));
+    if (bl > 0) glow = LightTest::blurBox(glow, bl, g.keep ? 1 : 0);
+    if (!g.lightOnly) LightTest::place(in, glow, 13);
+    return LightTest::rounded(glow);
+}
+
+Image run(const Image& source, const Glow& g) {
+    auto filter = FilterTest::instance<GlowFilter>();
+    filter->strength.setValue(g.strength, 0);
+    filter->spread.setValue(g.spread, 0);
+    filter->angle.setValue(g.angle, 0);
+    filter->threshold.setValue(g.threshold, 0);
+    filter->ratio.setValue(g.ratio, 0);
+    filter->blur.setValue(g.blur, 0);
+    filter->shape.value = g.shape;
+    if (g.colour) {
+        filter->lightColor.setRgb(*g.colour);
+        filter->lightColor.noColor = 0;
+    }
+    filter->lightOnly.value = g.lightOnly ? 1 : 0;
+    filter->keepSize.value = g.keep ? 1 : 0;
+    return FilterTest::filter(*filter, source);
+}
+
+// A bright pixel and a dim one on a dark, half-transparent ground.
+Image scene() {
+    Image image = ShaderTest::filledImage(9, 8, {0.1f, 0.1f, 0.1f, 0.5f});
+    image.set(4, 3, 1, half(0.9f), half(0.8f), 1);
+    image.set(1, 6, half(0.7f), half(0.7f), half(0.7f), 1);
+    return image;
+}
+
+TEST(GlowFilterTest, StreaksAndHalosFollowTheLight) {
+    const Image source = scene();
+    const Tolerance tolerance = Tolerance::relative(4.0f / 1024, 1.5f / 1024);
+    struct Case {
+        const char* name;
+        Glow g;
+        std::uint32_t w, h;
+    };
+    const Case cases[] = {
+        {"cross of four, equal lines", {}, 21, 20},
+        {"cross of four, second line half as long", {.ratio = 50}, 21, 20},
+        {"cross of six, ratio 0: three rays", {.ratio = 0, .shape = 2}, 21, 20},
+        {"line, tinted", {.spread = 4, .shape = 6, .colour = 0x3080ff}, 17, 16},
+        {"light only, size kept", {.lightOnly = true, .keep = true}, 9, 8},
+        {"halo", {.spread = 5, .shape = 0}, 19, 18},
+        {"halo, blurred after", {.spread = 3, .blur = 2, .shape = 0}, 19, 18},
+        {"halo of radius 0: the light twice", {.spread = 0, .shape = 0}, 9, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image out = run(source, c.g);
+        EXPECT_EQ(out.width, c.w);
+        EXPECT_EQ(out.height, c.h);
+        EXPECT_TRUE(imagesMatch(out, reference(source, c.g), tolerance));
+    }
+    // With ratio 0 the second arm of each six-ray line falls on the pixel: the bright pixel, now at
+    // (10, 9), sends its angle-0 ray upwards and none straight down.
+    const Image rays = run(source, {.ratio = 0, .shape = 2, .lightOnly = true});
+    EXPECT_GT(rays.at(10, 6)[3], 0.0f);
+    EXPECT_EQ(rays.at(10, 12)[3], 0.0f);
+}
+
+TEST(GlowFilterTest, SpreadGrowsTheImageUnlessKept) {
+    const Image source = scene();
+    const Image grown = run(source, {.spread = 100, .blur = 3, .shape = 0});
+    EXPECT_EQ(grown.width, 9u + 200 + 6);
+    EXPECT_EQ(grown.height, 8u + 200 + 6);
+    const Image kept = run(source, {.spread = 100, .blur = 3, .shape = 0, .keep = true});
+    EXPECT_EQ(kept.width, 9u);
+    for (const float v : kept.pixels) ASSERT_TRUE(std::isfinite(v));
+}
+
+}  // namespace

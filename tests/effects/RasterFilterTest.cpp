@@ -1,0 +1,152 @@
+// ラスター through the registered class: the sine and the random wave (read from the program's own random
+// values) against a CPU walk of the same rows, both directions, the growth by the amplitude (none in a
+// filter object) and the identities.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "edit/Scene.h"
+#include "effects/FilterFixture.h"
+#include "effects/RasterFilter.h"
+#include "media/ResourceBuffer.h"
+#include "media/resource/ResourceService.h"
+
+namespace {
+
+using Effect::RasterFilter;
+using FilterTest::Image;
+using GpuTest::Tolerance;
+using ShaderTest::half;
+using ShaderTest::imagesMatch;
+using ShaderTest::Px;
+
+struct Raster {
+    double amplitude = 3, wavelength = 8, cycle = 0.5;
+    bool vertical = false, random = false, filterObject = false;
+    double seconds = 0.4;
+};
+
+float cycleOf(const Raster& r, int len) {
+    const int h = int(r.wavelength);
+    return float(r.seconds * r.cycle * h + ((len / h) + 1) * h - len / 2.0);
+}
+
+float randomWave(const std::vector<float>& values, float q, float cycle, float divideRange, float pi2) {
+    auto at = [&](int x, int y) { return x < 0 || y < 0 ? 0.0f : values[std::size_t(y * 256 + x)]; };
+    const int octave[3] = {1, 2, 4};
+    const float weight[3][3] = {{16, 8, 4}, {8, 4, 2}, {4, 2, 1}};
+    float sum = 0;
+    for (int o = 0; o < 3; ++o) {
+        const int m = octave[o];
+        for (int j = 0; j < 3; ++j) {
+            const float qj = q + cycle / float(1 << j);
+            const int n = int(float(m) * qj * divideRange) + 1 + 6 * j + o;
+            const int i = n % 256;
+            const float amplitude = j == 0 ? at(i, 1 + o) : (j == 1 ? at(7 + o, i) : at(i, i));
+            sum += weight[o][j] * amplitude * std::sin(float(m) * qj * pi2);
+        }
+    }
+    return sum / 49;
+}
+
+Image reference(const Image& in, const Raster& r) {
+    const int amp = int(r.amplitude), h = int(r.wavelength);
+    const int len = int(r.vertical ? in.width : in.height);
+    const float cycle = cycleOf(r, len), pi2 = float(2 * 3.141592653589793 / h), divide = 1.0f / float(h);
+    const std::vector<float> values = Resource::randomTextureValues();
+    const int grow = r.filterObject ? 0 : 2 * amp, offset = r.filterObject ? amp : 0;
+    const int ow = int(in.width) + (r.vertical ? 0 : grow), oh = int(in.height) + (r.vertical ? grow : 0);
+    Image out(static_cast<std::uint32_t>(ow), static_cast<std::uint32_t>(oh));
+    for (int y = 0; y < oh; ++y) {
+        for (int x = 0; x < ow; ++x) {
+            const int across = r.vertical ? x : y, along = r.vertical ? y : x;
+            float a, b;
+            if (r.random) {
+                a = randomWave(values, float(across - 1), cycle, divide, pi2);
+                b = randomWave(values, float(across + 1), cycle, divide, pi2);
+            } else {
+                a = std::sin((float(across - 1) + cycle) * pi2);
+                b = std::sin((float(across + 1) + cycle) * pi2);
+            }
+            const int lo = int(std::min(a, b) * float(amp) + 0.5f), hi = int(std::max(a, b) * float(amp) + 0.5f);
+            const int base = along + offset - amp;
+            Px sum{};
+            for (int k = lo; k <= hi; ++k)
+                sum = ShaderTest::add(
+                    sum, r.vertical ? ShaderTest::pixel(in, x, base + k) : ShaderTest::pixel(in, base + k, y));
+            sum = ShaderTest::scale(sum, 1.0f / float(hi - lo + 1));
+            out.set(std::uint32_t(x), std::uint32_t(y), half(sum[0]), half(sum[1]), half(sum[2]), half(sum[3]));
+        }
+    }
+    return out;
+}
+
+Image run(const Image& source, const Raster& r) {
+    FilterTest::registry();
+    if (!Resource::ResourceService::instance()) new Resource::ResourceService();  // the random texture's owner
+    auto filter = FilterTest::instance<RasterFilter>();
+    filter->amplitude.setValue(r.amplitude, 0);
+    filter->wavelength.setValue(r.wavelength, 0);
+    filter->cycle.setValue(r.cycle, 0);
+    filter->vertical.value = r.vertical ? 1 : 0;
+    filter->random.value = r.random ? 1 : 0;
+    Edit::Scene scene(0, 0);
+    scene.videoRate = 30;
+    scene.videoScale = 1;
+    Render::RenderSection section;
+    section.scene = &scene;
+    section.filterObjectMode = r.filterObject ? 1 : 0;
+    section.object.lastFrame = 100;
+    section.time = r.seconds * 30;
+    return FilterTest::filter(*filter, source, section);
+}
+
+// Vertical stripes of colour (so that sideways shifts show) over a horizontal alpha ramp.
+Image stripes(std::uint32_t w, std::uint32_t h) {
+    Image image(w, h);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            image.set(x, y, half(float(x % 4) / 4), half(float(y % 3) / 3), half(float(x) / float(w)), 1);
+    return image;
+}
+
+TEST(RasterFilterTest, RowsFollowTheWave) {
+    const Image source = stripes(12, 10);
+    // A row whose rounding of a shift falls the other way on the GPU moves its mean by one texel.
+    const Tolerance tolerance = Tolerance::absolute(3.0f / 1024, 1.0f / 1024);
+    struct Case {
+        const char* name;
+        Raster r;
+        std::uint32_t w, h;
+    };
+    const Case cases[] = {
+        {"horizontal sine", {}, 18, 10},
+        {"vertical sine", {.vertical = true}, 12, 16},
+        {"horizontal random", {.amplitude = 4, .wavelength = 5, .random = true}, 20, 10},
+        {"vertical random", {.amplitude = 2, .wavelength = 3, .vertical = true, .random = true}, 12, 14},
+        {"filter object", {.filterObject = true}, 12, 10},
+        {"moving backwards", {.cycle = -2, .seconds = 1.3}, 18, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image out = run(source, c.r);
+        EXPECT_EQ(out.width, c.w);
+        EXPECT_EQ(out.height, c.h);
+        EXPECT_TRUE(imagesMatch(out, reference(source, c.r), tolerance));
+    }
+}
+
+TEST(RasterFilterTest, ZeroAmplitudeOrWavelengthIsTheIdentity) {
+    const Image source = stripes(12, 10);
+    for (const Raster r : {Raster{.amplitude = 0}, Raster{.wavelength = 0}, Raster{.amplitude = 0, .random = true}}) {
+        EXPECT_TRUE(imagesMatch(run(source, r), source, GpuTest::kHalfAbsolute));
+    }
+    // 横幅 20 grows the horizontal raster by 40.
+    EXPECT_EQ(run(source, {.amplitude = 20}).width, 52u);
+}
+
+}  // namespace

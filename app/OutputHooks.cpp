@@ -60,8 +60,14 @@ void installOutputHooks(Lifecycle&) {
 
 void connectOutputService(Plugin::OutputService& output) {
     connectOutputSettingDialogs();
-    if (Render::RenderService* render = output.render())
-        output.audioRenderer = Plugin::OutputService::renderAudioWith(render->audio());
+    // The service is made before the render service; the audio worker is found when a run asks.
+    Plugin::OutputService* exporting = &output;
+    output.audioRenderer = [exporting](std::uint32_t sceneId,
+                                       std::int32_t frame) -> std::unique_ptr<Media::AudioBuffer> {
+        Render::RenderService* render = exporting->render();
+        if (!render) return nullptr;
+        return Plugin::OutputService::renderAudioWith(render->audio())(sceneId, frame);
+    };
 
     output.ui.showBalloon = [](const std::wstring&) { Window::TrayBalloon::show(); };
     output.ui.completeSoundFile = [] {

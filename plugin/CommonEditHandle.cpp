@@ -93,8 +93,8 @@ void CommonEditHandle::run(Request& r) {
     CommonPluginService* service = CommonPluginService::instance();
     if (!service || refusal()) return;
     try {
-        r.result = r.callbackParam ? service->callEditSection(r.param, r.callbackParam)
-                                   : service->callEditSection(r.callback);
+        r.result =
+            r.callbackParam ? service->callEditSection(r.param, r.callbackParam) : service->callEditSection(r.callback);
     } catch (const std::exception& error) {
         r.result = false;
         Event::postExceptionCommand(Event::EventCommandType::ShowException, error);
@@ -138,8 +138,9 @@ void CommonEditHandle::fill(EDIT_HANDLE& h) {
                 if (!section.scene) return;
                 CommonEditSection::fillEditInfo(*section.scene, filled);
             }
-            const std::size_t bytes =
-                size < 0 || static_cast<std::size_t>(size) >= sizeof filled ? sizeof filled : static_cast<std::size_t>(size);
+            const std::size_t bytes = size < 0 || static_cast<std::size_t>(size) >= sizeof filled
+                                          ? sizeof filled
+                                          : static_cast<std::size_t>(size);
             std::memcpy(info, &filled, bytes);
         } catch (const std::exception& error) {
             System::Log::warn("Plugin::CommonEditHandle::get_edit_info", "%s", error.what());
@@ -147,7 +148,8 @@ void CommonEditHandle::fill(EDIT_HANDLE& h) {
         }
     };
     h.restart_host_app = []() noexcept { Event::postEventCommand(Event::EventCommandType::ApplicationRestart); };
-    h.enum_effect_name = [](void* param, void (*callback)(void*, const char16_t*, std::int32_t, std::int32_t)) noexcept {
+    h.enum_effect_name = [](void* param,
+                            void (*callback)(void*, const char16_t*, std::int32_t, std::int32_t)) noexcept {
         constexpr const char* kEnumPlace = "Plugin::CommonEditSection::enum_effect_name";
         try {
             if (!callback || !CommonPluginService::initializationOver()) return;
@@ -170,12 +172,17 @@ void CommonEditHandle::fill(EDIT_HANDLE& h) {
                 Effect::EffectDefine* define = defines[i];
                 std::int32_t type = 0;
                 switch (define->getKind()) {
-                    case Effect::EffectBase::kFilter: type = 1; break;
-                    case Effect::EffectBase::kInput: type = 2; break;
+                    case Effect::EffectBase::kFilter:
+                        type = 1;
+                        break;
+                    case Effect::EffectBase::kInput:
+                        type = 2;
+                        break;
                     case Effect::EffectBase::kControl:
                         if (std::wstring(define->getName()) == L"シーンチェンジ") type = 3;
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 const std::int32_t media = define->getMedia();
                 if (type == 0 || media < 1 || media > 3) continue;

@@ -648,9 +648,8 @@ std::pair<std::wstring, std::int32_t> CommonEditSection::parseDesignation(const 
     const std::size_t colon = text.rfind(L':');
     if (colon == std::wstring::npos) return {text, 0};
     const std::wstring digits = text.substr(colon + 1);
-    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](wchar_t c) {
-            return c >= L'0' && c <= L'9';
-        }))
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
         return {text, 0};
     return {text.substr(0, colon), std::stoi(digits)};
 }

@@ -88,8 +88,8 @@ CommonPlugin::CommonPlugin(const std::wstring& path) : path(path) {
             [&] { return proc(); }, "(COMMON_PLUGIN_TABLE*(*)())proc", kConstructPlace, path);
         // A null table or text counts as absent.
         if (table) {
-            const std::wstring tableName = CommonPluginService::callPluginProc(
-                [&] { return fromUtf16(table->name); }, "memcpy", kConstructPlace, path);
+            const std::wstring tableName = CommonPluginService::callPluginProc([&] { return fromUtf16(table->name); },
+                                                                               "memcpy", kConstructPlace, path);
             const std::wstring tableInformation = CommonPluginService::callPluginProc(
                 [&] { return fromUtf16(table->information); }, "memcpy", kConstructPlace, path);
             if (table->name) name = tableName;
@@ -114,9 +114,9 @@ void CommonPlugin::registerProjectLoadHandler(void (*func)(PROJECT_FILE*)) {
     events->addListener(events->loadProjectHandlers, this, [func, stem] {
         setCurrentPluginName(System::wideToUtf8(stem));
         CommonEditSection::PlainCallbackScope scope;
-        CommonPluginService::callPluginProc(
-            [&] { func(&gProjectFile); }, "funcProjectLoad",
-            "Plugin::CommonPlugin::registerProjectLoadHandler::<lambda_1>::operator ()", stem);
+        CommonPluginService::callPluginProc([&] { func(&gProjectFile); }, "funcProjectLoad",
+                                            "Plugin::CommonPlugin::registerProjectLoadHandler::<lambda_1>::operator ()",
+                                            stem);
     });
 }
 
@@ -127,9 +127,9 @@ void CommonPlugin::registerProjectSaveHandler(void (*func)(PROJECT_FILE*)) {
     events->addListener(events->saveProjectHandlers, this, [func, stem] {
         setCurrentPluginName(System::wideToUtf8(stem));
         CommonEditSection::PlainCallbackScope scope;
-        CommonPluginService::callPluginProc(
-            [&] { func(&gProjectFile); }, "funcProjectSave",
-            "Plugin::CommonPlugin::registerProjectSaveHandler::<lambda_1>::operator ()", stem);
+        CommonPluginService::callPluginProc([&] { func(&gProjectFile); }, "funcProjectSave",
+                                            "Plugin::CommonPlugin::registerProjectSaveHandler::<lambda_1>::operator ()",
+                                            stem);
     });
 }
 
@@ -138,13 +138,12 @@ void CommonPlugin::setCurrentPluginName(const std::string& stem) { gCurrentPlugi
 const std::string& CommonPlugin::currentPluginName() { return gCurrentPluginName; }
 
 const char* CommonPlugin::getParamString(const char* key) {
-    return projectCall("Plugin::CommonPlugin::getParamString", static_cast<const char*>(nullptr),
-                       [&]() -> const char* {
-                           auto* data = pluginData(false);
-                           if (!data || !key) return nullptr;
-                           auto found = data->find(key);
-                           return found == data->end() ? nullptr : found->second.c_str();
-                       });
+    return projectCall("Plugin::CommonPlugin::getParamString", static_cast<const char*>(nullptr), [&]() -> const char* {
+        auto* data = pluginData(false);
+        if (!data || !key) return nullptr;
+        auto found = data->find(key);
+        return found == data->end() ? nullptr : found->second.c_str();
+    });
 }
 
 void CommonPlugin::setParamString(const char* key, const char* value) {

@@ -67,8 +67,8 @@ std::wstring recordDate(const std::filesystem::path& record) {
     std::error_code error;
     const auto time = std::filesystem::last_write_time(record, error);
     if (error) return {};
-    const auto system = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-        std::chrono::file_clock::to_sys(time));
+    const auto system =
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(time));
     const std::time_t seconds = std::chrono::system_clock::to_time_t(system);
     std::tm local{};
     localtime_r(&seconds, &local);
@@ -300,7 +300,8 @@ void ModuleService::markPackageConflicts(std::vector<PackageFile>& files, const 
         if (path == ownRecordPath) continue;
         const InstalledPackage other(path, L"");
         for (PackageFile& entry : files)
-            if (std::find(other.files.begin(), other.files.end(), entry.path) != other.files.end()) entry.conflict = true;
+            if (std::find(other.files.begin(), other.files.end(), entry.path) != other.files.end())
+                entry.conflict = true;
     }
 }
 

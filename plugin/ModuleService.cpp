@@ -1,9 +1,9 @@
 #include "plugin/ModuleService.h"
 
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 #include "platform/os/SharedLibrary.h"
 #include "plugin/CommonPluginService.h"
@@ -149,9 +149,12 @@ std::wstring ModuleService::trustKey(const std::wstring& fileName, const wchar_t
 
 std::wstring ModuleService::getInstallPluginScriptPath(std::int32_t type, const wchar_t* folder) {
     switch (type) {
-        case kInstallPlugin: return L"%Plugin%/";
-        case kInstallScript: return folder && *folder ? std::wstring(L"%Script%/") + folder + L"/" : L"%Script%/";
-        case kInstallPackage: return L"%AppData%/";
+        case kInstallPlugin:
+            return L"%Plugin%/";
+        case kInstallScript:
+            return folder && *folder ? std::wstring(L"%Script%/") + folder + L"/" : L"%Script%/";
+        case kInstallPackage:
+            return L"%AppData%/";
         default:
             throw System::Exception::fromMessage("Plugin::ModuleService::getInstallPluginScriptPath",
                                                  "invalid install file type", nullptr);
@@ -162,7 +165,8 @@ std::int32_t ModuleService::getInstallFileType(const std::wstring& text) {
     const std::wstring extension = System::FileName::getExtension(fileNameOf(text));
     for (const wchar_t* plugin : {L"mbi2", L"mbo2", L"mbf2", L"mbx2"})
         if (extension == plugin) return kInstallPlugin;
-    for (const wchar_t* script : {L"mod2", L"anm2", L"obj2", L"cam2", L"scn2", L"tra2", L"anm", L"obj", L"cam", L"scn", L"tra"})
+    for (const wchar_t* script :
+         {L"mod2", L"anm2", L"obj2", L"cam2", L"scn2", L"tra2", L"anm", L"obj", L"cam", L"scn", L"tra"})
         if (extension == script) return kInstallScript;
     constexpr std::wstring_view kPackage = L"mb2pkg.zip";
     if (text.size() >= kPackage.size() && std::wstring_view(text).substr(text.size() - kPackage.size()) == kPackage)
@@ -276,8 +280,8 @@ void ModuleService::InitializePlugin(Platform::Os::SharedLibrary& library, const
                 if (const auto* translate = System::Singleton<Translate::TranslateService>::instance())
                     shown = translate->translateMessage(message);
             }
-            throw System::Exception::fromMessageFormat(kInitializePlace, "version not supported",
-                                                       L"%s\n\n[Plugin]\n%s", shown, path);
+            throw System::Exception::fromMessageFormat(kInitializePlace, "version not supported", L"%s\n\n[Plugin]\n%s",
+                                                       shown, path);
         }
     }
     const std::wstring fileName = fileNameOf(path);

@@ -207,8 +207,8 @@ CONFIG_HANDLE* ConfigHandleList::make(const std::wstring& fileName) {
             return text;
         }
     };
-    abi.get_language_text = [](CONFIG_HANDLE* h, const char16_t* section, const char16_t* text) noexcept
-        -> const char16_t* {
+    abi.get_language_text = [](CONFIG_HANDLE* h, const char16_t* section,
+                               const char16_t* text) noexcept -> const char16_t* {
         try {
             auto* r = configOf(h);
             return r && section ? r->translate(section, text) : text;

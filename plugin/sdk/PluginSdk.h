@@ -172,8 +172,8 @@ typedef struct EDIT_HANDLE {
     bool (*call_edit_section_param)(void* param, void (*callback)(void* param, EDIT_SECTION* edit));
     void (*get_edit_info)(EDIT_INFO* info, int32_t size);
     void (*restart_host_app)(void);
-    void (*enum_effect_name)(void* param, void (*callback)(void* param, const char16_t* name, int32_t type,
-                                                           int32_t flag));
+    void (*enum_effect_name)(void* param,
+                             void (*callback)(void* param, const char16_t* name, int32_t type, int32_t flag));
     void (*enum_module_info)(void* param, void (*callback)(void* param, MODULE_INFO* info));
     WINDOW_HANDLE (*get_host_app_window)(void);
     void* owner; /* host-private */

@@ -155,7 +155,7 @@ TEST_F(CommonEditSectionTest, ItemValuesFollowTheDesignationAndTwoChangesAreOneU
         ASSERT_NE(value, nullptr);
         x = value;
         EXPECT_TRUE(e->set_object_item_value(h, u"図形:0", u"サイズ", "77"));
-        EXPECT_FALSE(e->set_object_item_value(h, u"図形:1", u"サイズ", "1"));  // no second effect
+        EXPECT_FALSE(e->set_object_item_value(h, u"図形:1", u"サイズ", "1"));   // no second effect
         EXPECT_EQ(e->get_object_item_value(h, u"図形:x", u"サイズ"), nullptr);  // the whole text is the name
         EXPECT_EQ(e->get_object_item_value(h, u"図形", u"ない"), nullptr);
         e->set_object_name(h, u"renamed");

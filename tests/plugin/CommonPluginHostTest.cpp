@@ -129,7 +129,8 @@ TEST_F(CommonPluginHostTest, TheInstalledProgramLoadsTheTrustedPluginAndKeepsIts
     // After start-up every table function refuses.
     HOST_APP_TABLE* host = control<HOST_APP_TABLE* (*)()>("fixture_host")();
     ASSERT_EQ(host, &service->hostTable);
-    host->register_edit_menu(u"late", +[](EDIT_SECTION*) {});
+    host->register_edit_menu(
+        u"late", +[](EDIT_SECTION*) {});
     EXPECT_EQ(host->create_edit_handle(), nullptr);
     EXPECT_EQ(service->editMenus.size(), 1u);
     EXPECT_THAT(::Test::loggedLines(), logged("not register except initialize"));
@@ -151,8 +152,8 @@ TEST_F(CommonPluginHostTest, ScanTakesTheRootAndOneFolderLevelAndReportsEachFail
     }
     std::vector<std::wstring> names;
     for (const auto& plugin : service->plugins()) names.push_back(plugin->fileStem);
-    EXPECT_THAT(names, testing::UnorderedElementsAre(L"fixture_common", L"fixture_no_register",
-                                                     L"fixture_register_fault"));
+    EXPECT_THAT(names,
+                testing::UnorderedElementsAre(L"fixture_common", L"fixture_no_register", L"fixture_register_fault"));
     EXPECT_EQ(boxes, 2u);
     EXPECT_THAT(all, HasSubstr("GetProcAddress"));
     EXPECT_THAT(all, HasSubstr("Code: 0xC0000005"));
@@ -219,7 +220,8 @@ TEST_F(CommonPluginHostTest, APluginThreadsSectionRunsOnTheMainThreadAndReleaseR
     const auto result = control<int (*)(int)>("fixture_thread_result");
     // The thread waits until the main thread has run its section.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (result(0) + result(1) == 0 && std::chrono::steady_clock::now() < until) Platform::Ui::processPendingMessages();
+    while (result(0) + result(1) == 0 && std::chrono::steady_clock::now() < until)
+        Platform::Ui::processPendingMessages();
     control<void (*)()>("fixture_stop_thread")();
     EXPECT_EQ(result(0), 1);
     EXPECT_NE(scene().getLayerLane(1).findObject(10), nullptr);
@@ -230,7 +232,8 @@ TEST_F(CommonPluginHostTest, APluginThreadsSectionRunsOnTheMainThreadAndReleaseR
     static bool nestedResult;
     nested = handle;
     nestedResult = true;
-    ASSERT_TRUE(service->callEditSection(+[](EDIT_SECTION*) { nestedResult = nested->call_edit_section(+[](EDIT_SECTION*) {}); }));
+    ASSERT_TRUE(service->callEditSection(
+        +[](EDIT_SECTION*) { nestedResult = nested->call_edit_section(+[](EDIT_SECTION*) {}); }));
     EXPECT_FALSE(nestedResult);
 
     // The size of the summary copy.

@@ -46,29 +46,52 @@ struct Found {
 
 struct TrustCase {
     const char* why;
-    std::optional<std::string> stored;  // module.ini before the run; none: no file
-    std::vector<Found> found;           // the files the scans ask about, in order
-    std::set<std::wstring> accept;      // the keys the user trusts when asked
-    std::vector<std::wstring> asked;    // the questions shown, in order
-    std::optional<std::string> written; // module.ini after the save; none: left as it was (or absent)
+    std::optional<std::string> stored;   // module.ini before the run; none: no file
+    std::vector<Found> found;            // the files the scans ask about, in order
+    std::set<std::wstring> accept;       // the keys the user trusts when asked
+    std::vector<std::wstring> asked;     // the questions shown, in order
+    std::optional<std::string> written;  // module.ini after the save; none: left as it was (or absent)
 };
 
 TEST_F(ModuleServiceTest, TrustListAsksOnlyWhatIsNotTrustedAndRewritesOnlyWhatChanged) {
     const std::vector<TrustCase> cases = {
-        {"a trusted key found again: no question, the file stays", "[a.mbx2]\r\ntrust=1\r\n", {{L"a.mbx2", nullptr}},
-         {}, {}, std::nullopt},
-        {"a stored 0 asks again; declining keeps the file", "[a.mbx2]\r\ntrust=0\r\n", {{L"a.mbx2", nullptr}},
-         {}, {L"a.mbx2"}, std::nullopt},
-        {"a stored 0 accepted becomes 1", "[a.mbx2]\r\ntrust=0\r\n", {{L"a.mbx2", nullptr}}, {L"a.mbx2"},
-         {L"a.mbx2"}, "[a.mbx2]\r\ntrust=1\r\n"},
-        {"letter case makes another key; the unseen one is dropped", "[A.mbx2]\r\ntrust=1\r\n",
-         {{L"a.mbx2", nullptr}}, {L"a.mbx2"}, {L"a.mbx2"}, "[a.mbx2]\r\ntrust=1\r\n"},
-        {"a declined new file leaves no file", std::nullopt, {{L"a.mbx2", nullptr}}, {}, {L"a.mbx2"},
+        {"a trusted key found again: no question, the file stays",
+         "[a.mbx2]\r\ntrust=1\r\n",
+         {{L"a.mbx2", nullptr}},
+         {},
+         {},
          std::nullopt},
-        {"a sub-folder key joins folder and name with a backslash", std::nullopt, {{L"b.mbx2", L"sub"}},
-         {L"sub\\b.mbx2"}, {L"sub\\b.mbx2"}, "[sub\\b.mbx2]\r\ntrust=1\r\n"},
-        {"a section without trust stops the reading there", "[a.lua]\r\ntrust=1\r\n[b.lua]\r\nx=1\r\n[c.lua]\r\ntrust=1\r\n",
-         {{L"a.lua", nullptr}, {L"c.lua", nullptr}}, {}, {L"c.lua"}, std::nullopt},
+        {"a stored 0 asks again; declining keeps the file",
+         "[a.mbx2]\r\ntrust=0\r\n",
+         {{L"a.mbx2", nullptr}},
+         {},
+         {L"a.mbx2"},
+         std::nullopt},
+        {"a stored 0 accepted becomes 1",
+         "[a.mbx2]\r\ntrust=0\r\n",
+         {{L"a.mbx2", nullptr}},
+         {L"a.mbx2"},
+         {L"a.mbx2"},
+         "[a.mbx2]\r\ntrust=1\r\n"},
+        {"letter case makes another key; the unseen one is dropped",
+         "[A.mbx2]\r\ntrust=1\r\n",
+         {{L"a.mbx2", nullptr}},
+         {L"a.mbx2"},
+         {L"a.mbx2"},
+         "[a.mbx2]\r\ntrust=1\r\n"},
+        {"a declined new file leaves no file", std::nullopt, {{L"a.mbx2", nullptr}}, {}, {L"a.mbx2"}, std::nullopt},
+        {"a sub-folder key joins folder and name with a backslash",
+         std::nullopt,
+         {{L"b.mbx2", L"sub"}},
+         {L"sub\\b.mbx2"},
+         {L"sub\\b.mbx2"},
+         "[sub\\b.mbx2]\r\ntrust=1\r\n"},
+        {"a section without trust stops the reading there",
+         "[a.lua]\r\ntrust=1\r\n[b.lua]\r\nx=1\r\n[c.lua]\r\ntrust=1\r\n",
+         {{L"a.lua", nullptr}, {L"c.lua", nullptr}},
+         {},
+         {L"c.lua"},
+         std::nullopt},
     };
     for (const TrustCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -84,8 +107,9 @@ TEST_F(ModuleServiceTest, TrustListAsksOnlyWhatIsNotTrustedAndRewritesOnlyWhatCh
             for (const Found& f : c.found) {
                 const bool used = service.checkTrust(f.name, f.folder, Plugin::kInstallScript, false);
                 const std::wstring key = ModuleService::trustKey(f.name, f.folder);
-                EXPECT_EQ(used, c.accept.count(key) > 0 || (c.stored && c.stored->find("trust=1") != std::string::npos &&
-                                                             std::find(asked.begin(), asked.end(), key) == asked.end()));
+                EXPECT_EQ(used,
+                          c.accept.count(key) > 0 || (c.stored && c.stored->find("trust=1") != std::string::npos &&
+                                                      std::find(asked.begin(), asked.end(), key) == asked.end()));
             }
             service.saveTrustList();
         }
@@ -256,7 +280,7 @@ TEST_F(ConfigHandleTest, StyleValuesReadAsTheHandleFunctionsPromise) {
         float size;
     };
     const FontCase fonts[] = {
-        {"DefaultFamily", L"Noto Sans", 13.0f}, {"Title", L"Serif Name", 20.0f}, {"SizeOnly", L"Noto Sans", 15.0f},
+        {"DefaultFamily", L"Noto Sans", 13.0f}, {"Title", L"Serif Name", 20.0f},   {"SizeOnly", L"Noto Sans", 15.0f},
         {"Missing", L"Noto Sans", 13.0f},       {"NoFamily", L"Noto Sans", 13.0f}, {"BadSize", L"Noto Sans", 13.0f},
     };
     for (const FontCase& f : fonts) {
@@ -274,8 +298,8 @@ TEST_F(ConfigHandleTest, StyleValuesReadAsTheHandleFunctionsPromise) {
         std::int32_t expected;
     };
     const IntCase colors[] = {
-        {"Back", 0, 0xff0000}, {"List", -1, 3}, {"List", 1, 0x00ff00}, {"List", 2, 0x0000ff}, {"List", 3, 0},
-        {"Empty", -1, 0},      {"Missing", 0, 0}, {"Bad", 0, 0},
+        {"Back", 0, 0xff0000}, {"List", -1, 3},  {"List", 1, 0x00ff00}, {"List", 2, 0x0000ff},
+        {"List", 3, 0},        {"Empty", -1, 0}, {"Missing", 0, 0},     {"Bad", 0, 0},
     };
     for (const IntCase& c : colors) {
         SCOPED_TRACE(std::string(c.key) + ":" + std::to_string(c.index));

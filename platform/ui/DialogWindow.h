@@ -40,7 +40,8 @@ enum ControlStyle : std::uint32_t {
     StyleCentreV = 1u << 6,     // label: text centred vertically
     StyleNoHeader = 1u << 7,    // list view: no column headers
     StyleCheckBoxes = 1u << 8,  // list view: a tick box on every row
-    StyleRightAlign = 1u << 9   // label: text at the right edge, cut with an ellipsis when too long
+    StyleRightAlign = 1u << 9,  // label: text at the right edge, cut with an ellipsis when too long
+    StyleNoDefault = 1u << 10   // push button: never the default button; Enter on it does nothing
 };
 
 // The notification codes of Message Command (high 16 bits of wParam; the low 16 bits are the control id).
@@ -170,6 +171,8 @@ void comboSetSelection(ControlHandle control, int index);
 int comboSelection(ControlHandle control);
 // Icons: a square picture of the given RGBA pixels (row by row, 0xAARRGGBB).
 void setIconImage(ControlHandle control, const std::vector<std::uint32_t>& pixels, int size);
+// The desktop style's warning icon as size x size pixels (0xAARRGGBB row by row); empty when it has none.
+std::vector<std::uint32_t> warningIconPixels(int size);
 // Asks an owner-drawn square to be painted again (DrawItem).
 void redrawControl(ControlHandle control);
 
@@ -227,6 +230,8 @@ std::vector<ControlHandle> childControls(ControlHandle parent);
 void pressKey(std::uint32_t virtualKey, bool shift = false, bool ctrl = false, bool alt = false);
 void typeText(const std::wstring& text);
 void clickControl(ControlHandle control, int x = -1, int y = -1, bool right = false);
+// The close box of the dialog's title bar.
+void closeDialog(ControlHandle dialog);
 void moveMouse(ControlHandle control, int x, int y, bool leftHeld);
 void releaseMouse(ControlHandle control, int x, int y);
 void pressMouse(ControlHandle control, int x, int y);

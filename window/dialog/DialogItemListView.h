@@ -124,4 +124,9 @@ private:
     }
 };
 
+template <typename Row>
+DialogItemListView<Row>* DialogTemplate::addListView(std::int32_t listHeight, bool drag, bool header) {
+    return addItem<DialogItemListView<Row>>(listHeight, drag, header);
+}
+
 }  // namespace Dialog

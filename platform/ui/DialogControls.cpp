@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPen>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -206,9 +207,13 @@ protected:
         item.rect = Rect{0, 0, width(), height()};
         if (DialogWidget* dialog = dialogOf(handle_))
             dialog->call(DialogMessage::DrawItem, 0, reinterpret_cast<std::intptr_t>(&item));
-        if (item.fill >> 24) {
+        if ((item.fill >> 24) || item.diagonal) {
             QPainter painter(this);
-            painter.fillRect(rect(), QColor::fromRgba(item.fill));
+            if (item.fill >> 24) painter.fillRect(rect(), QColor::fromRgba(item.fill));
+            if (item.diagonal) {
+                painter.setPen(QPen(Qt::black, 1));
+                painter.drawLine(0, 0, width() - 1, height() - 1);
+            }
         }
         QFrame::paintEvent(event);
     }
@@ -281,6 +286,8 @@ QWidget* makeComboBox(ControlSpec& spec) {
         watch(combo->lineEdit(), handle);
         QObject::connect(combo, &QComboBox::editTextChanged, [handle] { notifyParent(handle, NotifyTextChanged); });
     }
+    QObject::connect(combo, qOverload<int>(&QComboBox::currentIndexChanged),
+                     [handle] { notifyParent(handle, NotifySelectionChanged); });
     return combo;
 }
 

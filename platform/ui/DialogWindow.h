@@ -50,6 +50,7 @@ enum ControlNotification : std::uint32_t {
     NotifySetFocus = 0x100,
     NotifyKillFocus = 0x200,
     NotifyTextChanged = 0x400,
+    NotifySelectionChanged = 0x800,  // a combo box's chosen entry changed
 };
 
 enum class DialogMessage : std::uint8_t {
@@ -76,6 +77,7 @@ struct DrawItem {
     int id = 0;
     Rect rect;               // the square's client rectangle
     std::uint32_t fill = 0;  // out: 0xAARRGGBB; alpha 0 paints nothing
+    bool diagonal = false;   // out: a 1-pixel black line from the top-left to the bottom-right corner
 };
 
 // Return true when handled; false lets the dialog's default handling run (none for a command).
@@ -191,6 +193,9 @@ int listColumnCount(ControlHandle list);
 std::wstring listColumnText(ControlHandle list, int column);
 void listInsertRow(ControlHandle list, int index, std::uintptr_t param);
 int listRowCount(ControlHandle list);
+// Replaces every row at once (one update of the view, no notifications): the parameters in order, each
+// row ticked when its entry of ticks says so (ticks may be shorter).
+void listResetRows(ControlHandle list, const std::vector<std::uintptr_t>& params, const std::vector<bool>& ticks);
 std::uintptr_t listRowParam(ControlHandle list, int row);
 void listSetRowParam(ControlHandle list, int row, std::uintptr_t param);
 int listFindParam(ControlHandle list, std::uintptr_t param);  // -1: not found

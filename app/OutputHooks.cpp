@@ -129,8 +129,9 @@ void connectOutputService(Plugin::OutputService& output) {
 
 void connectOutputSettingDialogs() {
     Plugin::OutputPlugin::SettingDialogs& dialogs = Plugin::OutputPlugin::settingDialogs;
+    // The scene button changes the output size and audio only; the scene's own settings stay as they are.
     dialogs.scene = [](const std::wstring& title, Edit::SceneSettings& values) {
-        return Dialog::showSceneDialog(title, false, values);
+        return Dialog::showSceneOutputDialog(title, values);
     };
     dialogs.aviFormat = &Dialog::AviFileSaveDialog::show;
     dialogs.integer = &Dialog::InputIntegerDialog::show;

@@ -6,6 +6,7 @@
 #include "component/EditComponent.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/ViewCommandHooks.h"
+#include "menu/dialog/ConfirmTrustModule.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
 #include "plugin/CommonEditHandle.h"
@@ -15,31 +16,43 @@
 #include "system/EventService.h"
 #include "system/MessageBox.h"
 #include "system/Singleton.h"
-#include "window/dialog/DialogItems.h"
-#include "window/dialog/DialogTemplate.h"
 
 namespace App {
 
-bool askTrustQuestion(const std::wstring& key) {
-    Dialog::DialogTemplate dialog;
-    dialog.title = L"スクリプト・プラグインの追加";
-    dialog.mode = Dialog::DialogTemplate::Confirmation;
-    dialog.addStatic(L"下記のプラグインまたはスクリプトのファイルが追加されています");
-    dialog.addMargin(4);
-    Dialog::DialogItemStatic* shown = dialog.addStatic(key);
-    shown->extraStyle = Platform::Ui::StyleBorder;
-    shown->bold = 1;
-    dialog.addMargin(8);
-    dialog.addStatic(L"プラグインやスクリプトは有用ですがマルウェア等のプログラムが含まれるリスクがあります");
-    dialog.addStatic(L"信頼できる開発元から提供されていることを確認して使用してください");
-    dialog.addMargin(4);
-    dialog.addStatic(L"※使用しない場合はファイルを削除してください")->bold = 1;
-    dialog.addMargin(8);
-    dialog.addConfirmButton(L"このプラグイン・スクリプトを信頼して使用する", L"使用しない");
-    return dialog.create();
+namespace {
+
+std::vector<Dialog::ConfirmTrustModule::FileRecord> fileRecords(
+    const std::vector<Plugin::ModuleService::PackageFile>& files) {
+    std::vector<Dialog::ConfirmTrustModule::FileRecord> records;
+    records.reserve(files.size());
+    for (const Plugin::ModuleService::PackageFile& file : files) {
+        Dialog::ConfirmTrustModule::FileRecord record;
+        record.path = file.path;
+        record.marker = file.state == 1   ? Dialog::ConfirmTrustModule::Overwrite
+                        : file.state == 2 ? Dialog::ConfirmTrustModule::Delete
+                                          : Dialog::ConfirmTrustModule::NoMarker;
+        record.conflict = file.conflict ? 1 : 0;
+        records.push_back(std::move(record));
+    }
+    return records;
 }
 
-void installModuleServiceHooks(Lifecycle&) { Plugin::ModuleService::hooks().askTrust = &askTrustQuestion; }
+}  // namespace
+
+void installModuleServiceHooks(Lifecycle&) {
+    Plugin::ModuleService::Hooks& hooks = Plugin::ModuleService::hooks();
+    hooks.askTrust = [](const std::wstring& key) { return Dialog::confirmTrustAddedFile(key); };
+    hooks.confirmInstall = [](const std::wstring& key, bool exists) { return Dialog::confirmInstallFile(key, exists); };
+    hooks.confirmPackageInstall = [](const std::vector<Plugin::ModuleService::PackageFile>& files,
+                                     const std::wstring& name, const std::wstring& information,
+                                     const std::wstring& text) {
+        return Dialog::confirmInstallPackage(fileRecords(files), name, information, text);
+    };
+    hooks.confirmPackageUninstall = [](const std::vector<Plugin::ModuleService::PackageFile>& files,
+                                       const std::wstring& name, const std::wstring& information) {
+        return Dialog::confirmUninstallPackage(0, fileRecords(files), name, information);
+    };
+}
 
 namespace {
 

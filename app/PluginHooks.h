@@ -1,7 +1,7 @@
 #pragma once
 // Connects the plug-in host to the rest of the program: the trust question of a newly found plug-in or
-// script file on the dialog framework (unattended runs answer it with its default, "do not use"), and the
-// common plug-in service's hooks.
+// script file and the install confirmations on the confirmation dialogs (unattended runs answer them with
+// their default, "no"), and the common plug-in service's hooks.
 
 #include <string>
 
@@ -10,9 +10,9 @@ namespace App {
 class Lifecycle;
 class ServiceStack;
 
+// The trust question of a found file and the install and uninstall confirmations of dropped files and
+// packages, on the confirmation dialogs.
 void installModuleServiceHooks(Lifecycle& lifecycle);
-// The trust question as a modal dialog over the main window; true when the user trusts the file.
-bool askTrustQuestion(const std::wstring& key);
 // Acquires the common plug-in service with its hooks: registration errors in the error dialog, the main
 // window's pending messages handled at its release, the edit requests of plug-in threads on the event
 // service, the cache-clear handlers in the clear-caches command and the timeline's share of the edit

@@ -20,6 +20,8 @@
 #include "edit/undo/UndoService.h"
 #include "platform/os/SharedLibrary.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
+#include "platform/ui/TestHooks.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/InputService.h"
@@ -33,6 +35,7 @@
 namespace {
 
 using testing::HasSubstr;
+namespace fs = std::filesystem;
 
 std::filesystem::path fixtureFile(const std::string& name) {
     return std::filesystem::path(MOBRIX_FIXTURE_PLUGINS) / (name + ".mbx2");
@@ -135,6 +138,30 @@ TEST_F(CommonPluginHostTest, TheInstalledProgramLoadsTheTrustedPluginAndKeepsIts
     EXPECT_EQ(service->editMenus.size(), 1u);
     EXPECT_THAT(::Test::loggedLines(), logged("not register except initialize"));
     EXPECT_THAT(::Test::loggedLines(), logged("not create except initialize"));
+}
+
+TEST_F(CommonPluginHostTest, AnUntrustedPluginIsAskedAboutAndLoadsOnlyWhenTrusted) {
+    const fs::path folder = dir.path() / "data" / "Plugin";
+    fs::create_directories(folder);
+    fs::copy_file(fixtureFile("fixture_common"), folder / "fixture_common.mbx2");
+    // Unattended, the question takes its default: not used, nothing stored.
+    start();
+    EXPECT_TRUE(service->plugins().empty());
+    EXPECT_EQ(Platform::Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"スクリプト・プラグインの追加"});
+    stop();
+    EXPECT_FALSE(fs::exists(dir.path() / "data" / "module.ini"));
+    // Confirmed: loaded, and the answer is written once every service exists.
+    Platform::Ui::Testing::scriptDialogAnswer([](Platform::Ui::ControlHandle dialog) {
+        for (Platform::Ui::ControlHandle control : Platform::Ui::Testing::childControls(dialog)) {
+            if (Platform::Ui::kindOf(control) == Platform::Ui::ControlKind::Button) {
+                Platform::Ui::Testing::clickControl(control);  // the confirm button comes first
+                return;
+            }
+        }
+    });
+    start();
+    EXPECT_EQ(service->plugins().size(), 1u);
+    EXPECT_EQ(::Test::TempDir::read(dir.path() / "data" / "module.ini"), "[fixture_common.mbx2]\r\ntrust=1\r\n");
 }
 
 TEST_F(CommonPluginHostTest, ScanTakesTheRootAndOneFolderLevelAndReportsEachFailureOnce) {

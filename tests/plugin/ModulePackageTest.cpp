@@ -39,10 +39,9 @@ std::wstring wide(const fs::path& path) { return System::utf8ToWide(path.string(
 
 TEST(InstallFileType, ExtensionsIgnoreCaseButThePackageSuffixIsExact) {
     const std::pair<const wchar_t*, int> cases[] = {
-        {L"a.mbx2", 1},           {L"C:\\x\\A.MBF2", 1},      {L"a.mbi2", 1},       {L"a.mbo2", 1},
-        {L"s.anm2", 2},           {L"s.Mod2", 2},             {L"s.tra", 2},        {L"s.obj", 2},
-        {L"p.mb2pkg.zip", 3},     {L"mb2pkg.zip", 3},         {L"P.MB2PKG.ZIP", 0}, {L"plain.zip", 0},
-        {L"noextension", 0},      {L"dir.mbx2\\file", 0},     {L"a.lua", 0},
+        {L"a.mbx2", 1},       {L"C:\\x\\A.MBF2", 1}, {L"a.mbi2", 1},      {L"a.mbo2", 1},         {L"s.anm2", 2},
+        {L"s.Mod2", 2},       {L"s.tra", 2},         {L"s.obj", 2},       {L"p.mb2pkg.zip", 3},   {L"mb2pkg.zip", 3},
+        {L"P.MB2PKG.ZIP", 0}, {L"plain.zip", 0},     {L"noextension", 0}, {L"dir.mbx2\\file", 0}, {L"a.lua", 0},
     };
     for (const auto& [text, type] : cases) EXPECT_EQ(ModuleService::getInstallFileType(text), type) << text;
 }
@@ -151,15 +150,17 @@ protected:
 };
 
 TEST_F(PackageTest, APackageInstallsItsFoldersWritesItsRecordAndTrustsItsFiles) {
-    const fs::path archive = makeZip(dir.file("tools.mb2pkg.zip"), {
-                                                                       {"package.ini", "[package]\r\nname=Tools\r\ninformation=Handy\r\nid=my:tools\r\n"},
-                                                                       {"package.txt", "説明"},
-                                                                       {"Plugin/a.mbx2", "a"},
-                                                                       {"Script/sub/b.anm2", "b"},
-                                                                       {"Figure/f.png", "f"},
-                                                                       {"readme.txt", "ignored"},
-                                                                       {"Other/x.txt", "ignored"},
-                                                                   });
+    const fs::path archive =
+        makeZip(dir.file("tools.mb2pkg.zip"),
+                {
+                    {"package.ini", "[package]\r\nname=Tools\r\ninformation=Handy\r\nid=my:tools\r\n"},
+                    {"package.txt", "説明"},
+                    {"Plugin/a.mbx2", "a"},
+                    {"Script/sub/b.anm2", "b"},
+                    {"Figure/f.png", "f"},
+                    {"readme.txt", "ignored"},
+                    {"Other/x.txt", "ignored"},
+                });
     dir.write("data/Plugin/a.mbx2", "older");
     installDropped(archive);
     ASSERT_TRUE(shown);

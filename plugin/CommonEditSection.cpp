@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
+#include "effect/EffectService.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/InputService.h"
@@ -350,8 +353,77 @@ bool isSupportMediaFile(const char16_t* file, bool strict) {
         const InputService* input = InputService::instance();
         if (!input || !file) return false;
         const std::wstring extension = System::FileName::getExtension(fromUtf16(file));
-        if (input->videoExtensions.count(extension) || input->audioExtensions.count(extension)) return true;
-        return strict && input->imageExtensions.count(extension) > 0;
+        if (strict) {
+            const Effect::EffectService* registry = Effect::EffectService::instance();
+            return registry && registry->isMediaFile(fromUtf16(file));
+        }
+        return input->videoExtensions.count(extension) || input->audioExtensions.count(extension);
+    });
+}
+
+bool getMediaInfo(const char16_t* file, MEDIA_INFO* info, std::int32_t size) {
+    const std::wstring path = fromUtf16(file);
+    return run("Plugin::CommonEditSection::get_media_info", false, [&] {
+        InputService* input = InputService::instance();
+        if (!input || !file || !info) return false;
+        std::shared_ptr<InputFile> opened = input->getInputFile(path, InputService::kVideo);
+        if (!opened) opened = input->getInputFile(path, InputService::kAudio);
+        if (!opened) return false;
+        MEDIA_INFO filled{};
+        if (opened->hasVideo()) {
+            filled.video_track_num = static_cast<std::int32_t>(std::max<std::uint32_t>(opened->videoTrackCount, 1));
+            filled.width = static_cast<std::int32_t>(opened->width);
+            filled.height = static_cast<std::int32_t>(opened->height);
+        }
+        if (opened->hasAudio())
+            filled.audio_track_num = static_cast<std::int32_t>(std::max<std::uint32_t>(opened->audioTrackCount, 1));
+        double total = 0.0;
+        if (opened->hasVideo() && opened->frameCount > 1 && opened->rate > 0)
+            total = static_cast<double>(opened->frameCount) * opened->scale / opened->rate;
+        if (opened->hasAudio() && opened->sampleRate > 0)
+            total = std::max(total, static_cast<double>(opened->audioSampleCount) / opened->sampleRate);
+        filled.total_time = total > 0.0 ? total : 0.0;
+        const std::size_t bytes = size < 0 || static_cast<std::size_t>(size) >= sizeof filled
+                                      ? sizeof filled
+                                      : static_cast<std::size_t>(size);
+        std::memcpy(info, &filled, bytes);
+        return true;
+    });
+}
+
+OBJECT_HANDLE createObjectFromMediaFile(const char16_t* file, std::int32_t layer, std::int32_t frame,
+                                        std::int32_t length) {
+    constexpr const char* kPlace = "Plugin::CommonEditSection::create_object_from_media_file";
+    const std::wstring path = fromUtf16(file);
+    return run(kPlace, OBJECT_HANDLE{nullptr}, [&]() -> OBJECT_HANDLE {
+        Effect::EffectService* registry = Effect::EffectService::instance();
+        if (!file || !registry || !isSupportMediaFile(file, false)) return nullptr;
+        const std::wstring effect = registry->getInputEffectName(path);
+        if (effect.empty()) return nullptr;
+        try {
+            markObjectsChanged();
+            std::int32_t start = frame;
+            std::int32_t end = 0;
+            placeNewObject(layer, start, end, length);
+            std::shared_ptr<Edit::Object> object = scene().createObject(effect, layer, start, end);
+            // The file goes into the input's first file-like item.
+            constexpr std::uint8_t kFileItemTypes[] = {9, 15, 17, 22};
+            if (!object->effects.empty()) {
+                for (Effect::EffectItem* item : object->effects.front()->items) {
+                    if (item && std::find(std::begin(kFileItemTypes), std::end(kFileItemTypes), item->type) !=
+                                    std::end(kFileItemTypes)) {
+                        item->setFilePath(path.c_str());
+                        break;
+                    }
+                }
+            }
+            section().openUndoGroup().pushObjectCreate(object);
+            scene().updateLayerLanes();
+            return CommonEditSection::handleOf(object);
+        } catch (const std::exception& error) {
+            System::Log::warn(kPlace, "create media file object failed (%s)", error.what());
+            return nullptr;
+        }
     });
 }
 
@@ -522,12 +594,8 @@ EDIT_SECTION gTable = {
     &getMouseLayerFrame,
     &posToLayerFrame,
     &isSupportMediaFile,
-    [](const char16_t*, MEDIA_INFO*, std::int32_t) noexcept {
-        return notAvailable<bool>("Plugin::CommonEditSection::get_media_info");
-    },
-    [](const char16_t*, std::int32_t, std::int32_t, std::int32_t) noexcept {
-        return notAvailable<OBJECT_HANDLE>("Plugin::CommonEditSection::create_object_from_media_file");
-    },
+    &getMediaInfo,
+    &createObjectFromMediaFile,
     &createObject,
     &setCursorLayerFrame,
     &setDisplayLayerFrame,

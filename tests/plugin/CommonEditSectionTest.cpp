@@ -4,9 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
+#include "Fixtures.h"
 #include "app/Lifecycle.h"
 #include "app/ServiceStack.h"
 #include "app/ServiceTable.h"
@@ -17,6 +19,8 @@
 #include "edit/UpdateSection.h"
 #include "edit/file/ProjectFile.h"
 #include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItem.h"
 #include "plugin/CommonEditSection.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
@@ -167,6 +171,46 @@ TEST_F(CommonEditSectionTest, ItemValuesFollowTheDesignationAndTwoChangesAreOneU
     inSection([&](EDIT_SECTION* e) {
         EXPECT_EQ(std::string(e->get_object_item_value(e->find_object(0, 0), u"図形", u"サイズ")), x);
     });
+}
+
+TEST_F(CommonEditSectionTest, MediaFilesAreDescribedAndBecomeObjects) {
+    // One second of 8 kHz 16-bit mono sound.
+    const std::string samples(16000, '\0');
+    const std::wstring path = System::utf8ToWide(
+        dir.write("sound.wav", Fixture::wave(Fixture::waveFormat(1, 1, 8000, 16), samples)).string());
+    const std::u16string file = Plugin::toUtf16(path);
+    inSection([&](EDIT_SECTION* e) {
+        EXPECT_TRUE(e->is_support_media_file(file.c_str(), false));
+        EXPECT_TRUE(e->is_support_media_file(file.c_str(), true));
+        EXPECT_FALSE(e->is_support_media_file(u"x.unknown", false));
+        MEDIA_INFO info;
+        for (const int size : {0, 8, 100}) {
+            std::memset(&info, 0x5a, sizeof info);
+            ASSERT_TRUE(e->get_media_info(file.c_str(), &info, size));
+            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&info);
+            const std::size_t written = size >= 24 ? 24 : static_cast<std::size_t>(size);
+            if (written >= 8) {
+                EXPECT_EQ(info.video_track_num, 0);
+                EXPECT_EQ(info.audio_track_num, 1);
+            }
+            if (written == 24) {
+                EXPECT_DOUBLE_EQ(info.total_time, 1.0);
+            }
+            for (std::size_t i = written; i < sizeof info; ++i) ASSERT_EQ(bytes[i], 0x5a) << size;
+        }
+        EXPECT_FALSE(e->get_media_info(u"/no/such.wav", &info, 24));
+        OBJECT_HANDLE object = e->create_object_from_media_file(file.c_str(), 1, 0, 30);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(e->get_object_layer_frame(object).end, 29);
+        EXPECT_EQ(e->create_object_from_media_file(u"x.unknown", 1, 100, 0), nullptr);
+    });
+    const auto made = scene().getLayerLane(1).findObject(0);
+    ASSERT_NE(made, nullptr);
+    ASSERT_FALSE(made->effects.empty());
+    bool hasPath = false;
+    for (const Effect::EffectItem* item : made->effects.front()->items)
+        if (item->getFilePath() && path == item->getFilePath()) hasPath = true;
+    EXPECT_TRUE(hasPath);
 }
 
 TEST_F(CommonEditSectionTest, SceneSettersRefuseNonPositiveValuesAndNamesStayTheHosts) {

@@ -13,8 +13,13 @@
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
+#include "edit/ObjectRange.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/ObjectList.h"
+#include "edit/file/IniTextWriter.h"
+#include "edit/file/ObjectAliasFile.h"
+#include "edit/file/ObjectIniSection.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
@@ -24,6 +29,7 @@
 #include "plugin/InputService.h"
 #include "plugin/PluginText.h"
 #include "system/FileName.h"
+#include "system/IniFile.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
 
@@ -427,6 +433,71 @@ OBJECT_HANDLE createObjectFromMediaFile(const char16_t* file, std::int32_t layer
     });
 }
 
+// An alias text of one object ("Object") or of several ("0", "1", ...):
+//   one object:    placed at layer/frame; length < 1 moves it past occupied frames, length >= 1 fails on
+//                  an overlap;
+//   several:       the earliest keeps (layer, frame), the others their offsets; the frame offset moves
+//                  past collisions; with length >= 1 a moved offset creates nothing.
+OBJECT_HANDLE createObjectFromAlias(const char* alias, std::int32_t layer, std::int32_t frame, std::int32_t length) {
+    constexpr const char* kPlace = "Plugin::CommonEditSection::create_object_from_alias";
+    const std::string text = alias ? alias : "";
+    return run(kPlace, OBJECT_HANDLE{nullptr}, [&]() -> OBJECT_HANDLE {
+        try {
+            if (layer < 0 || frame < 0) throw std::runtime_error("invalid layer or frame");
+            markObjectsChanged();
+            System::IniFile document;
+            document.loadMemory(std::string_view(text));
+            if (document.hasSection("Object")) {
+                const std::int32_t end = length < 1 ? defaultEnd(frame) : frame + length - 1;
+                std::shared_ptr<Edit::Object> object =
+                    Edit::ObjectAliasFile::loadObjectAliasFile(scene(), document, layer, frame, end, length < 1);
+                section().openUndoGroup().pushObjectCreate(object);
+                scene().updateLayerLanes();
+                return CommonEditSection::handleOf(object);
+            }
+            Edit::ObjectList list = Edit::ObjectAliasFile::readObjectAliasList(document);
+            if (list.empty()) throw std::runtime_error("no object");
+            const Edit::ObjectRange range(list.objects);
+            const std::int32_t layerOffset = layer - range.minLayer;
+            std::int32_t frameOffset = frame - range.minStart;
+            const std::int32_t asked = frameOffset;
+            while (!range.isFreeAtFrame(scene(), layerOffset, frameOffset)) {
+            }
+            if (length >= 1 && frameOffset != asked) return nullptr;
+            std::shared_ptr<Edit::Object> first;
+            for (const std::shared_ptr<Edit::Object>& object : list.objects) {
+                const std::int32_t target = object->layer + layerOffset;
+                object->start += frameOffset;
+                object->end += frameOffset;
+                object->layer = -1;
+                scene().setObjectLayer(object, target);
+                section().openUndoGroup().pushObjectCreate(object);
+                if (!first) first = object;
+            }
+            scene().updateLayerLanes();
+            return CommonEditSection::handleOf(first);
+        } catch (const std::exception& error) {
+            System::Log::warn(kPlace, "create object alias failed (%s)", error.what());
+            return nullptr;
+        }
+    });
+}
+
+// The object as one-object alias text, built in memory.
+const char* getObjectAlias(OBJECT_HANDLE handle) {
+    return run("Plugin::CommonEditSection::get_object_alias", static_cast<const char*>(nullptr), [&]() -> const char* {
+        const auto object = CommonEditSection::objectOf(handle);
+        if (!object) return nullptr;
+        Edit::IniTextWriter out(nullptr);
+        out.header("Object");
+        Edit::ObjectIniSection::saveFrame(*object, out);
+        Edit::ObjectIniSection::saveFlags(*object, out);
+        Edit::ObjectIniSection::saveEffectSection(*object, out, "Object");
+        state().itemValue = out.text();
+        return state().itemValue.c_str();
+    });
+}
+
 void setCursorLayerFrame(std::int32_t layer, std::int32_t frame) {
     runVoid("Plugin::CommonEditSection::set_cursor_layer_frame", [&] {
         Edit::Scene& s = scene();
@@ -566,22 +637,13 @@ void setSceneSampleRate(std::int32_t sampleRate) {
     });
 }
 
-// The functions this host does not offer yet: a WARN, and the neutral value.
-template <typename R, typename... A>
-R notAvailable(const char* place) {
-    System::Log::warn(place, "not available in this host");
-    return R{};
-}
-
 EDIT_SECTION gTable = {
     &gInfo,
-    [](const char*, std::int32_t, std::int32_t, std::int32_t) noexcept {
-        return notAvailable<OBJECT_HANDLE>("Plugin::CommonEditSection::create_object_from_alias");
-    },
+    &createObjectFromAlias,
     &findObject,
     &countObjectEffect,
     &getObjectLayerFrame,
-    [](OBJECT_HANDLE) noexcept { return notAvailable<const char*>("Plugin::CommonEditSection::get_object_alias"); },
+    &getObjectAlias,
     &getObjectItemValue,
     &setObjectItemValue,
     &moveObject,

@@ -213,6 +213,40 @@ TEST_F(CommonEditSectionTest, MediaFilesAreDescribedAndBecomeObjects) {
     EXPECT_TRUE(hasPath);
 }
 
+// The text of a one-object alias as numbered sections of a several-object alias on the layer.
+std::string asListEntry(std::string alias, int index, int layer) {
+    const std::string name = std::to_string(index);
+    alias.replace(alias.find("[Object]\r\n"), 10, "[" + name + "]\r\nlayer=" + std::to_string(layer) + "\r\n");
+    for (std::size_t at; (at = alias.find("[Object.")) != std::string::npos;) alias.replace(at, 8, "[" + name + ".");
+    return alias;
+}
+
+TEST_F(CommonEditSectionTest, AliasTextsRoundTripAndSeveralObjectsMovePastCollisions) {
+    add(0, 0, 9)->name = L"source";
+    std::string alias;
+    inSection([&](EDIT_SECTION* e) {
+        const char* text = e->get_object_alias(e->find_object(0, 0));
+        ASSERT_NE(text, nullptr);
+        alias = text;
+        EXPECT_EQ(alias.rfind("[Object]\r\n", 0), 0u);
+        OBJECT_HANDLE copy = e->create_object_from_alias(text, 3, 100, 0);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(e->get_object_layer_frame(copy).layer, 3);
+        EXPECT_EQ(e->get_object_layer_frame(copy).start, 100);
+        EXPECT_EQ(fromUtf16(e->get_object_name(copy)), L"source");
+        EXPECT_EQ(e->create_object_from_alias("not an alias", 3, 0, 0), nullptr);
+    });
+    // Two objects on layers 0 and 1, at frames 0 and 0: layer 0 is taken at 0 .. 9.
+    const std::string list = asListEntry(alias, 0, 0) + asListEntry(alias, 1, 1);
+    inSection([&](EDIT_SECTION* e) {
+        EXPECT_EQ(e->create_object_from_alias(list.c_str(), 0, 0, 1), nullptr);  // would have to move
+        OBJECT_HANDLE first = e->create_object_from_alias(list.c_str(), 0, 0, 0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(e->get_object_layer_frame(first).start, 10);  // right after the object met
+    });
+    EXPECT_NE(scene().getLayerLane(1).findObject(10), nullptr);
+}
+
 TEST_F(CommonEditSectionTest, SceneSettersRefuseNonPositiveValuesAndNamesStayTheHosts) {
     const std::int32_t width = scene().width;
     inSection([&](EDIT_SECTION* e) {

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "app/ServiceStack.h"
+#include "component/CommonWindowClient.h"
 #include "component/EditComponent.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/ViewCommandHooks.h"
 #include "menu/dialog/ConfirmTrustModule.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
+#include "platform/ui/ForeignWindow.h"
 #include "plugin/CommonEditHandle.h"
 #include "plugin/CommonEditSection.h"
 #include "plugin/CommonPluginService.h"
@@ -16,6 +18,7 @@
 #include "system/EventService.h"
 #include "system/MessageBox.h"
 #include "system/Singleton.h"
+#include "window/WindowService.h"
 
 namespace App {
 
@@ -79,12 +82,41 @@ void connectTimeline() {
 
 }  // namespace
 
+namespace {
+
+// The plug-ins' panels: made once the service has loaded its plug-ins, destroyed before it goes.
+struct PluginPanels : ServiceStack::Guard {
+    std::vector<std::unique_ptr<Plugin::CommonWindowClient>> panels;
+
+    void make(const Plugin::CommonWindowClientRequest& request) {
+        panels.push_back(std::make_unique<Plugin::CommonWindowClient>(
+            request, [this](Plugin::CommonWindowClient& old) { remake(old); }));
+    }
+    void remake(Plugin::CommonWindowClient& old) {
+        for (auto& panel : panels) {
+            if (panel.get() != &old) continue;
+            const Plugin::CommonWindowClientRequest request = old.request();
+            panel.reset();
+            panel = std::make_unique<Plugin::CommonWindowClient>(
+                request, [this](Plugin::CommonWindowClient& again) { remake(again); });
+            return;
+        }
+    }
+    ~PluginPanels() override { panels.clear(); }
+};
+
+}  // namespace
+
 void acquireCommonPluginService(ServiceStack& services) {
     struct Handover : ServiceStack::Guard {
         Handover() {
             Plugin::CommonPluginService::Hooks& hooks = Plugin::CommonPluginService::hooks();
             hooks.showError = [](const std::string& text) { Dialog::showErrorText(text); };
             hooks.processPendingMessages = [] { Platform::Ui::processPendingMessages(); };
+            hooks.mainWindow = [] {
+                const Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+                return windows ? Platform::Ui::ForeignWindow::nativeId(windows->mainWindow) : WINDOW_HANDLE{0};
+            };
             connectTimeline();
             if (Event::EventService* events = System::Singleton<Event::EventService>::instance())
                 Plugin::CommonEditHandle::connect(*events);
@@ -101,6 +133,10 @@ void acquireCommonPluginService(ServiceStack& services) {
     };
     services.hold(std::make_unique<Handover>());
     services.acquire<Plugin::CommonPluginService>();
+    auto panels = std::make_unique<PluginPanels>();
+    if (Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance())
+        for (const Plugin::CommonWindowClientRequest& request : service->windowClients) panels->make(request);
+    services.hold(std::move(panels));
 }
 
 void saveTrustList(ServiceStack&) {

@@ -13,6 +13,7 @@
 #include "app/Lifecycle.h"
 #include "app/ServiceStack.h"
 #include "app/ServiceTable.h"
+#include "component/CommonWindowClient.h"
 #include "edit/EditService.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
@@ -31,6 +32,8 @@
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/Singleton.h"
+#include "window/WindowService.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 
@@ -138,6 +141,27 @@ TEST_F(CommonPluginHostTest, TheInstalledProgramLoadsTheTrustedPluginAndKeepsIts
     EXPECT_EQ(service->editMenus.size(), 1u);
     EXPECT_THAT(::Test::loggedLines(), logged("not register except initialize"));
     EXPECT_THAT(::Test::loggedLines(), logged("not create except initialize"));
+}
+
+TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePluginsSettings) {
+    install("fixture_common");
+    start();
+    Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+    ASSERT_NE(windows, nullptr);
+    auto* panel = dynamic_cast<Plugin::CommonWindowClient*>(windows->findClient(L"Fixture panel"));
+    ASSERT_NE(panel, nullptr);
+    // Offscreen nothing can be embedded: an empty panel, said once.
+    EXPECT_FALSE(panel->embedded());
+    EXPECT_THAT(::Test::loggedLines(), testing::Contains(HasSubstr("cannot be embedded here [Fixture panel]")));
+    // The window menu starts with the plug-in's settings, which run its callback.
+    Platform::Ui::Testing::scriptPopupMenuChoice([](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+        return !items.empty() && items.front().text == L"設定" ? items.front().id : 0;
+    });
+    Window::PopupMenu menu;
+    panel->fillWindowMenu(menu);
+    menu.show();
+    EXPECT_EQ(counter("config"), 1);
+    stop();  // the panel goes before the plug-in
 }
 
 TEST_F(CommonPluginHostTest, AnUntrustedPluginIsAskedAboutAndLoadsOnlyWhenTrusted) {

@@ -23,8 +23,8 @@ const wchar_t* keptTitle(const std::wstring& name) {
 
 CommonWindowClient::CommonWindowClient(const CommonWindowClientRequest& request,
                                        std::function<void(CommonWindowClient&)> recreate)
-    : Window::WindowClientRenderTarget(keptTitle(request.name), ("Window." + System::wideToUtf8(request.name)).c_str(), kPlacement,
-                                       0),
+    : Window::WindowClientRenderTarget(keptTitle(request.name), ("Window." + System::wideToUtf8(request.name)).c_str(),
+                                       kPlacement, 0),
       request_(request),
       recreate_(std::move(recreate)) {
     if (!foreign_.attach(controlWindow(), request_.window))

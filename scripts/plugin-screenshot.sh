@@ -23,24 +23,28 @@ mkdir -p "$data/Plugin" "$work/run"
 chmod 700 "$work/run"
 cp "$fixture" "$data/Plugin/fixture_panel.mbx2"
 printf '[fixture_panel.mbx2]\r\ntrust=1\r\n' > "$data/module.ini"
+# The log file keeps the INFO and PLUGIN lines of the run.
+printf '[Logger]\r\nFileLogLevel=2\r\n' > "$data/mobrix2.ini"
 
 export SHOT_WORK=$work SHOT_OUT=$out SHOT_PROGRAM=$program
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u
-  export QT_QPA_PLATFORM=xcb MOBRIX_UNATTENDED=1 LANG=C.UTF-8 HOME=$SHOT_WORK/home XDG_RUNTIME_DIR=$SHOT_WORK/run
-  "$SHOT_PROGRAM" > "$SHOT_OUT/plugin-program.log" 2>&1 &
+  # Not unattended: the context menu must really open. The start-up notice box is closed with Enter.
+  export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 HOME=$SHOT_WORK/home XDG_RUNTIME_DIR=$SHOT_WORK/run
+  "$SHOT_PROGRAM" > "$SHOT_WORK/program.out" 2>&1 &
   pid=$!
   sleep 7
-  # The layer menu of the lane, then its "プラグイン" sub-menu by the keyboard: End goes to the last entry
-  # (the window items follow the plug-in sub-menu), so the script walks up to it by its text position.
-  xdotool mousemove 520 120; sleep 0.3; xdotool click 3; sleep 0.8
-  import -window root "$SHOT_OUT/plugin-menu.png"
-  for i in $(seq 1 40); do
-    xdotool key Down; sleep 0.05
-  done
-  sleep 0.3
+  xdotool key Return; sleep 1
+  # The layer menu of the lane on layer 3, open on its "プラグイン" sub-menu.
+  xdotool mousemove 520 125; sleep 0.3; xdotool click 3; sleep 1
+  xdotool mousemove 580 322; sleep 1.2
   import -window root "$SHOT_OUT/plugin-panel.png"
-  xdotool key Escape; sleep 0.3
+  # The fixture entry of the sub-menu: its edit section makes a named figure at the cursor on layer 3.
+  xdotool mousemove 700 322; sleep 0.3; xdotool mousemove 780 322; sleep 0.5; xdotool click 1; sleep 1.5
+  xdotool mousemove 640 600; sleep 0.5
+  import -window root "$SHOT_OUT/plugin-object.png"
   kill -TERM $pid; wait $pid || true
 '
-echo "plugin-screenshot: $out/plugin-menu.png $out/plugin-panel.png"
+cat "$data"/Log/mobrix2_*.log > "$out/plugin-program.log" 2>/dev/null || true
+grep -a -E "register common plugin|register layer menu|register window client|\[PLUGIN\]" "$out/plugin-program.log" || true
+echo "plugin-screenshot: $out/plugin-panel.png $out/plugin-object.png $out/plugin-program.log"

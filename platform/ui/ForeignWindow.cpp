@@ -1,11 +1,10 @@
 #include "platform/ui/ForeignWindow.h"
 
-#include <algorithm>
-
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 #include "platform/ui/QtSupport.h"
 

@@ -143,6 +143,22 @@ TEST_F(CommonPluginHostTest, TheInstalledProgramLoadsTheTrustedPluginAndKeepsIts
     EXPECT_THAT(::Test::loggedLines(), logged("not create except initialize"));
 }
 
+TEST_F(CommonPluginHostTest, AReceivingServicesErrorIsShownWithItsOwnTextAfterRegisterPluginReturns) {
+    install("fixture_common");
+    Plugin::CommonPluginService::hooks().registerInputPlugin = [](INPUT_PLUGIN_TABLE*, const std::wstring&) {
+        throw std::runtime_error("reader refused by the input service");
+    };
+    start();
+    std::string all;
+    for (const std::string& line : ::Test::loggedLines()) all += line + "\n";
+    EXPECT_THAT(all, HasSubstr("Failed to register common plugin."));
+    EXPECT_THAT(all, HasSubstr("reader refused by the input service"));
+    EXPECT_THAT(all, testing::Not(HasSubstr("0xE06D7363")));
+    // The plug-in went on registering after the refused table; what it registered stays.
+    ASSERT_EQ(service->plugins().size(), 1u);
+    EXPECT_EQ(service->windowClients.size(), 1u);
+}
+
 TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePluginsSettings) {
     install("fixture_common");
     start();

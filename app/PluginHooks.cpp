@@ -5,12 +5,14 @@
 #include "app/ServiceStack.h"
 #include "component/CommonWindowClient.h"
 #include "component/EditComponent.h"
+#include "component/EditLayerObjectControl.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/ViewCommandHooks.h"
 #include "menu/dialog/ConfirmTrustModule.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/ForeignWindow.h"
+#include "platform/ui/Input.h"
 #include "plugin/CommonEditHandle.h"
 #include "plugin/CommonEditSection.h"
 #include "plugin/CommonPluginService.h"
@@ -71,6 +73,21 @@ void connectTimeline() {
     };
     hooks.setSelectRange = [](std::int32_t start, std::int32_t end) {
         if (Component::EditComponent* component = timeline()) component->setSelectFrameRange(start, end);
+    };
+    // The layer and frame under a screen point (or the pointer) over the lane, each at least 0; true
+    // inside the lane's area.
+    hooks.layerFrameAt = [](bool screen, std::int32_t x, std::int32_t y, std::int32_t& layer, std::int32_t& frame) {
+        Component::EditComponent* component = timeline();
+        Component::EditLayerObjectControl* lane = component ? component->getLane() : nullptr;
+        if (!lane) return false;
+        int px = x, py = y;
+        if (!screen && !Platform::Ui::cursorPos(px, py)) return false;
+        if (!Platform::Ui::screenToClient(component->controlWindow(), px, py)) return false;
+        const int laneX = px - lane->controlRect.left;
+        const int laneY = py - lane->controlRect.top;
+        layer = std::max(lane->layerAtY(std::max(laneY, 0)), 0);
+        frame = std::max(lane->frameAtX(laneX), 0);
+        return laneX >= 0 && laneY >= 0 && laneX < lane->controlRect.width && laneY < lane->controlRect.height;
     };
     hooks.fillDisplay = [](EDIT_INFO& info) {
         if (const Component::EditComponent* component = timeline()) {

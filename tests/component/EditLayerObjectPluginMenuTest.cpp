@@ -9,6 +9,8 @@
 
 #include "LaneProgramFixture.h"
 #include "edit/commands/EditCommand.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/sdk/PluginSdk.h"
 
 namespace {
 
@@ -71,6 +73,36 @@ TEST_F(PluginMenuTest, LayerAndObjectMenusListThePluginEntriesAndAChosenOneEdits
         edit->selectObject(objectsOn(2)[0], true);
         rightClick(45, 2);
         EXPECT_EQ(pluginEntries(), std::vector<std::wstring>{L"Fixture: rename"});
+    });
+}
+
+// A screen point as the plug-ins see it in their sections.
+struct Probe {
+    int x = 0, y = 0;
+    std::int32_t layer = -1, frame = -1;
+    bool inside = false;
+};
+Probe gProbe;
+
+TEST_F(PluginMenuTest, PluginSectionsTurnScreenPointsIntoLayersAndFrames) {
+    run([&] {
+        Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance();
+        ASSERT_NE(service, nullptr);
+        const auto probe = [&](int x, int y) {
+            Platform::Ui::clientToScreen(mainWindow, x, y);
+            gProbe = Probe{x, y};
+            EXPECT_TRUE(service->callEditSection(+[](EDIT_SECTION* e) {
+                gProbe.inside = e->pos_to_layer_frame(gProbe.x, gProbe.y, &gProbe.layer, &gProbe.frame);
+            }));
+            return gProbe;
+        };
+        const Probe on = probe(windowX(100), windowY(2));
+        EXPECT_TRUE(on.inside);
+        EXPECT_EQ(on.layer, 2);
+        EXPECT_EQ(on.frame, 100);
+        const Probe left = probe(windowX(-20), windowY(1));  // over the layer headers
+        EXPECT_FALSE(left.inside);
+        EXPECT_EQ(left.frame, 0);  // clamped at 0
     });
 }
 

@@ -5,6 +5,7 @@
 #include "app/MainWindowClose.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/commands/ProjectCommands.h"
+#include "menu/dialog/AliasDialog.h"
 #include "platform/ui/Application.h"
 #include "plugin/OutputService.h"
 #include "system/Singleton.h"
@@ -24,7 +25,7 @@ CommandHooks::CommandHooks() {
     };
     dialogs.frameLengthDialog = &Dialog::showFrameLengthDialog;
     dialogs.textDialog = &Dialog::showTextDialog;
-    dialogs.nameLabelDialog = &Dialog::showNameLabelDialog;
+    dialogs.nameLabelDialog = &Dialog::showAliasNameDialog;
     dialogs.quitRequest = [] { Platform::Ui::postQuitMessage(0); };
 }
 

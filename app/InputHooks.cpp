@@ -139,11 +139,21 @@ void installInputHooks() {
 }
 
 void acquireInputService(ServiceStack& services) {
+    acquireInputReaders(services);
+    registerLayerDropReaders(services);
+}
+
+void acquireInputReaders(ServiceStack& services) {
     services.acquire<Plugin::InputService>();
-    // The built-in inputs recorded their drop handlers when the effect registry made their resources.
-    Effect::LayerDropFile::registerAll(*Plugin::InputService::instance());
-    Plugin::InputService::instance()->updateExtTypeList();
     installInputHooks();
+}
+
+void registerLayerDropReaders(ServiceStack&) {
+    Plugin::InputService* service = Plugin::InputService::instance();
+    if (!service) return;
+    // The built-in inputs recorded their drop handlers when the effect registry made their resources.
+    Effect::LayerDropFile::registerAll(*service);
+    service->updateExtTypeList();
 }
 
 }  // namespace App

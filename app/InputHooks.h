@@ -8,8 +8,12 @@
 
 namespace App {
 
-// Acquires the input service, builds its extension maps and installs the hooks.
+// Acquires the input service, builds its extension maps and installs the hooks: the two steps below.
 void acquireInputService(ServiceStack& services);
+// The service and its hooks, before the plug-ins register readers into it.
+void acquireInputReaders(ServiceStack& services);
+// The drop readers that the effect registry's built-in inputs recorded, then the extension maps.
+void registerLayerDropReaders(ServiceStack& services);
 // Installs the hooks over whatever input service exists (tests call it directly).
 void installInputHooks();
 

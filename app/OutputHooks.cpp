@@ -60,8 +60,14 @@ void installOutputHooks(Lifecycle&) {
 
 void connectOutputService(Plugin::OutputService& output) {
     connectOutputSettingDialogs();
-    if (Render::RenderService* render = output.render())
-        output.audioRenderer = Plugin::OutputService::renderAudioWith(render->audio());
+    // The service is made before the render service; the audio worker is found when a run asks.
+    Plugin::OutputService* exporting = &output;
+    output.audioRenderer = [exporting](std::uint32_t sceneId,
+                                       std::int32_t frame) -> std::unique_ptr<Media::AudioBuffer> {
+        Render::RenderService* render = exporting->render();
+        if (!render) return nullptr;
+        return Plugin::OutputService::renderAudioWith(render->audio())(sceneId, frame);
+    };
 
     output.ui.showBalloon = [](const std::wstring&) { Window::TrayBalloon::show(); };
     output.ui.completeSoundFile = [] {
@@ -123,8 +129,9 @@ void connectOutputService(Plugin::OutputService& output) {
 
 void connectOutputSettingDialogs() {
     Plugin::OutputPlugin::SettingDialogs& dialogs = Plugin::OutputPlugin::settingDialogs;
+    // The scene button changes the output size and audio only; the scene's own settings stay as they are.
     dialogs.scene = [](const std::wstring& title, Edit::SceneSettings& values) {
-        return Dialog::showSceneDialog(title, false, values);
+        return Dialog::showSceneOutputDialog(title, values);
     };
     dialogs.aviFormat = &Dialog::AviFileSaveDialog::show;
     dialogs.integer = &Dialog::InputIntegerDialog::show;

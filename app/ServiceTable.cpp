@@ -7,6 +7,7 @@
 #include "app/MenuDisplayHooks.h"
 #include "app/OutputHooks.h"
 #include "app/PlayerHooks.h"
+#include "app/PluginHooks.h"
 #include "app/PresetColors.h"
 #include "app/WavePresetMenu.h"
 #include "app/WindowInputHooks.h"
@@ -36,7 +37,9 @@
 #include "media/ImageService.h"
 #include "media/YUVformat.h"
 #include "media/resource/ResourceService.h"
+#include "plugin/ModuleService.h"
 #include "plugin/OutputService.h"
+#include "plugin/PluginHandleList.h"
 #include "render/RenderService.h"
 #include "render/XAudio2Service.h"
 #include "system/EventService.h"
@@ -172,6 +175,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Setting::SettingService>(setMainThreadPriority),
         service<System::Log::Logger>(logApplicationStart),
         service<Translate::TranslateService>(),
+        service<Plugin::ModuleService>(installModuleServiceHooks),
         service<Media::ImageService>(installIconResources),
         service<Media::Direct2DService>(),
         service<Media::Direct3DService>(),
@@ -181,13 +185,18 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireWindowInput},
         service<Window::WindowService>(installMenuDisplay),
         ServiceRow{&connectMainWindowInput},
+        service<Plugin::LogHandleList>(),
+        service<Plugin::ConfigHandleList>(),
         service<CommandHooks>(),
         ServiceRow{&acquireItemSources},
         ServiceRow{&acquireFontManager},
         ServiceRow{&handOverFigureList},
         ServiceRow{&handOverTransitionList},
+        ServiceRow{&acquireInputReaders},
+        ServiceRow{&acquireOutputService, installOutputHooks},
+        ServiceRow{&acquireCommonPluginService},
         ServiceRow{&acquireEffectService},
-        ServiceRow{&acquireInputService},
+        ServiceRow{&registerLayerDropReaders},
         ServiceRow{&acquireCacheService, nullptr, &stopCacheThreads},
         service<Undo::UndoService>(),
         service<Edit::EditService>(installCacheSceneSwitch),
@@ -196,7 +205,6 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Component::EditComponent>(),
         service<Component::StatusComponent>(),
         ServiceRow{&connectPlayer},
-        ServiceRow{&acquireOutputService, installOutputHooks},
         service<Edit::ProjectCommands>(installProjectCommandHooks),
         service<Component::LayerSettingComponent>(),
         service<Component::SceneListComponent>(),
@@ -205,6 +213,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Component::LogComponent>(),
         service<Component::SystemInfoComponent>(),
         service<Component::HistogramComponent>(),
+        ServiceRow{&saveTrustList},
     };
     return table;
 }

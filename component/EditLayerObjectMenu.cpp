@@ -17,7 +17,10 @@
 #include "edit/commands/ObjectMenus.h"
 #include "edit/commands/SceneQuery.h"
 #include "platform/ui/Input.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/PluginText.h"
 #include "system/EventService.h"
+#include "system/MessageBox.h"
 #include "window/model/PopupMenu.h"
 
 namespace Component {
@@ -47,6 +50,29 @@ struct ClickState {
     std::int32_t sectionIndex = -1;
     bool ctrl = false;
 };
+
+// The common plug-ins' entries of the menu under "プラグイン", in registration order; none, no sub-menu.
+void appendPluginMenu(Window::BaseMenu& menu, std::vector<Plugin::CommonMenuEntry> Plugin::CommonPluginService::*list,
+                      bool separatorAfter) {
+    Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance();
+    if (!service || (service->*list).empty()) return;
+    Window::BaseMenu plugins(menu, L"プラグイン");
+    for (std::size_t i = 0; i < (service->*list).size(); ++i) {
+        appendItem(
+            plugins, Plugin::fromUtf16((service->*list)[i].name),
+            [list, i] {
+                Plugin::CommonPluginService* current = Plugin::CommonPluginService::instance();
+                if (!current || i >= (current->*list).size()) return;
+                try {
+                    current->callEditSection((current->*list)[i]);
+                } catch (const std::exception& error) {
+                    Dialog::showException(error);
+                }
+            },
+            true);
+    }
+    if (separatorAfter) menu.insertSeparator();
+}
 
 bool hasFrameRange(const Edit::Scene& scene) { return scene.selectFrameStart >= 0 && scene.selectFrameEnd >= 0; }
 
@@ -111,6 +137,7 @@ void appendLayerMenu(EditLayerObjectControl& lane, Window::BaseMenu& menu, const
     appendItem(
         select, L"現在のフレーム上にあるオブジェクトを選択", [target] { target->selectObjectOnCurrentFrame(); }, true);
     menu.insertSeparator();
+    appendPluginMenu(menu, &Plugin::CommonPluginService::layerMenus, true);
     lane.owner->fillWindowMenu(menu);
 }
 
@@ -176,6 +203,11 @@ void appendObjectMenu(EditLayerObjectControl& lane, Window::BaseMenu& menu, cons
     menu.insertSeparator();
     appendItem(
         menu, L"エイリアスを作成", [] { Edit::EditCommand::saveObjectAlias(); }, targets);
+    if (Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance();
+        service && !service->objectMenus.empty()) {
+        menu.insertSeparator();
+        appendPluginMenu(menu, &Plugin::CommonPluginService::objectMenus, false);
+    }
 }
 
 }  // namespace

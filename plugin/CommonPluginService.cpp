@@ -4,7 +4,23 @@
 
 #include <algorithm>
 
+#include "edit/EditSection.h"
+#include "edit/EditService.h"
+#include "edit/UpdateSection.h"
 #include "platform/os/CrashGuard.h"
+#include "plugin/CommonEditHandle.h"
+#include "plugin/CommonEditSection.h"
+#include "plugin/CommonPlugin.h"
+#include "plugin/InputService.h"
+#include "plugin/ModuleService.h"
+#include "plugin/PluginText.h"
+#include "system/EventCommandType.h"
+#include "system/EventService.h"
+#include "system/File.h"
+#include "system/FileName.h"
+#include "system/Log.h"
+#include "system/MessageBox.h"
+#include "system/Singleton.h"
 #include "system/Utf8.h"
 
 namespace Plugin {
@@ -28,6 +44,435 @@ System::Exception::Error CommonPluginService::escapedException(std::exception_pt
     module.copy(fault.module, sizeof fault.module - 1);
     fault.module[std::min(module.size(), sizeof fault.module - 1)] = '\0';
     return System::Exception::fromPluginStructuredException(description, place, fault, pluginName);
+}
+
+}  // namespace Plugin
+
+// ---- the service ----------------------------------------------------------------------------------------
+
+namespace Plugin {
+
+namespace {
+
+constexpr const char* kRegisterPlace = "Plugin::CommonPluginService::registerPlugin";
+constexpr const char* kCallPlace = "Plugin::CommonPluginService::callEditSection";
+
+CommonPluginService* gService = nullptr;
+bool gInitializationOver = false;
+
+// Runs one table function for the plug-in being registered. After start-up it refuses; an error in it is
+// kept for registerPlugin to raise after RegisterPlugin returned (the first one), and never crosses the
+// plug-in's frames.
+template <typename F>
+void tableCall(const char* place, const char* refusal, F&& body) noexcept {
+    try {
+        if (gInitializationOver || !gService) throw System::Exception::fromMessage(place, refusal, nullptr);
+        body(*gService, *CommonPluginService::registering().plugin);
+    } catch (...) {
+        CommonPluginService::Registering& registering = CommonPluginService::registering();
+        if (!gInitializationOver && registering.plugin && !registering.error)
+            registering.error = std::current_exception();
+        // After start-up the refusal has been logged where it was made.
+    }
+}
+
+constexpr const char* kRefused = "not register except initialize";
+
+// A menu entry with a name and a callback; null ones are refused.
+bool validEntry(const char* place, const void* name, const void* callback) {
+    if (name && callback) return true;
+    System::Log::warn(place, "invalid entry (name or callback is null)");
+    return false;
+}
+
+using MenuList = std::vector<CommonMenuEntry> CommonPluginService::*;
+
+void addMenu(MenuList list, const char* place, const wchar_t* logText, const char16_t* name,
+             void (*callback)(EDIT_SECTION*)) {
+    tableCall(place, kRefused, [&](CommonPluginService& service, CommonPlugin&) {
+        if (!validEntry(place, name, reinterpret_cast<const void*>(callback))) return;
+        System::Log::info(place, logText, fromUtf16(name));
+        (service.*list).push_back({CommonPluginService::registering().plugin, name, callback, nullptr, nullptr});
+    });
+}
+
+void addMenuParam(MenuList list, const char* place, const wchar_t* logText, const char16_t* name, void* param,
+                  void (*callback)(void*)) {
+    tableCall(place, kRefused, [&](CommonPluginService& service, CommonPlugin&) {
+        if (!validEntry(place, name, reinterpret_cast<const void*>(callback))) return;
+        System::Log::info(place, logText, fromUtf16(name));
+        (service.*list).push_back({CommonPluginService::registering().plugin, name, nullptr, callback, param});
+    });
+}
+
+template <typename Table>
+void registerTable(const char* place, Table* table,
+                   const std::function<void(Table*, const std::wstring&)> CommonPluginService::Hooks::*hook) {
+    tableCall(place, kRefused, [&](CommonPluginService&, CommonPlugin&) {
+        if (!table) {
+            System::Log::warn(place, "invalid table (null)");
+            return;
+        }
+        const auto& receive = CommonPluginService::hooks().*hook;
+        if (!receive) {
+            System::Log::warn(place, "no service receives this table");
+            return;
+        }
+        receive(table, CommonPluginService::registering().path);
+    });
+}
+
+void fillHostTable(HOST_APP_TABLE& t) {
+    t.set_plugin_information = [](const char16_t* information) noexcept {
+        const std::wstring text = fromUtf16(information);
+        tableCall("Plugin::CommonPluginService::setPluginInformation", kRefused,
+                  [&](CommonPluginService&, CommonPlugin& plugin) {
+                      if (information) plugin.information = text;
+                  });
+    };
+    t.register_input_plugin = [](INPUT_PLUGIN_TABLE* table) noexcept {
+        registerTable("Plugin::CommonPluginService::registerInputPlugin", table,
+                      &CommonPluginService::Hooks::registerInputPlugin);
+    };
+    t.register_output_plugin = [](OUTPUT_PLUGIN_TABLE* table) noexcept {
+        registerTable("Plugin::CommonPluginService::registerOutputPlugin", table,
+                      &CommonPluginService::Hooks::registerOutputPlugin);
+    };
+    t.register_filter_plugin = [](FILTER_PLUGIN_TABLE* table) noexcept {
+        registerTable("Plugin::CommonPluginService::registerFilterPlugin", table,
+                      &CommonPluginService::Hooks::registerFilterPlugin);
+    };
+    t.register_script_module = [](SCRIPT_MODULE_TABLE* table) noexcept {
+        registerTable("Plugin::CommonPluginService::registerScriptModule", table,
+                      &CommonPluginService::Hooks::registerScriptModule);
+    };
+    t.register_import_menu = [](const char16_t* name, void (*callback)(EDIT_SECTION*)) noexcept {
+        addMenu(&CommonPluginService::importMenus, "Plugin::CommonPluginService::registerImportMenu",
+                L"register import menu [%s]", name, callback);
+    };
+    t.register_export_menu = [](const char16_t* name, void (*callback)(EDIT_SECTION*)) noexcept {
+        addMenu(&CommonPluginService::exportMenus, "Plugin::CommonPluginService::registerExportMenu",
+                L"register export menu [%s]", name, callback);
+    };
+    t.register_window_client = [](const char16_t* name, WINDOW_HANDLE window) noexcept {
+        const std::wstring text = fromUtf16(name);
+        constexpr const char* kPlace = "Plugin::CommonPluginService::registerWindowClient";
+        tableCall(kPlace, kRefused, [&](CommonPluginService& service, CommonPlugin&) {
+            if (!name) {
+                System::Log::warn(kPlace, "invalid entry (name or callback is null)");
+                return;
+            }
+            System::Log::info(kPlace, L"register window client [%s]", text);
+            service.windowClients.push_back({CommonPluginService::registering().plugin, text, window});
+            if (const auto& make = CommonPluginService::hooks().registerWindowClient)
+                make(service.windowClients.back());
+        });
+    };
+    t.create_edit_handle = []() noexcept -> EDIT_HANDLE* {
+        EDIT_HANDLE* made = nullptr;
+        tableCall("Plugin::CommonPluginService::createEditHandle", "not create except initialize",
+                  [&](CommonPluginService& service, CommonPlugin& plugin) {
+                      System::Log::info("Plugin::CommonPluginService::createEditHandle", L"create edit handle [%s]",
+                                        plugin.fileStem);
+                      made = service.makeEditHandle(CommonPluginService::registering().plugin);
+                  });
+        return made;
+    };
+    t.register_project_load_handler = [](void (*func)(PROJECT_FILE*)) noexcept {
+        constexpr const char* kPlace = "Plugin::CommonPluginService::registerProjectLoadHandler";
+        tableCall(kPlace, kRefused, [&](CommonPluginService&, CommonPlugin& plugin) {
+            if (!validEntry(kPlace, &plugin, reinterpret_cast<const void*>(func))) return;
+            System::Log::info(kPlace, L"register project load handler [%s]", plugin.fileStem);
+            plugin.registerProjectLoadHandler(func);
+        });
+    };
+    t.register_project_save_handler = [](void (*func)(PROJECT_FILE*)) noexcept {
+        constexpr const char* kPlace = "Plugin::CommonPluginService::registerProjectSaveHandler";
+        tableCall(kPlace, kRefused, [&](CommonPluginService&, CommonPlugin& plugin) {
+            if (!validEntry(kPlace, &plugin, reinterpret_cast<const void*>(func))) return;
+            System::Log::info(kPlace, L"register project save handler [%s]", plugin.fileStem);
+            plugin.registerProjectSaveHandler(func);
+        });
+    };
+    t.register_layer_menu = [](const char16_t* name, void (*callback)(EDIT_SECTION*)) noexcept {
+        addMenu(&CommonPluginService::layerMenus, "Plugin::CommonPluginService::registerLayerMenu",
+                L"register layer menu [%s]", name, callback);
+    };
+    t.register_object_menu = [](const char16_t* name, void (*callback)(EDIT_SECTION*)) noexcept {
+        addMenu(&CommonPluginService::objectMenus, "Plugin::CommonPluginService::registerObjectMenu",
+                L"register object menu [%s]", name, callback);
+    };
+    t.register_config_menu = [](const char16_t* name, void (*callback)(WINDOW_HANDLE, MODULE_INSTANCE)) noexcept {
+        constexpr const char* kPlace = "Plugin::CommonPluginService::registerConfigMenu";
+        tableCall(kPlace, kRefused, [&](CommonPluginService& service, CommonPlugin&) {
+            if (!validEntry(kPlace, name, reinterpret_cast<const void*>(callback))) return;
+            System::Log::info(kPlace, L"register config menu [%s]", fromUtf16(name));
+            service.configMenus.push_back({CommonPluginService::registering().plugin, name, callback});
+        });
+    };
+    t.register_edit_menu = [](const char16_t* name, void (*callback)(EDIT_SECTION*)) noexcept {
+        addMenu(&CommonPluginService::editMenus, "Plugin::CommonPluginService::registerEditMenu",
+                L"register edit menu [%s]", name, callback);
+    };
+    t.register_clear_cache_handler = [](void (*callback)(EDIT_SECTION*)) noexcept {
+        constexpr const char* kPlace = "Plugin::CommonPluginService::registerClearCacheHandler";
+        tableCall(kPlace, kRefused, [&](CommonPluginService& service, CommonPlugin& plugin) {
+            if (!validEntry(kPlace, &plugin, reinterpret_cast<const void*>(callback))) return;
+            System::Log::info(kPlace, L"register cache clear handler [%s]", plugin.fileStem);
+            service.clearCacheHandlers.push_back(
+                {CommonPluginService::registering().plugin, nullptr, callback, nullptr, nullptr});
+        });
+    };
+    t.register_change_scene_handler = [](void (*callback)(EDIT_SECTION*)) noexcept {
+        constexpr const char* kPlace = "Plugin::CommonPluginService::registerChangeSceneHandler";
+        tableCall(kPlace, kRefused, [&](CommonPluginService&, CommonPlugin& plugin) {
+            if (!validEntry(kPlace, &plugin, reinterpret_cast<const void*>(callback))) return;
+            Event::EventService* events = plugin.eventService();
+            if (!events) return;
+            System::Log::info(kPlace, L"register change scene handler [%s]", plugin.fileStem);
+            events->addListener(events->changeSceneHandlers, &plugin, [callback](int) {
+                CommonPluginService* service = CommonPluginService::instance();
+                if (!service) return;
+                try {
+                    service->callEditSection(callback);
+                } catch (const std::exception& error) {
+                    // The scene switch goes on; the failure is shown by the main thread.
+                    Event::postExceptionCommand(Event::EventCommandType::ShowException, error);
+                }
+            });
+        });
+    };
+    t.register_import_menu_param = [](const char16_t* name, void* param, void (*callback)(void*)) noexcept {
+        addMenuParam(&CommonPluginService::importMenus, "Plugin::CommonPluginService::registerImportMenuParam",
+                     L"register import menu param [%s]", name, param, callback);
+    };
+    t.register_export_menu_param = [](const char16_t* name, void* param, void (*callback)(void*)) noexcept {
+        addMenuParam(&CommonPluginService::exportMenus, "Plugin::CommonPluginService::registerExportMenuParam",
+                     L"register export menu param [%s]", name, param, callback);
+    };
+    t.register_layer_menu_param = [](const char16_t* name, void* param, void (*callback)(void*)) noexcept {
+        addMenuParam(&CommonPluginService::layerMenus, "Plugin::CommonPluginService::registerLayerMenuParam",
+                     L"register layer menu param [%s]", name, param, callback);
+    };
+    t.register_object_menu_param = [](const char16_t* name, void* param, void (*callback)(void*)) noexcept {
+        addMenuParam(&CommonPluginService::objectMenus, "Plugin::CommonPluginService::registerObjectMenuParam",
+                     L"register object menu param [%s]", name, param, callback);
+    };
+    t.register_edit_menu_param = [](const char16_t* name, void* param, void (*callback)(void*)) noexcept {
+        addMenuParam(&CommonPluginService::editMenus, "Plugin::CommonPluginService::registerEditMenuParam",
+                     L"register edit menu param [%s]", name, param, callback);
+    };
+    t.register_file_drop_handler = [](const char16_t* name, const char16_t*,
+                                      void (*)(EDIT_SECTION*, const char16_t*)) noexcept {
+        const std::wstring text = fromUtf16(name);
+        constexpr const char* kPlace = "Plugin::CommonPluginService::registerFileDropHandler";
+        tableCall(kPlace, kRefused, [&](CommonPluginService&, CommonPlugin&) {
+            System::Log::warn(kPlace, L"file drop handlers are not offered by this host [%s]", text);
+        });
+    };
+    t.register_file_drop_param_handler = [](const char16_t* name, const char16_t*, void*,
+                                            void (*)(void*, const char16_t*)) noexcept {
+        const std::wstring text = fromUtf16(name);
+        constexpr const char* kPlace = "Plugin::CommonPluginService::registerFileDropParamHandler";
+        tableCall(kPlace, kRefused, [&](CommonPluginService&, CommonPlugin&) {
+            System::Log::warn(kPlace, L"file drop handlers are not offered by this host [%s]", text);
+        });
+    };
+}
+
+std::wstring fileNameOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+CommonPluginService::Hooks& CommonPluginService::hooks() {
+    static Hooks hooks;
+    return hooks;
+}
+
+CommonPluginService::Registering& CommonPluginService::registering() {
+    static Registering current;
+    return current;
+}
+
+bool CommonPluginService::initializationOver() { return gInitializationOver; }
+CommonPluginService* CommonPluginService::instance() { return gService; }
+
+CommonPluginService::CommonPluginService() {
+    gService = this;
+    gInitializationOver = false;
+    CommonEditSection::setMainThread();
+    fillHostTable(hostTable);
+    for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/*.mbx2"))
+        if (isTrustedFile(file.path)) registerPlugin(System::FileName::expanded(file.path));
+    for (const System::File::FileInfo& folder : System::File::findDirectories(L"%Plugin%/*")) {
+        const std::wstring name = fileNameOf(folder.path);
+        for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/" + name + L"/*.mbx2"))
+            if (isTrustedFileInFolder(file.path, name)) registerPlugin(System::FileName::expanded(file.path));
+    }
+    gInitializationOver = true;
+    CommonEditHandle::startAccepting();
+    // The settings entries are settled now: each plug-in points to its last one.
+    for (const CommonConfigEntry& entry : configMenus)
+        if (entry.owner) entry.owner->configEntry = &entry;
+}
+
+CommonPluginService::~CommonPluginService() {
+    CommonEditHandle::stopAccepting(hooks().processPendingMessages);
+    windowClients.clear();
+    // A plug-in thread may still hold its handle: the records stay for the process, refusing.
+    static auto* retired = new std::vector<std::unique_ptr<EditHandleRecord>>();
+    for (auto& record : editHandles) {
+        record->owner.reset();
+        retired->push_back(std::move(record));
+    }
+    editHandles.clear();
+    importMenus.clear();
+    exportMenus.clear();
+    layerMenus.clear();
+    objectMenus.clear();
+    editMenus.clear();
+    clearCacheHandlers.clear();
+    for (const auto& plugin : plugins_) plugin->configEntry = nullptr;
+    configMenus.clear();
+    registering() = {};
+    // Each plug-in goes when its last holder does; the list is the last holder now.
+    while (!plugins_.empty()) plugins_.erase(plugins_.begin());
+    gService = nullptr;
+    gInitializationOver = false;
+}
+
+void CommonPluginService::registerPlugin(const std::wstring& path) {
+    try {
+        auto plugin = std::make_shared<CommonPlugin>(path);
+        System::Log::info(kRegisterPlace, L"register common plugin [%s]", path);
+        plugins_.push_back(plugin);
+        registering() = {plugin, path, nullptr};
+        using RegisterProc = void (*)(HOST_APP_TABLE*);
+        auto proc = plugin->library.function<RegisterProc>("RegisterPlugin");
+        if (!proc) throw System::Exception::fromMessage(kRegisterPlace, "GetProcAddress() failed.", "RegisterPlugin");
+        callPluginProc([&] { proc(&hostTable); }, "(void(*)(HOST_APP_TABLE*))proc", kRegisterPlace, path);
+        if (std::exception_ptr error = std::exchange(registering().error, nullptr)) std::rethrow_exception(error);
+    } catch (const std::exception& error) {
+        registering().error = nullptr;
+        const std::string text = System::formatLimited(
+            1023, std::string_view("Failed to register common plugin.\n\n%s"), std::string(error.what()));
+        if (hooks().showError)
+            hooks().showError(text);
+        else
+            Dialog::showErrorText(text);
+    }
+}
+
+std::vector<ModuleListEntry> CommonPluginService::getModuleInfoList() const {
+    std::vector<ModuleListEntry> list;
+    static std::wstring kindText;
+    kindText = moduleKindName(9);
+    for (const auto& plugin : plugins_) {
+        if (plugin->information.empty()) continue;
+        list.push_back({plugin->name.c_str(), plugin->information.c_str(), kindText.c_str(), L"", 9});
+    }
+    return list;
+}
+
+bool CommonPluginService::isTrustedFile(const std::wstring& path) {
+    ModuleService* modules = System::Singleton<ModuleService>::instance();
+    return modules && modules->checkTrust(fileNameOf(path), nullptr, kInstallPlugin, false);
+}
+
+bool CommonPluginService::isTrustedFileInFolder(const std::wstring& path, const std::wstring& folder) {
+    ModuleService* modules = System::Singleton<ModuleService>::instance();
+    return modules && modules->checkTrust(fileNameOf(path), folder.c_str(), kInstallPlugin, false);
+}
+
+namespace {
+
+// Opens the section and runs the call in it: edit counted, player stopped, the section closed (and its
+// undo step made) also when the call fails.
+template <typename F>
+bool inSection(F&& call) {
+    if (Edit::heldSectionCount() > 0 || CommonEditSection::insideCallback()) {
+        System::Log::warn(kCallPlace, "an edit section is already held");
+        return false;
+    }
+    Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    if (!edit || !edit->getCurrentScene()) return false;
+    edit->beginEdit();
+    Edit::UpdateSection section = edit->beginUpdateSection();
+    {
+        CommonEditSection::CallbackScope scope(section);
+        call();
+    }
+    section.close();
+    return true;
+}
+
+}  // namespace
+
+bool CommonPluginService::callEditSection(void (*callback)(EDIT_SECTION*)) {
+    if (!callback) return false;
+    const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(callback));
+    return inSection(
+        [&] { callPluginProc([&] { callback(CommonEditSection::table()); }, "callback", kCallPlace, name); });
+}
+
+bool CommonPluginService::callEditSection(void* param, void (*callback)(void*, EDIT_SECTION*)) {
+    if (!callback) return false;
+    const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(callback));
+    return inSection([&] {
+        callPluginProc([&] { callback(param, CommonEditSection::table()); }, "params->callback", kCallPlace, name);
+    });
+}
+
+bool CommonPluginService::callEditSection(const CommonMenuEntry& entry) {
+    if (entry.callbackParam) {
+        const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(entry.callbackParam));
+        CommonEditSection::PlainCallbackScope scope;
+        callPluginProc([&] { entry.callbackParam(entry.param); }, "handle->callbackparam", kCallPlace, name);
+        return true;
+    }
+    return callEditSection(entry.callback);
+}
+
+namespace {
+
+const CommonMenuEntry& entryAt(const std::vector<CommonMenuEntry>& list, std::int32_t index, const char* place,
+                               const char* message) {
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
+        throw System::Exception::fromMessage(place, message, nullptr);
+    return list[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+void CommonPluginService::importMenuCallback(std::int32_t index) {
+    callEditSection(
+        entryAt(importMenus, index, "Plugin::CommonPluginService::importMenuCallback", "not found import menu."));
+}
+void CommonPluginService::exportMenuCallback(std::int32_t index) {
+    callEditSection(
+        entryAt(exportMenus, index, "Plugin::CommonPluginService::exportMenuCallback", "not found export menu."));
+}
+void CommonPluginService::editMenuCallback(std::int32_t index) {
+    callEditSection(entryAt(editMenus, index, "Plugin::CommonPluginService::editMenuCallback", "not found edit menu."));
+}
+
+void CommonPluginService::callClearCacheHandlers(Edit::UpdateSection& section) {
+    for (const CommonMenuEntry& entry : clearCacheHandlers) {
+        if (!entry.callback) continue;
+        const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(entry.callback));
+        CommonEditSection::CallbackScope scope(section);
+        callPluginProc([&] { entry.callback(CommonEditSection::table()); }, "callback", kCallPlace, name);
+    }
+}
+
+void CommonPluginService::callConfigMenu(std::size_t index) {
+    if (index >= configMenus.size()) return;
+    const CommonConfigEntry& entry = configMenus[index];
+    const WINDOW_HANDLE window = hooks().mainWindow ? hooks().mainWindow() : 0;
+    entry.callback(window, entry.owner ? entry.owner->library.handle() : nullptr);
 }
 
 }  // namespace Plugin

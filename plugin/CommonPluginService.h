@@ -15,15 +15,57 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
+#include "plugin/sdk/PluginSdk.h"
 #include "system/Exception.h"
+
+namespace Edit {
+class UpdateSection;
+}
 
 namespace Plugin {
 
+class CommonPlugin;
+struct ModuleListEntry;
+
+// A menu entry or handler a common plug-in registered. The name is the plug-in's own text (kept, not
+// copied). Registered with a user pointer: callbackParam and param are set and callback is null.
+struct CommonMenuEntry {
+    std::shared_ptr<CommonPlugin> owner;
+    const char16_t* name = nullptr;
+    void (*callback)(EDIT_SECTION*) = nullptr;
+    void (*callbackParam)(void*) = nullptr;
+    void* param = nullptr;
+};
+
+struct CommonConfigEntry {
+    std::shared_ptr<CommonPlugin> owner;
+    const char16_t* name = nullptr;
+    void (*callback)(WINDOW_HANDLE, MODULE_INSTANCE) = nullptr;
+};
+
+// A panel a common plug-in asked for around its own window.
+struct CommonWindowClientRequest {
+    std::shared_ptr<CommonPlugin> owner;
+    std::wstring name;
+    WINDOW_HANDLE window = 0;
+};
+
+// Plugin::CommonPluginService: loads the common plug-ins ("%Plugin%/*.mbx2" and one folder level below)
+// that the trust list allows, hands each the host table and keeps what they register: the menu lists
+// (import, export, layer, object, edit, settings: plain lists in registration order, read by the menus),
+// the handlers, the panels and the edit handles. Registration works only while the service loads; every
+// table function refuses afterwards. No host exception crosses a plug-in's frames: a table function's
+// error during RegisterPlugin is kept and raised after RegisterPlugin returns, so the error dialog shows
+// its own text; later ones are logged.
+// Main thread only, except the guarded call and the edit handles (see their comments).
 class CommonPluginService {
 public:
     // The code a C++ exception carries when it travels as a structured exception.
@@ -67,7 +109,95 @@ public:
     // does not change the module's reference count.
     static std::wstring resolveModuleName(const void* address);
 
+    // What the services above provide, installed from app/ or by the services that receive the tables;
+    // an unset hook refuses its registration with a WARN.
+    struct Hooks {
+        std::function<void(INPUT_PLUGIN_TABLE* table, const std::wstring& path)> registerInputPlugin;
+        std::function<void(OUTPUT_PLUGIN_TABLE* table, const std::wstring& path)> registerOutputPlugin;
+        std::function<void(FILTER_PLUGIN_TABLE* table, const std::wstring& path)> registerFilterPlugin;
+        std::function<void(SCRIPT_MODULE_TABLE* table, const std::wstring& path)> registerScriptModule;
+        // Makes the panel of a registered window client.
+        std::function<void(const CommonWindowClientRequest& request)> registerWindowClient;
+        // The main window's handle (0 without one).
+        std::function<WINDOW_HANDLE()> mainWindow;
+        // Handles the main thread's pending messages (the edit requests of plug-in threads), so that none
+        // waits on the main thread while the service goes.
+        std::function<void()> processPendingMessages;
+        // Shows a registration failure; by default the error dialog.
+        std::function<void(const std::string& text)> showError;
+    };
+    static Hooks& hooks();
+
+    // Loads every trusted common plug-in, then refuses further registrations.
+    CommonPluginService();
+    ~CommonPluginService();
+    CommonPluginService(const CommonPluginService&) = delete;
+    CommonPluginService& operator=(const CommonPluginService&) = delete;
+    static CommonPluginService* instance();
+
+    // Loads and registers one library; a failure shows "Failed to register common plugin.\n\n%s".
+    void registerPlugin(const std::wstring& path);
+    // The loaded plug-ins with an information text, in load order (kind 9).
+    std::vector<ModuleListEntry> getModuleInfoList() const;
+
+    // The trust tests of every plug-in and script-module scan: the file name (and folder) to the module
+    // service's checkTrust as a plug-in; false without a module service.
+    static bool isTrustedFile(const std::wstring& path);
+    static bool isTrustedFileInFolder(const std::wstring& path, const std::wstring& folder);
+
+    // True once the constructor has loaded every plug-in.
+    static bool initializationOver();
+
+    // Runs a callback in an edit section of the current scene (counted edit, player stopped, one undo
+    // step); its fault propagates after the section closed. With an entry: one with a user pointer runs
+    // without a section. False when no section can be opened now (a section is held on this thread).
+    bool callEditSection(void (*callback)(EDIT_SECTION*));
+    bool callEditSection(void* param, void (*callback)(void*, EDIT_SECTION*));
+    bool callEditSection(const CommonMenuEntry& entry);
+    // Choosing the n-th entry of the import, export or edit list; an index outside throws.
+    void importMenuCallback(std::int32_t index);
+    void exportMenuCallback(std::int32_t index);
+    void editMenuCallback(std::int32_t index);
+    // The cache-clear handlers, in registration order, in the section of the clear-caches command.
+    void callClearCacheHandlers(Edit::UpdateSection& section);
+    // A settings entry: its callback with the main window and the owner's module instance, unguarded.
+    void callConfigMenu(std::size_t index);
+
+    const std::vector<std::shared_ptr<CommonPlugin>>& plugins() const { return plugins_; }
+    // The owner of an edit handle this service made, or null.
+    static CommonPlugin* pluginOfEditHandle(const EDIT_HANDLE* handle);
+
+    std::vector<CommonMenuEntry> importMenus;
+    std::vector<CommonMenuEntry> exportMenus;
+    std::vector<CommonMenuEntry> layerMenus;
+    std::vector<CommonMenuEntry> objectMenus;
+    std::vector<CommonMenuEntry> editMenus;
+    std::vector<CommonConfigEntry> configMenus;
+    std::vector<CommonMenuEntry> clearCacheHandlers;
+    std::vector<CommonWindowClientRequest> windowClients;
+
+    struct EditHandleRecord {
+        EDIT_HANDLE abi{};
+        std::shared_ptr<CommonPlugin> owner;  // empty once the service is released
+    };
+    std::vector<std::unique_ptr<EditHandleRecord>> editHandles;
+
+    HOST_APP_TABLE hostTable{};
+
+    // The plug-in whose RegisterPlugin runs, and the first error a table function raised in it.
+    struct Registering {
+        std::shared_ptr<CommonPlugin> plugin;
+        std::wstring path;
+        std::exception_ptr error;
+    };
+    static Registering& registering();
+
+    // A new edit handle owned by the plug-in (create_edit_handle).
+    EDIT_HANDLE* makeEditHandle(const std::shared_ptr<CommonPlugin>& owner);
+
 private:
+    std::vector<std::shared_ptr<CommonPlugin>> plugins_;
+
     // Reports the exception that escaped the callable.
     static System::Exception::Error escapedException(std::exception_ptr escaped, const char* description,
                                                      const char* place, const std::wstring& pluginName);

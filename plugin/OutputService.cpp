@@ -51,7 +51,11 @@ OutputService::AudioRenderer OutputService::renderAudioWith(Render::RenderAudioW
     };
 }
 
-OutputService::OutputService() : OutputService(System::Singleton<Render::RenderService>::instance()) {}
+OutputService::OutputService() : OutputService(nullptr) { findRender_ = true; }
+
+Render::RenderService* OutputService::render() const {
+    return render_ || !findRender_ ? render_ : System::Singleton<Render::RenderService>::instance();
+}
 
 OutputService::OutputService(Render::RenderService* render) : render_(render) {
     ui.postEnd = [] { Event::postEventCommand(Event::EventCommandType::OutputFileEnd); };
@@ -156,9 +160,9 @@ bool OutputService::startRun(std::shared_ptr<OutputFile> run) {
 void OutputService::outputFileEnd() {
     if (!current_) return;
     worker_.flush();
-    if (render_) {
-        render_->video().flush();
-        render_->audio().flush();
+    if (Render::RenderService* render = this->render()) {
+        render->video().flush();
+        render->audio().flush();
     }
     frameCache_.flush();
     frameCache_.clear();

@@ -94,7 +94,9 @@ public:
     // Waits until the export worker has run everything posted to it (tests, shut-down).
     void flushWorker() { worker_.flush(); }
 
-    Render::RenderService* render() const { return render_; }
+    // The render service the run pulls from: the one it was made with, or (made without one) the one that
+    // exists when asked, since the service is made before the render service.
+    Render::RenderService* render() const;
     System::PreLoadCache<std::int32_t, Media::ImageBuffer>& frameCache() { return frameCache_; }
     System::PreLoadCache<std::int32_t, Media::RawAudioBuffer>& audioCache() { return audioCache_; }
 
@@ -113,6 +115,7 @@ private:
     void registerBuiltins();
 
     Render::RenderService* render_ = nullptr;
+    bool findRender_ = false;
     std::vector<std::shared_ptr<OutputPlugin>> writers_;
     std::uint32_t registered_ = 0;
     std::shared_ptr<OutputFile> current_;

@@ -15,6 +15,12 @@ bool postEventCommand(EventCommandType code, std::intptr_t payload) {
     return postEventCommand(static_cast<std::uint32_t>(code), payload);
 }
 
+bool sendEventCommand(EventCommandType code, std::intptr_t payload) {
+    if (Platform::Ui::mainWindow() == 0) return false;
+    Platform::Ui::sendUserMessage(static_cast<std::uintptr_t>(code), payload);
+    return true;
+}
+
 bool postExceptionCommand(EventCommandType code, const std::exception& exception) {
     auto copy = std::make_unique<System::Exception::Error>(exception.what());
     if (!postEventCommand(code, reinterpret_cast<std::intptr_t>(copy.get()))) return false;

@@ -37,6 +37,9 @@ enum class EventCommandType : std::uint32_t {
 // Posts the command to the main window; false when there is no main window to receive it.
 bool postEventCommand(EventCommandType code, std::intptr_t payload = 0);
 bool postEventCommand(std::uint32_t code, std::intptr_t payload = 0);
+// Sends the command to the main window and waits until it has run there (the payload stays the
+// sender's); false, at once, when there is no main window to receive it.
+bool sendEventCommand(EventCommandType code, std::intptr_t payload);
 // Posts a copy of the exception's text (WorkerException or ShowException).
 bool postExceptionCommand(EventCommandType code, const std::exception& exception);
 // Posts the text of an error dialog (ShowError).

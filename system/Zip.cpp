@@ -78,8 +78,9 @@ Zip::~Zip() = default;
 
 bool Zip::isOpen() const { return archive_->isOpen(); }
 
-void Zip::openFile(const std::wstring& path) {
+void Zip::openFile(const std::wstring& path, OpenMode mode) {
     archive_->close();
+    skipped_.clear();
     rootFolder_ = std::make_unique<Folder>();
     rootFolder_->folder = true;
 
@@ -107,6 +108,10 @@ void Zip::openFile(const std::wstring& path) {
         }
         const std::wstring name = utf8ToWide(info.name);
         if (!splitEntryPath(name, names)) {
+            if (mode == OpenMode::Package) {
+                skipped_.push_back(name);
+                continue;
+            }
             archive_->close();
             throw Exception::fromMessageFormat(kOpenPlace, kInvalidName, L"%s", name);
         }

@@ -54,8 +54,14 @@ public:
     Zip(const Zip&) = delete;
     Zip& operator=(const Zip&) = delete;
 
+    // How an entry whose name would leave its folder is met: Strict refuses the whole archive; Package
+    // leaves the entry out of the tree (so it is never listed or copied) and names it in skippedEntries.
+    enum class OpenMode { Strict, Package };
+
     // Opens the archive at path (path variables already expanded), closing one that is open.
-    void openFile(const std::wstring& path);
+    void openFile(const std::wstring& path, OpenMode mode = OpenMode::Strict);
+    // The entries left out by the last Package-mode open, in archive order.
+    const std::vector<std::wstring>& skippedEntries() const { return skipped_; }
     bool isOpen() const;
     const Folder& rootFolder() const { return *rootFolder_; }
 
@@ -84,6 +90,7 @@ private:
 
     std::unique_ptr<Platform::Zip::Archive> archive_;
     std::unique_ptr<Folder> rootFolder_;
+    std::vector<std::wstring> skipped_;
 };
 
 }  // namespace System

@@ -4,14 +4,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPen>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -203,9 +207,13 @@ protected:
         item.rect = Rect{0, 0, width(), height()};
         if (DialogWidget* dialog = dialogOf(handle_))
             dialog->call(DialogMessage::DrawItem, 0, reinterpret_cast<std::intptr_t>(&item));
-        if (item.fill >> 24) {
+        if ((item.fill >> 24) || item.diagonal) {
             QPainter painter(this);
-            painter.fillRect(rect(), QColor::fromRgba(item.fill));
+            if (item.fill >> 24) painter.fillRect(rect(), QColor::fromRgba(item.fill));
+            if (item.diagonal) {
+                painter.setPen(QPen(Qt::black, 1));
+                painter.drawLine(0, 0, width() - 1, height() - 1);
+            }
         }
         QFrame::paintEvent(event);
     }
@@ -278,13 +286,16 @@ QWidget* makeComboBox(ControlSpec& spec) {
         watch(combo->lineEdit(), handle);
         QObject::connect(combo, &QComboBox::editTextChanged, [handle] { notifyParent(handle, NotifyTextChanged); });
     }
+    QObject::connect(combo, qOverload<int>(&QComboBox::currentIndexChanged),
+                     [handle] { notifyParent(handle, NotifySelectionChanged); });
     return combo;
 }
 
 QWidget* makeButton(ControlSpec& spec) {
     const ControlHandle handle = spec.handle;
     auto* button = new QPushButton(spec.text, spec.parent);
-    button->setAutoDefault(true);
+    // Without auto-default a focused button neither becomes the default nor takes Enter (DialogWidget).
+    button->setAutoDefault(!(spec.style & StyleNoDefault));
     QObject::connect(button, &QPushButton::clicked, [handle] { notifyParent(handle, NotifyClicked); });
     return button;
 }
@@ -589,6 +600,22 @@ void setIconImage(ControlHandle control, const std::vector<std::uint32_t>& pixel
                     reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
     label->setScaledContents(true);
     label->setPixmap(QPixmap::fromImage(image));
+}
+
+std::vector<std::uint32_t> warningIconPixels(int size) {
+    std::vector<std::uint32_t> pixels;
+    if (size <= 0) return pixels;
+    const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    if (icon.isNull()) return pixels;
+    const QImage image = icon.pixmap(size, size)
+                             .toImage()
+                             .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32);
+    pixels.resize(std::size_t(size) * std::size_t(size));
+    for (int y = 0; y < size; ++y)
+        std::copy_n(reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)), size,
+                    pixels.data() + std::size_t(y) * std::size_t(size));
+    return pixels;
 }
 
 void redrawControl(ControlHandle control) {

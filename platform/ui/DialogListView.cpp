@@ -77,6 +77,13 @@ public:
         columns.push_back(text);
         endInsertColumns();
     }
+    void resetRows(const std::vector<std::uintptr_t>& params, const std::vector<bool>& ticks) {
+        beginResetModel();
+        rows.clear();
+        rows.reserve(params.size());
+        for (std::size_t i = 0; i < params.size(); ++i) rows.push_back(Row{params[i], i < ticks.size() && ticks[i]});
+        endResetModel();
+    }
     void insertRow(int at, std::uintptr_t param) {
         beginInsertRows({}, at, at);
         rows.insert(rows.begin() + at, Row{param});
@@ -164,6 +171,10 @@ void listInsertRow(ControlHandle list, int index, std::uintptr_t param) {
     ListModel* model = modelOf(list);
     if (!model) return;
     model->insertRow(std::clamp(index, 0, int(model->rows.size())), param);
+}
+
+void listResetRows(ControlHandle list, const std::vector<std::uintptr_t>& params, const std::vector<bool>& ticks) {
+    if (ListModel* model = modelOf(list)) model->resetRows(params, ticks);
 }
 
 int listRowCount(ControlHandle list) {

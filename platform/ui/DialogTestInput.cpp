@@ -108,6 +108,10 @@ void typeText(const std::wstring& text) {
     }
 }
 
+void closeDialog(ControlHandle dialog) {
+    if (DialogWidget* widget = dialogOf(dialog)) widget->close();
+}
+
 void clickControl(ControlHandle control, int x, int y, bool right) {
     QWidget* widget = controlWidget(control);
     if (!widget) return;

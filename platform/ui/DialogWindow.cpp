@@ -73,9 +73,10 @@ void DialogWidget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // A focused push button takes Enter itself, as the current default button.
+        // A focused push button takes Enter itself, as the current default button; one made without
+        // auto-default (a confirmation's answer) swallows it, so that only a deliberate press answers.
         if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget())) {
-            button->click();
+            if (button->autoDefault()) button->click();
         } else {
             command(kIdOk, NotifyClicked, 0);
         }

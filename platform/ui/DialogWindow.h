@@ -40,7 +40,8 @@ enum ControlStyle : std::uint32_t {
     StyleCentreV = 1u << 6,     // label: text centred vertically
     StyleNoHeader = 1u << 7,    // list view: no column headers
     StyleCheckBoxes = 1u << 8,  // list view: a tick box on every row
-    StyleRightAlign = 1u << 9   // label: text at the right edge, cut with an ellipsis when too long
+    StyleRightAlign = 1u << 9,  // label: text at the right edge, cut with an ellipsis when too long
+    StyleNoDefault = 1u << 10   // push button: never the default button; Enter on it does nothing
 };
 
 // The notification codes of Message Command (high 16 bits of wParam; the low 16 bits are the control id).
@@ -49,6 +50,7 @@ enum ControlNotification : std::uint32_t {
     NotifySetFocus = 0x100,
     NotifyKillFocus = 0x200,
     NotifyTextChanged = 0x400,
+    NotifySelectionChanged = 0x800,  // a combo box's chosen entry changed
 };
 
 enum class DialogMessage : std::uint8_t {
@@ -75,6 +77,7 @@ struct DrawItem {
     int id = 0;
     Rect rect;               // the square's client rectangle
     std::uint32_t fill = 0;  // out: 0xAARRGGBB; alpha 0 paints nothing
+    bool diagonal = false;   // out: a 1-pixel black line from the top-left to the bottom-right corner
 };
 
 // Return true when handled; false lets the dialog's default handling run (none for a command).
@@ -170,6 +173,8 @@ void comboSetSelection(ControlHandle control, int index);
 int comboSelection(ControlHandle control);
 // Icons: a square picture of the given RGBA pixels (row by row, 0xAARRGGBB).
 void setIconImage(ControlHandle control, const std::vector<std::uint32_t>& pixels, int size);
+// The desktop style's warning icon as size x size pixels (0xAARRGGBB row by row); empty when it has none.
+std::vector<std::uint32_t> warningIconPixels(int size);
 // Asks an owner-drawn square to be painted again (DrawItem).
 void redrawControl(ControlHandle control);
 
@@ -188,6 +193,9 @@ int listColumnCount(ControlHandle list);
 std::wstring listColumnText(ControlHandle list, int column);
 void listInsertRow(ControlHandle list, int index, std::uintptr_t param);
 int listRowCount(ControlHandle list);
+// Replaces every row at once (one update of the view, no notifications): the parameters in order, each
+// row ticked when its entry of ticks says so (ticks may be shorter).
+void listResetRows(ControlHandle list, const std::vector<std::uintptr_t>& params, const std::vector<bool>& ticks);
 std::uintptr_t listRowParam(ControlHandle list, int row);
 void listSetRowParam(ControlHandle list, int row, std::uintptr_t param);
 int listFindParam(ControlHandle list, std::uintptr_t param);  // -1: not found
@@ -227,6 +235,8 @@ std::vector<ControlHandle> childControls(ControlHandle parent);
 void pressKey(std::uint32_t virtualKey, bool shift = false, bool ctrl = false, bool alt = false);
 void typeText(const std::wstring& text);
 void clickControl(ControlHandle control, int x = -1, int y = -1, bool right = false);
+// The close box of the dialog's title bar.
+void closeDialog(ControlHandle dialog);
 void moveMouse(ControlHandle control, int x, int y, bool leftHeld);
 void releaseMouse(ControlHandle control, int x, int y);
 void pressMouse(ControlHandle control, int x, int y);

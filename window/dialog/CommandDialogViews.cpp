@@ -97,19 +97,6 @@ bool showNameDialog(const std::wstring& title, std::wstring& value) {
     return true;
 }
 
-bool showNameLabelDialog(Edit::NameLabelRequest& request) {
-    DialogTemplate dialog;
-    dialog.title = request.title.c_str();
-    const std::wstring caption = request.caption.empty() ? std::wstring(L"エイリアス名") : request.caption;
-    DialogItemNameText* name = dialog.addItem<DialogItemNameText>(caption.c_str(), request.name);
-    DialogItemNameFolderComboBox* label = dialog.addItem<DialogItemNameFolderComboBox>(L"ラベル", request.label);
-    label->list = request.labels;
-    if (!dialog.create()) return false;
-    request.name = name->text;
-    request.label = label->text;
-    return true;
-}
-
 // --- movement settings ---
 
 bool showMovementSettingDialog(MovementSettingDialog& movement) {
@@ -126,7 +113,7 @@ bool showMovementSettingDialog(MovementSettingDialog& movement) {
 
 // --- scene ---
 
-SceneDialog::SceneDialog(const Edit::SceneSettings& values, bool withName) {
+SceneDialog::SceneDialog(const Edit::SceneSettings& values, bool withName, bool fixed) : sizeFixed(fixed) {
     if (withName) name = addItem<DialogItemText>(L"名前", values.name, true);
     size = addItem<DialogItemImageSize>(L"解像度", values.width, values.height);
     frameRate =
@@ -134,6 +121,12 @@ SceneDialog::SceneDialog(const Edit::SceneSettings& values, bool withName) {
     audioRate = addItem<DialogItemInteger>(L"サンプリングレート", values.audioRate, 1, 3072000);
     background = addItem<DialogItemColor>(L"背景色", values.background);
     background->cueBanner = L"透明";
+    if (sizeFixed) {
+        for (DialogItem* fixedItem :
+             {static_cast<DialogItem*>(name), static_cast<DialogItem*>(size), static_cast<DialogItem*>(frameRate),
+              static_cast<DialogItem*>(audioRate), static_cast<DialogItem*>(background)})
+            if (fixedItem) fixedItem->enabled = 0;
+    }
     addSeparator();
     outputSize = addItem<DialogItemImageSize>(L"出力リサイズ", values.outputWidth, values.outputHeight);
     outputSize->required = 0;
@@ -164,7 +157,9 @@ bool SceneDialog::hookProcedure(ControlHandle, Ui::DialogMessage message, std::u
             const auto byte = [](float v) { return std::uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
             item->fill = 0xFF000000u | (byte(c[0]) << 16) | (byte(c[1]) << 8) | byte(c[2]);
         } else {
+            // Transparent: a light grey box crossed by one diagonal.
             item->fill = 0xFFF0F0F0u;
+            item->diagonal = true;
         }
         return true;
     }
@@ -178,6 +173,11 @@ bool SceneDialog::hookProcedure(ControlHandle, Ui::DialogMessage message, std::u
 }
 
 void SceneDialog::readBack(Edit::SceneSettings& values) const {
+    values.outputWidth = outputSize->sizeWidth;
+    values.outputHeight = outputSize->sizeHeight;
+    values.outputAudio = audioOutput->selected != 0 ? 1 : 0;
+    // Size-fixed, the disabled fields only show the scene's values: those stay the caller's.
+    if (sizeFixed) return;
     if (name) values.name = name->text;
     values.width = size->sizeWidth;
     values.height = size->sizeHeight;
@@ -186,15 +186,24 @@ void SceneDialog::readBack(Edit::SceneSettings& values) const {
     values.videoScale = rate.scale;
     values.audioRate = audioRate->value;
     values.background = background->color;
-    values.outputWidth = outputSize->sizeWidth;
-    values.outputHeight = outputSize->sizeHeight;
-    values.outputAudio = audioOutput->selected != 0 ? 1 : 0;
 }
 
 bool showSceneDialog(const std::wstring& title, bool withName, Edit::SceneSettings& values) {
     SceneDialog dialog(values, withName);
     dialog.title = title.c_str();
     if (!dialog.create()) return false;
+    dialog.readBack(values);
+    return true;
+}
+
+}  // namespace Dialog
+
+namespace Dialog {
+
+bool showSceneOutputDialog(const std::wstring& title, Edit::SceneSettings& values, Platform::Ui::WindowHandle owner) {
+    SceneDialog dialog(values, false, true);
+    dialog.title = title.c_str();
+    if (!dialog.create(0, owner)) return false;
     dialog.readBack(values);
     return true;
 }

@@ -30,10 +30,11 @@ private:
 };
 
 // The scene dialog: name (optional), resolution, frame rate, sampling rate, background, output size and
-// audio output.
+// audio output. Size-fixed (the output dialog's scene button), only the output size and audio output can be
+// changed and only they are written back.
 class SceneDialog : public DialogTemplate {
 public:
-    SceneDialog(const Edit::SceneSettings& values, bool withName);
+    SceneDialog(const Edit::SceneSettings& values, bool withName, bool sizeFixed = false);
     bool hookProcedure(ControlHandle dialog, Platform::Ui::DialogMessage message, std::uintptr_t wParam,
                        std::intptr_t lParam) override;
     void readBack(Edit::SceneSettings& values) const;
@@ -45,6 +46,7 @@ public:
     DialogItemColor* background = nullptr;
     DialogItemImageSize* outputSize = nullptr;
     DialogItemListBox* audioOutput = nullptr;
+    bool sizeFixed = false;
 
 private:
     void showOutputCues();
@@ -53,9 +55,11 @@ private:
 
 bool showFrameLengthDialog(Edit::FrameLengthRequest& request);
 bool showTextDialog(Edit::TextRequest& request);
-bool showNameLabelDialog(Edit::NameLabelRequest& request);
 bool showNameDialog(const std::wstring& title, std::wstring& text);
 bool showSceneDialog(const std::wstring& title, bool withName, Edit::SceneSettings& values);
+// The output dialog's scene button: size-fixed, over owner (0: the main window).
+bool showSceneOutputDialog(const std::wstring& title, Edit::SceneSettings& values,
+                           Platform::Ui::WindowHandle owner = 0);
 bool showMovementSettingDialog(MovementSettingDialog& dialog);
 
 }  // namespace Dialog

@@ -72,15 +72,25 @@ void DialogItemListViewBase::create(ControlHandle parent, int x, int y, int cell
     createListViewItem();
 }
 
-void DialogItemListViewBase::createListViewItem() {
+void DialogItemListViewBase::createListViewItem() { reloadRows(); }
+
+void DialogItemListViewBase::reloadRows() {
+    if (!control) return;
+    std::vector<std::uintptr_t> params;
+    std::vector<bool> ticks;
+    params.reserve(rows.size());
     for (const std::unique_ptr<Item>& row : rows) {
-        const int index = Ui::listRowCount(control);
-        Ui::listInsertRow(control, index, paramOf(row.get()));
-        if (Ui::listRowCount(control) != index + 1)
-            throw System::Exception::fromMessage("Dialog::DialogItemListViewBase::createListViewItem",
-                                                 "ListView_InsertItem failed.", nullptr);
-        if (tickBoxes) Ui::listSetTick(control, index, row->getCheck());
+        params.push_back(paramOf(row.get()));
+        ticks.push_back(tickBoxes && row->getCheck());
     }
+    // Rows of a drag or a search may be gone (end a cell edit before replacing rows).
+    searchHits.clear();
+    dragRow = nullptr;
+    contextRow = nullptr;
+    Ui::listResetRows(control, params, ticks);
+    if (Ui::listRowCount(control) != static_cast<int>(rows.size()))
+        throw System::Exception::fromMessage("Dialog::DialogItemListViewBase::createListViewItem",
+                                             "ListView_InsertItem failed.", nullptr);
 }
 
 void DialogItemListViewBase::createSearchRow(ControlHandle parent, int x, int y, int cellWidth) {

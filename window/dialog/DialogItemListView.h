@@ -54,6 +54,8 @@ public:
     int getItemLine(const Item* item) const;
     void moveItem(int from, int to);
     void updateItemViewList();
+    // Shows rows in their order again, in one update of the view (after rows changed or were reordered).
+    void reloadRows();
     bool endCellEdit();
     void addColumn(const wchar_t* name, std::uint32_t columnWidth = 0, std::unique_ptr<DialogItem> editor = {});
     void addRow(std::unique_ptr<Item> row) { rows.push_back(std::move(row)); }
@@ -123,5 +125,10 @@ private:
         return result;
     }
 };
+
+template <typename Row>
+DialogItemListView<Row>* DialogTemplate::addListView(std::int32_t listHeight, bool drag, bool header) {
+    return addItem<DialogItemListView<Row>>(listHeight, drag, header);
+}
 
 }  // namespace Dialog

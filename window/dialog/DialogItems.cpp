@@ -253,10 +253,11 @@ void DialogItemConfirmButton::measure() {
 
 void DialogItemConfirmButton::create(ControlHandle parent, int x, int y, int cellWidth, int cellHeight) {
     const int cw = static_cast<int>(cancelWidth);
-    control = createControl(parent, Kind::Button, 0, confirmText, Ui::kIdYes, x, y, std::max(cellWidth - 2 * cw, 0),
-                            cellHeight, true);
-    cancelButton =
-        createControl(parent, Kind::Button, 0, cancelText, Ui::kIdCancel, x + cellWidth - cw, y, cw, cellHeight, true);
+    // A confirmation is answered by a press only: Enter on a focused answer button does nothing.
+    control = createControl(parent, Kind::Button, Ui::StyleNoDefault, confirmText, Ui::kIdYes, x, y,
+                            std::max(cellWidth - 2 * cw, 0), cellHeight, true);
+    cancelButton = createControl(parent, Kind::Button, Ui::StyleNoDefault, cancelText, Ui::kIdCancel,
+                                 x + cellWidth - cw, y, cw, cellHeight, true);
 }
 
 void DialogItemSeparator::create(ControlHandle parent, int x, int y, int cellWidth, int cellHeight) {

@@ -383,9 +383,10 @@ void DialogTemplate::createButtons(ControlHandle target, const Rows& rows, int b
         if (!button.text) continue;
         const int buttonWidth = button.width ? button.width : 4 * rowHeight;
         const int bx = std::min(nextX, width - buttonWidth - 12);
-        buttonControls.push_back(DialogItem::createControl(target, Ui::ControlKind::Button, Ui::StyleTabStop,
-                                                           button.text, kFirstButtonId + static_cast<int>(i), bx,
-                                                           buttonY, buttonWidth, rowHeight));
+        const std::uint32_t style = mode == Confirmation ? Ui::StyleTabStop | Ui::StyleNoDefault : Ui::StyleTabStop;
+        buttonControls.push_back(DialogItem::createControl(target, Ui::ControlKind::Button, style, button.text,
+                                                           kFirstButtonId + static_cast<int>(i), bx, buttonY,
+                                                           buttonWidth, rowHeight));
         nextX += 12 + buttonWidth;
     }
     okButton = 0;

@@ -110,6 +110,8 @@ class DialogItemStatic;
 class DialogItemMargin;
 class DialogItemConfirmButton;
 class DialogItemSeparator;
+template <typename T>
+class DialogItemListView;
 
 class DialogTemplate {
 public:
@@ -155,6 +157,9 @@ public:
     DialogItemMargin* addMargin(std::int32_t height);
     DialogItemConfirmButton* addConfirmButton(const wchar_t* confirmText, const wchar_t* cancelText);
     DialogItemSeparator* addSeparator();
+    // A list view of rows of class Row, listHeight pixels high (defined in DialogItemListView.h).
+    template <typename Row>
+    DialogItemListView<Row>* addListView(std::int32_t listHeight, bool drag, bool header);
     // A button record; returns its command id (10000 + index).
     int addButton(const wchar_t* text, std::function<void()> callback, std::int32_t buttonWidth = 0);
 

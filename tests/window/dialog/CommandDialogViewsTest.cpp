@@ -1,7 +1,9 @@
 // The commands' dialogs built from the framework: the frame length with its two linked fields, the scene
-// dialog, the name and label dialog and the movement parameters, answered by scripts.
+// dialog and the movement parameters, answered by scripts.
 
+#include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "window/dialog/CommandDialogViews.h"
@@ -104,33 +106,104 @@ TEST_F(CommandDialogViews, TheSceneDialogReadsBackEveryFieldAndShowsTheSizeAsThe
     EXPECT_EQ(note, L"出力設定はファイル出力時に適用されます");
 }
 
-TEST_F(CommandDialogViews, TheNameAndLabelDialogOffersTheLabelsAndRefusesABadName) {
-    Edit::NameLabelRequest request;
-    request.title = L"エイリアスを作成 - オブジェクト";
-    request.caption = L"エイリアス名";
-    request.name = L"a";
-    request.labels = {L"素材", L"素材\\背景"};
-    std::vector<std::wstring> offered;
-    bool refusedStaysOpen = false;
-    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
-        for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
-            if (Ui::kindOf(control) == Ui::ControlKind::ComboBox) {
-                offered = Ui::comboItems(control);
-                Ui::setControlText(control, L"素材\\前景");
+TEST_F(CommandDialogViews, AtNtscRatesTheFieldsConvertBothWaysAndANonNumberEmptiesTheOther) {
+    // field typed (0 seconds, 1 frames), text, the other field's text
+    const std::vector<std::tuple<int, std::wstring, std::wstring>> cases{
+        {0, L"10", L"299"}, {1, L"300", L"10.01"}, {0, L"abc", L""}, {0, L"1e30", L""},
+        {0, L"nan", L""},   {0, L"inf", L""},      {1, L"abc", L""}, {1, L"99999999999", L""},
+    };
+    for (const auto& [field, typed, expected] : cases) {
+        SCOPED_TRACE(testing::PrintToString(typed));
+        Edit::FrameLengthRequest request;
+        request.title = L"区間の長さを変更";
+        request.frames = 90;
+        request.videoRate = 30000;
+        request.videoScale = 1001;
+        std::wstring other;
+        Ui::Testing::scriptDialogAnswer([&, field = field, typed = typed](Ui::ControlHandle dialog) {
+            const auto edits = editsOf(dialog);  // seconds, frames
+            Ui::setControlText(edits[std::size_t(field)], typed);
+            other = Ui::controlText(edits[std::size_t(1 - field)]);
+        });
+        EXPECT_FALSE(Dialog::showFrameLengthDialog(request));
+        EXPECT_EQ(other, expected);
+        EXPECT_EQ(request.frames, 90);
+    }
+}
+
+TEST_F(CommandDialogViews, TheSwatchFollowsTheColourTypedAndCrossesTransparencyWithADiagonal) {
+    struct Case {
+        std::wstring typed;
+        std::uint32_t centre;  // the swatch's centre pixel, RGB
+        bool diagonal;
+        bool accepted;
+    };
+    // "ff00" is no colour: the swatch keeps the last valid one and OK refuses it.
+    const std::vector<Case> cases{
+        {L"", 0xF0F0F0u, true, true}, {L"ff0000", 0xFF0000u, false, true}, {L"ff00", 0x102030u, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.typed));
+        Edit::SceneSettings values;
+        values.background = {0x10 / 255.0f, 0x20 / 255.0f, 0x30 / 255.0f, 1.0f};
+        std::uint32_t centre = 0, nearCorner = 0, offDiagonal = 0;
+        bool stayed = false;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            Ui::setControlText(editsOf(dialog).at(4), c.typed);  // no name field: the colour is the fifth
+            int w = 0, h = 0;
+            const auto pixels = Ui::Testing::grabDialog(dialog, &w, &h);
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+                if (Ui::kindOf(control) != Ui::ControlKind::Swatch) continue;
+                const Ui::Rect at = Ui::controlRect(control);
+                const auto pixel = [&](int x, int y) {
+                    return pixels.at(std::size_t(at.y + y) * std::size_t(w) + std::size_t(at.x + x)) & 0xFFFFFFu;
+                };
+                centre = pixel(at.width / 2, at.height / 2);
+                nearCorner = pixel(at.width / 4, at.height / 4);
+                offDiagonal = pixel(at.width / 4, at.height * 3 / 4);
             }
+            Ui::Testing::clickControl(buttonTitled(dialog, L"OK"));
+            stayed = Ui::isControlVisible(dialog);
+            Ui::Testing::pressKey(Vk::Escape);
+        });
+        EXPECT_EQ(Dialog::showSceneDialog(L"シーンの設定", false, values), c.accepted);
+        EXPECT_EQ(stayed, !c.accepted);
+        EXPECT_EQ(offDiagonal, c.centre);
+        if (c.diagonal) {
+            EXPECT_EQ(centre, 0u);
+            EXPECT_EQ(nearCorner, 0u);
+            EXPECT_EQ(values.background, (std::array<float, 4>{0, 0, 0, 0}));
+        } else {
+            EXPECT_EQ(centre, c.centre);
         }
-        const Ui::ControlHandle name = editsOf(dialog).at(0);
-        Ui::setControlText(name, L"a.b");
-        Ui::Testing::clickControl(buttonTitled(dialog, L"OK"));
-        refusedStaysOpen = Ui::isControlVisible(dialog);
-        Ui::setControlText(name, L"星");
+    }
+}
+
+TEST_F(CommandDialogViews, SizeFixedOnlyTheOutputSizeAndAudioComeBack) {
+    Edit::SceneSettings values;
+    values.width = 640;
+    values.height = 480;
+    values.audioRate = 44100;
+    std::vector<bool> enabled;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+        const auto edits = editsOf(dialog);  // width, height, rate, audio rate, colour, out w, out h
+        ASSERT_EQ(edits.size(), 7u);
+        for (Ui::ControlHandle edit : edits) enabled.push_back(Ui::isControlEnabled(edit));
+        // Even a text put into a disabled field does not come back.
+        Ui::setControlText(edits[0], L"1280");
+        Ui::setControlText(edits[3], L"96000");
+        Ui::setControlText(edits[5], L"320");
+        Ui::setControlText(edits[6], L"240");
+        for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+            if (Ui::kindOf(control) == Ui::ControlKind::ComboBox) Ui::comboSetSelection(control, 0);
         Ui::Testing::clickControl(buttonTitled(dialog, L"OK"));
     });
-    ASSERT_TRUE(Dialog::showNameLabelDialog(request));
-    EXPECT_EQ(offered, request.labels);
-    EXPECT_TRUE(refusedStaysOpen);
-    EXPECT_EQ(request.name, L"星");
-    EXPECT_EQ(request.label, L"素材\\前景");
+    ASSERT_TRUE(Dialog::showSceneOutputDialog(L"シーンの設定", values));
+    EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, false, true, true}));
+    EXPECT_EQ(values.width, 640);
+    EXPECT_EQ(values.audioRate, 44100);
+    EXPECT_EQ(values.outputWidth, 320);
+    EXPECT_EQ(values.outputHeight, 240);
+    EXPECT_EQ(values.outputAudio, 0);
 }
 
 TEST_F(CommandDialogViews, MovementParametersAreOneNumberRowEachWithoutAnOkButtonForOneRow) {

@@ -1,0 +1,163 @@
+#include "app/PluginHooks.h"
+
+#include <algorithm>
+
+#include "app/ServiceStack.h"
+#include "component/CommonWindowClient.h"
+#include "component/EditComponent.h"
+#include "component/EditLayerObjectControl.h"
+#include "edit/UpdateSection.h"
+#include "edit/commands/ViewCommandHooks.h"
+#include "menu/dialog/ConfirmTrustModule.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
+#include "platform/ui/ForeignWindow.h"
+#include "platform/ui/Input.h"
+#include "plugin/CommonEditHandle.h"
+#include "plugin/CommonEditSection.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/ModuleService.h"
+#include "system/EventService.h"
+#include "system/MessageBox.h"
+#include "system/Singleton.h"
+#include "window/WindowService.h"
+
+namespace App {
+
+namespace {
+
+std::vector<Dialog::ConfirmTrustModule::FileRecord> fileRecords(
+    const std::vector<Plugin::ModuleService::PackageFile>& files) {
+    std::vector<Dialog::ConfirmTrustModule::FileRecord> records;
+    records.reserve(files.size());
+    for (const Plugin::ModuleService::PackageFile& file : files) {
+        Dialog::ConfirmTrustModule::FileRecord record;
+        record.path = file.path;
+        record.marker = file.state == 1   ? Dialog::ConfirmTrustModule::Overwrite
+                        : file.state == 2 ? Dialog::ConfirmTrustModule::Delete
+                                          : Dialog::ConfirmTrustModule::NoMarker;
+        record.conflict = file.conflict ? 1 : 0;
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+}  // namespace
+
+void installModuleServiceHooks(Lifecycle&) {
+    Plugin::ModuleService::Hooks& hooks = Plugin::ModuleService::hooks();
+    hooks.askTrust = [](const std::wstring& key) { return Dialog::confirmTrustAddedFile(key); };
+    hooks.confirmInstall = [](const std::wstring& key, bool exists) { return Dialog::confirmInstallFile(key, exists); };
+    hooks.confirmPackageInstall = [](const std::vector<Plugin::ModuleService::PackageFile>& files,
+                                     const std::wstring& name, const std::wstring& information,
+                                     const std::wstring& text) {
+        return Dialog::confirmInstallPackage(fileRecords(files), name, information, text);
+    };
+    hooks.confirmPackageUninstall = [](const std::vector<Plugin::ModuleService::PackageFile>& files,
+                                       const std::wstring& name, const std::wstring& information) {
+        return Dialog::confirmUninstallPackage(0, fileRecords(files), name, information);
+    };
+}
+
+namespace {
+
+Component::EditComponent* timeline() { return System::Singleton<Component::EditComponent>::instance(); }
+
+void connectTimeline() {
+    Plugin::CommonEditSection::Timeline& hooks = Plugin::CommonEditSection::timeline();
+    hooks.setDisplayLayerFrame = [](std::int32_t layer, std::int32_t frame) {
+        Component::EditComponent* component = timeline();
+        if (!component) return;
+        component->setScrollPosition(std::clamp(layer, 0, std::max(component->getTotalLayers(), 0)),
+                                     std::clamp(frame, 0, std::max(component->getTotalFrames(), 0)));
+    };
+    hooks.setSelectRange = [](std::int32_t start, std::int32_t end) {
+        if (Component::EditComponent* component = timeline()) component->setSelectFrameRange(start, end);
+    };
+    // The layer and frame under a screen point (or the pointer) over the lane, each at least 0; true
+    // inside the lane's area.
+    hooks.layerFrameAt = [](bool screen, std::int32_t x, std::int32_t y, std::int32_t& layer, std::int32_t& frame) {
+        Component::EditComponent* component = timeline();
+        Component::EditLayerObjectControl* lane = component ? component->getLane() : nullptr;
+        if (!lane) return false;
+        int px = x, py = y;
+        if (!screen && !Platform::Ui::cursorPos(px, py)) return false;
+        if (!Platform::Ui::screenToClient(component->controlWindow(), px, py)) return false;
+        const int laneX = px - lane->controlRect.left;
+        const int laneY = py - lane->controlRect.top;
+        layer = std::max(lane->layerAtY(std::max(laneY, 0)), 0);
+        frame = std::max(lane->frameAtX(laneX), 0);
+        return laneX >= 0 && laneY >= 0 && laneX < lane->controlRect.width && laneY < lane->controlRect.height;
+    };
+    hooks.fillDisplay = [](EDIT_INFO& info) {
+        if (const Component::EditComponent* component = timeline()) {
+            info.display_frame_num = component->getVisibleFrames();
+            info.display_layer_num = component->getVisibleLayers();
+        }
+    };
+}
+
+}  // namespace
+
+namespace {
+
+// The plug-ins' panels: made once the service has loaded its plug-ins, destroyed before it goes.
+struct PluginPanels : ServiceStack::Guard {
+    std::vector<std::unique_ptr<Plugin::CommonWindowClient>> panels;
+
+    void make(const Plugin::CommonWindowClientRequest& request) {
+        panels.push_back(std::make_unique<Plugin::CommonWindowClient>(
+            request, [this](Plugin::CommonWindowClient& old) { remake(old); }));
+    }
+    void remake(Plugin::CommonWindowClient& old) {
+        for (auto& panel : panels) {
+            if (panel.get() != &old) continue;
+            const Plugin::CommonWindowClientRequest request = old.request();
+            panel.reset();
+            panel = std::make_unique<Plugin::CommonWindowClient>(
+                request, [this](Plugin::CommonWindowClient& again) { remake(again); });
+            return;
+        }
+    }
+    ~PluginPanels() override { panels.clear(); }
+};
+
+}  // namespace
+
+void acquireCommonPluginService(ServiceStack& services) {
+    struct Handover : ServiceStack::Guard {
+        Handover() {
+            Plugin::CommonPluginService::Hooks& hooks = Plugin::CommonPluginService::hooks();
+            hooks.showError = [](const std::string& text) { Dialog::showErrorText(text); };
+            hooks.processPendingMessages = [] { Platform::Ui::processPendingMessages(); };
+            hooks.mainWindow = [] {
+                const Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+                return windows ? Platform::Ui::ForeignWindow::nativeId(windows->mainWindow) : WINDOW_HANDLE{0};
+            };
+            connectTimeline();
+            if (Event::EventService* events = System::Singleton<Event::EventService>::instance())
+                Plugin::CommonEditHandle::connect(*events);
+            Edit::ViewCommandHooks::instance().callClearCacheHandlers = [](Edit::UpdateSection& section) {
+                if (Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance())
+                    service->callClearCacheHandlers(section);
+            };
+        }
+        ~Handover() override {
+            Edit::ViewCommandHooks::instance().callClearCacheHandlers = {};
+            Plugin::CommonEditSection::timeline() = {};
+            Plugin::CommonPluginService::hooks() = {};
+        }
+    };
+    services.hold(std::make_unique<Handover>());
+    services.acquire<Plugin::CommonPluginService>();
+    auto panels = std::make_unique<PluginPanels>();
+    if (Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance())
+        for (const Plugin::CommonWindowClientRequest& request : service->windowClients) panels->make(request);
+    services.hold(std::move(panels));
+}
+
+void saveTrustList(ServiceStack&) {
+    if (Plugin::ModuleService* modules = System::Singleton<Plugin::ModuleService>::instance()) modules->saveTrustList();
+}
+
+}  // namespace App

@@ -1,0 +1,41 @@
+#pragma once
+// Plugin::CommonWindowClient: the dockable panel around a common plug-in's own window. The plug-in's X11
+// window is embedded over the panel's client rectangle and follows its moves and its showing; where it
+// cannot be embedded (offscreen, Wayland, no window) the panel stays empty and says so once (WARN). The
+// plug-in's settings entry, when it registered one, is offered in the panel's window menu as "設定".
+// Main thread only.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/ForeignWindow.h"
+#include "plugin/CommonPluginService.h"
+#include "window/WindowClientRenderTarget.h"
+
+namespace Plugin {
+
+class CommonWindowClient : public Window::WindowClientRenderTarget {
+public:
+    // recreate rebuilds the panel in place (a changed floating state); it destroys this object.
+    CommonWindowClient(const CommonWindowClientRequest& request, std::function<void(CommonWindowClient&)> recreate);
+    ~CommonWindowClient() override;
+
+    void procPaint() override;
+    void procMove() override;
+    void setVisible(bool visible) override;
+    void fillWindowMenu(Window::BaseMenu& menu) override;
+    void recreateClient() override;
+
+    const CommonWindowClientRequest& request() const { return request_; }
+    bool embedded() const { return foreign_.attached(); }
+
+private:
+    void placeForeign();
+
+    CommonWindowClientRequest request_;
+    std::function<void(CommonWindowClient&)> recreate_;
+    Platform::Ui::ForeignWindow foreign_;
+};
+
+}  // namespace Plugin

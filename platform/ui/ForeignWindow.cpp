@@ -1,0 +1,75 @@
+#include "platform/ui/ForeignWindow.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+#include "platform/ui/QtSupport.h"
+
+namespace Platform::Ui {
+
+struct ForeignWindow::State {
+    QPointer<QWindow> window;
+    QPointer<QWidget> container;
+    bool visible = false;
+};
+
+ForeignWindow::ForeignWindow() : state_(std::make_unique<State>()) {}
+
+ForeignWindow::~ForeignWindow() { detach(); }
+
+bool ForeignWindow::supported() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+std::uintptr_t ForeignWindow::nativeId(WindowHandle window) {
+    QWidget* widget = Detail::widgetOf(window);
+    if (!supported() || !widget) return 0;
+    return static_cast<std::uintptr_t>(widget->winId());
+}
+
+bool ForeignWindow::attach(WindowHandle host, std::uintptr_t nativeId) {
+    detach();
+    QWidget* parent = Detail::widgetOf(host);
+    if (!supported() || nativeId == 0 || !parent) return false;
+    QWindow* window = QWindow::fromWinId(static_cast<WId>(nativeId));
+    if (!window) return false;
+    // The container reparents the foreign window into itself (what the desktop calls embedding).
+    QWidget* container = QWidget::createWindowContainer(window, parent);
+    container->setAttribute(Qt::WA_NativeWindow);
+    container->hide();
+    state_->window = window;
+    state_->container = container;
+    state_->visible = false;
+    return true;
+}
+
+void ForeignWindow::detach() {
+    if (state_->window) {
+        // Back to the root: the window is the plug-in's, so it is not destroyed here.
+        state_->window->setParent(nullptr);
+        state_->window->hide();
+    }
+    if (state_->container) {
+        state_->container->hide();
+        state_->container->deleteLater();
+    }
+    state_->window = nullptr;
+    state_->container = nullptr;
+    state_->visible = false;
+}
+
+bool ForeignWindow::attached() const { return state_->container != nullptr; }
+
+void ForeignWindow::setGeometry(int x, int y, int width, int height) {
+    if (state_->container) state_->container->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+}
+
+void ForeignWindow::setVisible(bool visible) {
+    state_->visible = visible;
+    if (state_->container) state_->container->setVisible(visible);
+}
+
+bool ForeignWindow::isVisible() const { return state_->visible; }
+
+}  // namespace Platform::Ui

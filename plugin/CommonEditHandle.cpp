@@ -1,0 +1,266 @@
+#include "plugin/CommonEditHandle.h"
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "edit/EditReadSection.h"
+#include "edit/EditSection.h"
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectDefine.h"
+#include "effect/EffectService.h"
+#include "plugin/CommonEditSection.h"
+#include "plugin/CommonPlugin.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/InputService.h"
+#include "plugin/ModuleService.h"
+#include "plugin/OutputService.h"
+#include "plugin/PluginText.h"
+#include "system/EventCommandType.h"
+#include "system/EventService.h"
+#include "system/Log.h"
+#include "system/Singleton.h"
+
+namespace Plugin {
+
+namespace {
+
+constexpr const char* kPlace = "Plugin::CommonEditHandle::call_edit_section";
+
+std::atomic<bool> gAccepting{false};
+// Requests between their check and their answer; the release waits for them.
+std::atomic<int> gInFlight{0};
+
+struct InFlight {
+    InFlight() { ++gInFlight; }
+    ~InFlight() { --gInFlight; }
+};
+
+// Why a request cannot run now; null when it can.
+const char* refusal() {
+    if (!gAccepting.load()) return "the host is shutting down";
+    if (const auto* output = System::Singleton<OutputService>::instance(); output && output->isOutputting())
+        return "an export runs";
+    if (Edit::heldSectionCount() > 0) return "this thread holds an edit section";
+    if (CommonEditSection::onMainThread()) {
+        if (CommonEditSection::insideCallback()) return "called inside a plug-in callback";
+    } else if (CommonEditSection::runningCallbacks() > 0) {
+        return "the main thread runs a plug-in callback";
+    }
+    return nullptr;
+}
+
+bool request(CommonEditHandle::Request& r, Event::EventCommandType code) noexcept {
+    InFlight counted;
+    try {
+        if (const char* why = refusal()) {
+            System::Log::warn(kPlace, "refused (%s)", why);
+            return false;
+        }
+        if (CommonEditSection::onMainThread()) {
+            CommonEditHandle::run(r);
+            return r.result;
+        }
+        if (!Event::sendEventCommand(code, reinterpret_cast<std::intptr_t>(&r))) return false;
+        return r.result;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The plug-in's copies of the effect names, made once for the run.
+std::vector<std::u16string>& effectNames() {
+    static std::vector<std::u16string> names;
+    return names;
+}
+
+}  // namespace
+
+void CommonEditHandle::startAccepting() { gAccepting.store(true); }
+
+void CommonEditHandle::stopAccepting(const std::function<void()>& pump) {
+    gAccepting.store(false);
+    while (gInFlight.load() > 0) {
+        if (pump) pump();
+        std::this_thread::yield();
+    }
+}
+
+void CommonEditHandle::run(Request& r) {
+    r.result = false;
+    CommonPluginService* service = CommonPluginService::instance();
+    if (!service || refusal()) return;
+    try {
+        r.result =
+            r.callbackParam ? service->callEditSection(r.param, r.callbackParam) : service->callEditSection(r.callback);
+    } catch (const std::exception& error) {
+        r.result = false;
+        Event::postExceptionCommand(Event::EventCommandType::ShowException, error);
+    }
+}
+
+void CommonEditHandle::connect(Event::EventService& events) {
+    events.setCommandHook(events.callEditSectionHook, nullptr, [](std::intptr_t payload) {
+        if (payload) run(*reinterpret_cast<Request*>(payload));
+    });
+    events.setCommandHook(events.callEditSectionWithParamHook, nullptr, [](std::intptr_t payload) {
+        if (payload) run(*reinterpret_cast<Request*>(payload));
+    });
+}
+
+void CommonEditHandle::fill(EDIT_HANDLE& h) {
+    h.call_edit_section = [](void (*callback)(EDIT_SECTION*)) noexcept {
+        if (!callback) return false;
+        Request r;
+        r.callback = callback;
+        return request(r, Event::EventCommandType::CallEditSection);
+    };
+    h.call_edit_section_param = [](void* param, void (*callback)(void*, EDIT_SECTION*)) noexcept {
+        if (!callback) return false;
+        Request r;
+        r.param = param;
+        r.callbackParam = callback;
+        return request(r, Event::EventCommandType::CallEditSectionWithParam);
+    };
+    h.get_edit_info = [](EDIT_INFO* info, std::int32_t size) noexcept {
+        try {
+            if (!info || size == 0) return;
+            Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+            if (!edit) return;
+            EDIT_INFO filled{};
+            if (Edit::heldSectionCount() > 0) {
+                if (!edit->getCurrentScene()) return;
+                CommonEditSection::fillEditInfo(*edit->getCurrentScene(), filled);
+            } else {
+                Edit::EditReadSection section = edit->beginReadSection();
+                if (!section.scene) return;
+                CommonEditSection::fillEditInfo(*section.scene, filled);
+            }
+            const std::size_t bytes = size < 0 || static_cast<std::size_t>(size) >= sizeof filled
+                                          ? sizeof filled
+                                          : static_cast<std::size_t>(size);
+            std::memcpy(info, &filled, bytes);
+        } catch (const std::exception& error) {
+            System::Log::warn("Plugin::CommonEditHandle::get_edit_info", "%s", error.what());
+        } catch (...) {
+        }
+    };
+    h.restart_host_app = []() noexcept { Event::postEventCommand(Event::EventCommandType::ApplicationRestart); };
+    h.enum_effect_name = [](void* param,
+                            void (*callback)(void*, const char16_t*, std::int32_t, std::int32_t)) noexcept {
+        constexpr const char* kEnumPlace = "Plugin::CommonEditSection::enum_effect_name";
+        try {
+            if (!callback || !CommonPluginService::initializationOver()) return;
+            Effect::EffectService* registry = Effect::EffectService::instance();
+            if (!registry) return;
+            struct Row {
+                const char16_t* name;
+                std::int32_t type, flag;
+            };
+            std::vector<Row> rows;
+            static std::vector<std::u16string>& names = effectNames();
+            static bool made = false;
+            const std::vector<Effect::EffectDefine*> defines = registry->getSortedEffectDefines();
+            if (!made) {
+                names.reserve(defines.size());
+                for (Effect::EffectDefine* define : defines) names.push_back(toUtf16(define->getName()));
+                made = true;
+            }
+            for (std::size_t i = 0; i < defines.size() && i < names.size(); ++i) {
+                Effect::EffectDefine* define = defines[i];
+                std::int32_t type = 0;
+                switch (define->getKind()) {
+                    case Effect::EffectBase::kFilter:
+                        type = 1;
+                        break;
+                    case Effect::EffectBase::kInput:
+                        type = 2;
+                        break;
+                    case Effect::EffectBase::kControl:
+                        if (std::wstring(define->getName()) == L"シーンチェンジ") type = 3;
+                        break;
+                    default:
+                        break;
+                }
+                const std::int32_t media = define->getMedia();
+                if (type == 0 || media < 1 || media > 3) continue;
+                const std::int32_t flag = media | (type == 1 && define->isFilterObjectUsable() ? 4 : 0);
+                rows.push_back({names[i].c_str(), type, flag});
+            }
+            const std::wstring module = CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(callback));
+            CommonPluginService::callPluginProc(
+                [&] {
+                    for (const Row& row : rows) callback(param, row.name, row.type, row.flag);
+                },
+                "enum_effect_name_callback", kEnumPlace, module);
+        } catch (const std::exception& error) {
+            System::Log::warn(kEnumPlace, "%s", error.what());
+        } catch (...) {
+        }
+    };
+    h.enum_module_info = [](void* param, void (*callback)(void*, MODULE_INFO*)) noexcept {
+        constexpr const char* kEnumPlace = "Plugin::CommonEditSection::enum_module_info";
+        try {
+            if (!callback || !CommonPluginService::initializationOver()) return;
+            std::vector<ModuleListEntry> entries;
+            auto append = [&entries](std::vector<ModuleListEntry> more) {
+                entries.insert(entries.end(), more.begin(), more.end());
+            };
+            if (InputService* input = InputService::instance()) append(input->getModuleInfoList());
+            if (auto* output = System::Singleton<OutputService>::instance()) append(output->getModuleInfoList());
+            if (CommonPluginService* common = CommonPluginService::instance()) append(common->getModuleInfoList());
+            struct Row {
+                std::int32_t kind;
+                std::u16string name, information;
+            };
+            std::vector<Row> rows;
+            for (const ModuleListEntry& entry : entries)
+                rows.push_back({entry.kind, toUtf16(entry.name ? entry.name : L""),
+                                toUtf16(entry.information ? entry.information : L"")});
+            const std::wstring module = CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(callback));
+            MODULE_INFO info{};
+            CommonPluginService::callPluginProc(
+                [&] {
+                    for (const Row& row : rows) {
+                        info.type = row.kind;
+                        info.name = row.name.c_str();
+                        info.information = row.information.c_str();
+                        callback(param, &info);
+                    }
+                },
+                "enum_module_info_callback", kEnumPlace, module);
+        } catch (const std::exception& error) {
+            System::Log::warn(kEnumPlace, "%s", error.what());
+        } catch (...) {
+        }
+    };
+    h.get_host_app_window = []() noexcept -> WINDOW_HANDLE {
+        try {
+            const auto& window = CommonPluginService::hooks().mainWindow;
+            return window ? window() : 0;
+        } catch (...) {
+            return 0;
+        }
+    };
+}
+
+EDIT_HANDLE* CommonPluginService::makeEditHandle(const std::shared_ptr<CommonPlugin>& owner) {
+    auto record = std::make_unique<EditHandleRecord>();
+    CommonEditHandle::fill(record->abi);
+    record->owner = owner;
+    record->abi.owner = record.get();
+    editHandles.push_back(std::move(record));
+    return &editHandles.back()->abi;
+}
+
+CommonPlugin* CommonPluginService::pluginOfEditHandle(const EDIT_HANDLE* handle) {
+    CommonPluginService* service = instance();
+    if (!service || !handle) return nullptr;
+    for (const auto& record : service->editHandles)
+        if (&record->abi == handle) return record->owner.get();
+    return nullptr;
+}
+
+}  // namespace Plugin

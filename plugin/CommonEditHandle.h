@@ -1,0 +1,46 @@
+#pragma once
+// The EDIT_HANDLE a common plug-in keeps to reach the editor from its own threads: an edit section asked
+// for at a time of its choosing (on another thread the request is sent to the main thread, which runs it
+// while the asking thread waits), the scene summary, the effect and module lists, the main window and a
+// restart.
+//
+// call_edit_section refuses (false, at once) when it cannot succeed or would hang: during an export, from a
+// thread that holds an edit section, inside a plug-in callback, from another thread while the main thread
+// runs a plug-in callback, and once the service has been released (also when the main window is gone).
+// A failed callback is shown on the main thread and answers false, on both paths.
+//
+// The request that travels to the main thread stays the sender's while it waits.
+
+#include <functional>
+
+#include "plugin/sdk/PluginSdk.h"
+
+namespace Event {
+class EventService;
+}
+
+namespace Plugin {
+
+class CommonEditHandle {
+public:
+    // The record the main thread runs for command 5 (callback) or 6 (param and callbackParam).
+    struct Request {
+        void (*callback)(EDIT_SECTION*) = nullptr;
+        void* param = nullptr;
+        void (*callbackParam)(void*, EDIT_SECTION*) = nullptr;
+        bool result = false;
+    };
+
+    static void fill(EDIT_HANDLE& handle);
+    // Receives commands 5 and 6 on the event service's section hooks.
+    static void connect(Event::EventService& events);
+    // Runs a request on the main thread; its result is written into the request.
+    static void run(Request& request);
+    // Accepts requests (the service's start).
+    static void startAccepting();
+    // Refuses every request from now on and lets the requests already on their way finish (refused),
+    // handling the main thread's messages with pump until none is left (the service's release).
+    static void stopAccepting(const std::function<void()>& pump);
+};
+
+}  // namespace Plugin

@@ -1,0 +1,787 @@
+#include "plugin/CommonEditSection.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <set>
+#include <thread>
+#include <unordered_map>
+
+#include "edit/FrameZoom.h"
+#include "edit/Layer.h"
+#include "edit/LayerLane.h"
+#include "edit/Object.h"
+#include "edit/ObjectRange.h"
+#include "edit/Scene.h"
+#include "edit/UpdateSection.h"
+#include "edit/commands/ObjectList.h"
+#include "edit/file/IniTextWriter.h"
+#include "edit/file/ObjectAliasFile.h"
+#include "edit/file/ObjectIniSection.h"
+#include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItem.h"
+#include "effect/EffectService.h"
+#include "plugin/CommonPlugin.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/InputService.h"
+#include "plugin/PluginText.h"
+#include "system/FileName.h"
+#include "system/IniFile.h"
+#include "system/Log.h"
+#include "system/Utf8.h"
+
+namespace Plugin {
+
+namespace {
+
+// Items below this type carry values; group rows, buttons and labels do not.
+constexpr std::uint8_t kValueItemTypes = 199;
+
+struct State {
+    Edit::UpdateSection* section = nullptr;
+    std::set<const void*> recorded;  // before-states already in the undo group during this callback
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<int> callbacks{0};
+    std::int32_t dropLayer = -1;
+    std::int32_t dropFrame = -1;
+    // Texts handed out, by what they name; a text is replaced only when what it names changed.
+    std::map<std::pair<int, const void*>, std::u16string> texts;
+    std::string itemValue;
+    // Handles: one number per object, with a weak reference to it.
+    std::unordered_map<std::uint64_t, std::weak_ptr<Edit::Object>> objects;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+EDIT_INFO gInfo{};
+
+const char16_t* keptText(int kind, const void* owner, std::u16string text) {
+    std::u16string& slot = state().texts[{kind, owner}];
+    if (slot != text) slot = std::move(text);
+    return slot.c_str();
+}
+
+Edit::Scene& scene() { return *state().section->scene; }
+Edit::UpdateSection& section() { return *state().section; }
+
+void markObjectsChanged() {
+    section().refreshLanes = 1;
+    section().refreshTimeSetting = 1;
+    section().notifyObjectUpdated = 1;
+}
+
+void recordObject(const std::shared_ptr<Edit::Object>& object) {
+    if (state().recorded.insert(object.get()).second) section().openUndoGroup().pushObjectUpdate(object);
+}
+
+void recordEffect(const std::shared_ptr<Effect::EffectBase>& effect) {
+    if (state().recorded.insert(effect.get()).second) section().openUndoGroup().pushEffectUpdate(effect);
+}
+
+void recordLayer(const std::shared_ptr<Edit::Layer>& layer) {
+    if (state().recorded.insert(layer.get()).second) section().openUndoGroup().pushLayerUpdate(layer);
+}
+
+// Runs body when the call is allowed, turning every failure into a WARN and the neutral value.
+template <typename R, typename F>
+R run(const char* place, R neutral, F&& body) noexcept {
+    try {
+        if (!CommonEditSection::allowed(place)) return neutral;
+        return body();
+    } catch (const std::exception& error) {
+        try {
+            System::Log::warn(place, "%s", error.what());
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    return neutral;
+}
+template <typename F>
+void runVoid(const char* place, F&& body) noexcept {
+    run(place, 0, [&] {
+        body();
+        return 0;
+    });
+}
+
+std::int32_t defaultEnd(std::int32_t frame) {
+    const std::int32_t zoom = scene().frameZoom.zoom > 0 ? scene().frameZoom.zoom : Edit::FrameZoom::kMinimum;
+    return frame + 800000 / zoom;
+}
+
+// The place of a new object on the layer:
+//   length >= 1: [frame, frame + length - 1] as asked; an object inside it is an overlap.
+//   length <  1: the default length; a start inside an object moves right after it (keeping the length),
+//                and the end is cut before the next object:   |A|  ->  |A|new|B|
+void placeNewObject(std::int32_t layer, std::int32_t& frame, std::int32_t& end, std::int32_t length) {
+    if (layer < 0) throw std::runtime_error("invalid layer index");
+    if (frame < 0) throw std::runtime_error("invalid frame");
+    Edit::Scene& s = scene();
+    if (length < 1) {
+        end = defaultEnd(frame);
+        s.ensureLayer(layer);
+        const Edit::LayerLane& lane = s.getLayerLane(layer);
+        for (auto it = lane.lowerBoundEnd(frame); it != lane.objects.end(); ++it) {
+            const Edit::Object& other = **it;
+            if (other.start > frame) {
+                if (end >= other.start) end = other.start - 1;
+                break;
+            }
+            const std::int32_t shift = other.end - frame + 1;
+            frame += shift;
+            end += shift;
+        }
+    } else {
+        end = frame + length - 1;
+    }
+    if (layer < s.getLaneCount()) {
+        const Edit::LayerLane& lane = s.getLayerLane(layer);
+        auto it = lane.lowerBoundEnd(frame);
+        if (it != lane.objects.end() && (*it)->start <= end) throw std::runtime_error("object overlap");
+    }
+}
+
+OBJECT_HANDLE createObject(const char16_t* effect, std::int32_t layer, std::int32_t frame, std::int32_t length) {
+    const std::wstring name = fromUtf16(effect);
+    return run("Plugin::CommonEditSection::create_object", OBJECT_HANDLE{nullptr}, [&]() -> OBJECT_HANDLE {
+        try {
+            markObjectsChanged();
+            std::int32_t start = frame;
+            std::int32_t end = 0;
+            placeNewObject(layer, start, end, length);
+            std::shared_ptr<Edit::Object> object = scene().createObject(name, layer, start, end);
+            section().openUndoGroup().pushObjectCreate(object);
+            scene().updateLayerLanes();
+            return CommonEditSection::handleOf(object);
+        } catch (const std::exception& error) {
+            System::Log::warn("Plugin::CommonEditSection::create_object", "create object failed (%s)", error.what());
+            return nullptr;
+        }
+    });
+}
+
+OBJECT_HANDLE findObject(std::int32_t layer, std::int32_t frame) {
+    return run("Plugin::CommonEditSection::find_object", OBJECT_HANDLE{nullptr}, [&]() -> OBJECT_HANDLE {
+        if (layer < 0 || layer >= scene().getLaneCount()) return nullptr;
+        const Edit::LayerLane& lane = scene().getLayerLane(layer);
+        auto it = lane.lowerBoundEnd(frame);
+        return it == lane.objects.end() ? nullptr : CommonEditSection::handleOf(*it);
+    });
+}
+
+// The effects of the object with the name, in list order.
+std::vector<std::shared_ptr<Effect::EffectBase>> effectsNamed(const Edit::Object& object, const std::wstring& name) {
+    std::vector<std::shared_ptr<Effect::EffectBase>> found;
+    for (const auto& effect : object.effects)
+        if (effect && effect->name && name == effect->name) found.push_back(effect);
+    return found;
+}
+
+// The value item of a designated effect, or null.
+Effect::EffectItem* findItem(const Edit::Object& object, const char16_t* designation, const char16_t* item,
+                             std::shared_ptr<Effect::EffectBase>* owner) {
+    if (!designation || !item) return nullptr;
+    const auto [name, index] = CommonEditSection::parseDesignation(fromUtf16(designation));
+    const std::vector<std::shared_ptr<Effect::EffectBase>> effects = effectsNamed(object, name);
+    if (index < 0 || static_cast<std::size_t>(index) >= effects.size()) return nullptr;
+    const std::wstring itemName = fromUtf16(item);
+    for (Effect::EffectItem* candidate : effects[static_cast<std::size_t>(index)]->items) {
+        if (candidate && candidate->type < kValueItemTypes && candidate->name == itemName) {
+            if (owner) *owner = effects[static_cast<std::size_t>(index)];
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+std::int32_t countObjectEffect(OBJECT_HANDLE handle, const char16_t* effect) {
+    return run("Plugin::CommonEditSection::count_object_effect", 0, [&]() -> std::int32_t {
+        const auto object = CommonEditSection::objectOf(handle);
+        if (!object || !effect) return 0;
+        return static_cast<std::int32_t>(effectsNamed(*object, fromUtf16(effect)).size());
+    });
+}
+
+OBJECT_LAYER_FRAME getObjectLayerFrame(OBJECT_HANDLE handle) {
+    constexpr const char* kPlace = "Plugin::CommonEditSection::get_object_layer_frame";
+    const OBJECT_LAYER_FRAME invalid{-1, -1, 0};
+    return run(kPlace, invalid, [&]() -> OBJECT_LAYER_FRAME {
+        const auto object = CommonEditSection::objectOf(handle);
+        if (!object) {
+            System::Log::warn(kPlace, "invalid object handle");
+            return invalid;
+        }
+        return {object->layer, object->start, object->end};
+    });
+}
+
+const char* getObjectItemValue(OBJECT_HANDLE handle, const char16_t* effect, const char16_t* item) {
+    return run("Plugin::CommonEditSection::get_object_item_value", static_cast<const char*>(nullptr),
+               [&]() -> const char* {
+                   const auto object = CommonEditSection::objectOf(handle);
+                   if (!object) return nullptr;
+                   const Effect::EffectItem* found = findItem(*object, effect, item, nullptr);
+                   if (!found) return nullptr;
+                   state().itemValue = found->toString();
+                   return state().itemValue.c_str();
+               });
+}
+
+bool setObjectItemValue(OBJECT_HANDLE handle, const char16_t* effect, const char16_t* item, const char* value) {
+    return run("Plugin::CommonEditSection::set_object_item_value", false, [&] {
+        const auto object = CommonEditSection::objectOf(handle);
+        if (!object || !value) return false;
+        std::shared_ptr<Effect::EffectBase> owner;
+        Effect::EffectItem* found = findItem(*object, effect, item, &owner);
+        if (!found) return false;
+        markObjectsChanged();
+        if (scene().getFocusObject() == object) section().refreshSettingValues = 1;
+        recordEffect(owner);
+        found->fromString(value);
+        scene().markObjectChanged(*object);
+        return true;
+    });
+}
+
+bool moveObject(OBJECT_HANDLE handle, std::int32_t layer, std::int32_t frame) {
+    return run("Plugin::CommonEditSection::move_object", false, [&] {
+        const auto object = CommonEditSection::objectOf(handle);
+        if (!object || layer < 0 || frame < 0) return false;
+        const std::int32_t end = object->end - object->start + frame;
+        if (layer < scene().getLaneCount()) {
+            const Edit::LayerLane& lane = scene().getLayerLane(layer);
+            for (auto it = lane.lowerBoundEnd(frame); it != lane.objects.end(); ++it) {
+                if (it->get() == object.get()) continue;
+                if ((*it)->start <= end) return false;
+                break;
+            }
+        }
+        markObjectsChanged();
+        recordObject(object);
+        if (object->layer != layer) {
+            scene().ensureLayer(layer);
+            scene().setObjectLayer(object, layer);
+        }
+        object->start = frame;
+        object->end = end;
+        scene().markObjectChanged(*object);
+        scene().updateLayerLanes();
+        return true;
+    });
+}
+
+void deleteObject(OBJECT_HANDLE handle) {
+    runVoid("Plugin::CommonEditSection::delete_object", [&] {
+        const auto object = CommonEditSection::objectOf(handle);
+        if (!object) return;
+        markObjectsChanged();
+        section().openUndoGroup().pushObjectDelete(object);
+        if (scene().getFocusObject() == object) {
+            scene().setFocusObjectValue(nullptr);
+            section().notifyFocusChanged = 1;
+        }
+        scene().detachObject(*object);
+        scene().updateLayerLanes();
+    });
+}
+
+OBJECT_HANDLE getFocusObject() {
+    return run("Plugin::CommonEditSection::get_focus_object", OBJECT_HANDLE{nullptr},
+               [] { return CommonEditSection::handleOf(scene().getFocusObject()); });
+}
+
+void setFocusObject(OBJECT_HANDLE handle) {
+    runVoid("Plugin::CommonEditSection::set_focus_object", [&] {
+        const auto object = CommonEditSection::objectOf(handle);
+        if (!object || scene().getFocusObject() == object) return;
+        scene().setFocusObjectValue(object);
+        section().notifyFocusChanged = 1;
+    });
+}
+
+PROJECT_FILE* getProjectFile(EDIT_HANDLE* handle) {
+    return run("Plugin::CommonEditSection::get_project_file", static_cast<PROJECT_FILE*>(nullptr),
+               [&]() -> PROJECT_FILE* {
+                   const CommonPlugin* owner = CommonPluginService::pluginOfEditHandle(handle);
+                   if (!owner) return nullptr;
+                   CommonPlugin::setCurrentPluginName(System::wideToUtf8(owner->fileStem));
+                   return CommonPlugin::projectFile();
+               });
+}
+
+OBJECT_HANDLE getSelectedObject(std::int32_t index) {
+    return run("Plugin::CommonEditSection::get_selected_object", OBJECT_HANDLE{nullptr}, [&]() -> OBJECT_HANDLE {
+        const auto& selected = scene().selection.objects;
+        if (index < 0 || static_cast<std::size_t>(index) >= selected.size()) return nullptr;
+        return CommonEditSection::handleOf(selected[static_cast<std::size_t>(index)]);
+    });
+}
+
+std::int32_t getSelectedObjectNum() {
+    return run("Plugin::CommonEditSection::get_selected_object_num", 0,
+               [] { return static_cast<std::int32_t>(scene().selection.objects.size()); });
+}
+
+bool layerFrameAt(bool screen, std::int32_t x, std::int32_t y, std::int32_t* layer, std::int32_t* frame) {
+    std::int32_t l = 0, f = 0;
+    bool inside = false;
+    if (const auto& at = CommonEditSection::timeline().layerFrameAt) inside = at(screen, x, y, l, f);
+    if (layer) *layer = std::max(l, 0);
+    if (frame) *frame = std::max(f, 0);
+    return inside;
+}
+
+bool getMouseLayerFrame(std::int32_t* layer, std::int32_t* frame) {
+    return run("Plugin::CommonEditSection::get_mouse_layer_frame", false, [&] {
+        if (state().dropLayer >= 0) {
+            if (layer) *layer = state().dropLayer;
+            if (frame) *frame = state().dropFrame;
+            return true;
+        }
+        return layerFrameAt(false, 0, 0, layer, frame);
+    });
+}
+
+bool posToLayerFrame(std::int32_t x, std::int32_t y, std::int32_t* layer, std::int32_t* frame) {
+    return run("Plugin::CommonEditSection::pos_to_layer_frame", false,
+               [&] { return layerFrameAt(true, x, y, layer, frame); });
+}
+
+bool isSupportMediaFile(const char16_t* file, bool strict) {
+    return run("Plugin::CommonEditSection::is_support_media_file", false, [&] {
+        const InputService* input = InputService::instance();
+        if (!input || !file) return false;
+        const std::wstring extension = System::FileName::getExtension(fromUtf16(file));
+        if (strict) {
+            const Effect::EffectService* registry = Effect::EffectService::instance();
+            return registry && registry->isMediaFile(fromUtf16(file));
+        }
+        return input->videoExtensions.count(extension) || input->audioExtensions.count(extension);
+    });
+}
+
+bool getMediaInfo(const char16_t* file, MEDIA_INFO* info, std::int32_t size) {
+    const std::wstring path = fromUtf16(file);
+    return run("Plugin::CommonEditSection::get_media_info", false, [&] {
+        InputService* input = InputService::instance();
+        if (!input || !file || !info) return false;
+        std::shared_ptr<InputFile> opened = input->getInputFile(path, InputService::kVideo);
+        if (!opened) opened = input->getInputFile(path, InputService::kAudio);
+        if (!opened) return false;
+        MEDIA_INFO filled{};
+        if (opened->hasVideo()) {
+            filled.video_track_num = static_cast<std::int32_t>(std::max<std::uint32_t>(opened->videoTrackCount, 1));
+            filled.width = static_cast<std::int32_t>(opened->width);
+            filled.height = static_cast<std::int32_t>(opened->height);
+        }
+        if (opened->hasAudio())
+            filled.audio_track_num = static_cast<std::int32_t>(std::max<std::uint32_t>(opened->audioTrackCount, 1));
+        double total = 0.0;
+        if (opened->hasVideo() && opened->frameCount > 1 && opened->rate > 0)
+            total = static_cast<double>(opened->frameCount) * opened->scale / opened->rate;
+        if (opened->hasAudio() && opened->sampleRate > 0)
+            total = std::max(total, static_cast<double>(opened->audioSampleCount) / opened->sampleRate);
+        filled.total_time = total > 0.0 ? total : 0.0;
+        const std::size_t bytes = size < 0 || static_cast<std::size_t>(size) >= sizeof filled
+                                      ? sizeof filled
+                                      : static_cast<std::size_t>(size);
+        std::memcpy(info, &filled, bytes);
+        return true;
+    });
+}
+
+OBJECT_HANDLE createObjectFromMediaFile(const char16_t* file, std::int32_t layer, std::int32_t frame,
+                                        std::int32_t length) {
+    constexpr const char* kPlace = "Plugin::CommonEditSection::create_object_from_media_file";
+    const std::wstring path = fromUtf16(file);
+    return run(kPlace, OBJECT_HANDLE{nullptr}, [&]() -> OBJECT_HANDLE {
+        Effect::EffectService* registry = Effect::EffectService::instance();
+        if (!file || !registry || !isSupportMediaFile(file, false)) return nullptr;
+        const std::wstring effect = registry->getInputEffectName(path);
+        if (effect.empty()) return nullptr;
+        try {
+            markObjectsChanged();
+            std::int32_t start = frame;
+            std::int32_t end = 0;
+            placeNewObject(layer, start, end, length);
+            std::shared_ptr<Edit::Object> object = scene().createObject(effect, layer, start, end);
+            // The file goes into the input's first file-like item.
+            constexpr std::uint8_t kFileItemTypes[] = {9, 15, 17, 22};
+            if (!object->effects.empty()) {
+                for (Effect::EffectItem* item : object->effects.front()->items) {
+                    if (item && std::find(std::begin(kFileItemTypes), std::end(kFileItemTypes), item->type) !=
+                                    std::end(kFileItemTypes)) {
+                        item->setFilePath(path.c_str());
+                        break;
+                    }
+                }
+            }
+            section().openUndoGroup().pushObjectCreate(object);
+            scene().updateLayerLanes();
+            return CommonEditSection::handleOf(object);
+        } catch (const std::exception& error) {
+            System::Log::warn(kPlace, "create media file object failed (%s)", error.what());
+            return nullptr;
+        }
+    });
+}
+
+// An alias text of one object ("Object") or of several ("0", "1", ...):
+//   one object:    placed at layer/frame; length < 1 moves it past occupied frames, length >= 1 fails on
+//                  an overlap;
+//   several:       the earliest keeps (layer, frame), the others their offsets; the frame offset moves
+//                  past collisions; with length >= 1 a moved offset creates nothing.
+OBJECT_HANDLE createObjectFromAlias(const char* alias, std::int32_t layer, std::int32_t frame, std::int32_t length) {
+    constexpr const char* kPlace = "Plugin::CommonEditSection::create_object_from_alias";
+    const std::string text = alias ? alias : "";
+    return run(kPlace, OBJECT_HANDLE{nullptr}, [&]() -> OBJECT_HANDLE {
+        try {
+            if (layer < 0 || frame < 0) throw std::runtime_error("invalid layer or frame");
+            markObjectsChanged();
+            System::IniFile document;
+            document.loadMemory(std::string_view(text));
+            if (document.hasSection("Object")) {
+                const std::int32_t end = length < 1 ? defaultEnd(frame) : frame + length - 1;
+                std::shared_ptr<Edit::Object> object =
+                    Edit::ObjectAliasFile::loadObjectAliasFile(scene(), document, layer, frame, end, length < 1);
+                section().openUndoGroup().pushObjectCreate(object);
+                scene().updateLayerLanes();
+                return CommonEditSection::handleOf(object);
+            }
+            Edit::ObjectList list = Edit::ObjectAliasFile::readObjectAliasList(document);
+            if (list.empty()) throw std::runtime_error("no object");
+            const Edit::ObjectRange range(list.objects);
+            const std::int32_t layerOffset = layer - range.minLayer;
+            std::int32_t frameOffset = frame - range.minStart;
+            const std::int32_t asked = frameOffset;
+            while (!range.isFreeAtFrame(scene(), layerOffset, frameOffset)) {
+            }
+            if (length >= 1 && frameOffset != asked) return nullptr;
+            std::shared_ptr<Edit::Object> first;
+            for (const std::shared_ptr<Edit::Object>& object : list.objects) {
+                const std::int32_t target = object->layer + layerOffset;
+                object->start += frameOffset;
+                object->end += frameOffset;
+                object->layer = -1;
+                scene().setObjectLayer(object, target);
+                section().openUndoGroup().pushObjectCreate(object);
+                if (!first) first = object;
+            }
+            scene().updateLayerLanes();
+            return CommonEditSection::handleOf(first);
+        } catch (const std::exception& error) {
+            System::Log::warn(kPlace, "create object alias failed (%s)", error.what());
+            return nullptr;
+        }
+    });
+}
+
+// The object as one-object alias text, built in memory.
+const char* getObjectAlias(OBJECT_HANDLE handle) {
+    return run("Plugin::CommonEditSection::get_object_alias", static_cast<const char*>(nullptr), [&]() -> const char* {
+        const auto object = CommonEditSection::objectOf(handle);
+        if (!object) return nullptr;
+        Edit::IniTextWriter out(nullptr);
+        out.header("Object");
+        Edit::ObjectIniSection::saveFrame(*object, out);
+        Edit::ObjectIniSection::saveFlags(*object, out);
+        Edit::ObjectIniSection::saveEffectSection(*object, out, "Object");
+        state().itemValue = out.text();
+        return state().itemValue.c_str();
+    });
+}
+
+void setCursorLayerFrame(std::int32_t layer, std::int32_t frame) {
+    runVoid("Plugin::CommonEditSection::set_cursor_layer_frame", [&] {
+        Edit::Scene& s = scene();
+        s.cursorLayer = std::clamp(layer, 0, std::max(s.getLaneCount() - 1, 0));
+        s.cursorFrame.store(std::clamp(frame, 0, std::max(s.length, 0)));
+        section().notifyCursorLayer = 1;
+        section().notifyCursorFrame = 1;
+    });
+}
+
+void setDisplayLayerFrame(std::int32_t layer, std::int32_t frame) {
+    runVoid("Plugin::CommonEditSection::set_display_layer_frame", [&] {
+        if (const auto& set = CommonEditSection::timeline().setDisplayLayerFrame) return set(layer, frame);
+        scene().displayLayer = std::max(layer, 0);
+        scene().displayFrame = std::max(frame, 0);
+    });
+}
+
+void setSelectRange(std::int32_t start, std::int32_t end) {
+    runVoid("Plugin::CommonEditSection::set_select_range", [&] {
+        if (const auto& set = CommonEditSection::timeline().setSelectRange) return set(start, end);
+        if (start >= 0 && end >= 0 && end < start) std::swap(start, end);
+        scene().selectFrameStart = start;
+        scene().selectFrameEnd = end;
+    });
+}
+
+void setGridBpm(float bpm, std::int32_t beat, float offset) {
+    runVoid("Plugin::CommonEditSection::set_grid_bpm", [&] {
+        if (!(bpm > 0.0f) || beat <= 0) {
+            System::Log::warn("Plugin::CommonEditSection::set_grid_bpm", "invalid tempo (%f, %d)", bpm, beat);
+            return;
+        }
+        scene().tempoBpm = Edit::Scene::clampTempo(bpm, "Plugin::CommonEditSection::set_grid_bpm");
+        scene().tempoBeat = beat;
+        scene().tempoOffset = offset;
+        section().notifySceneChanged = 1;
+        section().sceneId = scene().id;
+    });
+}
+
+const char16_t* getObjectName(OBJECT_HANDLE handle) {
+    return run("Plugin::CommonEditSection::get_object_name", static_cast<const char16_t*>(nullptr),
+               [&]() -> const char16_t* {
+                   const auto object = CommonEditSection::objectOf(handle);
+                   if (!object || object->name.empty()) return nullptr;
+                   return keptText(0, object.get(), toUtf16(object->name));
+               });
+}
+
+void setObjectName(OBJECT_HANDLE handle, const char16_t* name) {
+    const std::wstring text = fromUtf16(name);
+    runVoid("Plugin::CommonEditSection::set_object_name", [&] {
+        const auto object = CommonEditSection::objectOf(handle);
+        if (!object) return;
+        recordObject(object);
+        object->name = text;
+        markObjectsChanged();
+    });
+}
+
+const char16_t* getLayerName(std::int32_t layer) {
+    return run("Plugin::CommonEditSection::get_layer_name", static_cast<const char16_t*>(nullptr),
+               [&]() -> const char16_t* {
+                   if (layer < 0 || layer >= scene().getLaneCount()) return nullptr;
+                   const auto& settings = scene().getLayerLane(layer).layer;
+                   if (!settings || settings->name.empty()) return nullptr;
+                   return keptText(1, settings.get(), toUtf16(settings->name));
+               });
+}
+
+void setLayerName(std::int32_t layer, const char16_t* name) {
+    const std::wstring text = fromUtf16(name);
+    runVoid("Plugin::CommonEditSection::set_layer_name", [&] {
+        if (layer < 0) return;
+        scene().ensureLayer(layer);
+        const std::shared_ptr<Edit::Layer> settings = scene().getLayerLane(layer).layer;
+        recordLayer(settings);
+        settings->name = text;
+        section().notifyLayerUpdated = 1;
+        markObjectsChanged();
+    });
+}
+
+const char16_t* getSceneName() {
+    return run("Plugin::CommonEditSection::get_scene_name", static_cast<const char16_t*>(nullptr),
+               [] { return keptText(2, &scene(), toUtf16(scene().name)); });
+}
+
+void sceneChanged() {
+    section().notifySceneChanged = 1;
+    section().sceneId = scene().id;
+}
+
+void setSceneName(const char16_t* name) {
+    const std::wstring text = fromUtf16(name);
+    runVoid("Plugin::CommonEditSection::set_scene_name", [&] {
+        if (text.empty()) return;
+        scene().name = text;
+        sceneChanged();
+    });
+}
+
+// The scene setters refuse what the scene settings dialog would refuse.
+bool refusePositive(const char* place, std::int32_t a, std::int32_t b) {
+    if (a > 0 && b > 0) return false;
+    System::Log::warn(place, "invalid value (%d, %d)", a, b);
+    return true;
+}
+
+void setSceneSize(std::int32_t width, std::int32_t height) {
+    constexpr const char* kPlace = "Plugin::CommonEditSection::set_scene_size";
+    runVoid(kPlace, [&] {
+        if (refusePositive(kPlace, width, height)) return;
+        scene().width = width;
+        scene().height = height;
+        sceneChanged();
+    });
+}
+
+void setSceneFrameRate(std::int32_t rate, std::int32_t scale) {
+    constexpr const char* kPlace = "Plugin::CommonEditSection::set_scene_frame_rate";
+    runVoid(kPlace, [&] {
+        if (refusePositive(kPlace, rate, scale)) return;
+        scene().videoRate = rate;
+        scene().videoScale = scale;
+        sceneChanged();
+    });
+}
+
+void setSceneSampleRate(std::int32_t sampleRate) {
+    constexpr const char* kPlace = "Plugin::CommonEditSection::set_scene_sample_rate";
+    runVoid(kPlace, [&] {
+        if (refusePositive(kPlace, sampleRate, 1)) return;
+        scene().audioRate = sampleRate;
+        sceneChanged();
+    });
+}
+
+EDIT_SECTION gTable = {
+    &gInfo,
+    &createObjectFromAlias,
+    &findObject,
+    &countObjectEffect,
+    &getObjectLayerFrame,
+    &getObjectAlias,
+    &getObjectItemValue,
+    &setObjectItemValue,
+    &moveObject,
+    &deleteObject,
+    &getFocusObject,
+    &setFocusObject,
+    &getProjectFile,
+    &getSelectedObject,
+    &getSelectedObjectNum,
+    &getMouseLayerFrame,
+    &posToLayerFrame,
+    &isSupportMediaFile,
+    &getMediaInfo,
+    &createObjectFromMediaFile,
+    &createObject,
+    &setCursorLayerFrame,
+    &setDisplayLayerFrame,
+    &setSelectRange,
+    &setGridBpm,
+    &getObjectName,
+    &setObjectName,
+    &getLayerName,
+    &setLayerName,
+    &getSceneName,
+    &setSceneName,
+    &setSceneSize,
+    &setSceneFrameRate,
+    &setSceneSampleRate,
+};
+
+}  // namespace
+
+CommonEditSection::Timeline& CommonEditSection::timeline() {
+    static Timeline hooks;
+    return hooks;
+}
+
+EDIT_SECTION* CommonEditSection::table() { return &gTable; }
+EDIT_INFO* CommonEditSection::info() { return &gInfo; }
+
+CommonEditSection::CallbackScope::CallbackScope(Edit::UpdateSection& section) : previous_(state().section) {
+    state().section = &section;
+    state().recorded.clear();
+    ++state().callbacks;
+    fillEditInfo(*section.scene, gInfo);
+}
+
+CommonEditSection::CallbackScope::~CallbackScope() {
+    --state().callbacks;
+    state().section = previous_;
+    state().recorded.clear();
+}
+
+CommonEditSection::PlainCallbackScope::PlainCallbackScope() { ++state().callbacks; }
+CommonEditSection::PlainCallbackScope::~PlainCallbackScope() { --state().callbacks; }
+
+void CommonEditSection::setMainThread() { state().mainThread = std::this_thread::get_id(); }
+bool CommonEditSection::onMainThread() { return std::this_thread::get_id() == state().mainThread; }
+int CommonEditSection::runningCallbacks() { return state().callbacks.load(); }
+bool CommonEditSection::insideCallback() { return state().callbacks.load() > 0 && onMainThread(); }
+
+bool CommonEditSection::allowed(const char* place) {
+    if (!onMainThread()) {
+        System::Log::warn(place, "called outside the main thread");
+        return false;
+    }
+    if (!state().section || state().callbacks.load() <= 0) {
+        System::Log::warn(place, "called outside an edit section");
+        return false;
+    }
+    return true;
+}
+
+void CommonEditSection::fillEditInfo(const Edit::Scene& scene, EDIT_INFO& out) {
+    EDIT_INFO info{};
+    info.width = scene.width;
+    info.height = scene.height;
+    info.rate = scene.videoRate;
+    info.scale = scene.videoScale;
+    info.sample_rate = scene.audioRate;
+    info.frame = scene.cursorFrame.load();
+    info.layer = scene.cursorLayer;
+    std::int32_t frameMax = 0;
+    std::int32_t layerMax = 0;
+    for (std::int32_t i = 0; i < scene.getLaneCount(); ++i) {
+        const Edit::LayerLane& lane = scene.getLayerLane(i);
+        for (const auto& object : lane.objects) {
+            if (!object || object->layer < 0) continue;
+            frameMax = std::max(frameMax, object->end);
+            layerMax = i;
+        }
+    }
+    info.frame_max = frameMax;
+    info.layer_max = layerMax;
+    info.display_frame_start = scene.displayFrame;
+    info.display_layer_start = scene.displayLayer;
+    info.select_range_start = scene.selectFrameStart;
+    info.select_range_end = scene.selectFrameEnd;
+    info.grid_bpm = scene.tempoBpm;
+    info.grid_beat = scene.tempoBeat;
+    info.grid_offset = scene.tempoOffset;
+    info.scene_id = static_cast<std::int32_t>(scene.id);
+    if (const auto& fill = timeline().fillDisplay) fill(info);
+    out = info;
+}
+
+OBJECT_HANDLE CommonEditSection::handleOf(const std::shared_ptr<Edit::Object>& object) {
+    if (!object) return nullptr;
+    const std::uint64_t value = object->id + 1;
+    state().objects[value] = object;
+    return reinterpret_cast<OBJECT_HANDLE>(static_cast<std::uintptr_t>(value));
+}
+
+std::shared_ptr<Edit::Object> CommonEditSection::objectOf(OBJECT_HANDLE handle) {
+    if (!handle) return nullptr;
+    auto found = state().objects.find(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle)));
+    if (found == state().objects.end()) return nullptr;
+    std::shared_ptr<Edit::Object> object = found->second.lock();
+    if (!object) {
+        state().objects.erase(found);
+        return nullptr;
+    }
+    return object->layer >= 0 ? object : nullptr;
+}
+
+void CommonEditSection::setDropPosition(std::int32_t layer, std::int32_t frame) {
+    state().dropLayer = layer;
+    state().dropFrame = frame;
+}
+
+std::pair<std::wstring, std::int32_t> CommonEditSection::parseDesignation(const std::wstring& text) {
+    const std::size_t colon = text.rfind(L':');
+    if (colon == std::wstring::npos) return {text, 0};
+    const std::wstring digits = text.substr(colon + 1);
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+        return {text, 0};
+    return {text.substr(0, colon), std::stoi(digits)};
+}
+
+}  // namespace Plugin

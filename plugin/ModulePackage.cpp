@@ -1,0 +1,374 @@
+#include "plugin/ModulePackage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "plugin/PluginText.h"
+#include "system/EventCommandType.h"
+#include "system/Exception.h"
+#include "system/File.h"
+#include "system/FileName.h"
+#include "system/Log.h"
+#include "system/MessageBox.h"
+#include "system/Utf8.h"
+
+namespace Plugin {
+
+namespace {
+
+constexpr const wchar_t* kInstallPrefixes[] = {L"Plugin\\", L"Script\\",     L"Language\\", L"Alias\\",
+                                               L"Figure\\", L"Transition\\", L"Preset\\",   L"Default\\"};
+
+std::filesystem::path native(const std::wstring& path) {
+    return std::filesystem::path(System::wideToUtf8(System::FileName::expanded(path)));
+}
+
+std::wstring fileNameOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// Writes bytes to a temporary file beside the target and renames it over the target.
+void replaceFile(const std::filesystem::path& target, const std::string& bytes, const char* place) {
+    std::filesystem::path temporary = target;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            throw System::Exception::fromMessage(place, "failed to write file.", target.string());
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, target, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        throw System::Exception::fromMessage(place, "failed to write file.", target.string());
+    }
+}
+
+void showError(const std::exception& error) {
+    if (const auto& show = ModuleService::hooks().showInstallError)
+        show(error);
+    else
+        Dialog::showException(error);
+}
+
+std::wstring recordDate(const std::filesystem::path& record) {
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(record, error);
+    if (error) return {};
+    const auto system =
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(time));
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(system);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    wchar_t text[32];
+    std::swprintf(text, 32, L"%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+}  // namespace
+
+// ---- the archive ---------------------------------------------------------------------------------------
+
+std::wstring ModuleService::Package::installablePath(const std::wstring& entry) {
+    std::wstring path = entry;
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    if (path.find(L"..") != std::wstring::npos) return {};
+    for (const wchar_t* prefix : kInstallPrefixes)
+        if (path.rfind(prefix, 0) == 0 && path.size() > std::wcslen(prefix)) return path;
+    return {};
+}
+
+std::vector<std::wstring> ModuleService::Package::cleanList(const std::vector<std::wstring>& paths) {
+    std::vector<std::u16string> units;
+    for (const std::wstring& path : paths) {
+        const std::wstring kept = installablePath(path);
+        if (!kept.empty()) units.push_back(toUtf16(kept));
+    }
+    std::sort(units.begin(), units.end());
+    units.erase(std::unique(units.begin(), units.end()), units.end());
+    std::vector<std::wstring> sorted;
+    for (const std::u16string& u : units) sorted.push_back(fromUtf16(u));
+    return sorted;
+}
+
+std::wstring ModuleService::Package::cleanId(std::wstring id) {
+    for (wchar_t& c : id)
+        if (std::wstring_view(L"\\/:*?\"'<>|%=,").find(c) != std::wstring_view::npos) c = L'_';
+    return id;
+}
+
+ModuleService::Package::Package(const std::wstring& path) : path_(System::FileName::expanded(path)) {
+    try {
+        archive_.openFile(path_, System::Zip::OpenMode::Package);
+        std::vector<std::wstring> entries;
+        archive_.getFileList(entries);
+        for (const std::wstring& entry : entries) {
+            if (entry == L"package.txt") hasText_ = true;
+            if (entry == L"package.ini") hasIni_ = true;
+        }
+        files_ = cleanList(entries);
+        for (const std::wstring& skipped : archive_.skippedEntries())
+            System::Log::warn("Plugin::ModuleService::Package::Package", L"entry left out [%s]", skipped);
+    } catch (const std::exception& error) {
+        files_.clear();
+        showError(error);
+    }
+}
+
+std::wstring ModuleService::Package::value(const char* key) {
+    if (hasIni_ && !iniRead_) {
+        iniRead_ = true;
+        try {
+            const std::string text = archive_.getFileText(L"package.ini");
+            description_.loadMemory(std::string_view(text));
+        } catch (const std::exception&) {
+            // The defaults stand in.
+        }
+    }
+    const System::IniFile::VALUE& found = description_.getSection("package").findValue(key);
+    return System::utf8ToWide(found.text.str());
+}
+
+std::wstring ModuleService::Package::getName() {
+    std::wstring name = value("name");
+    if (name.empty()) {
+        name = fileNameOf(path_);
+        name = name.substr(0, name.find(L'.'));
+    }
+    return name;
+}
+
+std::wstring ModuleService::Package::getInformation() { return value("information"); }
+
+std::wstring ModuleService::Package::getId() {
+    std::wstring id = value("id");
+    if (id.empty()) {
+        id = fileNameOf(path_);
+        const std::size_t dot = id.rfind(L'.');
+        if (dot != std::wstring::npos) id.resize(dot);
+    }
+    return cleanId(id);
+}
+
+std::wstring ModuleService::Package::getText() {
+    if (!hasText_) return {};
+    try {
+        return System::utf8ToWide(archive_.getFileText(L"package.txt"));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::wstring ModuleService::Package::getRecordPath() {
+    return System::FileName::expanded(L"%Package%/" + getId() + L".ini");
+}
+
+void ModuleService::Package::install(const std::wstring& destination) {
+    constexpr const char* kPlace = "Plugin::ModuleService::Package::install";
+    if (files_.empty()) return;
+    const std::wstring record = getRecordPath();
+    const std::filesystem::path target = native(destination);
+    // 1. The new files go to a staging folder first: a failed copy leaves the installed version alone.
+    const std::filesystem::path staging = target / (".staging-" + System::wideToUtf8(getId()));
+    std::error_code error;
+    std::filesystem::remove_all(staging, error);
+    try {
+        archive_.copyFile(files_, System::utf8ToWide(staging.string()));
+    } catch (...) {
+        std::filesystem::remove_all(staging, error);
+        throw;
+    }
+    // 2. The previous version's files move aside, 3. the new ones move in; a failure puts the old ones
+    // back, so the installed version is never lost.
+    const InstalledPackage previous(record, L"");
+    const std::filesystem::path backup = target / (".backup-" + System::wideToUtf8(getId()));
+    std::filesystem::remove_all(backup, error);
+    const auto relativeOf = [](const std::wstring& file) {
+        std::wstring relative = file;
+        std::replace(relative.begin(), relative.end(), L'\\', L'/');
+        return std::filesystem::path(System::wideToUtf8(relative));
+    };
+    std::vector<std::filesystem::path> aside;
+    std::vector<std::filesystem::path> movedIn;
+    const auto moveTo = [&error](const std::filesystem::path& from, const std::filesystem::path& to) {
+        std::filesystem::create_directories(to.parent_path(), error);
+        if (error) return false;
+        std::filesystem::rename(from, to, error);
+        return !error;
+    };
+    bool failed = false;
+    std::filesystem::path failedPath;
+    for (const std::wstring& file : previous.files) {
+        const std::filesystem::path from = target / relativeOf(file);
+        if (!std::filesystem::exists(from, error)) continue;
+        if (!moveTo(from, backup / relativeOf(file))) {
+            failed = true;
+            failedPath = from;
+            break;
+        }
+        aside.push_back(relativeOf(file));
+    }
+    for (std::size_t i = 0; !failed && i < files_.size(); ++i) {
+        const std::filesystem::path relative = relativeOf(files_[i]);
+        if (!moveTo(staging / relative, target / relative)) {
+            failed = true;
+            failedPath = target / relative;
+            break;
+        }
+        movedIn.push_back(relative);
+    }
+    if (failed) {
+        for (const std::filesystem::path& relative : movedIn) std::filesystem::remove(target / relative, error);
+        for (const std::filesystem::path& relative : aside) moveTo(backup / relative, target / relative);
+        std::filesystem::remove_all(staging, error);
+        std::filesystem::remove_all(backup, error);
+        throw System::Exception::fromMessage(kPlace, "MoveFile() failed.", failedPath.string());
+    }
+    std::filesystem::remove_all(backup, error);
+    std::filesystem::remove_all(staging, error);
+    // 4. The record, through a temporary file.
+    System::Log::info(kPlace, L"create : %s", record);
+    System::Log::verbose("System::IniFile::Save::Save", L"saveFile : %s", record);
+    std::string text = "[package]\r\n";
+    text += "name=" + System::wideToUtf8(getName()) + "\r\n";
+    text += "information=" + System::wideToUtf8(getInformation()) + "\r\n";
+    text += "file=" + System::wideToUtf8(fileNameOf(path_)) + "\r\n";
+    text += "[files]\r\n";
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        text += std::to_string(i) + "=" + System::wideToUtf8(files_[i]) + "\r\n";
+    replaceFile(native(record), text, kPlace);
+}
+
+// ---- the records ---------------------------------------------------------------------------------------
+
+ModuleService::InstalledPackage::InstalledPackage(const std::wstring& recordPath, const std::wstring& date)
+    : date(date), recordPath(recordPath) {
+    System::IniFile document;
+    document.loadFile(recordPath);
+    const System::IniFile::SectionRef package = document.getSection("package");
+    name = System::utf8ToWide(package.findValue("name").text.str());
+    information = System::utf8ToWide(package.findValue("information").text.str());
+    file = System::utf8ToWide(package.findValue("file").text.str());
+    const std::wstring recordName = fileNameOf(recordPath);
+    if (name.empty()) name = recordName.substr(0, recordName.find(L'.'));
+    if (file.empty()) {
+        const std::size_t dot = recordName.rfind(L'.');
+        file = (dot == std::wstring::npos ? recordName : recordName.substr(0, dot)) + L".zip";
+    }
+    const System::IniFile::SectionRef list = document.getSection("files");
+    std::vector<std::wstring> listed;
+    for (int i = 0;; ++i) {
+        const System::IniFile::VALUE* value = list.section->find(std::to_string(i));
+        if (!value) break;
+        listed.push_back(System::utf8ToWide(value->text.str()));
+    }
+    files = Package::cleanList(listed);
+}
+
+void ModuleService::InstalledPackage::uninstall() const {
+    std::error_code error;
+    for (const std::wstring& path : files) std::filesystem::remove(native(L"%AppData%/" + path), error);
+    std::filesystem::remove(native(recordPath), error);
+}
+
+// ---- the module service's package flows ----------------------------------------------------------------
+
+void ModuleService::installPackageFile(const std::wstring& source, const std::wstring& destination) {
+    Package package(source);
+    if (package.files().empty())
+        throw System::Exception::fromMessageFormat("Plugin::ModuleService::executeInstallPackageFile",
+                                                   "package install failed", L"%s", source);
+    package.install(destination);
+}
+
+void ModuleService::markPackageConflicts(std::vector<PackageFile>& files, const std::wstring& ownRecordPath) {
+    for (const System::File::FileInfo& record : System::File::findFilesOfPattern(L"%Package%/*.ini")) {
+        const std::wstring path = System::FileName::expanded(record.path);
+        if (path == ownRecordPath) continue;
+        const InstalledPackage other(path, L"");
+        for (PackageFile& entry : files)
+            if (std::find(other.files.begin(), other.files.end(), entry.path) != other.files.end())
+                entry.conflict = true;
+    }
+}
+
+bool ModuleService::confirmInstallPackage(const std::wstring& path) {
+    Package package(path);
+    if (package.files().empty()) return false;
+    const std::wstring record = package.getRecordPath();
+    const InstalledPackage installed(record, L"");
+    std::vector<PackageFile> rows;
+    std::error_code error;
+    for (const std::wstring& file : package.files())
+        rows.push_back({file, std::filesystem::exists(native(L"%AppData%/" + file), error) ? 1 : 0, false});
+    for (const std::wstring& old : installed.files) {
+        if (std::find(package.files().begin(), package.files().end(), old) != package.files().end()) continue;
+        if (std::filesystem::exists(native(L"%AppData%/" + old), error)) rows.push_back({old, 2, false});
+    }
+    markPackageConflicts(rows, record);
+    const auto& confirm = hooks().confirmPackageInstall;
+    if (!confirm || !confirm(rows, package.getName(), package.getInformation(), package.getText())) return false;
+    for (const std::wstring& file : package.files()) {
+        const std::int32_t type = getInstallFileType(file);
+        if (type != kInstallPlugin && type != kInstallScript) continue;
+        std::wstring key = file;
+        for (const wchar_t* prefix : {L"Plugin\\", L"Script\\"})
+            if (key.rfind(prefix, 0) == 0) key = key.substr(std::wcslen(prefix));
+        TrustEntry& entry = trustList_[key];
+        entry.trust = 1;
+        entry.seen = true;
+        entry.changed = true;
+    }
+    return true;
+}
+
+std::vector<ModuleService::InstalledPackage> ModuleService::getInstalledPackageList() const {
+    std::vector<InstalledPackage> list;
+    for (const System::File::FileInfo& record : System::File::findFilesOfPattern(L"%Package%/*.ini")) {
+        const std::wstring path = System::FileName::expanded(record.path);
+        list.emplace_back(path, recordDate(native(path)));
+    }
+    return list;
+}
+
+void ModuleService::requestUninstallPackage(const std::vector<std::wstring>& recordPaths) {
+    bool queued = false;
+    for (const std::wstring& path : recordPaths) {
+        const InstalledPackage installed(path, L"");
+        std::vector<PackageFile> rows;
+        std::error_code error;
+        for (const std::wstring& file : installed.files)
+            if (std::filesystem::exists(native(L"%AppData%/" + file), error)) rows.push_back({file, 2, false});
+        markPackageConflicts(rows, path);
+        const auto& confirm = hooks().confirmPackageUninstall;
+        if (!confirm || !confirm(rows, installed.name, installed.information)) continue;
+        uninstallQueue_.push_back(path);
+        uninstallPending_ = true;
+        queued = true;
+    }
+    if (queued) Event::postEventCommand(Event::EventCommandType::ApplicationRestart);
+}
+
+void ModuleService::executeUninstallPackage() {
+    if (!uninstallPending_) return;
+    for (const std::wstring& path : uninstallQueue_) {
+        System::Log::info("Plugin::ModuleService::executeUninstallPackage", L"uninstall : %s", path);
+        InstalledPackage(path, L"").uninstall();
+    }
+    uninstallQueue_.clear();
+}
+
+}  // namespace Plugin

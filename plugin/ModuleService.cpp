@@ -1,0 +1,320 @@
+#include "plugin/ModuleService.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <thread>
+
+#include "platform/os/SharedLibrary.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/ModulePackage.h"
+#include "plugin/PluginHandleList.h"
+#include "plugin/sdk/PluginSdk.h"
+#include "system/EventCommandType.h"
+#include "system/Exception.h"
+#include "system/File.h"
+#include "system/FileName.h"
+#include "system/IniFile.h"
+#include "system/Log.h"
+#include "system/MessageBox.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
+#include "system/Utf8.h"
+
+namespace Plugin {
+
+const wchar_t* const ModuleKindNames[10] = {
+    L"",
+    L"フィルタ効果",
+    L"オブジェクト",
+    L"カメラ効果",
+    L"トラックバー",
+    L"スクリプトモジュール",
+    L"入力プラグイン",
+    L"出力プラグイン",
+    L"フィルタプラグイン",
+    L"汎用プラグイン",
+};
+
+std::wstring moduleKindName(std::int32_t kind) {
+    const wchar_t* name = kind >= 0 && kind < 10 ? ModuleKindNames[kind] : ModuleKindNames[0];
+    if (Translate::translationActive) {
+        if (const auto* translate = System::Singleton<Translate::TranslateService>::instance())
+            return translate->translateDialog(name);
+    }
+    return name;
+}
+
+namespace {
+
+constexpr const char* kInitializePlace = "Plugin::ModuleService::InitializePlugin";
+constexpr const wchar_t* kTrustFile = L"%AppData%/module.ini";
+
+std::wstring fileNameOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+ModuleService::Hooks& ModuleService::hooks() {
+    static Hooks hooks;
+    return hooks;
+}
+
+ModuleService::ModuleService() { loadTrustList(); }
+
+ModuleService::~ModuleService() {
+    executeUninstallPackage();
+    if (!installPending_) return;
+    // Every plug-in library is unloaded by now: the copies race with nothing. The thread's errors are
+    // shown here, on the main thread, once it has ended.
+    std::thread installer([this] { executeInstallPluginScriptFile(); });
+    installer.join();
+    for (const std::string& text : installErrors_) {
+        const System::Exception::Error error(text);
+        try {
+            if (hooks().showInstallError)
+                hooks().showInstallError(error);
+            else
+                Dialog::showException(error);
+        } catch (...) {
+            // The program is ending; the failure is in the log.
+        }
+    }
+}
+
+void ModuleService::loadTrustList() {
+    trustList_.clear();
+    System::IniFile document;
+    document.loadFile(kTrustFile);
+    // The sections in file order; the first one without a readable "trust" value ends the reading, and the
+    // keys after it are asked about again.
+    try {
+        for (System::IniFile::Section* section : document.sections()) {
+            const System::IniFile::SectionRef ref{section->name(), section};
+            const std::int32_t trust = ref.getValue("trust").toInt(0);
+            trustList_.try_emplace(System::utf8ToWide(section->name()), TrustEntry{trust, false, false});
+        }
+    } catch (const std::exception&) {
+        // The list keeps what was read before the bad section.
+    }
+}
+
+void ModuleService::saveTrustList() {
+    if (trustList_.empty()) return;
+    bool needed = false;
+    for (const auto& [key, entry] : trustList_) {
+        if (!entry.seen || entry.changed) {
+            needed = true;
+            break;
+        }
+    }
+    if (!needed) return;
+    try {
+        const std::wstring path = System::FileName::expanded(kTrustFile);
+        System::Log::verbose("System::IniFile::Save::Save", L"saveFile : %s", path);
+        std::string text;
+        for (const auto& [key, entry] : trustList_) {
+            if (!entry.seen) continue;
+            text += "[" + System::wideToUtf8(key) + "]\r\n";
+            text += "trust=" + std::to_string(entry.trust) + "\r\n";
+        }
+        // Through a temporary file beside it, so that a failed write keeps the old list.
+        const std::filesystem::path target(System::wideToUtf8(path));
+        std::filesystem::path temporary = target;
+        temporary += ".tmp";
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            out.close();
+            if (!out) {
+                std::error_code ignored;
+                std::filesystem::remove(temporary, ignored);
+                return;
+            }
+        }
+        std::error_code error;
+        std::filesystem::rename(temporary, target, error);
+        if (error) std::filesystem::remove(temporary, error);
+    } catch (const std::exception&) {
+        // The answers of this run are asked again at the next start.
+    }
+}
+
+std::wstring ModuleService::trustKey(const std::wstring& fileName, const wchar_t* folder) {
+    if (!folder || !*folder) return fileName;
+    return std::wstring(folder) + L"\\" + fileName;
+}
+
+std::wstring ModuleService::getInstallPluginScriptPath(std::int32_t type, const wchar_t* folder) {
+    switch (type) {
+        case kInstallPlugin:
+            return L"%Plugin%/";
+        case kInstallScript:
+            return folder && *folder ? std::wstring(L"%Script%/") + folder + L"/" : L"%Script%/";
+        case kInstallPackage:
+            return L"%AppData%/";
+        default:
+            throw System::Exception::fromMessage("Plugin::ModuleService::getInstallPluginScriptPath",
+                                                 "invalid install file type", nullptr);
+    }
+}
+
+std::int32_t ModuleService::getInstallFileType(const std::wstring& text) {
+    const std::wstring extension = System::FileName::getExtension(fileNameOf(text));
+    for (const wchar_t* plugin : {L"mbi2", L"mbo2", L"mbf2", L"mbx2"})
+        if (extension == plugin) return kInstallPlugin;
+    for (const wchar_t* script :
+         {L"mod2", L"anm2", L"obj2", L"cam2", L"scn2", L"tra2", L"anm", L"obj", L"cam", L"scn", L"tra"})
+        if (extension == script) return kInstallScript;
+    constexpr std::wstring_view kPackage = L"mb2pkg.zip";
+    if (text.size() >= kPackage.size() && std::wstring_view(text).substr(text.size() - kPackage.size()) == kPackage)
+        return kInstallPackage;
+    return 0;
+}
+
+std::wstring ModuleService::findScriptFolder(const std::wstring& fileName) {
+    for (const System::File::FileInfo& folder : System::File::findDirectories(L"%Script%/*")) {
+        const std::wstring name = fileNameOf(folder.path);
+        std::error_code ignored;
+        const std::wstring candidate = System::FileName::expanded(L"%Script%/" + name + L"/" + fileName);
+        if (std::filesystem::exists(System::wideToUtf8(candidate), ignored)) return name;
+    }
+    return {};
+}
+
+void ModuleService::requestInstallPluginScriptFile(const std::vector<std::wstring>& paths) {
+    for (const std::wstring& path : paths) {
+        const std::wstring fileName = fileNameOf(path);
+        const std::int32_t type = getInstallFileType(fileName);
+        if (type == 0)
+            throw System::Exception::fromMessage("Plugin::ModuleService::requestInstallPluginScriptFile",
+                                                 "invalid install file type", nullptr);
+        if (type == kInstallPackage) {
+            if (!confirmInstallPackage(path)) continue;
+            installQueue_.push_back({path, System::FileName::expanded(L"%AppData%") + L"/", type});
+            installPending_ = true;
+            continue;
+        }
+        const std::wstring folder = type == kInstallScript ? findScriptFolder(fileName) : std::wstring();
+        if (!checkTrust(fileName, folder.c_str(), type, true)) continue;
+        installQueue_.push_back(
+            {path, System::FileName::expanded(getInstallPluginScriptPath(type, folder.c_str()) + fileName), type});
+        installPending_ = true;
+    }
+    if (!installPending_) return;
+    saveTrustList();
+    Event::postEventCommand(Event::EventCommandType::ApplicationRestart);
+}
+
+void ModuleService::executeInstallPluginScriptFile() {
+    constexpr const char* kPlace = "Plugin::ModuleService::executeInstallPluginScriptFile";
+    if (!installPending_) return;
+    for (const InstallRequest& request : installQueue_) {
+        try {
+            System::Log::info(kPlace, L"install : %s -> %s", request.source, request.destination);
+            if (request.type == kInstallPackage) {
+                installPackageFile(request.source, request.destination);
+                continue;
+            }
+            const std::filesystem::path target(System::wideToUtf8(request.destination));
+            std::filesystem::path staged = target;
+            staged += ".install";
+            std::error_code error;
+            std::filesystem::copy_file(System::wideToUtf8(System::FileName::expanded(request.source)), staged,
+                                       std::filesystem::copy_options::overwrite_existing, error);
+            if (!error) std::filesystem::rename(staged, target, error);
+            if (error) {
+                std::error_code ignored;
+                std::filesystem::remove(staged, ignored);
+                throw System::Exception::fromMessage(kPlace, "CopyFile() failed.",
+                                                     System::wideToUtf8(request.source) + " (" + error.message() + ")");
+            }
+        } catch (const std::exception& error) {
+            installErrors_.push_back(error.what());
+        }
+    }
+}
+
+bool ModuleService::checkTrust(const std::wstring& fileName, const wchar_t* folder, std::int32_t type, bool install) {
+    if (type == kInstallPackage || (type != kInstallPlugin && type != kInstallScript))
+        throw System::Exception::fromMessage("Plugin::ModuleService::checkTrust", "invalid trust file type", nullptr);
+    const std::wstring key = trustKey(fileName, folder);
+    if (install) {
+        const std::wstring destination =
+            System::FileName::expanded(getInstallPluginScriptPath(type, folder) + fileName);
+        std::error_code ignored;
+        const bool exists = std::filesystem::exists(System::wideToUtf8(destination), ignored);
+        const auto& confirm = hooks().confirmInstall;
+        if (!confirm || !confirm(key, exists)) return false;
+    } else {
+        auto found = trustList_.find(key);
+        if (found != trustList_.end()) {
+            found->second.seen = true;
+            if (found->second.trust != 0) return true;
+        }
+        const auto& ask = hooks().askTrust;
+        if (!ask || !ask(key)) return false;
+    }
+    TrustEntry& entry = trustList_[key];
+    entry.trust = 1;
+    entry.seen = true;
+    entry.changed = true;
+    return true;
+}
+
+void ModuleService::InitializePlugin(Platform::Os::SharedLibrary& library, const std::wstring& path) {
+    using RequiredVersionProc = std::uint32_t (*)();
+    using InitializeLoggerProc = void (*)(LOG_HANDLE*);
+    using InitializeConfigProc = void (*)(CONFIG_HANDLE*);
+    using InitializeProc = bool (*)(std::uint32_t);
+
+    if (auto requireVersionProc = library.function<RequiredVersionProc>("RequiredVersion")) {
+        const std::uint32_t required = CommonPluginService::callPluginProc(
+            [&] { return requireVersionProc(); }, "(DWORD (*)())requireVersionProc", kInitializePlace, path);
+        if (required > kHostVersion) {
+            const wchar_t* message = L"プラグインはこの本体バージョンをサポートしていません";
+            std::wstring shown = message;
+            if (Translate::translationActive) {
+                if (const auto* translate = System::Singleton<Translate::TranslateService>::instance())
+                    shown = translate->translateMessage(message);
+            }
+            throw System::Exception::fromMessageFormat(kInitializePlace, "version not supported", L"%s\n\n[Plugin]\n%s",
+                                                       shown, path);
+        }
+    }
+    const std::wstring fileName = fileNameOf(path);
+    if (auto initializeLoggerProc = library.function<InitializeLoggerProc>("InitializeLogger")) {
+        if (auto* logs = System::Singleton<LogHandleList>::instance()) {
+            LOG_HANDLE* handle = logs->make(fileName);
+            CommonPluginService::callPluginProc([&] { initializeLoggerProc(handle); },
+                                                "(void (*)(LOG_HANDLE*))initializeLoggerProc", kInitializePlace, path);
+        }
+    }
+    if (auto initializeConfigProc = library.function<InitializeConfigProc>("InitializeConfig")) {
+        if (auto* configs = System::Singleton<ConfigHandleList>::instance()) {
+            CONFIG_HANDLE* handle = configs->make(fileName);
+            CommonPluginService::callPluginProc([&] { initializeConfigProc(handle); },
+                                                "(void (*)(CONFIG_HANDLE*))initializeConfigProc", kInitializePlace,
+                                                path);
+        }
+    }
+    if (auto initializeProc = library.function<InitializeProc>("InitializePlugin")) {
+        const bool ok = CommonPluginService::callPluginProc([&] { return initializeProc(kHostVersion); },
+                                                            "(bool (*)(DWORD))initializeProc", kInitializePlace, path);
+        if (!ok)
+            throw System::Exception::fromMessageFormat(kInitializePlace, "initialize plugin failed", L"Plugin: %s",
+                                                       path);
+    }
+}
+
+void ModuleService::UninitializePlugin(Platform::Os::SharedLibrary& library) {
+    using UninitializeProc = void (*)();
+    auto uninitializeProc = library.function<UninitializeProc>("UninitializePlugin");
+    if (!uninitializeProc) return;
+    System::Exception::guardedCall("(void (*)())uninitializeProc", "Plugin::ModuleService::UninitializePlugin",
+                                   [&] { uninitializeProc(); });
+}
+
+}  // namespace Plugin

@@ -1,0 +1,132 @@
+// The edit commands that ask for a length, an alias name or a new project's scene, run in the program with
+// the dialogs it installs answering: each command shows its dialog and acts on what was entered.
+
+#include <filesystem>
+#include <functional>
+
+#include "app/OutputHooks.h"
+#include "app/ProgramFixture.h"
+#include "edit/commands/AliasCommands.h"
+#include "edit/commands/ObjectCommands.h"
+#include "plugin/OutputPlugin.h"
+
+namespace {
+
+using namespace AppTest;
+namespace Ui = Platform::Ui;
+
+std::vector<Ui::ControlHandle> controlsOf(Ui::ControlHandle dialog, Ui::ControlKind kind) {
+    std::vector<Ui::ControlHandle> found;
+    for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+        if (Ui::kindOf(control) == kind) found.push_back(control);
+    return found;
+}
+
+void pressOk(Ui::ControlHandle dialog) {
+    for (Ui::ControlHandle control : controlsOf(dialog, Ui::ControlKind::Button))
+        if (Ui::controlText(control) == L"OK") Ui::Testing::clickControl(control);
+}
+
+// Types frames into the frame field, sets the stretch box when there is one, and confirms.
+std::function<void(Ui::ControlHandle)> enterFrames(const std::wstring& frames, bool stretch) {
+    return [frames, stretch](Ui::ControlHandle dialog) {
+        Ui::setControlText(controlsOf(dialog, Ui::ControlKind::Edit).at(1), frames);
+        for (Ui::ControlHandle box : controlsOf(dialog, Ui::ControlKind::CheckBox)) Ui::setChecked(box, stretch);
+        pressOk(dialog);
+    };
+}
+
+TEST_F(ProgramLifecycleTest, TheCommandsAskThroughTheInstalledDialogsAndActOnTheAnswer) {
+    std::vector<std::wstring> titles;
+    std::vector<std::string> results;
+    std::vector<std::wstring> retyped;
+    bool aliasWritten = false;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+        Edit::Scene& scene = *edit->currentScene;
+        auto a = scene.createEmptyObject(0, 0, 29);
+        auto b = scene.createEmptyObject(0, 40, 49);
+        const auto frames = [&] {
+            return std::to_string(a->start) + "-" + std::to_string(a->end) + "," + std::to_string(b->start) + "-" +
+                   std::to_string(b->end);
+        };
+        Ui::Testing::takeDialogs();
+
+        // Insert frames, with the box on: the object at the frame stretches; off: only the later ones move.
+        Ui::Testing::scriptDialogAnswer(enterFrames(L"10", true));
+        Edit::ObjectCommands::insertNullFrame(10);
+        results.push_back(frames());
+        Ui::Testing::scriptDialogAnswer(enterFrames(L"5", false));
+        Edit::ObjectCommands::insertNullFrame(10);
+        results.push_back(frames());
+
+        // Object length of the focus object.
+        edit->setFocusObject(a);
+        Ui::Testing::scriptDialogAnswer(enterFrames(L"12", false));
+        Edit::ObjectCommands::changeObjectLength();
+        results.push_back(frames());
+
+        // Save alias: a name that the dialog lets through but that names no file (a control character) is
+        // refused by the command, and the dialog opens again with what was typed.
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) {
+            Ui::setControlText(controlsOf(dialog, Ui::ControlKind::Edit).at(0), L"影\t付き");
+            pressOk(dialog);
+        });
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            retyped.push_back(Ui::controlText(controlsOf(dialog, Ui::ControlKind::Edit).at(0)));
+            Ui::setControlText(controlsOf(dialog, Ui::ControlKind::Edit).at(0), L"影付き");
+            pressOk(dialog);
+        });
+        Edit::AliasCommands::saveObjectAlias();
+        aliasWritten = std::filesystem::exists(
+            std::filesystem::path(System::wideToUtf8(System::FileName::expanded(L"%Alias%\\影付き.object"))));
+
+        // A new project cancelled leaves the project as it is.
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle) { Ui::Testing::pressKey(Ui::VirtualKey::Escape); });
+        const bool created = System::Singleton<Edit::ProjectCommands>::instance()->createProject({});
+        results.push_back(created ? "created" : frames());
+
+        titles = Ui::Testing::takeDialogs();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(results, (std::vector<std::string>{"0-39,50-59", "0-39,55-64", "0-11,55-64", "0-11,55-64"}));
+    ASSERT_EQ(titles.size(), 6u);
+    EXPECT_EQ(titles[0], L"空のフレームを挿入");
+    EXPECT_EQ(titles[2], L"オブジェクトの長さを変更");
+    EXPECT_EQ(titles[3], L"エイリアスを作成 - オブジェクト");
+    EXPECT_EQ(titles[4], titles[3]);
+    EXPECT_EQ(titles.back(), L"プロジェクトを新規作成");
+    EXPECT_EQ(retyped, std::vector<std::wstring>{L"影\t付き"});
+    EXPECT_TRUE(aliasWritten);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OutputSceneButtonTest, TheInstalledSceneButtonChangesOnlyTheOutputSizeAndAudio) {
+    ASSERT_TRUE(Ui::ensureApplication());
+    Ui::Testing::resetDialogs();
+    App::connectOutputSettingDialogs();
+    ASSERT_TRUE(Plugin::OutputPlugin::settingDialogs.scene);
+    Edit::SceneSettings values;
+    values.width = 640;
+    values.height = 480;
+    values.outputAudio = 1;
+    Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) {
+        const auto edits = controlsOf(dialog, Ui::ControlKind::Edit);  // w, h, rate, audio, colour, out w, out h
+        Ui::setControlText(edits.at(0), L"1920");
+        Ui::setControlText(edits.at(5), L"320");
+        Ui::setControlText(edits.at(6), L"240");
+        pressOk(dialog);
+    });
+    ASSERT_TRUE(Plugin::OutputPlugin::settingDialogs.scene(L"シーンの設定", values));
+    EXPECT_EQ(values.width, 640);
+    EXPECT_EQ(values.outputWidth, 320);
+    EXPECT_EQ(values.outputHeight, 240);
+    Ui::Testing::resetDialogs();
+}
+
+}  // namespace

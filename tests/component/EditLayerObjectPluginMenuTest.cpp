@@ -1,0 +1,117 @@
+// The common plug-ins' layer and object entries in the lane's context menu, with the fixture plug-in
+// installed and trusted in the program folder: listed under "プラグイン" in registration order, and a
+// chosen entry edits the timeline in its section (one undo step). Without plug-in entries there is no
+// such sub-menu.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "LaneProgramFixture.h"
+#include "edit/commands/EditCommand.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/sdk/PluginSdk.h"
+
+namespace {
+
+using LaneTest::LaneProgram;
+using Platform::Ui::MenuItem;
+using Platform::Ui::MenuItems;
+namespace Testing = Platform::Ui::Testing;
+namespace fs = std::filesystem;
+
+const MenuItem* findItem(const MenuItems& items, const std::wstring& text) {
+    for (const MenuItem& item : items)
+        if (item.text == text) return &item;
+    return nullptr;
+}
+
+class PluginMenuTest : public LaneProgram {
+protected:
+    void installFixture() {
+        const fs::path plugins = dir.path() / "data" / "Plugin";
+        fs::create_directories(plugins);
+        fs::copy_file(fs::path(MOBRIX_FIXTURE_PLUGINS) / "fixture_common.mbx2", plugins / "fixture_common.mbx2");
+        writeFile("data/module.ini", "[fixture_common.mbx2]\r\ntrust=1\r\n");
+    }
+    // A right click on the layer's row; the shown menu is kept and the item under "プラグイン" chosen.
+    void rightClick(int laneX, std::int32_t layer, const std::wstring& choose = {}) {
+        shown.clear();
+        Testing::scriptPopupMenuChoice([this, choose](const MenuItems& items) -> std::uint32_t {
+            shown = items;
+            const MenuItem* plugins = findItem(items, L"プラグイン");
+            if (choose.empty() || !plugins) return 0;
+            const MenuItem* item = findItem(plugins->children, choose);
+            return item ? item->id : 0;
+        });
+        int x = windowX(laneX), y = windowY(layer);
+        Platform::Ui::clientToScreen(mainWindow, x, y);
+        Platform::Ui::sendMessage(mainWindow, Platform::Ui::Message::ContextMenu, 0, Platform::Ui::packPoint(x, y));
+    }
+    std::vector<std::wstring> pluginEntries() const {
+        std::vector<std::wstring> texts;
+        if (const MenuItem* plugins = findItem(shown, L"プラグイン"))
+            for (const MenuItem& item : plugins->children) texts.push_back(item.text);
+        return texts;
+    }
+    MenuItems shown;
+};
+
+TEST_F(PluginMenuTest, LayerAndObjectMenusListThePluginEntriesAndAChosenOneEdits) {
+    installFixture();
+    run([&] {
+        scene().cursorFrame = 40;
+        const std::size_t steps = undoSteps();
+        rightClick(100, 2, L"Fixture: add object");
+        EXPECT_EQ(pluginEntries(), std::vector<std::wstring>{L"Fixture: add object"});
+        // The entry made its object at the cursor, on the clicked layer, in one undo step.
+        ASSERT_EQ(objectsOn(2).size(), 1u);
+        EXPECT_EQ(objectsOn(2)[0]->start, 40);
+        EXPECT_EQ(objectsOn(2)[0]->name, L"fixture object");
+        EXPECT_EQ(undoSteps(), steps + 1);
+
+        edit->selectObject(objectsOn(2)[0], true);
+        rightClick(45, 2);
+        EXPECT_EQ(pluginEntries(), std::vector<std::wstring>{L"Fixture: rename"});
+    });
+}
+
+// A screen point as the plug-ins see it in their sections.
+struct Probe {
+    int x = 0, y = 0;
+    std::int32_t layer = -1, frame = -1;
+    bool inside = false;
+};
+Probe gProbe;
+
+TEST_F(PluginMenuTest, PluginSectionsTurnScreenPointsIntoLayersAndFrames) {
+    run([&] {
+        Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance();
+        ASSERT_NE(service, nullptr);
+        const auto probe = [&](int x, int y) {
+            Platform::Ui::clientToScreen(mainWindow, x, y);
+            gProbe = Probe{x, y};
+            EXPECT_TRUE(service->callEditSection(+[](EDIT_SECTION* e) {
+                gProbe.inside = e->pos_to_layer_frame(gProbe.x, gProbe.y, &gProbe.layer, &gProbe.frame);
+            }));
+            return gProbe;
+        };
+        const Probe on = probe(windowX(100), windowY(2));
+        EXPECT_TRUE(on.inside);
+        EXPECT_EQ(on.layer, 2);
+        EXPECT_EQ(on.frame, 100);
+        const Probe left = probe(windowX(-20), windowY(1));  // over the layer headers
+        EXPECT_FALSE(left.inside);
+        EXPECT_EQ(left.frame, 0);  // clamped at 0
+    });
+}
+
+TEST_F(PluginMenuTest, WithoutPluginEntriesThereIsNoPluginSubMenu) {
+    run([&] {
+        rightClick(100, 0);
+        EXPECT_FALSE(shown.empty());
+        EXPECT_EQ(findItem(shown, L"プラグイン"), nullptr);
+    });
+}
+
+}  // namespace

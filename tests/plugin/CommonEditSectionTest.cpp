@@ -1,0 +1,318 @@
+// The EDIT_SECTION and PROJECT_FILE records through their pointers, in the sections the installed common
+// plug-in service opens: placement, designations, undo, stale handles, the refusals, and the plug-in data
+// in a saved project.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "Fixtures.h"
+#include "app/Lifecycle.h"
+#include "app/ServiceStack.h"
+#include "app/ServiceTable.h"
+#include "edit/EditService.h"
+#include "edit/LayerLane.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/UpdateSection.h"
+#include "edit/file/ProjectFile.h"
+#include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItem.h"
+#include "plugin/CommonEditSection.h"
+#include "plugin/CommonPlugin.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/PluginText.h"
+#include "support/AppFolder.h"
+#include "support/LogCapture.h"
+#include "support/ProgramState.h"
+#include "support/TempDir.h"
+#include "system/Singleton.h"
+
+namespace {
+
+using Plugin::fromUtf16;
+using testing::HasSubstr;
+
+// The body of the next section callback; the callback itself is a plain function, as a plug-in's is.
+std::function<void(EDIT_SECTION*)> gBody;
+void runBody(EDIT_SECTION* edit) { gBody(edit); }
+
+class CommonEditSectionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Platform::Ui::ensureApplication());
+        ::Test::resetProgramState();
+        ::Test::makeProgramFolder(dir.path());
+        for (const App::ServiceRow& row : App::serviceTable()) {
+            row.acquire(services);
+            rows.push_back(row);
+            if (row.started) row.started(idleLifecycle);
+        }
+        service = Plugin::CommonPluginService::instance();
+        edit = System::Singleton<Edit::EditService>::instance();
+        ASSERT_TRUE(service && edit);
+    }
+    void TearDown() override {
+        gBody = {};
+        for (const App::ServiceRow& row : rows)
+            if (row.stopThreads) row.stopThreads();
+        services.releaseAll();
+        ::Test::endProgramRun();
+    }
+    // Runs the body in one section of the service.
+    void inSection(std::function<void(EDIT_SECTION*)> body) {
+        gBody = std::move(body);
+        ASSERT_TRUE(service->callEditSection(&runBody));
+    }
+    Edit::Scene& scene() { return *edit->getCurrentScene(); }
+    std::shared_ptr<Edit::Object> add(std::int32_t layer, std::int32_t start, std::int32_t end) {
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.refreshLanes = 1;
+        auto object = scene().createObject(L"図形", layer, start, end);
+        section.close();
+        return object;
+    }
+
+    ::Test::TempDir dir;
+    App::ServiceStack services;
+    std::vector<App::ServiceRow> rows;
+    App::Lifecycle idleLifecycle{{}};
+    Plugin::CommonPluginService* service = nullptr;
+    Edit::EditService* edit = nullptr;
+};
+
+TEST_F(CommonEditSectionTest, NewObjectsFindTheirPlaceOrRefuseAnOverlap) {
+    add(0, 10, 19);
+    add(0, 40, 200);
+    scene().frameZoom = Edit::FrameZoom(10000);  // the default length is 80 frames
+    struct Case {
+        const char* why;
+        std::int32_t layer, frame, length;
+        bool made;
+        std::int32_t start, end;
+    };
+    const Case cases[] = {
+        {"length 0 inside an object: right after it, cut before the next", 0, 15, 0, true, 20, 39},
+        {"length 10 overlapping an object", 0, 35, 10, false, 0, 0},
+        {"length 5 in a free stretch", 0, 201, 5, true, 201, 205},
+        {"length 0 on a new layer: the default length", 3, 0, 0, true, 0, 80},
+        {"a negative layer", -1, 0, 10, false, 0, 0},
+    };
+    ::Test::LogCapture capture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        OBJECT_LAYER_FRAME placed{-2, -2, -2};
+        inSection([&](EDIT_SECTION* e) {
+            OBJECT_HANDLE object = e->create_object(u"図形", c.layer, c.frame, c.length);
+            placed = e->get_object_layer_frame(object);
+        });
+        if (c.made) {
+            EXPECT_EQ(placed.layer, c.layer);
+            EXPECT_EQ(placed.start, c.start);
+            EXPECT_EQ(placed.end, c.end);
+        } else {
+            EXPECT_EQ(placed.layer, -1);
+        }
+    }
+    bool overlapLogged = false;
+    for (const auto& e : capture.ofType("WARN"))
+        if (e.message == "create object failed (object overlap)") overlapLogged = true;
+    EXPECT_TRUE(overlapLogged);
+}
+
+TEST_F(CommonEditSectionTest, FindMoveAndStaleHandles) {
+    const auto first = add(0, 10, 19);
+    add(0, 30, 39);
+    OBJECT_HANDLE kept = nullptr;
+    inSection([&](EDIT_SECTION* e) {
+        // An empty stretch before an object finds that later object.
+        kept = e->find_object(0, 0);
+        EXPECT_EQ(e->get_object_layer_frame(kept).start, 10);
+        EXPECT_EQ(e->find_object(0, 45), nullptr);
+        EXPECT_EQ(e->find_object(7, 0), nullptr);
+        EXPECT_FALSE(e->move_object(kept, 0, 25));  // onto [25, 34]: taken
+        EXPECT_TRUE(e->move_object(kept, 0, 12));   // within its own old range
+        EXPECT_EQ(e->get_object_layer_frame(kept).start, 12);
+        EXPECT_FALSE(e->move_object(kept, -1, 0));
+        e->delete_object(kept);
+        // The deleted object's handle is stale: neutral values.
+        EXPECT_EQ(e->get_object_layer_frame(kept).layer, -1);
+        EXPECT_EQ(e->get_object_name(kept), nullptr);
+        EXPECT_FALSE(e->move_object(kept, 2, 0));
+        EXPECT_EQ(e->count_object_effect(kept, u"図形"), 0);
+        // A made-up handle as well.
+        EXPECT_EQ(e->get_object_layer_frame(reinterpret_cast<OBJECT_HANDLE>(std::uintptr_t{0xdead})).layer, -1);
+    });
+    EXPECT_EQ(first->layer, -1);
+}
+
+TEST_F(CommonEditSectionTest, ItemValuesFollowTheDesignationAndTwoChangesAreOneUndoStep) {
+    const auto object = add(0, 0, 9);
+    std::string x, missing, whole;
+    inSection([&](EDIT_SECTION* e) {
+        OBJECT_HANDLE h = e->find_object(0, 0);
+        EXPECT_EQ(e->count_object_effect(h, u"図形"), 1);
+        const char* value = e->get_object_item_value(h, u"図形", u"サイズ");
+        ASSERT_NE(value, nullptr);
+        x = value;
+        EXPECT_TRUE(e->set_object_item_value(h, u"図形:0", u"サイズ", "77"));
+        EXPECT_FALSE(e->set_object_item_value(h, u"図形:1", u"サイズ", "1"));   // no second effect
+        EXPECT_EQ(e->get_object_item_value(h, u"図形:x", u"サイズ"), nullptr);  // the whole text is the name
+        EXPECT_EQ(e->get_object_item_value(h, u"図形", u"ない"), nullptr);
+        e->set_object_name(h, u"renamed");
+        EXPECT_STREQ(e->get_object_item_value(h, u"図形", u"サイズ"), "77");
+    });
+    EXPECT_EQ(object->name, L"renamed");
+    System::Singleton<Undo::UndoService>::instance()->undo();
+    EXPECT_EQ(object->name, L"");
+    inSection([&](EDIT_SECTION* e) {
+        EXPECT_EQ(std::string(e->get_object_item_value(e->find_object(0, 0), u"図形", u"サイズ")), x);
+    });
+}
+
+TEST_F(CommonEditSectionTest, MediaFilesAreDescribedAndBecomeObjects) {
+    // One second of 8 kHz 16-bit mono sound.
+    const std::string samples(16000, '\0');
+    const std::wstring path = System::utf8ToWide(
+        dir.write("sound.wav", Fixture::wave(Fixture::waveFormat(1, 1, 8000, 16), samples)).string());
+    const std::u16string file = Plugin::toUtf16(path);
+    inSection([&](EDIT_SECTION* e) {
+        EXPECT_TRUE(e->is_support_media_file(file.c_str(), false));
+        EXPECT_TRUE(e->is_support_media_file(file.c_str(), true));
+        EXPECT_FALSE(e->is_support_media_file(u"x.unknown", false));
+        MEDIA_INFO info;
+        for (const int size : {0, 8, 100}) {
+            std::memset(&info, 0x5a, sizeof info);
+            ASSERT_TRUE(e->get_media_info(file.c_str(), &info, size));
+            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&info);
+            const std::size_t written = size >= 24 ? 24 : static_cast<std::size_t>(size);
+            if (written >= 8) {
+                EXPECT_EQ(info.video_track_num, 0);
+                EXPECT_EQ(info.audio_track_num, 1);
+            }
+            if (written == 24) {
+                EXPECT_DOUBLE_EQ(info.total_time, 1.0);
+            }
+            for (std::size_t i = written; i < sizeof info; ++i) ASSERT_EQ(bytes[i], 0x5a) << size;
+        }
+        EXPECT_FALSE(e->get_media_info(u"/no/such.wav", &info, 24));
+        OBJECT_HANDLE object = e->create_object_from_media_file(file.c_str(), 1, 0, 30);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(e->get_object_layer_frame(object).end, 29);
+        EXPECT_EQ(e->create_object_from_media_file(u"x.unknown", 1, 100, 0), nullptr);
+    });
+    const auto made = scene().getLayerLane(1).findObject(0);
+    ASSERT_NE(made, nullptr);
+    ASSERT_FALSE(made->effects.empty());
+    bool hasPath = false;
+    for (const Effect::EffectItem* item : made->effects.front()->items)
+        if (item->getFilePath() && path == item->getFilePath()) hasPath = true;
+    EXPECT_TRUE(hasPath);
+}
+
+// The text of a one-object alias as numbered sections of a several-object alias on the layer.
+std::string asListEntry(std::string alias, int index, int layer) {
+    const std::string name = std::to_string(index);
+    alias.replace(alias.find("[Object]\r\n"), 10, "[" + name + "]\r\nlayer=" + std::to_string(layer) + "\r\n");
+    for (std::size_t at; (at = alias.find("[Object.")) != std::string::npos;) alias.replace(at, 8, "[" + name + ".");
+    return alias;
+}
+
+TEST_F(CommonEditSectionTest, AliasTextsRoundTripAndSeveralObjectsMovePastCollisions) {
+    add(0, 0, 9)->name = L"source";
+    std::string alias;
+    inSection([&](EDIT_SECTION* e) {
+        const char* text = e->get_object_alias(e->find_object(0, 0));
+        ASSERT_NE(text, nullptr);
+        alias = text;
+        EXPECT_EQ(alias.rfind("[Object]\r\n", 0), 0u);
+        OBJECT_HANDLE copy = e->create_object_from_alias(text, 3, 100, 0);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(e->get_object_layer_frame(copy).layer, 3);
+        EXPECT_EQ(e->get_object_layer_frame(copy).start, 100);
+        EXPECT_EQ(fromUtf16(e->get_object_name(copy)), L"source");
+        EXPECT_EQ(e->create_object_from_alias("not an alias", 3, 0, 0), nullptr);
+    });
+    // Two objects on layers 0 and 1, at frames 0 and 0: layer 0 is taken at 0 .. 9.
+    const std::string list = asListEntry(alias, 0, 0) + asListEntry(alias, 1, 1);
+    inSection([&](EDIT_SECTION* e) {
+        EXPECT_EQ(e->create_object_from_alias(list.c_str(), 0, 0, 1), nullptr);  // would have to move
+        OBJECT_HANDLE first = e->create_object_from_alias(list.c_str(), 0, 0, 0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(e->get_object_layer_frame(first).start, 10);  // right after the object met
+    });
+    EXPECT_NE(scene().getLayerLane(1).findObject(10), nullptr);
+}
+
+TEST_F(CommonEditSectionTest, SceneSettersRefuseNonPositiveValuesAndNamesStayTheHosts) {
+    const std::int32_t width = scene().width;
+    inSection([&](EDIT_SECTION* e) {
+        e->set_scene_size(0, 100);
+        e->set_scene_frame_rate(-1, 1);
+        e->set_scene_sample_rate(0);
+        e->set_scene_size(640, 360);
+        e->set_scene_name(u"plug-in scene");
+        e->set_scene_name(nullptr);
+        e->set_layer_name(4, u"fourth");
+        const char16_t* name = e->get_scene_name();
+        EXPECT_EQ(fromUtf16(name), L"plug-in scene");
+        EXPECT_EQ(name, e->get_scene_name());  // unchanged: the same text
+        EXPECT_EQ(fromUtf16(e->get_layer_name(4)), L"fourth");
+        EXPECT_EQ(e->get_layer_name(99), nullptr);
+        EXPECT_EQ(e->info->width, width);  // the summary of the section's start
+    });
+    EXPECT_EQ(scene().width, 640);
+    EXPECT_EQ(scene().height, 360);
+    EXPECT_EQ(scene().name, L"plug-in scene");
+}
+
+TEST_F(CommonEditSectionTest, CallsOutsideASectionOrOffTheMainThreadRefuse) {
+    ::Test::LogCapture capture;
+    EDIT_SECTION* e = Plugin::CommonEditSection::table();
+    EXPECT_EQ(e->create_object(u"図形", 0, 0, 10), nullptr);
+    EXPECT_EQ(Plugin::CommonPlugin::projectFile()->get_param_string("key"), nullptr);
+    std::thread([e] { EXPECT_EQ(e->find_object(0, 0), nullptr); }).join();
+    EXPECT_EQ(capture.count("WARN"), 3u);
+    EXPECT_EQ(scene().getLayerLane(0).objects.size(), 0u);
+    // A section cannot be opened while this thread holds one.
+    Edit::UpdateSection held = edit->beginUpdateSection();
+    EXPECT_FALSE(service->callEditSection(&runBody));
+    held.close();
+}
+
+TEST_F(CommonEditSectionTest, ProjectDataIsHexForBytesAndSurvivesASavedProject) {
+    Plugin::CommonPlugin::setCurrentPluginName("fixture");
+    PROJECT_FILE* p = Plugin::CommonPlugin::projectFile();
+    ::Test::LogCapture capture;
+    inSection([&](EDIT_SECTION*) {
+        const unsigned char bytes[3] = {0x00, 0xab, 0x10};
+        EXPECT_TRUE(p->set_param_binary("bin", bytes, 3));
+        EXPECT_STREQ(p->get_param_string("bin"), "00ab10");
+        unsigned char back[4] = {1, 1, 1, 1};
+        EXPECT_TRUE(p->get_param_binary("bin", back, 3));
+        EXPECT_EQ(back[1], 0xab);
+        EXPECT_FALSE(p->get_param_binary("bin", back, 4));  // the length does not match
+        p->set_param_string("bad", "0g");
+        EXPECT_FALSE(p->get_param_binary("bad", back, 1));
+        static unsigned char big[4097];
+        EXPECT_TRUE(p->set_param_binary("big", big, 4096));
+        EXPECT_FALSE(p->set_param_binary("big", big, 4097));
+        EXPECT_EQ(std::string(p->get_param_string("big")).size(), 8192u);
+        p->set_param_string("text", "値");
+    });
+    EXPECT_EQ(capture.count("WARN"), 2u);  // the bad hex digit and the refused size
+
+    const std::wstring path = System::utf8ToWide((dir.path() / "saved.mbp").string());
+    Edit::ProjectFile::saveFile(edit->project, path);
+    edit->project.pluginData.clear();
+    Edit::Project loaded;
+    Edit::ProjectFile::loadFile(loaded, path, false);
+    ASSERT_EQ(loaded.pluginData.count("fixture"), 1u);
+    EXPECT_EQ(loaded.pluginData["fixture"]["bin"], "00ab10");
+    EXPECT_EQ(loaded.pluginData["fixture"]["text"], "値");
+}
+
+}  // namespace

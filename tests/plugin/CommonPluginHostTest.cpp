@@ -1,0 +1,328 @@
+// Common plug-ins through the program's own service table: the fixture library copied into the program
+// folder's %Plugin% beside a module.ini that trusts it, loaded by the installed service, its registrations,
+// its menu entries' edit sections, its edit handle from its own thread, and the release while that thread
+// still asks.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "app/Lifecycle.h"
+#include "app/ServiceStack.h"
+#include "app/ServiceTable.h"
+#include "component/CommonWindowClient.h"
+#include "edit/EditService.h"
+#include "edit/LayerLane.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/undo/UndoService.h"
+#include "platform/os/SharedLibrary.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
+#include "platform/ui/TestHooks.h"
+#include "plugin/CommonPlugin.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/InputService.h"
+#include "plugin/PluginText.h"
+#include "support/AppFolder.h"
+#include "support/LogCapture.h"
+#include "support/ProgramState.h"
+#include "support/TempDir.h"
+#include "system/Singleton.h"
+#include "window/WindowService.h"
+#include "window/model/PopupMenu.h"
+
+namespace {
+
+using testing::HasSubstr;
+namespace fs = std::filesystem;
+
+std::filesystem::path fixtureFile(const std::string& name) {
+    return std::filesystem::path(MOBRIX_FIXTURE_PLUGINS) / (name + ".mbx2");
+}
+
+class CommonPluginHostTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Platform::Ui::ensureApplication());
+        ::Test::resetProgramState();
+        ::Test::makeProgramFolder(dir.path());
+    }
+    void TearDown() override {
+        stop();
+        ::Test::endProgramRun();
+    }
+    // Copies a fixture into %Plugin% (or a folder of it) and trusts it.
+    void install(const std::string& name, const std::string& folder = {}) {
+        const std::filesystem::path target = dir.path() / "data" / "Plugin" / folder;
+        std::filesystem::create_directories(target);
+        std::filesystem::copy_file(fixtureFile(name), target / (name + ".mbx2"));
+        trust += "[" + (folder.empty() ? "" : folder + "\\") + name + ".mbx2]\r\ntrust=1\r\n";
+        dir.write("data/module.ini", trust);
+    }
+    void start() {
+        for (const App::ServiceRow& row : App::serviceTable()) {
+            row.acquire(services);
+            rows.push_back(row);
+            if (row.started) row.started(idleLifecycle);
+        }
+        service = Plugin::CommonPluginService::instance();
+        ASSERT_NE(service, nullptr);
+    }
+    void stop() {
+        for (const App::ServiceRow& row : rows)
+            if (row.stopThreads) row.stopThreads();
+        rows.clear();
+        services.releaseAll();
+        service = nullptr;
+    }
+    // The fixture's control functions, from the copy the service loaded.
+    template <typename F>
+    F control(const char* name) {
+        if (!controls.isOpen()) controls.open(service->plugins().front()->library.filePath());
+        return controls.function<F>(name);
+    }
+    int counter(const char* name) { return control<int (*)(const char*)>("fixture_counter")(name); }
+    Edit::Scene& scene() { return *System::Singleton<Edit::EditService>::instance()->getCurrentScene(); }
+
+    ::Test::TempDir dir;
+    std::string trust;
+    App::ServiceStack services;
+    std::vector<App::ServiceRow> rows;
+    App::Lifecycle idleLifecycle{{}};
+    Plugin::CommonPluginService* service = nullptr;
+    Platform::Os::SharedLibrary controls;
+};
+
+TEST_F(CommonPluginHostTest, TheInstalledProgramLoadsTheTrustedPluginAndKeepsItsRegistrations) {
+    install("fixture_common");
+    start();
+    ASSERT_EQ(service->plugins().size(), 1u);
+    EXPECT_TRUE(Plugin::CommonPluginService::initializationOver());
+
+    // The running logger's lines.
+    const auto logged = [](const std::string& text) { return testing::Contains(HasSubstr(text)); };
+    const std::string path = (dir.path() / "data" / "Plugin" / "fixture_common.mbx2").string();
+    EXPECT_THAT(::Test::loggedLines(), logged("register common plugin [" + path + "]"));
+    EXPECT_THAT(::Test::loggedLines(), logged("register layer menu [Fixture: add object]"));
+    EXPECT_THAT(::Test::loggedLines(), logged("register window client [Fixture panel]"));
+    EXPECT_THAT(::Test::loggedLines(), logged("create edit handle [fixture_common]"));
+    // The entries with a null name or callback were refused.
+    std::size_t refused = 0;
+    for (const std::string& line : ::Test::loggedLines())
+        if (line.find("invalid entry (name or callback is null)") != std::string::npos) ++refused;
+    EXPECT_EQ(refused, 2u);
+
+    ASSERT_EQ(service->layerMenus.size(), 1u);
+    EXPECT_EQ(Plugin::fromUtf16(service->layerMenus[0].name), L"Fixture: add object");
+    EXPECT_EQ(service->importMenus.size(), 1u);
+    EXPECT_EQ(service->exportMenus.size(), 1u);
+    EXPECT_EQ(service->editMenus.size(), 1u);
+    EXPECT_EQ(service->objectMenus.size(), 1u);
+    ASSERT_EQ(service->configMenus.size(), 1u);
+    EXPECT_EQ(service->plugins()[0]->configEntry, &service->configMenus[0]);
+    EXPECT_EQ(service->windowClients.size(), 1u);
+
+    const auto list = service->getModuleInfoList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_STREQ(list[0].name, L"Fixture Plugin");
+    EXPECT_STREQ(list[0].information, L"Fixture registered information");
+    EXPECT_EQ(list[0].kind, 9);
+
+    // After start-up every table function refuses.
+    HOST_APP_TABLE* host = control<HOST_APP_TABLE* (*)()>("fixture_host")();
+    ASSERT_EQ(host, &service->hostTable);
+    host->register_edit_menu(
+        u"late", +[](EDIT_SECTION*) {});
+    EXPECT_EQ(host->create_edit_handle(), nullptr);
+    EXPECT_EQ(service->editMenus.size(), 1u);
+    EXPECT_THAT(::Test::loggedLines(), logged("not register except initialize"));
+    EXPECT_THAT(::Test::loggedLines(), logged("not create except initialize"));
+}
+
+TEST_F(CommonPluginHostTest, AReceivingServicesErrorIsShownWithItsOwnTextAfterRegisterPluginReturns) {
+    install("fixture_common");
+    Plugin::CommonPluginService::hooks().registerInputPlugin = [](INPUT_PLUGIN_TABLE*, const std::wstring&) {
+        throw std::runtime_error("reader refused by the input service");
+    };
+    start();
+    std::string all;
+    for (const std::string& line : ::Test::loggedLines()) all += line + "\n";
+    EXPECT_THAT(all, HasSubstr("Failed to register common plugin."));
+    EXPECT_THAT(all, HasSubstr("reader refused by the input service"));
+    EXPECT_THAT(all, testing::Not(HasSubstr("0xE06D7363")));
+    // The plug-in went on registering after the refused table; what it registered stays.
+    ASSERT_EQ(service->plugins().size(), 1u);
+    EXPECT_EQ(service->windowClients.size(), 1u);
+}
+
+TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePluginsSettings) {
+    install("fixture_common");
+    start();
+    Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+    ASSERT_NE(windows, nullptr);
+    auto* panel = dynamic_cast<Plugin::CommonWindowClient*>(windows->findClient(L"Fixture panel"));
+    ASSERT_NE(panel, nullptr);
+    // Offscreen nothing can be embedded: an empty panel, said once.
+    EXPECT_FALSE(panel->embedded());
+    EXPECT_THAT(::Test::loggedLines(), testing::Contains(HasSubstr("cannot be embedded here [Fixture panel]")));
+    // The window menu starts with the plug-in's settings, which run its callback.
+    Platform::Ui::Testing::scriptPopupMenuChoice([](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+        return !items.empty() && items.front().text == L"設定" ? items.front().id : 0;
+    });
+    Window::PopupMenu menu;
+    panel->fillWindowMenu(menu);
+    menu.show();
+    EXPECT_EQ(counter("config"), 1);
+    stop();  // the panel goes before the plug-in
+}
+
+TEST_F(CommonPluginHostTest, AnUntrustedPluginIsAskedAboutAndLoadsOnlyWhenTrusted) {
+    const fs::path folder = dir.path() / "data" / "Plugin";
+    fs::create_directories(folder);
+    fs::copy_file(fixtureFile("fixture_common"), folder / "fixture_common.mbx2");
+    // Unattended, the question takes its default: not used, nothing stored.
+    start();
+    EXPECT_TRUE(service->plugins().empty());
+    EXPECT_EQ(Platform::Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"スクリプト・プラグインの追加"});
+    stop();
+    EXPECT_FALSE(fs::exists(dir.path() / "data" / "module.ini"));
+    // Confirmed: loaded, and the answer is written once every service exists.
+    Platform::Ui::Testing::scriptDialogAnswer([](Platform::Ui::ControlHandle dialog) {
+        for (Platform::Ui::ControlHandle control : Platform::Ui::Testing::childControls(dialog)) {
+            if (Platform::Ui::kindOf(control) == Platform::Ui::ControlKind::Button) {
+                Platform::Ui::Testing::clickControl(control);  // the confirm button comes first
+                return;
+            }
+        }
+    });
+    start();
+    EXPECT_EQ(service->plugins().size(), 1u);
+    EXPECT_EQ(::Test::TempDir::read(dir.path() / "data" / "module.ini"), "[fixture_common.mbx2]\r\ntrust=1\r\n");
+}
+
+TEST_F(CommonPluginHostTest, ScanTakesTheRootAndOneFolderLevelAndReportsEachFailureOnce) {
+    install("fixture_common", "one");
+    install("fixture_no_register");
+    install("fixture_register_fault");
+    install("fixture_null_table", "one/two");  // two levels down: never loaded
+    start();
+    // The error boxes, as the running logger wrote them (one line per text line).
+    std::size_t boxes = 0;
+    std::string all;
+    for (const std::string& line : ::Test::loggedLines()) {
+        if (line.find("message box [Mobrix Tavlek2] Failed to register common plugin.") != std::string::npos) ++boxes;
+        all += line + "\n";
+    }
+    std::vector<std::wstring> names;
+    for (const auto& plugin : service->plugins()) names.push_back(plugin->fileStem);
+    EXPECT_THAT(names,
+                testing::UnorderedElementsAre(L"fixture_common", L"fixture_no_register", L"fixture_register_fault"));
+    EXPECT_EQ(boxes, 2u);
+    EXPECT_THAT(all, HasSubstr("GetProcAddress"));
+    EXPECT_THAT(all, HasSubstr("Code: 0xC0000005"));
+    // The faulting plug-in keeps what it registered before the fault.
+    std::size_t faultingEntries = 0;
+    for (const auto& entry : service->layerMenus)
+        if (entry.owner->fileStem == L"fixture_register_fault") ++faultingEntries;
+    EXPECT_EQ(faultingEntries, 1u);
+}
+
+TEST_F(CommonPluginHostTest, AMenuEntryEditsInOneUndoStepAndAParamEntryRunsWithoutASection) {
+    install("fixture_common");
+    start();
+    Edit::Scene& s = scene();
+    s.cursorLayer = 2;
+    s.cursorFrame = 30;
+    ASSERT_TRUE(service->callEditSection(service->layerMenus[0]));
+    auto last = control<OBJECT_HANDLE (*)()>("fixture_last_object")();
+    ASSERT_NE(last, nullptr);
+    const auto made = s.getLayerLane(2).findObject(30);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->name, L"fixture object");
+    EXPECT_EQ(made->start, 30);
+
+    // The edit entry renames, moves and renames again: one undo step restores all of it.
+    Undo::UndoService* undo = System::Singleton<Undo::UndoService>::instance();
+    ASSERT_NE(undo, nullptr);
+    {
+        Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.refreshLanes = 1;
+        s.createObject(L"図形", 0, 0, 9)->name = L"original";
+        section.close();
+    }
+    service->editMenuCallback(0);
+    const auto moved = s.getLayerLane(1).findObject(10);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->name, L"second");
+    undo->undo();
+    const auto back = s.getLayerLane(0).findObject(0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->name, L"original");
+    EXPECT_EQ(s.getLayerLane(1).findObject(10), nullptr);
+
+    service->importMenuCallback(0);
+    EXPECT_EQ(counter("param"), 1);
+    EXPECT_THROW(service->importMenuCallback(1), std::exception);
+    EXPECT_THROW(service->exportMenuCallback(-1), std::exception);
+    service->callConfigMenu(0);
+    EXPECT_EQ(counter("config"), 1);
+}
+
+TEST_F(CommonPluginHostTest, APluginThreadsSectionRunsOnTheMainThreadAndReleaseRefusesTheRest) {
+    install("fixture_common");
+    start();
+    {
+        Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.refreshLanes = 1;
+        scene().createObject(L"図形", 0, 0, 9);
+        section.close();
+    }
+    control<void (*)(int)>("fixture_start_thread")(0);
+    const auto result = control<int (*)(int)>("fixture_thread_result");
+    // The thread waits until the main thread has run its section.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (result(0) + result(1) == 0 && std::chrono::steady_clock::now() < until)
+        Platform::Ui::processPendingMessages();
+    control<void (*)()>("fixture_stop_thread")();
+    EXPECT_EQ(result(0), 1);
+    EXPECT_NE(scene().getLayerLane(1).findObject(10), nullptr);
+
+    // On the main thread inside a section callback the handle refuses at once.
+    EDIT_HANDLE* handle = control<EDIT_HANDLE* (*)()>("fixture_edit_handle")();
+    static EDIT_HANDLE* nested;
+    static bool nestedResult;
+    nested = handle;
+    nestedResult = true;
+    ASSERT_TRUE(service->callEditSection(
+        +[](EDIT_SECTION*) { nestedResult = nested->call_edit_section(+[](EDIT_SECTION*) {}); }));
+    EXPECT_FALSE(nestedResult);
+
+    // The size of the summary copy.
+    EDIT_INFO info;
+    for (const int size : {0, 8, 100}) {
+        std::memset(&info, 0x5a, sizeof info);
+        handle->get_edit_info(&info, size);
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(&info);
+        const std::size_t written = size >= 76 ? 76 : static_cast<std::size_t>(size);
+        if (written >= 8) {
+            EXPECT_EQ(info.width, scene().width);
+            EXPECT_EQ(info.height, scene().height);
+        }
+        for (std::size_t i = written; i < sizeof info; ++i) ASSERT_EQ(bytes[i], 0x5a) << size;
+    }
+
+    // The thread keeps asking while the program goes: its requests are refused, none hangs, and the
+    // plug-in's own clean-up joins it.
+    control<void (*)(int)>("fixture_start_thread")(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    controls.close();
+    stop();
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// Installing dropped files and packages: the classification, the confirmations, the queue carried out
+// when the module service goes, the package records, and reinstalls that drop a file or fail midway.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "platform/zip/ZipWriter.h"
+#include "plugin/ModulePackage.h"
+#include "plugin/ModuleService.h"
+#include "support/AppFolder.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "system/FileName.h"
+#include "system/Utf8.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Plugin::ModuleService;
+using testing::HasSubstr;
+
+struct Entry {
+    std::string name;
+    std::string bytes;
+};
+
+fs::path makeZip(const fs::path& path, const std::vector<Entry>& entries) {
+    Platform::Zip::Writer writer;
+    EXPECT_EQ(writer.create(path.string()), 0);
+    for (const Entry& e : entries) EXPECT_EQ(writer.addFile(e.name, e.bytes), 0) << e.name;
+    EXPECT_EQ(writer.commit(), 0);
+    return path;
+}
+
+std::wstring wide(const fs::path& path) { return System::utf8ToWide(path.string()); }
+
+TEST(InstallFileType, ExtensionsIgnoreCaseButThePackageSuffixIsExact) {
+    const std::pair<const wchar_t*, int> cases[] = {
+        {L"a.mbx2", 1},       {L"C:\\x\\A.MBF2", 1}, {L"a.mbi2", 1},      {L"a.mbo2", 1},         {L"s.anm2", 2},
+        {L"s.Mod2", 2},       {L"s.tra", 2},         {L"s.obj", 2},       {L"p.mb2pkg.zip", 3},   {L"mb2pkg.zip", 3},
+        {L"P.MB2PKG.ZIP", 0}, {L"plain.zip", 0},     {L"noextension", 0}, {L"dir.mbx2\\file", 0}, {L"a.lua", 0},
+    };
+    for (const auto& [text, type] : cases) EXPECT_EQ(ModuleService::getInstallFileType(text), type) << text;
+}
+
+class InstallTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ::Test::makeProgramFolder(dir.path());
+        data = dir.path() / "data";
+    }
+    void TearDown() override {
+        ModuleService::hooks() = {};
+        System::FileName::clearVariableList();
+    }
+    fs::path drop(const std::string& name, const std::string& bytes) { return dir.write("drop/" + name, bytes); }
+
+    ::Test::TempDir dir;
+    fs::path data;
+};
+
+TEST_F(InstallTest, DroppedFilesAreAskedOneByOneAndCopiedWhenTheServiceGoes) {
+    dir.write("data/Script/b/s.anm2", "old b");
+    dir.write("data/Script/c/s.anm2", "old c");
+    dir.write("data/Plugin/p.mbx2", "old plugin");
+    std::vector<std::pair<std::wstring, bool>> asked;
+    ModuleService::hooks().confirmInstall = [&](const std::wstring& key, bool exists) {
+        asked.emplace_back(key, exists);
+        return key != L"q.mbx2";
+    };
+    const fs::path p = drop("p.mbx2", "new plugin");
+    const fs::path q = drop("q.mbx2", "declined");
+    const fs::path s = drop("s.anm2", "new script");
+    {
+        ModuleService service;
+        service.requestInstallPluginScriptFile({wide(p), wide(q), wide(s)});
+        ASSERT_EQ(service.installQueue().size(), 2u);
+        EXPECT_EQ(service.installQueue()[1].destination, wide(data / "Script/b/s.anm2"));
+        // Trusted at once, and saved before the restart.
+        EXPECT_THAT(::Test::TempDir::read(data / "module.ini"), HasSubstr("[b\\s.anm2]\r\ntrust=1\r\n"));
+        EXPECT_THAT(::Test::TempDir::read(data / "module.ini"), HasSubstr("[p.mbx2]\r\ntrust=1\r\n"));
+        // Nothing is copied while the program runs.
+        EXPECT_EQ(::Test::TempDir::read(data / "Plugin/p.mbx2"), "old plugin");
+    }
+    const std::vector<std::pair<std::wstring, bool>> expected = {
+        {L"p.mbx2", true}, {L"q.mbx2", false}, {L"b\\s.anm2", true}};
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/p.mbx2"), "new plugin");
+    EXPECT_EQ(::Test::TempDir::read(data / "Script/b/s.anm2"), "new script");
+    EXPECT_EQ(::Test::TempDir::read(data / "Script/c/s.anm2"), "old c");
+    EXPECT_FALSE(fs::exists(data / "Plugin/q.mbx2"));
+}
+
+TEST_F(InstallTest, DecliningEverythingQueuesNothingAndAFailedCopyIsShownAfterTheJoin) {
+    ModuleService::hooks().confirmInstall = [](const std::wstring&, bool) { return false; };
+    {
+        ModuleService service;
+        service.requestInstallPluginScriptFile({wide(drop("a.mbx2", "a")), wide(drop("b.anm2", "b"))});
+        EXPECT_FALSE(service.installPending());
+        EXPECT_THROW(service.requestInstallPluginScriptFile({wide(drop("c.txt", "c"))}), std::exception);
+    }
+    EXPECT_FALSE(fs::exists(data / "module.ini"));
+
+    std::vector<std::string> shown;
+    std::thread::id shownOn;
+    ModuleService::hooks().confirmInstall = [](const std::wstring&, bool) { return true; };
+    ModuleService::hooks().showInstallError = [&](const std::exception& error) {
+        shown.push_back(error.what());
+        shownOn = std::this_thread::get_id();
+    };
+    const fs::path gone = drop("gone.mbx2", "x");
+    {
+        ModuleService service;
+        service.requestInstallPluginScriptFile({wide(gone), wide(drop("kept.mbx2", "kept"))});
+        fs::remove(gone);
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_THAT(shown[0], HasSubstr("CopyFile"));
+    EXPECT_TRUE(shownOn == std::this_thread::get_id());  // the main thread, after the join
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/kept.mbx2"), "kept");
+    EXPECT_FALSE(fs::exists(data / "Plugin/gone.mbx2.install"));
+}
+
+struct Shown {
+    std::vector<ModuleService::PackageFile> files;
+    std::wstring name, information, text;
+};
+
+class PackageTest : public InstallTest {
+protected:
+    void SetUp() override {
+        InstallTest::SetUp();
+        ModuleService::hooks().confirmPackageInstall = [this](const auto& files, const std::wstring& name,
+                                                              const std::wstring& information,
+                                                              const std::wstring& text) {
+            shown = Shown{files, name, information, text};
+            return accept;
+        };
+    }
+    // Drops the archive and lets the service go, which installs it.
+    void installDropped(const fs::path& archive) {
+        ModuleService service;
+        service.requestInstallPluginScriptFile({wide(archive)});
+    }
+    std::optional<Shown> shown;
+    bool accept = true;
+};
+
+TEST_F(PackageTest, APackageInstallsItsFoldersWritesItsRecordAndTrustsItsFiles) {
+    const fs::path archive =
+        makeZip(dir.file("tools.mb2pkg.zip"),
+                {
+                    {"package.ini", "[package]\r\nname=Tools\r\ninformation=Handy\r\nid=my:tools\r\n"},
+                    {"package.txt", "説明"},
+                    {"Plugin/a.mbx2", "a"},
+                    {"Script/sub/b.anm2", "b"},
+                    {"Figure/f.png", "f"},
+                    {"readme.txt", "ignored"},
+                    {"Other/x.txt", "ignored"},
+                });
+    dir.write("data/Plugin/a.mbx2", "older");
+    installDropped(archive);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->name, L"Tools");
+    EXPECT_EQ(shown->information, L"Handy");
+    EXPECT_EQ(shown->text, L"説明");
+    ASSERT_EQ(shown->files.size(), 3u);
+    // Sorted by code units; the existing one is an overwrite.
+    EXPECT_EQ(shown->files[0].path, L"Figure\\f.png");
+    EXPECT_EQ(shown->files[1].path, L"Plugin\\a.mbx2");
+    EXPECT_EQ(shown->files[1].state, 1);
+    EXPECT_EQ(shown->files[2].state, 0);
+
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/a.mbx2"), "a");
+    EXPECT_EQ(::Test::TempDir::read(data / "Script/sub/b.anm2"), "b");
+    EXPECT_FALSE(fs::exists(data / "readme.txt"));
+    EXPECT_EQ(::Test::TempDir::read(data / "Package/my_tools.ini"),
+              "[package]\r\nname=Tools\r\ninformation=Handy\r\nfile=tools.mb2pkg.zip\r\n[files]\r\n"
+              "0=Figure\\f.png\r\n1=Plugin\\a.mbx2\r\n2=Script\\sub\\b.anm2\r\n");
+    const std::string trust = ::Test::TempDir::read(data / "module.ini");
+    EXPECT_THAT(trust, HasSubstr("[a.mbx2]\r\ntrust=1\r\n"));
+    EXPECT_THAT(trust, HasSubstr("[sub\\b.anm2]\r\ntrust=1\r\n"));
+
+    ModuleService service;
+    const auto list = service.getInstalledPackageList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].name, L"Tools");
+    EXPECT_FALSE(list[0].date.empty());
+}
+
+TEST_F(PackageTest, AnEntryLeavingItsFolderIsLeftOutAndDefaultsComeFromTheFileName) {
+    const fs::path archive =
+        makeZip(dir.file("plain.v2.mb2pkg.zip"), {{"../evil.mbx2", "x"}, {"Plugin/ok.mbx2", "ok"}});
+    installDropped(archive);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->name, L"plain");
+    ASSERT_EQ(shown->files.size(), 1u);
+    EXPECT_TRUE(fs::exists(data / "Plugin/ok.mbx2"));
+    EXPECT_FALSE(fs::exists(dir.path() / "evil.mbx2"));
+    EXPECT_TRUE(fs::exists(data / "Package/plain.v2.mb2pkg.ini"));
+}
+
+TEST_F(PackageTest, AReinstallRemovesDroppedFilesAndAFailedOneKeepsTheOldVersion) {
+    const auto version = [&](const std::string& tag, std::vector<Entry> extra) {
+        std::vector<Entry> entries = {{"package.ini", "[package]\r\nid=tool\r\n"}, {"Plugin/a.mbx2", tag}};
+        entries.insert(entries.end(), extra.begin(), extra.end());
+        return makeZip(dir.file(tag + ".mb2pkg.zip"), entries);
+    };
+    installDropped(version("v1", {{"Preset/p.txt", "p1"}}));
+    ASSERT_TRUE(fs::exists(data / "Preset/p.txt"));
+
+    installDropped(version("v2", {{"Alias/n.txt", "n2"}}));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->files.size(), 3u);
+    EXPECT_EQ(shown->files[2].path, L"Preset\\p.txt");
+    EXPECT_EQ(shown->files[2].state, 2);  // removed by the new version
+    EXPECT_FALSE(fs::exists(data / "Preset/p.txt"));
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/a.mbx2"), "v2");
+    const std::string record = ::Test::TempDir::read(data / "Package/tool.ini");
+
+    // v3 cannot move its file in (its folder is taken by a file): v2 stays whole.
+    fs::remove_all(data / "Figure");
+    dir.write("data/Figure", "a file where the folder should be");
+    std::vector<std::string> errors;
+    ModuleService::hooks().showInstallError = [&](const std::exception& e) { errors.push_back(e.what()); };
+    installDropped(version("v3", {{"Figure/f.png", "f3"}}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/a.mbx2"), "v2");
+    EXPECT_EQ(::Test::TempDir::read(data / "Alias/n.txt"), "n2");
+    EXPECT_EQ(::Test::TempDir::read(data / "Package/tool.ini"), record);
+}
+
+TEST_F(PackageTest, ConflictsAndUninstallRequests) {
+    installDropped(makeZip(dir.file("one.mb2pkg.zip"), {{"Plugin/shared.mbx2", "1"}, {"Plugin/one.mbx2", "1"}}));
+    shown.reset();
+    accept = false;
+    installDropped(makeZip(dir.file("two.mb2pkg.zip"), {{"Plugin/shared.mbx2", "2"}}));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->files.size(), 1u);
+    EXPECT_TRUE(shown->files[0].conflict);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/shared.mbx2"), "1");  // declined: untouched
+
+    std::vector<ModuleService::PackageFile> removal;
+    ModuleService::hooks().confirmPackageUninstall = [&](const auto& files, const std::wstring&, const std::wstring&) {
+        removal = files;
+        return true;
+    };
+    {
+        ModuleService service;
+        service.requestUninstallPackage({wide(data / "Package/one.mb2pkg.ini")});
+        EXPECT_EQ(service.uninstallQueue().size(), 1u);
+        EXPECT_TRUE(fs::exists(data / "Plugin/one.mbx2"));
+    }
+    EXPECT_EQ(removal.size(), 2u);
+    EXPECT_FALSE(fs::exists(data / "Plugin/one.mbx2"));
+    EXPECT_FALSE(fs::exists(data / "Package/one.mb2pkg.ini"));
+}
+
+}  // namespace

@@ -1,0 +1,324 @@
+// The trust list in module.ini, the initialisation protocol of plug-in libraries and the log and config
+// handles they receive, through the fixture libraries built beside the tests.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/os/SharedLibrary.h"
+#include "plugin/ModuleService.h"
+#include "plugin/PluginHandleList.h"
+#include "plugin/PluginText.h"
+#include "support/AppFolder.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "system/FileName.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+
+namespace {
+
+using Plugin::ModuleService;
+using testing::HasSubstr;
+
+std::string fixturePath(const std::string& name) { return std::string(MOBRIX_FIXTURE_PLUGINS) + "/" + name + ".mbx2"; }
+
+class ModuleServiceTest : public testing::Test {
+protected:
+    void SetUp() override { ::Test::makeProgramFolder(dir.path()); }
+    void TearDown() override {
+        ModuleService::hooks() = {};
+        System::FileName::clearVariableList();
+    }
+    std::filesystem::path trustFile() const { return dir.path() / "data" / "module.ini"; }
+
+    ::Test::TempDir dir;
+};
+
+struct Found {
+    std::wstring name;
+    const wchar_t* folder;
+};
+
+struct TrustCase {
+    const char* why;
+    std::optional<std::string> stored;   // module.ini before the run; none: no file
+    std::vector<Found> found;            // the files the scans ask about, in order
+    std::set<std::wstring> accept;       // the keys the user trusts when asked
+    std::vector<std::wstring> asked;     // the questions shown, in order
+    std::optional<std::string> written;  // module.ini after the save; none: left as it was (or absent)
+};
+
+TEST_F(ModuleServiceTest, TrustListAsksOnlyWhatIsNotTrustedAndRewritesOnlyWhatChanged) {
+    const std::vector<TrustCase> cases = {
+        {"a trusted key found again: no question, the file stays",
+         "[a.mbx2]\r\ntrust=1\r\n",
+         {{L"a.mbx2", nullptr}},
+         {},
+         {},
+         std::nullopt},
+        {"a stored 0 asks again; declining keeps the file",
+         "[a.mbx2]\r\ntrust=0\r\n",
+         {{L"a.mbx2", nullptr}},
+         {},
+         {L"a.mbx2"},
+         std::nullopt},
+        {"a stored 0 accepted becomes 1",
+         "[a.mbx2]\r\ntrust=0\r\n",
+         {{L"a.mbx2", nullptr}},
+         {L"a.mbx2"},
+         {L"a.mbx2"},
+         "[a.mbx2]\r\ntrust=1\r\n"},
+        {"letter case makes another key; the unseen one is dropped",
+         "[A.mbx2]\r\ntrust=1\r\n",
+         {{L"a.mbx2", nullptr}},
+         {L"a.mbx2"},
+         {L"a.mbx2"},
+         "[a.mbx2]\r\ntrust=1\r\n"},
+        {"a declined new file leaves no file", std::nullopt, {{L"a.mbx2", nullptr}}, {}, {L"a.mbx2"}, std::nullopt},
+        {"a sub-folder key joins folder and name with a backslash",
+         std::nullopt,
+         {{L"b.mbx2", L"sub"}},
+         {L"sub\\b.mbx2"},
+         {L"sub\\b.mbx2"},
+         "[sub\\b.mbx2]\r\ntrust=1\r\n"},
+        {"a section without trust stops the reading there",
+         "[a.lua]\r\ntrust=1\r\n[b.lua]\r\nx=1\r\n[c.lua]\r\ntrust=1\r\n",
+         {{L"a.lua", nullptr}, {L"c.lua", nullptr}},
+         {},
+         {L"c.lua"},
+         std::nullopt},
+    };
+    for (const TrustCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::remove(trustFile());
+        if (c.stored) dir.write("data/module.ini", *c.stored);
+        std::vector<std::wstring> asked;
+        ModuleService::hooks().askTrust = [&](const std::wstring& key) {
+            asked.push_back(key);
+            return c.accept.count(key) > 0;
+        };
+        {
+            ModuleService service;
+            for (const Found& f : c.found) {
+                const bool used = service.checkTrust(f.name, f.folder, Plugin::kInstallScript, false);
+                const std::wstring key = ModuleService::trustKey(f.name, f.folder);
+                EXPECT_EQ(used,
+                          c.accept.count(key) > 0 || (c.stored && c.stored->find("trust=1") != std::string::npos &&
+                                                      std::find(asked.begin(), asked.end(), key) == asked.end()));
+            }
+            service.saveTrustList();
+        }
+        EXPECT_EQ(asked, c.asked);
+        const std::string after = ::Test::TempDir::read(trustFile());
+        EXPECT_EQ(after, c.written ? *c.written : c.stored.value_or(""));
+        EXPECT_FALSE(std::filesystem::exists(trustFile().string() + ".tmp"));
+    }
+}
+
+TEST_F(ModuleServiceTest, RemovedFilesLeaveTheListAndTheUntouchedFileKeepsItsTime) {
+    dir.write("data/module.ini", "[a.mbx2]\r\ntrust=1\r\n[b.mbx2]\r\ntrust=1\r\n");
+    {
+        ModuleService service;
+        EXPECT_TRUE(service.checkTrust(L"a.mbx2", nullptr, Plugin::kInstallPlugin, false));
+        EXPECT_TRUE(service.checkTrust(L"b.mbx2", L"", Plugin::kInstallPlugin, false));
+        const auto before = std::filesystem::last_write_time(trustFile());
+        service.saveTrustList();
+        EXPECT_EQ(std::filesystem::last_write_time(trustFile()), before);
+    }
+    ModuleService service;
+    EXPECT_TRUE(service.checkTrust(L"a.mbx2", nullptr, Plugin::kInstallPlugin, false));
+    service.saveTrustList();
+    EXPECT_EQ(::Test::TempDir::read(trustFile()), "[a.mbx2]\r\ntrust=1\r\n");
+}
+
+TEST_F(ModuleServiceTest, WithoutTheQuestionHookNothingIsTrustedAndPackagesAreNoTrustType) {
+    ModuleService service;
+    EXPECT_FALSE(service.checkTrust(L"x.mbx2", nullptr, Plugin::kInstallPlugin, false));
+    try {
+        (void)service.checkTrust(L"x.zip", nullptr, Plugin::kInstallPackage, false);
+        FAIL() << "no error";
+    } catch (const std::exception& error) {
+        EXPECT_THAT(error.what(), HasSubstr("invalid trust file type"));
+    }
+    service.saveTrustList();
+    EXPECT_FALSE(std::filesystem::exists(trustFile()));
+}
+
+TEST(ModuleKindNames, KindsOutsideTheTableAreEmpty) {
+    EXPECT_EQ(Plugin::moduleKindName(9), L"汎用プラグイン");
+    EXPECT_EQ(Plugin::moduleKindName(6), L"入力プラグイン");
+    EXPECT_EQ(Plugin::moduleKindName(10), L"");
+    EXPECT_EQ(Plugin::moduleKindName(-1), L"");
+}
+
+// ---- initialisation ------------------------------------------------------------------------------------
+
+class PluginInitializeTest : public ModuleServiceTest {
+protected:
+    void SetUp() override {
+        ModuleServiceTest::SetUp();
+        logs.emplace();
+        configs.emplace();
+    }
+    void TearDown() override {
+        configs.reset();
+        logs.reset();
+        ModuleServiceTest::TearDown();
+    }
+    // The error text of initialising the fixture, "" when it succeeded.
+    std::string initialize(const std::string& name, Platform::Os::SharedLibrary& library) {
+        const std::string path = fixturePath(name);
+        if (!library.open(path)) return "open failed: " + library.error();
+        try {
+            ModuleService::InitializePlugin(library, System::utf8ToWide(path));
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return {};
+    }
+    std::optional<System::Singleton<Plugin::LogHandleList>> logs;
+    std::optional<System::Singleton<Plugin::ConfigHandleList>> configs;
+};
+
+TEST_F(PluginInitializeTest, ExportsDecideTheHandlesAndTheVerdict) {
+    struct Case {
+        const char* fixture;
+        const char* error;  // "" for success
+        std::size_t logHandles, configHandles;
+    };
+    const Case cases[] = {
+        {"init_none", "", 0, 0},
+        {"init_version_host", "", 0, 0},
+        {"init_version_next", "version not supported", 0, 0},  // refused before the logger is offered
+        {"init_version_max", "version not supported", 0, 0},   // the comparison is unsigned
+        {"init_logger_only", "", 1, 1},
+        {"init_refuse", "initialize plugin failed", 1, 1},  // the handles stay
+        {"init_fault1", "requireVersionProc() structured exception", 0, 0},
+        {"init_fault2", "initializeLoggerProc() structured exception", 1, 0},
+        {"init_fault3", "initializeConfigProc() structured exception", 1, 1},
+        {"init_fault4", "initializeProc() structured exception", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ::Test::LogCapture capture;
+        const std::size_t logsBefore = System::Singleton<Plugin::LogHandleList>::instance()->size();
+        const std::size_t configsBefore = System::Singleton<Plugin::ConfigHandleList>::instance()->size();
+        Platform::Os::SharedLibrary library;
+        const std::string error = initialize(c.fixture, library);
+        if (*c.error) {
+            EXPECT_THAT(error, HasSubstr(c.error));
+        } else {
+            EXPECT_EQ(error, "");
+        }
+        EXPECT_EQ(System::Singleton<Plugin::LogHandleList>::instance()->size() - logsBefore, c.logHandles);
+        EXPECT_EQ(System::Singleton<Plugin::ConfigHandleList>::instance()->size() - configsBefore, c.configHandles);
+    }
+}
+
+TEST_F(PluginInitializeTest, ErrorsNameThePluginAndTheLoggerWritesPluginLines) {
+    ::Test::LogCapture capture;
+    Platform::Os::SharedLibrary library;
+    const std::string error = initialize("init_version_next", library);
+    EXPECT_THAT(error, HasSubstr("プラグインはこの本体バージョンをサポートしていません"));
+    EXPECT_THAT(error, HasSubstr("init_version_next.mbx2"));
+
+    Platform::Os::SharedLibrary logger;
+    EXPECT_EQ(initialize("init_logger_only", logger), "");
+    const auto lines = capture.ofType("PLUGIN");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].place, "Plugin::init_logger_only.mbx2");
+    EXPECT_EQ(lines[0].message, "fixture logger ready");
+    ModuleService::UninitializePlugin(logger);
+
+    Platform::Os::SharedLibrary faulting;
+    EXPECT_EQ(initialize("init_fault5", faulting), "");
+    try {
+        ModuleService::UninitializePlugin(faulting);
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_THAT(e.what(), HasSubstr("uninitializeProc() structured exception"));
+        EXPECT_THAT(e.what(), testing::Not(HasSubstr("[Plugin]")));
+    }
+}
+
+// ---- the config handle --------------------------------------------------------------------------------
+
+class ConfigHandleTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // The test's values in the data folder's style, read before the shipped one.
+        ::Test::makeProgramFolder(dir.path());
+        dir.write("data/style.conf",
+                  "[Font]\r\nDefaultFamily=Noto Sans\r\nTitle=20,Serif Name\r\nSizeOnly=15\r\nNoFamily=12,\r\n"
+                  "BadSize=big,Serif\r\n[Color]\r\nBack=ff0000\r\nList=ff0000,00ff00,0000ff\r\nBad=zz\r\n"
+                  "Empty=\r\n[Layout]\r\nWidth=42\r\nBadWidth=wide\r\n");
+        settings.emplace();
+        configs.emplace();
+        handle = System::Singleton<Plugin::ConfigHandleList>::instance()->make(L"fixture.mbx2");
+    }
+    void TearDown() override {
+        configs.reset();
+        settings.reset();
+        System::FileName::clearVariableList();
+    }
+    ::Test::TempDir dir;
+    std::optional<System::Singleton<Setting::SettingService>> settings;
+    std::optional<System::Singleton<Plugin::ConfigHandleList>> configs;
+    CONFIG_HANDLE* handle = nullptr;
+};
+
+TEST_F(ConfigHandleTest, StyleValuesReadAsTheHandleFunctionsPromise) {
+    ::Test::LogCapture capture;
+    struct FontCase {
+        const char* key;
+        const wchar_t* family;
+        float size;
+    };
+    const FontCase fonts[] = {
+        {"DefaultFamily", L"Noto Sans", 13.0f}, {"Title", L"Serif Name", 20.0f},   {"SizeOnly", L"Noto Sans", 15.0f},
+        {"Missing", L"Noto Sans", 13.0f},       {"NoFamily", L"Noto Sans", 13.0f}, {"BadSize", L"Noto Sans", 13.0f},
+    };
+    for (const FontCase& f : fonts) {
+        SCOPED_TRACE(f.key);
+        FONT_INFO* info = handle->get_font_info(handle, f.key);
+        ASSERT_EQ(info, &handle->font);
+        EXPECT_EQ(Plugin::fromUtf16(info->name), f.family);
+        EXPECT_FLOAT_EQ(info->size, f.size);
+    }
+    EXPECT_EQ(capture.count("WARN"), 2u);  // the two malformed font values
+
+    struct IntCase {
+        const char* key;
+        std::int32_t index;
+        std::int32_t expected;
+    };
+    const IntCase colors[] = {
+        {"Back", 0, 0xff0000}, {"List", -1, 3},  {"List", 1, 0x00ff00}, {"List", 2, 0x0000ff},
+        {"List", 3, 0},        {"Empty", -1, 0}, {"Missing", 0, 0},     {"Bad", 0, 0},
+    };
+    for (const IntCase& c : colors) {
+        SCOPED_TRACE(std::string(c.key) + ":" + std::to_string(c.index));
+        EXPECT_EQ(handle->get_color_code_index(handle, c.key, c.index), c.expected);
+    }
+    EXPECT_EQ(handle->get_color_code(handle, "List"), 0xff0000);
+    EXPECT_EQ(handle->get_layout_size(handle, "Width"), 42);
+    EXPECT_EQ(handle->get_layout_size(handle, "BadWidth"), 0);
+    EXPECT_EQ(handle->get_layout_size(handle, "Missing"), 0);
+    // Nothing was added to the settings document by the lookups of missing keys.
+    EXPECT_FALSE(System::Singleton<Setting::SettingService>::instance()->style.getSection("Color").contains("Missing"));
+}
+
+TEST_F(ConfigHandleTest, TextsComeBackUnchangedWithoutALanguageAndTheDataFolderEndsInASlash) {
+    const char16_t* text = u"設定";
+    EXPECT_EQ(handle->translate(handle, text), text);
+    EXPECT_EQ(handle->get_language_text(handle, u"Menu", text), text);
+    const std::wstring folder = Plugin::fromUtf16(handle->app_data_path);
+    EXPECT_EQ(folder, System::FileName::expanded(L"%AppData%") + L"/");
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "app/OutputHooks.h"
 #include "app/PlayerHooks.h"
 #include "app/PresetColors.h"
+#include "app/ScriptHooks.h"
 #include "app/WavePresetMenu.h"
 #include "app/WindowInputHooks.h"
 #include "component/EditComponent.h"
@@ -181,6 +182,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireFontManager},
         ServiceRow{&handOverFigureList},
         ServiceRow{&handOverTransitionList},
+        ServiceRow{&acquireScriptService},
         ServiceRow{&acquireEffectService},
         ServiceRow{&acquireInputService},
         ServiceRow{&acquireCacheService, nullptr, &stopCacheThreads},

@@ -52,7 +52,8 @@ double ScriptPluginInstance::executeMovement(const std::string&) {
 }
 
 Effect::EffectBase& ScriptPluginInstance::getEffect() const {
-    if (!effect) throw System::Exception::fromMessage("Plugin::ScriptPluginInstance::getEffect", "not effect script.", nullptr);
+    if (!effect)
+        throw System::Exception::fromMessage("Plugin::ScriptPluginInstance::getEffect", "not effect script.", nullptr);
     return *effect;
 }
 

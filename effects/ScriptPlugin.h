@@ -15,7 +15,7 @@ class ResourceBuffer;
 namespace Render {
 class RenderSection;
 struct SectionTime;
-}
+}  // namespace Render
 namespace Effect {
 class EffectBase;
 class EffectItemNumber;

@@ -93,9 +93,15 @@ int raise(Lua::lua_State* L, const Failure& failure) {
     if (!m) return 0;  // no engine to raise in: cannot happen inside a run
     if (failure.kind == Failure::argument) {
         switch (failure.expectedType) {
-        case Lua::LUA_TNUMBER: m->luaL_checknumber(L, failure.index); break;
-        case Lua::LUA_TSTRING: m->luaL_checklstring(L, failure.index, nullptr); break;
-        default: m->luaL_checktype(L, failure.index, failure.expectedType); break;
+            case Lua::LUA_TNUMBER:
+                m->luaL_checknumber(L, failure.index);
+                break;
+            case Lua::LUA_TSTRING:
+                m->luaL_checklstring(L, failure.index, nullptr);
+                break;
+            default:
+                m->luaL_checktype(L, failure.index, failure.expectedType);
+                break;
         }
         // The engine accepted what the body refused: still an argument error.
         return m->luaL_error(L, "bad argument #%d", failure.index);

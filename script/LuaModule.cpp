@@ -42,11 +42,11 @@ void LuaModule::loadModule(const std::wstring& fileName) {
         MOBRIX_LUA_RESOLVE(lua_sethook) && MOBRIX_LUA_RESOLVE(luaL_error) && MOBRIX_LUA_RESOLVE(lua_settable) &&
         MOBRIX_LUA_RESOLVE(lua_type) && MOBRIX_LUA_RESOLVE(lua_gettable) && MOBRIX_LUA_RESOLVE(lua_pushstring) &&
         MOBRIX_LUA_RESOLVE(lua_pushlightuserdata) && MOBRIX_LUA_RESOLVE(lua_touserdata) &&
-        MOBRIX_LUA_RESOLVE(lua_toboolean) && MOBRIX_LUA_RESOLVE(lua_isuserdata) && MOBRIX_LUA_RESOLVE(lua_newuserdata) &&
-        MOBRIX_LUA_RESOLVE(lua_next) && MOBRIX_LUA_RESOLVE(lua_objlen) && MOBRIX_LUA_RESOLVE(lua_rawget) &&
-        MOBRIX_LUA_RESOLVE(lua_rawgeti) && MOBRIX_LUA_RESOLVE(lua_rawseti) && MOBRIX_LUA_RESOLVE(lua_pushvalue) &&
-        MOBRIX_LUA_RESOLVE(luaL_checktype) && MOBRIX_LUA_RESOLVE(luaopen_base) && MOBRIX_LUA_RESOLVE(luaopen_math) &&
-        MOBRIX_LUA_RESOLVE(luaopen_string) && MOBRIX_LUA_RESOLVE(luaopen_table) &&
+        MOBRIX_LUA_RESOLVE(lua_toboolean) && MOBRIX_LUA_RESOLVE(lua_isuserdata) &&
+        MOBRIX_LUA_RESOLVE(lua_newuserdata) && MOBRIX_LUA_RESOLVE(lua_next) && MOBRIX_LUA_RESOLVE(lua_objlen) &&
+        MOBRIX_LUA_RESOLVE(lua_rawget) && MOBRIX_LUA_RESOLVE(lua_rawgeti) && MOBRIX_LUA_RESOLVE(lua_rawseti) &&
+        MOBRIX_LUA_RESOLVE(lua_pushvalue) && MOBRIX_LUA_RESOLVE(luaL_checktype) && MOBRIX_LUA_RESOLVE(luaopen_base) &&
+        MOBRIX_LUA_RESOLVE(luaopen_math) && MOBRIX_LUA_RESOLVE(luaopen_string) && MOBRIX_LUA_RESOLVE(luaopen_table) &&
         MOBRIX_LUA_RESOLVE(lua_pushcclosure) && MOBRIX_LUA_RESOLVE(lua_call) && MOBRIX_LUA_RESOLVE(lua_checkstack) &&
         MOBRIX_LUA_RESOLVE(lua_setfenv) && MOBRIX_LUA_RESOLVE(lua_topointer);
 #undef MOBRIX_LUA_RESOLVE

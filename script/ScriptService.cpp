@@ -22,13 +22,15 @@ std::shared_ptr<ScriptPlugin> ScriptService::findScriptPlugin(const char* name) 
     const std::string key = name ? name : "luaJIT";
     const auto found = plugins_.find(key);
     if (found == plugins_.end())
-        throw System::Exception::fromMessage("Plugin::ScriptService::findScriptPlugin", "not found script plugin.", key);
+        throw System::Exception::fromMessage("Plugin::ScriptService::findScriptPlugin", "not found script plugin.",
+                                             key);
     return found->second;
 }
 
 double ScriptService::executeCalc(const std::wstring& text) const {
     if (!defaultPlugin_)
-        throw System::Exception::fromMessage("Plugin::ScriptService::executeCalc", "no default script plugin.", nullptr);
+        throw System::Exception::fromMessage("Plugin::ScriptService::executeCalc", "no default script plugin.",
+                                             nullptr);
     return defaultPlugin_->executeScript("return " + System::wideToUtf8(text));
 }
 

@@ -265,8 +265,8 @@ TEST_P(LuaEngineTest, AFaultedStateIsDroppedAndTheNextRunWorks) {
 
 TEST_P(LuaEngineTest, QuotedValuesArriveByteExactAndRunNothing) {
     const std::string values[] = {
-        "plain",       "quote \" inside", "back\\slash\\",    "line\r\nbreak\nand\rcr", std::string("nul\0byte", 8),
-        "]] long end", "\");os.exit(1)--", "\\\"", "\x01\x1f\x7f tail 9", "\xe3\x81\x82",
+        "plain",       "quote \" inside",  "back\\slash\\", "line\r\nbreak\nand\rcr", std::string("nul\0byte", 8),
+        "]] long end", "\");os.exit(1)--", "\\\"",          "\x01\x1f\x7f tail 9",    "\xe3\x81\x82",
     };
     for (const std::string& value : values) {
         auto run = instance();
@@ -278,14 +278,16 @@ TEST_P(LuaEngineTest, QuotedValuesArriveByteExactAndRunNothing) {
         std::string text;
         std::string value;
     };
-    for (const Case& c : {Case{"a\\tb", "a\tb"}, Case{"say \"hi\"", "say \"hi\""}, Case{"end\\", "end\\"},
-                          Case{"two\nlines", "two\nlines"}, Case{"\\\"", "\""}, Case{"x\");os.exit(1)--", "x\");os.exit(1)--"}}) {
+    for (const Case& c :
+         {Case{"a\\tb", "a\tb"}, Case{"say \"hi\"", "say \"hi\""}, Case{"end\\", "end\\"},
+          Case{"two\nlines", "two\nlines"}, Case{"\\\"", "\""}, Case{"x\");os.exit(1)--", "x\");os.exit(1)--"}}) {
         auto run = instance();
         run->executeEffect("v = " + Plugin::LuaLiteral::quotedKeepingEscapes(c.text));
         EXPECT_EQ(global(*run, "v"), c.value) << c.text;
     }
     auto run = instance();
-    run->executeEffect("a = " + Plugin::LuaLiteral::number(1.0 / 0.0) + " b = " + Plugin::LuaLiteral::number(-1.0 / 0.0) +
+    run->executeEffect("a = " + Plugin::LuaLiteral::number(1.0 / 0.0) +
+                       " b = " + Plugin::LuaLiteral::number(-1.0 / 0.0) +
                        " c = " + Plugin::LuaLiteral::number(0.0 / 0.0) + " d = " + Plugin::LuaLiteral::number(2.5) +
                        " e = tostring(a > 1e308 and b < -1e308 and c ~= c)");
     EXPECT_EQ(global(*run, "e"), "true");

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
+#include "effects/ScriptLock.h"
 #include "script/LuaInstance.h"
 #include "script/ScriptApi.h"
-#include "script/ScriptLock.h"
 #include "system/Exception.h"
 
 namespace Plugin {

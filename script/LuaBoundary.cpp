@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "effects/ScriptLock.h"
 #include "script/LuaModule.h"
-#include "script/ScriptLock.h"
 
 namespace Plugin::LuaBoundary {
 

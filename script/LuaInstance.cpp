@@ -5,10 +5,11 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "effects/ScriptLock.h"
 #include "media/ResourceBuffer.h"
 #include "script/LuaBase.h"
 #include "script/LuaBoundary.h"
-#include "script/ScriptLock.h"
+#include "script/ScriptVariables.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
@@ -16,8 +17,6 @@
 namespace Plugin {
 
 namespace {
-
-LuaInstance::VariableHooks gVariableHooks;
 
 // The engine's message split into its line number and text: "[string \"...\"]:10: text". False when the
 // message has another form.
@@ -73,8 +72,6 @@ std::string contextLines(const std::string& chunk, int line) {
 }
 
 }  // namespace
-
-void LuaInstance::setVariableHooks(const VariableHooks& hooks) { gVariableHooks = hooks; }
 
 LuaInstance::LuaInstance(LuaBase& plugin, const ScriptSourceRecord& source, bool restricted) : plugin_(plugin) {
     scriptSource = &source;
@@ -191,14 +188,12 @@ void LuaInstance::executeEffect(const std::string& text) {
     ScriptRunGlobals& globals = ScriptLock::globals();
     globals.textState = ScriptTextState();
     setPackagePath();
-    globals.variablePrefix.clear();
-    if (gVariableHooks.setScriptVariables) gVariableHooks.setScriptVariables(*this);
-    if (gVariableHooks.setObjectVariables) gVariableHooks.setObjectVariables(*this);
+    ScriptVariables::writeBeforeRun(*this);
     // No line break between the prefix and the text: line numbers stay those of the script.
     const std::string chunk = globals.variablePrefix.empty() ? text : globals.variablePrefix + text;
     load(chunk);
     if (protectedCall(0, "Plugin::LuaInstance::executeEffect") != 0) reportScriptError(chunk);
-    if (gVariableHooks.getObjectVariables) gVariableHooks.getObjectVariables(*this);
+    ScriptVariables::readAfterRun(*this);
 }
 
 double LuaInstance::executeMovement(const std::string& text) {

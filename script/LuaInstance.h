@@ -24,15 +24,6 @@ public:
     void executeEffect(const std::string& text) override;
     double executeMovement(const std::string& text) override;
 
-    // The variables of an effect run, written before and read after it. Installed by the script effects'
-    // side (the item classes live there); empty hooks write nothing.
-    struct VariableHooks {
-        void (*setScriptVariables)(LuaInstance& instance) = nullptr;
-        void (*setObjectVariables)(LuaInstance& instance) = nullptr;
-        void (*getObjectVariables)(LuaInstance& instance) = nullptr;
-    };
-    static void setVariableHooks(const VariableHooks& hooks);
-
     // Fields of obj, on the table the access section pushed.
     double getFieldNumber(const char* name);
     void setFieldNumber(const char* name, double value);

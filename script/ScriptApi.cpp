@@ -3,10 +3,10 @@
 #include <atomic>
 #include <vector>
 
+#include "effects/ScriptLock.h"
 #include "effects/ScriptPlugin.h"
 #include "script/LuaBoundary.h"
 #include "script/LuaModule.h"
-#include "script/ScriptLock.h"
 #include "system/Utf8.h"
 
 namespace Plugin::ScriptApi {

@@ -71,7 +71,8 @@ TEST(ScriptServiceStart, RegistersBothEnginesWithoutLoadingALibrary) {
     std::vector<std::string> lines;
     for (const auto& entry : log.entries())
         if (entry.place.find("Plugin::") == 0) lines.push_back(entry.message);
-    EXPECT_EQ(lines, (std::vector<std::string>{"register script plugin [Lua5.1.4]", "register script plugin [LuaJIT2.1]"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"register script plugin [Lua5.1.4]", "register script plugin [LuaJIT2.1]"}));
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "effects/ScriptLock.h"
 #include "script/LuaBase.h"
 #include "script/LuaBoundary.h"
 #include "script/LuaInstance.h"
 #include "script/LuaLiteral.h"
 #include "script/LuaModule.h"
-#include "script/ScriptLock.h"
 #include "support/LogCapture.h"
 #include "system/Exception.h"
 

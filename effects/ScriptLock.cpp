@@ -1,4 +1,4 @@
-#include "script/ScriptLock.h"
+#include "effects/ScriptLock.h"
 
 namespace Plugin {
 

@@ -1,6 +1,9 @@
 #include "app/ScriptHooks.h"
 
+#include "edit/commands/ViewCommandHooks.h"
+#include "effect/EffectService.h"
 #include "effects/ScriptPlugin.h"
+#include "effects/ScriptRegistration.h"
 #include "effects/TextInput.h"
 #include "script/ScriptService.h"
 #include "system/Singleton.h"
@@ -23,6 +26,15 @@ void installScriptHooks() {
     Control::SliderInputControl::calculator = [](const std::wstring& text) {
         return scriptService().executeCalc(text);
     };
+    // The registry's step 5: the script files (the filter plug-ins join here when they come). Without the
+    // plug-in host's trust check only the default files register.
+    Effect::EffectService::setAddedRegistration(
+        [](Effect::EffectService& registry) { Effect::ScriptRegistration::registerScriptFiles(registry); });
+    // "Discard caches" gives the registered scripts their files' current texts.
+    Edit::ViewCommandHooks::instance().registerScriptFiles = [] {
+        if (Effect::EffectService* registry = Effect::EffectService::instance())
+            Effect::ScriptRegistration::registerScriptFiles(*registry);
+    };
     // Text tags are project text: they run on a fresh restricted state, like the script control.
     Effect::TextInput::setScriptRunner([](const std::string& chunk, Effect::TextInput& effect,
                                           Render::RenderSection& section) {
@@ -38,6 +50,8 @@ void installScriptHooks() {
 }
 
 void removeScriptHooks() {
+    Edit::ViewCommandHooks::instance().registerScriptFiles = nullptr;
+    Effect::EffectService::setAddedRegistration({});
     Effect::TextInput::setScriptRunner({});
     Control::SliderInputControl::calculator = nullptr;
     Plugin::ScriptPlugin::setFinder({});

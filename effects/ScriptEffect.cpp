@@ -159,7 +159,8 @@ void ScriptEffect::addDeclaration(const std::string& key) {
 void ScriptEffect::makeValueItem(const std::string& key, const std::string& label, const std::string& text) {
     const std::wstring value = wide(text);
     if (value.size() >= 2 && value.front() == L'"' && value.back() == L'"')
-        declareItem<EffectItemString>(key, true, wide(label), value.substr(1, value.size() - 2), EffectItemString::kType);
+        declareItem<EffectItemString>(key, true, wide(label), value.substr(1, value.size() - 2),
+                                      EffectItemString::kType);
     else if (value.size() >= 2 && value.front() == L'{' && value.back() == L'}')
         declareItem<EffectItemString>(key, true, wide(label), value.substr(1, value.size() - 2), std::uint8_t{102});
     else
@@ -259,7 +260,8 @@ void ScriptEffect::readDirective(const std::string& line, int& requiredVersion, 
         const std::string key = localKey(6);
         const std::string label = reader.token(',');
         const std::wstring figure = wide(reader.token(','));
-        declareItem<EffectItemFigureSelect>(key, true, wide(label), figure.c_str(), EffectItemFigureSelect::kTypeScript);
+        declareItem<EffectItemFigureSelect>(key, true, wide(label), figure.c_str(),
+                                            EffectItemFigureSelect::kTypeScript);
     } else if (startsWith(line, "--value")) {
         const std::string key = localKey(5);
         const std::string label = reader.token(',');
@@ -293,7 +295,8 @@ void ScriptEffect::readDirective(const std::string& line, int& requiredVersion, 
             list->add(static_cast<std::int32_t>(toInteger(parts[1], 0)), wide(parts[0]).c_str());
         }
         if (!list->empty() && !list->containsValue(value)) value = list->smallestValue();
-        declareItem<EffectItemSelect>(key, true, wide(label), value, std::shared_ptr<const EffectItemSelect::SharedList>(list));
+        declareItem<EffectItemSelect>(key, true, wide(label), value,
+                                      std::shared_ptr<const EffectItemSelect::SharedList>(list));
     } else if (startsWith(line, "--dialog")) {
         reader.setPosition(line.find(':') == std::string::npos ? line.size() : line.find(':') + 1);
         while (!reader.atEnd()) {
@@ -339,7 +342,8 @@ void ScriptEffect::readDirective(const std::string& line, int& requiredVersion, 
         const long long size = toInteger(reader.token(','), 0);
         if (size < 1) return;
         if (size > EffectItemData::kMaxSize)
-            throw System::Exception::fromMessage("Effect::EffectItemData::EffectItemData", "invalid data size", nullptr);
+            throw System::Exception::fromMessage("Effect::EffectItemData::EffectItemData", "invalid data size",
+                                                 nullptr);
         declareItem<EffectItemData>(key, true, wide(key), static_cast<std::int32_t>(size));
     } else if (startsWith(line, "--group")) {
         reader.setPosition(line.find(':') == std::string::npos ? line.size() : line.find(':') + 1);
@@ -399,8 +403,8 @@ void ScriptEffect::makeScriptParams(const std::wstring* menuLabel, const char* p
         System::Log::warn(kParamsPlace, L"script params load faild [%s]\n%s", resource->name, wide(e.what()));
     }
     if (!failed && requiredVersion > kHostVersion)
-        Dialog::showError(L"%s\n\n[Script]\n%s\n%s", L"スクリプトはこの本体バージョンをサポートしていません", resource->name,
-                          resource->information);
+        Dialog::showError(L"%s\n\n[Script]\n%s\n%s", L"スクリプトはこの本体バージョンをサポートしていません",
+                          resource->name, resource->information);
     if (!engineChosen_) resource->plugin = Plugin::ScriptPlugin::find(pluginName);
 }
 
@@ -420,10 +424,27 @@ void ScriptEffect::shareResource(const EffectBase& prototype) {
             continue;
         }
         switch (item->type) {
-        case 1: case 5: case 7: case 8: case 9: case 10: case 11: case 16: case 18: case 19: case 21: case 23:
-        case 24: case 100: case 101: case 102: case 103: case 203: break;
-        default:
-            throw System::Exception::fromMessage("Effect::ScriptEffect::shareResource", "not implement.", nullptr);
+            case 1:
+            case 5:
+            case 7:
+            case 8:
+            case 9:
+            case 10:
+            case 11:
+            case 16:
+            case 18:
+            case 19:
+            case 21:
+            case 23:
+            case 24:
+            case 100:
+            case 101:
+            case 102:
+            case 103:
+            case 203:
+                break;
+            default:
+                throw System::Exception::fromMessage("Effect::ScriptEffect::shareResource", "not implement.", nullptr);
         }
         // A copy of the prototype's item: its label, values, range, option list (shared) and flags.
         std::unique_ptr<EffectItem> copy = item->clone();
@@ -438,7 +459,8 @@ void ScriptEffect::runScript(const std::string& text, std::unique_ptr<Media::Res
     std::shared_ptr<Plugin::ScriptPlugin> plugin = resource ? resource->plugin : nullptr;
     if (!plugin) plugin = Plugin::ScriptPlugin::find(nullptr);
     const Plugin::ScriptSourceRecord& source = resource ? *resource : kNoSource;
-    std::unique_ptr<Plugin::ScriptPluginInstance> run = plugin->createEffectInstance(source, this, &section, restricted);
+    std::unique_ptr<Plugin::ScriptPluginInstance> run =
+        plugin->createEffectInstance(source, this, &section, restricted);
     run->objectImage = std::move(image);
     run->sceneChangeRatio = sceneChangeRatio;
     run->executeEffect(text);

@@ -58,7 +58,9 @@ public:
 
     // A new, empty shared resource (replacing any earlier one).
     virtual void createCommonResource();
-    void createResource() override { createCommonResource(); }
+    void createResource() override {
+        if (!resource) createCommonResource();
+    }
     // Registration: takes the script over, names the effect after it, and reads its header.
     void setScriptSource(ScriptSource source, const std::wstring& folder, const std::wstring* menuLabel,
                          const char* pluginName);

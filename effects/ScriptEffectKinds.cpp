@@ -46,7 +46,8 @@ bool ScriptEffectDropFile::itemCommand(ItemCommandRequest& request) {
 }
 
 bool ScriptEffectDropFile::canDropFile(const std::vector<std::wstring>&) const {
-    return std::any_of(items.begin(), items.end(), [](const EffectItem* item) { return item->type == EffectItemFile::kType; });
+    return std::any_of(items.begin(), items.end(),
+                       [](const EffectItem* item) { return item->type == EffectItemFile::kType; });
 }
 
 void ScriptInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) {

@@ -50,8 +50,7 @@ public:
 
 class SceneChangeScript : public ScriptEffectDropFile {
 public:
-    explicit SceneChangeScript(const wchar_t* effectName = L"")
-        : ScriptEffectDropFile(effectName, kControl, kVideo) {
+    explicit SceneChangeScript(const wchar_t* effectName = L"") : ScriptEffectDropFile(effectName, kControl, kVideo) {
         menuGroup = L"シーンチェンジ";
         readsFrame = 1;
     }

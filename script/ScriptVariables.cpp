@@ -43,28 +43,32 @@ struct Deferred {
 // The value at the top of the stack as a literal; tables of numbers, strings, booleans and tables only.
 std::string literalOf(const LuaModule& m, Lua::lua_State* L, int index, int depth) {
     switch (m.lua_type(L, index)) {
-    case Lua::LUA_TNIL: return "nil";
-    case Lua::LUA_TBOOLEAN: return m.lua_toboolean(L, index) ? "true" : "false";
-    case Lua::LUA_TNUMBER: return LuaLiteral::number(m.lua_tonumber(L, index));
-    case Lua::LUA_TSTRING: {
-        std::size_t length = 0;
-        const char* text = m.lua_tolstring(L, index, &length);
-        return LuaLiteral::quoted(std::string_view(text, length));
-    }
-    case Lua::LUA_TTABLE: {
-        if (depth > 16) throw std::runtime_error("table nested too deeply");
-        if (!m.lua_checkstack(L, 3)) throw std::runtime_error("stack overflow");
-        const int table = index < 0 ? m.lua_gettop(L) + index + 1 : index;
-        std::string out = "{";
-        m.lua_pushnil(L);
-        while (m.lua_next(L, table) != 0) {
-            // key at -2, value at -1; the key stays for the next lua_next.
-            out += "[" + literalOf(m, L, -2, depth + 1) + "]=" + literalOf(m, L, -1, depth + 1) + ",";
-            m.pop(L, 1);
+        case Lua::LUA_TNIL:
+            return "nil";
+        case Lua::LUA_TBOOLEAN:
+            return m.lua_toboolean(L, index) ? "true" : "false";
+        case Lua::LUA_TNUMBER:
+            return LuaLiteral::number(m.lua_tonumber(L, index));
+        case Lua::LUA_TSTRING: {
+            std::size_t length = 0;
+            const char* text = m.lua_tolstring(L, index, &length);
+            return LuaLiteral::quoted(std::string_view(text, length));
         }
-        return out + "}";
-    }
-    default: throw std::runtime_error("value cannot be passed to the script");
+        case Lua::LUA_TTABLE: {
+            if (depth > 16) throw std::runtime_error("table nested too deeply");
+            if (!m.lua_checkstack(L, 3)) throw std::runtime_error("stack overflow");
+            const int table = index < 0 ? m.lua_gettop(L) + index + 1 : index;
+            std::string out = "{";
+            m.lua_pushnil(L);
+            while (m.lua_next(L, table) != 0) {
+                // key at -2, value at -1; the key stays for the next lua_next.
+                out += "[" + literalOf(m, L, -2, depth + 1) + "]=" + literalOf(m, L, -1, depth + 1) + ",";
+                m.pop(L, 1);
+            }
+            return out + "}";
+        }
+        default:
+            throw std::runtime_error("value cannot be passed to the script");
     }
 }
 
@@ -72,9 +76,9 @@ std::string literalOf(const LuaModule& m, Lua::lua_State* L, int index, int dept
 void pushEnvironment(const LuaModule& m, Lua::lua_State* L) {
     m.lua_createtable(L, 0, 32);
     const int env = m.lua_gettop(L);
-    static const char* const kNames[] = {"assert", "error",  "ipairs", "next",     "pairs",    "pcall", "select",
-                                         "tonumber", "tostring", "type", "unpack", "xpcall", "rawequal", "rawget",
-                                         "math",   "string", "table",  "obj"};
+    static const char* const kNames[] = {"assert",   "error",    "ipairs",   "next",   "pairs",  "pcall",
+                                         "select",   "tonumber", "tostring", "type",   "unpack", "xpcall",
+                                         "rawequal", "rawget",   "math",     "string", "table",  "obj"};
     for (const char* name : kNames) {
         m.getglobal(L, name);
         m.lua_setfield(L, env, name);
@@ -91,7 +95,8 @@ std::string evaluate(LuaInstance& instance, const Deferred& item) {
     const int top = m.lua_gettop(L);
     auto fail = [&](const std::string& why) -> std::string {
         m.lua_settop(L, top);
-        throw System::Exception::fromMessage(kPlace, ("script param evaluation failed [" + item.key + "]").c_str(), why);
+        throw System::Exception::fromMessage(kPlace, ("script param evaluation failed [" + item.key + "]").c_str(),
+                                             why);
     };
     if (!m.lua_checkstack(L, 8)) return fail("stack overflow");
     if (m.luaL_loadstring(L, item.chunk.c_str()) != 0) {
@@ -129,81 +134,87 @@ void writeItems(LuaInstance& instance, Effect::ScriptEffect& effect, std::string
         const std::string name = marked ? key.substr(1) : key;
         auto statement = [&](const std::string& value) { prefix += name + "=" + value + ";"; };
         switch (item->type) {
-        case Effect::EffectItemNumber::kType: {
-            const auto& number = item->to<Effect::EffectItemNumber>();
-            const double value = section ? number.getValue(*section) : number.pointValue(0);
-            if (marked)
-                statement(LuaLiteral::number(value));
-            else
-                instance.setFieldNumber(key.c_str(), value);
-            break;
-        }
-        case Effect::EffectItemCheck::kType:
-        case Effect::EffectItemCheckInteger::kType: {
-            const bool on = static_cast<const Effect::EffectItemCheck&>(*item).value != 0;
-            if (!marked)
-                instance.setFieldBoolean(key.c_str(), on);
-            else if (item->type == Effect::EffectItemCheck::kType)
-                statement(on ? "true" : "false");
-            else
-                statement(LuaLiteral::number(on ? 1 : 0));
-            break;
-        }
-        case Effect::EffectItemColor::kType:
-        case Effect::EffectItemColor::kTypeOptional: {
-            const auto& color = static_cast<const Effect::EffectItemColor&>(*item);
-            if (!marked) break;
-            if (item->type == Effect::EffectItemColor::kTypeOptional && color.noColor)
-                statement("nil");
-            else
-                statement(LuaLiteral::number(color.rgb()));
-            break;
-        }
-        case Effect::EffectItemSelect::kType:
-            if (marked) statement(LuaLiteral::number(static_cast<const Effect::EffectItemSelect&>(*item).value));
-            break;
-        case Effect::EffectItemText::kType:
-            statement(LuaLiteral::quoted(utf8(item->to<Effect::EffectItemText>().text)));
-            break;
-        case Effect::EffectItemString::kType:
-            statement(LuaLiteral::quotedKeepingEscapes(utf8(static_cast<const Effect::EffectItemString&>(*item).text())));
-            break;
-        case 101: statement(LuaLiteral::quoted(utf8(static_cast<const Effect::EffectItemString&>(*item).text()))); break;
-        case 100: {
-            const std::string text = utf8(static_cast<const Effect::EffectItemString&>(*item).text());
-            if (text.empty())
-                statement("nil");
-            else
-                deferred.push_back({name, key, "return " + text});
-            break;
-        }
-        case 102:
-            deferred.push_back(
-                {name, key, "return {" + utf8(static_cast<const Effect::EffectItemString&>(*item).text()) + "}"});
-            break;
-        case Effect::EffectItemFile::kType:
-        case Effect::EffectItemFolder::kType:
-        case Effect::EffectItemFontSelect::kType:
-        case 19:
-            if (marked) {
-                const wchar_t* path = item->getFilePath();
-                const std::string value = item->type == Effect::EffectItemFolder::kType
-                                              ? utf8(static_cast<const Effect::EffectItemFolder&>(*item).path())
-                                          : (item->type == Effect::EffectItemFile::kType && path) ? utf8(path)
-                                                                                                  : item->toString();
-                statement(LuaLiteral::quoted(value));
+            case Effect::EffectItemNumber::kType: {
+                const auto& number = item->to<Effect::EffectItemNumber>();
+                const double value = section ? number.getValue(*section) : number.pointValue(0);
+                if (marked)
+                    statement(LuaLiteral::number(value));
+                else
+                    instance.setFieldNumber(key.c_str(), value);
+                break;
             }
-            break;
-        case 24: {
-            const auto& check = static_cast<const Effect::EffectItemCheckSection&>(*item);
-            const std::int32_t index = section ? section->sectionTime.index : -1;
-            statement(index >= 0 && check.isChecked(index) ? "true" : "false");
-            break;
-        }
-        case 21:
-        case 201:
-        case 203: break;
-        default: throw System::Exception::fromMessage(kPlace, "not implement.", nullptr);
+            case Effect::EffectItemCheck::kType:
+            case Effect::EffectItemCheckInteger::kType: {
+                const bool on = static_cast<const Effect::EffectItemCheck&>(*item).value != 0;
+                if (!marked)
+                    instance.setFieldBoolean(key.c_str(), on);
+                else if (item->type == Effect::EffectItemCheck::kType)
+                    statement(on ? "true" : "false");
+                else
+                    statement(LuaLiteral::number(on ? 1 : 0));
+                break;
+            }
+            case Effect::EffectItemColor::kType:
+            case Effect::EffectItemColor::kTypeOptional: {
+                const auto& color = static_cast<const Effect::EffectItemColor&>(*item);
+                if (!marked) break;
+                if (item->type == Effect::EffectItemColor::kTypeOptional && color.noColor)
+                    statement("nil");
+                else
+                    statement(LuaLiteral::number(color.rgb()));
+                break;
+            }
+            case Effect::EffectItemSelect::kType:
+                if (marked) statement(LuaLiteral::number(static_cast<const Effect::EffectItemSelect&>(*item).value));
+                break;
+            case Effect::EffectItemText::kType:
+                statement(LuaLiteral::quoted(utf8(item->to<Effect::EffectItemText>().text)));
+                break;
+            case Effect::EffectItemString::kType:
+                statement(
+                    LuaLiteral::quotedKeepingEscapes(utf8(static_cast<const Effect::EffectItemString&>(*item).text())));
+                break;
+            case 101:
+                statement(LuaLiteral::quoted(utf8(static_cast<const Effect::EffectItemString&>(*item).text())));
+                break;
+            case 100: {
+                const std::string text = utf8(static_cast<const Effect::EffectItemString&>(*item).text());
+                if (text.empty())
+                    statement("nil");
+                else
+                    deferred.push_back({name, key, "return " + text});
+                break;
+            }
+            case 102:
+                deferred.push_back(
+                    {name, key, "return {" + utf8(static_cast<const Effect::EffectItemString&>(*item).text()) + "}"});
+                break;
+            case Effect::EffectItemFile::kType:
+            case Effect::EffectItemFolder::kType:
+            case Effect::EffectItemFontSelect::kType:
+            case 19:
+                if (marked) {
+                    const wchar_t* path = item->getFilePath();
+                    const std::string value = item->type == Effect::EffectItemFolder::kType
+                                                  ? utf8(static_cast<const Effect::EffectItemFolder&>(*item).path())
+                                              : (item->type == Effect::EffectItemFile::kType && path)
+                                                  ? utf8(path)
+                                                  : item->toString();
+                    statement(LuaLiteral::quoted(value));
+                }
+                break;
+            case 24: {
+                const auto& check = static_cast<const Effect::EffectItemCheckSection&>(*item);
+                const std::int32_t index = section ? section->sectionTime.index : -1;
+                statement(index >= 0 && check.isChecked(index) ? "true" : "false");
+                break;
+            }
+            case 21:
+            case 201:
+            case 203:
+                break;
+            default:
+                throw System::Exception::fromMessage(kPlace, "not implement.", nullptr);
         }
     }
 }

@@ -62,7 +62,9 @@ TEST_F(ScriptEffectTest, FilesAreCutIntoScripts) {
     };
     const Case cases[] = {
         {"Blur.anm2", "@A\r\nx=1\n", false, {{L"Blur", "@A\r\nx=1\n"}}},
-        {"@Tools.anm2", "dropped\n@ Blur \r\nb=1\r\n@Empty\n@Glow\ng=1", false,
+        {"@Tools.anm2",
+         "dropped\n@ Blur \r\nb=1\r\n@Empty\n@Glow\ng=1",
+         false,
          {{L"Blur@Tools", "b=1\r\n"}, {L"Empty@Tools", ""}, {L"Glow@Tools", "g=1"}}},
         {"script.anm2", "@A\na\n@  \nnameless\n@B\nb\n", true, {{L"A", "a\n"}, {L"B", "b\n"}}},
     };
@@ -140,8 +142,8 @@ TEST_F(ScriptEffectTest, DirectivesMakeTheirItems) {
 }
 
 TEST_F(ScriptEffectTest, CommentsBlocksAndErrorsEndWhatTheHeaderReads) {
-    auto comments = filter(
-        "-- track0:a,0,1\n --track1:b,0,1\n--[[\n--track2:c,0,1\n]] --check0:d,1\n--text is prose here\n");
+    auto comments =
+        filter("-- track0:a,0,1\n --track1:b,0,1\n--[[\n--track2:c,0,1\n]] --check0:d,1\n--text is prose here\n");
     EXPECT_EQ(comments->variables().size(), 1u);
     EXPECT_NE(comments->findVariable("@local text is prose here"), nullptr);
 

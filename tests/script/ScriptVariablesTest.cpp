@@ -79,8 +79,9 @@ TEST_P(ScriptVariablesTest, ItemsReachTheScriptAsFieldsAndStatements) {
 }
 
 TEST_P(ScriptVariablesTest, QuotedValuesArriveByteExactAndRunNothing) {
-    const std::wstring values[] = {L"quote \" and \\ back", L"cr\rlf\ncrlf\r\n", std::wstring(L"nul\0in", 6), L"]] long",
-                                   L"\");os.exit(1)--", L"end\\"};
+    const std::wstring values[] = {L"quote \" and \\ back",     L"cr\rlf\ncrlf\r\n",
+                                   std::wstring(L"nul\0in", 6), L"]] long",
+                                   L"\");os.exit(1)--",         L"end\\"};
     for (const std::wstring& value : values) {
         auto effect = instance("--text@t:T,x\n--string@s:S,x\n--value@v:V,\"x\"\nr1 = t r2 = s r3 = v\n");
         effect->findVariable("@local t")->to<Effect::EffectItemText>().text = value;
@@ -153,7 +154,8 @@ TEST(ScriptControl, RunsOnARestrictedState) {
         edit.filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(2, 2));
         if (*c.warning) {
             ASSERT_EQ(log.count("WARN"), 1u);
-            EXPECT_NE(log.ofType("WARN")[0].message.find(c.warning), std::string::npos) << log.ofType("WARN")[0].message;
+            EXPECT_NE(log.ofType("WARN")[0].message.find(c.warning), std::string::npos)
+                << log.ofType("WARN")[0].message;
             EXPECT_EQ(out, nullptr);
         } else {
             EXPECT_EQ(log.count("WARN"), 0u);

@@ -25,7 +25,8 @@ void ScriptMovement::makeScriptParams(std::wstring* label, const char* pluginNam
             std::size_t end = text.find_first_of("\r\n", position);
             if (end == std::string::npos) end = text.size();
             std::size_t next = end;
-            if (next < text.size()) next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
+            if (next < text.size())
+                next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
             const std::string line = text.substr(position, end - position);
             const std::size_t colon = line.find(':');
             const std::string rest = colon == std::string::npos ? std::string() : line.substr(colon + 1);

@@ -28,7 +28,7 @@ struct FileKind {
 };
 
 constexpr FileKind kPatterns[] = {
-    {L"obj2", Kind::object, false},      {L"anm2", Kind::filter, false}, {L"cam2", Kind::camera, false},
+    {L"obj2", Kind::object, false},      {L"anm2", Kind::filter, false},   {L"cam2", Kind::camera, false},
     {L"scn2", Kind::sceneChange, false}, {L"tra2", Kind::movement, false}, {L"obj", Kind::object, true},
     {L"anm", Kind::filter, true},        {L"cam", Kind::camera, true},     {L"scn", Kind::sceneChange, true},
     {L"tra", Kind::movement, true},
@@ -106,20 +106,25 @@ void registerMovementEntries(EffectService& registry, const std::wstring& path, 
 void registerFile(EffectService& registry, const std::wstring& path, const std::wstring& subFolder, Kind kind,
                   bool sectionsOnly, bool older) {
     switch (kind) {
-    case Kind::object:
-        registerEffectEntries<ScriptInput>(registry, path, subFolder, sectionsOnly, older, "class Effect::ScriptInput");
-        break;
-    case Kind::filter:
-        registerEffectEntries<ScriptFilter>(registry, path, subFolder, sectionsOnly, older, "class Effect::ScriptFilter");
-        break;
-    case Kind::camera:
-        registerEffectEntries<CameraScript>(registry, path, subFolder, sectionsOnly, older, "class Effect::CameraScript");
-        break;
-    case Kind::sceneChange:
-        registerEffectEntries<SceneChangeScript>(registry, path, subFolder, sectionsOnly, older,
-                                                 "class Effect::SceneChangeScript");
-        break;
-    case Kind::movement: registerMovementEntries(registry, path, subFolder, sectionsOnly, older); break;
+        case Kind::object:
+            registerEffectEntries<ScriptInput>(registry, path, subFolder, sectionsOnly, older,
+                                               "class Effect::ScriptInput");
+            break;
+        case Kind::filter:
+            registerEffectEntries<ScriptFilter>(registry, path, subFolder, sectionsOnly, older,
+                                                "class Effect::ScriptFilter");
+            break;
+        case Kind::camera:
+            registerEffectEntries<CameraScript>(registry, path, subFolder, sectionsOnly, older,
+                                                "class Effect::CameraScript");
+            break;
+        case Kind::sceneChange:
+            registerEffectEntries<SceneChangeScript>(registry, path, subFolder, sectionsOnly, older,
+                                                     "class Effect::SceneChangeScript");
+            break;
+        case Kind::movement:
+            registerMovementEntries(registry, path, subFolder, sectionsOnly, older);
+            break;
     }
 }
 

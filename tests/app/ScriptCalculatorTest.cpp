@@ -6,6 +6,8 @@
 
 #include "app/ScriptHooks.h"
 #include "effects/ScriptPlugin.h"
+#include "effects/TextInput.h"
+#include "render/RenderSection.h"
 #include "script/ScriptService.h"
 #include "support/LogCapture.h"
 #include "system/Singleton.h"
@@ -60,6 +62,21 @@ TEST_F(ScriptCalculatorTest, EnginesAreFoundByTheirExactNames) {
         EXPECT_NE(text.find("LuaJIT"), std::string::npos) << text;
     }
     EXPECT_EQ(System::Singleton<Plugin::ScriptService>::instance()->executeCalc(L"1+2"), 3.0);
+}
+
+TEST_F(ScriptCalculatorTest, TextTagsRunOnTheRestrictedState) {
+    Effect::TextInput text;
+    text.createResource();
+    Render::RenderSection section;
+    ::Test::LogCapture log;
+    text.text.text =
+        L"<?=1+2?>|<?mes(tostring(io)..tostring(os)..tostring(dofile))?>|<?error('no')?>|"
+        L"<?mes(tostring(loadstring(string.dump(function() end))))?>";
+    EXPECT_EQ(text.expandText(section), L"3|nilnilnil||nil");
+    const auto warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].message.find("script exception: "), std::string::npos);
+    EXPECT_NE(warnings[0].message.find("no"), std::string::npos);
 }
 
 TEST(ScriptServiceStart, RegistersBothEnginesWithoutLoadingALibrary) {

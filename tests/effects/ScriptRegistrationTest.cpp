@@ -76,8 +76,8 @@ TEST_F(ScriptRegistrationTest, TrustedFilesOfTheFolderAndItsSubFoldersRegister) 
     trustAllBut(L"untrusted");
     Effect::EffectService& service = build();
     // The current kinds first, then the older ones; the folder before its sub-folders; names in any case.
-    EXPECT_EQ(asked, (std::vector<std::wstring>{L"a.anm2", L"untrusted.anm2", L"Up.ANM2", L"a.anm", L"t.anm2",
-                                                L"m.tra2"}));
+    EXPECT_EQ(asked,
+              (std::vector<std::wstring>{L"a.anm2", L"untrusted.anm2", L"Up.ANM2", L"a.anm", L"t.anm2", L"m.tra2"}));
     ASSERT_NE(filter(service, L"a"), nullptr);
     EXPECT_EQ(filter(service, L"a")->resource->information, L"new");  // the anm2 file won the clash
     EXPECT_FALSE(filter(service, L"a")->resource->oldFormat);

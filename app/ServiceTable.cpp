@@ -35,6 +35,7 @@
 #include "plugin/OutputService.h"
 #include "render/RenderService.h"
 #include "render/XAudio2Service.h"
+#include "script/ScriptModuleService.h"
 #include "system/EventService.h"
 #include "system/Log.h"
 #include "system/Logger.h"
@@ -183,6 +184,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&handOverFigureList},
         ServiceRow{&handOverTransitionList},
         ServiceRow{&acquireScriptService},
+        service<Plugin::ScriptModuleService>(),
         ServiceRow{&acquireEffectService},
         ServiceRow{&acquireInputService},
         ServiceRow{&acquireCacheService, nullptr, &stopCacheThreads},

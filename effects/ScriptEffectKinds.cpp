@@ -16,6 +16,9 @@ namespace Effect {
 
 namespace {
 
+// The text is handed on by reference: the run reads it under the script lock, which a refresh takes too.
+const std::string kNoText;
+
 void logFailure(const char* place, const std::exception& e) {
     System::Log::warn(place, L"script exception: %s", System::utf8ToWide(e.what()));
 }
@@ -53,7 +56,7 @@ bool ScriptEffectDropFile::canDropFile(const std::vector<std::wstring>&) const {
 void ScriptInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) {
     try {
         std::unique_ptr<Media::ResourceBuffer> image;
-        runScript(resource ? resource->text : std::string(), image, section, false);
+        runScript(resource ? resource->text : kNoText, image, section, false);
         out = std::move(image);
     } catch (const std::exception& e) {
         logFailure("Effect::ScriptInput::inputVideo", e);
@@ -65,7 +68,7 @@ void ScriptFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
                                std::unique_ptr<Media::ResourceBuffer>&& in) {
     std::unique_ptr<Media::ResourceBuffer> image = std::move(in);
     try {
-        runScript(resource ? resource->text : std::string(), image, section, false);
+        runScript(resource ? resource->text : kNoText, image, section, false);
         out = std::move(image);
     } catch (const std::exception& e) {
         logFailure("Effect::ScriptFilter::filterVideo", e);
@@ -95,7 +98,7 @@ void SceneChangeScript::controlVideo(Render::RenderSection& section) {
     try {
         std::unique_ptr<Media::ResourceBuffer> before = rendered->copyToResource(true);
         const float t = SceneChange::progressAt(section.time, section.object.firstFrame, section.object.lastFrame);
-        runScript(resource ? resource->text : std::string(), before, section, false, t);
+        runScript(resource ? resource->text : kNoText, before, section, false, t);
     } catch (const std::exception& e) {
         logFailure(kPlace, e);
     }

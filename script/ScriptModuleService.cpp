@@ -69,7 +69,8 @@ std::u16string copyText(const ScriptModuleChar* text) {
 }
 
 std::wstring stemOf(const std::wstring& path) {
-    std::wstring name = path.substr(path.find_last_of(L"/\\") == std::wstring::npos ? 0 : path.find_last_of(L"/\\") + 1);
+    std::wstring name =
+        path.substr(path.find_last_of(L"/\\") == std::wstring::npos ? 0 : path.find_last_of(L"/\\") + 1);
     const std::size_t dot = name.rfind(L'.');
     return dot == std::wstring::npos ? name : name.substr(0, dot);
 }
@@ -95,7 +96,9 @@ CallState gCall;
 
 bool validIndex(std::int32_t index) { return gCall.L && index >= 0 && index < gCall.argumentCount; }
 int luaIndex(std::int32_t index) { return index + 1; }
-bool isTable(std::int32_t index) { return validIndex(index) && gCall.lua->lua_type(gCall.L, luaIndex(index)) == Lua::LUA_TTABLE; }
+bool isTable(std::int32_t index) {
+    return validIndex(index) && gCall.lua->lua_type(gCall.L, luaIndex(index)) == Lua::LUA_TTABLE;
+}
 
 // Makes room for n more values; false (and the call's error) when the stack cannot grow.
 bool room(int n) {
@@ -244,12 +247,11 @@ void cbPushBoolean(bool v) {
 bool cbTableBoolean(std::int32_t i, const char* key) { return pushField(i, key) ? popBoolean() : false; }
 
 SCRIPT_MODULE_PARAM gParam = {
-    &cbParamNum,        &cbParamInt,        &cbParamDouble,     &cbParamString,      &cbParamData,
-    &cbTableInt,        &cbTableDouble,     &cbTableString,     &cbArrayNum,         &cbArrayInt,
-    &cbArrayDouble,     &cbArrayString,     &cbPushInt,         &cbPushDouble,       &cbPushString,
-    &cbPushData,        &cbTableIntPush,    &cbTableDoublePush, &cbTableStringPush,  &cbArrayIntPush,
-    &cbArrayDoublePush, &cbArrayStringPush, &cbSetError,        &cbParamBoolean,     &cbPushBoolean,
-    &cbTableBoolean,
+    &cbParamNum,        &cbParamInt,     &cbParamDouble,     &cbParamString,     &cbParamData,    &cbTableInt,
+    &cbTableDouble,     &cbTableString,  &cbArrayNum,        &cbArrayInt,        &cbArrayDouble,  &cbArrayString,
+    &cbPushInt,         &cbPushDouble,   &cbPushString,      &cbPushData,        &cbTableIntPush, &cbTableDoublePush,
+    &cbTableStringPush, &cbArrayIntPush, &cbArrayDoublePush, &cbArrayStringPush, &cbSetError,     &cbParamBoolean,
+    &cbPushBoolean,     &cbTableBoolean,
 };
 
 // The closure of one module function (upvalue 1: the host's copy of its record).
@@ -343,7 +345,8 @@ const ScriptModule* ScriptModuleService::find(const std::u16string& key) const {
 void ScriptModuleService::insert(std::shared_ptr<ScriptModule> module) {
     const std::wstring key = fromUtf16(module->key);
     if (modules_.count(module->key)) {
-        Dialog::showError(L"Failed to register script module. [%s]\n\n%s", key, L"Duplicate effects with the same key exist.");
+        Dialog::showError(L"Failed to register script module. [%s]\n\n%s", key,
+                          L"Duplicate effects with the same key exist.");
         return;  // the new module is released (unloaded)
     }
     modules_.emplace(module->key, std::move(module));

@@ -47,9 +47,11 @@ TEST_F(ProgramLifecycleTest, TheShippedScriptFilesRegisterOnBothEngines) {
         if (effect != std::string::npos) effects.push_back(line->substr(effect));
         if (line->find("script exception") != std::string::npos) scriptException = true;
     }
-    EXPECT_EQ(plugins, (std::vector<std::string>{"register script plugin [Lua5.1.4]", "register script plugin [LuaJIT2.1]"}));
+    EXPECT_EQ(plugins,
+              (std::vector<std::string>{"register script plugin [Lua5.1.4]", "register script plugin [LuaJIT2.1]"}));
     for (const char* name : {"揺らぎ", "透明化", "倍率変更", "カウンター", "空オブジェクト", "カメラ揺れ", "クロス"})
-        EXPECT_NE(std::find(effects.begin(), effects.end(), std::string("register effect [") + name + "]"), effects.end())
+        EXPECT_NE(std::find(effects.begin(), effects.end(), std::string("register effect [") + name + "]"),
+                  effects.end())
             << name;
     EXPECT_FALSE(scriptException);
     EXPECT_TRUE(everyServiceReleased());

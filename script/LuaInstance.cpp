@@ -71,7 +71,36 @@ std::string contextLines(const std::string& chunk, int line) {
     return out;
 }
 
+// t[k] = v with the engine's own assignment (a script may have given the table a metatable): called
+// protected, so that an error of a metamethod fails the run instead of escaping every protected call.
+int setFieldBody(Lua::lua_State* L) {
+    const LuaModule& m = LuaBoundary::module();
+    m.lua_settable(L, 1);
+    return 0;
+}
+
+// Pushes t[name] for the table at the top without metamethods.
+void rawField(const LuaModule& m, Lua::lua_State* L, int table, const char* name) {
+    m.lua_pushstring(L, name);
+    m.lua_rawget(L, table < 0 && table > Lua::LUA_REGISTRYINDEX ? table - 1 : table);
+}
+
 }  // namespace
+
+void LuaInstance::setField(const char* name, void (*push)(const LuaModule&, Lua::lua_State*, double), double value) {
+    const LuaModule& m = module();
+    if (!m.lua_checkstack(state_, 4)) throw std::runtime_error("stack overflow");
+    m.pushcfunction(state_, &setFieldBody);
+    m.lua_pushvalue(state_, -2);
+    m.lua_pushstring(state_, name);
+    push(m, state_, value);
+    if (m.lua_pcall(state_, 3, 0, 0) != 0) {
+        const char* message = m.lua_tolstring(state_, -1, nullptr);
+        std::string text = message ? message : "obj field error";
+        m.pop(state_, 1);
+        throw std::runtime_error(text);
+    }
+}
 
 LuaInstance::LuaInstance(LuaBase& plugin, const ScriptSourceRecord& source, bool restricted) : plugin_(plugin) {
     scriptSource = &source;
@@ -117,12 +146,10 @@ void LuaInstance::setPackagePath() {
     const std::string folder = scriptSource ? System::toAnsiString(scriptSource->folder) : std::string();
     const std::string path = folder + "/?.lua";
     const std::string cpath = folder + "/?.so";
-    m.getglobal(state_, "package");
+    rawField(m, state_, Lua::LUA_GLOBALSINDEX, "package");
     if (m.lua_type(state_, -1) == Lua::LUA_TTABLE) {
-        m.lua_pushstring(state_, path.c_str());
-        m.lua_setfield(state_, -2, "path");
-        m.lua_pushstring(state_, cpath.c_str());
-        m.lua_setfield(state_, -2, "cpath");
+        setText("path", path);
+        setText("cpath", cpath);
     }
     m.pop(state_, 1);
 }
@@ -209,7 +236,7 @@ double LuaInstance::executeMovement(const std::string& text) {
 
 LuaInstance::VariableAccessSection::VariableAccessSection(LuaInstance& instance) : instance_(instance) {
     const LuaModule& m = instance_.module();
-    m.getglobal(instance_.state_, "obj");
+    rawField(m, instance_.state_, Lua::LUA_GLOBALSINDEX, "obj");
     if (m.lua_type(instance_.state_, -1) != Lua::LUA_TTABLE) {
         m.pop(instance_.state_, 1);
         throw System::Exception::fromMessage("Plugin::LuaInstance::VariableAccessSection::VariableAccessSection",
@@ -221,22 +248,28 @@ LuaInstance::VariableAccessSection::~VariableAccessSection() { instance_.module(
 
 double LuaInstance::getFieldNumber(const char* name) {
     const LuaModule& m = module();
-    m.lua_getfield(state_, -1, name);
+    rawField(m, state_, -1, name);
     const double value = m.lua_tonumber(state_, -1);
     m.pop(state_, 1);
     return value;
 }
 
 void LuaInstance::setFieldNumber(const char* name, double value) {
-    const LuaModule& m = module();
-    m.lua_pushnumber(state_, value);
-    m.lua_setfield(state_, -2, name);
+    setField(
+        name, [](const LuaModule& m, Lua::lua_State* L, double v) { m.lua_pushnumber(L, v); }, value);
 }
 
 void LuaInstance::setFieldBoolean(const char* name, bool value) {
-    const LuaModule& m = module();
-    m.lua_pushboolean(state_, value ? 1 : 0);
-    m.lua_setfield(state_, -2, name);
+    setField(
+        name, [](const LuaModule& m, Lua::lua_State* L, double v) { m.lua_pushboolean(L, v != 0 ? 1 : 0); },
+        value ? 1 : 0);
+}
+
+void LuaInstance::setText(const char* name, const std::string& text) {
+    static thread_local const std::string* pending = nullptr;
+    pending = &text;
+    setField(
+        name, [](const LuaModule& m, Lua::lua_State* L, double) { m.lua_pushstring(L, pending->c_str()); }, 0);
 }
 
 }  // namespace Plugin

@@ -28,6 +28,8 @@ public:
     double getFieldNumber(const char* name);
     void setFieldNumber(const char* name, double value);
     void setFieldBoolean(const char* name, bool value);
+    // A text field of the table at the top (protected like the others).
+    void setText(const char* name, const std::string& text);
 
     // Pushes the global obj for the field operations and pops it again; "obj table not defined" when the
     // script replaced it with something else.
@@ -50,6 +52,7 @@ public:
 
 private:
     void setPackagePath();
+    void setField(const char* name, void (*push)(const LuaModule&, Lua::lua_State*, double), double value);
     // Loads a chunk the host made (refusing precompiled chunks); a failure is reported as a script error.
     void load(const std::string& chunk);
     // lua_pcall inside the crash guard; a faulted state is dropped.

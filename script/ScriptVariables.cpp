@@ -79,14 +79,14 @@ void pushEnvironment(const LuaModule& m, Lua::lua_State* L) {
     static const char* const kNames[] = {"assert",   "error",    "ipairs",   "next",   "pairs",  "pcall",
                                          "select",   "tonumber", "tostring", "type",   "unpack", "xpcall",
                                          "rawequal", "rawget",   "math",     "string", "table",  "obj"};
-    for (const char* name : kNames) {
-        m.getglobal(L, name);
+    // Raw reads: a metatable the script gave the globals does not run here.
+    auto copy = [&](const char* name) {
+        m.lua_pushstring(L, name);
+        m.lua_rawget(L, Lua::LUA_GLOBALSINDEX);
         m.lua_setfield(L, env, name);
-    }
-    for (const Lua::luaL_Reg* entry = ScriptApi::globalFunctions(); entry->name; ++entry) {
-        m.getglobal(L, entry->name);
-        m.lua_setfield(L, env, entry->name);
-    }
+    };
+    for (const char* name : kNames) copy(name);
+    for (const Lua::luaL_Reg* entry = ScriptApi::globalFunctions(); entry->name; ++entry) copy(entry->name);
 }
 
 std::string evaluate(LuaInstance& instance, const Deferred& item) {

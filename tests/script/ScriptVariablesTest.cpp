@@ -126,6 +126,21 @@ TEST_P(ScriptVariablesTest, ThePlacementIsReadBack) {
     EXPECT_EQ(section.view.values[Effect::OutputView::kScaleZ], 2);
 }
 
+TEST_P(ScriptVariablesTest, AMetatableOnObjFailsTheRunInsteadOfEndingTheProgram) {
+    auto effect = instance(
+        "obj.ox = nil obj.oy = nil setmetatable(obj, {__index = function() error('meta read') end,"
+        " __newindex = function() error('meta write') end})\n");
+    ::Test::LogCapture log;
+    run(*effect);  // the read-back skips the metatable
+    EXPECT_EQ(log.count("WARN"), 0u);
+    run(*effect);  // writing the missing fields runs the script's __newindex: an error of this run
+    ASSERT_EQ(log.count("WARN"), 1u);
+    EXPECT_NE(log.ofType("WARN")[0].message.find("meta write"), std::string::npos) << log.ofType("WARN")[0].message;
+    // The state stays usable: the host's raw reads see through the metatable.
+    EXPECT_EQ(global("r"), "<nil>");
+    EXPECT_EQ(std::static_pointer_cast<Plugin::LuaBase>(Plugin::ScriptPlugin::find(GetParam().c_str()))->depth(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptVariablesTest, ::testing::Values("lua", "luaJIT"));
 
 TEST(ScriptControl, RunsOnARestrictedState) {

@@ -9,6 +9,7 @@
 #include "app/PlayerHooks.h"
 #include "app/PluginHooks.h"
 #include "app/PresetColors.h"
+#include "app/ScriptHooks.h"
 #include "app/WavePresetMenu.h"
 #include "app/WindowInputHooks.h"
 #include "component/EditComponent.h"
@@ -42,6 +43,7 @@
 #include "plugin/PluginHandleList.h"
 #include "render/RenderService.h"
 #include "render/XAudio2Service.h"
+#include "script/ScriptModuleService.h"
 #include "system/EventService.h"
 #include "system/Log.h"
 #include "system/Logger.h"
@@ -194,6 +196,8 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&handOverTransitionList},
         ServiceRow{&acquireInputReaders},
         ServiceRow{&acquireOutputService, installOutputHooks},
+        ServiceRow{&acquireScriptService},
+        service<Plugin::ScriptModuleService>(),
         ServiceRow{&acquireCommonPluginService},
         ServiceRow{&acquireEffectService},
         ServiceRow{&registerLayerDropReaders},

@@ -94,6 +94,17 @@ void EffectService::setPaletteUi(PaletteManager::Ui ui) { installedPaletteUi() =
 
 EffectService* EffectService::instance() { return current; }
 
+namespace {
+EffectService::AddedRegistration& addedRegistration() {
+    static EffectService::AddedRegistration registration;
+    return registration;
+}
+}  // namespace
+
+void EffectService::setAddedRegistration(AddedRegistration registration) {
+    addedRegistration() = std::move(registration);
+}
+
 EffectService::EffectService()
     : movementParams([](const std::wstring& text) { reportError(System::wideToUtf8(text)); }), palettes(paletteUi()) {
     current = this;
@@ -110,7 +121,7 @@ EffectService::EffectService()
         movieRange = &findMovement(L"再生範囲");
 
         if (built.registerEffects) built.registerEffects(*this);
-        // Script effects, script modes and filter plug-ins are registered by their services.
+        if (const AddedRegistration& added = addedRegistration()) added(*this);
 
         aliases.clear();
         registerAlias(L"object", EffectMenuDefine::kObjectAlias);

@@ -44,6 +44,10 @@ public:
     };
     static void setCatalogue(Catalogue catalogue);
     static const Catalogue& catalogue();
+    // Step 5 of the construction, after the built-in effects: what the user added (script files, then
+    // filter plug-ins). Installed by the program, whose layers above this one hold them; empty: nothing.
+    using AddedRegistration = std::function<void(EffectService& service)>;
+    static void setAddedRegistration(AddedRegistration registration);
 
     // Shows one registration failure (UTF-8 text); an empty function restores the ERROR log line.
     using ErrorReporter = std::function<void(const std::string& text)>;

@@ -103,6 +103,14 @@ std::shared_ptr<const EffectItemSelect::SharedList> TextInput::alignmentList() {
     return list;
 }
 
+std::shared_ptr<ScriptEffect::CommonResource> TextInput::makeCommonResource() {
+    return makeDefaultResource(registryName);
+}
+
+void TextInput::shareResource(const EffectBase& prototype) {
+    if (const auto* same = dynamic_cast<const TextInput*>(&prototype)) resource = same->resource;
+}
+
 TextInput::TextInput() {
     declare(kInput, kVideo, kVideo, L"", false);
     // Items whose change alters the display name, the object length or the rows of the block.
@@ -317,7 +325,7 @@ void TextInput::drawPerCharacter(Media::TextDraw& draw, const Alignment& align, 
 }
 
 void TextInput::createResource() {
-    BuiltinEffect::createResource();
+    resource = makeCommonResource();
     registerLayerDropFile(L"テキストオブジェクト", InputFileFilters::kTextFilter);
 }
 

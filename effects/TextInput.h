@@ -16,6 +16,7 @@
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemText.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/ScriptEffect.h"
 
 namespace Media {
 class TextDraw;
@@ -23,7 +24,7 @@ class TextDraw;
 
 namespace Effect {
 
-class TextInput : public BuiltinEffect<TextInput> {
+class TextInput : public BuiltinEffect<TextInput, ScriptEffect> {
 public:
     static constexpr wchar_t registryName[] = L"テキスト";
     static constexpr char typeName[] = "class Effect::TextInput";
@@ -55,6 +56,10 @@ public:
     // Runs the UTF-8 chunk of a script tag for the effect and the section and gives the text the chunk
     // wrote with the script's output function; throws with the script's message on any failure. Installed
     // by the scripting service; without one every tag fails (and is replaced by nothing).
+    // The shared resource holds only the default engine (the text comes from the items at every run).
+    static std::shared_ptr<CommonResource> makeCommonResource();
+    void shareResource(const EffectBase& prototype) override;
+
     using ScriptRunner =
         std::function<std::wstring(const std::string& chunk, TextInput& effect, Render::RenderSection& section)>;
     static void setScriptRunner(ScriptRunner runner);

@@ -1,0 +1,107 @@
+#pragma once
+// The base of every effect whose behaviour is a script: the items its header declared, keyed by the names
+// the script receives them under, and the script's shared resource (name, information, folder, text,
+// engine, declaration order, compiled shader sections) that every instance of the script shares.
+//
+//     auto filter = std::make_shared<ScriptFilter>(L"");
+//     filter->createCommonResource();
+//     filter->setScriptSource(std::move(source), folder, nullptr, nullptr);   // reads the header
+//     auto instance = filter->newInstance(); instance->shareResource(*filter);
+//
+// Prototypes are built and refreshed on the main thread; the text and shaders are replaced under the
+// script lock, so no run reads them meanwhile.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "effect/EffectBase.h"
+#include "effects/ScriptFileParser.h"
+#include "effects/ScriptPlugin.h"
+
+namespace Media {
+class ShaderBase;
+class PixelShader;
+class ComputeShader;
+}  // namespace Media
+
+namespace Effect {
+
+class EffectItem;
+class EffectItemNumber;
+
+class ScriptEffect : public EffectBase, public ScriptFileParser {
+public:
+    static constexpr int kHostVersion = 2003800;
+
+    struct CommonResource : Plugin::ScriptSourceRecord {
+        std::shared_ptr<Plugin::ScriptPlugin> plugin;
+        // The prototype's variable entries in the order the header declared them.
+        std::vector<std::pair<std::string, EffectItem*>> declarations;
+        std::shared_ptr<std::unordered_map<std::string, std::unique_ptr<Media::ShaderBase>>> shaders;
+        std::wstring menuLabel;
+
+        // The compiled shader section of that name, or null (missing, other kind, failed to compile). The
+        // table is built at the first call after registration or a refresh. Under the script lock.
+        Media::PixelShader* getPixelShader(const char* name);
+        Media::ComputeShader* getComputeShader(const char* name);
+        void createShaderList();
+    };
+
+    ScriptEffect(const wchar_t* name, std::uint8_t kind, std::uint8_t media);
+    // The built-in script effects (the script control, the text object), which declare themselves.
+    ScriptEffect() = default;
+    ~ScriptEffect() override;
+
+    // A new, empty shared resource (replacing any earlier one).
+    virtual void createCommonResource();
+    void createResource() override {
+        if (!resource) createCommonResource();
+    }
+    // Registration: takes the script over, names the effect after it, and reads its header.
+    void setScriptSource(ScriptSource source, const std::wstring& folder, const std::wstring* menuLabel,
+                         const char* pluginName);
+    // Refresh: the new text for every instance's next run; the compiled shaders are dropped.
+    void setScriptText(std::string text);
+    // The header reader: fills the variable table, the declarations, the information, the engine, the
+    // filter-object flag and the menu label. Never throws for a header error (logged).
+    void makeScriptParams(const std::wstring* menuLabel, const char* pluginName);
+    // An instance takes the prototype's resource and makes its own items in declaration order.
+    void shareResource(const EffectBase& prototype) override;
+
+    // The variable table (owning).
+    const std::map<std::string, std::unique_ptr<EffectItem>>& variables() const { return variables_; }
+    EffectItem* findVariable(const std::string& key) const;
+    // track0 .. track2 when it is a number item, else null.
+    EffectItemNumber* getTrackItem(int index) const;
+    // The number items under "@local <name>" for each name of the comma list, up to the first missing one;
+    // fewer than two give none.
+    std::vector<EffectItemNumber*> findNumberItems(const std::string& list) const;
+
+    std::shared_ptr<CommonResource> resource;
+
+    // The resource of a built-in script effect: the default engine (none while no engine is installed).
+    static std::shared_ptr<CommonResource> makeDefaultResource(const wchar_t* name);
+
+protected:
+    // Runs a script on the resource's engine with the object's image in and out. A failure throws.
+    void runScript(const std::string& text, std::unique_ptr<Media::ResourceBuffer>& image,
+                   Render::RenderSection& section, bool restricted, float sceneChangeRatio = 0.0f);
+
+    // Adds an item under the key (the factories of the directives); a key already declared makes no item.
+    template <typename Item, typename... A>
+    Item* declareItem(const std::string& key, bool declare, A&&... args);
+
+private:
+    void readDirective(const std::string& line, int& requiredVersion, const std::wstring* menuLabel);
+    void addDeclaration(const std::string& key);
+    void makeValueItem(const std::string& key, const std::string& label, const std::string& text);
+
+    std::map<std::string, std::unique_ptr<EffectItem>> variables_;
+    bool engineChosen_ = false;
+};
+
+}  // namespace Effect

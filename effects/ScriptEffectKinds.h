@@ -1,0 +1,63 @@
+#pragma once
+// The effects a script file becomes: object scripts (.obj2/.obj), filter scripts (.anm2/.anm), camera
+// scripts (.cam2/.cam) and scene-change scripts (.scn2/.scn). One prototype per script, named after it; the
+// items come from the script's header. A run that fails logs "script exception: %s" and the object goes
+// on without the script's image.
+
+#include <memory>
+#include <string>
+
+#include "effects/ScriptEffect.h"
+
+namespace Effect {
+
+// The file operations the file-based script effects share: a dropped file goes to the first file item,
+// and a file or folder item's information request shows its path.
+class ScriptEffectDropFile : public ScriptEffect {
+public:
+    using ScriptEffect::ScriptEffect;
+    bool itemCommand(ItemCommandRequest& request) override;
+    bool canDropFile(const std::vector<std::wstring>& paths) const override;
+};
+
+class ScriptInput : public ScriptEffectDropFile {
+public:
+    explicit ScriptInput(const wchar_t* effectName = L"") : ScriptEffectDropFile(effectName, kInput, kVideo) {
+        menuGroup = L"カスタムオブジェクト";
+    }
+    std::shared_ptr<EffectBase> newInstance() const override { return std::make_shared<ScriptInput>(name); }
+    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;
+};
+
+class ScriptFilter : public ScriptEffectDropFile {
+public:
+    explicit ScriptFilter(const wchar_t* effectName = L"") : ScriptEffectDropFile(effectName, kFilter, kVideo) {
+        menuGroup = L"アニメーション効果";
+    }
+    std::shared_ptr<EffectBase> newInstance() const override { return std::make_shared<ScriptFilter>(name); }
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
+};
+
+// Registered here; its run belongs to the camera control.
+class CameraScript : public ScriptEffectDropFile {
+public:
+    explicit CameraScript(const wchar_t* effectName = L"") : ScriptEffectDropFile(effectName, kFilter, kCameraLight) {
+        menuGroup = L"カメラ効果";
+    }
+    std::shared_ptr<EffectBase> newInstance() const override { return std::make_shared<CameraScript>(name); }
+};
+
+class SceneChangeScript : public ScriptEffectDropFile {
+public:
+    explicit SceneChangeScript(const wchar_t* effectName = L"") : ScriptEffectDropFile(effectName, kControl, kVideo) {
+        menuGroup = L"シーンチェンジ";
+        readsFrame = 1;
+    }
+    std::shared_ptr<EffectBase> newInstance() const override { return std::make_shared<SceneChangeScript>(name); }
+    // The frame drawn before the object (the scene change's own "before" image).
+    void preInputVideo(Render::RenderSection& section) override;
+    void controlVideo(Render::RenderSection& section) override;
+};
+
+}  // namespace Effect

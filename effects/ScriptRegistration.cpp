@@ -1,0 +1,161 @@
+#include "effects/ScriptRegistration.h"
+
+#include <mutex>
+
+#include "effect/EffectDefine.h"
+#include "effect/EffectService.h"
+#include "effect/MovementDefine.h"
+#include "effects/ScriptEffectKinds.h"
+#include "effects/ScriptMovement.h"
+#include "system/Exception.h"
+#include "system/File.h"
+#include "system/FileName.h"
+#include "system/Utf8.h"
+
+namespace Effect::ScriptRegistration {
+
+namespace {
+
+TrustCheck& trustCheck() {
+    static TrustCheck check;
+    return check;
+}
+
+struct FileKind {
+    const wchar_t* extension;
+    Kind kind;
+    bool older;
+};
+
+constexpr FileKind kPatterns[] = {
+    {L"obj2", Kind::object, false},      {L"anm2", Kind::filter, false},   {L"cam2", Kind::camera, false},
+    {L"scn2", Kind::sceneChange, false}, {L"tra2", Kind::movement, false}, {L"obj", Kind::object, true},
+    {L"anm", Kind::filter, true},        {L"cam", Kind::camera, true},     {L"scn", Kind::sceneChange, true},
+    {L"tra", Kind::movement, true},
+};
+
+std::wstring folderOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+template <typename T>
+std::shared_ptr<EffectBase> makeEffect(const std::wstring& entryName) {
+    auto effect = std::make_shared<T>();
+    effect->createCommonResource();
+    effect->resource->name = entryName;
+    effect->name = effect->resource->name.c_str();
+    return effect;
+}
+
+template <typename T>
+void registerEffectEntries(EffectService& registry, const std::wstring& path, const std::wstring& subFolder,
+                           bool sectionsOnly, bool older, const char* typeName) {
+    const char* engine = older ? "lua" : nullptr;
+    for (ScriptFileParser::ScriptSource& entry : ScriptFileParser::loadScriptFile(path, older, sectionsOnly)) {
+        if (registry.ready) {
+            EffectDefine* define = registry.tryFindEffect(entry.name);
+            if (auto* script = define ? dynamic_cast<ScriptEffect*>(define->prototype.get()) : nullptr)
+                script->setScriptText(std::move(entry.text));
+            continue;
+        }
+        const std::wstring entryName = entry.name;
+        if (!registry.registerEffect([&] { return makeEffect<T>(entryName); }, typeName)) continue;
+        EffectDefine* define = registry.tryFindEffect(entryName);
+        if (!define)
+            throw System::Exception::fromMessage("Effect::EffectService::registerScriptEffect",
+                                                 "not found script effect.", System::wideToUtf8(entryName));
+        auto& effect = static_cast<ScriptEffect&>(*define->prototype);
+        // A file in a sub-folder is listed under the sub-folder unless the user gave the entry a label.
+        const bool labelDefault = define->label.value() == std::wstring(effect.menuGroup);
+        std::wstring label = subFolder.empty() ? std::wstring(effect.menuGroup) : subFolder;
+        effect.setScriptSource(std::move(entry), folderOf(path), labelDefault ? &label : nullptr, engine);
+        if (labelDefault) define->label.set(effect.resource->menuLabel.empty() ? label : effect.resource->menuLabel);
+    }
+}
+
+void registerMovementEntries(EffectService& registry, const std::wstring& path, const std::wstring& subFolder,
+                             bool sectionsOnly, bool older) {
+    const char* engine = older ? "lua" : nullptr;
+    for (ScriptFileParser::ScriptSource& entry : ScriptFileParser::loadScriptFile(path, older, sectionsOnly)) {
+        if (registry.ready) {
+            MovementDefine* define = registry.tryFindMovement(entry.name);
+            if (auto* script = define ? dynamic_cast<ScriptMovement*>(define->movement.get()) : nullptr)
+                script->setScriptText(std::move(entry.text));
+            continue;
+        }
+        const std::wstring entryName = entry.name;
+        auto made = registry.registerMovement(
+            [&] { return std::shared_ptr<MovementBase>(std::make_shared<ScriptMovement>(entryName)); },
+            "class Effect::ScriptMovement");
+        if (!made) continue;
+        MovementDefine* define = registry.tryFindMovement(entryName);
+        if (!define)
+            throw System::Exception::fromMessage("Effect::EffectService::registerScriptMovement",
+                                                 "not found script movement.", System::wideToUtf8(entryName));
+        auto& movement = static_cast<ScriptMovement&>(*made);
+        movement.source.text = std::move(entry.text);
+        movement.source.folder = folderOf(path);
+        const bool labelDefault = define->label.value().empty();
+        std::wstring label = subFolder;
+        movement.makeScriptParams(labelDefault ? &label : nullptr, engine);
+        if (labelDefault) define->label.set(label);
+    }
+}
+
+void registerFile(EffectService& registry, const std::wstring& path, const std::wstring& subFolder, Kind kind,
+                  bool sectionsOnly, bool older) {
+    switch (kind) {
+        case Kind::object:
+            registerEffectEntries<ScriptInput>(registry, path, subFolder, sectionsOnly, older,
+                                               "class Effect::ScriptInput");
+            break;
+        case Kind::filter:
+            registerEffectEntries<ScriptFilter>(registry, path, subFolder, sectionsOnly, older,
+                                                "class Effect::ScriptFilter");
+            break;
+        case Kind::camera:
+            registerEffectEntries<CameraScript>(registry, path, subFolder, sectionsOnly, older,
+                                                "class Effect::CameraScript");
+            break;
+        case Kind::sceneChange:
+            registerEffectEntries<SceneChangeScript>(registry, path, subFolder, sectionsOnly, older,
+                                                     "class Effect::SceneChangeScript");
+            break;
+        case Kind::movement:
+            registerMovementEntries(registry, path, subFolder, sectionsOnly, older);
+            break;
+    }
+}
+
+void registerFolder(EffectService& registry, const std::wstring& subFolder) {
+    const TrustCheck& trusted = trustCheck();
+    if (!trusted) return;
+    const std::wstring folder = System::FileName::expanded(subFolder.empty() ? L"%Script%" : L"%Script%/" + subFolder);
+    for (const FileKind& pattern : kPatterns) {
+        for (const System::File::FileInfo& file :
+             System::File::findFilesOfPattern(folder + L"/*." + pattern.extension)) {
+            if (!trusted(file.path, subFolder, pattern.kind)) continue;
+            registerFile(registry, file.path, subFolder, pattern.kind, false, pattern.older);
+        }
+    }
+}
+
+}  // namespace
+
+void setTrustCheck(TrustCheck check) { trustCheck() = std::move(check); }
+
+void registerScriptFiles(EffectService& registry) {
+    // The default files beside the program: sections only, never checked against the trust list.
+    for (const FileKind& pattern : kPatterns) {
+        if (pattern.older) break;
+        const std::wstring path = System::FileName::expanded(std::wstring(L"%AppInstall%/script.") + pattern.extension);
+        if (System::File::exists(path)) registerFile(registry, path, L"", pattern.kind, true, false);
+    }
+    registerFolder(registry, L"");
+    if (!trustCheck()) return;
+    for (const System::File::FileInfo& sub : System::File::findDirectories(System::FileName::expanded(L"%Script%/*")))
+        registerFolder(registry, sub.path);
+}
+
+}  // namespace Effect::ScriptRegistration

@@ -1,0 +1,71 @@
+#pragma once
+// The edge between the engines and the host. No C++ exception and no Lua error jump may cross a frame of
+// the other side: every C function an engine calls is wrapped in entry<>, which runs the body, catches
+// what it throws, lets every C++ object of the body go, and only then raises the Lua error (a longjmp in
+// Lua 5.1). A host error becomes a Lua error with its text and is kept, so that a run failing with it
+// throws it again as itself; an argument that fails a check is raised by the engine's own check, called
+// again once the body is gone, so the script sees the engine's usual message.
+//
+//     int mes(Lua::lua_State* L) { ... LuaBoundary::checkString(L, 1) ... }
+//     const Lua::luaL_Reg list[] = {{"mes", &LuaBoundary::entry<&mes>}, ...};
+//
+// Only under the script lock.
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "script/LuaApi.h"
+
+namespace Plugin {
+class LuaModule;
+}
+
+namespace Plugin::LuaBoundary {
+
+// An argument of the wrong type: raised by the engine's check for that type.
+struct ArgumentError {
+    int index;
+    int expectedType;  // LUA_TNUMBER, LUA_TSTRING, LUA_TTABLE, ...
+};
+// A Lua-side error of the body (its text is raised as the script's error, not kept as a host error).
+struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The engine table of the running script (the current module); throws when there is none.
+const LuaModule& module();
+
+double checkNumber(Lua::lua_State* L, int index);
+std::string checkString(Lua::lua_State* L, int index);
+void checkType(Lua::lua_State* L, int index, int type);
+
+// The host error that became the last Lua error, and its text; cleared by clearHostError.
+void keepHostError(std::exception_ptr error, const char* text);
+void clearHostError();
+// The kept error when the engine's message ends with its text (the run failed with it), else null.
+std::exception_ptr hostErrorFor(const std::string& message);
+
+struct Failure {
+    enum Kind { none, argument, script } kind = none;
+    int index = 0;
+    int expectedType = 0;
+    char text[1024] = {};
+};
+// Raises the failure in the engine (does not return).
+int raise(Lua::lua_State* L, const Failure& failure);
+void capture(Failure& failure);
+
+template <int (*Body)(Lua::lua_State*)>
+int entry(Lua::lua_State* L) {
+    Failure failure;
+    try {
+        return Body(L);
+    } catch (...) {
+        capture(failure);
+    }
+    // Nothing of the body lives here any more: raise is safe to jump out of.
+    return raise(L, failure);
+}
+
+}  // namespace Plugin::LuaBoundary

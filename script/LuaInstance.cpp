@@ -1,0 +1,275 @@
+#include "script/LuaInstance.h"
+
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "effects/ScriptLock.h"
+#include "media/ResourceBuffer.h"
+#include "script/LuaBase.h"
+#include "script/LuaBoundary.h"
+#include "script/ScriptVariables.h"
+#include "system/Exception.h"
+#include "system/Log.h"
+#include "system/Utf8.h"
+
+namespace Plugin {
+
+namespace {
+
+// The engine's message split into its line number and text: "[string \"...\"]:10: text". False when the
+// message has another form.
+bool parseMessage(std::string_view message, int& line, std::string_view& text) {
+    const std::size_t open = message.find('[');
+    if (open == std::string_view::npos) return false;
+    int nesting = 0;
+    std::size_t i = open;
+    for (; i < message.size(); ++i) {
+        if (message[i] == '[') ++nesting;
+        if (message[i] == ']' && --nesting == 0) break;
+    }
+    if (i >= message.size() || i + 1 >= message.size() || message[i + 1] != ':') return false;
+    std::size_t start = i + 2;
+    std::size_t end = start;
+    while (end < message.size() && message[end] != ':' && static_cast<unsigned char>(message[end]) >= 0x20) ++end;
+    if (end >= message.size() || message[end] != ':') return false;
+    std::string_view number = message.substr(start, end - start);
+    while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
+    while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
+    if (number.empty()) return false;
+    line = 0;
+    for (const char c : number) {
+        if (c < '0' || c > '9') return false;
+        line = line * 10 + (c - '0');
+    }
+    std::size_t rest = end + 1;
+    if (rest < message.size() && message[rest] == ' ') ++rest;
+    text = message.substr(rest);
+    return true;
+}
+
+// Up to three lines of the chunk from the line before the failing one, each after "\r\n> ".
+std::string contextLines(const std::string& chunk, int line) {
+    const int first = line <= 2 ? 1 : line - 1;
+    std::string out;
+    int current = 1;
+    std::size_t position = 0;
+    while (position <= chunk.size() && current < first + 3) {
+        std::size_t end = chunk.find('\n', position);
+        if (end == std::string::npos) end = chunk.size();
+        if (current >= first) {
+            std::string_view text(chunk.data() + position, end - position);
+            if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+            out += "\r\n> ";
+            out += text;
+        }
+        if (end == chunk.size()) break;
+        position = end + 1;
+        ++current;
+    }
+    return out;
+}
+
+// t[k] = v with the engine's own assignment (a script may have given the table a metatable): called
+// protected, so that an error of a metamethod fails the run instead of escaping every protected call.
+int setFieldBody(Lua::lua_State* L) {
+    const LuaModule& m = LuaBoundary::module();
+    m.lua_settable(L, 1);
+    return 0;
+}
+
+// Pushes t[name] for the table at the top without metamethods.
+void rawField(const LuaModule& m, Lua::lua_State* L, int table, const char* name) {
+    m.lua_pushstring(L, name);
+    m.lua_rawget(L, table < 0 && table > Lua::LUA_REGISTRYINDEX ? table - 1 : table);
+}
+
+}  // namespace
+
+void LuaInstance::setField(const char* name, void (*push)(const LuaModule&, Lua::lua_State*, double), double value) {
+    const LuaModule& m = module();
+    if (!m.lua_checkstack(state_, 4)) throw std::runtime_error("stack overflow");
+    m.pushcfunction(state_, &setFieldBody);
+    m.lua_pushvalue(state_, -2);
+    m.lua_pushstring(state_, name);
+    push(m, state_, value);
+    if (m.lua_pcall(state_, 3, 0, 0) != 0) {
+        const char* message = m.lua_tolstring(state_, -1, nullptr);
+        std::string text = message ? message : "obj field error";
+        m.pop(state_, 1);
+        throw std::runtime_error(text);
+    }
+}
+
+LuaInstance::LuaInstance(LuaBase& plugin, const ScriptSourceRecord& source, bool restricted) : plugin_(plugin) {
+    scriptSource = &source;
+    ScriptLock::lock();
+    locked_ = true;
+    try {
+        if (restricted) {
+            state_ = plugin_.createLuaStateRestricted();
+            ownsState_ = true;
+        } else {
+            poolIndex_ = plugin_.depth_;
+            state_ = plugin_.createLuaState();
+        }
+    } catch (...) {
+        ScriptLock::unlock();
+        locked_ = false;
+        throw;
+    }
+    ScriptRunGlobals& globals = ScriptLock::globals();
+    previousInstance_ = globals.currentInstance;
+    previousModule_ = globals.currentModule;
+    globals.currentInstance = this;
+    globals.currentModule = &plugin_.module();
+}
+
+LuaInstance::~LuaInstance() {
+    if (ownsState_) {
+        if (state_) plugin_.lua_close(state_);
+    } else {
+        --plugin_.depth_;
+    }
+    ScriptRunGlobals& globals = ScriptLock::globals();
+    globals.currentInstance = previousInstance_;
+    globals.currentModule = previousModule_;
+    if (locked_) ScriptLock::unlock();
+}
+
+const LuaModule& LuaInstance::module() const { return plugin_.module(); }
+
+void LuaInstance::setPackagePath() {
+    if (ownsState_) return;  // no package table in a restricted state
+    const LuaModule& m = module();
+    const std::string folder = scriptSource ? System::toAnsiString(scriptSource->folder) : std::string();
+    const std::string path = folder + "/?.lua";
+    const std::string cpath = folder + "/?.so";
+    rawField(m, state_, Lua::LUA_GLOBALSINDEX, "package");
+    if (m.lua_type(state_, -1) == Lua::LUA_TTABLE) {
+        setText("path", path);
+        setText("cpath", cpath);
+    }
+    m.pop(state_, 1);
+}
+
+void LuaInstance::load(const std::string& chunk) {
+    const LuaModule& m = module();
+    if (!chunk.empty() && chunk.front() == Lua::kBytecodeSignature) {
+        m.lua_pushstring(state_, "precompiled chunks are not loaded");
+        reportScriptError(chunk);
+    }
+    // A NUL would end the chunk early: the host writes none (values are escaped), the script text may.
+    if (chunk.find('\0') != std::string::npos) {
+        m.lua_pushstring(state_, "script text holds a NUL byte");
+        reportScriptError(chunk);
+    }
+    if (m.luaL_loadstring(state_, chunk.c_str()) != 0) reportScriptError(chunk);
+}
+
+int LuaInstance::protectedCall(int results, const char* place) {
+    const LuaModule& m = module();
+    LuaBoundary::clearHostError();
+    runStartCounter = std::chrono::steady_clock::now().time_since_epoch().count();
+    int result = 0;
+    Lua::lua_State* L = state_;
+    auto body = [&] { result = m.lua_pcall(L, 0, results, 0); };
+    System::Exception::FaultInfo fault;
+    if (System::Exception::runGuarded(&System::Exception::Detail::callBody<decltype(body)>,
+                                      System::Exception::Detail::bodyAddress(body), fault)) {
+        // The engine was left in the middle of its work: the state is never run again.
+        plugin_.closeFaulted(state_);
+        state_ = nullptr;
+        if (!ownsState_ && poolIndex_ >= 0) plugin_.pool_[static_cast<std::size_t>(poolIndex_)] = nullptr;
+        throw System::Exception::fromStructuredException("lua.pcall", place, fault);
+    }
+    return result;
+}
+
+void LuaInstance::reportScriptError(const std::string& chunk) {
+    const LuaModule& m = module();
+    std::size_t length = 0;
+    const char* raw = m.lua_tolstring(state_, -1, &length);
+    const std::string message = raw ? std::string(raw, length) : std::string("unknown error");
+    m.pop(state_, 1);
+    int line = 0;
+    std::string_view text;
+    std::string logText;
+    if (parseMessage(message, line, text) && !text.empty())
+        logText = std::string(text) + contextLines(chunk, line);
+    else
+        logText = message;
+    System::Log::script(scriptSource ? scriptSource->name : std::wstring(), L"%s", System::utf8ToWide(logText));
+    // A host error that became this Lua error leaves as itself, with its own text and place.
+    if (std::exception_ptr host = LuaBoundary::hostErrorFor(message)) {
+        LuaBoundary::clearHostError();
+        std::rethrow_exception(host);
+    }
+    throw std::runtime_error(message);
+}
+
+void LuaInstance::executeEffect(const std::string& text) {
+    const LuaModule& m = module();
+    m.lua_settop(state_, 0);
+    ScriptRunGlobals& globals = ScriptLock::globals();
+    globals.textState = ScriptTextState();
+    setPackagePath();
+    ScriptVariables::writeBeforeRun(*this);
+    // No line break between the prefix and the text: line numbers stay those of the script.
+    const std::string chunk = globals.variablePrefix.empty() ? text : globals.variablePrefix + text;
+    load(chunk);
+    if (protectedCall(0, "Plugin::LuaInstance::executeEffect") != 0) reportScriptError(chunk);
+    ScriptVariables::readAfterRun(*this);
+}
+
+double LuaInstance::executeMovement(const std::string& text) {
+    const LuaModule& m = module();
+    m.lua_settop(state_, 0);
+    setPackagePath();
+    load(text);
+    if (protectedCall(1, "Plugin::LuaInstance::executeMovement") != 0) reportScriptError(text);
+    const double value = m.lua_tonumber(state_, 1);
+    m.lua_settop(state_, 0);
+    return value;
+}
+
+LuaInstance::VariableAccessSection::VariableAccessSection(LuaInstance& instance) : instance_(instance) {
+    const LuaModule& m = instance_.module();
+    rawField(m, instance_.state_, Lua::LUA_GLOBALSINDEX, "obj");
+    if (m.lua_type(instance_.state_, -1) != Lua::LUA_TTABLE) {
+        m.pop(instance_.state_, 1);
+        throw System::Exception::fromMessage("Plugin::LuaInstance::VariableAccessSection::VariableAccessSection",
+                                             "obj table not defined", nullptr);
+    }
+}
+
+LuaInstance::VariableAccessSection::~VariableAccessSection() { instance_.module().pop(instance_.state_, 1); }
+
+double LuaInstance::getFieldNumber(const char* name) {
+    const LuaModule& m = module();
+    rawField(m, state_, -1, name);
+    const double value = m.lua_tonumber(state_, -1);
+    m.pop(state_, 1);
+    return value;
+}
+
+void LuaInstance::setFieldNumber(const char* name, double value) {
+    setField(
+        name, [](const LuaModule& m, Lua::lua_State* L, double v) { m.lua_pushnumber(L, v); }, value);
+}
+
+void LuaInstance::setFieldBoolean(const char* name, bool value) {
+    setField(
+        name, [](const LuaModule& m, Lua::lua_State* L, double v) { m.lua_pushboolean(L, v != 0 ? 1 : 0); },
+        value ? 1 : 0);
+}
+
+void LuaInstance::setText(const char* name, const std::string& text) {
+    static thread_local const std::string* pending = nullptr;
+    pending = &text;
+    setField(
+        name, [](const LuaModule& m, Lua::lua_State* L, double) { m.lua_pushstring(L, pending->c_str()); }, 0);
+}
+
+}  // namespace Plugin

@@ -1,0 +1,71 @@
+#pragma once
+// One run on a Lua engine. Construction takes the script lock and a state (the pooled one of the next
+// depth, or a fresh restricted one) and makes this run current; destruction gives both back and restores
+// the run that was current before, also when the run threw.
+
+#include <cstdint>
+#include <string>
+
+#include "effects/ScriptPlugin.h"
+#include "script/LuaApi.h"
+
+namespace Plugin {
+
+class LuaBase;
+class LuaModule;
+
+class LuaInstance : public ScriptPluginInstance {
+public:
+    LuaInstance(LuaBase& plugin, const ScriptSourceRecord& source, bool restricted);
+    ~LuaInstance() override;
+    LuaInstance(const LuaInstance&) = delete;
+    LuaInstance& operator=(const LuaInstance&) = delete;
+
+    void executeEffect(const std::string& text) override;
+    double executeMovement(const std::string& text) override;
+
+    // Fields of obj, on the table the access section pushed.
+    double getFieldNumber(const char* name);
+    void setFieldNumber(const char* name, double value);
+    void setFieldBoolean(const char* name, bool value);
+    // A text field of the table at the top (protected like the others).
+    void setText(const char* name, const std::string& text);
+
+    // Pushes the global obj for the field operations and pops it again; "obj table not defined" when the
+    // script replaced it with something else.
+    class VariableAccessSection {
+    public:
+        explicit VariableAccessSection(LuaInstance& instance);
+        ~VariableAccessSection();
+        VariableAccessSection(const VariableAccessSection&) = delete;
+        VariableAccessSection& operator=(const VariableAccessSection&) = delete;
+
+    private:
+        LuaInstance& instance_;
+    };
+
+    Lua::lua_State* luaState() const { return state_; }
+    const LuaModule& module() const;
+    LuaBase& plugin() const { return plugin_; }
+    bool restricted() const { return ownsState_; }
+    std::int64_t runStartCounter = 0;
+
+private:
+    void setPackagePath();
+    void setField(const char* name, void (*push)(const LuaModule&, Lua::lua_State*, double), double value);
+    // Loads a chunk the host made (refusing precompiled chunks); a failure is reported as a script error.
+    void load(const std::string& chunk);
+    // lua_pcall inside the crash guard; a faulted state is dropped.
+    int protectedCall(int results, const char* place);
+    [[noreturn]] void reportScriptError(const std::string& chunk);
+
+    LuaBase& plugin_;
+    Lua::lua_State* state_ = nullptr;
+    int poolIndex_ = -1;
+    bool ownsState_ = false;
+    bool locked_ = false;
+    ScriptPluginInstance* previousInstance_ = nullptr;
+    const LuaModule* previousModule_ = nullptr;
+};
+
+}  // namespace Plugin

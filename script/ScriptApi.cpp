@@ -1,0 +1,151 @@
+#include "script/ScriptApi.h"
+
+#include <atomic>
+#include <vector>
+
+#include "effects/ScriptLock.h"
+#include "effects/ScriptPlugin.h"
+#include "script/LuaBoundary.h"
+#include "script/LuaModule.h"
+#include "system/Utf8.h"
+
+namespace Plugin::ScriptApi {
+
+namespace {
+
+using Lua::lua_State;
+
+ScriptPluginInstance& currentInstance() {
+    ScriptPluginInstance* instance = ScriptLock::globals().currentInstance;
+    if (!instance) throw std::runtime_error("no script run.");
+    return *instance;
+}
+
+// mes(text): appends the text to the run's message (what a text object shows).
+int mes(lua_State* L) {
+    const std::string text = LuaBoundary::checkString(L, 1);
+    currentInstance().message += System::utf8ToWide(text);
+    return 0;
+}
+
+std::atomic<ModuleFunction> gModuleFunction{nullptr};
+
+int module(lua_State* L) {
+    const ModuleFunction function = gModuleFunction.load();
+    if (!function) throw LuaBoundary::ScriptError("module not found");
+    return function(L);
+}
+
+// loadstring(text [, name]) and load(text [, name]) of a restricted state; upvalue 1 is the engine's own
+// loadstring, which does the loading once the text is known to be source text.
+int loadText(lua_State* L) {
+    const LuaModule& m = LuaBoundary::module();
+    LuaBoundary::checkType(L, 1, Lua::LUA_TSTRING);
+    const int count = m.lua_gettop(L) >= 2 ? 2 : 1;
+    if (count == 2 && m.lua_type(L, 2) != Lua::LUA_TNIL) LuaBoundary::checkType(L, 2, Lua::LUA_TSTRING);
+    std::size_t length = 0;
+    const char* text = m.lua_tolstring(L, 1, &length);
+    if (length > 0 && text[0] == Lua::kBytecodeSignature) {
+        m.lua_pushnil(L);
+        m.lua_pushstring(L, "precompiled chunks are not loaded");
+        return 2;
+    }
+    const int top = m.lua_gettop(L);
+    m.lua_pushvalue(L, Lua::lua_upvalueindex(1));
+    for (int i = 1; i <= count; ++i) m.lua_pushvalue(L, i);
+    // The arguments are checked: the engine's loadstring returns its errors, it does not raise them.
+    m.lua_call(L, count, Lua::LUA_MULTRET);
+    return m.lua_gettop(L) - top;
+}
+
+struct Entry {
+    const char* name;
+    Lua::lua_CFunction function;  // null: not built yet
+};
+
+constexpr Entry kGlobals[] = {
+    {"OR", nullptr},
+    {"AND", nullptr},
+    {"XOR", nullptr},
+    {"SHIFT", nullptr},
+    {"RGB", nullptr},
+    {"HSV", nullptr},
+    {"mes", &LuaBoundary::entry<&mes>},
+    {"rand", nullptr},
+    {"rand1", nullptr},
+    {"rotation", nullptr},
+    {"setfont", nullptr},
+    {"print", nullptr},
+    {"debug_print", nullptr},
+};
+
+constexpr Entry kObj[] = {
+    {"getpoint", nullptr},
+    {"mes", &LuaBoundary::entry<&mes>},
+    {"rand", nullptr},
+    {"rand1", nullptr},
+    {"interpolation", nullptr},
+    {"effect", nullptr},
+    {"draw", nullptr},
+    {"load", nullptr},
+    {"setfont", nullptr},
+    {"drawpoly", nullptr},
+    {"pixelshader", nullptr},
+    {"computeshader", nullptr},
+    {"setoption", nullptr},
+    {"getoption", nullptr},
+    {"getvalue", nullptr},
+    {"setanchor", nullptr},
+    {"getaudio", nullptr},
+    {"copybuffer", nullptr},
+    {"clearbuffer", nullptr},
+    {"getpixel", nullptr},
+    {"putpixel", nullptr},
+    {"copypixel", nullptr},
+    {"pixeloption", nullptr},
+    {"getpixeldata", nullptr},
+    {"putpixeldata", nullptr},
+    {"getinfo", nullptr},
+    {"data", nullptr},
+    {"multiobject", nullptr},
+    {"module", &LuaBoundary::entry<&module>},
+    {"filter", nullptr},
+};
+
+template <std::size_t N>
+std::vector<Lua::luaL_Reg> registration(const Entry (&entries)[N]) {
+    std::vector<Lua::luaL_Reg> list;
+    for (const Entry& entry : entries)
+        if (entry.function) list.push_back({entry.name, entry.function});
+    list.push_back({nullptr, nullptr});
+    return list;
+}
+
+}  // namespace
+
+const Lua::luaL_Reg* globalFunctions() {
+    static const std::vector<Lua::luaL_Reg> list = registration(kGlobals);
+    return list.data();
+}
+
+const Lua::luaL_Reg* objFunctions() {
+    static const std::vector<Lua::luaL_Reg> list = registration(kObj);
+    return list.data();
+}
+
+void restrictBaseLibrary(const LuaModule& m, lua_State* L) {
+    m.lua_pushnil(L);
+    m.setglobal(L, "dofile");
+    m.lua_pushnil(L);
+    m.setglobal(L, "loadfile");
+    m.getglobal(L, "loadstring");
+    m.lua_pushvalue(L, -1);
+    m.lua_pushcclosure(L, &LuaBoundary::entry<&loadText>, 1);
+    m.setglobal(L, "load");
+    m.lua_pushcclosure(L, &LuaBoundary::entry<&loadText>, 1);
+    m.setglobal(L, "loadstring");
+}
+
+void setModuleFunction(ModuleFunction function) { gModuleFunction.store(function); }
+
+}  // namespace Plugin::ScriptApi

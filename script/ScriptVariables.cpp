@@ -1,0 +1,341 @@
+#include "script/ScriptVariables.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemCheckSection.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemSelect.h"
+#include "effect/EffectItemString.h"
+#include "effect/EffectItemText.h"
+#include "effects/ScriptEffect.h"
+#include "effects/ScriptLock.h"
+#include "media/ResourceBuffer.h"
+#include "render/RenderSection.h"
+#include "script/LuaBase.h"
+#include "script/LuaInstance.h"
+#include "script/LuaLiteral.h"
+#include "script/ScriptApi.h"
+#include "system/Exception.h"
+#include "system/Utf8.h"
+
+namespace Plugin::ScriptVariables {
+
+namespace {
+
+constexpr const char* kPlace = "Plugin::LuaInstance::setScriptVariables";
+
+std::string utf8(const std::wstring& text) { return System::wideToUtf8(text); }
+
+struct Deferred {
+    std::string name;  // the statement's left side
+    std::string key;
+    std::string chunk;  // "return ..." to evaluate
+};
+
+// The value at the top of the stack as a literal; tables of numbers, strings, booleans and tables only.
+std::string literalOf(const LuaModule& m, Lua::lua_State* L, int index, int depth) {
+    switch (m.lua_type(L, index)) {
+        case Lua::LUA_TNIL:
+            return "nil";
+        case Lua::LUA_TBOOLEAN:
+            return m.lua_toboolean(L, index) ? "true" : "false";
+        case Lua::LUA_TNUMBER:
+            return LuaLiteral::number(m.lua_tonumber(L, index));
+        case Lua::LUA_TSTRING: {
+            std::size_t length = 0;
+            const char* text = m.lua_tolstring(L, index, &length);
+            return LuaLiteral::quoted(std::string_view(text, length));
+        }
+        case Lua::LUA_TTABLE: {
+            if (depth > 16) throw std::runtime_error("table nested too deeply");
+            if (!m.lua_checkstack(L, 3)) throw std::runtime_error("stack overflow");
+            const int table = index < 0 ? m.lua_gettop(L) + index + 1 : index;
+            std::string out = "{";
+            m.lua_pushnil(L);
+            while (m.lua_next(L, table) != 0) {
+                // key at -2, value at -1; the key stays for the next lua_next.
+                out += "[" + literalOf(m, L, -2, depth + 1) + "]=" + literalOf(m, L, -1, depth + 1) + ",";
+                m.pop(L, 1);
+            }
+            return out + "}";
+        }
+        default:
+            throw std::runtime_error("value cannot be passed to the script");
+    }
+}
+
+// The sandbox of an evaluation: safe base functions, math, string, table, the host globals and obj.
+void pushEnvironment(const LuaModule& m, Lua::lua_State* L) {
+    m.lua_createtable(L, 0, 32);
+    const int env = m.lua_gettop(L);
+    static const char* const kNames[] = {"assert",   "error",    "ipairs",   "next",   "pairs",  "pcall",
+                                         "select",   "tonumber", "tostring", "type",   "unpack", "xpcall",
+                                         "rawequal", "rawget",   "math",     "string", "table",  "obj"};
+    // Raw reads: a metatable the script gave the globals does not run here.
+    auto copy = [&](const char* name) {
+        m.lua_pushstring(L, name);
+        m.lua_rawget(L, Lua::LUA_GLOBALSINDEX);
+        m.lua_setfield(L, env, name);
+    };
+    for (const char* name : kNames) copy(name);
+    for (const Lua::luaL_Reg* entry = ScriptApi::globalFunctions(); entry->name; ++entry) copy(entry->name);
+}
+
+std::string evaluate(LuaInstance& instance, const Deferred& item) {
+    const LuaModule& m = instance.module();
+    Lua::lua_State* L = instance.luaState();
+    const int top = m.lua_gettop(L);
+    auto fail = [&](const std::string& why) -> std::string {
+        m.lua_settop(L, top);
+        throw System::Exception::fromMessage(kPlace, ("script param evaluation failed [" + item.key + "]").c_str(),
+                                             why);
+    };
+    if (!m.lua_checkstack(L, 8)) return fail("stack overflow");
+    if (m.luaL_loadstring(L, item.chunk.c_str()) != 0) {
+        const char* message = m.lua_tolstring(L, -1, nullptr);
+        return fail(message ? message : "");
+    }
+    pushEnvironment(m, L);
+    m.lua_setfenv(L, -2);
+    int result = 0;
+    auto body = [&] { result = m.lua_pcall(L, 0, 1, 0); };
+    System::Exception::FaultInfo fault;
+    if (System::Exception::runGuarded(&System::Exception::Detail::callBody<decltype(body)>,
+                                      System::Exception::Detail::bodyAddress(body), fault))
+        throw System::Exception::fromStructuredException("lua.pcall", kPlace, fault);
+    if (result != 0) {
+        const char* message = m.lua_tolstring(L, -1, nullptr);
+        return fail(message ? message : "");
+    }
+    std::string literal;
+    try {
+        literal = literalOf(m, L, -1, 0);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    m.lua_settop(L, top);
+    return literal;
+}
+
+void writeItems(LuaInstance& instance, Effect::ScriptEffect& effect, std::string& prefix,
+                std::vector<Deferred>& deferred) {
+    Render::RenderSection* section = instance.videoTarget ? instance.videoTarget : instance.section;
+    LuaInstance::VariableAccessSection access(instance);
+    for (const auto& [key, item] : effect.variables()) {
+        const bool marked = !key.empty() && key.front() == '@';
+        const std::string name = marked ? key.substr(1) : key;
+        auto statement = [&](const std::string& value) { prefix += name + "=" + value + ";"; };
+        switch (item->type) {
+            case Effect::EffectItemNumber::kType: {
+                const auto& number = item->to<Effect::EffectItemNumber>();
+                const double value = section ? number.getValue(*section) : number.pointValue(0);
+                if (marked)
+                    statement(LuaLiteral::number(value));
+                else
+                    instance.setFieldNumber(key.c_str(), value);
+                break;
+            }
+            case Effect::EffectItemCheck::kType:
+            case Effect::EffectItemCheckInteger::kType: {
+                const bool on = static_cast<const Effect::EffectItemCheck&>(*item).value != 0;
+                if (!marked)
+                    instance.setFieldBoolean(key.c_str(), on);
+                else if (item->type == Effect::EffectItemCheck::kType)
+                    statement(on ? "true" : "false");
+                else
+                    statement(LuaLiteral::number(on ? 1 : 0));
+                break;
+            }
+            case Effect::EffectItemColor::kType:
+            case Effect::EffectItemColor::kTypeOptional: {
+                const auto& color = static_cast<const Effect::EffectItemColor&>(*item);
+                if (!marked) break;
+                if (item->type == Effect::EffectItemColor::kTypeOptional && color.noColor)
+                    statement("nil");
+                else
+                    statement(LuaLiteral::number(color.rgb()));
+                break;
+            }
+            case Effect::EffectItemSelect::kType:
+                if (marked) statement(LuaLiteral::number(static_cast<const Effect::EffectItemSelect&>(*item).value));
+                break;
+            case Effect::EffectItemText::kType:
+                statement(LuaLiteral::quoted(utf8(item->to<Effect::EffectItemText>().text)));
+                break;
+            case Effect::EffectItemString::kType:
+                statement(
+                    LuaLiteral::quotedKeepingEscapes(utf8(static_cast<const Effect::EffectItemString&>(*item).text())));
+                break;
+            case 101:
+                statement(LuaLiteral::quoted(utf8(static_cast<const Effect::EffectItemString&>(*item).text())));
+                break;
+            case 100: {
+                const std::string text = utf8(static_cast<const Effect::EffectItemString&>(*item).text());
+                if (text.empty())
+                    statement("nil");
+                else
+                    deferred.push_back({name, key, "return " + text});
+                break;
+            }
+            case 102:
+                deferred.push_back(
+                    {name, key, "return {" + utf8(static_cast<const Effect::EffectItemString&>(*item).text()) + "}"});
+                break;
+            case Effect::EffectItemFile::kType:
+            case Effect::EffectItemFolder::kType:
+            case Effect::EffectItemFontSelect::kType:
+            case 19:
+                if (marked) {
+                    const wchar_t* path = item->getFilePath();
+                    const std::string value = item->type == Effect::EffectItemFolder::kType
+                                                  ? utf8(static_cast<const Effect::EffectItemFolder&>(*item).path())
+                                              : (item->type == Effect::EffectItemFile::kType && path)
+                                                  ? utf8(path)
+                                                  : item->toString();
+                    statement(LuaLiteral::quoted(value));
+                }
+                break;
+            case 24: {
+                const auto& check = static_cast<const Effect::EffectItemCheckSection&>(*item);
+                const std::int32_t index = section ? section->sectionTime.index : -1;
+                statement(index >= 0 && check.isChecked(index) ? "true" : "false");
+                break;
+            }
+            case 21:
+            case 201:
+            case 203:
+                break;
+            default:
+                throw System::Exception::fromMessage(kPlace, "not implement.", nullptr);
+        }
+    }
+}
+
+float maxOf3(float a, float b, float c) { return std::max(a, std::max(b, c)); }
+
+void writeObjectFields(LuaInstance& instance, const Effect::ScriptEffect* scriptEffect) {
+    Render::RenderSection* section = instance.videoTarget;
+    if (!section) return;
+    LuaInstance::VariableAccessSection access(instance);
+    const Edit::Object* object = section->currentObject.get();
+    const Edit::Scene* scene = section->scene;
+    const double rate = scene ? scene->videoRate : 30;
+    const double scale = scene ? scene->videoScale : 1;
+    const double frame = object ? section->frame - object->start - section->frameOffset : section->frame;
+    const double total = object ? object->end - object->start - section->frameOffset + 1 : 1;
+    instance.setFieldNumber("w", instance.objectImage ? instance.objectImage->width : 0);
+    instance.setFieldNumber("h", instance.objectImage ? instance.objectImage->height : 0);
+    instance.setFieldNumber("index", section->individualIndex);
+    instance.setFieldNumber("num", section->count);
+    instance.setFieldNumber("id", object ? static_cast<double>(object->id) : 0);
+    instance.setFieldNumber("effect_id", instance.effect ? static_cast<double>(instance.effect->instanceNumber) : 0);
+    instance.setFieldNumber("frame", frame);
+    instance.setFieldNumber("time", frame * scale / rate);
+    instance.setFieldNumber("totalframe", total);
+    instance.setFieldNumber("totaltime", total * scale / rate);
+    instance.setFieldNumber("framerate", rate / scale);
+    instance.setFieldNumber("screen_w", scene ? scene->width : 0);
+    instance.setFieldNumber("screen_h", scene ? scene->height : 0);
+    instance.setFieldNumber("layer", section->layer() + 1);
+    if (!instance.effect || instance.effect->media != Effect::EffectBase::kVideo) return;
+    using V = Effect::OutputView;
+    const auto& v = section->view.values;
+    // The position the object's output places it at, without the offsets the filters added.
+    Effect::OutputView output;
+    try {
+        section->getOutputView(output);
+    } catch (const std::exception&) {
+        output = section->view;
+    }
+    instance.setFieldNumber("x", output.values[V::kPositionX] - v[V::kPositionX]);
+    instance.setFieldNumber("y", output.values[V::kPositionY] - v[V::kPositionY]);
+    instance.setFieldNumber("z", output.values[V::kPositionZ] - v[V::kPositionZ]);
+    const char* names[] = {"ox", "oy", "oz", "rx", "ry", "rz"};
+    for (int i = 0; i < 6; ++i) instance.setFieldNumber(names[i], v[static_cast<std::size_t>(i)]);
+    instance.setFieldNumber("cx", v[V::kCenterX]);
+    instance.setFieldNumber("cy", v[V::kCenterY]);
+    instance.setFieldNumber("cz", v[V::kCenterZ]);
+    const float sx = v[V::kScaleX], sy = v[V::kScaleY], sz = v[V::kScaleZ];
+    if (scriptEffect && scriptEffect->resource && scriptEffect->resource->oldFormat) {
+        instance.setFieldNumber("zoom", maxOf3(sx, sy, sz));
+        double aspect = 0;
+        if (sx > 0 || sy > 0) aspect = sy > sx ? 1 - sx / sy : sy / sx - 1;
+        instance.setFieldNumber("aspect", aspect);
+    } else {
+        instance.setFieldNumber("zoom", 1);
+        instance.setFieldNumber("aspect", 0);
+        instance.setFieldNumber("sx", sx);
+        instance.setFieldNumber("sy", sy);
+        instance.setFieldNumber("sz", sz);
+    }
+    instance.setFieldNumber("alpha", v[V::kAlpha]);
+}
+
+}  // namespace
+
+void writeBeforeRun(LuaInstance& instance) {
+    std::string& prefix = ScriptLock::globals().variablePrefix;
+    prefix.clear();
+    auto* scriptEffect = dynamic_cast<Effect::ScriptEffect*>(instance.effect);
+    std::vector<Deferred> deferred;
+    if (scriptEffect) writeItems(instance, *scriptEffect, prefix, deferred);
+    writeObjectFields(instance, scriptEffect);
+    for (const Deferred& item : deferred) prefix += item.name + "=" + evaluate(instance, item) + ";";
+}
+
+void readAfterRun(LuaInstance& instance) {
+    Render::RenderSection* section = instance.videoTarget;
+    if (!section || !instance.effect || instance.effect->media != Effect::EffectBase::kVideo) return;
+    auto* scriptEffect = dynamic_cast<Effect::ScriptEffect*>(instance.effect);
+    LuaInstance::VariableAccessSection access(instance);
+    using V = Effect::OutputView;
+    auto& v = section->view.values;
+    auto read = [&](const char* name) { return static_cast<float>(instance.getFieldNumber(name)); };
+    const char* names[] = {"ox", "oy", "oz", "rx", "ry", "rz"};
+    for (int i = 0; i < 6; ++i) v[static_cast<std::size_t>(i)] = read(names[i]);
+    v[V::kCenterX] = read("cx");
+    v[V::kCenterY] = read("cy");
+    v[V::kCenterZ] = read("cz");
+    float& sx = v[V::kScaleX];
+    float& sy = v[V::kScaleY];
+    float& sz = v[V::kScaleZ];
+    if (scriptEffect && scriptEffect->resource && scriptEffect->resource->oldFormat) {
+        const float z = read("zoom");
+        const float m = maxOf3(sx, sy, sz);
+        if (m <= 0) {
+            sx = sy = sz = z;
+        } else {
+            sx *= z / m;
+            sy *= z / m;
+            sz *= z / m;
+        }
+        const float a = read("aspect");
+        const float s = std::max(sx, sy);
+        if (a < 0) {
+            sx = s;
+            sy = s * (1 + a);
+        } else {
+            sx = s * (1 - a);
+            sy = s;
+        }
+    } else {
+        const float z = read("zoom");
+        const float a = read("aspect");
+        sx = read("sx") * z;
+        sy = read("sy") * z;
+        sz = read("sz") * z;
+        if (a > 0) sx *= 1 - a;
+        if (a < 0) sy *= 1 + a;
+    }
+    v[V::kAlpha] = read("alpha");
+}
+
+}  // namespace Plugin::ScriptVariables

@@ -1,0 +1,95 @@
+// The script service as the program installs it: arithmetic typed into a slider of the real dispatcher is
+// evaluated by the default engine, and the engines are found by name.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "app/ScriptHooks.h"
+#include "effects/ScriptPlugin.h"
+#include "effects/TextInput.h"
+#include "render/RenderSection.h"
+#include "script/ScriptService.h"
+#include "support/LogCapture.h"
+#include "system/Singleton.h"
+#include "window/control/ControlFixture.h"
+#include "window/control/SliderInputControl.h"
+
+namespace {
+
+using Control::SliderInputControl;
+
+class ScriptCalculatorTest : public ControlTest::Fixture {
+public:
+    void SetUp() override {
+        Fixture::SetUp();
+        scripts.emplace();
+        App::installScriptHooks();
+    }
+    void TearDown() override {
+        App::removeScriptHooks();
+        scripts.reset();
+        Fixture::TearDown();
+    }
+    std::optional<System::Singleton<Plugin::ScriptService>> scripts;
+};
+
+TEST_F(ScriptCalculatorTest, ArithmeticTypedIntoASliderIsEvaluated) {
+    std::vector<std::wstring> values;
+    auto slider = std::make_unique<SliderInputControl>(&*container, 10, 10, 200, 24);
+    slider->setRange(0, -1000, 1000, 1);
+    slider->expressions = true;
+    slider->edit.charFilter = SliderInputControl::kExpressionFilter;
+    slider->changeCallback = [&](SliderInputControl& s) { values.push_back(s.valueText); };
+    click(100, 20);
+    chars(u"2*(3+4)");
+    key(Platform::Ui::VirtualKey::Return);
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.back(), L"14");
+    // What the engine cannot evaluate falls back to plain numbers.
+    EXPECT_DOUBLE_EQ(slider->parseValue(L"-4"), -4);
+    EXPECT_THROW(slider->parseValue(L"2*"), std::exception);
+}
+
+TEST_F(ScriptCalculatorTest, EnginesAreFoundByTheirExactNames) {
+    EXPECT_EQ(Plugin::ScriptPlugin::find(nullptr)->name, "luaJIT");
+    EXPECT_EQ(Plugin::ScriptPlugin::find("lua")->versionText, L"Lua5.1.4");
+    try {
+        Plugin::ScriptPlugin::find("LuaJIT");
+        ADD_FAILURE();
+    } catch (const std::exception& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("not found script plugin."), std::string::npos) << text;
+        EXPECT_NE(text.find("LuaJIT"), std::string::npos) << text;
+    }
+    EXPECT_EQ(System::Singleton<Plugin::ScriptService>::instance()->executeCalc(L"1+2"), 3.0);
+}
+
+TEST_F(ScriptCalculatorTest, TextTagsRunOnTheRestrictedState) {
+    Effect::TextInput text;
+    text.createResource();
+    Render::RenderSection section;
+    ::Test::LogCapture log;
+    text.text.text =
+        L"<?=1+2?>|<?mes(tostring(io)..tostring(os)..tostring(dofile))?>|<?error('no')?>|"
+        L"<?mes(tostring(loadstring(string.dump(function() end))))?>";
+    EXPECT_EQ(text.expandText(section), L"3|nilnilnil||nil");
+    const auto warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].message.find("script exception: "), std::string::npos);
+    EXPECT_NE(warnings[0].message.find("no"), std::string::npos);
+}
+
+TEST(ScriptServiceStart, RegistersBothEnginesWithoutLoadingALibrary) {
+    ::Test::LogCapture log;
+    {
+        Plugin::ScriptService service;
+        EXPECT_EQ(service.findScriptPlugin("lua")->name, "lua");
+    }
+    std::vector<std::string> lines;
+    for (const auto& entry : log.entries())
+        if (entry.place.find("Plugin::") == 0) lines.push_back(entry.message);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"register script plugin [Lua5.1.4]", "register script plugin [LuaJIT2.1]"}));
+}
+
+}  // namespace

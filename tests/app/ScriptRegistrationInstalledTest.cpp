@@ -1,0 +1,60 @@
+// The installed program with the script files it ships: both engines register, every default entry becomes
+// an effect or a mode under its menu label, and a shipped script filter runs on the default engine.
+#include "ProgramFixture.h"
+#include "effect/EffectDefine.h"
+#include "effect/MovementDefine.h"
+#include "effects/ScriptEffectKinds.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace AppTest;
+
+TEST_F(ProgramLifecycleTest, TheShippedScriptFilesRegisterOnBothEngines) {
+    for (const char* name : {"script.obj2", "script.anm2", "script.cam2", "script.scn2", "script.tra2"})
+        fs::copy_file(::Test::appFolder() / name, dir.path() / name);
+    std::wstring objectLabel, filterLabel, modeName;
+    bool filterRan = false;
+    std::vector<std::string> lines;
+    Probe::begin = [&] {
+        Effect::EffectService* registry = Effect::EffectService::instance();
+        ASSERT_NE(registry, nullptr);
+        objectLabel = registry->findEffect(L"カウンター").label.value();
+        filterLabel = registry->findEffect(L"揺らぎ").label.value();
+        if (Effect::MovementDefine* mode = registry->tryFindMovement(L"一定値")) modeName = mode->getName();
+        auto filter = std::dynamic_pointer_cast<Effect::ScriptFilter>(registry->createEffect(L"揺らぎ"));
+        EXPECT_NE(filter, nullptr);
+        if (filter) {
+            Render::RenderSection section;
+            std::unique_ptr<Media::ResourceBuffer> out;
+            filter->filterVideo(out, section, nullptr);
+            filterRan = true;
+        }
+        lines = loggedLines();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(objectLabel, L"カスタムオブジェクト");
+    EXPECT_EQ(filterLabel, L"アニメーション効果");
+    EXPECT_EQ(modeName, L"一定値");
+    EXPECT_TRUE(filterRan);
+    std::vector<std::string> plugins, effects;
+    bool scriptException = false;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {  // oldest first
+        const std::size_t plugin = line->find("register script plugin [");
+        if (plugin != std::string::npos) plugins.push_back(line->substr(plugin));
+        const std::size_t effect = line->find("register effect [");
+        if (effect != std::string::npos) effects.push_back(line->substr(effect));
+        if (line->find("script exception") != std::string::npos) scriptException = true;
+    }
+    EXPECT_EQ(plugins,
+              (std::vector<std::string>{"register script plugin [Lua5.1.4]", "register script plugin [LuaJIT2.1]"}));
+    for (const char* name : {"揺らぎ", "透明化", "倍率変更", "カウンター", "空オブジェクト", "カメラ揺れ", "クロス"})
+        EXPECT_NE(std::find(effects.begin(), effects.end(), std::string("register effect [") + name + "]"),
+                  effects.end())
+            << name;
+    EXPECT_FALSE(scriptException);
+    EXPECT_TRUE(everyServiceReleased());
+}
+
+}  // namespace

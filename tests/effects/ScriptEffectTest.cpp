@@ -1,0 +1,197 @@
+// Script files and their headers: cutting files into scripts, the directives' items, block comments, the
+// engine choice, and instances made from a prototype.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "app/ScriptHooks.h"
+#include "effect/EffectItem.h"
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemSelect.h"
+#include "effect/EffectItemString.h"
+#include "effect/EffectItemText.h"
+#include "effects/ScriptEffectKinds.h"
+#include "script/ScriptService.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "system/Singleton.h"
+#include "system/Utf8.h"
+
+namespace {
+
+using Effect::ScriptFileParser;
+
+class ScriptEffectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scripts.emplace();
+        App::installScriptHooks();
+    }
+    void TearDown() override {
+        App::removeScriptHooks();
+        scripts.reset();
+    }
+
+    std::shared_ptr<Effect::ScriptFilter> filter(const std::string& text, const char* engine = nullptr) {
+        auto made = std::make_shared<Effect::ScriptFilter>();
+        made->createCommonResource();
+        made->setScriptSource({L"Test", text}, L"/scripts", nullptr, engine);
+        return made;
+    }
+
+    std::wstring write(const std::string& name, const std::string& bytes) {
+        const auto path = dir.path() / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return System::utf8ToWide(path.string());
+    }
+
+    std::optional<System::Singleton<Plugin::ScriptService>> scripts;
+    ::Test::TempDir dir;
+};
+
+TEST_F(ScriptEffectTest, FilesAreCutIntoScripts) {
+    struct Case {
+        const char* file;
+        std::string text;
+        bool sectionsOnly;
+        std::vector<std::pair<std::wstring, std::string>> scripts;
+    };
+    const Case cases[] = {
+        {"Blur.anm2", "@A\r\nx=1\n", false, {{L"Blur", "@A\r\nx=1\n"}}},
+        {"@Tools.anm2",
+         "dropped\n@ Blur \r\nb=1\r\n@Empty\n@Glow\ng=1",
+         false,
+         {{L"Blur@Tools", "b=1\r\n"}, {L"Empty@Tools", ""}, {L"Glow@Tools", "g=1"}}},
+        {"script.anm2", "@A\na\n@  \nnameless\n@B\nb\n", true, {{L"A", "a\n"}, {L"B", "b\n"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::wstring, std::string>> got;
+        for (auto& s : ScriptFileParser::loadScriptFile(write(c.file, c.text), false, c.sectionsOnly))
+            got.emplace_back(s.name, s.text);
+        EXPECT_EQ(got, c.scripts) << c.file;
+    }
+    ::Test::LogCapture log;
+    EXPECT_TRUE(ScriptFileParser::loadScriptFile(write("x", "") + L"-missing.anm2", false, false).empty());
+    ASSERT_EQ(log.count("WARN"), 1u);
+    EXPECT_EQ(log.ofType("WARN")[0].message.rfind("script file load faild.\n", 0), 0u);
+}
+
+TEST_F(ScriptEffectTest, ACodePage932FileReadsLikeItsUtf8Twin) {
+    // "--track0:サイズ,0,100,50" in Shift-JIS and in UTF-8.
+    const std::string sjis = "--track0:\x83\x54\x83\x43\x83\x59,0,100,50\r\n";
+    const std::string utf8 = "--track0:\xe3\x82\xb5\xe3\x82\xa4\xe3\x82\xba,0,100,50\r\n";
+    const auto old = ScriptFileParser::loadScriptFile(write("Old.anm", sjis), true, false);
+    const auto current = ScriptFileParser::loadScriptFile(write("Old.anm2", utf8), false, false);
+    ASSERT_EQ(old.size(), 1u);
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_EQ(old[0].text, current[0].text);
+    auto effect = filter(old[0].text, "lua");
+    EXPECT_EQ(effect->findVariable("track0")->name, L"サイズ");
+    EXPECT_TRUE(effect->resource->oldFormat);
+    EXPECT_EQ(effect->resource->plugin->name, "lua");
+}
+
+TEST_F(ScriptEffectTest, DirectivesMakeTheirItems) {
+    struct Case {
+        std::string line;
+        std::string key;
+        int type;
+        std::wstring label;
+        std::string value;  // the item's text form
+    };
+    const Case cases[] = {
+        {"--track0: Size , 0 , 100, 50", "track0", 1, L"Size", "50.0"},
+        {"--track@speed:Speed,-10,10,2.5,0.01", "@local speed", 1, L"Speed", "2.50"},
+        {"--check@b:Flag,true", "@local b", 5, L"Flag", "1"},
+        {"--check@b:Flag,1", "@local b", 103, L"Flag", "1"},
+        {"--check0:Flag,1", "check0", 5, L"Flag", "1"},
+        {"--color:0xff8000", "@local color", 10, L"色", "ff8000"},
+        {"--color@c:Colour,nil", "@local c", 16, L"Colour", ""},
+        {"--value@v:V,\"a,b\"", "@local v", 8, L"V", "a,b"},
+        {"--value@v:V,{1,2,3}", "@local v", 102, L"V", "1,2,3"},
+        {"--value@v:V,1+2", "@local v", 100, L"V", "1+2"},
+        {"--text@t:T,line1\\nline2", "@local t", 7, L"T", ""},
+        {"--string@s:S,one", "@local s", 101, L"S", "one"},
+        {"--select@s:Mode=5,A=1,B=2", "@local s", 11, L"Mode", ""},
+        {"--file@f:", "@local f", 9, L"ファイル", ""},
+        {"--param:n=10;", "n", 100, L"n", "10"},
+    };
+    for (const Case& c : cases) {
+        auto effect = filter(c.line + "\n");
+        const Effect::EffectItem* item = effect->findVariable(c.key);
+        ASSERT_NE(item, nullptr) << c.line;
+        EXPECT_EQ(item->type, c.type) << c.line;
+        EXPECT_EQ(item->name, c.label) << c.line;
+        if (!c.value.empty()) {
+            EXPECT_NE(item->toString().find(c.value), std::string::npos) << c.line << " -> " << item->toString();
+        }
+    }
+    auto text = filter("--text@t:T,line1\\nline2\n");
+    EXPECT_EQ(text->findVariable("@local t")->to<Effect::EffectItemText>().text, L"line1\nline2");
+    auto select = filter("--select@s:Mode=5,A=1,B=2,C\n");
+    EXPECT_EQ(static_cast<const Effect::EffectItemSelect*>(select->findVariable("@local s"))->value, 1);
+    auto dialog = filter("--dialog:Size,local size=10;Flag/chk,f=1;Colour/col,c=0xff0000;\n");
+    EXPECT_EQ(dialog->findVariable("size")->type, 100);
+    EXPECT_EQ(dialog->findVariable("@f")->type, 103);
+    EXPECT_EQ(dialog->findVariable("@f")->name, L"Flag");
+    EXPECT_EQ(static_cast<const Effect::EffectItemColor*>(dialog->findVariable("@c"))->rgb(), 0xff0000u);
+}
+
+TEST_F(ScriptEffectTest, CommentsBlocksAndErrorsEndWhatTheHeaderReads) {
+    auto comments =
+        filter("-- track0:a,0,1\n --track1:b,0,1\n--[[\n--track2:c,0,1\n]] --check0:d,1\n--text is prose here\n");
+    EXPECT_EQ(comments->variables().size(), 1u);
+    EXPECT_NE(comments->findVariable("@local text is prose here"), nullptr);
+
+    ::Test::LogCapture log;
+    auto failed = filter("--track0:Size,0,100\n--track1:Size,a,100\n--track2:Later,0,1\n");
+    EXPECT_NE(failed->findVariable("track0"), nullptr);
+    EXPECT_EQ(failed->findVariable("track1"), nullptr);
+    EXPECT_EQ(failed->findVariable("track2"), nullptr);
+    EXPECT_EQ(failed->items.size(), 1u);
+    ASSERT_EQ(log.count("WARN"), 1u);
+    EXPECT_NE(log.ofType("WARN")[0].message.find("script params load faild [Test]"), std::string::npos);
+
+    log.clear();
+    auto groups = filter(
+        "--track@x:X,-100,100,0\n--track@y:Y,-100,100,0\n--trackgroup@x,y:Position\n--trackgroup@x:One\n"
+        "--track@x:Again,0,1\n--data@buf:0\n--data@d:4\n--information:About it\n--filter\n--script:lua\n");
+    EXPECT_EQ(groups->findVariable("x,y")->type, 201);
+    EXPECT_EQ(groups->findVariable("x"), nullptr);
+    EXPECT_EQ(groups->findVariable("@local x")->name, L"X");  // the second declaration made nothing
+    EXPECT_EQ(groups->findVariable("data.buf"), nullptr);
+    EXPECT_EQ(groups->findVariable("data.d")->type, 21);
+    EXPECT_EQ(groups->resource->information, L"About it");
+    EXPECT_EQ(groups->filterObjectUsable, 1);
+    EXPECT_EQ(groups->resource->plugin->name, "lua");
+    EXPECT_EQ(log.count("WARN"), 1u);  // the second declaration of x
+
+    log.clear();
+    auto unknown = filter("--script:LuaJIT\n--track0:a,0,1\n");
+    EXPECT_EQ(unknown->findVariable("track0"), nullptr);
+    EXPECT_EQ(unknown->resource->plugin->name, "luaJIT");
+    EXPECT_EQ(log.count("WARN"), 1u);
+}
+
+TEST_F(ScriptEffectTest, InstancesShareTheResourceAndOwnTheirItems) {
+    auto prototype = filter("--track0:Size,0,100,50\n--check@b:Flag,true\n--select@s:Mode=2,A=1,B=2\nx = 1\n");
+    auto first = std::static_pointer_cast<Effect::ScriptFilter>(prototype->newInstance());
+    auto second = std::static_pointer_cast<Effect::ScriptFilter>(prototype->newInstance());
+    first->shareResource(*prototype);
+    second->shareResource(*prototype);
+    EXPECT_EQ(first->resource, prototype->resource);
+    EXPECT_EQ(first->name, prototype->name);
+    ASSERT_EQ(first->items.size(), 3u);
+    EXPECT_EQ(first->items[0]->name, L"Size");
+    first->getTrackItem(0)->setValue(10, 0);
+    EXPECT_EQ(second->getTrackItem(0)->pointValue(0), 50.0);
+    prototype->setScriptText("x = 2\n");
+    EXPECT_EQ(second->resource->text, "x = 2\n");
+    EXPECT_EQ(second->items.size(), 3u);
+}
+
+}  // namespace

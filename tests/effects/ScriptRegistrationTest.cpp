@@ -1,0 +1,117 @@
+// Script files as the registry's construction registers them (step 5, installed by the program): the
+// default files, %Script% and one level of sub-folders through the trust check, the labels, the clash of
+// an old and a new file, and the refresh of the cache-discard hook.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "app/ScriptHooks.h"
+#include "edit/commands/ViewCommandHooks.h"
+#include "effect/EffectDefine.h"
+#include "effect/MovementDefine.h"
+#include "effect/RegistryFixture.h"
+#include "effects/ScriptEffectKinds.h"
+#include "effects/ScriptMovement.h"
+#include "effects/ScriptRegistration.h"
+#include "script/ScriptService.h"
+#include "support/LogCapture.h"
+#include "system/Singleton.h"
+
+namespace {
+
+using Effect::ScriptRegistration::Kind;
+
+class ScriptRegistrationTest : public RegistryTest::RegistryFixture {
+protected:
+    void SetUp() override {
+        RegistryFixture::SetUp();
+        scripts.emplace();
+        App::installScriptHooks();
+        dir.write("script.anm2", "@揺れ\n--track0:幅,0,10,1\nobj.ox=1\n@消え\nobj.alpha=0\n");
+        dir.write("script.tra2", "@一定\n--param:値,3\nreturn 3\n");
+        dir.write("data/Script/a.anm2", "--information:new\nx=2\n");
+        dir.write("data/Script/a.anm", "x=1\n");
+        dir.write("data/Script/Up.ANM2", "x=3\n");
+        dir.write("data/Script/untrusted.anm2", "x=4\n");
+        dir.write("data/Script/tools/t.anm2", "x=5\n");
+        dir.write("data/Script/tools/m.tra2", "--speed:1,0\nreturn 1\n");
+        dir.write("data/Script/tools/deep/d.anm2", "x=6\n");
+    }
+    void TearDown() override {
+        Effect::ScriptRegistration::setTrustCheck({});
+        registry.reset();
+        App::removeScriptHooks();
+        scripts.reset();
+        RegistryFixture::TearDown();
+    }
+    void trustAllBut(const std::wstring& refused) {
+        Effect::ScriptRegistration::setTrustCheck([this, refused](const std::wstring& path, const std::wstring&, Kind) {
+            asked.push_back(path.substr(path.find_last_of(L'/') + 1));
+            return path.find(refused) == std::wstring::npos;
+        });
+    }
+    Effect::ScriptFilter* filter(Effect::EffectService& service, const std::wstring& name) {
+        Effect::EffectDefine* define = service.tryFindEffect(name);
+        return define ? dynamic_cast<Effect::ScriptFilter*>(define->prototype.get()) : nullptr;
+    }
+
+    std::optional<System::Singleton<Plugin::ScriptService>> scripts;
+    std::vector<std::wstring> asked;
+};
+
+TEST_F(ScriptRegistrationTest, WithoutTheTrustCheckOnlyTheDefaultFilesRegister) {
+    Effect::EffectService& service = build();
+    ASSERT_NE(filter(service, L"揺れ"), nullptr);
+    EXPECT_NE(filter(service, L"消え"), nullptr);
+    EXPECT_EQ(service.findEffect(L"揺れ").label.value(), L"アニメーション効果");
+    EXPECT_NE(filter(service, L"揺れ")->findVariable("track0"), nullptr);
+    auto* mode = service.tryFindMovement(L"一定");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(dynamic_cast<Effect::ScriptMovement&>(*mode->movement).defaultParams, std::vector<double>{3});
+    EXPECT_EQ(filter(service, L"a"), nullptr);
+    EXPECT_EQ(filter(service, L"t"), nullptr);
+}
+
+TEST_F(ScriptRegistrationTest, TrustedFilesOfTheFolderAndItsSubFoldersRegister) {
+    trustAllBut(L"untrusted");
+    Effect::EffectService& service = build();
+    // The current kinds first, then the older ones; the folder before its sub-folders; names in any case.
+    EXPECT_EQ(asked,
+              (std::vector<std::wstring>{L"a.anm2", L"untrusted.anm2", L"Up.ANM2", L"a.anm", L"t.anm2", L"m.tra2"}));
+    ASSERT_NE(filter(service, L"a"), nullptr);
+    EXPECT_EQ(filter(service, L"a")->resource->information, L"new");  // the anm2 file won the clash
+    EXPECT_FALSE(filter(service, L"a")->resource->oldFormat);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Duplicate effects with the same key exist."), std::string::npos);
+    EXPECT_NE(filter(service, L"Up"), nullptr);
+    EXPECT_EQ(filter(service, L"untrusted"), nullptr);
+    EXPECT_EQ(filter(service, L"d"), nullptr);
+    ASSERT_NE(filter(service, L"t"), nullptr);
+    EXPECT_EQ(service.findEffect(L"t").label.value(), L"tools");
+    EXPECT_EQ(service.findEffect(L"a").label.value(), L"アニメーション効果");
+    EXPECT_EQ(filter(service, L"t")->resource->folder, (dir.path() / "data/Script/tools").wstring());
+    auto* mode = service.tryFindMovement(L"m");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->label.value(), L"tools");
+    EXPECT_EQ(mode->movement->accelerate, 1);
+    EXPECT_EQ(mode->movement->decelerate, 0);
+}
+
+TEST_F(ScriptRegistrationTest, TheRefreshGivesRegisteredScriptsTheirTextAndAddsNothing) {
+    trustAllBut(L"untrusted");
+    Effect::EffectService& service = build();
+    const std::size_t effects = service.effects.size();
+    const std::size_t movements = service.movements.size();
+    dir.write("data/Script/tools/t.anm2", "--track0:New,0,1\nx=50\n");
+    dir.write("data/Script/tools/m.tra2", "return 2\n");
+    dir.write("data/Script/later.anm2", "x=7\n");
+    Edit::ViewCommandHooks::instance().registerScriptFiles();
+    EXPECT_EQ(service.effects.size(), effects);
+    EXPECT_EQ(service.movements.size(), movements);
+    EXPECT_EQ(filter(service, L"t")->resource->text, "--track0:New,0,1\nx=50\n");
+    EXPECT_EQ(filter(service, L"t")->findVariable("track0"), nullptr);  // the header is not read again
+    EXPECT_EQ(dynamic_cast<Effect::ScriptMovement&>(*service.tryFindMovement(L"m")->movement).source.text,
+              "return 2\n");
+}
+
+}  // namespace

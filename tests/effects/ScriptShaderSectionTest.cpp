@@ -1,0 +1,63 @@
+// Shader sections of a script on llvmpipe: found by name, compiled at first use (warnings are errors) and
+// drawn into a 2×2 target; the failing section logs once and leaves the earlier ones; a refresh of the text
+// compiles again.
+#include <gtest/gtest.h>
+
+#include "effects/ScriptEffectKinds.h"
+#include "media/ComputeShader.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/Direct3DFixture.h"
+#include "media/PixelShader.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+std::shared_ptr<Effect::ScriptEffect::CommonResource> resourceOf(const std::string& text) {
+    auto resource = std::make_shared<Effect::ScriptEffect::CommonResource>();
+    resource->name = L"Glow";
+    resource->folder = L"/scripts";
+    resource->text = text;
+    return resource;
+}
+
+TEST(ScriptShaderSectionTest, SectionsCompileAtFirstUseAndDraw) {
+    ASSERT_TRUE(MediaTest::direct3D().service);
+    ::Test::LogCapture log;
+    auto resource = resourceOf(
+        "--[[pixelshader@half:\nfloat4 half(float4 p : SV_Position) : SV_Target { return 0.5; }\n]]\n"
+        "--[[pixelshader@half:\nfloat4 half(float4 p : SV_Position) : SV_Target { return 1.0; }\n]]\n"
+        " --[[pixelshader@indented:\nfloat4 indented(float4 p : SV_Position) : SV_Target { return 1; }\n]]\n"
+        "--[[pixelshader:\nfloat4 pixelshader(float4 p : SV_Position) : SV_Target { return 0.25; }]]\n"
+        "--[[pixelshader@warn:\nfloat4 warn(float4 p : SV_Position) : SV_Target { [loop] if (p.x > 1) p = 0; return p; "
+        "}\n]]\n"
+        "--[[pixelshader@after:\nfloat4 after(float4 p : SV_Position) : SV_Target { return 1; }\n]]\n");
+    Media::PixelShader* half = resource->getPixelShader("half");
+    ASSERT_NE(half, nullptr);
+    EXPECT_NE(resource->getPixelShader("pixelshader"), nullptr);
+    EXPECT_EQ(resource->getPixelShader("indented"), nullptr);
+    EXPECT_EQ(resource->getComputeShader("half"), nullptr);
+    EXPECT_EQ(resource->getPixelShader("warn"), nullptr);   // the warning fails it
+    EXPECT_EQ(resource->getPixelShader("after"), nullptr);  // sections after a failure are not compiled
+    ASSERT_EQ(log.count("WARN"), 1u);
+    const std::string warning = log.ofType("WARN")[0].message;
+    EXPECT_NE(warning.find("script shader load faild [Glow]"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("/scripts/Glow.warn"), std::string::npos)
+        << "the source is named beside the script: " << warning;
+
+    auto target = MediaTest::makeBuffer(MediaTest::filled(2, 2, 0, 0, 0, 0));
+    Media::ConstantBufferCommon none;
+    half->drawGenerate(*target, none, nullptr);
+    EXPECT_EQ(MediaTest::readImage(*target).at(1, 1)[0], 0.5f);  // the first of two equal names
+
+    // A refresh drops the compiled sections; the next use compiles the new text.
+    auto prototype = std::make_shared<Effect::ScriptFilter>();
+    prototype->resource = resource;
+    prototype->setScriptText(
+        "--[[pixelshader@half:\nfloat4 half(float4 p : SV_Position) : SV_Target { return 0.75; }\n]]\n");
+    Media::PixelShader* again = resource->getPixelShader("half");
+    ASSERT_NE(again, nullptr);
+    again->drawGenerate(*target, none, nullptr);
+    EXPECT_EQ(MediaTest::readImage(*target).at(1, 1)[0], 0.75f);
+}
+
+}  // namespace

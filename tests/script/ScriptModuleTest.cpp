@@ -1,0 +1,132 @@
+// Script modules with a module of our own (fixture/TestModule.c), on both engines: the scan through the
+// trust hook, obj.module, the pushes (none, two, 200 results), set_error, field and element access, and a
+// module that faults.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "script/LuaBase.h"
+#include "script/LuaInstance.h"
+#include "script/ScriptModuleService.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "system/FileName.h"
+#include "system/Utf8.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScriptModuleTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir.path() / "data" / "Script" / "sub" / "deep");
+        System::FileName::initializeVariableList(dir.path().wstring(), (dir.path() / "data").wstring());
+        const fs::path script = dir.path() / "data" / "Script";
+        fs::copy_file(MOBRIX_TEST_MODULE, script / "TestModule.mod2");
+        fs::copy_file(MOBRIX_TEST_MODULE, script / "sub" / "Other.mod2");
+        fs::copy_file(MOBRIX_TEST_MODULE, script / "sub" / "deep" / "Deep.mod2");
+        Plugin::ScriptModuleService::setHostHooks(
+            [this](const std::wstring& path, const std::wstring& sub) {
+                trustAsked.push_back(System::wideToUtf8(sub + L":" + path.substr(path.find_last_of(L'/') + 1)));
+                return true;
+            },
+            nullptr, nullptr);
+        engine = GetParam() == "lua" ? std::unique_ptr<Plugin::LuaBase>(std::make_unique<Plugin::LuaScript>())
+                                     : std::make_unique<Plugin::LuaJitScript>();
+    }
+    void TearDown() override {
+        Plugin::ScriptModuleService::setHostHooks(nullptr, nullptr, nullptr);
+        System::FileName::clearVariableList();
+    }
+    // Runs the script and gives the global r as text (it is built with tostring and table.concat).
+    std::string run(const std::string& script) {
+        auto instance = engine->createEffectInstance(source, nullptr, nullptr, false);
+        auto& lua = static_cast<Plugin::LuaInstance&>(*instance);
+        lua.executeEffect("r = nil " + script);
+        const Plugin::LuaModule& m = lua.module();
+        m.getglobal(lua.luaState(), "r");
+        const char* text = m.lua_tolstring(lua.luaState(), -1, nullptr);
+        std::string value = text ? text : "<nil>";
+        m.pop(lua.luaState(), 1);
+        return value;
+    }
+
+    ::Test::TempDir dir;
+    std::vector<std::string> trustAsked;
+    std::unique_ptr<Plugin::LuaBase> engine;
+    Plugin::ScriptSourceRecord source;
+};
+
+TEST_P(ScriptModuleTest, TrustedModulesOfTheFolderAndOneLevelBelowRegister) {
+    ::Test::LogCapture log;
+    Plugin::ScriptModuleService service;
+    EXPECT_EQ(trustAsked, (std::vector<std::string>{":TestModule.mod2", "sub:Other.mod2"}));
+    ASSERT_NE(service.find(u"TestModule"), nullptr);
+    EXPECT_NE(service.find(u"Other"), nullptr);
+    EXPECT_EQ(service.find(u"Deep"), nullptr);
+    EXPECT_EQ(service.find(u"testmodule"), nullptr);
+    const auto list = service.getModuleInfo();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].name, L"TestModule");
+    EXPECT_EQ(list[1].information, L"テスト用モジュール");
+    EXPECT_EQ(list[1].kind, 5);
+    // A plug-in's table under a key already taken is refused.
+    SCRIPT_MODULE_TABLE table{u"x", nullptr};
+    service.registerPlugin(&table, L"/plugins/TestModule.mbx2");
+    EXPECT_EQ(service.getModuleInfo().size(), 2u);
+    EXPECT_GE(log.count("INFO"), 2u);
+}
+
+TEST_P(ScriptModuleTest, WithoutTheTrustHookNoModuleLoads) {
+    Plugin::ScriptModuleService::setHostHooks(nullptr, nullptr, nullptr);
+    Plugin::ScriptModuleService service;
+    EXPECT_EQ(service.find(u"TestModule"), nullptr);
+    EXPECT_NE(run("local ok, e = pcall(obj.module, 'TestModule') r = e"), "");
+    EXPECT_NE(run("local ok, e = pcall(obj.module, 'TestModule') r = e").find("module not found"), std::string::npos);
+}
+
+TEST_P(ScriptModuleTest, FunctionsTakeArgumentsAndPushResults) {
+    Plugin::ScriptModuleService service;
+    struct Case {
+        const char* script;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"r = m.sum(1, 2, 39)", "42"},
+        {"r = select('#', m.none())", "0"},
+        {"local s, d, b = m.pair('text', 1.25, true) r = s .. d .. tostring(b)", "text2.5true"},
+        {"local t = {m.many()} r = #t .. ',' .. t[1] .. ',' .. t[200]", "200,1,200"},
+        {"local a, b, c, d, e = m.fields({x = 7, 10, 20, name = 'n'}) r = table.concat({a, b, c, d, e}, ',')",
+         "7,20,2,0,n"},
+        {"local ok, e = pcall(m.fields, 5) r = e", "attempt to index"},
+        {"local t, a, e, s = m.tables() r = t.a + t.b .. ',' .. a[3] .. ',' .. #e .. ',' .. tostring(next(s))",
+         "3,2.5,0,nil"},
+        {"local ok, e = pcall(m.fail) r = e", "bad input"},
+        {"local ok, e = pcall(m.sum, 'x') r = tostring(ok) .. m.sum('4', 5)", "true9"},
+    };
+    for (const Case& c : cases) {
+        const std::string result = run(std::string("local m = obj.module('TestModule') ") + c.script);
+        EXPECT_NE(result.find(c.result), std::string::npos) << c.script << " -> " << result;
+    }
+    // The last set_error wins.
+    EXPECT_EQ(run("local m = obj.module('TestModule') local ok, e = pcall(m.fail) r = e").find("first"),
+              std::string::npos);
+}
+
+TEST_P(ScriptModuleTest, AModuleThatFaultsFailsItsRunAndTheNextRunWorks) {
+    Plugin::ScriptModuleService service;
+    try {
+        run("obj.module('TestModule').crash()");
+        ADD_FAILURE();
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("callModuleFunction"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(engine->depth(), 0);
+    EXPECT_EQ(run("r = obj.module('TestModule').sum(2, 3)"), "5");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptModuleTest, ::testing::Values("lua", "luaJIT"));
+
+}  // namespace

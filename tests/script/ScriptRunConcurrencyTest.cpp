@@ -1,0 +1,73 @@
+// Script work from several threads at once, as the program does it: effect runs from object threads,
+// movement runs from an audio thread, expressions from the main thread and a refresh of the script text;
+// the script lock serialises them and every run sees a whole text.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "app/ScriptHooks.h"
+#include "effect/EffectItemNumber.h"
+#include "effects/ScriptEffectKinds.h"
+#include "effects/ScriptMovement.h"
+#include "media/ResourceBuffer.h"
+#include "render/RenderSection.h"
+#include "script/ScriptService.h"
+#include "system/Singleton.h"
+
+namespace {
+
+TEST(ScriptRunConcurrencyTest, RunsMovementsExpressionsAndARefreshAtOnce) {
+    std::optional<System::Singleton<Plugin::ScriptService>> scripts;
+    scripts.emplace();
+    App::installScriptHooks();
+    auto prototype = std::make_shared<Effect::ScriptFilter>();
+    prototype->createCommonResource();
+    prototype->setScriptSource({L"Shared", "--track0:A,0,100,1\nobj.ox = obj.track0\n"}, L"/s", nullptr, nullptr);
+    Effect::ScriptMovement movement(L"Mode");
+    movement.source.text = "return 4";
+    movement.makeScriptParams(nullptr, "lua");
+
+    std::atomic<int> failures{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&] {
+            auto effect = std::static_pointer_cast<Effect::ScriptFilter>(prototype->newInstance());
+            effect->shareResource(*prototype);
+            Render::RenderSection section;
+            for (int i = 0; i < 200; ++i) {
+                std::unique_ptr<Media::ResourceBuffer> out;
+                effect->filterVideo(out, section, nullptr);
+                const float ox = section.view.values[Effect::OutputView::kPositionX];
+                if (ox != 1 && ox != 2) ++failures;  // one of the two texts, never a mix
+            }
+        });
+    threads.emplace_back([&] {
+        std::vector<Effect::EffectItem*> items;
+        Effect::EffectItemNumber item(items, L"x", 0, 0, 10, 1);
+        Render::SectionTime time;
+        Render::RenderSection section;
+        for (int i = 0; i < 200; ++i)
+            if (movement.getValue(item, time, section) != 4) ++failures;
+    });
+    threads.emplace_back([&] {
+        for (int i = 0; i < 200; ++i)
+            if (System::Singleton<Plugin::ScriptService>::instance()->executeCalc(L"2*(3+4)") != 14) ++failures;
+    });
+    threads.emplace_back([&] {
+        for (int i = 0; !stop; ++i) {
+            prototype->setScriptText(i % 2 ? "obj.ox = 2\n" : "obj.ox = obj.track0\n");
+            movement.setScriptText("return 4");
+        }
+    });
+    for (std::size_t i = 0; i + 1 < threads.size(); ++i) threads[i].join();
+    stop = true;
+    threads.back().join();
+    EXPECT_EQ(failures.load(), 0);
+    App::removeScriptHooks();
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// What a script run receives and gives back, on both engines with the real libraries: the effect's items as
+// obj fields and prefix statements (quoted values byte-exact, expressions evaluated apart), the placement
+// read back, and the script control's restricted state.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "app/ScriptHooks.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemString.h"
+#include "effect/EffectItemText.h"
+#include "effects/ScriptEdit.h"
+#include "effects/ScriptEffectKinds.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "render/RenderSection.h"
+#include "script/LuaBase.h"
+#include "script/LuaInstance.h"
+#include "script/ScriptService.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "system/Singleton.h"
+#include "system/Utf8.h"
+
+namespace {
+
+class ScriptVariablesTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        scripts.emplace();
+        App::installScriptHooks();
+    }
+    void TearDown() override {
+        App::removeScriptHooks();
+        scripts.reset();
+    }
+
+    // An instance of a filter script on this test's engine.
+    std::shared_ptr<Effect::ScriptFilter> instance(const std::string& text) {
+        prototype = std::make_shared<Effect::ScriptFilter>();
+        prototype->createCommonResource();
+        prototype->setScriptSource({L"Vars", "--script:" + GetParam() + "\n" + text}, L"/s", nullptr, nullptr);
+        auto made = std::static_pointer_cast<Effect::ScriptFilter>(prototype->newInstance());
+        made->shareResource(*prototype);
+        return made;
+    }
+    // Runs the filter; the script leaves results in globals of the pooled state, read afterwards.
+    void run(Effect::ScriptFilter& effect) {
+        std::unique_ptr<Media::ResourceBuffer> out;
+        effect.filterVideo(out, section, nullptr);
+    }
+    std::string global(const char* name) {
+        auto plugin = std::static_pointer_cast<Plugin::LuaBase>(Plugin::ScriptPlugin::find(GetParam().c_str()));
+        static const Plugin::ScriptSourceRecord source;
+        auto reader = plugin->createEffectInstance(source, nullptr, nullptr, false);
+        auto& lua = static_cast<Plugin::LuaInstance&>(*reader);
+        const Plugin::LuaModule& m = lua.module();
+        m.getglobal(lua.luaState(), name);
+        std::size_t length = 0;
+        const char* text = m.lua_tolstring(lua.luaState(), -1, &length);
+        std::string value = text ? std::string(text, length) : "<nil>";
+        m.pop(lua.luaState(), 1);
+        return value;
+    }
+
+    std::optional<System::Singleton<Plugin::ScriptService>> scripts;
+    std::shared_ptr<Effect::ScriptFilter> prototype;
+    Render::RenderSection section;
+};
+
+TEST_P(ScriptVariablesTest, ItemsReachTheScriptAsFieldsAndStatements) {
+    auto effect = instance(
+        "--track0:Size,0,100,50\n--track@speed:Speed,-10,10,2.5,0.01\n--color@c:Colour,nil\n--check@f:F,1\n"
+        "--text@t:T,say \"hi\"\\nnext\n--value@list:L,{1,2,3}\n--value@sum:S,1+2\n--param:n=obj.track0/2;\n"
+        "r = table.concat({obj.track0, speed, tostring(c), f, t, list[3], sum, n}, '|')\n");
+    run(*effect);
+    EXPECT_EQ(global("r"), "50|2.5|nil|1|say \"hi\"\nnext|3|3|25");
+}
+
+TEST_P(ScriptVariablesTest, QuotedValuesArriveByteExactAndRunNothing) {
+    const std::wstring values[] = {L"quote \" and \\ back",     L"cr\rlf\ncrlf\r\n",
+                                   std::wstring(L"nul\0in", 6), L"]] long",
+                                   L"\");os.exit(1)--",         L"end\\"};
+    for (const std::wstring& value : values) {
+        auto effect = instance("--text@t:T,x\n--string@s:S,x\n--value@v:V,\"x\"\nr1 = t r2 = s r3 = v\n");
+        effect->findVariable("@local t")->to<Effect::EffectItemText>().text = value;
+        auto* single = static_cast<Effect::EffectItemString*>(effect->findVariable("@local s"));
+        single->setText(value);
+        run(*effect);
+        EXPECT_EQ(global("r1"), System::wideToUtf8(value));
+        EXPECT_EQ(global("r2"), System::wideToUtf8(single->text()));  // as the single-line item holds it
+    }
+    // The plain string keeps its author's escapes, but a bare quote cannot end it early.
+    auto effect = instance("--value@v:V,\"x\"\nr3 = v\n");
+    static_cast<Effect::EffectItemString*>(effect->findVariable("@local v"))->setText(L"a\\tb\");os.exit(1)--");
+    run(*effect);
+    EXPECT_EQ(global("r3"), "a\tb\");os.exit(1)--");
+}
+
+TEST_P(ScriptVariablesTest, ExpressionItemsAreEvaluatedWithoutTheSystemLibraries) {
+    ::Test::TempDir dir;
+    const std::filesystem::path marker = dir.path() / "x";
+    auto effect = instance("--value@v:V,0\nr = 'ran'\n");
+    static_cast<Effect::EffectItemString*>(effect->findVariable("@local v"))
+        ->setText(System::utf8ToWide("os.execute(\"touch " + marker.string() + "\")"));
+    ::Test::LogCapture log;
+    run(*effect);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    ASSERT_EQ(log.count("WARN"), 1u);
+    EXPECT_NE(log.ofType("WARN")[0].message.find("@local v"), std::string::npos) << log.ofType("WARN")[0].message;
+    EXPECT_NE(global("r"), "ran");
+}
+
+TEST_P(ScriptVariablesTest, ThePlacementIsReadBack) {
+    auto effect = instance("obj.ox = 10 obj.oy = nil obj.zoom = 2 obj.aspect = 0.5\n");
+    section.view.values[Effect::OutputView::kScaleX] = 1;
+    section.view.values[Effect::OutputView::kScaleY] = 1;
+    section.view.values[Effect::OutputView::kScaleZ] = 1;
+    section.view.values[Effect::OutputView::kPositionY] = 7;
+    run(*effect);
+    EXPECT_EQ(section.view.values[Effect::OutputView::kPositionX], 10);
+    EXPECT_EQ(section.view.values[Effect::OutputView::kPositionY], 0);
+    EXPECT_EQ(section.view.values[Effect::OutputView::kScaleX], 1);  // 2 halved by the aspect
+    EXPECT_EQ(section.view.values[Effect::OutputView::kScaleY], 2);
+    EXPECT_EQ(section.view.values[Effect::OutputView::kScaleZ], 2);
+}
+
+TEST_P(ScriptVariablesTest, AMetatableOnObjFailsTheRunInsteadOfEndingTheProgram) {
+    auto effect = instance(
+        "obj.ox = nil obj.oy = nil setmetatable(obj, {__index = function() error('meta read') end,"
+        " __newindex = function() error('meta write') end})\n");
+    ::Test::LogCapture log;
+    run(*effect);  // the read-back skips the metatable
+    EXPECT_EQ(log.count("WARN"), 0u);
+    run(*effect);  // writing the missing fields runs the script's __newindex: an error of this run
+    ASSERT_EQ(log.count("WARN"), 1u);
+    EXPECT_NE(log.ofType("WARN")[0].message.find("meta write"), std::string::npos) << log.ofType("WARN")[0].message;
+    // The state stays usable: the host's raw reads see through the metatable.
+    EXPECT_EQ(global("r"), "<nil>");
+    EXPECT_EQ(std::static_pointer_cast<Plugin::LuaBase>(Plugin::ScriptPlugin::find(GetParam().c_str()))->depth(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptVariablesTest, ::testing::Values("lua", "luaJIT"));
+
+TEST(ScriptControl, RunsOnARestrictedState) {
+    static Media::Direct3DService direct3d{[] {
+        Media::Direct3DSettings settings;
+        settings.shadowBufferSize = 8;
+        return settings;
+    }()};
+    std::optional<System::Singleton<Plugin::ScriptService>> scripts;
+    scripts.emplace();
+    App::installScriptHooks();
+    Effect::ScriptEdit edit;
+    edit.createResource();
+    Render::RenderSection section;
+    ::Test::LogCapture log;
+    struct Case {
+        const wchar_t* script;
+        const char* warning;  // empty: the run succeeds
+    };
+    for (const Case& c : {Case{L"if io or os or dofile or package or debug then error('open') end", ""},
+                          Case{L"assert(loadstring(string.dump(function() end)))", "precompiled chunks are not loaded"},
+                          Case{L"error('stop')", "stop"}}) {
+        log.clear();
+        edit.script.text = c.script;
+        std::unique_ptr<Media::ResourceBuffer> out;
+        edit.filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(2, 2));
+        if (*c.warning) {
+            ASSERT_EQ(log.count("WARN"), 1u);
+            EXPECT_NE(log.ofType("WARN")[0].message.find(c.warning), std::string::npos)
+                << log.ofType("WARN")[0].message;
+            EXPECT_EQ(out, nullptr);
+        } else {
+            EXPECT_EQ(log.count("WARN"), 0u);
+            ASSERT_NE(out, nullptr);  // the image goes on down the chain
+            EXPECT_EQ(out->width, 2u);
+        }
+    }
+    App::removeScriptHooks();
+}
+
+}  // namespace

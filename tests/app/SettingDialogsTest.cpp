@@ -4,6 +4,7 @@
 #include "app/ProgramFixture.h"
 #include "menu/dialog/InputPluginDialog.h"
 #include "menu/dialog/LanguageDialog.h"
+#include "menu/dialog/MenuDefineDialogs.h"
 #include "menu/dialog/SettingDialogs.h"
 #include "window/model/PopupMenu.h"
 
@@ -157,6 +158,65 @@ TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesThei
     // The stored text loses the empty pieces.
     EXPECT_EQ(storedExt, L"mp4,mov");
     EXPECT_EQ(firstPriority, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramLifecycleTest, MenuDefinitionsConfirmedInTheDialogsSurviveTheSettingsFile) {
+    std::wstring fontName, effectName;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        for (const bool fonts : {true, false}) {
+            if (fonts) {
+                Dialog::FontMenuDialog dialog;
+                Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+                    auto rows = dialog.list->getItemViewList();
+                    ASSERT_FALSE(rows.empty());
+                    rows.back()->label = L"試験";
+                    rows.back()->visible = 0;
+                    fontName = rows.back()->displayName;
+                    dialog.rearrange(
+                        [](auto& order) { std::rotate(order.rbegin(), order.rbegin() + 1, order.rend()); });
+                    pressOk(handle);
+                });
+                ASSERT_TRUE(dialog.show());
+            } else {
+                Dialog::EffectMenuDialog dialog;
+                Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+                    auto rows = dialog.list->getItemViewList();
+                    ASSERT_FALSE(rows.empty());
+                    rows.back()->label = L"試験";
+                    rows.back()->visible = 0;
+                    effectName = rows.back()->define->getName();
+                    dialog.rearrange(
+                        [](auto& order) { std::rotate(order.rbegin(), order.rbegin() + 1, order.rend()); });
+                    pressOk(handle);
+                });
+                ASSERT_TRUE(dialog.show());
+            }
+        }
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_FALSE(fontName.empty());
+    ASSERT_FALSE(effectName.empty());
+    const std::string ini = savedIni();
+    {
+        const std::string section = "[Font." + System::wideToUtf8(fontName) + "]";
+        const std::size_t at = ini.find(section);
+        ASSERT_NE(at, std::string::npos) << section;
+        const std::string body = ini.substr(at, ini.find("\n[", at + 1) - at);
+        EXPECT_NE(body.find("label=" + System::wideToUtf8(L"試験")), std::string::npos) << body;
+        EXPECT_NE(body.find("order=0"), std::string::npos) << body;
+        EXPECT_NE(body.find("hide=1"), std::string::npos) << body;
+    }
+    const std::size_t at = ini.find("." + System::wideToUtf8(effectName) + "]");
+    ASSERT_NE(at, std::string::npos);
+    const std::string body = ini.substr(at, ini.find("\n[", at + 1) - at);
+    EXPECT_NE(body.find("hide=1"), std::string::npos) << body;
+    EXPECT_NE(body.find("order=0"), std::string::npos) << body;
 }
 
 }  // namespace

@@ -35,6 +35,16 @@ TEST_F(ProgramLifecycleTest, TheSettingsDialogsStoreTheirValuesAndApplyTheCaches
         Cache::CacheService& caches = *Cache::CacheService::instance();
         Plugin::InputService& input = *Plugin::InputService::instance();
 
+        // Eight open media files; the first confirmed dialog keeps five, closing the oldest at once.
+        std::vector<std::weak_ptr<Plugin::InputFile>> opened;
+        const std::string wave = Fixture::wave(Fixture::waveFormat(1, 1, 8000, 16), std::string(32000, '\1'));
+        for (int i = 0; i < 8; ++i) {
+            const std::string name = "open" + std::to_string(i) + ".wav";
+            dir.write(name, wave);
+            opened.push_back(input.getInputFile(System::utf8ToWide((dir.path() / name).string()), 2));
+        }
+        bool firstApplied = false;
+
         // The cache limits follow the installed memory: 8 GB allow 16384, 32 GB allow 32768.
         for (const auto& [memory, typed] : std::vector<std::pair<int, std::wstring>>{
                  {8192, L"16384"}, {8192, L"16385"}, {32768, L"32768"}, {32768, L"32769"}}) {
@@ -48,6 +58,12 @@ TEST_F(ProgramLifecycleTest, TheSettingsDialogsStoreTheirValuesAndApplyTheCaches
                 if (!accepted) Ui::Testing::pressKey(Ui::VirtualKey::Escape);
             });
             Dialog::showCacheSizeDialog();
+            if (!firstApplied) {
+                firstApplied = true;
+                std::string alive;
+                for (const auto& file : opened) alive += file.expired() ? '-' : '+';
+                results.push_back("files:" + alive);
+            }
             results.push_back(std::to_string(memory) + ":" + (accepted ? "ok" : "refused") + ":" +
                               std::to_string(caches.image.cacheSize.value()) + ":" +
                               std::to_string(input.fileHandleMax.value()));
@@ -97,10 +113,10 @@ TEST_F(ProgramLifecycleTest, TheSettingsDialogsStoreTheirValuesAndApplyTheCaches
         throw std::runtime_error("done");
     };
     EXPECT_EQ(runProgram(), 0);
-    EXPECT_EQ(results, (std::vector<std::string>{"8192:ok:16384:5", "8192:refused:16384:5", "32768:ok:32768:5",
-                                                 "32768:refused:32768:5", "1.5:ok:1.5", "30:ok:30", "5f:ok:5f",
-                                                 "f:refused:5f", "1.5f:refused:5f", "-1:refused:5f", ":refused:5f",
-                                                 "自動:", "log:0", "language:"}));
+    EXPECT_EQ(results, (std::vector<std::string>{"files:---+++++", "8192:ok:16384:5", "8192:refused:16384:5",
+                                                 "32768:ok:32768:5", "32768:refused:32768:5", "1.5:ok:1.5", "30:ok:30",
+                                                 "5f:ok:5f", "f:refused:5f", "1.5f:refused:5f", "-1:refused:5f",
+                                                 ":refused:5f", "自動:", "log:0", "language:"}));
 }
 
 TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesTheirExtensions) {

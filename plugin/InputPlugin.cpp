@@ -46,27 +46,43 @@ void InputPlugin::setupConfig(std::uint32_t defaultPriority) {
     configured_ = true;
 }
 
-std::vector<std::wstring> InputPlugin::getExtList() const {
-    const std::wstring& text = extText.value();
-    if (text.empty()) return System::FileName::getFilterExtensions(fileFilter);
+namespace {
+
+// The pieces of a comma-separated extension text; empty pieces ("mp4,,mov,") are no extension: a reader
+// claiming "" would take every file without one.
+std::vector<std::wstring> splitExtensions(const std::wstring& text) {
     std::vector<std::wstring> list;
     std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = text.find(L',', start);
-        list.push_back(text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
-        if (comma == std::wstring::npos) break;
+    while (start <= text.size()) {
+        std::size_t comma = text.find(L',', start);
+        if (comma == std::wstring::npos) comma = text.size();
+        if (comma > start) list.push_back(text.substr(start, comma - start));
         start = comma + 1;
     }
     return list;
 }
 
-void InputPlugin::setExtText(const std::wstring& text) {
-    std::wstring own;
-    for (const std::wstring& extension : System::FileName::getFilterExtensions(fileFilter)) {
-        if (!own.empty()) own += L',';
-        own += extension;
+std::wstring joinExtensions(const std::vector<std::wstring>& list) {
+    std::wstring text;
+    for (const std::wstring& extension : list) {
+        if (!text.empty()) text += L',';
+        text += extension;
     }
-    extText = text == own ? std::wstring() : text;
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::wstring> InputPlugin::getExtList() const {
+    std::vector<std::wstring> list = splitExtensions(extText.value());
+    if (list.empty()) return System::FileName::getFilterExtensions(fileFilter);
+    return list;
+}
+
+void InputPlugin::setExtText(const std::wstring& text) {
+    const std::wstring tidy = joinExtensions(splitExtensions(text));
+    const std::wstring own = joinExtensions(System::FileName::getFilterExtensions(fileFilter));
+    extText = tidy == own ? std::wstring() : tidy;
 }
 
 void AudioScratch::prepareSecond(std::uint32_t formatTag, std::uint32_t sampleRate, std::uint32_t bits,

@@ -102,9 +102,11 @@ public:
 
     // Section "Input." + name; the priority defaults to defaultPriority; loads the saved values.
     void setupConfig(std::uint32_t defaultPriority);
-    // The extension text split at "," as typed, or the file filter's extensions (lower case).
+    // The extension text split at "," without empty pieces, or (when that leaves none) the file filter's
+    // extensions (lower case).
     std::vector<std::wstring> getExtList() const;
-    // Stores an edited list; the filter's own list (or an empty text) stores an empty text.
+    // Stores an edited list without its empty pieces; the filter's own list (or an empty text) stores an
+    // empty text.
     void setExtText(const std::wstring& text);
 
     std::wstring name;

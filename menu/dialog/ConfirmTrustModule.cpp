@@ -14,7 +14,8 @@ namespace {
 constexpr const wchar_t* kInstallHeadline = L"下記のプラグインまたはスクリプトのファイルをインストールします";
 constexpr const wchar_t* kUninstallHeadline = L"下記のプラグインまたはスクリプトのファイルをアンインストールします";
 constexpr const wchar_t* kAddedHeadline = L"下記のプラグインまたはスクリプトのファイルが追加されています";
-constexpr const wchar_t* kWarning1 = L"プラグインやスクリプトは有用ですがマルウェア等のプログラムが含まれるリスクがあります";
+constexpr const wchar_t* kWarning1 =
+    L"プラグインやスクリプトは有用ですがマルウェア等のプログラムが含まれるリスクがあります";
 constexpr const wchar_t* kWarning2 = L"信頼できる開発元から提供されていることを確認して使用してください";
 constexpr const wchar_t* kInstallRestart = L"※インストール後にアプリケーションを再起動します";
 constexpr const wchar_t* kUninstallRestart = L"※アンインストール後にアプリケーションを再起動します";

@@ -72,6 +72,8 @@ bool filterInput(ControlHandle handle, const ControlEvent& input) {
 }
 
 // Hands the Qt input of a control to its filter first.
+constexpr const char* kAllKeysProperty = "mobrixAllKeys";
+
 class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -115,6 +117,12 @@ public:
                 return false;
             }
             case QEvent::ShortcutOverride:
+                // A key capture takes every key itself: claiming it keeps shortcuts and mnemonics away, and
+                // the key then arrives as a key press.
+                if (record->widget && record->widget->property(kAllKeysProperty).toBool()) {
+                    event->accept();
+                    return true;
+                }
                 return false;
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
@@ -357,6 +365,7 @@ ControlHandle createControl(ControlHandle parentHandle, ControlKind kind, std::u
     const Qt::FocusPolicy focus = (style & StyleTabStop) ? Qt::StrongFocus : Qt::ClickFocus;
     widget->setFocusPolicy(factory.takesFocus ? focus : Qt::NoFocus);
     widget->setFont(controlFont(bold));
+    if (style & StyleAllKeys) widget->setProperty(kAllKeysProperty, true);
     widget->setGeometry(rect.x, rect.y, std::max(rect.width, 0), std::max(rect.height, 0));
     widget->show();
     watch(widget, spec.handle);

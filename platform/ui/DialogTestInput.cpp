@@ -98,6 +98,19 @@ void pressKey(std::uint32_t virtualKey, bool shift, bool ctrl, bool alt) {
     QApplication::sendEvent(target, &release);
 }
 
+bool claimsShortcutKey(std::uint32_t virtualKey, bool shift, bool ctrl, bool alt) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target) return false;
+    Qt::KeyboardModifiers modifiers;
+    if (shift) modifiers |= Qt::ShiftModifier;
+    if (ctrl) modifiers |= Qt::ControlModifier;
+    if (alt) modifiers |= Qt::AltModifier;
+    QKeyEvent query(QEvent::ShortcutOverride, qtKeyOf(virtualKey), modifiers);
+    query.ignore();
+    QApplication::sendEvent(target, &query);
+    return query.isAccepted();
+}
+
 void typeText(const std::wstring& text) {
     for (wchar_t ch : text) {
         QWidget* target = QApplication::focusWidget();

@@ -41,7 +41,9 @@ enum ControlStyle : std::uint32_t {
     StyleNoHeader = 1u << 7,    // list view: no column headers
     StyleCheckBoxes = 1u << 8,  // list view: a tick box on every row
     StyleRightAlign = 1u << 9,  // label: text at the right edge, cut with an ellipsis when too long
-    StyleNoDefault = 1u << 10   // push button: never the default button; Enter on it does nothing
+    StyleNoDefault = 1u << 10,  // push button: never the default button; Enter on it does nothing
+    StyleAllKeys = 1u << 11     // edit: its filter sees every key (Tab, Enter, Alt combinations); no
+                                // shortcut or mnemonic takes one first
 };
 
 // The notification codes of Message Command (high 16 bits of wParam; the low 16 bits are the control id).
@@ -237,6 +239,8 @@ void typeText(const std::wstring& text);
 void clickControl(ControlHandle control, int x = -1, int y = -1, bool right = false);
 // The close box of the dialog's title bar.
 void closeDialog(ControlHandle dialog);
+// Whether the focused control claims the key before shortcuts and mnemonics see it.
+bool claimsShortcutKey(std::uint32_t virtualKey, bool shift = false, bool ctrl = false, bool alt = false);
 void moveMouse(ControlHandle control, int x, int y, bool leftHeld);
 void releaseMouse(ControlHandle control, int x, int y);
 void pressMouse(ControlHandle control, int x, int y);

@@ -38,6 +38,15 @@ TEST(InputPlugin, ExtensionListsAndTheirEditedText) {
     EXPECT_EQ(image.getExtList(), (std::vector<std::wstring>{L"avi", L"MOV", L" x"}));
     image.setExtText(L"");
     EXPECT_EQ(image.extText.value(), L"");
+    // Empty pieces are no extension (a reader claiming "" would take every file without one).
+    image.setExtText(L"mp4,,mov,");
+    EXPECT_EQ(image.extText.value(), L"mp4,mov");
+    image.extText = L",mp4,,";  // as a hand-edited settings file may hold it
+    EXPECT_EQ(image.getExtList(), (std::vector<std::wstring>{L"mp4"}));
+    image.setExtText(L",,");
+    EXPECT_EQ(image.extText.value(), L"");
+    image.extText = L",";
+    EXPECT_EQ(image.getExtList(), (std::vector<std::wstring>{L"png", L"jpg", L"bmp", L"gif"}));
 
     Plugin::ImageFileReader bmp;
     EXPECT_EQ(bmp.getExtList(), (std::vector<std::wstring>{L"bmp", L"tga"}));

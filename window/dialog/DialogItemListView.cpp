@@ -75,12 +75,19 @@ void DialogItemListViewBase::create(ControlHandle parent, int x, int y, int cell
 void DialogItemListViewBase::createListViewItem() { reloadRows(); }
 
 void DialogItemListViewBase::reloadRows() {
+    std::vector<Item*> order;
+    order.reserve(rows.size());
+    for (const std::unique_ptr<Item>& row : rows) order.push_back(row.get());
+    setViewOrder(order);
+}
+
+void DialogItemListViewBase::setViewOrder(const std::vector<Item*>& order) {
     if (!control) return;
     std::vector<std::uintptr_t> params;
     std::vector<bool> ticks;
-    params.reserve(rows.size());
-    for (const std::unique_ptr<Item>& row : rows) {
-        params.push_back(paramOf(row.get()));
+    params.reserve(order.size());
+    for (Item* row : order) {
+        params.push_back(paramOf(row));
         ticks.push_back(tickBoxes && row->getCheck());
     }
     // Rows of a drag or a search may be gone (end a cell edit before replacing rows).
@@ -88,7 +95,7 @@ void DialogItemListViewBase::reloadRows() {
     dragRow = nullptr;
     contextRow = nullptr;
     Ui::listResetRows(control, params, ticks);
-    if (Ui::listRowCount(control) != static_cast<int>(rows.size()))
+    if (Ui::listRowCount(control) != static_cast<int>(order.size()))
         throw System::Exception::fromMessage("Dialog::DialogItemListViewBase::createListViewItem",
                                              "ListView_InsertItem failed.", nullptr);
 }

@@ -56,6 +56,9 @@ public:
     void updateItemViewList();
     // Shows rows in their order again, in one update of the view (after rows changed or were reordered).
     void reloadRows();
+    // Shows the rows in the given order (each of them once), in one update of the view; the creation order
+    // stays.
+    void setViewOrder(const std::vector<Item*>& order);
     bool endCellEdit();
     void addColumn(const wchar_t* name, std::uint32_t columnWidth = 0, std::unique_ptr<DialogItem> editor = {});
     void addRow(std::unique_ptr<Item> row) { rows.push_back(std::move(row)); }

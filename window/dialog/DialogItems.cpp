@@ -267,7 +267,7 @@ void DialogItemSeparator::create(ControlHandle parent, int x, int y, int cellWid
 // --- key code ---
 
 void DialogItemKeyCode::create(ControlHandle parent, int x, int y, int cellWidth, int cellHeight) {
-    control = createControl(parent, Kind::Edit, kEditStyle, nullptr, 0, x, y, cellWidth, cellHeight);
+    control = createControl(parent, Kind::Edit, kEditStyle | Ui::StyleAllKeys, nullptr, 0, x, y, cellWidth, cellHeight);
     Ui::setImeEnabled(control, false);
     Ui::setCueBanner(control, translate(L"キーを入力してください"));
     subclass.registerProc(control, [this](Window::Subclass&, ControlHandle target, const Event& event) {

@@ -84,8 +84,8 @@ TEST_F(ConfirmTrust, ASingleFileShowsItsNameWithTheOverwriteMarkerOnlyWhenOneExi
         const std::wstring name = overwrite ? L"Script\\blur.lua (上書き)" : L"Script\\blur.lua";
         EXPECT_EQ(shown.labels, (std::vector<std::wstring>{kHeadline, name, kWarning1, kWarning2,
                                                            L"※インストール後にアプリケーションを再起動します"}));
-        EXPECT_EQ(shown.buttons, (std::vector<std::wstring>{L"このプラグイン・スクリプトを信頼して使用する",
-                                                            L"インストールしない"}));
+        EXPECT_EQ(shown.buttons,
+                  (std::vector<std::wstring>{L"このプラグイン・スクリプトを信頼して使用する", L"インストールしない"}));
         // One text line high, and the icon has pixels of the desktop's warning icon.
         EXPECT_EQ(shown.iconHeight, lineHeight(kHeadline));
         EXPECT_FALSE(Ui::warningIconPixels(16).empty());
@@ -108,7 +108,9 @@ TEST_F(ConfirmTrust, PackageFilesCarryTheirMarkersOverwriteBeforeConflict) {
          {L"Plugin\\a.aui", L"Plugin\\b.aui (上書き) (パッケージの競合)", L"Script\\old.lua (削除)",
           L"Script\\c.lua (パッケージの競合)"}},
         // A removal marks conflicts only.
-        {true, {L"Plugin\\a.aui", L"Plugin\\b.aui (パッケージの競合)", L"Script\\old.lua", L"Script\\c.lua (パッケージの競合)"}},
+        {true,
+         {L"Plugin\\a.aui", L"Plugin\\b.aui (パッケージの競合)", L"Script\\old.lua",
+          L"Script\\c.lua (パッケージの競合)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uninstall);
@@ -126,7 +128,8 @@ TEST_F(ConfirmTrust, PackageFilesCarryTheirMarkersOverwriteBeforeConflict) {
         EXPECT_EQ(shown.labels[1], L"パック");
         EXPECT_EQ(shown.labels[2], L"v1.0 作者");
         // 2.25 lines high.
-        const std::wstring headline = c.uninstall ? L"下記のプラグインまたはスクリプトのファイルをアンインストールします" : kHeadline;
+        const std::wstring headline =
+            c.uninstall ? L"下記のプラグインまたはスクリプトのファイルをアンインストールします" : kHeadline;
         EXPECT_NEAR(shown.iconHeight, 2.25 * lineHeight(headline), 0.5);
         EXPECT_EQ(shown.buttons.back(), c.uninstall ? L"アンインストールしない" : L"インストールしない");
         EXPECT_EQ(shown.labels.back(), c.uninstall ? L"※アンインストール後にアプリケーションを再起動します"
@@ -171,8 +174,13 @@ TEST_F(ConfirmTrust, OnlyAPressOnTheConfirmButtonAnswersYes) {
     const std::vector<std::pair<std::wstring, std::function<bool()>>> entries{
         {ConfirmTrustModule::kInstallTitle, [] { return Dialog::confirmInstallFile(L"a.lua", true); }},
         {ConfirmTrustModule::kInstallTitle,
-         [] { return Dialog::confirmInstallPackage({{L"a.lua", 1, 1}}, L"p", L"i", L"d"); }},
-        {ConfirmTrustModule::kUninstallTitle, [] { return Dialog::confirmUninstallPackage(0, {{L"a.lua", 0, 0}}, L"", L""); }},
+         [] {
+             return Dialog::confirmInstallPackage({{L"a.lua", 1, 1}}, L"p", L"i", L"d");
+         }},
+        {ConfirmTrustModule::kUninstallTitle,
+         [] {
+             return Dialog::confirmUninstallPackage(0, {{L"a.lua", 0, 0}}, L"", L"");
+         }},
         {ConfirmTrustModule::kTrustTitle, [] { return Dialog::confirmTrustAddedFile(L"a.lua"); }},
     };
     for (const auto& [title, entry] : entries) {

@@ -1,0 +1,34 @@
+#include "menu/dialog/LanguageDialog.h"
+
+#include <algorithm>
+
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
+#include "window/dialog/DialogItems.h"
+
+namespace Dialog {
+
+bool LanguageDialog::show() {
+    Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
+    if (!translate) return false;
+    const std::vector<std::wstring> languages = translate->getLanguageList();
+    DialogItemListBox* choice = addListBox(L"言語", 0);
+    for (const std::wstring& language : languages) choice->addString(language);
+    const std::wstring current = translate->language.value();
+    for (std::size_t i = 1; i < languages.size() && !current.empty(); ++i)
+        if (languages[i] == current) choice->selected = static_cast<std::int32_t>(i);
+    mode = AlwaysOk;
+    if (!create(0, 0)) return false;
+    const std::size_t chosen = static_cast<std::size_t>(std::max(choice->selected, 0));
+    translate->language = chosen == 0 || chosen >= languages.size() ? std::wstring() : languages[chosen];
+    translate->applyLanguage();
+    return true;
+}
+
+bool showLanguageDialog() {
+    LanguageDialog dialog;
+    dialog.title = LanguageDialog::kTitle;
+    return dialog.show();
+}
+
+}  // namespace Dialog

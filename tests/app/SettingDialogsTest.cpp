@@ -1,0 +1,238 @@
+// The settings, input reader and language dialogs over the services the program installs: values in, OK,
+// the live parameters out; Cancel changes nothing.
+
+#include "app/ProgramFixture.h"
+#include "menu/dialog/InputPluginDialog.h"
+#include "menu/dialog/LanguageDialog.h"
+#include "menu/dialog/MenuDefineDialogs.h"
+#include "menu/dialog/SettingDialogs.h"
+#include "window/model/PopupMenu.h"
+
+namespace {
+
+using namespace AppTest;
+namespace Ui = Platform::Ui;
+
+std::vector<Ui::ControlHandle> controlsOf(Ui::ControlHandle dialog, Ui::ControlKind kind) {
+    std::vector<Ui::ControlHandle> found;
+    for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+        if (Ui::kindOf(control) == kind) found.push_back(control);
+    return found;
+}
+
+// Presses OK; true when the dialog closed.
+bool pressOk(Ui::ControlHandle dialog) {
+    for (Ui::ControlHandle control : controlsOf(dialog, Ui::ControlKind::Button))
+        if (Ui::controlText(control) == L"OK") Ui::Testing::clickControl(control);
+    return !Ui::isControlVisible(dialog);
+}
+
+TEST_F(ProgramLifecycleTest, TheSettingsDialogsStoreTheirValuesAndApplyTheCachesAtOnce) {
+    std::vector<std::string> results;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Setting::SettingService& settings = *System::Singleton<Setting::SettingService>::instance();
+        Cache::CacheService& caches = *Cache::CacheService::instance();
+        Plugin::InputService& input = *Plugin::InputService::instance();
+
+        // Eight open media files; the first confirmed dialog keeps five, closing the oldest at once.
+        std::vector<std::weak_ptr<Plugin::InputFile>> opened;
+        const std::string wave = Fixture::wave(Fixture::waveFormat(1, 1, 8000, 16), std::string(32000, '\1'));
+        for (int i = 0; i < 8; ++i) {
+            const std::string name = "open" + std::to_string(i) + ".wav";
+            dir.write(name, wave);
+            opened.push_back(input.getInputFile(System::utf8ToWide((dir.path() / name).string()), 2));
+        }
+        bool firstApplied = false;
+
+        // The cache limits follow the installed memory: 8 GB allow 16384, 32 GB allow 32768.
+        for (const auto& [memory, typed] : std::vector<std::pair<int, std::wstring>>{
+                 {8192, L"16384"}, {8192, L"16385"}, {32768, L"32768"}, {32768, L"32769"}}) {
+            settings.system.memorySize = memory;
+            bool accepted = false;
+            Ui::Testing::scriptDialogAnswer([&, typed = typed](Ui::ControlHandle dialog) {
+                const auto edits = controlsOf(dialog, Ui::ControlKind::Edit);
+                Ui::setControlText(edits.at(0), typed);
+                Ui::setControlText(edits.at(5), L"5");  // file handles
+                accepted = pressOk(dialog);
+                if (!accepted) Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+            });
+            Dialog::showCacheSizeDialog();
+            if (!firstApplied) {
+                firstApplied = true;
+                std::string alive;
+                for (const auto& file : opened) alive += file.expired() ? '-' : '+';
+                results.push_back("files:" + alive);
+            }
+            results.push_back(std::to_string(memory) + ":" + (accepted ? "ok" : "refused") + ":" +
+                              std::to_string(caches.image.cacheSize.value()) + ":" +
+                              std::to_string(input.fileHandleMax.value()));
+        }
+
+        // The custom frame moves: seconds or frames with "f".
+        Edit::EditOptions& options = System::Singleton<Edit::EditService>::instance()->options();
+        for (const std::wstring typed : {L"1.5", L"30", L"5f", L"f", L"1.5f", L"-1", L""}) {
+            bool accepted = false;
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                const auto edits = controlsOf(dialog, Ui::ControlKind::Edit);  // 4 integers, then A..D
+                Ui::setControlText(edits.at(4), typed);
+                accepted = pressOk(dialog);
+                if (!accepted) Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+            });
+            Dialog::showGeneralSettingDialog();
+            results.push_back(System::wideToUtf8(typed) + ":" + (accepted ? "ok" : "refused") + ":" +
+                              System::wideToUtf8(options.customMoveFrameA.value()));
+        }
+
+        // A colour space that is no longer in the table shows "自動" and is stored as "".
+        Media::Direct3DService& gpu = *Media::Direct3DService::instance();
+        gpu.outputYUVColorSpace = L"消えた色空間";
+        std::wstring shownSpace;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            shownSpace = Ui::controlText(controlsOf(dialog, Ui::ControlKind::ComboBox).at(0));
+            pressOk(dialog);
+        });
+        Dialog::showOutputFileSettingDialog();
+        results.push_back(System::wideToUtf8(shownSpace + L":" + gpu.outputYUVColorSpace.value()));
+
+        // "NONE" for the log window.
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            Ui::comboSetSelection(controlsOf(dialog, Ui::ControlKind::ComboBox).at(0), 0);
+            pressOk(dialog);
+        });
+        Dialog::showLogSettingDialog();
+        results.push_back("log:" + std::to_string(System::Singleton<System::Log::Logger>::instance()->viewLogLevel));
+
+        // Default stores "".
+        System::Singleton<Translate::TranslateService>::instance()->language = L"English";
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) { pressOk(dialog); });
+        Dialog::showLanguageDialog();
+        results.push_back(
+            "language:" +
+            System::wideToUtf8(System::Singleton<Translate::TranslateService>::instance()->language.value()));
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(results, (std::vector<std::string>{"files:---+++++", "8192:ok:16384:5", "8192:refused:16384:5",
+                                                 "32768:ok:32768:5", "32768:refused:32768:5", "1.5:ok:1.5", "30:ok:30",
+                                                 "5f:ok:5f", "f:refused:5f", "1.5f:refused:5f", "-1:refused:5f",
+                                                 ":refused:5f", "自動:", "log:0", "language:"}));
+}
+
+TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesTheirExtensions) {
+    std::vector<std::wstring> before, after, extensions;
+    std::wstring firstDefault, storedExt;
+    std::int32_t firstPriority = -1;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Plugin::InputService& input = *Plugin::InputService::instance();
+        for (const auto& reader : input.readers()) before.push_back(reader->name);
+        ASSERT_GE(before.size(), 2u);
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : popup.model().entries)
+                if (entry.text == L"先頭に移動") return entry.id;
+            return 0;
+        });
+        Dialog::InputPluginDialog dialog;
+        dialog.title = Dialog::InputPluginDialog::kTitle;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+            Dialog::InputPluginDialog::ListView& list = *dialog.list;
+            const int last = Ui::listRowCount(list.control) - 1;
+            const auto cellCentre = [&](int row, int column) {
+                const Ui::Rect cell = Ui::listCellRect(list.control, row, column);
+                return std::pair{cell.x + cell.width / 2, cell.y + cell.height / 2};
+            };
+            const auto [x, y] = cellCentre(last, 0);
+            Ui::Testing::clickControl(list.control, x, y, true);  // the context menu: 先頭に移動
+            for (const std::wstring typed : {L"*.MP4, *.Mov", L"mp4,,mov,", L""}) {
+                const auto [ex, ey] = cellCentre(0, 1);
+                Ui::Testing::clickControl(list.control, ex, ey);
+                Ui::setControlText(Ui::focusedControl(), typed);
+                Ui::Testing::pressKey(Ui::VirtualKey::Return);  // the release ends the edit
+                extensions.push_back(list.getItemViewList().front()->extensions);
+            }
+            firstDefault = Dialog::InputPluginDialog::resetExtensions(*list.getItemViewList().front()->reader);
+            const auto [ex, ey] = cellCentre(0, 1);
+            Ui::Testing::clickControl(list.control, ex, ey);
+            Ui::setControlText(Ui::focusedControl(), L"*.MP4,, *.Mov,");
+            list.endCellEdit();
+            pressOk(handle);
+        });
+        ASSERT_TRUE(dialog.show());
+        Window::PopupMenu::setTracker({});
+        for (const auto& reader : input.readers()) after.push_back(reader->name);
+        storedExt = input.readers().front()->extText.value();
+        firstPriority = input.readers().front()->priority.value();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.front(), before.back());
+    EXPECT_EQ(std::vector<std::wstring>(after.begin() + 1, after.end()),
+              std::vector<std::wstring>(before.begin(), before.end() - 1));
+    EXPECT_EQ(extensions, (std::vector<std::wstring>{L"mp4,mov", L"mp4,,mov,", firstDefault}));
+    // The stored text loses the empty pieces.
+    EXPECT_EQ(storedExt, L"mp4,mov");
+    EXPECT_EQ(firstPriority, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramLifecycleTest, MenuDefinitionsConfirmedInTheDialogsSurviveTheSettingsFile) {
+    std::wstring fontName, effectName;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        for (const bool fonts : {true, false}) {
+            if (fonts) {
+                Dialog::FontMenuDialog dialog;
+                Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+                    auto rows = dialog.list->getItemViewList();
+                    ASSERT_FALSE(rows.empty());
+                    rows.back()->label = L"試験";
+                    rows.back()->visible = 0;
+                    fontName = rows.back()->displayName;
+                    dialog.rearrange(
+                        [](auto& order) { std::rotate(order.rbegin(), order.rbegin() + 1, order.rend()); });
+                    pressOk(handle);
+                });
+                ASSERT_TRUE(dialog.show());
+            } else {
+                Dialog::EffectMenuDialog dialog;
+                Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+                    auto rows = dialog.list->getItemViewList();
+                    ASSERT_FALSE(rows.empty());
+                    rows.back()->label = L"試験";
+                    rows.back()->visible = 0;
+                    effectName = rows.back()->define->getName();
+                    dialog.rearrange(
+                        [](auto& order) { std::rotate(order.rbegin(), order.rbegin() + 1, order.rend()); });
+                    pressOk(handle);
+                });
+                ASSERT_TRUE(dialog.show());
+            }
+        }
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_FALSE(fontName.empty());
+    ASSERT_FALSE(effectName.empty());
+    const std::string ini = savedIni();
+    {
+        const std::string section = "[Font." + System::wideToUtf8(fontName) + "]";
+        const std::size_t at = ini.find(section);
+        ASSERT_NE(at, std::string::npos) << section;
+        const std::string body = ini.substr(at, ini.find("\n[", at + 1) - at);
+        EXPECT_NE(body.find("label=" + System::wideToUtf8(L"試験")), std::string::npos) << body;
+        EXPECT_NE(body.find("order=0"), std::string::npos) << body;
+        EXPECT_NE(body.find("hide=1"), std::string::npos) << body;
+    }
+    const std::size_t at = ini.find("." + System::wideToUtf8(effectName) + "]");
+    ASSERT_NE(at, std::string::npos);
+    const std::string body = ini.substr(at, ini.find("\n[", at + 1) - at);
+    EXPECT_NE(body.find("hide=1"), std::string::npos) << body;
+    EXPECT_NE(body.find("order=0"), std::string::npos) << body;
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The shortcut key dialog over a shortcut table: keys captured from synthetic key events (with the
+// modifiers, Tab, Escape, a right release), the duplicate markers, the resets, and OK's codes, menu texts
+// and keyboard.ini.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "menu/DialogHelpers.h"
+#include "menu/dialog/ShortcutKeyDialog.h"
+#include "support/TempDir.h"
+#include "system/FileName.h"
+#include "system/Singleton.h"
+#include "system/Utf8.h"
+#include "window/model/BaseMenu.h"
+#include "window/model/PopupMenu.h"
+
+namespace {
+
+using namespace DialogTest;
+using Window::Shortcut;
+namespace Vk = Ui::VirtualKey;
+
+constexpr std::uint32_t kCtrl = Shortcut::kCtrl;
+
+class ShortcutKeyDialogTest : public Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()),
+                                                 System::utf8ToWide((dir.path() / "data").string()));
+        std::filesystem::create_directories(dir.path() / "data");
+        table.emplace();
+        Window::ShortcutTable& t = *Window::ShortcutTable::instance();
+        saveItem = menu.insertItem(L"保存", [] {});
+        t.registerCommand(L"保存", kCtrl | 'S', {}, saveItem.menu, saveItem.id);
+        t.registerCommand(
+            L"開く", kCtrl | 'O', [] {}, nullptr, 0);
+        t.registerCommand(
+            L"再生", Vk::Space, [] {}, nullptr, 0);
+    }
+    void TearDown() override {
+        table.reset();
+        Window::PopupMenu::setTracker({});
+        System::FileName::clearVariableList();
+        Fixture::TearDown();
+    }
+    static Window::ShortcutTable& shortcuts() { return *Window::ShortcutTable::instance(); }
+    std::vector<std::uint32_t> codes() const {
+        std::vector<std::uint32_t> result;
+        for (const Shortcut& s : shortcuts().shortcuts) result.push_back(s.code);
+        return result;
+    }
+    // Clicks the key cell of a row: the key editor opens over it with the focus.
+    static void openKeyCell(Dialog::ShortcutKeyDialog::ListView& list, int row) {
+        const Ui::Rect cell = Ui::listCellRect(list.control, row, 1);
+        Ui::Testing::clickControl(list.control, cell.x + cell.width / 2, cell.y + cell.height / 2);
+    }
+    static std::vector<std::wstring> keyTexts(Dialog::ShortcutKeyDialog::ListView& list) {
+        std::vector<std::wstring> texts;
+        for (auto* row : list.getItemList()) texts.push_back(row->keyText);
+        return texts;
+    }
+
+    ::Test::TempDir dir;
+    std::optional<System::Singleton<Window::ShortcutTable>> table;
+    Window::PopupMenu menu;
+    Window::BaseMenu::Item saveItem;
+};
+
+TEST_F(ShortcutKeyDialogTest, KeysAreCapturedWithTheirModifiersAndOkStoresThemWithTheirMenuTextAndFile) {
+    Dialog::ShortcutKeyDialog dialog;
+    dialog.title = Dialog::ShortcutKeyDialog::kTitle;
+    std::vector<std::wstring> afterCtrl, shown;
+    bool claimsTab = false, claimsAlt = false, claimsEnter = false;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+        Dialog::ShortcutKeyDialog::ListView& list = *dialog.list;
+        // 開く: Ctrl alone changes nothing, then Ctrl+S is taken (and 保存 and 開く are marked).
+        openKeyCell(list, 1);
+        Ui::Testing::pressKey(Vk::Control, false, true);
+        afterCtrl.push_back(Ui::controlText(Ui::focusedControl()));
+        claimsTab = Ui::Testing::claimsShortcutKey(Vk::Tab);
+        claimsAlt = Ui::Testing::claimsShortcutKey(Vk::F1 + 4, false, false, true);
+        claimsEnter = Ui::Testing::claimsShortcutKey(Vk::Return);
+        Ui::Testing::pressKey('S', false, true);
+        list.endCellEdit();  // as the editor's focus loss does
+        shown = keyTexts(list);
+        // 再生: Alt+F5, then Tab, then Escape keeps Tab.
+        openKeyCell(list, 2);
+        Ui::Testing::pressKey(Vk::F1 + 4, false, false, true);
+        Ui::Testing::pressKey(Vk::Tab);
+        Ui::Testing::pressKey(Vk::Escape);
+        list.endCellEdit();  // as the editor's focus loss does
+        // 保存: a right release clears it; the marker of 開く goes with it.
+        openKeyCell(list, 0);
+        const Ui::ControlHandle editor = Ui::focusedControl();
+        Ui::Testing::clickControl(editor, -1, -1, true);
+        list.endCellEdit();  // as the editor's focus loss does
+        shown.push_back(keyTexts(list)[0] + L"|" + keyTexts(list)[1] + L"|" + keyTexts(list)[2]);
+        pressOk(handle);
+    });
+    ASSERT_TRUE(dialog.show());
+    EXPECT_TRUE(afterCtrl.at(0).empty());
+    EXPECT_TRUE(claimsTab);
+    EXPECT_TRUE(claimsAlt);
+    EXPECT_TRUE(claimsEnter);
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"Ctrl+S (重複)", L"Ctrl+S (重複)", L"Space", L"|Ctrl+S|Tab"}));
+    EXPECT_EQ(codes(), (std::vector<std::uint32_t>{0, kCtrl | 'S', Vk::Tab}));
+    EXPECT_EQ(Window::BaseMenu::getItemText(saveItem), L"保存");
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "keyboard.ini");
+    // 保存 lost its default to 開く: the table does not write it (the next start gives the same result).
+    EXPECT_EQ(ini, "[shortcut.0]\r\nname=" + System::wideToUtf8(L"開く") +
+                       "\r\ncode=16467\r\n[shortcut.1]\r\nname=" + System::wideToUtf8(L"再生") + "\r\ncode=9\r\n");
+}
+
+TEST_F(ShortcutKeyDialogTest, TheResetsSetTheDefaultsWithoutMarkersAndCancelKeepsEveryKey) {
+    Window::ShortcutTable& t = shortcuts();
+    t.shortcuts[0].code = kCtrl | 'O';
+    t.shortcuts[1].code = kCtrl | 'O';
+    t.shortcuts[2].code = 0;
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all);
+        Dialog::ShortcutKeyDialog dialog;
+        std::vector<std::wstring> before, after;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : popup.model().entries)
+                if (entry.text == (all ? L"全てのショートカットキーを標準に戻す" : L"ショートカットキーを標準に戻す"))
+                    return entry.id;
+            return 0;
+        });
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle) {
+            Dialog::ShortcutKeyDialog::ListView& list = *dialog.list;
+            before = keyTexts(list);
+            const Ui::Rect cell = Ui::listCellRect(list.control, 0, 0);
+            Ui::Testing::clickControl(list.control, cell.x + 4, cell.y + cell.height / 2, true);
+            after = keyTexts(list);
+        });
+        EXPECT_FALSE(dialog.show());
+        EXPECT_EQ(before, (std::vector<std::wstring>{L"Ctrl+O (重複)", L"Ctrl+O (重複)", L""}));
+        if (all) {
+            EXPECT_EQ(after, (std::vector<std::wstring>{L"Ctrl+S", L"Ctrl+O", L"Space"}));
+        } else {
+            EXPECT_EQ(after, (std::vector<std::wstring>{L"Ctrl+S", L"Ctrl+O (重複)", L""}));
+        }
+        EXPECT_EQ(codes(), (std::vector<std::uint32_t>{kCtrl | 'O', kCtrl | 'O', 0}));
+    }
+}
+
+}  // namespace

@@ -3,9 +3,11 @@
 #include <utility>
 
 #include "app/MainWindowClose.h"
+#include "component/info/LogComponent.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/commands/ProjectCommands.h"
 #include "menu/dialog/AliasDialog.h"
+#include "menu/dialog/SettingDialogs.h"
 #include "platform/ui/Application.h"
 #include "plugin/OutputService.h"
 #include "system/Singleton.h"
@@ -27,6 +29,7 @@ CommandHooks::CommandHooks() {
     dialogs.textDialog = &Dialog::showTextDialog;
     dialogs.nameLabelDialog = &Dialog::showAliasNameDialog;
     dialogs.quitRequest = [] { Platform::Ui::postQuitMessage(0); };
+    Component::LogComponent::showLogSettingDialog = [] { Dialog::showLogSettingDialog(); };
 }
 
 CommandHooks::~CommandHooks() {
@@ -36,6 +39,7 @@ CommandHooks::~CommandHooks() {
     dialogs.textDialog = nullptr;
     dialogs.nameLabelDialog = nullptr;
     dialogs.quitRequest = nullptr;
+    Component::LogComponent::showLogSettingDialog = nullptr;
     Dialog::MovementSettingDialog::presenter = nullptr;
 }
 

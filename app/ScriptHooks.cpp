@@ -5,6 +5,10 @@
 #include "effects/ScriptPlugin.h"
 #include "effects/ScriptRegistration.h"
 #include "effects/TextInput.h"
+#include "platform/os/SharedLibrary.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/ModuleService.h"
+#include "script/ScriptModuleService.h"
 #include "script/ScriptService.h"
 #include "system/Singleton.h"
 #include "window/control/SliderInputControl.h"
@@ -35,6 +39,30 @@ void installScriptHooks() {
         if (Effect::EffectService* registry = Effect::EffectService::instance())
             Effect::ScriptRegistration::registerScriptFiles(*registry);
     };
+    // The plug-in host decides which files of %Script% may run and initialises the script modules as it
+    // does its own plug-ins; register_script_module of a common plug-in reaches the module service.
+    Effect::ScriptRegistration::setTrustCheck(
+        [](const std::wstring& path, const std::wstring& subFolder, Effect::ScriptRegistration::Kind) {
+            Plugin::ModuleService* modules = System::Singleton<Plugin::ModuleService>::instance();
+            const std::size_t slash = path.find_last_of(L"/\\");
+            const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+            return modules && modules->checkTrust(name, subFolder.empty() ? nullptr : subFolder.c_str(),
+                                                  Plugin::kInstallScript, false);
+        });
+    Plugin::ScriptModuleService::setHostHooks(
+        [](const std::wstring& path, const std::wstring& subFolder) {
+            return subFolder.empty() ? Plugin::CommonPluginService::isTrustedFile(path)
+                                     : Plugin::CommonPluginService::isTrustedFileInFolder(path, subFolder);
+        },
+        [](Platform::Os::SharedLibrary& library, const std::wstring& path) {
+            Plugin::ModuleService::InitializePlugin(library, path);
+        },
+        [](Platform::Os::SharedLibrary& library) { Plugin::ModuleService::UninitializePlugin(library); });
+    Plugin::CommonPluginService::hooks().registerScriptModule = [](::SCRIPT_MODULE_TABLE* table,
+                                                                   const std::wstring& path) {
+        if (auto* modules = System::Singleton<Plugin::ScriptModuleService>::instance())
+            modules->registerPlugin(table, path);
+    };
     // Text tags are project text: they run on a fresh restricted state, like the script control.
     Effect::TextInput::setScriptRunner([](const std::string& chunk, Effect::TextInput& effect,
                                           Render::RenderSection& section) {
@@ -50,6 +78,9 @@ void installScriptHooks() {
 }
 
 void removeScriptHooks() {
+    Plugin::CommonPluginService::hooks().registerScriptModule = nullptr;
+    Plugin::ScriptModuleService::setHostHooks({}, {}, {});
+    Effect::ScriptRegistration::setTrustCheck({});
     Edit::ViewCommandHooks::instance().registerScriptFiles = nullptr;
     Effect::EffectService::setAddedRegistration({});
     Effect::TextInput::setScriptRunner({});

@@ -303,7 +303,7 @@ int moduleTable(Lua::lua_State* L) {
 ScriptModule::~ScriptModule() {
     if (!library) return;
     try {
-        if (hostHooks().uninitialize) hostHooks().uninitialize(library->handle());
+        if (hostHooks().uninitialize) hostHooks().uninitialize(*library);
     } catch (const std::exception&) {
         // Ignored: the library is unloaded in every case.
     }
@@ -360,7 +360,7 @@ void ScriptModuleService::registerPlugin(const std::wstring& path) {
         module->library = std::make_unique<Platform::Os::SharedLibrary>();
         if (!module->library->open(System::wideToUtf8(path)))
             throw System::Exception::fromMessage(kModulePlace, "LoadLibrary failed.", module->library->error());
-        if (hostHooks().initialize) hostHooks().initialize(module->library->handle(), path);
+        if (hostHooks().initialize) hostHooks().initialize(*module->library, path);
         using TableFunction = SCRIPT_MODULE_TABLE* (*)();
         auto proc = module->library->function<TableFunction>("GetScriptModuleTable");
         if (!proc) throw System::Exception::fromMessage(kModulePlace, "GetProcAddress failed.", "GetScriptModuleTable");

@@ -58,8 +58,8 @@ public:
 
     // The plug-in host's hooks. trust: whether the file (in the sub-folder, empty for the root) may load.
     using TrustCheck = std::function<bool(const std::wstring& path, const std::wstring& subFolder)>;
-    using Initialize = std::function<void(void* handle, const std::wstring& path)>;
-    using Uninitialize = std::function<void(void* handle)>;
+    using Initialize = std::function<void(Platform::Os::SharedLibrary& library, const std::wstring& path)>;
+    using Uninitialize = std::function<void(Platform::Os::SharedLibrary& library)>;
     static void setHostHooks(TrustCheck trust, Initialize initialize, Uninitialize uninitialize);
 
     // obj.module(key): a table of the module's functions (installed into the script API while the service

@@ -14,6 +14,7 @@
 #include "component/LayerSettingComponent.h"
 #include "component/ObjectListComponent.h"
 #include "component/SceneListComponent.h"
+#include "component/preview/PreviewEditComponent.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -195,6 +196,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Component::LayerSettingComponent>(),
         service<Component::SceneListComponent>(),
         service<Component::ObjectListComponent>(),
+        service<Component::PreviewEditComponent>(),
     };
     return table;
 }

@@ -31,9 +31,7 @@ PreviewControl::PreviewControl(System::Config::Int& zoom, Window::WindowControlP
     horizontalBar.scrollCallback = [this](Control::ScrollBarControl&, int value) {
         setScrollPosition(value, scroll_.y);
     };
-    verticalBar.scrollCallback = [this](Control::ScrollBarControl&, int value) {
-        setScrollPosition(scroll_.x, value);
-    };
+    verticalBar.scrollCallback = [this](Control::ScrollBarControl&, int value) { setScrollPosition(scroll_.x, value); };
     placeBars();
 }
 

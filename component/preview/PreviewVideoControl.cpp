@@ -14,9 +14,8 @@ void PreviewVideoControl::updateAnchors() {}
 void PreviewVideoControl::procPaint() {
     if (!visible || !brushSet || !target || controlRect.width < 1 || controlRect.height < 1) return;
     const PreviewImageLayout layout = pane.getImageRect();
-    Media::RenderTarget::DrawScope scope(*this, controlRect.left, controlRect.top,
-                                         controlRect.left + controlRect.width, controlRect.top + controlRect.height,
-                                         true);
+    Media::RenderTarget::DrawScope scope(*this, controlRect.left, controlRect.top, controlRect.left + controlRect.width,
+                                         controlRect.top + controlRect.height, true);
     origin = {fullRect.left, fullRect.top};
     fillRectangle(0, 0, static_cast<float>(fullRect.width), static_cast<float>(fullRect.height),
                   Control::brushOf(brushSet->OutsideDisplay));
@@ -25,8 +24,8 @@ void PreviewVideoControl::procPaint() {
         const Platform::Draw2d::Interpolation interpolation = pane.zoom >= 100
                                                                   ? Platform::Draw2d::Interpolation::NearestNeighbor
                                                                   : Platform::Draw2d::Interpolation::BoxAverage;
-        const Platform::Draw2d::Rect destination{layout.left + origin.x, layout.top + origin.y,
-                                                 layout.right + origin.x, layout.bottom + origin.y};
+        const Platform::Draw2d::Rect destination{layout.left + origin.x, layout.top + origin.y, layout.right + origin.x,
+                                                 layout.bottom + origin.y};
         target->drawBitmap(*bitmap, &destination, 1.0f, interpolation);
     }
     const float rect[4] = {layout.left, layout.top, layout.right, layout.bottom};

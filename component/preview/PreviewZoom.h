@@ -21,7 +21,7 @@ namespace Component {
 
 inline constexpr std::int32_t kPreviewZoomMin = 10;
 inline constexpr std::int32_t kPreviewZoomMax = 4000;
-inline constexpr std::array<std::int32_t, 18> kPreviewZoomSteps = {10,  15,  20,  30,   50,   75,   100,  150,  200,
+inline constexpr std::array<std::int32_t, 18> kPreviewZoomSteps = {10,  15,  20,  30,  50,   75,   100,  150,  200,
                                                                    300, 400, 600, 800, 1200, 1600, 2400, 3200, 4000};
 
 std::int32_t clampPreviewZoom(std::int32_t zoom);

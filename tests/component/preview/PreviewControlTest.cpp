@@ -12,8 +12,8 @@
 #include "component/preview/PreviewControl.h"
 #include "media/PreviewImage.h"
 #include "platform/ui/Menu.h"
-#include "window/control/ControlFixture.h"
 #include "window/MenuDisplay.h"
+#include "window/control/ControlFixture.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -26,7 +26,8 @@ constexpr std::uint32_t kOutside = 0x00ff80;
 void fillFrame(Media::PreviewImage& image) {
     image.write([](Media::ImageBuffer& frame) {
         frame.allocate(4, 2);
-        const std::uint32_t colors[8] = {0xff0000, 0x00ff00, 0x0000ff, 0xffffff, 0x000000, 0xffffff, 0x000000, 0xff0000};
+        const std::uint32_t colors[8] = {0xff0000, 0x00ff00, 0x0000ff, 0xffffff,
+                                         0x000000, 0xffffff, 0x000000, 0xff0000};
         for (std::uint32_t y = 0; y < 2; ++y)
             for (std::uint32_t x = 0; x < 4; ++x) {
                 std::uint8_t* p = frame.row(y) + 4 * x;
@@ -64,8 +65,7 @@ TEST_F(PreviewControlTest, TwoHundredPercentSamplesNearestAndFitAveragesBoxes) {
         const std::uint32_t expected[2][4] = {{0xff0000, 0x00ff00, 0x0000ff, 0xffffff},
                                               {0x000000, 0xffffff, 0x000000, 0xff0000}};
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 8; ++x)
-                EXPECT_EQ(pixel(12 + x, 12 + y), expected[y / 2][x / 2]) << x << "," << y;
+            for (int x = 0; x < 8; ++x) EXPECT_EQ(pixel(12 + x, 12 + y), expected[y / 2][x / 2]) << x << "," << y;
         EXPECT_EQ(pixel(11, 12), kOutside);
         EXPECT_EQ(pixel(20, 12), kOutside);
     }

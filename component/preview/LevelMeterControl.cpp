@@ -145,7 +145,8 @@ void LevelMeterControl::paintScale() {
         const float x = static_cast<float>(w - 1 - size.width);
         const float y = static_cast<float>(h - levelHeight(static_cast<float>(v), layout_.meterHeight));
         const float offsets[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
-        for (const auto& o : offsets) drawTextLayout(*layout, x + o[0], y + o[1], Control::brushOf(brushSet->Background));
+        for (const auto& o : offsets)
+            drawTextLayout(*layout, x + o[0], y + o[1], Control::brushOf(brushSet->Background));
         drawTextLayout(*layout, x, y, Control::brushOf(brushSet->Text));
     }
 }

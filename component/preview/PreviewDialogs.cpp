@@ -19,8 +19,8 @@ bool LevelMeterDialog::open() {
     dialog.mode = Automatic;
     auto* red =
         dialog.addItem<DialogItemInteger>(L"音量レベル(赤)のしきい値 [dB]", player.levelMeterThresholdRed, -60, 0);
-    auto* yellow = dialog.addItem<DialogItemInteger>(L"音量レベル(黄)のしきい値 [dB]",
-                                                     player.levelMeterThresholdYellow, -60, 0);
+    auto* yellow =
+        dialog.addItem<DialogItemInteger>(L"音量レベル(黄)のしきい値 [dB]", player.levelMeterThresholdYellow, -60, 0);
     if (!dialog.create()) return false;
     player.levelMeterThresholdRed = red->value;
     player.levelMeterThresholdYellow = yellow->value;
@@ -35,8 +35,7 @@ bool GridCameraDialog::open() {
     dialog.title = L"グリッド(カメラ制御)の設定";
     dialog.mode = Automatic;
     auto* step = dialog.addItem<DialogItemNumber>(L"表示間隔", static_cast<double>(current.gridStep), 1.0, 10000.0);
-    auto* range =
-        dialog.addItem<DialogItemNumber>(L"表示範囲", static_cast<double>(current.gridRange), 10.0, 100000.0);
+    auto* range = dialog.addItem<DialogItemNumber>(L"表示範囲", static_cast<double>(current.gridRange), 10.0, 100000.0);
     if (!dialog.create()) return false;
     edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();

@@ -84,7 +84,8 @@ PreviewEditComponent::PreviewEditComponent()
       clientArea{rect[0], rect[1], rect[2], rect[3]},
       controls(this, &clientArea, &clientArea),
       preview(displayZoom, &controls, 0, 0, -levelMeterWidth, -playerControlHeight),
-      levelMeter(&controls, -levelMeterWidth, 0, 0, -playerControlHeight) {
+      levelMeter(&controls, -levelMeterWidth, 0, 0, -playerControlHeight),
+      playerBar(*this, preview, &controls, 0, -playerControlHeight, 0, playerControlHeight) {
     acceptContextMenu = true;
     acceptWheel = true;
     acceptFileDrop = true;
@@ -183,6 +184,7 @@ void PreviewEditComponent::onVideoRendered(std::int32_t kind, std::int32_t /*fra
     Render::MoviePlayer* p = player();
     if (!p) return;
     if (const Media::PreviewImage* shown = p->presentedImage()) preview.setPlayerImage(*shown);
+    playerBar.update();
     if (levelMeter.visible) showLevels(p->getLevelMeter());
 }
 
@@ -225,6 +227,10 @@ void PreviewEditComponent::procMove() {
         levelMeter.h = -P;
     }
     levelMeter.visible = meter;
+    playerBar.x = 0;
+    playerBar.y = -P;
+    playerBar.w = 0;
+    playerBar.h = P;
     controls.procMove();
     if (!meter) levelMeter.setRect(-1, -1, -1, -1);
 }

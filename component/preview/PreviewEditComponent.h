@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "component/preview/LevelMeterControl.h"
+#include "component/preview/PlayerNavigateControl.h"
 #include "component/preview/PreviewControl.h"
 #include "component/preview/PreviewEditRules.h"
 #include "edit/EditInstance.h"
@@ -108,6 +109,7 @@ public:
     Window::WindowControlParent controls;
     PreviewControl preview;
     LevelMeterControl levelMeter;
+    PlayerNavigateControl playerBar;
 
 private:
     void registerListeners();

@@ -79,9 +79,8 @@ std::wstring lowerExtension(const std::wstring& path) {
 }
 
 bool isInstallableFile(const std::wstring& path) {
-    static const wchar_t* const kTypes[] = {L"mbi2", L"mbo2", L"mbf2", L"mbx2", L"mod2", L"anm2", L"obj2",
-                                            L"cam2", L"scn2", L"tra2", L"anm",  L"obj",  L"cam",  L"scn",
-                                            L"tra",  L"zip"};
+    static const wchar_t* const kTypes[] = {L"mbi2", L"mbo2", L"mbf2", L"mbx2", L"mod2", L"anm2", L"obj2", L"cam2",
+                                            L"scn2", L"tra2", L"anm",  L"obj",  L"cam",  L"scn",  L"tra",  L"zip"};
     const std::wstring extension = lowerExtension(path);
     return std::any_of(std::begin(kTypes), std::end(kTypes), [&](const wchar_t* type) { return extension == type; });
 }

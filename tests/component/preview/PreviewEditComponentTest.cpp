@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PreviewEditProgramFixture.h"
+#include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
 #include "platform/ui/FileDrop.h"
 #include "plugin/AviFixture.h"
@@ -125,6 +126,47 @@ TEST_F(PreviewEditTest, DroppedFilesGoOntoLayersFromTheFirstFreeOneAtTheCursor) 
         // Nothing to add is refused, not installed.
         EXPECT_FALSE(preview->dropFiles({}));
         EXPECT_EQ(objectCount(), before + 1);
+    });
+}
+
+TEST_F(PreviewEditTest, PlayerBarButtonsRangeAndVolume) {
+    runWithPreview([this] {
+        Edit::EditCommand::createObject(L"図形", 0, 0);
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.scene->getLayerLane(0).objects.front()->end = 300;
+        section.refreshLanes = 1;
+        section.close();
+        settle();
+        Component::PlayerNavigateControl& bar = preview->playerBar;
+        edit->setCurrentFrame(0);
+        settle();
+        EXPECT_FALSE(bar.buttons[Component::PlayerNavigateControl::kPreviousFrame]->enabled);
+        EXPECT_TRUE(bar.buttons[Component::PlayerNavigateControl::kNextFrame]->enabled);
+        EXPECT_EQ(bar.track.maximum, scene().length);
+        // The next-frame button steps the cursor; the track bar follows.
+        bar.buttons[Component::PlayerNavigateControl::kNextFrame]->clickCallback(
+            *bar.buttons[Component::PlayerNavigateControl::kNextFrame]);
+        EXPECT_EQ(scene().getCursorFrame(), 1);
+        EXPECT_EQ(bar.track.position, 1);
+        // Range start at 50 without a selection, then range end at 20.
+        std::vector<std::pair<int, int>> ranges;
+        Event::EventService* events = System::Singleton<Event::EventService>::instance();
+        events->addListener(events->changeSelectFrameHandlers, &listener,
+                            [&ranges](int start, int end) { ranges.emplace_back(start, end); });
+        edit->setCurrentFrame(50);
+        bar.setRangeStart();
+        edit->setCurrentFrame(20);
+        bar.setRangeEnd();
+        bar.setRangeEnd();  // unchanged: no event
+        stopRecording();
+        EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{50, scene().length}, {0, 20}}));
+        EXPECT_EQ(scene().selectFrameStart, 0);
+        EXPECT_EQ(scene().selectFrameEnd, 20);
+        // The volume button: 31 pixels up from 90 is 100, not 105.
+        render->player().volume = 90;
+        bar.volume.setValue(bar.volume.getValue(), 15);
+        EXPECT_EQ(static_cast<std::int32_t>(render->player().volume), 100);
+        EXPECT_EQ(bar.volume.getText(), L"100%");
     });
 }
 

@@ -21,4 +21,21 @@ void MoveEffect::setPlacementItems(std::vector<EffectItemNumber*> positions, Eff
     rotationItem_ = rotation;
 }
 
+void MoveEffect::makeAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry,
+                            std::uint32_t width, std::uint32_t height) {
+    if (Hooks* h = hooks()) h->moveMakeAnchor(*this, section, entry, width, height);
+}
+
+void MoveEffect::dragAnchor(Anchor::AnchorEvent& event) {
+    if (Hooks* h = hooks()) h->moveDragAnchor(*this, event);
+}
+
+void MoveEffect::keyAnchor(Anchor::AnchorEvent& event) {
+    if (Hooks* h = hooks()) h->moveKeyAnchor(*this, event);
+}
+
+void MoveEffect::getAnchorPosition(Media::Float4& out, Render::RenderSection& section, double time) {
+    if (Hooks* h = hooks()) h->moveGetAnchorPosition(*this, out, section, time);
+}
+
 }  // namespace Effect

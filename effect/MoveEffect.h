@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "effect/EffectBase.h"
+#include "effect/AnchorEffectBase.h"
 
 namespace Effect {
 
@@ -19,8 +19,20 @@ class BasicOutput;
 class EffectItemNumber;
 class EffectItemNumberGroup;
 
-class MoveEffect : public EffectBase {
+class MoveEffect : public AnchorEffectBase {
 public:
+    // The anchors of a placed object (its outline, handles, section points and motion path), their
+    // drags, resizes and keypad nudges; the bodies are the effects library's anchor hooks.
+    void makeAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry, std::uint32_t width,
+                    std::uint32_t height) override;
+    void dragAnchor(Anchor::AnchorEvent& event) override;
+    void keyAnchor(Anchor::AnchorEvent& event) override;
+    void getAnchorPosition(Media::Float4& out, Render::RenderSection& section, double time) override;
+    std::vector<EffectItemNumber*> anchorPositionItems() override { return positionItems_; }
+
+    // The setting DisplayObjectCenterAnchor as the last makeAnchor read it.
+    std::uint8_t centreOff = 0;
+
     // X, Y and, where present, Z, in that order.
     const std::vector<EffectItemNumber*>& getPositionItems() const { return positionItems_; }
     // The row that holds the position items, or null when they stand alone.

@@ -10,15 +10,19 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/MoveXYAnchorEffect.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
 
 namespace Effect {
 
-class AngleClipFilter : public BuiltinEffect<AngleClipFilter> {
+class AngleClipFilter : public BuiltinEffect<AngleClipFilter, MoveXYAnchorEffect> {
 public:
     static constexpr wchar_t registryName[] = L"扇クリッピング";
     static constexpr char typeName[] = "class Effect::AngleClipFilter";
+
+    // The anchor stands at the X/Y position items.
+    std::vector<EffectItemNumber*> anchorPositionItems() override { return {&centerX, &centerY}; }
 
     // The passes' constants (slot b0), 48 bytes.
     struct Constants {

@@ -5,6 +5,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/MovementBase.h"
+#include "effects/AnchorEffects.h"
 #include "media/ResourceBuffer.h"
 #include "render/AnchorList.h"
 #include "render/RenderSection.h"
@@ -32,14 +33,6 @@ std::int64_t valueIndexOf(const EffectItemNumber& item, std::int32_t point, std:
     return static_cast<std::int64_t>(item.values().size()) - 1;
 }
 
-// The section's time moved to frame, the section time recomputed there.
-void moveSectionTo(Render::RenderSection& section, std::int32_t frame, double time) {
-    section.frame = frame;
-    section.time = time;
-    if (section.currentObject)
-        Render::RenderSection::setObjectTime(section.sectionTime, *section.currentObject, frame, time);
-}
-
 }  // namespace
 
 void BasicMove::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
@@ -48,51 +41,51 @@ void BasicMove::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render:
     out = std::move(in);
 }
 
-void BasicMove::createAnchor(Render::RenderSection& section, std::uint32_t, std::uint32_t) { makeAnchor(section); }
+void BasicMove::createAnchor(Render::RenderSection& section, std::uint32_t width, std::uint32_t height) {
+    addTo(section.view, -x.getValue(section), -y.getValue(section), -z.getValue(section));
+    AnchorEffectBase::createAnchor(section, width, height);
+}
 
 bool BasicMove::positionMoves() const {
     return x.values().size() >= 2 || y.values().size() >= 2 || z.values().size() >= 2;
 }
 
-void BasicMove::makeAnchor(Render::RenderSection& section) {
-    addTo(section.view, -x.getValue(section), -y.getValue(section), -z.getValue(section));
-    if (!section.anchorList) return;
-    setCurrentAnchor(section, Anchor::kObjectIndex, 0);
+void BasicMove::makeAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry, std::uint32_t,
+                           std::uint32_t) {
+    setCurrentAnchor(section, entry, Anchor::kObjectIndex, 0);
     if (!isFocusObject(section) || !positionMoves()) return;
-    // The section points move the section's time; the anchors of the effects after this one read the
-    // frame being drawn.
-    const std::int32_t frame = section.frame;
-    const double time = section.time;
-    const Render::SectionTime sectionTime = section.sectionTime;
     const auto points = static_cast<std::int32_t>(section.object.sectionCount());
-    for (std::int32_t i = 0; i <= points; ++i) setSectionAnchor(section, i, Anchor::AnchorFlag::kSectionPoint);
-    section.frame = frame;
-    section.time = time;
-    section.sectionTime = sectionTime;
+    for (std::int32_t i = 0; i <= points; ++i) setSectionAnchor(section, entry, i, Anchor::AnchorFlag::kSectionPoint);
+    AnchorEffects::addMotionPathAnchor(*this, section);
 }
 
-void BasicMove::addPoint(Render::RenderSection& section, const Render::SectionView& placed, std::uint32_t index,
-                         std::uint32_t flags) {
+void BasicMove::addPoint(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry,
+                         const Render::SectionView& placed, std::uint32_t index, std::uint32_t flags) {
     const Media::Matrix4 projection =
         Media::multiplyMatrix(Render::getGroupMatrix(placed), Render::getCameraMatrix(placed));
     Anchor::AnchorItem& item =
-        section.anchorList->addObjectPoint(section.currentObject, this, index, {0, 0, 0, 1}, projection, flags);
+        section.anchorList->addObjectPoint(section.currentObject, entry, index, {0, 0, 0, 1}, projection, flags);
     item.matrix = Render::getWorldMatrix(placed);
     const auto& v = placed.values;
     item.origin = {v[OutputView::kPositionX], v[OutputView::kPositionY], v[OutputView::kPositionZ], 1.0f};
     item.current = item.origin;
+    // The moving position also gets its marker where it stands now.
+    if (index == Anchor::kObjectIndex && positionMoves() && isFocusObject(section))
+        addStyledPointAnchor(*section.anchorList, entry, {0, 0, 0, 1}, projection);
 }
 
-void BasicMove::setCurrentAnchor(Render::RenderSection& section, std::uint32_t index, std::uint32_t flags) {
+void BasicMove::setCurrentAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry,
+                                 std::uint32_t index, std::uint32_t flags) {
     if (!section.anchorList) return;
     Render::SectionView placed = section.view;
     section.getOutputView(placed);
     addTo(placed, x.getValue(section), y.getValue(section), z.getValue(section));
     if (positionMoves() || !isFocusObject(section)) flags |= Anchor::AnchorFlag::kNotDrawn;
-    addPoint(section, placed, index, flags);
+    addPoint(section, entry, placed, index, flags);
 }
 
-void BasicMove::setSectionAnchor(Render::RenderSection& section, std::int32_t point, std::uint32_t flags) {
+void BasicMove::setSectionAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry,
+                                 std::int32_t point, std::uint32_t flags) {
     if (!section.anchorList) return;
     const auto boundaries = static_cast<std::int32_t>(section.object.midpoints.size());
     const EffectItemNumber* const axes[] = {&x, &y, &z};
@@ -114,23 +107,23 @@ void BasicMove::setSectionAnchor(Render::RenderSection& section, std::int32_t po
     } else if (point <= boundaries) {
         frame = section.object.firstFrame + section.object.midpoints[static_cast<std::size_t>(point - 1)];
     }
-    moveSectionTo(section, frame, frame);
+    AnchorEffects::moveSectionTo(section, frame, frame);
     Render::SectionView placed = section.view;
     section.getOutputView(placed);
     addTo(placed, x.pointValue(valueIndexOf(x, point, boundaries)), y.pointValue(valueIndexOf(y, point, boundaries)),
           z.pointValue(valueIndexOf(z, point, boundaries)));
-    addPoint(section, placed, static_cast<std::uint32_t>(point), flags);
+    addPoint(section, entry, placed, static_cast<std::uint32_t>(point), flags);
 }
 
-Media::Float4 BasicMove::getAnchorPosition(Render::RenderSection& section, double time) {
+void BasicMove::getAnchorPosition(Media::Float4& out, Render::RenderSection& section, double time) {
     const auto frame = static_cast<std::int32_t>(std::floor(time));
-    moveSectionTo(section, frame, time);
+    AnchorEffects::moveSectionTo(section, frame, time);
     Render::SectionView placed = section.view;
     section.getOutputView(placed);
     addTo(placed, x.getValue(section), y.getValue(section), z.getValue(section));
     const Media::Matrix4 projection =
         Media::multiplyMatrix(Render::getGroupMatrix(placed), Render::getCameraMatrix(placed));
-    return Media::transformVector4({0, 0, 0, 1}, projection);
+    out = Media::transformVector4({0, 0, 0, 1}, projection);
 }
 
 }  // namespace Effect

@@ -7,6 +7,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/MoveXYAnchorEffect.h"
 #include "media/VectorMath.h"
 
 namespace Render {
@@ -15,7 +16,7 @@ struct SectionView;
 
 namespace Effect {
 
-class BasicMove : public BuiltinEffect<BasicMove> {
+class BasicMove : public BuiltinEffect<BasicMove, MoveXYZAnchorEffect> {
 public:
     static constexpr wchar_t registryName[] = L"座標";
     static constexpr char typeName[] = "class Effect::BasicMove";
@@ -25,16 +26,20 @@ public:
     // Adds X, Y and Z to the section's position and hands the image on as it is.
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
+    // The anchor pass runs after the whole filter chain: this filter's move is first taken out of the
+    // section's view again, for its own anchors and those of the effects after it.
     void createAnchor(Render::RenderSection& section, std::uint32_t width, std::uint32_t height) override;
-
-    // The anchor pass runs after the whole filter chain: makeAnchor first takes this filter's move out of
-    // the section's view again, then adds the object point and, for the focus object with a moving
-    // position, one point per section point.
-    void makeAnchor(Render::RenderSection& section);
-    void setCurrentAnchor(Render::RenderSection& section, std::uint32_t index, std::uint32_t flags);
-    void setSectionAnchor(Render::RenderSection& section, std::int32_t point, std::uint32_t flags);
+    // The object point and, for the focus object with a moving position, one point per section point and
+    // the motion path.
+    void makeAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry, std::uint32_t width,
+                    std::uint32_t height) override;
+    void setCurrentAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry, std::uint32_t index,
+                          std::uint32_t flags) override;
+    void setSectionAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry, std::int32_t point,
+                          std::uint32_t flags) override;
     // The object's origin at time t (frames) in clip coordinates, not divided by w.
-    Media::Float4 getAnchorPosition(Render::RenderSection& section, double time);
+    void getAnchorPosition(Media::Float4& out, Render::RenderSection& section, double time) override;
+    std::vector<EffectItemNumber*> anchorPositionItems() override { return {&x, &y, &z}; }
 
     // Items in declaration order.
     EffectItemNumber x{items, L"X", 0, -100000, 100000, 0.01};
@@ -44,8 +49,8 @@ public:
 
 private:
     bool positionMoves() const;
-    void addPoint(Render::RenderSection& section, const Render::SectionView& placed, std::uint32_t index,
-                  std::uint32_t flags);
+    void addPoint(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry,
+                  const Render::SectionView& placed, std::uint32_t index, std::uint32_t flags);
 };
 
 }  // namespace Effect

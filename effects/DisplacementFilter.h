@@ -13,13 +13,17 @@
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSelect.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/MoveXYAnchorEffect.h"
 
 namespace Effect {
 
-class DisplacementFilter : public BuiltinEffect<DisplacementFilter> {
+class DisplacementFilter : public BuiltinEffect<DisplacementFilter, MoveXYAnchorEffect> {
 public:
     static constexpr wchar_t registryName[] = L"ディスプレイスメントマップ";
     static constexpr char typeName[] = "class Effect::DisplacementFilter";
+
+    // The anchor stands at the X/Y position items.
+    std::vector<EffectItemNumber*> anchorPositionItems() override { return {&x, &y}; }
 
     // 変形方法 values.
     static constexpr std::int32_t kMove = 0;    // 移動変形

@@ -10,13 +10,17 @@
 #include "effect/EffectItemSelect.h"
 #include "effects/BlendModes.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/MoveXYAnchorEffect.h"
 
 namespace Effect {
 
-class GradationFilter : public BuiltinEffect<GradationFilter> {
+class GradationFilter : public BuiltinEffect<GradationFilter, MoveXYAnchorEffect> {
 public:
     static constexpr wchar_t registryName[] = L"グラデーション";
     static constexpr char typeName[] = "class Effect::GradationFilter";
+
+    // The anchor stands at the X/Y position items.
+    std::vector<EffectItemNumber*> anchorPositionItems() override { return {&centerX, &centerY}; }
 
     // 形状: 0 線形, 1 円形, 2 矩形, 3 凸形.
     static std::shared_ptr<const EffectItemSelect::SharedList> shapeList();

@@ -12,13 +12,17 @@
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSelect.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/MoveXYAnchorEffect.h"
 
 namespace Effect {
 
-class ImageComposite : public BuiltinEffect<ImageComposite> {
+class ImageComposite : public BuiltinEffect<ImageComposite, MoveXYAnchorEffect> {
 public:
     static constexpr wchar_t registryName[] = L"画像合成";
     static constexpr char typeName[] = "class Effect::ImageComposite";
+
+    // The anchor stands at the X/Y position items.
+    std::vector<EffectItemNumber*> anchorPositionItems() override { return {&x, &y}; }
 
     // 合成モード: 0 前方から合成, 1 後方から合成, 2 色情報を上書き, 3 輝度をアルファ値として上書き,
     // 4 輝度をアルファ値として乗算.

@@ -9,15 +9,19 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/MoveXYAnchorEffect.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
 
 namespace Effect {
 
-class LineClipFilter : public BuiltinEffect<LineClipFilter> {
+class LineClipFilter : public BuiltinEffect<LineClipFilter, MoveXYAnchorEffect> {
 public:
     static constexpr wchar_t registryName[] = L"斜めクリッピング";
     static constexpr char typeName[] = "class Effect::LineClipFilter";
+
+    // The anchor stands at the X/Y position items.
+    std::vector<EffectItemNumber*> anchorPositionItems() override { return {&centerX, &centerY}; }
 
     // The passes' constants (slot b0), 32 bytes.
     struct Constants {

@@ -11,15 +11,19 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/MoveXYAnchorEffect.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
 
 namespace Effect {
 
-class MaskFilter : public BuiltinEffect<MaskFilter> {
+class MaskFilter : public BuiltinEffect<MaskFilter, MoveXYAnchorEffect> {
 public:
     static constexpr wchar_t registryName[] = L"マスク";
     static constexpr char typeName[] = "class Effect::MaskFilter";
+
+    // The anchor stands at the X/Y position items.
+    std::vector<EffectItemNumber*> anchorPositionItems() override { return {&x, &y}; }
 
     // The mask pass's constants (slot b0), 32 bytes.
     struct Constants {

@@ -10,13 +10,17 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/MoveXYAnchorEffect.h"
 
 namespace Effect {
 
-class PartEffect : public BuiltinEffect<PartEffect> {
+class PartEffect : public BuiltinEffect<PartEffect, MoveXYAnchorEffect> {
 public:
     static constexpr wchar_t registryName[] = L"部分フィルタ";
     static constexpr char typeName[] = "class Effect::PartEffect";
+
+    // The anchor stands at the X/Y position items.
+    std::vector<EffectItemNumber*> anchorPositionItems() override { return {&x, &y}; }
 
     PartEffect();
 

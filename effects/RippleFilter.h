@@ -5,13 +5,17 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/MoveXYAnchorEffect.h"
 
 namespace Effect {
 
-class RippleFilter : public BuiltinEffect<RippleFilter> {
+class RippleFilter : public BuiltinEffect<RippleFilter, MoveXYAnchorEffect> {
 public:
     static constexpr wchar_t registryName[] = L"波紋";
     static constexpr char typeName[] = "class Effect::RippleFilter";
+
+    // The anchor stands at the X/Y position items.
+    std::vector<EffectItemNumber*> anchorPositionItems() override { return {&centerX, &centerY}; }
 
     RippleFilter() { declare(kFilter, kVideo, kVideo, L"変形", true); }
 

@@ -163,6 +163,13 @@ public:
     std::uint8_t cameraPass = 1;
     // Cleared by the scene walk once a clipping mask is queued; not read yet.
     std::uint8_t clipStart = 1;
+    // Read by the placement anchors: the object's shape was replaced by an effect's own vertex list (not set
+    // yet); its anchor snaps when dragged and offers snap points; a clipping object shows the icon that
+    // switches the display of clipping objects.
+    std::uint8_t screenAligned = 0;
+    std::uint8_t snapSource = 1;
+    std::uint8_t snapTarget = 1;
+    std::uint8_t clippingIcon = 1;
     // Set by collectObjectOptions for a listed object with the extended colour option; not read yet.
     std::uint8_t extendedColor = 0;
     // Set by renderingTargetObject on the copy that draws an object again at another time; not read yet.

@@ -145,6 +145,8 @@ TEST(BasicPlacementTest, MoveAnchorIsTheObjectPointOfTheMovedObject) {
     auto output = std::static_pointer_cast<RenderTest::RecordingEffect>(object->effects[1]);
     output->viewX = 40;
     auto first = move(100, 0, 0), second = move(-30, 20, 0);
+    // The filters stand in the object's list: anchors are made only for effects found there.
+    object->effects.insert(object->effects.end(), {first, second});
     Media::RenderBuffer target;
     target.width = 200;
     target.height = 100;
@@ -159,30 +161,35 @@ TEST(BasicPlacementTest, MoveAnchorIsTheObjectPointOfTheMovedObject) {
     std::unique_ptr<Media::ResourceBuffer> out;
     first->filterVideo(out, section, nullptr);
     second->filterVideo(out, section, nullptr);
+    // A filter of an object that is not focused makes no anchors, but still takes its move out.
     first->createAnchor(section, 10, 10);
+    EXPECT_EQ(anchors.size(), 0u);
+    EXPECT_FLOAT_EQ(section.view.values[OutputView::kPositionX], -30);
 
+    scene.setFocusObjectValue(object);
+    first->filterVideo(out, section, nullptr);
+    first->createAnchor(section, 10, 10);
     // What is left in the view is the second filter's move; the point adds the output's and this one's.
     EXPECT_FLOAT_EQ(section.view.values[OutputView::kPositionX], -30);
     ASSERT_EQ(anchors.size(), 1u);
     const Anchor::AnchorItem& point = anchors.items[0];
     EXPECT_EQ(point.kind, Anchor::AnchorKind::kObjectPoint);
     EXPECT_EQ(point.index, Anchor::kObjectIndex);
-    EXPECT_EQ(point.effect, first.get());
+    EXPECT_EQ(point.effect, first);
+    EXPECT_EQ(point.effectKey, first.get());
     EXPECT_EQ(point.object, object);
-    // Not the focus object: listed but not drawn.
-    EXPECT_EQ(point.flags, Anchor::AnchorFlag::kTooltip | Anchor::AnchorFlag::kNotDrawn);
+    // The focus object with a fixed position: drawn.
+    EXPECT_EQ(point.flags, Anchor::AnchorFlag::kTooltip);
     EXPECT_FLOAT_EQ(point.origin.x, 110);  // 40 + 100 - 30
     EXPECT_FLOAT_EQ(point.origin.y, 20);
     EXPECT_FLOAT_EQ(point.current.x, point.origin.x);
     // On a 200-pixel-wide frame x = 110 projects to 110 / 100 in device coordinates.
-    EXPECT_NEAR(point.point[0], 1.1f, 1e-5f);
-    EXPECT_NEAR(point.point[1], -0.4f, 1e-5f);
+    EXPECT_NEAR(point.points[0].x, 1.1f, 1e-5f);
+    EXPECT_NEAR(point.points[0].y, -0.4f, 1e-5f);
 
-    // The focus object with a fixed position: drawn.
-    scene.setFocusObjectValue(object);
     second->createAnchor(section, 10, 10);
     ASSERT_EQ(anchors.size(), 2u);
-    EXPECT_EQ(anchors.items[1].flags, Anchor::AnchorFlag::kTooltip);
+    EXPECT_EQ(anchors.items[1].effect, second);
     EXPECT_FLOAT_EQ(section.view.values[OutputView::kPositionX], 0);
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+// The anchor operations shared by the anchor effects, over the render section: the hooks that the effect
+// framework's Effect::AnchorEffectBase calls (installed once by installAnchorHooks, which the effect
+// catalogue calls when it registers the built-in effects), and the helpers the families use.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "media/VectorMath.h"
+
+namespace Anchor {
+class AnchorList;
+struct AnchorItem;
+}  // namespace Anchor
+namespace Edit {
+class Object;
+}
+namespace Render {
+class RenderSection;
+}
+
+namespace Effect {
+
+class AnchorEffectBase;
+class EffectBase;
+
+namespace AnchorEffects {
+
+// Installs the anchor bodies (idempotent).
+void installAnchorHooks();
+
+// What the object setting window shows: its object, the section point selected for editing and whether
+// it is in its two-point mode. Until that window exists nothing is shown (no object).
+struct SettingWindowTarget {
+    std::shared_ptr<Edit::Object> object;
+    std::int32_t sectionPoint = 0;
+    bool twoPoint = false;
+};
+extern std::function<SettingWindowTarget()> settingWindowTarget;
+
+// The frame of section point k of an object: its first frame for k < 1, the first frame plus offset
+// k − 1 while there is one, its last frame otherwise.
+std::int32_t sectionPointFrame(const Edit::Object& object, std::int64_t k);
+// The section moved to a frame (integer frame, time and section time).
+void moveSectionTo(Render::RenderSection& section, std::int32_t frame, double time);
+bool isFocusObject(const Render::RenderSection& section);
+// The group matrix times the camera matrix of the section's current output view.
+Media::Matrix4 placementMatrix(Render::RenderSection& section);
+
+// A section point anchor (EffectPoint for a filter, ObjectPoint otherwise) owned by the section's object,
+// with the matrix and origin = current = (point, 1).
+Anchor::AnchorItem& addSectionPointAnchor(AnchorEffectBase& effect, Render::RenderSection& section,
+                                          const std::shared_ptr<EffectBase>& entry, std::uint32_t index,
+                                          std::uint32_t flags, const Media::Float4& point, const Media::Matrix4& matrix);
+// The outline of a w × h frame projected by projection, keeping stored as its matrix.
+Anchor::AnchorItem& addBoundsAnchor(AnchorEffectBase& effect, Render::RenderSection& section,
+                                    const std::shared_ptr<EffectBase>& entry, std::uint32_t index, std::uint32_t flags,
+                                    float width, float height, const Media::Float4& position,
+                                    const Media::Matrix4& projection, const Media::Matrix4& stored);
+// The motion path of the effect's anchor position over the object, with path points when the setting
+// DisplayObjectMovePoint is on.
+void addMotionPathAnchor(AnchorEffectBase& effect, Render::RenderSection& section);
+
+}  // namespace AnchorEffects
+
+}  // namespace Effect

@@ -1,0 +1,358 @@
+#include "render/AnchorControl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "edit/EditOptions.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "media/resource/ResourceService.h"
+#include "system/Exception.h"
+#include "system/Log.h"
+#include "system/Singleton.h"
+
+namespace Anchor {
+
+namespace Draw2d = Media::Draw2d;
+
+namespace {
+
+bool finite(const Media::Float4& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(p.w);
+}
+
+bool selectedObject(const AnchorItem& item) { return item.object && item.object->selected; }
+
+bool selectedObjectAnchor(const AnchorItem& item) {
+    return item.index == kObjectIndex && (item.flags & AnchorFlag::kObjectAnchor) && selectedObject(item);
+}
+
+}  // namespace
+
+AnchorEvent AnchorEvent::fromItem(AnchorControl* control, const AnchorItem& item, std::uint32_t type) {
+    AnchorEvent event;
+    event.control = control;
+    event.object = item.object;
+    event.effect = item.effect;
+    event.index = item.index;
+    event.flags = item.flags;
+    event.type = type;
+    event.matrix = item.matrix;
+    event.origin = item.origin;
+    event.current = item.current;
+    event.pivot = item.pivot;
+    event.offset = item.offset;
+    event.base = item.base;
+    event.shared = item.shared;
+    return event;
+}
+
+DisplayRect AnchorEvent::displayRect() const { return control ? control->display : DisplayRect{0, 0, 1, 1}; }
+
+bool screenDeltaToWorld(const DisplayRect& rect, Media::Float4& out, const Media::Float4& point,
+                        const Media::Matrix4& matrix, float dx, float dy) {
+    Media::Matrix4 m = matrix;
+    if (m.m[2][0] == 0 && m.m[2][1] == 0 && m.m[2][2] == 0 && m.m[2][3] == 0) m.m[2][2] = 1;
+    Media::Float4 c = Media::transformVector4(point, m);
+    const float s = std::max(std::fabs(c.w), 1.0f);
+    c.x += 2.0f * dx * s / std::max(rect.right - rect.left, 1.0f);
+    c.y += -2.0f * dy * s / std::max(rect.bottom - rect.top, 1.0f);
+    float determinant = 0;
+    const Media::Matrix4 inverse = Media::invertMatrix(m, &determinant);
+    const Media::Float4 result = Media::transformVector4(c, inverse);
+    if (determinant == 0.0f || !std::isfinite(determinant) || !finite(result)) {
+        out = point;
+        return false;
+    }
+    out = result;
+    return true;
+}
+
+bool screenDeltaToWorld(const AnchorEvent& event, Media::Float4& out, const Media::Float4& point,
+                        const Media::Matrix4& matrix, float dx, float dy) {
+    return screenDeltaToWorld(event.displayRect(), out, point, matrix, dx, dy);
+}
+
+bool AnchorControl::hideOtherAnchorsOnHover() const {
+    const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    return edit && edit->options().mouseHoverHideOtherAnchor.value() != 0;
+}
+
+void AnchorControl::takeAnchors(AnchorList& list) {
+    std::swap(anchors.items, list.items);
+    updateScreenShapes();
+    hitList.clear();
+    snapTargets.clear();
+    for (AnchorItem& item : anchors.items) {
+        if (item.effect) hitList.push_back(&item);
+        if (item.flags & AnchorFlag::kOfferSnapPoints) {
+            for (const Point& p : item.snapPoints) snapTargets.push_back({item.object.get(), p.x, p.y});
+        }
+    }
+    // The hovered anchor again in the new list, by effect, index, flags and a script anchor's name.
+    AnchorItem* found = nullptr;
+    if (focus.item) {
+        for (AnchorItem* item : hitList) {
+            if (item->effect != focus.effect || item->index != focus.index || item->flags != focus.flags) continue;
+            if (focus.shared && (!item->shared || item->shared->name != focus.shared->name)) continue;
+            found = item;
+            break;
+        }
+    }
+    focus.item = nullptr;
+    setFocusAnchor(found);
+    if (!found) focus = {};
+}
+
+void AnchorControl::updateScreenShapes() {
+    const float width = std::max(display.right - display.left, 1.0f);
+    const float height = std::max(display.bottom - display.top, 1.0f);
+    const float cx = (display.left + display.right) / 2, cy = (display.top + display.bottom) / 2;
+    float iconTop = display.top;
+    for (AnchorItem& item : anchors.items) {
+        if (!(item.flags & AnchorFlag::kScreenFixed)) {
+            item.updateScreenShape(cx, cy, width / 2, -height / 2);
+            continue;
+        }
+        // The icon column along the right edge of the frame, top down.
+        const float w = item.points.size() >= 2 ? item.points[1].x : 32,
+                    h = item.points.size() >= 2 ? item.points[1].y : 32;
+        item.screen = {{display.right - w, iconTop}, {display.right, iconTop + h}};
+        item.screenCenter = {display.right - w / 2, iconTop + h / 2};
+        iconTop += h;
+    }
+}
+
+AnchorItem* AnchorControl::findHit(std::int32_t x, std::int32_t y) const {
+    AnchorItem* best = nullptr;
+    for (AnchorItem* item : hitList) {
+        if (item->flags & AnchorFlag::kNoHit) continue;
+        if (!item->hitTest(x, y)) continue;
+        // Lower kinds are drawn on top; the first of a kind wins.
+        if (!best || item->kind < best->kind) best = item;
+    }
+    return best;
+}
+
+bool AnchorControl::setFocusAnchor(AnchorItem* item) {
+    if (item == focus.item) return false;
+    focus.item = item;
+    if (item) {
+        focus.effect = item->effect;
+        focus.shared = item->shared;
+        focus.index = item->index;
+        focus.flags = item->flags;
+    } else {
+        focus = {};
+    }
+    return true;
+}
+
+const Draw2d::Bitmap& AnchorControl::getImageBitmap(std::uint32_t image) {
+    if (image > 4 || !icons)
+        throw System::Exception::fromMessage("Anchor::AnchorItem::getImageBitmap", "invalid anchor image", nullptr);
+    Media::ComResource<Draw2d::Bitmap>* const pictures[5] = {&icons->IconCameraGreen, &icons->IconCameraDim,
+                                                             &icons->IconCamera, &icons->IconClipping,
+                                                             &icons->IconClippingDim};
+    return *pictures[image]->createResource();
+}
+
+void AnchorControl::draw(Media::RenderTarget& render, const AnchorItem& item, const Draw2d::Brush& brush, float width,
+                         const Draw2d::StrokeStyle* strokeStyle, bool focused) {
+    Draw2d::RenderTarget& target = *render.target;
+    const Draw2d::Brush& edge = *brushes->AnchorEdge.createResource();
+    const float ox = static_cast<float>(originX + render.origin.x), oy = static_cast<float>(originY + render.origin.y);
+    auto at = [&](std::size_t i) { return Draw2d::Point{item.screen[i].x + ox, item.screen[i].y + oy}; };
+    auto need = [&](std::size_t n) { return item.screen.size() >= n; };
+    auto circle = [&](const Draw2d::Brush& b, float r, float w, const Draw2d::StrokeStyle* s) {
+        target.drawEllipse({at(0), r, r}, b, w, s);
+    };
+    auto disc = [&](const Draw2d::Brush& b, std::size_t i, float r) { target.fillEllipse({at(i), r, r}, b); };
+    switch (item.kind) {
+        case AnchorKind::kIconButton: {
+            if (!need(2)) return;
+            const Draw2d::Rect rect{at(0).x, at(0).y, at(1).x, at(1).y};
+            if (focused) {
+                target.drawRectangle(rect, edge, 3.0f);
+                target.drawRectangle(rect, brush, 2.4f);
+            } else {
+                target.drawBitmap(getImageBitmap(item.image), &rect, 1.0f, Draw2d::Interpolation::Linear);
+            }
+            return;
+        }
+        case AnchorKind::kCrossMarker: {
+            if (!need(1)) return;
+            const Draw2d::Point p = at(0);
+            for (int pass = 0; pass < 2; ++pass) {
+                const Draw2d::Brush& b = pass == 0 ? edge : brush;
+                const float w = pass == 0 ? 3.0f : 2.4f;
+                target.drawLine({p.x - 8, p.y}, {p.x + 8, p.y}, b, w);
+                target.drawLine({p.x, p.y - 8}, {p.x, p.y + 8}, b, w);
+                circle(b, 4.0f, w, nullptr);
+            }
+            return;
+        }
+        case AnchorKind::kColorMarker: {
+            if (!need(1)) return;
+            circle(edge, 4.0f, 3.0f, nullptr);
+            const auto colour =
+                Draw2d::SolidColorBrush::create({item.color[0], item.color[1], item.color[2], item.color[3]});
+            circle(*colour, 4.0f, 2.4f, nullptr);
+            return;
+        }
+        case AnchorKind::kAxisHandle:
+            if (!need(2)) return;
+            target.drawLine(at(0), at(1), edge, 3.0f);
+            disc(edge, 1, 5.3f);
+            target.drawLine(at(0), at(1), brush, 2.4f);
+            disc(brush, 1, 5.0f);
+            return;
+        case AnchorKind::kCircleHandle:
+            if (!need(1)) return;
+            circle(edge, 16.0f, width + 0.6f, nullptr);
+            circle(brush, 16.0f, width, strokeStyle);
+            return;
+        case AnchorKind::kCornerHandle: {
+            if (!need(1)) return;
+            const Draw2d::Point s = at(0);
+            const Draw2d::Rect square{s.x - 6, s.y - 6, s.x + 6, s.y + 6};
+            if (focused) {
+                target.fillRectangle(square, brush);
+            } else {
+                target.drawRectangle(square, edge, width + 0.6f);
+                target.drawRectangle(square, brush, width);
+            }
+            return;
+        }
+        case AnchorKind::kEffectPoint:
+        case AnchorKind::kMarkerPoint:
+        case AnchorKind::kObjectPoint: {
+            if (!need(1)) return;
+            const float r = item.kind == AnchorKind::kEffectPoint   ? 20.0f
+                            : item.kind == AnchorKind::kMarkerPoint ? 10.0f
+                                                                    : 36.0f;
+            circle(edge, r, width + 0.6f, nullptr);
+            circle(brush, r, width, strokeStyle);
+            return;
+        }
+        case AnchorKind::kPolygon: {
+            if (!need(2)) return;
+            // A closed figure, so the dashes run on round the corners; drawPath adds the target's origin.
+            std::vector<Draw2d::Point> outline;
+            for (const Point& p : item.screen) {
+                outline.push_back({p.x + static_cast<float>(originX), p.y + static_cast<float>(originY)});
+            }
+            render.drawPath(outline.data(), outline.size(), edge, width + 0.6f, nullptr);
+            render.drawPath(outline.data(), outline.size(), brush, width, strokeStyle);
+            return;
+        }
+        case AnchorKind::kColorPath: {
+            const auto* solidEdge = dynamic_cast<const Draw2d::SolidColorBrush*>(&edge);
+            Draw2d::Color edgeColour = solidEdge ? solidEdge->color() : Draw2d::Color{0, 0, 0, 1};
+            edgeColour.a *= item.color[3];
+            const auto faded = Draw2d::SolidColorBrush::create(edgeColour);
+            const auto colour =
+                Draw2d::SolidColorBrush::create({item.color[0], item.color[1], item.color[2], item.color[3]});
+            for (std::size_t i = 1; i < item.screen.size(); ++i) {
+                target.drawLine(at(i - 1), at(i), *faded, width + 0.6f);
+                target.drawLine(at(i - 1), at(i), *colour, width, strokeStyle);
+            }
+            return;
+        }
+        case AnchorKind::kPath: {
+            const Draw2d::Brush& line = *brushes->AnchorLine.createResource();
+            for (std::size_t i = 1; i < item.screen.size(); ++i) {
+                target.drawLine(at(i - 1), at(i), edge, 3.0f);
+                target.drawLine(at(i - 1), at(i), line, 2.4f);
+            }
+            return;
+        }
+        case AnchorKind::kPathPoint:
+            if (!need(1)) return;
+            disc(edge, 0, 3.3f);
+            disc(brush, 0, 3.0f);
+            return;
+        case AnchorKind::kGuideLine:
+            if (!need(2)) return;
+            target.drawLine(at(0), at(1), *brushes->GridLine.createResource(), 1.0f);
+            return;
+        default:
+            return;
+    }
+}
+
+void AnchorControl::drawAnchors(Media::RenderTarget& render) {
+    if (anchors.empty() || !brushes || !render.target) return;
+    try {
+        Media::RenderTarget::DrawScope scope(render, 0, 0, render.rect.width, render.rect.height, false);
+        std::vector<const AnchorItem*> order;
+        for (const AnchorItem& item : anchors.items) {
+            if (!(item.flags & AnchorFlag::kHidden)) order.push_back(&item);
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const AnchorItem* a, const AnchorItem* b) { return a->kind > b->kind; });
+        std::shared_ptr<Draw2d::StrokeStyle> dashed;
+        Resource::StrokeStyleList* styles = strokeStyles;
+        if (!styles && Resource::ResourceService::instance())
+            styles = &Resource::ResourceService::instance()->strokeStyles;
+        if (styles) {
+            try {
+                dashed = styles->get(0);
+            } catch (const std::exception& e) {
+                System::Log::warn("Component::PreviewVideoControl::drawAnchors", "%s", e.what());
+            }
+        }
+        const bool hideOthers = focus.item && hideOtherAnchorsOnHover();
+        const std::int32_t selectedPoint = selectedSectionPoint();
+        auto brushFor = [&](const AnchorItem& item) -> const Draw2d::Brush& {
+            if ((item.kind == AnchorKind::kObjectPoint || item.kind == AnchorKind::kPolygon) &&
+                item.index < kObjectIndex && selectedPoint >= 0) {
+                const auto index = static_cast<std::int64_t>(item.index);
+                if (index == selectedPoint) return *brushes->AnchorIn.createResource();
+                if (twoPointMode() && index == selectedPoint + 1) return *brushes->AnchorOut.createResource();
+            }
+            if (item.kind == AnchorKind::kAxisHandle) {
+                if (item.flags & AnchorFlag::kAxisX) return *brushes->HandleX.createResource();
+                if (item.flags & AnchorFlag::kAxisY) return *brushes->HandleY.createResource();
+                if (item.flags & AnchorFlag::kAxisZ) return *brushes->HandleZ.createResource();
+            }
+            return *brushes->Anchor.createResource();
+        };
+        auto drawSafely = [&](const AnchorItem& item, const Draw2d::Brush& brush, float width,
+                              const Draw2d::StrokeStyle* style, bool focused) {
+            try {
+                draw(render, item, brush, width, style, focused);
+            } catch (const std::exception& e) {
+                System::Log::warn("Component::PreviewVideoControl::drawAnchors", "%s", e.what());
+            }
+        };
+        for (const AnchorItem* item : order) {
+            if (selectedObjectAnchor(*item)) {
+                drawSafely(*item, *brushes->AnchorSelect.createResource(), 2.4f, nullptr, false);
+                continue;
+            }
+            if (item->flags & AnchorFlag::kNotDrawn) continue;
+            if (hideOthers && item->effectKey != focus.item->effectKey && !(item->flags & AnchorFlag::kScreenFixed))
+                continue;
+            drawSafely(*item, brushFor(*item), 1.2f, item->index == kObjectIndex ? nullptr : dashed.get(), false);
+        }
+        if (const AnchorItem* hovered = focus.item) {
+            const Draw2d::Brush* brush = brushes->AnchorHover.createResource().get();
+            if (hovered->kind == AnchorKind::kAxisHandle && (hovered->flags & AnchorFlag::kAxisX)) {
+                brush = brushes->HandleXHover.createResource().get();
+            } else if (hovered->kind == AnchorKind::kAxisHandle && (hovered->flags & AnchorFlag::kAxisY)) {
+                brush = brushes->HandleYHover.createResource().get();
+            } else if (hovered->kind == AnchorKind::kAxisHandle && (hovered->flags & AnchorFlag::kAxisZ)) {
+                brush = brushes->HandleZHover.createResource().get();
+            } else if (hovered->index == kObjectIndex && selectedObject(*hovered)) {
+                brush = brushes->AnchorSelect.createResource().get();
+            }
+            drawSafely(*hovered, *brush, 2.4f, nullptr, true);
+        }
+    } catch (const std::exception& e) {
+        System::Log::warn("Component::PreviewVideoControl::drawAnchors", "%s", e.what());
+    }
+}
+
+}  // namespace Anchor

@@ -1,0 +1,206 @@
+// The anchor effect base and the X/Y and X/Y/Z families on real filters: the guards of slot 4, the
+// restore of the section after slot 34 (also when it throws), the anchors of a moving X/Y filter, drags
+// and the anchor events.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "edit/LayerLane.h"
+#include "edit/Scene.h"
+#include "effect/EffectTestSupport.h"
+#include "effects/AnchorEffects.h"
+#include "effects/BasicMove.h"
+#include "effects/LineClipFilter.h"
+#include "media/RenderBuffer.h"
+#include "render/AnchorControl.h"
+#include "render/AnchorList.h"
+#include "render/RenderSection.h"
+#include "render/RenderTestEffects.h"
+
+namespace {
+
+namespace Kind = Anchor::AnchorKind;
+namespace Flag = Anchor::AnchorFlag;
+using Effect::OutputView;
+
+// An object of frames 0–20 with one section offset (10) on a 200 × 100 frame, the filter in its list.
+class AnchorEffectsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Effect::AnchorEffects::installAnchorHooks();
+        object = RenderTest::addDrawnObject(scene, calls, "obj", 0, 0, 20);
+        object->sections = {10};
+        filter = std::make_shared<Effect::LineClipFilter>();
+        object->effects.push_back(filter);
+        target.width = 200;
+        target.height = 100;
+        section.scene = &scene;
+        section.view.target = &target;
+        section.anchorList = &anchors;
+        section.setCurrentObject(object);
+        section.filterObjects = std::make_shared<Render::RenderSection::ObjectList>(1, object);
+        scene.setFocusObjectValue(object);
+        control.display = {0, 0, 200, 100};
+    }
+    std::size_t countOf(std::uint32_t kind) const {
+        std::size_t n = 0;
+        for (const auto& item : anchors.items) n += item.kind == kind;
+        return n;
+    }
+
+    const bool gpuReady = (RenderTest::gpu(), true);  // before the frame buffer
+    Edit::Scene scene{0, 0};
+    RenderTest::Calls calls;
+    std::shared_ptr<Edit::Object> object;
+    std::shared_ptr<Effect::LineClipFilter> filter;
+    Media::RenderBuffer target;
+    Anchor::AnchorList anchors;
+    Render::RenderSection section;
+    Anchor::AnchorControl control;
+};
+
+TEST_F(AnchorEffectsTest, GuardsOfTheAnchorPass) {
+    const struct {
+        const char* name;
+        std::function<void()> setUp;
+        bool anchors;
+    } cases[] = {
+        {"focused and free", [] {}, true},
+        {"display locked", [this] { filter->displayLock = 1; }, false},
+        {"layer locked", [this] { scene.getLayerLane(0).layer->lock = 1; }, false},
+        {"not focused", [this] { scene.setFocusObjectValue(nullptr); }, false},
+        {"not in the object", [this] { object->effects.pop_back(); }, false},
+    };
+    for (const auto& c : cases) {
+        anchors.clear();
+        c.setUp();
+        filter->createAnchor(section, 64, 36);
+        EXPECT_EQ(!anchors.empty(), c.anchors) << c.name;
+        filter->displayLock = 0;
+        scene.getLayerLane(0).layer->lock = 0;
+        scene.setFocusObjectValue(object);
+    }
+}
+
+TEST_F(AnchorEffectsTest, MovingFilterShowsItsSectionPointsMarkerAndPath) {
+    EffectTest::setPoints(filter->centerX, EffectTest::mode(L"直線移動"), {0, 50, 100});
+    EffectTest::setPoints(filter->centerY, EffectTest::mode(L"直線移動"), {0, 0, 20});
+    section.frame = 5;
+    section.time = 5.5;
+    Render::RenderSection::setObjectTime(section.sectionTime, *object, 5, 5.5);
+    filter->createAnchor(section, 64, 36);
+
+    ASSERT_GE(anchors.size(), 5u);
+    const Anchor::AnchorItem& current = anchors.items[0];
+    EXPECT_EQ(current.kind, Kind::kEffectPoint);
+    EXPECT_EQ(current.index, Anchor::kObjectIndex);
+    EXPECT_EQ(current.flags, Flag::kNotDrawn | Flag::kTooltip) << "a moving position is drawn by its marker";
+    EXPECT_EQ(current.effect, filter);
+    EXPECT_NEAR(current.origin.x, 27.5, 1e-3);  // 5.5 frames into the first section of 10
+    EXPECT_EQ(anchors.items[1].kind, Kind::kColorMarker);
+    EXPECT_FLOAT_EQ(anchors.items[1].points[0].x, current.points[0].x);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const Anchor::AnchorItem& point = anchors.items[2 + k];
+        EXPECT_EQ(point.kind, Kind::kEffectPoint);
+        EXPECT_EQ(point.index, k);
+        EXPECT_EQ(point.flags, Flag::kSectionPoint | Flag::kTooltip);
+        EXPECT_NEAR(point.origin.x, 50.0 * k, 1e-3);
+    }
+    ASSERT_EQ(countOf(Kind::kPath), 1u);
+    const Anchor::AnchorItem& path = anchors.items.back();
+    EXPECT_EQ(path.kind, Kind::kPath);
+    EXPECT_EQ(path.effectKey, filter.get());
+    EXPECT_EQ(path.points.size(), 32u * 2 + 1 + 1) << "65 samples and the inner boundary";
+    EXPECT_EQ(countOf(Kind::kPathPoint), 0u) << "no edit service: DisplayObjectMovePoint reads as off";
+    // The walk's time and frame are back for the effects after this one.
+    EXPECT_DOUBLE_EQ(section.time, 5.5);
+    EXPECT_EQ(section.frame, 5);
+    EXPECT_EQ(section.sectionTime.index, 0);
+}
+
+TEST_F(AnchorEffectsTest, ThrowingAnchorPassStillPutsTheSectionBack) {
+    struct Throwing : Effect::LineClipFilter {
+        void makeAnchor(Render::RenderSection& s, const std::shared_ptr<EffectBase>&, std::uint32_t,
+                        std::uint32_t) override {
+            Effect::AnchorEffects::moveSectionTo(s, 17, 17);
+            s.view.values[OutputView::kPositionX] = 999;
+            throw std::runtime_error("broken anchor");
+        }
+    };
+    auto throwing = std::make_shared<Throwing>();
+    object->effects.push_back(throwing);
+    section.frame = 3;
+    section.time = 3.25;
+    section.view.values[OutputView::kPositionX] = 7;
+    EXPECT_THROW(throwing->createAnchor(section, 64, 36), std::runtime_error);
+    EXPECT_DOUBLE_EQ(section.time, 3.25);
+    EXPECT_EQ(section.frame, 3);
+    EXPECT_FLOAT_EQ(section.view.values[OutputView::kPositionX], 7);
+}
+
+TEST_F(AnchorEffectsTest, DragsMoveThePositionItemsUnderTheMouse) {
+    filter->createAnchor(section, 64, 36);
+    ASSERT_EQ(anchors.size(), 1u);
+    const struct {
+        const char* name;
+        std::int32_t dx, dy;
+        bool singular;
+        double x, y;
+    } cases[] = {
+        {"10 pixels right at 100 %", 10, 0, false, 10, 0},
+        {"down is minus y on screen, plus y in items", 0, 6, false, 0, 6},
+        {"through a zoom of 0 nothing changes", 10, 5, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        filter->centerX.setValue(0, 0);
+        filter->centerY.setValue(0, 0);
+        Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(&control, anchors.items[0], Anchor::AnchorEvent::kDrag);
+        if (c.singular) event.matrix = Media::Matrix4::scaling(0, 0, 1);
+        event.totalX = c.dx;
+        event.totalY = c.dy;
+        EXPECT_TRUE(filter->anchorEvent(event));
+        EXPECT_NEAR(filter->centerX.pointValue(0), c.x, 0.11) << c.name;
+        EXPECT_NEAR(filter->centerY.pointValue(0), c.y, 0.11) << c.name;
+        // The step's current point follows, so a second step of the same total moves nothing more.
+        filter->anchorEvent(event);
+        EXPECT_NEAR(filter->centerX.pointValue(0), c.x, 0.11) << c.name << " again";
+    }
+}
+
+TEST_F(AnchorEffectsTest, XYZDragMovesZAndEventTypes) {
+    auto basic = std::make_shared<Effect::BasicMove>();
+    Anchor::AnchorEvent event;
+    event.control = &control;
+    event.object = object;
+    event.effect = basic;
+    event.index = Anchor::kObjectIndex;
+    event.type = Anchor::AnchorEvent::kDrag;
+    event.matrix = Media::Matrix4::scaling(0.01f, 0.02f, 1);
+    event.matrix.m[3][3] = 1;
+    event.origin = {0, 0, 0, 1};
+    event.current = event.origin;
+    event.totalX = 10;
+    EXPECT_TRUE(basic->anchorEvent(event));
+    EXPECT_NEAR(basic->x.pointValue(0), 10, 0.011);
+    EXPECT_NEAR(event.current.x, 10, 1e-3);
+
+    event.type = Anchor::AnchorEvent::kRightPress;
+    EXPECT_FALSE(basic->anchorEvent(event));
+    event.type = Anchor::AnchorEvent::kKey;
+    EXPECT_TRUE(basic->anchorEvent(event)) << "keys are taken (and do nothing for a filter)";
+}
+
+TEST(AnchorSectionPointTest, FramesOfSectionPoints) {
+    Edit::Object object;
+    object.start = 100;
+    object.end = 200;
+    object.sections = {30, 60};
+    const struct {
+        std::int64_t k;
+        std::int32_t frame;
+    } cases[] = {{-1, 100}, {0, 100}, {1, 130}, {2, 160}, {3, 200}, {9, 200}};
+    for (const auto& c : cases) EXPECT_EQ(Effect::AnchorEffects::sectionPointFrame(object, c.k), c.frame) << c.k;
+}
+
+}  // namespace

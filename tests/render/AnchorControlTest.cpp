@@ -1,0 +1,365 @@
+// The anchor control: screen shapes, hit tests, the pixel drag back into local space, the hovered anchor
+// and the drawing of a list onto a small image target.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "edit/Object.h"
+#include "media/Direct2DService.h"
+#include "media/RenderTargetWindow.h"
+#include "media/resource/ResourceService.h"
+#include "render/AnchorControl.h"
+#include "support/LogCapture.h"
+#include "system/InstallFolder.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+
+namespace {
+
+namespace Draw2d = Platform::Draw2d;
+using Anchor::AnchorItem;
+using Anchor::Point;
+namespace Kind = Anchor::AnchorKind;
+namespace Flag = Anchor::AnchorFlag;
+
+AnchorItem shaped(std::uint32_t kind, std::vector<Point> points, float width = 200, float height = 100) {
+    AnchorItem item(kind, 0, nullptr, nullptr, 0);
+    item.points = std::move(points);
+    item.updateScreenShape(width / 2, height / 2, width / 2, -height / 2);
+    return item;
+}
+
+TEST(AnchorShapeTest, AxisHandleKeepsItsLengthAndGivesTheDragFactor) {
+    // 200 pixels wide: one unit at the start covers 25 pixels, the arrow 50, so it is drawn 2 pixels long.
+    const AnchorItem axis = shaped(Kind::kAxisHandle, {{0, 0}, {0.5f, 0}, {0.25f, 0}});
+    ASSERT_EQ(axis.screen.size(), 3u);
+    EXPECT_FLOAT_EQ(axis.screen[1].x - axis.screen[0].x, 2);
+    EXPECT_FLOAT_EQ(axis.pivot.x, 20);
+    // No length at all: no drag factor rather than an infinite one.
+    EXPECT_FLOAT_EQ(shaped(Kind::kAxisHandle, {{0, 0}, {0, 0}, {0, 0}}).pivot.x, 0);
+}
+
+TEST(AnchorShapeTest, CornerHandlesCloseTogetherArePushedApart) {
+    // 10 pixels apart on x (0.1 of a 200-pixel frame's half width): each moves 3 pixels away.
+    const AnchorItem left = shaped(Kind::kCornerHandle, {{0, 0}, {0.1f, 0}, {0, 1}});
+    const AnchorItem right = shaped(Kind::kCornerHandle, {{0.1f, 0}, {0, 0}, {0.1f, 1}});
+    EXPECT_NEAR(left.screen[0].x, 100 - 3, 1e-4);
+    EXPECT_NEAR(right.screen[0].x, 110 + 3, 1e-4);
+    EXPECT_NEAR(left.screen[0].y, 50, 1e-4);
+    // Neighbours far away leave the corner where it is.
+    EXPECT_NEAR(shaped(Kind::kCornerHandle, {{0, 0}, {0.5f, 0}, {0, 0.8f}}).screen[0].x, 100, 1e-4);
+}
+
+TEST(AnchorShapeTest, ThinOutlineBecomesABoxAlongItsLongestEdge) {
+    // A sliver 60 pixels long and 2 wide, turned 45 degrees.
+    const float c = std::numbers::sqrt2_v<float> / 2;
+    auto at = [&](float along, float across) {
+        return Point{(along * c - across * c) / 100, (along * c + across * c) / 50};
+    };
+    AnchorItem sliver = shaped(Kind::kPolygon, {at(-30, -1), at(30, -1), at(30, 1), at(-30, 1)});
+    ASSERT_EQ(sliver.screen.size(), 4u);
+    // Hit 7 pixels off its axis on either side, not 9; and along its length.
+    auto hitAt = [&](float along, float across) {
+        const float x = 100 + along * c - across * c, y = 50 - (along * c + across * c);
+        return sliver.hitTest(static_cast<std::int32_t>(std::lround(x)), static_cast<std::int32_t>(std::lround(y)));
+    };
+    EXPECT_TRUE(hitAt(0, 7));
+    EXPECT_TRUE(hitAt(0, -7));
+    EXPECT_TRUE(hitAt(25, 0));
+    EXPECT_FALSE(hitAt(0, 10));
+    EXPECT_NEAR(sliver.screenRadius, std::hypot(30.0f, 8.0f), 0.2f);
+    // A wide outline is left as it is.
+    const AnchorItem wide = shaped(Kind::kPolygon, {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}});
+    EXPECT_FLOAT_EQ(wide.screen[0].x, 50);
+    EXPECT_FLOAT_EQ(wide.screen[2].y, 25);
+}
+
+TEST(AnchorShapeTest, HitRadiiAndWindings) {
+    AnchorItem point(Kind::kObjectPoint, 0, nullptr, nullptr, 0);
+    point.screen = {{0.1f, 0}};
+    point.screen = {{0, 0}};
+    EXPECT_TRUE(point.hitTest(36, 0));  // exactly 36
+    point.screen = {{-0.1f, 0}};
+    EXPECT_FALSE(point.hitTest(36, 0));  // 36.1
+    const struct {
+        std::uint32_t kind;
+        std::int32_t x, y;
+        bool hit;
+    } radii[] = {
+        {Kind::kEffectPoint, 20, 0, true},  {Kind::kEffectPoint, 21, 0, false}, {Kind::kMarkerPoint, 0, 10, true},
+        {Kind::kMarkerPoint, 0, 11, false}, {Kind::kCircleHandle, 16, 0, true}, {Kind::kCircleHandle, 12, 12, false},
+        {Kind::kCornerHandle, 6, -6, true}, {Kind::kCornerHandle, 7, 0, false}, {Kind::kCrossMarker, 0, 0, false},
+        {Kind::kPath, 0, 0, false},
+    };
+    for (const auto& r : radii) {
+        AnchorItem item(r.kind, 0, nullptr, nullptr, 0);
+        item.screen = {{0, 0}};
+        EXPECT_EQ(item.hitTest(r.x, r.y), r.hit) << r.kind << " at " << r.x << "," << r.y;
+    }
+    AnchorItem axis(Kind::kAxisHandle, 0, nullptr, nullptr, 0);
+    axis.screen = {{0, 0}, {40, 0}, {1, 0}};
+    EXPECT_TRUE(axis.hitTest(43, 4));  // 25 squared
+    EXPECT_FALSE(axis.hitTest(0, 0));  // only its head
+    AnchorItem icon(Kind::kIconButton, 0, nullptr, nullptr, 0);
+    icon.screen = {{10, 10}, {42, 42}};
+    EXPECT_TRUE(icon.hitTest(42, 10));
+    EXPECT_FALSE(icon.hitTest(43, 10));
+
+    // A pentagram winds twice round its centre; an outline that goes round once each way winds zero.
+    AnchorItem star(Kind::kPolygon, 0, nullptr, nullptr, 0);
+    for (int k = 0; k < 5; ++k) {
+        const double angle = std::numbers::pi / 2 + k * 4 * std::numbers::pi / 5;
+        star.screen.push_back(
+            {static_cast<float>(100 + 50 * std::cos(angle)), static_cast<float>(100 - 50 * std::sin(angle))});
+    }
+    EXPECT_TRUE(star.hitTest(100, 100));
+    EXPECT_TRUE(star.hitTest(100, 60));  // a point of the star: winding 1
+    AnchorItem there(Kind::kPolygon, 0, nullptr, nullptr, 0);
+    there.screen = {{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}, {0, 40}, {40, 40}, {40, 0}};
+    EXPECT_FALSE(there.hitTest(20, 20));
+    EXPECT_FALSE(AnchorItem(Kind::kPolygon, 0, nullptr, nullptr, 0).hitTest(0, 0));
+}
+
+// Where a local point lands in pixels of a 200 × 100 display.
+Point pixelOf(const Media::Float4& p, const Media::Matrix4& m) {
+    const Media::Float4 c = Media::transformVector4(p, m);
+    return {100 + 100 * c.x / c.w, 50 - 50 * c.y / c.w};
+}
+
+TEST(ScreenDeltaToWorldTest, DragLandsUnderTheMouseAtThePointsDepth) {
+    const Anchor::DisplayRect rect{0, 0, 200, 100};
+    // The screen projection of a 200 × 100 frame; a group turned 30 degrees and zoomed 2; a camera whose
+    // w grows with depth.
+    const Media::Matrix4 screen = Media::Matrix4::scaling(1 / 100.0f, 1 / 50.0f, 1);
+    Media::Matrix4 turned = Media::Matrix4::identity();
+    const float a = std::numbers::pi_v<float> / 6;
+    turned.m[0][0] = 2 * std::cos(a);
+    turned.m[0][1] = 2 * std::sin(a);
+    turned.m[1][0] = -2 * std::sin(a);
+    turned.m[1][1] = 2 * std::cos(a);
+    Media::Matrix4 camera = screen;
+    camera.m[2][3] = 1 / 1000.0f;
+    camera.m[3][2] = 0.5f;
+    const struct {
+        const char* name;
+        Media::Matrix4 matrix;
+        Media::Float4 point;
+    } cases[] = {
+        {"screen", screen, {10, 20, 0, 1}},
+        {"rotated group", Media::multiplyMatrix(turned, screen), {10, -5, 0, 1}},
+        {"camera", camera, {30, 40, 800, 1}},
+    };
+    for (const auto& c : cases) {
+        for (const Point drag : {Point{10, 0}, Point{-7, 13}}) {
+            Media::Float4 moved;
+            ASSERT_TRUE(Anchor::screenDeltaToWorld(rect, moved, c.point, c.matrix, drag.x, drag.y)) << c.name;
+            const Point before = pixelOf(c.point, c.matrix), after = pixelOf(moved, c.matrix);
+            EXPECT_NEAR(after.x - before.x, drag.x, 1e-3) << c.name;
+            EXPECT_NEAR(after.y - before.y, drag.y, 1e-3) << c.name;
+            EXPECT_NEAR(moved.z, c.point.z, 1e-2) << c.name;
+        }
+    }
+    // At 100 % a 10-pixel drag moves x by 10.
+    Media::Float4 moved;
+    ASSERT_TRUE(Anchor::screenDeltaToWorld(rect, moved, {0, 0, 0, 1}, Media::Matrix4::scaling(0.01f, 0.02f, 1), 10, 0));
+    EXPECT_NEAR(moved.x, 10, 1e-4);
+    // A zoom of 0 cannot be inverted: nothing moves, and nothing non-finite comes out.
+    const Media::Float4 start{3, 4, 0, 1};
+    Media::Float4 out{};
+    EXPECT_FALSE(Anchor::screenDeltaToWorld(rect, out, start, Media::Matrix4::scaling(0, 0, 1), 10, 5));
+    EXPECT_EQ(out.x, 3);
+    EXPECT_EQ(out.y, 4);
+}
+
+TEST(AnchorControlTest, HoverIsKeptAcrossFramesByEffectIndexFlagsAndName) {
+    Anchor::AnchorControl control;
+    control.display = {0, 0, 200, 100};
+    auto effect =
+        std::shared_ptr<Effect::EffectBase>(reinterpret_cast<Effect::EffectBase*>(new char[8]),
+                                            [](Effect::EffectBase* p) { delete[] reinterpret_cast<char*>(p); });
+    auto frame = [&](std::uint32_t flags, const wchar_t* name) {
+        Anchor::AnchorList list;
+        list.addObjectPoint(nullptr, effect, 4, {0, 0, 0.5f, 1}, Media::Matrix4::identity(), flags);
+        list.items.back().shared =
+            std::make_shared<AnchorItem::Param::SharedAnchor>(AnchorItem::Param::SharedAnchor{name});
+        list.addPathPoint(nullptr, {0, 0, 0.5f, 1});  // no effect owner: never in the hit list
+        control.takeAnchors(list);
+    };
+    frame(0, L"a");
+    ASSERT_EQ(control.hitList.size(), 1u);
+    AnchorItem* hit = control.findHit(100 + 30, 50);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(control.setFocusAnchor(hit));
+    EXPECT_FALSE(control.setFocusAnchor(hit));
+    frame(0, L"a");
+    EXPECT_EQ(control.focus.item, &control.anchors.items[0]);
+    frame(0, L"b");  // another script anchor
+    EXPECT_EQ(control.focus.item, nullptr);
+    control.setFocusAnchor(control.findHit(100, 50));
+    frame(Flag::kNotDrawn, L"b");  // other flags: another anchor
+    EXPECT_EQ(control.focus.item, nullptr);
+    EXPECT_FALSE(control.focus.effect);
+    // NoHit records are never hit.
+    control.anchors.items[0].flags |= Flag::kNoHit;
+    EXPECT_EQ(control.findHit(100, 50), nullptr);
+}
+
+// A 64 × 64 image target with the style colours of the anchors.
+class AnchorDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.writeInstall("style.conf",
+                            "[Layout]\nWindowSeparatorSize=5\nFooterHeight=24\nScrollBarSize=20\nSettingItemHeight=22\n"
+                            "TitleHeaderHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\nExplorerWindowNum=1\n"
+                            "[Color]\nAnchor=ff0000\nAnchorLine=ff00ff\nAnchorIn=0080ff\nAnchorOut=ff8000\n"
+                            "AnchorSelect=ffff00\nAnchorHover=00ff00\nAnchorEdge=000000\nHandleX=0000ff\n"
+                            "HandleY=00ffff\nHandleZ=808080\nHandleXHover=8080ff\nHandleYHover=80ffff\n"
+                            "HandleZHover=c0c0c0\nGridLine=ffffff\n");
+        settings.emplace();
+        ASSERT_EQ(Draw2d::Bitmap::create(64, 64, Draw2d::SurfaceFormat::Bgra32Premultiplied, &bitmap), 0);
+        target = Draw2d::RenderTarget::create();
+        target->setTarget(bitmap);
+        window.brushSet.renderTarget = target.get();
+        window.bitmapSet.renderTarget = target.get();
+        render.emplace(target.get());
+        render->rect = {0, 0, 64, 64};
+        control.display = {0, 0, 64, 64};
+        control.brushes = &window.brushSet;
+        control.icons = &window.bitmapSet;
+        control.strokeStyles = &strokeStyles;
+    }
+    struct Pixel {
+        int r, g, b, a;
+    };
+    Pixel at(int x, int y) const {
+        const std::uint8_t* p = bitmap->pixels() + y * bitmap->stride() + x * 4;
+        return {p[2], p[1], p[0], p[3]};
+    }
+    // The largest channel difference of the pixel from the colour, printed on failure.
+    static ::testing::AssertionResult near(const Pixel& p, int r, int g, int b, int tolerance = 40) {
+        const int worst = std::max({std::abs(p.r - r), std::abs(p.g - g), std::abs(p.b - b)});
+        if (worst <= tolerance && p.a > 200) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "pixel " << p.r << "," << p.g << "," << p.b << "," << p.a
+                                             << " differs by " << worst << " from " << r << "," << g << "," << b;
+    }
+    void draw(Anchor::AnchorList& list) {
+        control.takeAnchors(list);
+        paint();
+    }
+    void paint() {
+        const Draw2d::Color clear{0, 0, 0, 0};
+        target->beginDraw();
+        target->clear(&clear);
+        EXPECT_EQ(target->endDraw(), 0);
+        control.drawAnchors(*render);
+    }
+
+    std::optional<Media::Direct2DService> direct2d{std::in_place};
+    ::Test::InstallFolder folder;
+    std::optional<System::Singleton<Setting::SettingService>> settings;
+    // Entry 0 of its stroke styles dashes the anchors.
+    Resource::StrokeStyleList strokeStyles;
+    std::shared_ptr<Draw2d::Bitmap> bitmap;
+    std::shared_ptr<Draw2d::RenderTarget> target;
+    Media::RenderTargetWindow window;
+    std::optional<Media::RenderTarget> render;
+    Anchor::AnchorControl control;
+};
+
+// Records in device coordinates of the 64 × 64 frame (pixel = 32 + 32 x, 32 − 32 y).
+AnchorItem record(std::uint32_t kind, std::vector<Point> points, std::uint32_t flags = 0, std::uint32_t index = 0) {
+    AnchorItem item(kind, flags, nullptr, nullptr, index);
+    item.points = std::move(points);
+    return item;
+}
+
+TEST_F(AnchorDrawingTest, BrushesEdgesDashesAndSkippedRecords) {
+    Anchor::AnchorList list;
+    // A path from (8, 8) to (56, 8): solid "AnchorLine" over a black edge.
+    list.items.push_back(record(Kind::kPath, {{-0.75f, 0.75f}, {0.75f, 0.75f}}));
+    // A dashed outline of the box (8, 20)–(56, 56.5), its bottom edge through the middle of row 56.
+    list.items.push_back(
+        record(Kind::kPolygon, {{-0.75f, 0.375f}, {0.75f, 0.375f}, {0.75f, -0.765625f}, {-0.75f, -0.765625f}}, 0, 3));
+    // An X axis handle.
+    list.items.push_back(record(Kind::kAxisHandle, {{-0.5f, 0}, {0.5f, 0}, {-0.5f + 1 / 16.0f, 0}}, Flag::kAxisX));
+    // Not drawn, hidden: nothing at their places.
+    list.items.push_back(record(Kind::kPathPoint, {{0.5f, -0.5f}}, Flag::kNotDrawn));
+    list.items.push_back(record(Kind::kPathPoint, {{-0.5f, -0.5f}}, Flag::kHidden));
+    draw(list);
+
+    EXPECT_TRUE(near(at(32, 8), 255, 0, 255));
+    // Along the dashed edge: the brush in the dashes and the black edge pass, drawn first, in the gaps.
+    int brush = 0, gaps = 0;
+    for (int x = 12; x < 52; ++x) {
+        const Pixel p = at(x, 56);
+        if (p.r > 200 && p.g < 60) ++brush;
+        if (p.r < 60 && p.a > 200) ++gaps;
+    }
+    EXPECT_GT(brush, 8) << "dashes in Anchor";
+    EXPECT_GT(gaps, 8) << "gaps show the black edge";
+    // The axis handle is drawn 2 pixels long (one local unit is 2 pixels): its head at (18, 32) in HandleX.
+    EXPECT_TRUE(near(at(18, 32), 0, 0, 255));
+    EXPECT_EQ(at(48, 48).a, 0);
+    EXPECT_EQ(at(16, 48).a, 0);
+}
+
+TEST_F(AnchorDrawingTest, HoverSelectionAndTheHideOthersSetting) {
+    auto object = std::make_shared<Edit::Object>();
+    object->selected = 1;
+    Anchor::AnchorList list;
+    // The selected object's own anchor is drawn in AnchorSelect even though it is NotDrawn.
+    list.items.push_back(record(Kind::kCornerHandle, {{-0.5f, 0.5f}, {1, 1}, {-1, -1}},
+                                Flag::kObjectAnchor | Flag::kNotDrawn, Anchor::kObjectIndex));
+    list.items.back().object = object;
+    // A hidden corner handle, hovered: drawn filled in AnchorHover.
+    list.items.push_back(record(Kind::kCornerHandle, {{0.5f, -0.5f}, {1, 1}, {-1, -1}}, Flag::kHidden));
+    auto effect =
+        std::shared_ptr<Effect::EffectBase>(reinterpret_cast<Effect::EffectBase*>(new char[8]),
+                                            [](Effect::EffectBase* p) { delete[] reinterpret_cast<char*>(p); });
+    list.items.back().effect = effect;
+    list.items.back().effectKey = effect.get();
+    // Another effect's path point.
+    list.items.push_back(record(Kind::kPathPoint, {{0.5f, 0.5f}}));
+    control.takeAnchors(list);
+    ASSERT_TRUE(control.setFocusAnchor(&control.anchors.items[1]));
+    paint();
+    EXPECT_TRUE(near(at(16 + 6, 16), 255, 255, 0)) << "the selected object's anchor";
+    EXPECT_TRUE(near(at(48, 48), 0, 255, 0)) << "the hovered handle, filled";
+    EXPECT_TRUE(near(at(48, 16), 255, 0, 0)) << "another effect's anchor stays";
+
+    struct Hiding : Anchor::AnchorControl {
+        bool hideOtherAnchorsOnHover() const override { return true; }
+    };
+    Hiding hiding;
+    hiding.display = control.display;
+    hiding.brushes = control.brushes;
+    hiding.icons = control.icons;
+    hiding.strokeStyles = control.strokeStyles;
+    std::swap(hiding.anchors.items, control.anchors.items);
+    hiding.setFocusAnchor(&hiding.anchors.items[1]);
+    const Draw2d::Color clear{0, 0, 0, 0};
+    target->beginDraw();
+    target->clear(&clear);
+    target->endDraw();
+    hiding.drawAnchors(*render);
+    EXPECT_EQ(at(48, 16).a, 0) << "MouseHoverHideOtherAnchor hides the other effect's anchors";
+    EXPECT_TRUE(near(at(48, 48), 0, 255, 0));
+}
+
+TEST_F(AnchorDrawingTest, AnUndrawableIconIsLoggedAndSkipped) {
+    ::Test::LogCapture log;
+    Anchor::AnchorList list;
+    list.addIconButton(nullptr, nullptr, Anchor::kClippingIconIndex, 7);
+    list.items.push_back(record(Kind::kPath, {{-0.75f, 0.75f}, {0.75f, 0.75f}}));
+    EXPECT_NO_THROW(draw(list));
+    const auto warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].message.find("invalid anchor image"), std::string::npos) << warnings[0].message;
+    EXPECT_TRUE(near(at(32, 8), 255, 0, 255)) << "the rest is still drawn";
+    EXPECT_THROW(control.getImageBitmap(5), std::exception);
+}
+
+}  // namespace

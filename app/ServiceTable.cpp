@@ -15,6 +15,7 @@
 #include "component/ObjectListComponent.h"
 #include "component/SceneListComponent.h"
 #include "component/preview/PreviewEditComponent.h"
+#include "component/preview/ScenePreviewComponent.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -197,6 +198,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Component::SceneListComponent>(),
         service<Component::ObjectListComponent>(),
         service<Component::PreviewEditComponent>(),
+        service<Component::ScenePreviewComponent>(),
     };
     return table;
 }

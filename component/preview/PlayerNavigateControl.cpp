@@ -6,6 +6,7 @@
 #include "component/preview/PlayerNavigateRules.h"
 #include "component/preview/PreviewControl.h"
 #include "component/preview/PreviewEditComponent.h"
+#include "component/preview/ScenePreviewComponent.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -15,6 +16,7 @@
 #include "system/Singleton.h"
 #include "window/IconShape.h"
 #include "window/control/ControlText.h"
+#include "window/dialog/CommandDialogViews.h"
 #include "window/model/BaseMenu.h"
 #include "window/model/PopupMenu.h"
 
@@ -145,7 +147,8 @@ void PlayerNavigateControl::update() {
     const std::int32_t length = scene->length;
     const std::int32_t position = std::clamp(cursor, 0, std::max(length, 0));
     if (track.maximum == length && track.position == position && track.bandStart == bandStart &&
-        track.bandEnd == bandEnd && track.markStart == scene->selectFrameStart && track.markEnd == scene->selectFrameEnd)
+        track.bandEnd == bandEnd && track.markStart == scene->selectFrameStart &&
+        track.markEnd == scene->selectFrameEnd)
         return;
     track.setMaximum(length);
     track.setPosition(position);
@@ -251,6 +254,128 @@ void PlayerNavigateControl::procContextMenu(int, int) {
     menu.insertItem(L"指定時間に移動", [] { Edit::EditCommand::moveToTime(); });
     Window::BaseMenu::enableItem(menu.insertItem(L"フレーム範囲選択を解除", [this] { selectRange(-1, -1); }),
                                  scene->selectFrameStart >= 0 && scene->selectFrameEnd >= 0);
+    menu.show();
+}
+
+SceneNavigateControl::SceneNavigateControl(ScenePreviewComponent& owner, PreviewControl& pane,
+                                           Window::WindowControlParent* container, std::int32_t x, std::int32_t y,
+                                           std::int32_t w, std::int32_t h)
+    : WindowControlRenderTarget(container, x, y, w, h),
+      owner(owner),
+      children(container->owner, &controlRect, &fullRect, order() + 1),
+      inner(&children, 6, 0, -6, 0),
+      time(&inner.inner, 0),
+      track(&inner.inner, time.w + 8, 0, -(7 * h - 66), 0),
+      buttonPanel(&inner.inner, -(7 * h - 72), 6, -(3 * (h - 14)), -6),
+      rightArea(&inner.inner, -(3 * h - 48), 10, 0, -10),
+      volume(&rightArea.inner, 0, 0, h - 20),
+      zoom(pane, &rightArea.inner, h - 14, h - 20),
+      sceneButton(&rightArea.inner, 2 * h - 28, 0, h - 20, 0, &Shape::List) {
+    acceptContextMenu = true;
+    for (std::size_t i = 0; i < kButtonCount; ++i) {
+        const std::int32_t bx = static_cast<std::int32_t>(i) * (h - 6);
+        if (kButtons[i].repeats)
+            buttons[i] = std::make_unique<Control::RepeatClickButtonControl>(&buttonPanel.inner, bx, 0, h - 12, 0,
+                                                                             kButtons[i].icon);
+        else
+            buttons[i] =
+                std::make_unique<Control::IconButtonControl>(&buttonPanel.inner, bx, 0, h - 12, 0, kButtons[i].icon);
+        buttons[i]->tooltipText = kButtons[i].tooltip;
+    }
+    volume.tooltipText = L"プレビュー再生の音量を変更";
+    zoom.tooltipText = L"プレビュー表示の拡大率を変更";
+    sceneButton.tooltipText = L"シーンを選択";
+    const auto step = [this](std::int32_t delta) {
+        if (this->owner.scene()) this->owner.requestRenderFrame(this->owner.scene()->previewFrame + delta);
+    };
+    buttons[kPlay]->clickCallback = [this](Control::ButtonControl&) { togglePlay(); };
+    buttons[kStop]->clickCallback = [](Control::ButtonControl&) {
+        if (Render::RenderService* render = System::Singleton<Render::RenderService>::instance())
+            render->player().stop(true);
+    };
+    buttons[kPreviousFrame]->clickCallback = [step](Control::ButtonControl&) { step(-1); };
+    buttons[kNextFrame]->clickCallback = [step](Control::ButtonControl&) { step(1); };
+    sceneButton.clickCallback = [this](Control::ButtonControl&) { this->owner.showSceneMenu(); };
+    track.positionCallback = [this](Control::TrackBarControl&, std::int32_t value) {
+        this->owner.requestRenderFrame(value);
+    };
+    time.valueCallback = [this]() -> double {
+        const Edit::Scene* scene = this->owner.scene().get();
+        if (!scene || scene->videoRate == 0) return 0.0;
+        return double(shownFrame()) * scene->videoScale / scene->videoRate;
+    };
+    if (Event::EventService* events = System::Singleton<Event::EventService>::instance())
+        events->addListener(events->changePlayStateHandlers, this, [this](int mode, bool isPlaying) {
+            if (mode != Render::kTaskPlayerScene) return;
+            auto& play = *buttons[kPlay];
+            play.icon = isPlaying ? &Shape::Pause : &Shape::Play;
+            play.tooltipText = isPlaying ? L"プレビュー一時停止" : L"プレビュー再生";
+            play.procPaint();
+        });
+    children.procMove();
+}
+
+std::int32_t SceneNavigateControl::shownFrame() const {
+    const Edit::Scene* scene = owner.scene().get();
+    if (!scene) return 0;
+    const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    const Edit::Scene* current = edit ? edit->getCurrentScene().get() : nullptr;
+    if (current && current->playing.load() != 0) return current->playPosition.load();
+    return scene->previewFrame;
+}
+
+void SceneNavigateControl::update() {
+    const Edit::Scene* scene = owner.scene().get();
+    if (!scene) return;
+    const std::int32_t frame = shownFrame(), length = scene->length;
+    if (track.maximum == length && track.position == std::clamp(frame, 0, std::max(length, 0))) return;
+    track.setMaximum(length);
+    track.setPosition(std::clamp(frame, 0, std::max(length, 0)));
+    track.procPaint();
+    time.procPaint();
+    const std::pair<Button, bool> wanted[] = {{kPreviousFrame, frame != 0}, {kNextFrame, frame != length}};
+    for (const auto& [button, enabled] : wanted) {
+        if (buttons[button]->enabled == enabled) continue;
+        buttons[button]->enabled = enabled;
+        buttons[button]->procPaint();
+    }
+}
+
+void SceneNavigateControl::togglePlay() { owner.togglePlay(); }
+
+void SceneNavigateControl::procMove() { children.procMove(); }
+
+void SceneNavigateControl::procPaint() {
+    if (!visible || !brushSet || !target || controlRect.width < 1 || controlRect.height < 1) return;
+    DrawScope scope(*this, controlRect.left, controlRect.top, controlRect.left + controlRect.width,
+                    controlRect.top + controlRect.height, true);
+    fillRect(Control::brushOf(brushSet->Background));
+    for (Window::WindowControl* child : children.children) child->procPaint();
+}
+
+void SceneNavigateControl::procContextMenu(int, int) {
+    Render::RenderService* render = System::Singleton<Render::RenderService>::instance();
+    const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    if (!render || !edit || !edit->getCurrentScene()) return;
+    Render::MoviePlayer* p = &render->player();
+    const bool isPlaying = edit->getCurrentScene()->playing.load() != 0;
+    Window::PopupMenu menu;
+    Window::BaseMenu::enableItem(menu.insertItem(L"再生", [p] { p->play(Render::kTaskPlayerScene, false); }),
+                                 !isPlaying);
+    Window::BaseMenu::enableItem(menu.insertItem(L"一時停止", [p] { p->stop(false); }), isPlaying);
+    Window::BaseMenu::enableItem(menu.insertItem(L"停止", [p] { p->stop(true); }), isPlaying);
+    menu.insertSeparator();
+    Window::BaseMenu::enableItem(
+        menu.insertItem(L"再生バッファの最大まで取得して再生", [p] { p->play(Render::kTaskPlayerScene, true); }),
+        !isPlaying);
+    menu.insertSeparator();
+    menu.insertItem(L"指定時間に移動", [this] {
+        const Edit::Scene* scene = owner.scene().get();
+        if (!scene) return;
+        Dialog::FrameLengthDialog dialog(scene->previewFrame, scene->videoRate, scene->videoScale);
+        dialog.title = L"指定時間に移動";
+        if (dialog.create() && dialog.frames) owner.requestRenderFrame(dialog.frames->value);
+    });
     menu.show();
 }
 

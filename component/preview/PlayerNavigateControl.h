@@ -83,3 +83,39 @@ private:
 };
 
 }  // namespace Component
+
+namespace Component {
+
+class SceneNavigateControl : public Window::WindowControlRenderTarget, public Event::EventInstance {
+public:
+    enum Button : std::size_t { kPlay = 0, kStop, kPreviousFrame, kNextFrame, kButtonCount };
+
+    SceneNavigateControl(ScenePreviewComponent& owner, PreviewControl& pane, Window::WindowControlParent* container,
+                         std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+
+    // The previewed scene's frame (the player's while it plays mode 4) into the track bar, time and
+    // buttons; nothing when the track bar shows it already.
+    void update();
+    void togglePlay();
+
+    void procPaint() override;
+    void procMove() override;
+    void procContextMenu(int x, int y) override;
+
+    ScenePreviewComponent& owner;
+    Window::WindowControlParent children;
+    Control::AreaControl inner;
+    TimeCounterControl time;
+    Control::TrackBarControl track;
+    Control::AreaControl buttonPanel;
+    Control::AreaControl rightArea;
+    std::array<std::unique_ptr<Control::IconButtonControl>, kButtonCount> buttons;
+    VolulmeButtonControl volume;
+    ZoomButtonControl zoom;
+    Control::IconButtonControl sceneButton;
+
+private:
+    std::int32_t shownFrame() const;
+};
+
+}  // namespace Component

@@ -21,7 +21,7 @@ std::pair<std::int32_t, std::int32_t> rangeStartAt(std::int32_t c, std::int32_t 
                                                    std::int32_t selectionEnd, std::int32_t length);
 // "Range end" at c: (the selection's start when it lies at or before c, else 0, c); a negative cursor
 // (-1, c).
-std::pair<std::int32_t, std::int32_t> rangeEndAt(std::int32_t c, std::int32_t selectionStart,
-                                                 std::int32_t selectionEnd, std::int32_t length);
+std::pair<std::int32_t, std::int32_t> rangeEndAt(std::int32_t c, std::int32_t selectionStart, std::int32_t selectionEnd,
+                                                 std::int32_t length);
 
 }  // namespace Component

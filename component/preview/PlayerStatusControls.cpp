@@ -30,7 +30,8 @@ std::int32_t counterWidth(Resource::TextFormatList* formats) {
     return Control::textSize(*Control::makeTextLayout(format, L"00:00:00.00")).width + 2;
 }
 
-Control::Bitmap* bitmapOf(Window::WindowControlParent* parent, Control::Bitmap Media::RenderTargetWindow::BitmapSet::*member) {
+Control::Bitmap* bitmapOf(Window::WindowControlParent* parent,
+                          Control::Bitmap Media::RenderTargetWindow::BitmapSet::*member) {
     Media::RenderTargetWindow* target = parent && parent->owner ? parent->owner->controlRenderTarget() : nullptr;
     return target ? &(target->bitmapSet.*member) : nullptr;
 }
@@ -63,7 +64,8 @@ void TimeCounterControl::procPaint() {
 
 VolulmeButtonControl::VolulmeButtonControl(Window::WindowControlParent* parent, std::int32_t x, std::int32_t y,
                                            std::int32_t width)
-    : SliderButtonControl(parent, x, y, width, 0, bitmapOf(parent, &Media::RenderTargetWindow::BitmapSet::IconSpeaker)) {
+    : SliderButtonControl(parent, x, y, width, 0,
+                          bitmapOf(parent, &Media::RenderTargetWindow::BitmapSet::IconSpeaker)) {
     acceptContextMenu = true;
 }
 
@@ -88,8 +90,7 @@ void VolulmeButtonControl::procContextMenu(int, int) {
     if (!p) return;
     Window::PopupMenu menu;
     for (std::int32_t v = 0; v <= 100; v += 10) {
-        const Window::BaseMenu::Item item =
-            menu.insertItem(std::to_wstring(v) + L"%", [p, v] { p->setVolume(v); });
+        const Window::BaseMenu::Item item = menu.insertItem(std::to_wstring(v) + L"%", [p, v] { p->setVolume(v); });
         Window::BaseMenu::checkItem(item, v == p->volume);
     }
     menu.show();

@@ -11,8 +11,8 @@ namespace {
 using namespace ControlTest;
 using Component::LevelMeterControl;
 
-constexpr std::uint32_t kGreenLit = 0x00ff00, kGreenUnlit = 0x004000, kYellowLit = 0xffff00,
-                        kYellowUnlit = 0x404000, kRedLit = 0xff0000, kRedUnlit = 0x400000;
+constexpr std::uint32_t kGreenLit = 0x00ff00, kGreenUnlit = 0x004000, kYellowLit = 0xffff00, kYellowUnlit = 0x404000,
+                        kRedLit = 0xff0000, kRedUnlit = 0x400000;
 
 TEST(LevelMeterValues, DecibelsRecordAndLayout) {
     EXPECT_FLOAT_EQ(LevelMeterControl::toDecibels(0.0f), -60.0f);

@@ -32,8 +32,8 @@ TEST(PlayerNavigateRules, RangeButtons) {
     // Range start at 50 without a selection on a 300-frame scene; then range end at 20, before the start.
     EXPECT_EQ(rangeStartAt(50, -1, -1, 300), (Range{50, 300}));
     EXPECT_EQ(rangeEndAt(20, 50, 300, 300), (Range{0, 20}));
-    EXPECT_EQ(rangeStartAt(40, 0, 120, 300), (Range{40, 120}));  // the selection's end stays
-    EXPECT_EQ(rangeEndAt(200, 40, 120, 300), (Range{40, 200}));  // the selection's start stays
+    EXPECT_EQ(rangeStartAt(40, 0, 120, 300), (Range{40, 120}));    // the selection's end stays
+    EXPECT_EQ(rangeEndAt(200, 40, 120, 300), (Range{40, 200}));    // the selection's start stays
     EXPECT_EQ(rangeStartAt(350, -1, -1, 300), (Range{300, 350}));  // past the end: from the end to the cursor
     EXPECT_EQ(rangeStartAt(-3, -1, -1, 300), (Range{-3, -1}));
     EXPECT_EQ(rangeEndAt(-3, 10, 20, 300), (Range{-1, -3}));

@@ -52,8 +52,8 @@ void PreviewControl::setPreviewImage(const Media::PreviewImage& image, const Pen
     if (pending.list && pending.mutex && pending.fresh) {
         std::lock_guard lock(*pending.mutex);
         if (*pending.fresh) {
-            // Swapped, not copied: the render side gets the old records' storage back.
-            std::swap(*pending.list, video.anchors);
+            // Swapped, not copied: the old records go back to be cleared.
+            video.takeAnchors(*pending.list);
             pending.list->clear();
             *pending.fresh = false;
         }
@@ -64,7 +64,8 @@ void PreviewControl::setPreviewImage(const Media::PreviewImage& image, const Pen
 
 void PreviewControl::setPlayerImage(const Media::PreviewImage& image) {
     takeBitmap(image);
-    video.anchors.clear();
+    Anchor::AnchorList none;
+    video.takeAnchors(none);
     video.updateAnchors();
     video.procPaint();
 }

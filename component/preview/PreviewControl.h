@@ -15,7 +15,7 @@
 
 #include "component/preview/PreviewVideoControl.h"
 #include "component/preview/PreviewZoom.h"
-#include "render/AnchorList.h"
+#include "render/AnchorControl.h"
 #include "system/Config.h"
 #include "window/WindowControl.h"
 #include "window/control/ScrollBarControl.h"

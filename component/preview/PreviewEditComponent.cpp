@@ -155,6 +155,7 @@ void PreviewEditComponent::requestRenderFrame(std::int32_t frame) {
 
 void PreviewEditComponent::onPreviewVideoRendered(std::int32_t frame, Media::RenderBuffer& buffer,
                                                   Anchor::AnchorList& anchors) {
+    appendGridAnchors(anchors, buffer.width, buffer.height);
     previewImage.copyFromRenderBuffer(buffer);
     {
         std::lock_guard lock(pendingAnchorMutex);
@@ -164,6 +165,23 @@ void PreviewEditComponent::onPreviewVideoRendered(std::int32_t frame, Media::Ren
         newAnchors = true;
     }
     Event::postEventCommand(Event::EventCommandType::RenderVideoEdit, frame);
+}
+
+// The XY grid as guide lines whose points are snap targets of anchor drags. The walk holds the shared
+// edit lock while this runs, so the scene's grid may be read.
+void PreviewEditComponent::appendGridAnchors(Anchor::AnchorList& anchors, std::uint32_t width, std::uint32_t height) {
+    if (Edit::ViewOptions::instance().gridXY.load() == 0) return;
+    const Edit::EditService* edit = editService();
+    const Edit::Scene* scene = edit ? edit->getCurrentScene().get() : nullptr;
+    if (!scene) return;
+    for (const GridLine& line : previewGridLines(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
+                                                 scene->gridWidth, scene->gridHeight, scene->gridX, scene->gridY)) {
+        Anchor::AnchorItem item(Anchor::AnchorKind::kGuideLine, Anchor::AnchorFlag::kOfferSnapPoints, nullptr, nullptr,
+                                0);
+        item.points = {{line.x1, line.y1}, {line.x2, line.y2}};
+        item.snapPoints = item.points;
+        anchors.items.push_back(std::move(item));
+    }
 }
 
 void PreviewEditComponent::onPreviewAudioRendered(std::int32_t frame, Media::AudioBuffer& buffer) {
@@ -448,9 +466,30 @@ void PreviewEditComponent::addOptionMenu(Window::BaseMenu& parent) {
     toggleItem(options, L"ショートカットキー操作の再生はシーン再生を優先", shortcutScenePlaybackPriority);
 }
 
-void PreviewEditComponent::procContextMenu(int /*x*/, int /*y*/) {
+void PreviewEditComponent::selectObjectAt(int x, int y) {
+    Edit::EditService* edit = editService();
+    if (!edit || Platform::Ui::isKeyDown(Platform::Ui::VirtualKey::Control)) return;
+    PreviewVideoControl& video = preview.video;
+    const Anchor::AnchorItem* hit =
+        video.hitTestAnchor(x + rect[0] - video.controlRect.left, y + rect[1] - video.controlRect.top);
+    if (!hit) return;
+    std::shared_ptr<Edit::Object> object;
+    if (hit->index == Anchor::kObjectIndex) {
+        object = hit->object;
+    } else if (hit->index < Anchor::kObjectIndex) {
+        for (const Anchor::AnchorItem* item : video.hitList)
+            if (item->index == Anchor::kObjectIndex && item->object == hit->object && item->effect == hit->effect) {
+                object = item->object;
+                break;
+            }
+    }
+    if (object) edit->clickSelectObject(this, object, edit->options().clickAnchorObjectSelectGroup > 0);
+}
+
+void PreviewEditComponent::procContextMenu(int x, int y) {
     Edit::EditService* edit = editService();
     if (!edit || !edit->getCurrentScene()) return;
+    selectObjectAt(x, y);
     Window::PopupMenu menu;
     addObjectItems(menu);
     menu.insertItem(L"クリップボードにイメージをコピー", [this] { copyFrameToClipboard(false); });

@@ -63,6 +63,7 @@ public:
     // Render threads.
     void onPreviewVideoRendered(std::int32_t frame, Media::RenderBuffer& buffer, Anchor::AnchorList& anchors);
     void onPreviewAudioRendered(std::int32_t frame, Media::AudioBuffer& buffer);
+    void appendGridAnchors(Anchor::AnchorList& anchors, std::uint32_t width, std::uint32_t height);
 
     void procPaint() override;
     void procMove() override;
@@ -119,6 +120,8 @@ private:
     bool editScenePlaying() const;
     void showLevels(const Render::MoviePlayer::LevelRecord& record);
     void resetLevelMeter();
+    // The object of the anchor under the point becomes selected (not with Ctrl held).
+    void selectObjectAt(int x, int y);
     void addObjectItems(Window::BaseMenu& menu);
     void addOptionMenu(Window::BaseMenu& menu);
 };

@@ -296,8 +296,7 @@ void ScenePreviewComponent::recreateClient() {
 }
 
 void ScenePreviewComponent::procLeftDown(int x, int y) {
-    if (Window::WindowMouseService* mouse = dispatcher())
-        mouse->beginCapture(x, y, &Window::CursorResource::leftRight);
+    if (Window::WindowMouseService* mouse = dispatcher()) mouse->beginCapture(x, y, &Window::CursorResource::leftRight);
     dragStartFrame_ = scene_ ? scene_->previewFrame : 0;
     dragged_ = false;
 }

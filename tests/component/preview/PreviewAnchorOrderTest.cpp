@@ -44,14 +44,10 @@ TEST(PreviewAnchorOrder, EachKeyDecidesInTurn) {
                      true,
                      {1, 2},
                      "prioritised focus object"});
-    cases.push_back({{anchor(9, 1, 100, 100, 0, focused), anchor(7, 2, 150, 150, 0, other)},
-                     false,
-                     {2, 1},
-                     "smaller kind"});
-    cases.push_back({{anchor(9, 1, 110, 100, 0, other), anchor(9, 2, 105, 100, 0, other)},
-                     false,
-                     {2, 1},
-                     "nearer centre"});
+    cases.push_back(
+        {{anchor(9, 1, 100, 100, 0, focused), anchor(7, 2, 150, 150, 0, other)}, false, {2, 1}, "smaller kind"});
+    cases.push_back(
+        {{anchor(9, 1, 110, 100, 0, other), anchor(9, 2, 105, 100, 0, other)}, false, {2, 1}, "nearer centre"});
     // Both 5 pixels away: 2 × radius makes the smaller one nearer.
     cases.push_back({{anchor(9, 1, 105, 100, 36, other), anchor(9, 2, 100, 105, 10, other)},
                      false,

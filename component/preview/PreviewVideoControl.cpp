@@ -11,7 +11,6 @@
 #include "edit/UpdateSection.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
-#include "platform/draw2d/Bitmap.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/ToolTipWindow.h"
 #include "system/Log.h"

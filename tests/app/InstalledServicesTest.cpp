@@ -380,6 +380,8 @@ protected:
         // The timeline docked at the bottom would sit between the two areas: these tests look at the frame.
         Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
         if (Window::WindowClient* timeline = windows->findClient(L"レイヤー編集")) timeline->setVisible(false);
+        // So would the edit preview docked at the top.
+        if (Window::WindowClient* preview = windows->findClient(L"プレビュー編集")) preview->setVisible(false);
         left = std::make_unique<ProbePanel>(L"左の検査", "Window.probe.left",
                                             Window::WindowPlacement{0.0f, 0.0f, 0.5f, 1.0f, Window::DockArea::kLeft});
         right = std::make_unique<ProbePanel>(L"右の検査", "Window.probe.right",

@@ -91,10 +91,15 @@ PreviewEditComponent::PreviewEditComponent()
     acceptFileDrop = true;
     hidden.store(isHidden() ? 1 : 0, std::memory_order_release);
     registerListeners();
+    // A language switch lays the panel out again (the player bar's texts are read as they are shown).
+    if (auto* translate = System::Singleton<Translate::TranslateService>::instance())
+        translate->addRebuildStep(this, [this] { procMove(); });
     procMove();
 }
 
 PreviewEditComponent::~PreviewEditComponent() {
+    if (auto* translate = System::Singleton<Translate::TranslateService>::instance())
+        translate->removeRebuildSteps(this);
     // The render threads may still hold a callback of this panel: the queued ones go, the running one ends.
     if (Render::RenderService* render = renderService) {
         render->video().walkThread().cancel(Render::kTaskEditPreview);

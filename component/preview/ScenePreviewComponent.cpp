@@ -20,6 +20,7 @@
 #include "system/Log.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "window/WindowMouseService.h"
 #include "window/model/BaseMenu.h"
 #include "window/model/PopupMenu.h"
@@ -88,10 +89,18 @@ ScenePreviewComponent::ScenePreviewComponent()
     registerListeners();
     if (Edit::EditService* edit = editService()) setScene(edit->project.previewSceneId);
     if (scene_) title.setTitle(scene_->name);
+    // A language switch retitles the bar (the scene's name stays) and lays the panel out again.
+    if (auto* translate = System::Singleton<Translate::TranslateService>::instance())
+        translate->addRebuildStep(this, [this] {
+            if (scene_) title.setTitle(scene_->name);
+            procMove();
+        });
     procMove();
 }
 
 ScenePreviewComponent::~ScenePreviewComponent() {
+    if (auto* translate = System::Singleton<Translate::TranslateService>::instance())
+        translate->removeRebuildSteps(this);
     hiddenFlag().store(1, std::memory_order_release);
     if (Render::RenderService* render = renderService) {
         render->video().walkThread().cancel(Render::kTaskScenePreview);

@@ -8,6 +8,7 @@
 #include "component/preview/ScenePreviewComponent.h"
 #include "edit/commands/EditCommand.h"
 #include "system/EventService.h"
+#include "system/TranslateService.h"
 
 namespace {
 
@@ -80,6 +81,11 @@ TEST_F(ScenePreviewTest, ShowsClampedFramesOfThePreviewedSceneAndFallsBackToScen
         EXPECT_EQ(shown.back(), 3);
         EXPECT_EQ(panel->scene()->previewFrame, 3);
         events->unregisterInstance(&listener);
+
+        // A language switch retitles the bar with the scene's name.
+        panel->scene()->name = L"改名";
+        System::Singleton<Translate::TranslateService>::instance()->applyLanguage();
+        EXPECT_EQ(panel->title.titleText.text, L"改名");
 
         panel->setVisible(false);
         EXPECT_FALSE(render->video().isScenePreviewShown());

@@ -46,10 +46,13 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   "$SHOT_PROGRAM" "$SHOT_WORK/demo.mbp2" > "$SHOT_WORK/program.log" 2>&1 &
   pid=$!
   sleep 8
-  import -window root "$SHOT_OUT/preview.png"
-  # The figure sits at the frame'"'"'s centre, the middle of the edit preview pane.
+  # The figure sits at the frame'"'"'s centre, the middle of the edit preview pane; a double click on its
+  # anchor makes it the focus object, whose anchors are drawn.
   x=${PREVIEW_ANCHOR_X:-624}; y=${PREVIEW_ANCHOR_Y:-230}
-  xdotool mousemove $x $y; sleep 0.5; xdotool mousedown 1; sleep 0.2
+  xdotool mousemove $x $y; sleep 0.5; xdotool click --repeat 2 --delay 80 1; sleep 1
+  xdotool mousemove 5 700; sleep 1
+  import -window root "$SHOT_OUT/preview.png"
+  xdotool mousemove $x $y; sleep 0.8; xdotool mousedown 1; sleep 0.2
   for d in 10 20 30 40 50 60 70 80; do xdotool mousemove $((x + d)) $((y + d / 2)); sleep 0.1; done
   xdotool mouseup 1; sleep 0.5; xdotool mousemove 5 700; sleep 1
   import -window root "$SHOT_OUT/preview-moved.png"

@@ -103,8 +103,9 @@ void PreviewVideoControl::procPaint() {
         std::copy(std::begin(rect), std::end(rect), std::begin(imageRect));
         updateAnchors();
     }
-    originX = origin.x;
-    originY = origin.y;
+    // The drawing scope adds the control's place already; screen points are the control's own pixels.
+    originX = 0;
+    originY = 0;
     brushes = brushSet;
     icons = bitmapSet;
     drawAnchors(*this);

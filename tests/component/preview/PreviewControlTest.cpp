@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,9 @@ protected:
         folder.writeInstall("system.conf", "[Config]\nPreviewZoom=0,50,x,-5,1200\n");
         Fixture::SetUp();
     }
-    std::string extraStyle() const override { return "OutsideDisplay=00ff80\n"; }
+    std::string extraStyle() const override {
+        return "OutsideDisplay=00ff80\nAnchor=ff00ff\nAnchorEdge=ff00ff\nAnchorSelect=ff00ff\nAnchorHover=ff00ff\n";
+    }
     System::Config::Group config{"Test.preview"};
     System::Config::Int zoom{config, "DisplayZoom", 0};
     Media::PreviewImage image;
@@ -139,6 +142,30 @@ TEST_F(PreviewControlTest, WheelZoomPanAndTheZoomMenu) {
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"WindowSize", L"50%", L"1200%*"}));
     EXPECT_EQ(zoom, 0);
     EXPECT_FALSE(pane.scrollBarsShown());
+}
+
+// An anchor at the frame's centre is drawn there, in the pane's own place in the window.
+TEST_F(PreviewControlTest, AnchorsAreDrawnAtTheirPlaceOverTheFrame) {
+    image.write([](Media::ImageBuffer& frame) {
+        frame.allocate(40, 20);
+        std::fill(frame.data(), frame.data() + frame.size, std::uint8_t{0});
+    });
+    zoom = 0;
+    Component::PreviewControl pane(zoom, &*container, 60, 40, 100, 50);
+    Anchor::AnchorList list;
+    Anchor::AnchorItem cross(Anchor::AnchorKind::kCrossMarker, 0, nullptr, nullptr, 0);
+    cross.points = {{0.0f, 0.0f}};
+    list.items.push_back(cross);
+    std::mutex mutex;
+    bool fresh = true;
+    pane.setPreviewImage(image, {&list, &mutex, &fresh});
+    EXPECT_FALSE(fresh);
+    ASSERT_EQ(pane.video.anchors.items.size(), 1u);
+    constexpr std::uint32_t kAnchor = 0xff00ff;
+    // The frame fills the pane: its centre is at (110, 65) of the window.
+    EXPECT_TRUE(anyPixel(100, 55, 121, 76, kAnchor));
+    EXPECT_FALSE(anyPixel(125, 0, 320, 200, kAnchor));
+    EXPECT_FALSE(anyPixel(0, 80, 320, 200, kAnchor));
 }
 
 }  // namespace

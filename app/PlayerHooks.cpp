@@ -1,6 +1,7 @@
 #include "app/PlayerHooks.h"
 
 #include "app/ServiceStack.h"
+#include "component/preview/ScenePreviewComponent.h"
 #include "edit/EditService.h"
 #include "edit/commands/ProjectCommands.h"
 #include "render/CacheHooks.h"
@@ -44,6 +45,11 @@ struct PlayerConnection : ServiceStack::Guard {
             edit->setPlayerStop([&player] { player.stop(false); });
         // Every dialog and message box stops playback before it opens.
         Window::ModalDisabler::setPlaybackStop([&player] { player.stop(false); });
+        // Mode 4 stopped: the scene preview shows the frame (made after this row; looked up when it stops).
+        player.hooks.showScenePreviewFrame = [](std::int32_t frame) {
+            if (auto* scenePreview = System::Singleton<Component::ScenePreviewComponent>::instance())
+                scenePreview->requestRenderFrame(frame);
+        };
         Render::MoviePlayer* playing = &player;
         Cache::CacheHooks::instance().setIsPlaying([playing] { return playing->isPlaying(); });
     }
@@ -61,6 +67,13 @@ struct PlayerConnection : ServiceStack::Guard {
 void connectPlayer(ServiceStack& services) {
     Render::RenderService* render = System::Singleton<Render::RenderService>::instance();
     if (!render) return;
+    // Set once, before any request reaches the workers, and never while they run: the hooks read the scene
+    // preview's flag, which outlives the panel.
+    const auto scenePreviewShown = [] {
+        return Component::ScenePreviewComponent::hiddenFlag().load(std::memory_order_acquire) == 0;
+    };
+    render->video().isScenePreviewShown = scenePreviewShown;
+    render->audio().isScenePreviewShown = scenePreviewShown;
     services.hold(std::make_unique<PlayerConnection>(render->player()));
 }
 

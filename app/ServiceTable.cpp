@@ -21,6 +21,8 @@
 #include "component/info/LogComponent.h"
 #include "component/info/StatusComponent.h"
 #include "component/info/SystemInfoComponent.h"
+#include "component/preview/PreviewEditComponent.h"
+#include "component/preview/ScenePreviewComponent.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -213,6 +215,8 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Component::LayerSettingComponent>(),
         service<Component::SceneListComponent>(),
         service<Component::ObjectListComponent>(),
+        service<Component::PreviewEditComponent>(),
+        service<Component::ScenePreviewComponent>(),
         service<Component::ExplorerWindows>(),
         service<Component::LogComponent>(),
         service<Component::SystemInfoComponent>(),

@@ -49,6 +49,10 @@ class EditLayerObjectControl : public LaneModes,
                                public Resource::FontResource,
                                public Resource::StrokeStyleResource {
 public:
+    // One dropped file at the layer and frame of the current scene; false when nothing handles its type.
+    // Shared with the edit preview's drop, which has no lane.
+    static bool dropFile(const std::wstring& path, std::int32_t layer, std::int32_t frame);
+
     // The hovered object, or (focus mark) the focus object with the section the setting window shows.
     struct ObjectMark {
         std::shared_ptr<Edit::Object> object;
@@ -191,8 +195,6 @@ private:
     // EditLayerObjectDrop.cpp
     // The frame a drop at lane x puts its objects at (snapped like a move).
     std::int32_t dropFrameAt(std::int32_t x);
-    // One dropped file at the layer and frame; false when nothing handles its type.
-    bool dropFile(const std::wstring& path, std::int32_t layer, std::int32_t frame);
 
     // EditLayerObjectControl.cpp
     void selectRubberBand();

@@ -62,9 +62,11 @@ void showDragTip(const Window::DropTarget::DropData& data, const std::wstring& t
 // The dropped object gets its sound as an object of its own, when the timeline asks for that and the
 // object is a video with sound. The audio commands act on the scene's targets, which are the new focus
 // object only while nothing is selected: with a selection they would split some other video.
-void separateAudio(const EditComponent& owner, const std::shared_ptr<Edit::Object>& created) {
-    const Edit::Scene* scene = owner.scene();
-    if (!owner.separateVideoAudio || !created || !scene || !scene->selection.objects.empty() ||
+void separateAudio(const std::shared_ptr<Edit::Object>& created) {
+    const EditComponent* timeline = System::Singleton<EditComponent>::instance();
+    const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    const Edit::Scene* scene = edit ? edit->getCurrentScene().get() : nullptr;
+    if (!timeline || !timeline->separateVideoAudio || !created || !scene || !scene->selection.objects.empty() ||
         scene->getFocusObject() != created)
         return;
     if (Edit::EditCommand::canSeparateAudio()) Edit::EditCommand::separateAudioObject();
@@ -118,8 +120,7 @@ bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t lay
     }
     const std::wstring effectName = inputEffectName(path);
     if (!effectName.empty()) {
-        separateAudio(*owner,
-                      Edit::EditCommand::createObject(effectName, layer, frame, Edit::EditCommand::dropRequest(&path)));
+        separateAudio(Edit::EditCommand::createObject(effectName, layer, frame, Edit::EditCommand::dropRequest(&path)));
         return true;
     }
     Plugin::InputPlugin* handler = findDropHandler(extension);
@@ -127,7 +128,9 @@ bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t lay
     handler->fileDrop(path, static_cast<std::uint32_t>(layer), static_cast<std::uint32_t>(frame));
     // An effect's own file type makes its object as a media file does; a plug-in's handler makes whatever
     // it makes, and the focus object need not be its.
-    if (dynamic_cast<Effect::LayerDropFile*>(handler)) separateAudio(*owner, owner->scene()->getFocusObject());
+    if (!dynamic_cast<Effect::LayerDropFile*>(handler)) return true;
+    if (const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance())
+        if (edit->getCurrentScene()) separateAudio(edit->getCurrentScene()->getFocusObject());
     return true;
 }
 

@@ -8,7 +8,7 @@
 // A failure inside setText or setImage does not leave them: the exception dialog is shown (by the main
 // window, before the operation returns) and the result is false. getText fails silently.
 // Main thread only; the render thread reaches setImage through the clipboard-image event command, which
-// it sends and waits for.
+// it posts with an image of its own (OwnedClipboardImage) and does not wait for.
 
 #include <cstdint>
 #include <string>
@@ -24,6 +24,16 @@ struct ClipboardImage {
     std::int32_t rowPitch = 0;
     std::uint32_t format = 0;  // pixel format code: 87 8-bit BGRA, 88 8-bit BGRX
     const std::uint8_t* pixels = nullptr;
+};
+
+// An image with its own pixels: what a render thread hands to the main thread for the clipboard.
+struct OwnedClipboardImage {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t rowPitch = 0;
+    std::uint32_t format = 0;
+    std::vector<std::uint8_t> pixels;
+    ClipboardImage view() const { return {width, height, rowPitch, format, pixels.data()}; }
 };
 
 class Clipboard {

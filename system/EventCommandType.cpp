@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/ui/Window.h"
+#include "system/Clipboard.h"
 #include "system/Exception.h"
 
 namespace Event {
@@ -31,6 +32,14 @@ bool postExceptionCommand(EventCommandType code, const std::exception& exception
 bool postErrorCommand(std::wstring text) {
     auto copy = std::make_unique<std::wstring>(std::move(text));
     if (!postEventCommand(EventCommandType::ShowError, reinterpret_cast<std::intptr_t>(copy.get()))) return false;
+    copy.release();  // now owned by the message
+    return true;
+}
+
+bool postClipboardImageCommand(System::OwnedClipboardImage image) {
+    auto copy = std::make_unique<System::OwnedClipboardImage>(std::move(image));
+    if (!postEventCommand(EventCommandType::SetClipboardImage, reinterpret_cast<std::intptr_t>(copy.get())))
+        return false;
     copy.release();  // now owned by the message
     return true;
 }

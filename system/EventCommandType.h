@@ -4,15 +4,22 @@
 // Event::EventService::processEventCommandMessage runs the command on the main thread.
 //
 // Payload ownership: the exception of WorkerException and ShowException (a System::Exception::Error made
-// with new) and the text of ShowError (a std::wstring made with new) belong to the message from the moment
-// it is posted; the receiver destroys them on every path. The helpers below create them and free them
-// again when the message cannot be posted. The payloads of the sent commands (CallEditSection,
-// CallEditSectionWithParam, SetClipboardImage) stay the sender's, which waits until the command has run.
+// with new), the text of ShowError (a std::wstring made with new) and the image of SetClipboardImage (a
+// System::OwnedClipboardImage made with new) belong to the message from the moment it is posted; the
+// receiver destroys them on every path. The helpers below create them and free them again when the message
+// cannot be posted. The image is posted, never sent: its sender is a render thread that holds the shared
+// side of the edit lock, and waiting there for a main thread that waits for the exclusive side would never
+// end. The payloads of the sent commands (CallEditSection, CallEditSectionWithParam) stay the sender's,
+// which waits until the command has run.
 // Thread-safe: any thread may post.
 
 #include <cstdint>
 #include <exception>
 #include <string>
+
+namespace System {
+struct OwnedClipboardImage;
+}
 
 namespace Event {
 
@@ -28,7 +35,7 @@ enum class EventCommandType : std::uint32_t {
     ShowException = 8,             // payload: owned exception, shown in the exception dialog
     ShowError = 9,                 // payload: owned wide text, shown unchanged in the error dialog
     UpdateLayout = 10,             // no payload
-    SetClipboardImage = 11,        // sent; payload: the image
+    SetClipboardImage = 11,        // payload: owned image, put on the clipboard
     OutputFileEnd = 12,            // no payload
     ApplicationRestart = 13,       // no payload
     UpdateHistogram = 14,          // no payload
@@ -44,5 +51,7 @@ bool sendEventCommand(EventCommandType code, std::intptr_t payload);
 bool postExceptionCommand(EventCommandType code, const std::exception& exception);
 // Posts the text of an error dialog (ShowError).
 bool postErrorCommand(std::wstring text);
+// Posts an image for the clipboard (SetClipboardImage).
+bool postClipboardImageCommand(System::OwnedClipboardImage image);
 
 }  // namespace Event

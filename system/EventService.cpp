@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "system/Clipboard.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 
@@ -111,9 +112,13 @@ void EventService::processEventCommandMessage(std::uintptr_t wParam, std::intptr
         case std::uintptr_t(EventCommandType::UpdateLayout):
             if (auto hook = hookFunction(updateLayoutHook)) (*hook)();
             return;
-        case std::uintptr_t(EventCommandType::SetClipboardImage):
-            if (auto hook = hookFunction(setClipboardImageHook)) (*hook)(lParam);
+        case std::uintptr_t(EventCommandType::SetClipboardImage): {
+            std::unique_ptr<System::OwnedClipboardImage> owned(reinterpret_cast<System::OwnedClipboardImage*>(lParam));
+            if (!owned) return;
+            const System::ClipboardImage image = owned->view();
+            if (auto hook = hookFunction(setClipboardImageHook)) (*hook)(reinterpret_cast<std::intptr_t>(&image));
             return;
+        }
         case std::uintptr_t(EventCommandType::OutputFileEnd):
             if (auto hook = hookFunction(outputFileEndHook)) (*hook)();
             return;

@@ -129,7 +129,7 @@ public:
     CommandHook<void(const std::exception&)> showExceptionHook;               // 8
     CommandHook<void(const std::wstring&)> showErrorHook;                     // 9
     CommandHook<void()> updateLayoutHook;                                     // 10
-    CommandHook<void(std::intptr_t image)> setClipboardImageHook;             // 11
+    CommandHook<void(std::intptr_t image)> setClipboardImageHook;             // 11: a System::ClipboardImage*
     CommandHook<void()> outputFileEndHook;                                    // 12
     CommandHook<void()> applicationRestartHook;                               // 13
     CommandHook<bool()> histogramVisibleHook;                                 // 14: is the panel shown

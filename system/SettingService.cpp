@@ -175,8 +175,15 @@ std::int32_t TitleHeaderHeight = SettingService::bindValue(
     &TitleHeaderHeight, [](SettingService& s) { return layoutInt<22>(s, "TitleHeaderHeight"); });
 std::int32_t ExplorerHeaderHeight = SettingService::bindValue(
     &ExplorerHeaderHeight, [](SettingService& s) { return layoutRequired(s, "ExplorerHeaderHeight"); });
+// The three below are the shipped style.conf's values: a user's file that lacks them, or has no size there,
+// keeps the panels that read them (the list rows, the preview windows' player bars and level meters)
+// drawable instead of stopping the program at start-up.
 std::int32_t ListItemHeight =
-    SettingService::bindValue(&ListItemHeight, [](SettingService& s) { return layoutRequired(s, "ListItemHeight"); });
+    SettingService::bindValue(&ListItemHeight, [](SettingService& s) { return layoutInt<20>(s, "ListItemHeight"); });
+std::int32_t PlayerControlHeight = SettingService::bindValue(
+    &PlayerControlHeight, [](SettingService& s) { return layoutInt<36>(s, "PlayerControlHeight"); });
+std::int32_t LevelMeterWidth =
+    SettingService::bindValue(&LevelMeterWidth, [](SettingService& s) { return layoutInt<32>(s, "LevelMeterWidth"); });
 
 std::wstring DefaultFamily;
 

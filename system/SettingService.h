@@ -153,6 +153,8 @@ extern std::int32_t SettingItemRowHeight;
 extern std::int32_t TitleHeaderHeight;
 extern std::int32_t ExplorerHeaderHeight;
 extern std::int32_t ListItemHeight;
+extern std::int32_t PlayerControlHeight;  // the preview windows' player bar
+extern std::int32_t LevelMeterWidth;      // the preview windows' level meter
 extern std::wstring DefaultFamily;
 
 }  // namespace Setting

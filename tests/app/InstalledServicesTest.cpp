@@ -382,6 +382,8 @@ protected:
         Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
         if (Window::WindowClient* timeline = windows->findClient(L"レイヤー編集")) timeline->setVisible(false);
         TimelineTest::hideExplorers();
+        // So would the edit preview docked at the top.
+        if (Window::WindowClient* preview = windows->findClient(L"プレビュー編集")) preview->setVisible(false);
         left = std::make_unique<ProbePanel>(L"左の検査", "Window.probe.left",
                                             Window::WindowPlacement{0.0f, 0.0f, 0.5f, 1.0f, Window::DockArea::kLeft});
         right = std::make_unique<ProbePanel>(L"右の検査", "Window.probe.right",

@@ -297,7 +297,7 @@ TEST_F(ProgramLifecycleTest, ResumeFileHoldsTextFigureMaskAndMovieObjects) {
 }
 
 TEST_F(ProgramLifecycleTest, SettingsFailureShowsTheIniErrorAndHoldsNothing) {
-    dir.write("data/style.conf", "[Layout]\nListItemHeight=tall\n");
+    dir.write("data/style.conf", "[Layout]\nSettingItemHeight=tall\n");
     EXPECT_EQ(runProgram(), 0);
     EXPECT_TRUE(everyServiceReleased());
     EXPECT_TRUE(journal.empty());

@@ -183,7 +183,7 @@ TEST_F(ProgramRunTest, BrokenUserSettingsEndTheProgramWithItsErrorAndStatusZero)
     {
         std::FILE* style = std::fopen((dataFolder() / "style.conf").c_str(), "wb");
         ASSERT_NE(style, nullptr);
-        std::fputs("[Layout]\r\nListItemHeight=tall\r\n", style);
+        std::fputs("[Layout]\r\nSettingItemHeight=tall\r\n", style);
         std::fclose(style);
     }
     start();
@@ -193,7 +193,7 @@ TEST_F(ProgramRunTest, BrokenUserSettingsEndTheProgramWithItsErrorAndStatusZero)
     // The unattended error box writes its text to standard error.
     const std::string errors = ::Test::TempDir::read(home.path() / "stderr.txt");
     EXPECT_NE(errors.find("ini file parameter invalid format(int) or undefined."), std::string::npos) << errors;
-    EXPECT_NE(errors.find("ListItemHeight"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("SettingItemHeight"), std::string::npos) << errors;
 }
 
 }  // namespace

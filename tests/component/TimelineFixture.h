@@ -108,6 +108,9 @@ protected:
                 record(menu.model(), L"", shownMenus.back(), chosen);
                 return chosen;
             });
+            // The edit preview docked above would take the presses over the placed timeline.
+            if (auto* windows = System::Singleton<Window::WindowService>::instance())
+                if (Window::WindowClient* preview = windows->findClient(L"プレビュー編集")) preview->setVisible(false);
             place(*panel);
             ran = true;
             body(*panel);

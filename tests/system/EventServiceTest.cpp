@@ -10,6 +10,7 @@
 
 #include "UserMessageCapture.h"
 #include "support/LogCapture.h"
+#include "system/Clipboard.h"
 #include "system/EventInstance.h"
 #include "system/EventService.h"
 #include "system/Singleton.h"
@@ -106,7 +107,6 @@ TEST_F(EventServiceTest, HookCommandsReachTheirReceiverWithThePayload) {
         {5, 0x1000, "editSection", 0x1000},
         {6, 0x2000, "editSectionParam", 0x2000},
         {10, 0, "layout", 0},
-        {11, 0x3000, "clipboardImage", 0x3000},
         {12, 0, "outputEnd", 0},
         {13, 0, "restart", 0},
     };
@@ -123,6 +123,30 @@ TEST_F(EventServiceTest, HookCommandsReachTheirReceiverWithThePayload) {
     for (const auto& c : cases) s.processEventCommandMessage(c.code, c.payload);
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(log.entries().empty());
+}
+
+// The clipboard image is the message's: the receiver sees it while it runs, and it is freed afterwards
+// whether or not anyone receives it (a leak or a double free shows under the sanitizers).
+TEST_F(EventServiceTest, ClipboardImageIsOwnedByTheMessageOnEveryPath) {
+    EventService& s = service();
+    const auto make = [] {
+        auto* image = new System::OwnedClipboardImage{2, 1, 8, System::Clipboard::formatBGRX, {1, 2, 3, 4, 5, 6, 7, 8}};
+        return reinterpret_cast<std::intptr_t>(image);
+    };
+    Event::EventInstance owner;
+    std::vector<std::uint8_t> seen;
+    std::int32_t width = 0;
+    s.setCommandHook(s.setClipboardImageHook, &owner, [&](std::intptr_t payload) {
+        const auto& image = *reinterpret_cast<const System::ClipboardImage*>(payload);
+        width = image.width;
+        seen.assign(image.pixels, image.pixels + image.rowPitch * image.height);
+    });
+    s.processEventCommandMessage(11, make());
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(seen, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    s.unregisterInstance(&owner);
+    s.processEventCommandMessage(11, make());  // no receiver: freed all the same
+    s.processEventCommandMessage(11, 0);       // nothing to free
 }
 
 TEST_F(EventServiceTest, WorkerExceptionIsThrownAgainOnTheMainThread) {

@@ -72,22 +72,26 @@ TEST_F(SettingServiceTest, OptionalStyleKeysHaveDefaults) {
 TEST_F(SettingServiceTest, InvalidOptionalLayoutSizesFallBackWithAWarning) {
     folder.writeInstall("style.conf", kInstallStyle);
     folder.writeUser("style.conf",
-                     "[Layout]\nWindowSeparatorSize=wide\nFooterHeight=-3\nGroupTabHeight=18\nExplorerWindowNum=x\n");
+                     "[Layout]\nWindowSeparatorSize=wide\nFooterHeight=-3\nGroupTabHeight=18\nExplorerWindowNum=x\n"
+                     "ListItemHeight=tall\nPlayerControlHeight=-1\nLevelMeterWidth=12\n");
     ::Test::LogCapture log;
     create();
     EXPECT_EQ(Setting::WindowSeparatorSize, 5);
     EXPECT_EQ(Setting::FooterHeight, 24);
     EXPECT_EQ(Setting::GroupTabHeight, 18);
     EXPECT_EQ(Setting::ExplorerWindowNum, 1);
-    EXPECT_EQ(log.count("WARN"), 3u);
+    // The list rows and the preview windows' bars take the shipped sizes; a good value is kept.
+    EXPECT_EQ(Setting::ListItemHeight, 20);
+    EXPECT_EQ(Setting::PlayerControlHeight, 36);
+    EXPECT_EQ(Setting::LevelMeterWidth, 12);
+    EXPECT_EQ(log.count("WARN"), 5u);
 }
 
 TEST_F(SettingServiceTest, RequiredLayoutKeyMissingOrInvalidEndsStartUp) {
     const char* cases[] = {
         "[Layout]\nExplorerHeaderHeight=24\nListItemHeight=20\n",
         "[Layout]\nSettingItemHeight=22\nListItemHeight=20\n",
-        "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\n",
-        "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=tall\n",
+        "[Layout]\nSettingItemHeight=tall\nExplorerHeaderHeight=24\n",
     };
     for (const char* style : cases) {
         folder.writeInstall("style.conf", style);

@@ -87,6 +87,7 @@ struct Probe : Event::EventInstance {
             Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
             // The probe checks the frame between two areas; the timeline docked at the bottom would sit there.
             if (Window::WindowClient* timeline = windows->findClient(L"レイヤー編集")) timeline->setVisible(false);
+            if (Window::WindowClient* preview = windows->findClient(L"プレビュー編集")) preview->setVisible(false);
             windows->updateLayout();
             windows->footer()->setInfoTexts(L"左の情報", L"右の情報");
             // Once the window is on the display and drawn.

@@ -1,0 +1,126 @@
+// Anchor drags in the installed program: the figure's anchors come from a real render of the edit
+// preview, and the gestures go through the main window's input as the desktop sends them. Each drag is one
+// undo step (none when it changed nothing), Shift keeps one axis, arrows move a held drag, and a drag of
+// one of several selected objects moves them all in one step.
+
+#include <string>
+#include <vector>
+
+#include "PreviewEditProgramFixture.h"
+#include "edit/commands/EditCommand.h"
+#include "edit/undo/UndoService.h"
+#include "effect/EffectItemNumber.h"
+#include "window/WindowMouseService.h"
+
+namespace {
+
+using PreviewTest::PreviewProgram;
+namespace Ui = Platform::Ui;
+
+class PreviewAnchorDragTest : public PreviewProgram {
+protected:
+    // The object anchor of the object in the shown frame, or null.
+    const Anchor::AnchorItem* objectAnchor(const std::shared_ptr<Edit::Object>& object) const {
+        for (const Anchor::AnchorItem* item : preview->preview.video.hitList)
+            if (item->object == object && item->index == Anchor::kObjectIndex) return item;
+        return nullptr;
+    }
+    static double item(const std::shared_ptr<Edit::Object>& object, const wchar_t* name) {
+        for (const auto& effect : object->effects)
+            if (auto* number = dynamic_cast<Effect::EffectItemNumber*>(effect->findItem(name)))
+                return number->pointValue(0);
+        ADD_FAILURE() << "no item";
+        return 0;
+    }
+    // The window point of an anchor's centre.
+    void anchorPoint(const Anchor::AnchorItem& a, int& x, int& y) const {
+        x = preview->preview.video.controlRect.left + static_cast<int>(a.screenCenter.x);
+        y = preview->preview.video.controlRect.top + static_cast<int>(a.screenCenter.y);
+    }
+    void at(Ui::Message message, int x, int y, std::uintptr_t flags = 0) {
+        Ui::sendMessage(mainWindow, message, flags, Ui::packPoint(x, y));
+    }
+    // Press at the anchor, moves through the offsets, release at the last.
+    void dragAnchor(const std::shared_ptr<Edit::Object>& object, const std::vector<std::pair<int, int>>& offsets,
+                    std::uint32_t keyDuring = 0) {
+        const Anchor::AnchorItem* a = objectAnchor(object);
+        ASSERT_NE(a, nullptr);
+        int x = 0, y = 0;
+        anchorPoint(*a, x, y);
+        at(Ui::Message::MouseMove, x, y);
+        at(Ui::Message::LButtonDown, x, y, Ui::MouseLeft);
+        int lx = x, ly = y;
+        for (const auto& [dx, dy] : offsets) {
+            lx = x + dx;
+            ly = y + dy;
+            at(Ui::Message::MouseMove, lx, ly, Ui::MouseLeft);
+        }
+        if (keyDuring) Ui::sendMessage(mainWindow, Ui::Message::KeyDown, keyDuring, 0);
+        at(Ui::Message::LButtonUp, lx, ly);
+        settle();
+    }
+    // Presses at one point follow each other faster than the desktop's double-click time here.
+    static void noDoubleClicks() { Window::WindowMouseService::instance()->doubleClickTime = 0; }
+    std::shared_ptr<Edit::Object> figure(std::int32_t layer) {
+        auto object = Edit::EditCommand::createObject(L"図形", layer, 0);
+        EXPECT_TRUE(object);
+        return object;
+    }
+};
+
+TEST_F(PreviewAnchorDragTest, ADragIsOneUndoStepAndADragBackLeavesNone) {
+    runWithPreview([this] {
+        noDoubleClicks();
+        const auto object = figure(0);
+        edit->setCurrentFrame(0);
+        settle();
+        ASSERT_NE(objectAnchor(object), nullptr);
+        const std::size_t steps = undoSteps();
+        dragAnchor(object, {{10, 0}, {20, 0}, {40, 0}});
+        const double x = item(object, L"X");
+        EXPECT_GT(x, 0.0);
+        EXPECT_DOUBLE_EQ(item(object, L"Y"), 0.0);
+        EXPECT_EQ(undoSteps(), steps + 1);
+        EXPECT_FALSE(edit->undoService->isGroupOpen());
+        // Out and back to the press point: nothing changed, no step.
+        dragAnchor(object, {{30, 30}, {0, 0}});
+        EXPECT_DOUBLE_EQ(item(object, L"X"), x);
+        EXPECT_EQ(undoSteps(), steps + 1);
+        // With Shift only the larger offset counts.
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, true);
+        dragAnchor(object, {{10, 40}});
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, false);
+        EXPECT_DOUBLE_EQ(item(object, L"X"), x);
+        EXPECT_GT(item(object, L"Y"), 0.0);
+        EXPECT_EQ(undoSteps(), steps + 2);
+        // The Left arrow during a drag moves the anchor one pixel left of where the mouse has it.
+        const double y = item(object, L"Y");
+        dragAnchor(object, {{0, 8}, {0, 0}}, Ui::VirtualKey::Left);
+        EXPECT_LT(item(object, L"X"), x);
+        EXPECT_DOUBLE_EQ(item(object, L"Y"), y);
+        // A right press without a camera control does nothing.
+        const std::size_t before = undoSteps();
+        at(Ui::Message::RButtonDown, previewX(), previewY(), Ui::MouseRight);
+        at(Ui::Message::RButtonUp, previewX(), previewY());
+        settle();
+        EXPECT_EQ(undoSteps(), before);
+        EXPECT_EQ(preview->preview.video.drag, Component::PreviewVideoControl::Drag::kIdle);
+    });
+}
+
+TEST_F(PreviewAnchorDragTest, DraggingOneOfThreeSelectedObjectsMovesAllInOneStep) {
+    runWithPreview([this] {
+        const std::vector<std::shared_ptr<Edit::Object>> objects = {figure(0), figure(1), figure(2)};
+        for (const auto& object : objects) edit->selectObject(object, true);
+        edit->setCurrentFrame(0);
+        settle();
+        const std::size_t steps = undoSteps();
+        dragAnchor(objects[1], {{15, 0}, {45, 0}});
+        for (const auto& object : objects) EXPECT_GT(item(object, L"X"), 0.0);
+        EXPECT_EQ(undoSteps(), steps + 1);
+        edit->undoService->undo();
+        for (const auto& object : objects) EXPECT_DOUBLE_EQ(item(object, L"X"), 0.0);
+    });
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The edit preview in the installed program: the frames it asks the real render workers for (the newest
+// of a burst, nothing while hidden or while the edit scene plays), the frame and level it shows, the wheel
+// and the files dropped on it through the main window's drop target.
+
+#include <string>
+#include <vector>
+
+#include "PreviewEditProgramFixture.h"
+#include "edit/UpdateSection.h"
+#include "edit/commands/EditCommand.h"
+#include "platform/ui/FileDrop.h"
+#include "plugin/AviFixture.h"
+#include "system/EventService.h"
+
+namespace {
+
+using PreviewTest::PreviewProgram;
+namespace Testing = Platform::Ui::Testing;
+
+std::string smallAvi() {
+    Fixture::AviStreams s;
+    s.videoFormat = Fixture::bitmapHeader(4, 4, 32, 0);
+    s.rate = 30;
+    for (int i = 0; i < 3; ++i) s.frames.push_back(std::string(4 * 4 * 4, char(0x40 * i)));
+    return Fixture::avi(s, Fixture::AviIndex::RelativeIdx1);
+}
+
+class PreviewEditTest : public PreviewProgram {
+protected:
+    // The kind-1 frames shown from now on, in order.
+    void recordShownFrames() {
+        Event::EventService* events = System::Singleton<Event::EventService>::instance();
+        events->addListener(events->renderVideoHandlers, &listener, [this](int kind, int frame) {
+            if (kind == 1) shown.push_back(frame);
+        });
+    }
+    void stopRecording() { System::Singleton<Event::EventService>::instance()->unregisterInstance(&listener); }
+    bool drop(const std::vector<std::wstring>& paths) {
+        std::vector<std::wstring> list;
+        for (const std::wstring& path : paths) list.push_back(fileUrl(path));
+        Testing::dragEnter(mainWindow, list, previewX(), previewY());
+        return Testing::dragDrop(mainWindow, list, previewX(), previewY()).accepted;
+    }
+
+    Event::EventInstance listener;
+    std::vector<int> shown;
+};
+
+TEST_F(PreviewEditTest, ABurstOfCursorMovesShowsTheLastFrameAndHiddenOrPlayingAsksForNothing) {
+    runWithPreview([this] {
+        Edit::EditCommand::createObject(L"図形", 0, 0);
+        Edit::EditCommand::createObject(L"図形", 0, 200);
+        settle();
+        recordShownFrames();
+        for (int frame = 1; frame <= 40; ++frame) edit->setCurrentFrame(frame);
+        settle();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), 40);
+        // Queued requests give way to newer ones: far fewer frames than moves.
+        EXPECT_LT(shown.size(), 10u);
+        // The frame reached the pane at the scene's size.
+        ASSERT_TRUE(preview->preview.bitmap());
+        EXPECT_EQ(preview->preview.bitmap()->width(), static_cast<std::uint32_t>(scene().width));
+
+        shown.clear();
+        preview->setVisible(false);
+        edit->setCurrentFrame(10);
+        settle();
+        EXPECT_TRUE(shown.empty());
+        preview->setVisible(true);
+        settle();
+        EXPECT_EQ(shown, (std::vector<int>{10}));  // shown again: the cursor frame at once
+
+        // While the edit scene plays the player feeds the window.
+        shown.clear();
+        scene().playMode = 3;
+        scene().playing.store(1);
+        preview->requestRenderFrame(12);
+        settle();
+        scene().playing.store(0);
+        EXPECT_TRUE(shown.empty());
+        stopRecording();
+    });
+}
+
+TEST_F(PreviewEditTest, WheelStepsTheCursorAndCtrlWheelZooms) {
+    runWithPreview([this] {
+        Edit::EditCommand::createObject(L"図形", 0, 0);
+        edit->setCurrentFrame(5);
+        preview->procMouseWheel(0, 0, 120);  // away from the user: back
+        EXPECT_EQ(scene().getCursorFrame(), 4);
+        preview->procMouseWheel(0, 0, -120);
+        preview->procMouseWheel(0, 0, 0);
+        EXPECT_EQ(scene().getCursorFrame(), 6);
+        settle();
+        const std::int32_t fit = preview->preview.getFitZoom();
+        Testing::setKeyDown(Platform::Ui::VirtualKey::Control, true);
+        preview->procMouseWheel(0, 0, 120);
+        Testing::setKeyDown(Platform::Ui::VirtualKey::Control, false);
+        EXPECT_EQ(scene().getCursorFrame(), 6);
+        EXPECT_GT(static_cast<std::int32_t>(preview->displayZoom), fit);
+    });
+}
+
+TEST_F(PreviewEditTest, DroppedFilesGoOntoLayersFromTheFirstFreeOneAtTheCursor) {
+    runWithPreview([this] {
+        Edit::EditCommand::createObject(L"図形", 0, 0);  // layer 0 covers the cursor
+        settle();
+        edit->setCurrentFrame(30);
+        const std::size_t steps = undoSteps();
+        const std::vector<std::wstring> media = {writeFile("a.avi", smallAvi()), writeFile("b.avi", smallAvi()),
+                                                 writeFile("c.avi", smallAvi())};
+        EXPECT_TRUE(drop(media));
+        for (std::int32_t layer = 1; layer <= 3; ++layer) {
+            ASSERT_EQ(objectsOn(layer).size(), 1u) << layer;
+            EXPECT_EQ(objectsOn(layer).front()->start, 30) << layer;
+        }
+        EXPECT_EQ(undoSteps(), steps + 3);
+        EXPECT_TRUE(errorBoxes().empty());
+
+        // An unsupported file stops the drop with the error; the files before it stay.
+        const std::size_t before = objectCount();
+        EXPECT_FALSE(drop({writeFile("d.avi", smallAvi()), writeFile("x.unknown", "?")}));
+        EXPECT_EQ(objectCount(), before + 1);
+        EXPECT_EQ(errorBoxes(), (std::vector<std::wstring>{L"このファイルには対応していません"}));
+        // Nothing to add is refused, not installed.
+        EXPECT_FALSE(preview->dropFiles({}));
+        EXPECT_EQ(objectCount(), before + 1);
+    });
+}
+
+TEST_F(PreviewEditTest, PlayerBarButtonsRangeAndVolume) {
+    runWithPreview([this] {
+        Edit::EditCommand::createObject(L"図形", 0, 0);
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.scene->getLayerLane(0).objects.front()->end = 300;
+        section.refreshLanes = 1;
+        section.close();
+        settle();
+        Component::PlayerNavigateControl& bar = preview->playerBar;
+        edit->setCurrentFrame(0);
+        settle();
+        EXPECT_FALSE(bar.buttons[Component::PlayerNavigateControl::kPreviousFrame]->enabled);
+        EXPECT_TRUE(bar.buttons[Component::PlayerNavigateControl::kNextFrame]->enabled);
+        EXPECT_EQ(bar.track.maximum, scene().length);
+        // The next-frame button steps the cursor; the track bar follows.
+        bar.buttons[Component::PlayerNavigateControl::kNextFrame]->clickCallback(
+            *bar.buttons[Component::PlayerNavigateControl::kNextFrame]);
+        EXPECT_EQ(scene().getCursorFrame(), 1);
+        EXPECT_EQ(bar.track.position, 1);
+        // Range start at 50 without a selection, then range end at 20.
+        std::vector<std::pair<int, int>> ranges;
+        Event::EventService* events = System::Singleton<Event::EventService>::instance();
+        events->addListener(events->changeSelectFrameHandlers, &listener,
+                            [&ranges](int start, int end) { ranges.emplace_back(start, end); });
+        edit->setCurrentFrame(50);
+        bar.setRangeStart();
+        edit->setCurrentFrame(20);
+        bar.setRangeEnd();
+        bar.setRangeEnd();  // unchanged: no event
+        stopRecording();
+        EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{50, scene().length}, {0, 20}}));
+        EXPECT_EQ(scene().selectFrameStart, 0);
+        EXPECT_EQ(scene().selectFrameEnd, 20);
+        // The volume button: 31 pixels up from 90 is 100, not 105.
+        render->player().volume = 90;
+        bar.volume.setValue(bar.volume.getValue(), 15);
+        EXPECT_EQ(static_cast<std::int32_t>(render->player().volume), 100);
+        EXPECT_EQ(bar.volume.getText(), L"100%");
+    });
+}
+
+}  // namespace

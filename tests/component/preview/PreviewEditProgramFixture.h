@@ -1,0 +1,45 @@
+#pragma once
+// The program's own services with the edit preview docked beside the timeline: the body runs where the
+// message loop would, with the preview shown and laid out, and reaches it as the program made it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "component/LaneProgramFixture.h"
+#include "component/preview/PreviewEditComponent.h"
+#include "render/RenderService.h"
+
+namespace PreviewTest {
+
+class PreviewProgram : public LaneTest::LaneProgram {
+protected:
+    void runWithPreview(const std::function<void()>& body) {
+        run([this, &body] {
+            preview = System::Singleton<Component::PreviewEditComponent>::instance();
+            render = System::Singleton<Render::RenderService>::instance();
+            ASSERT_NE(preview, nullptr);
+            ASSERT_NE(render, nullptr);
+            preview->setVisible(true);
+            System::Singleton<Window::WindowService>::instance()->updateLayout();
+            settle();
+            body();
+            settle();
+            preview = nullptr;
+        });
+    }
+    // The render workers idle and every message they posted handled.
+    void settle() {
+        render->video().flush();
+        render->audio().flush();
+        Platform::Ui::processPendingMessages();
+    }
+    // A point of the main window's client area inside the preview pane.
+    int previewX() const { return preview->preview.controlRect.left + preview->preview.controlRect.width / 2; }
+    int previewY() const { return preview->preview.controlRect.top + preview->preview.controlRect.height / 2; }
+
+    Component::PreviewEditComponent* preview = nullptr;
+    Render::RenderService* render = nullptr;
+};
+
+}  // namespace PreviewTest

@@ -1,0 +1,95 @@
+// The scene preview in the installed program: the previewed scene and its fallback to scene 0, frames
+// clamped to the scene, the hidden flag the render workers read, a drag that scrubs, and a mode-4 stop
+// showing its frame through the player's hook.
+
+#include <vector>
+
+#include "PreviewEditProgramFixture.h"
+#include "component/preview/ScenePreviewComponent.h"
+#include "edit/commands/EditCommand.h"
+#include "system/EventService.h"
+#include "system/TranslateService.h"
+
+namespace {
+
+using PreviewTest::PreviewProgram;
+
+class ScenePreviewTest : public PreviewProgram {
+protected:
+    Component::ScenePreviewComponent* showScenePreview() {
+        auto* panel = System::Singleton<Component::ScenePreviewComponent>::instance();
+        EXPECT_NE(panel, nullptr);
+        if (!panel) return nullptr;
+        panel->setVisible(true);
+        System::Singleton<Window::WindowService>::instance()->updateLayout();
+        settle();
+        return panel;
+    }
+};
+
+TEST_F(ScenePreviewTest, ShowsClampedFramesOfThePreviewedSceneAndFallsBackToSceneZero) {
+    runWithPreview([this] {
+        Edit::EditCommand::createObject(L"図形", 0, 0);  // frames 0 .. the figure's end
+        settle();
+        EXPECT_EQ(Component::ScenePreviewComponent::hiddenFlag().load(), 1);  // hidden by default
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(Component::ScenePreviewComponent::hiddenFlag().load(), 0);
+        ASSERT_TRUE(render->video().isScenePreviewShown);
+        EXPECT_TRUE(render->video().isScenePreviewShown());
+        ASSERT_TRUE(panel->scene());
+        EXPECT_EQ(panel->scene()->id, 0u);
+
+        std::vector<int> shown;
+        Event::EventInstance listener;
+        Event::EventService* events = System::Singleton<Event::EventService>::instance();
+        events->addListener(events->renderVideoHandlers, &listener, [&shown](int kind, int frame) {
+            if (kind == 2) shown.push_back(frame);
+        });
+        const std::int32_t length = panel->scene()->length;
+        panel->requestRenderFrame(length + 50);
+        settle();
+        EXPECT_EQ(panel->scene()->previewFrame, length);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), length);
+        ASSERT_TRUE(panel->preview.bitmap());
+
+        // A drag 25 pixels left from frame 10 shows frame 0, not -15.
+        panel->requestRenderFrame(10);
+        panel->procLeftDown(5, 5);
+        panel->procMouseDrag(-25, 3);
+        settle();
+        EXPECT_EQ(panel->scene()->previewFrame, 0);
+        Platform::Ui::releaseCapture();
+
+        // An id of no scene: scene 0, and the project stores 0.
+        edit->project.previewSceneId = 99;
+        panel->updateScene();
+        EXPECT_EQ(edit->project.previewSceneId, 0u);
+        EXPECT_EQ(panel->scene()->id, 0u);
+
+        // Playing the scene preview and stopping it back at the start shows that frame again.
+        panel->requestRenderFrame(3);
+        settle();
+        shown.clear();
+        render->player().play(Render::kTaskPlayerScene, false);
+        EXPECT_TRUE(scene().playing.load() != 0);
+        panel->requestRenderFrame(5);  // the player drives the window now
+        render->player().stop(true);
+        settle();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), 3);
+        EXPECT_EQ(panel->scene()->previewFrame, 3);
+        events->unregisterInstance(&listener);
+
+        // A language switch retitles the bar with the scene's name.
+        panel->scene()->name = L"改名";
+        System::Singleton<Translate::TranslateService>::instance()->applyLanguage();
+        EXPECT_EQ(panel->title.titleText.text, L"改名");
+
+        panel->setVisible(false);
+        EXPECT_FALSE(render->video().isScenePreviewShown());
+    });
+}
+
+}  // namespace

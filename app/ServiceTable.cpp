@@ -31,6 +31,7 @@
 #include "media/ImageService.h"
 #include "media/YUVformat.h"
 #include "media/resource/ResourceService.h"
+#include "menu/MainMenu.h"
 #include "plugin/OutputService.h"
 #include "render/RenderService.h"
 #include "render/XAudio2Service.h"
@@ -195,6 +196,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Component::LayerSettingComponent>(),
         service<Component::SceneListComponent>(),
         service<Component::ObjectListComponent>(),
+        service<Menu::MainMenu>(),
     };
     return table;
 }

@@ -72,10 +72,9 @@ std::vector<Effect::EffectMenuDefine*> candidates(Effect::EffectService& effects
         if (!define.isFilterObject() && keep(define)) list.push_back(&define);
     for (auto& alias : effects.aliases)
         if (!alias->isFilterObject() && keep(*alias)) list.push_back(alias.get());
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Effect::EffectMenuDefine* a, const Effect::EffectMenuDefine* b) {
-                         return a->order < b->order;
-                     });
+    std::stable_sort(
+        list.begin(), list.end(),
+        [](const Effect::EffectMenuDefine* a, const Effect::EffectMenuDefine* b) { return a->order < b->order; });
     return list;
 }
 
@@ -94,9 +93,10 @@ void appendSwitchList(Window::BaseMenu& menu, const std::vector<Effect::EffectMe
                       Effect::EffectBase* current, Effect::EffectBase* reference, bool replace) {
     for (Effect::EffectMenuDefine* define : list) {
         if (define->isHidden() || define->label.value() != group) continue;
-        const Window::BaseMenu::Item item = menu.setRadioCheck(menu.insertItem(
-            define->getDisplayName(),
-            [define, object, reference, replace] { define->addToObject(object, reference, replace); }));
+        const Window::BaseMenu::Item item =
+            menu.setRadioCheck(menu.insertItem(define->getDisplayName(), [define, object, reference, replace] {
+                define->addToObject(object, reference, replace);
+            }));
         Window::BaseMenu::checkItem(item, current && define->isDefineOf(*current));
     }
 }
@@ -229,8 +229,8 @@ void appendPresetColorMenu(Window::BaseMenu& menu, std::function<void(Effect::Pr
     for (const Effect::PresetColorDefine* define : effects->palettes.getPresetColorList())
         list.push_back(const_cast<Effect::PresetColorDefine*>(define));
     appendDefines(
-        menu, list,
-        [shared](Effect::PresetColorDefine* define) { return [shared, define] { (*shared)(define); }; }, kNoMark);
+        menu, list, [shared](Effect::PresetColorDefine* define) { return [shared, define] { (*shared)(define); }; },
+        kNoMark);
 }
 
 void appendFontMenu(Window::BaseMenu& menu, std::function<void(Media::FontDefine*)> action, const wchar_t* current) {

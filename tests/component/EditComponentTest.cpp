@@ -172,7 +172,7 @@ TEST_F(EditComponentTest, ZoomKeepsTheAnchorFrameInPlaceOrMakesItTheLeftEdge) {
         Component::zoomTimelineIn();
         EXPECT_EQ(scene().frameZoom.zoom, 30000);
         panel.setFrameZoom(Edit::FrameZoom(120), 2000, false);
-        App::zoomTimelineOut();
+        Component::zoomTimelineOut();
         EXPECT_EQ(scene().frameZoom.zoom, 100);
         EXPECT_EQ(panel.getZoomGauge()->levelIndex, 5);
     });

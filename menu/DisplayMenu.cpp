@@ -25,8 +25,7 @@ bool renderOption(System::Config::Int Render::RenderVideoWorker::*option) {
     return service && (service->video().*option).value() != 0;
 }
 
-void flipTimelineOption(System::Config::Int Component::EditComponent::*option, const char* place,
-                        const char* text) {
+void flipTimelineOption(System::Config::Int Component::EditComponent::*option, const char* place, const char* text) {
     Component::EditComponent* panel = timeline();
     if (!panel) return;
     const std::int32_t value = (panel->*option).value() == 0 ? 1 : 0;
@@ -114,9 +113,7 @@ void DisplayMenu::build() {
         [] { return renderOption(&Video::cameraGrid); });
     item(
         menu, L"音声波形の表示", 0,
-        [] {
-            flipTimelineOption(&Panel::displayWaveform, "Edit::EditCommand::setWaveform", "set waveform enable=%d");
-        },
+        [] { flipTimelineOption(&Panel::displayWaveform, "Edit::EditCommand::setWaveform", "set waveform enable=%d"); },
         {}, [] { return timelineOption(&Panel::displayWaveform); });
     item(
         menu, L"編集視点(カメラ制御)表示", 0,

@@ -136,7 +136,8 @@ void EditMenu::buildMoves() {
 void EditMenu::buildObjectCommands() {
     Window::WindowMenu& menu = slot();
     menu.insertSeparator();
-    item(menu, L"オブジェクトを切り取り", 0x4058, [] { EditCommand::cutObject(false); }, &Rules::hasTargets);
+    item(
+        menu, L"オブジェクトを切り取り", 0x4058, [] { EditCommand::cutObject(false); }, &Rules::hasTargets);
     item(menu, L"オブジェクトをコピー", 0x4043, &EditCommand::copyObject, &Rules::hasTargets);
     item(
         menu, L"オブジェクトを貼り付け", 0x4056,
@@ -151,7 +152,8 @@ void EditMenu::buildObjectCommands() {
         menu, L"オブジェクトを分割", 0x53, [] { EditCommand::splitObject(cursorFrame()); }, &Rules::canSplitAtCursor);
     menu.insertSeparator();
     item(menu, L"オブジェクトを左側に詰める", 0, &EditCommand::removeObjectLeftGap, &Rules::hasTargets);
-    item(menu, L"オブジェクトを切り取りして詰める", 0x6058, [] { EditCommand::cutObject(true); }, &Rules::hasTargets);
+    item(
+        menu, L"オブジェクトを切り取りして詰める", 0x6058, [] { EditCommand::cutObject(true); }, &Rules::hasTargets);
     item(menu, L"オブジェクトを切り出し", 0x4054, &EditCommand::trimObject,
          [] { return Rules::hasTargets() && Rules::hasFrameRange(); });
     item(menu, L"オブジェクトの長さを変更", 0, &EditCommand::changeObjectLength, &Rules::hasTargets);
@@ -167,14 +169,18 @@ void EditMenu::buildObjectCommands() {
     item(menu, L"オブジェクトの表示・非表示", 0, &Rules::toggleTargetsEnabled, &Rules::hasTargets);
     item(menu, L"オブジェクトのアンカー操作をロック", 0, &Rules::toggleTargetsLocked, &Rules::hasTargets);
     menu.insertSeparator();
-    item(menu, L"選択範囲を切り取り", 0, [] { EditCommand::cutRangeObject(false); }, &Rules::hasFrameRange);
-    item(menu, L"選択範囲を切り取りして詰める", 0x202E, [] { EditCommand::cutRangeObject(true); },
-         &Rules::hasFrameRange);
+    item(
+        menu, L"選択範囲を切り取り", 0, [] { EditCommand::cutRangeObject(false); }, &Rules::hasFrameRange);
+    item(
+        menu, L"選択範囲を切り取りして詰める", 0x202E, [] { EditCommand::cutRangeObject(true); },
+        &Rules::hasFrameRange);
     menu.insertSeparator();
     // The frame image goes to the clipboard through the preview's render hand-off, which the preview
     // windows bring; until then the two items stay greyed and do nothing.
-    item(menu, L"クリップボードにイメージをコピー", 0, [] {}, [] { return false; });
-    item(menu, L"クリップボードにイメージをコピー(背景透過)", 0, [] {}, [] { return false; });
+    item(
+        menu, L"クリップボードにイメージをコピー", 0, [] {}, [] { return false; });
+    item(
+        menu, L"クリップボードにイメージをコピー(背景透過)", 0, [] {}, [] { return false; });
     menu.insertSeparator();
     item(
         menu, L"オブジェクトの中間点を追加", 0x50, [] { EditCommand::createSection(cursorFrame()); },
@@ -205,17 +211,23 @@ void EditMenu::buildSelection() {
              [] { withLane(&Lane::selectObjectAfterCurrentFrame); });
         item(select, L"現在のフレーム以前に終了するオブジェクトを選択", 0,
              [] { withLane(&Lane::selectObjectBeforeCurrentFrame); });
-        item(select, L"現在のフレーム上にあるオブジェクトを選択", 0, [] { withLane(&Lane::selectObjectOnCurrentFrame); });
+        item(select, L"現在のフレーム上にあるオブジェクトを選択", 0,
+             [] { withLane(&Lane::selectObjectOnCurrentFrame); });
     }
     {
         Window::WindowMenu order(menu, L"オブジェクト整列");
         const auto two = [] { return hasSelection(2); };
-        item(order, L"オブジェクトの開始点を揃える", 0, [] { align(&EditCommand::alignObjectStart); }, two);
-        item(order, L"オブジェクトの終了点を揃える", 0, [] { align(&EditCommand::alignObjectEnd); }, two);
-        item(order, L"オブジェクトの開始終了点を揃える", 0, [] { align(&EditCommand::alignObjectStartEnd); }, two);
+        item(
+            order, L"オブジェクトの開始点を揃える", 0, [] { align(&EditCommand::alignObjectStart); }, two);
+        item(
+            order, L"オブジェクトの終了点を揃える", 0, [] { align(&EditCommand::alignObjectEnd); }, two);
+        item(
+            order, L"オブジェクトの開始終了点を揃える", 0, [] { align(&EditCommand::alignObjectStartEnd); }, two);
         order.insertSeparator();
-        item(order, L"オブジェクトを詰めて開始位置を揃える", 0, [] { align(&EditCommand::moveAlignObjectStart); }, two);
-        item(order, L"オブジェクトを詰めて終了位置を揃える", 0, [] { align(&EditCommand::moveAlignObjectEnd); }, two);
+        item(
+            order, L"オブジェクトを詰めて開始位置を揃える", 0, [] { align(&EditCommand::moveAlignObjectStart); }, two);
+        item(
+            order, L"オブジェクトを詰めて終了位置を揃える", 0, [] { align(&EditCommand::moveAlignObjectEnd); }, two);
         order.insertSeparator();
         item(order, L"オブジェクトを均等配置", 0, &EditCommand::changeObjectSpaceEvenly, two);
     }
@@ -228,14 +240,22 @@ void EditMenu::buildSelection() {
 
 void EditMenu::buildMedia() {
     Window::WindowMenu media(slot(), L"メディア操作");
-    item(media, L"メディアを上に移動", 0x68, [] { EditCommand::moveMedia(0, -1); }, &hasFocus);
-    item(media, L"メディアを下に移動", 0x62, [] { EditCommand::moveMedia(0, 1); }, &hasFocus);
-    item(media, L"メディアを左に移動", 0x64, [] { EditCommand::moveMedia(-1, 0); }, &hasFocus);
-    item(media, L"メディアを右に移動", 0x66, [] { EditCommand::moveMedia(1, 0); }, &hasFocus);
-    item(media, L"メディアを拡大", 0x6B, [] { EditCommand::zoomMedia(1); }, &hasFocus);
-    item(media, L"メディアを縮小", 0x6D, [] { EditCommand::zoomMedia(-1); }, &hasFocus);
-    item(media, L"メディアを左回転", 0x6F, [] { EditCommand::rotateMedia(-1); }, &hasFocus);
-    item(media, L"メディアを右回転", 0x6A, [] { EditCommand::rotateMedia(1); }, &hasFocus);
+    item(
+        media, L"メディアを上に移動", 0x68, [] { EditCommand::moveMedia(0, -1); }, &hasFocus);
+    item(
+        media, L"メディアを下に移動", 0x62, [] { EditCommand::moveMedia(0, 1); }, &hasFocus);
+    item(
+        media, L"メディアを左に移動", 0x64, [] { EditCommand::moveMedia(-1, 0); }, &hasFocus);
+    item(
+        media, L"メディアを右に移動", 0x66, [] { EditCommand::moveMedia(1, 0); }, &hasFocus);
+    item(
+        media, L"メディアを拡大", 0x6B, [] { EditCommand::zoomMedia(1); }, &hasFocus);
+    item(
+        media, L"メディアを縮小", 0x6D, [] { EditCommand::zoomMedia(-1); }, &hasFocus);
+    item(
+        media, L"メディアを左回転", 0x6F, [] { EditCommand::rotateMedia(-1); }, &hasFocus);
+    item(
+        media, L"メディアを右回転", 0x6A, [] { EditCommand::rotateMedia(1); }, &hasFocus);
     item(media, L"メディアを画面にフィット", 0, &EditCommand::fitMediaToScreen, &EditCommand::isSingleMediaTarget);
     media.insertSeparator();
     item(
@@ -258,9 +278,8 @@ void EditMenu::buildLayersAndScenes() {
     }
     Window::WindowMenu scenes(slot(), L"シーン操作");
     item(scenes, L"シーンを新規作成", 0, [] {
-        withCurrentScene([](Edit::SceneCommands& c, std::uint32_t id) {
-            c.createSceneLikeCurrent(static_cast<std::int32_t>(id));
-        });
+        withCurrentScene(
+            [](Edit::SceneCommands& c, std::uint32_t id) { c.createSceneLikeCurrent(static_cast<std::int32_t>(id)); });
     });
     item(scenes, L"現在のシーンを複製", 0,
          [] { withCurrentScene([](Edit::SceneCommands& c, std::uint32_t id) { c.duplicateScene(id); }); });

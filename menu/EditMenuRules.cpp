@@ -98,8 +98,8 @@ void setRangeEndAtCursor() {
 }
 
 void clearRange() {
-    if (hasFrameRange() || (currentScene() && (currentScene()->selectFrameStart >= 0 ||
-                                               currentScene()->selectFrameEnd >= 0)))
+    if (hasFrameRange() ||
+        (currentScene() && (currentScene()->selectFrameStart >= 0 || currentScene()->selectFrameEnd >= 0)))
         setRange(-1, -1);
 }
 

@@ -9,8 +9,8 @@
 #include "plugin/OutputPlugin.h"
 #include "plugin/OutputService.h"
 #include "system/FileDialog.h"
-#include "system/Singleton.h"
 #include "system/SettingService.h"
+#include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "window/WindowService.h"
 

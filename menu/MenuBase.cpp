@@ -17,7 +17,8 @@ Window::WindowMenu::Item MenuBase::plainItem(Window::WindowMenu& parent, const s
 
 Window::WindowMenu::Item MenuBase::item(Window::WindowMenu& parent, const std::wstring& label, std::uint32_t key,
                                         Command action, Rule enable, Rule check) {
-    Window::WindowMenu::Item inserted = plainItem(parent, label, std::move(action), std::move(enable), std::move(check));
+    Window::WindowMenu::Item inserted =
+        plainItem(parent, label, std::move(action), std::move(enable), std::move(check));
     registerShortcut(inserted, key);
     return inserted;
 }
@@ -30,8 +31,8 @@ Window::WindowMenu::ItemList& MenuBase::fixedList(Window::WindowMenu& parent, st
                                                   std::function<void(std::uint32_t)> select, bool grouped) {
     const auto count = static_cast<std::uint32_t>(names.size());
     auto shared = std::make_shared<std::vector<std::wstring>>(std::move(names));
-    Window::WindowMenu::ItemList& list =
-        parent.addItemList(parent.getMenu(), count, std::move(select), [shared] { return *shared; }, grouped);
+    Window::WindowMenu::ItemList& list = parent.addItemList(
+        parent.getMenu(), count, std::move(select), [shared] { return *shared; }, grouped);
     for (const auto& [name, entry] : list.freeze(parent.label()))
         Window::Shortcut::registerCommand(name, 0, {}, entry.menu, entry.id);
     return list;

@@ -1,0 +1,266 @@
+// The main menus in the program's own service table: the bar's items and shortcut commands before and
+// after a rebuild, keys reaching their items through the shortcut table, the Edit menu's rules and focus
+// moves, undo and redo with a throwing record, and the settings and data-folder items.
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+#include "component/TimelineFixture.h"
+#include "edit/commands/EditCommand.h"
+#include "edit/commands/ProjectCommands.h"
+#include "edit/undo/UndoService.h"
+#include "menu/EditMenuRules.h"
+#include "menu/SettingDialogs.h"
+#include "platform/ui/Desktop.h"
+#include "window/Shortcut.h"
+
+namespace {
+
+using TimelineTest::Fixture;
+namespace Ui = Platform::Ui;
+
+// Every entry of the bar as "top/sub/item", with its enabled state and id.
+struct BarLine {
+    std::wstring path;
+    bool enabled = true;
+    std::uint32_t id = 0;
+};
+
+void collect(const Window::MenuModel& model, const std::wstring& prefix, std::vector<BarLine>& out) {
+    for (const Window::MenuEntry& entry : model.entries) {
+        if (entry.type == Window::MenuEntry::Type::kSeparator) continue;
+        const std::wstring text = entry.text.substr(0, entry.text.find(L'\t'));
+        out.push_back({prefix + text, entry.enabled, entry.id});
+        if (entry.subMenu) collect(*entry.subMenu, prefix + text + L"/", out);
+    }
+}
+
+class MainMenuTest : public Fixture {
+protected:
+    static Window::WindowService& windows() { return *System::Singleton<Window::WindowService>::instance(); }
+    static std::vector<BarLine> bar() {
+        windows().refresh();
+        std::vector<BarLine> lines;
+        collect(windows().model(), L"", lines);
+        return lines;
+    }
+    static const BarLine* find(const std::vector<BarLine>& lines, const std::wstring& path) {
+        for (const BarLine& line : lines)
+            if (line.path == path) return &line;
+        return nullptr;
+    }
+    static bool choose(const std::wstring& path) {
+        const auto lines = bar();
+        const BarLine* line = find(lines, path);
+        EXPECT_NE(line, nullptr) << System::wideToUtf8(path);
+        return line && windows().runCommand(line->id);
+    }
+    static std::map<std::wstring, int> shortcutNames() {
+        std::map<std::wstring, int> names;
+        for (const Window::Shortcut& shortcut : Window::ShortcutTable::instance()->shortcuts) ++names[shortcut.name];
+        return names;
+    }
+    static std::uint32_t codeOf(const std::wstring& name) {
+        for (const Window::Shortcut& shortcut : Window::ShortcutTable::instance()->shortcuts)
+            if (shortcut.name == name) return shortcut.code;
+        return 0;
+    }
+    void keyDown(std::uint32_t virtualKey, bool ctrl = false, bool shift = false) {
+        Ui::Testing::setKeyDown(0x11, ctrl);
+        Ui::Testing::setKeyDown(0x10, shift);
+        key(virtualKey);
+        Ui::Testing::clearKeyState();
+    }
+};
+
+TEST_F(MainMenuTest, TheBarHoldsEachItemOnceWithItsShortcutAndARebuildKeepsItSo) {
+    run([this](Component::EditComponent&) {
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto lines = bar();
+            for (const wchar_t* path : {L"ファイル/プロジェクトを保存", L"編集/元に戻す", L"編集/移動/次のフレームに移動",
+                                        L"表示/レイヤー編集の拡大表示/ズームイン(レイヤー)", L"設定/画面の設定",
+                                        L"その他/アプリケーションデータ/ログファイルフォルダ"})
+                EXPECT_NE(find(lines, path), nullptr) << System::wideToUtf8(path) << " pass " << pass;
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [](const BarLine& l) { return l.path == L"ファイル/プロジェクトを保存"; }),
+                      1);
+            // No plug-in registered import or export menus.
+            EXPECT_EQ(find(lines, L"ファイル/インポート"), nullptr);
+            EXPECT_EQ(find(lines, L"ファイル/エクスポート"), nullptr);
+            // Each shortcut command once, named by the bar label and the item; the Etc menu has none.
+            for (const auto& [name, count] : shortcutNames()) {
+                EXPECT_EQ(count, 1) << System::wideToUtf8(name);
+                EXPECT_FALSE(name.starts_with(L"その他:")) << System::wideToUtf8(name);
+            }
+            EXPECT_EQ(codeOf(L"ファイル:プロジェクトを保存"), 0x4053u);
+            EXPECT_EQ(codeOf(L"編集:オブジェクトを分割"), 0x53u);
+            // The first of two defaults keeps the key: the media zoom, not the preview zoom.
+            EXPECT_EQ(codeOf(L"編集:メディアを拡大"), 0x6Bu);
+            windows().rebuild();
+        }
+    });
+}
+
+TEST_F(MainMenuTest, TheRecentProjectListShowsNumberedPaths) {
+    run([this](Component::EditComponent&) {
+        Edit::ProjectCommands& projects = *System::Singleton<Edit::ProjectCommands>::instance();
+        EXPECT_EQ(find(bar(), L"ファイル/最近使ったプロジェクト/&1 /x/a.mbp2"), nullptr);
+        projects.projectHistory.add(L"/x/a.mbp2");
+        EXPECT_NE(find(bar(), L"ファイル/最近使ったプロジェクト/&1 /x/a.mbp2"), nullptr);
+    });
+}
+
+TEST_F(MainMenuTest, KeysUndoAndRedoThroughTheShortcutTable) {
+    run([this](Component::EditComponent&) {
+        Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+        for (int i = 0; i < 3; ++i) Edit::EditCommand::createObject(L"図形", i, 0);
+        ASSERT_EQ(undo.history->steps.size(), 3u);
+        EXPECT_FALSE(find(bar(), L"編集/やり直し")->enabled);
+        for (int i = 0; i < 3; ++i) keyDown(0x5A, true);
+        keyDown(0x5A, true, true);
+        EXPECT_EQ(undo.history->undone, 2u);
+        auto lines = bar();
+        EXPECT_TRUE(find(lines, L"編集/元に戻す")->enabled);
+        EXPECT_TRUE(find(lines, L"編集/やり直し")->enabled);
+        Edit::EditCommand::createObject(L"図形", 7, 0);
+        EXPECT_EQ(undo.history->undone, 0u);
+        EXPECT_FALSE(find(bar(), L"編集/やり直し")->enabled);
+    });
+}
+
+// A record that fails its first replay.
+struct ThrowOnce : Undo::UndoItem {
+    bool commit() override { return true; }
+    void captureBefore() override {}
+    void captureAfter() override {}
+    void undo(Edit::UpdateSection&) override {
+        ++runs;
+        if (runs == 1) throw std::runtime_error("failed");
+    }
+    void redo(Edit::UpdateSection&) override {}
+    int runs = 0;
+};
+
+TEST_F(MainMenuTest, AStepWhoseRecordThrowsStaysOnItsSide) {
+    run([this](Component::EditComponent&) {
+        Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+        Undo::UndoStep step;
+        auto record = std::make_unique<ThrowOnce>();
+        ThrowOnce* item = record.get();
+        step.push_back(std::move(record));
+        undo.history->steps.push_front(std::move(step));
+        EXPECT_THROW(undo.undo(), std::runtime_error);
+        EXPECT_EQ(undo.history->undone, 0u);
+        EXPECT_TRUE(find(bar(), L"編集/元に戻す")->enabled);
+        undo.undo();
+        EXPECT_EQ(item->runs, 2);
+        EXPECT_EQ(undo.history->undone, 1u);
+    });
+}
+
+TEST_F(MainMenuTest, EnableRulesFollowTheTargetsAndTheCursor) {
+    run([this](Component::EditComponent&) {
+        auto object = addObject(1, 10, 40);
+        addObject(3, 0, 100);  // the scene reaches beyond the object, so the cursor can leave it
+        edit().setFocusObject(object);
+        // The last frame splits off a one-frame piece, but lies on the end point, where no point is added.
+        const struct {
+            std::int32_t frame;
+            bool split, addPoint;
+        } cases[] = {{10, false, false}, {11, true, true}, {40, true, false}, {41, false, false}};
+        for (const auto& c : cases) {
+            edit().setCurrentFrame(c.frame);
+            const auto lines = bar();
+            EXPECT_EQ(find(lines, L"編集/オブジェクトを分割")->enabled, c.split) << c.frame;
+            EXPECT_EQ(find(lines, L"編集/オブジェクトの中間点を追加")->enabled, c.addPoint) << c.frame;
+            EXPECT_TRUE(find(lines, L"編集/オブジェクトをコピー")->enabled);
+            EXPECT_FALSE(find(lines, L"編集/オブジェクト整列/オブジェクトを均等配置")->enabled);
+        }
+        // A focus object that lies on no layer is no target.
+        edit().setFocusObject(nullptr);
+        EXPECT_FALSE(find(bar(), L"編集/オブジェクトをコピー")->enabled);
+    });
+}
+
+TEST_F(MainMenuTest, TabCyclesTheFocusAndTheDotKeysStepAlongTheLayer) {
+    run([this](Component::EditComponent&) {
+        auto onTwo = addObject(2, 0, 50);
+        auto onFive = addObject(5, 20, 30);
+        auto later = addObject(2, 60, 80);
+        edit().setCurrentFrame(25);
+        std::vector<std::shared_ptr<Edit::Object>> seen;
+        for (int i = 0; i < 3; ++i) {
+            keyDown(0x09);
+            seen.push_back(scene().getFocusObject());
+        }
+        EXPECT_EQ(seen, (std::vector<std::shared_ptr<Edit::Object>>{onTwo, onFive, onTwo}));
+        keyDown(0xBE);
+        EXPECT_EQ(scene().getFocusObject(), later);
+        EXPECT_EQ(scene().getCursorFrame(), 60);
+        keyDown(0xBE);  // nothing after it
+        EXPECT_EQ(scene().getFocusObject(), later);
+        keyDown(0xBC);
+        EXPECT_EQ(scene().getFocusObject(), onTwo);
+        EXPECT_EQ(scene().getCursorFrame(), 0);
+        // A frame without objects leaves the focus.
+        edit().setCurrentFrame(55);
+        keyDown(0x09);
+        EXPECT_EQ(scene().getFocusObject(), onTwo);
+    });
+}
+
+TEST_F(MainMenuTest, RangeKeysAndCustomMoves) {
+    run([this](Component::EditComponent&) {
+        addObject(0, 0, 299);
+        edit().setCurrentFrame(100);
+        keyDown(0xDB);
+        EXPECT_EQ(scene().selectFrameStart, 100);
+        EXPECT_EQ(scene().selectFrameEnd, scene().length);
+        choose(L"編集/フレーム範囲選択/フレーム範囲選択を解除");
+        keyDown(0xDD);
+        EXPECT_EQ(scene().selectFrameStart, 0);
+        EXPECT_EQ(scene().selectFrameEnd, 100);
+        keyDown(0x22);  // "5f"
+        EXPECT_EQ(scene().getCursorFrame(), 105);
+        choose(L"編集/移動/カスタムフレーム次移動B");  // "1": one second at 30 fps
+        EXPECT_EQ(scene().getCursorFrame(), 135);
+    });
+}
+
+TEST_F(MainMenuTest, SettingsAndFolderItems) {
+    run([this](Component::EditComponent&) {
+        auto lines = bar();
+        // Dialogs brought elsewhere are greyed until their opener is set; the plug-in settings are empty.
+        EXPECT_FALSE(find(lines, L"設定/言語の設定")->enabled);
+        EXPECT_FALSE(find(lines, L"設定/プラグイン設定")->enabled);
+        std::wstring opened;
+        Menu::setSettingDialogOpener(L"言語の設定", [&opened](const wchar_t* title) { opened = title; });
+        EXPECT_TRUE(find(bar(), L"設定/言語の設定")->enabled);
+        choose(L"設定/言語の設定");
+        EXPECT_EQ(opened, L"言語の設定");
+        Menu::setSettingDialogOpener(L"言語の設定", {});
+        // Folders go to the desktop as file URLs; no program is started.
+        Ui::Testing::takeOpenedUrls();
+        choose(L"その他/アプリケーションデータ/ログファイルフォルダ");
+        const auto urls = Ui::Testing::takeOpenedUrls();
+        ASSERT_EQ(urls.size(), 1u);
+        EXPECT_TRUE(urls[0].starts_with(L"file:///")) << System::wideToUtf8(urls[0]);
+    });
+}
+
+TEST_F(MainMenuTest, BackupSettingsTrimTheHistoriesAndSwitchTheTimer) {
+    run([this](Component::EditComponent&) {
+        Edit::ProjectCommands& projects = *System::Singleton<Edit::ProjectCommands>::instance();
+        for (int i = 0; i < 10; ++i) projects.projectHistory.add(L"/p/" + std::to_wstring(i) + L".mbp2");
+        Dialog::BackupDialog::apply(projects, 0, 0, 5, 20, 3);
+        EXPECT_EQ(projects.projectHistory.getList().size(), 3u);
+        EXPECT_EQ(projects.projectHistory.getPath(0), L"/p/9.mbp2");
+        EXPECT_EQ(edit().options().historyFileMax.value(), 3);
+        EXPECT_EQ(projects.backupHistory.timer.id(), 0u);
+        Dialog::BackupDialog::apply(projects, 0, 1, 5, 20, 3);
+        EXPECT_NE(projects.backupHistory.timer.id(), 0u);
+    });
+}
+
+}  // namespace

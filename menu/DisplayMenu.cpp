@@ -5,7 +5,9 @@
 
 #include "component/EditComponent.h"
 #include "component/TimelineZoom.h"
+#include "edit/ViewOptions.h"
 #include "edit/commands/ViewCommands.h"
+#include "menu/DisplayMenuRules.h"
 #include "menu/MainMenus.h"
 #include "render/RenderService.h"
 #include "system/Log.h"
@@ -20,9 +22,9 @@ namespace {
 Render::RenderService* render() { return System::Singleton<Render::RenderService>::instance(); }
 Component::EditComponent* timeline() { return System::Singleton<Component::EditComponent>::instance(); }
 
-bool renderOption(System::Config::Int Render::RenderVideoWorker::*option) {
-    Render::RenderService* service = render();
-    return service && (service->video().*option).value() != 0;
+// The live view aids, which the render worker loads from and stores to "Render.video".
+bool renderOption(std::atomic<std::uint8_t> Edit::ViewOptions::*option) {
+    return (Edit::ViewOptions::instance().*option).load() != 0;
 }
 
 void flipTimelineOption(System::Config::Int Component::EditComponent::*option, const char* place, const char* text) {
@@ -37,6 +39,21 @@ void flipTimelineOption(System::Config::Int Component::EditComponent::*option, c
 bool timelineOption(System::Config::Int Component::EditComponent::*option) {
     const Component::EditComponent* panel = timeline();
     return panel && (panel->*option).value() != 0;
+}
+
+// Both previews' meters follow the edit preview's setting.
+void flipLevelMeter() {
+    Render::RenderService* service = render();
+    if (!service) return;
+    Render::MoviePlayer& player = service->player();
+    const std::int32_t value = player.visibleLevelMeter.value() == 0 ? 1 : 0;
+    System::Log::info("Edit::EditCommand::setVisibleLevelMeter", "set visible level meter enable=%d", value);
+    player.visibleLevelMeter = value;
+    player.visibleLevelMeterScene = value;
+    for (Window::WindowClient* window : {DisplayRules::editPreviewWindow(), DisplayRules::scenePreviewWindow()}) {
+        if (!window) continue;
+        window->updateRect(true);
+    }
 }
 
 bool isExplorer(const Window::WindowClient& client) {
@@ -99,7 +116,7 @@ void DisplayMenu::build() {
     }
     menu.insertSeparator();
     using Panel = Component::EditComponent;
-    using Video = Render::RenderVideoWorker;
+    using Video = Edit::ViewOptions;
     item(
         menu, L"グリッド(BPM)の表示", 0,
         [] { flipTimelineOption(&Panel::tempoGrid, "Edit::EditCommand::setTempoGrid", "set tempo grid enable=%d"); },
@@ -123,9 +140,20 @@ void DisplayMenu::build() {
         menu, L"クリッピングオブジェクトの視覚化", 0,
         [] { Edit::ViewCommands::setVisibleClippingObjectView(!renderOption(&Video::visibleClippingObject)); }, {},
         [] { return renderOption(&Video::visibleClippingObject); });
-    // The level meter option and the playback sub-menu belong to the preview windows.
+    item(menu, L"音量レベルメーターの表示", 0, &flipLevelMeter, {}, [] {
+        Render::RenderService* service = render();
+        return service && service->player().visibleLevelMeter.value() != 0;
+    });
     menu.insertSeparator();
+    namespace Rules = DisplayRules;
     Window::WindowMenu playback(menu, L"プレビュー再生");
+    item(playback, L"プレビュー再生・停止", 0x20, [] { Rules::togglePreferredPlayback(true, false); });
+    item(playback, L"プレビュー再生・一時停止", 0x4020, [] { Rules::togglePreferredPlayback(false, false); });
+    item(playback, L"再生バッファの最大まで取得して再生", 0x6020, [] { Rules::togglePreferredPlayback(true, true); });
+    playback.insertSeparator();
+    item(playback, L"シーン再生・停止", 0, [] { Rules::togglePlayback(true, true, false); });
+    item(playback, L"シーン再生・一時停止", 0, [] { Rules::togglePlayback(true, false, false); });
+    item(playback, L"再生バッファの最大まで取得してシーン再生", 0, [] { Rules::togglePlayback(true, true, true); });
 }
 
 }  // namespace Menu

@@ -10,9 +10,12 @@
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
+#include "menu/DisplayMenuRules.h"
 #include "menu/EditMenuRules.h"
 #include "menu/SettingDialogs.h"
 #include "platform/ui/Desktop.h"
+#include "render/RenderService.h"
+#include "system/TranslateService.h"
 #include "window/Shortcut.h"
 
 namespace {
@@ -78,9 +81,10 @@ TEST_F(MainMenuTest, TheBarHoldsEachItemOnceWithItsShortcutAndARebuildKeepsItSo)
     run([this](Component::EditComponent&) {
         for (int pass = 0; pass < 2; ++pass) {
             const auto lines = bar();
-            for (const wchar_t* path : {L"ファイル/プロジェクトを保存", L"編集/元に戻す", L"編集/移動/次のフレームに移動",
-                                        L"表示/レイヤー編集の拡大表示/ズームイン(レイヤー)", L"設定/画面の設定",
-                                        L"その他/アプリケーションデータ/ログファイルフォルダ"})
+            for (const wchar_t* path :
+                 {L"ファイル/プロジェクトを保存", L"編集/元に戻す", L"編集/移動/次のフレームに移動",
+                  L"表示/レイヤー編集の拡大表示/ズームイン(レイヤー)", L"設定/画面の設定",
+                  L"その他/アプリケーションデータ/ログファイルフォルダ"})
                 EXPECT_NE(find(lines, path), nullptr) << System::wideToUtf8(path) << " pass " << pass;
             EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                     [](const BarLine& l) { return l.path == L"ファイル/プロジェクトを保存"; }),
@@ -260,6 +264,127 @@ TEST_F(MainMenuTest, BackupSettingsTrimTheHistoriesAndSwitchTheTimer) {
         EXPECT_EQ(projects.backupHistory.timer.id(), 0u);
         Dialog::BackupDialog::apply(projects, 0, 1, 5, 20, 3);
         EXPECT_NE(projects.backupHistory.timer.id(), 0u);
+    });
+}
+
+TEST_F(MainMenuTest, ALanguageSwitchRenamesTheItemsAndTheirShortcutsAndSwitchingBackRestoresThem) {
+    run([this](Component::EditComponent&) {
+        dir.write("data/Language/en.mbl2", "[Menu]\nファイル=File\nプロジェクトを保存=Save project\n");
+        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+        translate.language = L"en";
+        translate.applyLanguage();
+        ASSERT_TRUE(Translate::translationActive);
+        EXPECT_NE(find(bar(), L"File/Save project"), nullptr);
+        auto names = shortcutNames();
+        EXPECT_EQ(names[L"File:Save project"], 1);
+        EXPECT_EQ(names.count(L"ファイル:プロジェクトを保存"), 0u);
+        EXPECT_EQ(codeOf(L"File:Save project"), 0x4053u);
+        for (const auto& [name, count] : names) EXPECT_EQ(count, 1) << System::wideToUtf8(name);
+        // Untranslated labels keep their text under the translated bar label.
+        EXPECT_EQ(names[L"File:プロジェクトを開く"], 1);
+        translate.language = L"";
+        translate.applyLanguage();
+        names = shortcutNames();
+        EXPECT_EQ(names[L"ファイル:プロジェクトを保存"], 1);
+        for (const auto& [name, count] : names) EXPECT_FALSE(name.starts_with(L"File:")) << System::wideToUtf8(name);
+        EXPECT_NE(find(bar(), L"ファイル/プロジェクトを保存"), nullptr);
+    });
+}
+
+TEST_F(MainMenuTest, QtKeyEventsReachTheirItemsThroughTheVirtualKeyTable) {
+    run([this](Component::EditComponent&) {
+        // Every shortcut records its command's identity instead of running its item.
+        std::vector<std::uint32_t> ran;
+        for (Window::Shortcut& shortcut : Window::ShortcutTable::instance()->shortcuts) {
+            shortcut.menu = nullptr;
+            shortcut.command = [&ran, code = shortcut.defaultCode] { ran.push_back(code); };
+        }
+        const struct {
+            int qtKey;
+            int modifiers;
+            std::uint32_t command;  // default code of the command the key reaches, 0 none
+        } cases[] = {
+            {0x01000001 /* Tab */, 0, 0x09},
+            {0x20 /* Space */, 0, 0x20},
+            {'8', Ui::Testing::KeypadModifier, 0x68},
+            {'8', 0, 0},
+            {'+', Ui::Testing::KeypadModifier, 0x6B},
+            {'+', 0, 0},
+            {'[', 0, 0xDB},
+            {']', 0, 0xDD},
+            {',', 0, 0xBC},
+            {'.', 0, 0xBE},
+            {'.', Ui::Testing::AltModifier, 0x10BE},
+            {'\'', 0, 0xDE},              // US layout
+            {'\\', 0, 0xDC},              // US layout
+            {'^', 0, 0xDE},               // JP layout
+            {0x00a5 /* yen */, 0, 0xDC},  // JP layout
+        };
+        for (const auto& c : cases) {
+            ran.clear();
+            Ui::Testing::sendKeyEvent(mainWindow, true, c.qtKey, c.modifiers, L"", false);
+            Ui::processPendingMessages();
+            Ui::Testing::sendKeyEvent(mainWindow, false, c.qtKey, c.modifiers, L"", false);
+            Ui::processPendingMessages();
+            Ui::Testing::clearKeyState();
+            if (c.command == 0)
+                EXPECT_TRUE(ran.empty()) << std::hex << c.qtKey;
+            else
+                EXPECT_EQ(ran, std::vector<std::uint32_t>{c.command}) << std::hex << c.qtKey;
+        }
+    });
+}
+
+TEST_F(MainMenuTest, AKeyReboundInKeyboardIniReachesTheCommandTheTimelineLooksUp) {
+    dir.write("data/keyboard.ini", "[shortcut.0]\nname=編集:オブジェクトを分割\ncode=68\n");
+    run([](Component::EditComponent&) {
+        EXPECT_EQ(codeOf(L"編集:オブジェクトを分割"), 0x44u);
+        // The lane asks for the command of the key held during a section drag.
+        EXPECT_EQ(Window::Shortcut::getCommandId(0x44), 0x53u);
+        EXPECT_EQ(Window::Shortcut::getCommandId(0x53), 0u);
+    });
+}
+
+TEST(DisplayRules, PreviewZoomStepsFromTheStoredOrTheFitZoom) {
+    const struct {
+        std::int32_t zoom, fit;
+        bool in;
+        std::int32_t expected;
+    } cases[] = {{3800, 0, true, 4000}, {11, 0, false, 10}, {0, 57, true, 63},
+                 {100, 57, true, 110},  {0, 57, false, 51}, {10, 0, false, 10}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Menu::DisplayRules::zoomStep(c.zoom, c.fit, c.in), c.expected) << c.zoom << " " << c.fit;
+    EXPECT_TRUE(Menu::DisplayRules::playsScenePreview(true, true));
+    EXPECT_FALSE(Menu::DisplayRules::playsScenePreview(true, false));
+    EXPECT_FALSE(Menu::DisplayRules::playsScenePreview(false, true));
+}
+
+TEST_F(MainMenuTest, TheViewOptionsShowTheirSettingsAndFlipThem) {
+    run([this](Component::EditComponent& panel) {
+        const struct {
+            const wchar_t* path;
+            bool checked;
+        } cases[] = {{L"表示/グリッド(BPM)の表示", false},       {L"表示/グリッド(XY軸)の表示", false},
+                     {L"表示/グリッド(カメラ制御)の表示", true}, {L"表示/音声波形の表示", true},
+                     {L"表示/編集視点(カメラ制御)表示", false},  {L"表示/クリッピングオブジェクトの視覚化", true},
+                     {L"表示/音量レベルメーターの表示", true}};
+        auto checked = [](const std::wstring& path) {
+            const Window::MenuEntry* entry = nullptr;
+            for (const BarLine& line : bar())
+                if (line.path == path) entry = windows().model().findItem(line.id);
+            return entry && entry->checked;
+        };
+        for (const auto& c : cases) {
+            EXPECT_EQ(checked(c.path), c.checked) << System::wideToUtf8(c.path);
+            choose(c.path);
+            EXPECT_EQ(checked(c.path), !c.checked) << System::wideToUtf8(c.path);
+        }
+        EXPECT_EQ(panel.tempoGrid.value(), 1);
+        Render::RenderService& render = *System::Singleton<Render::RenderService>::instance();
+        EXPECT_EQ(render.player().visibleLevelMeterScene.value(), 0);
+        // Without preview windows the playback keys do nothing.
+        keyDown(0x20);
+        EXPECT_FALSE(render.player().isPlaying());
     });
 }
 

@@ -1,8 +1,8 @@
+#include "platform/os/SharedLibrary.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
-
-#include "platform/os/SharedLibrary.h"
 
 namespace {
 

@@ -45,6 +45,11 @@ void PreviewImage::copyFromView(const std::shared_ptr<Platform::Gpu::ShaderResou
     std::memcpy(image_.data(), read.data(), image_.size);
 }
 
+void PreviewImage::write(const std::function<void(ImageBuffer& image)>& writer) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    writer(image_);
+}
+
 void PreviewImage::read(const std::function<void(const ImageBuffer& image)>& reader) const {
     const std::lock_guard<std::mutex> lock(mutex_);
     reader(image_);

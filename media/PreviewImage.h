@@ -26,6 +26,9 @@ public:
     void copyFromView(const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view, std::uint32_t width,
                       std::uint32_t height);
 
+    // Runs writer with the image under the mutex (any thread): a frame made on the CPU (the player's queue
+    // and tests hand frames in this way).
+    void write(const std::function<void(ImageBuffer& image)>& writer);
     // Runs reader with the image under the mutex (any thread). The image is empty (0 × 0) until the first
     // frame arrives.
     void read(const std::function<void(const ImageBuffer& image)>& reader) const;

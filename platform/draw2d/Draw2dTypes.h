@@ -111,7 +111,9 @@ enum class LineJoin { Miter, Bevel, Round, MiterOrBevel };
 enum class DashStyle { Solid, Dash, Dot, DashDot, DashDotDot, Custom };
 
 // Pixels and bitmaps.
-enum class Interpolation { NearestNeighbor, Linear };
+// BoxAverage is meant for shrinking: each target pixel averages the source pixels it covers (a box
+// filter), where Linear would sample two rows and columns and skip the rest.
+enum class Interpolation { NearestNeighbor, Linear, BoxAverage };
 enum class AntialiasMode { PerPrimitive, Aliased };
 
 // Formats of drawing surfaces: 32-bit premultiplied B, G, R, A in memory order, or 8-bit alpha only.

@@ -316,8 +316,9 @@ void RenderTarget::drawBitmap(const Bitmap& bitmap, const Rect* destination, flo
     cairo_matrix_t m;
     cairo_matrix_init(&m, sx, 0, 0, sy, src.left - dst.left * sx, src.top - dst.top * sy);
     cairo_pattern_set_matrix(p, &m);
-    cairo_pattern_set_filter(
-        p, interpolation == Interpolation::NearestNeighbor ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_filter(p, interpolation == Interpolation::NearestNeighbor ? CAIRO_FILTER_NEAREST
+                                : interpolation == Interpolation::BoxAverage    ? CAIRO_FILTER_GOOD
+                                                                                : CAIRO_FILTER_BILINEAR);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
     cairo_save(cr);
     cairo_rectangle(cr, dst.left, dst.top, dst.width(), dst.height());

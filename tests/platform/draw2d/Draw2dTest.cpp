@@ -458,6 +458,33 @@ TEST(Draw2dBitmap, InterpolationOpacityAndA8Targets) {
     }
 }
 
+TEST(Draw2dBitmap, BoxAverageShrinksByAveragingEveryCoveredPixel) {
+    // Grey levels 0 0 0 255 | 255 255 255 0 shrunk to two pixels: a box average gives a quarter and three
+    // quarters; linear sampling at the two centres (source 2.0 and 6.0) would see only 0 and 255.
+    const std::uint8_t levels[] = {0, 0, 0, 255, 255, 255, 255, 0};
+    std::uint8_t row[8 * 4];
+    for (int i = 0; i < 8; ++i)
+        for (int ch = 0; ch < 4; ++ch) row[4 * i + ch] = ch == 3 ? 255 : levels[i];
+    std::shared_ptr<Bitmap> src;
+    ASSERT_EQ(Bitmap::create(8, 1, SurfaceFormat::Bgra32Premultiplied, row, 32, PixelOrder::Bgra,
+                             AlphaMode::Premultiplied, &src),
+              S_OK);
+    struct Case {
+        Interpolation interpolation;
+        int left, right;
+    };
+    for (const Case& k : {Case{Interpolation::BoxAverage, 64, 191}, Case{Interpolation::Linear, 0, 255}}) {
+        Canvas c(2, 1);
+        const Rect dst{0, 0, 2, 1};
+        c.rt->drawBitmap(*src, &dst, 1.0f, k.interpolation);
+        ASSERT_EQ(c.end(), S_OK);
+        const std::uint8_t* p = c.bitmap->pixels();
+        EXPECT_NEAR(p[1], k.left, 3) << static_cast<int>(k.interpolation);
+        EXPECT_NEAR(p[4 + 1], k.right, 3) << static_cast<int>(k.interpolation);
+        EXPECT_EQ(p[3], 255);
+    }
+}
+
 TEST(Draw2dTarget, FailedDrawsAreReportedAtEndDraw) {
     auto rt = RenderTarget::create();
     rt->beginDraw();

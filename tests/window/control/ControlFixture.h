@@ -71,7 +71,7 @@ public:
         ASSERT_TRUE(Ui::ensureApplication());
         Ui::Testing::clearKeyState();
         services();
-        folder.writeInstall("style.conf", styleText());
+        folder.writeInstall("style.conf", styleText() + extraStyle());
         settings.emplace();
         resources.emplace();
         dispatcher.emplace();
@@ -97,6 +97,8 @@ public:
         Ui::Testing::reset();
     }
 
+    // Lines a test adds to the style's [Color] section.
+    virtual std::string extraStyle() const { return {}; }
     bool at(Message message, int x, int y, std::uintptr_t flags = 0) {
         return Ui::sendMessage(window, message, flags, Ui::packPoint(x, y)) == 0;
     }

@@ -1,0 +1,144 @@
+// The preview pane drawn into a real window target: a 4 × 2 frame at 200 % nearest-sampled, fitted into a
+// smaller pane box-averaged, the outside colour around it; the wheel's zoom steps and the middle-button
+// pan through the dispatcher; the zoom menu from system.conf.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "component/preview/PreviewControl.h"
+#include "media/PreviewImage.h"
+#include "platform/ui/Menu.h"
+#include "window/control/ControlFixture.h"
+#include "window/MenuDisplay.h"
+#include "window/model/PopupMenu.h"
+
+namespace {
+
+using namespace ControlTest;
+
+constexpr std::uint32_t kOutside = 0x00ff80;
+
+// Rows: red green blue white / black white black red.
+void fillFrame(Media::PreviewImage& image) {
+    image.write([](Media::ImageBuffer& frame) {
+        frame.allocate(4, 2);
+        const std::uint32_t colors[8] = {0xff0000, 0x00ff00, 0x0000ff, 0xffffff, 0x000000, 0xffffff, 0x000000, 0xff0000};
+        for (std::uint32_t y = 0; y < 2; ++y)
+            for (std::uint32_t x = 0; x < 4; ++x) {
+                std::uint8_t* p = frame.row(y) + 4 * x;
+                const std::uint32_t c = colors[y * 4 + x];
+                p[0] = static_cast<std::uint8_t>(c >> 16);
+                p[1] = static_cast<std::uint8_t>(c >> 8);
+                p[2] = static_cast<std::uint8_t>(c);
+                p[3] = 0;  // ignored: the frame is shown opaque
+            }
+    });
+}
+
+class PreviewControlTest : public Fixture {
+protected:
+    void SetUp() override {
+        folder.writeInstall("system.conf", "[Config]\nPreviewZoom=0,50,x,-5,1200\n");
+        Fixture::SetUp();
+    }
+    std::string extraStyle() const override { return "OutsideDisplay=00ff80\n"; }
+    System::Config::Group config{"Test.preview"};
+    System::Config::Int zoom{config, "DisplayZoom", 0};
+    Media::PreviewImage image;
+};
+
+TEST_F(PreviewControlTest, TwoHundredPercentSamplesNearestAndFitAveragesBoxes) {
+    fillFrame(image);
+    {
+        zoom = 200;
+        // 12 x 8 pane: the 8 x 4 frame sits at (2, 2) inside it.
+        Component::PreviewControl pane(zoom, &*container, 10, 10, 12, 8);
+        pane.setPreviewImage(image);
+        EXPECT_FALSE(pane.scrollBarsShown());
+        EXPECT_EQ(pixel(10, 10), kOutside);
+        EXPECT_EQ(pixel(21, 17), kOutside);
+        const std::uint32_t expected[2][4] = {{0xff0000, 0x00ff00, 0x0000ff, 0xffffff},
+                                              {0x000000, 0xffffff, 0x000000, 0xff0000}};
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(pixel(12 + x, 12 + y), expected[y / 2][x / 2]) << x << "," << y;
+        EXPECT_EQ(pixel(11, 12), kOutside);
+        EXPECT_EQ(pixel(20, 12), kOutside);
+    }
+    {
+        zoom = 0;
+        // 4 x 1 pane: the frame fits at 2 x 1 in the middle, each pixel the mean of a 2 x 2 block.
+        Component::PreviewControl pane(zoom, &*container, 40, 40, 4, 1);
+        pane.setPreviewImage(image);
+        EXPECT_EQ(pane.getFitZoom(), 50);
+        EXPECT_EQ(pixel(40, 40), kOutside);
+        EXPECT_EQ(pixel(43, 40), kOutside);
+        const auto near = [](std::uint32_t got, int r, int g, int b) {
+            return std::abs(int(got >> 16) - r) <= 3 && std::abs(int((got >> 8) & 0xff) - g) <= 3 &&
+                   std::abs(int(got & 0xff) - b) <= 3;
+        };
+        EXPECT_TRUE(near(pixel(41, 40), 128, 128, 64)) << std::hex << pixel(41, 40);
+        EXPECT_TRUE(near(pixel(42, 40), 128, 64, 128)) << std::hex << pixel(42, 40);
+    }
+}
+
+TEST_F(PreviewControlTest, WheelZoomPanAndTheZoomMenu) {
+    // A 40 x 20 frame in a 200 x 100 pane fits at 500 %.
+    image.write([](Media::ImageBuffer& frame) {
+        frame.allocate(40, 20);
+        std::fill(frame.data(), frame.data() + frame.size, std::uint8_t{200});
+    });
+    zoom = 0;
+    Component::PreviewControl pane(zoom, &*container, 0, 0, 200, 100);
+    pane.setPreviewImage(image);
+    EXPECT_EQ(pane.getFitZoom(), 500);
+    pane.zoomByWheel(120);
+    EXPECT_EQ(zoom, 600);
+    pane.setZoom(0);
+    pane.zoomByWheel(-120);
+    EXPECT_EQ(zoom, 400);
+    EXPECT_FALSE(pane.scrollBarsShown());
+    // 1200 %: 480 x 240 content, the view centred on it.
+    pane.setZoom(1200);
+    EXPECT_TRUE(pane.scrollBarsShown());
+    EXPECT_EQ(pane.scrollX(), 140);
+    EXPECT_EQ(pane.scrollY(), 70);
+    EXPECT_TRUE(pane.horizontalBar.visible);
+    EXPECT_EQ(pane.video.controlRect.width, 200 - 20);
+    // A middle-button drag pans against the pointer.
+    at(Message::MouseMove, 100, 50);
+    at(Message::MButtonDown, 100, 50, Ui::MouseMiddle);
+    at(Message::MouseMove, 70, 30, Ui::MouseMiddle);
+    EXPECT_EQ(pane.scrollX(), 170);
+    EXPECT_EQ(pane.scrollY(), 90);
+    at(Message::MouseMove, 400, 300, Ui::MouseMiddle);  // held at the far ends
+    EXPECT_EQ(pane.scrollX(), 0);
+    EXPECT_EQ(pane.scrollY(), 0);
+    at(Message::MButtonUp, 400, 300);
+    // The zoom menu: system.conf's list, the current zoom checked, a choice applied.
+    Ui::MenuItems shown;
+    Ui::Testing::scriptPopupMenuChoice([&shown](const Ui::MenuItems& items) -> std::uint32_t {
+        shown = items;
+        for (const Ui::MenuItem& item : items)
+            if (item.text == L"WindowSize") return item.id;
+        return 0;
+    });
+    Window::installPopupMenuDisplay();
+    {
+        Window::PopupMenu menu;
+        Component::showZoomMenu(pane, menu);
+        menu.show();
+    }
+    Window::removePopupMenuDisplay();
+    std::vector<std::wstring> texts;
+    for (const Ui::MenuItem& item : shown) texts.push_back(item.text + (item.checked ? L"*" : L""));
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"WindowSize", L"50%", L"1200%*"}));
+    EXPECT_EQ(zoom, 0);
+    EXPECT_FALSE(pane.scrollBarsShown());
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include "component/EditComponent.h"
 #include "component/TimelineZoom.h"
+#include "component/preview/PreviewControl.h"
 #include "edit/ViewOptions.h"
 #include "edit/commands/ViewCommands.h"
 #include "menu/DisplayMenuRules.h"
@@ -103,8 +104,25 @@ void DisplayMenu::build() {
     }
     menu.insertSeparator();
     {
-        // The preview zoom list and the two zoom steps come with the edit preview window.
+        namespace Rules = DisplayRules;
         Window::WindowMenu zoom(menu, L"プレビュー編集の拡大表示");
+        const auto hasPane = [] { return Rules::editPreviewPane() != nullptr; };
+        for (const std::int32_t value : Rules::previewZoomList()) {
+            const std::wstring label = value == 0 ? L"WindowSize" : std::to_wstring(value) + L"%";
+            const Window::WindowMenu::Item entry = item(
+                zoom, label, 0, [value] { Rules::setPreviewZoom(value); }, hasPane,
+                [value] {
+                    const Component::PreviewControl* pane = Rules::editPreviewPane();
+                    return pane && pane->zoom.value() == value;
+                });
+            zoom.setRadioCheck(entry);
+        }
+        zoom.insertSeparator();
+        // Their default keys are the media zoom's, registered first: they start without a key.
+        item(
+            zoom, L"ズームイン", 0x6B, [] { Rules::stepPreviewZoom(true); }, hasPane);
+        item(
+            zoom, L"ズームアウト", 0x6D, [] { Rules::stepPreviewZoom(false); }, hasPane);
     }
     {
         Window::WindowMenu layers(menu, L"レイヤー編集の拡大表示");

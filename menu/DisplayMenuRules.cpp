@@ -4,7 +4,10 @@
 #include <cmath>
 #include <string_view>
 
+#include "component/preview/PreviewControl.h"
+#include "component/preview/PreviewZoom.h"
 #include "render/RenderService.h"
+#include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "window/WindowClient.h"
 #include "window/WindowService.h"
@@ -25,12 +28,38 @@ Window::WindowClient* windowOf(std::string_view section) {
 
 bool visible(const Window::WindowClient* client) { return client && !client->isHidden(); }
 
+std::function<Component::PreviewControl*()>& paneSource() {
+    static std::function<Component::PreviewControl*()> source;
+    return source;
+}
+
 }  // namespace
+
+void setEditPreviewPane(std::function<Component::PreviewControl*()> pane) { paneSource() = std::move(pane); }
+
+Component::PreviewControl* editPreviewPane() { return paneSource() ? paneSource()() : nullptr; }
+
+std::vector<std::int32_t> previewZoomList() {
+    std::string list;
+    if (Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance())
+        list = settings->system.config.findOrAddValue("PreviewZoom").text.str();
+    return Component::parsePreviewZoomList(list);
+}
+
+void setPreviewZoom(std::int32_t zoom) {
+    if (Component::PreviewControl* pane = editPreviewPane()) pane->setZoom(zoom);
+}
+
+void stepPreviewZoom(bool zoomIn) {
+    if (Component::PreviewControl* pane = editPreviewPane())
+        pane->setZoom(zoomStep(pane->zoom.value(), pane->getFitZoom(), zoomIn));
+}
 
 std::int32_t zoomStep(std::int32_t displayZoom, std::int32_t fitZoom, bool zoomIn) {
     const double base = displayZoom == 0 ? fitZoom : displayZoom;
     const double next = std::round(base * (zoomIn ? 1.1 : 0.9));
-    return static_cast<std::int32_t>(std::clamp(next, 10.0, 4000.0));
+    return static_cast<std::int32_t>(
+        std::clamp(next, double{Component::kPreviewZoomMin}, double{Component::kPreviewZoomMax}));
 }
 
 Window::WindowClient* editPreviewWindow() { return windowOf("Window.preview"); }

@@ -3,6 +3,12 @@
 // preview a playback key plays. Main thread only.
 
 #include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace Component {
+class PreviewControl;
+}  // namespace Component
 
 namespace Window {
 class WindowClient;
@@ -13,6 +19,16 @@ namespace Menu::DisplayRules {
 // One step of the edit preview's zoom: from the stored zoom, or from the fit zoom while it is 0 (fit to
 // the window), times 1.1 (in) or 0.9 (out), rounded, within 10 .. 4000 percent.
 std::int32_t zoomStep(std::int32_t displayZoom, std::int32_t fitZoom, bool zoomIn);
+
+// The edit preview window's pane, whose zoom setting the zoom items store; the window hands it over while
+// it exists (an empty function: none). Without a pane the zoom items are greyed.
+void setEditPreviewPane(std::function<Component::PreviewControl*()> pane);
+Component::PreviewControl* editPreviewPane();
+// The zoom list's values from system.conf's [Config] PreviewZoom.
+std::vector<std::int32_t> previewZoomList();
+// Stores the zoom (0 fit) in the edit preview; one zoom step in or out from its current zoom.
+void setPreviewZoom(std::int32_t zoom);
+void stepPreviewZoom(bool zoomIn);
 
 // The two previews' windows, found by their configuration sections ("Window.preview",
 // "Window.scene.preview"); null while such a window does not exist.

@@ -345,6 +345,20 @@ TEST_F(MainMenuTest, AKeyReboundInKeyboardIniReachesTheCommandTheTimelineLooksUp
     });
 }
 
+TEST_F(MainMenuTest, ThePreviewZoomItemsFollowThePreviewZoomList) {
+    dir.write("data/system.conf", "[Config]\nPreviewZoom=0, 50,x,-5,200\n");
+    run([](Component::EditComponent&) {
+        std::vector<std::wstring> zoom;
+        for (const BarLine& line : bar())
+            if (line.path.starts_with(L"表示/プレビュー編集の拡大表示/")) zoom.push_back(line.path.substr(16));
+        EXPECT_EQ(zoom, (std::vector<std::wstring>{L"WindowSize", L"50%", L"200%", L"ズームイン", L"ズームアウト"}));
+        // Without an edit preview there is nothing to zoom; the steps start keyless beside the media zoom.
+        EXPECT_FALSE(find(bar(), L"表示/プレビュー編集の拡大表示/50%")->enabled);
+        EXPECT_EQ(codeOf(L"表示:ズームイン"), 0u);
+        EXPECT_EQ(codeOf(L"表示:ズームアウト"), 0u);
+    });
+}
+
 TEST(DisplayRules, PreviewZoomStepsFromTheStoredOrTheFitZoom) {
     const struct {
         std::int32_t zoom, fit;

@@ -14,6 +14,8 @@
 #include "effect/EffectService.h"
 #include "effect/RegistryFixture.h"
 #include "support/LogCapture.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "window/model/BaseMenu.h"
 
 namespace {
@@ -187,6 +189,26 @@ TEST_F(MenuDefineBuilders, AnEffectWithoutRegistryEntryGivesAnEmptySwitchListAnd
     EXPECT_NO_THROW(Menu::appendEffectMenuTreeChecked(root, object, &orphan));
     EXPECT_TRUE(root.model().entries.empty());
     EXPECT_EQ(log.count("WARN"), 3u);
+}
+
+TEST_F(MenuDefineBuilders, AWholeLabelIsTranslatedBeforeItIsSplit) {
+    registryWith({{L"f1", EffectBase::kFilter}, {L"f2", EffectBase::kFilter}});
+    label(L"f1", L"G\\H");
+    label(L"f2", L"G");
+    // The Effect table knows the whole path only; its parts then pass through the Menu table.
+    writeData("Language/t.mbl2", "[Effect]\nG\\H=Grp\\Sub\n[Menu]\nGrp=GROUP\n");
+    {
+        System::Singleton<Translate::TranslateService> translate;
+        translate.instance()->language = L"t";
+        translate.instance()->loadLanguage();
+        ASSERT_TRUE(Translate::translationActive);
+        Window::RootMenu root;
+        Menu::appendLayerObjectMenu(root, 0, 0, Menu::kFilterEffectMenu);
+        EXPECT_EQ(dump(root), (Lines{L"GROUP/", L"GROUP/Sub/", L"GROUP/Sub/f1", L"G/", L"G/f2"}));
+        translate.instance()->language = L"";
+        translate.instance()->loadLanguage();
+    }
+    EXPECT_FALSE(Translate::translationActive);
 }
 
 }  // namespace

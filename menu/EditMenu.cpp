@@ -1,3 +1,4 @@
+#include <map>
 #include <string>
 
 #include "component/EditComponent.h"
@@ -12,7 +13,9 @@
 #include "edit/undo/UndoService.h"
 #include "menu/EditMenuRules.h"
 #include "menu/MainMenus.h"
+#include "menu/PluginMenus.h"
 #include "system/Singleton.h"
+#include "window/Shortcut.h"
 
 namespace Menu {
 
@@ -303,8 +306,27 @@ void EditMenu::buildLayersAndScenes() {
     item(scenes, L"前のシーンに戻る(表示履歴)", 0x10BC, [] {
         if (Edit::ProjectCommands* commands = projects()) commands->scenes.selectPreviousScene();
     });
-    // The common plug-ins' edit menus ("プラグイン") come with the plug-in host; without registrations the
-    // sub-menu is not made.
+    buildPluginMenus();
+}
+
+void EditMenu::buildPluginMenus() {
+    const PluginMenuList& source = pluginMenus().editMenus;
+    const std::vector<std::wstring> names = source.list();
+    if (names.empty()) return;
+    Window::WindowMenu plugins(slot(), L"プラグイン");
+    // A group's sub-menu is made for its first entry and reused by the later ones.
+    std::map<std::wstring, Window::WindowMenu> groups;
+    for (std::uint32_t i = 0; i < names.size(); ++i) {
+        const auto [group, label] = splitPluginMenuName(names[i]);
+        Window::WindowMenu* parent = &plugins;
+        if (!group.empty()) parent = &groups.try_emplace(group, plugins, group).first->second;
+        const Window::WindowMenu::Item entry = plainItem(*parent, label, [&source, i] {
+            if (source.call) source.call(i);
+        });
+        // The shortcut command is named after the whole registered name.
+        Window::Shortcut::registerCommand(Window::BaseMenu::translateText(slot().label()) + L":" + names[i], 0, {},
+                                          entry.menu, entry.id);
+    }
 }
 
 void EditMenu::buildHistory() {

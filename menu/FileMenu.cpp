@@ -5,6 +5,7 @@
 #include "edit/Scene.h"
 #include "edit/commands/ProjectCommands.h"
 #include "menu/MainMenus.h"
+#include "menu/PluginMenus.h"
 #include "platform/ui/Window.h"
 #include "plugin/OutputPlugin.h"
 #include "plugin/OutputService.h"
@@ -112,8 +113,17 @@ void FileMenu::build() {
         if (Plugin::OutputService* service = System::Singleton<Plugin::OutputService>::instance())
             service->outputFile(static_cast<std::int32_t>(index));
     });
-    // The common plug-ins' import and export menus come with the plug-in host; without registrations the
-    // two sub-menus are not made at all.
+    // The common plug-ins' import and export menus, untranslated; without registrations no sub-menu.
+    for (const auto& [label, list] : {std::pair{L"インポート", &pluginMenus().importMenus},
+                                      std::pair{L"エクスポート", &pluginMenus().exportMenus}}) {
+        std::vector<std::wstring> names = list->list();
+        if (names.empty()) continue;
+        Window::WindowMenu sub(menu, label);
+        const PluginMenuList* source = list;
+        fixedList(sub, std::move(names), [source](std::uint32_t index) {
+            if (source->call) source->call(index);
+        });
+    }
     menu.insertSeparator();
     item(menu, L"プロジェクトを保存して終了", 0, [] {
         if (Edit::ProjectCommands* commands = projects()) commands->saveProjectOrAs();

@@ -27,6 +27,7 @@ private:
     void buildSelection();
     void buildMedia();
     void buildLayersAndScenes();
+    void buildPluginMenus();
     void buildHistory();
 };
 

@@ -1,4 +1,5 @@
 #include "menu/MainMenus.h"
+#include "menu/PluginMenus.h"
 #include "menu/SettingDialogs.h"
 #include "plugin/InputPlugin.h"
 #include "plugin/InputService.h"
@@ -42,6 +43,14 @@ void SettingMenu::build() {
     const std::int32_t position = static_cast<std::int32_t>(menu.getMenu()->entries.size());
     Window::WindowMenu plugins(menu, L"プラグイン設定");
     bool any = false;
+    const PluginMenuList& configs = pluginMenus().configMenus;
+    const std::vector<std::wstring> configNames = configs.list();
+    for (std::uint32_t i = 0; i < configNames.size(); ++i) {
+        plainItem(plugins, configNames[i], [&configs, i] {
+            if (configs.call) configs.call(i);
+        });
+        any = true;
+    }
     if (const Plugin::InputService* input = Plugin::InputService::instance()) {
         for (const std::shared_ptr<Plugin::InputPlugin>& reader : input->readers()) {
             if ((reader->flags & Plugin::InputPlugin::kSetting) == 0) continue;

@@ -12,6 +12,7 @@
 #include "edit/undo/UndoService.h"
 #include "menu/DisplayMenuRules.h"
 #include "menu/EditMenuRules.h"
+#include "menu/PluginMenus.h"
 #include "menu/SettingDialogs.h"
 #include "platform/ui/Desktop.h"
 #include "render/RenderService.h"
@@ -357,6 +358,34 @@ TEST_F(MainMenuTest, ThePreviewZoomItemsFollowThePreviewZoomList) {
         EXPECT_EQ(codeOf(L"表示:ズームイン"), 0u);
         EXPECT_EQ(codeOf(L"表示:ズームアウト"), 0u);
     });
+}
+
+TEST_F(MainMenuTest, PluginRegistrationsFillTheirSubMenusGroupedAtTheFirstInnerBackslash) {
+    std::vector<std::pair<std::string, std::uint32_t>> calls;
+    auto list = [&calls](std::string kind, std::vector<std::wstring> names) {
+        return Menu::PluginMenuList{[names] { return names; },
+                                    [&calls, kind](std::uint32_t i) { calls.emplace_back(kind, i); }};
+    };
+    Menu::setPluginMenus({list("import", {L"読み込みA"}), list("export", {}),
+                          list("edit", {L"G\\one", L"tail\\", L"G\\two", L"\\lead"}), list("config", {L"設定A"})});
+    run([&](Component::EditComponent&) {
+        std::vector<std::wstring> plugins;
+        const auto lines = bar();
+        for (const BarLine& line : lines)
+            if (line.path.starts_with(L"編集/プラグイン/")) plugins.push_back(line.path.substr(9));
+        EXPECT_EQ(plugins, (std::vector<std::wstring>{L"G", L"G/one", L"G/two", L"tail\\", L"\\lead"}));
+        EXPECT_NE(find(lines, L"ファイル/インポート/読み込みA"), nullptr);
+        EXPECT_EQ(find(lines, L"ファイル/エクスポート"), nullptr);
+        EXPECT_TRUE(find(lines, L"設定/プラグイン設定")->enabled);
+        auto names = shortcutNames();
+        EXPECT_EQ(names[L"編集:G\\two"], 1);
+        EXPECT_EQ(names[L"ファイル:読み込みA"], 1);
+        choose(L"編集/プラグイン/G/two");
+        choose(L"ファイル/インポート/読み込みA");
+        choose(L"設定/プラグイン設定/設定A");
+    });
+    Menu::setPluginMenus({});
+    EXPECT_EQ(calls, (std::vector<std::pair<std::string, std::uint32_t>>{{"edit", 2}, {"import", 0}, {"config", 0}}));
 }
 
 TEST(DisplayRules, PreviewZoomStepsFromTheStoredOrTheFitZoom) {

@@ -215,6 +215,19 @@ TEST_F(MainMenuTest, TabCyclesTheFocusAndTheDotKeysStepAlongTheLayer) {
     });
 }
 
+TEST_F(MainMenuTest, TheNextObjectAfterOneReachingTheLastFrameIsNone) {
+    run([this](Component::EditComponent&) {
+        // end + 1 of an object that ends on the largest frame must not wrap round to the first object.
+        auto first = addObject(0, 0, 10);
+        auto last = addObject(0, 20, INT32_MAX);
+        edit().setFocusObject(last);
+        Menu::EditRules::focusNextObject();
+        EXPECT_EQ(scene().getFocusObject(), last);
+        Menu::EditRules::focusPreviousObject();
+        EXPECT_EQ(scene().getFocusObject(), first);
+    });
+}
+
 TEST_F(MainMenuTest, RangeKeysAndCustomMoves) {
     run([this](Component::EditComponent&) {
         addObject(0, 0, 299);

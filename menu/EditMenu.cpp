@@ -81,10 +81,10 @@ bool hasFocus() {
     return scene && scene->getFocusObject() != nullptr;
 }
 
-// The alignment commands take the first selected object as their reference.
+// Opened from the bar, no object was clicked: the commands take the layer of the object selected last.
 void align(void (*command)(const std::shared_ptr<Edit::Object>&)) {
     const Edit::Scene* scene = Rules::currentScene();
-    if (scene && scene->selection.objects.size() >= 2) command(scene->selection.objects.front());
+    if (scene && scene->selection.objects.size() >= 2) command(nullptr);
 }
 
 }  // namespace

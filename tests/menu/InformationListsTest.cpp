@@ -21,8 +21,9 @@ TEST(InformationLists, InputModulesComeFirstAndCommonPluginsLast) {
     lists.input = {entry(L"i1"), entry(L"i2", nullptr)};
     lists.output = {entry(L"o1")};
     const std::vector<Menu::InformationRow> expected = {
-        {L"i1", L"info", L"入力プラグイン"}, {L"i2", L"", L"入力プラグイン"},      {L"o1", L"info", L"出力プラグイン"},
-        {L"s1", L"info", L"スクリプトモジュール"}, {L"c1", L"info", L"汎用プラグイン"},
+        {L"i1", L"info", L"入力プラグイン"}, {L"i2", L"", L"入力プラグイン"},
+        {L"o1", L"info", L"出力プラグイン"}, {L"s1", L"info", L"スクリプトモジュール"},
+        {L"c1", L"info", L"汎用プラグイン"},
     };
     EXPECT_EQ(Menu::pluginInformationRows(lists), expected);
     EXPECT_TRUE(Menu::pluginInformationRows({}).empty());

@@ -10,11 +10,13 @@
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
 #include "menu/DisplayMenuRules.h"
 #include "menu/EditMenuRules.h"
 #include "menu/PluginMenus.h"
 #include "menu/SettingDialogs.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogWindow.h"
 #include "render/RenderService.h"
 #include "system/TranslateService.h"
 #include "window/Shortcut.h"
@@ -185,6 +187,29 @@ TEST_F(MainMenuTest, EnableRulesFollowTheTargetsAndTheCursor) {
         // A focus object that lies on no layer is no target.
         edit().setFocusObject(nullptr);
         EXPECT_FALSE(find(bar(), L"編集/オブジェクトをコピー")->enabled);
+    });
+}
+
+TEST_F(MainMenuTest, TogglesFollowTheFirstTargetAndRenameNeedsOneTarget) {
+    run([this](Component::EditComponent&) {
+        auto a = Edit::EditCommand::createObject(L"図形", 0, 0);
+        auto b = Edit::EditCommand::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(a && b);
+        b->effects.front()->disable = 1;
+        edit().selectObject(b, true);
+        edit().selectObject(a, true);
+        // The first selected object is disabled: all become enabled.
+        choose(L"編集/オブジェクトの表示・非表示");
+        EXPECT_EQ(a->effects.front()->disable, 0);
+        EXPECT_EQ(b->effects.front()->disable, 0);
+        choose(L"編集/オブジェクトの表示・非表示");
+        EXPECT_EQ(a->effects.front()->disable, 1);
+        EXPECT_EQ(b->effects.front()->disable, 1);
+        // Two targets: the item is enabled, and does nothing (no dialog asks for a name).
+        EXPECT_TRUE(find(bar(), L"編集/オブジェクト名を変更")->enabled);
+        Ui::Testing::takeDialogs();
+        choose(L"編集/オブジェクト名を変更");
+        EXPECT_TRUE(Ui::Testing::takeDialogs().empty());
     });
 }
 

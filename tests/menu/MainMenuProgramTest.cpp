@@ -81,7 +81,7 @@ protected:
 };
 
 TEST_F(MainMenuTest, TheBarHoldsEachItemOnceWithItsShortcutAndARebuildKeepsItSo) {
-    run([this](Component::EditComponent&) {
+    run([](Component::EditComponent&) {
         for (int pass = 0; pass < 2; ++pass) {
             const auto lines = bar();
             for (const wchar_t* path :
@@ -110,7 +110,7 @@ TEST_F(MainMenuTest, TheBarHoldsEachItemOnceWithItsShortcutAndARebuildKeepsItSo)
 }
 
 TEST_F(MainMenuTest, TheRecentProjectListShowsNumberedPaths) {
-    run([this](Component::EditComponent&) {
+    run([](Component::EditComponent&) {
         Edit::ProjectCommands& projects = *System::Singleton<Edit::ProjectCommands>::instance();
         EXPECT_EQ(find(bar(), L"ファイル/最近使ったプロジェクト/&1 /x/a.mbp2"), nullptr);
         projects.projectHistory.add(L"/x/a.mbp2");
@@ -150,7 +150,7 @@ struct ThrowOnce : Undo::UndoItem {
 };
 
 TEST_F(MainMenuTest, AStepWhoseRecordThrowsStaysOnItsSide) {
-    run([this](Component::EditComponent&) {
+    run([](Component::EditComponent&) {
         Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
         Undo::UndoStep step;
         auto record = std::make_unique<ThrowOnce>();
@@ -167,7 +167,7 @@ TEST_F(MainMenuTest, AStepWhoseRecordThrowsStaysOnItsSide) {
 }
 
 TEST_F(MainMenuTest, EnableRulesFollowTheTargetsAndTheCursor) {
-    run([this](Component::EditComponent&) {
+    run([](Component::EditComponent&) {
         auto object = addObject(1, 10, 40);
         addObject(3, 0, 100);  // the scene reaches beyond the object, so the cursor can leave it
         edit().setFocusObject(object);
@@ -191,7 +191,7 @@ TEST_F(MainMenuTest, EnableRulesFollowTheTargetsAndTheCursor) {
 }
 
 TEST_F(MainMenuTest, TogglesFollowTheFirstTargetAndRenameNeedsOneTarget) {
-    run([this](Component::EditComponent&) {
+    run([](Component::EditComponent&) {
         auto a = Edit::EditCommand::createObject(L"図形", 0, 0);
         auto b = Edit::EditCommand::createObject(L"図形", 1, 0);
         ASSERT_TRUE(a && b);
@@ -241,7 +241,7 @@ TEST_F(MainMenuTest, TabCyclesTheFocusAndTheDotKeysStepAlongTheLayer) {
 }
 
 TEST_F(MainMenuTest, TheNextObjectAfterOneReachingTheLastFrameIsNone) {
-    run([this](Component::EditComponent&) {
+    run([](Component::EditComponent&) {
         // end + 1 of an object that ends on the largest frame must not wrap round to the first object.
         auto first = addObject(0, 0, 10);
         auto last = addObject(0, 20, INT32_MAX);
@@ -272,7 +272,7 @@ TEST_F(MainMenuTest, RangeKeysAndCustomMoves) {
 }
 
 TEST_F(MainMenuTest, SettingsAndFolderItems) {
-    run([this](Component::EditComponent&) {
+    run([](Component::EditComponent&) {
         auto lines = bar();
         // Dialogs brought elsewhere are greyed until their opener is set; the plug-in settings are empty.
         EXPECT_FALSE(find(lines, L"設定/言語の設定")->enabled);
@@ -293,7 +293,7 @@ TEST_F(MainMenuTest, SettingsAndFolderItems) {
 }
 
 TEST_F(MainMenuTest, BackupSettingsTrimTheHistoriesAndSwitchTheTimer) {
-    run([this](Component::EditComponent&) {
+    run([](Component::EditComponent&) {
         Edit::ProjectCommands& projects = *System::Singleton<Edit::ProjectCommands>::instance();
         for (int i = 0; i < 10; ++i) projects.projectHistory.add(L"/p/" + std::to_wstring(i) + L".mbp2");
         Dialog::BackupDialog::apply(projects, 0, 0, 5, 20, 3);

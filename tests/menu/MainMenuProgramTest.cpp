@@ -426,6 +426,37 @@ TEST_F(MainMenuTest, PluginRegistrationsFillTheirSubMenusGroupedAtTheFirstInnerB
     EXPECT_EQ(calls, (std::vector<std::pair<std::string, std::uint32_t>>{{"edit", 2}, {"import", 0}, {"config", 0}}));
 }
 
+TEST_F(MainMenuTest, TheBackupDialogIsTitledByItsItemAndStoresItsFieldsOnOk) {
+    run([](Component::EditComponent&) {
+        Edit::ProjectCommands& projects = *System::Singleton<Edit::ProjectCommands>::instance();
+        for (int i = 0; i < 10; ++i) projects.projectHistory.add(L"/p/" + std::to_wstring(i) + L".mbp2");
+        std::vector<std::wstring> combos;
+        Ui::Testing::takeDialogs();
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            std::vector<Ui::ControlHandle> edits;
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+                if (Ui::kindOf(control) == Ui::ControlKind::Edit) edits.push_back(control);
+                if (Ui::kindOf(control) == Ui::ControlKind::ComboBox) {
+                    combos.push_back(Ui::comboItems(control).at(static_cast<std::size_t>(Ui::comboSelection(control))));
+                    Ui::comboSetSelection(control, 0);  // both off
+                }
+            }
+            ASSERT_EQ(edits.size(), 3u);  // interval, backup files, history
+            Ui::setControlText(edits[2], L"3");
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"OK")
+                    Ui::Testing::clickControl(control);
+        });
+        choose(L"設定/バックアップ履歴の設定");
+        EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"バックアップ履歴の設定"});
+        EXPECT_EQ(combos, (std::vector<std::wstring>{L"無効", L"有効"}));  // the defaults: no resume, backups on
+        EXPECT_EQ(edit().options().autoBackup.value(), 0);
+        EXPECT_EQ(edit().options().historyFileMax.value(), 3);
+        EXPECT_EQ(projects.projectHistory.getList().size(), 3u);
+        EXPECT_EQ(projects.backupHistory.timer.id(), 0u);
+    });
+}
+
 TEST(DisplayRules, PreviewZoomStepsFromTheStoredOrTheFitZoom) {
     const struct {
         std::int32_t zoom, fit;

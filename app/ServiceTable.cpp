@@ -41,6 +41,7 @@
 #include "media/YUVformat.h"
 #include "media/resource/ResourceService.h"
 #include "plugin/ModuleService.h"
+#include "menu/MainMenu.h"
 #include "plugin/OutputService.h"
 #include "plugin/PluginHandleList.h"
 #include "render/RenderService.h"
@@ -222,6 +223,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Component::SystemInfoComponent>(),
         service<Component::HistogramComponent>(),
         ServiceRow{&saveTrustList},
+        service<Menu::MainMenu>(),
     };
     return table;
 }

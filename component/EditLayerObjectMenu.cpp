@@ -9,11 +9,11 @@
 
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/MenuDefineMenu.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/commands/EditCommand.h"
-#include "edit/commands/LayerObjectMenu.h"
 #include "edit/commands/ObjectMenus.h"
 #include "edit/commands/SceneQuery.h"
 #include "platform/ui/Input.h"

@@ -20,16 +20,18 @@ MenuDefineBase::MenuDefineBase(const char* prefix, const std::wstring& name, std
 
 std::vector<std::wstring> MenuDefineBase::labelPath() const {
     std::vector<std::wstring> path;
+    const std::wstring& text = label.value();
+    if (text.empty()) return path;
     std::wstring part;
-    for (const wchar_t c : label.value()) {
+    for (const wchar_t c : text) {
         if (c == L'\\') {
-            if (!part.empty()) path.push_back(std::move(part));
+            path.push_back(std::move(part));
             part.clear();
         } else {
             part += c;
         }
     }
-    if (!part.empty()) path.push_back(std::move(part));
+    path.push_back(std::move(part));
     return path;
 }
 

@@ -34,7 +34,7 @@ public:
     // Whether the entry is left out of menus (any non-zero hide value).
     bool isHidden() const { return hide != 0; }
     // The label's sub-menu path ("A\B" gives A, then B); no component for the top level. Empty components
-    // (a doubled or trailing "\") are skipped.
+    // count: a doubled "\" gives an empty one between its neighbours, a trailing "\" an empty last one.
     std::vector<std::wstring> labelPath() const;
 
     // The settings section name: prefix, ".", the name in UTF-8.

@@ -8,6 +8,7 @@
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/ViewOptions.h"
 #include "effect/EffectBase.h"
 #include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
@@ -87,9 +88,22 @@ RenderVideoWorker::Settings RenderVideoWorker::Settings::fromSettingService() {
 RenderVideoWorker::RenderVideoWorker(Edit::EditService& edit, const Settings& settings)
     : edit_(&edit), settings_(settings) {
     objectThread_.semaphore().setMax(8);
+    // The view aids start as stored; the view commands switch the live set, which is stored back at the end.
+    Edit::ViewOptions& view = Edit::ViewOptions::instance();
+    view.gridXY = gridXY.value() != 0;
+    view.cameraGrid = cameraGrid.value() != 0;
+    view.cameraFreeView = cameraFreeView.value() != 0;
+    view.visibleClippingObject = visibleClippingObject.value() != 0;
 }
 
-RenderVideoWorker::~RenderVideoWorker() { stop(); }
+RenderVideoWorker::~RenderVideoWorker() {
+    stop();
+    const Edit::ViewOptions& view = Edit::ViewOptions::instance();
+    gridXY = view.gridXY.load();
+    cameraGrid = view.cameraGrid.load();
+    cameraFreeView = view.cameraFreeView.load();
+    visibleClippingObject = view.visibleClippingObject.load();
+}
 
 void RenderVideoWorker::stop() {
     walkThread_.stop();

@@ -74,36 +74,43 @@ void UndoService::replay(UndoStep& step, bool forward, bool textOnly) {
     section.close();
 }
 
+// The undone count moves only once every item of the step ran: an item that throws leaves the step on
+// its side, so a partly replayed step is offered again (its items restore recorded states, so running
+// them twice is safe) and the failure goes on to the caller.
 void UndoService::undo() {
     if (!canUndo()) return;
-    UndoStep& step = history->steps[history->undone];
-    ++history->undone;
+    UndoHistory* replayed = history;
+    UndoStep& step = replayed->steps[replayed->undone];
     System::Log::info("Undo::UndoService::undo", "Undo: %d", static_cast<int>(step.size()));
     replay(step, false, false);
+    ++replayed->undone;
 }
 
 void UndoService::redo() {
     if (!canRedo()) return;
-    --history->undone;
-    UndoStep& step = history->steps[history->undone];
+    UndoHistory* replayed = history;
+    UndoStep& step = replayed->steps[replayed->undone - 1];
     System::Log::info("Undo::UndoService::redo", "Redo: %d", static_cast<int>(step.size()));
     replay(step, true, false);
+    --replayed->undone;
 }
 
 void UndoService::undoText(const Effect::EffectItem* item) {
     if (!canUndo() || !isSingleEffectItemStep(history->steps[history->undone], item)) return;
-    UndoStep& step = history->steps[history->undone];
-    ++history->undone;
+    UndoHistory* replayed = history;
+    UndoStep& step = replayed->steps[replayed->undone];
     System::Log::info("Undo::UndoService::undoText", "UndoText: %d", static_cast<int>(step.size()));
     replay(step, false, true);
+    ++replayed->undone;
 }
 
 void UndoService::redoText(const Effect::EffectItem* item) {
     if (!canRedo() || !isSingleEffectItemStep(history->steps[history->undone - 1], item)) return;
-    --history->undone;
-    UndoStep& step = history->steps[history->undone];
+    UndoHistory* replayed = history;
+    UndoStep& step = replayed->steps[replayed->undone - 1];
     System::Log::info("Undo::UndoService::redoText", "Redo: %d", static_cast<int>(step.size()));
     replay(step, true, true);
+    --replayed->undone;
 }
 
 bool UndoService::isSingleEffectItemStep(const UndoStep& step, const Effect::EffectItem* item) {

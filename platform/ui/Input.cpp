@@ -214,6 +214,7 @@ Qt::KeyboardModifiers qtModifiers(int modifiers) {
     if (modifiers & Testing::ShiftModifier) result |= Qt::ShiftModifier;
     if (modifiers & Testing::ControlModifier) result |= Qt::ControlModifier;
     if (modifiers & Testing::AltModifier) result |= Qt::AltModifier;
+    if (modifiers & Testing::KeypadModifier) result |= Qt::KeypadModifier;
     return result;
 }
 

@@ -134,7 +134,8 @@ void clearKeyState();
 // Real window-system events to a window of the program (its widget), as the desktop would deliver them.
 enum class MouseEventKind { Move, Press, Release, DoubleClick };
 enum MouseButton : int { NoButton = 0, LeftButton = 1, RightButton = 2, MiddleButton = 4 };
-enum Modifier : int { NoModifier = 0, ShiftModifier = 1, ControlModifier = 2, AltModifier = 4 };
+// KeypadModifier: the key is on the numeric keypad.
+enum Modifier : int { NoModifier = 0, ShiftModifier = 1, ControlModifier = 2, AltModifier = 4, KeypadModifier = 8 };
 bool sendMouseEvent(WindowHandle window, MouseEventKind kind, int x, int y, int button, int modifiers);
 bool sendWheelEvent(WindowHandle window, int x, int y, int delta, int modifiers);
 // qtKey a Qt::Key number; text what the key types (may be empty).

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "TimelineFixture.h"
-#include "app/TimelineHooks.h"
 #include "component/EditLayerHeaderControl.h"
 #include "component/EditLayerObjectControl.h"
 #include "component/LaneScale.h"
 #include "component/TimeGaugeControl.h"
+#include "component/TimelineZoom.h"
 #include "edit/EditReadSection.h"
 #include "edit/file/ApplicationStart.h"
 #include "edit/undo/UndoService.h"
@@ -169,10 +169,10 @@ TEST_F(EditComponentTest, ZoomKeepsTheAnchorFrameInPlaceOrMakesItTheLeftEdge) {
         panel.getZoomGauge()->changeZoom(proposed);
         EXPECT_EQ(scene().frameZoom.zoom, 20000);
         EXPECT_EQ(Component::LaneScale(scene().displayFrame, 20000).xOfFrame(2000), 100);
-        App::zoomTimelineIn();
+        Component::zoomTimelineIn();
         EXPECT_EQ(scene().frameZoom.zoom, 30000);
         panel.setFrameZoom(Edit::FrameZoom(120), 2000, false);
-        App::zoomTimelineOut();
+        Component::zoomTimelineOut();
         EXPECT_EQ(scene().frameZoom.zoom, 100);
         EXPECT_EQ(panel.getZoomGauge()->levelIndex, 5);
     });
@@ -204,7 +204,7 @@ TEST_F(EditComponentTest, LayerHeightStepsThroughTheListAndTheDefaultIsStoredAsZ
         // Outside the list's span the height is clamped.
         panel.setLayerHeight(500);
         EXPECT_EQ(panel.getLayerHeight(), 60);
-        App::stepTimelineLayerHeight(-1);
+        Component::stepTimelineLayerHeight(-1);
         EXPECT_EQ(panel.getLayerHeight(), 40);
         // A scene that comes with a stored 0 shows the style's default height.
         scene().layerHeight = 0;

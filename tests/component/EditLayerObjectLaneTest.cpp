@@ -310,17 +310,19 @@ TEST_F(LaneTest, ArrowKeysDuringAPressNudgeByOneFrame) {
 }
 
 TEST_F(LaneTest, KeysOfTheShortcutTableActOnTheDraggedSectionPoint) {
-    // First with the program's own table, where no command holds the keys yet: they stand for themselves.
-    // Then with the commands registered under their default keys.
+    // First with the program's own table, where the Edit menu's commands hold their default keys; then
+    // with the two commands re-bound by the user to other keys, which take over.
     for (const std::int32_t layer : {0, 1}) {
-        SCOPED_TRACE(layer == 0 ? "keys unclaimed" : "commands registered");
+        SCOPED_TRACE(layer == 0 ? "default keys" : "keys re-bound");
+        std::uint32_t split = 'S', deletePoint = 'P';
         if (layer == 0) {
-            ASSERT_EQ(Window::Shortcut::getCommandId('S'), 0u);
+            ASSERT_EQ(Window::Shortcut::getCommandId('S'), std::uint32_t{'S'});
         } else {
-            Window::Shortcut::registerCommand(
-                L"オブジェクトを分割", 'S', [] {}, nullptr, 0);
-            Window::Shortcut::registerCommand(
-                L"オブジェクトの中間点を削除", Window::Shortcut::kShift | 'P', [] {}, nullptr, 0);
+            Window::ShortcutTable& table = *Window::ShortcutTable::instance();
+            table.findByCode('S')->code = 'D';
+            table.findByCode(Window::Shortcut::kShift | 'P')->code = Window::Shortcut::kShift | 'Q';
+            split = 'D';
+            deletePoint = 'Q';
         }
         const int y = layer * kRow + kBarY;
         const ObjectPtr a = add(layer, 100, 299, {50, 100});
@@ -328,7 +330,7 @@ TEST_F(LaneTest, KeysOfTheShortcutTableActOnTheDraggedSectionPoint) {
         ASSERT_EQ(lane->drag.mode, Lane::DragMode::SectionPointDrag);
         dragTo(160, y);
         dragTo(170, y);  // point 1 now at 170
-        keyPress('S');
+        keyPress(split);
         EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
         release(170, y);
         // Split at the dragged point: two new objects take the old one's place.
@@ -342,10 +344,10 @@ TEST_F(LaneTest, KeysOfTheShortcutTableActOnTheDraggedSectionPoint) {
         ASSERT_EQ(right->sections, (std::vector<std::int32_t>{30}));  // the point at 200 stayed
         press(200, y);
         ASSERT_EQ(lane->drag.mode, Lane::DragMode::SectionPointDrag);
-        keyPress('P');  // without Shift: not the command
+        keyPress('O');  // a key of no command
         EXPECT_EQ(lane->drag.mode, Lane::DragMode::SectionPointDrag);
         key(VK::Shift, true);
-        keyPress('P');
+        keyPress(deletePoint);
         key(VK::Shift, false);
         release(200, y);
         EXPECT_TRUE(right->sections.empty());

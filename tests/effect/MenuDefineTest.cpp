@@ -87,10 +87,7 @@ TEST_F(MenuDefine, LabelPathSplitsAtBackslash) {
         std::wstring label;
         std::vector<std::wstring> path;
     } cases[] = {
-        {L"", {}},
-        {L"A", {L"A"}},
-        {L"A\\B", {L"A", L"B"}},
-        {L"A\\\\B\\", {L"A", L"B"}},
+        {L"", {}}, {L"A", {L"A"}}, {L"A\\B", {L"A", L"B"}}, {L"A\\\\B", {L"A", L"", L"B"}}, {L"A\\", {L"A", L""}},
     };
     for (const auto& c : cases) {
         entry.label = c.label;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace App {
+namespace Component {
 
 // "ズームイン(レイヤー)": the level above the current zoom.
 void zoomTimelineIn();
@@ -14,4 +14,4 @@ void zoomTimelineOut();
 // "レイヤーの縦幅を大きく" (+1) and "レイヤーの縦幅を小さく" (-1).
 void stepTimelineLayerHeight(std::int32_t steps);
 
-}  // namespace App
+}  // namespace Component

@@ -1,4 +1,4 @@
-#include "app/TimelineHooks.h"
+#include "component/TimelineZoom.h"
 
 #include <algorithm>
 
@@ -6,14 +6,14 @@
 #include "edit/Scene.h"
 #include "system/Singleton.h"
 
-namespace App {
+namespace Component {
 
 namespace {
 
-Component::EditComponent* timeline() { return System::Singleton<Component::EditComponent>::instance(); }
+EditComponent* timeline() { return System::Singleton<EditComponent>::instance(); }
 
 void applyZoom(const Edit::FrameZoom& zoom) {
-    Component::EditComponent* panel = timeline();
+    EditComponent* panel = timeline();
     Edit::Scene* scene = panel ? panel->scene() : nullptr;
     if (scene) panel->setFrameZoom(zoom, scene->getCursorFrame(), false);
 }
@@ -21,12 +21,12 @@ void applyZoom(const Edit::FrameZoom& zoom) {
 }  // namespace
 
 void zoomTimelineIn() {
-    Component::EditComponent* panel = timeline();
+    EditComponent* panel = timeline();
     if (Edit::Scene* scene = panel ? panel->scene() : nullptr) applyZoom(scene->frameZoom.getStepZoom(1));
 }
 
 void zoomTimelineOut() {
-    Component::EditComponent* panel = timeline();
+    EditComponent* panel = timeline();
     Edit::Scene* scene = panel ? panel->scene() : nullptr;
     if (!scene) return;
     const auto count = static_cast<std::int32_t>(Edit::FrameZoom::kLevels.size());
@@ -37,7 +37,7 @@ void zoomTimelineOut() {
 }
 
 void stepTimelineLayerHeight(std::int32_t steps) {
-    if (Component::EditComponent* panel = timeline()) panel->stepLayerHeight(steps);
+    if (EditComponent* panel = timeline()) panel->stepLayerHeight(steps);
 }
 
-}  // namespace App
+}  // namespace Component

@@ -1,0 +1,214 @@
+// The popup builders over the menu definitions: label paths into nested sub-menus (one cache per call),
+// hidden entries, the two forms of marking the current choice and the switch lists of an effect whose
+// registry entry is gone.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "component/MenuDefineMenu.h"
+#include "edit/Object.h"
+#include "effect/EffectService.h"
+#include "effect/RegistryFixture.h"
+#include "support/LogCapture.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
+#include "window/model/BaseMenu.h"
+
+namespace {
+
+using Effect::EffectBase;
+using RegistryTest::Declaration;
+
+// The menu as lines: "text" per item, "-" per separator, a sub-menu as "label/" followed by its entries
+// prefixed with "label/"; "(*)" after a checked radio entry.
+void dump(const Window::MenuModel& model, const std::wstring& prefix, std::vector<std::wstring>& out) {
+    for (const Window::MenuEntry& entry : model.entries) {
+        if (entry.type == Window::MenuEntry::Type::kSeparator) {
+            out.push_back(prefix + L"-");
+            continue;
+        }
+        std::wstring line = prefix + entry.text;
+        if (entry.subMenu) line += L"/";
+        if (entry.radioCheck) line += entry.checked ? L"(*)" : L"( )";
+        out.push_back(line);
+        if (entry.subMenu) dump(*entry.subMenu, prefix + entry.text + L"/", out);
+    }
+}
+
+std::vector<std::wstring> dump(const Window::RootMenu& root) {
+    std::vector<std::wstring> out;
+    dump(root.model(), L"", out);
+    return out;
+}
+
+using Lines = std::vector<std::wstring>;
+
+TEST(MenuDefinePath, SubMenusFollowTheLabelPathsAndTheirFirstUse) {
+    const struct {
+        std::vector<std::wstring> paths;  // one item "e<i>" per path, in order
+        Lines expected;
+    } cases[] = {
+        {{L"A\\B", L"A", L"A\\C"}, {L"A/", L"A/B/", L"A/B/e0", L"A/e1", L"A/C/", L"A/C/e2"}},
+        {{L"A\\\\B"}, {L"A/", L"A//", L"A//B/", L"A//B/e0"}},
+        {{L"A\\", L"A"}, {L"A/", L"A//", L"A//e0", L"A/e1"}},
+        {{L"X", L"", L"X"}, {L"X/", L"X/e0", L"X/e2", L"e1"}},
+    };
+    for (const auto& c : cases) {
+        Window::RootMenu root;
+        Menu::MenuDefineCache cache;
+        for (std::size_t i = 0; i < c.paths.size(); ++i)
+            Menu::insertMenuDefineItem(c.paths[i].c_str(), root, cache).insertItem(L"e" + std::to_wstring(i), [] {});
+        EXPECT_EQ(dump(root), c.expected) << c.paths.size();
+    }
+}
+
+TEST(MenuDefinePath, EachCallMakesItsOwnSubMenus) {
+    Window::RootMenu root;
+    for (int call = 0; call < 2; ++call) {
+        Menu::MenuDefineCache cache;
+        Menu::insertMenuDefineItem(L"A", root, cache).insertItem(L"x", [] {});
+    }
+    EXPECT_EQ(dump(root), (Lines{L"A/", L"A/x", L"A/", L"A/x"}));
+}
+
+class MenuDefineBuilders : public RegistryTest::RegistryFixture {
+protected:
+    Effect::EffectService& registryWith(const std::vector<Declaration>& declarations) {
+        for (const Declaration& d : declarations) declare(d);
+        return build();
+    }
+    void label(const wchar_t* name, const wchar_t* text) { registry->findEffect(name).label = text; }
+};
+
+TEST_F(MenuDefineBuilders, HiddenEntriesMakeNoSubMenuAndReturnInTheirPlace) {
+    registryWith({{L"f1", EffectBase::kFilter}, {L"f2", EffectBase::kFilter}, {L"f3", EffectBase::kFilter}});
+    label(L"f1", L"G");
+    label(L"f2", L"H");
+    registry->findEffect(L"f2").hide = 1;
+    {
+        Window::RootMenu root;
+        Menu::appendLayerObjectMenu(root, 0, 0, Menu::kFilterEffectMenu);
+        EXPECT_EQ(dump(root), (Lines{L"G/", L"G/f1", L"f3"}));
+    }
+    registry->findEffect(L"f2").hide = 0;
+    Window::RootMenu root;
+    Menu::appendLayerObjectMenu(root, 0, 0, Menu::kFilterEffectMenu);
+    EXPECT_EQ(dump(root), (Lines{L"G/", L"G/f1", L"H/", L"H/f2", L"f3"}));
+}
+
+TEST_F(MenuDefineBuilders, TheCurrentMovementMarksItsOneLevelSubMenuOnly) {
+    declare({L"f", EffectBase::kFilter});
+    build();
+    auto effect = registry->createEffect(L"f");
+    auto& item = static_cast<RegistryTest::DeclaredEffect&>(*effect).value;
+    Effect::MovementDefine& current = *registry->noMove;
+    const struct {
+        const wchar_t* label;
+        const wchar_t* itemLine;
+        const wchar_t* groupLine;  // the group's entry in the given menu
+    } cases[] = {
+        {L"G", L"G/移動無し(*)", L"G/(*)"},
+        {L"G\\H", L"G/H/移動無し(*)", L"G/"},
+        {L"", L"移動無し(*)", nullptr},
+    };
+    for (const auto& c : cases) {
+        current.label = c.label;
+        Window::RootMenu root;
+        Effect::MovementDefine* chosen = nullptr;
+        Menu::appendMovementMenu(root, item, [&chosen](Effect::MovementDefine* define) { chosen = define; });
+        const Lines lines = dump(root);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.itemLine), lines.end()) << c.label;
+        if (c.groupLine) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), c.groupLine), lines.end()) << c.label;
+        }
+        // Exactly one checked item, and the other entries keep the plain look.
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::wstring& l) { return l.ends_with(L"(*)") && !l.ends_with(L"/(*)"); }),
+                  1)
+            << c.label;
+        // The item runs the action with its entry.
+        const Window::MenuEntry* entry = nullptr;
+        for (std::uint32_t id = Window::BaseMenu::kFirstCommandId; !entry && id < 40100; ++id) {
+            const Window::MenuEntry* found = root.model().findItem(id);
+            if (found && found->text == L"移動無し") entry = found;
+        }
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(root.runCommand(entry->id));
+        EXPECT_EQ(chosen, &current);
+    }
+}
+
+TEST_F(MenuDefineBuilders, SwitchListsOfferTheGroupWithRadioMarks) {
+    registryWith({{L"a", EffectBase::kFilter},
+                  {L"b", EffectBase::kFilter},
+                  {L"c", EffectBase::kFilter},
+                  {L"in1", EffectBase::kInput},
+                  {L"in2", EffectBase::kInput},
+                  {L"out", EffectBase::kOutput}});
+    label(L"a", L"G");
+    label(L"b", L"G");
+    label(L"c", L"other");
+    auto object = std::make_shared<Edit::Object>(nullptr);
+    object->effects.push_back(registry->createEffect(L"in1"));
+    object->effects.push_back(registry->createEffect(L"b"));
+    object->effects.push_back(registry->createEffect(L"out"));
+    {
+        Window::RootMenu root;
+        Menu::appendFilterObjectMenu(root, object, object->effects[1].get());
+        EXPECT_EQ(dump(root), (Lines{L"a( )", L"b(*)"}));
+    }
+    {
+        // Every input of the input's group, then a separator and the outputs.
+        Window::RootMenu root;
+        Menu::appendEffectMenuTree(root, object, object->effects[0].get(), object->effects[2].get());
+        EXPECT_EQ(dump(root), (Lines{L"in1(*)", L"in2( )", L"-", L"out(*)"}));
+    }
+    {
+        // An object that controls other layers keeps its input; the separator stays while inputs exist,
+        // even when none of them is in the group.
+        object->controlsLayers = 1;
+        label(L"in1", L"elsewhere");
+        Window::RootMenu root;
+        Menu::appendEffectMenuTree(root, object, object->effects[0].get(), object->effects[2].get());
+        EXPECT_EQ(dump(root), (Lines{L"in1(*)", L"-", L"out(*)"}));
+    }
+}
+
+TEST_F(MenuDefineBuilders, AnEffectWithoutRegistryEntryGivesAnEmptySwitchListAndAWarning) {
+    registryWith({{L"a", EffectBase::kFilter}, {L"ctl", EffectBase::kControl}});
+    auto object = std::make_shared<Edit::Object>(nullptr);
+    RegistryTest::DeclaredEffect orphan({L"plug-in gone", EffectBase::kFilter});
+    ::Test::LogCapture log;
+    Window::RootMenu root;
+    EXPECT_NO_THROW(Menu::appendFilterObjectMenu(root, object, &orphan));
+    EXPECT_NO_THROW(Menu::appendEffectMenuTree(root, object, &orphan, nullptr));
+    EXPECT_NO_THROW(Menu::appendEffectMenuTreeChecked(root, object, &orphan));
+    EXPECT_TRUE(root.model().entries.empty());
+    EXPECT_EQ(log.count("WARN"), 3u);
+}
+
+TEST_F(MenuDefineBuilders, AWholeLabelIsTranslatedBeforeItIsSplit) {
+    registryWith({{L"f1", EffectBase::kFilter}, {L"f2", EffectBase::kFilter}});
+    label(L"f1", L"G\\H");
+    label(L"f2", L"G");
+    // The Effect table knows the whole path only; its parts then pass through the Menu table.
+    writeData("Language/t.mbl2", "[Effect]\nG\\H=Grp\\Sub\n[Menu]\nGrp=GROUP\n");
+    {
+        System::Singleton<Translate::TranslateService> translate;
+        translate.instance()->language = L"t";
+        translate.instance()->loadLanguage();
+        ASSERT_TRUE(Translate::translationActive);
+        Window::RootMenu root;
+        Menu::appendLayerObjectMenu(root, 0, 0, Menu::kFilterEffectMenu);
+        EXPECT_EQ(dump(root), (Lines{L"GROUP/", L"GROUP/Sub/", L"GROUP/Sub/f1", L"G/", L"G/f2"}));
+        translate.instance()->language = L"";
+        translate.instance()->loadLanguage();
+    }
+    EXPECT_FALSE(Translate::translationActive);
+}
+
+}  // namespace

@@ -1,0 +1,503 @@
+// The main menus in the program's own service table: the bar's items and shortcut commands before and
+// after a rebuild, keys reaching their items through the shortcut table, the Edit menu's rules and focus
+// moves, undo and redo with a throwing record, and the settings and data-folder items.
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+#include "component/TimelineFixture.h"
+#include "edit/commands/EditCommand.h"
+#include "edit/commands/ProjectCommands.h"
+#include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
+#include "menu/DisplayMenuRules.h"
+#include "menu/EditMenuRules.h"
+#include "menu/PluginMenus.h"
+#include "menu/SettingDialogs.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/DialogWindow.h"
+#include "render/RenderService.h"
+#include "system/TranslateService.h"
+#include "window/Shortcut.h"
+
+namespace {
+
+using TimelineTest::Fixture;
+namespace Ui = Platform::Ui;
+
+// Every entry of the bar as "top/sub/item", with its enabled state and id.
+struct BarLine {
+    std::wstring path;
+    bool enabled = true;
+    std::uint32_t id = 0;
+};
+
+void collect(const Window::MenuModel& model, const std::wstring& prefix, std::vector<BarLine>& out) {
+    for (const Window::MenuEntry& entry : model.entries) {
+        if (entry.type == Window::MenuEntry::Type::kSeparator) continue;
+        const std::wstring text = entry.text.substr(0, entry.text.find(L'\t'));
+        out.push_back({prefix + text, entry.enabled, entry.id});
+        if (entry.subMenu) collect(*entry.subMenu, prefix + text + L"/", out);
+    }
+}
+
+class MainMenuTest : public Fixture {
+protected:
+    static Window::WindowService& windows() { return *System::Singleton<Window::WindowService>::instance(); }
+    static std::vector<BarLine> bar() {
+        windows().refresh();
+        std::vector<BarLine> lines;
+        collect(windows().model(), L"", lines);
+        return lines;
+    }
+    static const BarLine* find(const std::vector<BarLine>& lines, const std::wstring& path) {
+        for (const BarLine& line : lines)
+            if (line.path == path) return &line;
+        return nullptr;
+    }
+    static bool choose(const std::wstring& path) {
+        const auto lines = bar();
+        const BarLine* line = find(lines, path);
+        EXPECT_NE(line, nullptr) << System::wideToUtf8(path);
+        return line && windows().runCommand(line->id);
+    }
+    static std::map<std::wstring, int> shortcutNames() {
+        std::map<std::wstring, int> names;
+        for (const Window::Shortcut& shortcut : Window::ShortcutTable::instance()->shortcuts) ++names[shortcut.name];
+        return names;
+    }
+    static std::uint32_t codeOf(const std::wstring& name) {
+        for (const Window::Shortcut& shortcut : Window::ShortcutTable::instance()->shortcuts)
+            if (shortcut.name == name) return shortcut.code;
+        return 0;
+    }
+    void keyDown(std::uint32_t virtualKey, bool ctrl = false, bool shift = false) {
+        Ui::Testing::setKeyDown(0x11, ctrl);
+        Ui::Testing::setKeyDown(0x10, shift);
+        key(virtualKey);
+        Ui::Testing::clearKeyState();
+    }
+};
+
+TEST_F(MainMenuTest, TheBarHoldsEachItemOnceWithItsShortcutAndARebuildKeepsItSo) {
+    run([](Component::EditComponent&) {
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto lines = bar();
+            for (const wchar_t* path :
+                 {L"ファイル/プロジェクトを保存", L"編集/元に戻す", L"編集/移動/次のフレームに移動",
+                  L"表示/レイヤー編集の拡大表示/ズームイン(レイヤー)", L"設定/画面の設定",
+                  L"その他/アプリケーションデータ/ログファイルフォルダ"})
+                EXPECT_NE(find(lines, path), nullptr) << System::wideToUtf8(path) << " pass " << pass;
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [](const BarLine& l) { return l.path == L"ファイル/プロジェクトを保存"; }),
+                      1);
+            // No plug-in registered import or export menus.
+            EXPECT_EQ(find(lines, L"ファイル/インポート"), nullptr);
+            EXPECT_EQ(find(lines, L"ファイル/エクスポート"), nullptr);
+            // Each shortcut command once, named by the bar label and the item; the Etc menu has none.
+            for (const auto& [name, count] : shortcutNames()) {
+                EXPECT_EQ(count, 1) << System::wideToUtf8(name);
+                EXPECT_FALSE(name.starts_with(L"その他:")) << System::wideToUtf8(name);
+            }
+            EXPECT_EQ(codeOf(L"ファイル:プロジェクトを保存"), 0x4053u);
+            EXPECT_EQ(codeOf(L"編集:オブジェクトを分割"), 0x53u);
+            // The first of two defaults keeps the key: the media zoom, not the preview zoom.
+            EXPECT_EQ(codeOf(L"編集:メディアを拡大"), 0x6Bu);
+            windows().rebuild();
+        }
+    });
+}
+
+TEST_F(MainMenuTest, TheRecentProjectListShowsNumberedPaths) {
+    run([](Component::EditComponent&) {
+        Edit::ProjectCommands& projects = *System::Singleton<Edit::ProjectCommands>::instance();
+        EXPECT_EQ(find(bar(), L"ファイル/最近使ったプロジェクト/&1 /x/a.mbp2"), nullptr);
+        projects.projectHistory.add(L"/x/a.mbp2");
+        EXPECT_NE(find(bar(), L"ファイル/最近使ったプロジェクト/&1 /x/a.mbp2"), nullptr);
+    });
+}
+
+TEST_F(MainMenuTest, KeysUndoAndRedoThroughTheShortcutTable) {
+    run([this](Component::EditComponent&) {
+        Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+        for (int i = 0; i < 3; ++i) Edit::EditCommand::createObject(L"図形", i, 0);
+        ASSERT_EQ(undo.history->steps.size(), 3u);
+        EXPECT_FALSE(find(bar(), L"編集/やり直し")->enabled);
+        for (int i = 0; i < 3; ++i) keyDown(0x5A, true);
+        keyDown(0x5A, true, true);
+        EXPECT_EQ(undo.history->undone, 2u);
+        auto lines = bar();
+        EXPECT_TRUE(find(lines, L"編集/元に戻す")->enabled);
+        EXPECT_TRUE(find(lines, L"編集/やり直し")->enabled);
+        Edit::EditCommand::createObject(L"図形", 7, 0);
+        EXPECT_EQ(undo.history->undone, 0u);
+        EXPECT_FALSE(find(bar(), L"編集/やり直し")->enabled);
+    });
+}
+
+// A record that fails its first replay.
+struct ThrowOnce : Undo::UndoItem {
+    bool commit() override { return true; }
+    void captureBefore() override {}
+    void captureAfter() override {}
+    void undo(Edit::UpdateSection&) override {
+        ++runs;
+        if (runs == 1) throw std::runtime_error("failed");
+    }
+    void redo(Edit::UpdateSection&) override {}
+    int runs = 0;
+};
+
+TEST_F(MainMenuTest, AStepWhoseRecordThrowsStaysOnItsSide) {
+    run([](Component::EditComponent&) {
+        Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+        Undo::UndoStep step;
+        auto record = std::make_unique<ThrowOnce>();
+        ThrowOnce* item = record.get();
+        step.push_back(std::move(record));
+        undo.history->steps.push_front(std::move(step));
+        EXPECT_THROW(undo.undo(), std::runtime_error);
+        EXPECT_EQ(undo.history->undone, 0u);
+        EXPECT_TRUE(find(bar(), L"編集/元に戻す")->enabled);
+        undo.undo();
+        EXPECT_EQ(item->runs, 2);
+        EXPECT_EQ(undo.history->undone, 1u);
+    });
+}
+
+TEST_F(MainMenuTest, EnableRulesFollowTheTargetsAndTheCursor) {
+    run([](Component::EditComponent&) {
+        auto object = addObject(1, 10, 40);
+        addObject(3, 0, 100);  // the scene reaches beyond the object, so the cursor can leave it
+        edit().setFocusObject(object);
+        // The last frame splits off a one-frame piece, but lies on the end point, where no point is added.
+        const struct {
+            std::int32_t frame;
+            bool split, addPoint;
+        } cases[] = {{10, false, false}, {11, true, true}, {40, true, false}, {41, false, false}};
+        for (const auto& c : cases) {
+            edit().setCurrentFrame(c.frame);
+            const auto lines = bar();
+            EXPECT_EQ(find(lines, L"編集/オブジェクトを分割")->enabled, c.split) << c.frame;
+            EXPECT_EQ(find(lines, L"編集/オブジェクトの中間点を追加")->enabled, c.addPoint) << c.frame;
+            EXPECT_TRUE(find(lines, L"編集/オブジェクトをコピー")->enabled);
+            EXPECT_FALSE(find(lines, L"編集/オブジェクト整列/オブジェクトを均等配置")->enabled);
+        }
+        // A focus object that lies on no layer is no target.
+        edit().setFocusObject(nullptr);
+        EXPECT_FALSE(find(bar(), L"編集/オブジェクトをコピー")->enabled);
+    });
+}
+
+TEST_F(MainMenuTest, TogglesFollowTheFirstTargetAndRenameNeedsOneTarget) {
+    run([](Component::EditComponent&) {
+        auto a = Edit::EditCommand::createObject(L"図形", 0, 0);
+        auto b = Edit::EditCommand::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(a && b);
+        b->effects.front()->disable = 1;
+        edit().selectObject(b, true);
+        edit().selectObject(a, true);
+        // The first selected object is disabled: all become enabled.
+        choose(L"編集/オブジェクトの表示・非表示");
+        EXPECT_EQ(a->effects.front()->disable, 0);
+        EXPECT_EQ(b->effects.front()->disable, 0);
+        choose(L"編集/オブジェクトの表示・非表示");
+        EXPECT_EQ(a->effects.front()->disable, 1);
+        EXPECT_EQ(b->effects.front()->disable, 1);
+        // Two targets: the item is enabled, and does nothing (no dialog asks for a name).
+        EXPECT_TRUE(find(bar(), L"編集/オブジェクト名を変更")->enabled);
+        Ui::Testing::takeDialogs();
+        choose(L"編集/オブジェクト名を変更");
+        EXPECT_TRUE(Ui::Testing::takeDialogs().empty());
+    });
+}
+
+TEST_F(MainMenuTest, TabCyclesTheFocusAndTheDotKeysStepAlongTheLayer) {
+    run([this](Component::EditComponent&) {
+        auto onTwo = addObject(2, 0, 50);
+        auto onFive = addObject(5, 20, 30);
+        auto later = addObject(2, 60, 80);
+        edit().setCurrentFrame(25);
+        std::vector<std::shared_ptr<Edit::Object>> seen;
+        for (int i = 0; i < 3; ++i) {
+            keyDown(0x09);
+            seen.push_back(scene().getFocusObject());
+        }
+        EXPECT_EQ(seen, (std::vector<std::shared_ptr<Edit::Object>>{onTwo, onFive, onTwo}));
+        keyDown(0xBE);
+        EXPECT_EQ(scene().getFocusObject(), later);
+        EXPECT_EQ(scene().getCursorFrame(), 60);
+        keyDown(0xBE);  // nothing after it
+        EXPECT_EQ(scene().getFocusObject(), later);
+        keyDown(0xBC);
+        EXPECT_EQ(scene().getFocusObject(), onTwo);
+        EXPECT_EQ(scene().getCursorFrame(), 0);
+        // A frame without objects leaves the focus.
+        edit().setCurrentFrame(55);
+        keyDown(0x09);
+        EXPECT_EQ(scene().getFocusObject(), onTwo);
+    });
+}
+
+TEST_F(MainMenuTest, TheNextObjectAfterOneReachingTheLastFrameIsNone) {
+    run([](Component::EditComponent&) {
+        // end + 1 of an object that ends on the largest frame must not wrap round to the first object.
+        auto first = addObject(0, 0, 10);
+        auto last = addObject(0, 20, INT32_MAX);
+        edit().setFocusObject(last);
+        Menu::EditRules::focusNextObject();
+        EXPECT_EQ(scene().getFocusObject(), last);
+        Menu::EditRules::focusPreviousObject();
+        EXPECT_EQ(scene().getFocusObject(), first);
+    });
+}
+
+TEST_F(MainMenuTest, RangeKeysAndCustomMoves) {
+    run([this](Component::EditComponent&) {
+        addObject(0, 0, 299);
+        edit().setCurrentFrame(100);
+        keyDown(0xDB);
+        EXPECT_EQ(scene().selectFrameStart, 100);
+        EXPECT_EQ(scene().selectFrameEnd, scene().length);
+        choose(L"編集/フレーム範囲選択/フレーム範囲選択を解除");
+        keyDown(0xDD);
+        EXPECT_EQ(scene().selectFrameStart, 0);
+        EXPECT_EQ(scene().selectFrameEnd, 100);
+        keyDown(0x22);  // "5f"
+        EXPECT_EQ(scene().getCursorFrame(), 105);
+        choose(L"編集/移動/カスタムフレーム次移動B");  // "1": one second at 30 fps
+        EXPECT_EQ(scene().getCursorFrame(), 135);
+    });
+}
+
+TEST_F(MainMenuTest, SettingsAndFolderItems) {
+    run([](Component::EditComponent&) {
+        auto lines = bar();
+        // Dialogs brought elsewhere are greyed until their opener is set; the plug-in settings are empty.
+        EXPECT_FALSE(find(lines, L"設定/言語の設定")->enabled);
+        EXPECT_FALSE(find(lines, L"設定/プラグイン設定")->enabled);
+        std::wstring opened;
+        Menu::setSettingDialogOpener(L"言語の設定", [&opened](const wchar_t* title) { opened = title; });
+        EXPECT_TRUE(find(bar(), L"設定/言語の設定")->enabled);
+        choose(L"設定/言語の設定");
+        EXPECT_EQ(opened, L"言語の設定");
+        Menu::setSettingDialogOpener(L"言語の設定", {});
+        // Folders go to the desktop as file URLs; no program is started.
+        Ui::Testing::takeOpenedUrls();
+        choose(L"その他/アプリケーションデータ/ログファイルフォルダ");
+        const auto urls = Ui::Testing::takeOpenedUrls();
+        ASSERT_EQ(urls.size(), 1u);
+        EXPECT_TRUE(urls[0].starts_with(L"file:///")) << System::wideToUtf8(urls[0]);
+    });
+}
+
+TEST_F(MainMenuTest, BackupSettingsTrimTheHistoriesAndSwitchTheTimer) {
+    run([](Component::EditComponent&) {
+        Edit::ProjectCommands& projects = *System::Singleton<Edit::ProjectCommands>::instance();
+        for (int i = 0; i < 10; ++i) projects.projectHistory.add(L"/p/" + std::to_wstring(i) + L".mbp2");
+        Dialog::BackupDialog::apply(projects, 0, 0, 5, 20, 3);
+        EXPECT_EQ(projects.projectHistory.getList().size(), 3u);
+        EXPECT_EQ(projects.projectHistory.getPath(0), L"/p/9.mbp2");
+        EXPECT_EQ(edit().options().historyFileMax.value(), 3);
+        EXPECT_EQ(projects.backupHistory.timer.id(), 0u);
+        Dialog::BackupDialog::apply(projects, 0, 1, 5, 20, 3);
+        EXPECT_NE(projects.backupHistory.timer.id(), 0u);
+    });
+}
+
+TEST_F(MainMenuTest, ALanguageSwitchRenamesTheItemsAndTheirShortcutsAndSwitchingBackRestoresThem) {
+    run([this](Component::EditComponent&) {
+        dir.write("data/Language/en.mbl2", "[Menu]\nファイル=File\nプロジェクトを保存=Save project\n");
+        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+        translate.language = L"en";
+        translate.applyLanguage();
+        ASSERT_TRUE(Translate::translationActive);
+        EXPECT_NE(find(bar(), L"File/Save project"), nullptr);
+        auto names = shortcutNames();
+        EXPECT_EQ(names[L"File:Save project"], 1);
+        EXPECT_EQ(names.count(L"ファイル:プロジェクトを保存"), 0u);
+        EXPECT_EQ(codeOf(L"File:Save project"), 0x4053u);
+        for (const auto& [name, count] : names) EXPECT_EQ(count, 1) << System::wideToUtf8(name);
+        // Untranslated labels keep their text under the translated bar label.
+        EXPECT_EQ(names[L"File:プロジェクトを開く"], 1);
+        translate.language = L"";
+        translate.applyLanguage();
+        names = shortcutNames();
+        EXPECT_EQ(names[L"ファイル:プロジェクトを保存"], 1);
+        for (const auto& [name, count] : names) EXPECT_FALSE(name.starts_with(L"File:")) << System::wideToUtf8(name);
+        EXPECT_NE(find(bar(), L"ファイル/プロジェクトを保存"), nullptr);
+    });
+}
+
+TEST_F(MainMenuTest, QtKeyEventsReachTheirItemsThroughTheVirtualKeyTable) {
+    run([this](Component::EditComponent&) {
+        // Every shortcut records its command's identity instead of running its item.
+        std::vector<std::uint32_t> ran;
+        for (Window::Shortcut& shortcut : Window::ShortcutTable::instance()->shortcuts) {
+            shortcut.menu = nullptr;
+            shortcut.command = [&ran, code = shortcut.defaultCode] { ran.push_back(code); };
+        }
+        const struct {
+            int qtKey;
+            int modifiers;
+            std::uint32_t command;  // default code of the command the key reaches, 0 none
+        } cases[] = {
+            {0x01000001 /* Tab */, 0, 0x09},
+            {0x20 /* Space */, 0, 0x20},
+            {'8', Ui::Testing::KeypadModifier, 0x68},
+            {'8', 0, 0},
+            {'+', Ui::Testing::KeypadModifier, 0x6B},
+            {'+', 0, 0},
+            {'[', 0, 0xDB},
+            {']', 0, 0xDD},
+            {',', 0, 0xBC},
+            {'.', 0, 0xBE},
+            {'.', Ui::Testing::AltModifier, 0x10BE},
+            {'\'', 0, 0xDE},              // US layout
+            {'\\', 0, 0xDC},              // US layout
+            {'^', 0, 0xDE},               // JP layout
+            {0x00a5 /* yen */, 0, 0xDC},  // JP layout
+        };
+        for (const auto& c : cases) {
+            ran.clear();
+            Ui::Testing::sendKeyEvent(mainWindow, true, c.qtKey, c.modifiers, L"", false);
+            Ui::processPendingMessages();
+            Ui::Testing::sendKeyEvent(mainWindow, false, c.qtKey, c.modifiers, L"", false);
+            Ui::processPendingMessages();
+            Ui::Testing::clearKeyState();
+            if (c.command == 0)
+                EXPECT_TRUE(ran.empty()) << std::hex << c.qtKey;
+            else
+                EXPECT_EQ(ran, std::vector<std::uint32_t>{c.command}) << std::hex << c.qtKey;
+        }
+    });
+}
+
+TEST_F(MainMenuTest, AKeyReboundInKeyboardIniReachesTheCommandTheTimelineLooksUp) {
+    dir.write("data/keyboard.ini", "[shortcut.0]\nname=編集:オブジェクトを分割\ncode=68\n");
+    run([](Component::EditComponent&) {
+        EXPECT_EQ(codeOf(L"編集:オブジェクトを分割"), 0x44u);
+        // The lane asks for the command of the key held during a section drag.
+        EXPECT_EQ(Window::Shortcut::getCommandId(0x44), 0x53u);
+        EXPECT_EQ(Window::Shortcut::getCommandId(0x53), 0u);
+    });
+}
+
+TEST_F(MainMenuTest, ThePreviewZoomItemsFollowThePreviewZoomList) {
+    dir.write("data/system.conf", "[Config]\nPreviewZoom=0, 50,x,-5,200\n");
+    run([](Component::EditComponent&) {
+        std::vector<std::wstring> zoom;
+        for (const BarLine& line : bar())
+            if (line.path.starts_with(L"表示/プレビュー編集の拡大表示/")) zoom.push_back(line.path.substr(16));
+        EXPECT_EQ(zoom, (std::vector<std::wstring>{L"WindowSize", L"50%", L"200%", L"ズームイン", L"ズームアウト"}));
+        // Without an edit preview there is nothing to zoom; the steps start keyless beside the media zoom.
+        EXPECT_FALSE(find(bar(), L"表示/プレビュー編集の拡大表示/50%")->enabled);
+        EXPECT_EQ(codeOf(L"表示:ズームイン"), 0u);
+        EXPECT_EQ(codeOf(L"表示:ズームアウト"), 0u);
+    });
+}
+
+TEST_F(MainMenuTest, PluginRegistrationsFillTheirSubMenusGroupedAtTheFirstInnerBackslash) {
+    std::vector<std::pair<std::string, std::uint32_t>> calls;
+    auto list = [&calls](std::string kind, std::vector<std::wstring> names) {
+        return Menu::PluginMenuList{[names] { return names; },
+                                    [&calls, kind](std::uint32_t i) { calls.emplace_back(kind, i); }};
+    };
+    Menu::setPluginMenus({list("import", {L"読み込みA"}), list("export", {}),
+                          list("edit", {L"G\\one", L"tail\\", L"G\\two", L"\\lead"}), list("config", {L"設定A"})});
+    run([&](Component::EditComponent&) {
+        std::vector<std::wstring> plugins;
+        const auto lines = bar();
+        for (const BarLine& line : lines)
+            if (line.path.starts_with(L"編集/プラグイン/")) plugins.push_back(line.path.substr(9));
+        EXPECT_EQ(plugins, (std::vector<std::wstring>{L"G", L"G/one", L"G/two", L"tail\\", L"\\lead"}));
+        EXPECT_NE(find(lines, L"ファイル/インポート/読み込みA"), nullptr);
+        EXPECT_EQ(find(lines, L"ファイル/エクスポート"), nullptr);
+        EXPECT_TRUE(find(lines, L"設定/プラグイン設定")->enabled);
+        auto names = shortcutNames();
+        EXPECT_EQ(names[L"編集:G\\two"], 1);
+        EXPECT_EQ(names[L"ファイル:読み込みA"], 1);
+        choose(L"編集/プラグイン/G/two");
+        choose(L"ファイル/インポート/読み込みA");
+        choose(L"設定/プラグイン設定/設定A");
+    });
+    Menu::setPluginMenus({});
+    EXPECT_EQ(calls, (std::vector<std::pair<std::string, std::uint32_t>>{{"edit", 2}, {"import", 0}, {"config", 0}}));
+}
+
+TEST_F(MainMenuTest, TheBackupDialogIsTitledByItsItemAndStoresItsFieldsOnOk) {
+    run([](Component::EditComponent&) {
+        Edit::ProjectCommands& projects = *System::Singleton<Edit::ProjectCommands>::instance();
+        for (int i = 0; i < 10; ++i) projects.projectHistory.add(L"/p/" + std::to_wstring(i) + L".mbp2");
+        std::vector<std::wstring> combos;
+        Ui::Testing::takeDialogs();
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            std::vector<Ui::ControlHandle> edits;
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+                if (Ui::kindOf(control) == Ui::ControlKind::Edit) edits.push_back(control);
+                if (Ui::kindOf(control) == Ui::ControlKind::ComboBox) {
+                    combos.push_back(Ui::comboItems(control).at(static_cast<std::size_t>(Ui::comboSelection(control))));
+                    Ui::comboSetSelection(control, 0);  // both off
+                }
+            }
+            ASSERT_EQ(edits.size(), 3u);  // interval, backup files, history
+            Ui::setControlText(edits[2], L"3");
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"OK")
+                    Ui::Testing::clickControl(control);
+        });
+        choose(L"設定/バックアップ履歴の設定");
+        EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"バックアップ履歴の設定"});
+        EXPECT_EQ(combos, (std::vector<std::wstring>{L"無効", L"有効"}));  // the defaults: no resume, backups on
+        EXPECT_EQ(edit().options().autoBackup.value(), 0);
+        EXPECT_EQ(edit().options().historyFileMax.value(), 3);
+        EXPECT_EQ(projects.projectHistory.getList().size(), 3u);
+        EXPECT_EQ(projects.backupHistory.timer.id(), 0u);
+    });
+}
+
+TEST(DisplayRules, PreviewZoomStepsFromTheStoredOrTheFitZoom) {
+    const struct {
+        std::int32_t zoom, fit;
+        bool in;
+        std::int32_t expected;
+    } cases[] = {{3800, 0, true, 4000}, {11, 0, false, 10}, {0, 57, true, 63},
+                 {100, 57, true, 110},  {0, 57, false, 51}, {10, 0, false, 10}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Menu::DisplayRules::zoomStep(c.zoom, c.fit, c.in), c.expected) << c.zoom << " " << c.fit;
+    EXPECT_TRUE(Menu::DisplayRules::playsScenePreview(true, true));
+    EXPECT_FALSE(Menu::DisplayRules::playsScenePreview(true, false));
+    EXPECT_FALSE(Menu::DisplayRules::playsScenePreview(false, true));
+}
+
+TEST_F(MainMenuTest, TheViewOptionsShowTheirSettingsAndFlipThem) {
+    run([this](Component::EditComponent& panel) {
+        const struct {
+            const wchar_t* path;
+            bool checked;
+        } cases[] = {{L"表示/グリッド(BPM)の表示", false},       {L"表示/グリッド(XY軸)の表示", false},
+                     {L"表示/グリッド(カメラ制御)の表示", true}, {L"表示/音声波形の表示", true},
+                     {L"表示/編集視点(カメラ制御)表示", false},  {L"表示/クリッピングオブジェクトの視覚化", true},
+                     {L"表示/音量レベルメーターの表示", true}};
+        auto checked = [](const std::wstring& path) {
+            const Window::MenuEntry* entry = nullptr;
+            for (const BarLine& line : bar())
+                if (line.path == path) entry = windows().model().findItem(line.id);
+            return entry && entry->checked;
+        };
+        for (const auto& c : cases) {
+            EXPECT_EQ(checked(c.path), c.checked) << System::wideToUtf8(c.path);
+            choose(c.path);
+            EXPECT_EQ(checked(c.path), !c.checked) << System::wideToUtf8(c.path);
+        }
+        EXPECT_EQ(panel.tempoGrid.value(), 1);
+        Render::RenderService& render = *System::Singleton<Render::RenderService>::instance();
+        EXPECT_EQ(render.player().visibleLevelMeterScene.value(), 0);
+        // Without preview windows the playback keys do nothing.
+        keyDown(0x20);
+        EXPECT_FALSE(render.player().isPlaying());
+    });
+}
+
+}  // namespace

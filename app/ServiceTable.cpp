@@ -5,6 +5,7 @@
 #include "app/InputHooks.h"
 #include "app/MainWindowClose.h"
 #include "app/MenuDisplayHooks.h"
+#include "app/MenuHooks.h"
 #include "app/OutputHooks.h"
 #include "app/PlayerHooks.h"
 #include "app/PluginHooks.h"
@@ -40,8 +41,8 @@
 #include "media/ImageService.h"
 #include "media/YUVformat.h"
 #include "media/resource/ResourceService.h"
-#include "plugin/ModuleService.h"
 #include "menu/MainMenu.h"
+#include "plugin/ModuleService.h"
 #include "plugin/OutputService.h"
 #include "plugin/PluginHandleList.h"
 #include "render/RenderService.h"
@@ -223,6 +224,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Component::SystemInfoComponent>(),
         service<Component::HistogramComponent>(),
         ServiceRow{&saveTrustList},
+        ServiceRow{&acquireMenuHooks},
         service<Menu::MainMenu>(),
     };
     return table;

@@ -11,9 +11,9 @@
 #include "effect/EffectItemSelect.h"
 #include "effects/BlendModes.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/MoveXYAnchorEffect.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
-#include "effects/MoveXYAnchorEffect.h"
 
 namespace Effect {
 

@@ -13,9 +13,9 @@
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSelect.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/MoveXYAnchorEffect.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
-#include "effects/MoveXYAnchorEffect.h"
 
 namespace Effect {
 

@@ -4,6 +4,7 @@
 #include "component/EditComponent.h"
 #include "component/EditLayerHeaderControl.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/preview/PreviewEditComponent.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "edit/commands/CommandTargets.h"
@@ -178,12 +179,16 @@ void EditMenu::buildObjectCommands() {
         menu, L"選択範囲を切り取りして詰める", 0x202E, [] { EditCommand::cutRangeObject(true); },
         &Rules::hasFrameRange);
     menu.insertSeparator();
-    // The frame image goes to the clipboard through the preview's render hand-off, which the preview
-    // windows bring; until then the two items stay greyed and do nothing.
+    // The frame image goes to the clipboard through the edit preview's render hand-off (greyed without it).
+    const auto copyFrame = [](bool keepAlpha) {
+        if (auto* preview = System::Singleton<Component::PreviewEditComponent>::instance())
+            preview->copyFrameToClipboard(keepAlpha);
+    };
+    const auto hasPreview = [] { return System::Singleton<Component::PreviewEditComponent>::instance() != nullptr; };
     item(
-        menu, L"クリップボードにイメージをコピー", 0, [] {}, [] { return false; });
+        menu, L"クリップボードにイメージをコピー", 0, [copyFrame] { copyFrame(false); }, hasPreview);
     item(
-        menu, L"クリップボードにイメージをコピー(背景透過)", 0, [] {}, [] { return false; });
+        menu, L"クリップボードにイメージをコピー(背景透過)", 0, [copyFrame] { copyFrame(true); }, hasPreview);
     menu.insertSeparator();
     item(
         menu, L"オブジェクトの中間点を追加", 0x50, [] { EditCommand::createSection(cursorFrame()); },

@@ -38,6 +38,7 @@
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 #include "window/ListBox.h"
 #include "window/WindowFooter.h"
 #include "window/WindowService.h"
@@ -272,6 +273,25 @@ TEST_F(InfoPanelsTest, TheHistogramAnalysesOnTheWorkerAndPublishesOnlyWhileShown
     EXPECT_EQ(shownText, L"最小:   0.0\n最大: 100.0\n平均:  50.0\n中央:   0.0");
     EXPECT_TRUE(bitmapMade);
     EXPECT_EQ(greyText, L"最小:  50.2\n最大:  50.2\n平均:  50.2\n中央:  50.2");
+}
+
+// The edit preview hands every frame it shows to the histogram, as the program connects them.
+TEST_F(InfoPanelsTest, TheHistogramShowsTheEditPreviewsFrames) {
+    std::wstring luminance;
+    ProgramTest::runProgramWith([&] {
+        auto& histogram = *System::Singleton<Component::HistogramComponent>::instance();
+        histogram.setVisible(true);
+        Edit::ObjectCommands::createObject(L"図形", 0, 0);
+        edit().setCurrentFrame(1);
+        for (int i = 0; i < 300 && histogram.texts[0]->text.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Ui::processPendingMessages();
+        }
+        luminance = histogram.texts[0]->text;
+    });
+    // A white figure on black: the darkest pixel is black, the brightest white.
+    EXPECT_NE(luminance.find(L"最小:   0.0"), std::wstring::npos) << System::wideToUtf8(luminance);
+    EXPECT_NE(luminance.find(L"最大: 100.0"), std::wstring::npos) << System::wideToUtf8(luminance);
 }
 
 // ---- the media explorers --------------------------------------------------------------------------------

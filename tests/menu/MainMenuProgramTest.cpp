@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "component/TimelineFixture.h"
+#include "component/preview/PreviewEditComponent.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
@@ -274,15 +275,25 @@ TEST_F(MainMenuTest, RangeKeysAndCustomMoves) {
 TEST_F(MainMenuTest, SettingsAndFolderItems) {
     run([](Component::EditComponent&) {
         auto lines = bar();
-        // Dialogs brought elsewhere are greyed until their opener is set; the plug-in settings are empty.
-        EXPECT_FALSE(find(lines, L"設定/言語の設定")->enabled);
+        // The program installs the settings dialogs behind their items; the plug-in settings are empty.
+        EXPECT_TRUE(find(lines, L"設定/言語の設定")->enabled);
+        EXPECT_TRUE(find(lines, L"設定/ショートカットキーの設定")->enabled);
+        EXPECT_TRUE(find(lines, L"設定/ログの設定")->enabled);
         EXPECT_FALSE(find(lines, L"設定/プラグイン設定")->enabled);
+        std::wstring shownTitle;
+        Ui::Testing::scriptDialogAnswer([&shownTitle](Ui::ControlHandle dialog) {
+            shownTitle = Ui::dialogTitle(dialog);
+            Ui::Testing::closeDialog(dialog);
+        });
+        choose(L"設定/言語の設定");
+        EXPECT_EQ(shownTitle, L"言語の設定");
+        // An item without an opener is greyed.
+        Menu::setSettingDialogOpener(L"言語の設定", {});
+        EXPECT_FALSE(find(bar(), L"設定/言語の設定")->enabled);
         std::wstring opened;
         Menu::setSettingDialogOpener(L"言語の設定", [&opened](const wchar_t* title) { opened = title; });
-        EXPECT_TRUE(find(bar(), L"設定/言語の設定")->enabled);
         choose(L"設定/言語の設定");
         EXPECT_EQ(opened, L"言語の設定");
-        Menu::setSettingDialogOpener(L"言語の設定", {});
         // Folders go to the desktop as file URLs; no program is started.
         Ui::Testing::takeOpenedUrls();
         choose(L"その他/アプリケーションデータ/ログファイルフォルダ");
@@ -391,8 +402,12 @@ TEST_F(MainMenuTest, ThePreviewZoomItemsFollowThePreviewZoomList) {
         for (const BarLine& line : bar())
             if (line.path.starts_with(L"表示/プレビュー編集の拡大表示/")) zoom.push_back(line.path.substr(16));
         EXPECT_EQ(zoom, (std::vector<std::wstring>{L"WindowSize", L"50%", L"200%", L"ズームイン", L"ズームアウト"}));
-        // Without an edit preview there is nothing to zoom; the steps start keyless beside the media zoom.
-        EXPECT_FALSE(find(bar(), L"表示/プレビュー編集の拡大表示/50%")->enabled);
+        // The program's edit preview takes the chosen zoom; the steps start keyless beside the media zoom.
+        EXPECT_TRUE(find(bar(), L"表示/プレビュー編集の拡大表示/50%")->enabled);
+        choose(L"表示/プレビュー編集の拡大表示/50%");
+        auto* preview = System::Singleton<Component::PreviewEditComponent>::instance();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->displayZoom.value(), 50);
         EXPECT_EQ(codeOf(L"表示:ズームイン"), 0u);
         EXPECT_EQ(codeOf(L"表示:ズームアウト"), 0u);
     });
@@ -404,9 +419,11 @@ TEST_F(MainMenuTest, PluginRegistrationsFillTheirSubMenusGroupedAtTheFirstInnerB
         return Menu::PluginMenuList{[names] { return names; },
                                     [&calls, kind](std::uint32_t i) { calls.emplace_back(kind, i); }};
     };
-    Menu::setPluginMenus({list("import", {L"読み込みA"}), list("export", {}),
-                          list("edit", {L"G\\one", L"tail\\", L"G\\two", L"\\lead"}), list("config", {L"設定A"})});
     run([&](Component::EditComponent&) {
+        // In place of the plug-in host's registrations (the program hands over its own, none here).
+        Menu::setPluginMenus({list("import", {L"読み込みA"}), list("export", {}),
+                              list("edit", {L"G\\one", L"tail\\", L"G\\two", L"\\lead"}), list("config", {L"設定A"})});
+        windows().rebuild();
         std::vector<std::wstring> plugins;
         const auto lines = bar();
         for (const BarLine& line : lines)

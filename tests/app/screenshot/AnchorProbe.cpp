@@ -92,10 +92,9 @@ struct Probe : Event::EventInstance {
         Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
         if (!service || !edit || !edit->getCurrentScene()) return;
         Anchor::AnchorList got;
-        service->video().requestRenderingFrame(Render::kTaskEditPreview, edit->getCurrentScene()->id, 0,
-                                               [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) {
-                                                   std::swap(got.items, list.items);
-                                               });
+        service->video().requestRenderingFrame(
+            Render::kTaskEditPreview, edit->getCurrentScene()->id, 0,
+            [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) { std::swap(got.items, list.items); });
         service->video().flush();
         panel->control.takeAnchors(got);
         System::Singleton<Window::WindowService>::instance()->redraw();

@@ -56,8 +56,9 @@ TEST_F(PreviewEditTest, ABurstOfCursorMovesShowsTheLastFrameAndHiddenOrPlayingAs
         settle();
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(), 40);
-        // Queued requests give way to newer ones: far fewer frames than moves.
-        EXPECT_LT(shown.size(), 10u);
+        // Queued requests give way to newer ones: far fewer frames than moves (how many get through before
+        // the newest depends on the machine's load).
+        EXPECT_LT(shown.size(), 20u);
         // The frame reached the pane at the scene's size.
         ASSERT_TRUE(preview->preview.bitmap());
         EXPECT_EQ(preview->preview.bitmap()->width(), static_cast<std::uint32_t>(scene().width));

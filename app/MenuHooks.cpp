@@ -1,0 +1,128 @@
+#include "app/MenuHooks.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "component/info/HistogramComponent.h"
+#include "component/preview/PreviewEditComponent.h"
+#include "menu/DisplayMenuRules.h"
+#include "menu/InformationLists.h"
+#include "menu/PluginMenus.h"
+#include "menu/SettingDialogs.h"
+#include "menu/dialog/GridDialog.h"
+#include "menu/dialog/InputPluginDialog.h"
+#include "menu/dialog/LanguageDialog.h"
+#include "menu/dialog/ListViewDialog.h"
+#include "menu/dialog/MenuDefineDialogs.h"
+#include "menu/dialog/SettingDialogs.h"
+#include "menu/dialog/ShortcutKeyDialog.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/ModuleService.h"
+#include "plugin/PluginText.h"
+#include "system/Singleton.h"
+
+namespace App {
+
+namespace {
+
+// The Setting menu's labels and the dialogs they open (each titles itself with its label).
+struct SettingOpener {
+    const wchar_t* label;
+    bool (*show)();
+};
+constexpr SettingOpener kSettingOpeners[] = {
+    {L"ショートカットキーの設定", &Dialog::showShortcutKeyDialog},
+    {L"オブジェクト追加メニューの設定", &Dialog::showEffectMenuDialog},
+    {L"トラックバー移動メニューの設定", &Dialog::showMovementMenuDialog},
+    {L"時間制御メニューの設定", &Dialog::showMovementParamsMenuDialog},
+    {L"プリセット色メニューの設定", &Dialog::showPresetColorMenuDialog},
+    {L"フォントメニューの設定", &Dialog::showFontMenuDialog},
+    {L"入力プラグインの設定", &Dialog::showInputPluginDialog},
+    {L"キャッシュサイズの設定", &Dialog::showCacheSizeDialog},
+    {L"ファイル出力の設定", &Dialog::showOutputFileSettingDialog},
+    {L"共通操作の設定", &Dialog::showGeneralSettingDialog},
+    {L"ログの設定", &Dialog::showLogSettingDialog},
+    {L"言語の設定", &Dialog::showLanguageDialog},
+};
+
+// "プラグイン情報": one row per loaded module, in the services' order.
+void showPluginInformation(const wchar_t* title) {
+    Dialog::ListViewDialog dialog;
+    dialog.title = title;
+    dialog.addColumn(L"名前", 240);
+    dialog.addColumn(L"情報", 360);
+    dialog.addColumn(L"種類", 120);
+    for (const Menu::InformationRow& row : Menu::pluginInformationRows(Menu::installedModuleLists()))
+        dialog.addRow({row.name, row.information, row.kind});
+    dialog.show();
+}
+
+template <typename Entry>
+Menu::PluginMenuList pluginList(std::vector<Entry> Plugin::CommonPluginService::*entries,
+                                void (*call)(Plugin::CommonPluginService&, std::uint32_t)) {
+    Menu::PluginMenuList list;
+    list.names = [entries] {
+        std::vector<std::wstring> names;
+        if (auto* service = Plugin::CommonPluginService::instance())
+            for (const Entry& entry : service->*entries) names.push_back(Plugin::fromUtf16(entry.name));
+        return names;
+    };
+    list.call = [call](std::uint32_t index) {
+        if (auto* service = Plugin::CommonPluginService::instance()) call(*service, index);
+    };
+    return list;
+}
+
+}  // namespace
+
+void installMenuHooks() {
+    for (const SettingOpener& opener : kSettingOpeners)
+        Menu::setSettingDialogOpener(opener.label, [show = opener.show](const wchar_t*) { show(); });
+    Menu::setSettingDialogOpener(L"プラグイン情報", &showPluginInformation);
+    Menu::setPluginMenus({
+        pluginList(&Plugin::CommonPluginService::importMenus,
+                   [](Plugin::CommonPluginService& s, std::uint32_t i) { s.importMenuCallback(std::int32_t(i)); }),
+        pluginList(&Plugin::CommonPluginService::exportMenus,
+                   [](Plugin::CommonPluginService& s, std::uint32_t i) { s.exportMenuCallback(std::int32_t(i)); }),
+        pluginList(&Plugin::CommonPluginService::editMenus,
+                   [](Plugin::CommonPluginService& s, std::uint32_t i) { s.editMenuCallback(std::int32_t(i)); }),
+        pluginList(&Plugin::CommonPluginService::configMenus,
+                   [](Plugin::CommonPluginService& s, std::uint32_t i) { s.callConfigMenu(i); }),
+    });
+    Menu::DisplayRules::setEditPreviewPane([]() -> Component::PreviewControl* {
+        auto* preview = System::Singleton<Component::PreviewEditComponent>::instance();
+        return preview ? &preview->preview : nullptr;
+    });
+    Component::PreviewEditComponent::previewImageShown = [](const Media::PreviewImage& image) {
+        if (auto* histogram = System::Singleton<Component::HistogramComponent>::instance())
+            histogram->updateHistogramFrame(image);
+    };
+    Component::PreviewEditComponent::showGridDialog = [] { Dialog::showGridDialog(); };
+    Component::PreviewEditComponent::installFiles = [](const std::vector<std::wstring>& files) {
+        auto* modules = System::Singleton<Plugin::ModuleService>::instance();
+        if (!modules) return false;
+        modules->requestInstallPluginScriptFile(files);
+        return true;
+    };
+}
+
+void removeMenuHooks() {
+    for (const SettingOpener& opener : kSettingOpeners) Menu::setSettingDialogOpener(opener.label, {});
+    Menu::setSettingDialogOpener(L"プラグイン情報", {});
+    Menu::setPluginMenus({});
+    Menu::DisplayRules::setEditPreviewPane({});
+    Component::PreviewEditComponent::previewImageShown = nullptr;
+    Component::PreviewEditComponent::showGridDialog = nullptr;
+    Component::PreviewEditComponent::installFiles = nullptr;
+}
+
+void acquireMenuHooks(ServiceStack& services) {
+    struct Handover : ServiceStack::Guard {
+        Handover() { installMenuHooks(); }
+        ~Handover() override { removeMenuHooks(); }
+    };
+    services.hold(std::make_unique<Handover>());
+}
+
+}  // namespace App

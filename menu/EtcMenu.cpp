@@ -1,5 +1,6 @@
 #include <string>
 
+#include "component/DataFolders.h"
 #include "menu/MainMenus.h"
 #include "menu/SettingDialogs.h"
 #include "platform/ui/Desktop.h"
@@ -41,23 +42,7 @@ void EtcMenu::build() {
     menu.insertSeparator();
     {
         Window::WindowMenu folders(menu, L"アプリケーションデータ");
-        static const struct {
-            const wchar_t* label;
-            const wchar_t* folder;
-        } kFolders[] = {
-            {L"アプリケーションデータフォルダ", L"%AppData%\\"},
-            {L"スクリプトフォルダ", L"%Script%\\"},
-            {L"プラグインフォルダ", L"%Plugin%\\"},
-            {L"図形ファイルフォルダ", L"%Figure%\\"},
-            {L"遷移画像ファイルフォルダ", L"%Transition%\\"},
-            {L"エイリアスファイルフォルダ", L"%Alias%\\"},
-            {L"オブジェクトプリセットフォルダ", L"%Preset%\\"},
-            {L"初期値・プリセットフォルダ", L"%Default%\\"},
-            {L"バックアップファイルフォルダ", L"%Backup%\\"},
-            {L"ログファイルフォルダ", L"%Log%\\"},
-            {L"言語ファイルフォルダ", L"%Language%\\"},
-        };
-        for (const auto& entry : kFolders) {
+        for (const Component::DataFolder& entry : Component::kDataFolders) {
             const wchar_t* folder = entry.folder;
             plainItem(folders, entry.label, [folder] { openDataFolder(folder); });
         }

@@ -6,18 +6,8 @@
 #   scripts/menu-screenshot.sh [output folder] [build folder]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$(realpath "${1:-.}")
-build=$(realpath "${2:-$root/build}")
-program="$build/bin/mobrix2"
-[ -x "$program" ] || { echo "menu-screenshot: $program is not built" >&2; exit 2; }
-for tool in xvfb-run import convert xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "menu-screenshot: $tool is not installed" >&2; exit 2; }
-done
-mkdir -p "$out"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home" "$work/run"
-chmod 700 "$work/run"
+. "$root/scripts/lib/program-shot.sh"
+shot_setup menu-screenshot "${1:-.}" "${2:-}" xvfb-run import convert xdotool python3
 
 python3 - "$work" <<'PY'
 import math, struct, sys, wave

@@ -2,24 +2,16 @@
 # Screenshots of the information panels on a virtual X display: explorer.png (the media explorer on a
 # fixture folder in the details view, names in natural order, the footer from the shipped templates, the
 # log and the histogram shown by the fixture's mobrix2.ini, "*" in the title after an edit),
-# explorer-dropped.png after a picture was dragged from the explorer onto the timeline with the mouse
-# (xdotool), and explorer-restart.png after the program was closed and started again (the same folder,
+# explorer-dropped.png after a picture was dragged from the explorer onto the edit preview with the mouse
+# (xdotool): a new bar on the timeline, and explorer-restart.png after the program was closed and started again (the same folder,
 # view, columns and bookmark).
 #   scripts/panels-screenshot.sh [output folder] [build folder]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$(realpath "${1:-.}")
-build=$(realpath "${2:-$root/build}")
-program="$build/bin/mobrix2"
-[ -x "$program" ] || { echo "panels-screenshot: $program is not built" >&2; exit 2; }
-for tool in xvfb-run import convert xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "panels-screenshot: $tool is not installed" >&2; exit 2; }
-done
-mkdir -p "$out"
-work=$(mktemp -d)
-[ -n "${SHOT_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home" "$work/run" "$work/media/folder" "$work/xdg/mobrix2"
-chmod 700 "$work/run"
+. "$root/scripts/lib/program-shot.sh"
+shot_setup panels-screenshot "${1:-.}" "${2:-}" xvfb-run import convert xdotool python3
+[ -z "${SHOT_KEEP:-}" ] || trap - EXIT
+mkdir -p "$work/media/folder" "$work/xdg/mobrix2"
 for name in clip10 Clip2 clip1; do convert -size 32x18 gradient:orange-purple "$work/media/$name.png"; done
 convert -size 64x36 gradient:red-blue "$work/media/picture.png"
 
@@ -49,13 +41,13 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   ox=0; oy=0
   xdotool search --name "demo.mbp2" getwindowname > "$SHOT_OUT/title-opened.txt" 2>&1 || true
   # An edit: the figure bar of layer 1 dragged 30 frames to the right.
-  xdotool mousemove $((ox + 380)) $((oy + 405)); sleep 0.3; xdotool mousedown 1; sleep 0.2
-  for dx in 390 400 410; do xdotool mousemove $((ox + dx)) $((oy + 405)); sleep 0.1; done
+  xdotool mousemove $((ox + 380)) $((oy + 642)); sleep 0.3; xdotool mousedown 1; sleep 0.2
+  for dx in 390 400 410; do xdotool mousemove $((ox + dx)) $((oy + 642)); sleep 0.1; done
   xdotool mouseup 1; sleep 0.5
   # The title carries the modified mark now (no window manager draws it here).
   xdotool search --name "demo.mbp2" getwindowname > "$SHOT_OUT/title-edited.txt" 2>&1 || true
   import -window root "$SHOT_OUT/explorer.png"
-  # The picture dragged out of the explorer onto layer 3 of the timeline.
+  # The picture dragged out of the explorer onto the edit preview: a bar on the first free layer.
   xdotool mousemove $((ox + 40)) $((oy + 129)); sleep 0.3; xdotool mousedown 1; sleep 0.3
   for step in 1 2 3 4 5 6 7 8 9 10; do
     xdotool mousemove $((ox + 40 + step * 50)) $((oy + 129 + step * 33)); sleep 0.15

@@ -7,17 +7,9 @@
 #   scripts/preview-screenshot.sh [output folder] [build folder]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$(realpath "${1:-.}")
-build=$(realpath "${2:-$root/build}")
-program="$build/bin/mobrix2"
-[ -x "$program" ] || { echo "preview-screenshot: $program is not built" >&2; exit 2; }
-for tool in xvfb-run import xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "preview-screenshot: $tool is not installed" >&2; exit 2; }
-done
-mkdir -p "$out"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home" "$work/run" "$work/home/.config"
+. "$root/scripts/lib/program-shot.sh"
+shot_setup preview-screenshot "${1:-.}" "${2:-}" xvfb-run import xdotool python3
+mkdir -p "$work/home/.config"
 
 python3 - "$work" <<'PY'
 import math, struct, sys, wave

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "component/DataFolders.h"
 #include "edit/commands/CommandDialogs.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/FileBrowser.h"
 #include "system/EventService.h"
 #include "system/File.h"
@@ -47,24 +49,6 @@ void notifyBookmarks() {
     Event::EventService* events = System::Singleton<Event::EventService>::instance();
     if (events) events->callListeners(events->updateBookmarkHandlers);
 }
-
-struct DataFolder {
-    const wchar_t* label;
-    const wchar_t* folder;
-};
-constexpr DataFolder kDataFolders[] = {
-    {L"アプリケーションデータフォルダ", L"%AppData%\\"},
-    {L"スクリプトフォルダ", L"%Script%\\"},
-    {L"プラグインフォルダ", L"%Plugin%\\"},
-    {L"図形ファイルフォルダ", L"%Figure%\\"},
-    {L"遷移画像ファイルフォルダ", L"%Transition%\\"},
-    {L"エイリアスファイルフォルダ", L"%Alias%\\"},
-    {L"オブジェクトプリセットフォルダ", L"%Preset%\\"},
-    {L"初期値・プリセットフォルダ", L"%Default%\\"},
-    {L"バックアップファイルフォルダ", L"%Backup%\\"},
-    {L"ログファイルフォルダ", L"%Log%\\"},
-    {L"言語ファイルフォルダ", L"%Language%\\"},
-};
 
 }  // namespace
 
@@ -200,6 +184,8 @@ ExplorerComponent::ExplorerComponent(std::int32_t index)
         return true;
     };
     browser.navigationCallback = [this](Control::ExplorerControl&) { updateFolder(); };
+    // A file opened in the browser goes to the desktop's application for it.
+    browser.openFile = [](const std::wstring& path) { Platform::Ui::openFolder(path); };
     if (Event::EventService* events = eventService())
         events->addListener(events->updateBookmarkHandlers, this, [this] { updateFolder(); });
     if (index_ == 0) loadBookmarkList();

@@ -55,17 +55,7 @@ LogViewControl::LogViewControl(LogComponent& owner, Window::WindowControlParent*
     if (textFormat) lineHeight = std::max(1, static_cast<std::int32_t>(std::ceil(textFormat->lineHeight())));
 }
 
-LogViewControl::~LogViewControl() {
-    if (!timerRunning) return;
-    timerRunning = false;
-    if (Window::WindowService* windows = System::Singleton<Window::WindowService>::instance())
-        windows->unregisterWaitHandle(timer.handle());
-    try {
-        timer.clear();
-    } catch (const std::exception& e) {
-        System::Log::emit(System::Log::ERROR, "Component::LogViewControl::~LogViewControl", e.what());
-    }
-}
+LogViewControl::~LogViewControl() = default;
 
 void LogViewControl::procMove() {
     visibleRows = fullRect.height / lineHeight + 1;
@@ -74,24 +64,14 @@ void LogViewControl::procMove() {
 
 void LogViewControl::updateActive() {
     const bool active = !owner.isHidden() && fullRect.width > 0 && fullRect.height > 0;
-    if (active == timerRunning) return;
-    Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
-    if (active) {
-        timer.setInterval(kRefreshMs);
-        if (windows)
-            windows->registerWaitHandle(timer.handle(), [this] {
-                if (refresh()) {
-                    owner.updateScrollBars();
-                    owner.procPaint();
-                }
-            });
-        // The lines logged while hidden show at once.
-        lastLineCount = 0;
-    } else {
-        if (windows) windows->unregisterWaitHandle(timer.handle());
-        timer.clear();
-    }
-    timerRunning = active;
+    const bool changed = timer.setRunning(active, kRefreshMs, [this] {
+        if (refresh()) {
+            owner.updateScrollBars();
+            owner.procPaint();
+        }
+    });
+    // The lines logged while hidden show at once.
+    if (changed && active) lastLineCount = 0;
 }
 
 bool LogViewControl::refresh() {

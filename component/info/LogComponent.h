@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "system/SyncTimer.h"
+#include "component/info/ShownTimer.h"
 #include "window/WindowClientRenderTarget.h"
 #include "window/control/ScrollBarControl.h"
 #include "window/control/TitleHeaderControl.h"
@@ -60,9 +60,8 @@ public:
     std::int32_t totalLines = 0;
     std::int32_t lineHeight = 1;
     std::uint32_t lastLineCount = 0;
-    bool timerRunning = false;
     std::shared_ptr<const Platform::Text::TextFormat> textFormat;
-    Sync::Timer timer;
+    ShownTimer timer{"Component::LogViewControl::~LogViewControl"};
 };
 
 class LogComponent : public Window::ControlPanel {

@@ -41,32 +41,13 @@ SystemInfoControl::SystemInfoControl(SystemInfoComponent& owner, Window::WindowC
                                      std::int32_t y, std::int32_t w, std::int32_t h)
     : WindowControlRenderTarget(container, x, y, w, h), owner(owner) {}
 
-SystemInfoControl::~SystemInfoControl() {
-    if (!running) return;
-    running = false;
-    if (Window::WindowService* windows = System::Singleton<Window::WindowService>::instance())
-        windows->unregisterWaitHandle(timer.handle());
-    try {
-        timer.clear();
-    } catch (const std::exception& e) {
-        System::Log::emit(System::Log::ERROR, "Component::SystemInfoControl::~SystemInfoControl", e.what());
-    }
-}
+SystemInfoControl::~SystemInfoControl() = default;
 
 void SystemInfoControl::procMove() { updateActive(); }
 
 void SystemInfoControl::updateActive() {
     const bool shown = !owner.isHidden() && fullRect.width >= 1 && fullRect.height >= 1;
-    if (shown == running) return;
-    Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
-    if (shown) {
-        timer.setInterval(kIntervalMs);
-        if (windows) windows->registerWaitHandle(timer.handle(), [this] { updateTimerEvent(); });
-    } else {
-        if (windows) windows->unregisterWaitHandle(timer.handle());
-        timer.clear();
-    }
-    running = shown;
+    timer.setRunning(shown, kIntervalMs, [this] { updateTimerEvent(); });
 }
 
 void SystemInfoControl::updateTimerEvent() {

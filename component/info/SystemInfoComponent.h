@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "system/SyncTimer.h"
+#include "component/info/ShownTimer.h"
 #include "window/WindowClientRenderTarget.h"
 #include "window/control/TitleHeaderControl.h"
 
@@ -43,8 +43,7 @@ public:
     SystemInfoComponent& owner;
     Sources sources = programSources();
     std::wstring text;
-    bool running = false;
-    Sync::Timer timer;
+    ShownTimer timer{"Component::SystemInfoControl::~SystemInfoControl"};
 };
 
 class SystemInfoComponent : public Window::ControlPanel {

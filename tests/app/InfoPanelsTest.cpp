@@ -138,10 +138,10 @@ TEST_F(LogWindowTest, TheViewFollowsNewLinesOnItsTimerAndScrollsCopiesAndClears)
     std::wstring copied;
     ProgramTest::runProgramWith([&] {
         Component::LogComponent& log = panel();
-        timerWhileHidden = log.view.timerRunning;
+        timerWhileHidden = log.view.timer.running();
         log.setVisible(true);
         Ui::processPendingMessages();
-        timerWhileShown = log.view.timerRunning;
+        timerWhileShown = log.view.timer.running();
         rows = log.view.visibleRows;
         log.clearLog();
         for (int i = 0; i < 3; ++i) logLine("row " + std::to_string(i));
@@ -199,10 +199,10 @@ TEST_F(InfoPanelsTest, SystemInformationRefreshesOnlyWhileShownAndEmptiesOnAFail
     std::size_t errors = 0;
     ProgramTest::runProgramWith([&] {
         auto& panel = *System::Singleton<Component::SystemInfoComponent>::instance();
-        runningHidden = panel.info.running;
+        runningHidden = panel.info.timer.running();
         panel.setVisible(true);
         Ui::processPendingMessages();
-        runningShown = panel.info.running;
+        runningShown = panel.info.timer.running();
         // The first text comes with the first tick.
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
         Ui::processPendingMessages();
@@ -222,7 +222,7 @@ TEST_F(InfoPanelsTest, SystemInformationRefreshesOnlyWhileShownAndEmptiesOnAFail
         for (const std::string& line : ::Test::loggedLines())
             if (line.find("GetProcessMemoryInfo failed.") != std::string::npos) ++errors;
         panel.setVisible(false);
-        runningHiddenAgain = panel.info.running;
+        runningHiddenAgain = panel.info.timer.running();
     });
     EXPECT_FALSE(runningHidden);
     EXPECT_TRUE(runningShown);

@@ -18,6 +18,7 @@
 #include "menu/dialog/SettingDialogs.h"
 #include "menu/dialog/ShortcutKeyDialog.h"
 #include "plugin/CommonPluginService.h"
+#include "plugin/ModulePackage.h"
 #include "plugin/ModuleService.h"
 #include "plugin/PluginText.h"
 #include "system/Singleton.h"
@@ -50,12 +51,38 @@ constexpr SettingOpener kSettingOpeners[] = {
 void showPluginInformation(const wchar_t* title) {
     Dialog::ListViewDialog dialog;
     dialog.title = title;
-    dialog.addColumn(L"名前", 240);
-    dialog.addColumn(L"情報", 360);
-    dialog.addColumn(L"種類", 120);
+    dialog.searchBox = 1;
+    dialog.minimumWidth = 900;
+    dialog.addColumn(L"名前", 300);
+    dialog.addColumn(L"プラグイン情報", 450);
+    dialog.addColumn(L"種別", 150);
     for (const Menu::InformationRow& row : Menu::pluginInformationRows(Menu::installedModuleLists()))
         dialog.addRow({row.name, row.information, row.kind});
     dialog.show();
+}
+
+// "パッケージ情報": one row per installed package; "アンインストール" on a row's menu asks and queues its removal.
+void showPackageInformation(const wchar_t* title) {
+    Plugin::ModuleService* modules = System::Singleton<Plugin::ModuleService>::instance();
+    Dialog::ListViewDialog dialog;
+    dialog.title = title;
+    dialog.searchBox = 1;
+    dialog.minimumWidth = 1050;
+    dialog.addColumn(L"名前", 250);
+    dialog.addColumn(L"パッケージ情報", 400);
+    dialog.addColumn(L"ファイル", 250);
+    dialog.addColumn(L"日付", 150);
+    // The record's path rides along as a fifth, hidden cell: the key of the removal.
+    if (modules)
+        for (const auto& package : modules->getInstalledPackageList())
+            dialog.addRow({package.name, package.information, package.file, package.date, package.recordPath});
+    dialog.show([modules](Dialog::ListViewDialog::ListView& view) {
+        view.contextMenu.insertItem(L"アンインストール", [modules, &view] {
+            const auto* row = dynamic_cast<const Dialog::ListViewDialog::ListViewItem*>(view.contextRow);
+            if (!modules || !row || row->cells.size() < 5 || row->cells[4].empty()) return;
+            modules->requestUninstallPackage({row->cells[4]});
+        });
+    });
 }
 
 template <typename Entry>
@@ -80,6 +107,7 @@ void installMenuHooks() {
     for (const SettingOpener& opener : kSettingOpeners)
         Menu::setSettingDialogOpener(opener.label, [show = opener.show](const wchar_t*) { show(); });
     Menu::setSettingDialogOpener(L"プラグイン情報", &showPluginInformation);
+    Menu::setSettingDialogOpener(L"パッケージ情報", &showPackageInformation);
     Menu::setPluginMenus({
         pluginList(&Plugin::CommonPluginService::importMenus,
                    [](Plugin::CommonPluginService& s, std::uint32_t i) { s.importMenuCallback(std::int32_t(i)); }),
@@ -110,6 +138,7 @@ void installMenuHooks() {
 void removeMenuHooks() {
     for (const SettingOpener& opener : kSettingOpeners) Menu::setSettingDialogOpener(opener.label, {});
     Menu::setSettingDialogOpener(L"プラグイン情報", {});
+    Menu::setSettingDialogOpener(L"パッケージ情報", {});
     Menu::setPluginMenus({});
     Menu::DisplayRules::setEditPreviewPane({});
     Component::PreviewEditComponent::previewImageShown = nullptr;

@@ -1,6 +1,8 @@
 #include "menu/InformationLists.h"
 
+#include "plugin/CommonPluginService.h"
 #include "plugin/OutputService.h"
+#include "script/ScriptModuleService.h"
 #include "system/Singleton.h"
 
 namespace Menu {
@@ -19,7 +21,18 @@ ModuleLists installedModuleLists() {
     if (const Plugin::InputService* input = Plugin::InputService::instance()) lists.input = input->getModuleInfoList();
     if (const Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance())
         lists.output = output->getModuleInfoList();
-    // The filter plug-ins, script modules and common plug-ins come with the plug-in host.
+    if (const auto* modules = System::Singleton<Plugin::ScriptModuleService>::instance()) {
+        for (const auto& module : modules->getModuleInfo()) {
+            Plugin::ModuleListEntry entry;
+            entry.name = lists.texts.emplace_back(module.name).c_str();
+            entry.information = lists.texts.emplace_back(module.information).c_str();
+            entry.kind = module.kind;
+            lists.script.push_back(entry);
+        }
+    }
+    if (const Plugin::CommonPluginService* common = Plugin::CommonPluginService::instance())
+        lists.common = common->getModuleInfoList();
+    // The filter plug-ins come with the filter plug-in service.
     return lists;
 }
 

@@ -3,6 +3,7 @@
 // plug-ins, the script modules and the common plug-ins, each group in its service's order, each row with
 // its group's kind text. A service that does not exist gives no rows. Main thread only.
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct InformationRow {
 
 struct ModuleLists {
     std::vector<Plugin::ModuleListEntry> input, output, filter, script, common;
+    // The texts of entries whose service hands out copies (the script modules'): the rows point into it.
+    std::deque<std::wstring> texts;
 };
 
 // The module lists of the services that exist now.

@@ -283,7 +283,8 @@ TEST_F(InfoPanelsTest, TheHistogramShowsTheEditPreviewsFrames) {
         histogram.setVisible(true);
         Edit::ObjectCommands::createObject(L"図形", 0, 0);
         edit().setCurrentFrame(1);
-        for (int i = 0; i < 300 && histogram.texts[0]->text.empty(); ++i) {
+        // Frames shown before the figure was in the scene may come first: wait for the figure's.
+        for (int i = 0; i < 300 && histogram.texts[0]->text.find(L"最大: 100.0") == std::wstring::npos; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             Ui::processPendingMessages();
         }

@@ -287,6 +287,16 @@ TEST_F(MainMenuTest, SettingsAndFolderItems) {
         });
         choose(L"設定/言語の設定");
         EXPECT_EQ(shownTitle, L"言語の設定");
+        // The information lists are the program's too.
+        std::vector<std::wstring> listTitles;
+        for (const wchar_t* label : {L"その他/プラグイン情報", L"その他/パッケージ情報"}) {
+            Ui::Testing::scriptDialogAnswer([&listTitles](Ui::ControlHandle dialog) {
+                listTitles.push_back(Ui::dialogTitle(dialog));
+                Ui::Testing::closeDialog(dialog);
+            });
+            choose(label);
+        }
+        EXPECT_EQ(listTitles, (std::vector<std::wstring>{L"プラグイン情報", L"パッケージ情報"}));
         // An item without an opener is greyed.
         Menu::setSettingDialogOpener(L"言語の設定", {});
         EXPECT_FALSE(find(bar(), L"設定/言語の設定")->enabled);

@@ -40,7 +40,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   sleep 8
   # The figure sits at the frame'"'"'s centre, the middle of the edit preview pane; a double click on its
   # anchor makes it the focus object, whose anchors are drawn.
-  x=${PREVIEW_ANCHOR_X:-624}; y=${PREVIEW_ANCHOR_Y:-230}
+  x=${PREVIEW_ANCHOR_X:-703}; y=${PREVIEW_ANCHOR_Y:-279}
   xdotool mousemove $x $y; sleep 0.5; xdotool click --repeat 2 --delay 80 1; sleep 1
   xdotool mousemove 5 700; sleep 1
   import -window root "$SHOT_OUT/preview.png"

@@ -15,6 +15,8 @@ namespace {
 using Draw2d::Point;
 
 float f(std::int32_t v) { return static_cast<float>(v); }
+// A coordinate plus the origin: controls pass the far edge as a huge value, which must not overflow.
+float f(std::int32_t v, std::int32_t offset) { return static_cast<float>(std::int64_t{v} + offset); }
 
 // Round caps and joins, for the lines of icons.
 const Draw2d::StrokeStyle* roundStroke() {
@@ -152,13 +154,13 @@ void RenderTarget::drawRoundedRectangle(std::int32_t x1, std::int32_t y1, std::i
 
 void RenderTarget::drawBitmap(const Draw2d::Bitmap& bitmap, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                               std::int32_t y2, float opacity, Draw2d::Interpolation interpolation) {
-    const Draw2d::Rect destination{f(x1 + origin.x), f(y1 + origin.y), f(x2 + origin.x), f(y2 + origin.y)};
+    const Draw2d::Rect destination{f(x1, origin.x), f(y1, origin.y), f(x2, origin.x), f(y2, origin.y)};
     target->drawBitmap(bitmap, &destination, opacity, interpolation);
 }
 
 void RenderTarget::fillGradientRectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                                          Draw2d::LinearGradientBrush& brush) {
-    const float left = f(x1 + origin.x), top = f(y1 + origin.y), right = f(x2 + origin.x), bottom = f(y2 + origin.y);
+    const float left = f(x1, origin.x), top = f(y1, origin.y), right = f(x2, origin.x), bottom = f(y2, origin.y);
     const float middle = (top + bottom) * 0.5f;
     brush.setStartPoint({left, middle});
     brush.setEndPoint({right, middle});
@@ -167,7 +169,7 @@ void RenderTarget::fillGradientRectangle(std::int32_t x1, std::int32_t y1, std::
 
 void RenderTarget::fillVerticalGradientRectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                                                  Draw2d::LinearGradientBrush& brush) {
-    const float left = f(x1 + origin.x), top = f(y1 + origin.y), right = f(x2 + origin.x), bottom = f(y2 + origin.y);
+    const float left = f(x1, origin.x), top = f(y1, origin.y), right = f(x2, origin.x), bottom = f(y2, origin.y);
     const float centre = (left + right) * 0.5f;
     brush.setStartPoint({centre, top});
     brush.setEndPoint({centre, (top + bottom) * 0.5f});

@@ -30,6 +30,7 @@
 #include "support/AppFolder.h"
 #include "support/LogCapture.h"
 #include "support/ProgramState.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "system/Singleton.h"
 #include "window/WindowService.h"
@@ -205,6 +206,7 @@ TEST_F(CommonPluginHostTest, AnUntrustedPluginIsAskedAboutAndLoadsOnlyWhenTruste
 }
 
 TEST_F(CommonPluginHostTest, ScanTakesTheRootAndOneFolderLevelAndReportsEachFailureOnce) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
     install("fixture_common", "one");
     install("fixture_no_register");
     install("fixture_register_fault");

@@ -15,6 +15,7 @@
 #include "plugin/PluginText.h"
 #include "support/AppFolder.h"
 #include "support/LogCapture.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "system/FileName.h"
 #include "system/SettingService.h"
@@ -186,6 +187,7 @@ protected:
 };
 
 TEST_F(PluginInitializeTest, ExportsDecideTheHandlesAndTheVerdict) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
     struct Case {
         const char* fixture;
         const char* error;  // "" for success
@@ -221,6 +223,7 @@ TEST_F(PluginInitializeTest, ExportsDecideTheHandlesAndTheVerdict) {
 }
 
 TEST_F(PluginInitializeTest, ErrorsNameThePluginAndTheLoggerWritesPluginLines) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
     ::Test::LogCapture capture;
     Platform::Os::SharedLibrary library;
     const std::string error = initialize("init_version_next", library);

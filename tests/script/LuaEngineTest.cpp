@@ -12,6 +12,7 @@
 #include "script/LuaLiteral.h"
 #include "script/LuaModule.h"
 #include "support/LogCapture.h"
+#include "support/Sanitizers.h"
 #include "system/Exception.h"
 
 namespace {
@@ -243,6 +244,7 @@ TEST_P(LuaEngineTest, HostErrorsLeaveTheRunAsThemselves) {
 }
 
 TEST_P(LuaEngineTest, AFaultedStateIsDroppedAndTheNextRunWorks) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
     {
         auto run = instance();
         run->executeEffect("before = 1");

@@ -10,6 +10,7 @@
 #include "script/LuaInstance.h"
 #include "script/ScriptModuleService.h"
 #include "support/LogCapture.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "system/FileName.h"
 #include "system/Utf8.h"
@@ -116,6 +117,7 @@ TEST_P(ScriptModuleTest, FunctionsTakeArgumentsAndPushResults) {
 }
 
 TEST_P(ScriptModuleTest, AModuleThatFaultsFailsItsRunAndTheNextRunWorks) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
     Plugin::ScriptModuleService service;
     try {
         run("obj.module('TestModule').crash()");

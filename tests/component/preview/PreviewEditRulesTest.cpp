@@ -71,7 +71,9 @@ TEST(PreviewBlockLevels, PeakIgnoresNegativeSamplesAndMonoFeedsBothChannels) {
     EXPECT_FLOAT_EQ(m.leftPeak, 0.25f);
 
     Media::AudioBuffer silent;
-    silent.allocate(3, 2);
+    silent.allocate(3, 2);  // allocation leaves the samples as they were: silence is written
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 3; ++i) silent.getChannel(c)[i] = 0.0f;
     const BlockLevels z = measureBlockLevels(silent);
     EXPECT_EQ(z.leftRms, 0.0f);
     EXPECT_EQ(z.rightPeak, 0.0f);

@@ -27,7 +27,7 @@ target=()
 [ "$mode" = "--tsan" ] && target=(--target concurrency_tests)
 # The clang build also compiles every library of the program (app_lifecycle and what it links), so that
 # clang's own warnings are errors in CI too.
-[ "$mode" = "--fuzz" ] && target=(--target fuzz_ProjectReaderFuzz fuzz_MediaReaderFuzz fuzz_ModelReaderFuzz app_lifecycle component)
+[ "$mode" = "--fuzz" ] && target=(--target fuzz_ProjectReaderFuzz fuzz_MediaReaderFuzz fuzz_ModelReaderFuzz fuzz_PackageReaderFuzz app_lifecycle component)
 cmake --build "$dir" -j "$jobs" "${target[@]}"
 
 export QT_QPA_PLATFORM=offscreen

@@ -203,8 +203,8 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
                 QAction* action = viewMenu->addAction(QString::fromUtf8(text));
                 action->setCheckable(true);
                 action->setChecked(viewMode_ == mode.first && (mode.first != kIcons || iconSize_ == mode.second));
-                QObject::connect(action, &QAction::triggered, impl_->box, [this, mode] {
-                    setViewMode(mode.first, mode.first == kDetails ? iconSize_ : mode.second);
+                QObject::connect(action, &QAction::triggered, impl_->box, [this, choice = mode] {
+                    setViewMode(choice.first, choice.first == kDetails ? iconSize_ : choice.second);
                 });
             }
             QMenu* sortMenu = menu.addMenu(QStringLiteral("並べ替え"));

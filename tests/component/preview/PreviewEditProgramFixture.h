@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "component/LaneProgramFixture.h"
 #include "component/preview/PreviewEditComponent.h"
@@ -14,6 +16,16 @@ namespace PreviewTest {
 
 class PreviewProgram : public LaneTest::LaneProgram {
 protected:
+    // No media explorer: its file browser reads folders on threads of Qt's own, which the preview's tests
+    // (and the concurrency test under ThreadSanitizer) have nothing to do with.
+    void SetUp() override {
+        LaneProgram::SetUp();
+        const std::filesystem::path style = dir.path() / "style.conf";
+        std::string text = ::Test::TempDir::read(style);
+        const std::size_t layout = text.find("[Layout]");
+        if (layout != std::string::npos) text.insert(layout + 8, "\nExplorerWindowNum=0");
+        dir.write("style.conf", text);
+    }
     void runWithPreview(const std::function<void()>& body) {
         run([this, &body] {
             preview = System::Singleton<Component::PreviewEditComponent>::instance();

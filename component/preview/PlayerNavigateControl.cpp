@@ -42,6 +42,23 @@ const ButtonSpec kButtons[PlayerNavigateControl::kButtonCount] = {
     {&Shape::ToEnd, L"範囲選択の終了フレームに設定", false},
 };
 
+// The first buttons of the table side by side in the row (the scene bar takes the first four), each with
+// its icon and tooltip; the frame steps repeat while held.
+template <std::size_t N>
+void makeButtons(Window::WindowControlParent& panel, std::int32_t h,
+                 std::array<std::unique_ptr<Control::IconButtonControl>, N>& buttons) {
+    static_assert(N <= std::size(kButtons));
+    for (std::size_t i = 0; i < N; ++i) {
+        const std::int32_t bx = static_cast<std::int32_t>(i) * (h - 6);
+        if (kButtons[i].repeats)
+            buttons[i] =
+                std::make_unique<Control::RepeatClickButtonControl>(&panel, bx, 0, h - 12, 0, kButtons[i].icon);
+        else
+            buttons[i] = std::make_unique<Control::IconButtonControl>(&panel, bx, 0, h - 12, 0, kButtons[i].icon);
+        buttons[i]->tooltipText = kButtons[i].tooltip;
+    }
+}
+
 }  // namespace
 
 PlayerNavigateControl::PlayerNavigateControl(PreviewEditComponent& owner, PreviewControl& pane,
@@ -58,16 +75,7 @@ PlayerNavigateControl::PlayerNavigateControl(PreviewEditComponent& owner, Previe
       volume(&rightArea.inner, 0, 0, h - 20),
       zoom(pane, &rightArea.inner, h - 14, h - 20) {
     acceptContextMenu = true;
-    for (std::size_t i = 0; i < kButtonCount; ++i) {
-        const std::int32_t bx = static_cast<std::int32_t>(i) * (h - 6);
-        if (kButtons[i].repeats)
-            buttons[i] = std::make_unique<Control::RepeatClickButtonControl>(&buttonPanel.inner, bx, 0, h - 12, 0,
-                                                                             kButtons[i].icon);
-        else
-            buttons[i] =
-                std::make_unique<Control::IconButtonControl>(&buttonPanel.inner, bx, 0, h - 12, 0, kButtons[i].icon);
-        buttons[i]->tooltipText = kButtons[i].tooltip;
-    }
+    makeButtons(buttonPanel.inner, h, buttons);
     volume.tooltipText = L"プレビュー再生の音量を変更";
     zoom.tooltipText = L"プレビュー表示の拡大率を変更";
     const auto cursorStep = [this](std::int32_t step) {
@@ -272,16 +280,7 @@ SceneNavigateControl::SceneNavigateControl(ScenePreviewComponent& owner, Preview
       zoom(pane, &rightArea.inner, h - 14, h - 20),
       sceneButton(&rightArea.inner, 2 * h - 28, 0, h - 20, 0, &Shape::List) {
     acceptContextMenu = true;
-    for (std::size_t i = 0; i < kButtonCount; ++i) {
-        const std::int32_t bx = static_cast<std::int32_t>(i) * (h - 6);
-        if (kButtons[i].repeats)
-            buttons[i] = std::make_unique<Control::RepeatClickButtonControl>(&buttonPanel.inner, bx, 0, h - 12, 0,
-                                                                             kButtons[i].icon);
-        else
-            buttons[i] =
-                std::make_unique<Control::IconButtonControl>(&buttonPanel.inner, bx, 0, h - 12, 0, kButtons[i].icon);
-        buttons[i]->tooltipText = kButtons[i].tooltip;
-    }
+    makeButtons(buttonPanel.inner, h, buttons);
     volume.tooltipText = L"プレビュー再生の音量を変更";
     zoom.tooltipText = L"プレビュー表示の拡大率を変更";
     sceneButton.tooltipText = L"シーンを選択";

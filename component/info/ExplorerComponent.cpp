@@ -29,7 +29,6 @@ namespace Component {
 
 namespace {
 
-constexpr const char* kPlace = "Component::ExplorerComponent";
 
 // The window's untranslated title ("メディアエクスプローラー:N"): the registry keeps the text, not a copy.
 const wchar_t* titleOf(std::int32_t index) {

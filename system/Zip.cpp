@@ -23,6 +23,9 @@ constexpr const char* kTextPlace = "System::Zip::getFileText";
 constexpr const char* kInvalidName = "zip entry name is not a path inside the archive.";
 constexpr std::size_t kMaxDepth = 256;
 constexpr std::size_t kCopyChunk = 64 * 1024;
+// The largest entry read whole as text. The size comes from the archive's own record, so a damaged or
+// hostile record must not decide how much memory is taken before a byte is read.
+constexpr std::uint64_t kMaxTextSize = 64ull * 1024 * 1024;
 
 bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -242,6 +245,7 @@ std::string Zip::getFileText(const std::wstring& entry) {
     Platform::Zip::EntryStream stream;
     HResult hr = stream.open(*archive_, item.entry);
     if (failed(hr)) throw Exception::fromHResult("src->BindToHandler", kTextPlace, hr);
+    if (item.size > kMaxTextSize) throw Exception::fromHResult("stream->Read", kTextPlace, E_OUTOFMEMORY);
     // Sized from the archive's record; a shorter stream leaves the rest zero.
     std::string bytes(static_cast<std::size_t>(item.size), '\0');
     std::size_t filled = 0;

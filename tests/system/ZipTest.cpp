@@ -187,6 +187,24 @@ TEST(Zip, FailuresNameTheStepAndThePlace) {
         std::ofstream(damaged, std::ios::binary) << bytes;
     }
 
+    // An archive whose records claim an entry of 256 MB: reading it as text is refused before anything is
+    // allocated for it.
+    const fs::path oversized = dir.file("oversized.zip");
+    {
+        Platform::Zip::Writer writer;
+        ASSERT_EQ(writer.create(oversized.string()), 0);
+        ASSERT_EQ(writer.addFile("o.txt", "small"), 0);
+        ASSERT_EQ(writer.commit(), 0);
+        std::string bytes = ::Test::TempDir::read(oversized);
+        const auto patch = [&bytes](const std::string& signature, std::size_t offset) {
+            const std::size_t at = bytes.find(signature);
+            ASSERT_NE(at, std::string::npos) << signature;
+            bytes.replace(at + offset, 4, "\x00\x00\x00\x10", 4);
+        };
+        patch("PK\x01\x02", 24);  // the central directory's
+        std::ofstream(oversized, std::ios::binary) << bytes;
+    }
+
     struct Case {
         const char* name;
         fs::path archive;
@@ -206,6 +224,8 @@ TEST(Zip, FailuresNameTheStepAndThePlace) {
         {"folder read as text", good, [](System::Zip& z) { (void)z.getFileText(L"Folder"); }, "src->BindToHandler",
          "System::Zip::getFileText"},
         {"damaged entry", damaged, [](System::Zip& z) { (void)z.getFileText(L"d.txt"); }, "stream->Read",
+         "System::Zip::getFileText"},
+        {"oversized entry", oversized, [](System::Zip& z) { (void)z.getFileText(L"o.txt"); }, "stream->Read",
          "System::Zip::getFileText"},
         {"missing entry copied", good, [&dir](System::Zip& z) { z.copyFile({L"b.txt"}, wide(dir.file("out"))); },
          "rootFolder->ParseDisplayName", "System::Zip::copyFile"},
@@ -228,6 +248,15 @@ TEST(Zip, FailuresNameTheStepAndThePlace) {
         EXPECT_EQ(log.count("ERROR"), 1u) << c.name;
     }
     EXPECT_FALSE(fs::exists(dir.file("out")));
+    // The oversized entry was refused for its size, not by a read that came after the allocation.
+    try {
+        ::Test::LogCapture log;
+        System::Zip zip;
+        zip.openFile(wide(oversized));
+        (void)zip.getFileText(L"o.txt");
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("HRESULT: 0x8007000E"), std::string::npos) << e.what();
+    }
     // The damaged copy kept the file it would have replaced and left nothing half-written beside it.
     EXPECT_EQ(::Test::TempDir::read(dir.file("kept/d.txt")), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("kept")), fs::directory_iterator()), 1);

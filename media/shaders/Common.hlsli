@@ -113,7 +113,11 @@ float4 sampleFootprint(Texture2D<float4> t, SamplerState s, float2 uv, float2 dx
     for (int j = 0; j < ny; ++j) {
         for (int i = 0; i < nx; ++i) {
             float2 at = origin + (i + 0.5) * stepX + (j + 0.5) * stepY;
-            sum += t.SampleGrad(s, at, stepX, stepY);
+            // Each sample covers one grid cell, whose size the sampler could take as gradients; but every
+            // sampler of the set reads the top level only, with one filter for shrinking and enlarging, so
+            // the level is the same read either way. Given per-pixel gradients the software rasterizer
+            // leaves its fast sampling path (ten times the cost of the whole draw).
+            sum += t.SampleLevel(s, at, 0);
         }
     }
     return sum / (nx * ny);

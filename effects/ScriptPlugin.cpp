@@ -95,8 +95,9 @@ void ScriptPluginInstance::outputToResource(const Render::SectionView& view, Med
     Effect::EffectBase* first = object && !object->effects.empty() ? object->effects.front().get() : nullptr;
     if (first && first->kind == Effect::EffectBase::kControl) {
         if (first->name && std::wstring_view(first->name) == Effect::FilterObject::registryName) {
-            // The filter object's drawing holds no state of its own: any shader output draws the same.
-            static FilterObjectOutput output;
+            // The filter object's drawing holds no state of its own: any shader output draws the same. It
+            // takes the resource service's lists when made, so it is made for the call.
+            FilterObjectOutput output;
             output.drawObjectToComposite(view, target, image, list, section->samplerOverride);
             return;
         }

@@ -66,7 +66,8 @@ protected:
         Drawing::SetUp();
         std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(GetParam().c_str());
         static const Plugin::ScriptSourceRecord kSource{L"probe", {}, {}, {}, false};
-        std::unique_ptr<Plugin::ScriptPluginInstance> run = engine->createEffectInstance(kSource, nullptr, nullptr, false);
+        std::unique_ptr<Plugin::ScriptPluginInstance> run =
+            engine->createEffectInstance(kSource, nullptr, nullptr, false);
         auto& lua = static_cast<Plugin::LuaInstance&>(*run);
         for (auto [name, function] : {std::pair{"drew", &drew}, std::pair{"drawInto", &drawInto}}) {
             lua.module().pushcfunction(lua.luaState(), function);
@@ -79,13 +80,28 @@ protected:
         App::removeScriptHooks();
         scripts.reset();
     }
+    template <typename Script = Effect::ScriptFilter>
     std::shared_ptr<Effect::EffectBase> scriptFilter(const std::string& text) {
-        prototype = std::make_shared<Effect::ScriptFilter>();
+        auto prototype = std::make_shared<Script>();
+        prototypes.push_back(prototype);
         prototype->createCommonResource();
         prototype->setScriptSource({L"Draw", "--script:" + GetParam() + "\n" + text}, L"/s", nullptr, nullptr);
         auto instance = prototype->newInstance();
         instance->shareResource(*prototype);
         return instance;
+    }
+    // A picture filling the frame on layer 0 over the frames.
+    void addBackdrop(std::int32_t start, std::int32_t end, const Px& colour) {
+        auto object = scene().createEmptyObject(0, start, end);
+        auto input = std::make_shared<PictureInput>(uniform(kWidth, kHeight, colour));
+        inputs.push_back(input);
+        object->effects = {input, make(L"標準描画")};
+    }
+    static std::size_t warningsOf(const ::Test::LogCapture& log, const char* text) {
+        std::size_t warnings = 0;
+        for (const auto& entry : log.ofType("WARN"))
+            if (entry.message.find(text) != std::string::npos) ++warnings;
+        return warnings;
     }
     // The edit-preview frame and the number of its anchors.
     Image previewFrame(std::size_t& anchors) {
@@ -99,15 +115,15 @@ protected:
         return image;
     }
     std::optional<System::Singleton<Plugin::ScriptService>> scripts;
-    std::shared_ptr<Effect::ScriptFilter> prototype;
+    std::vector<std::shared_ptr<Effect::ScriptEffect>> prototypes;
 };
 
 TEST_P(ScriptDrawFrameTest, AnObjectTheScriptDrewIsNotDrawnAgainButKeepsItsAnchors) {
     auto object = addObject(0, columns(), L"標準描画", {scriptFilter("obj.ox = 0\n")});
     edit().setFocusObject(object);
     std::size_t drawnAnchors = 0;
-    EXPECT_TRUE(imagesMatch(previewFrame(drawnAnchors), placedOver(backgroundImage(), columns(), 30, 17),
-                            kHalfRelative));
+    EXPECT_TRUE(
+        imagesMatch(previewFrame(drawnAnchors), placedOver(backgroundImage(), columns(), 30, 17), kHalfRelative));
     ASSERT_GT(drawnAnchors, 0u);
 
     object->effects[2] = scriptFilter("drew()\n");
@@ -137,10 +153,29 @@ TEST_P(ScriptDrawFrameTest, AnOutputThatIsNoShaderOutputDrawsNothingAndWarns) {
     previewFrame(anchors);
     ASSERT_NE(drawTarget, nullptr);
     EXPECT_TRUE(imagesMatch(MediaTest::readImage(*drawTarget), uniform(4, 2, {0, 0, 0, 0}), kHalfRelative));
-    std::size_t warnings = 0;
-    for (const auto& entry : log.ofType("WARN"))
-        if (entry.message.find("not output shader effect") != std::string::npos) ++warnings;
-    EXPECT_EQ(warnings, 1u);
+    EXPECT_EQ(warningsOf(log, "not output shader effect"), 1u);
+}
+
+TEST_P(ScriptDrawFrameTest, AFilterObjectAndASceneChangeDrawThroughTheirOwnOutputs) {
+    const Px before = {0.75f, 0.25f, 0, 1}, after = {0, 0.25f, 0.75f, 1};
+    addBackdrop(0, 9, before);
+    addBackdrop(10, 99, after);
+    auto filterObject = scene().createEmptyObject(1, 0, 9);
+    filterObject->effects = {make(L"フィルタオブジェクト"), scriptFilter("drawInto()\n")};
+    auto sceneChange = scene().createEmptyObject(1, 10, 20);
+    sceneChange->effects = {scriptFilter<Effect::SceneChangeScript>("drawInto()\n")};
+    refreshLanes();
+    ::Test::LogCapture log;
+    // The filter object's script gets the frame drawn so far and draws it into the target as it is.
+    renderFrame(5);
+    ASSERT_NE(drawTarget, nullptr);
+    EXPECT_TRUE(imagesMatch(MediaTest::readImage(*drawTarget), uniform(kWidth, kHeight, before), kHalfRelative));
+    // The scene change script gets the frame before it.
+    drawTarget.reset();
+    renderFrame(15);
+    ASSERT_NE(drawTarget, nullptr);
+    EXPECT_TRUE(imagesMatch(MediaTest::readImage(*drawTarget), uniform(kWidth, kHeight, before), kHalfRelative));
+    EXPECT_EQ(warningsOf(log, "not output shader effect"), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptDrawFrameTest, ::testing::Values("lua", "luaJIT"));

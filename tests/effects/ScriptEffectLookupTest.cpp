@@ -113,7 +113,8 @@ TEST_F(ScriptEffectLookupTest, ValueListsReadAndWriteTableValueItems) {
 TEST_F(ScriptEffectLookupTest, DraggingAScriptAnchorMovesWhatItStandsFor) {
     // The matrix takes a pixel drag of (3, 4) over a unit display to a world step of (3, 4); the current
     // position lies 5 behind the one the drag starts from, so a three-dimensional drag moves z by 5.
-    auto drag = [this](const std::wstring& target, std::vector<float> values, std::uint32_t flags, std::uint32_t index) {
+    auto drag = [this](const std::wstring& target, std::vector<float> values, std::uint32_t flags,
+                       std::uint32_t index) {
         Anchor::AnchorEvent event;
         event.type = Anchor::AnchorEvent::kDrag;
         event.flags = flags;

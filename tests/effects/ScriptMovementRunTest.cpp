@@ -45,7 +45,8 @@ protected:
         // The probe joins the globals of the outermost pooled state, which every movement run uses.
         std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(GetParam().c_str());
         static const Plugin::ScriptSourceRecord kSource{L"probe", {}, {}, {}, false};
-        std::unique_ptr<Plugin::ScriptPluginInstance> run = engine->createEffectInstance(kSource, nullptr, nullptr, false);
+        std::unique_ptr<Plugin::ScriptPluginInstance> run =
+            engine->createEffectInstance(kSource, nullptr, nullptr, false);
         auto& lua = static_cast<Plugin::LuaInstance&>(*run);
         lua.module().pushcfunction(lua.luaState(), &probe);
         lua.module().setglobal(lua.luaState(), "probe");

@@ -93,7 +93,7 @@ struct AnchorItem {
         // are the points the script placed (two or three per anchor), which a drag moves in place.
         struct SharedAnchor {
             std::wstring name;
-            std::vector<float> values;
+            std::vector<float> values{};
         };
     };
 

@@ -5,6 +5,8 @@
 #include "effects/ScriptPlugin.h"
 #include "effects/ScriptRegistration.h"
 #include "effects/TextInput.h"
+#include "menu/SettingDialogs.h"
+#include "menu/dialog/ListViewDialog.h"
 #include "platform/os/SharedLibrary.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/ModuleService.h"
@@ -21,6 +23,22 @@ Plugin::ScriptService& scriptService() {
     Plugin::ScriptService* service = System::Singleton<Plugin::ScriptService>::instance();
     if (!service) throw std::runtime_error("no script engine.");
     return *service;
+}
+
+// "スクリプト情報": one row per script of %Script% the registry holds (filters, objects, cameras, modes).
+void showScriptInformation(const wchar_t* title) {
+    Dialog::ListViewDialog dialog;
+    dialog.title = title;
+    dialog.searchBox = 1;
+    dialog.minimumWidth = 900;
+    dialog.addColumn(L"名前", 300);
+    dialog.addColumn(L"スクリプト情報", 450);
+    dialog.addColumn(L"種別", 150);
+    if (const Effect::EffectService* registry = Effect::EffectService::instance())
+        for (const Effect::ScriptRegistration::ScriptFileInfo& row :
+             Effect::ScriptRegistration::getScriptEffectFiles(*registry))
+            dialog.addRow({row.name, row.information, row.kindText});
+    dialog.show();
 }
 
 }  // namespace
@@ -63,6 +81,7 @@ void installScriptHooks() {
         if (auto* modules = System::Singleton<Plugin::ScriptModuleService>::instance())
             modules->registerPlugin(table, path);
     };
+    Menu::setSettingDialogOpener(L"スクリプト情報", &showScriptInformation);
     // Text tags are project text: they run on a fresh restricted state, like the script control.
     Effect::TextInput::setScriptRunner([](const std::string& chunk, Effect::TextInput& effect,
                                           Render::RenderSection& section) {
@@ -78,6 +97,7 @@ void installScriptHooks() {
 }
 
 void removeScriptHooks() {
+    Menu::setSettingDialogOpener(L"スクリプト情報", {});
     Plugin::CommonPluginService::hooks().registerScriptModule = nullptr;
     Plugin::ScriptModuleService::setHostHooks({}, {}, {});
     Effect::ScriptRegistration::setTrustCheck({});

@@ -15,6 +15,8 @@
 
 namespace Render {
 
+class RenderSection;
+
 // Where a frame lies within an object's sections.
 struct SectionTime {
     std::int32_t index = 0;   // section index: midpoints at or before the frame (0 before the first)
@@ -51,6 +53,17 @@ Render::SectionTime makeWholeObjectTime(const ObjectFrames& object, double time)
 
 // What number items and movement modes read of the render section.
 struct FrameContext {
+    FrameContext() = default;
+    FrameContext(const FrameContext&) = default;
+    FrameContext(FrameContext&&) = default;
+    FrameContext& operator=(const FrameContext&) = default;
+    FrameContext& operator=(FrameContext&&) = default;
+    virtual ~FrameContext() = default;
+
+    // The render section this context is part of; null for a context made outside a render (the setting
+    // window's and the timeline's evaluations). Script movements hand it to their run.
+    virtual Render::RenderSection* renderSection() const { return nullptr; }
+
     ObjectFrames object;
     std::int32_t frame = 0;            // the integer frame being rendered
     double time = 0.0;                 // the time in frames (fractional)

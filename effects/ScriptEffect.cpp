@@ -1,7 +1,9 @@
 #include "effects/ScriptEffect.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "edit/Object.h"
 #include "effect/EffectItemButton.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemCheckSection.h"
@@ -17,7 +19,10 @@
 #include "media/ComputeShader.h"
 #include "media/PixelShader.h"
 #include "media/ResourceBuffer.h"
+#include "render/AnchorControl.h"
+#include "render/RenderSection.h"
 #include "system/Exception.h"
+#include "system/Format.h"
 #include "system/Log.h"
 #include "system/MessageBox.h"
 #include "system/TextUtil.h"
@@ -136,6 +141,144 @@ std::vector<EffectItemNumber*> ScriptEffect::findNumberItems(const std::string& 
     }
     if (found.size() < 2) found.clear();
     return found;
+}
+
+std::vector<float> ScriptEffect::pointValues(const Render::RenderSection& section,
+                                             const std::vector<EffectItemNumber*>& tracks, int pointCount) const {
+    const ObjectFrames& object = section.object;
+    const std::size_t splits = object.midpoints.size() + 1;
+    std::vector<float> out;
+    if (pointCount <= 0 || tracks.empty()) return out;
+    out.reserve(static_cast<std::size_t>(pointCount) * tracks.size());
+    for (std::size_t i = 0; i < static_cast<std::size_t>(pointCount); ++i) {
+        for (const EffectItemNumber* item : tracks) {
+            if (!item) {
+                out.push_back(0.0f);  // a track the header did not declare contributes zeros
+                continue;
+            }
+            const std::size_t n = item->values().size();
+            double value;
+            if (n < 2 || i == 0) {
+                value = item->pointValue(0);
+            } else if (i < splits) {
+                // A point of its own per section point: read it; otherwise the value where that point lies.
+                value = n == splits + 1 ? item->pointValue(static_cast<std::int64_t>(i))
+                                        : item->getValueAtFrame(section, object.firstFrame + object.midpoints[i - 1]);
+            } else {
+                value = item->pointValue(static_cast<std::int64_t>(n) - 1);
+            }
+            out.push_back(static_cast<float>(value));
+        }
+    }
+    return out;
+}
+
+std::vector<float> ScriptEffect::getTrackPointValues(const Render::RenderSection& section, int trackCount,
+                                                     int pointCount) const {
+    std::vector<EffectItemNumber*> tracks;
+    for (int k = 0; k < std::min(trackCount, 3); ++k) tracks.push_back(getTrackItem(k));
+    return pointValues(section, tracks, pointCount);
+}
+
+std::vector<float> ScriptEffect::getNamedPointValues(const Render::RenderSection& section, const std::string& list,
+                                                     int trackCount, int pointCount) const {
+    std::vector<EffectItemNumber*> found = findNumberItems(list);
+    if (trackCount <= 0 || found.size() < static_cast<std::size_t>(trackCount)) return {};
+    found.resize(static_cast<std::size_t>(trackCount));
+    return pointValues(section, found, pointCount);
+}
+
+EffectItem* ScriptEffect::findValueItem(const std::string& itemName) const {
+    EffectItem* item = findVariable(itemName);
+    if (!item) item = findVariable("@local " + itemName);
+    return item && item->type == kTypeTableValue ? item : nullptr;
+}
+
+std::vector<float> ScriptEffect::getValueList(const std::string& itemName) const {
+    std::vector<float> out;
+    const auto* item = dynamic_cast<const EffectItemString*>(findValueItem(itemName));
+    if (!item) return out;
+    const std::wstring& text = item->text();
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t comma = text.find(L',', start);
+        if (comma == std::wstring::npos) comma = text.size();
+        try {
+            out.push_back(std::stof(text.substr(start, comma - start)));
+        } catch (const std::exception&) {
+            break;  // the list ends at the first part that is not a number
+        }
+        start = comma + 1;
+    }
+    return out;
+}
+
+void ScriptEffect::setValueList(const std::string& itemName, const std::vector<float>& values) {
+    auto* item = dynamic_cast<EffectItemString*>(findValueItem(itemName));
+    if (!item) return;
+    std::string text;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) text += ',';
+        text += System::format("%1.2f", static_cast<double>(values[i]));
+    }
+    item->setText(System::utf8ToWide(text));
+}
+
+bool ScriptEffect::anchorEvent(Anchor::AnchorEvent& event) {
+    if (event.type != Anchor::AnchorEvent::kDrag) return false;
+    dragAnchor(event);
+    return true;
+}
+
+void ScriptEffect::dragAnchor(Anchor::AnchorEvent& event) {
+    if (!event.shared) return;
+    Media::Float4 p;
+    // A step that cannot be taken back into the object (a zoom of 0) changes nothing.
+    if (!Anchor::screenDeltaToWorld(event, p, event.origin, event.matrix, static_cast<float>(event.totalX),
+                                    static_cast<float>(event.totalY)))
+        return;
+    const float dx = p.x - event.current.x, dy = p.y - event.current.y, dz = p.z - event.current.z;
+    event.current = p;
+    const bool twoD = (event.flags & kAnchor2d) != 0;
+    const bool threeD = (event.flags & kAnchor3d) != 0;
+    if (!twoD && !threeD) return;
+    const auto index = static_cast<std::int32_t>(event.index);
+    const std::uint32_t sections = event.object ? static_cast<std::uint32_t>(event.object->sections.size()) + 1 : 1;
+    const std::wstring& target = event.shared->name;
+    auto move = [&](EffectItemNumber* item, float delta) {
+        if (item) item->dragValue(index, sections, delta);
+    };
+    if (target == L"track") {
+        move(getTrackItem(0), dx);
+        move(getTrackItem(1), dy);
+        if (threeD) move(getTrackItem(2), dz);
+        return;
+    }
+    if (target.find(L',') == std::wstring::npos) {
+        std::vector<float>& values = event.shared->values;
+        const std::size_t k = event.index;
+        if (threeD) {
+            if (values.size() < 3 * k + 3) return;
+            values[3 * k] += dx;
+            values[3 * k + 1] += dy;
+            values[3 * k + 2] += dz;
+        } else {
+            if (values.size() < 2 * k + 2) return;
+            values[2 * k] += dx;
+            values[2 * k + 1] += dy;
+        }
+        setValueList(System::wideToUtf8(target), values);
+        return;
+    }
+    const std::vector<EffectItemNumber*> found = findNumberItems(System::wideToUtf8(target));
+    if (twoD && found.size() >= 2) {
+        move(found[0], dx);
+        move(found[1], dy);
+    } else if (threeD && found.size() >= 3) {
+        move(found[0], dx);
+        move(found[1], dy);
+        move(found[2], dz);
+    }
 }
 
 template <typename Item, typename... A>

@@ -36,6 +36,10 @@ class EffectItemNumber;
 class ScriptEffect : public EffectBase, public ScriptFileParser {
 public:
     static constexpr int kHostVersion = 2003800;
+    // The value item kind whose text is a comma list of numbers (a --value default in braces).
+    static constexpr std::uint8_t kTypeTableValue = 102;
+    // Flag bits of the anchors obj.setanchor places: two or three values per anchor.
+    static constexpr std::uint32_t kAnchor2d = 0x800000, kAnchor3d = 0x1000000;
 
     struct CommonResource : Plugin::ScriptSourceRecord {
         std::shared_ptr<Plugin::ScriptPlugin> plugin;
@@ -81,6 +85,22 @@ public:
     // fewer than two give none.
     std::vector<EffectItemNumber*> findNumberItems(const std::string& list) const;
 
+    // The values of track0, track1, track2 (the first trackCount of them) or of the items of a name list,
+    // point by point: pointCount × trackCount values, all tracks of point 0 first. A missing track gives
+    // zeros; a list that names fewer than trackCount number items gives none.
+    std::vector<float> getTrackPointValues(const Render::RenderSection& section, int trackCount, int pointCount) const;
+    std::vector<float> getNamedPointValues(const Render::RenderSection& section, const std::string& list,
+                                           int trackCount, int pointCount) const;
+    // The numbers of the table value item (type 102) under the name, else under "@local <name>", up to
+    // the first part that is not a number; none for another item.
+    std::vector<float> getValueList(const std::string& name) const;
+    // Writes the numbers back into that item as "%1.2f" joined by commas; nothing for another item.
+    void setValueList(const std::string& name, const std::vector<float>& values);
+
+    // A drag of an anchor the script placed (obj.setanchor) moves what the anchor stands for.
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
+    void dragAnchor(Anchor::AnchorEvent& event);
+
     std::shared_ptr<CommonResource> resource;
 
     // The resource of a built-in script effect: the default engine (none while no engine is installed).
@@ -96,6 +116,9 @@ protected:
     Item* declareItem(const std::string& key, bool declare, A&&... args);
 
 private:
+    EffectItem* findValueItem(const std::string& name) const;
+    std::vector<float> pointValues(const Render::RenderSection& section, const std::vector<EffectItemNumber*>& items,
+                                   int pointCount) const;
     void readDirective(const std::string& line, int& requiredVersion, const std::wstring* menuLabel);
     void addDeclaration(const std::string& key);
     void makeValueItem(const std::string& key, const std::string& label, const std::string& text);

@@ -4,9 +4,11 @@
 // items come from the script's header. A run that fails logs "script exception: %s" and the object goes
 // on without the script's image.
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "effects/OutputShaderEffect.h"
 #include "effects/ScriptEffect.h"
 
 namespace Effect {
@@ -18,6 +20,14 @@ public:
     using ScriptEffect::ScriptEffect;
     bool itemCommand(ItemCommandRequest& request) override;
     bool canDropFile(const std::vector<std::wstring>& paths) const override;
+    // The object setting window built the effect's block: the first file item's and the first folder
+    // item's controls get the information action, so hovering them shows the path (request 100).
+    void setupItemControls(Component::EffectSettingBlock& block) override;
+
+    // The window's side of that: finds the item's control in the block and installs the action on it.
+    // Installed by the program with the window; without it nothing is installed.
+    using InformationInstaller = std::function<void(Component::EffectSettingBlock& block, EffectItem& item)>;
+    static void setInformationInstaller(InformationInstaller installer);
 };
 
 class ScriptInput : public ScriptEffectDropFile {
@@ -48,7 +58,8 @@ public:
     std::shared_ptr<EffectBase> newInstance() const override { return std::make_shared<CameraScript>(name); }
 };
 
-class SceneChangeScript : public ScriptEffectDropFile {
+// Draws the frame through its own output (the script's drawing goes through it, see outputToResource).
+class SceneChangeScript : public ScriptEffectDropFile, public OutputShaderEffect {
 public:
     explicit SceneChangeScript(const wchar_t* effectName = L"") : ScriptEffectDropFile(effectName, kControl, kVideo) {
         menuGroup = L"シーンチェンジ";

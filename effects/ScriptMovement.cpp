@@ -1,6 +1,9 @@
 #include "effects/ScriptMovement.h"
 
+#include <optional>
+
 #include "effects/ScriptLock.h"
+#include "render/RenderSection.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
 
@@ -88,13 +91,22 @@ void ScriptMovement::setScriptText(std::string text) {
 }
 
 double ScriptMovement::getValue(const EffectItemNumber& item, const Render::SectionTime& time,
-                                const FrameContext& /*context*/) const {
+                                const FrameContext& context) const {
     try {
         std::shared_ptr<Plugin::ScriptPlugin> engine = plugin ? plugin : Plugin::ScriptPlugin::find(nullptr);
+        // A value asked for outside a render (the setting window, the timeline) still gets a section: one
+        // that holds the frame, the time, the layer and the index, without an object of the edit model.
+        Render::RenderSection* section = context.renderSection();
+        std::optional<Render::RenderSection> standIn;
+        if (!section) {
+            standIn.emplace();
+            static_cast<FrameContext&>(*standIn) = context;
+            section = &*standIn;
+        }
         // The run reads the text under the lock it holds, so a refresh cannot change it meanwhile.
         auto run = engine->createMovementInstance(source, const_cast<ScriptMovement*>(this),
                                                   const_cast<EffectItemNumber*>(&item),
-                                                  const_cast<Render::SectionTime*>(&time), nullptr);
+                                                  const_cast<Render::SectionTime*>(&time), section);
         return run->executeMovement(source.text);
     } catch (const std::exception& e) {
         System::Log::warn("Effect::ScriptMovement::getValue", L"script exception: %s", System::utf8ToWide(e.what()));

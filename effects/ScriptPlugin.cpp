@@ -2,13 +2,22 @@
 
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 
+#include "edit/Object.h"
+#include "effects/FilterObject.h"
+#include "effects/OutputShaderEffect.h"
+#include "effects/ScriptEffectKinds.h"
 #include "media/ResourceBuffer.h"
+#include "render/RenderSection.h"
 #include "system/Exception.h"
+#include "system/Log.h"
 
 namespace Plugin {
 
 namespace {
+
+struct FilterObjectOutput final : Effect::OutputShaderEffect {};
 
 struct FinderSlot {
     std::mutex mutex;
@@ -76,6 +85,40 @@ Render::SectionTime& ScriptPluginInstance::getTargetSection() const {
         throw System::Exception::fromMessage("Plugin::ScriptPluginInstance::getTargetSection", "not movement script.",
                                              nullptr);
     return *sectionTime;
+}
+
+void ScriptPluginInstance::outputToResource(const Render::SectionView& view, Media::ResourceBuffer& target,
+                                            Media::ResourceBuffer& image,
+                                            const std::shared_ptr<Media::VertexList>& list) {
+    // A filter object and a scene change draw the frame themselves: the script draws as they do.
+    const Edit::Object* object = section ? section->currentObject.get() : nullptr;
+    Effect::EffectBase* first = object && !object->effects.empty() ? object->effects.front().get() : nullptr;
+    if (first && first->kind == Effect::EffectBase::kControl) {
+        if (first->name && std::wstring_view(first->name) == Effect::FilterObject::registryName) {
+            // The filter object's drawing holds no state of its own: any shader output draws the same. It
+            // takes the resource service's lists when made, so it is made for the call.
+            FilterObjectOutput output;
+            output.drawObjectToComposite(view, target, image, list, section->samplerOverride);
+            return;
+        }
+        if (auto* sceneChange = dynamic_cast<Effect::SceneChangeScript*>(first)) {
+            sceneChange->drawObjectToComposite(view, target, image, list, section->samplerOverride);
+            return;
+        }
+    }
+    Render::RenderSection& drawn = getRenderVideoTarget();
+    Effect::EffectBase* output = nullptr;
+    if (drawn.filterObjects && !drawn.filterObjects->empty()) {
+        const Edit::Object& owner = *drawn.filterObjects->front();
+        if (owner.effects.size() >= 2 && owner.effects[1]->kind == Effect::EffectBase::kOutput)
+            output = owner.effects[1].get();
+    }
+    auto* shaderOutput = dynamic_cast<Effect::OutputShaderEffect*>(output);
+    if (!shaderOutput) {
+        System::Log::warn("Plugin::ScriptPluginInstance::outputToResource", "not output shader effect");
+        return;
+    }
+    shaderOutput->drawObjectToComposite(view, target, image, list, drawn.samplerOverride);
 }
 
 }  // namespace Plugin

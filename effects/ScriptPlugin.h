@@ -11,10 +11,12 @@
 
 namespace Media {
 class ResourceBuffer;
-}
+class VertexList;
+}  // namespace Media
 namespace Render {
 class RenderSection;
 struct SectionTime;
+struct SectionView;
 }  // namespace Render
 namespace Effect {
 class EffectBase;
@@ -97,6 +99,13 @@ public:
     Render::RenderSection& getRenderVideoTarget() const;
     Effect::EffectItemNumber& getEffectItem() const;
     Render::SectionTime& getTargetSection() const;
+
+    // Draws the image into target by the view through the object's output: a filter object's or a scene
+    // change script's own output when the section's object is one, else the output effect of the object
+    // the video target draws; an output that is not a shader output logs "not output shader effect" and
+    // draws nothing. list may be null (the image's own quad).
+    void outputToResource(const Render::SectionView& view, Media::ResourceBuffer& target, Media::ResourceBuffer& image,
+                          const std::shared_ptr<Media::VertexList>& list);
 };
 
 }  // namespace Plugin

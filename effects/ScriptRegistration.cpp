@@ -1,5 +1,7 @@
 #include "effects/ScriptRegistration.h"
 
+#include <algorithm>
+#include <cwctype>
 #include <mutex>
 
 #include "effect/EffectDefine.h"
@@ -10,6 +12,7 @@
 #include "system/Exception.h"
 #include "system/File.h"
 #include "system/FileName.h"
+#include "system/Translation.h"
 #include "system/Utf8.h"
 
 namespace Effect::ScriptRegistration {
@@ -156,6 +159,58 @@ void registerScriptFiles(EffectService& registry) {
     if (!trustCheck()) return;
     for (const System::File::FileInfo& sub : System::File::findDirectories(System::FileName::expanded(L"%Script%/*")))
         registerFolder(registry, sub.path);
+}
+
+namespace {
+
+// Whether the folder is the script folder or lies below it (compared without case); a sibling whose name
+// only begins like it ("Script2") is not.
+bool inScriptFolder(const std::wstring& folder, const std::wstring& scriptFolder) {
+    if (scriptFolder.empty() || folder.size() < scriptFolder.size()) return false;
+    for (std::size_t i = 0; i < scriptFolder.size(); ++i)
+        if (std::towlower(folder[i]) != std::towlower(scriptFolder[i])) return false;
+    return folder.size() == scriptFolder.size() || folder[scriptFolder.size()] == L'/' ||
+           folder[scriptFolder.size()] == L'\\';
+}
+
+}  // namespace
+
+std::vector<ScriptFileInfo> getScriptEffectFiles(const EffectService& registry) {
+    std::wstring scriptFolder = System::FileName::expanded(L"%Script%");
+    while (!scriptFolder.empty() && (scriptFolder.back() == L'/' || scriptFolder.back() == L'\\'))
+        scriptFolder.pop_back();
+    struct Group {
+        std::int32_t kind;
+        const wchar_t* text;
+        bool (*matches)(const EffectBase&);
+    };
+    static constexpr Group kGroups[] = {
+        {1, L"フィルタ効果", [](const EffectBase& e) { return dynamic_cast<const ScriptFilter*>(&e) != nullptr; }},
+        {2, L"オブジェクト", [](const EffectBase& e) { return dynamic_cast<const ScriptInput*>(&e) != nullptr; }},
+        {3, L"カメラ効果", [](const EffectBase& e) { return dynamic_cast<const CameraScript*>(&e) != nullptr; }},
+    };
+    std::vector<ScriptFileInfo> out;
+    for (const Group& group : kGroups) {
+        std::vector<ScriptFileInfo> rows;
+        for (const auto& [name, define] : registry.effects) {
+            const auto* script = define.prototype ? dynamic_cast<const ScriptEffect*>(define.prototype.get()) : nullptr;
+            if (!script || !group.matches(*script) || !script->resource) continue;
+            if (!inScriptFolder(script->resource->folder, scriptFolder)) continue;
+            rows.push_back({script->resource->name, script->resource->information, Window::translateDialog(group.text),
+                            group.kind});
+        }
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+        out.insert(out.end(), rows.begin(), rows.end());
+    }
+    std::vector<ScriptFileInfo> modes;
+    for (const auto& [name, define] : registry.movements) {
+        const auto* mode = dynamic_cast<const ScriptMovement*>(define.movement.get());
+        if (!mode || !inScriptFolder(mode->source.folder, scriptFolder)) continue;
+        modes.push_back({mode->source.name, mode->source.information, Window::translateDialog(L"トラックバー"), 4});
+    }
+    std::sort(modes.begin(), modes.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    out.insert(out.end(), modes.begin(), modes.end());
+    return out;
 }
 
 }  // namespace Effect::ScriptRegistration

@@ -88,9 +88,12 @@ struct Point {
 
 struct AnchorItem {
     struct Param {
-        // The parameter record of a script-made anchor; its name identifies the anchor across frames.
+        // The parameter record of a script-made anchor; its name identifies the anchor across frames and
+        // names where a drag writes back ("track", a list of number items, or a value item), and values
+        // are the points the script placed (two or three per anchor), which a drag moves in place.
         struct SharedAnchor {
             std::wstring name;
+            std::vector<float> values{};
         };
     };
 

@@ -175,6 +175,8 @@ public:
     // Set by renderingTargetObject on the copy that draws an object again at another time; not read yet.
     std::uint8_t reRender = 0;
 
+    RenderSection* renderSection() const override { return const_cast<RenderSection*>(this); }
+
     std::int32_t layer() const { return static_cast<std::int32_t>(layerIndex); }
     void setLayer(std::int32_t l) { layerIndex = static_cast<std::uint32_t>(l); }
 

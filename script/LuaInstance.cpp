@@ -7,6 +7,7 @@
 
 #include "effects/ScriptLock.h"
 #include "media/ResourceBuffer.h"
+#include "render/RenderSection.h"
 #include "script/LuaBase.h"
 #include "script/LuaBoundary.h"
 #include "script/ScriptVariables.h"
@@ -221,6 +222,12 @@ void LuaInstance::executeEffect(const std::string& text) {
     load(chunk);
     if (protectedCall(0, "Plugin::LuaInstance::executeEffect") != 0) reportScriptError(chunk);
     ScriptVariables::readAfterRun(*this);
+    // The script drew the object itself: the output's anchors are collected for the image as it stands,
+    // and the image is dropped so that the object is not drawn a second time.
+    if (section && !section->filterObjectMode && drawState && objectImage) {
+        getRenderVideoTarget().collectOutputAnchors(objectImage->width, objectImage->height);
+        objectImage.reset();
+    }
 }
 
 double LuaInstance::executeMovement(const std::string& text) {

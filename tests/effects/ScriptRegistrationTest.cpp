@@ -114,4 +114,20 @@ TEST_F(ScriptRegistrationTest, TheRefreshGivesRegisteredScriptsTheirTextAndAddsN
               "return 2\n");
 }
 
+TEST_F(ScriptRegistrationTest, TheScriptListHoldsTheScriptsOfTheScriptFolderByKind) {
+    dir.write("data/Script/o.obj2", "--information:an object\nx=1\n");
+    dir.write("data/Script/c.cam2", "x=1\n");
+    dir.write("data/Script/s.scn2", "x=1\n");
+    trustAllBut(L"untrusted");
+    Effect::EffectService& service = build();
+    std::vector<std::wstring> rows;
+    for (const Effect::ScriptRegistration::ScriptFileInfo& row :
+         Effect::ScriptRegistration::getScriptEffectFiles(service))
+        rows.push_back(row.name + L"|" + row.information + L"|" + row.kindText + L"|" + std::to_wstring(row.kind));
+    // Filters, objects, cameras, each by name, then the modes; the default files and scene changes are left out.
+    EXPECT_EQ(rows,
+              (std::vector<std::wstring>{L"Up||フィルタ効果|1", L"a|new|フィルタ効果|1", L"t||フィルタ効果|1",
+                                         L"o|an object|オブジェクト|2", L"c||カメラ効果|3", L"m||トラックバー|4"}));
+}
+
 }  // namespace

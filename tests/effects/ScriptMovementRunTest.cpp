@@ -1,0 +1,88 @@
+// A movement mode of a track-bar script, registered by the program's step 5, runs with the render section
+// of the object it evaluates (and with a section made from the frame context when asked outside a render),
+// on both engines.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "app/ScriptHooks.h"
+#include "edit/Object.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/MovementDefine.h"
+#include "effect/RegistryFixture.h"
+#include "effects/ScriptLock.h"
+#include "render/RenderSection.h"
+#include "script/LuaBoundary.h"
+#include "script/LuaInstance.h"
+#include "script/LuaModule.h"
+#include "script/ScriptService.h"
+#include "system/Singleton.h"
+
+namespace {
+
+// What the run sees: layer × 10 + index of its render section, + 100 with an object of the edit model,
+// + 1000 × the section index of its section time; -1 without a section.
+int probe(Lua::lua_State* L) {
+    const Plugin::ScriptPluginInstance* run = Plugin::ScriptLock::globals().currentInstance;
+    double seen = -1;
+    if (run && run->section) {
+        const Render::RenderSection& section = *run->section;
+        seen = section.layerIndex * 10.0 + section.individualIndex + (section.currentObject ? 100 : 0);
+        if (run->sectionTime && run->movementItem) seen += 1000.0 * run->sectionTime->index;
+    }
+    Plugin::LuaBoundary::module().lua_pushnumber(L, seen);
+    return 1;
+}
+
+class ScriptMovementRunTest : public RegistryTest::RegistryFixture, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        RegistryFixture::SetUp();
+        scripts.emplace();
+        App::installScriptHooks();
+        dir.write("script.tra2", "@見る\n--script:" + GetParam() + "\nreturn probe()\n");
+        build();
+        // The probe joins the globals of the outermost pooled state, which every movement run uses.
+        std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(GetParam().c_str());
+        static const Plugin::ScriptSourceRecord kSource{L"probe", {}, {}, {}, false};
+        std::unique_ptr<Plugin::ScriptPluginInstance> run =
+            engine->createEffectInstance(kSource, nullptr, nullptr, false);
+        auto& lua = static_cast<Plugin::LuaInstance&>(*run);
+        lua.module().pushcfunction(lua.luaState(), &probe);
+        lua.module().setglobal(lua.luaState(), "probe");
+    }
+    void TearDown() override {
+        registry.reset();
+        App::removeScriptHooks();
+        scripts.reset();
+        RegistryFixture::TearDown();
+    }
+
+    std::optional<System::Singleton<Plugin::ScriptService>> scripts;
+};
+
+TEST_P(ScriptMovementRunTest, TheRunReadsTheObjectsRenderSection) {
+    const std::int32_t splits[] = {50};
+    const Effect::ObjectFrames frames{0, 100, splits};
+    std::vector<Effect::EffectItem*> items;
+    Effect::EffectItemNumber item(items, L"X", 0, -10000, 10000, 1);
+    item.setMovement(*registry->findMovement(L"見る").movement, frames);
+
+    Render::RenderSection section;
+    section.object = frames;
+    section.setLayer(3);
+    section.individualIndex = 2;
+    section.frame = 60;
+    section.time = 60;
+    section.sectionTime = Effect::makeSectionTime(frames, 60, 60);
+    EXPECT_EQ(item.getValue(section), 1032);  // the second section, layer 3, index 2
+    section.currentObject = std::make_shared<Edit::Object>();
+    EXPECT_EQ(item.getValue(section), 1132);
+
+    // Outside a render the run still has a section: the context's layer and index, no object.
+    EXPECT_EQ(item.getValue(Effect::FrameContext::at(frames, 10, 1, 4)), 14);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptMovementRunTest, ::testing::Values("lua", "luaJIT"));
+
+}  // namespace

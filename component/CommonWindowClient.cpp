@@ -53,6 +53,8 @@ void CommonWindowClient::procPaint() {
     if (isHidden()) return;
     PaintScope scope(*this);
     if (!scope.active()) return;
+    // The bar takes its text once the panel can draw (the brushes are not there while it is made).
+    if (title_.titleText.text.empty()) title_.updateTitle();
     for (Window::WindowControl* control : controls_.children) control->procPaint();
 }
 

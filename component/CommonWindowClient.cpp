@@ -1,10 +1,13 @@
 #include "component/CommonWindowClient.h"
 
+#include <algorithm>
 #include <set>
 
 #include "plugin/CommonPlugin.h"
 #include "system/Log.h"
+#include "system/SettingService.h"
 #include "system/Utf8.h"
+#include "window/WindowFloating.h"
 #include "window/model/BaseMenu.h"
 
 namespace Plugin {
@@ -24,9 +27,20 @@ const wchar_t* keptTitle(const std::wstring& name) {
 CommonWindowClient::CommonWindowClient(const CommonWindowClientRequest& request,
                                        std::function<void(CommonWindowClient&)> recreate)
     : Window::WindowClientRenderTarget(keptTitle(request.name), ("Window." + System::wideToUtf8(request.name)).c_str(),
-                                       kPlacement, 0),
+                                       kPlacement, Window::kCanFloat),
       request_(request),
-      recreate_(std::move(recreate)) {
+      recreate_(std::move(recreate)),
+      titleHeight_(Setting::ListItemHeight),
+      clientArea_{rect[0], rect[1], rect[2], rect[3]},
+      controls_(this, &clientArea_, &clientArea_),
+      title_(&controls_, titleHeight_, keptTitle(request.name), nullptr, true) {
+    acceptContextMenu = true;
+    title_.addCloseButton(this);
+    // A floating window has no menu of its own here: its title bar's popup lists its commands.
+    if (Window::WindowFloating* window = floatingWindow(); window && request_.owner && request_.owner->configEntry) {
+        window->insertSystemMenuSeparator();
+        window->insertSystemMenuItem(L"設定", [this] { runSettings(); });
+    }
     if (!foreign_.attach(controlWindow(), request_.window))
         System::Log::warn("Plugin::CommonWindowClient::CommonWindowClient",
                           L"the window of the panel cannot be embedded here [%s]", request_.name);
@@ -36,11 +50,19 @@ CommonWindowClient::CommonWindowClient(const CommonWindowClientRequest& request,
 CommonWindowClient::~CommonWindowClient() { foreign_.detach(); }
 
 void CommonWindowClient::procPaint() {
+    if (isHidden()) return;
     PaintScope scope(*this);
-    (void)scope;
+    if (!scope.active()) return;
+    // The bar takes its text once the panel can draw (the brushes are not there while it is made).
+    if (title_.titleText.text.empty()) title_.updateTitle();
+    for (Window::WindowControl* control : controls_.children) control->procPaint();
 }
 
-void CommonWindowClient::procMove() { placeForeign(); }
+void CommonWindowClient::procMove() {
+    clientArea_ = {rect[0], rect[1], rect[2], rect[3]};
+    controls_.procMove();
+    placeForeign();
+}
 
 void CommonWindowClient::setVisible(bool visible) {
     Window::WindowClientRenderTarget::setVisible(visible);
@@ -49,18 +71,23 @@ void CommonWindowClient::setVisible(bool visible) {
 
 void CommonWindowClient::placeForeign() {
     if (!foreign_.attached()) return;
-    foreign_.setGeometry(rect[0], rect[1], rect[2], rect[3]);
-    foreign_.setVisible(!isHidden() && rect[2] > 0 && rect[3] > 0);
+    // Below the title bar.
+    const std::int32_t top = std::min(titleHeight_, rect[3]);
+    foreign_.setGeometry(rect[0], rect[1] + top, rect[2], rect[3] - top);
+    foreign_.setVisible(!isHidden() && rect[2] > 0 && rect[3] - top > 0);
+}
+
+void CommonWindowClient::runSettings() const {
+    const CommonConfigEntry* entry = request_.owner ? request_.owner->configEntry : nullptr;
+    if (!entry || !entry->callback) return;
+    const auto& window = CommonPluginService::hooks().mainWindow;
+    entry->callback(window ? window() : 0, entry->owner ? entry->owner->library.handle() : nullptr);
 }
 
 void CommonWindowClient::fillWindowMenu(Window::BaseMenu& menu) {
-    if (request_.owner && request_.owner->configEntry) {
-        const CommonConfigEntry* entry = request_.owner->configEntry;
-        menu.insertItem(L"設定", [entry] {
-            const auto& window = CommonPluginService::hooks().mainWindow;
-            if (entry->callback)
-                entry->callback(window ? window() : 0, entry->owner ? entry->owner->library.handle() : nullptr);
-        });
+    // Floating, the settings stand among the floating window's commands instead.
+    if (!isFloating() && request_.owner && request_.owner->configEntry) {
+        menu.insertItem(L"設定", [this] { runSettings(); });
         menu.insertSeparator();
     }
     Window::WindowClientRenderTarget::fillWindowMenu(menu);

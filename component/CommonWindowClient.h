@@ -1,14 +1,17 @@
 #pragma once
 // Plugin::CommonWindowClient: the dockable panel around a common plug-in's own window. The plug-in's X11
 // window is embedded over the panel's client rectangle and follows its moves and its showing; where it
-// cannot be embedded (offscreen, Wayland, no window) the panel stays empty and says so once (WARN). The
-// plug-in's settings entry, when it registered one, is offered in the panel's window menu as "設定".
+// cannot be embedded (offscreen, Wayland, no window) the panel stays empty and says so once (WARN). A title
+// bar with the panel's name stands above the plug-in's window; its icon button opens the panel's menu (the
+// floating window's own commands while it floats). The plug-in's settings entry, when it registered one,
+// is offered as "設定": docked in the panel's window menu, floating among the floating window's commands.
 // Main thread only.
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "component/WindowTitleControl.h"
 #include "platform/ui/ForeignWindow.h"
 #include "plugin/CommonPluginService.h"
 #include "window/WindowClientRenderTarget.h"
@@ -29,12 +32,19 @@ public:
 
     const CommonWindowClientRequest& request() const { return request_; }
     bool embedded() const { return foreign_.attached(); }
+    Component::WindowTitleControl& titleBar() { return title_; }
 
 private:
     void placeForeign();
+    // The owner's settings entry with the main window and the owner's module instance; unguarded.
+    void runSettings() const;
 
     CommonWindowClientRequest request_;
     std::function<void(CommonWindowClient&)> recreate_;
+    std::int32_t titleHeight_;
+    Window::ControlRect clientArea_;
+    Window::WindowControlParent controls_;
+    Component::WindowTitleControl title_;
     Platform::Ui::ForeignWindow foreign_;
 };
 

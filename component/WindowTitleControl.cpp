@@ -64,6 +64,10 @@ void WindowTitleControl::openMenu() {
         // The floating window's own commands, as its caption's menu offers them.
         for (const Window::WindowFloating::SystemMenuItem& item : floatingWindow->systemMenuItems()) {
             const std::uint32_t id = item.id;
+            if (id == 0) {
+                menu.insertSeparator();
+                continue;
+            }
             menu.insertItem(item.text, [floatingWindow, id] { floatingWindow->runSystemCommand(id); });
         }
     } else if (client) {

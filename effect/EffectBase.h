@@ -64,13 +64,14 @@ class InputMovieEffect;
 // A request to an effect's itemCommand.
 struct ItemCommandRequest {
     enum Kind : std::uint32_t {
-        ItemChanged = 1,       // an item's value was changed in the setting window (item)
-        FileDropped = 2,       // a file was dropped onto the object (path)
-        ObjectSplit = 3,       // the object was made by splitting sourceObject
-        StartMoved = 4,        // the object's start was moved by a timeline drag (saved)
-        EndMoved = 5,          // the object's end was moved by a timeline drag (saved)
-        AudioTrack = 6,        // play the audio track of that index (track)
-        ItemInformation = 100  // the user asked for information on an item's control (item)
+        ItemChanged = 1,        // an item's value was changed in the setting window (item)
+        FileDropped = 2,        // a file was dropped onto the object (path)
+        ObjectSplit = 3,        // the object was made by splitting sourceObject
+        StartMoved = 4,         // the object's start was moved by a timeline drag (saved)
+        EndMoved = 5,           // the object's end was moved by a timeline drag (saved)
+        AudioTrack = 6,         // play the audio track of that index (track)
+        PluginItemChanged = 7,  // a plug-in set an item's value (item)
+        ItemInformation = 100   // the user asked for information on an item's control (item)
     };
 
     std::uint32_t kind = 0;

@@ -95,8 +95,9 @@ void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
         if (filterObject) {
             Anchor::AnchorList* anchors =
                 k == 0 && section.view.cameraObject() && !afterimage.value ? section.anchorList : nullptr;
+            // The layers below the filter object only: its own layer would run this filter again.
             worker->renderTargetBuffer(
-                scene, tk, section.layer(), anchors, [id, width, height, w](Media::RenderBuffer* image) {
+                scene, tk, section.layer() - 1, anchors, [id, width, height, w](Media::RenderBuffer* image) {
                     std::shared_ptr<Media::ResourceBuffer> trail;
                     if (Cache::CacheService* caches = Cache::CacheService::instance())
                         trail = caches->vram.getEffectResource(id, width, height);

@@ -45,7 +45,8 @@ const char* refusal() {
         return "an export runs";
     if (Edit::heldSectionCount() > 0) return "this thread holds an edit section";
     if (CommonEditSection::onMainThread()) {
-        if (CommonEditSection::insideCallback()) return "called inside a plug-in callback";
+        // A callback without a section (a user-pointer entry or drop, a project handler) may ask for one.
+        if (CommonEditSection::insideSectionCallback()) return "called inside a plug-in callback";
     } else if (CommonEditSection::runningCallbacks() > 0) {
         return "the main thread runs a plug-in callback";
     }

@@ -23,6 +23,7 @@
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
+#include "effect/EffectItemInteger.h"
 #include "effect/EffectService.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
@@ -246,6 +247,20 @@ bool setObjectItemValue(OBJECT_HANDLE handle, const char16_t* effect, const char
         recordEffect(owner);
         found->fromString(value);
         scene().markObjectChanged(*object);
+        if (found->notifyOnChange) {
+            Effect::ItemCommandRequest request;
+            request.kind = Effect::ItemCommandRequest::PluginItemChanged;
+            request.section = &section();
+            request.object = object;
+            request.effect = owner;
+            request.item = found;
+            owner->itemCommand(request);
+        }
+        // A layer range changes which layers the object controls: the lane's control ranges are rebuilt.
+        if (found->type == Effect::EffectItemLayerRange::kType) {
+            if (Edit::LayerLane* lane = scene().findLayerLane(object->layer)) lane->rangesDirty = 1;
+            section().refreshLanes = 1;
+        }
         return true;
     });
 }
@@ -704,6 +719,9 @@ void CommonEditSection::setMainThread() { state().mainThread = std::this_thread:
 bool CommonEditSection::onMainThread() { return std::this_thread::get_id() == state().mainThread; }
 int CommonEditSection::runningCallbacks() { return state().callbacks.load(); }
 bool CommonEditSection::insideCallback() { return state().callbacks.load() > 0 && onMainThread(); }
+bool CommonEditSection::insideSectionCallback() {
+    return onMainThread() && state().section && state().callbacks.load() > 0;
+}
 
 bool CommonEditSection::allowed(const char* place) {
     if (!onMainThread()) {

@@ -71,6 +71,8 @@ public:
     static bool onMainThread();
     // A callback runs on the main thread now.
     static bool insideCallback();
+    // A callback with an edit section runs on the main thread now (the edit lock is held: no second one).
+    static bool insideSectionCallback();
     // How many callbacks the main thread runs now (any thread may ask).
     static int runningCallbacks();
     // The calling thread is the main one and a callback runs; otherwise one WARN at the place.

@@ -10,6 +10,7 @@
 #include "platform/os/CrashGuard.h"
 #include "plugin/CommonEditHandle.h"
 #include "plugin/CommonEditSection.h"
+#include "plugin/CommonFileDropHandle.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/InputService.h"
 #include "plugin/ModuleService.h"
@@ -119,6 +120,27 @@ void registerTable(const char* place, Table* table,
             return;
         }
         receive(table, CommonPluginService::registering().path);
+    });
+}
+
+// A file-drop handler becomes a reader of the input service, which then owns it (and through it the
+// plug-in); the filter is copied, the handler set after the service registered the reader.
+void addFileDrop(const char* place, const wchar_t* logText, const char16_t* name, const char16_t* filter,
+                 const void* callback, const std::function<void(CommonFileDropHandle&)>& setHandler) {
+    const std::wstring text = fromUtf16(name);
+    const std::wstring filterList = fromUtf16List(filter);
+    tableCall(place, kRefused, [&](CommonPluginService&, CommonPlugin&) {
+        if (!validEntry(place, name, callback)) return;
+        InputService* input = InputService::instance();
+        if (!input) {
+            System::Log::warn(place, L"no input service takes the handler [%s]", text);
+            return;
+        }
+        System::Log::info(place, logText, text);
+        auto handle = std::make_shared<CommonFileDropHandle>(text, filterList);
+        handle->owner = CommonPluginService::registering().plugin;
+        setHandler(*handle);
+        input->registerPlugin(handle);
     });
 }
 
@@ -262,21 +284,20 @@ void fillHostTable(HOST_APP_TABLE& t) {
         addMenuParam(&CommonPluginService::editMenus, "Plugin::CommonPluginService::registerEditMenuParam",
                      L"register edit menu param [%s]", name, param, callback);
     };
-    t.register_file_drop_handler = [](const char16_t* name, const char16_t*,
-                                      void (*)(EDIT_SECTION*, const char16_t*)) noexcept {
-        const std::wstring text = fromUtf16(name);
-        constexpr const char* kPlace = "Plugin::CommonPluginService::registerFileDropHandler";
-        tableCall(kPlace, kRefused, [&](CommonPluginService&, CommonPlugin&) {
-            System::Log::warn(kPlace, L"file drop handlers are not offered by this host [%s]", text);
-        });
+    t.register_file_drop_handler = [](const char16_t* name, const char16_t* filter,
+                                      void (*callback)(EDIT_SECTION*, const char16_t*)) noexcept {
+        addFileDrop("Plugin::CommonPluginService::registerFileDropHandler", L"register file drop handler [%s]", name,
+                    filter, reinterpret_cast<const void*>(callback),
+                    [callback](CommonFileDropHandle& handle) { handle.callback = callback; });
     };
-    t.register_file_drop_param_handler = [](const char16_t* name, const char16_t*, void*,
-                                            void (*)(void*, const char16_t*)) noexcept {
-        const std::wstring text = fromUtf16(name);
-        constexpr const char* kPlace = "Plugin::CommonPluginService::registerFileDropParamHandler";
-        tableCall(kPlace, kRefused, [&](CommonPluginService&, CommonPlugin&) {
-            System::Log::warn(kPlace, L"file drop handlers are not offered by this host [%s]", text);
-        });
+    t.register_file_drop_param_handler = [](const char16_t* name, const char16_t* filter, void* param,
+                                            void (*callback)(void*, const char16_t*)) noexcept {
+        addFileDrop("Plugin::CommonPluginService::registerFileDropParamHandler",
+                    L"register file drop param handler [%s]", name, filter, reinterpret_cast<const void*>(callback),
+                    [callback, param](CommonFileDropHandle& handle) {
+                        handle.callbackParam = callback;
+                        handle.param = param;
+                    });
     };
 }
 
@@ -338,7 +359,7 @@ CommonPluginService::~CommonPluginService() {
     for (const auto& plugin : plugins_) plugin->configEntry = nullptr;
     configMenus.clear();
     registering() = {};
-    // Each plug-in goes when its last holder does; the list is the last holder now.
+    // Each plug-in goes when its last holder does: the list, or the input service's file-drop readers.
     while (!plugins_.empty()) plugins_.erase(plugins_.begin());
     gService = nullptr;
     gInitializationOver = false;
@@ -393,7 +414,7 @@ namespace {
 // undo step made) also when the call fails.
 template <typename F>
 bool inSection(F&& call) {
-    if (Edit::heldSectionCount() > 0 || CommonEditSection::insideCallback()) {
+    if (Edit::heldSectionCount() > 0 || CommonEditSection::insideSectionCallback()) {
         System::Log::warn(kCallPlace, "an edit section is already held");
         return false;
     }
@@ -434,6 +455,30 @@ bool CommonPluginService::callEditSection(const CommonMenuEntry& entry) {
         return true;
     }
     return callEditSection(entry.callback);
+}
+
+bool CommonPluginService::callEditSection(const CommonFileDropHandle& handle, const std::wstring& path,
+                                          std::int32_t layer, std::int32_t frame) {
+    struct DropPosition {
+        DropPosition(std::int32_t l, std::int32_t f) { CommonEditSection::setDropPosition(l, f); }
+        ~DropPosition() { CommonEditSection::setDropPosition(-1, -1); }
+        DropPosition(const DropPosition&) = delete;
+        DropPosition& operator=(const DropPosition&) = delete;
+    } position(layer, frame);
+    const std::u16string text = toUtf16(path);
+    if (handle.callbackParam) {
+        const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(handle.callbackParam));
+        CommonEditSection::PlainCallbackScope scope;
+        callPluginProc([&] { handle.callbackParam(handle.param, text.c_str()); }, "handle->callbackparam", kCallPlace,
+                       name);
+        return true;
+    }
+    if (!handle.callback) return false;
+    const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(handle.callback));
+    return inSection([&] {
+        callPluginProc([&] { handle.callback(CommonEditSection::table(), text.c_str()); }, "handle->callback",
+                       kCallPlace, name);
+    });
 }
 
 namespace {

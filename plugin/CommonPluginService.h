@@ -32,6 +32,7 @@ class UpdateSection;
 
 namespace Plugin {
 
+class CommonFileDropHandle;
 class CommonPlugin;
 struct ModuleListEntry;
 
@@ -154,6 +155,10 @@ public:
     bool callEditSection(void (*callback)(EDIT_SECTION*));
     bool callEditSection(void* param, void (*callback)(void*, EDIT_SECTION*));
     bool callEditSection(const CommonMenuEntry& entry);
+    // A file dropped at a layer and frame for a file-drop handler: get_mouse_layer_frame reads that place
+    // while the handler runs (also when it fails). A user-pointer handler runs without a section.
+    bool callEditSection(const CommonFileDropHandle& handle, const std::wstring& path, std::int32_t layer,
+                         std::int32_t frame);
     // Choosing the n-th entry of the import, export or edit list; an index outside throws.
     void importMenuCallback(std::int32_t index);
     void exportMenuCallback(std::int32_t index);

@@ -36,11 +36,11 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   sleep 7
   xdotool key Return; sleep 1
   # The layer menu of the lane on layer 3, open on its "プラグイン" sub-menu.
-  xdotool mousemove 520 125; sleep 0.3; xdotool click 3; sleep 1
-  xdotool mousemove 580 322; sleep 1.2
+  xdotool mousemove 520 600; sleep 0.3; xdotool click 3; sleep 1
+  xdotool mousemove 580 494; sleep 1.2
   import -window root "$SHOT_OUT/plugin-panel.png"
   # The fixture entry of the sub-menu: its edit section makes a named figure at the cursor on layer 3.
-  xdotool mousemove 700 322; sleep 0.3; xdotool mousemove 780 322; sleep 0.5; xdotool click 1; sleep 1.5
+  xdotool mousemove 700 494; sleep 0.3; xdotool mousemove 820 494; sleep 0.5; xdotool click 1; sleep 1.5
   xdotool mousemove 640 600; sleep 0.5
   import -window root "$SHOT_OUT/plugin-object.png"
   kill -TERM $pid; wait $pid || true

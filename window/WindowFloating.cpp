@@ -59,6 +59,8 @@ std::uint32_t WindowFloating::insertSystemMenuItem(const std::wstring& text, std
     return id;
 }
 
+void WindowFloating::insertSystemMenuSeparator() { menuItems_.push_back(SystemMenuItem{0, std::wstring()}); }
+
 bool WindowFloating::runSystemCommand(std::uint32_t id) {
     const auto found = commands_.find(id);
     if (found == commands_.end()) return false;

@@ -42,6 +42,8 @@ public:
 
     // Registers the function under the next id (50000 + the number of commands) with its translated text.
     std::uint32_t insertSystemMenuItem(const std::wstring& text, std::function<void()> function);
+    // A separating line after the commands so far (id 0, no text).
+    void insertSystemMenuSeparator();
     // Runs the command of the id; false for an id that is not in the map.
     bool runSystemCommand(std::uint32_t id);
     struct SystemMenuItem {

@@ -13,6 +13,7 @@ namespace Platform::Ui {
 struct ForeignWindow::State {
     QPointer<QWindow> window;
     QPointer<QWidget> container;
+    WindowHandle host = 0;
     bool visible = false;
 };
 
@@ -40,6 +41,7 @@ bool ForeignWindow::attach(WindowHandle host, std::uintptr_t nativeId) {
     container->hide();
     state_->window = window;
     state_->container = container;
+    state_->host = host;
     state_->visible = false;
     return true;
 }
@@ -62,7 +64,9 @@ void ForeignWindow::detach() {
 bool ForeignWindow::attached() const { return state_->container != nullptr; }
 
 void ForeignWindow::setGeometry(int x, int y, int width, int height) {
-    if (state_->container) state_->container->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+    // Client coordinates start below the host's menu bar; the container's start at the widget's top.
+    if (state_->container)
+        state_->container->setGeometry(x, y + Detail::clientTop(state_->host), std::max(width, 0), std::max(height, 0));
 }
 
 void ForeignWindow::setVisible(bool visible) {

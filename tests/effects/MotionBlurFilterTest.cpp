@@ -1,6 +1,8 @@
 // モーションブラー through the render service on a scene with an object moving one pixel a frame: the
 // first frame and a restart equal the plain object, 間隔 0 passes the object through, the trail fades
-// behind the moving object, and the weight of the fade.
+// behind the moving object, and the weight of the fade. On a 32 × 18 scene with a transparent background
+// the trail of an object and of a filter object over two layers equals the exponential accumulation of the
+// plain frames worked on the CPU; a VRAM cache too small for the trail shows the plain object and warns.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "effect/Movements.h"
 #include "effects/MotionBlurFilter.h"
 #include "render/CacheService.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -119,6 +122,132 @@ TEST_F(MotionBlurFilterTest, UnderACameraWithTheFreeViewItPassesThrough) {
     blur->interval.setValue(0, 0);
     blur->preInputVideo(section);
     EXPECT_EQ(blur->skip, 0);
+}
+
+// 間隔 10 with 分解能 1: one sub-frame a frame at the frame's own time, weight 1 − 1 / (10/π + 1).
+constexpr float kWeight = 0.76094f;
+
+class MotionBlurSceneTest : public DrawTest::Drawing {
+protected:
+    static constexpr std::uint32_t kW = 32, kH = 18;
+    static constexpr std::int32_t kFirst = 30, kLast = 40;
+
+    void SetUp() override {
+        Drawing::SetUp();
+        caches.emplace();
+        scene().width = kW;
+        scene().height = kH;
+        scene().background = {0, 0, 0, 0};
+    }
+    void TearDown() override {
+        blur.reset();
+        caches.reset();
+        Drawing::TearDown();
+    }
+    // A white 2 × 2 square on the layer; moving: x from −40 at frame 0, one pixel a frame.
+    std::shared_ptr<Edit::Object> square(std::int32_t layer, bool moving, double x, double y,
+                                         std::vector<std::shared_ptr<Effect::EffectBase>> filters = {}) {
+        auto object = addObject(layer, uniform(2, 2, {1, 1, 1, 1}), L"標準描画", std::move(filters));
+        setNumber(*object, L"Y", y);
+        for (Effect::EffectItem* item : object->effects.at(1)->items) {
+            auto* number = dynamic_cast<Effect::EffectItemNumber*>(item);
+            if (item->name != L"X" || !number) continue;
+            if (moving) {
+                number->setMovement(Effect::Movements::find(L"直線移動"), object->getObjectFrames());
+                number->setValue(x - 40, 0);
+                number->setValue(x + 59, 1);
+            } else {
+                number->setValue(x, 0);
+            }
+        }
+        return object;
+    }
+    std::shared_ptr<MotionBlurFilter> makeBlur() {
+        auto made = std::dynamic_pointer_cast<MotionBlurFilter>(make(MotionBlurFilter::registryName));
+        EXPECT_NE(made, nullptr);
+        if (made) made->resolution.setValue(1, 0);
+        return made;
+    }
+    // The plain frames (間隔 0 passes through), then the blurred run from a fresh trail; the last frame of
+    // the run against trail = frame × (1 − w) + trail × w in alpha, the first frame's w being 0; rows from
+    // firstRow down.
+    void expectAccumulatedTrail(const char* what, std::uint32_t firstRow = 0) {
+        SCOPED_TRACE(what);
+        std::vector<Image> plain;
+        blur->interval.setValue(0, 0);
+        for (std::int32_t f = kFirst; f <= kLast; ++f) plain.push_back(renderFrame(f));
+        blur->interval.setValue(10, 0);
+        blur->lastTopFrame = std::numeric_limits<std::int32_t>::max();
+        Image blurred;
+        for (std::int32_t f = kFirst; f <= kLast; ++f) {
+            blurred = renderFrame(f);
+            EXPECT_NEAR(blur->weight, f == kFirst ? 0.0f : kWeight, 1e-4f) << f;
+        }
+        ASSERT_EQ(blurred.width, kW);
+        ASSERT_EQ(blurred.height, kH);
+        float worst = 0, covered = 0;
+        for (std::uint32_t y = firstRow; y < kH; ++y) {
+            for (std::uint32_t x = 0; x < kW; ++x) {
+                float trail = plain[0].at(x, y)[3];
+                for (std::size_t i = 1; i < plain.size(); ++i)
+                    trail = plain[i].at(x, y)[3] * (1 - kWeight) + trail * kWeight;
+                worst = std::max(worst, std::abs(blurred.at(x, y)[3] - trail));
+                covered += trail;
+            }
+        }
+        EXPECT_LT(worst, 3e-3f);
+        // Not a trivial match: the trail spreads over more than the square's four pixels.
+        EXPECT_GT(covered, 3.9f);
+    }
+    std::optional<System::Singleton<Cache::CacheService>> caches;
+    std::shared_ptr<MotionBlurFilter> blur;
+};
+
+TEST_F(MotionBlurSceneTest, AnObjectsTrailIsTheExponentialAccumulationOfItsFrames) {
+    blur = makeBlur();
+    square(0, true, 0, 0, {blur});
+    expectAccumulatedTrail("object");
+    // The newest position is the brightest: the square's left column at frame 40 holds 1 − w of itself
+    // and the older frames' share of it.
+    const Image last = renderFrame(kLast + 1);
+    const std::uint32_t row = kH / 2;
+    EXPECT_GT(last.at(16, row)[3], last.at(12, row)[3]);
+}
+
+TEST_F(MotionBlurSceneTest, AFilterObjectBlursTheLayersBelowAndNotThoseAbove) {
+    square(0, false, -10, -4);  // still: its trail is itself
+    square(1, true, 0, 2);
+    blur = makeBlur();
+    auto control = scene().createEmptyObject(2, 0, 99);
+    control->effects.push_back(make(L"フィルタオブジェクト"));
+    control->effects.push_back(blur);
+    refreshLanes();
+    // Above the filter object, moving too, on rows 2 and 3: drawn sharp over the blurred frame.
+    square(3, true, 0, -6);
+    expectAccumulatedTrail("filter object", 4);
+    const Image frame = renderFrame(kLast + 1);
+    // At frame 41 the square above covers columns 16 and 17, fully, and leaves no trail behind.
+    EXPECT_NEAR(frame.at(17, 3)[3], 1.0f, 2e-3f);
+    EXPECT_NEAR(frame.at(14, 3)[3], 0.0f, 2e-3f);
+    // The moving square below does leave one.
+    EXPECT_GT(frame.at(14, 11)[3], 0.05f);
+}
+
+TEST_F(MotionBlurSceneTest, AVramCacheTooSmallForTheTrailShowsThePlainObjectAndWarns) {
+    blur = makeBlur();
+    square(0, true, 0, 0, {blur});
+    blur->interval.setValue(0, 0);
+    const Image plain = renderFrame(kFirst + 1);
+    Cache::CacheService::instance()->vram.setCacheSize(0);
+    ::Test::LogCapture log;
+    blur->interval.setValue(10, 0);
+    renderFrame(kFirst);
+    const Image shown = renderFrame(kFirst + 1);
+    EXPECT_TRUE(GpuTest::imagesMatch(shown, plain, GpuTest::kHalfAbsolute));
+    std::size_t warned = 0;
+    for (const ::Test::LogEntry& entry : log.ofType("WARN"))
+        if (entry.message.find("no motion frame buffer") != std::string::npos) ++warned;
+    EXPECT_GE(warned, 1u);
 }
 
 }  // namespace

@@ -173,6 +173,29 @@ TEST_F(CommonEditSectionTest, ItemValuesFollowTheDesignationAndTwoChangesAreOneU
     });
 }
 
+TEST_F(CommonEditSectionTest, ASetItemTellsItsEffectAndALayerRangeRebuildsTheControlRanges) {
+    std::shared_ptr<Edit::Object> text, group;
+    {
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.refreshLanes = 1;
+        text = scene().createObject(L"テキスト", 0, 0, 9);
+        group = scene().createObject(L"グループ制御", 1, 0, 9);
+        section.close();
+    }
+    text->effects[0]->findItem(L"テキスト")->fromString("before");
+    // The timeline's label is cached by the text input: a plug-in's change must reach it.
+    EXPECT_EQ(text->effects[0]->getDisplayName(), L"before");
+    ASSERT_EQ(scene().getLayerLane(1).controlRanges.size(), 1u);
+    EXPECT_EQ(scene().getLayerLane(1).controlRanges[0].layerCount, Edit::LayerLane::kAllLayers);
+    inSection([&](EDIT_SECTION* e) {
+        EXPECT_TRUE(e->set_object_item_value(e->find_object(0, 0), u"テキスト", u"テキスト", "after"));
+        EXPECT_TRUE(e->set_object_item_value(e->find_object(1, 0), u"グループ制御", u"対象レイヤー数", "3"));
+    });
+    EXPECT_EQ(text->effects[0]->getDisplayName(), L"after");
+    ASSERT_EQ(scene().getLayerLane(1).controlRanges.size(), 1u);
+    EXPECT_EQ(scene().getLayerLane(1).controlRanges[0].layerCount, 3);
+}
+
 TEST_F(CommonEditSectionTest, MediaFilesAreDescribedAndBecomeObjects) {
     // One second of 8 kHz 16-bit mono sound.
     const std::string samples(16000, '\0');

@@ -181,6 +181,49 @@ TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePlug
     stop();  // the panel goes before the plug-in
 }
 
+TEST_F(CommonPluginHostTest, AFloatingPanelOffersThePluginsSettingsInItsTitleBarsPopup) {
+    install("fixture_common");
+    start();
+    Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+    ASSERT_NE(windows, nullptr);
+    auto* docked = dynamic_cast<Plugin::CommonWindowClient*>(windows->findClient(L"Fixture panel"));
+    ASSERT_NE(docked, nullptr);
+    docked->setFloating(true);  // rebuilds the panel in a window of its own
+    auto* panel = dynamic_cast<Plugin::CommonWindowClient*>(windows->findClient(L"Fixture panel"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->floatingWindow(), nullptr);
+
+    // The title bar's icon opens the floating window's commands, the settings after a separator.
+    std::vector<std::wstring> shown;
+    const auto labels = [&shown](const Platform::Ui::MenuItems& items) {
+        shown.clear();
+        for (const Platform::Ui::MenuItem& item : items)
+            shown.push_back(item.kind == Platform::Ui::MenuItem::Kind::Separator ? L"-" : item.text);
+    };
+    Platform::Ui::Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+        labels(items);
+        for (const Platform::Ui::MenuItem& item : items)
+            if (item.text == L"設定") return item.id;
+        return 0;
+    });
+    Control::BitmapButtonControl& icon = panel->titleBar().iconButton;
+    ASSERT_TRUE(icon.clickCallback);
+    icon.clickCallback(icon);
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"ウィンドウを統合", L"-", L"設定"}));
+    EXPECT_EQ(counter("config"), 1);
+
+    // The panel's own menu leaves them to the window while it floats.
+    Platform::Ui::Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+        labels(items);
+        return 0;
+    });
+    Window::PopupMenu menu;
+    panel->fillWindowMenu(menu);
+    menu.show();
+    EXPECT_THAT(shown, testing::Not(testing::Contains(std::wstring(L"設定"))));
+    stop();
+}
+
 TEST_F(CommonPluginHostTest, AnUntrustedPluginIsAskedAboutAndLoadsOnlyWhenTrusted) {
     const fs::path folder = dir.path() / "data" / "Plugin";
     fs::create_directories(folder);

@@ -1,0 +1,205 @@
+// A common plug-in's file-drop handlers through the installed program: the fixture registers them while it
+// loads, the input service offers them for their extensions, and files dropped on the timeline's lane and
+// on the edit preview reach them with the drop position, which ends with the handler, also when it faults.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/Lifecycle.h"
+#include "app/ServiceStack.h"
+#include "app/ServiceTable.h"
+#include "component/EditComponent.h"
+#include "component/EditLayerObjectControl.h"
+#include "component/preview/PreviewEditComponent.h"
+#include "edit/EditService.h"
+#include "edit/LayerLane.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/undo/UndoService.h"
+#include "platform/os/SharedLibrary.h"
+#include "platform/ui/Application.h"
+#include "plugin/CommonFileDropHandle.h"
+#include "plugin/CommonPlugin.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/InputService.h"
+#include "support/AppFolder.h"
+#include "support/LogCapture.h"
+#include "support/ProgramState.h"
+#include "support/Sanitizers.h"
+#include "support/TempDir.h"
+#include "system/Singleton.h"
+#include "system/Utf8.h"
+#include "window/DropTarget.h"
+
+namespace {
+
+using testing::HasSubstr;
+namespace fs = std::filesystem;
+
+class CommonFileDropTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Platform::Ui::ensureApplication());
+        ::Test::resetProgramState();
+        ::Test::makeProgramFolder(dir.path());
+        const fs::path folder = dir.path() / "data" / "Plugin";
+        fs::create_directories(folder);
+        fs::copy_file(fs::path(MOBRIX_FIXTURE_PLUGINS) / "fixture_drop.mbx2", folder / "fixture_drop.mbx2");
+        dir.write("data/module.ini", "[fixture_drop.mbx2]\r\ntrust=1\r\n");
+        for (const App::ServiceRow& row : App::serviceTable()) {
+            row.acquire(services);
+            rows.push_back(row);
+            if (row.started) row.started(idleLifecycle);
+        }
+        service = Plugin::CommonPluginService::instance();
+        input = Plugin::InputService::instance();
+        ASSERT_TRUE(service && input);
+        ASSERT_EQ(service->plugins().size(), 1u);
+        controls.open(service->plugins().front()->library.filePath());
+        drops = controls.function<int (*)(int)>("fixture_drops");
+        ASSERT_NE(drops, nullptr);
+    }
+    void TearDown() override {
+        controls.close();
+        for (const App::ServiceRow& row : rows)
+            if (row.stopThreads) row.stopThreads();
+        services.releaseAll();
+        ::Test::endProgramRun();
+    }
+    std::wstring file(const std::string& name) {
+        dir.write(name, "dropped");
+        return System::utf8ToWide((dir.path() / name).string());
+    }
+    Edit::Scene& scene() { return *System::Singleton<Edit::EditService>::instance()->getCurrentScene(); }
+    // The object the fixture made and named after the file, or null.
+    std::shared_ptr<Edit::Object> madeAt(std::int32_t layer, std::int32_t frame) {
+        if (layer >= scene().getLaneCount()) return nullptr;
+        return scene().getLayerLane(layer).findObject(frame);
+    }
+
+    ::Test::TempDir dir;
+    App::ServiceStack services;
+    std::vector<App::ServiceRow> rows;
+    App::Lifecycle idleLifecycle{{}};
+    Plugin::CommonPluginService* service = nullptr;
+    Plugin::InputService* input = nullptr;
+    Platform::Os::SharedLibrary controls;
+    int (*drops)(int) = nullptr;
+};
+
+TEST_F(CommonFileDropTest, TheHandlersAreReadersOfTheirExtensionsAndRefuseNullEntries) {
+    const auto logged = [](const std::string& text) { return testing::Contains(HasSubstr(text)); };
+    EXPECT_THAT(::Test::loggedLines(), logged("register file drop handler [Fixture drop]"));
+    EXPECT_THAT(::Test::loggedLines(), logged("register file drop param handler [Fixture param drop]"));
+    std::size_t refused = 0;
+    for (const std::string& line : ::Test::loggedLines())
+        if (line.find("invalid entry (name or callback is null)") != std::string::npos) ++refused;
+    EXPECT_EQ(refused, 2u);
+
+    struct Case {
+        const wchar_t* extension;
+        const wchar_t* reader;  // null: no drop reader
+    };
+    const Case cases[] = {
+        {L"fxd", L"Fixture drop"},
+        {L"fxp", L"Fixture param drop"},
+        {L"fxq", L"Fixture param drop"},  // the second pattern of the filter
+        {L"fxn", nullptr},                // the nameless entry was refused
+        {L"fxz", nullptr},                // and the one without a handler
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.extension));
+        const auto found = input->fileDropExtensions.find(c.extension);
+        if (!c.reader) {
+            EXPECT_EQ(found, input->fileDropExtensions.end());
+            continue;
+        }
+        ASSERT_NE(found, input->fileDropExtensions.end());
+        ASSERT_FALSE(found->second.empty());
+        EXPECT_EQ(found->second.front()->name, c.reader);
+        EXPECT_NE(dynamic_cast<Plugin::CommonFileDropHandle*>(found->second.front().get()), nullptr);
+        // A reader that opens nothing, and no media file for the effects.
+        EXPECT_EQ(input->getInputFile(file("x." + System::wideToUtf8(c.extension)), Plugin::InputService::kVideo),
+                  nullptr);
+    }
+}
+
+TEST_F(CommonFileDropTest, AFileDroppedOnTheLaneReachesTheHandlerAtTheDropPositionInOneUndoStep) {
+    Component::EditComponent* timeline = System::Singleton<Component::EditComponent>::instance();
+    ASSERT_NE(timeline, nullptr);
+    Component::EditLayerObjectControl* lane = timeline->getLane();
+    ASSERT_NE(lane, nullptr);
+    const std::wstring path = file("clip.fxd");
+    // A point inside the lane: the drop's own layer and frame are what the handler must see.
+    const int x = lane->xOfFrame(40) + 1;
+    int y = 0;
+    while (y < 4000 && lane->layerAtY(y) < 2) ++y;
+    const std::int32_t layer = lane->layerAtY(y);
+    const std::int32_t frame = lane->snapFrame(lane->frameAtX(x));
+    Window::DropTarget::DropData data;
+    data.files = {path};
+    ASSERT_TRUE(lane->procDrop(x, y, &data));
+    EXPECT_EQ(drops(0), 1);
+    const auto made = madeAt(layer, frame);
+    ASSERT_NE(made, nullptr) << "layer " << layer << " frame " << frame;
+    EXPECT_EQ(made->start, frame);
+    EXPECT_EQ(made->name, path);
+    // The handler's section is one undo step.
+    System::Singleton<Undo::UndoService>::instance()->undo();
+    EXPECT_EQ(madeAt(layer, frame), nullptr);
+}
+
+TEST_F(CommonFileDropTest, AUserPointerHandlerRunsWithoutASectionAndMayAskForOneAtTheDropPosition) {
+    Component::PreviewEditComponent* preview = System::Singleton<Component::PreviewEditComponent>::instance();
+    ASSERT_NE(preview, nullptr);
+    scene().cursorFrame = 25;
+    const std::wstring path = file("take.fxq");
+    Window::DropTarget::DropData data;
+    data.files = {path};
+    ASSERT_TRUE(preview->procDrop(0, 0, &data));
+    // Called once with its pointer; the section it asked for through its edit handle ran at once and saw
+    // the preview's drop place: the cursor frame on the first free layer.
+    EXPECT_EQ(drops(1), 1001);
+    const auto made = madeAt(0, 25);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->start, 25);
+    EXPECT_EQ(made->name, path);
+}
+
+TEST_F(CommonFileDropTest, AFaultingHandlerFailsTheDropAndLeavesNoDropPositionBehind) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    const std::wstring path = file("fault.fxd");
+    EXPECT_THROW(Component::EditLayerObjectControl::dropFile(path, 2, 30), std::exception);
+    EXPECT_EQ(drops(0), 1);
+    // What it made before the fault stays.
+    EXPECT_NE(madeAt(2, 30), nullptr);
+    // Outside a drop the plug-in reads the timeline's pointer again, not the drop place.
+    static std::int32_t layer, frame;
+    static bool inside;
+    layer = frame = -7;
+    ASSERT_TRUE(service->callEditSection(+[](EDIT_SECTION* e) { inside = e->get_mouse_layer_frame(&layer, &frame); }));
+    EXPECT_FALSE(inside && layer == 2 && frame == 30);
+}
+
+TEST_F(CommonFileDropTest, TheFilterListIsCopiedWithItsEndAndAnUnendedListIsEndedAtTheLimit) {
+    struct Case {
+        const char* why;
+        std::u16string list;
+        std::size_t limit;
+        std::wstring copied;
+    };
+    const Case cases[] = {
+        {"one pair", std::u16string(u"A (*.a)\0*.a\0\0", 14), 100, std::wstring(L"A (*.a)\0*.a\0\0", 13)},
+        {"empty", std::u16string(u"\0", 1), 100, std::wstring(L"\0", 1)},
+        {"cut at the limit", u"abcdef", 3, std::wstring(L"abc\0\0", 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(Plugin::fromUtf16List(c.list.c_str(), c.limit), c.copied);
+    }
+    EXPECT_EQ(Plugin::fromUtf16List(nullptr), std::wstring(1, L'\0'));
+}
+
+}  // namespace

@@ -29,7 +29,6 @@ namespace Component {
 
 namespace {
 
-
 // The window's untranslated title ("メディアエクスプローラー:N"): the registry keeps the text, not a copy.
 const wchar_t* titleOf(std::int32_t index) {
     static std::deque<std::wstring> titles;

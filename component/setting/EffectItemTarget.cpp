@@ -92,8 +92,7 @@ std::vector<EffectItemTarget> findTimeCurveTargets(const std::shared_ptr<Edit::O
 std::shared_ptr<Effect::EffectBase> findEffectOfItem(const Edit::Object& object, const Effect::EffectItem* item) {
     if (!item) return nullptr;
     for (const std::shared_ptr<Effect::EffectBase>& effect : object.effects)
-        if (effect && std::find(effect->items.begin(), effect->items.end(), item) != effect->items.end())
-            return effect;
+        if (effect && std::find(effect->items.begin(), effect->items.end(), item) != effect->items.end()) return effect;
     return nullptr;
 }
 

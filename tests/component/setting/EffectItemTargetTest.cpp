@@ -1,10 +1,9 @@
-#include "component/setting/EffectItemTarget.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "SettingProgramFixture.h"
+#include "component/setting/EffectItemTarget.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumberGroup.h"

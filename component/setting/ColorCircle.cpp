@@ -52,12 +52,24 @@ void buildImage(Media::ImageBuffer& image, const Geometry& g, float hue, std::in
             const std::int32_t v = nearest((h6 - whole) * 255);
             std::int32_t rgb[3] = {0, 0, 0};
             switch (s) {
-                case 0: rgb[0] = 255, rgb[1] = 0, rgb[2] = v; break;
-                case 1: rgb[0] = 255 - v, rgb[1] = 0, rgb[2] = 255; break;
-                case 2: rgb[0] = 0, rgb[1] = v, rgb[2] = 255; break;
-                case 3: rgb[0] = 0, rgb[1] = 255, rgb[2] = 255 - v; break;
-                case 4: rgb[0] = v, rgb[1] = 255, rgb[2] = 0; break;
-                default: rgb[0] = 255, rgb[1] = 255 - v, rgb[2] = 0; break;
+                case 0:
+                    rgb[0] = 255, rgb[1] = 0, rgb[2] = v;
+                    break;
+                case 1:
+                    rgb[0] = 255 - v, rgb[1] = 0, rgb[2] = 255;
+                    break;
+                case 2:
+                    rgb[0] = 0, rgb[1] = v, rgb[2] = 255;
+                    break;
+                case 3:
+                    rgb[0] = 0, rgb[1] = 255, rgb[2] = 255 - v;
+                    break;
+                case 4:
+                    rgb[0] = v, rgb[1] = 255, rgb[2] = 0;
+                    break;
+                default:
+                    rgb[0] = 255, rgb[1] = 255 - v, rgb[2] = 0;
+                    break;
             }
             std::int32_t alpha = nearest(std::min(r - inner, c - r) * 255.0);
             if (alpha < 255) {

@@ -11,8 +11,8 @@
 #include "effect/PaletteManager.h"
 #include "media/resource/ResourceService.h"
 #include "system/Color.h"
-#include "system/MessageBox.h"
 #include "system/Log.h"
+#include "system/MessageBox.h"
 #include "system/Singleton.h"
 #include "window/WindowMouseService.h"
 #include "window/model/PopupMenu.h"
@@ -104,10 +104,10 @@ void EffectColorPreviewControl::procLeftDown(int x, int y) {
 }
 
 void EffectColorPreviewControl::swap() {
-    const System::Color::Bytes a = System::Color::toBytes(owner->currentColor[0], owner->currentColor[1],
-                                                          owner->currentColor[2]);
-    const System::Color::Bytes b = System::Color::toBytes(owner->previousColor[0], owner->previousColor[1],
-                                                          owner->previousColor[2]);
+    const System::Color::Bytes a =
+        System::Color::toBytes(owner->currentColor[0], owner->currentColor[1], owner->currentColor[2]);
+    const System::Color::Bytes b =
+        System::Color::toBytes(owner->previousColor[0], owner->previousColor[1], owner->previousColor[2]);
     if (a.red == b.red && a.green == b.green && a.blue == b.blue) return;
     Undo::UndoService* undo = System::Singleton<Undo::UndoService>::instance();
     const bool record = owner->target && undo && !undo->isGroupOpen();
@@ -148,8 +148,8 @@ void EffectColorPreviewControl::procPaint() {
 // ---- slider groups ---------------------------------------------------------------------------------------
 
 EffectColorInputBase::EffectColorInputBase(Window::WindowControlParent* parent, EffectColorSettingComponent* owner,
-                                           const std::array<const wchar_t*, 3>& names, double maximum0,
-                                           double maximum, double step)
+                                           const std::array<const wchar_t*, 3>& names, double maximum0, double maximum,
+                                           double step)
     : AreaControl(parent, 0, 0, 0, 0), owner(owner), rowHeight(owner->itemHeight) {
     const Control::SliderInputControl::Settings options = Control::SliderInputControl::settingsSource
                                                               ? Control::SliderInputControl::settingsSource()
@@ -438,7 +438,8 @@ void EffectColorPaletteControl::selectPalette() {
     std::unordered_map<std::wstring, Window::BaseMenu> labels;
     const std::vector<Effect::PaletteManager::PaletteLabel> sorted = manager->getSortedPalettes();
     for (const auto& entry : sorted)
-        if (!entry.label.empty() && !labels.count(entry.label)) labels.emplace(entry.label, Window::BaseMenu(menu, entry.label));
+        if (!entry.label.empty() && !labels.count(entry.label))
+            labels.emplace(entry.label, Window::BaseMenu(menu, entry.label));
     for (const auto& entry : sorted) {
         if (!entry.define || !entry.define->palette) continue;
         const std::wstring key = entry.define->palette->name;

@@ -11,6 +11,8 @@
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemColor.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/ToolTipWindow.h"
 #include "system/Color.h"
 #include "system/EventService.h"
 #include "system/IniFile.h"
@@ -19,13 +21,11 @@
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "window/ToolTips.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 #include "window/dialog/OutputSettingDialogs.h"
 #include "window/model/BaseMenu.h"
 #include "window/model/PopupMenu.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/ToolTipWindow.h"
-#include "window/WindowMouseService.h"
 
 namespace Component {
 
@@ -304,8 +304,8 @@ void EffectColorSettingComponent::repaintColorControls() {
     hsvInput.procPaint();
 }
 
-void EffectColorSettingComponent::setTarget(const std::shared_ptr<Edit::Object>& object,
-                                            Effect::EffectItemColor* item, bool several) {
+void EffectColorSettingComponent::setTarget(const std::shared_ptr<Edit::Object>& object, Effect::EffectItemColor* item,
+                                            bool several) {
     if (!object || !item) return;
     const std::shared_ptr<Effect::EffectBase> effect = findEffectOfItem(*object, item);
     if (!effect) return;
@@ -324,9 +324,7 @@ void EffectColorSettingComponent::setTarget(const std::shared_ptr<Edit::Object>&
     procPaint();
 }
 
-void EffectColorSettingComponent::clearTarget() {
-    target = {};
-}
+void EffectColorSettingComponent::clearTarget() { target = {}; }
 
 void EffectColorSettingComponent::updateTitle() {
     if (target) {
@@ -397,7 +395,8 @@ void EffectColorSettingComponent::setUndoColors(const ColorValue& current, const
 }
 
 void openColorSetting(const std::shared_ptr<Edit::Object>& object, Effect::EffectItemColor* item, bool several) {
-    if (auto* window = System::Singleton<EffectColorSettingComponent>::instance()) window->setTarget(object, item, several);
+    if (auto* window = System::Singleton<EffectColorSettingComponent>::instance())
+        window->setTarget(object, item, several);
 }
 
 }  // namespace Component

@@ -1,5 +1,3 @@
-#include "component/setting/EffectColorSettingComponent.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 
 #include "SettingProgramFixture.h"
 #include "component/setting/ColorCircle.h"
+#include "component/setting/EffectColorSettingComponent.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemColor.h"
 #include "system/Color.h"

@@ -12,7 +12,7 @@
 namespace {
 
 using SettingTest::SettingProgram;
-using PaletteTest = SettingProgram;
+using ColorPaletteTest = SettingProgram;
 using Platform::Ui::MessageBoxResult;
 
 // The name dialog's answers in order: what it was shown, and what it answers.
@@ -42,7 +42,7 @@ bool paletteFileExists(const std::wstring& key) {
     return std::filesystem::exists(System::wideToUtf8(Effect::PaletteManager::getPaletteFilePath(key)));
 }
 
-TEST_F(PaletteTest, CreateAsksOnceForATakenNameAndRenameAcceptsACaseOnlyChange) {
+TEST_F(ColorPaletteTest, CreateAsksOnceForATakenNameAndRenameAcceptsACaseOnlyChange) {
     run([&] {
         auto& window = *System::Singleton<Component::EffectColorSettingComponent>::instance();
         Component::EffectColorPaletteControl& palette = window.palette;
@@ -96,7 +96,7 @@ TEST_F(PaletteTest, CreateAsksOnceForATakenNameAndRenameAcceptsACaseOnlyChange) 
     });
 }
 
-TEST_F(PaletteTest, ACellClickTakesItsColourAndPasteBeforeCopyStoresBlack) {
+TEST_F(ColorPaletteTest, ACellClickTakesItsColourAndPasteBeforeCopyStoresBlack) {
     run([&] {
         auto& window = *System::Singleton<Component::EffectColorSettingComponent>::instance();
         Component::EffectColorPaletteControl& palette = window.palette;

@@ -26,6 +26,7 @@
 #include "component/preview/PreviewEditComponent.h"
 #include "component/preview/ScenePreviewComponent.h"
 #include "component/setting/EffectColorSettingComponent.h"
+#include "component/setting/EffectTextSettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -218,6 +219,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Edit::ProjectCommands>(installProjectCommandHooks),
         service<Component::LayerSettingComponent>(),
         service<Component::EffectColorSettingComponent>(installSettingWindowHooks),
+        service<Component::EffectTextSettingComponent>(),
         service<Component::SceneListComponent>(),
         service<Component::ObjectListComponent>(),
         service<Component::PreviewEditComponent>(),

@@ -25,16 +25,16 @@ struct ScriptedNames {
     std::vector<std::pair<std::wstring, std::wstring>> shown;
 
     void install() {
-        Component::SettingDialogs::instance().nameLabel = [this](const std::wstring&, std::wstring& name,
-                                                                 std::wstring& label, const std::vector<std::wstring>&) {
-            shown.emplace_back(name, label);
-            if (answers.empty()) return false;
-            const Answer a = answers.front();
-            answers.pop_front();
-            if (!a.ok) return false;
-            name = a.name, label = a.label;
-            return true;
-        };
+        Component::SettingDialogs::instance().nameLabel =
+            [this](const std::wstring&, std::wstring& name, std::wstring& label, const std::vector<std::wstring>&) {
+                shown.emplace_back(name, label);
+                if (answers.empty()) return false;
+                const Answer a = answers.front();
+                answers.pop_front();
+                if (!a.ok) return false;
+                name = a.name, label = a.label;
+                return true;
+            };
     }
 };
 

@@ -27,6 +27,7 @@
 #include "component/preview/ScenePreviewComponent.h"
 #include "component/setting/EffectColorSettingComponent.h"
 #include "component/setting/EffectTextSettingComponent.h"
+#include "component/setting/EffectTimeSettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -220,6 +221,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Component::LayerSettingComponent>(),
         service<Component::EffectColorSettingComponent>(installSettingWindowHooks),
         service<Component::EffectTextSettingComponent>(),
+        service<Component::EffectTimeSettingComponent>(),
         service<Component::SceneListComponent>(),
         service<Component::ObjectListComponent>(),
         service<Component::PreviewEditComponent>(),

@@ -65,8 +65,8 @@ Effect::EffectItemText& textItem(const EffectItemTarget& target) { return target
 
 // ---- editor ----------------------------------------------------------------------------------------------
 
-EffectTextSettingControl::EffectTextSettingControl(Window::WindowControlParent* parent, std::int32_t x,
-                                                   std::int32_t y, std::int32_t w, std::int32_t h)
+EffectTextSettingControl::EffectTextSettingControl(Window::WindowControlParent* parent, std::int32_t x, std::int32_t y,
+                                                   std::int32_t w, std::int32_t h)
     : EditControl(parent, x, y, w, h) {
     charFilter = kNoVariationSelectorFilter;
     enabled = false;
@@ -178,7 +178,8 @@ bool EffectTextSettingControl::handleKey(std::uint32_t key) {
                         ? TextTags::Tag{}
                         : TextTags::findTag(text, caret);
                 bool shown = false;
-                if (tag && tag.letter == L'#') shown = openColorMenu(tag);
+                if (tag && tag.letter == L'#')
+                    shown = openColorMenu(tag);
                 else if (tag && (tag.letter == L'@' || tag.letter == L's'))
                     shown = openFontMenu(tag, tag.letter == L'@' ? 0 : 1);
                 if (!shown) openWordMenu();
@@ -258,7 +259,8 @@ bool EffectTextSettingControl::openFontMenu(const TextTags::Tag& tag, std::int32
 void EffectTextSettingControl::openWordMenu() {
     Window::PopupMenu menu;
     for (const TextTags::WordItem& word : getWordList())
-        menu.insertItem(menuText(word.label) + L"\t" + word.text, [this, word] { insertText(word.text, word.afterText); });
+        menu.insertItem(menuText(word.label) + L"\t" + word.text,
+                        [this, word] { insertText(word.text, word.afterText); });
     menu.show();
 }
 
@@ -332,7 +334,9 @@ EffectTextSettingComponent::EffectTextSettingComponent()
         });
     }
     if (Edit::EditService* edit = editService()) edit->addSettingRefresh(this);
-    Edit::ViewCommandHooks::instance().beginTextEdit = [this](const Edit::TextTarget& target) { beginTextEdit(target); };
+    Edit::ViewCommandHooks::instance().beginTextEdit = [this](const Edit::TextTarget& target) {
+        beginTextEdit(target);
+    };
     procMove();
     updateTitleColor();
 }
@@ -362,9 +366,9 @@ void EffectTextSettingComponent::procMouseWheel(int x, int y, std::int32_t delta
 void EffectTextSettingComponent::fillWindowMenu(Window::BaseMenu& menu) {
     {
         Window::BaseMenu options(menu, L"オプション");
-        const Window::BaseMenu::Item item = options.insertItem(L"テキストオブジェクトのフォーカス時にウィンドウを表示", [this] {
-            showWindowFocusTextObject = showWindowFocusTextObject > 0 ? 0 : 1;
-        });
+        const Window::BaseMenu::Item item =
+            options.insertItem(L"テキストオブジェクトのフォーカス時にウィンドウを表示",
+                               [this] { showWindowFocusTextObject = showWindowFocusTextObject > 0 ? 0 : 1; });
         Window::BaseMenu::checkItem(item, showWindowFocusTextObject > 0);
     }
     WindowClient::fillWindowMenu(menu);

@@ -21,8 +21,8 @@
 #include "system/Config.h"
 #include "system/EventInstance.h"
 #include "window/WindowClientRenderTarget.h"
-#include "window/control/EditControl.h"
 #include "window/control/AreaControl.h"
+#include "window/control/EditControl.h"
 #include "window/control/ScrollBarControl.h"
 
 namespace Edit {

@@ -1,5 +1,3 @@
-#include "component/setting/EffectTextSettingComponent.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <sstream>
 
 #include "SettingProgramFixture.h"
+#include "component/setting/EffectTextSettingComponent.h"
 #include "component/setting/TextTags.h"
 #include "edit/commands/ViewCommands.h"
 #include "edit/undo/UndoService.h"
@@ -30,7 +29,12 @@ TEST(TextTagTest, TheTagAroundAPositionAndTheFieldUnderTheCaret) {
         std::int32_t start;
         wchar_t letter;
     } cases[] = {
-        {2, 2, L'#'}, {5, 2, L'#'}, {17, 2, L'#'}, {0, -1, 0}, {19, -1, 0}, {22, 20, L's'},
+        {2, 2, L'#'},
+        {5, 2, L'#'},
+        {17, 2, L'#'},
+        {0, -1, 0},
+        {19, -1, 0},
+        {22, 20, L's'},
         {static_cast<std::int32_t>(text.size()), -1, 0},  // the caret at the end
     };
     for (const auto& c : cases) {

@@ -37,9 +37,9 @@ namespace Component {
 
 namespace {
 
-using TimeCurve::ControlAnchor;
 using Platform::Draw2d::Ellipse;
 using Platform::Draw2d::Point;
+using TimeCurve::ControlAnchor;
 
 std::int32_t layoutValue(const char* key, std::int32_t fallback) {
     Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
@@ -300,9 +300,8 @@ void EffectTimeSettingControl::procContextMenu(int x, int y) {
     const bool has = static_cast<bool>(target);
     Window::PopupMenu menu;
     Window::BaseMenu::enableItem(menu.insertItem(L"制御点を追加", [this, cx, cy] { addControlPoint(cx, cy); }), has);
-    Window::BaseMenu::enableItem(
-        menu.insertItem(L"制御点を削除", [this, at] { deleteControlPoint(at.index); }),
-        has && at.part == TimeCurve::kMiddlePoint);
+    Window::BaseMenu::enableItem(menu.insertItem(L"制御点を削除", [this, at] { deleteControlPoint(at.index); }),
+                                 has && at.part == TimeCurve::kMiddlePoint);
     menu.insertSeparator();
     Window::BaseMenu::enableItem(menu.insertItem(L"コピー", [this] { copyBuffer = getControlValues(); }), has);
     Window::BaseMenu::enableItem(menu.insertItem(L"貼り付け", [this] { setControlValues(copyBuffer); }), has);
@@ -373,7 +372,8 @@ void EffectTimeSettingControl::procPaint() {
         for (std::size_t i = 0; i < positions.size(); ++i) {
             const std::int32_t y = nearest((1 - positions[i]) * h + 10);
             drawLine(10, y, w + 10, y, faint, 1, nullptr);
-            if (owner->displaySectionTime != 0 && positions.size() == verticals.size() && WindowControlRenderTarget::target)
+            if (owner->displaySectionTime != 0 && positions.size() == verticals.size() &&
+                WindowControlRenderTarget::target)
                 WindowControlRenderTarget::target->fillEllipse(
                     Ellipse{Point{static_cast<float>(verticals[i] + origin.x), static_cast<float>(y + origin.y)}, 3, 3},
                     faint);
@@ -397,10 +397,9 @@ void EffectTimeSettingControl::procPaint() {
     }
     const auto count = static_cast<std::int32_t>(points.size());
     for (std::int32_t i = 0; i < count; ++i)
-        drawAnchor(points[static_cast<std::size_t>(i)], i < count - 1, i > 0, TimeCurve::kNone);
+        drawAnchor(points[static_cast<std::size_t>(i)], i<count - 1, i> 0, TimeCurve::kNone);
     if (hover.part != TimeCurve::kNone && hover.index >= 0 && hover.index < count)
-        drawAnchor(points[static_cast<std::size_t>(hover.index)], hover.index < count - 1, hover.index > 0,
-                   hover.part);
+        drawAnchor(points[static_cast<std::size_t>(hover.index)], hover.index<count - 1, hover.index> 0, hover.part);
 }
 
 // ---- panel -----------------------------------------------------------------------------------------------
@@ -453,19 +452,18 @@ void EffectTimeSettingComponent::fillWindowMenu(Window::BaseMenu& menu) {
         option = option > 0 ? 0 : 1;
         curve.procPaint();
     };
-    Window::BaseMenu::checkItem(menu.insertItem(L"中間点の位置を表示", [this, toggle] { toggle(displaySectionPosition); }),
-                                displaySectionPosition > 0);
+    Window::BaseMenu::checkItem(
+        menu.insertItem(L"中間点の位置を表示", [this, toggle] { toggle(displaySectionPosition); }),
+        displaySectionPosition > 0);
     Window::BaseMenu::checkItem(menu.insertItem(L"中間点の時間を表示", [this, toggle] { toggle(displaySectionTime); }),
                                 displaySectionTime > 0);
     menu.insertSeparator();
     {
         Window::BaseMenu options(menu, L"オプション");
-        Window::BaseMenu::checkItem(options.insertItem(L"時間制御の設定対象へ変更した時にウィンドウを表示",
-                                                       [this] {
-                                                           showWindowTargetMovement =
-                                                               showWindowTargetMovement > 0 ? 0 : 1;
-                                                       }),
-                                    showWindowTargetMovement > 0);
+        Window::BaseMenu::checkItem(
+            options.insertItem(L"時間制御の設定対象へ変更した時にウィンドウを表示",
+                               [this] { showWindowTargetMovement = showWindowTargetMovement > 0 ? 0 : 1; }),
+            showWindowTargetMovement > 0);
     }
     WindowClient::fillWindowMenu(menu);
 }

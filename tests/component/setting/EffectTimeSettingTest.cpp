@@ -1,5 +1,3 @@
-#include "component/setting/EffectTimeSettingComponent.h"
-
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -8,6 +6,7 @@
 #include <sstream>
 
 #include "SettingProgramFixture.h"
+#include "component/setting/EffectTimeSettingComponent.h"
 #include "component/setting/SettingDialogs.h"
 #include "edit/undo/UndoService.h"
 #include "effect/MovementParamsManager.h"
@@ -99,16 +98,16 @@ TEST_F(TimeWindowTest, CreatingAPresetAsksAgainWithTheTypedNameAndWritesTheCurve
         };
         std::deque<Answer> answers = {{L"curve", L"mine", true}, {L"curve", L"mine", true}, {L"", L"", false}};
         std::vector<std::wstring> shownNames;
-        Component::SettingDialogs::instance().nameLabelFolder =
-            [&](const std::wstring&, const wchar_t*, std::wstring& name, std::wstring& label,
-                const std::vector<std::wstring>&) {
-                shownNames.push_back(name);
-                const Answer a = answers.front();
-                answers.pop_front();
-                if (!a.ok) return false;
-                name = a.name, label = a.label;
-                return true;
-            };
+        Component::SettingDialogs::instance().nameLabelFolder = [&](const std::wstring&, const wchar_t*,
+                                                                    std::wstring& name, std::wstring& label,
+                                                                    const std::vector<std::wstring>&) {
+            shownNames.push_back(name);
+            const Answer a = answers.front();
+            answers.pop_front();
+            if (!a.ok) return false;
+            name = a.name, label = a.label;
+            return true;
+        };
         window.createPreset();
         const std::string path = System::wideToUtf8(System::FileName::expanded(L"%Default%\\curve.params"));
         std::ifstream in(path, std::ios::binary);

@@ -1,9 +1,9 @@
-#include "component/setting/TimeCurve.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "component/setting/TimeCurve.h"
 
 namespace {
 
@@ -21,8 +21,7 @@ TEST(TimeCurveTest, ValueListsReadAsPointsAndMalformedListsAsTheStraightCurve) {
     } cases[] = {
         {{}, kStraight},
         {{0.1, 0.2, 0.3, 0.4}, {{0, 0, 0.1, 0.2}, {1, 1, 0.3, 0.4}}},
-        {{0, 0, 0.1, 0, 0.5, 0.7, 0.2, 0.1, 1, 1, 0.1, 0},
-         {{0, 0, 0.1, 0}, {0.5, 0.7, 0.2, 0.1}, {1, 1, 0.1, 0}}},
+        {{0, 0, 0.1, 0, 0.5, 0.7, 0.2, 0.1, 1, 1, 0.1, 0}, {{0, 0, 0.1, 0}, {0.5, 0.7, 0.2, 0.1}, {1, 1, 0.1, 0}}},
         {{0.1, 0.2, 0.3, 0.4, 0.5}, kStraight},
         {{0.1, nan, 0.3, 0.4}, kStraight},
         {{0, 0, 0.1, 0, 1, 1, inf, 0}, kStraight},
@@ -68,8 +67,7 @@ TEST(TimeCurveTest, DragsKeepEveryPartInsideItsLimits) {
     };
     for (const auto& c : cases) {
         std::vector<ControlAnchor> points = start;
-        Curve::dragAnchor(points, plot, c.part, c.index, start[static_cast<std::size_t>(c.index)], c.dx, c.dy,
-                          c.shift);
+        Curve::dragAnchor(points, plot, c.part, c.index, start[static_cast<std::size_t>(c.index)], c.dx, c.dy, c.shift);
         const ControlAnchor& p = points[static_cast<std::size_t>(c.index)];
         EXPECT_NEAR(p.x, c.expected.x, 1e-9) << c.part << "/" << c.index;
         EXPECT_NEAR(p.y, c.expected.y, 1e-9) << c.part << "/" << c.index;

@@ -45,12 +45,6 @@ std::int32_t layoutValue(const char* key, std::int32_t fallback) {
     return result;
 }
 
-std::wstring menuText(const std::wstring& text) {
-    if (!Translate::translationActive) return text;
-    const auto* translate = System::Singleton<Translate::TranslateService>::instance();
-    return translate ? translate->translateMenu(text.c_str()) : text;
-}
-
 bool sameBytes(const ColorValue& a, const ColorValue& b) {
     const System::Color::Bytes x = System::Color::toBytes(a[0], a[1], a[2]);
     const System::Color::Bytes y = System::Color::toBytes(b[0], b[1], b[2]);
@@ -77,7 +71,7 @@ EffectColorSettingComponent::EffectColorSettingComponent()
       itemHeight(layoutValue("SettingItemHeight", 22)),
       clientArea{rect[0], rect[1], rect[2], rect[3]},
       controls(this, &clientArea, &clientArea),
-      title(&controls, itemHeight, kTitle, bitmapSet ? &bitmapSet->IconColor : nullptr, false),
+      title(&controls, itemHeight, kTitle, bitmapSet ? &bitmapSet->IconColor : nullptr, true),
       separator(&controls, 0, itemHeight, 0, marginWidth),
       preview(&controls, this),
       rgbInput(&controls, this),
@@ -164,25 +158,30 @@ void EffectColorSettingComponent::procPaint() {
 
 void EffectColorSettingComponent::procMove() {
     clientArea = {rect[0], rect[1], rect[2], rect[3]};
+    // Places in the panel's relative layout values (a size of 0 would mean "to the edge": at least 1).
+    const auto place = [](Window::WindowControl& control, std::int32_t x, std::int32_t y, std::int32_t w,
+                          std::int32_t h) {
+        control.x = x, control.y = y, control.w = std::max(w, 1), control.h = std::max(h, 1);
+    };
     const std::int32_t m = marginWidth, h = itemHeight, cw = clientArea.width, ch = clientArea.height;
     const std::int32_t y1 = h + 2 * m;
     const std::int32_t P = 3 * (h + 2) + 2;
-    preview.setRect(m, y1, m + P, y1 + P);
+    place(preview, m, y1, P, P);
     const std::int32_t W = std::max((cw - 3 * m - P) / 2, 1);
     const std::int32_t minimum = 2 * h + 48;
     if (W >= minimum) {
-        rgbInput.setRect(m + P, y1, m + P + W, y1 + P);
-        hsvInput.setRect(cw - m - W, y1, cw - m, y1 + P);
+        place(rgbInput, m + P, y1, W, P);
+        place(hsvInput, cw - m - W, y1, W, P);
         hsvInput.visible = true;
     } else {
-        rgbInput.setRect(m + P, y1, cw - m, y1 + P);
-        hsvInput.setRect(-1, -1, -1, -1);
+        place(rgbInput, m + P, y1, cw - 2 * m - P, P);
+        place(hsvInput, -1, -1, 1, 1);
         hsvInput.visible = false;
     }
     const std::int32_t y2 = y1 + P + m / 2 + m;
     const std::int32_t S = std::max(std::min(ch - m / 2 - y2, (cw - 2 * m) / 2), 1);
-    circle.setRect(m / 2, y2, m / 2 + S, y2 + S);
-    palette.setRect(m / 2 + m + S, y2, m / 2 + m + 2 * S, y2 + S);
+    place(circle, m / 2, y2, S, S);
+    place(palette, m / 2 + m + S, y2, S, S);
     controls.procMove();
 }
 
@@ -328,7 +327,7 @@ void EffectColorSettingComponent::clearTarget() { target = {}; }
 
 void EffectColorSettingComponent::updateTitle() {
     if (target) {
-        title.setTitle(menuText(getTargetLabel()));
+        title.setTitle(getTargetLabel());
     } else {
         title.updateTitle();
     }
@@ -364,7 +363,7 @@ void EffectColorSettingComponent::endGesture() {
 }
 
 void EffectColorSettingComponent::beginPick() {
-    title.setTitle(menuText(L"マウスクリックで色を取得"));
+    title.setTitle(L"マウスクリックで色を取得");
     title.procPaint();
     picking_ = true;
     if (Window::WindowMouseService* mice = title.dispatcher()) mice->beginColorPick(&title);

@@ -50,12 +50,6 @@ std::int32_t layoutValue(const char* key, std::int32_t fallback) {
     return result;
 }
 
-std::wstring menuText(const std::wstring& text) {
-    if (!Translate::translationActive) return text;
-    const auto* translate = System::Singleton<Translate::TranslateService>::instance();
-    return translate ? translate->translateMenu(text.c_str()) : text;
-}
-
 void showTip(const wchar_t* text) {
     int x = 0, y = 0;
     Platform::Ui::cursorPosition(x, y);
@@ -409,7 +403,7 @@ EffectTimeSettingComponent::EffectTimeSettingComponent()
       titleHeight(layoutValue("SettingItemHeight", 22)),
       clientArea{rect[0], rect[1], rect[2], rect[3]},
       controls(this, &clientArea, &clientArea),
-      title(&controls, titleHeight, kBarTitle, bitmapSet ? &bitmapSet->IconClock : nullptr, false),
+      title(&controls, titleHeight, kBarTitle, bitmapSet ? &bitmapSet->IconClock : nullptr, true),
       curve(&controls, this, titleHeight) {
     title.titleClick = [this](WindowTitleControl&) { showTargetMenu(); };
     Control::BitmapButtonControl* presets = title.addBitmapButton(bitmapSet ? &bitmapSet->IconGear : nullptr);
@@ -482,6 +476,7 @@ void EffectTimeSettingComponent::updateTarget(const std::shared_ptr<Edit::Object
         for (Effect::EffectItem* candidate : effect->items)
             if (timeControlled(candidate)) {
                 curve.setTarget({object, effect, candidate});
+                showCursorFrame();
                 updateTitle();
                 return;
             }
@@ -495,11 +490,17 @@ void EffectTimeSettingComponent::openTarget(const std::shared_ptr<Edit::Object>&
     const std::shared_ptr<Effect::EffectBase> effect = findEffectOfItem(*object, item);
     if (!effect) return;
     curve.setTarget({object, effect, item});
+    showCursorFrame();
     updateTitle();
     if (isHidden()) {
         if (auto* windows = System::Singleton<Window::WindowService>::instance()) windows->toggleClient(this);
     }
     procPaint();
+}
+
+void EffectTimeSettingComponent::showCursorFrame() {
+    Edit::EditService* edit = editService();
+    if (edit && edit->currentScene) curve.updateFramePosition(edit->currentScene->getCursorFrame());
 }
 
 void EffectTimeSettingComponent::updateTitle() {
@@ -510,7 +511,7 @@ void EffectTimeSettingComponent::updateTitle() {
             if (const auto* translate = System::Singleton<Translate::TranslateService>::instance())
                 movement = translate->translateSection(movement, movement);
         titleText = getTargetLabel(curve.target) + L" " + movement;
-        title.setTitle(menuText(titleText));
+        title.setTitle(titleText);
     } else {
         titleText = kBarTitle;
         title.updateTitle();

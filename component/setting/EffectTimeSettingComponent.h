@@ -106,6 +106,8 @@ public:
     void openTarget(const std::shared_ptr<Edit::Object>& object, Effect::EffectItemNumber* item);
     void updateTarget(const std::shared_ptr<Edit::Object>& object);
     void updateTitle();
+    // The curve marks the current scene's cursor frame.
+    void showCursorFrame();
     void showTargetMenu();
     void showPresetMenu();
     void createPreset();

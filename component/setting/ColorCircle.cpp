@@ -82,6 +82,11 @@ void buildImage(Media::ImageBuffer& image, const Geometry& g, float hue, std::in
             p[3] = static_cast<std::uint8_t>(alpha);
         }
     }
+    buildSquare(image, g, hue);
+}
+
+void buildSquare(Media::ImageBuffer& image, const Geometry& g, float hue) {
+    if (g.D <= 0 || image.width != static_cast<std::uint32_t>(g.D)) return;
     const System::Color::RGBA pure = System::Color::hsvToRgb(hue, 1, 1);
     const float channels[3] = {pure.red, pure.green, pure.blue};
     const double span = g.Q - 1;

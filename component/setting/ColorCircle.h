@@ -27,6 +27,9 @@ std::int32_t clampBase(std::int32_t base);
 
 // The ring and the square of the hue into a premultiplied R8G8B8A8 image of D × D pixels.
 void buildImage(Media::ImageBuffer& image, const Geometry& g, float hue, std::int32_t base);
+// Only the square of an image buildImage made for the same geometry: the ring does not depend on the hue,
+// so a ring drag repaints the square alone.
+void buildSquare(Media::ImageBuffer& image, const Geometry& g, float hue);
 
 // The zone under a pointer at control coordinates (x, y): within 8 pixels of the ring or the square.
 Zone hitZone(const Geometry& g, std::int32_t x, std::int32_t y);

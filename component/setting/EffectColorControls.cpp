@@ -287,9 +287,14 @@ void EffectColorCircleControl::procPaint() {
     fillRect(Control::brushOf(brushSet->Grouping));
     const ColorCircle::Geometry& g = geometry;
     if (g.D <= 0) return;
-    if (builtD != g.D || builtHue != owner->hue) {
+    // The ring depends on the size and the base angle only; a hue change repaints the square alone.
+    if (builtD != g.D || builtBase != owner->circleBase() || builtHue < 0) {
         ColorCircle::buildImage(image, g, owner->hue, owner->circleBase());
         builtD = g.D;
+        builtBase = owner->circleBase();
+        builtHue = owner->hue;
+    } else if (builtHue != owner->hue) {
+        ColorCircle::buildSquare(image, g, owner->hue);
         builtHue = owner->hue;
     }
     if (target && image.width > 0) {

@@ -93,6 +93,7 @@ public:
     Media::ImageBuffer image{Media::ImageFormat::kRGBA};
     float builtHue = -1;
     std::int32_t builtD = -1;
+    std::int32_t builtBase = -1;
     ColorCircle::Geometry geometry;
     ColorCircle::Zone dragMode = ColorCircle::kNone;
     ColorCircle::Zone hoverZone = ColorCircle::kNone;

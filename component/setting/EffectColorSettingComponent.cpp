@@ -281,11 +281,13 @@ void EffectColorSettingComponent::reloadTargetColor() {
 }
 
 void EffectColorSettingComponent::refreshColorSetting() {
+    // Also the language switch's rebuild: the label is translated anew.
     if (!validateTarget()) {
         updateTitle();
         return;
     }
     reloadTargetColor();
+    updateTitle();
 }
 
 void EffectColorSettingComponent::updateInputs() {

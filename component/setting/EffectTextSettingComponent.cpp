@@ -427,7 +427,7 @@ void EffectTextSettingComponent::beginTextEdit(const Edit::TextTarget& target) {
 }
 
 void EffectTextSettingComponent::refreshTextSetting() {
-    if (!editor.target) return;
+    if (!editor.target) return updateTitleColor();
     Edit::EditService* edit = editService();
     if (!edit || !isTargetLive(edit->currentScene.get(), editor.target)) {
         editor.resetTarget();
@@ -444,7 +444,9 @@ void EffectTextSettingComponent::refreshTextSetting() {
 }
 
 void EffectTextSettingComponent::updateTitleColor() {
-    if (brushSet) title.titleText.textBrush = editor.target ? &brushSet->Text : &brushSet->TextDisable;
+    // The title in the current language, greyed without a target.
+    title.updateTitle();
+    if (brushSet && editor.target) title.titleText.textBrush = &brushSet->Text;
     title.procPaint();
 }
 

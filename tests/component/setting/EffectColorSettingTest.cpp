@@ -71,6 +71,11 @@ TEST(ColorCircleTest, TheRingsHueAtTheFourSidesFollowsTheBaseAngleAndBases0And36
     Circle::buildImage(zero, g, 0.3f, 0);
     Circle::buildImage(full, g, 0.3f, 360);
     EXPECT_EQ(0, std::memcmp(zero.data(), full.data(), zero.size));
+    // A hue change repaints the square alone: the same pixels as a whole new image.
+    Circle::buildSquare(zero, g, 0.7f);
+    Circle::buildImage(full, g, 0.7f, 0);
+    EXPECT_EQ(0, std::memcmp(zero.data(), full.data(), zero.size));
+    Circle::buildImage(full, g, 0.3f, 360);
     // An angle past 360 from the settings is clamped instead of giving a negative sector.
     Media::ImageBuffer large{Media::ImageFormat::kRGBA};
     Circle::buildImage(large, g, 0.3f, 100000);

@@ -14,7 +14,10 @@
 #include "system/Log.h"
 #include "system/MessageBox.h"
 #include "system/Singleton.h"
+#include "system/TranslateService.h"
+#include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
+#include "window/control/ControlText.h"
 #include "window/model/PopupMenu.h"
 
 namespace Component {
@@ -345,6 +348,32 @@ void EffectColorPaletteControl::procMouseMove(int x, int y) {
     if (cell == hoveredCell) return;
     hoveredCell = cell;
     procPaint();
+    // The tooltip follows the cell.
+    trackMouseEvent();
+}
+
+std::wstring EffectColorPaletteControl::cellTooltip(std::int32_t cell) const {
+    if (!palette || cell < 0 || static_cast<std::size_t>(cell) >= palette->colors.size()) return {};
+    const Translate::TranslateService* translate =
+        Translate::translationActive ? System::Singleton<Translate::TranslateService>::instance() : nullptr;
+    const auto message = [translate](const wchar_t* text) {
+        return std::wstring(translate ? translate->translateMessage(text) : text);
+    };
+    const Effect::PaletteColor& entry = palette->colors[static_cast<std::size_t>(cell)];
+    std::wstring text;
+    if (!entry.name.empty()) text += message(L"プリセット名") + L" : " + entry.name + L"\n";
+    const auto [name, label] = Effect::PaletteManager::splitFileName(palette->name);
+    text += message(L"パレット") + L" : " + name;
+    if (!label.empty()) text += L" (" + label + L")";
+    const System::Color::Bytes b = System::Color::toBytes(entry.color[0], entry.color[1], entry.color[2]);
+    text +=
+        L"\nR : " + std::to_wstring(b.red) + L"\nG : " + std::to_wstring(b.green) + L"\nB : " + std::to_wstring(b.blue);
+    return text;
+}
+
+void EffectColorPaletteControl::procMouseHover() {
+    const std::wstring text = cellTooltip(hoveredCell);
+    if (!text.empty()) Window::ToolTips::showAtCursor(text, -1);
 }
 
 void EffectColorPaletteControl::procMouseLeave() {
@@ -519,6 +548,8 @@ void EffectColorPaletteControl::procPaint() {
     fillRect(Control::brushOf(brushSet->Grouping));
     const std::int32_t w = fullRect.width, h = fullRect.height;
     if (w < 16 || h < 16 || !palette) return;
+    const auto format = Control::styleTextFormat(Control::StyleFont::Small);
+    const std::int32_t lineHeight = Control::textSize(*Control::makeTextLayout(format, L"Ag")).height;
     for (std::int32_t r = 0; r < 8; ++r)
         for (std::int32_t c = 0; c < 8; ++c) {
             const auto index = static_cast<std::size_t>(c + 8 * r);
@@ -527,9 +558,23 @@ void EffectColorPaletteControl::procPaint() {
             const float y0 = static_cast<float>(r * h / 8), y1 = static_cast<float>((r + 1) * h / 8);
             const auto& color = palette->colors[index].color;
             fillRectangle(x0 + 1, y0 + 1, x1, y1, *solid(color[0], color[1], color[2]));
-            if (!palette->colors[index].name.empty()) {
-                const float g = contrastGrey({color[0], color[1], color[2], 1});
-                draw.frame(x0 + 2.5f, y0 + 2.5f, x1 - 1.5f, y1 - 1.5f, *solid(g, g, g), 1.75f);
+            if (const std::wstring& name = palette->colors[index].name; !name.empty()) {
+                if (h / 8 <= 2 * lineHeight) {
+                    // Too small for the name: a grey frame marks the preset colour.
+                    const float g = contrastGrey({color[0], color[1], color[2], 1});
+                    draw.frame(x0 + 2.5f, y0 + 2.5f, x1 - 1.5f, y1 - 1.5f, *solid(g, g, g), 1.75f);
+                } else {
+                    const auto layout = Control::makeTextLayout(format, name);
+                    const float band = y1 - static_cast<float>(Control::textSize(*layout).height) - 1;
+                    fillRectangle(x0 + 1, band, x1, y1, *solid(0, 0, 0, 128 / 255.0f));
+                    // The name is cut at the band's edges.
+                    if (target) {
+                        const Point a = draw.at(x0 + 1, band), b = draw.at(x1, y1);
+                        target->pushAxisAlignedClip({a.x, a.y, b.x, b.y}, Platform::Draw2d::AntialiasMode::Aliased);
+                        drawTextLayout(*layout, x0 + 1, band, Control::brushOf(brushSet->Text));
+                        target->popAxisAlignedClip();
+                    }
+                }
             }
             if (static_cast<std::int32_t>(index) == hoveredCell) {
                 draw.frame(x0 + 2, y0 + 2, x1 - 1, y1 - 1, Control::brushOf(brushSet->AnchorEdge), 3);

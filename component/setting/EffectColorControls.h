@@ -109,8 +109,11 @@ public:
     void procMouseLeave() override;
     void procLeftDown(int x, int y) override;
     void procContextMenu(int x, int y) override;
+    void procMouseHover() override;
     void procPaint() override;
 
+    // The hover information of a cell: its preset name, the palette and the bytes.
+    std::wstring cellTooltip(std::int32_t cell) const;
     // The cell under control coordinates (x, y) of a w × h grid.
     static std::int32_t cellAt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
     // Takes the cell's colour into the window (one step with a target).

@@ -7,6 +7,7 @@
 #include "component/setting/EffectColorSettingComponent.h"
 #include "component/setting/SettingDialogs.h"
 #include "effect/PaletteManager.h"
+#include "system/Color.h"
 #include "system/Utf8.h"
 
 namespace {
@@ -107,6 +108,15 @@ TEST_F(ColorPaletteTest, ACellClickTakesItsColourAndPasteBeforeCopyStoresBlack) 
         EXPECT_EQ(window.currentColor[1], cell[1]);
         EXPECT_EQ(window.currentColor[2], cell[2]);
         EXPECT_EQ(window.clipboardColor, (Component::ColorValue{0, 0, 0, 1}));
+        // The hover information: the preset name of a named cell, the palette, the bytes.
+        const System::Color::Bytes b = System::Color::toBytes(cell[0], cell[1], cell[2]);
+        const std::wstring bytes = L"\nR : " + std::to_wstring(b.red) + L"\nG : " + std::to_wstring(b.green) +
+                                   L"\nB : " + std::to_wstring(b.blue);
+        EXPECT_EQ(palette.cellTooltip(9), L"パレット : " + palette.currentKey() + bytes);
+        const std::wstring& named = palette.palette->colors[8].name;
+        ASSERT_FALSE(named.empty());  // the base colours carry names
+        EXPECT_EQ(palette.cellTooltip(8).rfind(L"プリセット名 : " + named + L"\n", 0), 0u);
+        EXPECT_TRUE(palette.cellTooltip(-1).empty());
     });
 }
 

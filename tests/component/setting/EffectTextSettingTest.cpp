@@ -10,7 +10,10 @@
 #include "edit/commands/ViewCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemText.h"
+#include "effect/EffectService.h"
+#include "effect/PaletteManager.h"
 #include "platform/ui/Input.h"
+#include "system/Color.h"
 #include "system/Utf8.h"
 #include "window/WindowService.h"
 
@@ -145,6 +148,57 @@ TEST_F(TextWindowTest, TypingIsOneStepAndTheUndoKeyActsOnlyOnTheTargetItem) {
         editor.selectionStart = 5, editor.selectionEnd = 7;
         EXPECT_TRUE(editor.handleKey(Platform::Ui::VirtualKey::Add));
         EXPECT_EQ(item.text, L"<s34>AB<s-1>");
+        Platform::Ui::Testing::clearKeyState();
+    });
+}
+
+const Platform::Ui::MenuItem* firstCommand(const std::vector<Platform::Ui::MenuItem>& items) {
+    for (const Platform::Ui::MenuItem& item : items) {
+        if (item.kind == Platform::Ui::MenuItem::Kind::Command) return &item;
+        if (const Platform::Ui::MenuItem* inner = firstCommand(item.children)) return inner;
+    }
+    return nullptr;
+}
+
+TEST_F(TextWindowTest, CtrlSpaceOffersPresetColoursForTheFirstTwoColourFieldsAndTheWordsElsewhere) {
+    run([&] {
+        auto& window = textWindow();
+        const auto text = createObject(L"テキスト", 0);
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        edit->setFocusObject(text);
+        Component::EffectTextSettingControl& editor = window.editor;
+        auto& item = SettingProgram::item<Effect::EffectItemText>(*text, L"テキスト", L"テキスト");
+        Platform::Ui::Testing::clearKeyState();
+        Platform::Ui::Testing::setKeyDown(Platform::Ui::VirtualKey::Control, true);
+
+        std::wstring chosen;
+        Platform::Ui::Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& shown) -> std::uint32_t {
+            const Platform::Ui::MenuItem* first = firstCommand(shown);
+            if (!first) return 0;
+            chosen = first->text;
+            return first->id;
+        });
+        editor.text = L"<#ff0000,00ff00>";
+        editor.updateTextLayout();
+        editor.caret = 11;  // in the second colour
+        EXPECT_TRUE(editor.handleKey(Platform::Ui::VirtualKey::Space));
+        ASSERT_FALSE(chosen.empty());
+        const auto& presets = Effect::EffectService::instance()->palettes.presetColors;
+        const auto preset = presets.find(chosen.substr(0, chosen.find(L'\t')));
+        ASSERT_NE(preset, presets.end()) << System::wideToUtf8(chosen);
+        const System::Color::Bytes b =
+            System::Color::toBytes(preset->second.color[0], preset->second.color[1], preset->second.color[2]);
+        EXPECT_EQ(item.text, L"<#ff0000," + System::utf8ToWide(System::Color::toHexString(b)) + L">");
+
+        // A third field is no colour: the word popup (empty without a word file) opens instead.
+        Platform::Ui::Testing::takePopupMenus();
+        editor.text = L"<#ff0000,00ff00,x>";
+        editor.updateTextLayout();
+        editor.caret = 17;
+        EXPECT_TRUE(editor.handleKey(Platform::Ui::VirtualKey::Space));
+        const std::vector<Platform::Ui::MenuItems> menus = Platform::Ui::Testing::takePopupMenus();
+        ASSERT_EQ(menus.size(), 1u);
+        EXPECT_EQ(firstCommand(menus.front()), nullptr);
         Platform::Ui::Testing::clearKeyState();
     });
 }

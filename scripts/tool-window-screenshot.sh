@@ -42,7 +42,9 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   pid=$!
   sleep 7
   import -window root "$SHOT_OUT/tool-start.png"
-  xdotool mousemove $X_BAR $Y_BAR; sleep 0.3; xdotool click 1; sleep 1
+  xdotool mousemove $X_BAR $Y_BAR; sleep 0.3; xdotool click 1; sleep 0.5
+  # Away from the bar, so that its tooltip does not cover the windows.
+  xdotool mousemove 420 620; sleep 0.5; xdotool mousemove 100 300; sleep 1
   import -window root "$SHOT_OUT/tool-focused.png"
   # The floating colour window and the two docked windows below the preview.
   convert "$SHOT_OUT/tool-focused.png" -crop 500x420+760+60 +repage "$SHOT_OUT/tool-color.png"

@@ -9,6 +9,7 @@
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemColor.h"
 #include "system/Color.h"
+#include "window/WindowService.h"
 
 namespace {
 
@@ -109,13 +110,13 @@ TEST(PaletteCellTest, CellsMapByEighthsAndClampAtTheEdges) {
     EXPECT_EQ(Palette::cellAt(200, -5, 80, 80), 7);
 }
 
-struct Window {
-    Component::EffectColorSettingComponent& w = *System::Singleton<Component::EffectColorSettingComponent>::instance();
-};
+Component::EffectColorSettingComponent& colorWindow() {
+    return *System::Singleton<Component::EffectColorSettingComponent>::instance();
+}
 
 TEST_F(ColorWindowTest, EqualBytesKeepTheColourAndBlackKeepsHueAndSaturation) {
     run([&] {
-        auto& w = Window{}.w;
+        auto& w = colorWindow();
         w.setColor({0.2f, 0.4f, 0.6f, 1});
         const float hue = w.hue, saturation = w.saturation;
         w.setColor({0.2f + 0.001f, 0.4f, 0.6f, 1});  // the same bytes
@@ -132,7 +133,7 @@ TEST_F(ColorWindowTest, EqualBytesKeepTheColourAndBlackKeepsHueAndSaturation) {
 
 TEST_F(ColorWindowTest, OneSliderGestureOnThreeSelectedObjectsIsOneStepAndTheSwapRestoresBothColours) {
     run([&] {
-        auto& w = Window{}.w;
+        auto& w = colorWindow();
         const auto a = createObject(L"テキスト", 0);
         const auto b = createObject(L"テキスト", 1);
         const auto c = createObject(L"テキスト", 2);
@@ -174,7 +175,7 @@ TEST_F(ColorWindowTest, OneSliderGestureOnThreeSelectedObjectsIsOneStepAndTheSwa
 
 TEST_F(ColorWindowTest, APickedColourIsOneStepAndACancelledPickChangesNothing) {
     run([&] {
-        auto& w = Window{}.w;
+        auto& w = colorWindow();
         const auto a = createObject(L"テキスト", 0);
         auto& item = SettingProgram::item<Effect::EffectItemColor>(*a, L"テキスト", L"文字色");
         w.setTarget(a, &item, false);
@@ -194,7 +195,7 @@ TEST_F(ColorWindowTest, APickedColourIsOneStepAndACancelledPickChangesNothing) {
 
 TEST_F(ColorWindowTest, ATargetWhoseObjectLeftItsLayerIsDroppedBeforeAnyWrite) {
     run([&] {
-        auto& w = Window{}.w;
+        auto& w = colorWindow();
         const auto a = createObject(L"テキスト", 0);
         auto& item = SettingProgram::item<Effect::EffectItemColor>(*a, L"テキスト", L"文字色");
         w.setTarget(a, &item, false);
@@ -209,6 +210,29 @@ TEST_F(ColorWindowTest, ATargetWhoseObjectLeftItsLayerIsDroppedBeforeAnyWrite) {
         EXPECT_FALSE(w.target);
         EXPECT_EQ(undoSteps(), before);
         EXPECT_EQ(item.red, 255);
+    });
+}
+
+TEST_F(ColorWindowTest, TheShownWindowFollowsTheFocusAndItsTitlePopupListsTheColourItems) {
+    run([&] {
+        auto& w = colorWindow();
+        const auto text = createObject(L"テキスト", 0);
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&w);
+        edit->setFocusObject(text);
+        ASSERT_TRUE(w.target);
+        EXPECT_EQ(w.target.item->name, L"文字色");
+        EXPECT_EQ(w.title.titleText.text, L"テキスト [文字色]");
+        Platform::Ui::Testing::takePopupMenus();
+        w.title.titleClick(w.title);
+        const std::vector<Platform::Ui::MenuItems> menus = Platform::Ui::Testing::takePopupMenus();
+        ASSERT_EQ(menus.size(), 1u);
+        ASSERT_EQ(menus[0].size(), 2u);
+        EXPECT_EQ(menus[0][0].text, L"テキスト [文字色]");
+        EXPECT_TRUE(menus[0][0].checked);
+        EXPECT_EQ(menus[0][1].text, L"テキスト [影・縁色]");
+        edit->setFocusObject(nullptr);
+        EXPECT_FALSE(w.target);
+        EXPECT_EQ(w.title.titleText.text, L"色設定");
     });
 }
 

@@ -130,4 +130,38 @@ TEST_F(TimeWindowTest, CreatingAPresetAsksAgainWithTheTypedNameAndWritesTheCurve
     });
 }
 
+TEST_F(TimeWindowTest, TheTitlePopupListsALinkedGroupOnceAndThePresetPopupEndsWithCreate) {
+    run([&] {
+        auto& window = timeWindow();
+        const auto text = createObject(L"テキスト", 0);
+        auto& x = SettingProgram::item<Effect::EffectItemNumber>(*text, L"標準描画", L"X");
+        auto& size = SettingProgram::item<Effect::EffectItemNumber>(*text, L"テキスト", L"サイズ");
+        timeControl(*text, x);
+        timeControl(*text, size);
+        // Without a target the preset popup is only a tooltip.
+        Platform::Ui::Testing::takePopupMenus();
+        window.showPresetMenu();
+        EXPECT_TRUE(Platform::Ui::Testing::takePopupMenus().empty());
+
+        window.openTarget(text, &x);
+        edit->setFocusObject(text);
+        window.showTargetMenu();
+        std::vector<Platform::Ui::MenuItems> menus = Platform::Ui::Testing::takePopupMenus();
+        ASSERT_EQ(menus.size(), 1u);
+        ASSERT_EQ(menus[0].size(), 2u);
+        EXPECT_EQ(menus[0][0].text, L"テキスト [サイズ]");
+        EXPECT_EQ(menus[0][1].text, L"テキスト [X,Y,Z]");
+        EXPECT_FALSE(menus[0][0].checked);
+        EXPECT_TRUE(menus[0][1].checked);
+
+        // No presets installed: the separator and the create item only.
+        window.showPresetMenu();
+        menus = Platform::Ui::Testing::takePopupMenus();
+        ASSERT_EQ(menus.size(), 1u);
+        ASSERT_EQ(menus[0].size(), 2u);
+        EXPECT_EQ(menus[0][0].kind, Platform::Ui::MenuItem::Kind::Separator);
+        EXPECT_EQ(menus[0][1].text, L"現在の設定でプリセットを作成");
+    });
+}
+
 }  // namespace

@@ -4,7 +4,8 @@
 # fixture's mobrix2.ini shows the windows; a click on the object's bar focuses it (xdotool), and the three
 # windows follow the focus: tool-color.png (circle, RGB and HSV sliders, palette, the target in the title),
 # tool-text.png (the object's text) and tool-time.png (the three-point curve); after a click on a palette
-# cell, tool-color-set.png shows the text colour taken from it.
+# cell, tool-color-set.png shows the text colour taken from it, and tool-time-dragged.png the curve after
+# its middle point was dragged with the mouse.
 #   scripts/tool-window-screenshot.sh [output folder] [build folder]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,6 +34,7 @@ PY
 # The text object's bar on the timeline and a palette cell of the colour window on the 1280 x 800 screen.
 export X_BAR=${TOOL_SHOT_BAR_X:-420} Y_BAR=${TOOL_SHOT_BAR_Y:-543}
 export X_CELL=${TOOL_SHOT_CELL_X:-1027} Y_CELL=${TOOL_SHOT_CELL_Y:-215}
+export X_POINT=${TOOL_SHOT_POINT_X:-873} Y_POINT=${TOOL_SHOT_POINT_Y:-560}
 export SHOT_WORK=$work SHOT_OUT=$out SHOT_PROGRAM=$program
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u
@@ -53,6 +55,12 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   # A palette cell (red) taken as the text colour: the sliders, the preview and the text follow.
   xdotool mousemove $X_CELL $Y_CELL; sleep 0.3; xdotool click 1; sleep 1
   import -window root "$SHOT_OUT/tool-color-set.png"
+  # The curve'"'"'s middle point dragged down and right with the mouse: one undo step, the item follows.
+  xdotool mousemove $X_POINT $Y_POINT; sleep 0.3; xdotool mousedown 1; sleep 0.2
+  for step in 1 2 3 4 5 6; do xdotool mousemove $((X_POINT + step * 5)) $((Y_POINT + step * 7)); sleep 0.1; done
+  xdotool mouseup 1; sleep 0.5; xdotool mousemove 100 300; sleep 0.5
+  import -window root "$SHOT_WORK/dragged.png"
+  convert "$SHOT_WORK/dragged.png" -crop 256x200+769+497 +repage "$SHOT_OUT/tool-time-dragged.png"
   kill -TERM $pid; wait $pid || true
 '
-echo "tool-window-screenshot: $out/tool-color.png $out/tool-text.png $out/tool-time.png $out/tool-color-set.png"
+echo "tool-window-screenshot: $out/tool-color.png $out/tool-text.png $out/tool-time.png $out/tool-color-set.png $out/tool-time-dragged.png"

@@ -203,6 +203,12 @@ void EffectTimeSettingControl::procMouseMove(int x, int y) {
     procPaint();
 }
 
+void EffectTimeSettingControl::procMouseLeave() {
+    if (dragPart != TimeCurve::kNone || hover.part == TimeCurve::kNone) return;
+    hover = {};
+    procPaint();
+}
+
 void EffectTimeSettingControl::procLeftDown(int x, int y) {
     procMouseMove(x, y);
     Window::WindowMouseService* mice = dispatcher();
@@ -217,7 +223,8 @@ void EffectTimeSettingControl::procLeftDown(int x, int y) {
     dragPart = hover.part;
     dragIndex = hover.index;
     dragStart = points[static_cast<std::size_t>(dragIndex)];
-    if (mice) mice->beginCapture(-x, -y, &Window::CursorResource::sizeAll);
+    // Drags report the offset from the press.
+    if (mice) mice->beginCapture(x, y, &Window::CursorResource::sizeAll);
     if (Undo::UndoService* undo = undoService()) {
         undo->clearPending();
         undo->beginGroup();

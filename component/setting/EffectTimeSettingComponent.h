@@ -40,6 +40,7 @@ public:
     ~EffectTimeSettingControl() override;
 
     void procMouseMove(int x, int y) override;
+    void procMouseLeave() override;
     void procMouseDrag(int x, int y) override;
     void procLeftUp(int x, int y) override;
     void procLeftDown(int x, int y) override;

@@ -29,6 +29,7 @@ namespace Component {
 
 namespace {
 
+
 // The window's untranslated title ("メディアエクスプローラー:N"): the registry keeps the text, not a copy.
 const wchar_t* titleOf(std::int32_t index) {
     static std::deque<std::wstring> titles;

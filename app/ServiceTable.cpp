@@ -11,6 +11,7 @@
 #include "app/PluginHooks.h"
 #include "app/PresetColors.h"
 #include "app/ScriptHooks.h"
+#include "app/SettingWindowHooks.h"
 #include "app/WavePresetMenu.h"
 #include "app/WindowInputHooks.h"
 #include "component/EditComponent.h"
@@ -24,6 +25,9 @@
 #include "component/info/SystemInfoComponent.h"
 #include "component/preview/PreviewEditComponent.h"
 #include "component/preview/ScenePreviewComponent.h"
+#include "component/setting/EffectColorSettingComponent.h"
+#include "component/setting/EffectTextSettingComponent.h"
+#include "component/setting/EffectTimeSettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -215,6 +219,9 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&connectPlayer},
         service<Edit::ProjectCommands>(installProjectCommandHooks),
         service<Component::LayerSettingComponent>(),
+        service<Component::EffectColorSettingComponent>(installSettingWindowHooks),
+        service<Component::EffectTextSettingComponent>(),
+        service<Component::EffectTimeSettingComponent>(),
         service<Component::SceneListComponent>(),
         service<Component::ObjectListComponent>(),
         service<Component::PreviewEditComponent>(),

@@ -202,6 +202,7 @@ void WindowTitleControl::procMouseLeave() {
 void WindowTitleControl::procColorPick(const std::uint8_t* rgb) {
     // A cancelled pick (no colour) leaves the receiver alone.
     if (rgb && colorReceiver) colorReceiver(rgb);
+    if (pickEnded) pickEnded();
 }
 
 void WindowTitleControl::procPaint() {

@@ -61,6 +61,8 @@ public:
     Control::Bitmap* icon;
     std::function<void(WindowTitleControl&)> titleClick;
     std::function<void(const std::uint8_t* rgb)> colorReceiver;
+    // Told after every pick the bar received, delivered or cancelled (after the receiver).
+    std::function<void()> pickEnded;
     Window::WindowClient* client;
     Window::WindowControlParent children;
     Control::BitmapButtonControl iconButton;

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "SettingProgramFixture.h"
+#include "component/setting/EffectColorSettingComponent.h"
+#include "component/setting/SettingDialogs.h"
+#include "effect/PaletteManager.h"
+#include "system/Color.h"
+#include "system/Utf8.h"
+
+namespace {
+
+using SettingTest::SettingProgram;
+using ColorPaletteTest = SettingProgram;
+using Platform::Ui::MessageBoxResult;
+
+// The name dialog's answers in order: what it was shown, and what it answers.
+struct ScriptedNames {
+    struct Answer {
+        std::wstring name, label;
+        bool ok = true;
+    };
+    std::deque<Answer> answers;
+    std::vector<std::pair<std::wstring, std::wstring>> shown;
+
+    void install() {
+        Component::SettingDialogs::instance().nameLabel =
+            [this](const std::wstring&, std::wstring& name, std::wstring& label, const std::vector<std::wstring>&) {
+                shown.emplace_back(name, label);
+                if (answers.empty()) return false;
+                const Answer a = answers.front();
+                answers.pop_front();
+                if (!a.ok) return false;
+                name = a.name, label = a.label;
+                return true;
+            };
+    }
+};
+
+bool paletteFileExists(const std::wstring& key) {
+    return std::filesystem::exists(System::wideToUtf8(Effect::PaletteManager::getPaletteFilePath(key)));
+}
+
+TEST_F(ColorPaletteTest, CreateAsksOnceForATakenNameAndRenameAcceptsACaseOnlyChange) {
+    run([&] {
+        auto& window = *System::Singleton<Component::EffectColorSettingComponent>::instance();
+        Component::EffectColorPaletteControl& palette = window.palette;
+        ScriptedNames names;
+        names.install();
+
+        names.answers.push_back({L"b", L"a"});
+        palette.createPalette();
+        EXPECT_TRUE(paletteFileExists(L"a.b"));
+        EXPECT_EQ(palette.currentKey(), L"a.b");
+        EXPECT_EQ(std::wstring(window.selectPalette), L"a.b");
+        Platform::Ui::Testing::takeMessageBoxes();
+
+        // The name is taken: one question; refused, the dialog comes back with the typed values.
+        Platform::Ui::Testing::scriptMessageBoxAnswer(MessageBoxResult::Cancel);
+        names.shown.clear();
+        names.answers.push_back({L"b", L"a"});
+        names.answers.push_back({L"", L"", false});
+        palette.createPalette();
+        EXPECT_EQ(Platform::Ui::Testing::takeMessageBoxes().size(), 1u);
+        ASSERT_EQ(names.shown.size(), 2u);
+        EXPECT_EQ(names.shown[1], (std::pair<std::wstring, std::wstring>{L"b", L"a"}));
+
+        // A rename in another case only: no question.
+        names.shown.clear();
+        names.answers.push_back({L"B", L"a"});
+        palette.renamePalette();
+        EXPECT_TRUE(Platform::Ui::Testing::takeMessageBoxes().empty());
+        ASSERT_EQ(names.shown.size(), 1u);
+        EXPECT_EQ(names.shown[0], (std::pair<std::wstring, std::wstring>{L"b", L"a"}));
+        EXPECT_EQ(palette.currentKey(), L"a.B");
+        EXPECT_TRUE(paletteFileExists(L"a.B"));
+
+        // A key of more than two parts is shown whole as the name; one of one part has no label.
+        for (const wchar_t* key : {L"x.y.z", L"plain"}) {
+            names.answers.push_back({key, L""});
+            palette.createPalette();
+            ASSERT_EQ(palette.currentKey(), key);
+            names.shown.clear();
+            names.answers.push_back({L"", L"", false});
+            palette.renamePalette();
+            ASSERT_EQ(names.shown.size(), 1u);
+            EXPECT_EQ(names.shown[0], (std::pair<std::wstring, std::wstring>{key, L""}));
+        }
+
+        // A stale choice falls back to the first palette and is corrected.
+        palette.setCurrentPalette(L"no such palette");
+        EXPECT_FALSE(palette.currentKey().empty());
+        EXPECT_EQ(std::wstring(window.selectPalette), palette.currentKey());
+        Component::SettingDialogs::instance().nameLabel = nullptr;
+    });
+}
+
+TEST_F(ColorPaletteTest, ACellClickTakesItsColourAndPasteBeforeCopyStoresBlack) {
+    run([&] {
+        auto& window = *System::Singleton<Component::EffectColorSettingComponent>::instance();
+        Component::EffectColorPaletteControl& palette = window.palette;
+        ASSERT_TRUE(palette.palette);
+        const auto& cell = palette.palette->colors[9].color;
+        palette.takeCell(9);
+        EXPECT_EQ(window.currentColor[0], cell[0]);
+        EXPECT_EQ(window.currentColor[1], cell[1]);
+        EXPECT_EQ(window.currentColor[2], cell[2]);
+        EXPECT_EQ(window.clipboardColor, (Component::ColorValue{0, 0, 0, 1}));
+        // The hover information: the preset name of a named cell, the palette, the bytes.
+        const System::Color::Bytes b = System::Color::toBytes(cell[0], cell[1], cell[2]);
+        const std::wstring bytes = L"\nR : " + std::to_wstring(b.red) + L"\nG : " + std::to_wstring(b.green) +
+                                   L"\nB : " + std::to_wstring(b.blue);
+        EXPECT_EQ(palette.cellTooltip(9), L"パレット : " + palette.currentKey() + bytes);
+        const std::wstring& named = palette.palette->colors[8].name;
+        ASSERT_FALSE(named.empty());  // the base colours carry names
+        EXPECT_EQ(palette.cellTooltip(8).rfind(L"プリセット名 : " + named + L"\n", 0), 0u);
+        EXPECT_TRUE(palette.cellTooltip(-1).empty());
+    });
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "SettingProgramFixture.h"
+#include "component/setting/ColorCircle.h"
+#include "component/setting/EffectColorSettingComponent.h"
+#include "edit/undo/UndoService.h"
+#include "effect/EffectItemColor.h"
+#include "system/Color.h"
+#include "window/WindowService.h"
+
+namespace {
+
+namespace Circle = Component::ColorCircle;
+using SettingTest::SettingProgram;
+using ColorWindowTest = SettingProgram;
+
+const std::uint8_t* pixel(const Media::ImageBuffer& image, std::int32_t x, std::int32_t y) {
+    return image.row(static_cast<std::uint32_t>(y)) + x * 4;
+}
+
+TEST(ColorCircleTest, GeometryAndImageFollowTheFormulasAtDiameter32) {
+    // A 34-pixel control gives D = 32, T = 4, Q = floor(24 × 0.7071) − 4 = 12, offset 10.
+    const Circle::Geometry g = Circle::layout(34, 40);
+    EXPECT_EQ(g.D, 32);
+    EXPECT_EQ(g.T, 4);
+    EXPECT_EQ(g.Q, 12);
+    EXPECT_EQ(g.offset, 10);
+    EXPECT_EQ(g.x0, 1);
+    EXPECT_EQ(g.y0, 4);
+    Media::ImageBuffer image{Media::ImageFormat::kRGBA};
+    Circle::buildImage(image, g, 0.0f, 60);
+    // The square: top-right the pure hue (red), bottom black, top-left white.
+    const std::uint8_t* topRight = pixel(image, g.offset + g.Q - 1, g.offset);
+    EXPECT_EQ((std::array<int, 4>{topRight[0], topRight[1], topRight[2], topRight[3]}),
+              (std::array<int, 4>{255, 0, 0, 255}));
+    const std::uint8_t* topLeft = pixel(image, g.offset, g.offset);
+    EXPECT_EQ((std::array<int, 3>{topLeft[0], topLeft[1], topLeft[2]}), (std::array<int, 3>{255, 255, 255}));
+    const std::uint8_t* bottom = pixel(image, g.offset + 5, g.offset + g.Q - 1);
+    EXPECT_EQ((std::array<int, 3>{bottom[0], bottom[1], bottom[2]}), (std::array<int, 3>{0, 0, 0}));
+    // Inside the hole and outside the ring: transparent.
+    EXPECT_EQ(pixel(image, 16, 8)[3], 0);
+    EXPECT_EQ(pixel(image, 0, 0)[3], 0);
+    // The top of the ring, base 60: yellow; an edge pixel is premultiplied (no channel above alpha).
+    const std::uint8_t* top = pixel(image, 16, 1);
+    EXPECT_EQ(top[3], 255);
+    EXPECT_GT(top[0], 200);
+    EXPECT_GT(top[1], 200);
+    EXPECT_LT(top[2], 60);
+    for (std::int32_t x = 0; x < g.D; ++x) {
+        const std::uint8_t* p = pixel(image, x, 0);
+        EXPECT_LE(std::max({p[0], p[1], p[2]}), p[3]);
+    }
+}
+
+TEST(ColorCircleTest, TheRingsHueAtTheFourSidesFollowsTheBaseAngleAndBases0And360DrawAlike) {
+    const Circle::Geometry g = Circle::layout(102, 102);
+    const double c = g.D / 2.0;
+    const struct {
+        double x, y, degrees;
+    } sides[] = {{c, 1, 60}, {g.D - 1.0, c, 150}, {c, g.D - 1.0, 240}, {1, c, 330}};
+    for (const auto& side : sides) {
+        float hue = -1;
+        ASSERT_TRUE(Circle::ringHue(g, g.x0 + side.x, g.y0 + side.y, 60, hue));
+        EXPECT_NEAR(hue * 360, side.degrees, 1e-3) << side.x << "," << side.y;
+    }
+    float unchanged = 0.5f;
+    EXPECT_FALSE(Circle::ringHue(g, g.x0 + c, g.y0 + c, 60, unchanged));
+    Media::ImageBuffer zero{Media::ImageFormat::kRGBA}, full{Media::ImageFormat::kRGBA};
+    Circle::buildImage(zero, g, 0.3f, 0);
+    Circle::buildImage(full, g, 0.3f, 360);
+    EXPECT_EQ(0, std::memcmp(zero.data(), full.data(), zero.size));
+    // A hue change repaints the square alone: the same pixels as a whole new image.
+    Circle::buildSquare(zero, g, 0.7f);
+    Circle::buildImage(full, g, 0.7f, 0);
+    EXPECT_EQ(0, std::memcmp(zero.data(), full.data(), zero.size));
+    Circle::buildImage(full, g, 0.3f, 360);
+    // An angle past 360 from the settings is clamped instead of giving a negative sector.
+    Media::ImageBuffer large{Media::ImageFormat::kRGBA};
+    Circle::buildImage(large, g, 0.3f, 100000);
+    EXPECT_EQ(0, std::memcmp(large.data(), full.data(), full.size));
+}
+
+TEST(ColorCircleTest, PressesReachEightPixelsBeyondTheRingAndSmallControlsHitNothing) {
+    const Circle::Geometry g = Circle::layout(102, 102);
+    const std::int32_t cx = g.x0 + g.D / 2;
+    EXPECT_EQ(Circle::hitZone(g, cx, g.y0 - 8), Circle::kRing);
+    EXPECT_EQ(Circle::hitZone(g, cx, g.y0 - 9), Circle::kNone);
+    EXPECT_EQ(Circle::hitZone(g, cx, g.y0 + g.D / 2), Circle::kSquare);
+    // Q of 0 and of 1 (no square to map over): nothing drawn or hit.
+    for (std::int32_t size : {10, 12}) {
+        const Circle::Geometry small = Circle::layout(size, size);
+        EXPECT_EQ(small.D, 0) << size;
+        EXPECT_EQ(Circle::hitZone(small, size / 2, size / 2), Circle::kNone) << size;
+    }
+    float s = 0.25f, v = 0.75f;
+    Circle::squarePoint(Circle::layout(12, 12), 5, 5, s, v);
+    EXPECT_EQ(s, 0.25f);
+    EXPECT_EQ(v, 0.75f);
+}
+
+TEST(PaletteCellTest, CellsMapByEighthsAndClampAtTheEdges) {
+    using Palette = Component::EffectColorPaletteControl;
+    EXPECT_EQ(Palette::cellAt(0, 0, 80, 80), 0);
+    EXPECT_EQ(Palette::cellAt(79, 0, 80, 80), 7);
+    EXPECT_EQ(Palette::cellAt(10, 10, 80, 80), 9);
+    EXPECT_EQ(Palette::cellAt(79, 79, 80, 80), 63);
+    EXPECT_EQ(Palette::cellAt(200, -5, 80, 80), 7);
+}
+
+Component::EffectColorSettingComponent& colorWindow() {
+    return *System::Singleton<Component::EffectColorSettingComponent>::instance();
+}
+
+TEST_F(ColorWindowTest, EqualBytesKeepTheColourAndBlackKeepsHueAndSaturation) {
+    run([&] {
+        auto& w = colorWindow();
+        w.setColor({0.2f, 0.4f, 0.6f, 1});
+        const float hue = w.hue, saturation = w.saturation;
+        w.setColor({0.2f + 0.001f, 0.4f, 0.6f, 1});  // the same bytes
+        EXPECT_EQ(w.currentColor[0], 0.2f);
+        w.setColor({0, 0, 0, 1});
+        EXPECT_EQ(w.value, 0.0f);
+        EXPECT_EQ(w.hue, hue);
+        EXPECT_EQ(w.saturation, saturation);
+        w.setColor({0.5f, 0.5f, 0.5f, 1});  // a grey keeps the hue
+        EXPECT_EQ(w.hue, hue);
+        EXPECT_EQ(w.saturation, 0.0f);
+    });
+}
+
+TEST_F(ColorWindowTest, OneSliderGestureOnThreeSelectedObjectsIsOneStepAndTheSwapRestoresBothColours) {
+    run([&] {
+        auto& w = colorWindow();
+        const auto a = createObject(L"テキスト", 0);
+        const auto b = createObject(L"テキスト", 1);
+        const auto c = createObject(L"テキスト", 2);
+        const auto other = createObject(L"図形", 3);
+        for (const auto& o : {a, b, c, other}) edit->selectObject(o, false);
+        auto& item = SettingProgram::item<Effect::EffectItemColor>(*a, L"テキスト", L"文字色");
+        w.setTarget(a, &item, true);
+        EXPECT_FALSE(w.isHidden());
+        ASSERT_EQ(w.target.sameItemEffects.size(), 2u) << scene().selection.objects.size();  // not the figure
+        EXPECT_EQ(w.getTargetLabel(), L"テキスト [文字色] (複数)");
+
+        const std::size_t before = undoSteps();
+        auto& red = *w.rgbInput.sliders[0];
+        red.beginChangeCallback(red);
+        for (double v : {200.0, 128.0}) {
+            red.setValue(v);
+            red.changeCallback(red);
+        }
+        red.endChangeCallback(red);
+        EXPECT_EQ(undoSteps(), before + 1);
+        for (const auto& o : {a, b, c})
+            EXPECT_EQ((SettingProgram::item<Effect::EffectItemColor>(*o, L"テキスト", L"文字色").red), 128);
+        // The HSV sliders show the converted colour.
+        EXPECT_NEAR(w.hsvInput.sliders[1]->getValue(), (255 - 128) / 255.0 * 100, 0.1);
+
+        // Two swaps come back; undo of one swap restores the item and both colours.
+        w.preview.swap();
+        EXPECT_EQ(item.red, 255);
+        w.preview.swap();
+        EXPECT_EQ(item.red, 128);
+        w.preview.swap();
+        EXPECT_EQ(item.red, 255);
+        System::Singleton<Undo::UndoService>::instance()->undo();
+        EXPECT_EQ(item.red, 128);
+        EXPECT_EQ(System::Color::toBytes(w.currentColor[0], 0, 0).red, 128);
+        EXPECT_EQ(System::Color::toBytes(w.previousColor[0], 0, 0).red, 255);
+    });
+}
+
+TEST_F(ColorWindowTest, APickedColourIsOneStepAndACancelledPickChangesNothing) {
+    run([&] {
+        auto& w = colorWindow();
+        const auto a = createObject(L"テキスト", 0);
+        auto& item = SettingProgram::item<Effect::EffectItemColor>(*a, L"テキスト", L"文字色");
+        w.setTarget(a, &item, false);
+        const std::size_t before = undoSteps();
+        w.beginPick();
+        w.title.procColorPick(nullptr);
+        EXPECT_EQ(undoSteps(), before);
+        EXPECT_EQ(item.red, 255);
+        EXPECT_EQ(w.title.titleText.text.find(L"マウスクリック"), std::wstring::npos);
+        w.beginPick();
+        const std::uint8_t rgb[3] = {10, 20, 30};
+        w.title.procColorPick(rgb);
+        EXPECT_EQ(undoSteps(), before + 1);
+        EXPECT_EQ((std::array<int, 3>{item.red, item.green, item.blue}), (std::array<int, 3>{10, 20, 30}));
+    });
+}
+
+TEST_F(ColorWindowTest, ATargetWhoseObjectLeftItsLayerIsDroppedBeforeAnyWrite) {
+    run([&] {
+        auto& w = colorWindow();
+        const auto a = createObject(L"テキスト", 0);
+        auto& item = SettingProgram::item<Effect::EffectItemColor>(*a, L"テキスト", L"文字色");
+        w.setTarget(a, &item, false);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.refreshLanes = 1;
+            section.scene->detachObject(*a);
+        }
+        const std::size_t before = undoSteps();
+        w.setColor({0, 0, 1, 1});
+        w.applyColor();
+        EXPECT_FALSE(w.target);
+        EXPECT_EQ(undoSteps(), before);
+        EXPECT_EQ(item.red, 255);
+    });
+}
+
+TEST_F(ColorWindowTest, TheShownWindowFollowsTheFocusAndItsTitlePopupListsTheColourItems) {
+    run([&] {
+        auto& w = colorWindow();
+        const auto text = createObject(L"テキスト", 0);
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&w);
+        edit->setFocusObject(text);
+        ASSERT_TRUE(w.target);
+        EXPECT_EQ(w.target.item->name, L"文字色");
+        EXPECT_EQ(w.title.titleText.text, L"テキスト [文字色]");
+        Platform::Ui::Testing::takePopupMenus();
+        w.title.titleClick(w.title);
+        const std::vector<Platform::Ui::MenuItems> menus = Platform::Ui::Testing::takePopupMenus();
+        ASSERT_EQ(menus.size(), 1u);
+        ASSERT_EQ(menus[0].size(), 2u);
+        EXPECT_EQ(menus[0][0].text, L"テキスト [文字色]");
+        EXPECT_TRUE(menus[0][0].checked);
+        EXPECT_EQ(menus[0][1].text, L"テキスト [影・縁色]");
+        edit->setFocusObject(nullptr);
+        EXPECT_FALSE(w.target);
+        EXPECT_EQ(w.title.titleText.text, L"色設定");
+    });
+}
+
+}  // namespace

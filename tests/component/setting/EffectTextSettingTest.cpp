@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "SettingProgramFixture.h"
+#include "component/setting/EffectTextSettingComponent.h"
+#include "component/setting/TextTags.h"
+#include "edit/commands/ViewCommands.h"
+#include "edit/undo/UndoService.h"
+#include "effect/EffectItemText.h"
+#include "effect/EffectService.h"
+#include "effect/PaletteManager.h"
+#include "platform/ui/Input.h"
+#include "system/Color.h"
+#include "system/Utf8.h"
+#include "window/WindowService.h"
+
+namespace {
+
+namespace Tags = Component::TextTags;
+using SettingTest::SettingProgram;
+using TextWindowTest = SettingProgram;
+
+std::filesystem::path fixture(const char* name) { return std::filesystem::path(MOBRIX_SETTING_FIXTURES) / name; }
+
+TEST(TextTagTest, TheTagAroundAPositionAndTheFieldUnderTheCaret) {
+    const std::wstring text = L"ab<#ff0000,00ff00>cd<s34,Font>";
+    const struct {
+        std::int32_t position;
+        std::int32_t start;
+        wchar_t letter;
+    } cases[] = {
+        {2, 2, L'#'},
+        {5, 2, L'#'},
+        {17, 2, L'#'},
+        {0, -1, 0},
+        {19, -1, 0},
+        {22, 20, L's'},
+        {static_cast<std::int32_t>(text.size()), -1, 0},  // the caret at the end
+    };
+    for (const auto& c : cases) {
+        const Tags::Tag tag = Tags::findTag(text, c.position);
+        EXPECT_EQ(tag.start, c.start) << c.position;
+        if (tag) {
+            EXPECT_EQ(tag.letter, c.letter) << c.position;
+        }
+    }
+    // Fields of "<#ff0000,00ff00>": parameters 4..17.
+    const struct {
+        std::int32_t caret, index, start, end;
+    } fields[] = {{5, 0, 4, 9}, {9, 0, 4, 9}, {10, 1, 11, 16}, {16, 1, 11, 16}};
+    for (const auto& f : fields) {
+        const Tags::Field field = Tags::fieldAt(text, 4, 16, f.caret);
+        EXPECT_EQ((std::array<std::int32_t, 3>{field.index, field.start, field.end}),
+                  (std::array<std::int32_t, 3>{f.index, f.start, f.end}))
+            << f.caret;
+    }
+}
+
+TEST(TextTagTest, PositionAndSizeTagsWrapTheSelectionAndLeaveAbsoluteValuesAlone) {
+    std::wstring text = L"xABy";
+    std::int32_t s = 1, e = 3;
+    ASSERT_TRUE(Tags::shiftSelection(text, s, e, 1, 0));
+    EXPECT_EQ(text, L"x<p+1,+0>AB<p-1,+0>y");
+    EXPECT_EQ(text.substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s)), L"AB");
+    ASSERT_TRUE(Tags::shiftSelection(text, s, e, 1, 0));
+    EXPECT_EQ(text, L"x<p+2,+0>AB<p-2,+0>y");
+    EXPECT_EQ(text.substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s)), L"AB");
+
+    // A selection at the text's start has no tag before it.
+    text = L">AB";
+    s = 1, e = 3;
+    std::wstring atStart = L"AB";
+    std::int32_t s0 = 0, e0 = 2;
+    ASSERT_TRUE(Tags::shiftSelection(atStart, s0, e0, 0, -1));
+    EXPECT_EQ(atStart, L"<p+0,-1>AB<p+0,+1>");
+
+    text = L"<s34>AB";
+    s = 5, e = 7;
+    ASSERT_TRUE(Tags::resizeSelection(text, s, e, 1));
+    EXPECT_EQ(text, L"<s34>AB<s-1>");
+    std::wstring plain = L"AB";
+    s = 0, e = 2;
+    ASSERT_TRUE(Tags::resizeSelection(plain, s, e, 1));
+    EXPECT_EQ(plain, L"<s+1>AB<s-1>");
+    s = e = 1;
+    EXPECT_FALSE(Tags::resizeSelection(plain, s, e, 1));
+    // A malformed relative number leaves the tag unchanged.
+    std::wstring bad = L"<p+x,+0>";
+    EXPECT_EQ(Tags::addToParameter(bad, 0, L'p', 0, 1), 0);
+    EXPECT_EQ(bad, L"<p+x,+0>");
+}
+
+TEST(TextTagTest, TheWordListParserTakesTwoAndThreeFieldLines) {
+    std::ifstream in(fixture("default.word"), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::vector<Tags::WordItem> words = Tags::parseWordList(bytes.str());
+    ASSERT_EQ(words.size(), 3u);
+    EXPECT_EQ(words[0], (Tags::WordItem{L"a", L"b\nc", L"d"}));
+    EXPECT_EQ(words[1], (Tags::WordItem{L"label", L"text", L""}));
+    EXPECT_EQ(words[2], (Tags::WordItem{L"色", L"<#ff0000>", L""}));
+}
+
+Component::EffectTextSettingComponent& textWindow() {
+    return *System::Singleton<Component::EffectTextSettingComponent>::instance();
+}
+
+TEST_F(TextWindowTest, TypingIsOneStepAndTheUndoKeyActsOnlyOnTheTargetItem) {
+    run([&] {
+        auto& window = textWindow();
+        const auto text = createObject(L"テキスト", 0);
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        edit->setFocusObject(text);
+        Component::EffectTextSettingControl& editor = window.editor;
+        ASSERT_TRUE(editor.target);
+        auto& item = SettingProgram::item<Effect::EffectItemText>(*text, L"テキスト", L"テキスト");
+
+        const std::size_t before = undoSteps();
+        editor.insertText(L"hello", L"");
+        EXPECT_EQ(item.text, L"hello");
+        EXPECT_EQ(undoSteps(), before + 1);
+
+        // The undo key: the target's own step is undone, another object's change is left alone.
+        Platform::Ui::Testing::clearKeyState();
+        Platform::Ui::Testing::setKeyDown(Platform::Ui::VirtualKey::Control, true);
+        EXPECT_TRUE(editor.handleKey('Z'));
+        EXPECT_EQ(item.text, L"");
+        const auto other = createObject(L"テキスト", 1);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.openUndoGroup().pushEffectUpdate(other->effects.front());
+            SettingProgram::item<Effect::EffectItemText>(*other, L"テキスト", L"テキスト").text = L"other";
+        }
+        editor.handleKey('Z');
+        EXPECT_EQ(SettingProgram::item<Effect::EffectItemText>(*other, L"テキスト", L"テキスト").text, L"other");
+
+        // Ctrl+Right twice on a selection.
+        editor.text = L"AB";
+        editor.selectionStart = 0, editor.selectionEnd = 2;
+        EXPECT_TRUE(editor.handleKey(Platform::Ui::VirtualKey::Right));
+        EXPECT_TRUE(editor.handleKey(Platform::Ui::VirtualKey::Right));
+        EXPECT_EQ(item.text, L"<p+2,+0>AB<p-2,+0>");
+        // Numpad plus beside an absolute size.
+        editor.text = L"<s34>AB";
+        editor.selectionStart = 5, editor.selectionEnd = 7;
+        EXPECT_TRUE(editor.handleKey(Platform::Ui::VirtualKey::Add));
+        EXPECT_EQ(item.text, L"<s34>AB<s-1>");
+        Platform::Ui::Testing::clearKeyState();
+    });
+}
+
+const Platform::Ui::MenuItem* firstCommand(const std::vector<Platform::Ui::MenuItem>& items) {
+    for (const Platform::Ui::MenuItem& item : items) {
+        if (item.kind == Platform::Ui::MenuItem::Kind::Command) return &item;
+        if (const Platform::Ui::MenuItem* inner = firstCommand(item.children)) return inner;
+    }
+    return nullptr;
+}
+
+TEST_F(TextWindowTest, CtrlSpaceOffersPresetColoursForTheFirstTwoColourFieldsAndTheWordsElsewhere) {
+    run([&] {
+        auto& window = textWindow();
+        const auto text = createObject(L"テキスト", 0);
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        edit->setFocusObject(text);
+        Component::EffectTextSettingControl& editor = window.editor;
+        auto& item = SettingProgram::item<Effect::EffectItemText>(*text, L"テキスト", L"テキスト");
+        Platform::Ui::Testing::clearKeyState();
+        Platform::Ui::Testing::setKeyDown(Platform::Ui::VirtualKey::Control, true);
+
+        std::wstring chosen;
+        Platform::Ui::Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& shown) -> std::uint32_t {
+            const Platform::Ui::MenuItem* first = firstCommand(shown);
+            if (!first) return 0;
+            chosen = first->text;
+            return first->id;
+        });
+        editor.text = L"<#ff0000,00ff00>";
+        editor.updateTextLayout();
+        editor.caret = 11;  // in the second colour
+        EXPECT_TRUE(editor.handleKey(Platform::Ui::VirtualKey::Space));
+        ASSERT_FALSE(chosen.empty());
+        const auto& presets = Effect::EffectService::instance()->palettes.presetColors;
+        const auto preset = presets.find(chosen.substr(0, chosen.find(L'\t')));
+        ASSERT_NE(preset, presets.end()) << System::wideToUtf8(chosen);
+        const System::Color::Bytes b =
+            System::Color::toBytes(preset->second.color[0], preset->second.color[1], preset->second.color[2]);
+        EXPECT_EQ(item.text, L"<#ff0000," + System::utf8ToWide(System::Color::toHexString(b)) + L">");
+
+        // A third field is no colour: the word popup (empty without a word file) opens instead.
+        Platform::Ui::Testing::takePopupMenus();
+        editor.text = L"<#ff0000,00ff00,x>";
+        editor.updateTextLayout();
+        editor.caret = 17;
+        EXPECT_TRUE(editor.handleKey(Platform::Ui::VirtualKey::Space));
+        const std::vector<Platform::Ui::MenuItems> menus = Platform::Ui::Testing::takePopupMenus();
+        ASSERT_EQ(menus.size(), 1u);
+        EXPECT_EQ(firstCommand(menus.front()), nullptr);
+        Platform::Ui::Testing::clearKeyState();
+    });
+}
+
+TEST_F(TextWindowTest, DroppedTextFilesAreInsertedWithoutTheirByteOrderMark) {
+    run([&] {
+        auto& window = textWindow();
+        const auto text = createObject(L"テキスト", 0);
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        edit->setFocusObject(text);
+        Component::EffectTextSettingControl& editor = window.editor;
+        auto& item = SettingProgram::item<Effect::EffectItemText>(*text, L"テキスト", L"テキスト");
+        EXPECT_TRUE(Component::EffectTextSettingControl::acceptsFile(L"/a/b.TXT"));
+        EXPECT_FALSE(Component::EffectTextSettingControl::acceptsFile(L"/a/b.png"));
+        EXPECT_FALSE(Component::EffectTextSettingControl::acceptsFile(L"/a.txt/b"));
+
+        Window::DropTarget::DropData png;
+        png.files = {L"/tmp/picture.png"};
+        EXPECT_FALSE(editor.procDragOver(0, 0, &png));
+        ASSERT_TRUE(editor.insertFile(System::utf8ToWide(fixture("bom.txt").string())));
+        EXPECT_EQ(item.text, L"utf8 text");
+        ASSERT_TRUE(editor.insertFile(System::utf8ToWide(fixture("sjis.TXT").string())));
+        EXPECT_EQ(item.text, L"utf8 textあい");
+        EXPECT_FALSE(editor.insertFile(L"/no/such/file.txt"));
+    });
+}
+
+TEST_F(TextWindowTest, TheEditMenusTextEditShowsTheWindowAtTheTextsEnd) {
+    run([&] {
+        auto& window = textWindow();
+        ASSERT_TRUE(window.isHidden());
+        const auto text = createObject(L"テキスト", 0);
+        SettingProgram::item<Effect::EffectItemText>(*text, L"テキスト", L"テキスト").text = L"abc";
+        edit->selectObject(text, false);
+        Edit::ViewCommands::editObjectText();
+        EXPECT_FALSE(window.isHidden());
+        ASSERT_TRUE(window.editor.target);
+        EXPECT_EQ(window.editor.text, L"abc");
+        EXPECT_EQ(window.editor.caret, 3);
+        // Hidden, a focused text object keeps the window hidden unless the option is on.
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        ASSERT_TRUE(window.isHidden());
+        EXPECT_FALSE(window.editor.target);
+        const auto second = createObject(L"テキスト", 1);
+        edit->setFocusObject(second);
+        EXPECT_TRUE(window.isHidden());
+        window.showWindowFocusTextObject = 1;
+        edit->setFocusObject(text);
+        EXPECT_FALSE(window.isHidden());
+        EXPECT_EQ(window.editor.target.object, text);
+    });
+}
+
+}  // namespace

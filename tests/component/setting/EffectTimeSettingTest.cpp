@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "SettingProgramFixture.h"
+#include "component/setting/EffectTimeSettingComponent.h"
+#include "component/setting/SettingDialogs.h"
+#include "edit/undo/UndoService.h"
+#include "effect/MovementParamsManager.h"
+#include "system/FileName.h"
+#include "system/Utf8.h"
+
+namespace {
+
+using SettingTest::SettingProgram;
+using TimeWindowTest = SettingProgram;
+using Platform::Ui::MessageBoxResult;
+
+Component::EffectTimeSettingComponent& timeWindow() {
+    return *System::Singleton<Component::EffectTimeSettingComponent>::instance();
+}
+
+TEST_F(TimeWindowTest, TheFocusTargetsTheOutputEffectAndTheIconOpensTheWindowOnAnyItem) {
+    run([&] {
+        auto& window = timeWindow();
+        const auto text = createObject(L"テキスト", 0);
+        auto& size = SettingProgram::item<Effect::EffectItemNumber>(*text, L"テキスト", L"サイズ");
+        auto& zoom = SettingProgram::item<Effect::EffectItemNumber>(*text, L"標準描画", L"拡大率");
+        timeControl(*text, size);
+        timeControl(*text, zoom);
+        // Hidden, the focus chooses nothing.
+        edit->setFocusObject(text);
+        EXPECT_FALSE(window.curve.target);
+
+        window.openTarget(text, &size);
+        EXPECT_FALSE(window.isHidden());
+        EXPECT_EQ(window.curve.target.item, &size);
+        EXPECT_EQ(window.titleText, L"テキスト [サイズ] 直線移動(時間制御)");
+        edit->setFocusObject(nullptr);
+        EXPECT_FALSE(window.curve.target);
+        edit->setFocusObject(text);
+        EXPECT_EQ(window.curve.target.item, &zoom);  // the output effect, not the input's item
+        EXPECT_EQ(Component::EffectTimeSettingComponent::getTargetList(text).size(), 2u);
+    });
+}
+
+TEST_F(TimeWindowTest, APointDragIsOneStepAndALinkedGroupTakesTheCurveOnEveryMember) {
+    run([&] {
+        auto& window = timeWindow();
+        const auto text = createObject(L"テキスト", 0);
+        auto& x = SettingProgram::item<Effect::EffectItemNumber>(*text, L"標準描画", L"X");
+        timeControl(*text, x);
+        window.openTarget(text, &x);
+        Component::EffectTimeSettingControl& curve = window.curve;
+        curve.setControlValues({0.1, 0.2, 0.3, 0.4});
+        curve.plot = {100, 100};
+        const std::size_t before = undoSteps();
+        // The out-handle of the first point ends at (10 + 10, 110 - 20).
+        curve.procLeftDown(20, 90);
+        ASSERT_EQ(curve.dragPart, Component::TimeCurve::kOutHandle);
+        curve.procMouseDrag(10, -10);
+        curve.procMouseDrag(20, -20);
+        curve.procLeftUp(40, 70);
+        EXPECT_EQ(undoSteps(), before + 1);
+        const std::vector<double> expected{0.3, 0.4, 0.3, 0.4};
+        auto& z = SettingProgram::item<Effect::EffectItemNumber>(*text, L"標準描画", L"Z");
+        for (const auto* member : {&x, &z}) {
+            ASSERT_EQ(member->timeCurve.size(), 4u);
+            for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(member->timeCurve[i], expected[i], 1e-9);
+        }
+        System::Singleton<Undo::UndoService>::instance()->undo();
+        EXPECT_EQ(x.timeCurve, (std::vector<double>{0.1, 0.2, 0.3, 0.4}));
+        EXPECT_EQ(curve.getControlValues(), (std::vector<double>{0.1, 0.2, 0.3, 0.4}));
+
+        // A pasted list that is no curve stores the straight one.
+        curve.setControlValues({0.1, std::numeric_limits<double>::quiet_NaN(), 0.3, 0.4});
+        EXPECT_TRUE(x.timeCurve.empty());
+        curve.addControlPoint(0.5, 0.5);
+        EXPECT_EQ(x.timeCurve.size(), 12u);
+    });
+}
+
+TEST_F(TimeWindowTest, CreatingAPresetAsksAgainWithTheTypedNameAndWritesTheCurve) {
+    run([&] {
+        auto& window = timeWindow();
+        const auto text = createObject(L"テキスト", 0);
+        auto& x = SettingProgram::item<Effect::EffectItemNumber>(*text, L"標準描画", L"X");
+        timeControl(*text, x);
+        window.openTarget(text, &x);
+        window.curve.setControlValues({0, 0, 0.25, 0, 0.5, 0.75, 0.125, 0, 1, 1, 0.25, 0});
+
+        struct Answer {
+            std::wstring name, label;
+            bool ok;
+        };
+        std::deque<Answer> answers = {{L"curve", L"mine", true}, {L"curve", L"mine", true}, {L"", L"", false}};
+        std::vector<std::wstring> shownNames;
+        Component::SettingDialogs::instance().nameLabelFolder = [&](const std::wstring&, const wchar_t*,
+                                                                    std::wstring& name, std::wstring& label,
+                                                                    const std::vector<std::wstring>&) {
+            shownNames.push_back(name);
+            const Answer a = answers.front();
+            answers.pop_front();
+            if (!a.ok) return false;
+            name = a.name, label = a.label;
+            return true;
+        };
+        window.createPreset();
+        const std::string path = System::wideToUtf8(System::FileName::expanded(L"%Default%\\curve.params"));
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        EXPECT_EQ(bytes.str(), "params=0,0,0.25,0,0.5,0.75,0.125,0,1,1,0.25,0\r\n");
+        bool found = false;
+        for (const auto& [key, preset] : Effect::EffectService::instance()->movementParams.presets)
+            if (preset.name == L"curve") found = std::wstring(preset.label) == L"mine";
+        EXPECT_TRUE(found);
+
+        // The name is taken: Cancel to the question brings the dialog back with the typed name.
+        Platform::Ui::Testing::takeMessageBoxes();
+        Platform::Ui::Testing::scriptMessageBoxAnswer(MessageBoxResult::Cancel);
+        shownNames.clear();
+        window.createPreset();
+        EXPECT_EQ(Platform::Ui::Testing::takeMessageBoxes().size(), 1u);
+        EXPECT_EQ(shownNames, (std::vector<std::wstring>{L"", L"curve"}));
+        Component::SettingDialogs::instance().nameLabelFolder = nullptr;
+    });
+}
+
+TEST_F(TimeWindowTest, TheTitlePopupListsALinkedGroupOnceAndThePresetPopupEndsWithCreate) {
+    run([&] {
+        auto& window = timeWindow();
+        const auto text = createObject(L"テキスト", 0);
+        auto& x = SettingProgram::item<Effect::EffectItemNumber>(*text, L"標準描画", L"X");
+        auto& size = SettingProgram::item<Effect::EffectItemNumber>(*text, L"テキスト", L"サイズ");
+        timeControl(*text, x);
+        timeControl(*text, size);
+        // Without a target the preset popup is only a tooltip.
+        Platform::Ui::Testing::takePopupMenus();
+        window.showPresetMenu();
+        EXPECT_TRUE(Platform::Ui::Testing::takePopupMenus().empty());
+
+        window.openTarget(text, &x);
+        edit->setFocusObject(text);
+        window.showTargetMenu();
+        std::vector<Platform::Ui::MenuItems> menus = Platform::Ui::Testing::takePopupMenus();
+        ASSERT_EQ(menus.size(), 1u);
+        ASSERT_EQ(menus[0].size(), 2u);
+        EXPECT_EQ(menus[0][0].text, L"テキスト [サイズ]");
+        EXPECT_EQ(menus[0][1].text, L"テキスト [X,Y,Z]");
+        EXPECT_FALSE(menus[0][0].checked);
+        EXPECT_TRUE(menus[0][1].checked);
+
+        // No presets installed: the separator and the create item only.
+        window.showPresetMenu();
+        menus = Platform::Ui::Testing::takePopupMenus();
+        ASSERT_EQ(menus.size(), 1u);
+        ASSERT_EQ(menus[0].size(), 2u);
+        EXPECT_EQ(menus[0][0].kind, Platform::Ui::MenuItem::Kind::Separator);
+        EXPECT_EQ(menus[0][1].text, L"現在の設定でプリセットを作成");
+    });
+}
+
+}  // namespace

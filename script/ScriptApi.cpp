@@ -7,6 +7,7 @@
 #include "effects/ScriptPlugin.h"
 #include "script/LuaBoundary.h"
 #include "script/LuaModule.h"
+#include "script/ScriptUtilityApi.h"
 #include "system/Utf8.h"
 
 namespace Plugin::ScriptApi {
@@ -64,26 +65,26 @@ struct Entry {
 };
 
 constexpr Entry kGlobals[] = {
-    {"OR", nullptr},
-    {"AND", nullptr},
-    {"XOR", nullptr},
-    {"SHIFT", nullptr},
-    {"RGB", nullptr},
-    {"HSV", nullptr},
+    {"OR", &LuaBoundary::entry<&ScriptUtilityApi::bitOr>},
+    {"AND", &LuaBoundary::entry<&ScriptUtilityApi::bitAnd>},
+    {"XOR", &LuaBoundary::entry<&ScriptUtilityApi::bitXor>},
+    {"SHIFT", &LuaBoundary::entry<&ScriptUtilityApi::shift>},
+    {"RGB", &LuaBoundary::entry<&ScriptUtilityApi::rgb>},
+    {"HSV", &LuaBoundary::entry<&ScriptUtilityApi::hsv>},
     {"mes", &LuaBoundary::entry<&mes>},
-    {"rand", nullptr},
-    {"rand1", nullptr},
-    {"rotation", nullptr},
+    {"rand", &LuaBoundary::entry<&ScriptUtilityApi::rand>},
+    {"rand1", &LuaBoundary::entry<&ScriptUtilityApi::rand1>},
+    {"rotation", &LuaBoundary::entry<&ScriptUtilityApi::rotation>},
     {"setfont", nullptr},
-    {"print", nullptr},
-    {"debug_print", nullptr},
+    {"print", &LuaBoundary::entry<&ScriptUtilityApi::print>},
+    {"debug_print", &LuaBoundary::entry<&ScriptUtilityApi::print>},
 };
 
 constexpr Entry kObj[] = {
     {"getpoint", nullptr},
     {"mes", &LuaBoundary::entry<&mes>},
-    {"rand", nullptr},
-    {"rand1", nullptr},
+    {"rand", &LuaBoundary::entry<&ScriptUtilityApi::rand>},
+    {"rand1", &LuaBoundary::entry<&ScriptUtilityApi::rand1>},
     {"interpolation", nullptr},
     {"effect", nullptr},
     {"draw", nullptr},

@@ -4,6 +4,7 @@
 // effects and are installed from the program (setFinder), so the script effects, the text object and the
 // script control reach them without knowing which engine runs.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -91,6 +92,8 @@ public:
     Effect::ScriptMovement* movement = nullptr;
     Effect::EffectItemNumber* movementItem = nullptr;
     Render::SectionTime* sectionTime = nullptr;
+    // When the run began (obj.getinfo "script_time"); a run context is made per run.
+    std::chrono::steady_clock::time_point runStart = std::chrono::steady_clock::now();
 
     // The access operations: throw "not effect script." / "not movement script." when the run lacks them.
     Effect::EffectBase& getEffect() const;

@@ -7,6 +7,7 @@
 #include "effects/ScriptPlugin.h"
 #include "script/LuaBoundary.h"
 #include "script/LuaModule.h"
+#include "script/ScriptQueryApi.h"
 #include "script/ScriptUtilityApi.h"
 #include "system/Utf8.h"
 
@@ -81,11 +82,11 @@ constexpr Entry kGlobals[] = {
 };
 
 constexpr Entry kObj[] = {
-    {"getpoint", nullptr},
+    {"getpoint", &LuaBoundary::entry<&ScriptQueryApi::getpoint>},
     {"mes", &LuaBoundary::entry<&mes>},
     {"rand", &LuaBoundary::entry<&ScriptUtilityApi::rand>},
     {"rand1", &LuaBoundary::entry<&ScriptUtilityApi::rand1>},
-    {"interpolation", nullptr},
+    {"interpolation", &LuaBoundary::entry<&ScriptQueryApi::interpolation>},
     {"effect", nullptr},
     {"draw", nullptr},
     {"load", nullptr},
@@ -95,7 +96,7 @@ constexpr Entry kObj[] = {
     {"computeshader", nullptr},
     {"setoption", nullptr},
     {"getoption", nullptr},
-    {"getvalue", nullptr},
+    {"getvalue", &LuaBoundary::entry<&ScriptQueryApi::getvalue>},
     {"setanchor", nullptr},
     {"getaudio", nullptr},
     {"copybuffer", nullptr},
@@ -106,11 +107,11 @@ constexpr Entry kObj[] = {
     {"pixeloption", nullptr},
     {"getpixeldata", nullptr},
     {"putpixeldata", nullptr},
-    {"getinfo", nullptr},
-    {"data", nullptr},
+    {"getinfo", &LuaBoundary::entry<&ScriptQueryApi::getinfo>},
+    {"data", &LuaBoundary::entry<&ScriptQueryApi::data>},
     {"multiobject", nullptr},
     {"module", &LuaBoundary::entry<&module>},
-    {"filter", nullptr},
+    {"filter", &LuaBoundary::entry<&ScriptQueryApi::filter>},
 };
 
 template <std::size_t N>

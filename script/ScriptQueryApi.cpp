@@ -66,7 +66,8 @@ std::string itemKey(const std::string& name) {
     return "@local " + name;
 }
 
-Effect::EffectItemNumber* findNumberItem(const ScriptPluginInstance& instance, lua_State* L, const std::string& target) {
+Effect::EffectItemNumber* findNumberItem(const ScriptPluginInstance& instance, lua_State* L,
+                                         const std::string& target) {
     const auto* script = dynamic_cast<const Effect::ScriptEffect*>(instance.effect);
     if (!script) return nullptr;
     std::string key;
@@ -156,10 +157,9 @@ double viewValue(const std::string& target, Render::RenderSection& section, bool
     using V = Effect::OutputView;
     known = true;
     static const std::pair<const char*, int> kFields[] = {
-        {"x", V::kPositionX},  {"y", V::kPositionY},  {"z", V::kPositionZ},  {"rx", V::kRotationX},
-        {"ry", V::kRotationY}, {"rz", V::kRotationZ}, {"sx", V::kScaleX},    {"sy", V::kScaleY},
-        {"sz", V::kScaleZ},    {"cx", V::kCenterX},   {"cy", V::kCenterY},   {"cz", V::kCenterZ},
-        {"alpha", V::kAlpha},
+        {"x", V::kPositionX},  {"y", V::kPositionY}, {"z", V::kPositionZ}, {"rx", V::kRotationX}, {"ry", V::kRotationY},
+        {"rz", V::kRotationZ}, {"sx", V::kScaleX},   {"sy", V::kScaleY},   {"sz", V::kScaleZ},    {"cx", V::kCenterX},
+        {"cy", V::kCenterY},   {"cz", V::kCenterZ},  {"alpha", V::kAlpha},
     };
     for (const auto& [name, index] : kFields)
         if (target == name) return v[static_cast<std::size_t>(index)];
@@ -244,8 +244,8 @@ int getinfo(lua_State* L) {
     if (name == "clock") {
         const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
         // Without the settings service (tools, tests) the clock counts from this library's start.
-        double seconds = static_cast<double>(now - gLibraryStart.time_since_epoch().count()) * std::chrono::steady_clock::period::num /
-                         std::chrono::steady_clock::period::den;
+        double seconds = static_cast<double>(now - gLibraryStart.time_since_epoch().count()) *
+                         std::chrono::steady_clock::period::num / std::chrono::steady_clock::period::den;
         if (auto* settings = System::Singleton<Setting::SettingService>::instance();
             settings && settings->system.counterFrequency > 0)
             seconds = static_cast<double>(now - settings->system.startCounter) /
@@ -370,6 +370,12 @@ int getpoint(lua_State* L) {
     const double end = object ? object->end : 0;
     const double frameTime = section ? section->time : 0;
     if (key == "index") {
+        if (!section && instance.sectionTime) {
+            // A run without a render section knows only the target time of the moved item.
+            const Render::SectionTime& time = *instance.sectionTime;
+            m.lua_pushnumber(L, time.index + time.time / std::max(1, time.length));
+            return 1;
+        }
         m.lua_pushnumber(L, sectionPositionAt(item, context, frameTime));
         return 1;
     }
@@ -413,7 +419,8 @@ int getpoint(lua_State* L) {
             throw ScriptError("invalid get point timecontrol option");
         const double lengthSeconds = (end - start) * scale / rate;
         double ratio = section ? section->sectionTime.position : 0;
-        if (top >= 3) ratio = lengthSeconds > 0 ? std::clamp(LuaBoundary::checkNumber(L, 3) / lengthSeconds, 0.0, 1.0) : 0;
+        if (top >= 3)
+            ratio = lengthSeconds > 0 ? std::clamp(LuaBoundary::checkNumber(L, 3) / lengthSeconds, 0.0, 1.0) : 0;
         const double mapped = item.mapTimeCurve(ratio);
         if (option == "value")
             m.lua_pushnumber(L, mapped);

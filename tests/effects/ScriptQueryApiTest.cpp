@@ -3,6 +3,7 @@
 
 #include "ScriptApiFixture.h"
 #include "edit/Layer.h"
+#include "effects/ScriptMovement.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ TEST_P(ScriptQueryApiTest, InfoNamesGiveTheirResults) {
                             "print(obj.getinfo('script_path'))\n"
                             "print(obj.getinfo('clock') > 0, obj.getinfo('script_time') >= 0)\n"
                             "print(fails(obj.getinfo, 'Version'))\n");
-    const Lines expected = {"2 16384 16384", "3 120 4 0", "2003800 false false", "/s/", "true true",
-                            "invalid get info name"};
+    const Lines expected = {"2 16384 16384", "3 120 4 0", "2003800 false false",
+                            "/s/",           "true true", "invalid get info name"};
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i + 1 < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]);
     EXPECT_NE(lines.back().find(expected.back()), std::string::npos) << lines.back();
@@ -104,5 +105,42 @@ TEST_P(ScriptQueryApiTest, InterpolationDataAndFilter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptQueryApiTest, ::testing::Values("lua", "luaJIT"));
+
+}  // namespace
+
+namespace {
+
+class ScriptPointTest : public ScriptApiTest::ScriptRun {};
+
+TEST_P(ScriptPointTest, AMovementScriptReadsItsPoints) {
+    Effect::ScriptMovement movement(L"Points");
+    movement.source.text =
+        "print(obj.getpoint(-3), obj.getpoint(99), obj.getpoint('num'), obj.getpoint('accelerate'))\n"
+        "print(select('#', obj.getpoint(0, 0, 3)), select('#', obj.getpoint(0, 0, 0)), obj.getpoint('index'))\n"
+        "print(pcall(obj.getpoint, 'nope'))\n"
+        "print(pcall(obj.getpoint, 'param'))\n"
+        "print(pcall(obj.getpoint, 0, 0, 100000))\n"
+        "return 0\n";
+    movement.makeScriptParams(nullptr, GetParam().c_str());
+    auto object = addObject(0, small());
+    Effect::EffectItemNumber* x = nullptr;
+    for (Effect::EffectItem* item : object->effects.at(1)->items)
+        if (item->name == L"X") x = dynamic_cast<Effect::EffectItemNumber*>(item);
+    ASSERT_NE(x, nullptr);
+    x->setMovement(movement, object->getObjectFrames());
+    x->setValue(3, 0);
+    x->setValue(8, 1);
+    const Lines lines = printed(33);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "3 8 2 false");
+    EXPECT_EQ(lines[1].rfind("3 0 ", 0), 0u) << lines[1];
+    EXPECT_NEAR(std::stod(lines[1].substr(4)), 33.0 / 99.0, 1e-9);
+    EXPECT_NE(lines[2].find("invalid get point target"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("no set param"), std::string::npos) << lines[3];
+    // More results than the engine's stack can grow to are refused before anything is pushed.
+    EXPECT_EQ(lines[4], "false stack overflow");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptPointTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

@@ -11,8 +11,9 @@
 #include <string>
 
 namespace Media {
+class ImageBuffer;
 class ResourceBuffer;
-}
+}  // namespace Media
 namespace Render {
 class RenderSection;
 struct SectionTime;
@@ -94,6 +95,14 @@ public:
     Render::SectionTime* sectionTime = nullptr;
     // When the run began (obj.getinfo "script_time"); a run context is made per run.
     std::chrono::steady_clock::time_point runStart = std::chrono::steady_clock::now();
+    // The straight B8G8R8A8 copy obj.getpixel reads from, and the GPU buffer it was made from; kept until
+    // something replaces that buffer's content.
+    std::shared_ptr<Media::ImageBuffer> pixelCache;
+    const void* pixelData = nullptr;
+    void clearPixelCache() {
+        pixelCache.reset();
+        pixelData = nullptr;
+    }
 
     // The access operations: throw "not effect script." / "not movement script." when the run lacks them.
     Effect::EffectBase& getEffect() const;

@@ -7,6 +7,7 @@
 #include "effects/ScriptPlugin.h"
 #include "script/LuaBoundary.h"
 #include "script/LuaModule.h"
+#include "script/ScriptPixelApi.h"
 #include "script/ScriptQueryApi.h"
 #include "script/ScriptUtilityApi.h"
 #include "system/Utf8.h"
@@ -101,12 +102,12 @@ constexpr Entry kObj[] = {
     {"getaudio", nullptr},
     {"copybuffer", nullptr},
     {"clearbuffer", nullptr},
-    {"getpixel", nullptr},
-    {"putpixel", nullptr},
-    {"copypixel", nullptr},
-    {"pixeloption", nullptr},
-    {"getpixeldata", nullptr},
-    {"putpixeldata", nullptr},
+    {"getpixel", &LuaBoundary::entry<&ScriptPixelApi::getpixel>},
+    {"putpixel", &LuaBoundary::entry<&ScriptPixelApi::putpixel>},
+    {"copypixel", &LuaBoundary::entry<&ScriptPixelApi::copypixel>},
+    {"pixeloption", &LuaBoundary::entry<&ScriptPixelApi::pixeloption>},
+    {"getpixeldata", &LuaBoundary::entry<&ScriptPixelApi::getpixeldata>},
+    {"putpixeldata", &LuaBoundary::entry<&ScriptPixelApi::putpixeldata>},
     {"getinfo", &LuaBoundary::entry<&ScriptQueryApi::getinfo>},
     {"data", &LuaBoundary::entry<&ScriptQueryApi::data>},
     {"multiobject", nullptr},

@@ -9,6 +9,7 @@
 #include "script/LuaModule.h"
 #include "script/ScriptPixelApi.h"
 #include "script/ScriptQueryApi.h"
+#include "script/ScriptShaderApi.h"
 #include "script/ScriptUtilityApi.h"
 #include "system/Utf8.h"
 
@@ -93,15 +94,15 @@ constexpr Entry kObj[] = {
     {"load", nullptr},
     {"setfont", nullptr},
     {"drawpoly", nullptr},
-    {"pixelshader", nullptr},
-    {"computeshader", nullptr},
+    {"pixelshader", &LuaBoundary::entry<&ScriptShaderApi::pixelshader>},
+    {"computeshader", &LuaBoundary::entry<&ScriptShaderApi::computeshader>},
     {"setoption", nullptr},
     {"getoption", nullptr},
     {"getvalue", &LuaBoundary::entry<&ScriptQueryApi::getvalue>},
     {"setanchor", nullptr},
     {"getaudio", nullptr},
-    {"copybuffer", nullptr},
-    {"clearbuffer", nullptr},
+    {"copybuffer", &LuaBoundary::entry<&ScriptShaderApi::copybuffer>},
+    {"clearbuffer", &LuaBoundary::entry<&ScriptShaderApi::clearbuffer>},
     {"getpixel", &LuaBoundary::entry<&ScriptPixelApi::getpixel>},
     {"putpixel", &LuaBoundary::entry<&ScriptPixelApi::putpixel>},
     {"copypixel", &LuaBoundary::entry<&ScriptPixelApi::copypixel>},

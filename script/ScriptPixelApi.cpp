@@ -21,6 +21,7 @@
 #include "render/RenderSection.h"
 #include "script/LuaBoundary.h"
 #include "script/LuaModule.h"
+#include "script/ScriptApiSupport.h"
 #include "system/Log.h"
 
 namespace Plugin::ScriptPixelApi {
@@ -36,16 +37,8 @@ constexpr std::uint32_t kUnpremultiplyShader = 13;
 constexpr std::uint32_t kPremultiplyShader = 12;
 constexpr std::uint32_t kPutPixel = 0, kCopyPixel = 1, kCopyPixelFrom = 2;
 
-ScriptPluginInstance& currentInstance() {
-    ScriptPluginInstance* instance = ScriptLock::globals().currentInstance;
-    if (!instance) throw std::runtime_error("no script run.");
-    return *instance;
-}
-
-const std::wstring& scriptName(const ScriptPluginInstance& instance) {
-    static const std::wstring none;
-    return instance.scriptSource ? instance.scriptSource->name : none;
-}
+using ScriptApiSupport::currentInstance;
+using ScriptApiSupport::scriptName;
 
 // What a pixel function reads or writes: the object image or the frame of the render target.
 struct PixelTarget {
@@ -149,8 +142,7 @@ void dispatchPixel(std::uint32_t shader, const void* constants, const PixelTarge
     context.setComputeUnorderedAccessViews(0, source ? 2 : 1, kNone);
 }
 
-std::uint32_t formatOf(const LuaModule& m, lua_State* L, int index, const ScriptPluginInstance& instance,
-                       bool& valid) {
+std::uint32_t formatOf(const LuaModule& m, lua_State* L, int index, const ScriptPluginInstance& instance, bool& valid) {
     valid = true;
     if (m.lua_gettop(L) < index || m.lua_type(L, index) == Lua::LUA_TNIL) return kFormatRGBA;
     const std::string name = LuaBoundary::checkString(L, index);
@@ -360,6 +352,7 @@ int putpixeldata(lua_State* L) {
         Media::ResourceBuffer upload(0, 0, format);
         upload.copyFromRGBA(format, pixels, width, height);
         d3d.builtinPixelShader(kPremultiplyShader).drawNoConstant(*instance.objectImage, upload, nullptr);
+        ScriptApiSupport::refreshObjectSize(instance);
         instance.clearPixelCache();
         return 0;
     }

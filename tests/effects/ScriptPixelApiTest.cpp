@@ -22,24 +22,24 @@ void expectPixel(const Px& got, const Px& expected, const char* what) {
 }
 
 TEST_P(ScriptPixelApiTest, ReadsComeFromTheKeptCopyAndWritesReachTheFrame) {
-    const Lines lines = run(
-        "print(obj.getpixel())\n"
-        "print(obj.getpixel(0, 0))\n"
-        "print(obj.getpixel(-5, 99999, 'rgb'))\n"
-        "obj.putpixel(1, 1, 0x00ff00, 1)\n"
-        "print(obj.getpixel(1, 1))\n"  // still the copy made before the write
-        "obj.pixeloption('get', 'object')\n"
-        "print(obj.getpixel(1, 1))\n"
-        "obj.pixeloption('type', 'rgb')\n"
-        "obj.putpixel(2, 1, 0, 0, 255, 255)\n"
-        "obj.putpixel(99, -4, 0, 0, 255, 255)\n"
-        "obj.pixeloption('type', 'col')\n"
-        "obj.pixeloption('blend', 0)\n"
-        "obj.putpixel(3, 1, 0x0000ff, 0.5)\n"
-        "obj.pixeloption('blend')\n"
-        "obj.putpixel(0, 2, 0x0000ff, 0.5)\n"
-        "obj.copypixel(0, 3, 1, 1)\n"
-        "print(pcall(obj.pixeloption, 'nope', 1))\n");
+    const Lines lines =
+        run("print(obj.getpixel())\n"
+            "print(obj.getpixel(0, 0))\n"
+            "print(obj.getpixel(-5, 99999, 'rgb'))\n"
+            "obj.putpixel(1, 1, 0x00ff00, 1)\n"
+            "print(obj.getpixel(1, 1))\n"  // still the copy made before the write
+            "obj.pixeloption('get', 'object')\n"
+            "print(obj.getpixel(1, 1))\n"
+            "obj.pixeloption('type', 'rgb')\n"
+            "obj.putpixel(2, 1, 0, 0, 255, 255)\n"
+            "obj.putpixel(99, -4, 0, 0, 255, 255)\n"
+            "obj.pixeloption('type', 'col')\n"
+            "obj.pixeloption('blend', 0)\n"
+            "obj.putpixel(3, 1, 0x0000ff, 0.5)\n"
+            "obj.pixeloption('blend')\n"
+            "obj.putpixel(0, 2, 0x0000ff, 0.5)\n"
+            "obj.copypixel(0, 3, 1, 1)\n"
+            "print(pcall(obj.pixeloption, 'nope', 1))\n");
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "4 4");
     EXPECT_EQ(lines[1], std::to_string(0xff0000) + " 1");
@@ -58,13 +58,13 @@ TEST_P(ScriptPixelApiTest, ReadsComeFromTheKeptCopyAndWritesReachTheFrame) {
 }
 
 TEST_P(ScriptPixelApiTest, LuminanceAndColourDifferenceRoundTrip) {
-    const Lines lines = run(
-        "local y, cb, cr, a = obj.getpixel(0, 0, 'yc')\n"
-        "print(y, cb, cr, a)\n"
-        "obj.pixeloption('type', 'yc')\n"
-        "obj.putpixel(1, 0, y, cb, cr, a)\n"
-        "obj.pixeloption('get', 'obj')\n"
-        "print(obj.getpixel(1, 0, 'rgb'))\n");
+    const Lines lines =
+        run("local y, cb, cr, a = obj.getpixel(0, 0, 'yc')\n"
+            "print(y, cb, cr, a)\n"
+            "obj.pixeloption('type', 'yc')\n"
+            "obj.putpixel(1, 0, y, cb, cr, a)\n"
+            "obj.pixeloption('get', 'obj')\n"
+            "print(obj.getpixel(1, 0, 'rgb'))\n");
     ASSERT_EQ(lines.size(), 2u);
     // Red at 255 in the 12-bit scale.
     EXPECT_EQ(lines[0], "1225 -692 2048 4096");
@@ -72,16 +72,16 @@ TEST_P(ScriptPixelApiTest, LuminanceAndColourDifferenceRoundTrip) {
 }
 
 TEST_P(ScriptPixelApiTest, PixelBlocksCheckTheirSizes) {
-    const Lines lines = run(
-        "local data, w, h = obj.getpixeldata('object', 'bgra')\n"
-        "print(type(data), w, h)\n"
-        "print(pcall(obj.putpixeldata, 'object', 'x', 2, 2))\n"
-        "print(pcall(obj.putpixeldata, 'object', data, 8, 8))\n"
-        "print(pcall(obj.putpixeldata, 'object', data, 0, 8))\n"
-        "print(obj.getpixeldata('object', 'argb'))\n"
-        "obj.putpixeldata('object', data, 2, 8, 'bgra')\n"
-        "print(obj.getpixel())\n"
-        "print(obj.getpixel(1, 7))\n");
+    const Lines lines =
+        run("local data, w, h = obj.getpixeldata('object', 'bgra')\n"
+            "print(type(data), w, h)\n"
+            "print(pcall(obj.putpixeldata, 'object', 'x', 2, 2))\n"
+            "print(pcall(obj.putpixeldata, 'object', data, 8, 8))\n"
+            "print(pcall(obj.putpixeldata, 'object', data, 0, 8))\n"
+            "print(obj.getpixeldata('object', 'argb'))\n"
+            "obj.putpixeldata('object', data, 2, 8, 'bgra')\n"
+            "print(obj.getpixel())\n"
+            "print(obj.getpixel(1, 7))\n");
     // The read with an unknown format gives nothing, and print without arguments writes no line.
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "userdata 4 4");

@@ -465,6 +465,8 @@ void ScriptEffect::runScript(const std::string& text, std::unique_ptr<Media::Res
     run->sceneChangeRatio = sceneChangeRatio;
     run->executeEffect(text);
     image = std::move(run->objectImage);
+    // A script that drew its object itself (obj.draw, obj.drawpoly) leaves nothing more to draw.
+    if (run->drawState) image.reset();
 }
 
 Media::PixelShader* ScriptEffect::CommonResource::getPixelShader(const char* shaderName) {

@@ -7,6 +7,7 @@
 #include "effects/ScriptPlugin.h"
 #include "script/LuaBoundary.h"
 #include "script/LuaModule.h"
+#include "script/ScriptDrawApi.h"
 #include "script/ScriptPixelApi.h"
 #include "script/ScriptQueryApi.h"
 #include "script/ScriptShaderApi.h"
@@ -90,10 +91,10 @@ constexpr Entry kObj[] = {
     {"rand1", &LuaBoundary::entry<&ScriptUtilityApi::rand1>},
     {"interpolation", &LuaBoundary::entry<&ScriptQueryApi::interpolation>},
     {"effect", nullptr},
-    {"draw", nullptr},
+    {"draw", &LuaBoundary::entry<&ScriptDrawApi::draw>},
     {"load", nullptr},
     {"setfont", nullptr},
-    {"drawpoly", nullptr},
+    {"drawpoly", &LuaBoundary::entry<&ScriptDrawApi::drawpoly>},
     {"pixelshader", &LuaBoundary::entry<&ScriptShaderApi::pixelshader>},
     {"computeshader", &LuaBoundary::entry<&ScriptShaderApi::computeshader>},
     {"setoption", nullptr},

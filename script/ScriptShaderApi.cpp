@@ -21,9 +21,9 @@
 #include "media/resource/ResourceService.h"
 #include "platform/gpu/DeviceContext.h"
 #include "render/CacheService.h"
+#include "render/RenderSection.h"
 #include "render/ResourceCache.h"
 #include "render/VramCache.h"
-#include "render/RenderSection.h"
 #include "script/LuaBoundary.h"
 #include "script/LuaModule.h"
 #include "script/ScriptApiSupport.h"
@@ -112,7 +112,8 @@ private:
         } else if (isTemporary(name)) {
             Render::RenderSection& section = instance.getRenderVideoTarget();
             if (section.resourceCache) {
-                if (std::shared_ptr<Media::ResourceBuffer> found = section.resourceCache->find(name); usable(found.get())) {
+                if (std::shared_ptr<Media::ResourceBuffer> found = section.resourceCache->find(name);
+                    usable(found.get())) {
                     held_.push_back(found);
                     buffers.push_back(std::make_unique<Media::ShaderResourceBuffer>(*found));
                     return;
@@ -125,7 +126,8 @@ private:
             }
         } else if (name == "random") {
             if (Resource::ResourceService* resources = Resource::ResourceService::instance()) {
-                if (std::shared_ptr<Media::ResourceBuffer> random = resources->randomTexture.get(); usable(random.get())) {
+                if (std::shared_ptr<Media::ResourceBuffer> random = resources->randomTexture.get();
+                    usable(random.get())) {
                     held_.push_back(random);
                     buffers.push_back(std::make_unique<Media::ShaderResourceBuffer>(*random));
                     return;
@@ -270,8 +272,8 @@ int copybuffer(lua_State* L) {
         held = loadImage(instance, source);
         if (!held) return result(false);
         if (toTemporary) {
-            resourceCache(section).insert(destination, held,
-                                          static_cast<std::int64_t>(held->width) * static_cast<std::int64_t>(held->height));
+            resourceCache(section).insert(
+                destination, held, static_cast<std::int64_t>(held->width) * static_cast<std::int64_t>(held->height));
         } else {
             instance.objectImage = held->clone();
             objectReplaced(instance);
@@ -364,16 +366,18 @@ int pixelshader(lua_State* L) {
     const bool hasConstants = makeConstants(m, L, 4, constants);
     const int top = m.lua_gettop(L);
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
-    std::shared_ptr<Platform::Gpu::BlendState> blend =
-        top >= 5 && m.lua_type(L, 5) != Lua::LUA_TNIL ? blendByName(LuaBoundary::checkString(L, 5))
-                                                      : d3d.defaultBlendState();
-    if (top >= 6 && m.lua_type(L, 6) != Lua::LUA_TNIL) d3d.bindPixelSampler0(samplerByName(LuaBoundary::checkString(L, 6)));
+    std::shared_ptr<Platform::Gpu::BlendState> blend = top >= 5 && m.lua_type(L, 5) != Lua::LUA_TNIL
+                                                           ? blendByName(LuaBoundary::checkString(L, 5))
+                                                           : d3d.defaultBlendState();
+    if (top >= 6 && m.lua_type(L, 6) != Lua::LUA_TNIL)
+        d3d.bindPixelSampler0(samplerByName(LuaBoundary::checkString(L, 6)));
     Platform::Gpu::DeviceContext& context = *d3d.context;
     if (hasConstants) context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &constants.buffer);
     output.setRenderTarget();
     std::vector<std::shared_ptr<Platform::Gpu::ShaderResourceView>> views;
     for (auto& input : inputs.buffers)
-        views.push_back(input->buffer() == output.buffer() ? input->copyShaderResourceView() : input->shaderResourceView());
+        views.push_back(input->buffer() == output.buffer() ? input->copyShaderResourceView()
+                                                           : input->shaderResourceView());
     if (!views.empty())
         context.setShaderResources(Platform::Gpu::ShaderStage::Pixel, 0, static_cast<std::uint32_t>(views.size()),
                                    views.data());
@@ -421,7 +425,8 @@ int computeshader(lua_State* L) {
     context.setComputeUnorderedAccessViews(0, static_cast<std::uint32_t>(access.size()), access.data());
     std::vector<std::shared_ptr<Platform::Gpu::ShaderResourceView>> views;
     for (auto& input : inputs.buffers)
-        views.push_back(aliases(*input, outputs.buffers) ? input->copyShaderResourceView() : input->shaderResourceView());
+        views.push_back(aliases(*input, outputs.buffers) ? input->copyShaderResourceView()
+                                                         : input->shaderResourceView());
     if (!views.empty())
         context.setShaderResources(Platform::Gpu::ShaderStage::Compute, 0, static_cast<std::uint32_t>(views.size()),
                                    views.data());

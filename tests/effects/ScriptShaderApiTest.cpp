@@ -66,12 +66,15 @@ TEST_P(ScriptShaderApiTest, ShaderArgumentErrors) {
                             "  end\nend\n"
                             "obj.pixelshader('invert', 'tempbuffer', 'random')\n"
                             "print('every blend and sampler')\n");
-    const std::vector<const char*> expected = {
-        "invalid shader name",       "invalid shader name",
-        "invalid shader name",       "invalid shader output parameter",
-        "invalid shader output parameter", "invalid shader blend mode",
-        "invalid shader sampler type", "invalid shader output parameter",
-        "invalid shader name"};
+    const std::vector<const char*> expected = {"invalid shader name",
+                                               "invalid shader name",
+                                               "invalid shader name",
+                                               "invalid shader output parameter",
+                                               "invalid shader output parameter",
+                                               "invalid shader blend mode",
+                                               "invalid shader sampler type",
+                                               "invalid shader output parameter",
+                                               "invalid shader name"};
     ASSERT_EQ(lines.size(), expected.size() + 2) << "the missing buffer is logged as well";
     std::size_t at = 0;
     for (std::size_t i = 0; i < expected.size(); ++i, ++at) {

@@ -8,6 +8,7 @@
 #include "script/LuaBoundary.h"
 #include "script/LuaModule.h"
 #include "script/ScriptDrawApi.h"
+#include "script/ScriptLoadApi.h"
 #include "script/ScriptPixelApi.h"
 #include "script/ScriptQueryApi.h"
 #include "script/ScriptShaderApi.h"
@@ -79,7 +80,7 @@ constexpr Entry kGlobals[] = {
     {"rand", &LuaBoundary::entry<&ScriptUtilityApi::rand>},
     {"rand1", &LuaBoundary::entry<&ScriptUtilityApi::rand1>},
     {"rotation", &LuaBoundary::entry<&ScriptUtilityApi::rotation>},
-    {"setfont", nullptr},
+    {"setfont", &LuaBoundary::entry<&ScriptLoadApi::setfont>},
     {"print", &LuaBoundary::entry<&ScriptUtilityApi::print>},
     {"debug_print", &LuaBoundary::entry<&ScriptUtilityApi::print>},
 };
@@ -92,8 +93,8 @@ constexpr Entry kObj[] = {
     {"interpolation", &LuaBoundary::entry<&ScriptQueryApi::interpolation>},
     {"effect", nullptr},
     {"draw", &LuaBoundary::entry<&ScriptDrawApi::draw>},
-    {"load", nullptr},
-    {"setfont", nullptr},
+    {"load", &LuaBoundary::entry<&ScriptLoadApi::load>},
+    {"setfont", &LuaBoundary::entry<&ScriptLoadApi::setfont>},
     {"drawpoly", &LuaBoundary::entry<&ScriptDrawApi::drawpoly>},
     {"pixelshader", &LuaBoundary::entry<&ScriptShaderApi::pixelshader>},
     {"computeshader", &LuaBoundary::entry<&ScriptShaderApi::computeshader>},

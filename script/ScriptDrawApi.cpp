@@ -25,7 +25,9 @@ using Lua::lua_State;
 using LuaBoundary::ScriptError;
 using V = Effect::OutputView;
 
-bool usable(const Media::ResourceBuffer* image) { return image && image->texture && image->width > 0 && image->height > 0; }
+bool usable(const Media::ResourceBuffer* image) {
+    return image && image->texture && image->width > 0 && image->height > 0;
+}
 
 // The placement the script set in obj (ox ... alpha) written into the section before it is copied.
 void applyObjectVariables(ScriptPluginInstance& instance) {
@@ -238,7 +240,8 @@ int drawpoly(lua_State* L) {
             const Lua::lua_Integer n = top >= 2 ? static_cast<Lua::lua_Integer>(LuaBoundary::checkNumber(L, 2)) : 4;
             if (top >= 3) alpha = LuaBoundary::checkNumber(L, 3);
             if ((n != 3 && n != 4) || count % static_cast<std::size_t>(n) != 0)
-                throw ScriptError(System::format("invalid vertex num (%d/%d)", static_cast<int>(count), static_cast<int>(n)));
+                throw ScriptError(
+                    System::format("invalid vertex num (%d/%d)", static_cast<int>(count), static_cast<int>(n)));
             const bool textured = length == 5 || length == 8;
             if (textured && !hasImage) return 0;
             Builder build{m, L, count, length, width, height};

@@ -32,27 +32,21 @@ TEST_P(ScriptDrawApiTest, TheArgumentFormDrawsAQuadOfTheImage) {
 }
 
 TEST_P(ScriptDrawApiTest, TableFormsCheckTheirElements) {
-    const Lines lines = run(
-        "local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n"
-        "local v = {0, 0, 0, 0, 0}\n"
-        "print(fails(obj.drawpoly, {1, 2, 3}))\n"
-        "print(fails(obj.drawpoly, {}))\n"
-        "print(fails(obj.drawpoly, {v, v, v}, 4))\n"
-        "print(fails(obj.drawpoly, {v, v, v}, 5))\n"
-        "print(fails(obj.drawpoly, {v, {0, 0, 0, 0, 0, 0}, v, v}))\n"
-        "print(fails(obj.drawpoly, {{1, 2, 3}}))\n"
-        "print(fails(obj.drawpoly, {{0,0,0, 1,0,0, 1,1,0, 0,1,0, 0,0, 4,0, 4,4, 0,4, 9}}))\n"
-        "print(fails(obj.drawpoly, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13))\n"
-        "print(fails(obj.drawpoly, {v, v, v}, 3))\n");
-    const Lines expected = {"argument not table",
-                            "argument not table",
-                            "invalid vertex num (3/4)",
-                            "invalid vertex num (3/5)",
-                            "invalid number of argument",
-                            "invalid vertex num (1/4)",
-                            "invalid number of argument",
-                            "bad argument #14",
-                            "ok"};
+    const Lines lines =
+        run("local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n"
+            "local v = {0, 0, 0, 0, 0}\n"
+            "print(fails(obj.drawpoly, {1, 2, 3}))\n"
+            "print(fails(obj.drawpoly, {}))\n"
+            "print(fails(obj.drawpoly, {v, v, v}, 4))\n"
+            "print(fails(obj.drawpoly, {v, v, v}, 5))\n"
+            "print(fails(obj.drawpoly, {v, {0, 0, 0, 0, 0, 0}, v, v}))\n"
+            "print(fails(obj.drawpoly, {{1, 2, 3}}))\n"
+            "print(fails(obj.drawpoly, {{0,0,0, 1,0,0, 1,1,0, 0,1,0, 0,0, 4,0, 4,4, 0,4, 9}}))\n"
+            "print(fails(obj.drawpoly, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13))\n"
+            "print(fails(obj.drawpoly, {v, v, v}, 3))\n");
+    const Lines expected = {"argument not table",         "argument not table",         "invalid vertex num (3/4)",
+                            "invalid vertex num (3/5)",   "invalid number of argument", "invalid vertex num (1/4)",
+                            "invalid number of argument", "bad argument #14",           "ok"};
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << i << ": " << lines[i];

@@ -99,6 +99,8 @@ public:
     // something replaces that buffer's content.
     std::shared_ptr<Media::ImageBuffer> pixelCache;
     const void* pixelData = nullptr;
+    // Where obj.draw and obj.drawpoly draw while set (obj.setoption "drawtarget"); the frame when empty.
+    std::shared_ptr<Media::ResourceBuffer> drawTarget;
     void clearPixelCache() {
         pixelCache.reset();
         pixelData = nullptr;

@@ -9,6 +9,7 @@
 #include "script/LuaModule.h"
 #include "script/ScriptDrawApi.h"
 #include "script/ScriptLoadApi.h"
+#include "script/ScriptOptionApi.h"
 #include "script/ScriptPixelApi.h"
 #include "script/ScriptQueryApi.h"
 #include "script/ScriptShaderApi.h"
@@ -98,8 +99,8 @@ constexpr Entry kObj[] = {
     {"drawpoly", &LuaBoundary::entry<&ScriptDrawApi::drawpoly>},
     {"pixelshader", &LuaBoundary::entry<&ScriptShaderApi::pixelshader>},
     {"computeshader", &LuaBoundary::entry<&ScriptShaderApi::computeshader>},
-    {"setoption", nullptr},
-    {"getoption", nullptr},
+    {"setoption", &LuaBoundary::entry<&ScriptOptionApi::setoption>},
+    {"getoption", &LuaBoundary::entry<&ScriptOptionApi::getoption>},
     {"getvalue", &LuaBoundary::entry<&ScriptQueryApi::getvalue>},
     {"setanchor", nullptr},
     {"getaudio", nullptr},

@@ -36,6 +36,9 @@ void applyObjectVariables(ScriptPluginInstance& instance) {
 
 // Draws the image (a copy: the run keeps its own) through the object's output on a copy of the section.
 void drawThroughOutput(ScriptPluginInstance& instance, Render::RenderSection& copy) {
+    // Drawing into the temporary buffer goes through the run's resource output, which is not built yet:
+    // refused rather than drawn into the frame by mistake.
+    if (instance.drawTarget) throw ScriptError("draw target not supported");
     Media::RenderBuffer* frame = copy.view.target;
     if (!frame) return;
     std::unique_ptr<Media::ResourceBuffer> image;

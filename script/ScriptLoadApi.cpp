@@ -99,7 +99,8 @@ std::unique_ptr<Media::ResourceBuffer> fromImage(const std::shared_ptr<Media::Im
 std::unique_ptr<Media::TextDraw> textDraw(const std::wstring& text, double speed, double seconds) {
     const ScriptTextState& state = ScriptLock::globals().textState;
     const auto rows = Effect::TextInput::decorations();
-    const auto row = static_cast<std::size_t>(std::clamp(static_cast<int>(state.type), 0, static_cast<int>(rows.size()) - 1));
+    const auto row =
+        static_cast<std::size_t>(std::clamp(static_cast<int>(state.type), 0, static_cast<int>(rows.size()) - 1));
     const Effect::TextInput::Decoration& d = rows[row];
     Media::TextDraw::Color colour, decoration;
     for (std::size_t i = 0; i < 4; ++i) {
@@ -169,7 +170,8 @@ int loadKind(const std::string& kind, const LuaModule& m, lua_State* L, int a, S
         setImage(instance, caches ? fromImage(caches->image.getMovieFrame(resolved, 0, seconds)) : nullptr);
         double length = 0;
         if (Plugin::InputService* input = Plugin::InputService::instance())
-            if (const std::shared_ptr<Plugin::InputFile> file = input->getInputFile(resolved, 1); file && file->rate > 0)
+            if (const std::shared_ptr<Plugin::InputFile> file = input->getInputFile(resolved, 1);
+                file && file->rate > 0)
                 length = static_cast<double>(file->frameCount) * file->scale / file->rate;
         m.lua_pushnumber(L, length);
         return 1;
@@ -271,8 +273,8 @@ int loadKind(const std::string& kind, const LuaModule& m, lua_State* L, int a, S
 }
 
 bool isKind(const std::string& name) {
-    static const char* const kKinds[] = {"movie",  "image",       "text",       "textlayout", "figure",
-                                         "plane",  "framebuffer", "tempbuffer", "layer",      "before"};
+    static const char* const kKinds[] = {"movie", "image",       "text",       "textlayout", "figure",
+                                         "plane", "framebuffer", "tempbuffer", "layer",      "before"};
     for (const char* kind : kKinds)
         if (name == kind) return true;
     return false;

@@ -26,35 +26,35 @@ void expectPixel(const Px& got, const Px& expected, const char* what) {
 }
 
 TEST_P(ScriptLoadApiTest, KindsReplaceTheObjectImage) {
-    const Lines lines = run(
-        "local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n"
-        "local w, h = obj.load('textlayout', 'ABC')\n"
-        "print(math.floor(w) == w and w > 0, math.floor(h) == h and h > 0, obj.w, obj.h)\n"
-        "obj.load('plane', 20000, 10)\n"
-        "print(obj.w, obj.h)\n"
-        "obj.load('plane', 0, 100)\n"
-        "print(obj.w, obj.h)\n"
-        "obj.load('Hello')\n"
-        "print(obj.w > 0, obj.h > 0)\n"
-        "obj.ox = 7\n"
-        "obj.load('figure', '円', 0xff0000, 0)\n"
-        "print(obj.w, obj.ox)\n"
-        "obj.load('figure', '円', 0xff0000, 20)\n"
-        "print(obj.w, obj.h)\n"
-        "print(fails(obj.load, 'figure', '/missing/file.svg'))\n"
-        "print(fails(obj.load, 'tempbuffer'))\n"
-        "obj.clearbuffer('tmp', 5, 3)\n"
-        "obj.load('tempbuffer')\n"
-        "print(obj.w, obj.h)\n"
-        "obj.load('tempbuffer', 1, 1, 99, 99)\n"
-        "print(obj.w, obj.h)\n"
-        "obj.load('framebuffer', 10, 10, 0, 50)\n"
-        "print(obj.w, obj.h)\n"
-        "obj.load('image', '')\n"
-        "print(obj.w)\n"
-        "obj.load('image', 'missing.png')\n"
-        "print(obj.w)\n"
-        "obj.load('plane', 6, 2, 0x00ff00)\n");
+    const Lines lines =
+        run("local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n"
+            "local w, h = obj.load('textlayout', 'ABC')\n"
+            "print(math.floor(w) == w and w > 0, math.floor(h) == h and h > 0, obj.w, obj.h)\n"
+            "obj.load('plane', 20000, 10)\n"
+            "print(obj.w, obj.h)\n"
+            "obj.load('plane', 0, 100)\n"
+            "print(obj.w, obj.h)\n"
+            "obj.load('Hello')\n"
+            "print(obj.w > 0, obj.h > 0)\n"
+            "obj.ox = 7\n"
+            "obj.load('figure', '円', 0xff0000, 0)\n"
+            "print(obj.w, obj.ox)\n"
+            "obj.load('figure', '円', 0xff0000, 20)\n"
+            "print(obj.w, obj.h)\n"
+            "print(fails(obj.load, 'figure', '/missing/file.svg'))\n"
+            "print(fails(obj.load, 'tempbuffer'))\n"
+            "obj.clearbuffer('tmp', 5, 3)\n"
+            "obj.load('tempbuffer')\n"
+            "print(obj.w, obj.h)\n"
+            "obj.load('tempbuffer', 1, 1, 99, 99)\n"
+            "print(obj.w, obj.h)\n"
+            "obj.load('framebuffer', 10, 10, 0, 50)\n"
+            "print(obj.w, obj.h)\n"
+            "obj.load('image', '')\n"
+            "print(obj.w)\n"
+            "obj.load('image', 'missing.png')\n"
+            "print(obj.w)\n"
+            "obj.load('plane', 6, 2, 0x00ff00)\n");
     const Lines expected = {"true true 4 4",
                             "16384 10",
                             "0 0",
@@ -79,13 +79,13 @@ TEST_P(ScriptLoadApiTest, KindsReplaceTheObjectImage) {
 }
 
 TEST_P(ScriptLoadApiTest, SetfontChangesTheMeasuredText) {
-    const Lines lines = run(
-        "local w1 = obj.load('textlayout', 'Wide')\n"
-        "obj.setfont('', 80)\n"
-        "local w2 = obj.load('textlayout', 'Wide')\n"
-        "obj.setfont('', 80, 9, 0x80ff00)\n"
-        "local w3 = obj.load('textlayout', 'Wide')\n"
-        "print(w2 > w1 * 1.5, w3 >= w2)\n");
+    const Lines lines =
+        run("local w1 = obj.load('textlayout', 'Wide')\n"
+            "obj.setfont('', 80)\n"
+            "local w2 = obj.load('textlayout', 'Wide')\n"
+            "obj.setfont('', 80, 9, 0x80ff00)\n"
+            "local w3 = obj.load('textlayout', 'Wide')\n"
+            "print(w2 > w1 * 1.5, w3 >= w2)\n");
     EXPECT_EQ(lines, Lines{"true true"});
 }
 

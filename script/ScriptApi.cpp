@@ -8,6 +8,7 @@
 #include "script/LuaBoundary.h"
 #include "script/LuaModule.h"
 #include "script/ScriptDrawApi.h"
+#include "script/ScriptEffectApi.h"
 #include "script/ScriptLoadApi.h"
 #include "script/ScriptOptionApi.h"
 #include "script/ScriptPixelApi.h"
@@ -92,7 +93,7 @@ constexpr Entry kObj[] = {
     {"rand", &LuaBoundary::entry<&ScriptUtilityApi::rand>},
     {"rand1", &LuaBoundary::entry<&ScriptUtilityApi::rand1>},
     {"interpolation", &LuaBoundary::entry<&ScriptQueryApi::interpolation>},
-    {"effect", nullptr},
+    {"effect", &LuaBoundary::entry<&ScriptEffectApi::effect>},
     {"draw", &LuaBoundary::entry<&ScriptDrawApi::draw>},
     {"load", &LuaBoundary::entry<&ScriptLoadApi::load>},
     {"setfont", &LuaBoundary::entry<&ScriptLoadApi::setfont>},
@@ -114,7 +115,7 @@ constexpr Entry kObj[] = {
     {"putpixeldata", &LuaBoundary::entry<&ScriptPixelApi::putpixeldata>},
     {"getinfo", &LuaBoundary::entry<&ScriptQueryApi::getinfo>},
     {"data", &LuaBoundary::entry<&ScriptQueryApi::data>},
-    {"multiobject", nullptr},
+    {"multiobject", &LuaBoundary::entry<&ScriptEffectApi::multiobject>},
     {"module", &LuaBoundary::entry<&module>},
     {"filter", &LuaBoundary::entry<&ScriptQueryApi::filter>},
 };

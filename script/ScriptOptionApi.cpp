@@ -34,10 +34,9 @@ constexpr std::int32_t kLastBlendMode = 30;
 
 bool blendOf(const std::string& name, std::int32_t& mode) {
     static const std::pair<const char*, std::int32_t> kNames[] = {
-        {"none", 0},        {"add", 1},         {"sub", 2},         {"mul", 3},         {"screen", 4},
-        {"overlay", 5},     {"light", 6},       {"dark", 7},        {"brightness", 8},  {"chroma", 9},
-        {"shadow", 10},     {"light_dark", 11}, {"diff", 12},       {"alpha_add", 20},  {"alpha_add2", 21},
-        {"alpha_max", 22},  {"alpha_sub", 23},  {"rgba_add", 30}};
+        {"none", 0},  {"add", 1},        {"sub", 2},         {"mul", 3},        {"screen", 4},     {"overlay", 5},
+        {"light", 6}, {"dark", 7},       {"brightness", 8},  {"chroma", 9},     {"shadow", 10},    {"light_dark", 11},
+        {"diff", 12}, {"alpha_add", 20}, {"alpha_add2", 21}, {"alpha_max", 22}, {"alpha_sub", 23}, {"rgba_add", 30}};
     for (const auto& [text, value] : kNames)
         if (name == text) {
             mode = value;
@@ -60,7 +59,7 @@ std::shared_ptr<Platform::Gpu::SamplerState> samplerByName(const std::string& na
 
 std::string optionalText(const LuaModule& m, lua_State* L, int index) {
     return m.lua_gettop(L) >= index && m.lua_type(L, index) != Lua::LUA_TNIL ? LuaBoundary::checkString(L, index)
-                                                                            : std::string();
+                                                                             : std::string();
 }
 
 Effect::EffectItemNumber* findTrack(ScriptPluginInstance& instance, const std::string& name) {
@@ -69,7 +68,7 @@ Effect::EffectItemNumber* findTrack(ScriptPluginInstance& instance, const std::s
     const bool digit = !name.empty() && name[0] >= '0' && name[0] <= '9';
     Effect::EffectItem* item = script->findVariable(digit ? "track" + name : "@local " + name);
     return item && item->type == Effect::EffectItemNumber::kType ? static_cast<Effect::EffectItemNumber*>(item)
-                                                                  : nullptr;
+                                                                 : nullptr;
 }
 
 // The script filter at offset steps from the run's effect in its object's list, or "".
@@ -209,7 +208,8 @@ int getoption(lua_State* L) {
         return 1;
     }
     if (name == "script_name") {
-        const std::int64_t offset = m.lua_gettop(L) >= 2 ? static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 2)) : 0;
+        const std::int64_t offset =
+            m.lua_gettop(L) >= 2 ? static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 2)) : 0;
         const bool skip = m.lua_gettop(L) >= 3 && m.lua_toboolean(L, 3);
         m.lua_pushstring(L, scriptNameAt(instance, offset, skip).c_str());
         return 1;

@@ -22,25 +22,25 @@ TEST_P(ScriptOptionApiTest, BlendNamesAndNumbersReachTheDrawnObject) {
 }
 
 TEST_P(ScriptOptionApiTest, SettingsCheckTheirValues) {
-    const Lines lines = run(
-        "local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n"
-        "print(fails(obj.setoption, 'blend', 45), fails(obj.setoption, 'blend', -1), "
-        "fails(obj.setoption, 'blend', 15))\n"
-        "print(fails(obj.setoption, 'blend', 'Add'))\n"
-        "print(fails(obj.setoption, 'sampler', 'dot'), fails(obj.setoption, 'sampler'))\n"
-        "print(fails(obj.setoption, 'sampler', 'nearest'))\n"
-        "print(fails(obj.setoption, 'drawtarget', 'elsewhere'))\n"
-        "obj.setoption('drawtarget', 'tmp')\n"
-        "print(obj.copybuffer('obj', 'tmp'))\n"
-        "obj.setoption('drawtarget', 'tmp', 20, 10)\n"
-        "print(obj.copybuffer('obj', 'tmp'), obj.w, obj.h, obj.getpixel(0, 0))\n"
-        "obj.setoption('drawtarget', 'frm')\n"
-        "obj.setoption('antialias', 1)\n"
-        "obj.setoption('shadow', 1)\n"
-        "obj.setoption('Shadow', 1)\n"
-        "print(fails(obj.setoption, 'camera_param', {x = 1}), fails(obj.getoption, 'camera_param'))\n"
-        "print(obj.getoption('camera_mode'), obj.getoption('multi_object'), obj.getoption('section_num'))\n"
-        "print(obj.getoption('gui'), fails(obj.getoption, 'nothing'))\n");
+    const Lines lines =
+        run("local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n"
+            "print(fails(obj.setoption, 'blend', 45), fails(obj.setoption, 'blend', -1), "
+            "fails(obj.setoption, 'blend', 15))\n"
+            "print(fails(obj.setoption, 'blend', 'Add'))\n"
+            "print(fails(obj.setoption, 'sampler', 'dot'), fails(obj.setoption, 'sampler'))\n"
+            "print(fails(obj.setoption, 'sampler', 'nearest'))\n"
+            "print(fails(obj.setoption, 'drawtarget', 'elsewhere'))\n"
+            "obj.setoption('drawtarget', 'tmp')\n"
+            "print(obj.copybuffer('obj', 'tmp'))\n"
+            "obj.setoption('drawtarget', 'tmp', 20, 10)\n"
+            "print(obj.copybuffer('obj', 'tmp'), obj.w, obj.h, obj.getpixel(0, 0))\n"
+            "obj.setoption('drawtarget', 'frm')\n"
+            "obj.setoption('antialias', 1)\n"
+            "obj.setoption('shadow', 1)\n"
+            "obj.setoption('Shadow', 1)\n"
+            "print(fails(obj.setoption, 'camera_param', {x = 1}), fails(obj.getoption, 'camera_param'))\n"
+            "print(obj.getoption('camera_mode'), obj.getoption('multi_object'), obj.getoption('section_num'))\n"
+            "print(obj.getoption('gui'), fails(obj.getoption, 'nothing'))\n");
     const Lines expected = {"ok ok ok",
                             "invalid blend type",
                             "ok ok",

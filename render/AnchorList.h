@@ -91,6 +91,8 @@ struct AnchorItem {
         // The parameter record of a script-made anchor; its name identifies the anchor across frames.
         struct SharedAnchor {
             std::wstring name;
+            // The values the anchors stand for, dims a point (obj.setanchor writes them, a drag reads them).
+            std::vector<float> values;
         };
     };
 

@@ -7,6 +7,7 @@
 #include "effects/ScriptPlugin.h"
 #include "script/LuaBoundary.h"
 #include "script/LuaModule.h"
+#include "script/ScriptAnchorApi.h"
 #include "script/ScriptDrawApi.h"
 #include "script/ScriptEffectApi.h"
 #include "script/ScriptLoadApi.h"
@@ -103,7 +104,7 @@ constexpr Entry kObj[] = {
     {"setoption", &LuaBoundary::entry<&ScriptOptionApi::setoption>},
     {"getoption", &LuaBoundary::entry<&ScriptOptionApi::getoption>},
     {"getvalue", &LuaBoundary::entry<&ScriptQueryApi::getvalue>},
-    {"setanchor", nullptr},
+    {"setanchor", &LuaBoundary::entry<&ScriptAnchorApi::setanchor>},
     {"getaudio", nullptr},
     {"copybuffer", &LuaBoundary::entry<&ScriptShaderApi::copybuffer>},
     {"clearbuffer", &LuaBoundary::entry<&ScriptShaderApi::clearbuffer>},

@@ -25,7 +25,9 @@ using Lua::lua_State;
 using ScriptApiSupport::currentInstance;
 using ScriptApiSupport::scriptName;
 
-bool usable(const Media::ResourceBuffer* image) { return image && image->texture && image->width > 0 && image->height > 0; }
+bool usable(const Media::ResourceBuffer* image) {
+    return image && image->texture && image->width > 0 && image->height > 0;
+}
 
 // The placement the script set in obj written into the section.
 void getObjectVariables(ScriptPluginInstance& instance) {

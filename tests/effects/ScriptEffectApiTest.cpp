@@ -18,11 +18,11 @@ void expectPixel(const Px& got, const Px& expected, const char* what) {
 }
 
 TEST_P(ScriptEffectApiTest, ANamedFilterAppliesWithItsParameters) {
-    const Lines lines = run(
-        "obj.effect('透明度', '透明度', 50)\n"
-        "obj.effect('画像ファイル')\n"
-        "obj.effect('透明度', 'nothing', 1)\n"
-        "obj.effect('no such effect')\n");
+    const Lines lines =
+        run("obj.effect('透明度', '透明度', 50)\n"
+            "obj.effect('画像ファイル')\n"
+            "obj.effect('透明度', 'nothing', 1)\n"
+            "obj.effect('no such effect')\n");
     const Lines expected = {"invalid filter effect. effect=画像ファイル",
                             "invalid filter effect param. effect=透明度 param=nothing",
                             "invalid filter effect. effect=no such effect"};
@@ -33,10 +33,10 @@ TEST_P(ScriptEffectApiTest, ANamedFilterAppliesWithItsParameters) {
 }
 
 TEST_P(ScriptEffectApiTest, MultiObjectCallsItsFunctionPerCopy) {
-    const Lines lines = run(
-        "obj.multiobject(3, function() print(obj.index, obj.num) obj.ox = obj.index * 6 - 6 end)\n"
-        "print(obj.index, obj.num)\n"
-        "print(pcall(obj.multiobject, 2, function() error('inside') end))\n");
+    const Lines lines =
+        run("obj.multiobject(3, function() print(obj.index, obj.num) obj.ox = obj.index * 6 - 6 end)\n"
+            "print(obj.index, obj.num)\n"
+            "print(pcall(obj.multiobject, 2, function() error('inside') end))\n");
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "0 3");
     EXPECT_EQ(lines[1], "1 3");

@@ -81,8 +81,7 @@ Options readOptions(const LuaModule& m, lua_State* L, std::int64_t count) {
             const auto rows = static_cast<int>(LuaBoundary::checkNumber(L, i + 2));
             i += 2;
             // Taken only when the grid (twice over with "inout" given before it) covers the count exactly.
-            if (columns >= 2 && rows >= 2 &&
-                static_cast<std::int64_t>(columns) * rows * (o.inout ? 2 : 1) == count) {
+            if (columns >= 2 && rows >= 2 && static_cast<std::int64_t>(columns) * rows * (o.inout ? 2 : 1) == count) {
                 o.shape = Shape::mesh;
                 o.columns = columns;
                 o.rows = rows;
@@ -122,7 +121,8 @@ std::vector<float> pointValues(const std::vector<Effect::EffectItemNumber*>& ite
     values.reserve(static_cast<std::size_t>(dims * count));
     for (std::int64_t k = 0; k < count; ++k)
         for (int d = 0; d < dims; ++d) {
-            const Effect::EffectItemNumber* item = d < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(d)] : nullptr;
+            const Effect::EffectItemNumber* item =
+                d < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(d)] : nullptr;
             values.push_back(item && !item->values().empty() ? static_cast<float>(item->pointValue(k)) : 0.0f);
         }
     return values;
@@ -151,8 +151,8 @@ int setanchor(lua_State* L) {
     auto* script = dynamic_cast<Effect::ScriptEffect*>(&self);
     const Edit::Object* object = section.currentObject.get();
     if (!script || !object) return 0;
-    const auto entry = std::find_if(object->effects.begin(), object->effects.end(),
-                                    [&](const auto& e) { return e.get() == &self; });
+    const auto entry =
+        std::find_if(object->effects.begin(), object->effects.end(), [&](const auto& e) { return e.get() == &self; });
     if (entry == object->effects.end()) return 0;
 
     const bool tableSource = m.lua_type(L, 1) == Lua::LUA_TTABLE;

@@ -8,6 +8,7 @@
 #include "script/LuaBoundary.h"
 #include "script/LuaModule.h"
 #include "script/ScriptAnchorApi.h"
+#include "script/ScriptAudioApi.h"
 #include "script/ScriptDrawApi.h"
 #include "script/ScriptEffectApi.h"
 #include "script/ScriptLoadApi.h"
@@ -105,7 +106,7 @@ constexpr Entry kObj[] = {
     {"getoption", &LuaBoundary::entry<&ScriptOptionApi::getoption>},
     {"getvalue", &LuaBoundary::entry<&ScriptQueryApi::getvalue>},
     {"setanchor", &LuaBoundary::entry<&ScriptAnchorApi::setanchor>},
-    {"getaudio", nullptr},
+    {"getaudio", &LuaBoundary::entry<&ScriptAudioApi::getaudio>},
     {"copybuffer", &LuaBoundary::entry<&ScriptShaderApi::copybuffer>},
     {"clearbuffer", &LuaBoundary::entry<&ScriptShaderApi::clearbuffer>},
     {"getpixel", &LuaBoundary::entry<&ScriptPixelApi::getpixel>},

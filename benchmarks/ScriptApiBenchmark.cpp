@@ -46,7 +46,8 @@ struct Run {
 void report(benchmark::State& state, const Platform::Gpu::DeviceContext::CallCounts& before,
             const Platform::Gpu::DeviceContext::CallCounts& after, std::uint64_t runs) {
     state.counters["draws/run"] = static_cast<double>(after.draw - before.draw) / static_cast<double>(runs);
-    state.counters["dispatches/run"] = static_cast<double>(after.dispatch - before.dispatch) / static_cast<double>(runs);
+    state.counters["dispatches/run"] =
+        static_cast<double>(after.dispatch - before.dispatch) / static_cast<double>(runs);
 }
 
 void measure(benchmark::State& state, const std::string& text, std::uint32_t side) {
@@ -64,9 +65,10 @@ void measure(benchmark::State& state, const std::string& text, std::uint32_t sid
 
 void BM_GetPixel4096(benchmark::State& state) {
     // One read builds the copy; the 4096 after it are memory reads.
-    measure(state,
-            "obj.getpixel(0, 0)\nlocal s = 0\nfor i = 0, 4095 do s = s + obj.getpixel(i % 64, math.floor(i / 64)) end\n",
-            64);
+    measure(
+        state,
+        "obj.getpixel(0, 0)\nlocal s = 0\nfor i = 0, 4095 do s = s + obj.getpixel(i % 64, math.floor(i / 64)) end\n",
+        64);
 }
 BENCHMARK(BM_GetPixel4096);
 

@@ -89,8 +89,8 @@ int getaudio(lua_State* L) {
     }
     std::vector<float> values;
     if (type == "spectrum") {
-        values = Media::AudioBuffer::analyzeSpectrum(
-            *sound, static_cast<std::uint32_t>(std::min<double>(size, kMaxBands)));
+        values =
+            Media::AudioBuffer::analyzeSpectrum(*sound, static_cast<std::uint32_t>(std::min<double>(size, kMaxBands)));
     } else if (type == "fourier") {
         values = Media::AudioBuffer::analyzeFourier(*sound);
     } else {

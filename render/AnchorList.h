@@ -92,7 +92,7 @@ struct AnchorItem {
         struct SharedAnchor {
             std::wstring name;
             // The values the anchors stand for, dims a point (obj.setanchor writes them, a drag reads them).
-            std::vector<float> values;
+            std::vector<float> values = {};
         };
     };
 

@@ -19,7 +19,6 @@
 #include "media/pipeline/BlendStateList.h"
 #include "media/pipeline/SamplerStateList.h"
 #include "media/resource/ResourceService.h"
-#include "platform/gpu/DeviceContext.h"
 #include "render/CacheService.h"
 #include "render/RenderSection.h"
 #include "render/ResourceCache.h"

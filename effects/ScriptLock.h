@@ -24,6 +24,7 @@ struct ScriptTextState {
     bool italic = false;
     double vertical = 0;
     double spacing = 0;
+    double lineSpacing = 0;
 };
 
 struct ScriptRunGlobals {

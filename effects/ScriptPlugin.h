@@ -4,12 +4,14 @@
 // effects and are installed from the program (setFinder), so the script effects, the text object and the
 // script control reach them without knowing which engine runs.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace Media {
+class ImageBuffer;
 class ResourceBuffer;
 class VertexList;
 }  // namespace Media
@@ -93,6 +95,18 @@ public:
     Effect::ScriptMovement* movement = nullptr;
     Effect::EffectItemNumber* movementItem = nullptr;
     Render::SectionTime* sectionTime = nullptr;
+    // When the run began (obj.getinfo "script_time"); a run context is made per run.
+    std::chrono::steady_clock::time_point runStart = std::chrono::steady_clock::now();
+    // The straight B8G8R8A8 copy obj.getpixel reads from, and the GPU buffer it was made from; kept until
+    // something replaces that buffer's content.
+    std::shared_ptr<Media::ImageBuffer> pixelCache;
+    const void* pixelData = nullptr;
+    // Where obj.draw and obj.drawpoly draw while set (obj.setoption "drawtarget"); the frame when empty.
+    std::shared_ptr<Media::ResourceBuffer> drawTarget;
+    void clearPixelCache() {
+        pixelCache.reset();
+        pixelData = nullptr;
+    }
 
     // The access operations: throw "not effect script." / "not movement script." when the run lacks them.
     Effect::EffectBase& getEffect() const;

@@ -7,6 +7,16 @@
 #include "effects/ScriptPlugin.h"
 #include "script/LuaBoundary.h"
 #include "script/LuaModule.h"
+#include "script/ScriptAnchorApi.h"
+#include "script/ScriptAudioApi.h"
+#include "script/ScriptDrawApi.h"
+#include "script/ScriptEffectApi.h"
+#include "script/ScriptLoadApi.h"
+#include "script/ScriptOptionApi.h"
+#include "script/ScriptPixelApi.h"
+#include "script/ScriptQueryApi.h"
+#include "script/ScriptShaderApi.h"
+#include "script/ScriptUtilityApi.h"
 #include "system/Utf8.h"
 
 namespace Plugin::ScriptApi {
@@ -64,52 +74,52 @@ struct Entry {
 };
 
 constexpr Entry kGlobals[] = {
-    {"OR", nullptr},
-    {"AND", nullptr},
-    {"XOR", nullptr},
-    {"SHIFT", nullptr},
-    {"RGB", nullptr},
-    {"HSV", nullptr},
+    {"OR", &LuaBoundary::entry<&ScriptUtilityApi::bitOr>},
+    {"AND", &LuaBoundary::entry<&ScriptUtilityApi::bitAnd>},
+    {"XOR", &LuaBoundary::entry<&ScriptUtilityApi::bitXor>},
+    {"SHIFT", &LuaBoundary::entry<&ScriptUtilityApi::shift>},
+    {"RGB", &LuaBoundary::entry<&ScriptUtilityApi::rgb>},
+    {"HSV", &LuaBoundary::entry<&ScriptUtilityApi::hsv>},
     {"mes", &LuaBoundary::entry<&mes>},
-    {"rand", nullptr},
-    {"rand1", nullptr},
-    {"rotation", nullptr},
-    {"setfont", nullptr},
-    {"print", nullptr},
-    {"debug_print", nullptr},
+    {"rand", &LuaBoundary::entry<&ScriptUtilityApi::rand>},
+    {"rand1", &LuaBoundary::entry<&ScriptUtilityApi::rand1>},
+    {"rotation", &LuaBoundary::entry<&ScriptUtilityApi::rotation>},
+    {"setfont", &LuaBoundary::entry<&ScriptLoadApi::setfont>},
+    {"print", &LuaBoundary::entry<&ScriptUtilityApi::print>},
+    {"debug_print", &LuaBoundary::entry<&ScriptUtilityApi::print>},
 };
 
 constexpr Entry kObj[] = {
-    {"getpoint", nullptr},
+    {"getpoint", &LuaBoundary::entry<&ScriptQueryApi::getpoint>},
     {"mes", &LuaBoundary::entry<&mes>},
-    {"rand", nullptr},
-    {"rand1", nullptr},
-    {"interpolation", nullptr},
-    {"effect", nullptr},
-    {"draw", nullptr},
-    {"load", nullptr},
-    {"setfont", nullptr},
-    {"drawpoly", nullptr},
-    {"pixelshader", nullptr},
-    {"computeshader", nullptr},
-    {"setoption", nullptr},
-    {"getoption", nullptr},
-    {"getvalue", nullptr},
-    {"setanchor", nullptr},
-    {"getaudio", nullptr},
-    {"copybuffer", nullptr},
-    {"clearbuffer", nullptr},
-    {"getpixel", nullptr},
-    {"putpixel", nullptr},
-    {"copypixel", nullptr},
-    {"pixeloption", nullptr},
-    {"getpixeldata", nullptr},
-    {"putpixeldata", nullptr},
-    {"getinfo", nullptr},
-    {"data", nullptr},
-    {"multiobject", nullptr},
+    {"rand", &LuaBoundary::entry<&ScriptUtilityApi::rand>},
+    {"rand1", &LuaBoundary::entry<&ScriptUtilityApi::rand1>},
+    {"interpolation", &LuaBoundary::entry<&ScriptQueryApi::interpolation>},
+    {"effect", &LuaBoundary::entry<&ScriptEffectApi::effect>},
+    {"draw", &LuaBoundary::entry<&ScriptDrawApi::draw>},
+    {"load", &LuaBoundary::entry<&ScriptLoadApi::load>},
+    {"setfont", &LuaBoundary::entry<&ScriptLoadApi::setfont>},
+    {"drawpoly", &LuaBoundary::entry<&ScriptDrawApi::drawpoly>},
+    {"pixelshader", &LuaBoundary::entry<&ScriptShaderApi::pixelshader>},
+    {"computeshader", &LuaBoundary::entry<&ScriptShaderApi::computeshader>},
+    {"setoption", &LuaBoundary::entry<&ScriptOptionApi::setoption>},
+    {"getoption", &LuaBoundary::entry<&ScriptOptionApi::getoption>},
+    {"getvalue", &LuaBoundary::entry<&ScriptQueryApi::getvalue>},
+    {"setanchor", &LuaBoundary::entry<&ScriptAnchorApi::setanchor>},
+    {"getaudio", &LuaBoundary::entry<&ScriptAudioApi::getaudio>},
+    {"copybuffer", &LuaBoundary::entry<&ScriptShaderApi::copybuffer>},
+    {"clearbuffer", &LuaBoundary::entry<&ScriptShaderApi::clearbuffer>},
+    {"getpixel", &LuaBoundary::entry<&ScriptPixelApi::getpixel>},
+    {"putpixel", &LuaBoundary::entry<&ScriptPixelApi::putpixel>},
+    {"copypixel", &LuaBoundary::entry<&ScriptPixelApi::copypixel>},
+    {"pixeloption", &LuaBoundary::entry<&ScriptPixelApi::pixeloption>},
+    {"getpixeldata", &LuaBoundary::entry<&ScriptPixelApi::getpixeldata>},
+    {"putpixeldata", &LuaBoundary::entry<&ScriptPixelApi::putpixeldata>},
+    {"getinfo", &LuaBoundary::entry<&ScriptQueryApi::getinfo>},
+    {"data", &LuaBoundary::entry<&ScriptQueryApi::data>},
+    {"multiobject", &LuaBoundary::entry<&ScriptEffectApi::multiobject>},
     {"module", &LuaBoundary::entry<&module>},
-    {"filter", nullptr},
+    {"filter", &LuaBoundary::entry<&ScriptQueryApi::filter>},
 };
 
 template <std::size_t N>

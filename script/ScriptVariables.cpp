@@ -281,6 +281,10 @@ void writeObjectFields(LuaInstance& instance, const Effect::ScriptEffect* script
 
 }  // namespace
 
+void writeObjectVariables(LuaInstance& instance) {
+    writeObjectFields(instance, dynamic_cast<Effect::ScriptEffect*>(instance.effect));
+}
+
 void writeBeforeRun(LuaInstance& instance) {
     std::string& prefix = ScriptLock::globals().variablePrefix;
     prefix.clear();

@@ -13,6 +13,9 @@ namespace ScriptVariables {
 // Before the run: the items, then the object fields, then the evaluated items. Throws for an item the
 // script cannot receive ("not implement.") and for an expression that fails (naming its key).
 void writeBeforeRun(LuaInstance& instance);
+// During a run, after the section changed (an API call replaced the image or moved the index): the
+// object fields written again.
+void writeObjectVariables(LuaInstance& instance);
 // After a successful run: the placement back from obj (video effects only).
 void readAfterRun(LuaInstance& instance);
 

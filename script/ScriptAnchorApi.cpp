@@ -1,0 +1,298 @@
+#include "script/ScriptAnchorApi.h"
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "edit/Layer.h"
+#include "edit/LayerLane.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/EffectItemNumber.h"
+#include "effects/AnchorEffects.h"
+#include "effects/ScriptEffect.h"
+#include "effects/ScriptPlugin.h"
+#include "media/VectorMath.h"
+#include "render/AnchorList.h"
+#include "render/RenderSection.h"
+#include "script/LuaBoundary.h"
+#include "script/LuaModule.h"
+#include "script/ScriptApiSupport.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+#include "system/Utf8.h"
+
+namespace Plugin::ScriptAnchorApi {
+
+namespace {
+
+using Lua::lua_State;
+
+enum class Shape { none, line, loop, star, arm, mesh };
+
+struct Options {
+    int tableIndex = 0;
+    int dims = 2;
+    bool small = false;
+    bool inout = false;
+    float colour[4] = {1, 1, 1, 1};
+    Shape shape = Shape::none;
+    int columns = 0, rows = 0;
+};
+
+Options readOptions(const LuaModule& m, lua_State* L, std::int64_t count) {
+    Options o;
+    const int top = m.lua_gettop(L);
+    for (int i = 3; i <= top; ++i) {
+        const int type = m.lua_type(L, i);
+        if (type == Lua::LUA_TTABLE) {
+            o.tableIndex = i;
+            continue;
+        }
+        if (type != Lua::LUA_TSTRING) continue;
+        const std::string name = LuaBoundary::checkString(L, i);
+        if (name == "xyz") {
+            o.dims = 3;
+        } else if (name == "small") {
+            o.small = true;
+        } else if (name == "inout") {
+            o.inout = true;
+        } else if ((name == "color" || name == "rgba") && i + 1 <= top) {
+            const auto code = static_cast<std::int64_t>(LuaBoundary::checkNumber(L, ++i));
+            if (name == "color") {
+                o.colour[0] = static_cast<float>((code >> 16) & 255) / 255.0f;
+                o.colour[1] = static_cast<float>((code >> 8) & 255) / 255.0f;
+                o.colour[2] = static_cast<float>(code & 255) / 255.0f;
+                o.colour[3] = 1;
+            } else {
+                for (int k = 0; k < 4; ++k) o.colour[k] = static_cast<float>((code >> (24 - 8 * k)) & 255) / 255.0f;
+            }
+        } else if (name == "line") {
+            o.shape = Shape::line;
+        } else if (name == "loop") {
+            o.shape = Shape::loop;
+        } else if (name == "star") {
+            o.shape = Shape::star;
+        } else if (name == "arm") {
+            o.shape = Shape::arm;
+        } else if (name == "mesh" && i + 2 <= top) {
+            const auto columns = static_cast<int>(LuaBoundary::checkNumber(L, i + 1));
+            const auto rows = static_cast<int>(LuaBoundary::checkNumber(L, i + 2));
+            i += 2;
+            // Taken only when the grid (twice over with "inout" given before it) covers the count exactly.
+            if (columns >= 2 && rows >= 2 && static_cast<std::int64_t>(columns) * rows * (o.inout ? 2 : 1) == count) {
+                o.shape = Shape::mesh;
+                o.columns = columns;
+                o.rows = rows;
+            }
+        }
+    }
+    return o;
+}
+
+std::vector<float> tableValues(const LuaModule& m, lua_State* L, int index) {
+    std::vector<float> values;
+    m.lua_pushnil(L);
+    while (m.lua_next(L, index) != 0) {
+        values.push_back(static_cast<float>(LuaBoundary::checkNumber(L, m.lua_gettop(L))));
+        m.pop(L, 1);
+    }
+    return values;
+}
+
+std::vector<float> numbersOf(const std::string& text) {
+    std::vector<float> values;
+    std::stringstream in(text);
+    std::string part;
+    while (std::getline(in, part, ',')) {
+        try {
+            values.push_back(std::stof(part));
+        } catch (const std::exception&) {
+            values.push_back(0);
+        }
+    }
+    return values;
+}
+
+// The points of the items, dims values a point; a missing item has no points and gives zeros.
+std::vector<float> pointValues(const std::vector<Effect::EffectItemNumber*>& items, int dims, std::int64_t count) {
+    std::vector<float> values;
+    values.reserve(static_cast<std::size_t>(dims * count));
+    for (std::int64_t k = 0; k < count; ++k)
+        for (int d = 0; d < dims; ++d) {
+            const Effect::EffectItemNumber* item =
+                d < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(d)] : nullptr;
+            values.push_back(item && !item->values().empty() ? static_cast<float>(item->pointValue(k)) : 0.0f);
+        }
+    return values;
+}
+
+std::int64_t largestPointCount(const std::vector<Effect::EffectItemNumber*>& items) {
+    std::int64_t largest = 0;
+    for (const Effect::EffectItemNumber* item : items)
+        if (item) largest = std::max<std::int64_t>(largest, static_cast<std::int64_t>(item->values().size()));
+    return largest;
+}
+
+void styleColour(const char* key, float (&out)[4]) {
+    const float fallback[4] = {out[0], out[1], out[2], out[3]};
+    if (Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance())
+        settings->color.findOrAddValue(key).toRGBA(out, fallback);
+}
+
+}  // namespace
+
+int setanchor(lua_State* L) {
+    const LuaModule& m = LuaBoundary::module();
+    ScriptPluginInstance& instance = ScriptApiSupport::currentInstance();
+    Render::RenderSection& section = instance.getRenderVideoTarget();
+    Effect::EffectBase& self = instance.getEffect();
+    auto* script = dynamic_cast<Effect::ScriptEffect*>(&self);
+    const Edit::Object* object = section.currentObject.get();
+    if (!script || !object) return 0;
+    const auto entry =
+        std::find_if(object->effects.begin(), object->effects.end(), [&](const auto& e) { return e.get() == &self; });
+    if (entry == object->effects.end()) return 0;
+
+    const bool tableSource = m.lua_type(L, 1) == Lua::LUA_TTABLE;
+    const std::string name = tableSource ? std::string() : LuaBoundary::checkString(L, 1);
+    std::int64_t count = static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 2));
+    Options options = readOptions(m, L, count);
+    const int dims = options.dims;
+
+    std::vector<Effect::EffectItemNumber*> items;
+    enum class Source { table, track, list, value } source = Source::value;
+    if (tableSource) {
+        source = Source::table;
+    } else if (name == "track") {
+        source = Source::track;
+        for (int d = 0; d < dims; ++d) items.push_back(script->getTrackItem(d));
+        count = largestPointCount(items);
+    } else if (name.find(',') != std::string::npos) {
+        source = Source::list;
+        items = script->findNumberItems(name);
+        count = static_cast<int>(items.size()) < dims ? 0 : largestPointCount({items.begin(), items.begin() + dims});
+    }
+    if (!tableSource && count == 0) {
+        m.lua_pushnumber(L, 0);
+        return 1;
+    }
+    // Options read before the count was known: a mesh that no longer covers it is dropped.
+    if (source == Source::track || source == Source::list) options = readOptions(m, L, count);
+
+    const bool collecting = section.anchorList && !self.displayLock && Effect::AnchorEffects::isFocusObject(section) &&
+                            !(section.scene && section.scene->getLayerLane(object->layer).layer &&
+                              section.scene->getLayerLane(object->layer).layer->lock);
+    if (!collecting || count < 0) {
+        m.lua_pushnumber(L, static_cast<double>(count));
+        return 1;
+    }
+
+    const auto needed = static_cast<std::size_t>(dims * count);
+    std::vector<float> values;
+    switch (source) {
+        case Source::table:
+            values = tableValues(m, L, 1);
+            break;
+        case Source::track:
+        case Source::list:
+            values = pointValues(items, dims, count);
+            break;
+        case Source::value: {
+            const Effect::EffectItem* item = script->findVariable("@local " + name);
+            if (item) values = numbersOf(item->toString());
+            break;
+        }
+    }
+    if (values.size() != needed && options.tableIndex) values = tableValues(m, L, options.tableIndex);
+    if (values.size() < needed) {
+        values.resize(needed, 0.0f);
+        if (source == Source::value) {
+            m.getglobal(L, name.c_str());
+            if (m.lua_type(L, -1) == Lua::LUA_TTABLE) {
+                const int table = m.lua_gettop(L);
+                for (std::size_t i = 0; i < values.size(); ++i) {
+                    m.lua_pushnumber(L, values[i]);
+                    m.lua_rawseti(L, table, static_cast<int>(i + 1));
+                }
+            }
+            m.pop(L, 1);
+        }
+    }
+
+    Render::RenderSection& placed = section.parent ? *section.parent : section;
+    const Media::Matrix4 matrix = Effect::AnchorEffects::placementMatrix(placed);
+    std::shared_ptr<Anchor::AnchorItem::Param::SharedAnchor> shared;
+    if (!tableSource) {
+        shared = std::make_shared<Anchor::AnchorItem::Param::SharedAnchor>();
+        shared->name = System::utf8ToWide(name);
+        shared->values = values;
+    }
+    std::vector<Media::Float4> local(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::size_t at = static_cast<std::size_t>(dims * i);
+        local[static_cast<std::size_t>(i)] = {values[at], values[at + 1], dims == 3 ? values[at + 2] : 0.0f, 1.0f};
+    }
+    if (!tableSource) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            std::uint32_t flags = dims == 3 ? Anchor::AnchorFlag::kScriptModeB : Anchor::AnchorFlag::kScriptModeA;
+            if (options.inout) flags += 2 * i < count ? 1u : 2u;
+            const Media::Float4& point = local[static_cast<std::size_t>(i)];
+            Anchor::AnchorItem& item =
+                options.small ? section.anchorList->addMarkerPoint(section.currentObject, *entry,
+                                                                   static_cast<std::uint32_t>(i), point, matrix, flags)
+                              : section.anchorList->addEffectPoint(section.currentObject, *entry,
+                                                                   static_cast<std::uint32_t>(i), point, matrix, flags);
+            item.matrix = matrix;
+            item.origin = point;
+            item.current = point;
+            item.shared = shared;
+        }
+    }
+    if (options.shape != Shape::none) {
+        const std::int64_t halves = options.inout ? 2 : 1;
+        const std::int64_t perHalf = count / halves;
+        const Media::Float4 origin = Media::transformVector4({0, 0, 0, 1}, matrix);
+        for (std::int64_t h = 0; h < halves; ++h) {
+            float colour[4] = {options.colour[0], options.colour[1], options.colour[2], options.colour[3]};
+            if (options.inout) styleColour(h == 0 ? "AnchorIn" : "AnchorOut", colour);
+            std::vector<Media::Float4> clip(static_cast<std::size_t>(perHalf));
+            for (std::int64_t j = 0; j < perHalf; ++j)
+                clip[static_cast<std::size_t>(j)] =
+                    Media::transformVector4(local[static_cast<std::size_t>(h * perHalf + j)], matrix);
+            auto segment = [&](const Media::Float4& a, const Media::Float4& b) {
+                const Media::Float4 pair[2] = {a, b};
+                section.anchorList->addPath(&self, pair, colour);
+            };
+            for (std::int64_t j = 0; j < perHalf; ++j) {
+                const Media::Float4& p = clip[static_cast<std::size_t>(j)];
+                const bool last = j + 1 == perHalf;
+                switch (options.shape) {
+                    case Shape::line:
+                    case Shape::loop:
+                    case Shape::arm:
+                        if (!last) segment(p, clip[static_cast<std::size_t>(j + 1)]);
+                        if (last && options.shape == Shape::loop) segment(p, clip.front());
+                        if (last && options.shape == Shape::arm) segment(p, origin);
+                        break;
+                    case Shape::star:
+                        segment(p, origin);
+                        break;
+                    case Shape::mesh: {
+                        const std::int64_t column = j % options.columns, row = j / options.columns;
+                        if (column > 0) segment(p, clip[static_cast<std::size_t>(j - 1)]);
+                        if (row > 0) segment(p, clip[static_cast<std::size_t>(j - options.columns)]);
+                        break;
+                    }
+                    case Shape::none:
+                        break;
+                }
+            }
+        }
+    }
+    m.lua_pushnumber(L, static_cast<double>(count));
+    return 1;
+}
+
+}  // namespace Plugin::ScriptAnchorApi

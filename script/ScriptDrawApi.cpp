@@ -1,0 +1,302 @@
+#include "script/ScriptDrawApi.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "effect/OutputView.h"
+#include "effects/ScriptPlugin.h"
+#include "media/ResourceBuffer.h"
+#include "media/VertexFormat.h"
+#include "media/VertexList.h"
+#include "render/RenderSection.h"
+#include "script/LuaBoundary.h"
+#include "script/LuaInstance.h"
+#include "script/LuaModule.h"
+#include "script/ScriptApiSupport.h"
+#include "script/ScriptVariables.h"
+#include "system/Format.h"
+
+namespace Plugin::ScriptDrawApi {
+
+namespace {
+
+using Lua::lua_State;
+using LuaBoundary::ScriptError;
+using V = Effect::OutputView;
+
+bool usable(const Media::ResourceBuffer* image) {
+    return image && image->texture && image->width > 0 && image->height > 0;
+}
+
+// The placement the script set in obj (ox ... alpha) written into the section before it is copied.
+void applyObjectVariables(ScriptPluginInstance& instance) {
+    if (auto* lua = dynamic_cast<LuaInstance*>(&instance)) ScriptVariables::readAfterRun(*lua);
+}
+
+// Draws the image (a copy: the run keeps its own) through the object's output on a copy of the section.
+void drawThroughOutput(ScriptPluginInstance& instance, Render::RenderSection& copy) {
+    // Drawing into the temporary buffer goes through the run's resource output, which is not built yet:
+    // refused rather than drawn into the frame by mistake.
+    if (instance.drawTarget) throw ScriptError("draw target not supported");
+    Media::RenderBuffer* frame = copy.view.target;
+    if (!frame) return;
+    std::unique_ptr<Media::ResourceBuffer> image;
+    if (usable(instance.objectImage.get())) image = instance.objectImage->clone();
+    copy.outputVideo(*frame, std::move(image));
+    instance.drawState = true;
+}
+
+// Reads the numbers of table element i (on the stack at the top) into values; false when it is no table.
+bool elementNumbers(const LuaModule& m, lua_State* L, int element, std::vector<double>& values) {
+    values.clear();
+    if (m.lua_type(L, element) != Lua::LUA_TTABLE) return false;
+    m.lua_pushnil(L);
+    while (m.lua_next(L, element) != 0) {
+        values.push_back(LuaBoundary::checkNumber(L, m.lua_gettop(L)));
+        m.pop(L, 1);
+    }
+    return true;
+}
+
+struct Builder {
+    const LuaModule& m;
+    lua_State* L;
+    std::size_t count;
+    std::size_t length;
+    double width;
+    double height;
+
+    // Walks the elements; false when one is no table or has another length.
+    template <typename Add>
+    bool each(Add add) {
+        std::vector<double> values;
+        values.reserve(length);
+        for (std::size_t i = 1; i <= count; ++i) {
+            m.lua_pushinteger(L, static_cast<Lua::lua_Integer>(i));
+            m.lua_gettable(L, 1);
+            const bool ok = elementNumbers(m, L, m.lua_gettop(L), values) && values.size() == length;
+            if (ok) add(values);
+            m.pop(L, 1);
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    template <typename List>
+    std::shared_ptr<Media::VertexList> vertices() {
+        auto list = std::make_shared<List>();
+        list->vertices.reserve(count);
+        const bool ok = each([&](const std::vector<double>& v) {
+            typename List::Vertex vertex{};
+            vertex.x = static_cast<float>(v[0]);
+            vertex.y = static_cast<float>(v[1]);
+            vertex.z = static_cast<float>(v[2]);
+            fill(vertex, v);
+            list->vertices.push_back(vertex);
+        });
+        return ok ? list : nullptr;
+    }
+
+    template <typename List>
+    std::shared_ptr<Media::VertexList> quads() {
+        auto list = std::make_shared<List>();
+        list->vertices.reserve(count * 4);
+        const bool ok = each([&](const std::vector<double>& v) {
+            for (std::size_t k = 0; k < 4; ++k) {
+                typename List::Vertex vertex{};
+                vertex.x = static_cast<float>(v[k * 3]);
+                vertex.y = static_cast<float>(v[k * 3 + 1]);
+                vertex.z = static_cast<float>(v[k * 3 + 2]);
+                fillQuad(vertex, v, k);
+                list->vertices.push_back(vertex);
+            }
+        });
+        return ok ? list : nullptr;
+    }
+
+    static void fill(Media::XYZ_UV& out, const std::vector<double>& v) {
+        out.u = static_cast<float>(v[3]);
+        out.v = static_cast<float>(v[4]);
+        out.alpha = 1;
+    }
+    static void fill(Media::XYZ_COL& out, const std::vector<double>& v) {
+        out.r = static_cast<float>(v[3]);
+        out.g = static_cast<float>(v[4]);
+        out.b = static_cast<float>(v[5]);
+        out.a = static_cast<float>(v[6]);
+    }
+    static void fill(Media::XYZ_UV_NORM& out, const std::vector<double>& v) {
+        out.u = static_cast<float>(v[3]);
+        out.v = static_cast<float>(v[4]);
+        out.alpha = 1;
+        out.nx = static_cast<float>(v[5]);
+        out.ny = static_cast<float>(v[6]);
+        out.nz = static_cast<float>(v[7]);
+    }
+    static void fill(Media::XYZ_COL_NORM& out, const std::vector<double>& v) {
+        out.r = static_cast<float>(v[3]);
+        out.g = static_cast<float>(v[4]);
+        out.b = static_cast<float>(v[5]);
+        out.a = static_cast<float>(v[6]);
+        out.nx = static_cast<float>(v[7]);
+        out.ny = static_cast<float>(v[8]);
+        out.nz = static_cast<float>(v[9]);
+    }
+    void fillQuad(Media::XYZ_UV& out, const std::vector<double>& v, std::size_t k) const {
+        out.u = static_cast<float>(v[12 + k * 2] / width);
+        out.v = static_cast<float>(v[12 + k * 2 + 1] / height);
+        out.alpha = 1;
+    }
+    void fillQuad(Media::XYZ_COL& out, const std::vector<double>& v, std::size_t k) const {
+        out.r = static_cast<float>(v[12 + k * 4]);
+        out.g = static_cast<float>(v[12 + k * 4 + 1]);
+        out.b = static_cast<float>(v[12 + k * 4 + 2]);
+        out.a = static_cast<float>(v[12 + k * 4 + 3]);
+    }
+    void fillQuad(Media::XYZ_UV_NORM& out, const std::vector<double>& v, std::size_t k) const {
+        out.u = static_cast<float>(v[12 + k * 2] / width);
+        out.v = static_cast<float>(v[12 + k * 2 + 1] / height);
+        out.alpha = 1;
+        out.nx = static_cast<float>(v[20 + k * 3]);
+        out.ny = static_cast<float>(v[20 + k * 3 + 1]);
+        out.nz = static_cast<float>(v[20 + k * 3 + 2]);
+    }
+    void fillQuad(Media::XYZ_COL_NORM& out, const std::vector<double>& v, std::size_t k) const {
+        out.r = static_cast<float>(v[12 + k * 4]);
+        out.g = static_cast<float>(v[12 + k * 4 + 1]);
+        out.b = static_cast<float>(v[12 + k * 4 + 2]);
+        out.a = static_cast<float>(v[12 + k * 4 + 3]);
+        out.nx = static_cast<float>(v[28 + k * 3]);
+        out.ny = static_cast<float>(v[28 + k * 3 + 1]);
+        out.nz = static_cast<float>(v[28 + k * 3 + 2]);
+    }
+};
+
+}  // namespace
+
+int draw(lua_State* L) {
+    const LuaModule& m = LuaBoundary::module();
+    ScriptPluginInstance& instance = ScriptApiSupport::currentInstance();
+    const int top = m.lua_gettop(L);
+    if (!usable(instance.objectImage.get())) return 0;
+    double args[8] = {0, 0, 0, 1, 1, 0, 0, 0};
+    for (int i = 0; i < std::min(top, 8); ++i) args[i] = LuaBoundary::checkNumber(L, i + 1);
+    applyObjectVariables(instance);
+    Render::RenderSection copy = instance.getRenderVideoTarget();
+    auto& v = copy.view.values;
+    v[V::kPositionX] += static_cast<float>(args[0]);
+    v[V::kPositionY] += static_cast<float>(args[1]);
+    v[V::kPositionZ] += static_cast<float>(args[2]);
+    v[V::kScaleX] *= static_cast<float>(args[3]);
+    v[V::kScaleY] *= static_cast<float>(args[3]);
+    v[V::kScaleZ] *= static_cast<float>(args[3]);
+    v[V::kAlpha] *= static_cast<float>(args[4]);
+    v[V::kRotationX] += static_cast<float>(args[5]);
+    v[V::kRotationY] += static_cast<float>(args[6]);
+    v[V::kRotationZ] += static_cast<float>(args[7]);
+    drawThroughOutput(instance, copy);
+    return 0;
+}
+
+int drawpoly(lua_State* L) {
+    const LuaModule& m = LuaBoundary::module();
+    ScriptPluginInstance& instance = ScriptApiSupport::currentInstance();
+    applyObjectVariables(instance);
+    Render::RenderSection copy = instance.getRenderVideoTarget();
+    const int top = m.lua_gettop(L);
+    const Media::ResourceBuffer* image = instance.objectImage.get();
+    const bool hasImage = usable(image);
+    const double width = hasImage ? image->width : 1;
+    const double height = hasImage ? image->height : 1;
+    double alpha = 1;
+    std::shared_ptr<Media::VertexList> list;
+    if (m.lua_type(L, 1) != Lua::LUA_TTABLE) {
+        if (!hasImage) return 0;
+        double p[12];
+        for (int i = 0; i < 12; ++i) p[i] = LuaBoundary::checkNumber(L, i + 1);
+        double uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+        if (top >= 13)
+            for (int i = 0; i < 8; ++i)
+                uv[i] = std::clamp(LuaBoundary::checkNumber(L, 13 + i) / (i % 2 == 0 ? width : height), 0.0, 1.0);
+        if (top >= 21) alpha = LuaBoundary::checkNumber(L, 21);
+        std::shared_ptr<Media::VertexListQuadPosUvCommon> quad = Media::VertexListQuadPosUvCommon::sharedInstance();
+        for (std::size_t k = 0; k < 4; ++k) {
+            Media::XYZ_UV& vertex = quad->vertices[k];
+            vertex.x = static_cast<float>(p[k * 3]);
+            vertex.y = static_cast<float>(p[k * 3 + 1]);
+            vertex.z = static_cast<float>(p[k * 3 + 2]);
+            vertex.u = static_cast<float>(uv[k * 2]);
+            vertex.v = static_cast<float>(uv[k * 2 + 1]);
+            vertex.alpha = 1;
+            vertex.spare = 0;
+        }
+        list = quad;
+    } else {
+        const std::size_t count = m.lua_objlen(L, 1);
+        m.lua_rawgeti(L, 1, 1);
+        const bool firstIsTable = m.lua_type(L, -1) == Lua::LUA_TTABLE;
+        const std::size_t length = firstIsTable ? m.lua_objlen(L, -1) : 0;
+        m.pop(L, 1);
+        if (!firstIsTable) throw ScriptError("argument not table");
+        if (length < 20) {
+            const Lua::lua_Integer n = top >= 2 ? static_cast<Lua::lua_Integer>(LuaBoundary::checkNumber(L, 2)) : 4;
+            if (top >= 3) alpha = LuaBoundary::checkNumber(L, 3);
+            if ((n != 3 && n != 4) || count % static_cast<std::size_t>(n) != 0)
+                throw ScriptError(
+                    System::format("invalid vertex num (%d/%d)", static_cast<int>(count), static_cast<int>(n)));
+            const bool textured = length == 5 || length == 8;
+            if (textured && !hasImage) return 0;
+            Builder build{m, L, count, length, width, height};
+            const bool triangles = n == 3;
+            switch (length) {
+                case 5:
+                    list = triangles ? build.vertices<Media::VertexListTrianglePosUv>()
+                                     : build.vertices<Media::VertexListQuadPosUv>();
+                    break;
+                case 7:
+                    list = triangles ? build.vertices<Media::VertexListTrianglePosColor>()
+                                     : build.vertices<Media::VertexListQuadPosColor>();
+                    break;
+                case 8:
+                    list = triangles ? build.vertices<Media::VertexListTrianglePosUvNorm>()
+                                     : build.vertices<Media::VertexListQuadPosUvNorm>();
+                    break;
+                case 10:
+                    list = triangles ? build.vertices<Media::VertexListTrianglePosColorNorm>()
+                                     : build.vertices<Media::VertexListQuadPosColorNorm>();
+                    break;
+                default:
+                    break;
+            }
+        } else {
+            if (top >= 2) alpha = LuaBoundary::checkNumber(L, 2);
+            const bool textured = length == 20 || length == 32;
+            if (textured && !hasImage) return 0;
+            Builder build{m, L, count, length, width, height};
+            switch (length) {
+                case 20:
+                    list = build.quads<Media::VertexListQuadPosUv>();
+                    break;
+                case 28:
+                    list = build.quads<Media::VertexListQuadPosColor>();
+                    break;
+                case 32:
+                    list = build.quads<Media::VertexListQuadPosUvNorm>();
+                    break;
+                case 40:
+                    list = build.quads<Media::VertexListQuadPosColorNorm>();
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (!list) throw ScriptError("invalid number of argument");
+    }
+    copy.view.values[V::kAlpha] *= static_cast<float>(alpha);
+    copy.customVertexList = std::move(list);
+    drawThroughOutput(instance, copy);
+    return 0;
+}
+
+}  // namespace Plugin::ScriptDrawApi

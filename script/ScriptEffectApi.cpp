@@ -1,0 +1,155 @@
+#include "script/ScriptEffectApi.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "effect/EffectBase.h"
+#include "effect/EffectItem.h"
+#include "effect/EffectService.h"
+#include "effects/ScriptPlugin.h"
+#include "media/ResourceBuffer.h"
+#include "render/RenderSection.h"
+#include "script/LuaBoundary.h"
+#include "script/LuaInstance.h"
+#include "script/LuaModule.h"
+#include "script/ScriptApiSupport.h"
+#include "script/ScriptVariables.h"
+#include "system/Log.h"
+#include "system/Utf8.h"
+
+namespace Plugin::ScriptEffectApi {
+
+namespace {
+
+using Lua::lua_State;
+using ScriptApiSupport::currentInstance;
+using ScriptApiSupport::scriptName;
+
+bool usable(const Media::ResourceBuffer* image) {
+    return image && image->texture && image->width > 0 && image->height > 0;
+}
+
+// The placement the script set in obj written into the section.
+void getObjectVariables(ScriptPluginInstance& instance) {
+    if (auto* lua = dynamic_cast<LuaInstance*>(&instance)) ScriptVariables::readAfterRun(*lua);
+}
+
+// The section's values (size, index, placement) written into obj again.
+void setObjectVariables(ScriptPluginInstance& instance) {
+    if (auto* lua = dynamic_cast<LuaInstance*>(&instance)) ScriptVariables::writeObjectVariables(*lua);
+    instance.clearPixelCache();
+}
+
+void setParameter(const LuaModule& m, lua_State* L, int keyIndex, Effect::EffectBase& filter,
+                  const ScriptPluginInstance& instance, const std::string& effectName) {
+    const std::string key = LuaBoundary::checkString(L, keyIndex);
+    const bool number = m.lua_type(L, keyIndex + 1) == Lua::LUA_TNUMBER;
+    const bool numeric = m.lua_isnumber(L, keyIndex + 1) != 0;
+    const std::string value = LuaBoundary::checkString(L, keyIndex + 1);
+    if (Effect::EffectItem* item = filter.findItem(System::utf8ToWide(key))) {
+        if (number)
+            item->fromNumber(value);
+        else
+            item->fromString(value);
+        return;
+    }
+    if (Effect::EffectItem* old = Effect::findOldItem(filter, key)) {
+        old->fromTxoString(value, key, filter.name, numeric);
+        return;
+    }
+    System::Log::script(scriptName(instance), "invalid filter effect param. effect=%s param=%s", effectName, key);
+}
+
+}  // namespace
+
+int effect(lua_State* L) {
+    const LuaModule& m = LuaBoundary::module();
+    ScriptPluginInstance& instance = currentInstance();
+    Render::RenderSection& section = instance.getRenderVideoTarget();
+    if (!usable(instance.objectImage.get())) return 0;
+    const int top = m.lua_gettop(L);
+    if (top == 0) {
+        if (section.filterObjectMode) return 0;
+        getObjectVariables(instance);
+        Effect::EffectBase& self = instance.getEffect();
+        instance.objectImage = section.filterBuffer(std::move(instance.objectImage), &self, nullptr);
+        setObjectVariables(instance);
+        return 0;
+    }
+    const std::string name = LuaBoundary::checkString(L, 1);
+    Effect::EffectService* registry = Effect::EffectService::instance();
+    std::shared_ptr<Effect::EffectBase> filter = registry ? registry->createEffect(System::utf8ToWide(name)) : nullptr;
+    if (!filter || filter->kind != Effect::EffectBase::kFilter ||
+        (filter->media != Effect::EffectBase::kVideo && filter->media != Effect::EffectBase::kVideoAudio)) {
+        System::Log::script(scriptName(instance), "invalid filter effect. effect=%s", name);
+        return 0;
+    }
+    for (int key = 2; key + 1 <= top; key += 2) setParameter(m, L, key, *filter, instance, name);
+    getObjectVariables(instance);
+    const std::uint8_t savedMode = section.filterObjectMode;
+    section.filterObjectMode = 0;
+    std::unique_ptr<Media::ResourceBuffer> out;
+    try {
+        filter->filterVideo(out, section, std::move(instance.objectImage));
+    } catch (...) {
+        section.filterObjectMode = savedMode;
+        throw;
+    }
+    section.filterObjectMode = savedMode;
+    instance.objectImage = std::move(out);
+    setObjectVariables(instance);
+    return 0;
+}
+
+int multiobject(lua_State* L) {
+    const LuaModule& m = LuaBoundary::module();
+    ScriptPluginInstance& instance = currentInstance();
+    const double requested = LuaBoundary::checkNumber(L, 1);
+    LuaBoundary::checkType(L, 2, Lua::LUA_TFUNCTION);
+    const auto count = static_cast<std::int32_t>(std::clamp(requested, -2147483648.0, 2147483647.0));
+    getObjectVariables(instance);
+    Render::RenderSection& section = instance.getRenderVideoTarget();
+    const std::int32_t index0 = section.individualIndex;
+    const std::int32_t count0 = section.count;
+    struct Restore {
+        Render::RenderSection& section;
+        std::int32_t index, count;
+        ~Restore() {
+            section.individualIndex = index;
+            section.count = count;
+        }
+    } restore{section, index0, count0};
+    if (count >= 1) {
+        section.count = count0 * count;
+        section.individualIndex = index0 * count;
+        Effect::EffectBase& self = instance.getEffect();
+        for (std::int32_t k = 0; k < count; ++k) {
+            setObjectVariables(instance);
+            // A protected call: an error of the function must not jump over this frame's objects; it is
+            // raised again once they are gone.
+            m.lua_pushvalue(L, 2);
+            if (m.lua_pcall(L, 0, 0, 0) != Lua::LUA_OK) {
+                std::size_t length = 0;
+                const char* text = m.lua_tolstring(L, -1, &length);
+                const std::string message = text ? std::string(text, length) : std::string("error in multiobject");
+                m.pop(L, 1);
+                if (std::exception_ptr host = LuaBoundary::hostErrorFor(message)) std::rethrow_exception(host);
+                throw LuaBoundary::ScriptError(message);
+            }
+            getObjectVariables(instance);
+            Render::RenderSection copy = section;
+            instance.objectImage = copy.filterBuffer(std::move(instance.objectImage), &self, &section);
+            if (usable(instance.objectImage.get()) && copy.view.target) {
+                copy.outputVideo(*copy.view.target, instance.objectImage->clone());
+            }
+            ++section.individualIndex;
+        }
+    }
+    section.individualIndex = index0;
+    section.count = count0;
+    instance.drawState = true;
+    setObjectVariables(instance);
+    return 0;
+}
+
+}  // namespace Plugin::ScriptEffectApi

@@ -1,0 +1,220 @@
+#include "script/ScriptOptionApi.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/MovementBase.h"
+#include "effect/OutputView.h"
+#include "effects/ScriptEffect.h"
+#include "effects/ScriptPlugin.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "media/pipeline/SamplerStateList.h"
+#include "render/RenderSection.h"
+#include "render/ResourceCache.h"
+#include "script/LuaBoundary.h"
+#include "script/LuaModule.h"
+#include "script/ScriptApiSupport.h"
+#include "system/Log.h"
+#include "system/Utf8.h"
+
+namespace Plugin::ScriptOptionApi {
+
+namespace {
+
+using Lua::lua_State;
+using LuaBoundary::ScriptError;
+using ScriptApiSupport::currentInstance;
+using ScriptApiSupport::scriptName;
+
+constexpr std::int32_t kLastBlendMode = 30;
+
+bool blendOf(const std::string& name, std::int32_t& mode) {
+    static const std::pair<const char*, std::int32_t> kNames[] = {
+        {"none", 0},  {"add", 1},        {"sub", 2},         {"mul", 3},        {"screen", 4},     {"overlay", 5},
+        {"light", 6}, {"dark", 7},       {"brightness", 8},  {"chroma", 9},     {"shadow", 10},    {"light_dark", 11},
+        {"diff", 12}, {"alpha_add", 20}, {"alpha_add2", 21}, {"alpha_max", 22}, {"alpha_sub", 23}, {"rgba_add", 30}};
+    for (const auto& [text, value] : kNames)
+        if (name == text) {
+            mode = value;
+            return true;
+        }
+    return false;
+}
+
+std::shared_ptr<Platform::Gpu::SamplerState> samplerByName(const std::string& name) {
+    static const std::pair<const char*, std::size_t> kSamplers[] = {
+        {"clip", 0}, {"clamp", 1}, {"loop", 2}, {"mirror", 3}, {"dot", 5}};
+    for (const auto& [text, index] : kSamplers)
+        if (name == text) {
+            Media::Direct3DService& d3d = Media::Direct3DService::Get();
+            if (!d3d.samplerStates) throw std::runtime_error("no sampler states.");
+            return d3d.samplerStates->get(index);
+        }
+    throw ScriptError("invalid shader sampler type");
+}
+
+std::string optionalText(const LuaModule& m, lua_State* L, int index) {
+    return m.lua_gettop(L) >= index && m.lua_type(L, index) != Lua::LUA_TNIL ? LuaBoundary::checkString(L, index)
+                                                                             : std::string();
+}
+
+Effect::EffectItemNumber* findTrack(ScriptPluginInstance& instance, const std::string& name) {
+    auto* script = dynamic_cast<Effect::ScriptEffect*>(&instance.getEffect());
+    if (!script) return nullptr;
+    const bool digit = !name.empty() && name[0] >= '0' && name[0] <= '9';
+    Effect::EffectItem* item = script->findVariable(digit ? "track" + name : "@local " + name);
+    return item && item->type == Effect::EffectItemNumber::kType ? static_cast<Effect::EffectItemNumber*>(item)
+                                                                 : nullptr;
+}
+
+// The script filter at offset steps from the run's effect in its object's list, or "".
+std::string scriptNameAt(ScriptPluginInstance& instance, std::int64_t offset, bool skipDisabled) {
+    Effect::EffectBase& effect = instance.getEffect();
+    const Edit::Object* object = instance.section ? instance.section->currentObject.get() : nullptr;
+    if (!object) return {};
+    const auto& list = object->effects;
+    const auto found = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.get() == &effect; });
+    if (found == list.end()) return {};
+    auto p = static_cast<std::int64_t>(found - list.begin());
+    const std::int64_t step = offset < 0 ? -1 : 1;
+    std::int64_t remaining = offset < 0 ? -offset : offset;
+    while (remaining > 0) {
+        p += step;
+        if (p < 0 || p >= static_cast<std::int64_t>(list.size())) return {};
+        if (skipDisabled && list[static_cast<std::size_t>(p)]->disable) continue;
+        --remaining;
+    }
+    const Effect::EffectBase& reached = *list[static_cast<std::size_t>(p)];
+    if (!dynamic_cast<const Effect::ScriptEffect*>(&reached) || reached.kind != Effect::EffectBase::kFilter) return {};
+    return System::wideToUtf8(reached.name);
+}
+
+}  // namespace
+
+int setoption(lua_State* L) {
+    const LuaModule& m = LuaBoundary::module();
+    const std::string name = LuaBoundary::checkString(L, 1);
+    ScriptPluginInstance& instance = currentInstance();
+    if (name == "focus_mode") {
+        const std::string mode = LuaBoundary::checkString(L, 2);
+        if (mode == "fixed_size") instance.getRenderVideoTarget().fixedSize = 1;
+        if (mode == "no_resize") instance.getRenderVideoTarget().noResize = 1;
+        return 0;
+    }
+    if (name == "drawtarget" || name == "dst") {
+        const std::string target = LuaBoundary::checkString(L, 2);
+        if (target == "framebuffer" || target == "frm") {
+            instance.drawTarget.reset();
+            return 0;
+        }
+        if (target != "tempbuffer" && target != "tmp") throw ScriptError("invalid drawtarget type");
+        Render::RenderSection& section = instance.getRenderVideoTarget();
+        if (!section.resourceCache) throw std::runtime_error("no resource cache.");
+        if (m.lua_gettop(L) >= 3) {
+            const double height = LuaBoundary::checkNumber(L, 4);
+            const double width = LuaBoundary::checkNumber(L, 3);
+            const double limit = Media::ResourceBuffer::kMaxSize;
+            instance.drawTarget = section.resourceCache->getBuffer(
+                "tempbuffer", static_cast<std::uint32_t>(std::clamp(width, 0.0, limit)),
+                static_cast<std::uint32_t>(std::clamp(height, 0.0, limit)));
+            const float clear[4] = {0, 0, 0, 0};
+            if (instance.drawTarget && instance.drawTarget->texture) instance.drawTarget->clear(clear);
+        } else {
+            instance.drawTarget = section.resourceCache->find("tempbuffer");
+        }
+        return 0;
+    }
+    if (name == "sampler") {
+        const std::string sampler = optionalText(m, L, 2);
+        Render::RenderSection& section = instance.getRenderVideoTarget();
+        section.samplerOverride = sampler.empty() ? nullptr : samplerByName(sampler);
+        return 0;
+    }
+    if (name == "blend") {
+        Render::RenderSection& section = instance.getRenderVideoTarget();
+        std::int32_t mode = 0;
+        if (m.lua_isnumber(L, 2) && m.lua_type(L, 2) == Lua::LUA_TNUMBER) {
+            const double value = LuaBoundary::checkNumber(L, 2);
+            mode = static_cast<std::int32_t>(std::clamp(value, 0.0, static_cast<double>(kLastBlendMode)));
+        } else if (!blendOf(LuaBoundary::checkString(L, 2), mode)) {
+            throw ScriptError("invalid blend type");
+        }
+        section.view.setBlendMode(static_cast<std::uint32_t>(mode));
+        return 0;
+    }
+    if (name == "culling" || name == "billboard") {
+        // Checked and accepted; the outputs have no culling or billboard switch to hand them to yet.
+        LuaBoundary::checkNumber(L, 2);
+        instance.getRenderVideoTarget();
+        return 0;
+    }
+    if (name == "draw_state") {
+        instance.drawState = m.lua_toboolean(L, 2) != 0;
+        return 0;
+    }
+    if (name == "camera_param") {
+        instance.getRenderVideoTarget();
+        throw ScriptError("no camera control");
+    }
+    if (name == "antialias" || name == "shadow") return 0;
+    System::Log::script(scriptName(instance), "invalid set option name=%s", name);
+    return 0;
+}
+
+int getoption(lua_State* L) {
+    const LuaModule& m = LuaBoundary::module();
+    const std::string name = LuaBoundary::checkString(L, 1);
+    ScriptPluginInstance& instance = currentInstance();
+    if (name == "track_mode") {
+        const Effect::EffectItemNumber* item = findTrack(instance, LuaBoundary::checkString(L, 2));
+        if (!item) throw ScriptError("invalid track name");
+        const Effect::MovementBase* movement = item->movement();
+        if (!movement || std::wstring(movement->name) == L"移動無し")
+            m.lua_pushnumber(L, 0);
+        else
+            m.lua_pushstring(L, System::wideToUtf8(movement->name).c_str());
+        return 1;
+    }
+    if (name == "section_num") {
+        const Edit::Object* object = instance.section ? instance.section->currentObject.get() : nullptr;
+        m.lua_pushnumber(L, object ? static_cast<double>(object->sections.size()) + 1 : 1);
+        return 1;
+    }
+    if (name == "multi_object") {
+        m.lua_pushboolean(L, instance.getRenderVideoTarget().count != 1);
+        return 1;
+    }
+    if (name == "camera_mode") {
+        instance.getRenderVideoTarget();
+        m.lua_pushboolean(L, 0);
+        return 1;
+    }
+    if (name == "camera_param") {
+        instance.getRenderVideoTarget();
+        throw ScriptError("no camera control");
+    }
+    if (name == "gui") {
+        Render::RenderSection& target = instance.getRenderVideoTarget();
+        bool shown = target.anchorList != nullptr;
+        const Edit::Object* object = instance.section ? instance.section->currentObject.get() : nullptr;
+        const Edit::Scene* scene = instance.section ? instance.section->scene : nullptr;
+        shown = shown && object && scene && scene->getFocusObject().get() == object;
+        shown = shown && !instance.getEffect().displayLock;
+        m.lua_pushboolean(L, shown);
+        return 1;
+    }
+    if (name == "script_name") {
+        const std::int64_t offset =
+            m.lua_gettop(L) >= 2 ? static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 2)) : 0;
+        const bool skip = m.lua_gettop(L) >= 3 && m.lua_toboolean(L, 3);
+        m.lua_pushstring(L, scriptNameAt(instance, offset, skip).c_str());
+        return 1;
+    }
+    throw ScriptError("invalid get option name");
+}
+
+}  // namespace Plugin::ScriptOptionApi

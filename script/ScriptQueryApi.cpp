@@ -1,0 +1,486 @@
+#include "script/ScriptQueryApi.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+#include "edit/LayerLane.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemData.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
+#include "effect/MovementBase.h"
+#include "effect/Movements.h"
+#include "effect/OutputView.h"
+#include "effects/ScriptEffect.h"
+#include "effects/ScriptLock.h"
+#include "effects/ScriptPlugin.h"
+#include "plugin/OutputService.h"
+#include "render/RenderSection.h"
+#include "script/LuaBoundary.h"
+#include "script/LuaModule.h"
+#include "system/Math.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+#include "system/Utf8.h"
+
+namespace Plugin::ScriptQueryApi {
+
+namespace {
+
+using Lua::lua_State;
+using LuaBoundary::ScriptError;
+
+const std::chrono::steady_clock::time_point gLibraryStart = std::chrono::steady_clock::now();
+
+ScriptPluginInstance& currentInstance() {
+    ScriptPluginInstance* instance = ScriptLock::globals().currentInstance;
+    if (!instance) throw std::runtime_error("no script run.");
+    return *instance;
+}
+
+// Pushes count results after making room for them: a C function may push only a few values unchecked.
+void reserve(const LuaModule& m, lua_State* L, int count) {
+    if (count > 0 && !m.lua_checkstack(L, count)) throw ScriptError("stack overflow");
+}
+
+// The decimal integer of a layer number or a colon suffix, with the standard conversion's two errors.
+int toInteger(const std::string& text) {
+    try {
+        return std::stoi(text);
+    } catch (const std::out_of_range&) {
+        throw std::out_of_range("stoi argument out of range");
+    } catch (const std::invalid_argument&) {
+        throw std::invalid_argument("invalid stoi argument");
+    }
+}
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The key of a script item name: names beginning with a digit are track numbers.
+std::string itemKey(const std::string& name) {
+    if (!name.empty() && name[0] >= '0' && name[0] <= '9') return "track" + name;
+    return "@local " + name;
+}
+
+Effect::EffectItemNumber* findNumberItem(const ScriptPluginInstance& instance, lua_State* L,
+                                         const std::string& target) {
+    const auto* script = dynamic_cast<const Effect::ScriptEffect*>(instance.effect);
+    if (!script) return nullptr;
+    std::string key;
+    if (LuaBoundary::module().lua_type(L, 1) == Lua::LUA_TNUMBER || LuaBoundary::module().lua_isnumber(L, 1))
+        key = "track" + target;
+    else if (startsWith(target, "track."))
+        key = itemKey(target.substr(6));
+    else
+        return nullptr;
+    Effect::EffectItem* item = script->findVariable(key);
+    if (!item || item->type != Effect::EffectItemNumber::kType) return nullptr;
+    return static_cast<Effect::EffectItemNumber*>(item);
+}
+
+bool beginsWithVideoInput(const Edit::Object& object) {
+    if (object.effects.empty()) return false;
+    const Effect::EffectBase& first = *object.effects.front();
+    return first.kind == Effect::EffectBase::kInput && !first.disable &&
+           (first.media == Effect::EffectBase::kVideo || first.media == Effect::EffectBase::kVideoAudio);
+}
+
+// Moves the section to a frame time and recomputes the current object's section time there.
+void moveTo(Render::RenderSection& section, double frameTime) {
+    section.time = frameTime;
+    section.frame = static_cast<std::int32_t>(frameTime);
+    section.setCurrentObject(section.currentObject);
+}
+
+// Time (seconds from the object's start) and section (the point it counts from) arguments.
+void applyTimeArguments(const LuaModule& m, lua_State* L, int timeIndex, Render::RenderSection& section) {
+    if (m.lua_gettop(L) < timeIndex || m.lua_type(L, timeIndex) == Lua::LUA_TNIL || !section.currentObject) return;
+    const Edit::Object& object = *section.currentObject;
+    const double rate = section.scene ? section.scene->videoRate : 30;
+    const double scale = section.scene ? section.scene->videoScale : 1;
+    double frameTime = rate * LuaBoundary::checkNumber(L, timeIndex) / scale + object.start;
+    if (m.lua_gettop(L) > timeIndex && m.lua_type(L, timeIndex + 1) != Lua::LUA_TNIL) {
+        const double s = LuaBoundary::checkNumber(L, timeIndex + 1);
+        const double length = static_cast<double>(object.end) - object.start;
+        if (s < 0)
+            frameTime += length;
+        else if (s >= 1) {
+            const auto k = static_cast<std::size_t>(s) - 1;
+            frameTime += k < object.sections.size() ? object.sections[k] : length;
+        }
+    }
+    moveTo(section, frameTime);
+}
+
+double objectSeconds(const Render::RenderSection& section, double frameTime) {
+    const double rate = section.scene ? section.scene->videoRate : 30;
+    const double scale = section.scene ? section.scene->videoScale : 1;
+    const double start = section.currentObject ? section.currentObject->start : 0;
+    return (frameTime - start) * scale / rate;
+}
+
+// The layer form of getvalue: whether "layerN" names a drawn layer, and the object it shows. Returns false
+// when the layer does not count.
+bool findLayerObject(const Render::RenderSection& section, const std::string& target, std::string& rest,
+                     std::shared_ptr<Edit::Object>& found) {
+    std::size_t at = 5;
+    while (at < target.size() && target[at] == ' ') ++at;
+    std::size_t end = at;
+    while (end < target.size() && target[end] != '.' && static_cast<unsigned char>(target[end]) >= 0x20) ++end;
+    std::string number = target.substr(at, end - at);
+    while (!number.empty() && number.back() == ' ') number.pop_back();
+    rest = end < target.size() && target[end] == '.' ? target.substr(end + 1) : std::string();
+    const int layer = toInteger(number) - 1;
+    if (!section.scene || layer < 0 || layer > section.scene->lastUsedLayer) return false;
+    const Edit::LayerLane& lane = section.scene->getLayerLane(layer);
+    if (lane.layer && lane.layer->hide) return false;
+    found = lane.findObject(section.frame);
+    return found && beginsWithVideoInput(*found);
+}
+
+double viewValue(const std::string& target, Render::RenderSection& section, bool& known) {
+    Effect::OutputView view;
+    const Edit::Object* object = section.currentObject.get();
+    if (object && beginsWithVideoInput(*object) && object->effects.size() >= 2) {
+        object->effects[1]->getOutputView(view, section);
+    } else {
+        view.values.fill(0);
+        view.values[Effect::OutputView::kScaleX] = view.values[Effect::OutputView::kScaleY] =
+            view.values[Effect::OutputView::kScaleZ] = 1;
+        view.values[Effect::OutputView::kAlpha] = 1;
+    }
+    const auto& v = view.values;
+    using V = Effect::OutputView;
+    known = true;
+    static const std::pair<const char*, int> kFields[] = {
+        {"x", V::kPositionX},  {"y", V::kPositionY}, {"z", V::kPositionZ}, {"rx", V::kRotationX}, {"ry", V::kRotationY},
+        {"rz", V::kRotationZ}, {"sx", V::kScaleX},   {"sy", V::kScaleY},   {"sz", V::kScaleZ},    {"cx", V::kCenterX},
+        {"cy", V::kCenterY},   {"cz", V::kCenterZ},  {"alpha", V::kAlpha},
+    };
+    for (const auto& [name, index] : kFields)
+        if (target == name) return v[static_cast<std::size_t>(index)];
+    const float sx = v[V::kScaleX], sy = v[V::kScaleY], sz = v[V::kScaleZ];
+    if (target == "zoom") return static_cast<double>(std::max({sx, sy, sz})) * 100.0;
+    if (target == "aspect") {
+        if (sx <= 0 && sy <= 0) return 0;
+        return sy > sx ? 1.0 - static_cast<double>(sx) / sy : static_cast<double>(sy) / sx - 1.0;
+    }
+    known = false;
+    return 0;
+}
+
+// getvalue(effect, item [, time [, section]]).
+int getEffectItemValue(const LuaModule& m, lua_State* L, ScriptPluginInstance& instance) {
+    std::string effectName = LuaBoundary::checkString(L, 1);
+    const std::wstring itemName = System::utf8ToWide(LuaBoundary::checkString(L, 2));
+    int skip = 0;
+    if (const std::size_t colon = effectName.rfind(':'); colon != std::string::npos) {
+        skip = toInteger(effectName.substr(colon + 1));
+        effectName.resize(colon);
+    }
+    const Render::RenderSection* section = instance.section;
+    if (!section || !section->currentObject) return 0;
+    const std::wstring wideName = System::utf8ToWide(effectName);
+    Effect::EffectItem* found = nullptr;
+    for (const auto& effect : section->currentObject->effects) {
+        if (wideName != effect->name) continue;
+        for (Effect::EffectItem* item : effect->items) {
+            if (item->type >= 199 || item->name != itemName) continue;
+            if (skip-- == 0) {
+                found = item;
+                break;
+            }
+        }
+        if (found) break;
+    }
+    if (!found) return 0;
+    if (found->type >= 1 && found->type <= 4) {
+        Render::RenderSection copy = instance.getRenderVideoTarget();
+        applyTimeArguments(m, L, 3, copy);
+        const auto& number = static_cast<const Effect::EffectItemNumber&>(*found);
+        m.lua_pushnumber(L, number.getValue(copy));
+        return 1;
+    }
+    m.lua_pushstring(L, found->toString().c_str());
+    return 1;
+}
+
+Effect::FrameContext contextOf(const ScriptPluginInstance& instance) {
+    if (instance.section) return *instance.section;
+    return Effect::FrameContext{};
+}
+
+// The "index" of getpoint at a frame time: section index plus the elapsed part of the section.
+double sectionPositionAt(const Effect::EffectItemNumber& item, const Effect::FrameContext& context, double frameTime) {
+    return item.getSectionPosition(context, frameTime);
+}
+
+}  // namespace
+
+int data(lua_State* L) {
+    const std::string name = LuaBoundary::checkString(L, 1);
+    ScriptPluginInstance& instance = currentInstance();
+    const auto* script = dynamic_cast<const Effect::ScriptEffect*>(instance.effect);
+    Effect::EffectItem* item = script ? script->findVariable("data." + name) : nullptr;
+    if (!item || item->type != Effect::EffectItemData::kType) throw ScriptError("invalid data name");
+    auto& block = static_cast<Effect::EffectItemData&>(*item);
+    if (block.bytes().empty()) throw ScriptError("invalid data name");
+    LuaBoundary::module().lua_pushlightuserdata(L, block.data());
+    return 1;
+}
+
+int getinfo(lua_State* L) {
+    const LuaModule& m = LuaBoundary::module();
+    const std::string name = LuaBoundary::checkString(L, 1);
+    ScriptPluginInstance& instance = currentInstance();
+    if (name == "filter") {
+        m.lua_pushboolean(L, instance.section && instance.section->filterObjectMode != 0);
+        return 1;
+    }
+    if (name == "clock") {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        // Without the settings service (tools, tests) the clock counts from this library's start.
+        double seconds = static_cast<double>(now - gLibraryStart.time_since_epoch().count()) *
+                         std::chrono::steady_clock::period::num / std::chrono::steady_clock::period::den;
+        if (auto* settings = System::Singleton<Setting::SettingService>::instance();
+            settings && settings->system.counterFrequency > 0)
+            seconds = static_cast<double>(now - settings->system.startCounter) /
+                      static_cast<double>(settings->system.counterFrequency);
+        m.lua_pushnumber(L, seconds);
+        return 1;
+    }
+    if (name == "script_time") {
+        const auto elapsed = std::chrono::steady_clock::now() - instance.runStart;
+        m.lua_pushnumber(L, std::chrono::duration<double, std::milli>(elapsed).count());
+        return 1;
+    }
+    if (name == "script_path") {
+        std::wstring folder = instance.scriptSource ? instance.scriptSource->folder : std::wstring();
+        std::replace(folder.begin(), folder.end(), L'\\', L'/');
+        if (folder.empty() || folder.back() != L'/') folder += L'/';
+        m.lua_pushstring(L, System::wideToUtf8(folder).c_str());
+        return 1;
+    }
+    if (name == "saving") {
+        const Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance();
+        m.lua_pushboolean(L, output && output->isOutputting());
+        return 1;
+    }
+    if (name == "bpm") {
+        const Edit::Scene* scene = instance.section ? instance.section->scene : nullptr;
+        m.lua_pushnumber(L, scene ? scene->tempoBpm : 120.0f);
+        m.lua_pushnumber(L, scene ? scene->tempoBeat : 4);
+        m.lua_pushnumber(L, scene ? scene->tempoOffset : 0.0f);
+        return 3;
+    }
+    if (name == "image_max") {
+        m.lua_pushnumber(L, 16384);
+        m.lua_pushnumber(L, 16384);
+        return 2;
+    }
+    if (name == "version") {
+        m.lua_pushnumber(L, 2003800);
+        return 1;
+    }
+    throw ScriptError("invalid get info name");
+}
+
+int getvalue(lua_State* L) {
+    const LuaModule& m = LuaBoundary::module();
+    const std::string target = LuaBoundary::checkString(L, 1);
+    ScriptPluginInstance& instance = currentInstance();
+    if (target == "scenechange") {
+        m.lua_pushnumber(L, instance.sceneChangeRatio);
+        return 1;
+    }
+    if (m.lua_gettop(L) >= 2 && !m.lua_isnumber(L, 2)) return getEffectItemValue(m, L, instance);
+    Effect::EffectItemNumber* item = findNumberItem(instance, L, target);
+    Render::RenderSection copy = instance.getRenderVideoTarget();
+    std::string rest = target;
+    if (!item && startsWith(target, "layer")) {
+        std::shared_ptr<Edit::Object> object;
+        const bool counts = findLayerObject(copy, target, rest, object);
+        if (!counts) {
+            if (!rest.empty()) return 0;
+            m.lua_pushboolean(L, 0);
+            return 1;
+        }
+        if (rest.empty()) {
+            m.lua_pushboolean(L, 1);
+            return 1;
+        }
+        copy.setCurrentObject(object);
+    }
+    if (copy.currentObject && !beginsWithVideoInput(*copy.currentObject) && copy.filterObjects &&
+        !copy.filterObjects->empty())
+        copy.setCurrentObject(copy.filterObjects->front());
+    applyTimeArguments(m, L, 2, copy);
+    if (item) {
+        m.lua_pushnumber(L, static_cast<float>(item->getValue(copy)));
+        return 1;
+    }
+    if (rest == "time") {
+        m.lua_pushnumber(L, objectSeconds(copy, copy.time));
+        return 1;
+    }
+    if (rest == "frame_s" || rest == "frame_e") {
+        const Edit::Object* object = copy.currentObject.get();
+        m.lua_pushnumber(L, object ? (rest == "frame_s" ? object->start : object->end) : 0);
+        return 1;
+    }
+    bool known = false;
+    const double value = viewValue(rest, copy, known);
+    if (!known) throw ScriptError("invalid get value target");
+    m.lua_pushnumber(L, value);
+    return 1;
+}
+
+int getpoint(lua_State* L) {
+    const LuaModule& m = LuaBoundary::module();
+    ScriptPluginInstance& instance = currentInstance();
+    Effect::EffectItemNumber& item = instance.getEffectItem();
+    const int top = m.lua_gettop(L);
+    if (m.lua_type(L, 1) == Lua::LUA_TNUMBER) {
+        const auto index = static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 1));
+        if (top < 2) {
+            m.lua_pushnumber(L, item.pointValue(index));
+            return 1;
+        }
+        const auto offset = static_cast<std::int32_t>(LuaBoundary::checkNumber(L, 2));
+        const std::int64_t count = top >= 3 ? static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 3)) : 1;
+        if (count < 1) return 0;
+        if (count > 1000000) throw ScriptError("stack overflow");
+        reserve(m, L, static_cast<int>(count));
+        for (std::int64_t k = 0; k < count; ++k)
+            m.lua_pushnumber(L, item.getGroupSibling(offset + static_cast<std::int32_t>(k)).pointValue(index));
+        return static_cast<int>(count);
+    }
+    const std::string key = LuaBoundary::checkString(L, 1);
+    const Render::RenderSection* section = instance.section;
+    const Effect::FrameContext context = contextOf(instance);
+    const Edit::Object* object = section ? section->currentObject.get() : nullptr;
+    const Edit::Scene* scene = section ? section->scene : nullptr;
+    const double rate = scene ? scene->videoRate : 30;
+    const double scale = scene ? scene->videoScale : 1;
+    const double start = object ? object->start : 0;
+    const double end = object ? object->end : 0;
+    const double frameTime = section ? section->time : 0;
+    if (key == "index") {
+        if (!section && instance.sectionTime) {
+            // A run without a render section knows only the target time of the moved item.
+            const Render::SectionTime& time = *instance.sectionTime;
+            m.lua_pushnumber(L, time.index + time.time / std::max(1, time.length));
+            return 1;
+        }
+        m.lua_pushnumber(L, sectionPositionAt(item, context, frameTime));
+        return 1;
+    }
+    if (key == "num") {
+        m.lua_pushnumber(L, static_cast<double>(item.values().size()));
+        return 1;
+    }
+    if (key == "param") {
+        const std::vector<double>& params = item.effectiveParams();
+        if (params.empty()) throw ScriptError("no set param");
+        if (params.size() > 1000000) throw ScriptError("stack overflow");
+        reserve(m, L, static_cast<int>(params.size()));
+        for (double p : params) m.lua_pushnumber(L, p);
+        return static_cast<int>(params.size());
+    }
+    if (key == "accelerate" || key == "decelerate") {
+        m.lua_pushboolean(L, (item.flags & (key == "accelerate" ? 1u : 2u)) != 0);
+        return 1;
+    }
+    if (key == "time") {
+        if (top < 2) {
+            m.lua_pushnumber(L, (frameTime - start) * scale / rate);
+            return 1;
+        }
+        const auto k = static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 2));
+        const auto count = static_cast<std::int64_t>(item.values().size());
+        double frame = start;
+        if (k >= count - 1)
+            frame = end;
+        else if (k >= 1) {
+            const auto at = static_cast<std::size_t>(k - 1);
+            frame = object && at < object->sections.size() ? start + object->sections[at] : end + 1;
+        }
+        m.lua_pushnumber(L, (frame - start) * scale / rate);
+        return 1;
+    }
+    if (key == "timecontrol") {
+        if (top < 2 || m.lua_type(L, 2) != Lua::LUA_TSTRING) return 0;
+        const std::string option = LuaBoundary::checkString(L, 2);
+        if (option != "value" && option != "time" && option != "index")
+            throw ScriptError("invalid get point timecontrol option");
+        const double lengthSeconds = (end - start) * scale / rate;
+        double ratio = section ? section->sectionTime.position : 0;
+        if (top >= 3)
+            ratio = lengthSeconds > 0 ? std::clamp(LuaBoundary::checkNumber(L, 3) / lengthSeconds, 0.0, 1.0) : 0;
+        const double mapped = item.mapTimeCurve(ratio);
+        if (option == "value")
+            m.lua_pushnumber(L, mapped);
+        else if (option == "time")
+            m.lua_pushnumber(L, mapped * lengthSeconds);
+        else
+            m.lua_pushnumber(L, sectionPositionAt(item, context, start + mapped * (end - start)));
+        return 1;
+    }
+    if (key == "framerate") {
+        m.lua_pushnumber(L, rate / scale);
+        return 1;
+    }
+    if (key == "link") {
+        const Effect::EffectItemNumberGroup* group = item.group;
+        if (!group || !group->linked) {
+            m.lua_pushnumber(L, 0);
+            m.lua_pushnumber(L, 1);
+        } else {
+            m.lua_pushnumber(L, group->indexOf(&item));
+            m.lua_pushnumber(L, static_cast<double>(group->members.size()));
+        }
+        return 2;
+    }
+    if (key == "default") {
+        const Render::SectionTime time = item.sectionTimeAt(context, context.frame, context.time);
+        if (top >= 2 && m.lua_type(L, 2) == Lua::LUA_TSTRING) {
+            const Effect::MovementBase* named =
+                Effect::Movements::tryFind(System::utf8ToWide(LuaBoundary::checkString(L, 2)));
+            const Effect::MovementBase* own = item.movement();
+            if (named && named->pointCount < 2 && own && named->defaultParams.size() <= own->defaultParams.size() &&
+                (!named->timeControl || own->timeControl)) {
+                m.lua_pushnumber(L, named->getValue(item, time, context));
+                return 1;
+            }
+        }
+        const double p0 = item.pointValue(time.index);
+        const double p1 = item.pointValue(static_cast<std::int64_t>(time.index) + 1);
+        m.lua_pushnumber(L, p0 + (p1 - p0) * time.time / std::max(1, time.length));
+        return 1;
+    }
+    throw ScriptError("invalid get point target");
+}
+
+int interpolation(lua_State* L) {
+    const LuaModule& m = LuaBoundary::module();
+    const int top = m.lua_gettop(L);
+    const int dimensions = top < 9 ? 1 : top < 13 ? 2 : 3;
+    const double t = LuaBoundary::checkNumber(L, 1);
+    System::Math::Point3 p[4];
+    for (int i = 0; i < 4; ++i) {
+        double* c[3] = {&p[i].x, &p[i].y, &p[i].z};
+        for (int d = 0; d < dimensions; ++d) *c[d] = LuaBoundary::checkNumber(L, 2 + i * dimensions + d);
+    }
+    const System::Math::Point3 r = System::Math::interpolatePoints(t, p[0], p[1], p[2], p[3]);
+    const double out[3] = {r.x, r.y, r.z};
+    for (int d = 0; d < dimensions; ++d) m.lua_pushnumber(L, out[d]);
+    return dimensions;
+}
+
+int filter([[maybe_unused]] lua_State* L) { throw ScriptError("unsupported"); }
+
+}  // namespace Plugin::ScriptQueryApi

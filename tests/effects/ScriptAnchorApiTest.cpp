@@ -1,0 +1,64 @@
+// obj.setanchor of a script filter on both engines: the counts of its sources, the values it writes back
+// into the script's table, and the anchors and paths it adds for the focused object of an editing-preview
+// frame (none for any other object or frame).
+
+#include "ScriptApiFixture.h"
+#include "render/AnchorList.h"
+
+namespace {
+
+using ScriptApiTest::ScriptRun;
+using Lines = std::vector<std::string>;
+
+class ScriptAnchorApiTest : public ScriptRun {
+protected:
+    // A frame rendered for the editing preview, with the anchors it collected.
+    Lines previewFrame(std::size_t& anchors, std::size_t& paths, std::size_t& points) {
+        ::Test::LogCapture log;
+        render->video().requestRenderingFrame(Render::kTaskEditPreview, scene().id, 0,
+                                              [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) {
+                                                  anchors = list.size();
+                                                  paths = points = 0;
+                                                  for (const auto& item : list.items) {
+                                                      if (item.kind == 11) ++paths;
+                                                      if (item.shared) ++points;
+                                                  }
+                                              });
+        render->video().flush();
+        Lines lines;
+        for (const auto& entry : log.ofType("SCRIPT")) lines.push_back(entry.message);
+        return lines;
+    }
+};
+
+const char* kScript =
+    "--track0:X,-100,100,0\n--track1:Y,-100,100,0\n--value@pos:Pos,{1,2}\n"
+    "_G.pos = {}\n"  // the global of the value item's name (the item itself is a local of the run)
+    "print(obj.setanchor('pos', 3), #_G.pos)\n"
+    "print(obj.setanchor('track', 99))\n"
+    "print(obj.setanchor('pos', 0))\n"
+    "print(obj.setanchor('grid', 9, 'mesh', 3, 3))\n"
+    "print(obj.setanchor('track', 5, 'xyz'))\n";  // track2 is missing: it counts no points, adds zeros
+
+TEST_P(ScriptAnchorApiTest, CountsWithoutCollectingAnchors) {
+    // Not the focused object and not an editing-preview frame: counts only, the table left alone.
+    EXPECT_EQ(run(kScript), (Lines{"3 0", "1", "0", "9", "1"}));
+}
+
+TEST_P(ScriptAnchorApiTest, TheFocusedObjectGetsAnchorsAndPaths) {
+    auto object = addScript(kScript);
+    scene().setFocusObjectValue(object);
+    std::size_t anchors = 0, paths = 0, points = 0;
+    const Lines lines = previewFrame(anchors, paths, points);
+    // The value item holds two numbers: filled with zeros to six and written into the table.
+    EXPECT_EQ(lines, (Lines{"3 6", "1", "0", "9", "1"}));
+    // 3 + 1 (the track bars hold one point each) + 9 + 1 point anchors; the 3 × 3 grid joins each point to its
+    // left and upper neighbour: 12 paths.
+    EXPECT_EQ(points, 14u);
+    EXPECT_GE(paths, 12u);
+    EXPECT_GE(anchors, points + paths);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptAnchorApiTest, ::testing::Values("lua", "luaJIT"));
+
+}  // namespace

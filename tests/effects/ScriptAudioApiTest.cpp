@@ -1,0 +1,72 @@
+// obj.getaudio of a script filter on both engines, over a generated WAV read through the program's input
+// and cache services: the frame's sample count and rate, channel selection, the spectrum's band count and
+// the results into a given table.
+
+#include <fstream>
+
+#include "ScriptApiFixture.h"
+#include "app/CacheServiceHooks.h"
+#include "app/InputHooks.h"
+#include "app/ServiceStack.h"
+#include "render/CacheHooks.h"
+#include "render/CacheService.h"
+#include "support/TempDir.h"
+#include "tests/plugin/Fixtures.h"
+
+namespace {
+
+using ScriptApiTest::ScriptRun;
+using Lines = std::vector<std::string>;
+
+class ScriptAudioApiTest : public ScriptRun {
+protected:
+    void SetUp() override {
+        ScriptRun::SetUp();
+        App::acquireInputService(services);
+        cache.emplace();
+        App::installCacheFileHook();
+        // Ten seconds of 48 kHz stereo 16-bit: left 0.5, right 0.25.
+        std::string data;
+        for (int i = 0; i < 48000 * 10; ++i) {
+            Fixture::put16(data, 16384);
+            Fixture::put16(data, 8192);
+        }
+        path = (dir.path() / "tone.wav").string();
+        std::ofstream(path, std::ios::binary) << Fixture::wave(Fixture::waveFormat(1, 2, 48000, 16), data);
+        scene().audioRate = 48000;
+    }
+    void TearDown() override {
+        Cache::CacheHooks::instance().setOpenFile({});
+        cache.reset();
+        services.releaseAll();
+        ScriptRun::TearDown();
+    }
+    App::ServiceStack services;
+    std::optional<System::Singleton<Cache::CacheService>> cache;
+    ::Test::TempDir dir;
+    std::string path;
+};
+
+TEST_P(ScriptAudioApiTest, CountsRatesChannelsAndSpectrum) {
+    const Lines lines = run("local path = '" + path +
+                            "'\n"
+                            "local n, rate, t = obj.getaudio(nil, path, 'pcm')\n"
+                            "print(n, rate, t[1], #t)\n"
+                            "n, rate, t = obj.getaudio(nil, path, 'pcm.l', 100)\n"
+                            "print(n, t[1])\n"
+                            "n, rate, t = obj.getaudio(nil, path, '.r')\n"
+                            "print(t[1])\n"
+                            "n, rate, t = obj.getaudio(nil, path, 'spectrum', 5000)\n"
+                            "print(n, #t)\n"
+                            "local mine = {}\n"
+                            "print(select('#', obj.getaudio(mine, path, 'fourier')), #mine)\n"
+                            "print(select('#', obj.getaudio(nil, path, 'pcm', 0)))\n"
+                            "print(select('#', obj.getaudio(nil, '/missing.wav', 'pcm')))\n");
+    // 48000 / 30 samples a frame; (left + right) × 32768.
+    const Lines expected = {"1600 48000 24576 1600", "100 16384", "8192", "1024 1024", "2 1024", "0", "0"};
+    EXPECT_EQ(lines, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptAudioApiTest, ::testing::Values("lua", "luaJIT"));
+
+}  // namespace

@@ -1,0 +1,66 @@
+// obj.effect and obj.multiobject of a script filter on both engines: a registry filter applied with its
+// parameters by name, refused names logged, the rest of the chain applied at once, and copies drawn with
+// the index and count a multi-object gives its function.
+
+#include "ScriptApiFixture.h"
+
+namespace {
+
+using DrawTest::pixelOf;
+using DrawTest::Px;
+using ScriptApiTest::ScriptRun;
+using Lines = std::vector<std::string>;
+
+class ScriptEffectApiTest : public ScriptRun {};
+
+void expectPixel(const Px& got, const Px& expected, const char* what) {
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(got[i], expected[i], 0.02) << what << " channel " << i;
+}
+
+TEST_P(ScriptEffectApiTest, ANamedFilterAppliesWithItsParameters) {
+    const Lines lines =
+        run("obj.effect('透明度', '透明度', 50)\n"
+            "obj.effect('画像ファイル')\n"
+            "obj.effect('透明度', 'nothing', 1)\n"
+            "obj.effect('no such effect')\n");
+    const Lines expected = {"invalid filter effect. effect=画像ファイル",
+                            "invalid filter effect param. effect=透明度 param=nothing",
+                            "invalid filter effect. effect=no such effect"};
+    EXPECT_EQ(lines, expected);
+    // Half transparent red over the background.
+    expectPixel(pixelOf(lastFrame, 31, 17),
+                {0.5f + background[0] * 0.5f, background[1] * 0.5f, background[2] * 0.5f, 1}, "half alpha");
+}
+
+TEST_P(ScriptEffectApiTest, MultiObjectCallsItsFunctionPerCopy) {
+    const Lines lines =
+        run("obj.multiobject(3, function() print(obj.index, obj.num) obj.ox = obj.index * 6 - 6 end)\n"
+            "print(obj.index, obj.num)\n"
+            "print(pcall(obj.multiobject, 2, function() error('inside') end))\n");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "0 3");
+    EXPECT_EQ(lines[1], "1 3");
+    EXPECT_EQ(lines[2], "2 3");
+    EXPECT_EQ(lines[3], "0 1");
+    EXPECT_NE(lines[4].find("inside"), std::string::npos) << lines[4];
+    // Copies at ox −6, 0 and 6, and the object is not drawn again after the run.
+    expectPixel(pixelOf(lastFrame, 25, 17), {1, 0, 0, 1}, "first copy");
+    expectPixel(pixelOf(lastFrame, 31, 17), {1, 0, 0, 1}, "second copy");
+    expectPixel(pixelOf(lastFrame, 37, 17), {1, 0, 0, 1}, "third copy");
+    expectPixel(pixelOf(lastFrame, 43, 17), background, "no fourth");
+}
+
+TEST_P(ScriptEffectApiTest, TheRestOfTheChainAppliesAtOnce) {
+    auto alpha = make(L"反転");
+    for (Effect::EffectItem* item : alpha->items)
+        if (item->name == L"透明度反転") item->fromString("1");
+    addObject(0, small(), L"標準描画",
+              {scriptFilter("obj.effect()\nprint(obj.getpixel(0, 0))\nobj.setoption('draw_state', true)\n"), alpha});
+    const Lines lines = printed();
+    // The following filter inverted the opaque image's alpha before the script read it.
+    EXPECT_EQ(lines, Lines{"0 0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptEffectApiTest, ::testing::Values("lua", "luaJIT"));
+
+}  // namespace

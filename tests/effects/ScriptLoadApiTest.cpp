@@ -1,0 +1,94 @@
+// obj.load and obj.setfont of a script filter on both engines: the kinds that replace the object image
+// (detected text, planes with their clamps, figures, the frame and the temporary buffer with their
+// ranges), the layout query that leaves the image alone, and the errors of missing sources.
+
+#include "ScriptApiFixture.h"
+#include "tests/media/TextFixture.h"
+
+namespace {
+
+using DrawTest::pixelOf;
+using DrawTest::Px;
+using ScriptApiTest::ScriptRun;
+using Lines = std::vector<std::string>;
+
+class ScriptLoadApiTest : public ScriptRun {
+protected:
+    // The fonts the program registers at start (those setup.sh installs).
+    void SetUp() override {
+        ScriptRun::SetUp();
+        TextTest::fonts();
+    }
+};
+
+void expectPixel(const Px& got, const Px& expected, const char* what) {
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(got[i], expected[i], 0.01) << what << " channel " << i;
+}
+
+TEST_P(ScriptLoadApiTest, KindsReplaceTheObjectImage) {
+    const Lines lines =
+        run("local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n"
+            "local w, h = obj.load('textlayout', 'ABC')\n"
+            "print(math.floor(w) == w and w > 0, math.floor(h) == h and h > 0, obj.w, obj.h)\n"
+            "obj.load('plane', 20000, 10)\n"
+            "print(obj.w, obj.h)\n"
+            "obj.load('plane', 0, 100)\n"
+            "print(obj.w, obj.h)\n"
+            "obj.load('Hello')\n"
+            "print(obj.w > 0, obj.h > 0)\n"
+            "obj.ox = 7\n"
+            "obj.load('figure', '円', 0xff0000, 0)\n"
+            "print(obj.w, obj.ox)\n"
+            "obj.load('figure', '円', 0xff0000, 20)\n"
+            "print(obj.w, obj.h)\n"
+            "print(fails(obj.load, 'figure', '/missing/file.svg'))\n"
+            "print(fails(obj.load, 'tempbuffer'))\n"
+            "obj.clearbuffer('tmp', 5, 3)\n"
+            "obj.load('tempbuffer')\n"
+            "print(obj.w, obj.h)\n"
+            "obj.load('tempbuffer', 1, 1, 99, 99)\n"
+            "print(obj.w, obj.h)\n"
+            "obj.load('framebuffer', 10, 10, 0, 50)\n"
+            "print(obj.w, obj.h)\n"
+            "obj.load('image', '')\n"
+            "print(obj.w)\n"
+            "obj.load('image', 'missing.png')\n"
+            "print(obj.w)\n"
+            "obj.load('plane', 6, 2, 0x00ff00)\n");
+    const Lines expected = {"true true 4 4",
+                            "16384 10",
+                            "0 0",
+                            "true true",
+                            "0 0",
+                            "20 20",
+                            "figure not exist",
+                            "tempbuffer not exist",
+                            "5 3",
+                            "4 2",
+                            "invalid framebuffer range",
+                            "4 2",
+                            "4",
+                            "0"};
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << i << ": " << lines[i];
+    // The last plane is what the object shows: 6 × 2 green at the centre.
+    expectPixel(pixelOf(lastFrame, 29, 17), {0, 1, 0, 1}, "plane");
+    expectPixel(pixelOf(lastFrame, 34, 18), {0, 1, 0, 1}, "plane");
+    expectPixel(pixelOf(lastFrame, 28, 17), background, "outside the plane");
+}
+
+TEST_P(ScriptLoadApiTest, SetfontChangesTheMeasuredText) {
+    const Lines lines =
+        run("local w1 = obj.load('textlayout', 'Wide')\n"
+            "obj.setfont('', 80)\n"
+            "local w2 = obj.load('textlayout', 'Wide')\n"
+            "obj.setfont('', 80, 9, 0x80ff00)\n"
+            "local w3 = obj.load('textlayout', 'Wide')\n"
+            "print(w2 > w1 * 1.5, w3 >= w2)\n");
+    EXPECT_EQ(lines, Lines{"true true"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptLoadApiTest, ::testing::Values("lua", "luaJIT"));
+
+}  // namespace

@@ -1,0 +1,80 @@
+// obj.setoption and obj.getoption of a script filter on both engines: blend numbers and names as the
+// object is drawn, samplers, the draw target's buffer, unknown names, and the questions a run asks about
+// its tracks, sections, neighbours and camera.
+
+#include "ScriptApiFixture.h"
+
+namespace {
+
+using DrawTest::pixelOf;
+using DrawTest::Px;
+using ScriptApiTest::ScriptRun;
+using Lines = std::vector<std::string>;
+
+class ScriptOptionApiTest : public ScriptRun {};
+
+TEST_P(ScriptOptionApiTest, BlendNamesAndNumbersReachTheDrawnObject) {
+    // Add over the background: red + background, clamped by the frame's format only where it is stored.
+    run("obj.setoption('blend', 'add')\n");
+    const Px got = pixelOf(lastFrame, 31, 17);
+    EXPECT_NEAR(got[0], 1.0f + background[0], 0.02f);
+    EXPECT_NEAR(got[1], background[1], 0.02f);
+}
+
+TEST_P(ScriptOptionApiTest, SettingsCheckTheirValues) {
+    const Lines lines =
+        run("local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n"
+            "print(fails(obj.setoption, 'blend', 45), fails(obj.setoption, 'blend', -1), "
+            "fails(obj.setoption, 'blend', 15))\n"
+            "print(fails(obj.setoption, 'blend', 'Add'))\n"
+            "print(fails(obj.setoption, 'sampler', 'dot'), fails(obj.setoption, 'sampler'))\n"
+            "print(fails(obj.setoption, 'sampler', 'nearest'))\n"
+            "print(fails(obj.setoption, 'drawtarget', 'elsewhere'))\n"
+            "obj.setoption('drawtarget', 'tmp')\n"
+            "print(obj.copybuffer('obj', 'tmp'))\n"
+            "obj.setoption('drawtarget', 'tmp', 20, 10)\n"
+            "print(obj.copybuffer('obj', 'tmp'), obj.w, obj.h, obj.getpixel(0, 0))\n"
+            "obj.setoption('drawtarget', 'frm')\n"
+            "obj.setoption('antialias', 1)\n"
+            "obj.setoption('shadow', 1)\n"
+            "obj.setoption('Shadow', 1)\n"
+            "print(fails(obj.setoption, 'camera_param', {x = 1}), fails(obj.getoption, 'camera_param'))\n"
+            "print(obj.getoption('camera_mode'), obj.getoption('multi_object'), obj.getoption('section_num'))\n"
+            "print(obj.getoption('gui'), fails(obj.getoption, 'nothing'))\n");
+    const Lines expected = {"ok ok ok",
+                            "invalid blend type",
+                            "ok ok",
+                            "invalid shader sampler type",
+                            "invalid drawtarget type",
+                            "false",
+                            "true 20 10 0 0",
+                            "invalid set option name=Shadow",
+                            "no camera control no camera control",
+                            "false false 1",
+                            "false invalid get option name"};
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << i << ": " << lines[i];
+}
+
+TEST_P(ScriptOptionApiTest, TracksAndNeighbours) {
+    auto object = addObject(0, small(), L"標準描画",
+                            {scriptFilter("--track0:A,0,100,1\nprint(obj.getoption('track_mode', 0))\n"
+                                          "print(pcall(obj.getoption, 'track_mode', 'x'))\n"
+                                          "print(obj.getoption('script_name'), '|', obj.getoption('script_name', -1), "
+                                          "'|', obj.getoption('script_name', 1), '|', "
+                                          "obj.getoption('script_name', 1, true))\n"),
+                             scriptFilter("x = 1\n"), scriptFilter("y = 1\n")});
+    object->effects[3]->disable = 1;
+    object->effects[4]->disable = 0;
+    const Lines lines = printed();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "0");
+    EXPECT_NE(lines[1].find("invalid track name"), std::string::npos) << lines[1];
+    // The filters are named "Api"; the object's output before the first is no script filter.
+    EXPECT_EQ(lines[2], "Api |  | Api | Api");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptOptionApiTest, ::testing::Values("lua", "luaJIT"));
+
+}  // namespace

@@ -1,0 +1,98 @@
+// Pixel access of a script filter on both engines, on a 4 × 4 object drawn into the frame: reads through
+// the kept CPU copy (clamped, stale after writes until the cache is emptied), writes of each pixel type
+// and blend that show in the drawn frame, pixel blocks and their size checks.
+
+#include "ScriptApiFixture.h"
+
+namespace {
+
+using DrawTest::pixelOf;
+using DrawTest::Px;
+using ScriptApiTest::ScriptRun;
+using Lines = std::vector<std::string>;
+
+class ScriptPixelApiTest : public ScriptRun {
+protected:
+    // The drawn frame's pixel at the object's (x, y): the 4 × 4 object lies centred in the 64 × 36 frame.
+    Px objectPixel(std::uint32_t x, std::uint32_t y) const { return pixelOf(lastFrame, 30 + x, 16 + y); }
+};
+
+void expectPixel(const Px& got, const Px& expected, const char* what) {
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(got[i], expected[i], 0.01) << what << " channel " << i;
+}
+
+TEST_P(ScriptPixelApiTest, ReadsComeFromTheKeptCopyAndWritesReachTheFrame) {
+    const Lines lines =
+        run("print(obj.getpixel())\n"
+            "print(obj.getpixel(0, 0))\n"
+            "print(obj.getpixel(-5, 99999, 'rgb'))\n"
+            "obj.putpixel(1, 1, 0x00ff00, 1)\n"
+            "print(obj.getpixel(1, 1))\n"  // still the copy made before the write
+            "obj.pixeloption('get', 'object')\n"
+            "print(obj.getpixel(1, 1))\n"
+            "obj.pixeloption('type', 'rgb')\n"
+            "obj.putpixel(2, 1, 0, 0, 255, 255)\n"
+            "obj.putpixel(99, -4, 0, 0, 255, 255)\n"
+            "obj.pixeloption('type', 'col')\n"
+            "obj.pixeloption('blend', 0)\n"
+            "obj.putpixel(3, 1, 0x0000ff, 0.5)\n"
+            "obj.pixeloption('blend')\n"
+            "obj.putpixel(0, 2, 0x0000ff, 0.5)\n"
+            "obj.copypixel(0, 3, 1, 1)\n"
+            "print(pcall(obj.pixeloption, 'nope', 1))\n");
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "4 4");
+    EXPECT_EQ(lines[1], std::to_string(0xff0000) + " 1");
+    EXPECT_EQ(lines[2], "255 0 0 255");
+    EXPECT_EQ(lines[3], std::to_string(0xff0000) + " 1");
+    EXPECT_EQ(lines[4], std::to_string(0x00ff00) + " 1");
+    EXPECT_NE(lines[5].find("unsupported"), std::string::npos) << lines[5];
+    expectPixel(objectPixel(1, 1), {0, 1, 0, 1}, "put");
+    expectPixel(objectPixel(2, 1), {0, 0, 1, 1}, "rgb put");
+    expectPixel(objectPixel(3, 1), {0.5f, 0, 0.5f, 1}, "blend 0 over red");
+    // Replace keeps the half alpha: drawn over the background.
+    const Px& bg = background;
+    expectPixel(objectPixel(0, 2), {bg[0] * 0.5f, bg[1] * 0.5f, 0.5f + bg[2] * 0.5f, 1}, "replace");
+    expectPixel(objectPixel(0, 3), {0, 1, 0, 1}, "copy");
+    expectPixel(objectPixel(3, 3), {1, 0, 0, 1}, "untouched");
+}
+
+TEST_P(ScriptPixelApiTest, LuminanceAndColourDifferenceRoundTrip) {
+    const Lines lines =
+        run("local y, cb, cr, a = obj.getpixel(0, 0, 'yc')\n"
+            "print(y, cb, cr, a)\n"
+            "obj.pixeloption('type', 'yc')\n"
+            "obj.putpixel(1, 0, y, cb, cr, a)\n"
+            "obj.pixeloption('get', 'obj')\n"
+            "print(obj.getpixel(1, 0, 'rgb'))\n");
+    ASSERT_EQ(lines.size(), 2u);
+    // Red at 255 in the 12-bit scale.
+    EXPECT_EQ(lines[0], "1225 -692 2048 4096");
+    EXPECT_EQ(lines[1], "255 0 0 255");
+}
+
+TEST_P(ScriptPixelApiTest, PixelBlocksCheckTheirSizes) {
+    const Lines lines =
+        run("local data, w, h = obj.getpixeldata('object', 'bgra')\n"
+            "print(type(data), w, h)\n"
+            "print(pcall(obj.putpixeldata, 'object', 'x', 2, 2))\n"
+            "print(pcall(obj.putpixeldata, 'object', data, 8, 8))\n"
+            "print(pcall(obj.putpixeldata, 'object', data, 0, 8))\n"
+            "print(obj.getpixeldata('object', 'argb'))\n"
+            "obj.putpixeldata('object', data, 2, 8, 'bgra')\n"
+            "print(obj.getpixel())\n"
+            "print(obj.getpixel(1, 7))\n");
+    // The read with an unknown format gives nothing, and print without arguments writes no line.
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "userdata 4 4");
+    EXPECT_NE(lines[1].find("invalid userdata"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("invalid userdata"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3].rfind("false", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4], "invalid format type. name=argb");
+    EXPECT_EQ(lines[5], "2 8");
+    EXPECT_EQ(lines[6], std::to_string(0xff0000) + " 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptPixelApiTest, ::testing::Values("lua", "luaJIT"));
+
+}  // namespace

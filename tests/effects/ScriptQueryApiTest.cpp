@@ -1,0 +1,146 @@
+// The obj queries of a script filter on both engines: getinfo's names and result counts, getvalue's
+// targets, track items, layers, time arguments and the effect-item form, interpolation, data and filter.
+
+#include "ScriptApiFixture.h"
+#include "edit/Layer.h"
+#include "effects/ScriptMovement.h"
+
+namespace {
+
+using ScriptApiTest::ScriptRun;
+using Lines = std::vector<std::string>;
+
+class ScriptQueryApiTest : public ScriptRun {};
+
+// The message of a failed pcall, or "ok".
+const char* kFailure = "local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n";
+
+TEST_P(ScriptQueryApiTest, InfoNamesGiveTheirResults) {
+    const Lines lines = run(std::string(kFailure) +
+                            "print(select('#', obj.getinfo('image_max')), obj.getinfo('image_max'))\n"
+                            "print(select('#', obj.getinfo('bpm')), obj.getinfo('bpm'))\n"
+                            "print(obj.getinfo('version'), obj.getinfo('filter'), obj.getinfo('saving'))\n"
+                            "print(obj.getinfo('script_path'))\n"
+                            "print(obj.getinfo('clock') > 0, obj.getinfo('script_time') >= 0)\n"
+                            "print(fails(obj.getinfo, 'Version'))\n");
+    const Lines expected = {"2 16384 16384", "3 120 4 0", "2003800 false false",
+                            "/s/",           "true true", "invalid get info name"};
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i + 1 < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]);
+    EXPECT_NE(lines.back().find(expected.back()), std::string::npos) << lines.back();
+}
+
+TEST_P(ScriptQueryApiTest, ValuesOfTargetsTracksAndTimes) {
+    auto object = addScript(std::string(kFailure) +
+                            "--track0:Size,0,100,50\n--track@speed:Speed,0,10,2.5,0.01\n--check@flag:Flag,1\n"
+                            "print(obj.getvalue(0), obj.getvalue('0'), obj.getvalue('track.0'), "
+                            "obj.getvalue('track.speed'))\n"
+                            "print(obj.getvalue('x'), obj.getvalue('zoom'), obj.getvalue('aspect'), "
+                            "obj.getvalue('alpha'))\n"
+                            "print(obj.getvalue('frame_s'), obj.getvalue('frame_e'), obj.getvalue('time'))\n"
+                            "print(obj.getvalue('time', 1.5), obj.getvalue('time', 1.5, -1), "
+                            "obj.getvalue('time', 1.5, 7))\n"
+                            "print(obj.getvalue('scenechange'))\n"
+                            "print(fails(obj.getvalue, 'track.flag'))\n"
+                            "print(fails(obj.getvalue, 'w'))\n");
+    setNumber(*object, L"X", 12);
+    setNumber(*object, L"拡大率", 200);
+    const Lines lines = printed(3);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "50 50 50 2.5");
+    EXPECT_EQ(lines[1], "12 200 0 1");
+    EXPECT_EQ(lines[2], "0 99 0.1");
+    // 99 frames at 30 per second from the end; a section beyond the midpoints counts from the end too.
+    EXPECT_EQ(lines[3], "1.5 4.8 4.8");
+    EXPECT_EQ(lines[4], "0");
+    EXPECT_NE(lines[5].find("invalid get value target"), std::string::npos) << lines[5];
+    EXPECT_NE(lines[6].find("invalid get value target"), std::string::npos) << lines[6];
+}
+
+TEST_P(ScriptQueryApiTest, LayersCountOnlyWhenTheyShowAnObject) {
+    auto drawn = addObject(1, small());
+    setNumber(*drawn, L"X", -7);
+    addObject(2, small());
+    scene().findLayerLane(2)->layer->hide = 1;
+    addScript(
+        "print(obj.getvalue('layer1'), obj.getvalue('layer 2 .x'), obj.getvalue('layer3'), "
+        "obj.getvalue('layer3.x'), obj.getvalue('layer9'), obj.getvalue('layer9.x'))\n"
+        "print(pcall(obj.getvalue, 'layerx'))\n");
+    const Lines lines = printed();
+    ASSERT_EQ(lines.size(), 2u);
+    // No result at all where a rest follows a layer that does not count: the last call adds nothing.
+    EXPECT_EQ(lines[0], "true -7 false nil false");
+    EXPECT_NE(lines[1].find("invalid stoi argument"), std::string::npos) << lines[1];
+}
+
+TEST_P(ScriptQueryApiTest, EffectItemFormReadsTheNamedEffectsItem) {
+    auto object = addScript(std::string(kFailure) +
+                            "print(obj.getvalue('標準描画', 'X'), obj.getvalue('標準描画:0', 'X'), "
+                            "obj.getvalue('標準描画:1', 'X'), obj.getvalue('標準描画', 'none'))\n"
+                            "print(fails(obj.getvalue, '標準描画:a', 'X'))\n");
+    setNumber(*object, L"X", 9);
+    const Lines lines = printed();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "9 9 nil");  // an unknown item gives no result
+    EXPECT_NE(lines[1].find("invalid stoi argument"), std::string::npos) << lines[1];
+}
+
+TEST_P(ScriptQueryApiTest, InterpolationDataAndFilter) {
+    const Lines lines = run(std::string(kFailure) +
+                            "--data@d:4\n"
+                            "print(obj.interpolation(0.5, 0, 0, 1, 1), obj.interpolation(0.3, 0, 2, 2, 5))\n"
+                            "print(obj.interpolation(0.5, 0, 0, 0, 0, 1, 1, 1, 1))\n"
+                            "print(select('#', obj.interpolation(0, 0,0,0, 1,1,1, 2,2,2, 3,3,3)))\n"
+                            "print(type(obj.data('d')), fails(obj.data, 'missing'))\n"
+                            "print(fails(obj.filter, 'x'))\n"
+                            "print(fails(obj.getpoint, 0))\n");
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "0.5 2");
+    EXPECT_EQ(lines[1], "0.5 0.5");
+    EXPECT_EQ(lines[2], "3");
+    EXPECT_EQ(lines[3].rfind("userdata ", 0), 0u) << lines[3];
+    EXPECT_NE(lines[3].find("invalid data name"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[4].find("unsupported"), std::string::npos) << lines[4];
+    EXPECT_NE(lines[5].find("not movement script."), std::string::npos) << lines[5];
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptQueryApiTest, ::testing::Values("lua", "luaJIT"));
+
+}  // namespace
+
+namespace {
+
+class ScriptPointTest : public ScriptApiTest::ScriptRun {};
+
+TEST_P(ScriptPointTest, AMovementScriptReadsItsPoints) {
+    Effect::ScriptMovement movement(L"Points");
+    movement.source.text =
+        "print(obj.getpoint(-3), obj.getpoint(99), obj.getpoint('num'), obj.getpoint('accelerate'))\n"
+        "print(select('#', obj.getpoint(0, 0, 3)), select('#', obj.getpoint(0, 0, 0)), obj.getpoint('index'))\n"
+        "print(pcall(obj.getpoint, 'nope'))\n"
+        "print(pcall(obj.getpoint, 'param'))\n"
+        "print(pcall(obj.getpoint, 0, 0, 100000))\n"
+        "return 0\n";
+    movement.makeScriptParams(nullptr, GetParam().c_str());
+    auto object = addObject(0, small());
+    Effect::EffectItemNumber* x = nullptr;
+    for (Effect::EffectItem* item : object->effects.at(1)->items)
+        if (item->name == L"X") x = dynamic_cast<Effect::EffectItemNumber*>(item);
+    ASSERT_NE(x, nullptr);
+    x->setMovement(movement, object->getObjectFrames());
+    x->setValue(3, 0);
+    x->setValue(8, 1);
+    const Lines lines = printed(33);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "3 8 2 false");
+    EXPECT_EQ(lines[1].rfind("3 0 ", 0), 0u) << lines[1];
+    EXPECT_NEAR(std::stod(lines[1].substr(4)), 33.0 / 99.0, 1e-9);
+    EXPECT_NE(lines[2].find("invalid get point target"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("no set param"), std::string::npos) << lines[3];
+    // More results than the engine's stack can grow to are refused before anything is pushed.
+    EXPECT_EQ(lines[4], "false stack overflow");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptPointTest, ::testing::Values("lua", "luaJIT"));
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/CacheServiceHooks.h"
 #include "app/CommandHooks.h"
+#include "app/FilterPluginHooks.h"
 #include "app/InputHooks.h"
 #include "app/MainWindowClose.h"
 #include "app/MenuDisplayHooks.h"
@@ -201,6 +202,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireInputReaders},
         ServiceRow{&acquireOutputService, installOutputHooks},
         ServiceRow{&acquireScriptService},
+        ServiceRow{&acquireFilterPluginService},
         service<Plugin::ScriptModuleService>(),
         ServiceRow{&acquireCommonPluginService},
         ServiceRow{&acquireEffectService},

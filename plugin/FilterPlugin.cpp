@@ -164,8 +164,7 @@ void FilterPlugin::initializeFilterPlugin(const FILTER_PLUGIN_TABLE* source) {
     kind = (table.flag & FILTER_PLUGIN_FLAG_INPUT) ? kInput : kFilter;
     const bool video = (table.flag & FILTER_PLUGIN_FLAG_VIDEO) != 0;
     const bool audio = (table.flag & FILTER_PLUGIN_FLAG_AUDIO) != 0;
-    if (!video && !audio)
-        throw System::Exception::fromMessage(kInitializePlace, "invalid filter plugin flag", nullptr);
+    if (!video && !audio) throw System::Exception::fromMessage(kInitializePlace, "invalid filter plugin flag", nullptr);
     media = video && audio ? 3 : video ? 1 : 2;
     filterObject = kind == kFilter && (table.flag & FILTER_PLUGIN_FLAG_FILTER_OBJECT) != 0;
 }

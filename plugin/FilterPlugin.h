@@ -23,7 +23,20 @@ namespace Plugin {
 
 // The host's copy of one item of the table.
 struct FilterItemCopy {
-    enum class Type : std::uint8_t { Track, Check, Color, Select, Text, String, File, Folder, Data, Group, Button, Unknown };
+    enum class Type : std::uint8_t {
+        Track,
+        Check,
+        Color,
+        Select,
+        Text,
+        String,
+        File,
+        Folder,
+        Data,
+        Group,
+        Button,
+        Unknown
+    };
 
     Type type = Type::Unknown;
     std::wstring typeText;

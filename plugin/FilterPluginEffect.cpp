@@ -52,6 +52,8 @@ struct VideoCall {
     OBJECT_INFO object{};
     Render::RenderSection* section = nullptr;
     std::unique_ptr<Media::ResourceBuffer> image;
+    TEXTURE_INFO texture{};
+    bool textureUsed = false;
 };
 struct AudioCall {
     FILTER_PROC_AUDIO table{};
@@ -194,9 +196,35 @@ void setImageData(const void* buffer, std::int32_t width, std::int32_t height) n
     writeImage(buffer != nullptr, width, height);
 }
 
-// The GPU of this build is not shared with plug-ins: the texture functions offer no texture.
-const TEXTURE_INFO* getImageTexture() noexcept { return nullptr; }
-const TEXTURE_INFO* getFramebufferTexture() noexcept { return nullptr; }
+// The host's texture for a plug-in that draws with OpenGL itself; the host forgets its record of the GL
+// state first (the plug-in may change any of it), so that its next draw binds everything again. The
+// record lives in the call and is valid until it returns.
+const TEXTURE_INFO* textureRecord(const std::shared_ptr<Platform::Gpu::Texture2D>& texture) noexcept {
+    try {
+        Media::Direct3DService& service = Media::Direct3DService::Get();
+        Media::Direct3DService::ForeignTexture native;
+        if (!service.foreignTexture(texture, native)) return nullptr;
+        service.forgetForeignDrawing();
+        gVideo->texture = {native.name,  native.target, native.internalFormat,
+                           native.width, native.height, native.samples};
+        gVideo->textureUsed = true;
+        return &gVideo->texture;
+    } catch (const std::exception& error) {
+        System::Log::error("Plugin::FilterPluginEffect::getTexture", "%s", error.what());
+    } catch (...) {
+    }
+    return nullptr;
+}
+
+const TEXTURE_INFO* getImageTexture() noexcept {
+    if (!gVideo || !gVideo->image) return nullptr;
+    return textureRecord(gVideo->image->texture);
+}
+
+const TEXTURE_INFO* getFramebufferTexture() noexcept {
+    if (!gVideo || !gVideo->image || !gVideo->section || !gVideo->section->view.target) return nullptr;
+    return textureRecord(gVideo->section->view.target->texture);
+}
 
 // ---- FILTER_PROC_AUDIO ----
 
@@ -240,14 +268,15 @@ std::vector<std::wstring> filterExtensions(const std::wstring& filter) {
     bool isPattern = false;
     while (position < filter.size()) {
         const std::size_t end = filter.find(L'\0', position);
-        const std::wstring part = filter.substr(position, end == std::wstring::npos ? std::wstring::npos : end - position);
+        const std::wstring part =
+            filter.substr(position, end == std::wstring::npos ? std::wstring::npos : end - position);
         if (part.empty()) break;
         if (isPattern) {
             std::size_t start = 0;
             while (start <= part.size()) {
                 const std::size_t semicolon = part.find(L';', start);
-                std::wstring pattern = part.substr(start, semicolon == std::wstring::npos ? std::wstring::npos
-                                                                                           : semicolon - start);
+                std::wstring pattern =
+                    part.substr(start, semicolon == std::wstring::npos ? std::wstring::npos : semicolon - start);
                 if (pattern.rfind(L"*.", 0) == 0) {
                     pattern = pattern.substr(2);
                     for (wchar_t& c : pattern) c = static_cast<wchar_t>(std::towlower(c));
@@ -444,6 +473,14 @@ void FilterPluginEffect::callVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
         return;
     }
     const CallScope scope(gVideo, &call);
+    // The plug-in may have drawn with OpenGL after it took a texture: the host sets everything again, also
+    // when the call fails.
+    struct ForeignDrawingScope {
+        const bool& used;
+        ~ForeignDrawingScope() {
+            if (used) Media::Direct3DService::Get().forgetForeignDrawing();
+        }
+    } foreign{call.textureUsed};
     const bool keep = CommonPluginService::callPluginProc([&] { return owner_->table.func_proc_video(&call.table); },
                                                           "table.func_proc_video", place, owner_->information);
     if (keep) out = std::move(call.image);
@@ -554,9 +591,9 @@ void FilterPluginEffect::pressButton(std::size_t index) {
         std::lock_guard lock(owner.mutex);
         effect->updateTableItems(section);
         void (*callback)(EDIT_SECTION*) = owner.items[item].callback;
-        CommonPluginService::callPluginProc([&] { callback(edit); }, "callback",
-                                            "Plugin::CommonPluginService::callEditSection",
-                                            CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(callback)));
+        CommonPluginService::callPluginProc(
+            [&] { callback(edit); }, "callback", "Plugin::CommonPluginService::callEditSection",
+            CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(callback)));
     });
 }
 
@@ -574,8 +611,8 @@ void registerFilterPluginEffects(Effect::EffectService& registry) {
         if (!effect) continue;
         Effect::EffectDefine* define = registry.tryFindEffect(effect->name);
         if (!define) {
-            Effect::EffectService::reportError(System::format("%s\n\n%s", "not found script effect.",
-                                                              System::wideToUtf8(plugin->name)));
+            Effect::EffectService::reportError(
+                System::format("%s\n\n%s", "not found script effect.", System::wideToUtf8(plugin->name)));
             continue;
         }
         // The default label is the effect's group; a label the user set in the settings stays.

@@ -100,13 +100,13 @@ typedef struct SCENE_INFO {
 } SCENE_INFO;
 
 typedef struct OBJECT_INFO {
-    int64_t id;          /* the processed object */
-    int32_t frame;       /* from 0 on the object's first frame */
-    int32_t frame_num;   /* frames of the object */
-    double time;         /* seconds from the object's start */
-    double time_total;   /* seconds of the object */
-    int32_t width;       /* of the current image, 0 without one */
-    int32_t height;      /* of the current image, 0 without one */
+    int64_t id;           /* the processed object */
+    int32_t frame;        /* from 0 on the object's first frame */
+    int32_t frame_num;    /* frames of the object */
+    double time;          /* seconds from the object's start */
+    double time_total;    /* seconds of the object */
+    int32_t width;        /* of the current image, 0 without one */
+    int32_t height;       /* of the current image, 0 without one */
     int64_t sample_index; /* audio: where the block starts in the object's samples */
     int64_t sample_num;   /* audio: samples of the object */
     int32_t sample_count; /* audio: samples per channel of the block */

@@ -76,7 +76,7 @@ constexpr std::uint32_t kWidth = 64, kHeight = 36;
 // A 4 x 2 picture whose every pixel differs, so a flip, a swap or a shift shows.
 GpuTest::Image asymmetric() {
     GpuTest::Image image(4, 2);
-    const float values[8][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0},
+    const float values[8][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1},    {1, 1, 0},
                                 {0, 1, 1}, {1, 0, 1}, {1, 0.5f, 0}, {0.25f, 0, 1}};
     for (std::uint32_t y = 0; y < 2; ++y)
         for (std::uint32_t x = 0; x < 4; ++x) {
@@ -173,7 +173,9 @@ protected:
         }
         return library->function<F>(name);
     }
-    Seen& seen(const std::string& file = "fixture_filter.mbf2") { return *control<Seen* (*)()>(file, "fixture_seen")(); }
+    Seen& seen(const std::string& file = "fixture_filter.mbf2") {
+        return *control<Seen* (*)()>(file, "fixture_seen")();
+    }
     void mode(int video, int audio, const std::string& file = "fixture_filter.mbf2") {
         control<void (*)(int, int)>(file, "fixture_set_mode")(video, audio);
     }
@@ -205,10 +207,9 @@ protected:
     }
     GpuTest::Image renderFrame(std::int32_t frame) {
         GpuTest::Image image;
-        render().video().requestRenderingFrame(Render::kTaskOther, scene().id, frame,
-                                               [&](std::int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
-                                                   image = readBack(buffer);
-                                               });
+        render().video().requestRenderingFrame(
+            Render::kTaskOther, scene().id, frame,
+            [&](std::int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) { image = readBack(buffer); });
         render().video().flush();
         return image;
     }
@@ -300,9 +301,9 @@ TEST_F(FilterPluginTest, TheFlagDecidesKindMediaAndFilterObjectUse) {
         bool filterObject;
     };
     const Case cases[] = {
-        {0, false, 0, 0, false},  {4, false, 0, 0, false}, {8, false, 0, 0, false},  {12, false, 0, 0, false},
-        {1, true, 3, 1, false},   {2, true, 3, 2, false},  {3, true, 3, 3, false},   {5, true, 1, 1, false},
-        {9, true, 3, 1, true},    {13, true, 1, 1, false}, {11, true, 3, 3, true},
+        {0, false, 0, 0, false}, {4, false, 0, 0, false}, {8, false, 0, 0, false}, {12, false, 0, 0, false},
+        {1, true, 3, 1, false},  {2, true, 3, 2, false},  {3, true, 3, 3, false},  {5, true, 1, 1, false},
+        {9, true, 3, 1, true},   {13, true, 1, 1, false}, {11, true, 3, 3, true},
     };
     Plugin::FilterPluginService service(false);
     for (const Case& c : cases) {
@@ -341,8 +342,8 @@ TEST_F(FilterPluginTest, ItemsAreHostItemsWithTheDeclaredDefaultsAndTextsRoundTr
     const std::vector<Effect::EffectItem*>& items = effect->items;
     ASSERT_EQ(items.size(), 12u);
     const std::pair<const wchar_t*, std::uint8_t> expected[] = {
-        {L"Amount", 1},  {L"Enabled", 5}, {L"Tint", 10},  {L"Mode", 11},    {L"Empty", 11},    {L"Note", 7},
-        {L"Title", 8},   {L"Source", 9},  {L"Place", 23}, {L"Blob", 21},    {L"Details", 203}, {L"Press", 202},
+        {L"Amount", 1}, {L"Enabled", 5}, {L"Tint", 10},  {L"Mode", 11}, {L"Empty", 11},    {L"Note", 7},
+        {L"Title", 8},  {L"Source", 9},  {L"Place", 23}, {L"Blob", 21}, {L"Details", 203}, {L"Press", 202},
     };
     for (std::size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i]->name, expected[i].first) << i;
@@ -443,6 +444,34 @@ TEST_F(FilterPluginTest, TheRendererRunsTheVideoCallWithTheItemsAndSummariesOfTh
     EXPECT_NEAR(at(kept, 1, 0)[1], at(untouched, 1, 0)[1], 0.02f);
     EXPECT_TRUE(logged("invalid image size (0 x 10)"));
     EXPECT_TRUE(logged("invalid image size (20000 x 10)"));
+}
+
+// A plug-in that draws with OpenGL on the image's texture and leaves state of its own behind: the host
+// reads back what it drew, and its own next draw (another object) is still right.
+TEST_F(FilterPluginTest, ATextureClearedThroughOpenGlIsWhatTheHostDrawsAndItsStateDoesNotLeak) {
+    install("fixture_filter", ".mbf2");
+    start();
+    auto cleared = addObject({registry->createEffect(L"Fixture filter")});
+    for (Effect::EffectItem* item : cleared->effects[1]->items)
+        if (item->name == L"X") item->to<Effect::EffectItemNumber>().setValue(-20, 0);
+    addObject({}, true, L"標準描画", 1);
+    mode(6, 0);
+    const GpuTest::Image frame = renderFrame(0);
+    if (seen().track != 4.0) GTEST_SKIP() << "this build's fixture has no OpenGL";
+    const std::uint32_t left = (kWidth - 4) / 2, top = (kHeight - 2) / 2;
+    for (std::uint32_t y = 0; y < 2; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) {
+            const float* blue = frame.at(left - 20 + x, top + y);
+            EXPECT_NEAR(blue[0], 0.0f, 0.02f);
+            EXPECT_NEAR(blue[2], 1.0f, 0.02f);
+            EXPECT_NEAR(blue[3], 1.0f, 0.02f);
+        }
+    const float* red = frame.at(left, top);
+    const float* last = frame.at(left + 3, top + 1);
+    EXPECT_NEAR(red[0], 1.0f, 0.02f);
+    EXPECT_NEAR(red[1], 0.0f, 0.02f);
+    EXPECT_NEAR(last[0], 0.25f, 0.02f);
+    EXPECT_NEAR(last[2], 1.0f, 0.02f);
 }
 
 TEST_F(FilterPluginTest, TheAudioCallSeesTheBlockAndItsWritesAreWhatIsMixed) {

@@ -2,7 +2,6 @@
 
 #include "app/CacheServiceHooks.h"
 #include "app/CommandHooks.h"
-#include "app/FilterPluginHooks.h"
 #include "app/InputHooks.h"
 #include "app/MainWindowClose.h"
 #include "app/MenuDisplayHooks.h"
@@ -10,6 +9,7 @@
 #include "app/OutputHooks.h"
 #include "app/PlayerHooks.h"
 #include "app/PluginHooks.h"
+#include "app/PluginTableHooks.h"
 #include "app/PresetColors.h"
 #include "app/ScriptHooks.h"
 #include "app/WavePresetMenu.h"

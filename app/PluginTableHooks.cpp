@@ -4,6 +4,7 @@
 #include "plugin/CommonPluginService.h"
 #include "plugin/FilterPluginService.h"
 #include "plugin/InputService.h"
+#include "plugin/OutputService.h"
 #include "system/Singleton.h"
 
 namespace App {
@@ -14,6 +15,11 @@ namespace {
 void receiveFilterTable(FILTER_PLUGIN_TABLE* table, const std::wstring&) {
     if (auto* filters = System::Singleton<Plugin::FilterPluginService>::instance())
         filters->registerPlugin(table, Plugin::CommonPluginService::registering().plugin);
+}
+
+void receiveOutputTable(OUTPUT_PLUGIN_TABLE* table, const std::wstring&) {
+    if (auto* output = System::Singleton<Plugin::OutputService>::instance())
+        output->registerPlugin(table, Plugin::CommonPluginService::registering().plugin);
 }
 
 void receiveInputTable(INPUT_PLUGIN_TABLE* table, const std::wstring&) {
@@ -37,14 +43,20 @@ void acquireFilterPluginService(ServiceStack& services) {
                 hooks.registerInputPlugin = &receiveInputTable;
                 ownInput = true;
             }
+            if (!hooks.registerOutputPlugin) {
+                hooks.registerOutputPlugin = &receiveOutputTable;
+                ownOutput = true;
+            }
         }
         ~Handover() override {
             auto& hooks = Plugin::CommonPluginService::hooks();
             if (ownFilter) hooks.registerFilterPlugin = nullptr;
             if (ownInput) hooks.registerInputPlugin = nullptr;
+            if (ownOutput) hooks.registerOutputPlugin = nullptr;
         }
         bool ownFilter = false;
         bool ownInput = false;
+        bool ownOutput = false;
     };
     services.hold(std::make_unique<Handover>());
 }

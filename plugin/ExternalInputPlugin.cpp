@@ -207,8 +207,8 @@ bool ExternalInputPlugin::ExternalInputFile::open(const std::wstring& path, std:
     if (hasVideo) {
         imageFormat = imageFormatOf(header);
         if (imageFormat == 0 || header.biWidth <= 0 || header.biHeight <= 0 ||
-            !acceptedImageSize(std::uint64_t(header.biWidth), std::uint64_t(header.biHeight)) ||
-            info.frame_count < 0 || info.rate == 0 || info.scale == 0)
+            !acceptedImageSize(std::uint64_t(header.biWidth), std::uint64_t(header.biHeight)) || info.frame_count < 0 ||
+            info.rate == 0 || info.scale == 0)
             return false;
         flags |= kVideo;
         frameCount = info.frame_count;
@@ -229,9 +229,8 @@ bool ExternalInputPlugin::ExternalInputFile::open(const std::wstring& path, std:
     if (info.flag & INPUT_INFO_FLAG_TIME_TO_FRAME) flags |= kTimeToFrame;
     const bool tracks = (flags & kTracks) != 0;
     System::Log::verbose(kOpenPlace, L"[%s] INPUT_INFO.flag=%d video=%d audio=%d multitrack=%d time2frame=%d",
-                         reader_->name, static_cast<std::int32_t>(info.flag),
-                         hasVideo ? (tracks ? videoTracks : 1) : 0, hasAudio ? (tracks ? audioTracks : 1) : 0,
-                         tracks ? 1 : 0, (flags & kTimeToFrame) ? 1 : 0);
+                         reader_->name, static_cast<std::int32_t>(info.flag), hasVideo ? (tracks ? videoTracks : 1) : 0,
+                         hasAudio ? (tracks ? audioTracks : 1) : 0, tracks ? 1 : 0, (flags & kTimeToFrame) ? 1 : 0);
     return true;
 }
 
@@ -245,10 +244,9 @@ std::shared_ptr<Media::ImageBuffer> ExternalInputPlugin::ExternalInputFile::read
     {
         const auto lock = reader_->lockCalls();
         void* buffer = scratch.buffer.data();
-        CommonPluginService::callPluginProc([&] { return t.func_read_video(handle_, frame, buffer); },
-                                            "table.func_read_video",
-                                            "Plugin::ExternalInputPlugin::ExternalInputFile::readVideo",
-                                            reader_->information);
+        CommonPluginService::callPluginProc(
+            [&] { return t.func_read_video(handle_, frame, buffer); }, "table.func_read_video",
+            "Plugin::ExternalInputPlugin::ExternalInputFile::readVideo", reader_->information);
     }
     auto image = Media::ImageBuffer::makeShared(imageFormat, width, height);
     image->convertFrom(scratch.header, scratch.buffer.data(), scratch.buffer.size());
@@ -274,10 +272,9 @@ std::shared_ptr<Media::AudioBlockBuffer> ExternalInputPlugin::ExternalInputFile:
         void* buffer = scratch.buffer.data();
         const auto first = static_cast<std::int32_t>(start);
         const auto length = static_cast<std::int32_t>(sampleRate);
-        CommonPluginService::callPluginProc([&] { return t.func_read_audio(handle_, first, length, buffer); },
-                                            "table.func_read_audio",
-                                            "Plugin::ExternalInputPlugin::ExternalInputFile::readAudio",
-                                            reader_->information);
+        CommonPluginService::callPluginProc(
+            [&] { return t.func_read_audio(handle_, first, length, buffer); }, "table.func_read_audio",
+            "Plugin::ExternalInputPlugin::ExternalInputFile::readAudio", reader_->information);
     }
     return scratch.makeBlock();
 }
@@ -286,10 +283,9 @@ std::int32_t ExternalInputPlugin::ExternalInputFile::timeToFrame(double time) {
     const INPUT_PLUGIN_TABLE& t = reader_->table;
     if (!(flags & kTimeToFrame) || !t.func_time_to_frame) return InputFile::timeToFrame(time);
     const auto lock = reader_->lockCalls();
-    return CommonPluginService::callPluginProc([&] { return t.func_time_to_frame(handle_, time); },
-                                               "table.func_time_to_frame",
-                                               "Plugin::ExternalInputPlugin::ExternalInputFile::timeToFrame",
-                                               reader_->information);
+    return CommonPluginService::callPluginProc(
+        [&] { return t.func_time_to_frame(handle_, time); }, "table.func_time_to_frame",
+        "Plugin::ExternalInputPlugin::ExternalInputFile::timeToFrame", reader_->information);
 }
 
 }  // namespace Plugin

@@ -147,7 +147,8 @@ TEST_F(ExternalInputPluginTest, TheInstalledServiceReadsFramesAndSoundThroughAFi
     }));
 
     for (const wchar_t* extension : {L".fxm", L".fxc"}) {
-        const std::string control = std::wstring(extension) == L".fxm" ? "fixture_input.mbi2" : "fixture_input_common.mbx2";
+        const std::string control =
+            std::wstring(extension) == L".fxm" ? "fixture_input.mbi2" : "fixture_input_common.mbx2";
         std::shared_ptr<Plugin::InputFile> media = open(Plugin::InputService::kVideo, 0, extension);
         ASSERT_NE(media, nullptr);
         EXPECT_EQ(media->width, 8u);
@@ -206,8 +207,14 @@ TEST_F(ExternalInputPluginTest, OnlyTheKnownLayoutsAndSafeValuesOpen) {
         std::uint32_t format;  // 0: refused
     };
     const Layout layouts[] = {
-        {0, 24, 88},  {0, 32, 87}, {fourCc("YUY2"), 16, 107}, {fourCc("PA64"), 64, 11},
-        {fourCc("HF64"), 64, 10}, {fourCc("YC48"), 48, 13}, {0, 16, 0}, {fourCc("MJPG"), 24, 0},
+        {0, 24, 88},
+        {0, 32, 87},
+        {fourCc("YUY2"), 16, 107},
+        {fourCc("PA64"), 64, 11},
+        {fourCc("HF64"), 64, 10},
+        {fourCc("YC48"), 48, 13},
+        {0, 16, 0},
+        {fourCc("MJPG"), 24, 0},
     };
     for (const Layout& layout : layouts) {
         reset();

@@ -49,6 +49,7 @@
 #include "media/FontManager.h"
 #include "media/ImageBuffer.h"
 #include "media/ImageService.h"
+#include "media/YUVformat.h"
 #include "media/resource/ResourceService.h"
 #include "platform/gpu/PassProfile.h"
 #include "plugin/AviFileSave.h"
@@ -63,6 +64,7 @@
 #include "system/Config.h"
 #include "system/EventService.h"
 #include "system/FileName.h"
+#include "system/IniFile.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
@@ -171,6 +173,12 @@ struct Program {
         Media::Direct3DSettings settings;
         settings.shadowBufferSize = 1024;
         direct3D = std::make_unique<Media::Direct3DService>(settings);
+        // The RGB-to-YUV table the YUY2 read-back needs (the program reads it from its settings).
+        System::IniFile colours;
+        colours.loadMemory(
+            "[YUV2RGB]\n0=BT.709,0,1.0,0.0,1.5748,1.0,-0.187324,-0.468124,1.0,1.8556,0.0\n"
+            "[RGB2YUV]\n0=BT.709,0,0.2126,0.7152,0.0722,-0.114572,-0.385428,0.5,0.5,-0.454153,-0.045847\n");
+        Media::YUVformat::InitializeColorTable(colours);
         resources = std::make_unique<Resource::ResourceService>();
         Effect::EffectCatalogue::install();
         config.emplace();

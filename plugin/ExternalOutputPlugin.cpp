@@ -203,8 +203,8 @@ std::wstring ExternalOutputPlugin::getSettingText() const {
 ExternalOutputFile::ExternalOutputFile(std::wstring path, const ExternalOutputPlugin& writer)
     : OutputFile(std::move(path), writer), writer_(writer) {}
 
-ExternalOutputFile::ExternalOutputFile(std::wstring path, const Edit::Scene& scene,
-                                       const ExternalOutputPlugin& writer, OutputService* service)
+ExternalOutputFile::ExternalOutputFile(std::wstring path, const Edit::Scene& scene, const ExternalOutputPlugin& writer,
+                                       OutputService* service)
     : OutputFile(std::move(path), scene, writer.flags, service), writer_(writer) {}
 
 ExternalOutputFile* ExternalOutputFile::current() { return gCurrent.load(std::memory_order_acquire); }
@@ -318,7 +318,8 @@ std::int64_t ExternalOutputFile::readAudio(std::int64_t s, std::int64_t n, std::
         if (block && block->blockAlign == frameBytes) {
             const std::int64_t copyTo = std::min(to, blockEnd);
             if (copyTo > from)
-                std::memcpy(audioBlock_.data() + (from - s) * frameBytes, block->data.data() + (from - first) * frameBytes,
+                std::memcpy(audioBlock_.data() + (from - s) * frameBytes,
+                            block->data.data() + (from - first) * frameBytes,
                             static_cast<std::size_t>(copyTo - from) * frameBytes);
         }
         if (to > reached) reached = to;

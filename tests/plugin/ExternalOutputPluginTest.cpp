@@ -21,8 +21,8 @@
 #include "media/AudioBuffer.h"
 #include "media/ImageBuffer.h"
 #include "media/RenderBuffer.h"
-#include "media/ResourceConvert.h"
 #include "media/ResourceBuffer.h"
+#include "media/ResourceConvert.h"
 #include "platform/os/SharedLibrary.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
@@ -175,7 +175,8 @@ protected:
     void exportWith(const std::wstring& name, const std::wstring& file = L"/out.fxo") {
         const std::int32_t index = writerIndex(name);
         ASSERT_GE(index, 0);
-        Platform::Ui::Testing::scriptFileDialogAnswer({Platform::Ui::FileDialogStatus::Chosen, dir.path().wstring() + file});
+        Platform::Ui::Testing::scriptFileDialogAnswer(
+            {Platform::Ui::FileDialogStatus::Chosen, dir.path().wstring() + file});
         output->outputFile(index);
         ASSERT_TRUE(output->isOutputting());
         output->flushWorker();
@@ -185,17 +186,16 @@ protected:
     std::vector<std::uint8_t> renderedSound() {
         std::vector<std::uint8_t> bytes;
         for (std::int32_t f = 0; f < kFrames; ++f) {
-            render().audio().requestRenderingAudio(Render::kTaskOther, scene().id, f,
-                                                   [&](std::int32_t, Media::AudioBuffer& block) {
-                                                       Media::RawAudioBuffer raw;
-                                                       raw.channels = 2;
-                                                       raw.formatTag = 1;
-                                                       raw.bits = 16;
-                                                       raw.blockAlign = 4;
-                                                       block.convertTo(raw);
-                                                       bytes.insert(bytes.end(), raw.data.data(),
-                                                                    raw.data.data() + std::size_t(raw.frames) * 4);
-                                                   });
+            render().audio().requestRenderingAudio(
+                Render::kTaskOther, scene().id, f, [&](std::int32_t, Media::AudioBuffer& block) {
+                    Media::RawAudioBuffer raw;
+                    raw.channels = 2;
+                    raw.formatTag = 1;
+                    raw.bits = 16;
+                    raw.blockAlign = 4;
+                    block.convertTo(raw);
+                    bytes.insert(bytes.end(), raw.data.data(), raw.data.data() + std::size_t(raw.frames) * 4);
+                });
             render().audio().flush();
         }
         return bytes;
@@ -205,11 +205,10 @@ protected:
         std::uint32_t hash = 2166136261u;
         for (std::int32_t f = 0; f < frames; ++f) {
             std::shared_ptr<Media::ImageBuffer> image;
-            render().video().requestRenderingFrame(
-                Render::kTaskOther, scene().id, f,
-                [&](std::int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
-                    image = buffer.copyToImageFormat(format, true);
-                });
+            render().video().requestRenderingFrame(Render::kTaskOther, scene().id, f,
+                                                   [&](std::int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
+                                                       image = buffer.copyToImageFormat(format, true);
+                                                   });
             render().video().flush();
             Media::BitmapInfoHeader header;
             Media::ImageBuffer::getBitmapInfoHeader(header, format, 64, 36);
@@ -310,7 +309,8 @@ TEST_F(ExternalOutputPluginTest, AFalseResultIsAFailedExportAndACancelledOneIsNo
     // Cancelled while it runs: the plug-in sees the flag, stops with false, and the run is a cancel.
     fixture().mode = 2;
     output->ui.confirmCancel = [] { return true; };
-    Platform::Ui::Testing::scriptFileDialogAnswer({Platform::Ui::FileDialogStatus::Chosen, dir.path().wstring() + L"/c.fxo"});
+    Platform::Ui::Testing::scriptFileDialogAnswer(
+        {Platform::Ui::FileDialogStatus::Chosen, dir.path().wstring() + L"/c.fxo"});
     output->outputFile(writerIndex(L"Fixture output"));
     output->requestCancel();
     output->flushWorker();

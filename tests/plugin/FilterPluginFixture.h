@@ -5,10 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "app/Lifecycle.h"
@@ -140,7 +139,8 @@ protected:
     void install(const std::string& name, const std::string& extension) {
         const std::filesystem::path target = dir.path() / "data" / "Plugin";
         std::filesystem::create_directories(target);
-        std::filesystem::copy_file(std::filesystem::path(MOBRIX_FIXTURE_PLUGINS) / (name + extension), target / (name + extension));
+        std::filesystem::copy_file(std::filesystem::path(MOBRIX_FIXTURE_PLUGINS) / (name + extension),
+                                   target / (name + extension));
         trust += "[" + name + extension + "]\r\ntrust=1\r\n";
         dir.write("data/module.ini", trust);
     }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "edit/EditService.h"
+#include "platform/ui/ForeignWindow.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
 #include "plugin/OutputPlugin.h"
@@ -137,6 +138,8 @@ void connectOutputSettingDialogs() {
     dialogs.integer = &Dialog::InputIntegerDialog::show;
     dialogs.imageSequence = &Dialog::ImageSaveSettingDialog::show;
     dialogs.choice = &Dialog::showChoiceMenu;
+    // Plug-in writers open their dialogs over the save dialog's X11 window.
+    dialogs.nativeWindow = [](std::uintptr_t window) { return Platform::Ui::ForeignWindow::nativeId(window); };
 }
 
 void connectOutputFooter(Plugin::OutputService& output, OutputFooterProgress footer) {

@@ -9,6 +9,7 @@
 #include "menu/dialog/ListViewDialog.h"
 #include "platform/os/SharedLibrary.h"
 #include "plugin/CommonPluginService.h"
+#include "plugin/FilterPluginEffect.h"
 #include "plugin/ModuleService.h"
 #include "script/ScriptModuleService.h"
 #include "script/ScriptService.h"
@@ -48,10 +49,12 @@ void installScriptHooks() {
     Control::SliderInputControl::calculator = [](const std::wstring& text) {
         return scriptService().executeCalc(text);
     };
-    // The registry's step 5: the script files (the filter plug-ins join here when they come). Without the
-    // plug-in host's trust check only the default files register.
-    Effect::EffectService::setAddedRegistration(
-        [](Effect::EffectService& registry) { Effect::ScriptRegistration::registerScriptFiles(registry); });
+    // The registry's step 5: the script files, then the filter plug-ins. Without the plug-in host's trust
+    // check only the default script files register.
+    Effect::EffectService::setAddedRegistration([](Effect::EffectService& registry) {
+        Effect::ScriptRegistration::registerScriptFiles(registry);
+        Plugin::registerFilterPluginEffects(registry);
+    });
     // "Discard caches" gives the registered scripts their files' current texts.
     Edit::ViewCommandHooks::instance().registerScriptFiles = [] {
         if (Effect::EffectService* registry = Effect::EffectService::instance())

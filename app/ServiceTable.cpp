@@ -9,6 +9,7 @@
 #include "app/OutputHooks.h"
 #include "app/PlayerHooks.h"
 #include "app/PluginHooks.h"
+#include "app/PluginTableHooks.h"
 #include "app/PresetColors.h"
 #include "app/ScriptHooks.h"
 #include "app/SettingWindowHooks.h"
@@ -205,6 +206,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireInputReaders},
         ServiceRow{&acquireOutputService, installOutputHooks},
         ServiceRow{&acquireScriptService},
+        ServiceRow{&acquireFilterPluginService},
         service<Plugin::ScriptModuleService>(),
         ServiceRow{&acquireCommonPluginService},
         ServiceRow{&acquireEffectService},

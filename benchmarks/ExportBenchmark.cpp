@@ -1,12 +1,14 @@
 // A whole export through the output service, timed: the reference composition (1920 × 1080, 30 fps) built
 // as a project in code, from the program's own inputs, and exported (a) by a writer that pulls every frame
-// and discards it, (b) to a PNG sequence, (c) to an uncompressed AVI. Each writer runs in a process of its
+// and discards it, (b) to a PNG sequence, (c) to an uncompressed AVI, (d) through an output plug-in's
+// table (in this program) that pulls every frame as 24-bit BGR ("plugin") or YUY2 ("plugin-yuy2") and
+// checksums it. Each writer runs in a process of its
 // own, so that the peak RSS printed is that writer's. Prints frames per second, peak RSS and the CPU time
 // a frame (all threads) a writer; with
 // --profile also the GPU time of each pass kind over the export.
 //
 //   bench_ExportBenchmark [--frames=N] [--profile]          all three writers (default 60 frames)
-//   bench_ExportBenchmark --writer=discard|png|avi [--frames=N] [--profile] [--picture=PATH]
+//   bench_ExportBenchmark --writer=discard|png|avi|plugin|plugin-yuy2 [--frames=N] [--profile] [--picture=PATH]
 //
 // The composition, the one the comparison script gives the other renderer: background #203040; a
 // 1280 × 720 picture (the script's test.png; without it one made here) through 画像ファイル at 拡大率 75
@@ -47,9 +49,11 @@
 #include "media/FontManager.h"
 #include "media/ImageBuffer.h"
 #include "media/ImageService.h"
+#include "media/YUVformat.h"
 #include "media/resource/ResourceService.h"
 #include "platform/gpu/PassProfile.h"
 #include "plugin/AviFileSave.h"
+#include "plugin/ExternalOutputPlugin.h"
 #include "plugin/ImageFileSave.h"
 #include "plugin/OutputFile.h"
 #include "plugin/OutputPlugin.h"
@@ -60,6 +64,7 @@
 #include "system/Config.h"
 #include "system/EventService.h"
 #include "system/FileName.h"
+#include "system/IniFile.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
@@ -83,6 +88,33 @@ public:
         return true;
     }
 };
+
+// The output plug-in's side: every frame in the chosen format, folded into a checksum that is printed,
+// so that nothing of the pull can be left out.
+std::uint32_t gPluginFormat = 0;
+std::uint32_t gPluginChecksum = 0;
+
+bool pullEveryFrame(OUTPUT_INFO* info) {
+    const std::uint32_t bytesPerRow =
+        (static_cast<std::uint32_t>(info->width) * (gPluginFormat ? 16u : 24u) + 31) / 32 * 4;
+    const std::uint32_t bytes = bytesPerRow * static_cast<std::uint32_t>(info->height);
+    std::uint32_t sum = 0;
+    for (std::int32_t f = 0; f < info->frame_count && !info->func_is_cancelled(); ++f) {
+        const auto* pixels = static_cast<const std::uint8_t*>(info->func_get_video(f, gPluginFormat));
+        if (!pixels) return false;
+        for (std::uint32_t i = 0; i < bytes; i += 64) sum = sum * 31 + pixels[i];
+        info->func_set_progress(f + 1, info->frame_count);
+    }
+    gPluginChecksum = sum;
+    return true;
+}
+
+const Plugin::ExternalOutputPlugin& pluginWriter() {
+    static OUTPUT_PLUGIN_TABLE table{OUTPUT_PLUGIN_FLAG_VIDEO, u"bench plugin", u"Any\0*.*\0", u"bench plugin",
+                                     &pullEveryFrame,          nullptr,         nullptr};
+    static Plugin::ExternalOutputPlugin writer(&table, nullptr);
+    return writer;
+}
 
 Effect::EffectItemNumber& number(Effect::EffectBase& effect, const wchar_t* name) {
     for (Effect::EffectItem* item : effect.items)
@@ -141,6 +173,12 @@ struct Program {
         Media::Direct3DSettings settings;
         settings.shadowBufferSize = 1024;
         direct3D = std::make_unique<Media::Direct3DService>(settings);
+        // The RGB-to-YUV table the YUY2 read-back needs (the program reads it from its settings).
+        System::IniFile colours;
+        colours.loadMemory(
+            "[YUV2RGB]\n0=BT.709,0,1.0,0.0,1.5748,1.0,-0.187324,-0.468124,1.0,1.8556,0.0\n"
+            "[RGB2YUV]\n0=BT.709,0,0.2126,0.7152,0.0722,-0.114572,-0.385428,0.5,0.5,-0.454153,-0.045847\n");
+        Media::YUVformat::InitializeColorTable(colours);
         resources = std::make_unique<Resource::ResourceService>();
         Effect::EffectCatalogue::install();
         config.emplace();
@@ -255,6 +293,11 @@ struct Program {
             if (!run->prepareFileNames()) throw std::runtime_error("no file names.");
             return run;
         }
+        if (writer == "plugin" || writer == "plugin-yuy2") {
+            gPluginFormat = writer == "plugin" ? 0 : 0x32595559u;
+            return std::make_shared<Plugin::ExternalOutputFile>((dir / "clip.fxo").wstring(), scene(), pluginWriter(),
+                                                                output.get());
+        }
         if (writer == "avi")
             return std::make_shared<Plugin::AviFileSaveFile>((dir / "clip.avi").wstring(), scene(), output.get(),
                                                              L"RGB24bit", L"PCM16bit");
@@ -340,7 +383,9 @@ int main(int argc, char** argv) {
         else if (arg == "--profile")
             options.profile = true;
         else {
-            std::fprintf(stderr, "usage: %s [--writer=discard|png|avi] [--frames=N] [--profile] [--picture=PATH]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--writer=discard|png|avi|plugin|plugin-yuy2] [--frames=N] [--profile] "
+                         "[--picture=PATH]\n",
                          argv[0]);
             return 2;
         }
@@ -355,7 +400,7 @@ int main(int argc, char** argv) {
     }
     // Each writer in a process of its own: the peak RSS is a process's.
     int failures = 0;
-    for (const char* each : {"discard", "png", "avi"}) {
+    for (const char* each : {"discard", "png", "avi", "plugin", "plugin-yuy2"}) {
         std::string command = std::string("\"") + argv[0] + "\" --writer=" + each +
                               " --frames=" + std::to_string(options.frames) +
                               " \"--picture=" + options.picture.string() + "\"";

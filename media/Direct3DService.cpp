@@ -17,6 +17,18 @@
 
 namespace Media {
 
+bool Direct3DService::foreignTexture(const std::shared_ptr<Platform::Gpu::Texture2D>& texture, ForeignTexture& out) {
+    Platform::Gpu::DeviceContext::NativeTexture native;
+    if (!context || !context->nativeTexture(texture, native)) return false;
+    out = {native.name, native.target, native.internalFormat, native.width, native.height, native.samples};
+    return true;
+}
+
+void Direct3DService::forgetForeignDrawing() {
+    clearBoundState();
+    if (context) context->forgetAppliedState();
+}
+
 namespace {
 
 constexpr const char* kPlace = "Media::Direct3DService::Direct3DService";

@@ -103,6 +103,20 @@ public:
 
     // Forgets what is bound, so that the next draw binds everything (after others drove the context).
     void clearBoundState() { bound = BoundState{}; }
+    // After foreign OpenGL code ran on the drawing thread: this cache and the GPU layer's record of what it
+    // last set are both forgotten, so the next draw binds everything again.
+    void forgetForeignDrawing();
+    // The OpenGL description of a texture for such code (name, target, internal format, size, samples),
+    // with the thread's context current; false without GL storage.
+    struct ForeignTexture {
+        std::uint32_t name = 0;
+        std::uint32_t target = 0;
+        std::uint32_t internalFormat = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::int32_t samples = 1;
+    };
+    bool foreignTexture(const std::shared_ptr<Platform::Gpu::Texture2D>& texture, ForeignTexture& out);
 
     // Binds through the cache: each calls the context only when the state differs from the cached one
     // (the blend state also whenever a factor is given; a null factor means (1, 1, 1, 1)).

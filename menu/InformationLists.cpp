@@ -1,6 +1,7 @@
 #include "menu/InformationLists.h"
 
 #include "plugin/CommonPluginService.h"
+#include "plugin/FilterPluginService.h"
 #include "plugin/OutputService.h"
 #include "script/ScriptModuleService.h"
 #include "system/Singleton.h"
@@ -32,7 +33,8 @@ ModuleLists installedModuleLists() {
     }
     if (const Plugin::CommonPluginService* common = Plugin::CommonPluginService::instance())
         lists.common = common->getModuleInfoList();
-    // The filter plug-ins come with the filter plug-in service.
+    if (const Plugin::FilterPluginService* filters = Plugin::FilterPluginService::instance())
+        lists.filter = filters->getModuleInfoList();
     return lists;
 }
 

@@ -14,6 +14,7 @@
 #include "plugin/CommonEditSection.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
+#include "plugin/FilterPluginService.h"
 #include "plugin/InputService.h"
 #include "plugin/ModuleService.h"
 #include "plugin/OutputService.h"
@@ -211,6 +212,7 @@ void CommonEditHandle::fill(EDIT_HANDLE& h) {
             };
             if (InputService* input = InputService::instance()) append(input->getModuleInfoList());
             if (auto* output = System::Singleton<OutputService>::instance()) append(output->getModuleInfoList());
+            if (FilterPluginService* filters = FilterPluginService::instance()) append(filters->getModuleInfoList());
             if (CommonPluginService* common = CommonPluginService::instance()) append(common->getModuleInfoList());
             struct Row {
                 std::int32_t kind;

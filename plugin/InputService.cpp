@@ -7,10 +7,13 @@
 #include <cwctype>
 
 #include "plugin/AviFileReader.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/ExternalInputPlugin.h"
 #include "plugin/ImageFileReader.h"
 #include "plugin/WaveFileReader.h"
 #include "plugin/WindowsImageReader.h"
 #include "system/Exception.h"
+#include "system/File.h"
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/MessageBox.h"
@@ -48,7 +51,10 @@ InputService::InputService(bool withBuiltins) {
         maximum_ = static_cast<std::uint64_t>(std::max<std::int32_t>(0, fileHandleMax));
         trimFileHandleCache();
     }
-    if (withBuiltins) registerBuiltins();
+    if (withBuiltins) {
+        registerBuiltins();
+        registerPluginFiles();
+    }
 }
 
 InputService::~InputService() {
@@ -84,6 +90,33 @@ std::shared_ptr<InputPlugin> InputService::registerReader(const std::function<st
     } catch (const std::exception& error) {
         Dialog::showError("failed to register input plugin. [%s]\n\n%s", className(type), error.what());
         return {};
+    }
+}
+
+std::shared_ptr<InputPlugin> InputService::registerPlugin(const std::wstring& path) {
+    return registerReader([&path] { return std::shared_ptr<InputPlugin>(std::make_shared<ExternalInputPlugin>(path)); },
+                          typeid(ExternalInputPlugin));
+}
+
+std::shared_ptr<InputPlugin> InputService::registerPlugin(const INPUT_PLUGIN_TABLE* table,
+                                                          std::shared_ptr<void> holder) {
+    return registerReader(
+        [&] { return std::shared_ptr<InputPlugin>(std::make_shared<ExternalInputPlugin>(table, std::move(holder))); },
+        typeid(ExternalInputPlugin));
+}
+
+void InputService::registerPluginFiles() {
+    const auto fileName = [](const std::wstring& path) {
+        const std::size_t slash = path.find_last_of(L"/\\");
+        return slash == std::wstring::npos ? path : path.substr(slash + 1);
+    };
+    for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/*.mbi2"))
+        if (CommonPluginService::isTrustedFile(file.path)) registerPlugin(System::FileName::expanded(file.path));
+    for (const System::File::FileInfo& folder : System::File::findDirectories(L"%Plugin%/*")) {
+        const std::wstring name = fileName(folder.path);
+        for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/" + name + L"/*.mbi2"))
+            if (CommonPluginService::isTrustedFileInFolder(file.path, name))
+                registerPlugin(System::FileName::expanded(file.path));
     }
 }
 

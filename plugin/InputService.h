@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "plugin/InputPlugin.h"
+#include "plugin/sdk/InputPluginSdk.h"
 #include "system/Config.h"
 
 namespace Plugin {
@@ -61,6 +62,13 @@ public:
     }
     // Registers a reader made elsewhere (common plug-ins, file-drop readers).
     std::shared_ptr<InputPlugin> registerPlugin(std::shared_ptr<InputPlugin> reader);
+    // An input plug-in library, or a common plug-in's INPUT_PLUGIN_TABLE (holder keeps that plug-in
+    // loaded); empty after a failure (shown in the error box).
+    std::shared_ptr<InputPlugin> registerPlugin(const std::wstring& path);
+    std::shared_ptr<InputPlugin> registerPlugin(const INPUT_PLUGIN_TABLE* table, std::shared_ptr<void> holder);
+    // The trusted ".mbi2" files of %Plugin% and of its first-level folders (the default constructor runs it
+    // after the built-in readers).
+    void registerPluginFiles();
 
     // Sorts the readers by priority and rebuilds the four maps and the three filters.
     void updateExtTypeList();

@@ -7,12 +7,15 @@
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
 #include "plugin/AviFileSave.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/ExternalOutputPlugin.h"
 #include "plugin/ImageFileSave.h"
 #include "plugin/OutputFile.h"
 #include "plugin/OutputPlugin.h"
 #include "render/RenderService.h"
 #include "system/EventCommandType.h"
 #include "system/Exception.h"
+#include "system/File.h"
 #include "system/FileName.h"
 #include "system/Format.h"
 #include "system/Log.h"
@@ -51,7 +54,10 @@ OutputService::AudioRenderer OutputService::renderAudioWith(Render::RenderAudioW
     };
 }
 
-OutputService::OutputService() : OutputService(nullptr) { findRender_ = true; }
+OutputService::OutputService() : OutputService(nullptr) {
+    findRender_ = true;
+    registerPluginFiles();
+}
 
 Render::RenderService* OutputService::render() const {
     return render_ || !findRender_ ? render_ : System::Singleton<Render::RenderService>::instance();
@@ -93,6 +99,39 @@ void OutputService::registerPlugin(std::shared_ptr<OutputPlugin> writer) {
     writers_.push_back(writer);
     const std::uint32_t index = registered_++;
     writer->loadConfig(index);
+}
+
+void OutputService::registerPlugin(const std::wstring& path) {
+    try {
+        registerPlugin(std::make_shared<ExternalOutputPlugin>(path));
+    } catch (const std::exception& error) {
+        Dialog::showError("failed to register output plugin. [%s]\n\n%s", "class Plugin::ExternalOutputPlugin",
+                          error.what());
+    }
+}
+
+void OutputService::registerPlugin(const OUTPUT_PLUGIN_TABLE* table, std::shared_ptr<void> holder) {
+    try {
+        registerPlugin(std::make_shared<ExternalOutputPlugin>(table, std::move(holder)));
+    } catch (const std::exception& error) {
+        Dialog::showError("failed to register output plugin. [%s]\n\n%s", "class Plugin::ExternalOutputPlugin",
+                          error.what());
+    }
+}
+
+void OutputService::registerPluginFiles() {
+    const auto fileName = [](const std::wstring& path) {
+        const std::size_t slash = path.find_last_of(L"/\\");
+        return slash == std::wstring::npos ? path : path.substr(slash + 1);
+    };
+    for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/*.mbo2"))
+        if (CommonPluginService::isTrustedFile(file.path)) registerPlugin(System::FileName::expanded(file.path));
+    for (const System::File::FileInfo& folder : System::File::findDirectories(L"%Plugin%/*")) {
+        const std::wstring name = fileName(folder.path);
+        for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/" + name + L"/*.mbo2"))
+            if (CommonPluginService::isTrustedFileInFolder(file.path, name))
+                registerPlugin(System::FileName::expanded(file.path));
+    }
 }
 
 std::vector<ModuleListEntry> OutputService::getModuleInfoList() const {

@@ -22,6 +22,7 @@
 #include "media/AudioBuffer.h"
 #include "media/ImageBuffer.h"
 #include "plugin/InputService.h"
+#include "plugin/sdk/OutputPluginSdk.h"
 #include "render/PreLoadCache.h"
 #include "system/WorkerThread.h"
 
@@ -66,6 +67,13 @@ public:
     OutputService& operator=(const OutputService&) = delete;
 
     void registerPlugin(std::shared_ptr<OutputPlugin> writer);
+    // An output plug-in library, or a common plug-in's OUTPUT_PLUGIN_TABLE (holder keeps that plug-in
+    // loaded); a failure shows "failed to register output plugin. [%s]\n\n%s".
+    void registerPlugin(const std::wstring& path);
+    void registerPlugin(const OUTPUT_PLUGIN_TABLE* table, std::shared_ptr<void> holder);
+    // The trusted ".mbo2" files of %Plugin% and of its first-level folders (the program's constructor runs
+    // it after the built-in writers).
+    void registerPluginFiles();
     const std::vector<std::shared_ptr<OutputPlugin>>& writers() const { return writers_; }
     // The plug-in list's entries of the writers that have an information text, in list order (kind 7,
     // "出力プラグイン"); the built-in writers have none.

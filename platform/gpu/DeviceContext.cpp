@@ -285,6 +285,40 @@ void DeviceContext::setVertexBuffers(std::uint32_t start, std::uint32_t count, c
     }
 }
 
+bool DeviceContext::nativeTexture(const std::shared_ptr<Texture2D>& texture, NativeTexture& out) {
+    if (!texture || texture->name_ == 0 || !begin()) return false;
+    const Detail::FormatInfo* format = Detail::findFormat(texture->desc_.format);
+    out.name = texture->name_;
+    out.samples = static_cast<std::int32_t>(std::max<std::uint32_t>(texture->desc_.sampleDesc.count, 1));
+    out.target = out.samples > 1 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
+    out.internalFormat = format ? format->internalFormat : 0;
+    out.width = static_cast<std::int32_t>(texture->desc_.width);
+    out.height = static_cast<std::int32_t>(texture->desc_.height);
+    return true;
+}
+
+void DeviceContext::forgetAppliedState() {
+    Detail::ThreadState* s = manager_->makeCurrent();
+    if (!s) return;
+    s->applied = Detail::AppliedState{};
+    glUseProgram(0);
+    glBindVertexArray(s->vertexArray);
+    glBindProgramPipeline(s->pipeline);
+    glBindFramebuffer(GL_FRAMEBUFFER, s->framebuffer);
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glActiveTexture(GL_TEXTURE0);
+}
+
 void DeviceContext::clearState() {
     targets_ = {};
     pixelUavs_ = {};

@@ -132,6 +132,22 @@ public:
 
     const CallCounts& callCounts() const { return counts_; }
 
+    // For foreign code that draws with OpenGL on this thread (filter plug-ins): the GL description of a
+    // texture, with this thread's context made current. False for a texture without GL storage (staging)
+    // or when no context can be made.
+    struct NativeTexture {
+        std::uint32_t name = 0;
+        std::uint32_t target = 0;
+        std::uint32_t internalFormat = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::int32_t samples = 1;
+    };
+    bool nativeTexture(const std::shared_ptr<Texture2D>& texture, NativeTexture& out);
+    // After foreign GL code ran on this thread: forgets what was last handed to OpenGL, so that the next
+    // call sets everything again, and restores the context settings the layer relies on.
+    void forgetAppliedState();
+
 private:
     friend class Device;
     explicit DeviceContext(std::shared_ptr<Detail::ContextManager> manager);

@@ -1,0 +1,172 @@
+#include "plugin/FilterPlugin.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "plugin/CommonPluginService.h"
+#include "plugin/ModuleService.h"
+#include "plugin/PluginText.h"
+#include "system/Exception.h"
+#include "system/Log.h"
+#include "system/Utf8.h"
+
+namespace Plugin {
+
+namespace {
+
+constexpr const char* kConstructPlace = "Plugin::FilterPlugin::FilterPlugin";
+constexpr const char* kInitializePlace = "Plugin::FilterPlugin::initializeFilterPlugin";
+// A table that never ends its item array or select list is read up to here, not through all memory.
+constexpr std::size_t kMaxItems = 4096;
+constexpr std::size_t kMaxListEntries = 65536;
+constexpr std::int32_t kMaxDataSize = 1024;
+
+std::wstring textOf(const char16_t* text) { return text ? fromUtf16(text) : std::wstring(); }
+
+// The text of a file filter: pairs of zero-terminated texts up to an empty one, the NULs kept.
+std::wstring filterOf(const char16_t* filter) {
+    std::wstring out;
+    if (!filter) return out;
+    for (std::size_t guard = 0; *filter && guard < kMaxListEntries; ++guard) {
+        std::u16string_view part(filter);
+        out += fromUtf16(part);
+        out.push_back(L'\0');
+        filter += part.size() + 1;
+    }
+    return out;
+}
+
+FilterItemCopy readItem(void* pointer) {
+    FilterItemCopy copy;
+    copy.item = pointer;
+    const auto* head = static_cast<const FILTER_ITEM_TEXT*>(pointer);
+    copy.typeText = textOf(head->type);
+    copy.name = textOf(head->name);
+    copy.type = FilterItemCopy::typeOf(copy.typeText);
+    switch (copy.type) {
+        case FilterItemCopy::Type::Track: {
+            const auto* item = static_cast<const FILTER_ITEM_TRACK*>(pointer);
+            copy.value = item->value;
+            copy.minimum = item->min;
+            copy.maximum = item->max;
+            copy.step = item->step;
+            break;
+        }
+        case FilterItemCopy::Type::Check:
+            copy.check = static_cast<const FILTER_ITEM_CHECK*>(pointer)->value;
+            break;
+        case FilterItemCopy::Type::Color:
+            copy.color = static_cast<const FILTER_ITEM_COLOR*>(pointer)->value & 0xFFFFFFu;
+            break;
+        case FilterItemCopy::Type::Select: {
+            const auto* item = static_cast<const FILTER_ITEM_SELECT*>(pointer);
+            copy.select = item->value;
+            for (std::size_t i = 0; item->list && item->list[i].name && i < kMaxListEntries; ++i)
+                copy.list.emplace_back(fromUtf16(item->list[i].name), item->list[i].value);
+            break;
+        }
+        case FilterItemCopy::Type::Text:
+        case FilterItemCopy::Type::String:
+        case FilterItemCopy::Type::Folder:
+            copy.text = textOf(head->value);
+            break;
+        case FilterItemCopy::Type::File: {
+            const auto* item = static_cast<const FILTER_ITEM_FILE*>(pointer);
+            copy.text = textOf(item->value);
+            copy.filter = filterOf(item->filter);
+            break;
+        }
+        case FilterItemCopy::Type::Data: {
+            const auto* item = static_cast<const FILTER_ITEM_DATA*>(pointer);
+            copy.dataSize = item->size;
+            const std::int32_t size = std::clamp(item->size, 0, kMaxDataSize);
+            copy.data.resize(static_cast<std::size_t>(size));
+            if (size > 0 && item->value) std::memcpy(copy.data.data(), item->value, copy.data.size());
+            break;
+        }
+        case FilterItemCopy::Type::Group:
+            copy.check = static_cast<const FILTER_ITEM_GROUP*>(pointer)->open;
+            break;
+        case FilterItemCopy::Type::Button:
+            copy.callback = static_cast<const FILTER_ITEM_BUTTON*>(pointer)->callback;
+            break;
+        case FilterItemCopy::Type::Unknown:
+            break;
+    }
+    return copy;
+}
+
+}  // namespace
+
+FilterItemCopy::Type FilterItemCopy::typeOf(const std::wstring& text) {
+    static const std::pair<const wchar_t*, Type> kTypes[] = {
+        {L"track", Type::Track}, {L"check", Type::Check},   {L"color", Type::Color},   {L"select", Type::Select},
+        {L"text", Type::Text},   {L"string", Type::String}, {L"file", Type::File},     {L"folder", Type::Folder},
+        {L"data", Type::Data},   {L"group", Type::Group},   {L"button", Type::Button},
+    };
+    for (const auto& [name, type] : kTypes)
+        if (text == name) return type;
+    return Type::Unknown;
+}
+
+FilterPlugin::FilterPlugin(const std::wstring& path) {
+    System::Log::info(kConstructPlace, L"LoadLibrary: %s", path);
+    if (!library_.open(System::wideToUtf8(path)))
+        throw System::Exception::fromMessage(kConstructPlace, "LoadLibrary() failed.", library_.error());
+    try {
+        ModuleService::InitializePlugin(library_, path);
+        using TableProc = FILTER_PLUGIN_TABLE* (*)();
+        auto proc = library_.function<TableProc>("GetFilterPluginTable");
+        if (!proc)
+            throw System::Exception::fromMessage(kConstructPlace, "GetProcAddress() failed.", "GetFilterPluginTable");
+        const FILTER_PLUGIN_TABLE* source = CommonPluginService::callPluginProc(
+            [&] { return proc(); }, "(FILTER_PLUGIN_TABLE* (*)())proc", kConstructPlace, path);
+        initializeFilterPlugin(source);
+    } catch (...) {
+        try {
+            ModuleService::UninitializePlugin(library_);
+        } catch (const std::exception& error) {
+            System::Log::error("Plugin::FilterPlugin::~FilterPlugin", "%s", error.what());
+        }
+        library_.close();
+        throw;
+    }
+}
+
+FilterPlugin::FilterPlugin(std::shared_ptr<void> holder) : holder_(std::move(holder)) {}
+
+FilterPlugin::~FilterPlugin() {
+    if (!library_.isOpen()) return;
+    try {
+        ModuleService::UninitializePlugin(library_);
+    } catch (const std::exception& error) {
+        System::Log::error("Plugin::FilterPlugin::~FilterPlugin", "%s", error.what());
+    }
+    library_.close();
+}
+
+void FilterPlugin::initializeFilterPlugin(const FILTER_PLUGIN_TABLE* source) {
+    // Everything the table points to is read here, inside the guard, so that a table or item that cannot
+    // be read is an error of this plug-in's registration, not a fault of a later render.
+    if (!source) throw System::Exception::fromMessage(kInitializePlace, "invalid filter plugin table", nullptr);
+    CommonPluginService::callPluginProc(
+        [&] {
+            std::memcpy(&table, source, sizeof(table));
+            name = textOf(table.name);
+            information = textOf(table.information);
+            hasLabel = table.label != nullptr;
+            label = textOf(table.label);
+            items.clear();
+            for (std::size_t i = 0; table.items && table.items[i] && i < kMaxItems; ++i)
+                items.push_back(readItem(table.items[i]));
+        },
+        "memcpy", kInitializePlace, L"FILTER_PLUGIN_TABLE");
+    kind = (table.flag & FILTER_PLUGIN_FLAG_INPUT) ? kInput : kFilter;
+    const bool video = (table.flag & FILTER_PLUGIN_FLAG_VIDEO) != 0;
+    const bool audio = (table.flag & FILTER_PLUGIN_FLAG_AUDIO) != 0;
+    if (!video && !audio) throw System::Exception::fromMessage(kInitializePlace, "invalid filter plugin flag", nullptr);
+    media = video && audio ? 3 : video ? 1 : 2;
+    filterObject = kind == kFilter && (table.flag & FILTER_PLUGIN_FLAG_FILTER_OBJECT) != 0;
+}
+
+}  // namespace Plugin

@@ -1,0 +1,89 @@
+#include "plugin/FilterPluginService.h"
+
+#include "plugin/CommonPluginService.h"
+#include "plugin/ModuleService.h"
+#include "system/File.h"
+#include "system/FileName.h"
+#include "system/Log.h"
+#include "system/MessageBox.h"
+#include "system/Utf8.h"
+
+namespace Plugin {
+
+namespace {
+
+constexpr const char* kRegisterPlace = "Plugin::FilterPluginService::registerPlugin";
+FilterPluginService* gService = nullptr;
+
+std::wstring fileNameOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::function<void(const std::string& text)>& FilterPluginService::errorReporter() {
+    static std::function<void(const std::string& text)> reporter;
+    return reporter;
+}
+
+FilterPluginService::FilterPluginService() : FilterPluginService(true) {}
+
+FilterPluginService::FilterPluginService(bool scan) {
+    gService = this;
+    if (!scan) return;
+    for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/*.mbf2"))
+        if (CommonPluginService::isTrustedFile(file.path)) registerPlugin(System::FileName::expanded(file.path));
+    for (const System::File::FileInfo& folder : System::File::findDirectories(L"%Plugin%/*")) {
+        const std::wstring name = fileNameOf(folder.path);
+        for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/" + name + L"/*.mbf2"))
+            if (CommonPluginService::isTrustedFileInFolder(file.path, name))
+                registerPlugin(System::FileName::expanded(file.path));
+    }
+}
+
+FilterPluginService::~FilterPluginService() {
+    if (gService == this) gService = nullptr;
+}
+
+FilterPluginService* FilterPluginService::instance() { return gService; }
+
+void FilterPluginService::add(const std::function<std::shared_ptr<FilterPlugin>()>& make) {
+    try {
+        std::shared_ptr<FilterPlugin> plugin = make();
+        System::Log::info(kRegisterPlace, L"register filter plugin [%s]", plugin->name);
+        plugins_.push_back(std::move(plugin));
+    } catch (const std::exception& error) {
+        const std::string text = System::formatLimited(
+            1023, std::string_view("Failed to register filter plugin.\n\n%s"), std::string(error.what()));
+        if (errorReporter())
+            errorReporter()(text);
+        else
+            Dialog::showErrorText(text);
+    }
+}
+
+void FilterPluginService::registerPlugin(const std::wstring& path) {
+    add([&] { return std::make_shared<FilterPlugin>(path); });
+}
+
+void FilterPluginService::registerPlugin(const FILTER_PLUGIN_TABLE* table, std::shared_ptr<void> holder) {
+    add([&] {
+        auto plugin = std::make_shared<FilterPlugin>(std::move(holder));
+        plugin->initializeFilterPlugin(table);
+        return plugin;
+    });
+}
+
+std::vector<ModuleListEntry> FilterPluginService::getModuleInfoList() const {
+    std::vector<ModuleListEntry> list;
+    static std::wstring kindText;
+    kindText = moduleKindName(8);
+    for (const auto& plugin : plugins_) {
+        if (plugin->information.empty()) continue;
+        list.push_back({plugin->name.c_str(), plugin->information.c_str(), kindText.c_str(), L"", 8});
+    }
+    return list;
+}
+
+}  // namespace Plugin

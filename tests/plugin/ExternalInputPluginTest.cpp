@@ -1,0 +1,324 @@
+// Input plug-ins through the program's own service table: the fixture reader copied into %Plugin% beside
+// a module.ini that trusts it (and the same table registered by a common plug-in), found by the installed
+// input service for its extension, and read as the workers read files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "app/Lifecycle.h"
+#include "app/ServiceStack.h"
+#include "app/ServiceTable.h"
+#include "media/AudioBuffer.h"
+#include "media/ImageBuffer.h"
+#include "platform/os/SharedLibrary.h"
+#include "platform/ui/Application.h"
+#include "plugin/ExternalInputPlugin.h"
+#include "plugin/InputService.h"
+#include "support/AppFolder.h"
+#include "support/LogCapture.h"
+#include "support/ProgramState.h"
+#include "support/TempDir.h"
+#include "system/Singleton.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fixture's FIXTURE_INPUT.
+struct FixtureInput {
+    std::int32_t width, height, frameCount;
+    std::uint32_t rate, scale, infoFlag;
+    std::uint32_t compression;
+    std::uint16_t bitCount;
+    std::uint16_t audioTag, audioChannels, audioBits;
+    std::uint32_t audioRate;
+    std::int32_t audioSamples;
+    int refuseAudioTrack;
+    int rendezvous;
+    int opens, closes, infoCalls, videoReads, audioReads, timeCalls, configCalls, overlap;
+    std::int32_t lastFrame, lastStart, lastLength, videoTrack, audioTrack;
+    double lastTime;
+    WINDOW_HANDLE configWindow;
+    MODULE_INSTANCE configModule;
+};
+
+constexpr std::uint32_t fourCc(const char (&code)[5]) {
+    return std::uint32_t(std::uint8_t(code[0])) | std::uint32_t(std::uint8_t(code[1])) << 8 |
+           std::uint32_t(std::uint8_t(code[2])) << 16 | std::uint32_t(std::uint8_t(code[3])) << 24;
+}
+
+class ExternalInputPluginTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Platform::Ui::ensureApplication());
+        ::Test::resetProgramState();
+        ::Test::makeProgramFolder(dir.path());
+    }
+    void TearDown() override {
+        stop();
+        ::Test::endProgramRun();
+    }
+    void install(const std::string& name, const std::string& extension) {
+        const fs::path target = dir.path() / "data" / "Plugin";
+        fs::create_directories(target);
+        fs::copy_file(fs::path(MOBRIX_FIXTURE_PLUGINS) / (name + extension), target / (name + extension));
+        trust += "[" + name + extension + "]\r\ntrust=1\r\n";
+        dir.write("data/module.ini", trust);
+    }
+    void start() {
+        for (const App::ServiceRow& row : App::serviceTable()) {
+            row.acquire(services);
+            rows.push_back(row);
+            if (row.started) row.started(idleLifecycle);
+        }
+        input = Plugin::InputService::instance();
+        ASSERT_NE(input, nullptr);
+    }
+    void stop() {
+        for (const App::ServiceRow& row : rows)
+            if (row.stopThreads) row.stopThreads();
+        rows.clear();
+        files.clear();
+        services.releaseAll();
+        controls.clear();
+    }
+    FixtureInput& fixture(const std::string& file = "fixture_input.mbi2") {
+        auto& library = controls[file];
+        if (!library) {
+            library = std::make_unique<Platform::Os::SharedLibrary>();
+            EXPECT_TRUE(library->open((dir.path() / "data" / "Plugin" / file).string()));
+        }
+        return *library->function<FixtureInput* (*)()>("fixture_input")();
+    }
+    void reset(const std::string& file = "fixture_input.mbi2") {
+        fixture(file);
+        controls[file]->function<void (*)()>("fixture_input_reset")();
+    }
+    Plugin::InputPlugin* reader(const std::wstring& name) {
+        for (const auto& reader : input->readers())
+            if (reader->name == name) return reader.get();
+        return nullptr;
+    }
+    // Opens a new file of the fixture's extension through the service; empty when it is refused.
+    std::shared_ptr<Plugin::InputFile> open(std::uint32_t kind = Plugin::InputService::kVideo, std::uint32_t track = 0,
+                                            const wchar_t* extension = L".fxm") {
+        const std::wstring path = dir.path().wstring() + L"/file" + std::to_wstring(++fileCount) + extension;
+        std::shared_ptr<Plugin::InputFile> file =
+            input->getInputFile(track ? Plugin::InputService::MakeMultiTrackFileName(path, track) : path, kind);
+        if (file) files.push_back(file);
+        return file;
+    }
+
+    ::Test::TempDir dir;
+    std::string trust;
+    App::ServiceStack services;
+    std::vector<App::ServiceRow> rows;
+    App::Lifecycle idleLifecycle{{}};
+    Plugin::InputService* input = nullptr;
+    std::map<std::string, std::unique_ptr<Platform::Os::SharedLibrary>> controls;
+    std::vector<std::shared_ptr<Plugin::InputFile>> files;
+    int fileCount = 0;
+};
+
+bool logged(const std::string& text) {
+    for (const std::string& line : ::Test::loggedLines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(ExternalInputPluginTest, TheInstalledServiceReadsFramesAndSoundThroughAFileAndATableReader) {
+    install("fixture_input", ".mbi2");
+    install("fixture_input_common", ".mbx2");
+    start();
+    EXPECT_TRUE(logged("register input plugin [Fixture input]"));
+    EXPECT_TRUE(logged("register input plugin [Fixture common input]"));
+    Plugin::InputPlugin* file = reader(L"Fixture input");
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(reader(L"Fixture common input"), nullptr);
+    // Video, audio and a settings dialog.
+    EXPECT_EQ(file->flags, 7u);
+    EXPECT_TRUE(input->videoExtensions.contains(L"fxm"));
+    EXPECT_TRUE(input->audioExtensions.contains(L"fxc"));
+    const auto list = input->getModuleInfoList();
+    EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](const Plugin::ModuleListEntry& entry) {
+        return entry.name && std::wstring(entry.name) == L"Fixture input";
+    }));
+
+    for (const wchar_t* extension : {L".fxm", L".fxc"}) {
+        const std::string control =
+            std::wstring(extension) == L".fxm" ? "fixture_input.mbi2" : "fixture_input_common.mbx2";
+        std::shared_ptr<Plugin::InputFile> media = open(Plugin::InputService::kVideo, 0, extension);
+        ASSERT_NE(media, nullptr);
+        EXPECT_EQ(media->width, 8u);
+        EXPECT_EQ(media->height, 4u);
+        EXPECT_EQ(media->frameCount, 30);
+        EXPECT_EQ(media->imageFormat, 87u);
+        EXPECT_EQ(media->sampleRate, 48000u);
+        EXPECT_EQ(media->channels, 2u);
+        EXPECT_EQ(media->audioSampleCount, 96000);
+        // 32-bit rows come bottom-up: the image's top row is the plug-in's last row.
+        const std::shared_ptr<Media::ImageBuffer> image = media->readVideo(-5);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(fixture(control).lastFrame, -5);
+        for (std::uint32_t y = 0; y < 4; ++y)
+            for (std::uint32_t x = 0; x < 32; ++x)
+                ASSERT_EQ(image->row(y)[x], std::uint8_t((3 - y) * 32 + x - 5)) << x << "," << y;
+        // One second from sample 48000: the fixture's numbering arrives as planar floats.
+        const std::shared_ptr<Media::AudioBlockBuffer> block = media->readAudio(1);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(fixture(control).lastStart, 48000);
+        EXPECT_EQ(fixture(control).lastLength, 48000);
+        ASSERT_EQ(block->samples, 48000u);
+        for (std::uint32_t i = 0; i < 48000; i += 997) {
+            EXPECT_FLOAT_EQ(block->getChannel(0)[i], float((48000 + i) % 1000) / 32768.0f) << i;
+            EXPECT_FLOAT_EQ(block->getChannel(1)[i], -float((48000 + i) % 1000) / 32768.0f) << i;
+        }
+    }
+    // A file of the common plug-in's reader stays in the service's cache until the program ends: the
+    // reader keeps that plug-in loaded until the file is closed.
+    ASSERT_NE(input->getInputFile(dir.path().wstring() + L"/cached.fxc", Plugin::InputService::kAudio), nullptr);
+}
+
+TEST_F(ExternalInputPluginTest, TracksAreCountedAndChosenAndARefusedTrackClosesTheFile) {
+    install("fixture_input", ".mbi2");
+    start();
+    reset();
+    std::shared_ptr<Plugin::InputFile> media = open(Plugin::InputService::kVideo, 5);
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->videoTrackCount, 1u);
+    EXPECT_EQ(media->audioTrackCount, 3u);
+    EXPECT_EQ(media->flags & Plugin::InputFile::kTracks, Plugin::InputFile::kTracks);
+    EXPECT_EQ(fixture().videoTrack, 0);
+    EXPECT_EQ(fixture().audioTrack, 2);
+    fixture().refuseAudioTrack = 1;
+    const int closes = fixture().closes;
+    EXPECT_EQ(open(Plugin::InputService::kVideo, 5), nullptr);
+    EXPECT_EQ(fixture().closes, closes + 1);
+}
+
+TEST_F(ExternalInputPluginTest, OnlyTheKnownLayoutsAndSafeValuesOpen) {
+    install("fixture_input", ".mbi2");
+    start();
+    struct Layout {
+        std::uint32_t compression;
+        std::uint16_t bits;
+        std::uint32_t format;  // 0: refused
+    };
+    const Layout layouts[] = {
+        {0, 24, 88},
+        {0, 32, 87},
+        {fourCc("YUY2"), 16, 107},
+        {fourCc("PA64"), 64, 11},
+        {fourCc("HF64"), 64, 10},
+        {fourCc("YC48"), 48, 13},
+        {0, 16, 0},
+        {fourCc("MJPG"), 24, 0},
+    };
+    for (const Layout& layout : layouts) {
+        reset();
+        fixture().compression = layout.compression;
+        fixture().bitCount = layout.bits;
+        std::shared_ptr<Plugin::InputFile> media = open();
+        if (layout.format == 0) {
+            EXPECT_EQ(media, nullptr) << layout.compression << "/" << layout.bits;
+            continue;
+        }
+        ASSERT_NE(media, nullptr) << layout.compression;
+        EXPECT_EQ(media->imageFormat, layout.format);
+        ASSERT_NE(media->readVideo(0), nullptr) << layout.format;
+    }
+    // The top-down layouts keep the plug-in's rows in order: YUY2 is the plug-in's bytes themselves.
+    reset();
+    fixture().compression = fourCc("YUY2");
+    fixture().bitCount = 16;
+    std::shared_ptr<Plugin::InputFile> yuy2 = open();
+    ASSERT_NE(yuy2, nullptr);
+    const auto image = yuy2->readVideo(3);
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 16; ++x) ASSERT_EQ(image->row(y)[x], std::uint8_t(y * 16 + x + 3));
+
+    // Values the host cannot read safely fail the open like an unknown layout.
+    const std::vector<std::function<void(FixtureInput&)>> hostile = {
+        [](FixtureInput& f) { f.width = 0; },          [](FixtureInput& f) { f.height = -4; },
+        [](FixtureInput& f) { f.width = 16385; },      [](FixtureInput& f) { f.width = f.height = 16384; },
+        [](FixtureInput& f) { f.frameCount = -1; },    [](FixtureInput& f) { f.rate = 0; },
+        [](FixtureInput& f) { f.scale = 0; },          [](FixtureInput& f) { f.audioRate = 0; },
+        [](FixtureInput& f) { f.audioRate = 800000; }, [](FixtureInput& f) { f.audioChannels = 0; },
+        [](FixtureInput& f) { f.audioTag = 0x55; },    [](FixtureInput& f) { f.audioSamples = -1; },
+    };
+    for (std::size_t i = 0; i < hostile.size(); ++i) {
+        reset();
+        hostile[i](fixture());
+        EXPECT_EQ(open(Plugin::InputService::kVideo), nullptr) << i;
+    }
+}
+
+TEST_F(ExternalInputPluginTest, TimeToFrameAskThePluginOnlyWhenItSaysSoAndFarAudioIsSilent) {
+    install("fixture_input", ".mbi2");
+    start();
+    reset();
+    std::shared_ptr<Plugin::InputFile> plain = open();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->timeToFrame(0.5), 15);
+    EXPECT_EQ(fixture().timeCalls, 0);
+    fixture().infoFlag |= INPUT_INFO_FLAG_TIME_TO_FRAME;
+    std::shared_ptr<Plugin::InputFile> asking = open();
+    EXPECT_EQ(asking->timeToFrame(0.5), 777);
+    EXPECT_EQ(fixture().lastTime, 0.5);
+
+    // A block whose first sample lies past 32 bits is silence, said once; the plug-in is not asked.
+    fixture().audioSamples = 0x7FFFFFFF;
+    std::shared_ptr<Plugin::InputFile> longFile = open(Plugin::InputService::kAudio);
+    ASSERT_NE(longFile, nullptr);
+    const int reads = fixture().audioReads;
+    for (int i = 0; i < 2; ++i) {
+        const auto block = longFile->readAudio(50000);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->getChannel(0)[100], 0.0f);
+    }
+    EXPECT_EQ(fixture().audioReads, reads);
+    std::size_t warnings = 0;
+    for (const std::string& line : ::Test::loggedLines())
+        if (line.find("audio past sample 2147483647") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1u);
+}
+
+TEST_F(ExternalInputPluginTest, TheSettingsDialogGetsTheWindowAndTheModule) {
+    install("fixture_input", ".mbi2");
+    start();
+    Plugin::InputPlugin* plugin = reader(L"Fixture input");
+    ASSERT_NE(plugin, nullptr);
+    plugin->showSetting(reinterpret_cast<void*>(std::uintptr_t{0x2a00007}));
+    EXPECT_EQ(fixture().configCalls, 1);
+    EXPECT_EQ(fixture().configWindow, WINDOW_HANDLE{0x2a00007});
+    Platform::Os::SharedLibrary same;
+    ASSERT_TRUE(same.open((dir.path() / "data" / "Plugin" / "fixture_input.mbi2").string()));
+    EXPECT_EQ(fixture().configModule, same.handle());
+}
+
+// A video read and an audio read of one plug-in: they meet inside only when the table allows concurrent
+// calls; otherwise the reader's mutex keeps the second out until the first returned.
+TEST_F(ExternalInputPluginTest, ReadsEnterThePluginTogetherOnlyWhenItAllowsConcurrentCalls) {
+    install("fixture_input", ".mbi2");
+    install("fixture_input_concurrent", ".mbi2");
+    start();
+    const auto race = [&](const std::string& control, const wchar_t* readerName) {
+        reset(control);
+        Plugin::InputPlugin* plugin = reader(readerName);
+        EXPECT_NE(plugin, nullptr);
+        std::shared_ptr<Plugin::InputFile> media = plugin->open(dir.path().wstring() + L"/race.fxm", 0);
+        EXPECT_NE(media, nullptr);
+        fixture(control).rendezvous = 1;
+        std::thread video([&] { media->readVideo(1); });
+        std::thread audio([&] { media->readAudio(0); });
+        video.join();
+        audio.join();
+        return fixture(control).overlap;
+    };
+    EXPECT_EQ(race("fixture_input.mbi2", L"Fixture input"), 0);
+    EXPECT_EQ(race("fixture_input_concurrent.mbi2", L"Fixture concurrent input"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,392 @@
+// Output plug-ins through the program's own service table: the fixture writer copied into %Plugin% beside
+// a module.ini that trusts it (and an image writer registered by a common plug-in), listed by the
+// installed output service, exported to from the File menu's path (the save dialog answered), pulling the
+// renderer's frames and sound.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "app/Lifecycle.h"
+#include "app/ServiceStack.h"
+#include "app/ServiceTable.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/UpdateSection.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectService.h"
+#include "media/AudioBuffer.h"
+#include "media/ImageBuffer.h"
+#include "media/RenderBuffer.h"
+#include "media/ResourceBuffer.h"
+#include "media/ResourceConvert.h"
+#include "platform/os/SharedLibrary.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
+#include "platform/ui/TestHooks.h"
+#include "plugin/ExternalOutputPlugin.h"
+#include "plugin/OutputService.h"
+#include "plugin/PluginText.h"
+#include "render/RenderAudioWorker.h"
+#include "render/RenderSection.h"
+#include "render/RenderService.h"
+#include "render/RenderVideoWorker.h"
+#include "support/AppFolder.h"
+#include "support/LogCapture.h"
+#include "support/ProgramState.h"
+#include "support/TempDir.h"
+#include "system/Singleton.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fixture's FIXTURE_OUTPUT.
+struct FixtureOutput {
+    int mode;
+    std::uint32_t videoFormat;
+    std::int32_t framesToPull;
+    std::int32_t audioStart, audioLength;
+    std::uint32_t audioFormat;
+    int runs, configCalls;
+    OUTPUT_INFO info;
+    char16_t saveFile[256];
+    std::uint32_t checksum;
+    std::int32_t framesPulled;
+    std::int32_t samplesRead;
+    int lateVideoNull, lateAudioZero, lateCancelled;
+    WINDOW_HANDLE configWindow;
+    MODULE_INSTANCE configModule;
+};
+
+constexpr std::int32_t kFrames = 90;  // 144,000 samples at 48 kHz and 30 fps
+constexpr std::uint32_t kYuy2 = 0x32595559u;
+
+// A changing picture and a tone that follows the object's own sample numbers.
+class Source : public Effect::EffectBase {
+public:
+    Source() {
+        kind = kInput;
+        media = kVideoAudio;
+        subMedia = kVideoAudio;
+        name = L"test source";
+    }
+    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
+    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override {
+        auto image = Media::ImageBuffer::makeShared(87, 6, 4);
+        for (std::uint32_t y = 0; y < 4; ++y)
+            for (std::uint32_t x = 0; x < 24; ++x) image->row(y)[x] = std::uint8_t(x * 9 + y * 40 + section.frame * 3);
+        for (std::uint32_t y = 0; y < 4; ++y)
+            for (std::uint32_t x = 0; x < 6; ++x) image->row(y)[x * 4 + 3] = 255;
+        out = std::make_unique<Media::ResourceBuffer>(*image, Media::ConvertOptions{});
+    }
+    void inputAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section) override {
+        const Render::AudioSampleRange range = Render::RenderSection::getAudioSampleRange(section);
+        out = std::make_unique<Media::AudioBuffer>();
+        out->allocate(range.sampleCount, 2);
+        for (std::uint32_t i = 0; i < range.sampleCount; ++i) {
+            out->getChannel(0)[i] = 0.25f * std::sin(static_cast<float>(range.objectOffset + i) * 0.0654f);
+            out->getChannel(1)[i] = -out->getChannel(0)[i];
+        }
+    }
+};
+
+class ExternalOutputPluginTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Platform::Ui::ensureApplication());
+        ::Test::resetProgramState();
+        ::Test::makeProgramFolder(dir.path());
+    }
+    void TearDown() override {
+        stop();
+        ::Test::endProgramRun();
+    }
+    void install(const std::string& name, const std::string& extension) {
+        const fs::path target = dir.path() / "data" / "Plugin";
+        fs::create_directories(target);
+        fs::copy_file(fs::path(MOBRIX_FIXTURE_PLUGINS) / (name + extension), target / (name + extension));
+        trust += "[" + name + extension + "]\r\ntrust=1\r\n";
+        dir.write("data/module.ini", trust);
+    }
+    void start() {
+        for (const App::ServiceRow& row : App::serviceTable()) {
+            row.acquire(services);
+            rows.push_back(row);
+            if (row.started) row.started(idleLifecycle);
+        }
+        output = System::Singleton<Plugin::OutputService>::instance();
+        ASSERT_NE(output, nullptr);
+        output->ui.postEnd = {};
+        output->ui.showError = {};
+        output->ui.showBalloon = [this](const std::wstring&) { ++balloons; };
+        makeScene();
+    }
+    void stop() {
+        if (controls.count("fixture_output.mbo2")) control<void (*)()>("fixture_join_late")();
+        for (const App::ServiceRow& row : rows)
+            if (row.stopThreads) row.stopThreads();
+        rows.clear();
+        services.releaseAll();
+        controls.clear();
+    }
+    template <typename F>
+    F control(const char* name, const std::string& file = "fixture_output.mbo2") {
+        auto& library = controls[file];
+        if (!library) {
+            library = std::make_unique<Platform::Os::SharedLibrary>();
+            EXPECT_TRUE(library->open((dir.path() / "data" / "Plugin" / file).string()));
+        }
+        return library->function<F>(name);
+    }
+    FixtureOutput& fixture(const std::string& file = "fixture_output.mbo2") {
+        return *control<FixtureOutput* (*)()>("fixture_output", file)();
+    }
+    Edit::EditService& edit() { return *System::Singleton<Edit::EditService>::instance(); }
+    Edit::Scene& scene() { return *edit().getCurrentScene(); }
+    Render::RenderService& render() { return *System::Singleton<Render::RenderService>::instance(); }
+    void makeScene() {
+        Effect::EffectService* registry = Effect::EffectService::instance();
+        scene().width = 64;
+        scene().height = 36;
+        scene().videoRate = 30;
+        scene().videoScale = 1;
+        scene().audioRate = 48000;
+        scene().outputAudio = 1;
+        scene().length = kFrames - 1;
+        auto picture = scene().createEmptyObject(0, 0, kFrames - 1);
+        picture->effects.push_back(std::make_shared<Source>());
+        picture->effects.push_back(registry->createEffect(L"標準描画"));
+        auto sound = scene().createEmptyObject(1, 0, kFrames - 1);
+        sound->effects.push_back(std::make_shared<Source>());
+        sound->effects.push_back(registry->createEffect(L"音声再生"));
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        section.refreshLanes = 1;
+    }
+    std::int32_t writerIndex(const std::wstring& name) {
+        for (std::size_t i = 0; i < output->writers().size(); ++i)
+            if (output->writers()[i]->name == name) return static_cast<std::int32_t>(i);
+        return -1;
+    }
+    // An export with the writer from the File menu, the save dialog answered with the path.
+    void exportWith(const std::wstring& name, const std::wstring& file = L"/out.fxo") {
+        const std::int32_t index = writerIndex(name);
+        ASSERT_GE(index, 0);
+        Platform::Ui::Testing::scriptFileDialogAnswer(
+            {Platform::Ui::FileDialogStatus::Chosen, dir.path().wstring() + file});
+        output->outputFile(index);
+        ASSERT_TRUE(output->isOutputting());
+        output->flushWorker();
+        output->outputFileEnd();
+    }
+    // The scene's sound over the whole range as 16-bit stereo, as the audio worker mixes it.
+    std::vector<std::uint8_t> renderedSound() {
+        std::vector<std::uint8_t> bytes;
+        for (std::int32_t f = 0; f < kFrames; ++f) {
+            render().audio().requestRenderingAudio(
+                Render::kTaskOther, scene().id, f, [&](std::int32_t, Media::AudioBuffer& block) {
+                    Media::RawAudioBuffer raw;
+                    raw.channels = 2;
+                    raw.formatTag = 1;
+                    raw.bits = 16;
+                    raw.blockAlign = 4;
+                    block.convertTo(raw);
+                    bytes.insert(bytes.end(), raw.data.data(), raw.data.data() + std::size_t(raw.frames) * 4);
+                });
+            render().audio().flush();
+        }
+        return bytes;
+    }
+    // The checksum of the renderer's frames as the writers read them, in a format at the output size.
+    std::uint32_t renderedChecksum(std::uint32_t format, std::int32_t frames) {
+        std::uint32_t hash = 2166136261u;
+        for (std::int32_t f = 0; f < frames; ++f) {
+            std::shared_ptr<Media::ImageBuffer> image;
+            render().video().requestRenderingFrame(Render::kTaskOther, scene().id, f,
+                                                   [&](std::int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
+                                                       image = buffer.copyToImageFormat(format, true);
+                                                   });
+            render().video().flush();
+            Media::BitmapInfoHeader header;
+            Media::ImageBuffer::getBitmapInfoHeader(header, format, 64, 36);
+            std::vector<std::uint8_t> dib(header.biSizeImage);
+            image->convertTo(header, dib.data(), dib.size());
+            // Chained as the fixture chains: FNV over the frames one after the other.
+            for (std::uint8_t byte : dib) hash = (hash ^ byte) * 16777619u;
+        }
+        return hash;
+    }
+
+    ::Test::TempDir dir;
+    std::string trust;
+    App::ServiceStack services;
+    std::vector<App::ServiceRow> rows;
+    App::Lifecycle idleLifecycle{{}};
+    Plugin::OutputService* output = nullptr;
+    std::map<std::string, std::unique_ptr<Platform::Os::SharedLibrary>> controls;
+    int balloons = 0;
+};
+
+bool logged(const std::string& text) {
+    for (const std::string& line : ::Test::loggedLines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(ExternalOutputPluginTest, TheWriterPullsTheRenderersFramesAndSoundFromTheFileMenu) {
+    install("fixture_output", ".mbo2");
+    start();
+    EXPECT_TRUE(logged("register output plugin [Fixture output]"));
+    const std::int32_t index = writerIndex(L"Fixture output");
+    ASSERT_GE(index, 0);
+    const Plugin::OutputPlugin& writer = *output->writers()[static_cast<std::size_t>(index)];
+    EXPECT_EQ(writer.flags, 7u);  // video, audio, settings
+    EXPECT_EQ(writer.getSettingText(), L"Fixture settings: fast");
+
+    FixtureOutput& f = fixture();
+    f.videoFormat = 0;
+    f.audioStart = 0;
+    f.audioLength = 100000;
+    f.audioFormat = 1;
+    exportWith(L"Fixture output");
+    ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+    EXPECT_EQ(balloons, 1);
+    EXPECT_TRUE(logged("export file complete"));
+    EXPECT_EQ(f.runs, 1);
+    EXPECT_EQ(Plugin::fromUtf16(f.saveFile), dir.path().wstring() + L"/out.fxo");
+    EXPECT_EQ(f.info.flag, 3);
+    EXPECT_EQ(f.info.width, 64);
+    EXPECT_EQ(f.info.frame_count, kFrames);
+    EXPECT_EQ(f.info.audio_rate, 48000);
+    EXPECT_EQ(f.info.audio_channels, 2);
+    EXPECT_EQ(f.info.audio_samples, kFrames * 1600);
+    EXPECT_EQ(f.framesPulled, kFrames);
+    EXPECT_EQ(f.checksum, renderedChecksum(88, kFrames));
+    // 100,000 stereo 16-bit samples across 63 frames: the renderer's own sound, byte for byte.
+    ASSERT_EQ(f.samplesRead, 100000);
+    const std::vector<std::uint8_t> sound = renderedSound();
+    ASSERT_GE(sound.size(), 400000u);
+    const unsigned char* pulled = control<unsigned char* (*)()>("fixture_audio_bytes")();
+    EXPECT_EQ(std::memcmp(pulled, sound.data(), 400000), 0);
+
+    // YUY2 blocks and a request past the end of the range (only what is left comes).
+    f.videoFormat = kYuy2;
+    f.framesToPull = 5;
+    f.audioStart = kFrames * 1600 - 4000;
+    f.audioLength = 10000;
+    exportWith(L"Fixture output");
+    ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+    EXPECT_EQ(f.checksum, renderedChecksum(107, 5));
+    EXPECT_EQ(f.samplesRead, 4000);
+    EXPECT_EQ(std::memcmp(pulled, sound.data() + (kFrames * 1600 - 4000) * 4, 16000), 0);
+
+    // A code without a layout: a zeroed block of 8 bytes a pixel, so any reading of it stays inside.
+    f.videoFormat = 0x44434241u;
+    f.framesToPull = 1;
+    f.audioLength = 0;
+    exportWith(L"Fixture output");
+    std::vector<std::uint8_t> zeros(64 * 36 * 8, 0);
+    std::uint32_t hash = 2166136261u;
+    for (std::uint8_t byte : zeros) hash = (hash ^ byte) * 16777619u;
+    EXPECT_EQ(f.checksum, hash);
+    EXPECT_TRUE(logged("invalid video format."));
+}
+
+TEST_F(ExternalOutputPluginTest, AFalseResultIsAFailedExportAndACancelledOneIsNotASuccess) {
+    install("fixture_output", ".mbo2");
+    start();
+    fixture().mode = 1;
+    exportWith(L"Fixture output");
+    EXPECT_FALSE(output->lastResult().finished);
+    EXPECT_THAT(output->lastResult().error, testing::HasSubstr("Fixture output"));
+    EXPECT_TRUE(logged("export file failed"));
+    EXPECT_FALSE(logged("export file complete"));
+    EXPECT_EQ(balloons, 0);
+
+    // Cancelled while it runs: the plug-in sees the flag, stops with false, and the run is a cancel.
+    fixture().mode = 2;
+    output->ui.confirmCancel = [] { return true; };
+    Platform::Ui::Testing::scriptFileDialogAnswer(
+        {Platform::Ui::FileDialogStatus::Chosen, dir.path().wstring() + L"/c.fxo"});
+    output->outputFile(writerIndex(L"Fixture output"));
+    output->requestCancel();
+    output->flushWorker();
+    output->outputFileEnd();
+    EXPECT_TRUE(output->lastResult().cancelled);
+    EXPECT_TRUE(output->lastResult().error.empty()) << output->lastResult().error;
+    EXPECT_TRUE(logged("export file cancel"));
+    EXPECT_EQ(balloons, 0);
+}
+
+TEST_F(ExternalOutputPluginTest, ACallbackAfterTheRunFindsNoRun) {
+    install("fixture_output", ".mbo2");
+    start();
+    fixture().mode = 3;
+    exportWith(L"Fixture output");
+    EXPECT_EQ(Plugin::ExternalOutputFile::current(), nullptr);
+    control<void (*)()>("fixture_join_late")();
+    EXPECT_EQ(fixture().lateVideoNull, 1);
+    EXPECT_EQ(fixture().lateAudioZero, 1);
+    EXPECT_EQ(fixture().lateCancelled, 1);
+}
+
+TEST_F(ExternalOutputPluginTest, AMissingAudioBlockIsSilenceAndTheCopyGoesOn) {
+    install("fixture_output", ".mbo2");
+    start();
+    const std::vector<std::uint8_t> sound = renderedSound();
+    // The renderer gives no sound for frame 2.
+    Plugin::OutputService::AudioRenderer installed = output->audioRenderer;
+    output->audioRenderer = [installed](std::uint32_t sceneId, std::int32_t frame) {
+        return frame == 2 ? nullptr : installed(sceneId, frame);
+    };
+    FixtureOutput& f = fixture();
+    f.framesToPull = 0;
+    f.audioStart = 0;
+    f.audioLength = 8000;
+    f.audioFormat = 1;
+    exportWith(L"Fixture output");
+    output->audioRenderer = installed;
+    ASSERT_EQ(f.samplesRead, 8000);
+    const unsigned char* pulled = control<unsigned char* (*)()>("fixture_audio_bytes")();
+    EXPECT_EQ(std::memcmp(pulled, sound.data(), 3200 * 4), 0);
+    for (std::size_t i = 3200 * 4; i < 4800 * 4; ++i) ASSERT_EQ(pulled[i], 0) << i;
+    EXPECT_EQ(std::memcmp(pulled + 4800 * 4, sound.data() + 4800 * 4, 3200 * 4), 0);
+}
+
+TEST_F(ExternalOutputPluginTest, FlagsDecideWhatIsExportedAndTheSettingsReachThePlugin) {
+    install("fixture_output", ".mbo2");
+    install("fixture_output_common", ".mbx2");
+    start();
+    // Flag 4 from a common plug-in: the cursor frame only, no sound, no balloon.
+    const std::string common = "fixture_output_common.mbx2";
+    const std::int32_t image = writerIndex(L"Fixture common output");
+    ASSERT_GE(image, 0);
+    EXPECT_EQ(output->writers()[static_cast<std::size_t>(image)]->flags, Plugin::OutputPlugin::kCurrentFrameOnly);
+    EXPECT_EQ(output->writers()[static_cast<std::size_t>(image)]->getSettingText(), L"");
+    scene().cursorFrame = 7;
+    exportWith(L"Fixture common output", L"/still.fxp");
+    ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+    EXPECT_EQ(fixture(common).info.frame_count, 1);
+    EXPECT_EQ(fixture(common).info.audio_samples, 0);
+    EXPECT_EQ(fixture(common).info.flag, 1);
+    EXPECT_EQ(balloons, 0);
+
+    // Flag 0 is video and audio; tables in the test's memory, registered as a common plug-in's are.
+    OUTPUT_PLUGIN_TABLE zero{0, u"Zero writer", u"Any\0*.*\0", u"", nullptr, nullptr, nullptr};
+    output->registerPlugin(&zero, nullptr);
+    ASSERT_GE(writerIndex(L"Zero writer"), 0);
+    EXPECT_EQ(output->writers()[static_cast<std::size_t>(writerIndex(L"Zero writer"))]->flags, 3u);
+
+    // The settings button: the plug-in's dialog with the module it came from.
+    Plugin::OutputPlugin& writer = *output->writers()[static_cast<std::size_t>(writerIndex(L"Fixture output"))];
+    writer.showSetting();
+    EXPECT_EQ(fixture().configCalls, 1);
+    Platform::Os::SharedLibrary same;
+    ASSERT_TRUE(same.open((dir.path() / "data" / "Plugin" / "fixture_output.mbo2").string()));
+    EXPECT_EQ(fixture().configModule, same.handle());
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+// Filter plug-ins through the program's own service table: the fixture libraries copied into %Plugin%
+// beside a module.ini that trusts them, loaded by the installed filter plug-in service (files) and common
+// plug-in service (a table), registered as effects by the installed registry, and run by the installed
+// renderer on the video and audio workers.
+#include "plugin/FilterPluginFixture.h"
+
+namespace {
+
+using namespace FilterPluginTesting;
+using testing::HasSubstr;
+
+TEST_F(FilterPluginTest, FilesAndACommonPluginsTableBecomeEffectsUnderTheirLabels) {
+    install("fixture_filter", ".mbf2");
+    install("fixture_filter_object", ".mbf2");
+    install("fixture_filter_common", ".mbx2");
+    start();
+    // Files first, then the tables of common plug-ins.
+    ASSERT_EQ(filters->plugins().size(), 3u);
+    EXPECT_EQ(filters->plugins()[2]->name, L"Fixture common filter");
+    for (const char* name : {"Fixture filter", "Fixture object", "Fixture common filter"}) {
+        EXPECT_TRUE(logged(std::string("register filter plugin [") + name + "]")) << name;
+        EXPECT_TRUE(logged(std::string("register effect [") + name + "]")) << name;
+    }
+    Effect::EffectDefine* filter = registry->tryFindEffect(L"Fixture filter");
+    Effect::EffectDefine* object = registry->tryFindEffect(L"Fixture object");
+    Effect::EffectDefine* common = registry->tryFindEffect(L"Fixture common filter");
+    ASSERT_TRUE(filter && object && common);
+    EXPECT_EQ(filter->label.value(), L"加工");
+    EXPECT_EQ(object->label.value(), L"カスタムオブジェクト");
+    EXPECT_EQ(common->label.value(), L"Fixture label");
+    EXPECT_EQ(filter->getKind(), Effect::EffectBase::kFilter);
+    EXPECT_EQ(filter->getMedia(), Effect::EffectBase::kVideoAudio);
+    EXPECT_EQ(object->getKind(), Effect::EffectBase::kInput);
+    // The information list has one row per plug-in, kind 8.
+    const auto rowsOfList = filters->getModuleInfoList();
+    ASSERT_EQ(rowsOfList.size(), 3u);
+    EXPECT_STREQ(rowsOfList[0].information, L"Fixture filter information");
+    EXPECT_EQ(rowsOfList[0].kind, 8);
+}
+
+TEST_F(FilterPluginTest, BrokenFilesAreReportedAndTheOthersStillLoad) {
+    install("fixture_filter_bad_flag", ".mbf2");
+    install("fixture_filter_no_table", ".mbf2");
+    install("fixture_filter_unknown", ".mbf2");
+    install("fixture_filter_no_items", ".mbf2");
+    start();
+    EXPECT_TRUE(logged("invalid filter plugin flag"));
+    EXPECT_TRUE(logged("GetFilterPluginTable"));
+    EXPECT_TRUE(logged("Failed to register filter plugin."));
+    // The unknown item type fails the effect, not the plug-in.
+    EXPECT_TRUE(logged("invalid item type"));
+    EXPECT_EQ(registry->tryFindEffect(L"Fixture unknown item"), nullptr);
+    // A null item array is an effect without items.
+    Effect::EffectDefine* empty = registry->tryFindEffect(L"Fixture no items");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(registry->createEffect(L"Fixture no items")->items.empty());
+    ASSERT_EQ(filters->plugins().size(), 2u);
+}
+
+// Flags to kind, media and the filter-object flag; the tables live in the test and are registered as a
+// common plug-in's would be.
+TEST_F(FilterPluginTest, TheFlagDecidesKindMediaAndFilterObjectUse) {
+    start();
+    std::vector<std::string> errors;
+    Plugin::FilterPluginService::errorReporter() = [&errors](const std::string& text) { errors.push_back(text); };
+    struct Case {
+        std::uint32_t flag;
+        bool accepted;
+        std::uint8_t kind, media;
+        bool filterObject;
+    };
+    const Case cases[] = {
+        {0, false, 0, 0, false}, {4, false, 0, 0, false}, {8, false, 0, 0, false}, {12, false, 0, 0, false},
+        {1, true, 3, 1, false},  {2, true, 3, 2, false},  {3, true, 3, 3, false},  {5, true, 1, 1, false},
+        {9, true, 3, 1, true},   {13, true, 1, 1, false}, {11, true, 3, 3, true},
+    };
+    Plugin::FilterPluginService service(false);
+    for (const Case& c : cases) {
+        void* noItems[] = {nullptr};
+        FILTER_PLUGIN_TABLE table{c.flag, u"flag table", nullptr, u"", noItems, nullptr, nullptr};
+        errors.clear();
+        const std::size_t before = service.plugins().size();
+        service.registerPlugin(&table, nullptr);
+        if (!c.accepted) {
+            EXPECT_EQ(service.plugins().size(), before) << c.flag;
+            ASSERT_EQ(errors.size(), 1u) << c.flag;
+            EXPECT_THAT(errors[0], HasSubstr("Failed to register filter plugin.\n\n"));
+            EXPECT_THAT(errors[0], HasSubstr("invalid filter plugin flag"));
+            continue;
+        }
+        ASSERT_EQ(service.plugins().size(), before + 1) << c.flag;
+        const Plugin::FilterPlugin& plugin = *service.plugins().back();
+        EXPECT_EQ(plugin.kind, c.kind) << c.flag;
+        EXPECT_EQ(plugin.media, c.media) << c.flag;
+        EXPECT_EQ(plugin.filterObject, c.filterObject) << c.flag;
+        EXPECT_EQ(Plugin::FilterPluginEffect(service.plugins().back()).filterObjectUsable, c.filterObject ? 1 : 0);
+    }
+    // A table that cannot be read is this plug-in's registration error, not a crash.
+    errors.clear();
+    service.registerPlugin(reinterpret_cast<const FILTER_PLUGIN_TABLE*>(std::uintptr_t{16}), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("Failed to register filter plugin."));
+    Plugin::FilterPluginService::errorReporter() = nullptr;
+}
+
+TEST_F(FilterPluginTest, ItemsAreHostItemsWithTheDeclaredDefaultsAndTextsRoundTrip) {
+    install("fixture_filter", ".mbf2");
+    start();
+    std::shared_ptr<Effect::EffectBase> effect = registry->createEffect(L"Fixture filter");
+    ASSERT_NE(effect, nullptr);
+    const std::vector<Effect::EffectItem*>& items = effect->items;
+    ASSERT_EQ(items.size(), 12u);
+    const std::pair<const wchar_t*, std::uint8_t> expected[] = {
+        {L"Amount", 1}, {L"Enabled", 5}, {L"Tint", 10},  {L"Mode", 11}, {L"Empty", 11},    {L"Note", 7},
+        {L"Title", 8},  {L"Source", 9},  {L"Place", 23}, {L"Blob", 21}, {L"Details", 203}, {L"Press", 202},
+    };
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i]->name, expected[i].first) << i;
+        EXPECT_EQ(items[i]->type, expected[i].second) << i;
+    }
+    EXPECT_EQ(items[0]->to<Effect::EffectItemNumber>().pointValue(0), 25.0);
+    EXPECT_EQ(items[1]->to<Effect::EffectItemCheck>().value, 1);
+    EXPECT_EQ(items[2]->to<Effect::EffectItemColor>().rgb(), 0x123456u);
+    const auto& select = items[3]->to<Effect::EffectItemSelect>();
+    EXPECT_EQ(select.value, 2);
+    EXPECT_EQ(select.list->byValue.size(), 3u);
+    EXPECT_EQ(select.list->valueOf(L"Nine"), 9);
+    EXPECT_TRUE(items[4]->to<Effect::EffectItemSelect>().list->empty());
+    EXPECT_EQ(items[5]->to<Effect::EffectItemText>().text, L"first line\nsecond");
+    EXPECT_EQ(items[6]->to<Effect::EffectItemString>().text(), L"hello");
+    EXPECT_EQ(items[8]->to<Effect::EffectItemFolder>().path(), L"/tmp");
+    EXPECT_EQ(items[9]->to<Effect::EffectItemData>().bytes(), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(items[10]->folded, 1);  // a closed group starts folded
+    EXPECT_EQ(items[10]->notSaved, 1);
+    // Texts leave and come back through the project text unchanged.
+    for (std::size_t i : {5u, 6u, 9u}) {
+        const std::string saved = items[i]->toString();
+        std::unique_ptr<Effect::EffectItem> copy = items[i]->clone();
+        copy->fromString(saved);
+        EXPECT_TRUE(copy->equals(*items[i])) << i;
+    }
+    // The first file item's filter decides which dropped files it takes (case of the extension ignored).
+    EXPECT_TRUE(effect->canDropFile({L"/x/picture.bmp"}));
+    EXPECT_TRUE(effect->canDropFile({L"/x/PICTURE.PNG"}));
+    EXPECT_FALSE(effect->canDropFile({L"/x/sound.wav"}));
+}
+
+TEST_F(FilterPluginTest, TheRendererRunsTheVideoCallWithTheItemsAndSummariesOfTheFrame) {
+    install("fixture_filter", ".mbf2");
+    start();
+    std::shared_ptr<Effect::EffectBase> effect = registry->createEffect(L"Fixture filter");
+    effect->items[0]->to<Effect::EffectItemNumber>().setValue(40, 0);
+    effect->items[6]->to<Effect::EffectItemString>().setText(L"changed");
+    addObject({effect});
+
+    mode(0, 0);
+    const GpuTest::Image untouched = renderFrame(0);
+    ASSERT_EQ(untouched.width, kWidth);
+    EXPECT_EQ(seen().videoCalls, 1);
+    EXPECT_EQ(seen().track, 40.0);
+    EXPECT_EQ(Plugin::fromUtf16(seen().string), L"changed");
+    EXPECT_EQ(seen().color, 0x123456u);
+    EXPECT_EQ(seen().select, 2);
+    EXPECT_EQ(seen().videoObject.width, 4);
+    EXPECT_EQ(seen().videoObject.height, 2);
+    EXPECT_EQ(seen().videoObject.frame, 0);
+    EXPECT_EQ(seen().videoObject.frame_num, 10);
+    EXPECT_EQ(seen().videoObject.effect_id, static_cast<std::int64_t>(effect->instanceNumber));
+    EXPECT_EQ(seen().videoScene.width, static_cast<int>(kWidth));
+    EXPECT_EQ(seen().videoScene.rate, 30);
+    EXPECT_EQ(seen().videoScene.sample_rate, 48000);
+    renderFrame(9);
+    EXPECT_EQ(seen().videoObject.frame, 9);
+    EXPECT_DOUBLE_EQ(seen().videoObject.time, 9.0 / 30.0);
+
+    // The picture sits in the middle of the frame, pixel on pixel.
+    const std::uint32_t left = (kWidth - 4) / 2, top = (kHeight - 2) / 2;
+    const auto at = [&](const GpuTest::Image& image, std::uint32_t x, std::uint32_t y) {
+        const float* p = image.at(left + x, top + y);
+        return std::array<float, 4>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_NEAR(at(untouched, 0, 0)[0], 1.0f, 0.02f);
+    EXPECT_NEAR(at(untouched, 2, 0)[2], 1.0f, 0.02f);
+    EXPECT_NEAR(at(untouched, 3, 1)[0], 0.25f, 0.02f);
+
+    // Read, swap red and blue, write back: every pixel of the asymmetric picture changes as it should.
+    mode(2, 0);
+    const GpuTest::Image swapped = renderFrame(0);
+    for (std::uint32_t y = 0; y < 2; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) {
+            const auto before = at(untouched, x, y), after = at(swapped, x, y);
+            EXPECT_NEAR(after[0], before[2], 0.02f) << x << "," << y;
+            EXPECT_NEAR(after[1], before[1], 0.02f) << x << "," << y;
+            EXPECT_NEAR(after[2], before[0], 0.02f) << x << "," << y;
+        }
+
+    // No result: nothing is drawn.
+    mode(1, 0);
+    EXPECT_NEAR(at(renderFrame(0), 0, 0)[3], 0.0f, 0.02f);
+
+    // A 320 x 240 image, made and then uploaded into: it covers the frame, red on the left, yellow on the
+    // right.
+    mode(3, 0);
+    const GpuTest::Image resized = renderFrame(0);
+    EXPECT_EQ(seen().videoObject.width, 4);
+    EXPECT_NEAR(channel(resized, 5, 5, 0), 1.0f, 0.02f);
+    EXPECT_NEAR(channel(resized, 5, 5, 1), 0.0f, 0.02f);
+    EXPECT_NEAR(channel(resized, kWidth - 5, 5, 1), 1.0f, 0.02f);
+
+    // Impossible sizes are refused with a warning and leave the image as it was.
+    mode(4, 0);
+    const GpuTest::Image kept = renderFrame(0);
+    EXPECT_NEAR(at(kept, 1, 0)[1], at(untouched, 1, 0)[1], 0.02f);
+    EXPECT_TRUE(logged("invalid image size (0 x 10)"));
+    EXPECT_TRUE(logged("invalid image size (20000 x 10)"));
+}
+
+// A plug-in that draws with OpenGL on the image's texture and leaves state of its own behind: the host
+// reads back what it drew, and its own next draw (another object) is still right.
+TEST_F(FilterPluginTest, ATextureClearedThroughOpenGlIsWhatTheHostDrawsAndItsStateDoesNotLeak) {
+    install("fixture_filter", ".mbf2");
+    start();
+    auto cleared = addObject({registry->createEffect(L"Fixture filter")});
+    for (Effect::EffectItem* item : cleared->effects[1]->items)
+        if (item->name == L"X") item->to<Effect::EffectItemNumber>().setValue(-20, 0);
+    addObject({}, true, L"標準描画", 1);
+    mode(6, 0);
+    const GpuTest::Image frame = renderFrame(0);
+    if (seen().track != 4.0) GTEST_SKIP() << "this build's fixture has no OpenGL";
+    const std::uint32_t left = (kWidth - 4) / 2, top = (kHeight - 2) / 2;
+    for (std::uint32_t y = 0; y < 2; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) {
+            const float* blue = frame.at(left - 20 + x, top + y);
+            EXPECT_NEAR(blue[0], 0.0f, 0.02f);
+            EXPECT_NEAR(blue[2], 1.0f, 0.02f);
+            EXPECT_NEAR(blue[3], 1.0f, 0.02f);
+        }
+    const float* red = frame.at(left, top);
+    const float* last = frame.at(left + 3, top + 1);
+    EXPECT_NEAR(red[0], 1.0f, 0.02f);
+    EXPECT_NEAR(red[1], 0.0f, 0.02f);
+    EXPECT_NEAR(last[0], 0.25f, 0.02f);
+    EXPECT_NEAR(last[2], 1.0f, 0.02f);
+}
+
+TEST_F(FilterPluginTest, TheAudioCallSeesTheBlockAndItsWritesAreWhatIsMixed) {
+    install("fixture_filter", ".mbf2");
+    start();
+    std::shared_ptr<Effect::EffectBase> effect = registry->createEffect(L"Fixture filter");
+    addObject({effect}, true, L"音声再生");
+    EXPECT_TRUE(registry->tryFindEffect(L"音声再生"));
+
+    mode(0, 2);
+    const std::vector<float> passed = renderSound(3, 1);
+    ASSERT_EQ(passed.size(), 1600u);
+    EXPECT_EQ(seen().audioObject.sample_count, 1600);
+    EXPECT_EQ(seen().audioObject.channel_num, 2);
+    EXPECT_EQ(seen().audioObject.sample_index, 3 * 1600);
+    EXPECT_EQ(seen().audioObject.sample_num, 10 * 1600);
+    // Channel 5 reads the second channel.
+    const float* second = control<float* (*)(int)>("fixture_filter.mbf2", "fixture_samples")(1);
+    for (std::uint32_t i = 0; i < 1600; i += 97) EXPECT_FLOAT_EQ(second[i], -TestSource::tone(3 * 1600 + i)) << i;
+
+    mode(0, 3);
+    const std::vector<float> ramp = renderSound(3, 0);
+    ASSERT_EQ(ramp.size(), 1600u);
+    for (std::uint32_t i = 0; i < 1600; i += 131) EXPECT_NEAR(ramp[i], i / 48000.0f, 1e-6f) << i;
+
+    mode(0, 1);
+    const std::vector<float> none = renderSound(3, 0);
+    for (float sample : none) ASSERT_EQ(sample, 0.0f);
+}
+
+TEST_F(FilterPluginTest, AnInputEffectMakesItsImageAndGetOnlyAudioIsSilentStereo) {
+    install("fixture_filter_object", ".mbf2");
+    start();
+    const std::string file = "fixture_filter_object.mbf2";
+    std::shared_ptr<Effect::EffectBase> object = registry->createEffect(L"Fixture object");
+    ASSERT_NE(object, nullptr);
+    addObject({object}, false);
+
+    // Video: 320 x 240 made, then uploaded into; the input had no image (0 x 0).
+    mode(3, 0, file);
+    const GpuTest::Image frame = renderFrame(0);
+    ASSERT_EQ(frame.width, kWidth);
+    EXPECT_EQ(seen(file).videoObject.width, 0);
+    EXPECT_NEAR(channel(frame, 5, 5, 0), 1.0f, 0.02f);
+    EXPECT_NEAR(channel(frame, kWidth - 5, 5, 1), 1.0f, 0.02f);
+    // Untouched and true: no image, nothing drawn.
+    mode(0, 0, file);
+    EXPECT_NEAR(channel(renderFrame(0), 5, 5, 3), 0.0f, 0.02f);
+
+    // Audio: untouched and true is no block; reading only gives a silent two-channel block.
+    Render::RenderSection section;
+    section.scene = &scene();
+    section.setCurrentObject(scene().createEmptyObject(1, 0, 9));
+    section.sampleRange.sampleCount = 1600;
+    std::unique_ptr<Media::AudioBuffer> block;
+    object->inputAudio(block, section);
+    EXPECT_EQ(block, nullptr);
+    mode(0, 4, file);
+    object->inputAudio(block, section);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->channels, 2u);
+    EXPECT_EQ(block->samples, 1600u);
+    for (std::uint32_t i = 0; i < block->samples; ++i) ASSERT_EQ(block->getChannel(1)[i], 0.0f);
+}
+
+TEST_F(FilterPluginTest, AButtonRunsItsCallbackWithTheFocusObjectsValuesInOneEdit) {
+    install("fixture_filter", ".mbf2");
+    start();
+    std::shared_ptr<Effect::EffectBase> effect = registry->createEffect(L"Fixture filter");
+    effect->items[0]->to<Effect::EffectItemNumber>().setValue(70, 0);
+    auto object = addObject({effect});
+    const auto press = [&] { effect->items[11]->to<Effect::EffectItemButton>().press(); };
+    // Without a focus object nothing is called.
+    press();
+    EXPECT_EQ(seen().buttonCalls, 0);
+    scene().setFocusObjectValue(object);
+    press();
+    EXPECT_EQ(seen().buttonCalls, 1);
+    EXPECT_EQ(seen().buttonTrackSeen, 70);
+}
+
+// New instances start from the declared values even after the instance that last wrote the items died.
+TEST_F(FilterPluginTest, ANewInstanceTakesTheDeclaredDefaultsAfterTheLastOneWentAway) {
+    install("fixture_filter", ".mbf2");
+    start();
+    Render::RenderSection section;
+    section.scene = &scene();
+    section.setCurrentObject(scene().createEmptyObject(0, 0, 9));
+    {
+        std::shared_ptr<Effect::EffectBase> first = registry->createEffect(L"Fixture filter");
+        first->items[5]->to<Effect::EffectItemText>().text = L"gone soon";
+        first->items[0]->to<Effect::EffectItemNumber>().setValue(99, 0);
+        // The plug-in's items now point into this instance.
+        auto& filter = dynamic_cast<Plugin::FilterPluginEffect&>(*first);
+        std::lock_guard lock(filter.owner()->mutex);
+        filter.updateTableItems(section);
+    }
+    std::shared_ptr<Effect::EffectBase> next = registry->createEffect(L"Fixture filter");
+    EXPECT_EQ(next->items[5]->to<Effect::EffectItemText>().text, L"first line\nsecond");
+    EXPECT_EQ(next->items[0]->to<Effect::EffectItemNumber>().pointValue(0), 25.0);
+}
+
+}  // namespace

@@ -34,11 +34,25 @@ void applyObjectVariables(ScriptPluginInstance& instance) {
     if (auto* lua = dynamic_cast<LuaInstance*>(&instance)) ScriptVariables::readAfterRun(*lua);
 }
 
+// The placement of a draw into the draw target: nothing of the object's own placement, only what the call
+// gives, with the blend mode of the object's.
+Render::SectionView freshPlacement(ScriptPluginInstance& instance, float alpha) {
+    Render::SectionView view = Render::SectionView::initial();
+    view.values[V::kAlpha] = alpha;
+    view.setBlendMode(instance.getRenderVideoTarget().view.blendMode());
+    return view;
+}
+
+// Draws the object's image into the draw target through the run's resource output; what the script has
+// drawn into the frame so far (drawState) stays as it is.
+void drawIntoTarget(ScriptPluginInstance& instance, const Render::SectionView& view,
+                    const std::shared_ptr<Media::VertexList>& list) {
+    if (!instance.objectImage) return;
+    instance.outputToResource(view, *instance.drawTarget, *instance.objectImage, list);
+}
+
 // Draws the image (a copy: the run keeps its own) through the object's output on a copy of the section.
 void drawThroughOutput(ScriptPluginInstance& instance, Render::RenderSection& copy) {
-    // Drawing into the temporary buffer goes through the run's resource output, which is not built yet:
-    // refused rather than drawn into the frame by mistake.
-    if (instance.drawTarget) throw ScriptError("draw target not supported");
     Media::RenderBuffer* frame = copy.view.target;
     if (!frame) return;
     std::unique_ptr<Media::ResourceBuffer> image;
@@ -182,6 +196,19 @@ int draw(lua_State* L) {
     if (!usable(instance.objectImage.get())) return 0;
     double args[8] = {0, 0, 0, 1, 1, 0, 0, 0};
     for (int i = 0; i < std::min(top, 8); ++i) args[i] = LuaBoundary::checkNumber(L, i + 1);
+    if (instance.drawTarget) {
+        Render::SectionView view = freshPlacement(instance, static_cast<float>(args[4]));
+        auto& v = view.values;
+        v[V::kPositionX] = static_cast<float>(args[0]);
+        v[V::kPositionY] = static_cast<float>(args[1]);
+        v[V::kPositionZ] = static_cast<float>(args[2]);
+        v[V::kScaleX] = v[V::kScaleY] = v[V::kScaleZ] = static_cast<float>(args[3]);
+        v[V::kRotationX] = static_cast<float>(args[5]);
+        v[V::kRotationY] = static_cast<float>(args[6]);
+        v[V::kRotationZ] = static_cast<float>(args[7]);
+        drawIntoTarget(instance, view, nullptr);
+        return 0;
+    }
     applyObjectVariables(instance);
     Render::RenderSection copy = instance.getRenderVideoTarget();
     auto& v = copy.view.values;
@@ -292,6 +319,10 @@ int drawpoly(lua_State* L) {
             }
         }
         if (!list) throw ScriptError("invalid number of argument");
+    }
+    if (instance.drawTarget) {
+        drawIntoTarget(instance, freshPlacement(instance, static_cast<float>(alpha)), list);
+        return 0;
     }
     copy.view.values[V::kAlpha] *= static_cast<float>(alpha);
     copy.customVertexList = std::move(list);

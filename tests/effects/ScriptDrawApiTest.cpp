@@ -31,6 +31,22 @@ TEST_P(ScriptDrawApiTest, TheArgumentFormDrawsAQuadOfTheImage) {
     expectPixel(pixelOf(lastFrame, 28, 20), background, "outside");
 }
 
+TEST_P(ScriptDrawApiTest, ADrawIntoTheTemporaryBufferPlacesTheImageByTheCallAloneAndLeavesTheObjectToBeDrawn) {
+    // The object's own ox does not move the copy in the buffer; the buffer, loaded as the object's image,
+    // is drawn at the end of the run where the object stands.
+    run("obj.ox = 9\n"
+        "obj.setoption('drawtarget', 'tempbuffer', 16, 16)\n"
+        "obj.draw(4)\n"
+        "obj.drawpoly(-8, -8, 0, -6, -8, 0, -6, -6, 0, -8, -6, 0)\n"
+        "obj.load('tempbuffer')\n"
+        "obj.ox = 0\n");
+    // The 16 × 16 buffer lies at x 24 … 39, y 10 … 25; the copy moved by 4 covers its columns 10 … 13.
+    expectPixel(pixelOf(lastFrame, 35, 17), {1, 0, 0, 1}, "the copy placed by the call");
+    expectPixel(pixelOf(lastFrame, 31, 17), background, "the buffer, clear where the object would be");
+    expectPixel(pixelOf(lastFrame, 24, 10), {1, 0, 0, 1}, "the polygon in the buffer's corner");
+    expectPixel(pixelOf(lastFrame, 45, 17), background, "nothing drawn into the frame by ox");
+}
+
 TEST_P(ScriptDrawApiTest, TableFormsCheckTheirElements) {
     const Lines lines =
         run("local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n"

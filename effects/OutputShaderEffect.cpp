@@ -131,7 +131,7 @@ void OutputShaderEffect::drawObject(RenderSection& section, Media::RenderBuffer&
     const std::int32_t blend = frameBlendMode(view.blendMode());
     uploadObjectConstants(placementMatrix(view), alpha, blend);
     const std::shared_ptr<Media::VertexList>& custom = section.customVertexList;
-    setDrawStates(section.samplerOverride, false, custom != nullptr);
+    setDrawStates(section.samplerOverride, view.cameraObject() && view.cullBackFaces(), custom != nullptr);
     Media::Direct3DService& s = service();
     // The blend modes read what is under the object from a copy: a texture cannot be read and written
     // in one pass.

@@ -38,8 +38,9 @@ TEST_F(GroupControlTest, AtItsDefaultsTheFrameIsUnchanged) {
     setNumber(*b, L"Y", 5);
     setNumber(*b, L"透明度", 50);
     const Image without = renderWithout(group);
-    ASSERT_TRUE(imagesMatch(without, placedOver(placedOver(backgroundImage(), columns(), 32 - 12 - 2, 17),
-                                                checker(6, 4), 32 + 9 - 3, 18 + 5 - 2, 0.5f),
+    ASSERT_TRUE(imagesMatch(without,
+                            placedOver(placedOver(backgroundImage(), columns(), 32 - 12 - 2, 17), checker(6, 4),
+                                       32 + 9 - 3, 18 + 5 - 2, 0.5f),
                             kHalfRelative));
     EXPECT_TRUE(imagesMatch(renderFrame(), without, kHalfRelative));
 }

@@ -41,10 +41,10 @@ TEST_F(CameraControlTest, AtItsDefaultsTheFrameIsUnchanged) {
     camera->effects[0]->disable = 1;
     const Image without = renderFrame();
     camera->effects[0]->disable = 0;
-    ASSERT_TRUE(imagesMatch(without,
-                            placedOver(placedOver(backgroundImage(), columns(), 32 - 12 - 2, 17), checker(6, 6),
-                                       32 + 9 - 3, 15, 0.5f),
-                            kHalfRelative));
+    ASSERT_TRUE(imagesMatch(
+        without,
+        placedOver(placedOver(backgroundImage(), columns(), 32 - 12 - 2, 17), checker(6, 6), 32 + 9 - 3, 15, 0.5f),
+        kHalfRelative));
     EXPECT_TRUE(imagesMatch(renderFrame(), without, kHalfRelative));
 }
 
@@ -52,16 +52,9 @@ TEST_F(CameraControlTest, TiltRollsThePictureAQuarterTurn) {
     auto camera = addCamera(0);
     setNumber(*camera, L"傾き", 90, 0);
     addObject(1, columns());
-    // The view rolls clockwise, so the picture turns a quarter counter-clockwise: the columns' left-hand
-    // column becomes the bottom row. That is the clockwise quarter turn turned half round.
-    const Image clockwise = turnedColumns();
-    Image counter = clockwise;
-    for (std::uint32_t y = 0; y < clockwise.height; ++y)
-        for (std::uint32_t x = 0; x < clockwise.width; ++x) {
-            const float* p = clockwise.at(clockwise.width - 1 - x, clockwise.height - 1 - y);
-            counter.set(x, y, p[0], p[1], p[2], p[3]);
-        }
-    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), counter, 31, 16), kHalfRelative));
+    // Scene Y grows downwards, so the roll turns a point on the right of the centre down: the picture
+    // turns a quarter clockwise.
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), turnedColumns(), 31, 16), kHalfRelative));
 }
 
 TEST_F(CameraControlTest, EveryFrameStartsWithoutTheLightsOfTheLastOne) {
@@ -153,8 +146,8 @@ TEST(CameraLightRecord, ItemsGiveTheRecord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Media::LightSource r = Effect::CameraLight::makeRecord(c.latitude, 0, 0, c.brightness, white, c.shadow,
-                                                                     20000);
+        const Media::LightSource r =
+            Effect::CameraLight::makeRecord(c.latitude, 0, 0, c.brightness, white, c.shadow, 20000);
         EXPECT_EQ(r.type, c.kind);
         EXPECT_NEAR(std::abs(r.pos[0]), std::abs(c.direction[0]), 1e-6);
         EXPECT_NEAR(std::abs(r.pos[1]), std::abs(c.direction[1]), 1e-6);

@@ -51,7 +51,7 @@ TEST_F(TimeControlTest, MapsTheFramesOfItsRange) {
     struct Case {
         const char* name;
         std::int32_t repeat, skip;
-        double from, to;  // 位置 at the object's start and end
+        double from, to;                                  // 位置 at the object's start and end
         std::vector<std::array<std::int32_t, 2>> frames;  // scene frame, shown frame
     };
     const Case cases[] = {

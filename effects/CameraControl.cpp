@@ -88,7 +88,7 @@ std::array<float, 14> CameraControl::toStored(const CameraParameters& c) {
             c.target.w, c.up.x,  c.up.y,  c.up.z,  c.up.w,     c.tilt,     c.focalDistance};
 }
 
-CameraParameters CameraControl::sceneCamera(const Edit::Scene& scene) { return fromStored(scene.camera); }
+CameraParameters CameraControl::sceneCamera(const Edit::Scene& scene) { return readFreeView(scene); }
 
 CameraParameters CameraControl::computeParameters(Render::RenderSection& section) {
     CameraParameters c;

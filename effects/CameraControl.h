@@ -12,6 +12,9 @@
 #include "media/VectorMath.h"
 #include "render/ControlMatrices.h"
 
+namespace Anchor {
+class AnchorEvent;
+}  // namespace Anchor
 namespace Edit {
 class Scene;
 }  // namespace Edit
@@ -78,6 +81,34 @@ public:
     static CameraParameters sceneCamera(const Edit::Scene& scene);
     static CameraParameters fromStored(const std::array<float, 14>& stored);
     static std::array<float, 14> toStored(const CameraParameters& camera);
+    // The scene's free-view camera, read by the renders and written by the preview's drags: each call
+    // holds the one lock that all of them share, so a render never sees half a move.
+    static CameraParameters readFreeView(const Edit::Scene& scene);
+    static void writeFreeView(Edit::Scene& scene, const Media::Float4& eye, const Media::Float4& target);
+
+    // The camera's anchors (edit previews, after the second call): a marker at the target for the focus
+    // object, the free-view switch in the first camera range, and the camera anchor the mouse drags;
+    // in free view also the position handles. Then the camera effects' anchors.
+    void createAnchor(Render::RenderSection& section, std::uint32_t width, std::uint32_t height) override;
+    // Presses on the switches, and the camera drag: orbit, Shift pans, Ctrl dollies (or, for a target on
+    // the camera's own layer, moves the camera in its view plane or towards its target).
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
+
+    // The camera anchor's copy of a camera: the target's offset items, the target and the eye's place
+    // around it (radians, and the distance).
+    struct Orbit {
+        Media::Float4 offset{0, 0, 0, 1};
+        Media::Float4 target{0, 0, 0, 1};
+        float pitch = 0, yaw = 0, distance = 0;
+        Media::Float4 eye() const;
+        static Orbit around(const Media::Float4& eye, const Media::Float4& target, const Media::Float4& offset);
+    };
+    // One drag step of dx, dy pixels on a fixed target: Ctrl changes the distance, otherwise the eye turns
+    // about the target (Shift pans through panDelta instead).
+    static void orbitStep(Orbit& orbit, float dx, float dy, bool shift, bool ctrl, const Media::Float4& panDelta);
+    // Whether the drag may change the camera's point `index` (section point, or every point for the
+    // object anchor index): rows that follow the sections must have one value per point.
+    bool isChangeable(std::uint32_t index, std::int32_t boundaries) const;
 
     // Items in declaration order.
     EffectItemNumber x{items, L"X", 0, -100000, 100000, 0.01};

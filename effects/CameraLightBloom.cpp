@@ -56,7 +56,8 @@ void CameraLightBloom::controlVideo(Render::RenderSection& section) {
     CommonResource* shared = commonResource();
     Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
     Media::Direct3DService& service = Media::Direct3DService::Get();
-    if (!shared || !list || !service.blendStates) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
+    if (!shared || !list || !service.blendStates)
+        throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
 
     std::unique_ptr<Media::ResourceBuffer> a;
     {
@@ -76,8 +77,7 @@ void CameraLightBloom::controlVideo(Render::RenderSection& section) {
             constants.divive = 1.0f / static_cast<float>(2 * k + 1);
             std::memcpy(list->smallConstants.data.bytes, &constants, sizeof(constants));
             list->smallConstants.update();
-            service.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1,
-                                                &list->smallConstants.buffer);
+            service.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &list->smallConstants.buffer);
             shared->boxHorizontal.drawNoConstant(b, *a, nullptr);
             shared->boxVertical.drawNoConstant(*a, b, nullptr);
         }

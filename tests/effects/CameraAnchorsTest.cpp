@@ -157,7 +157,8 @@ TEST_F(CameraAnchorsTest, AFixedRowPointIsNotAllowedAndInFreeViewTheFreeCameraMo
 
     // In free view the items stay; the free camera turns, its target kept at least 256 away.
     Edit::ViewOptions::instance().cameraFreeView = 1;
-    Anchor::AnchorEvent free = Anchor::AnchorEvent::fromItem(nullptr, *cameraAnchor(items), Anchor::AnchorEvent::kRightPress);
+    Anchor::AnchorEvent free =
+        Anchor::AnchorEvent::fromItem(nullptr, *cameraAnchor(items), Anchor::AnchorEvent::kRightPress);
     free.stepY = -1000;
     free.ctrl = true;
     ASSERT_TRUE(control.anchorEvent(free));

@@ -70,8 +70,8 @@ void CameraControl::writeFreeView(Edit::Scene& scene, const Media::Float4& eye, 
 Media::Float4 CameraControl::Orbit::eye() const {
     const double p = pitch, y = yaw, d = distance;
     return {static_cast<float>(target.x + d * std::sin(p) * std::sin(y)),
-            static_cast<float>(target.y + d * std::cos(p)), static_cast<float>(target.z + d * std::sin(p) * std::cos(y)),
-            1};
+            static_cast<float>(target.y + d * std::cos(p)),
+            static_cast<float>(target.z + d * std::sin(p) * std::cos(y)), 1};
 }
 
 CameraControl::Orbit CameraControl::Orbit::around(const Media::Float4& eye, const Media::Float4& target,

@@ -50,8 +50,12 @@ void TimeControl::preInputAudio(Render::RenderSection& section) {
 void TimeControl::onRegister(EffectDefine& /*define*/) { runOnceAtNormalSpeed(); }
 
 std::shared_ptr<EffectBase> TimeControl::newInstance() const {
+    // 位置 as this effect has it: the registered prototype runs once at normal speed.
     auto instance = std::make_shared<TimeControl>();
-    instance->runOnceAtNormalSpeed();
+    if (const MovementBase* movement = position.movement()) instance->position.assignMovement(*movement);
+    instance->position.setPointCount(static_cast<std::uint32_t>(position.values().size()));
+    for (std::size_t i = 0; i < position.values().size(); ++i)
+        instance->position.setValue(position.pointValue(static_cast<std::int64_t>(i)), static_cast<std::int32_t>(i));
     return instance;
 }
 

@@ -21,7 +21,8 @@ public:
     // On the registry's prototype: 位置 runs linearly (直線移動(時間制御)) from 0 to 100, so a new time
     // control plays its range once at normal speed.
     void onRegister(EffectDefine& define) override;
-    // New instances start as the prototype does: the objects the menus place are made this way.
+    // New instances take this effect's 位置 (the registered prototype's: once at normal speed), as the
+    // objects the menus place are made this way.
     std::shared_ptr<EffectBase> newInstance() const override;
     // How many following layers the control covers; 0 covers every following layer.
     EffectItemInteger* getLayerRange() override { return &layerRange; }

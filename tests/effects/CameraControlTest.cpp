@@ -129,6 +129,25 @@ TEST_F(CameraControlTest, TargetOnTheCamerasOwnLayerMovesWithIt) {
     EXPECT_FLOAT_EQ(control.parameters().target.x, 30);
 }
 
+TEST(CameraMaths, ALightStraightAboveOrBelowTheTargetHasAWholeShadowMatrix) {
+    auto camera = std::make_shared<Edit::Object>();
+    camera->effects.push_back(std::make_shared<CameraControl>());
+    Render::SectionView view = Render::SectionView::initial();
+    view.setCameraObject(camera);
+    for (const float y : {1.0f, -1.0f}) {
+        SCOPED_TRACE(y);
+        Render::LightRecord light;
+        light.direction[1] = y;
+        light.range = light.depth = 20000;
+        const Media::Matrix4 m = Render::getLightMatrix(view, light);
+        float determinant = 0;
+        Media::invertMatrix(m, &determinant);
+        for (const auto& row : m.m)
+            for (float f : row) EXPECT_TRUE(std::isfinite(f));
+        EXPECT_NE(determinant, 0);
+    }
+}
+
 TEST(CameraLightRecord, ItemsGiveTheRecord) {
     const std::array<float, 4> white = {1, 1, 1, 1};
     struct Case {

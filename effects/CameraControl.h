@@ -64,6 +64,9 @@ public:
     }
     bool hasCameraProjection() const override { return projected_; }
     const CameraParameters& parameters() const { return parameters_; }
+    // The rotation that turns an object's own axes to the camera's (the view's turn undone): objects set
+    // to face the camera are turned by it in place of their own rotation.
+    const Media::Matrix4& facingRotation() const { return facing_; }
     // Target minus eye of the camera the range is seen through.
     const Media::Float4& viewDirection() const { return viewDirection_; }
 
@@ -137,6 +140,7 @@ private:
     CameraParameters parameters_;
     Media::Matrix4 viewProjection_ = Media::Matrix4::identity();
     Media::Float4 viewDirection_{0, 0, 1024, 0};
+    Media::Matrix4 facing_ = Media::Matrix4::identity();
     bool projected_ = false;
     bool freeView_ = false;
     // Where the guides draw the target's axes; w = 1 when set for the frame.

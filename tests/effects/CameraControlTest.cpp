@@ -7,6 +7,7 @@
 #include "DrawingFixture.h"
 #include "effects/CameraControl.h"
 #include "effects/CameraLight.h"
+#include "effects/CameraOption.h"
 
 namespace {
 
@@ -73,6 +74,18 @@ TEST_F(CameraControlTest, EveryFrameStartsWithoutTheLightsOfTheLastOne) {
         EXPECT_EQ(lights, 2u) << "frame " << frame;
         EXPECT_EQ(slots, 2u) << "frame " << frame;
     }
+}
+
+TEST_F(CameraControlTest, AnObjectSetToFaceTheCameraStaysSquareToItFromTheSide) {
+    // The camera looks along −X from the right: a plain object is seen edge on, a facing one square.
+    auto camera = addCamera(0);
+    setNumber(*camera, L"X", 1024, 0);
+    setNumber(*camera, L"Z", 0, 0);
+    auto facing = addObject(1, checker(8, 6), L"標準描画", {make(L"カメラ制御オプション")});
+    dynamic_cast<Effect::CameraOption&>(*facing->effects[2]).orientation.value = Effect::CameraOption::kFaceCamera;
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), checker(8, 6), 28, 15), kHalfRelative));
+    dynamic_cast<Effect::CameraOption&>(*facing->effects[2]).orientation.value = 0;
+    EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
 }
 
 TEST(CameraMaths, FocalDistanceAndViewDirections) {

@@ -147,7 +147,6 @@ void CameraControl::firstCall(Render::RenderSection& section) {
     viewDirection_ = {seen.target.x - seen.eye.x, seen.target.y - seen.eye.y, seen.target.z - seen.eye.z, 0};
     if (viewDirection_.x == 0 && viewDirection_.y == 0 && viewDirection_.z == 0) viewDirection_.z = 1;
     projected_ = true;
-    guideTarget_ = {};
     // The camera's anchors are collected after the second call.
     section.anchorList = nullptr;
 }

@@ -143,8 +143,6 @@ private:
     Media::Matrix4 facing_ = Media::Matrix4::identity();
     bool projected_ = false;
     bool freeView_ = false;
-    // Where the guides draw the target's axes; w = 1 when set for the frame.
-    Media::Float4 guideTarget_{};
 };
 
 }  // namespace Effect

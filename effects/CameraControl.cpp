@@ -1,14 +1,158 @@
 #include "effects/CameraControl.h"
 
+#include <cmath>
+
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/ViewOptions.h"
+#include "effect/Movements.h"
+#include "effects/ControlMath.h"
+#include "media/RenderBuffer.h"
+#include "render/LayerTargets.h"
 #include "render/RenderSection.h"
 
 namespace Effect {
+
+namespace {
+
+bool isStaticMovement(const EffectItemNumber& item) {
+    const MovementBase* m = item.movement();
+    return !m || m == &Movements::noMove() || std::wstring_view(m->name) == L"移動無し";
+}
+
+// Runs an operation of every enabled camera effect (media 4) that the camera object carries.
+template <typename F>
+void forEachCameraEffect(Render::RenderSection& section, F&& run) {
+    if (!section.currentObject) return;
+    for (const auto& effect : section.currentObject->effects) {
+        if (effect->disable || effect->kind != EffectBase::kFilter || effect->media != EffectBase::kCameraLight)
+            continue;
+        section.activeEffect = effect.get();
+        run(*effect);
+    }
+}
+
+}  // namespace
 
 void CameraControl::getOutputView(OutputView& out, Render::RenderSection& section) {
     out = section.view;
     out.values[OutputView::kPositionX] += static_cast<float>(x.getValue(section));
     out.values[OutputView::kPositionY] += static_cast<float>(y.getValue(section));
     out.values[OutputView::kPositionZ] += static_cast<float>(z.getValue(section));
+}
+
+float CameraControl::focalDistance(float fieldOfView, float height) {
+    if (!(fieldOfView > 0)) return 1024;
+    return (height * 0.5f) / std::tan(fieldOfView * 0.5f * ControlMath::kDegree);
+}
+
+Media::Matrix4 CameraControl::viewMatrix(const CameraParameters& c) {
+    Media::Float4 target = c.target;
+    if (target.x == c.eye.x && target.y == c.eye.y && target.z == c.eye.z) target.z += 1;
+    const Media::Vector3 eye = {c.eye.x, c.eye.y, c.eye.z};
+    const Media::Vector3 direction = {target.x - eye[0], target.y - eye[1], target.z - eye[2]};
+    const Media::Matrix4 look = ControlMath::lookToMatrix(eye, direction, {c.up.x, c.up.y, c.up.z});
+    return Media::multiplyMatrix(look, ControlMath::rotationZ(c.tilt * ControlMath::kDegree));
+}
+
+Media::Matrix4 CameraControl::viewProjection(const CameraParameters& c, float width, float height) {
+    return Media::multiplyMatrix(viewMatrix(c), ControlMath::cameraProjection(c.focalDistance, width, height));
+}
+
+std::array<float, 12> CameraControl::cornerRays(const CameraParameters& c, float width, float height) {
+    const Media::Matrix4 inverse = Media::invertMatrix(viewMatrix(c));
+    const Media::Float4 eye = Media::transformVector4({0, 0, 0, 1}, inverse);
+    const float w = width / 2, h = height / 2, d = c.focalDistance;
+    const Media::Float4 corners[4] = {{-w, -h, d, 1}, {w, -h, d, 1}, {w, h, d, 1}, {-w, h, d, 1}};
+    std::array<float, 12> rays{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Media::Float4 p = Media::transformVector4(corners[i], inverse);
+        const Media::Vector3 ray = Media::normaliseVector3({eye.x - p.x, eye.y - p.y, eye.z - p.z});
+        for (std::size_t k = 0; k < 3; ++k) rays[i * 3 + k] = ray[k];
+    }
+    return rays;
+}
+
+CameraParameters CameraControl::fromStored(const std::array<float, 14>& s) {
+    CameraParameters c;
+    c.eye = {s[0], s[1], s[2], s[3]};
+    c.target = {s[4], s[5], s[6], s[7]};
+    c.up = {s[8], s[9], s[10], s[11]};
+    c.tilt = s[12];
+    c.focalDistance = s[13];
+    return c;
+}
+
+std::array<float, 14> CameraControl::toStored(const CameraParameters& c) {
+    return {c.eye.x,    c.eye.y, c.eye.z, c.eye.w, c.target.x, c.target.y, c.target.z,
+            c.target.w, c.up.x,  c.up.y,  c.up.z,  c.up.w,     c.tilt,     c.focalDistance};
+}
+
+CameraParameters CameraControl::sceneCamera(const Edit::Scene& scene) { return readFreeView(scene); }
+
+CameraParameters CameraControl::computeParameters(Render::RenderSection& section) {
+    CameraParameters c;
+    const float ex = static_cast<float>(x.getValue(section));
+    const float ey = static_cast<float>(y.getValue(section));
+    const float ez = static_cast<float>(z.getValue(section));
+    c.eye = {ex, ey, ez, 1};
+    const float tx = static_cast<float>(targetX.getValue(section));
+    const float ty = static_cast<float>(targetY.getValue(section));
+    const float tz = static_cast<float>(targetZ.getValue(section));
+    const std::int32_t ownLayer = section.currentObject ? section.currentObject->layer : -1;
+    if (isStaticMovement(targetLayer) && !targetLayer.values().empty() &&
+        targetLayer.pointValue(0) == static_cast<double>(ownLayer + 1)) {
+        // The camera's own layer: the target is relative to the eye and moves with it.
+        c.target = {ex + tx, ey + ty, ez + tz, 1};
+    } else {
+        const Render::LayerTargets lookup(section);
+        const std::array<double, 3> base = targetLayer.updateTargetValues(section, lookup, {0, 0, 0});
+        c.target = {static_cast<float>(base[0]) + tx, static_cast<float>(base[1]) + ty,
+                    static_cast<float>(base[2]) + tz, 1};
+    }
+    const float height = section.view.target ? static_cast<float>(section.view.target->height) : 1080.0f;
+    c.focalDistance = focalDistance(static_cast<float>(fieldOfView.getValue(section)), height);
+    c.tilt = static_cast<float>(tilt.getValue(section));
+    c.up = {0, 1, 0, 0};
+    return c;
+}
+
+void CameraControl::controlVideo(Render::RenderSection& section) {
+    const bool second = section.view.cameraObject() != nullptr;
+    // The camera's own work is not under a group.
+    section.view.setGroupObject(nullptr);
+    if (second) {
+        secondCall(section);
+    } else {
+        firstCall(section);
+    }
+}
+
+void CameraControl::firstCall(Render::RenderSection& section) {
+    section.view.setCameraObject(section.currentObject);
+    freeView_ = Edit::ViewOptions::instance().cameraFreeView.load() != 0 && section.anchorList != nullptr;
+    parameters_ = computeParameters(section);
+    forEachCameraEffect(section, [&](EffectBase& effect) { effect.preInputVideo(section); });
+
+    CameraParameters seen = parameters_;
+    if (freeView_ && section.scene) seen = sceneCamera(*section.scene);
+    const Media::RenderBuffer* frame = section.view.target;
+    const float w = frame ? static_cast<float>(frame->width) : 1920.0f;
+    const float h = frame ? static_cast<float>(frame->height) : 1080.0f;
+    viewProjection_ = viewProjection(seen, w, h);
+    const Media::Matrix4 view = viewMatrix(seen);
+    facing_ = Media::Matrix4::identity();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) facing_.m[i][j] = view.m[j][i];
+    viewDirection_ = {seen.target.x - seen.eye.x, seen.target.y - seen.eye.y, seen.target.z - seen.eye.z, 0};
+    if (viewDirection_.x == 0 && viewDirection_.y == 0 && viewDirection_.z == 0) viewDirection_.z = 1;
+    projected_ = true;
+    // The camera's anchors are collected after the second call.
+    section.anchorList = nullptr;
+}
+
+void CameraControl::secondCall(Render::RenderSection& section) {
+    forEachCameraEffect(section, [&](EffectBase& effect) { effect.controlVideo(section); });
 }
 
 }  // namespace Effect

@@ -9,10 +9,28 @@
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/MoveEffect.h"
 #include "effects/BuiltinEffect.h"
+#include "media/VectorMath.h"
+#include "render/ControlMatrices.h"
+
+namespace Anchor {
+class AnchorEvent;
+}  // namespace Anchor
+namespace Edit {
+class Scene;
+}  // namespace Edit
 
 namespace Effect {
 
-class CameraControl : public BuiltinEffect<CameraControl, MoveEffect> {
+// The camera of a frame: eye, target, up (always (0, 1, 0)), roll in degrees and focal distance in pixels.
+struct CameraParameters {
+    Media::Float4 eye{0, 0, -1024, 1};
+    Media::Float4 target{0, 0, 0, 1};
+    Media::Float4 up{0, 1, 0, 0};
+    float tilt = 0;
+    float focalDistance = 1024;
+};
+
+class CameraControl : public BuiltinEffect<CameraControl, MoveEffect>, public Render::CameraMatrices {
 public:
     static constexpr wchar_t registryName[] = L"カメラ制御";
     static constexpr char typeName[] = "class Effect::CameraControl";
@@ -34,6 +52,66 @@ public:
     EffectItemInteger* getLayerRange() override { return &layerRange; }
     // The section's view moved by X, Y and Z: where the control's anchors stand.
     void getOutputView(OutputView& out, Render::RenderSection& section) override;
+    // Called twice a frame on the video object thread: first (the section names no camera yet) it computes
+    // the camera, lets the camera effects add their lights and stores the view-projection the range is
+    // drawn with; second (after the range's objects) it resolves the range and runs the camera effects'
+    // own passes (the bloom).
+    void controlVideo(Render::RenderSection& section) override;
+
+    const Media::Matrix4& cameraViewProjection() const override { return viewProjection_; }
+    std::array<float, 3> cameraTargetPoint() const override {
+        return {parameters_.target.x, parameters_.target.y, parameters_.target.z};
+    }
+    bool hasCameraProjection() const override { return projected_; }
+    const CameraParameters& parameters() const { return parameters_; }
+    // The rotation that turns an object's own axes to the camera's (the view's turn undone): objects set
+    // to face the camera are turned by it in place of their own rotation.
+    const Media::Matrix4& facingRotation() const { return facing_; }
+    // Target minus eye of the camera the range is seen through.
+    const Media::Float4& viewDirection() const { return viewDirection_; }
+
+    // The view matrix (look-to, then the roll) and the view-projection of a camera for a frame size. A
+    // target equal to the eye looks along +Z.
+    static Media::Matrix4 viewMatrix(const CameraParameters& camera);
+    static Media::Matrix4 viewProjection(const CameraParameters& camera, float width, float height);
+    // Focal distance of a vertical field of view in degrees (0 or less: 1024) for a frame height.
+    static float focalDistance(float fieldOfView, float height);
+    // The unit rays from the four frame corners (top-left, top-right, bottom-right, bottom-left) towards
+    // the eye, in world space: twelve floats.
+    static std::array<float, 12> cornerRays(const CameraParameters& camera, float width, float height);
+    // The scene's free-view camera and its stored form (eye, target, up as four floats each, roll, focal
+    // distance).
+    static CameraParameters sceneCamera(const Edit::Scene& scene);
+    static CameraParameters fromStored(const std::array<float, 14>& stored);
+    static std::array<float, 14> toStored(const CameraParameters& camera);
+    // The scene's free-view camera, read by the renders and written by the preview's drags: each call
+    // holds the one lock that all of them share, so a render never sees half a move.
+    static CameraParameters readFreeView(const Edit::Scene& scene);
+    static void writeFreeView(Edit::Scene& scene, const Media::Float4& eye, const Media::Float4& target);
+
+    // The camera's anchors (edit previews, after the second call): a marker at the target for the focus
+    // object, the free-view switch in the first camera range, and the camera anchor the mouse drags;
+    // in free view also the position handles. Then the camera effects' anchors.
+    void createAnchor(Render::RenderSection& section, std::uint32_t width, std::uint32_t height) override;
+    // Presses on the switches, and the camera drag: orbit, Shift pans, Ctrl dollies (or, for a target on
+    // the camera's own layer, moves the camera in its view plane or towards its target).
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
+
+    // The camera anchor's copy of a camera: the target's offset items, the target and the eye's place
+    // around it (radians, and the distance).
+    struct Orbit {
+        Media::Float4 offset{0, 0, 0, 1};
+        Media::Float4 target{0, 0, 0, 1};
+        float pitch = 0, yaw = 0, distance = 0;
+        Media::Float4 eye() const;
+        static Orbit around(const Media::Float4& eye, const Media::Float4& target, const Media::Float4& offset);
+    };
+    // One drag step of dx, dy pixels on a fixed target: Ctrl changes the distance, otherwise the eye turns
+    // about the target (Shift pans through panDelta instead).
+    static void orbitStep(Orbit& orbit, float dx, float dy, bool shift, bool ctrl, const Media::Float4& panDelta);
+    // Whether the drag may change the camera's point `index` (section point, or every point for the
+    // object anchor index): rows that follow the sections must have one value per point.
+    bool isChangeable(std::uint32_t index, std::int32_t boundaries) const;
 
     // Items in declaration order.
     EffectItemNumber x{items, L"X", 0, -100000, 100000, 0.01};
@@ -52,6 +130,19 @@ public:
     // Vertical field of view in degrees; 0 keeps the focal length at which Z = 0 shows at pixel size.
     EffectItemNumber fieldOfView{items, L"視野角", 0, 0, 120, 0.01};
     EffectItemLayerRange layerRange{items, L"対象レイヤー数"};
+
+private:
+    void firstCall(Render::RenderSection& section);
+    void secondCall(Render::RenderSection& section);
+    CameraParameters computeParameters(Render::RenderSection& section);
+
+    // Frame state, valid from the first call to the end of the range.
+    CameraParameters parameters_;
+    Media::Matrix4 viewProjection_ = Media::Matrix4::identity();
+    Media::Float4 viewDirection_{0, 0, 1024, 0};
+    Media::Matrix4 facing_ = Media::Matrix4::identity();
+    bool projected_ = false;
+    bool freeView_ = false;
 };
 
 }  // namespace Effect

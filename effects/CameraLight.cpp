@@ -1,6 +1,10 @@
 #include "effects/CameraLight.h"
 
+#include <algorithm>
+
 #include "edit/EditSection.h"
+#include "effects/ControlMath.h"
+#include "render/RenderSection.h"
 
 namespace Effect {
 
@@ -20,6 +24,36 @@ bool CameraLight::itemCommand(ItemCommandRequest& request) {
         section->refreshTextSetting = 1;
     }
     return true;
+}
+
+Media::LightSource CameraLight::makeRecord(float lat, float lon, float t, float brightness,
+                                           const std::array<float, 4>& color, bool castsShadow, std::int32_t range) {
+    using namespace ControlMath;
+    Media::Matrix4 m = Media::multiplyMatrix(rotationX(-lat * kDegree), rotationY(-lon * kDegree));
+    m = Media::multiplyMatrix(m, rotationZ(t * kDegree));
+    const Media::Float4 d = Media::transformVector4({0, 0, -1, 1}, m);
+    const Media::Vector3 direction = Media::normaliseVector3({d.x, d.y, d.z});
+    const float b = brightness * 0.01f;
+    Media::LightSource record;
+    record.type = castsShadow ? 2 : 1;
+    for (std::size_t i = 0; i < 3; ++i) {
+        record.pos[i] = direction[i];
+        record.col[i] = color[i] * b;
+    }
+    record.col[3] = std::max(1 - b, 0.0f);
+    record.range = static_cast<float>(range);
+    record.depth = static_cast<float>(range);
+    return record;
+}
+
+void CameraLight::preInputVideo(Render::RenderSection& section) {
+    Media::RenderBuffer* frame = section.view.target;
+    if (!frame) return;
+    frame->lightSources.push_back(
+        makeRecord(static_cast<float>(latitude.getValue(section)), static_cast<float>(longitude.getValue(section)),
+                   static_cast<float>(tilt.getValue(section)), static_cast<float>(brightness.getValue(section)),
+                   color.getColor(), shadow.value != 0, shadowRange.value));
+    frame->shadowMaps.emplace_back();
 }
 
 void CameraLight::updateItemVisibility() { shadowRange.hasControl = shadow.value ? 1 : 0; }

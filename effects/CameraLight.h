@@ -1,4 +1,7 @@
 #pragma once
+#include <array>
+
+#include "media/RenderBuffer.h"
 // 並行光源(カメラ制御): a directional light of the camera object; it adds one light record to the frame,
 // optionally with a shadow map.
 
@@ -21,6 +24,11 @@ public:
     bool itemCommand(ItemCommandRequest& request) override;
     // 影の範囲 has a row exactly while 影を付ける is on.
     void updateItemVisibility() override;
+    // Appends the light's record and an empty shadow-map slot to the frame (camera control, first call).
+    void preInputVideo(Render::RenderSection& section) override;
+    // The record of a light at those items (angles in degrees, brightness in percent).
+    static Media::LightSource makeRecord(float latitude, float longitude, float tilt, float brightness,
+                                         const std::array<float, 4>& color, bool shadow, std::int32_t range);
 
     // Items in declaration order.
     EffectItemNumber latitude{items, L"緯度", 0, -3600, 3600, 0.01};  // degrees

@@ -14,6 +14,9 @@ public:
 
     CameraLightAmbient() { declare(kFilter, kCameraLight, kCameraLight, L"カメラ制御", false); }
 
+    // Appends a uniform light's record and an empty shadow-map slot to the frame.
+    void preInputVideo(Render::RenderSection& section) override;
+
     // Items in declaration order.
     EffectItemNumber brightness{items, L"明るさ", 50, 0, 200, 0.01};  // percent
     EffectItemColor color{items, L"色", 0xffffff};

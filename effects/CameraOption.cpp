@@ -1,6 +1,8 @@
 #include "effects/CameraOption.h"
 
 #include "effects/OptionList.h"
+#include "media/ResourceBuffer.h"
+#include "render/RenderSection.h"
 
 namespace Effect {
 
@@ -10,5 +12,12 @@ std::shared_ptr<const EffectItemSelect::SharedList> CameraOption::orientationLis
 }
 
 CameraOption::CameraOption() { declare(kFilter, kVideo, kVideo, L"カメラ制御", false); }
+
+void CameraOption::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                               std::unique_ptr<Media::ResourceBuffer>&& in) {
+    section.view.setOrientation(orientation.value);
+    section.view.setCullBackFaces(cullBackFaces.value != 0);
+    out = std::move(in);
+}
 
 }  // namespace Effect

@@ -22,6 +22,10 @@ public:
 
     CameraOption();
 
+    // Passes the image on and sets how the object faces and whether its back faces are culled.
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
+
     // Items in declaration order.
     EffectItemSelect orientation{items, L"オブジェクトの向き", 0, orientationList()};
     EffectItemCheck cullBackFaces{items, L"裏面を表示しない", false};

@@ -5,6 +5,7 @@
 
 #include "edit/Scene.h"
 #include "effect/EffectDefine.h"
+#include "media/AudioBuffer.h"
 #include "media/Direct3DService.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
@@ -39,6 +40,44 @@ void FilterObject::preInputVideo(Render::RenderSection& section) {
     section.collectFilterObjects(Render::RenderSection::kVideo);
     section.preInputVideo();
     section.filterObjectMode = 0;
+}
+
+void FilterObject::preInputAudio(Render::RenderSection& section) {
+    section.filterObjectMode = 1;
+    section.collectFilterObjects(Render::RenderSection::kAudio);
+    for (const auto& listed : *section.filterObjects)
+        for (const auto& effect : listed->effects) {
+            if (effect->disable || (effect->kind != kInput && effect->kind != kFilter)) continue;
+            section.activeEffect = effect.get();
+            effect->preInputAudio(section);
+        }
+    section.filterObjectMode = 0;
+}
+
+void FilterObject::controlAudio(Render::RenderSection& section) {
+    section.filterObjectMode = 1;
+    section.groupAudioObject.reset();
+    if (!section.filterObjects) section.collectFilterObjects(Render::RenderSection::kAudio);
+    Media::AudioBuffer* mix = section.audioTarget;
+    if (!mix) return;
+    std::unique_ptr<Media::AudioBuffer> block = mix->clone();
+    for (const auto& listed : *section.filterObjects) {
+        for (const auto& effect : listed->effects) {
+            if (!block) break;
+            if (effect->disable || effect->kind != kFilter || (effect->media & kAudio) == 0) continue;
+            std::unique_ptr<Media::AudioBuffer> out;
+            section.activeEffect = effect.get();
+            effect->filterAudio(out, section, std::move(block));
+            block = std::move(out);
+        }
+    }
+    if (block && block->samples == mix->samples && block->channels == mix->channels) {
+        mix->clear();
+        mix->mixAdd(*block, section.leftGain, section.rightGain);
+        return;
+    }
+    System::Log::warn("Effect::FilterObject::controlAudio",
+                      block ? "different audio buffer size" : "no filter audio buffer");
 }
 
 void FilterObject::controlVideo(Render::RenderSection& section) {

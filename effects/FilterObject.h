@@ -18,9 +18,14 @@ public:
     // The listed filters' pre-input steps, run in filter-object mode: their requests for other moments
     // render the layers above this object rather than the object itself.
     void preInputVideo(Render::RenderSection& section) override;
+    void preInputAudio(Render::RenderSection& section) override;
     // The video filters of this object over a copy of the frame, copied back into the frame. A chain that
     // gives no image, or one of another size, leaves the frame cleared to the background (with a warning).
     void controlVideo(Render::RenderSection& section) override;
+    // The audio filters of this object over a copy of the frame's mix, which the result replaces at the
+    // gains the filters left. A chain that gives no block, or one of another size, keeps the mix (with a
+    // warning).
+    void controlAudio(Render::RenderSection& section) override;
     // The anchors of the video filters for an image of the scene's size.
     void createAnchor(Render::RenderSection& section, std::uint32_t width, std::uint32_t height) override;
     // A neutral view: no placement, opaque, blend mode 0.

@@ -1,6 +1,10 @@
 #include "effects/GroupControl.h"
 
+#include "edit/Object.h"
+#include "effects/ControlMath.h"
+#include "media/RenderBuffer.h"
 #include "render/RenderSection.h"
+#include "render/ViewMatrices.h"
 
 namespace Effect {
 
@@ -9,6 +13,46 @@ void GroupControl::getOutputView(OutputView& out, Render::RenderSection& section
     out.values[OutputView::kPositionX] += static_cast<float>(x.getValue(section));
     out.values[OutputView::kPositionY] += static_cast<float>(y.getValue(section));
     out.values[OutputView::kPositionZ] += static_cast<float>(z.getValue(section));
+}
+
+void GroupControl::controlVideo(Render::RenderSection& section) {
+    using namespace ControlMath;
+    const float px = static_cast<float>(x.getValue(section));
+    const float py = static_cast<float>(y.getValue(section));
+    const float pz = static_cast<float>(z.getValue(section));
+    const float rx = static_cast<float>(rotationX.getValue(section));
+    const float ry = static_cast<float>(rotationY.getValue(section));
+    const float rz = static_cast<float>(rotationZ.getValue(section));
+    const float zoomPercent = static_cast<float>(zoom.getValue(section));
+    const float s = zoomPercent * 0.01f;
+    Media::Matrix4 m =
+        Media::multiplyMatrix(ControlMath::rotationZ(rz * kDegree), ControlMath::rotationY(ry * kDegree));
+    m = Media::multiplyMatrix(m, ControlMath::rotationX(rx * kDegree));
+    m = Media::multiplyMatrix(m, Media::Matrix4::scaling(s, s, s));
+    m = Media::multiplyMatrix(m, Media::Matrix4::translation(px, py, pz));
+    const bool ownFlat = zoomPercent == 100.0f && pz == 0.0f && rz == 0.0f && ry == 0.0f && rx == 0.0f;
+
+    // The walk queues this task while the section still names the enclosing group; its task ran first.
+    const GroupControl* parent = nullptr;
+    const std::shared_ptr<Edit::Object> enclosing = section.view.groupObject();
+    if (enclosing && enclosing != section.currentObject && !enclosing->effects.empty())
+        parent = dynamic_cast<const GroupControl*>(enclosing->effects.front().get());
+    if (parent && parent->projected_) {
+        placement_ = Media::multiplyMatrix(m, parent->placement_);
+        projection_ = parent->projection_;
+        flat_ = parent->flat_ && ownFlat;
+    } else {
+        // The screen projection with its eye 1024 in front of the group's position: the range converges
+        // there rather than at the frame centre, and a point at Z = 0 keeps its pixel.
+        Render::SectionView at = Render::SectionView::initial();
+        at.values[OutputView::kPositionX] = px;
+        at.values[OutputView::kPositionY] = py;
+        const Media::RenderBuffer* frame = section.view.target;
+        placement_ = m;
+        projection_ = frame ? Render::getScreenMatrix(at, frame->width, frame->height) : Media::Matrix4::identity();
+        flat_ = ownFlat;
+    }
+    projected_ = (parent && parent->projected_) || section.view.target != nullptr;
 }
 
 }  // namespace Effect

@@ -8,10 +8,12 @@
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/MoveEffect.h"
 #include "effects/BuiltinEffect.h"
+#include "media/VectorMath.h"
+#include "render/ControlMatrices.h"
 
 namespace Effect {
 
-class GroupControl : public BuiltinEffect<GroupControl, MoveEffect> {
+class GroupControl : public BuiltinEffect<GroupControl, MoveEffect>, public Render::GroupMatrices {
 public:
     static constexpr wchar_t registryName[] = L"グループ制御";
     static constexpr char typeName[] = "class Effect::GroupControl";
@@ -25,6 +27,17 @@ public:
     EffectItemInteger* getLayerRange() override { return &layerRange; }
     // The section's view moved by X, Y and Z: where the control's anchors stand.
     void getOutputView(OutputView& out, Render::RenderSection& section) override;
+    // The frame's placement and projection of the range, combined with the enclosing group's that the
+    // section names. Runs on the video object thread before the tasks of the objects of its range.
+    void controlVideo(Render::RenderSection& section) override;
+
+    const Media::Matrix4& groupPlacement() const override { return placement_; }
+    const Media::Matrix4& groupProjection() const override { return projection_; }
+    bool hasGroupProjection() const override { return projected_; }
+    std::int32_t enclosingGroupLayer() const override { return enclosingLayer_; }
+    void setEnclosingGroupLayer(std::int32_t layer) override { enclosingLayer_ = layer; }
+    // Whether this group and every enclosing one only move in X and Y (the object anchors stay 2-D).
+    bool isFlat() const { return flat_; }
 
     // Items in declaration order.
     EffectItemNumber x{items, L"X", 0, -100000, 100000, 0.01};
@@ -36,6 +49,15 @@ public:
     EffectItemNumber rotationZ{items, L"Z軸回転", 0, -3600, 3600, 0.01};
     EffectItemNumber zoom{items, L"拡大率", 100, 0, 10000, 0.001};  // percent
     EffectItemLayerRange layerRange{items, L"対象レイヤー数"};
+
+private:
+    // Frame state. Until the first controlVideo the group places nothing and the objects keep the screen
+    // projection of their frame.
+    Media::Matrix4 placement_ = Media::Matrix4::identity();
+    Media::Matrix4 projection_ = Media::Matrix4::identity();
+    bool projected_ = false;
+    bool flat_ = true;
+    std::int32_t enclosingLayer_ = -1;
 };
 
 }  // namespace Effect

@@ -13,6 +13,10 @@ public:
 
     MaterialSetting() { declare(kFilter, kVideo, kVideo, L"カメラ制御", false); }
 
+    // Passes the image on and sets the shininess the lighting reads for the object.
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override;
+
     // Items in declaration order.
     EffectItemNumber shininess{items, L"光沢度", 70, 0, 100, 1};  // percent; higher gives sharper highlights
 };

@@ -6,6 +6,7 @@
 
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/ViewOptions.h"
 #include "effect/OutputView.h"
 #include "media/Direct3DService.h"
 #include "media/RenderBuffer.h"
@@ -53,7 +54,8 @@ void MotionBlurFilter::blendInto(Media::ResourceBuffer& trail, Media::ResourceBu
 void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
     if (section.reRender) return;
     Render::RenderVideoWorker* worker = section.worker;
-    if (section.view.cameraObject() && worker && worker->cameraFreeView != 0) {
+    // The free view is the view commands' switch, and only edit-preview frames (with anchors) use it.
+    if (section.view.cameraObject() && section.anchorList && Edit::ViewOptions::instance().cameraFreeView.load() != 0) {
         skip = 1;
         return;
     }

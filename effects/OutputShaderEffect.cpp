@@ -4,6 +4,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "edit/Object.h"
+#include "effects/CameraControl.h"
+#include "effects/CameraOption.h"
 #include "media/AudioBuffer.h"
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
@@ -89,6 +92,24 @@ Shader::RasterizerStateList& OutputShaderEffect::rasterizers() const {
 }
 
 Media::Matrix4 OutputShaderEffect::placementMatrix(const SectionView& view) {
+    if (view.cameraObject() && view.orientation() == CameraOption::kFaceCamera) {
+        const auto camera = view.cameraObject();
+        const auto* control =
+            camera->effects.empty() ? nullptr : dynamic_cast<const CameraControl*>(camera->effects.front().get());
+        if (control) {
+            // The object's own turn is replaced by the one that shows it square to the camera.
+            const auto& v = view.values;
+            Media::Matrix4 m = Media::multiplyMatrix(
+                Media::Matrix4::translation(-v[SectionView::kCenterX], -v[SectionView::kCenterY],
+                                            -v[SectionView::kCenterZ]),
+                Media::Matrix4::scaling(v[SectionView::kScaleX], v[SectionView::kScaleY], v[SectionView::kScaleZ]));
+            m = Media::multiplyMatrix(m, control->facingRotation());
+            m = Media::multiplyMatrix(
+                m, Media::Matrix4::translation(v[SectionView::kPositionX], v[SectionView::kPositionY],
+                                               v[SectionView::kPositionZ]));
+            return Media::multiplyMatrix(m, Render::getCameraMatrix(view));
+        }
+    }
     return Media::multiplyMatrix(Render::getGroupMatrix(view), Render::getCameraMatrix(view));
 }
 
@@ -131,7 +152,7 @@ void OutputShaderEffect::drawObject(RenderSection& section, Media::RenderBuffer&
     const std::int32_t blend = frameBlendMode(view.blendMode());
     uploadObjectConstants(placementMatrix(view), alpha, blend);
     const std::shared_ptr<Media::VertexList>& custom = section.customVertexList;
-    setDrawStates(section.samplerOverride, false, custom != nullptr);
+    setDrawStates(section.samplerOverride, view.cameraObject() && view.cullBackFaces(), custom != nullptr);
     Media::Direct3DService& s = service();
     // The blend modes read what is under the object from a copy: a texture cannot be read and written
     // in one pass.

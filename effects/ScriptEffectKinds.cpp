@@ -99,6 +99,16 @@ void ScriptFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
     }
 }
 
+void CameraScript::preInputVideo(Render::RenderSection& section) {
+    try {
+        // The run context is owned by the run: it goes when the script throws as well.
+        std::unique_ptr<Media::ResourceBuffer> none;
+        runScript(resource ? resource->text : kNoText, none, section, false);
+    } catch (const std::exception& e) {
+        logFailure("Effect::CameraScript::preInputVideo", e);
+    }
+}
+
 void SceneChangeScript::preInputVideo(Render::RenderSection& section) {
     if (!section.worker || !section.scene) return;
     section.preInputBuffer = section.worker->renderSceneBuffer(*section.scene, section.object.firstFrame - 1,

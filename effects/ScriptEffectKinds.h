@@ -49,13 +49,16 @@ public:
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
 };
 
-// Registered here; its run belongs to the camera control.
+// Runs on the camera object in the camera control's first call, after the camera's parameters are stored
+// and before its view-projection is made from them.
 class CameraScript : public ScriptEffectDropFile {
 public:
     explicit CameraScript(const wchar_t* effectName = L"") : ScriptEffectDropFile(effectName, kFilter, kCameraLight) {
         menuGroup = L"カメラ効果";
     }
     std::shared_ptr<EffectBase> newInstance() const override { return std::make_shared<CameraScript>(name); }
+    // A script that fails logs a warning; the camera goes on with its parameters as they stood.
+    void preInputVideo(Render::RenderSection& section) override;
 };
 
 // Draws the frame through its own output (the script's drawing goes through it, see outputToResource).

@@ -1,6 +1,12 @@
 #include "effects/TimeControl.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "edit/Object.h"
+#include "edit/Scene.h"
 #include "effect/Movements.h"
+#include "render/RenderSection.h"
 
 namespace Effect {
 
@@ -9,7 +15,51 @@ TimeControl::TimeControl() {
     subMedia = kSubMediaTime;
 }
 
-void TimeControl::onRegister(EffectDefine& /*define*/) {
+double TimeControl::mapTime(const FrameContext& context, std::int32_t s, std::int32_t e, std::int32_t f,
+                            std::int32_t repeatCount, std::int32_t skip) const {
+    // C++ remainders keep the dividend's sign, as the stepping needs before the object's start.
+    const std::int32_t length = e - s;
+    const std::int32_t offset = f - s;
+    const std::int64_t k = static_cast<std::int64_t>(offset - offset % std::max(skip, 1)) * std::max(repeatCount, 1);
+    const auto g = static_cast<std::int32_t>(s + k % (static_cast<std::int64_t>(length) + 1));
+    const double p = position.getValueAtFrame(context, g);
+    return p * 0.01 * length + s;
+}
+
+void TimeControl::preInputVideo(Render::RenderSection& section) {
+    if (!section.currentObject) return;
+    const Edit::Object& object = *section.currentObject;
+    const double t = mapTime(section, object.start, object.end, section.frame, repeat.value, frameSkip.value);
+    section.time = t;
+    section.frame = static_cast<std::int32_t>(std::trunc(t));
+}
+
+void TimeControl::preInputAudio(Render::RenderSection& section) {
+    if (!section.currentObject) return;
+    const Edit::Object& object = *section.currentObject;
+    const double t = mapTime(section, object.start, object.end, section.frame, repeat.value, 1);
+    section.time = t;
+    section.frame = static_cast<std::int32_t>(std::trunc(t));
+    if (section.scene && section.scene->videoRate > 0) {
+        const Edit::Scene& scene = *section.scene;
+        section.sampleRange.firstSample = static_cast<std::int64_t>(
+            std::round(static_cast<double>(scene.audioRate) * t * scene.videoScale / scene.videoRate));
+    }
+}
+
+void TimeControl::onRegister(EffectDefine& /*define*/) { runOnceAtNormalSpeed(); }
+
+std::shared_ptr<EffectBase> TimeControl::newInstance() const {
+    // 位置 as this effect has it: the registered prototype runs once at normal speed.
+    auto instance = std::make_shared<TimeControl>();
+    if (const MovementBase* movement = position.movement()) instance->position.assignMovement(*movement);
+    instance->position.setPointCount(static_cast<std::uint32_t>(position.values().size()));
+    for (std::size_t i = 0; i < position.values().size(); ++i)
+        instance->position.setValue(position.pointValue(static_cast<std::int64_t>(i)), static_cast<std::int32_t>(i));
+    return instance;
+}
+
+void TimeControl::runOnceAtNormalSpeed() {
     position.assignMovement(Movements::linearSpeed());
     position.setPointCount(2);
     position.setValue(0, 0);

@@ -52,8 +52,12 @@ public:
     std::int32_t totalX = 0, totalY = 0;
     std::int32_t stepX = 0, stepY = 0;
     std::uint32_t key = 0;
-    // Whether the Shift key was down (the snap keeps one axis).
+    // Whether the Shift key was down (the snap keeps one axis), and the Ctrl key.
     bool shift = false;
+    bool ctrl = false;
+    // Set by the effect when the gesture cannot change anything here: the preview shows the not-allowed
+    // cursor.
+    bool notAllowed = false;
 
     // An event of the type for the record: owners, index, flags and geometry copied.
     static AnchorEvent fromItem(AnchorControl* control, const AnchorItem& item, std::uint32_t type);

@@ -329,6 +329,9 @@ void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCac
             const Platform::Gpu::PassScope scope(*Media::Direct3DService::Get().context, "frame clear");
             // The clear below writes every pixel.
             if (!t->texture || t->width != width || t->height != height) t->createTexture2D(width, height, true);
+            // Lights belong to one frame: last frame's records would light this one too.
+            t->lightSources.clear();
+            t->shadowMaps.clear();
             Media::Direct3DService::Get().context->clearRenderTargetView(t->createRenderTargetView(), color.data());
         });
     }

@@ -57,6 +57,9 @@ struct CameraEntry;
 struct SectionView : Effect::OutputView {
     static constexpr int kQuaternionX = 12, kQuaternionY = 13, kQuaternionZ = 14, kQuaternionW = 15;
     static constexpr int kShininess = 17;
+    // How the object faces (an int32 in the float's bits: 0 as placed, 3 towards the camera) and whether
+    // its back faces are culled (0 or 1), set by the camera options.
+    static constexpr int kOrientation = 19, kCullBackFaces = 20;
     // Indices into pointers.
     static constexpr int kCameraObject = 0, kGroupObject = 1, kCompositeObject = 2, kLayerMatrix = 3;
 
@@ -64,6 +67,11 @@ struct SectionView : Effect::OutputView {
 
     // The start of a walk: no placement, opaque, blend mode 0, shininess 0.7.
     static SectionView initial();
+
+    std::int32_t orientation() const { return std::bit_cast<std::int32_t>(values[kOrientation]); }
+    void setOrientation(std::int32_t o) { values[kOrientation] = std::bit_cast<float>(o); }
+    bool cullBackFaces() const { return values[kCullBackFaces] != 0; }
+    void setCullBackFaces(bool cull) { values[kCullBackFaces] = cull ? 1.0f : 0.0f; }
 
     std::shared_ptr<Edit::Object> cameraObject() const { return object(kCameraObject); }
     std::shared_ptr<Edit::Object> groupObject() const { return object(kGroupObject); }

@@ -27,9 +27,20 @@ const Matrix4& identityMatrix() {
     return identity;
 }
 
-const Matrix4& cameraV(const SectionView& view) {
+Matrix4 screenOf(const SectionView& view) {
+    if (!view.target) throw std::runtime_error("Render::RenderSection::getCameraMatrix: no target.");
+    return getScreenMatrix(view, view.target->width, view.target->height);
+}
+
+// A camera that has not computed its matrices shows its range as the frame would without it.
+Matrix4 cameraV(const SectionView& view) {
     const auto* camera = controlOf<CameraMatrices>(view.cameraObject());
-    return camera ? camera->cameraViewProjection() : identityMatrix();
+    return camera && camera->hasCameraProjection() ? camera->cameraViewProjection() : screenOf(view);
+}
+
+const GroupMatrices* projectedGroup(const SectionView& view) {
+    const auto* g = controlOf<GroupMatrices>(view.groupObject());
+    return g && g->hasGroupProjection() ? g : nullptr;
 }
 
 }  // namespace
@@ -80,25 +91,20 @@ Matrix4 getGroupMatrix(const SectionView& view) {
         const auto* c = controlOf<CompositeMatrices>(composite);
         return c ? Media::multiplyMatrix(object, c->compositePlacement()) : object;
     }
-    if (const auto group = view.groupObject()) {
-        const auto* g = controlOf<GroupMatrices>(group);
-        return g ? Media::multiplyMatrix(object, g->groupPlacement()) : object;
-    }
+    if (const auto* g = projectedGroup(view)) return Media::multiplyMatrix(object, g->groupPlacement());
     return object;
 }
 
 Matrix4 getCameraMatrix(const SectionView& view) {
     if (view.cameraObject()) return cameraV(view);
     Matrix4 projection;
-    if (const auto group = view.groupObject()) {
-        const auto* g = controlOf<GroupMatrices>(group);
-        projection = g ? g->groupProjection() : identityMatrix();
-    } else if (const auto composite = view.compositeObject()) {
-        const auto* c = controlOf<CompositeMatrices>(composite);
-        projection = c ? c->compositeProjection() : identityMatrix();
+    const auto* c = controlOf<CompositeMatrices>(view.compositeObject());
+    if (const auto* g = projectedGroup(view)) {
+        projection = g->groupProjection();
+    } else if (c) {
+        projection = c->compositeProjection();
     } else {
-        if (!view.target) throw std::runtime_error("Render::RenderSection::getCameraMatrix: no target.");
-        projection = getScreenMatrix(view, view.target->width, view.target->height);
+        projection = screenOf(view);
     }
     if (const auto layerMatrix = view.layerMatrix())
         projection = Media::multiplyMatrix(projection, layerMatrix->matrix);
@@ -112,11 +118,9 @@ Matrix4 getWorldMatrix(const SectionView& view) {
         const Matrix4& world = c ? c->compositeWorld() : identityMatrix();
         return Media::multiplyMatrix(world, camera ? cameraV(view) : getCameraMatrix(view));
     }
-    const auto group = view.groupObject();
-    const auto* g = controlOf<GroupMatrices>(group);
-    const Matrix4& placement = g ? g->groupPlacement() : identityMatrix();
-    if (camera) return group ? Media::multiplyMatrix(placement, cameraV(view)) : cameraV(view);
-    if (group) return Media::multiplyMatrix(placement, getCameraMatrix(view));
+    const auto* g = projectedGroup(view);
+    if (camera) return g ? Media::multiplyMatrix(g->groupPlacement(), cameraV(view)) : cameraV(view);
+    if (g) return Media::multiplyMatrix(g->groupPlacement(), getCameraMatrix(view));
     return Media::multiplyMatrix(Matrix4::translation(0, 0, -view.values[SectionView::kPositionZ]),
                                  getCameraMatrix(view));
 }
@@ -131,7 +135,9 @@ Matrix4 getLightMatrix(const SectionView& view, const LightRecord& light) {
     const std::array<float, 3> t = camera ? camera->cameraTargetPoint() : std::array<float, 3>{0, 0, 0};
     const Media::Vector3 eye = {t[0] + light.direction[0], t[1] + light.direction[1], t[2] + light.direction[2]};
     const Media::Vector3 r2 = Media::normaliseVector3({t[0] - eye[0], t[1] - eye[1], t[2] - eye[2]});
-    const Media::Vector3 r0 = Media::normaliseVector3(Media::crossVector3({0, 1, 0}, r2));
+    Media::Vector3 r0 = Media::normaliseVector3(Media::crossVector3({0, 1, 0}, r2));
+    // A light straight above or below the target: up would be parallel to the view; (0, 0, 1) takes over.
+    if (r0[0] == 0 && r0[1] == 0 && r0[2] == 0) r0 = Media::normaliseVector3(Media::crossVector3({0, 0, 1}, r2));
     const Media::Vector3 r1 = Media::crossVector3(r2, r0);
     Matrix4 look = Matrix4::identity();
     for (std::size_t i = 0; i < 3; ++i) {

@@ -7,6 +7,7 @@
 
 #include "DrawingFixture.h"
 #include "platform/gpu/GpuTestUtil.h"
+#include "render/AudioTestEffects.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -117,6 +118,60 @@ TEST_F(FilterObjectTest, WithoutFiltersTheFrameStaysAndABlurBlursTheWholeFrameAt
     SetUp();
     setNumber(*build({make(L"ぼかし")}), L"範囲", 1, 1);
     EXPECT_TRUE(imagesMatch(renderFrame(), box1(box1(unfiltered(), true), false), kHalfRelative));
+}
+
+// The audio side: the filters work on the mix of the layers above and their result replaces it, at the
+// gains they leave; the layers below mix in after it. A group-audio control scales what it covers.
+TEST_F(FilterObjectTest, AudioFiltersWorkOnTheMixSoFar) {
+    scene().audioRate = 48000;
+    scene().videoRate = 30;
+    scene().videoScale = 1;
+    struct Case {
+        const char* name;
+        double volume, balance;  // of the filter object's 音量調整 (no filter when volume < 0)
+        bool grouped;            // a グループ制御(音声) at 音量 50 and 左右 50 over the ramp below
+        float left, right;       // gains of the ramp above, and of the ramp below
+        float belowLeft, belowRight;
+    };
+    const Case cases[] = {
+        {"音量 50 halves the mix above", 50, 0, false, 0.5f, 0.5f, 1, 1},
+        {"no filter leaves it", -1, 0, false, 1, 1, 1, 1},
+        {"balance to the right", 100, 50, false, 0.5f, 1, 1, 1},
+        {"an audio group below at 50 / 50", 100, 0, true, 1, 1, 0.25f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene().clear();
+        auto above = scene().createEmptyObject(0, 0, 99);
+        above->effects.push_back(std::make_shared<AudioTest::RampInput>());
+        above->effects.push_back(make(L"音声再生"));
+        auto control = scene().createEmptyObject(1, 0, 99);
+        control->effects.push_back(make(L"フィルタオブジェクト"));
+        if (c.volume >= 0) {
+            control->effects.push_back(make(L"音量調整"));
+            setNumber(*control, L"音量", c.volume, 1);
+            setNumber(*control, L"左右", c.balance, 1);
+        }
+        if (c.grouped) {
+            auto group = scene().createEmptyObject(2, 0, 99);
+            group->effects.push_back(make(L"グループ制御(音声)"));
+            setNumber(*group, L"音量", 50, 0);
+            setNumber(*group, L"左右", 50, 0);
+        }
+        auto below = scene().createEmptyObject(3, 0, 99);
+        below->effects.push_back(std::make_shared<AudioTest::RampInput>());
+        below->effects.push_back(make(L"音声再生"));
+        refreshLanes();
+        Media::AudioBuffer block;
+        render->audio().renderScene(scene(), 2, block);
+        render->audio().objectThread().flush();
+        ASSERT_EQ(block.samples, 1600u);
+        for (std::uint32_t i : {0u, 799u}) {
+            const float v = 3200.0f + float(i);
+            EXPECT_FLOAT_EQ(block.getChannel(0)[i], (c.left + c.belowLeft) * v) << "sample " << i;
+            EXPECT_FLOAT_EQ(block.getChannel(1)[i], -(c.right + c.belowRight) * v) << "sample " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "DrawingFixture.h"
+#include "edit/ViewOptions.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/Movements.h"
 #include "effects/MotionBlurFilter.h"
+#include "render/AnchorList.h"
 #include "render/CacheService.h"
 #include "support/LogCapture.h"
 
@@ -109,8 +111,12 @@ TEST_F(MotionBlurFilterTest, UnderACameraWithTheFreeViewItPassesThrough) {
     section.setCurrentObject(object);
     section.time = 30;
     section.frame = 30;
-    render->video().cameraFreeView = 1;
+    // The switch the view commands set, in an edit-preview frame (one with anchors).
+    Anchor::AnchorList anchors;
+    section.anchorList = &anchors;
+    Edit::ViewOptions::instance().cameraFreeView = 1;
     blur->preInputVideo(section);
+    Edit::ViewOptions::instance().cameraFreeView = 0;
     EXPECT_EQ(blur->skip, 1);
     std::unique_ptr<Media::ResourceBuffer> input = MediaTest::makeBuffer(uniform(4, 4, {1, 1, 1, 1}));
     const Media::ResourceBuffer* const address = input.get();

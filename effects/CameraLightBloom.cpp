@@ -1,0 +1,88 @@
+#include "effects/CameraLightBloom.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "effectShaders.h"
+#include "effects/LightPasses.h"
+#include "media/Direct3DService.h"
+#include "media/RenderBuffer.h"
+#include "media/ResourceBuffer.h"
+#include "media/pipeline/BlendStateList.h"
+#include "media/pipeline/BuiltinShaderList.h"
+#include "render/RenderSection.h"
+#include "system/Exception.h"
+
+namespace Effect {
+
+namespace {
+
+constexpr const char* kPlace = "Effect::CameraLightBloom::controlVideo";
+// Built-in copy shader; blend state: colour × factor added, alpha by the source alpha times the factor.
+constexpr std::uint32_t kCopyShader = 2;
+constexpr std::size_t kBlendAddByFactor = 14;
+
+void load(Media::PixelShader& shader, const char* entry) {
+    const Platform::Gpu::EmbeddedShader* code =
+        effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "CameraLightBloom.hlsl", entry);
+    if (!code) throw System::Exception::fromMessage(kPlace, "shader not embedded.", entry);
+    shader.loadFromMemory(code->data(), code->size());
+}
+
+struct BoxConstants {
+    std::int32_t range = 0;
+    float divive = 1;
+    float padding[2] = {0, 0};
+};
+static_assert(sizeof(BoxConstants) == 16);
+
+}  // namespace
+
+std::shared_ptr<CameraLightBloom::CommonResource> CameraLightBloom::makeCommonResource() {
+    if (!Media::Direct3DService::instance()) return nullptr;
+    auto shared = std::make_shared<CommonResource>();
+    load(shared->boxHorizontal, "boxHorizontal");
+    load(shared->boxVertical, "boxVertical");
+    return shared;
+}
+
+std::array<std::int32_t, 5> CameraLightBloom::radii(std::int32_t r) { return {r / 16, r / 16, r / 8, r / 4, r / 2}; }
+
+void CameraLightBloom::controlVideo(Render::RenderSection& section) {
+    const float s = static_cast<float>(strength.getValue(section) * 0.01);
+    const auto r = static_cast<std::int32_t>(std::lround(spread.getValue(section)));
+    Media::RenderBuffer* frame = section.view.target;
+    if (!(s > 0) || r < 1 || !frame || !frame->texture) return;
+    CommonResource* shared = commonResource();
+    Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
+    Media::Direct3DService& service = Media::Direct3DService::Get();
+    if (!shared || !list || !service.blendStates)
+        throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
+
+    std::unique_ptr<Media::ResourceBuffer> a;
+    {
+        std::unique_ptr<Media::ResourceBuffer> copy = frame->copyToResource(true);
+        a = LightPasses::extractLight(*copy, 1.0f, 1.0f, 1.0f);
+    }
+    Media::ResourceBuffer b(a->width, a->height);
+    const float weight = static_cast<float>(r) * s / 800.0f;
+    const float factor[4] = {weight, weight, weight, weight};
+    const std::shared_ptr<Platform::Gpu::BlendState> add = service.blendStates->get(kBlendAddByFactor);
+    const std::array<std::int32_t, 5> steps = radii(r);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const std::int32_t k = steps[i];
+        if (k > 0) {
+            BoxConstants constants;
+            constants.range = k;
+            constants.divive = 1.0f / static_cast<float>(2 * k + 1);
+            std::memcpy(list->smallConstants.data.bytes, &constants, sizeof(constants));
+            list->smallConstants.update();
+            service.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &list->smallConstants.buffer);
+            shared->boxHorizontal.drawNoConstant(b, *a, nullptr);
+            shared->boxVertical.drawNoConstant(*a, b, nullptr);
+        }
+        if (i > 0) list->pixelShader(kCopyShader).drawToRenderBlendFactor(*frame, *a, add, factor);
+    }
+}
+
+}  // namespace Effect

@@ -1,0 +1,172 @@
+// The camera control in the edit preview: its camera anchor (kind 15) with the eye's place around the
+// target, the drag that orbits, pans and dollies the camera or the free-view camera, the rule that says
+// which parameter points a drag may change, and the not-allowed answer when it may not.
+
+#include <cmath>
+
+#include "DrawingFixture.h"
+#include "edit/ViewOptions.h"
+#include "effect/Movements.h"
+#include "effects/CameraControl.h"
+#include "render/AnchorControl.h"
+#include "render/AnchorList.h"
+
+namespace {
+
+using namespace DrawTest;
+using Effect::CameraControl;
+
+class CameraAnchorsTest : public Drawing {
+protected:
+    void TearDown() override {
+        Edit::ViewOptions::instance().reset();
+        Drawing::TearDown();
+    }
+    std::shared_ptr<Edit::Object> addCamera() {
+        auto object = scene().createEmptyObject(0, 0, 99);
+        object->effects.push_back(make(L"カメラ制御"));
+        refreshLanes();
+        return object;
+    }
+    // The anchors of an edit-preview frame.
+    std::vector<Anchor::AnchorItem> previewAnchors(std::int32_t frame = 0) {
+        std::vector<Anchor::AnchorItem> items;
+        render->video().requestRenderingFrame(
+            Render::kTaskEditPreview, scene().id, frame,
+            [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) { items = list.items; });
+        render->video().flush();
+        return items;
+    }
+    static const Anchor::AnchorItem* cameraAnchor(const std::vector<Anchor::AnchorItem>& items) {
+        for (const auto& item : items)
+            if (item.kind == Anchor::AnchorKind::kCameraView) return &item;
+        return nullptr;
+    }
+};
+
+TEST_F(CameraAnchorsTest, TheCameraAnchorCarriesTheEyesPlaceAroundTheTarget) {
+    auto camera = addCamera();
+    addObject(1, columns());
+    const auto items = previewAnchors();
+    const Anchor::AnchorItem* anchor = cameraAnchor(items);
+    ASSERT_NE(anchor, nullptr);
+    // Eye (0, 0, −1024) before the target at the origin: a quarter turn from +Y, looking along +Z.
+    EXPECT_NEAR(anchor->base.x, 1.5707964f, 1e-6);
+    EXPECT_NEAR(std::abs(anchor->base.y), 3.1415927f, 1e-6);
+    EXPECT_FLOAT_EQ(anchor->base.z, 1024);
+    EXPECT_EQ(anchor->base.w, 0);
+    EXPECT_EQ(anchor->index, 0u);
+    EXPECT_EQ(anchor->flags, Anchor::AnchorFlag::kRawDelta);
+    bool icon = false;
+    for (const auto& item : items) icon = icon || item.index == Anchor::kCameraViewIconIndex;
+    EXPECT_TRUE(icon);
+}
+
+TEST_F(CameraAnchorsTest, DragsOrbitPanAndDollyTheCamera) {
+    struct Case {
+        const char* name;
+        int dx, dy;
+        bool shift, ctrl;
+        Media::Float4 eye;  // expected afterwards
+    };
+    // From eye (0, 0, −1024): 500 pixels sideways turn the camera a quarter round (500 × 2π × 0.0005),
+    // 1000 half round.
+    const Case cases[] = {
+        {"orbit a quarter round", 500, 0, false, false, {-1024, 0, 0, 1}},
+        {"orbit half round", 1000, 0, false, false, {0, 0, 1024, 1}},
+        {"dolly 8 per pixel", 0, 16, false, true, {0, 0, -1152, 1}},
+        {"dolly stops at 4", 0, -1000, false, true, {0, 0, -4, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene().clear();
+        auto camera = addCamera();
+        addObject(1, columns());
+        const Anchor::AnchorItem* anchor = nullptr;
+        const auto items = previewAnchors();
+        anchor = cameraAnchor(items);
+        ASSERT_NE(anchor, nullptr);
+        Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(nullptr, *anchor, Anchor::AnchorEvent::kRightPress);
+        event.stepX = c.dx;
+        event.stepY = c.dy;
+        event.shift = c.shift;
+        event.ctrl = c.ctrl;
+        ASSERT_TRUE(camera->effects[0]->anchorEvent(event));
+        EXPECT_FALSE(event.notAllowed);
+        auto& control = dynamic_cast<CameraControl&>(*camera->effects[0]);
+        EXPECT_NEAR(control.x.pointValue(0), c.eye.x, 0.02);
+        EXPECT_NEAR(control.y.pointValue(0), c.eye.y, 0.02);
+        EXPECT_NEAR(control.z.pointValue(0), c.eye.z, 0.02);
+    }
+}
+
+TEST(CameraOrbit, PitchStaysOffTheVerticalAndPanMovesTargetAndOffset) {
+    CameraControl::Orbit orbit = CameraControl::Orbit::around({0, 0, -100, 1}, {0, 0, 0, 1}, {0, 0, 0, 1});
+    CameraControl::orbitStep(orbit, 0, 100000, false, false, {});
+    EXPECT_FLOAT_EQ(orbit.pitch, 3.1405928f);
+    CameraControl::orbitStep(orbit, 0, -1000000, false, false, {});
+    EXPECT_FLOAT_EQ(orbit.pitch, 0.001f);
+    const Media::Float4 eye = orbit.eye();
+    EXPECT_TRUE(std::isfinite(eye.x) && std::isfinite(eye.z));
+    CameraControl::orbitStep(orbit, 3, 4, true, false, {5, 6, 7, 0});
+    EXPECT_FLOAT_EQ(orbit.target.x, 5);
+    EXPECT_FLOAT_EQ(orbit.offset.z, 7);
+    EXPECT_FLOAT_EQ(orbit.pitch, 0.001f);  // a pan does not turn
+}
+
+TEST(CameraChangeable, PointsOfRowsThatFollowTheSections) {
+    CameraControl camera;
+    struct Case {
+        const char* name;
+        std::size_t xPoints;
+        std::uint32_t index;
+        std::int32_t boundaries;
+        bool changeable;
+    };
+    const Case cases[] = {
+        {"one value: every point", 1, Anchor::kObjectIndex, 1, true},
+        {"two values: not every point at once", 2, Anchor::kObjectIndex, 0, false},
+        {"the start always", 2, 0, 3, true},
+        {"the end always", 2, 4, 3, true},
+        {"a middle point with a value per point", 5, 2, 3, true},
+        {"a middle point of a two-point row", 2, 2, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera.x.assignMovement(*Effect::Movements::builtin()[2]);
+        camera.x.setPointCount(static_cast<std::uint32_t>(c.xPoints));
+        EXPECT_EQ(camera.isChangeable(c.index, c.boundaries), c.changeable);
+    }
+}
+
+TEST_F(CameraAnchorsTest, AFixedRowPointIsNotAllowedAndInFreeViewTheFreeCameraMoves) {
+    auto camera = addCamera();
+    addObject(1, columns());
+    auto& control = dynamic_cast<CameraControl&>(*camera->effects[0]);
+    const auto items = previewAnchors();
+    ASSERT_NE(cameraAnchor(items), nullptr);
+    Anchor::AnchorEvent event =
+        Anchor::AnchorEvent::fromItem(nullptr, *cameraAnchor(items), Anchor::AnchorEvent::kRightPress);
+    event.index = Anchor::kObjectIndex;
+    control.x.assignMovement(*Effect::Movements::builtin()[2]);
+    control.x.setPointCount(2);
+    event.stepX = 10;
+    ASSERT_TRUE(control.anchorEvent(event));
+    EXPECT_TRUE(event.notAllowed);
+    EXPECT_EQ(control.x.pointValue(0), 0);
+
+    // In free view the items stay; the free camera turns, its target kept at least 256 away.
+    Edit::ViewOptions::instance().cameraFreeView = 1;
+    Anchor::AnchorEvent free =
+        Anchor::AnchorEvent::fromItem(nullptr, *cameraAnchor(items), Anchor::AnchorEvent::kRightPress);
+    free.stepY = -1000;
+    free.ctrl = true;
+    ASSERT_TRUE(control.anchorEvent(free));
+    EXPECT_FALSE(free.notAllowed);
+    EXPECT_EQ(control.z.pointValue(0), -1024);
+    const Effect::CameraParameters moved = CameraControl::readFreeView(scene());
+    EXPECT_FLOAT_EQ(moved.eye.z, -4);
+    EXPECT_NEAR(moved.target.z - moved.eye.z, 256, 1e-3);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// カメラ制御 through the render service, and its camera maths: a default camera shows its range exactly as
+// the frame without it; the focal distance, the view along +Z for a target at the eye, the target that
+// follows the camera on its own layer, the roll and a view straight down are checked on the matrices.
+
+#include <cmath>
+
+#include "DrawingFixture.h"
+#include "effects/CameraControl.h"
+#include "effects/CameraLight.h"
+#include "effects/CameraOption.h"
+
+namespace {
+
+using namespace DrawTest;
+using Effect::CameraControl;
+using Effect::CameraParameters;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfRelative;
+
+Media::Float4 project(const Media::Matrix4& m, Media::Float4 p) {
+    Media::Float4 q = Media::transformVector4(p, m);
+    return {q.x / q.w, q.y / q.w, q.z / q.w, 1};
+}
+
+class CameraControlTest : public Drawing {
+protected:
+    std::shared_ptr<Edit::Object> addCamera(std::int32_t layer) {
+        auto object = scene().createEmptyObject(layer, 0, 99);
+        object->effects.push_back(make(L"カメラ制御"));
+        refreshLanes();
+        return object;
+    }
+};
+
+TEST_F(CameraControlTest, AtItsDefaultsTheFrameIsUnchanged) {
+    auto camera = addCamera(0);
+    auto a = addObject(1, columns());
+    setNumber(*a, L"X", -12);
+    auto square = addObject(2, checker(6, 6));
+    setNumber(*square, L"X", 9);
+    setNumber(*square, L"透明度", 50);
+    camera->effects[0]->disable = 1;
+    const Image without = renderFrame();
+    camera->effects[0]->disable = 0;
+    ASSERT_TRUE(imagesMatch(
+        without,
+        placedOver(placedOver(backgroundImage(), columns(), 32 - 12 - 2, 17), checker(6, 6), 32 + 9 - 3, 15, 0.5f),
+        kHalfRelative));
+    EXPECT_TRUE(imagesMatch(renderFrame(), without, kHalfRelative));
+}
+
+TEST_F(CameraControlTest, TiltRollsThePictureAQuarterTurn) {
+    auto camera = addCamera(0);
+    setNumber(*camera, L"傾き", 90, 0);
+    addObject(1, columns());
+    // Scene Y grows downwards, so the roll turns a point on the right of the centre down: the picture
+    // turns a quarter clockwise.
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), turnedColumns(), 31, 16), kHalfRelative));
+}
+
+TEST_F(CameraControlTest, EveryFrameStartsWithoutTheLightsOfTheLastOne) {
+    auto camera = addCamera(0);
+    camera->effects.push_back(make(L"並行光源(カメラ制御)"));
+    camera->effects.push_back(make(L"環境光(カメラ制御)"));
+    addObject(1, columns());
+    for (int frame = 0; frame < 3; ++frame) {
+        std::size_t lights = 0, slots = 0;
+        render->video().requestRenderingFrame(Render::kTaskOther, scene().id, frame,
+                                              [&](std::int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
+                                                  lights = buffer.lightSources.size();
+                                                  slots = buffer.shadowMaps.size();
+                                              });
+        render->video().flush();
+        EXPECT_EQ(lights, 2u) << "frame " << frame;
+        EXPECT_EQ(slots, 2u) << "frame " << frame;
+    }
+}
+
+TEST_F(CameraControlTest, AnObjectSetToFaceTheCameraStaysSquareToItFromTheSide) {
+    // The camera looks along −X from the right: a plain object is seen edge on, a facing one square.
+    auto camera = addCamera(0);
+    setNumber(*camera, L"X", 1024, 0);
+    setNumber(*camera, L"Z", 0, 0);
+    auto facing = addObject(1, checker(8, 6), L"標準描画", {make(L"カメラ制御オプション")});
+    dynamic_cast<Effect::CameraOption&>(*facing->effects[2]).orientation.value = Effect::CameraOption::kFaceCamera;
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), checker(8, 6), 28, 15), kHalfRelative));
+    dynamic_cast<Effect::CameraOption&>(*facing->effects[2]).orientation.value = 0;
+    EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
+}
+
+TEST(CameraMaths, FocalDistanceAndViewDirections) {
+    EXPECT_FLOAT_EQ(CameraControl::focalDistance(90, 1080), 540);
+    EXPECT_FLOAT_EQ(CameraControl::focalDistance(0, 1080), 1024);
+
+    // The default camera shows the plane Z = 0 at pixel size: (100, 50) is clip (100 / 960, −50 / 540).
+    const CameraParameters defaults;
+    const Media::Float4 p = project(CameraControl::viewProjection(defaults, 1920, 1080), {100, 50, 0, 1});
+    EXPECT_NEAR(p.x, 100.0f / 960, 1e-6);
+    EXPECT_NEAR(p.y, -50.0f / 540, 1e-6);
+    EXPECT_NEAR(p.z, 0.05f, 1e-6);
+
+    struct Case {
+        const char* name;
+        Media::Float4 eye, target;
+        // A point one unit from the eye along the expected direction: in view space at (0, 0, 1).
+        Media::Float4 ahead;
+    };
+    const Case cases[] = {
+        {"target equal to the eye looks along +Z", {5, 6, 7, 1}, {5, 6, 7, 1}, {5, 6, 8, 1}},
+        {"straight down", {0, -1000, 0, 1}, {0, 0, 0, 1}, {0, -999, 0, 1}},
+        {"straight up", {0, 1000, 0, 1}, {0, 0, 0, 1}, {0, 999, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CameraParameters camera;
+        camera.eye = c.eye;
+        camera.target = c.target;
+        const Media::Matrix4 v = CameraControl::viewMatrix(camera);
+        for (const auto& row : v.m)
+            for (float f : row) EXPECT_TRUE(std::isfinite(f));
+        const Media::Float4 q = Media::transformVector4(c.ahead, v);
+        EXPECT_NEAR(q.x, 0, 1e-4);
+        EXPECT_NEAR(q.y, 0, 1e-4);
+        EXPECT_NEAR(q.z, 1, 1e-4);
+        // The matrix keeps its rank: a sideways point stays off the axis.
+        const Media::Float4 side = Media::transformVector4({c.ahead.x + 1, c.ahead.y, c.ahead.z + 1, 1}, v);
+        EXPECT_GT(std::abs(side.x) + std::abs(side.y), 0.5f);
+    }
+}
+
+TEST_F(CameraControlTest, TargetOnTheCamerasOwnLayerMovesWithIt) {
+    auto camera = addCamera(0);
+    auto& control = dynamic_cast<CameraControl&>(*camera->effects[0]);
+    control.targetLayer.setValue(1, 0);  // the camera's own layer, 1-based
+    setNumber(*camera, L"目標Z", 1024, 0);
+    setNumber(*camera, L"X", 30, 0);
+    addObject(1, columns());
+    renderFrame();
+    // Eye (30, 0, −1024), target (30, 0, 0): still straight ahead, the picture 30 to the left.
+    EXPECT_FLOAT_EQ(control.viewDirection().x, 0);
+    EXPECT_FLOAT_EQ(control.viewDirection().z, 1024);
+    EXPECT_FLOAT_EQ(control.parameters().target.x, 30);
+}
+
+TEST(CameraMaths, ALightStraightAboveOrBelowTheTargetHasAWholeShadowMatrix) {
+    auto camera = std::make_shared<Edit::Object>();
+    camera->effects.push_back(std::make_shared<CameraControl>());
+    Render::SectionView view = Render::SectionView::initial();
+    view.setCameraObject(camera);
+    for (const float y : {1.0f, -1.0f}) {
+        SCOPED_TRACE(y);
+        Render::LightRecord light;
+        light.direction[1] = y;
+        light.range = light.depth = 20000;
+        const Media::Matrix4 m = Render::getLightMatrix(view, light);
+        float determinant = 0;
+        Media::invertMatrix(m, &determinant);
+        for (const auto& row : m.m)
+            for (float f : row) EXPECT_TRUE(std::isfinite(f));
+        EXPECT_NE(determinant, 0);
+    }
+}
+
+TEST(CameraLightRecord, ItemsGiveTheRecord) {
+    const std::array<float, 4> white = {1, 1, 1, 1};
+    struct Case {
+        const char* name;
+        float latitude, brightness;
+        bool shadow;
+        std::int32_t kind;
+        float direction[3], colour, flat;
+    };
+    const Case cases[] = {
+        {"defaults", 0, 50, true, 2, {0, 0, -1}, 0.5f, 0.5f},
+        {"明るさ 200", 0, 200, true, 2, {0, 0, -1}, 2, 0},
+        {"no shadow", 0, 100, false, 1, {0, 0, -1}, 1, 0},
+        {"from straight above", 90, 50, true, 2, {0, -1, 0}, 0.5f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Media::LightSource r =
+            Effect::CameraLight::makeRecord(c.latitude, 0, 0, c.brightness, white, c.shadow, 20000);
+        EXPECT_EQ(r.type, c.kind);
+        EXPECT_NEAR(std::abs(r.pos[0]), std::abs(c.direction[0]), 1e-6);
+        EXPECT_NEAR(std::abs(r.pos[1]), std::abs(c.direction[1]), 1e-6);
+        EXPECT_NEAR(r.pos[2], c.direction[2], 1e-6);
+        EXPECT_FLOAT_EQ(r.col[0], c.colour);
+        EXPECT_FLOAT_EQ(r.col[3], c.flat);
+        EXPECT_FLOAT_EQ(r.range, 20000);
+        EXPECT_FLOAT_EQ(r.depth, 20000);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// A camera script on a camera object in whole frames: it runs in the camera's first call, and one that
+// fails logs one WARN line a frame while the camera still shows its range.
+
+#include <optional>
+
+#include "DrawingFixture.h"
+#include "app/ScriptHooks.h"
+#include "effects/ScriptEffectKinds.h"
+#include "script/ScriptService.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using namespace DrawTest;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfRelative;
+
+class CameraScriptFrameTest : public Drawing {
+protected:
+    void SetUp() override {
+        scripts.emplace();
+        App::installScriptHooks();
+        Drawing::SetUp();
+    }
+    void TearDown() override {
+        Drawing::TearDown();
+        App::removeScriptHooks();
+        scripts.reset();
+    }
+    std::shared_ptr<Effect::EffectBase> cameraScript(const std::string& text) {
+        prototype = std::make_shared<Effect::CameraScript>();
+        prototype->createCommonResource();
+        prototype->setScriptSource({L"Camera", text}, L"/s", nullptr, nullptr);
+        auto instance = prototype->newInstance();
+        instance->shareResource(*prototype);
+        return instance;
+    }
+    std::size_t warningsWith(const ::Test::LogCapture& log, const char* text) {
+        std::size_t n = 0;
+        for (const auto& entry : log.ofType("WARN"))
+            if (entry.message.find("script exception: ") != std::string::npos &&
+                entry.message.find(text) != std::string::npos)
+                ++n;
+        return n;
+    }
+    std::optional<System::Singleton<Plugin::ScriptService>> scripts;
+    std::shared_ptr<Effect::CameraScript> prototype;
+};
+
+TEST_F(CameraScriptFrameTest, AFailingScriptWarnsOnceAFrameAndTheCameraStillShowsItsRange) {
+    auto camera = scene().createEmptyObject(0, 0, 99);
+    camera->effects.push_back(make(L"カメラ制御"));
+    camera->effects.push_back(cameraScript("error('camera broken')\n"));
+    addObject(1, columns());
+    ::Test::LogCapture log;
+    const Image expected = placedOver(backgroundImage(), columns(), 30, 17);
+    EXPECT_TRUE(imagesMatch(renderFrame(0), expected, kHalfRelative));
+    EXPECT_TRUE(imagesMatch(renderFrame(1), expected, kHalfRelative));
+    EXPECT_EQ(warningsWith(log, "camera broken"), 2u);
+}
+
+TEST_F(CameraScriptFrameTest, TheScriptRunsInTheCamerasFirstCall) {
+    auto camera = scene().createEmptyObject(0, 0, 99);
+    camera->effects.push_back(make(L"カメラ制御"));
+    // The script's own error names the frame it ran at: it ran once for the frame.
+    camera->effects.push_back(cameraScript("error('ran at ' .. obj.frame)\n"));
+    addObject(1, columns());
+    ::Test::LogCapture log;
+    renderFrame(3);
+    EXPECT_EQ(warningsWith(log, "ran at 3"), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// グループ制御 through the render service: the objects of its range are moved, turned and scaled as one
+// body and seen with a perspective centred on the group's position; a group at its defaults leaves the
+// frame exactly as it is without one.
+
+#include "DrawingFixture.h"
+#include "effects/GroupControl.h"
+
+namespace {
+
+using namespace DrawTest;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfRelative;
+
+class GroupControlTest : public Drawing {
+protected:
+    std::shared_ptr<Edit::Object> addGroup(std::int32_t layer, std::int32_t layers = 0) {
+        auto object = scene().createEmptyObject(layer, 0, 99);
+        object->effects.push_back(make(L"グループ制御"));
+        object->effects[0]->getLayerRange()->value = layers;
+        refreshLanes();
+        return object;
+    }
+    // The scene without the group's object: what the frame is compared with.
+    Image renderWithout(const std::shared_ptr<Edit::Object>& group) {
+        group->effects[0]->disable = 1;
+        Image image = renderFrame();
+        group->effects[0]->disable = 0;
+        return image;
+    }
+};
+
+TEST_F(GroupControlTest, AtItsDefaultsTheFrameIsUnchanged) {
+    auto group = addGroup(0);
+    auto a = addObject(1, columns());
+    setNumber(*a, L"X", -12);
+    auto b = addObject(2, checker(6, 4));
+    setNumber(*b, L"X", 9);
+    setNumber(*b, L"Y", 5);
+    setNumber(*b, L"透明度", 50);
+    const Image without = renderWithout(group);
+    ASSERT_TRUE(imagesMatch(without,
+                            placedOver(placedOver(backgroundImage(), columns(), 32 - 12 - 2, 17), checker(6, 4),
+                                       32 + 9 - 3, 18 + 5 - 2, 0.5f),
+                            kHalfRelative));
+    EXPECT_TRUE(imagesMatch(renderFrame(), without, kHalfRelative));
+}
+
+TEST_F(GroupControlTest, MovesScalesAndCoversItsRange) {
+    // Each case against the same two objects placed by themselves where the group puts them.
+    struct Case {
+        const char* name;
+        double x, zoom;
+        std::int32_t layers;
+        double x2, zoom2, x3, zoom3;
+    };
+    const Case cases[] = {
+        {"moved, every following layer", 6, 100, 0, 6 - 8, 100, 6 + 8, 100},
+        {"one layer only", 6, 100, 1, 6 - 8, 100, 8, 100},
+        {"doubled about the group's position", 4, 200, 0, 4 - 16, 200, 4 + 16, 200},
+        {"zoom 0 collapses onto the position", 0, 0, 1, 0, 0, 8, 100},
+    };
+    const Image red = uniform(4, 2, {1, 0, 0, 1}), blue = uniform(4, 2, {0, 0, 1, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene().clear();
+        auto group = addGroup(0, c.layers);
+        setNumber(*group, L"X", c.x, 0);
+        setNumber(*group, L"拡大率", c.zoom, 0);
+        setNumber(*addObject(1, red), L"X", -8);
+        setNumber(*addObject(2, blue), L"X", 8);
+        const Image grouped = renderFrame();
+
+        scene().clear();
+        auto a = addObject(1, red);
+        setNumber(*a, L"X", c.x2);
+        setNumber(*a, L"拡大率", c.zoom2);
+        auto b = addObject(2, blue);
+        setNumber(*b, L"X", c.x3);
+        setNumber(*b, L"拡大率", c.zoom3);
+        EXPECT_TRUE(imagesMatch(grouped, renderFrame(), kHalfRelative));
+    }
+    // The reference itself is where it should be: the one-layer case leaves the blue object at X = 8.
+    EXPECT_EQ(pixelOf(renderFrame(), 32 + 8, 18), (Px{0, 0, 1, 1}));
+}
+
+TEST_F(GroupControlTest, NestedGroupsCombineInnerFirst) {
+    auto outer = addGroup(0);
+    setNumber(*outer, L"X", 4, 0);
+    setNumber(*outer, L"拡大率", 200, 0);
+    auto inner = addGroup(1);
+    setNumber(*inner, L"X", 3, 0);
+    addObject(2, checker(4, 2));
+    const Image nested = renderFrame();
+    // The object at the inner group's 3, doubled about the outer position and moved by 4: 4 + 2 × 3.
+    scene().clear();
+    auto alone = addObject(2, checker(4, 2));
+    setNumber(*alone, L"X", 10);
+    setNumber(*alone, L"拡大率", 200);
+    EXPECT_TRUE(imagesMatch(nested, renderFrame(), kHalfRelative));
+}
+
+TEST_F(GroupControlTest, TurnedAboutItsOwnPositionWithItsOwnPerspective) {
+    // Turned 30° about the vertical through X = 20 the range looks like one object placed there and
+    // turned by itself: the screen projection of an object converges on that object's position.
+    auto group = addGroup(0);
+    setNumber(*group, L"X", 20, 0);
+    setNumber(*group, L"Y軸回転", 30, 0);
+    addObject(1, checker(12, 8));
+    const Image turned = renderFrame();
+
+    scene().clear();
+    auto alone = addObject(1, checker(12, 8));
+    setNumber(*alone, L"X", 20);
+    setNumber(*alone, L"Y軸回転", 30);
+    const Image reference = renderFrame();
+    EXPECT_TRUE(imagesMatch(turned, reference, kHalfRelative));
+    // And it is narrower than the flat checker: the turn did happen.
+    EXPECT_FALSE(imagesMatch(turned, placedOver(backgroundImage(), checker(12, 8), 32 + 20 - 6, 14), kHalfRelative));
+}
+
+TEST(GroupControlMatrices, ValidOnlyAfterAFrameAndIdentityBefore) {
+    Effect::GroupControl group;
+    EXPECT_FALSE(group.hasGroupProjection());
+    const Media::Matrix4 identity = Media::Matrix4::identity();
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(group.groupPlacement().m[i][j], identity.m[i][j]);
+    EXPECT_EQ(group.enclosingGroupLayer(), -1);
+    EXPECT_TRUE(group.isFlat());
+}
+
+}  // namespace

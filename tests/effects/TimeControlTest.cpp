@@ -1,0 +1,93 @@
+// 時間制御(オブジェクト) in the program's walks: the layers of its range are looked up and timed at the
+// moment its 位置 shows, repeated by 繰り返し and stepped by コマ落ち; the audio walk reads the sound from
+// that moment without the stepping.
+
+#include "DrawingFixture.h"
+#include "effect/EffectItemInteger.h"
+#include "effects/TimeControl.h"
+#include "render/AudioTestEffects.h"
+
+namespace {
+
+using namespace DrawTest;
+
+class TimeControlTest : public Drawing {
+protected:
+    void SetUp() override {
+        Drawing::SetUp();
+        scene().audioRate = 48000;
+        scene().videoRate = 30;
+        scene().videoScale = 1;
+    }
+    // A time control over frames 100 to 199 and every following layer.
+    Effect::TimeControl& addTimeControl(std::int32_t repeat, std::int32_t skip) {
+        auto object = scene().createEmptyObject(0, 100, 199);
+        control_ = object;
+        object->effects.push_back(make(L"時間制御(オブジェクト)"));
+        auto& control = dynamic_cast<Effect::TimeControl&>(*object->effects[0]);
+        control.repeat.value = repeat;
+        control.frameSkip.value = skip;
+        refreshLanes();
+        return control;
+    }
+    void removeTimeControl() {
+        scene().detachObject(*control_);
+        refreshLanes();
+    }
+    std::shared_ptr<Edit::Object> control_;
+    // The frame the object below is drawn at when the scene shows `frame`.
+    std::int32_t shownFrame(std::int32_t frame) {
+        std::int32_t seen = -1;
+        inputs.front()->onInput = [&](Render::RenderSection& section) {
+            seen = section.frame;
+            return MediaTest::makeBuffer(columns());
+        };
+        renderFrame(frame);
+        return seen;
+    }
+};
+
+TEST_F(TimeControlTest, MapsTheFramesOfItsRange) {
+    struct Case {
+        const char* name;
+        std::int32_t repeat, skip;
+        double from, to;                                  // 位置 at the object's start and end
+        std::vector<std::array<std::int32_t, 2>> frames;  // scene frame, shown frame
+    };
+    const Case cases[] = {
+        {"identity", 1, 1, 0, 100, {{100, 100}, {150, 150}, {199, 199}}},
+        {"繰り返し 2 plays the range twice", 2, 1, 0, 100, {{120, 140}, {150, 100}, {160, 120}}},
+        {"コマ落ち 3 holds frames", 1, 3, 0, 100, {{148, 148}, {149, 148}, {150, 148}, {151, 151}}},
+        {"falling 位置 plays backwards", 1, 1, 100, 0, {{100, 199}, {150, 149}, {199, 100}}},
+        {"constant 位置 freezes", 1, 1, 50, 50, {{100, 149}, {180, 149}}},
+    };
+    auto below = addObject(1, columns());
+    below->end = 299;
+    refreshLanes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Effect::TimeControl& control = addTimeControl(c.repeat, c.skip);
+        control.position.setValue(c.from, 0);
+        control.position.setValue(c.to, 1);
+        for (const auto& [frame, shown] : c.frames) EXPECT_EQ(shownFrame(frame), shown) << "frame " << frame;
+        removeTimeControl();
+    }
+}
+
+TEST_F(TimeControlTest, AudioIsReadFromTheMappedMomentWithoutStepping) {
+    addTimeControl(2, 3);
+    auto ramp = scene().createEmptyObject(1, 0, 299);
+    ramp->effects.push_back(std::make_shared<AudioTest::RampInput>());
+    ramp->effects.push_back(make(L"音声再生"));
+    refreshLanes();
+    for (const auto& [frame, shown] : std::vector<std::array<std::int32_t, 2>>{{120, 140}, {121, 142}, {150, 100}}) {
+        Media::AudioBuffer block;
+        render->audio().renderScene(scene(), frame, block);
+        render->audio().objectThread().flush();
+        ASSERT_EQ(block.samples, 1600u);
+        // The ramp counts its own samples: the frame shown starts at 1600 × shown.
+        EXPECT_FLOAT_EQ(block.getChannel(0)[0], 1600.0f * static_cast<float>(shown)) << "frame " << frame;
+    }
+}
+
+}  // namespace

@@ -64,6 +64,9 @@ public:
     }
     bool hasCameraProjection() const override { return projected_; }
     const CameraParameters& parameters() const { return parameters_; }
+    // The camera of the frame being rendered, which the camera scripts run in the first call may rewrite
+    // before the range is projected. Only that frame's walk and its scripts touch it.
+    CameraParameters& frameParameters() { return parameters_; }
     // The rotation that turns an object's own axes to the camera's (the view's turn undone): objects set
     // to face the camera are turned by it in place of their own rotation.
     const Media::Matrix4& facingRotation() const { return facing_; }

@@ -8,6 +8,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/MovementBase.h"
 #include "effect/OutputView.h"
+#include "effects/CameraControl.h"
 #include "effects/ScriptEffect.h"
 #include "effects/ScriptPlugin.h"
 #include "media/Direct3DService.h"
@@ -31,6 +32,45 @@ using ScriptApiSupport::currentInstance;
 using ScriptApiSupport::scriptName;
 
 constexpr std::int32_t kLastBlendMode = 30;
+
+// The camera control whose range the video target is drawn in, or null.
+Effect::CameraControl* cameraInForce(ScriptPluginInstance& instance) {
+    const std::shared_ptr<Edit::Object> camera = instance.getRenderVideoTarget().view.cameraObject();
+    if (!camera || camera->effects.empty()) return nullptr;
+    return dynamic_cast<Effect::CameraControl*>(camera->effects.front().get());
+}
+
+// The camera block's fields in the order scripts name them; the up vector is given negated.
+struct CameraField {
+    const char* key;
+    float Effect::CameraParameters::*scalar;
+    Media::Float4 Effect::CameraParameters::*vector;
+    float Media::Float4::*component;
+    float sign;
+};
+constexpr CameraField kCameraFields[] = {
+    {"x", nullptr, &Effect::CameraParameters::eye, &Media::Float4::x, 1},
+    {"y", nullptr, &Effect::CameraParameters::eye, &Media::Float4::y, 1},
+    {"z", nullptr, &Effect::CameraParameters::eye, &Media::Float4::z, 1},
+    {"d", &Effect::CameraParameters::focalDistance, nullptr, nullptr, 1},
+    {"tx", nullptr, &Effect::CameraParameters::target, &Media::Float4::x, 1},
+    {"ty", nullptr, &Effect::CameraParameters::target, &Media::Float4::y, 1},
+    {"tz", nullptr, &Effect::CameraParameters::target, &Media::Float4::z, 1},
+    {"rz", &Effect::CameraParameters::tilt, nullptr, nullptr, 1},
+    {"ux", nullptr, &Effect::CameraParameters::up, &Media::Float4::x, -1},
+    {"uy", nullptr, &Effect::CameraParameters::up, &Media::Float4::y, -1},
+    {"uz", nullptr, &Effect::CameraParameters::up, &Media::Float4::z, -1},
+};
+
+float& cameraField(Effect::CameraParameters& camera, const CameraField& field) {
+    return field.scalar ? camera.*field.scalar : camera.*field.vector.*field.component;
+}
+
+Effect::CameraControl& requireCamera(ScriptPluginInstance& instance) {
+    Effect::CameraControl* camera = cameraInForce(instance);
+    if (!camera) throw ScriptError("no camera control");
+    return *camera;
+}
 
 bool blendOf(const std::string& name, std::int32_t& mode) {
     static const std::pair<const char*, std::int32_t> kNames[] = {
@@ -157,8 +197,14 @@ int setoption(lua_State* L) {
         return 0;
     }
     if (name == "camera_param") {
-        instance.getRenderVideoTarget();
-        throw ScriptError("no camera control");
+        Effect::CameraParameters& camera = requireCamera(instance).frameParameters();
+        // Every key is written: one left out of the table sets its field to 0.
+        for (const CameraField& field : kCameraFields) {
+            m.lua_getfield(L, 2, field.key);
+            cameraField(camera, field) = static_cast<float>(m.lua_tonumber(L, -1)) * field.sign;
+            m.pop(L, 1);
+        }
+        return 0;
     }
     if (name == "antialias" || name == "shadow") return 0;
     System::Log::script(scriptName(instance), "invalid set option name=%s", name);
@@ -189,13 +235,17 @@ int getoption(lua_State* L) {
         return 1;
     }
     if (name == "camera_mode") {
-        instance.getRenderVideoTarget();
-        m.lua_pushboolean(L, 0);
+        m.lua_pushboolean(L, cameraInForce(instance) != nullptr);
         return 1;
     }
     if (name == "camera_param") {
-        instance.getRenderVideoTarget();
-        throw ScriptError("no camera control");
+        Effect::CameraParameters& camera = requireCamera(instance).frameParameters();
+        m.lua_createtable(L, 0, static_cast<int>(std::size(kCameraFields)));
+        for (const CameraField& field : kCameraFields) {
+            m.lua_pushnumber(L, static_cast<double>(cameraField(camera, field) * field.sign));
+            m.lua_setfield(L, -2, field.key);
+        }
+        return 1;
     }
     if (name == "gui") {
         Render::RenderSection& target = instance.getRenderVideoTarget();

@@ -70,4 +70,25 @@ TEST_F(CameraScriptFrameTest, TheScriptRunsInTheCamerasFirstCall) {
     EXPECT_EQ(warningsWith(log, "ran at 3"), 1u);
 }
 
+TEST_F(CameraScriptFrameTest, TheScriptReadsAndRewritesTheCameraOfTheFrame) {
+    auto camera = scene().createEmptyObject(0, 0, 99);
+    camera->effects.push_back(make(L"カメラ制御"));
+    // A table naming only x and uy zeroes every other field; the up vector reads back as it was given.
+    camera->effects.push_back(cameraScript(
+        "local c0 = obj.getoption('camera_param')\n"
+        "obj.setoption('camera_param', {x = 1, uy = 0.5})\n"
+        "local c = obj.getoption('camera_param')\n"
+        "local text = string.format('mode %s before z %g d %g uy %g after x %g y %g z %g d %g tz %g rz %g uy %g',\n"
+        "    tostring(obj.getoption('camera_mode')), c0.z, c0.d, c0.uy, c.x, c.y, c.z, c.d, c.tz, c.rz, c.uy)\n"
+        "c0.x = c0.x + 10\n"
+        "c0.tx = c0.tx + 10\n"
+        "obj.setoption('camera_param', c0)\n"
+        "error(text)\n"));
+    addObject(1, columns());
+    ::Test::LogCapture log;
+    // The camera and its target moved 10 to the right: the range is seen 10 pixels further left.
+    EXPECT_TRUE(imagesMatch(renderFrame(0), placedOver(backgroundImage(), columns(), 20, 17), kHalfRelative));
+    EXPECT_EQ(warningsWith(log, "mode true before z -1024 d 1024 uy -1 after x 1 y 0 z 0 d 0 tz 0 rz 0 uy 0.5"), 1u);
+}
+
 }  // namespace

@@ -144,6 +144,19 @@ TEST_F(PreviewEditTest, PlayerBarButtonsRangeAndVolume) {
         EXPECT_FALSE(bar.buttons[Component::PlayerNavigateControl::kPreviousFrame]->enabled);
         EXPECT_TRUE(bar.buttons[Component::PlayerNavigateControl::kNextFrame]->enabled);
         EXPECT_EQ(bar.track.maximum, scene().length);
+        // Play and stop are enabled: their icons are drawn in Text, not in a body or disabled colour.
+        {
+            int width = 0, height = 0;
+            const std::vector<std::uint32_t> pixels = Testing::grabWindow(mainWindow, &width, &height);
+            ASSERT_FALSE(pixels.empty());
+            for (const auto button :
+                 {Component::PlayerNavigateControl::kPlay, Component::PlayerNavigateControl::kStop}) {
+                const Window::ControlRect& r = bar.buttons[button]->controlRect;
+                const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+                ASSERT_TRUE(x < width && y < height);
+                EXPECT_EQ(pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF, 0xE6E6E6u) << button;
+            }
+        }
         // The next-frame button steps the cursor; the track bar follows.
         bar.buttons[Component::PlayerNavigateControl::kNextFrame]->clickCallback(
             *bar.buttons[Component::PlayerNavigateControl::kNextFrame]);

@@ -87,6 +87,22 @@ TEST_F(ScenePreviewTest, ShowsClampedFramesOfThePreviewedSceneAndFallsBackToScen
         System::Singleton<Translate::TranslateService>::instance()->applyLanguage();
         EXPECT_EQ(panel->title.titleText.text, L"改名");
 
+        // Narrowed until the scene bar's track bar has no room: no negative track, no thumb left outside the
+        // bar to be hit or drawn; widened again, both come back.
+        const std::int32_t width = panel->rect[2];
+        for (const std::int32_t narrow : {200, 60, 0}) {
+            panel->rect[2] = narrow;
+            panel->procMove();
+            const Control::TrackBarControl& track = panel->navigator.track;
+            EXPECT_GE(track.fullRect.width, 0) << narrow;
+            EXPECT_GE(track.trackLength, 0) << narrow;
+            EXPECT_FALSE(track.thumb.visible) << narrow;
+        }
+        panel->rect[2] = width;
+        panel->procMove();
+        EXPECT_GT(panel->navigator.track.trackLength, 0);
+        EXPECT_TRUE(panel->navigator.track.thumb.visible);
+
         panel->setVisible(false);
         EXPECT_FALSE(render->video().isScenePreviewShown());
     });

@@ -10,7 +10,9 @@
 #include "edit/commands/EditCommand.h"
 #include "platform/ui/FileDrop.h"
 #include "plugin/AviFixture.h"
+#include "plugin/ModuleService.h"
 #include "system/EventService.h"
+#include "system/TranslateService.h"
 
 namespace {
 
@@ -127,6 +129,57 @@ TEST_F(PreviewEditTest, DroppedFilesGoOntoLayersFromTheFirstFreeOneAtTheCursor) 
         // Nothing to add is refused, not installed.
         EXPECT_FALSE(preview->dropFiles({}));
         EXPECT_EQ(objectCount(), before + 1);
+    });
+}
+
+// The other kinds of drop, through the main window's drop target as the desktop delivers them: a language
+// file becomes the program's language, installables go to the module service's install queue (one
+// trust question each), and a project file is opened in place of the current one.
+TEST_F(PreviewEditTest, DroppedLanguageInstallablesAndProjectsReachTheirServices) {
+    runWithPreview([this] {
+        Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        const std::wstring language = writeFile("Dropped.mbl2", "[Menu]\nファイル=File\n");
+        EXPECT_TRUE(drop({language}));
+        EXPECT_EQ(static_cast<std::wstring>(translate->language), L"Dropped");
+        EXPECT_TRUE(Translate::translationActive);
+        EXPECT_STREQ(translate->translateMenu(L"ファイル"), L"File");
+        (void)errorBoxes();  // the "language set" box
+        translate->language = L"";
+        translate->applyLanguage();
+
+        // Two installables: each is asked about once and queued; nothing lands on a layer.
+        Plugin::ModuleService* modules = System::Singleton<Plugin::ModuleService>::instance();
+        ASSERT_NE(modules, nullptr);
+        std::vector<std::wstring> asked;
+        auto& hooks = Plugin::ModuleService::hooks();
+        const auto savedConfirm = hooks.confirmInstall;
+        hooks.confirmInstall = [&asked](const std::wstring& key, bool) {
+            asked.push_back(key);
+            return true;
+        };
+        const std::size_t objects = objectCount();
+        EXPECT_TRUE(drop({writeFile("dropped.anm2", "-- effect"), writeFile("dropped.mbx2", "plug-in")}));
+        hooks.confirmInstall = savedConfirm;
+        EXPECT_EQ(asked.size(), 2u);
+        ASSERT_EQ(modules->installQueue().size(), 2u);
+        EXPECT_NE(modules->installQueue()[0].destination.find(L"dropped.anm2"), std::wstring::npos);
+        EXPECT_NE(modules->installQueue()[1].destination.find(L"dropped.mbx2"), std::wstring::npos);
+        EXPECT_EQ(objectCount(), objects);
+
+        // A project file first: it is opened, with its own objects.
+        const std::wstring project = writeFile(
+            "dropped.mbp2",
+            "[project]\nversion=2003800\n[scene.0]\nscene=0\nname=Dropped\nvideo.width=320\nvideo.height=180\n"
+            "video.rate=30\nvideo.scale=1\n[0]\nlayer=2\nframe=5,64\n[0.0]\neffect.name=図形\n[0.1]\n"
+            "effect.name=標準描画\n");
+        EXPECT_TRUE(drop({project, writeFile("e.avi", smallAvi())}));
+        settle();
+        EXPECT_EQ(edit->project.path, project);
+        EXPECT_EQ(scene().width, 320);
+        EXPECT_EQ(objectCount(), 1u);
+        ASSERT_EQ(objectsOn(2).size(), 1u);
+        EXPECT_EQ(objectsOn(2).front()->start, 5);
     });
 }
 

@@ -167,6 +167,10 @@ TEST_F(PreviewAnchorDragTest, TheRealPointerHoversAndDragsAnAnchor) {
         EXPECT_GT(item(object, L"Y"), 0.0);
         EXPECT_EQ(undoSteps(), steps + 1);
         EXPECT_EQ(preview->preview.video.drag, Component::PreviewVideoControl::Drag::kIdle);
+        // The step takes the whole drag back: not one of its moves.
+        edit->undoService->undo();
+        EXPECT_DOUBLE_EQ(item(object, L"X"), 0.0);
+        EXPECT_DOUBLE_EQ(item(object, L"Y"), 0.0);
     });
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/FileDrop.h"
 #include "plugin/AviFixture.h"
 #include "plugin/ModuleService.h"
+#include "system/ApplicationFlags.h"
 #include "system/EventService.h"
 #include "system/TranslateService.h"
 
@@ -148,25 +149,6 @@ TEST_F(PreviewEditTest, DroppedLanguageInstallablesAndProjectsReachTheirServices
         translate->language = L"";
         translate->applyLanguage();
 
-        // Two installables: each is asked about once and queued; nothing lands on a layer.
-        Plugin::ModuleService* modules = System::Singleton<Plugin::ModuleService>::instance();
-        ASSERT_NE(modules, nullptr);
-        std::vector<std::wstring> asked;
-        auto& hooks = Plugin::ModuleService::hooks();
-        const auto savedConfirm = hooks.confirmInstall;
-        hooks.confirmInstall = [&asked](const std::wstring& key, bool) {
-            asked.push_back(key);
-            return true;
-        };
-        const std::size_t objects = objectCount();
-        EXPECT_TRUE(drop({writeFile("dropped.anm2", "-- effect"), writeFile("dropped.mbx2", "plug-in")}));
-        hooks.confirmInstall = savedConfirm;
-        EXPECT_EQ(asked.size(), 2u);
-        ASSERT_EQ(modules->installQueue().size(), 2u);
-        EXPECT_NE(modules->installQueue()[0].destination.find(L"dropped.anm2"), std::wstring::npos);
-        EXPECT_NE(modules->installQueue()[1].destination.find(L"dropped.mbx2"), std::wstring::npos);
-        EXPECT_EQ(objectCount(), objects);
-
         // A project file first: it is opened, with its own objects.
         const std::wstring project = writeFile(
             "dropped.mbp2",
@@ -180,6 +162,33 @@ TEST_F(PreviewEditTest, DroppedLanguageInstallablesAndProjectsReachTheirServices
         EXPECT_EQ(objectCount(), 1u);
         ASSERT_EQ(objectsOn(2).size(), 1u);
         EXPECT_EQ(objectsOn(2).front()->start, 5);
+
+        // Two installables: each is asked about once and queued; nothing lands on a layer.
+        Plugin::ModuleService* modules = System::Singleton<Plugin::ModuleService>::instance();
+        ASSERT_NE(modules, nullptr);  // before the drop: nothing pending yet
+        std::vector<std::wstring> asked;
+        auto& hooks = Plugin::ModuleService::hooks();
+        const auto savedConfirm = hooks.confirmInstall;
+        hooks.confirmInstall = [&asked](const std::wstring& key, bool) {
+            asked.push_back(key);
+            return true;
+        };
+        const std::size_t objects = objectCount();
+        EXPECT_TRUE(drop({writeFile("dropped.anm2", "-- effect"), writeFile("dropped.mbx2", "plug-in")}));
+        hooks.confirmInstall = savedConfirm;
+        EXPECT_EQ(asked.size(), 2u);
+        EXPECT_EQ(objectCount(), objects);
+        // The files are copied at the restart the drop asks for; the test's program must not restart, so
+        // nothing may return before the flag is taken back.
+        Platform::Ui::processPendingMessages();
+        EXPECT_TRUE(System::ApplicationFlags::restart.load());
+        System::ApplicationFlags::restart.store(false);
+        const auto& queue = modules->installQueue();
+        EXPECT_EQ(queue.size(), 2u);
+        if (queue.size() == 2) {
+            EXPECT_NE(queue[0].destination.find(L"dropped.anm2"), std::wstring::npos);
+            EXPECT_NE(queue[1].destination.find(L"dropped.mbx2"), std::wstring::npos);
+        }
     });
 }
 

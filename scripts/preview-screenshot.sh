@@ -75,4 +75,70 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   import -window root "$SHOT_OUT/scene-preview.png"
   kill -TERM $pid; wait $pid || true
 '
+# The shots are checked against the layout of this 1280 × 800 screen: the edit preview pane spans
+# 257 .. 990 × 33 .. 445 with the 640 × 360 frame fitted into it, the meter at x 992 .. 1020, the player's
+# buttons on y 474, the scene preview's pane at the bottom right. A shot that differs fails the script.
+python3 - "$out" <<'PY'
+import subprocess, sys
+out = sys.argv[1]
+failures = []
+
+def load(name):
+    data = subprocess.run(["convert", f"{out}/{name}", "-depth", "8", "rgb:-"], capture_output=True,
+                          check=True).stdout
+    size = subprocess.run(["identify", "-format", "%w %h", f"{out}/{name}"], capture_output=True, text=True,
+                          check=True).stdout.split()
+    return data, int(size[0]), int(size[1])
+
+def pixel(image, x, y):
+    data, w, _ = image
+    i = (y * w + x) * 3
+    return tuple(data[i:i + 3])
+
+def near(colour, expected, tolerance=12):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+def expect(what, ok):
+    if not ok:
+        failures.append(what)
+
+def white_run(image, y, x0, x1):
+    xs = [x for x in range(x0, x1) if near(pixel(image, x, y), (255, 255, 255), 30)]
+    return (min(xs), max(xs)) if xs else None
+
+def expect_run(image, what, y, x0, x1, centre, width):
+    run = white_run(image, y, x0, x1)
+    expect(f"{what}: white on row {y} {run}, wanted centre {centre} width {width}",
+           run is not None and abs((run[0] + run[1]) / 2 - centre) <= 3 and abs(run[1] - run[0] - width) <= 5)
+
+shot = load("preview.png")
+moved = load("preview-moved.png")
+scene = load("scene-preview.png")
+# The fitted frame: black in its corners, the figure (a 200 pixel disc, 229 on screen) at its centre, the
+# figure's dashed outline in the anchor colour around it.
+for x, y in ((262, 38), (985, 440)):
+    expect(f"frame corner {x},{y} black {pixel(shot, x, y)}", near(pixel(shot, x, y), (0, 0, 0)))
+expect_run(shot, "figure", 239, 257, 990, 623, 229)
+r, g, b = pixel(shot, 509, 200)
+expect(f"figure outline at 509,200 {(r, g, b)}", r > 120 and g < 90 and b < 90)
+# The meter lit by the tone: green below, yellow above.
+r, g, b = pixel(shot, 1000, 300)
+expect(f"meter green at 1000,300 {(r, g, b)}", g > 180 and r < 120)
+r, g, b = pixel(shot, 1000, 100)
+expect(f"meter yellow at 1000,100 {(r, g, b)}", r > 200 and g > 160 and b < 120)
+# Play and stop in the text colour.
+for x in (749, 780):
+    expect(f"player button icon at {x},474 {pixel(shot, x, 474)}", near(pixel(shot, x, 474), (230, 230, 230)))
+# After the drag of 80, 40 pixels: the figure there, its old place black, the timeline as it was.
+expect_run(moved, "moved figure", 279, 257, 990, 703, 229)
+expect(f"old place at 540,239 black {pixel(moved, 540, 239)}", near(pixel(moved, 540, 239), (0, 0, 0)))
+same = all(pixel(shot, x, y) == pixel(moved, x, y) for y in range(530, 586, 2) for x in range(369, 1000, 3))
+expect("the timeline's bars changed by the drag", same)
+# The scene preview on the second scene: its 300 pixel square (103 on screen) in the middle of its pane.
+expect_run(scene, "second scene's square", 550, 1027, 1247, 1137, 103)
+expect(f"scene preview frame corner black {pixel(scene, 1030, 492)}", near(pixel(scene, 1030, 492), (0, 0, 0)))
+if failures:
+    print("preview-screenshot: the shots differ from the expected layout:", *failures, sep="\n  ", file=sys.stderr)
+    sys.exit(1)
+PY
 echo "preview-screenshot: $out/preview.png $out/preview-moved.png $out/scene-preview.png"

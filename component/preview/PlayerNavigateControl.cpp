@@ -55,6 +55,9 @@ void makeButtons(Window::WindowControlParent& panel, std::int32_t h,
                 std::make_unique<Control::RepeatClickButtonControl>(&panel, bx, 0, h - 12, 0, kButtons[i].icon);
         else
             buttons[i] = std::make_unique<Control::IconButtonControl>(&panel, bx, 0, h - 12, 0, kButtons[i].icon);
+        // Framed like the frame steps: the icon in Text, in TextDisable while disabled. A flat icon button
+        // takes the body colours for its icon, which on the bar's background reads as disabled.
+        buttons[i]->framed = true;
         buttons[i]->tooltipText = kButtons[i].tooltip;
     }
 }

@@ -369,7 +369,9 @@ void PreviewVideoControl::procMouseHover() {
     const AnchorItem* anchor = focus.item;
     if (!anchor || !(anchor->flags & Flag::kTooltip) || !anchor->effect || !anchor->object || anchor->object->layer < 0)
         return;
-    Window::ToolTips::showAtCursor(tooltipOf(*anchor), 0);
+    // Until the pointer moves: the dispatcher's next move or press hides it, so it never stays over the frame
+    // after the pointer left the anchor.
+    Window::ToolTips::showAtCursor(tooltipOf(*anchor), -1);
 }
 
 }  // namespace Component

@@ -23,7 +23,10 @@ QLabel* ensureLabel() {
     if (!isMainThread() || !ensureApplication()) return nullptr;
     QPointer<QLabel>& label = tipLabel();
     if (!label) {
-        label = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        // Transparent for input: a press where a tip is shown goes to the window under it, as though the tip
+        // were not there (a tip left over an anchor or a button must not swallow the press meant for it).
+        label = new QLabel(
+            nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(false);
         label->setPalette(QToolTip::palette());

@@ -95,7 +95,10 @@ void TrackBarControl::updateBarLayout() {
     inset = height * 0.125f;
     thumbHalfWidth = std::max((height - 2.0f * inset) * 0.2f, 3.0f);
     const auto thumbWidth = static_cast<std::int32_t>(std::lround(2.0f * thumbHalfWidth));
-    trackLength = controlRect.width - thumbWidth;
+    // A bar narrower than its thumb (a narrow panel squeezes it to nothing) has no track to move along and
+    // shows no thumb: neither a negative length nor a thumb outside the bar.
+    const bool fits = controlRect.width >= thumbWidth && controlRect.height > 0;
+    trackLength = fits ? controlRect.width - thumbWidth : 0;
     const auto length = static_cast<float>(trackLength);
     thumbX = length * positionFraction;
     // The range ends sit at the centre of the thumb that would show that value.
@@ -107,7 +110,7 @@ void TrackBarControl::updateBarLayout() {
     thumb.rect[1] = controlRect.top;
     thumb.rect[2] = thumbWidth;
     thumb.rect[3] = controlRect.height;
-    thumb.visible = visible;
+    thumb.visible = visible && fits;
 }
 
 void TrackBarControl::requestPosition(std::int32_t value) {
@@ -156,6 +159,7 @@ void TrackBarControl::procPaint() {
         fillRectangle(bandStartX, (h - half) / 2.0f, bandEndX, (h + half) / 2.0f,
                       *set.FrameRangeSelect.createResource());
     }
+    if (!thumb.visible) return;
     Platform::Draw2d::Brush* thumbBrush = set.ButtonBody.createResource().get();
     if (!thumb.enabled) {
         thumbBrush = set.ButtonBodyDisable.createResource().get();

@@ -10,6 +10,8 @@
 #include "edit/commands/EditCommand.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemNumber.h"
+#include "platform/ui/ToolTipWindow.h"
+#include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 
 namespace {
@@ -120,6 +122,55 @@ TEST_F(PreviewAnchorDragTest, DraggingOneOfThreeSelectedObjectsMovesAllInOneStep
         EXPECT_EQ(undoSteps(), steps + 1);
         edit->undoService->undo();
         for (const auto& object : objects) EXPECT_DOUBLE_EQ(item(object, L"X"), 0.0);
+    });
+}
+
+// The pointer as the window system delivers it: Qt's events to the main window's widget, the platform
+// layer's hover message, a tooltip over the frame. The anchor's tip goes at the next move (left on screen
+// it covered the figure and took a press meant for the anchor), and a drag moves the figure in one step.
+TEST_F(PreviewAnchorDragTest, TheRealPointerHoversAndDragsAnAnchor) {
+    using Kind = Ui::Testing::MouseEventKind;
+    // The pointer is where the event says when the event arrives.
+    const auto pointer = [this](Kind kind, int x, int y, int button) {
+        int sx = x, sy = y;
+        Ui::clientToScreen(mainWindow, sx, sy);
+        Ui::setCursorPos(sx, sy);
+        Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, button, 0);
+    };
+    runWithPreview([&] {
+        noDoubleClicks();
+        const auto object = figure(0);
+        edit->setCurrentFrame(0);
+        settle();
+        const Anchor::AnchorItem* a = objectAnchor(object);
+        ASSERT_NE(a, nullptr);
+        int x = 0, y = 0;
+        anchorPoint(*a, x, y);
+        pointer(Kind::Move, x, y, Ui::Testing::NoButton);
+        ASSERT_NE(preview->preview.video.focus.item, nullptr);
+        Ui::sendMessage(mainWindow, Ui::Message::MouseHover, 0, 0);
+        ASSERT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_NE(Window::ToolTips::text().find(L" : "), std::wstring::npos);
+        pointer(Kind::Move, previewX() / 4, previewY(), Ui::Testing::NoButton);
+        EXPECT_FALSE(Window::ToolTips::isVisible());
+        EXPECT_FALSE(Ui::isToolTipWindowVisible());
+
+        const std::size_t steps = undoSteps();
+        pointer(Kind::Move, x, y, Ui::Testing::NoButton);
+        Ui::sendMessage(mainWindow, Ui::Message::MouseHover, 0, 0);
+        pointer(Kind::Press, x, y, Ui::Testing::LeftButton);
+        EXPECT_FALSE(Window::ToolTips::isVisible());  // a press hides it too
+        for (int d = 10; d <= 40; d += 10) pointer(Kind::Move, x + d, y + d / 2, Ui::Testing::LeftButton);
+        pointer(Kind::Release, x + 40, y + 20, Ui::Testing::LeftButton);
+        settle();
+        EXPECT_GT(item(object, L"X"), 0.0);
+        EXPECT_GT(item(object, L"Y"), 0.0);
+        EXPECT_EQ(undoSteps(), steps + 1);
+        EXPECT_EQ(preview->preview.video.drag, Component::PreviewVideoControl::Drag::kIdle);
+        // The step takes the whole drag back: not one of its moves.
+        edit->undoService->undo();
+        EXPECT_DOUBLE_EQ(item(object, L"X"), 0.0);
+        EXPECT_DOUBLE_EQ(item(object, L"Y"), 0.0);
     });
 }
 

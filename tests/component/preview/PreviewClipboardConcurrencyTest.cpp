@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <vector>
 
 #include "PreviewEditProgramFixture.h"
@@ -21,11 +22,14 @@ class PreviewClipboardTest : public PreviewProgram {};
 
 TEST_F(PreviewClipboardTest, CopyCompletesWhileTheMainThreadHoldsAnEditSection) {
 #if defined(__SANITIZE_THREAD__)
-    // Under ThreadSanitizer the whole program's run does not finish in time here (the posted frames travel
-    // through Qt's event queue, whose locks the sanitizer cannot see); the normal run keeps the check.
+    // Under ThreadSanitizer the whole program's run did not finish within the test's time: the cause is not
+    // settled (the wait below no longer turns a slow render into a hang); the normal run keeps the check.
     GTEST_SKIP() << "the program's run under ThreadSanitizer is not settled yet";
 #endif
     runWithPreview([this] {
+        // A small frame: the copies stay cheap in an instrumented run.
+        scene().width = 64;
+        scene().height = 36;
         Edit::EditCommand::createObject(L"図形", 0, 0);
         settle();
         const std::int32_t width = scene().width, height = scene().height;
@@ -37,8 +41,15 @@ TEST_F(PreviewClipboardTest, CopyCompletesWhileTheMainThreadHoldsAnEditSection) 
                 Edit::UpdateSection section = edit->beginUpdateSection();
                 section.close();
             }
-            auto flushed = std::async(std::launch::async, [this] { render->video().flush(); });
-            ASSERT_EQ(flushed.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "round " << round;
+            // Done once a task queued behind the copy on the walk thread, and then one on the object thread
+            // (where the copy's callback runs), have run; this thread takes no message meanwhile. A promise,
+            // not std::async: a failed wait fails the test instead of blocking in the future's destructor.
+            auto done = std::make_shared<std::promise<void>>();
+            std::future<void> completed = done->get_future();
+            Render::RenderVideoWorker& video = render->video();
+            video.walkThread().postUntagged(
+                [&video, done] { video.objectThread().postUntagged([done] { done->set_value(); }); });
+            ASSERT_EQ(completed.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "round " << round;
         }
         Platform::Ui::processPendingMessages();
         ASSERT_TRUE(Platform::Ui::Clipboard::open(mainWindow));

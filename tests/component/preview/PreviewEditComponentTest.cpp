@@ -10,7 +10,10 @@
 #include "edit/commands/EditCommand.h"
 #include "platform/ui/FileDrop.h"
 #include "plugin/AviFixture.h"
+#include "plugin/ModuleService.h"
+#include "system/ApplicationFlags.h"
 #include "system/EventService.h"
+#include "system/TranslateService.h"
 
 namespace {
 
@@ -130,6 +133,65 @@ TEST_F(PreviewEditTest, DroppedFilesGoOntoLayersFromTheFirstFreeOneAtTheCursor) 
     });
 }
 
+// The other kinds of drop, through the main window's drop target as the desktop delivers them: a language
+// file becomes the program's language, installables go to the module service's install queue (one
+// trust question each), and a project file is opened in place of the current one.
+TEST_F(PreviewEditTest, DroppedLanguageInstallablesAndProjectsReachTheirServices) {
+    runWithPreview([this] {
+        Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        const std::wstring language = writeFile("Dropped.mbl2", "[Menu]\nファイル=File\n");
+        EXPECT_TRUE(drop({language}));
+        EXPECT_EQ(static_cast<std::wstring>(translate->language), L"Dropped");
+        EXPECT_TRUE(Translate::translationActive);
+        EXPECT_STREQ(translate->translateMenu(L"ファイル"), L"File");
+        (void)errorBoxes();  // the "language set" box
+        translate->language = L"";
+        translate->applyLanguage();
+
+        // A project file first: it is opened, with its own objects.
+        const std::wstring project = writeFile(
+            "dropped.mbp2",
+            "[project]\nversion=2003800\n[scene.0]\nscene=0\nname=Dropped\nvideo.width=320\nvideo.height=180\n"
+            "video.rate=30\nvideo.scale=1\n[0]\nlayer=2\nframe=5,64\n[0.0]\neffect.name=図形\n[0.1]\n"
+            "effect.name=標準描画\n");
+        EXPECT_TRUE(drop({project, writeFile("e.avi", smallAvi())}));
+        settle();
+        EXPECT_EQ(edit->project.path, project);
+        EXPECT_EQ(scene().width, 320);
+        EXPECT_EQ(objectCount(), 1u);
+        ASSERT_EQ(objectsOn(2).size(), 1u);
+        EXPECT_EQ(objectsOn(2).front()->start, 5);
+
+        // Two installables: each is asked about once and queued; nothing lands on a layer.
+        Plugin::ModuleService* modules = System::Singleton<Plugin::ModuleService>::instance();
+        ASSERT_NE(modules, nullptr);  // before the drop: nothing pending yet
+        std::vector<std::wstring> asked;
+        auto& hooks = Plugin::ModuleService::hooks();
+        const auto savedConfirm = hooks.confirmInstall;
+        hooks.confirmInstall = [&asked](const std::wstring& key, bool) {
+            asked.push_back(key);
+            return true;
+        };
+        const std::size_t objects = objectCount();
+        EXPECT_TRUE(drop({writeFile("dropped.anm2", "-- effect"), writeFile("dropped.mbx2", "plug-in")}));
+        hooks.confirmInstall = savedConfirm;
+        EXPECT_EQ(asked.size(), 2u);
+        EXPECT_EQ(objectCount(), objects);
+        // The files are copied at the restart the drop asks for; the test's program must not restart, so
+        // nothing may return before the flag is taken back.
+        Platform::Ui::processPendingMessages();
+        EXPECT_TRUE(System::ApplicationFlags::restart.load());
+        System::ApplicationFlags::restart.store(false);
+        const auto& queue = modules->installQueue();
+        EXPECT_EQ(queue.size(), 2u);
+        if (queue.size() == 2) {
+            EXPECT_NE(queue[0].destination.find(L"dropped.anm2"), std::wstring::npos);
+            EXPECT_NE(queue[1].destination.find(L"dropped.mbx2"), std::wstring::npos);
+        }
+    });
+}
+
 TEST_F(PreviewEditTest, PlayerBarButtonsRangeAndVolume) {
     runWithPreview([this] {
         Edit::EditCommand::createObject(L"図形", 0, 0);
@@ -144,6 +206,19 @@ TEST_F(PreviewEditTest, PlayerBarButtonsRangeAndVolume) {
         EXPECT_FALSE(bar.buttons[Component::PlayerNavigateControl::kPreviousFrame]->enabled);
         EXPECT_TRUE(bar.buttons[Component::PlayerNavigateControl::kNextFrame]->enabled);
         EXPECT_EQ(bar.track.maximum, scene().length);
+        // Play and stop are enabled: their icons are drawn in Text, not in a body or disabled colour.
+        {
+            int width = 0, height = 0;
+            const std::vector<std::uint32_t> pixels = Testing::grabWindow(mainWindow, &width, &height);
+            ASSERT_FALSE(pixels.empty());
+            for (const auto button :
+                 {Component::PlayerNavigateControl::kPlay, Component::PlayerNavigateControl::kStop}) {
+                const Window::ControlRect& r = bar.buttons[button]->controlRect;
+                const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+                ASSERT_TRUE(x < width && y < height);
+                EXPECT_EQ(pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF, 0xE6E6E6u) << button;
+            }
+        }
         // The next-frame button steps the cursor; the track bar follows.
         bar.buttons[Component::PlayerNavigateControl::kNextFrame]->clickCallback(
             *bar.buttons[Component::PlayerNavigateControl::kNextFrame]);

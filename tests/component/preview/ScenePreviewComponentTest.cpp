@@ -6,7 +6,10 @@
 
 #include "PreviewEditProgramFixture.h"
 #include "component/preview/ScenePreviewComponent.h"
+#include "edit/Layer.h"
+#include "edit/LayerLane.h"
 #include "edit/commands/EditCommand.h"
+#include "effects/SceneLoad.h"
 #include "system/EventService.h"
 #include "system/TranslateService.h"
 
@@ -87,8 +90,76 @@ TEST_F(ScenePreviewTest, ShowsClampedFramesOfThePreviewedSceneAndFallsBackToScen
         System::Singleton<Translate::TranslateService>::instance()->applyLanguage();
         EXPECT_EQ(panel->title.titleText.text, L"改名");
 
+        // Narrowed until the scene bar's track bar has no room: no negative track, no thumb left outside the
+        // bar to be hit or drawn; widened again, both come back.
+        const std::int32_t width = panel->rect[2];
+        for (const std::int32_t narrow : {200, 60, 0}) {
+            panel->rect[2] = narrow;
+            panel->procMove();
+            const Control::TrackBarControl& track = panel->navigator.track;
+            EXPECT_GE(track.fullRect.width, 0) << narrow;
+            EXPECT_GE(track.trackLength, 0) << narrow;
+            EXPECT_FALSE(track.thumb.visible) << narrow;
+        }
+        panel->rect[2] = width;
+        panel->procMove();
+        EXPECT_GT(panel->navigator.track.trackLength, 0);
+        EXPECT_TRUE(panel->navigator.track.thumb.visible);
+
         panel->setVisible(false);
         EXPECT_FALSE(render->video().isScenePreviewShown());
+    });
+}
+
+// Two scene objects of the root scene show scene 1 from its start, at frames 0 .. 99 and 100 .. 199: the
+// edited scene's cursor frame c is seen at c and at 100 + c. The preview's own frame picks the nearer one.
+TEST_F(ScenePreviewTest, FindLinkSceneFramePicksTheNearestShowingOfTheEditedCursor) {
+    runWithPreview([this] {
+        const std::shared_ptr<Edit::Scene> edited = edit->project.findOrCreateScene(1);
+        edited->videoRate = 30;
+        edited->videoScale = 1;
+        edited->length = 299;
+        std::vector<std::shared_ptr<Edit::Object>> linked;
+        for (const std::int32_t start : {0, 100}) {
+            const std::int32_t layer = start / 100;
+            auto object = Edit::EditCommand::createObject(L"シーン", layer, start);
+            ASSERT_TRUE(object);
+            object->end = start + 99;
+            auto* load = dynamic_cast<Effect::SceneLoad*>(object->effects.front().get());
+            ASSERT_NE(load, nullptr);
+            load->scene.value = 1;
+            load->position.setValue(0.0, 0);
+            load->position.setValue(100.0, 1);
+            linked.push_back(object);
+        }
+        Edit::Scene& preview = scene();
+        ASSERT_TRUE(linked.front()->effects.front()->isReferenceScene(*edited));
+
+        struct Case {
+            const char* what;
+            std::int32_t cursor, previewFrame;
+            bool hideFirstLayer, disableFirstInput;
+            std::int32_t expected;
+        };
+        const Case cases[] = {
+            {"nearer the first", 10, 30, false, false, 10},
+            {"nearer the second", 10, 90, false, false, 110},
+            {"a tie keeps the earlier", 10, 60, false, false, 10},
+            {"outside both objects", 150, 30, false, false, -1},
+            {"the first on a hidden layer", 10, 0, true, false, 110},
+            {"the first's input disabled", 10, 0, false, true, 110},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            edited->cursorFrame.store(c.cursor);
+            preview.previewFrame = c.previewFrame;
+            preview.getLayerLane(0).layer->hide = c.hideFirstLayer ? 1 : 0;
+            linked.front()->effects.front()->disable = c.disableFirstInput ? 1 : 0;
+            EXPECT_EQ(Component::findLinkSceneFrame(linked, preview, *edited), c.expected);
+        }
+        preview.getLayerLane(0).layer->hide = 0;
+        linked.front()->effects.front()->disable = 0;
+        EXPECT_EQ(Component::findLinkSceneFrame({}, preview, *edited), -1);
     });
 }
 

@@ -43,11 +43,13 @@ TEST_F(TrackBarControlTest, GeometryFromHeightAndPosition) {
         int width, height;
         float inset, halfWidth;
         int thumbWidth, trackLength, thumbLeft;
+        bool thumbShown;
     };
     const Case cases[] = {
-        {206, 16, 2.0f, 3.0f, 6, 200, 10 + 100},   // 0.15 × 16 is below the 3-pixel minimum
-        {212, 40, 5.0f, 6.0f, 12, 200, 10 + 100},  // (40 - 10) × 0.2
-        {4, 16, 2.0f, 3.0f, 6, -2, 10 - 1},        // narrower than the thumb
+        {206, 16, 2.0f, 3.0f, 6, 200, 10 + 100, true},   // 0.15 × 16 is below the 3-pixel minimum
+        {212, 40, 5.0f, 6.0f, 12, 200, 10 + 100, true},  // (40 - 10) × 0.2
+        {6, 16, 2.0f, 3.0f, 6, 0, 10, true},             // just the thumb: no room to move
+        {4, 16, 2.0f, 3.0f, 6, 0, 10, false},            // narrower than the thumb: no track, no thumb
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
@@ -59,6 +61,7 @@ TEST_F(TrackBarControlTest, GeometryFromHeightAndPosition) {
         EXPECT_EQ(b.thumb.rect[2], c.thumbWidth);
         EXPECT_EQ(b.thumb.rect[3], c.height);
         EXPECT_EQ(b.thumb.order(), 300);
+        EXPECT_EQ(b.thumb.visible, c.thumbShown);
     }
     TrackBarControl& b = makeBar(false);
     b.setSelectRange(25, 75);

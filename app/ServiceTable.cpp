@@ -11,6 +11,7 @@
 #include "app/PluginHooks.h"
 #include "app/PresetColors.h"
 #include "app/ScriptHooks.h"
+#include "app/SettingWindowHooks.h"
 #include "app/WavePresetMenu.h"
 #include "app/WindowInputHooks.h"
 #include "component/EditComponent.h"
@@ -24,6 +25,7 @@
 #include "component/info/SystemInfoComponent.h"
 #include "component/preview/PreviewEditComponent.h"
 #include "component/preview/ScenePreviewComponent.h"
+#include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -217,6 +219,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Component::LayerSettingComponent>(),
         service<Component::SceneListComponent>(),
         service<Component::ObjectListComponent>(),
+        service<Component::SettingComponent>(installSettingWindowHooks),
         service<Component::PreviewEditComponent>(),
         service<Component::ScenePreviewComponent>(),
         service<Component::ExplorerWindows>(),

@@ -1,0 +1,26 @@
+#include "app/SettingWindowHooks.h"
+
+#include "component/setting/SettingComponent.h"
+#include "effects/AnchorEffects.h"
+#include "effects/InputMovieEffect.h"
+#include "system/Singleton.h"
+#include "window/ToolTips.h"
+
+namespace App {
+
+void installSettingWindowHooks(Lifecycle&) {
+    // Read at each call: a window re-created in place, or gone at shut-down, answers as it is then.
+    Effect::AnchorEffects::settingWindowTarget = [] {
+        Effect::AnchorEffects::SettingWindowTarget target;
+        const Component::SettingComponent* window = System::Singleton<Component::SettingComponent>::instance();
+        if (!window) return target;
+        target.object = window->getFocusObject();
+        target.sectionPoint = window->currentIndex;
+        target.twoPoint = window->sectionViewMode == 1;
+        return target;
+    };
+    Effect::InputMovieEffect::setInformationShower(
+        [](const std::wstring& text) { Window::ToolTips::showAtCursor(text, -1); });
+}
+
+}  // namespace App

@@ -1,0 +1,180 @@
+// The object setting window as the program installs it: the real service table runs, the window is
+// shown in the main window and driven through the real dispatcher. A check toggled on the focused object
+// changes the same check of every selected object in one undo step; the anchors see the window's object.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ProgramRun.h"
+#include "component/setting/EffectItemControl.h"
+#include "component/setting/EffectSetting.h"
+#include "component/setting/EffectSettingHeader.h"
+#include "component/setting/SettingComponent.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/commands/EditCommand.h"
+#include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemCheck.h"
+#include "effects/AnchorEffects.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Window.h"
+#include "support/AppFolder.h"
+#include "support/ProgramState.h"
+#include "support/TempDir.h"
+#include "system/Singleton.h"
+#include "window/WindowService.h"
+
+namespace {
+
+namespace Ui = Platform::Ui;
+using Component::SettingComponent;
+using Ui::Message;
+
+class SettingWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Ui::ensureApplication());
+        ::Test::resetProgramState();
+        ::Test::makeProgramFolder(dir.path());
+    }
+    void TearDown() override { ::Test::endProgramRun(mainWindow); }
+
+    void runWithWindow(const std::function<void()>& steps) {
+        bool ran = false;
+        const int result = ProgramTest::runProgramWith([&] {
+            mainWindow = Window::WindowService::mainWindowHandle();
+            window = System::Singleton<SettingComponent>::instance();
+            ASSERT_NE(window, nullptr);
+            if (window->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(window);
+            ASSERT_FALSE(window->isHidden());
+            edit = System::Singleton<Edit::EditService>::instance();
+            undo = System::Singleton<Undo::UndoService>::instance();
+            steps();
+            ran = true;
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(ran);
+        window = nullptr;
+    }
+
+    // A figure with the invert filter on each of the layers, the first focused and all selected.
+    std::vector<std::shared_ptr<Edit::Object>> makeSelectedFigures(int count) {
+        std::vector<std::shared_ptr<Edit::Object>> objects;
+        for (int layer = 0; layer < count; ++layer) {
+            std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", layer, 0);
+            EXPECT_TRUE(object);
+            if (!object) continue;
+            Edit::EditCommand::setEffect(object, L"反転", nullptr, false);
+            objects.push_back(object);
+        }
+        for (const auto& object : objects) edit->selectObject(object, true);
+        edit->setFocusObject(objects.front());
+        return objects;
+    }
+
+    static Effect::EffectItemCheck& flipOf(const Edit::Object& object) {
+        for (const auto& effect : object.effects)
+            if (std::wstring(effect->name) == L"反転")
+                return effect->findItem(L"上下反転")->to<Effect::EffectItemCheck>();
+        throw std::runtime_error("no invert filter");
+    }
+
+    Component::EffectItemCheckControl* flipRow() {
+        for (const auto& block : window->blocks) {
+            if (std::wstring(block->effect->name) != L"反転") continue;
+            for (const auto& row : block->itemControls)
+                if (row->getItem() && row->getItem()->name == L"上下反転")
+                    return dynamic_cast<Component::EffectItemCheckControl*>(row.get());
+        }
+        return nullptr;
+    }
+
+    void clickAt(int x, int y) {
+        Ui::sendMessage(mainWindow, Message::MouseMove, 0, Ui::packPoint(x, y));
+        Ui::sendMessage(mainWindow, Message::LButtonDown, Ui::MouseLeft, Ui::packPoint(x, y));
+        Ui::sendMessage(mainWindow, Message::LButtonUp, 0, Ui::packPoint(x, y));
+        Ui::sendMessage(mainWindow, Message::MouseMove, 0, Ui::packPoint(1, 1));
+    }
+
+    ::Test::TempDir dir;
+    Ui::WindowHandle mainWindow = 0;
+    SettingComponent* window = nullptr;
+    Edit::EditService* edit = nullptr;
+    Undo::UndoService* undo = nullptr;
+};
+
+TEST_F(SettingWindowTest, ShowsTheFocusObjectWithOneBlockPerEffectAndTellsTheAnchors) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(1);
+        ASSERT_EQ(window->getFocusObject(), objects.front());
+        // The figure's input and output share a block; the filter has its own.
+        ASSERT_EQ(window->blocks.size(), 2u);
+        EXPECT_TRUE(window->blocks[0]->outputEffect);
+        EXPECT_EQ(std::wstring(window->blocks[1]->effect->name), L"反転");
+        EXPECT_GT(window->contentHeight, 0);
+        const Effect::AnchorEffects::SettingWindowTarget target = Effect::AnchorEffects::settingWindowTarget();
+        EXPECT_EQ(target.object, objects.front());
+        EXPECT_EQ(target.sectionPoint, window->currentIndex);
+    });
+}
+
+TEST_F(SettingWindowTest, ACheckClickedOnTheRowChangesEverySelectedObjectInOneStep) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(3);
+        Component::EffectItemCheckControl* row = flipRow();
+        ASSERT_NE(row, nullptr);
+        ASSERT_GT(row->check.controlRect.width, 0);
+        clickAt(row->check.controlRect.left + row->check.controlRect.width / 2,
+                row->check.controlRect.top + row->check.controlRect.height / 2);
+        for (const auto& object : objects) EXPECT_EQ(flipOf(*object).value, 1);
+        EXPECT_FALSE(undo->isGroupOpen());
+        // One step takes all three back; the objects themselves stay.
+        undo->undo();
+        for (const auto& object : objects) {
+            EXPECT_EQ(flipOf(*object).value, 0);
+            EXPECT_GE(object->layer, 0);
+        }
+        // The undo reached the row again.
+        ASSERT_NE(flipRow(), nullptr);
+        EXPECT_FALSE(flipRow()->check.isChecked);
+    });
+}
+
+TEST_F(SettingWindowTest, AnObjectWhoseItemDiffersAtThatPlaceIsLeftAlone) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(2);
+        // The second object's item at that place gets another name: it is not the same item.
+        Effect::EffectItemCheck& other = flipOf(*objects[1]);
+        other.name = L"別の項目";
+        Component::EffectItemCheckControl* row = flipRow();
+        ASSERT_NE(row, nullptr);
+        row->setValue(true);
+        EXPECT_EQ(flipOf(*objects[0]).value, 1);
+        EXPECT_EQ(other.value, 0);
+        other.name = L"上下反転";
+    });
+}
+
+TEST_F(SettingWindowTest, FoldingABlockFromItsOwnButtonRebuildsItsRows) {
+    runWithWindow([this] {
+        makeSelectedFigures(1);
+        Component::EffectSetting& block = *window->blocks[1];
+        ASSERT_FALSE(block.itemControls.empty());
+        const std::int32_t before = window->contentHeight;
+        block.header->foldButton.clickCallback(block.header->foldButton);
+        EXPECT_TRUE(block.itemControls.empty());
+        EXPECT_LT(window->contentHeight, before);
+        block.header->foldButton.clickCallback(block.header->foldButton);
+        EXPECT_FALSE(block.itemControls.empty());
+        EXPECT_EQ(window->contentHeight, before);
+    });
+}
+
+}  // namespace

@@ -141,8 +141,8 @@ void EffectItemBaseControl::procPaint() {
     if (!visible || controlRect.width < 1 || controlRect.height < 1 || !target) return;
     {
         Media::RenderTarget::DrawScope scope(*this, controlRect.left, controlRect.top,
-                                             controlRect.left + controlRect.width,
-                                             controlRect.top + controlRect.height, true);
+                                             controlRect.left + controlRect.width, controlRect.top + controlRect.height,
+                                             true);
         origin = {fullRect.left, fullRect.top};
         if (clickAction && hovered) {
             // An output effect counts as the first block's effect when that block shows it.
@@ -170,9 +170,7 @@ void EffectItemBaseControl::placeValueArea(std::int32_t left, std::int32_t right
     valueArea.place(left, 0, right, -2);
 }
 
-void EffectItemBaseControl::updateFile(const std::wstring&) {
-    throw std::runtime_error("not implement.");
-}
+void EffectItemBaseControl::updateFile(const std::wstring&) { throw std::runtime_error("not implement."); }
 
 void EffectItemBaseControl::setInformationHandler() {
     informationAction = [this] {

@@ -29,8 +29,7 @@ std::wstring labelText(const Effect::EffectBase& effect, const Effect::EffectIte
 
 }  // namespace
 
-EffectItemGroupLabelControl::EffectItemGroupLabelControl(Window::WindowControlParent* container,
-                                                         EffectSetting* block,
+EffectItemGroupLabelControl::EffectItemGroupLabelControl(Window::WindowControlParent* container, EffectSetting* block,
                                                          std::shared_ptr<Effect::EffectBase>& effect,
                                                          Effect::EffectItem* item)
     : EffectItemBaseControl(container, effect, Setting::SettingItemHeight + 2),

@@ -340,12 +340,10 @@ void EffectSetting::procContextMenu(int, int) {
     const bool wasHighlighted = highlighted;
     if (!wasHighlighted) highlight();
     Window::PopupMenu menu;
-    Window::BaseMenu::enableItem(menu.insertItem(L"フィルタ効果を削除",
-                                                 [this] {
-                                                     Edit::GroupCommands::removeEffect(
-                                                         settingComponent->getFocusObject(), effect);
-                                                 }),
-                                 !first);
+    Window::BaseMenu::enableItem(
+        menu.insertItem(L"フィルタ効果を削除",
+                        [this] { Edit::GroupCommands::removeEffect(settingComponent->getFocusObject(), effect); }),
+        !first);
     menu.insertSeparator();
     Window::BaseMenu::enableItem(menu.insertItem(L"切り取り", [this] { cutEffect(); }), !first);
     Window::BaseMenu::enableItem(menu.insertItem(L"コピー", [this] { copyEffect(); }), isFilter(effect));
@@ -571,16 +569,16 @@ void EffectSetting::procPaint() {
     if (!visible || controlRect.width < 1 || controlRect.height < 1 || !target || !brushSet) return;
     {
         Media::RenderTarget::DrawScope scope(*this, controlRect.left, controlRect.top,
-                                             controlRect.left + controlRect.width,
-                                             controlRect.top + controlRect.height, true);
+                                             controlRect.left + controlRect.width, controlRect.top + controlRect.height,
+                                             true);
         origin = {fullRect.left, fullRect.top};
         fillRect(Control::brushOf(highlighted ? brushSet->GroupingSelect : brushSet->Grouping));
     }
     for (Window::WindowControl* child : container.children) child->procPaint();
     if (highlighted) {
         Media::RenderTarget::DrawScope scope(*this, controlRect.left, controlRect.top,
-                                             controlRect.left + controlRect.width,
-                                             controlRect.top + controlRect.height, true);
+                                             controlRect.left + controlRect.width, controlRect.top + controlRect.height,
+                                             true);
         origin = {fullRect.left, fullRect.top};
         drawRectangle(0, 0, fullRect.width, fullRect.height, Control::brushOf(brushSet->BorderFocus), 2, nullptr);
     }

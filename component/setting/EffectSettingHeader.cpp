@@ -1,5 +1,6 @@
 #include "component/setting/EffectSettingHeader.h"
 
+#include "component/MenuDefineMenu.h"
 #include "component/setting/EffectItemControl.h"
 #include "component/setting/EffectSetting.h"
 #include "component/setting/SettingComponent.h"
@@ -7,10 +8,9 @@
 #include "edit/commands/PresetAccess.h"
 #include "edit/commands/SettingCommands.h"
 #include "effect/EffectBase.h"
-#include "component/MenuDefineMenu.h"
 #include "window/IconShape.h"
-#include "window/model/PopupMenu.h"
 #include "window/WindowMouseService.h"
+#include "window/model/PopupMenu.h"
 
 namespace Component {
 
@@ -67,7 +67,7 @@ void EffectSettingHeader::addEnableCheck() {
     enableCheck->isChecked = effect.disable == 0;
     const bool firstBlock = block->settingComponent && block->settingComponent->blocks.empty();
     enableCheck->tooltipText = firstBlock && effect.kind != Effect::EffectBase::kFilter ? L"オブジェクトの表示・非表示"
-                                                                                      : L"フィルタ効果の有効・無効";
+                                                                                        : L"フィルタ効果の有効・無効";
     enableCheck->setCheckCallback([this](Control::CheckButtonControl& check) {
         Edit::SettingCommands::setEnableEffect(object(), block->effect, check.isChecked);
     });
@@ -89,9 +89,7 @@ void EffectSettingHeader::addSwitchButton(const wchar_t* tooltip) {
                                                                   bitmapSet ? &bitmapSet->IconSwitch : nullptr);
     switchButton->tooltipText = tooltip;
     placeInSlot(*switchButton);
-    switchButton->clickCallback = [this](Control::ButtonControl&) {
-        showSwitchMenu();
-    };
+    switchButton->clickCallback = [this](Control::ButtonControl&) { showSwitchMenu(); };
 }
 
 void EffectSettingHeader::showSwitchMenu() {
@@ -123,13 +121,13 @@ void EffectSettingHeader::createButtons() {
     }
     if (effect.kind == Effect::EffectBase::kFilter) {
         addSwitchButton(L"フィルタ効果を切替\n同じラベルのフィルタに切り替えます");
-    } else if (output || (effect.kind == Effect::EffectBase::kControl && effect.subMedia == 5 &&
-                          effect.filterObjectUsable)) {
+    } else if (output ||
+               (effect.kind == Effect::EffectBase::kControl && effect.subMedia == 5 && effect.filterObjectUsable)) {
         addSwitchButton(L"オブジェクトの切替\n同じラベルのオブジェクトに切り替えます");
     }
     if (!effect.items.empty()) {
-        presetButton = std::make_unique<Control::IconButtonControl>(&buttonRow.inner, 0, 0, 0, 0,
-                                                                    &Control::IconShape::List);
+        presetButton =
+            std::make_unique<Control::IconButtonControl>(&buttonRow.inner, 0, 0, 0, 0, &Control::IconShape::List);
         presetButton->tooltipText = L"プリセットを適用";
         placeInSlot(*presetButton);
         presetButton->clickCallback = [this](Control::ButtonControl&) {
@@ -142,9 +140,9 @@ void EffectSettingHeader::createButtons() {
             addGroupCheck(L"上位のグループ制御の対象");
     } else if ((output->media == Effect::EffectBase::kVideo || output->media == Effect::EffectBase::kVideoAudio) &&
                !named(*output, L"基本出力")) {
-        clippingCheck = makeFlagCheck(bitmaps ? &bitmaps->IconClipping : nullptr,
-                                      bitmaps ? &bitmaps->IconClippingDim : nullptr,
-                                      L"クリッピングオブジェクトの有効・無効\n下位レイヤーのオブジェクトを切り抜きする");
+        clippingCheck =
+            makeFlagCheck(bitmaps ? &bitmaps->IconClipping : nullptr, bitmaps ? &bitmaps->IconClippingDim : nullptr,
+                          L"クリッピングオブジェクトの有効・無効\n下位レイヤーのオブジェクトを切り抜きする");
         const std::shared_ptr<Edit::Object> shown = object();
         clippingCheck->isChecked = shown && shown->clipping != 0;
         clippingCheck->setCheckCallback([this](Control::CheckButtonControl& check) {
@@ -193,8 +191,8 @@ void EffectSettingHeader::procPaint() {
     if (!visible || controlRect.width < 1 || controlRect.height < 1 || !target) return;
     {
         Media::RenderTarget::DrawScope scope(*this, controlRect.left, controlRect.top,
-                                             controlRect.left + controlRect.width,
-                                             controlRect.top + controlRect.height, true);
+                                             controlRect.left + controlRect.width, controlRect.top + controlRect.height,
+                                             true);
         origin = {fullRect.left, fullRect.top};
         EffectItemBaseControl::paintRowBackground(*this, block->effect.get(), hovered);
     }

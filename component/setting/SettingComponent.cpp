@@ -160,8 +160,8 @@ bool SettingComponent::showsSettingSection(std::int32_t section) const {
 }
 
 void SettingComponent::notifySettingSection() {
-    if (Event::EventService* events = eventService()) events->callListeners(events->changeSettingSectionHandlers,
-                                                                            static_cast<int>(currentIndex));
+    if (Event::EventService* events = eventService())
+        events->callListeners(events->changeSettingSectionHandlers, static_cast<int>(currentIndex));
 }
 
 std::int32_t SettingComponent::headerHeight() const { return Setting::SettingHeaderHeight; }
@@ -378,9 +378,10 @@ void SettingComponent::procContextMenu(int, int) {
         Window::BaseMenu add(menu, L"フィルタ効果を追加");
         appendAddFilterMenu(add, focusObject, nullptr);
     }
-    Window::BaseMenu::enableItem(menu.insertItem(L"貼り付け", [this] {
-                                     if (!blocks.empty()) blocks.front()->pasteEffect(nullptr);
-                                 }),
+    Window::BaseMenu::enableItem(menu.insertItem(L"貼り付け",
+                                                 [this] {
+                                                     if (!blocks.empty()) blocks.front()->pasteEffect(nullptr);
+                                                 }),
                                  !clipboard.empty());
     menu.insertSeparator();
     menu.insertItem(L"全ての項目を折りたたみ/展開", [this] {

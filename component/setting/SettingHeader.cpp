@@ -86,8 +86,8 @@ void SettingHeader::procPaint() {
     if (!visible || controlRect.width < 1 || controlRect.height < 1 || !target || !brushSet) return;
     {
         Media::RenderTarget::DrawScope scope(*this, controlRect.left, controlRect.top,
-                                             controlRect.left + controlRect.width,
-                                             controlRect.top + controlRect.height, true);
+                                             controlRect.left + controlRect.width, controlRect.top + controlRect.height,
+                                             true);
         fillRect(Control::brushOf(brushSet->Grouping));
     }
     for (Window::WindowControl* child : children.children) child->procPaint();

@@ -16,8 +16,8 @@ namespace Edit {
 class Object;
 
 struct SettingCommands {
-    static void setEnableEffect(const std::shared_ptr<Object>& object, const std::shared_ptr<Effect::EffectBase>& effect,
-                                bool enable);
+    static void setEnableEffect(const std::shared_ptr<Object>& object,
+                                const std::shared_ptr<Effect::EffectBase>& effect, bool enable);
     // An input effect's output effect (the object's second effect) is locked with it.
     static void setLockEffect(const std::shared_ptr<Object>& object, const std::shared_ptr<Effect::EffectBase>& effect,
                               bool lock);

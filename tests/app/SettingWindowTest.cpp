@@ -177,4 +177,36 @@ TEST_F(SettingWindowTest, FoldingABlockFromItsOwnButtonRebuildsItsRows) {
     });
 }
 
+TEST_F(SettingWindowTest, CameraControlOnTurnsClippingOffInTheSameStep) {
+    runWithWindow([this] {
+        const auto object = makeSelectedFigures(1).front();
+        object->clipping = 1;
+        object->camera = 0;
+        Edit::EditCommand::setEnableCameraObject(object, true);
+        EXPECT_EQ(object->camera, 1);
+        EXPECT_EQ(object->clipping, 0);
+        undo->undo();
+        EXPECT_EQ(object->camera, 0);
+        EXPECT_EQ(object->clipping, 1);
+    });
+}
+
+TEST_F(SettingWindowTest, MidpointsSpacedEvenlyInOneStep) {
+    runWithWindow([this] {
+        const auto object = makeSelectedFigures(1).front();
+        struct Case {
+            std::int32_t end;
+            std::vector<std::int32_t> spaced;
+        };
+        for (const Case& c : {Case{99, {25, 50, 75}}, Case{9, {2, 5, 7}}}) {
+            object->end = c.end;
+            object->sections = {1, 2, 3};
+            Edit::EditCommand::changeSectionSpaceEvenly(object);
+            EXPECT_EQ(object->sections, c.spaced);
+            undo->undo();
+            EXPECT_EQ(object->sections, (std::vector<std::int32_t>{1, 2, 3}));
+        }
+    });
+}
+
 }  // namespace

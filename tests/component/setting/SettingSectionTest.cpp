@@ -20,11 +20,11 @@ TEST(SettingSectionTest, TheCurrentIndexIsTheSectionOrItsNearestPointByMode) {
         std::int32_t frame, mode, current, nearest;
     };
     const Case cases[] = {
-        {10, 0, 0, 0}, {10, 1, 0, 0}, {10, 2, 0, 0},   // first half of the first section
-        {20, 0, 0, 0}, {20, 2, 0, 0},                  // its middle: the earlier point wins
-        {21, 0, 1, 1}, {21, 1, 1, 1}, {21, 2, 0, 1},   // its second half
-        {50, 0, 1, 1}, {51, 0, 2, 2}, {51, 2, 1, 2},   // the middle section
-        {99, 0, 3, 3}, {99, 1, 3, 3}, {99, 2, 2, 3},   // the end point
+        {10, 0, 0, 0}, {10, 1, 0, 0}, {10, 2, 0, 0},  // first half of the first section
+        {20, 0, 0, 0}, {20, 2, 0, 0},                 // its middle: the earlier point wins
+        {21, 0, 1, 1}, {21, 1, 1, 1}, {21, 2, 0, 1},  // its second half
+        {50, 0, 1, 1}, {51, 0, 2, 2}, {51, 2, 1, 2},  // the middle section
+        {99, 0, 3, 3}, {99, 1, 3, 3}, {99, 2, 2, 3},  // the end point
     };
     for (const Case& c : cases) {
         const SettingComponent::SectionState state = SettingComponent::computeSection(object, c.frame, c.mode);
@@ -46,9 +46,9 @@ TEST(SettingSectionTest, AnObjectWithoutMidpointsHasOneSection) {
 
 TEST(SettingSectionTest, TheBottomMarginIsAnEighthClampedToOneToFourRows) {
     const std::int32_t r = 24;
-    EXPECT_EQ(SettingComponent::bottomMargin(100, r), r);        // h/8 below one row
-    EXPECT_EQ(SettingComponent::bottomMargin(400, r), 50);       // between
-    EXPECT_EQ(SettingComponent::bottomMargin(2000, r), 4 * r);   // above four rows
+    EXPECT_EQ(SettingComponent::bottomMargin(100, r), r);       // h/8 below one row
+    EXPECT_EQ(SettingComponent::bottomMargin(400, r), 50);      // between
+    EXPECT_EQ(SettingComponent::bottomMargin(2000, r), 4 * r);  // above four rows
 }
 
 TEST(SettingSectionTest, PastedFiltersFitTheObjectsMedia) {
@@ -57,8 +57,8 @@ TEST(SettingSectionTest, PastedFiltersFitTheObjectsMedia) {
         bool fits;
     };
     const Case cases[] = {
-        {1, 1, true}, {2, 1, false}, {3, 1, true}, {3, 2, true}, {0, 2, true},
-        {5, 5, false}, {1, 3, true}, {2, 3, true}, {4, 3, false}, {1, 4, false},
+        {1, 1, true},  {2, 1, false}, {3, 1, true}, {3, 2, true},  {0, 2, true},
+        {5, 5, false}, {1, 3, true},  {2, 3, true}, {4, 3, false}, {1, 4, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Component::EffectSetting::pasteFits(c.e, c.o), c.fits) << int(c.e) << " onto " << int(c.o);

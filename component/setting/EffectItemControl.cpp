@@ -189,11 +189,6 @@ void EffectItemBaseControl::setInformationHandler() {
 // ---- the value-change protocol
 
 template <typename T>
-Effect::EffectItem* EffectItemControl<T>::getItem() const {
-    return item;
-}
-
-template <typename T>
 void EffectItemControl<T>::setValueWith(Edit::EditSection& section, const std::function<void(T&)>& store) {
     const std::shared_ptr<Effect::EffectBase> owner = effect();
     const std::shared_ptr<Edit::Object> object = focusObject();

@@ -124,9 +124,11 @@ class EffectItemControl : public EffectItemBaseControl {
 public:
     EffectItemControl(Window::WindowControlParent* container, std::shared_ptr<Effect::EffectBase>& effect,
                       Effect::EffectItem* item, std::int32_t rowHeight)
-        : EffectItemBaseControl(container, effect, rowHeight), item(dynamic_cast<T*>(item)) {}
+        : EffectItemBaseControl(container, effect, rowHeight),
+          item(dynamic_cast<T*>(item)),
+          baseItem(this->item ? item : nullptr) {}
 
-    Effect::EffectItem* getItem() const override;
+    Effect::EffectItem* getItem() const override { return baseItem; }
 
     // The value-change protocol inside the caller's section: object-updated and the time window flagged,
     // the section's undo group opened, the before-states pushed, store(item) run on this item (then the
@@ -134,6 +136,10 @@ public:
     void setValueWith(Edit::EditSection& section, const std::function<void(T&)>& store);
 
     T* item;
+
+private:
+    // The same item untyped (null when it is not a T).
+    Effect::EffectItem* baseItem;
 };
 
 // The value-change protocol as a whole (count an edit, stop the player, one section): what the check,

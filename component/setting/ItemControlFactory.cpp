@@ -1,5 +1,6 @@
 // One factory for every row: the item's control kind chooses the row class.
 #include "component/setting/EffectItemControl.h"
+#include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/EffectSetting.h"
 #include "effect/EffectItem.h"
 
@@ -15,11 +16,12 @@ std::shared_ptr<EffectItemBaseControl> createItemControl(Window::WindowControlPa
             return std::make_shared<EffectItemCheckButtonControl>(container, effect, &item);
         case Effect::ControlKind::CheckSection:
             return std::make_shared<EffectItemCheckSectionControl>(container, effect, &item);
+        case Effect::ControlKind::Number:
+            return std::make_shared<EffectItemNumberControl>(container, effect, &item);
         case Effect::ControlKind::None:
         case Effect::ControlKind::Integer:
         case Effect::ControlKind::LayerRange:
         case Effect::ControlKind::Scene:
-        case Effect::ControlKind::Number:
         case Effect::ControlKind::Text:
         case Effect::ControlKind::String:
         case Effect::ControlKind::File:

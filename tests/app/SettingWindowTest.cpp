@@ -11,6 +11,7 @@
 
 #include "app/ProgramRun.h"
 #include "component/setting/EffectItemControl.h"
+#include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/EffectSetting.h"
 #include "component/setting/EffectSettingHeader.h"
 #include "component/setting/SettingComponent.h"
@@ -21,6 +22,7 @@
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectItemNumber.h"
 #include "effects/AnchorEffects.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
@@ -130,7 +132,10 @@ TEST_F(SettingWindowTest, ACheckClickedOnTheRowChangesEverySelectedObjectInOneSt
         const auto objects = makeSelectedFigures(3);
         Component::EffectItemCheckControl* row = flipRow();
         ASSERT_NE(row, nullptr);
+        // Scrolled into view: the filter's block follows the figure's rows.
+        window->scrollTo(row->fullRect.top - window->blockArea.top + window->scrollPosition());
         ASSERT_GT(row->check.controlRect.width, 0);
+        ASSERT_GT(row->check.controlRect.height, 0);
         clickAt(row->check.controlRect.left + row->check.controlRect.width / 2,
                 row->check.controlRect.top + row->check.controlRect.height / 2);
         for (const auto& object : objects) EXPECT_EQ(flipOf(*object).value, 1);
@@ -207,6 +212,63 @@ TEST_F(SettingWindowTest, MidpointsSpacedEvenlyInOneStep) {
             EXPECT_EQ(object->sections, (std::vector<std::int32_t>{1, 2, 3}));
         }
     });
+}
+
+Component::EffectItemNumberControl* numberRow(const std::wstring& name) {
+    SettingComponent* window = System::Singleton<SettingComponent>::instance();
+    for (const auto& block : window->blocks)
+        for (const auto& row : block->itemControls)
+            if (row->getItem() && row->getItem()->name == name)
+                return dynamic_cast<Component::EffectItemNumberControl*>(row.get());
+    return nullptr;
+}
+
+Effect::EffectItemNumber& zoomOf(const Edit::Object& object) {
+    for (const auto& effect : object.effects)
+        if (Effect::EffectItem* item = effect->findItem(L"拡大率")) return item->to<Effect::EffectItemNumber>();
+    throw std::runtime_error("no zoom");
+}
+
+TEST_F(SettingWindowTest, DraggingANumberCellIsOneStepForEverySelectedObject) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(3);
+        Component::EffectItemNumberControl* row = numberRow(L"拡大率");
+        ASSERT_NE(row, nullptr);
+        Control::SliderInputControl& cell = row->startCell;
+        ASSERT_GT(cell.face.controlRect.width, 0);
+        const double before = zoomOf(*objects[0]).pointValue(0);
+        const int x = cell.face.controlRect.left + cell.face.controlRect.width / 2;
+        const int y = cell.face.controlRect.top + cell.face.controlRect.height / 2;
+        Ui::sendMessage(mainWindow, Message::MouseMove, 0, Ui::packPoint(x, y));
+        Ui::sendMessage(mainWindow, Message::LButtonDown, Ui::MouseLeft, Ui::packPoint(x, y));
+        for (int d = 10; d <= 60; d += 10)
+            Ui::sendMessage(mainWindow, Message::MouseMove, Ui::MouseLeft, Ui::packPoint(x + d, y));
+        Ui::sendMessage(mainWindow, Message::LButtonUp, 0, Ui::packPoint(x + 60, y));
+        const double after = zoomOf(*objects[0]).pointValue(0);
+        EXPECT_GT(after, before);
+        for (const auto& object : objects) EXPECT_EQ(zoomOf(*object).pointValue(0), after);
+        EXPECT_FALSE(undo->isGroupOpen());
+        undo->undo();
+        for (const auto& object : objects) EXPECT_EQ(zoomOf(*object).pointValue(0), before);
+        EXPECT_GE(objects[0]->layer, 0);
+    });
+}
+
+TEST(SettingNumberRowTest, PairViewAndShownIndexFollowTheModeAndThePoints) {
+    using Row = Component::EffectItemNumberControl;
+    struct Case {
+        std::int32_t mode, points, section;
+        bool pair;
+        std::int32_t shown;
+    };
+    const Case cases[] = {
+        {2, 1, 0, false, 0}, {2, 2, 0, true, 0},  {2, 3, 1, true, 1},  {2, 3, 5, true, 1},
+        {1, 2, 0, true, 0},  {1, 3, 1, false, 1}, {1, 3, 5, false, 2}, {0, 3, 2, false, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Row::pairViewFor(c.mode, c.points), c.pair) << c.mode << "/" << c.points;
+        EXPECT_EQ(Row::shownIndexFor(c.mode, c.points, c.section), c.shown) << c.mode << "/" << c.points;
+    }
 }
 
 }  // namespace

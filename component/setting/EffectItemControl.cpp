@@ -224,6 +224,7 @@ void runValueChange(EffectItemControl<T>& control, const std::function<void(T&)>
 template class EffectItemControl<Effect::EffectItemCheck>;
 template class EffectItemControl<Effect::EffectItemCheckButton>;
 template class EffectItemControl<Effect::EffectItemCheckSection>;
+template class EffectItemControl<Effect::EffectItemColor>;
 template void runValueChange(EffectItemControl<Effect::EffectItemCheck>&,
                              const std::function<void(Effect::EffectItemCheck&)>&);
 template void runValueChange(EffectItemControl<Effect::EffectItemCheckButton>&,

@@ -253,8 +253,7 @@ std::int32_t EffectItemNumberControl::shownIndexFor(std::int32_t mode, std::int3
 }
 
 bool EffectItemNumberControl::pairView() const {
-    return pairViewFor(settingComponent ? static_cast<std::int32_t>(settingComponent->sectionViewMode) : 2,
-                       pointCount);
+    return pairViewFor(settingComponent ? static_cast<std::int32_t>(settingComponent->sectionViewMode) : 2, pointCount);
 }
 
 std::int32_t EffectItemNumberControl::computeShownIndex() const {

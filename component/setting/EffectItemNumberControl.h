@@ -41,7 +41,8 @@ public:
     void updateMovementFlag(std::uint32_t flag);
     // The action on this item of the focused object, then on the same number item of every other selected
     // object with the same effect.
-    void applyMovement(const std::function<void(const std::shared_ptr<Edit::Object>&, Effect::EffectItemNumber&)>& action);
+    void applyMovement(
+        const std::function<void(const std::shared_ptr<Edit::Object>&, Effect::EffectItemNumber&)>& action);
     void initMovementButton(Control::TextIconButtonControl& button);
 
     Control::TextIconButtonControl* movementButton = nullptr;

@@ -1,4 +1,5 @@
 // One factory for every row: the item's control kind chooses the row class.
+#include "component/setting/EffectItemColorControl.h"
 #include "component/setting/EffectItemControl.h"
 #include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/EffectSetting.h"
@@ -18,6 +19,9 @@ std::shared_ptr<EffectItemBaseControl> createItemControl(Window::WindowControlPa
             return std::make_shared<EffectItemCheckSectionControl>(container, effect, &item);
         case Effect::ControlKind::Number:
             return std::make_shared<EffectItemNumberControl>(container, effect, &item);
+        case Effect::ControlKind::Color:
+        case Effect::ControlKind::ColorOrNone:
+            return std::make_shared<EffectItemColorControl>(container, effect, &item);
         case Effect::ControlKind::None:
         case Effect::ControlKind::Integer:
         case Effect::ControlKind::LayerRange:
@@ -26,8 +30,6 @@ std::shared_ptr<EffectItemBaseControl> createItemControl(Window::WindowControlPa
         case Effect::ControlKind::String:
         case Effect::ControlKind::File:
         case Effect::ControlKind::Folder:
-        case Effect::ControlKind::Color:
-        case Effect::ControlKind::ColorOrNone:
         case Effect::ControlKind::Select:
         case Effect::ControlKind::SelectButton:
         case Effect::ControlKind::FontSelect:

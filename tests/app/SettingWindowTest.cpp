@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ProgramRun.h"
+#include "component/setting/EffectItemColorControl.h"
 #include "component/setting/EffectItemControl.h"
 #include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/EffectSetting.h"
@@ -22,6 +23,7 @@
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/AnchorEffects.h"
 #include "platform/ui/Application.h"
@@ -269,6 +271,63 @@ TEST(SettingNumberRowTest, PairViewAndShownIndexFollowTheModeAndThePoints) {
         EXPECT_EQ(Row::pairViewFor(c.mode, c.points), c.pair) << c.mode << "/" << c.points;
         EXPECT_EQ(Row::shownIndexFor(c.mode, c.points, c.section), c.shown) << c.mode << "/" << c.points;
     }
+}
+
+Component::EffectItemColorControl* colorRow() {
+    SettingComponent* window = System::Singleton<SettingComponent>::instance();
+    for (const auto& block : window->blocks)
+        for (const auto& row : block->itemControls)
+            if (auto* color = dynamic_cast<Component::EffectItemColorControl*>(row.get())) return color;
+    return nullptr;
+}
+
+Effect::EffectItemColor& colorOf(const Edit::Object& object) {
+    for (const auto& effect : object.effects)
+        if (Effect::EffectItem* item = effect->findItem(L"色")) return item->to<Effect::EffectItemColor>();
+    throw std::runtime_error("no colour");
+}
+
+TEST_F(SettingWindowTest, TypedHexTextIsOneStepOnEverySelectedObject) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(3);
+        Component::EffectItemColorControl* row = colorRow();
+        ASSERT_NE(row, nullptr);
+        Control::ButtonInputControl& input = row->hexInput;
+        // What the input does while the user types: begin, each accepted text, end.
+        input.beginChangeCallback(input);
+        for (const wchar_t* text : {L"ff", L"ff80", L"ff8000"}) {
+            input.valueText = text;
+            input.valueChangedCallback(input);
+        }
+        input.endChangeCallback(input);
+        for (const auto& object : objects) {
+            const Effect::EffectItemColor& color = colorOf(*object);
+            EXPECT_EQ(color.red, 255);
+            EXPECT_EQ(color.green, 128);
+            EXPECT_EQ(color.blue, 0);
+        }
+        EXPECT_EQ(row->hexInput.valueText, L"ff8000");
+        EXPECT_EQ(row->rgbText.text, L"255,128,0");
+        EXPECT_FALSE(undo->isGroupOpen());
+        undo->undo();
+        for (const auto& object : objects) EXPECT_EQ(colorOf(*object).rgb(), 0xffffffu);
+        // Text that is no colour changes nothing; an empty text does not unset an item of type 10.
+        for (const wchar_t* text : {L"zzzzzz", L""}) {
+            input.beginChangeCallback(input);
+            input.valueText = text;
+            input.valueChangedCallback(input);
+            input.endChangeCallback(input);
+            EXPECT_EQ(colorOf(*objects[0]).rgb(), 0xffffffu);
+            EXPECT_EQ(colorOf(*objects[0]).noColor, 0);
+        }
+    });
+}
+
+TEST(SettingColorRowTest, TheSwatchFrameContrastsWithTheColour) {
+    using Row = Component::EffectItemColorControl;
+    EXPECT_NEAR(Row::contrastGrey({128, 128, 128}), 0.2f, 1e-6);  // 0.502 - 0.66, limited
+    EXPECT_NEAR(Row::contrastGrey({255, 255, 255}), 0.34f, 1e-5);
+    EXPECT_NEAR(Row::contrastGrey({0, 0, 0}), 0.66f, 1e-6);
 }
 
 }  // namespace

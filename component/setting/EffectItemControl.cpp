@@ -225,6 +225,12 @@ template class EffectItemControl<Effect::EffectItemCheck>;
 template class EffectItemControl<Effect::EffectItemCheckButton>;
 template class EffectItemControl<Effect::EffectItemCheckSection>;
 template class EffectItemControl<Effect::EffectItemColor>;
+template class EffectItemControl<Effect::EffectItemSelect>;
+template class EffectItemControl<Effect::EffectItemSelectButton>;
+template void runValueChange(EffectItemControl<Effect::EffectItemSelect>&,
+                             const std::function<void(Effect::EffectItemSelect&)>&);
+template void runValueChange(EffectItemControl<Effect::EffectItemSelectButton>&,
+                             const std::function<void(Effect::EffectItemSelectButton&)>&);
 template void runValueChange(EffectItemControl<Effect::EffectItemCheck>&,
                              const std::function<void(Effect::EffectItemCheck&)>&);
 template void runValueChange(EffectItemControl<Effect::EffectItemCheckButton>&,

@@ -2,6 +2,8 @@
 #include "component/setting/EffectItemColorControl.h"
 #include "component/setting/EffectItemControl.h"
 #include "component/setting/EffectItemNumberControl.h"
+#include "component/setting/EffectItemSelectControls.h"
+#include "component/setting/EffectItemTextControls.h"
 #include "component/setting/EffectSetting.h"
 #include "effect/EffectItem.h"
 
@@ -22,21 +24,29 @@ std::shared_ptr<EffectItemBaseControl> createItemControl(Window::WindowControlPa
         case Effect::ControlKind::Color:
         case Effect::ControlKind::ColorOrNone:
             return std::make_shared<EffectItemColorControl>(container, effect, &item);
-        case Effect::ControlKind::None:
         case Effect::ControlKind::Integer:
+            return std::make_shared<EffectItemIntegerControl>(container, effect, &item);
         case Effect::ControlKind::LayerRange:
+            return std::make_shared<EffectItemLayerRangeControl>(container, effect, &item);
         case Effect::ControlKind::Scene:
+            return std::make_shared<EffectItemSceneControl>(container, effect, &item);
+        case Effect::ControlKind::Select:
+            return std::make_shared<EffectItemSelectControl>(container, effect, &item);
+        case Effect::ControlKind::SelectButton:
+            return std::make_shared<EffectItemSelectButtonControl>(container, effect, &item);
         case Effect::ControlKind::Text:
+            return std::make_shared<EffectItemTextControl>(container, effect, &item);
         case Effect::ControlKind::String:
+            return std::make_shared<EffectItemStringControl>(container, effect, &item);
+        case Effect::ControlKind::Button:
+            return std::make_shared<EffectItemButtonControl>(container, effect, &item);
+        case Effect::ControlKind::None:
         case Effect::ControlKind::File:
         case Effect::ControlKind::Folder:
-        case Effect::ControlKind::Select:
-        case Effect::ControlKind::SelectButton:
         case Effect::ControlKind::FontSelect:
         case Effect::ControlKind::ComboFile:
         case Effect::ControlKind::MaskSelect:
         case Effect::ControlKind::MediaFile:
-        case Effect::ControlKind::Button:
         case Effect::ControlKind::GroupLabel:
             break;
     }

@@ -13,18 +13,23 @@
 #include "component/setting/EffectItemColorControl.h"
 #include "component/setting/EffectItemControl.h"
 #include "component/setting/EffectItemNumberControl.h"
+#include "component/setting/EffectItemSelectControls.h"
+#include "component/setting/EffectItemTextControls.h"
 #include "component/setting/EffectSetting.h"
 #include "component/setting/EffectSettingHeader.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemSelect.h"
+#include "effect/EffectItemText.h"
 #include "effects/AnchorEffects.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
@@ -328,6 +333,76 @@ TEST(SettingColorRowTest, TheSwatchFrameContrastsWithTheColour) {
     EXPECT_NEAR(Row::contrastGrey({128, 128, 128}), 0.2f, 1e-6);  // 0.502 - 0.66, limited
     EXPECT_NEAR(Row::contrastGrey({255, 255, 255}), 0.34f, 1e-5);
     EXPECT_NEAR(Row::contrastGrey({0, 0, 0}), 0.66f, 1e-6);
+}
+
+TEST_F(SettingWindowTest, TheTextRowShowsASameLengthChangeMadeElsewhereAndTypesOneStepPerChange) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> first = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        std::shared_ptr<Edit::Object> second = Edit::EditCommand::createObject(L"テキスト", 1, 0);
+        ASSERT_TRUE(first && second);
+        edit->selectObject(first, true);
+        edit->selectObject(second, true);
+        edit->setFocusObject(first);
+        // The row as the window shows it now (an undo may rebuild the blocks).
+        auto textRow = [this]() -> Component::EffectItemTextControl* {
+            for (const auto& block : window->blocks)
+                for (const auto& r : block->itemControls)
+                    if (auto* text = dynamic_cast<Component::EffectItemTextControl*>(r.get())) return text;
+            return nullptr;
+        };
+        Component::EffectItemTextControl* row = textRow();
+        ASSERT_NE(row, nullptr);
+        auto& firstText = first->effects.front()->findItem(L"テキスト")->to<Effect::EffectItemText>();
+        auto& secondText = second->effects.front()->findItem(L"テキスト")->to<Effect::EffectItemText>();
+        // Typing: each change of the field is a step of the focused object only.
+        for (const wchar_t* typed : {L"a", L"ab", L"abc"}) {
+            row->edit.text = typed;
+            row->edit.changeCallback(row->edit);
+        }
+        EXPECT_EQ(firstText.text, L"abc");
+        EXPECT_EQ(secondText.text, L"");
+        undo->undo();
+        EXPECT_EQ(firstText.text, L"ab");
+        row = textRow();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->edit.text, L"ab");
+        // A change of the same length from elsewhere reaches the field with the refresh of the values.
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.refreshSettingValues = 1;
+            firstText.text = L"xy";
+            section.close();
+        }
+        row = textRow();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->edit.text, L"xy");
+        // And the next keystroke builds on it instead of writing the stale text back.
+        row->edit.text = L"xyz";
+        row->edit.changeCallback(row->edit);
+        EXPECT_EQ(firstText.text, L"xyz");
+    });
+}
+
+TEST(SettingSelectRowTest, AnUnlistedValueShowsTheNameTheProjectHeldAndTheWheelFindsTheFirst) {
+    std::vector<Effect::EffectItem*> items;
+    const auto list = Effect::EffectItemSelect::SharedList::create();
+    list->add(1, L"一");
+    list->add(3, L"三");
+    list->add(5, L"五");
+    Effect::EffectItemSelect item(items, L"選択", 3, list);
+    EXPECT_EQ(Component::optionText(item), L"三");
+    EXPECT_EQ(Component::wheelTarget(item, -120), 5);  // towards the user: the next
+    EXPECT_EQ(Component::wheelTarget(item, 120), 1);
+    item.value = 5;
+    EXPECT_EQ(Component::wheelTarget(item, -120), 5);  // past the end: nothing
+    item.value = 1;
+    EXPECT_EQ(Component::wheelTarget(item, 120), 1);
+    item.value = 4;
+    item.unlistedText = "四";
+    EXPECT_EQ(Component::optionText(item), L"四");
+    EXPECT_EQ(Component::wheelTarget(item, 120), 1);
+    item.unlistedText.clear();
+    EXPECT_EQ(Component::optionText(item), L"");
 }
 
 }  // namespace

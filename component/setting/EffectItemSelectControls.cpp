@@ -77,12 +77,13 @@ std::int32_t wheelTarget(const Effect::EffectItemSelect& item, std::int32_t delt
 // ---- whole-number and layer-range cells
 
 EffectItemIntegerControl::EffectItemIntegerControl(Window::WindowControlParent* container,
-                                                   std::shared_ptr<Effect::EffectBase>& effect, Effect::EffectItem* item)
+                                                   std::shared_ptr<Effect::EffectBase>& effect,
+                                                   Effect::EffectItem* item)
     : EffectItemIntegerControl(container, effect, item, false) {}
 
 EffectItemIntegerControl::EffectItemIntegerControl(Window::WindowControlParent* container,
-                                                   std::shared_ptr<Effect::EffectBase>& effect, Effect::EffectItem* item,
-                                                   bool layerRange)
+                                                   std::shared_ptr<Effect::EffectBase>& effect,
+                                                   Effect::EffectItem* item, bool layerRange)
     : EffectItemControl(container, effect, item, selectRowHeight()),
       label(&valueArea.inner, 0, 0, headerWidth, 0,
             this->item && effect ? itemDisplayName(*this->item, *effect) : std::wstring(), 1),
@@ -169,7 +170,8 @@ void EffectItemSelectControl::showOptionList() {
     Window::PopupMenu menu;
     for (const auto& [value, name] : item->list->byValue) {
         const std::int32_t chosen = value;
-        Window::BaseMenu::Item entry = menu.insertItem(item->list->displayName(value), [this, chosen] { select(chosen); });
+        Window::BaseMenu::Item entry =
+            menu.insertItem(item->list->displayName(value), [this, chosen] { select(chosen); });
         // A value the list lacks marks nothing.
         if (value == item->value) menu.setRadioCheck(entry);
         (void)name;

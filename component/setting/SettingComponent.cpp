@@ -192,6 +192,7 @@ void SettingComponent::setFrame(std::int32_t frame) {
     if (!focusObject) return;
     updateSection(frame);
     updateItemSections();
+    if (header) header->setCursorFrame(frame);
     procPaint();
 }
 
@@ -200,6 +201,8 @@ void SettingComponent::setCursorFrame(std::int32_t frame) {
     const std::int32_t previous = nearestPoint;
     updateSection(frame);
     updateItemSections();
+    Edit::EditService* edit = editService();
+    if (header && edit && edit->currentScene) header->setCursorFrame(edit->currentScene->getCursorFrame());
     procPaint();
     notifySettingSection();
     if (nearestPoint != previous) {

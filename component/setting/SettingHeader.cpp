@@ -41,10 +41,12 @@ SettingHeader::SettingHeader(Window::WindowControlParent* container, SettingComp
     : WindowControlRenderTarget(container, 0, 0, 0, height),
       window(window),
       children(container->owner, &controlRect, &fullRect, order()),
+      gauge(&children, window, 0, 0, -(height / 4 + 2 * (height / 2)), 0),
       buttonArea(&children, -(height / 4 + 2 * (height / 2)), height / 4, 0, -(height / 4)),
       presetButton(&buttonArea.inner, 0, 0, height / 2, 0, &Control::IconShape::List),
       addButton(&buttonArea.inner, height / 2 + height / 8, 0, height / 2, 0, &Control::IconShape::Plus) {
     acceptWheel = true;
+    acceptContextMenu = true;
     presetButton.tooltipText = L"プリセットを適用";
     addButton.tooltipText = L"フィルタ効果を追加";
     presetButton.clickCallback = [this](Control::ButtonControl&) {
@@ -64,8 +66,22 @@ void SettingHeader::showAddMenu() {
     menu.show();
 }
 
+void SettingHeader::setCursorFrame(std::int32_t frame) {
+    gauge.cursorFrame = frame;
+    gauge.procPaint();
+}
+
+void SettingHeader::procContextMenu(int, int) { gauge.showMenu(); }
+
 void SettingHeader::update() {
-    const bool shown = window->getFocusObject() != nullptr;
+    const std::shared_ptr<Edit::Object>& object = window->getFocusObject();
+    gauge.object = object;
+    gauge.start = object ? object->start : 0;
+    gauge.length = object ? object->end - object->start + 1 : 0;
+    if (Edit::EditService* edit = window->editService(); edit && edit->currentScene)
+        gauge.cursorFrame = edit->currentScene->getCursorFrame();
+    gauge.procPaint();
+    const bool shown = object != nullptr;
     for (Control::IconButtonControl* button : {&presetButton, &addButton}) {
         if (button->enabled == shown) continue;
         button->enabled = shown;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "component/setting/SettingHeaderGaugeControl.h"
 #include "window/WindowControl.h"
 #include "window/control/AreaControl.h"
 #include "window/control/ButtonControl.h"
@@ -32,16 +33,19 @@ class SettingHeader : public Window::WindowControlRenderTarget {
 public:
     SettingHeader(Window::WindowControlParent* container, SettingComponent* window, std::int32_t height);
 
-    // The window's object: the gauge's target and the buttons' state.
+    // The window's object: the gauge's target and the buttons' state; the cursor frame for the gauge.
     void update();
+    void setCursorFrame(std::int32_t frame);
     void showAddMenu();
 
     void procMouseWheel(int x, int y, std::int32_t delta) override;
+    void procContextMenu(int x, int y) override;
     void procPaint() override;
     void procMove() override;
 
     SettingComponent* window;
     Window::WindowControlParent children;
+    Control::SettingHeaderGaugeControl gauge;
     Control::AreaControl buttonArea;
     Control::IconButtonControl presetButton;
     Control::IconButtonControl addButton;

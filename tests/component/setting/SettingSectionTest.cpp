@@ -4,6 +4,7 @@
 
 #include "component/setting/EffectSetting.h"
 #include "component/setting/SettingComponent.h"
+#include "component/setting/SettingHeaderGaugeControl.h"
 #include "edit/Object.h"
 
 namespace {
@@ -62,6 +63,23 @@ TEST(SettingSectionTest, PastedFiltersFitTheObjectsMedia) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Component::EffectSetting::pasteFits(c.e, c.o), c.fits) << int(c.e) << " onto " << int(c.o);
+}
+
+TEST(SettingGaugeTest, FramesAndPixelsMapBothWaysAndTinyBarsMapToTheStart) {
+    using Gauge = Control::SettingHeaderGaugeControl;
+    // 100 frames from 40 on a bar 100 pixels wide, the bar 12 pixels in.
+    EXPECT_EQ(Gauge::xOf(40, 40, 100, 100), 0);
+    EXPECT_EQ(Gauge::xOf(139, 40, 100, 100), 99);
+    EXPECT_EQ(Gauge::xOf(140, 40, 100, 100), -1);
+    EXPECT_EQ(Gauge::xOf(39, 40, 100, 100), -1);
+    EXPECT_EQ(Gauge::frameOf(12 + 50, 12, 40, 100, 100), 90);
+    EXPECT_EQ(Gauge::frameOf(12, 12, 40, 100, 100), 40);
+    EXPECT_EQ(Gauge::frameOf(12 + 99, 12, 40, 100, 100), 139);
+    // A bar under 2 pixels or a one-frame object: every position is S, every frame x 0.
+    EXPECT_EQ(Gauge::frameOf(80, 12, 40, 100, 1), 40);
+    EXPECT_EQ(Gauge::frameOf(80, 12, 40, 1, 100), 40);
+    EXPECT_EQ(Gauge::xOf(90, 40, 100, 1), 0);
+    EXPECT_EQ(Gauge::xOf(40, 40, 1, 100), 0);
 }
 
 }  // namespace

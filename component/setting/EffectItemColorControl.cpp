@@ -205,7 +205,6 @@ void EffectItemColorControl::setColorFromText(const std::wstring& text) {
     section.refreshColorSetting = 1;
     section.notifyObjectUpdated = 1;
     section.targetObject = object;
-    section.joinOpenUndoGroup();
     store(*item, value);
     notifyItemChanged(section, object, owner, *item);
     if (section.scene) {

@@ -86,8 +86,6 @@ void EffectItemNumberBase::setValue(std::int32_t index, double value) {
     section.refreshTimeSetting = 1;
     section.notifyObjectUpdated = 1;
     section.targetObject = object;
-    // The gesture's group takes what this step records; the section does not commit it.
-    section.joinOpenUndoGroup();
     item->setValue(value, index);
     notifyItemChanged(section, object, owner, *item);
     if (section.scene) {

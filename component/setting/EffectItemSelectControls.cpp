@@ -131,7 +131,6 @@ void EffectItemIntegerControl::onValueChanged() {
     section.refreshTimeSetting = 1;
     section.notifyObjectUpdated = 1;
     if (layerRange_) section.refreshLanes = 1;
-    section.joinOpenUndoGroup();
     item->value = static_cast<std::int32_t>(std::lround(cell.getValue()));
     section.close();
 }

@@ -264,7 +264,6 @@ void EffectSetting::moveBy(std::int32_t direction) {
             undo->clearPending();
             undo->pushObjectEffect(object);
         }
-        section.joinOpenUndoGroup();
         if (direction < 0)
             object->moveEffectUp(effect);
         else

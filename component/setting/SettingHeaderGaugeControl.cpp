@@ -166,16 +166,14 @@ void SettingHeaderGaugeControl::procMove() {
 
 void SettingHeaderGaugeControl::procPaint() {
     if (!visible || controlRect.width < 1 || controlRect.height < 1 || !target || !brushSet) return;
-    Media::RenderTarget::DrawScope scope(*this, controlRect.left, controlRect.top,
-                                         controlRect.left + controlRect.width, controlRect.top + controlRect.height,
-                                         true);
+    Media::RenderTarget::DrawScope scope(*this, controlRect.left, controlRect.top, controlRect.left + controlRect.width,
+                                         controlRect.top + controlRect.height, true);
     origin = {fullRect.left, fullRect.top};
     fillRect(brushOf(brushSet->Grouping));
     updateGeometry();
     const std::int32_t W = barWidth;
     origin = {fullRect.left + barLeft, fullRect.top + textGap};
-    const Edit::Scene* scene =
-        window && window->editService() ? window->editService()->currentScene.get() : nullptr;
+    const Edit::Scene* scene = window && window->editService() ? window->editService()->currentScene.get() : nullptr;
     const double rate = scene && scene->videoRate > 0 ? static_cast<double>(scene->videoScale) / scene->videoRate : 0;
     auto text = [this](const std::wstring& value, float right, float y, Brush& brush) {
         const auto layout = makeTextLayout(styleTextFormat(StyleFont::Small), value);
@@ -198,17 +196,14 @@ void SettingHeaderGaugeControl::procPaint() {
     const std::int32_t count = window ? window->sectionCount : 1;
     const std::int32_t current = window ? window->currentIndex : 0;
     const std::int32_t mode = window ? static_cast<std::int32_t>(window->sectionViewMode) : 2;
-    auto xPoint = [&](std::int32_t p) {
-        return p >= count ? W - 1 : xOf(pointFrame(p), start, length, W);
-    };
+    auto xPoint = [&](std::int32_t p) { return p >= count ? W - 1 : xOf(pointFrame(p), start, length, W); };
     std::int32_t t = hoverSection;
     if (t == -1 && count >= 2 && mode == 2 && current >= 0 && current < count) t = current;
     if (t >= 0) {
         if (auto* selected = Resource::StyleBrushList::getObjectSelectBrush(*brushSet, object->getObjectType(),
-                                                                         object->controlsLayers != 0))
-            fillRectangle(static_cast<float>(xPoint(t)), static_cast<float>(barTop),
-                          static_cast<float>(xPoint(t + 1)), static_cast<float>(barBottom),
-                          *selected->createResource());
+                                                                            object->controlsLayers != 0))
+            fillRectangle(static_cast<float>(xPoint(t)), static_cast<float>(barTop), static_cast<float>(xPoint(t + 1)),
+                          static_cast<float>(barBottom), *selected->createResource());
     }
     drawLine(0, 0, 0, barBottom, brushOf(brushSet->Border), 1, nullptr);
     drawLine(W - 1, 0, W - 1, barBottom, brushOf(brushSet->Border), 1, nullptr);

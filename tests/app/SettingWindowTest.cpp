@@ -1,9 +1,13 @@
 // The object setting window as the program installs it: the real service table runs, the window is
 // shown in the main window and driven through the real dispatcher. A check toggled on the focused object
 // changes the same check of every selected object in one undo step; the anchors see the window's object.
+// With MOBRIX_SCREENSHOT_DIR set, the drawn window is written there as setting.png, setting-dragged.png
+// and setting-undone.png (scripts/setting-screenshot.sh).
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,8 +35,10 @@
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemText.h"
 #include "effects/AnchorEffects.h"
+#include "platform/imaging/ImageCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "support/AppFolder.h"
 #include "support/ProgramState.h"
@@ -258,6 +264,9 @@ TEST_F(SettingWindowTest, DraggingANumberCellIsOneStepForEverySelectedObject) {
         undo->undo();
         for (const auto& object : objects) EXPECT_EQ(zoomOf(*object).pointValue(0), before);
         EXPECT_GE(objects[0]->layer, 0);
+        // The step holds the whole drag: redo brings back its last value, not its first step's.
+        undo->redo();
+        for (const auto& object : objects) EXPECT_EQ(zoomOf(*object).pointValue(0), after);
     });
 }
 
@@ -403,6 +412,92 @@ TEST(SettingSelectRowTest, AnUnlistedValueShowsTheNameTheProjectHeldAndTheWheelF
     EXPECT_EQ(Component::wheelTarget(item, 120), 1);
     item.unlistedText.clear();
     EXPECT_EQ(Component::optionText(item), L"");
+}
+
+TEST_F(SettingWindowTest, ARowDestroyedMidGestureCommitsItsStep) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(1);
+        Component::EffectItemNumberControl* row = numberRow(L"拡大率");
+        ASSERT_NE(row, nullptr);
+        row->beginValueChange();
+        row->setValue(0, 250.0);
+        ASSERT_TRUE(undo->isGroupOpen());
+        // The window drops its blocks while the gesture is open (another object is shown).
+        window->setObject(nullptr);
+        window->flushRetired();
+        EXPECT_FALSE(undo->isGroupOpen());
+        undo->undo();
+        EXPECT_EQ(zoomOf(*objects[0]).pointValue(0), 100.0);
+    });
+}
+
+namespace {
+
+void writePng(const std::vector<std::uint32_t>& pixels, int width, int height, const std::string& name) {
+    const char* folder = std::getenv("MOBRIX_SCREENSHOT_DIR");
+    if (!folder || width <= 0) return;
+    const std::vector<std::uint8_t> png = Platform::Imaging::encodePng(
+        reinterpret_cast<const std::uint8_t*>(pixels.data()), std::uint32_t(width), std::uint32_t(height),
+        std::size_t(width) * 4, Platform::Imaging::PixelLayout::Bgrx);
+    std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+}  // namespace
+
+TEST_F(SettingWindowTest, WindowDrawsTheGaugeBlocksAndADraggedValueThatCtrlZTakesBack) {
+    runWithWindow([this] {
+        // A figure with two filters: three blocks.
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        Edit::EditCommand::setEffect(object, L"反転", nullptr, false);
+        Edit::EditCommand::setEffect(object, L"ぼかし", nullptr, false);
+        edit->setFocusObject(object);
+        ASSERT_EQ(window->blocks.size(), 3u);
+        Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+        int width = 0, height = 0;
+        windows->redraw();
+        std::vector<std::uint32_t> pixels = Ui::Testing::grabWindow(mainWindow, &width, &height);
+        ASSERT_GT(width, 0);
+        // The header row and the first block's rows lie where the window placed them.
+        const auto at = [&](int x, int y) {
+            return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFF;
+        };
+        const Component::EffectItemNumberControl* zoom = numberRow(L"拡大率");
+        ASSERT_NE(zoom, nullptr);
+        const Window::ControlRect face = zoom->startCell.face.controlRect;
+        ASSERT_GT(face.width, 0);
+        ASSERT_GT(face.height, 0);
+        EXPECT_GE(face.top, window->rect[1] + window->headerHeight());
+        EXPECT_EQ(at(face.left + 2, face.top + 2), 0x363636u);  // the idle face in ButtonBody
+        writePng(pixels, width, height, "setting.png");
+
+        const double before = zoomOf(*object).pointValue(0);
+        const int x = face.left + face.width / 2, y = face.top + face.height / 2;
+        Ui::sendMessage(mainWindow, Message::MouseMove, 0, Ui::packPoint(x, y));
+        Ui::sendMessage(mainWindow, Message::LButtonDown, Ui::MouseLeft, Ui::packPoint(x, y));
+        for (int d = 10; d <= 80; d += 10)
+            Ui::sendMessage(mainWindow, Message::MouseMove, Ui::MouseLeft, Ui::packPoint(x + d, y));
+        Ui::sendMessage(mainWindow, Message::LButtonUp, 0, Ui::packPoint(x + 80, y));
+        Ui::sendMessage(mainWindow, Message::MouseMove, 0, Ui::packPoint(1, 1));
+        const double dragged = zoomOf(*object).pointValue(0);
+        EXPECT_GT(dragged, before);
+        EXPECT_EQ(numberRow(L"拡大率")->startCell.getValue(), dragged);
+        windows->redraw();
+        pixels = Ui::Testing::grabWindow(mainWindow, &width, &height);
+        writePng(pixels, width, height, "setting-dragged.png");
+
+        // Ctrl+Z: the Edit menu's undo through the shortcut table.
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, true);
+        Ui::sendMessage(mainWindow, Message::KeyDown, 'Z', 0);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
+        EXPECT_EQ(zoomOf(*object).pointValue(0), before);
+        ASSERT_NE(numberRow(L"拡大率"), nullptr);
+        EXPECT_EQ(numberRow(L"拡大率")->startCell.getValue(), before);
+        windows->redraw();
+        pixels = Ui::Testing::grabWindow(mainWindow, &width, &height);
+        writePng(pixels, width, height, "setting-undone.png");
+    });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/SettingWindowHooks.h"
 
+#include "component/setting/EffectItemFileControls.h"
 #include "component/setting/SettingComponent.h"
 #include "effects/AnchorEffects.h"
 #include "effects/InputMovieEffect.h"
@@ -18,6 +19,10 @@ void installSettingWindowHooks(Lifecycle&) {
         target.sectionPoint = window->currentIndex;
         target.twoPoint = window->sectionViewMode == 1;
         return target;
+    };
+    Component::EffectItemFileControl::fileFilterOf = [](std::uint64_t filterId) {
+        const std::shared_ptr<const Effect::InputFileLookup> lookup = Effect::InputFileLookup::current();
+        return lookup ? lookup->fileFilter(filterId) : std::wstring();
     };
     Effect::InputMovieEffect::setInformationShower(
         [](const std::wstring& text) { Window::ToolTips::showAtCursor(text, -1); });

@@ -1,6 +1,7 @@
 // One factory for every row: the item's control kind chooses the row class.
 #include "component/setting/EffectItemColorControl.h"
 #include "component/setting/EffectItemControl.h"
+#include "component/setting/EffectItemFileControls.h"
 #include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/EffectItemSelectControls.h"
 #include "component/setting/EffectItemTextControls.h"
@@ -40,9 +41,11 @@ std::shared_ptr<EffectItemBaseControl> createItemControl(Window::WindowControlPa
             return std::make_shared<EffectItemStringControl>(container, effect, &item);
         case Effect::ControlKind::Button:
             return std::make_shared<EffectItemButtonControl>(container, effect, &item);
-        case Effect::ControlKind::None:
         case Effect::ControlKind::File:
+            return std::make_shared<EffectItemFileControl>(container, effect, &item);
         case Effect::ControlKind::Folder:
+            return std::make_shared<EffectItemFolderControl>(container, effect, &item);
+        case Effect::ControlKind::None:
         case Effect::ControlKind::FontSelect:
         case Effect::ControlKind::ComboFile:
         case Effect::ControlKind::MaskSelect:

@@ -16,6 +16,7 @@
 #include "app/ProgramRun.h"
 #include "component/setting/EffectItemColorControl.h"
 #include "component/setting/EffectItemControl.h"
+#include "component/setting/EffectItemFileControls.h"
 #include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/EffectItemSelectControls.h"
 #include "component/setting/EffectItemTextControls.h"
@@ -33,6 +34,7 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
+#include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effects/AnchorEffects.h"
 #include "platform/imaging/ImageCodec.h"
@@ -498,6 +500,48 @@ TEST_F(SettingWindowTest, WindowDrawsTheGaugeBlocksAndADraggedValueThatCtrlZTake
         pixels = Ui::Testing::grabWindow(mainWindow, &width, &height);
         writePng(pixels, width, height, "setting-undone.png");
     });
+}
+
+TEST_F(SettingWindowTest, AFileSetOrClearedOnItsRowIsOneStepAndShowsItsName) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"画像ファイル", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        auto fileRow = [this]() -> Component::EffectItemFileControl* {
+            for (const auto& block : window->blocks)
+                for (const auto& r : block->itemControls)
+                    if (auto* row = dynamic_cast<Component::EffectItemFileControl*>(r.get())) return row;
+            return nullptr;
+        };
+        ASSERT_NE(fileRow(), nullptr);
+        EXPECT_EQ(fileRow()->field.text, L"未選択");
+        EXPECT_FALSE(fileRow()->field.clearShown);
+        auto& file = object->effects.front()->findItem(L"ファイル")->to<Effect::EffectItemFile>();
+        // A real picture: the input loads what the row sets.
+        const std::uint32_t pixels[4] = {0xff0000ffu, 0xff00ff00u, 0xffff0000u, 0xffffffffu};
+        const std::vector<std::uint8_t> png = Platform::Imaging::encodePng(
+            reinterpret_cast<const std::uint8_t*>(pixels), 2, 2, 8, Platform::Imaging::PixelLayout::Bgrx);
+        const std::string picture = dir.path().string() + "/a.png";
+        std::ofstream(picture, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        const std::wstring widePicture(picture.begin(), picture.end());
+        fileRow()->updateFile(widePicture);
+        EXPECT_EQ(file.path(), widePicture);
+        ASSERT_NE(fileRow(), nullptr);
+        EXPECT_EQ(fileRow()->field.text, L"a.png");
+        undo->undo();
+        EXPECT_TRUE(file.path().empty());
+        ASSERT_NE(fileRow(), nullptr);
+        EXPECT_EQ(fileRow()->field.text, L"未選択");
+    });
+}
+
+TEST(SettingFileRowTest, TheNameIsThePartAfterTheLastSeparatorOfEitherKind) {
+    EXPECT_EQ(Component::fileNameOf(L"/a/b/c.png"), L"c.png");
+    EXPECT_EQ(Component::fileNameOf(L"C:\\a\\b.png"), L"b.png");
+    EXPECT_EQ(Component::fileNameOf(L"a/b\\c.wav"), L"c.wav");
+    EXPECT_EQ(Component::fileNameOf(L"plain.txt"), L"plain.txt");
+    EXPECT_EQ(Component::fileNameOf(L"dir/"), L"");
 }
 
 }  // namespace

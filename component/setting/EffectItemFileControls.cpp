@@ -74,9 +74,8 @@ void EffectItemFileControl::updateValue() {
 void EffectItemFileControl::updateFile(const std::wstring& path) {
     if (!item) return;
     SettingComponent::HandlerScope scope(settingComponent);
-    changePath(*this, *item, [this, &path] {
-        item->setPath(path.empty() ? std::wstring() : System::FileName::expanded(path));
-    });
+    changePath(*this, *item,
+               [this, &path] { item->setPath(path.empty() ? std::wstring() : System::FileName::expanded(path)); });
 }
 
 void EffectItemFileControl::chooseFile() {
@@ -112,9 +111,8 @@ void EffectItemFolderControl::updateValue() {
 void EffectItemFolderControl::setFolder(const std::wstring& path) {
     if (!item) return;
     SettingComponent::HandlerScope scope(settingComponent);
-    changePath(*this, *item, [this, &path] {
-        item->setPath(path.empty() ? std::wstring() : System::FileName::expanded(path));
-    });
+    changePath(*this, *item,
+               [this, &path] { item->setPath(path.empty() ? std::wstring() : System::FileName::expanded(path)); });
 }
 
 void EffectItemFolderControl::chooseFolder() {

@@ -27,6 +27,11 @@ std::wstring durationText(double seconds) {
                           static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100));
 }
 
+// The object's timeline type; an object without effects (one being built) draws as a video object.
+std::int32_t objectTypeOf(const Edit::Object* object) {
+    return object && !object->effects.empty() ? object->getObjectType() : 1;
+}
+
 }  // namespace
 
 SettingHeaderGaugeControl::SettingHeaderGaugeControl(Window::WindowControlParent* container,
@@ -183,7 +188,7 @@ void SettingHeaderGaugeControl::procPaint() {
     const float textY = static_cast<float>(barBottom + 1);
     if (W >= 1) {
         fillRectangle(0, 0, static_cast<float>(W), static_cast<float>(barTop), brushOf(brushSet->Background));
-        const std::int32_t type = object ? object->getObjectType() : 1;
+        const std::int32_t type = objectTypeOf(object.get());
         if (auto* bar = Resource::StyleBrushList::getObjectBrush(*brushSet, type, object && object->controlsLayers))
             fillGradientRectangle(0, barTop, W, barBottom, *bar->createResource());
     }
@@ -200,7 +205,7 @@ void SettingHeaderGaugeControl::procPaint() {
     std::int32_t t = hoverSection;
     if (t == -1 && count >= 2 && mode == 2 && current >= 0 && current < count) t = current;
     if (t >= 0) {
-        if (auto* selected = Resource::StyleBrushList::getObjectSelectBrush(*brushSet, object->getObjectType(),
+        if (auto* selected = Resource::StyleBrushList::getObjectSelectBrush(*brushSet, objectTypeOf(object.get()),
                                                                             object->controlsLayers != 0))
             fillRectangle(static_cast<float>(xPoint(t)), static_cast<float>(barTop), static_cast<float>(xPoint(t + 1)),
                           static_cast<float>(barBottom), *selected->createResource());

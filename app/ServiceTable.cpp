@@ -13,6 +13,7 @@
 #include "app/PresetColors.h"
 #include "app/ScriptHooks.h"
 #include "app/SettingWindowHooks.h"
+#include "app/ToolWindowHooks.h"
 #include "app/WavePresetMenu.h"
 #include "app/WindowInputHooks.h"
 #include "component/EditComponent.h"
@@ -29,6 +30,7 @@
 #include "component/setting/EffectColorSettingComponent.h"
 #include "component/setting/EffectTextSettingComponent.h"
 #include "component/setting/EffectTimeSettingComponent.h"
+#include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/PresetAccess.h"
@@ -221,11 +223,12 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&connectPlayer},
         service<Edit::ProjectCommands>(installProjectCommandHooks),
         service<Component::LayerSettingComponent>(),
-        service<Component::EffectColorSettingComponent>(installSettingWindowHooks),
+        service<Component::EffectColorSettingComponent>(installToolWindowHooks),
         service<Component::EffectTextSettingComponent>(),
         service<Component::EffectTimeSettingComponent>(),
         service<Component::SceneListComponent>(),
         service<Component::ObjectListComponent>(),
+        service<Component::SettingComponent>(installSettingWindowHooks),
         service<Component::PreviewEditComponent>(),
         service<Component::ScenePreviewComponent>(),
         service<Component::ExplorerWindows>(),

@@ -1,24 +1,31 @@
 #include "app/SettingWindowHooks.h"
 
-#include "component/setting/SettingDialogs.h"
-#include "menu/dialog/InputNameLabelDialog.h"
+#include "component/setting/EffectItemFileControls.h"
+#include "component/setting/SettingComponent.h"
+#include "effects/AnchorEffects.h"
+#include "effects/InputMovieEffect.h"
+#include "system/Singleton.h"
+#include "window/ToolTips.h"
 
 namespace App {
 
 void installSettingWindowHooks(Lifecycle&) {
-    Component::SettingDialogs& dialogs = Component::SettingDialogs::instance();
-    dialogs.nameLabel = [](const std::wstring& title, std::wstring& name, std::wstring& label,
-                           const std::vector<std::wstring>& labels) {
-        Dialog::InputNameLabelDialog dialog;
-        dialog.title = title.c_str();
-        return dialog.input(name, label, labels);
+    // Read at each call: a window re-created in place, or gone at shut-down, answers as it is then.
+    Effect::AnchorEffects::settingWindowTarget = [] {
+        Effect::AnchorEffects::SettingWindowTarget target;
+        const Component::SettingComponent* window = System::Singleton<Component::SettingComponent>::instance();
+        if (!window) return target;
+        target.object = window->getFocusObject();
+        target.sectionPoint = window->currentIndex;
+        target.twoPoint = window->sectionViewMode == 1;
+        return target;
     };
-    dialogs.nameLabelFolder = [](const std::wstring& title, const wchar_t* caption, std::wstring& name,
-                                 std::wstring& label, const std::vector<std::wstring>& labels) {
-        Dialog::InputNameLabelFolderDialog dialog;
-        dialog.title = title.c_str();
-        return dialog.input(caption, name, label, labels);
+    Component::EffectItemFileControl::fileFilterOf = [](std::uint64_t filterId) {
+        const std::shared_ptr<const Effect::InputFileLookup> lookup = Effect::InputFileLookup::current();
+        return lookup ? lookup->fileFilter(filterId) : std::wstring();
     };
+    Effect::InputMovieEffect::setInformationShower(
+        [](const std::wstring& text) { Window::ToolTips::showAtCursor(text, -1); });
 }
 
 }  // namespace App

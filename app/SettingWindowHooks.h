@@ -1,12 +1,12 @@
 #pragma once
-// What the application gives the tool windows (colour, text, time) while they exist: the name and label
-// questions of the dialogs layer, and the text window's start of an edit for the Edit menu.
+// What the object setting window gives the rest of the program once it exists: the anchors learn which
+// object and section point it shows, and movie inputs show an item's information as a tooltip at the
+// pointer.
 
 namespace App {
 
 class Lifecycle;
 
-// Installed by the colour window's row of the service table; taken back when the window goes.
 void installSettingWindowHooks(Lifecycle& lifecycle);
 
 }  // namespace App

@@ -24,23 +24,6 @@ namespace {
 
 constexpr const char* kPlace = "Component::LayerSettingComponent";
 
-// A size of the style's Layout section. The shipped style.conf has every key; a missing one gives the
-// default, and a value that is no size (which would otherwise end the program at start-up) the default
-// with a warning.
-std::int32_t layoutValue(const char* key, std::int32_t fallback) {
-    Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
-    if (!settings) return fallback;
-    const System::IniFile::VALUE& value = settings->layout.findOrAddValue(key);
-    if (value.text.empty()) return fallback;
-    std::int32_t result = 0;
-    if (!System::IniFile::parseInt(value.text.view(), result) || result < 0) {
-        System::Log::warn(kPlace, "invalid [Layout] %s=%s in style.conf; %d is used.", key,
-                          std::string(value.text.view()), fallback);
-        return fallback;
-    }
-    return result;
-}
-
 std::wstring translatedEffectText(const wchar_t* text) {
     if (!Translate::translationActive) return text;
     const auto* translate = System::Singleton<Translate::TranslateService>::instance();
@@ -63,9 +46,9 @@ constexpr RowSpec kRows[LayerSettingComponent::kRowCount] = {
 
 LayerSettingComponent::LayerSettingComponent()
     : WindowClientRenderTarget(kTitle, kConfigId, Window::DefaultPlacement::layerSetting, Window::kCanFloat),
-      margin(layoutValue("SettingItemMarginWidth", 4)),
-      itemHeight(layoutValue("SettingItemHeight", 22)),
-      headerWidth(layoutValue("SettingItemHeaderWidth", 56)),
+      margin(Setting::SettingItemMarginWidth),
+      itemHeight(Setting::SettingItemHeight),
+      headerWidth(Setting::SettingItemHeaderWidth),
       clientArea{rect[0], rect[1], rect[2], rect[3]},
       controls(this, &clientArea, &clientArea),
       // The lock lives in the bar: the bar stays while the panel floats.

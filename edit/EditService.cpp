@@ -166,6 +166,12 @@ void EditService::parseFrameText(const std::wstring& text, std::int32_t directio
     setCurrentFrame(static_cast<std::int32_t>(std::clamp<std::int64_t>(target, INT32_MIN, INT32_MAX)));
 }
 
+std::wstring EditService::getSceneName(std::int32_t id) const {
+    if (id < 0) return {};
+    const std::shared_ptr<Scene> scene = project.findScene(static_cast<std::uint32_t>(id));
+    return scene ? scene->name : std::wstring();
+}
+
 void EditService::setFocusSection(const std::shared_ptr<Object>& object, std::int32_t section) {
     if (section == -1 || !object || !currentScene || currentScene->getFocusObject() != object) return;
     std::int32_t frame = object->end;

@@ -71,6 +71,8 @@ public:
     const std::shared_ptr<Scene>& getCurrentScene() const { return currentScene; }
     // The project's scene of the id; throws "invalid scene index" when there is none.
     std::shared_ptr<Scene> findSceneOrThrow(std::uint32_t id) const;
+    // The name of the project's scene of the id; empty when there is none.
+    std::wstring getSceneName(std::int32_t id) const;
 
     // Hooks of later services: the player's stop (keep position false), the caches' quiescing at a scene
     // switch, the setting windows, the mouse dispatcher.

@@ -47,7 +47,7 @@ class AnchorEvent;
 }  // namespace Anchor
 
 namespace Component {
-class EffectSettingBlock;
+class EffectSetting;
 }  // namespace Component
 
 namespace System {
@@ -156,7 +156,7 @@ public:
     virtual bool canDropFile(const std::vector<std::wstring>& /*paths*/) const { return false; }
     virtual void onRegister(EffectDefine& /*define*/) {}
     virtual void updateItemVisibility() {}
-    virtual void setupItemControls(Component::EffectSettingBlock& /*block*/) {}
+    virtual void setupItemControls(Component::EffectSetting& /*block*/) {}
 
     // Instances and shared resources.
     virtual std::shared_ptr<EffectBase> newInstance() const = 0;

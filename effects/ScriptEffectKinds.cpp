@@ -61,7 +61,7 @@ void ScriptEffectDropFile::setInformationInstaller(InformationInstaller installe
     informationInstaller() = std::move(installer);
 }
 
-void ScriptEffectDropFile::setupItemControls(Component::EffectSettingBlock& block) {
+void ScriptEffectDropFile::setupItemControls(Component::EffectSetting& block) {
     const InformationInstaller& install = informationInstaller();
     if (!install) return;
     for (const std::uint8_t type : {EffectItemFile::kType, EffectItemFolder::kType}) {

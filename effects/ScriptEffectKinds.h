@@ -22,11 +22,11 @@ public:
     bool canDropFile(const std::vector<std::wstring>& paths) const override;
     // The object setting window built the effect's block: the first file item's and the first folder
     // item's controls get the information action, so hovering them shows the path (request 100).
-    void setupItemControls(Component::EffectSettingBlock& block) override;
+    void setupItemControls(Component::EffectSetting& block) override;
 
     // The window's side of that: finds the item's control in the block and installs the action on it.
     // Installed by the program with the window; without it nothing is installed.
-    using InformationInstaller = std::function<void(Component::EffectSettingBlock& block, EffectItem& item)>;
+    using InformationInstaller = std::function<void(Component::EffectSetting& block, EffectItem& item)>;
     static void setInformationInstaller(InformationInstaller installer);
 };
 

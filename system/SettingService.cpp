@@ -171,6 +171,12 @@ std::int32_t SettingItemHeight = SettingService::bindValue(
     &SettingItemHeight, [](SettingService& s) { return layoutRequired(s, "SettingItemHeight"); });
 std::int32_t SettingItemRowHeight = SettingService::bindValue(
     &SettingItemRowHeight, [](SettingService& s) { return layoutRequired(s, "SettingItemHeight") + 2; });
+std::int32_t SettingItemHeaderWidth = SettingService::bindValue(
+    &SettingItemHeaderWidth, [](SettingService& s) { return layoutInt<56>(s, "SettingItemHeaderWidth"); });
+std::int32_t SettingItemMarginWidth = SettingService::bindValue(
+    &SettingItemMarginWidth, [](SettingService& s) { return layoutInt<4>(s, "SettingItemMarginWidth"); });
+std::int32_t SettingHeaderHeight = SettingService::bindValue(
+    &SettingHeaderHeight, [](SettingService& s) { return layoutInt<40>(s, "SettingHeaderHeight"); });
 std::int32_t TitleHeaderHeight = SettingService::bindValue(
     &TitleHeaderHeight, [](SettingService& s) { return layoutInt<22>(s, "TitleHeaderHeight"); });
 std::int32_t ExplorerHeaderHeight = SettingService::bindValue(

@@ -150,6 +150,9 @@ extern std::int32_t ExplorerWindowNum;  // how many media explorers there are
 extern std::int32_t ScrollBarSize;
 extern std::int32_t SettingItemHeight;
 extern std::int32_t SettingItemRowHeight;
+extern std::int32_t SettingItemHeaderWidth;  // the name column of the object setting window's rows
+extern std::int32_t SettingItemMarginWidth;  // the rows' left and right margin
+extern std::int32_t SettingHeaderHeight;     // the object setting window's header row
 extern std::int32_t TitleHeaderHeight;
 extern std::int32_t ExplorerHeaderHeight;
 extern std::int32_t ListItemHeight;

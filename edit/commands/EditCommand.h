@@ -11,6 +11,7 @@
 //     GroupCommands      groups, effects, enable and lock flags, movement settings, layer lock and hide
 //     ViewCommands       cursor moves, view options, object text
 //     AliasCommands      save and load object and effect aliases
+//     SettingCommands    the object setting window's header flags and midpoint spacing
 //
 // A command that changes the model follows the pattern of edit/commands/CommandTargets.h: one edit section, one
 // undo step.
@@ -21,6 +22,7 @@
 #include "edit/commands/GroupCommands.h"
 #include "edit/commands/MediaCommands.h"
 #include "edit/commands/ObjectCommands.h"
+#include "edit/commands/SettingCommands.h"
 #include "edit/commands/SplitCommands.h"
 #include "edit/commands/ViewCommands.h"
 
@@ -33,6 +35,7 @@ struct EditCommand : ObjectCommands,
                      MediaCommands,
                      GroupCommands,
                      ViewCommands,
-                     AliasCommands {};
+                     AliasCommands,
+                     SettingCommands {};
 
 }  // namespace Edit

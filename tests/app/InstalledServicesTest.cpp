@@ -384,6 +384,8 @@ protected:
         TimelineTest::hideExplorers();
         // So would the edit preview docked at the top.
         if (Window::WindowClient* preview = windows->findClient(L"プレビュー編集")) preview->setVisible(false);
+        // And the object setting window docked at the right.
+        if (Window::WindowClient* setting = windows->findClient(L"オブジェクト設定")) setting->setVisible(false);
         left = std::make_unique<ProbePanel>(L"左の検査", "Window.probe.left",
                                             Window::WindowPlacement{0.0f, 0.0f, 0.5f, 1.0f, Window::DockArea::kLeft});
         right = std::make_unique<ProbePanel>(L"右の検査", "Window.probe.right",

@@ -7,8 +7,10 @@
 
 #include "EditLayerObjectLaneFixture.h"
 #include "component/BeatGrid.h"
+#include "component/setting/SettingComponent.h"
 #include "edit/commands/ObjectCommands.h"
 #include "effect/EffectBase.h"
+#include "system/Singleton.h"
 #include "window/Shortcut.h"
 #include "window/ToolTips.h"
 #include "window/control/ScrollBarControl.h"
@@ -469,7 +471,9 @@ TEST_F(LaneTest, FocusAndSceneEventsKeepTheFocusMark) {
     EXPECT_EQ(lane->focusMark.zone, 2);
     edit->setFocusObject(b);
     EXPECT_EQ(lane->focusMark.object, b);
-    EXPECT_EQ(lane->focusMark.zone, -1);
+    // The object setting window, when the program has one, reports the section it shows the new object at.
+    const Component::SettingComponent* setting = System::Singleton<Component::SettingComponent>::instance();
+    EXPECT_EQ(lane->focusMark.zone, setting ? setting->currentIndex : -1);
     edit->setFocusObject(nullptr);
     EXPECT_FALSE(lane->focusMark.object);
     scene().setFocusObjectValue(a);

@@ -174,14 +174,14 @@ TEST_F(ScriptEffectLookupTest, DraggingAScriptAnchorMovesWhatItStandsFor) {
 TEST_F(ScriptEffectLookupTest, TheSettingWindowGetsTheInformationActionOnTheFirstFileAndFolderRows) {
     std::vector<std::wstring> rows;
     Effect::ScriptEffectDropFile::setInformationInstaller(
-        [&rows](Component::EffectSettingBlock&, Effect::EffectItem& item) { rows.push_back(item.name); });
+        [&rows](Component::EffectSetting&, Effect::EffectItem& item) { rows.push_back(item.name); });
     // The block is the window's; the override only hands it on to the window's installer.
     alignas(std::max_align_t) unsigned char storage[64] = {};
-    instance->setupItemControls(*reinterpret_cast<Component::EffectSettingBlock*>(storage));
+    instance->setupItemControls(*reinterpret_cast<Component::EffectSetting*>(storage));
     Effect::ScriptEffectDropFile::setInformationInstaller({});
     EXPECT_EQ(rows, (std::vector<std::wstring>{L"F", L"D"}));
     rows.clear();
-    instance->setupItemControls(*reinterpret_cast<Component::EffectSettingBlock*>(storage));
+    instance->setupItemControls(*reinterpret_cast<Component::EffectSetting*>(storage));
     EXPECT_TRUE(rows.empty());
 }
 

@@ -1,0 +1,284 @@
+#include "component/setting/EffectItemSelectControls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "component/setting/EffectSetting.h"
+#include "component/setting/SettingComponent.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Project.h"
+#include "edit/Scene.h"
+#include "edit/SceneList.h"
+#include "edit/UpdateSection.h"
+#include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemInteger.h"
+#include "effect/EffectItemSelect.h"
+#include "platform/ui/Input.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
+#include "system/Utf8.h"
+#include "window/ToolTips.h"
+#include "window/model/PopupMenu.h"
+
+namespace Component {
+
+namespace {
+
+std::int32_t selectRowHeight() { return Setting::SettingItemHeight + 2; }
+
+std::wstring translated(const std::wstring& text, const std::wstring& section) {
+    if (!Translate::translationActive) return text;
+    const auto* translate = System::Singleton<Translate::TranslateService>::instance();
+    return translate ? translate->translateSection(text, section) : text;
+}
+
+std::wstring translatedEffect(const wchar_t* text) {
+    if (!Translate::translationActive) return text;
+    const auto* translate = System::Singleton<Translate::TranslateService>::instance();
+    return translate ? std::wstring(translate->translateEffect(text)) : std::wstring(text);
+}
+
+// A value the list does not hold stores the smallest option.
+std::int32_t listedOrSmallest(const Effect::EffectItemSelect& item, std::int32_t value) {
+    if (!item.list || item.list->empty()) return value;
+    return item.list->containsValue(value) ? value : item.list->smallestValue();
+}
+
+template <typename T>
+void storeOption(T& target, std::int32_t value) {
+    target.value = listedOrSmallest(target, value);
+}
+
+bool ctrlHeld() { return Platform::Ui::isKeyDown(Platform::Ui::VirtualKey::Control); }
+
+}  // namespace
+
+std::wstring optionText(const Effect::EffectItemSelect& item) {
+    if (item.list && item.list->containsValue(item.value)) return item.list->displayName(item.value);
+    return item.unlistedText.empty() ? std::wstring() : System::utf8ToWide(item.unlistedText);
+}
+
+std::int32_t wheelTarget(const Effect::EffectItemSelect& item, std::int32_t delta) {
+    if (!item.list || item.list->empty()) return item.value;
+    const auto& values = item.list->byValue;
+    const auto at = values.find(item.value);
+    if (at == values.end()) return values.begin()->first;
+    if (delta < 0) {
+        const auto next = std::next(at);
+        return next == values.end() ? item.value : next->first;
+    }
+    return at == values.begin() ? item.value : std::prev(at)->first;
+}
+
+// ---- whole-number and layer-range cells
+
+EffectItemIntegerControl::EffectItemIntegerControl(Window::WindowControlParent* container,
+                                                   std::shared_ptr<Effect::EffectBase>& effect,
+                                                   Effect::EffectItem* item)
+    : EffectItemIntegerControl(container, effect, item, false) {}
+
+EffectItemIntegerControl::EffectItemIntegerControl(Window::WindowControlParent* container,
+                                                   std::shared_ptr<Effect::EffectBase>& effect,
+                                                   Effect::EffectItem* item, bool layerRange)
+    : EffectItemControl(container, effect, item, selectRowHeight()),
+      label(&valueArea.inner, 0, 0, headerWidth, 0,
+            this->item && effect ? itemDisplayName(*this->item, *effect) : std::wstring(), 1),
+      cell(&valueArea.inner, headerWidth + marginWidth, 0, 0, 0),
+      layerRange_(layerRange) {
+    cell.expressions = !layerRange;
+    cell.applyOptions(Control::SliderInputControl::settingsSource());
+    if (this->item) {
+        cell.setRange(this->item->defaultValue, this->item->minimum, this->item->maximum, 1.0);
+        if (layerRange)
+            cell.zeroText = L"---";
+        else if (!this->item->zeroText.empty() && effect)
+            cell.zeroText = translated(this->item->zeroText, effect->name);
+    }
+    cell.edit.setGroup(EffectSetting::getEditFocusGroup());
+    cell.beginChangeCallback = [this](Control::SliderInputControl&) { beginValueChange(); };
+    cell.changeCallback = [this](Control::SliderInputControl&) { onValueChanged(); };
+    cell.endChangeCallback = [this](Control::SliderInputControl&) { endValueChange(); };
+    updateValue();
+}
+
+void EffectItemIntegerControl::updateValue() {
+    if (item) cell.setValue(item->value);
+}
+
+void EffectItemIntegerControl::beginValueChange() {
+    const std::shared_ptr<Edit::Object> object = focusObject();
+    if (gestureOpen() || !object || !effect()) return;
+    beginGesture();
+    Undo::UndoService* undo = System::Singleton<Undo::UndoService>::instance();
+    if (!undo) return;
+    if (layerRange_)
+        undo->pushObjectLayerRange(object);
+    else
+        undo->pushEffectUpdate(effect());
+}
+
+void EffectItemIntegerControl::onValueChanged() {
+    Edit::EditService* edit = editService();
+    const std::shared_ptr<Edit::Object> object = focusObject();
+    if (!edit || !edit->currentScene || !object || !item) return;
+    edit->beginEdit();
+    Edit::UpdateSection section = edit->beginUpdateSection();
+    section.targetObject = object;
+    section.refreshTimeSetting = 1;
+    section.notifyObjectUpdated = 1;
+    if (layerRange_) section.refreshLanes = 1;
+    item->value = static_cast<std::int32_t>(std::lround(cell.getValue()));
+    section.close();
+}
+
+void EffectItemIntegerControl::endValueChange() { endGesture(); }
+
+// ---- option field
+
+EffectItemSelectControl::EffectItemSelectControl(Window::WindowControlParent* container,
+                                                 std::shared_ptr<Effect::EffectBase>& effect, Effect::EffectItem* item)
+    : EffectItemControl(container, effect, item, selectRowHeight()),
+      label(&valueArea.inner, 0, 0, headerWidth, 0,
+            this->item && effect ? itemDisplayName(*this->item, *effect) : std::wstring(), 1),
+      field(&valueArea.inner, headerWidth + marginWidth, 0, 0, 0) {
+    if (brushSet) label.backgroundBrush = &brushSet->ButtonBody;
+    field.style = 1;
+    field.clickCallback = [this](Control::ButtonControl&) { showOptionList(); };
+    field.setWheelCallback([this](Control::TextButtonWheelControl&, int delta) { selectByWheel(delta); });
+    field.wheelPredicate = [](Control::TextButtonWheelControl&) { return ctrlHeld(); };
+    updateValue();
+}
+
+void EffectItemSelectControl::updateValue() {
+    if (item) field.text = optionText(*item);
+}
+
+void EffectItemSelectControl::select(std::int32_t value) {
+    runValueChange<Effect::EffectItemSelect>(*this,
+                                             [value](Effect::EffectItemSelect& target) { storeOption(target, value); });
+    updateValue();
+    field.procPaint();
+}
+
+void EffectItemSelectControl::showOptionList() {
+    if (!item || !item->list || !focusObject()) return;
+    Window::PopupMenu menu;
+    for (const auto& [value, name] : item->list->byValue) {
+        const std::int32_t chosen = value;
+        Window::BaseMenu::Item entry =
+            menu.insertItem(item->list->displayName(value), [this, chosen] { select(chosen); });
+        // A value the list lacks marks nothing.
+        if (value == item->value) menu.setRadioCheck(entry);
+        (void)name;
+    }
+    menu.show();
+}
+
+void EffectItemSelectControl::selectByWheel(std::int32_t delta) {
+    if (!item || !ctrlHeld()) return;
+    const std::int32_t target = wheelTarget(*item, delta);
+    if (target != item->value || (item->list && !item->list->containsValue(item->value))) select(target);
+}
+
+// ---- option button
+
+EffectItemSelectButtonControl::EffectItemSelectButtonControl(Window::WindowControlParent* container,
+                                                             std::shared_ptr<Effect::EffectBase>& effect,
+                                                             Effect::EffectItem* item)
+    : EffectItemControl(container, effect, item, selectRowHeight()), button(&valueArea.inner, 0, 0, 0, 0, L"") {
+    if (this->item) {
+        rowStart = this->item->start;
+        rowEnd = this->item->end;
+    }
+    placeValueArea(rowStart == 0.0f ? marginWidth : 0, -marginWidth);
+    button.clickCallback = [this](Control::ButtonControl&) { showOptionMenu(); };
+    updateValue();
+}
+
+void EffectItemSelectButtonControl::updateValue() {
+    if (item) button.text = optionText(*item);
+}
+
+void EffectItemSelectButtonControl::select(std::int32_t value) {
+    runValueChange<Effect::EffectItemSelectButton>(
+        *this, [value](Effect::EffectItemSelectButton& target) { storeOption(target, value); });
+    updateValue();
+    button.procPaint();
+}
+
+void EffectItemSelectButtonControl::showOptionMenu() {
+    if (!item || !item->list || !focusObject()) return;
+    Window::PopupMenu menu;
+    for (const auto& entry : item->list->byValue) {
+        const std::int32_t chosen = entry.first;
+        Window::BaseMenu::Item menuItem =
+            menu.insertItem(item->list->displayName(chosen), [this, chosen] { select(chosen); });
+        Window::BaseMenu::checkItem(menuItem, chosen == item->value);
+    }
+    menu.show();
+}
+
+// ---- scene chooser
+
+EffectItemSceneControl::EffectItemSceneControl(Window::WindowControlParent* container,
+                                               std::shared_ptr<Effect::EffectBase>& effect, Effect::EffectItem* item)
+    : EffectItemControl(container, effect, item, selectRowHeight()),
+      nameButton(&valueArea.inner, 0, 0, headerWidth, 0,
+                 this->item && effect ? itemDisplayName(*this->item, *effect) : std::wstring()),
+      valueLabel(&valueArea.inner, headerWidth + marginWidth, 0, 0, 0, L"", 0) {
+    nameButton.clickCallback = [this](Control::ButtonControl&) { showSceneMenu(); };
+    updateValue();
+}
+
+void EffectItemSceneControl::updateValue() {
+    if (!item) return;
+    if (item->value == 0) {
+        valueLabel.text = translatedEffect(L"未選択");
+        return;
+    }
+    Edit::EditService* edit = editService();
+    std::wstring name = edit ? edit->getSceneName(item->value) : std::wstring();
+    if (name.empty()) name = Edit::Scene::getDefaultName(static_cast<std::uint32_t>(item->value));
+    valueLabel.text = name;
+}
+
+void EffectItemSceneControl::showSceneMenu() {
+    Edit::EditService* edit = editService();
+    if (!item || !edit || !edit->currentScene || !focusObject()) return;
+    std::vector<std::shared_ptr<Edit::Scene>> scenes;
+    for (const std::shared_ptr<Edit::Scene>& scene : Edit::SceneList::getSceneList(edit->project))
+        if (scene && scene->id != 0 && scene != edit->currentScene) scenes.push_back(scene);
+    if (scenes.empty()) {
+        Window::ToolTips::showAtCursor(L"シーンを追加すると表示されます", 3000);
+        return;
+    }
+    Window::PopupMenu menu;
+    for (const std::shared_ptr<Edit::Scene>& scene : scenes) {
+        const auto id = static_cast<std::int32_t>(scene->id);
+        Window::BaseMenu::Item entry = menu.insertItem(scene->name, [this, id] { setScene(id); });
+        Window::BaseMenu::checkItem(entry, id == item->value);
+    }
+    menu.show();
+}
+
+void EffectItemSceneControl::setScene(std::int32_t id) {
+    Edit::EditService* edit = editService();
+    const std::shared_ptr<Edit::Object> object = focusObject();
+    if (!item || !edit || !edit->currentScene || !object) return;
+    edit->beginEdit();
+    Edit::UpdateSection section = edit->beginUpdateSection();
+    section.targetObject = object;
+    section.refreshTimeSetting = 1;
+    section.notifyObjectUpdated = 1;
+    section.openUndoGroup().pushEffectUpdate(effect());
+    item->value = id;
+    notifyItemChanged(section, object, effect(), *item);
+    updateValue();
+    section.close();
+}
+
+}  // namespace Component

@@ -1,0 +1,246 @@
+#include "component/setting/SettingHeaderGaugeControl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "component/setting/SettingComponent.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/commands/EditCommand.h"
+#include "media/resource/ResourceService.h"
+#include "system/Format.h"
+#include "window/WindowMouseService.h"
+#include "window/control/ControlText.h"
+#include "window/model/PopupMenu.h"
+
+namespace Control {
+
+namespace {
+
+std::wstring durationText(double seconds) {
+    const wchar_t* sign = seconds < 0 ? L"-" : L"";
+    const double magnitude = std::fabs(seconds);
+    const auto hundredths = static_cast<std::int64_t>(magnitude * 100.0);
+    return System::format(L"%s%02d:%02d.%02d", sign, static_cast<int>(hundredths / 6000),
+                          static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100));
+}
+
+// The object's timeline type; an object without effects (one being built) draws as a video object.
+std::int32_t objectTypeOf(const Edit::Object* object) {
+    return object && !object->effects.empty() ? object->getObjectType() : 1;
+}
+
+}  // namespace
+
+SettingHeaderGaugeControl::SettingHeaderGaugeControl(Window::WindowControlParent* container,
+                                                     Component::SettingComponent* window, std::int32_t x,
+                                                     std::int32_t y, std::int32_t width, std::int32_t height)
+    : WindowControlRenderTarget(container, x, y, width, height), window(window) {
+    acceptContextMenu = true;
+}
+
+std::int32_t SettingHeaderGaugeControl::xOf(std::int32_t frame, std::int32_t s, std::int32_t l, std::int32_t w) {
+    if (w - 1 < 1 || l - 1 < 1) return 0;
+    const std::int64_t offset = static_cast<std::int64_t>(frame) - s;
+    if (offset < 0 || offset >= l) return -1;
+    return static_cast<std::int32_t>(offset * (w - 1) / (l - 1));
+}
+
+std::int32_t SettingHeaderGaugeControl::frameOf(std::int32_t px, std::int32_t left, std::int32_t s, std::int32_t l,
+                                                std::int32_t w) {
+    if (w - 1 < 1 || l - 1 < 1) return s;
+    return s + static_cast<std::int32_t>((static_cast<std::int64_t>(px - left) * (l - 1) + w / 2) / (w - 1));
+}
+
+void SettingHeaderGaugeControl::updateGeometry() {
+    barWidth = std::max(fullRect.width - 2 * barLeft, 0);
+    barBottom = std::max(fullRect.height - textGap - 16, 0);
+}
+
+std::int32_t SettingHeaderGaugeControl::pointFrame(std::int32_t p) const {
+    if (!object || p <= 0) return start;
+    const auto k = static_cast<std::int32_t>(object->sections.size());
+    if (p <= k) return start + object->sections[static_cast<std::size_t>(p - 1)];
+    return object->end + 1;
+}
+
+std::int32_t SettingHeaderGaugeControl::hitPoint(std::int32_t x) const {
+    if (!object) return -1;
+    const std::int32_t f = frameOf(x, barLeft, start, length, barWidth);
+    const auto k = static_cast<std::int32_t>(object->sections.size());
+    const std::int32_t s = std::clamp(object->findSection(f), 0, k);
+    const std::int32_t a = pointFrame(s), b = pointFrame(s + 1);
+    const std::int32_t p = std::abs(f - a) > std::abs(f - b) ? s + 1 : s;
+    const std::int32_t fl = frameOf(x - 8, barLeft, start, length, barWidth);
+    const std::int32_t fr = frameOf(x + 8, barLeft, start, length, barWidth);
+    const std::int32_t pf = pointFrame(p);
+    return pf >= fl && pf <= fr ? p : -1;
+}
+
+void SettingHeaderGaugeControl::moveCursorTo(std::int32_t frame) {
+    Edit::EditService* edit = window ? window->editService() : nullptr;
+    if (!object || !edit || !edit->currentScene) return;
+    edit->setCurrentFrame(std::clamp(frame, object->start, object->end));
+}
+
+void SettingHeaderGaugeControl::procMouseMove(int x, int) {
+    if (!object) return;
+    updateGeometry();
+    const std::int32_t point = hitPoint(x);
+    std::int32_t section = -1;
+    if (window && window->sectionViewMode != 2) {
+        const std::int32_t f = frameOf(x, barLeft, start, length, barWidth);
+        section = std::clamp(object->findSection(f), 0, std::max(window->sectionCount - 1, 0));
+    }
+    if (point != hoverPoint || section != hoverSection) {
+        hoverPoint = point;
+        hoverSection = section;
+        procPaint();
+    }
+    if (Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance())
+        dispatcher->setCursor(point >= 0 ? &Window::CursorResource::hand : &Window::CursorResource::arrow);
+}
+
+void SettingHeaderGaugeControl::procLeftDown(int x, int) {
+    if (!object) return;
+    updateGeometry();
+    const std::int32_t point = hitPoint(x);
+    if (Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance()) {
+        if (dispatcher->pressed() == this)
+            dispatcher->beginCapture(0, 0, point >= 0 ? &Window::CursorResource::hand : &Window::CursorResource::arrow);
+    }
+    if (point >= 0)
+        moveCursorTo(pointFrame(point));
+    else if (barWidth - 1 >= 1 && length - 1 >= 1)
+        moveCursorTo(frameOf(x, barLeft, start, length, barWidth));
+}
+
+void SettingHeaderGaugeControl::procMouseDrag(int x, int) {
+    if (!object) return;
+    updateGeometry();
+    moveCursorTo(frameOf(x, barLeft, start, length, barWidth));
+}
+
+void SettingHeaderGaugeControl::procMouseLeave() {
+    const bool repaint = hoverPoint != -1 || (hoverSection != -1 && !Window::PopupMenu::isMenuActive());
+    hoverPoint = -1;
+    if (!Window::PopupMenu::isMenuActive()) hoverSection = -1;
+    if (repaint) procPaint();
+}
+
+void SettingHeaderGaugeControl::showMenu() {
+    Window::PopupMenu menu;
+    if (object && window) {
+        const std::shared_ptr<Edit::Object> shown = object;
+        const std::int32_t frame = cursorFrame;
+        const std::int32_t current = window->currentIndex;
+        const std::int32_t count = window->sectionCount;
+        const std::int32_t target = window->sectionViewMode == 2 ? current : hoverSection;
+        Window::BaseMenu::enableItem(
+            menu.insertItem(L"カーソル位置に中間点を追加",
+                            [shown, frame] { Edit::EditCommand::createSection(shown, frame); }),
+            shown->canAddSection(frame));
+        Window::BaseMenu::enableItem(
+            menu.insertItem(L"中間点を削除", [shown, current] { Edit::EditCommand::deleteSection(shown, current); }),
+            current > 0 && current < count);
+        menu.insertSeparator();
+        Window::BaseMenu::enableItem(
+            menu.insertItem(L"中間点を均等配置", [shown] { Edit::EditCommand::changeSectionSpaceEvenly(shown); }),
+            count >= 2);
+        Window::BaseMenu::enableItem(
+            menu.insertItem(L"選択区間の長さを変更",
+                            [shown, target] { Edit::EditCommand::changeSectionLength(shown, target); }),
+            target != -1);
+        menu.insertSeparator();
+    }
+    if (window) window->fillWindowMenu(menu);
+    menu.show([this] {
+        hoverSection = -1;
+        procPaint();
+    });
+}
+
+void SettingHeaderGaugeControl::procMove() {
+    const std::int32_t h = fullRect.height;
+    barTop = static_cast<std::int32_t>(std::lround(h * 0.125)) + 2;
+    barLeft = static_cast<std::int32_t>(std::lround(h * 0.25));
+    textGap = static_cast<std::int32_t>(std::lround(h / 4.5));
+}
+
+void SettingHeaderGaugeControl::procPaint() {
+    if (!visible || controlRect.width < 1 || controlRect.height < 1 || !target || !brushSet) return;
+    Media::RenderTarget::DrawScope scope(*this, controlRect.left, controlRect.top, controlRect.left + controlRect.width,
+                                         controlRect.top + controlRect.height, true);
+    origin = {fullRect.left, fullRect.top};
+    fillRect(brushOf(brushSet->Grouping));
+    updateGeometry();
+    const std::int32_t W = barWidth;
+    origin = {fullRect.left + barLeft, fullRect.top + textGap};
+    const Edit::Scene* scene = window && window->editService() ? window->editService()->currentScene.get() : nullptr;
+    const double rate = scene && scene->videoRate > 0 ? static_cast<double>(scene->videoScale) / scene->videoRate : 0;
+    auto text = [this](const std::wstring& value, float right, float y, Brush& brush) {
+        const auto layout = makeTextLayout(styleTextFormat(StyleFont::Small), value);
+        const TextSize size = textSize(*layout);
+        drawTextLayout(*layout, right - static_cast<float>(size.width), y, brushOf(brush));
+    };
+    const float textY = static_cast<float>(barBottom + 1);
+    if (W >= 1) {
+        fillRectangle(0, 0, static_cast<float>(W), static_cast<float>(barTop), brushOf(brushSet->Background));
+        const std::int32_t type = objectTypeOf(object.get());
+        if (auto* bar = Resource::StyleBrushList::getObjectBrush(*brushSet, type, object && object->controlsLayers))
+            fillGradientRectangle(0, barTop, W, barBottom, *bar->createResource());
+    }
+    if (!object) {
+        drawLine(0, 0, 0, barBottom, brushOf(brushSet->Border), 1, nullptr);
+        drawLine(W - 1, 0, W - 1, barBottom, brushOf(brushSet->Border), 1, nullptr);
+        text(L"--:--.-- / --:--.--", static_cast<float>(W - 1), textY, brushSet->TextDisable);
+        return;
+    }
+    const std::int32_t count = window ? window->sectionCount : 1;
+    const std::int32_t current = window ? window->currentIndex : 0;
+    const std::int32_t mode = window ? static_cast<std::int32_t>(window->sectionViewMode) : 2;
+    auto xPoint = [&](std::int32_t p) { return p >= count ? W - 1 : xOf(pointFrame(p), start, length, W); };
+    std::int32_t t = hoverSection;
+    if (t == -1 && count >= 2 && mode == 2 && current >= 0 && current < count) t = current;
+    if (t >= 0) {
+        if (auto* selected = Resource::StyleBrushList::getObjectSelectBrush(*brushSet, objectTypeOf(object.get()),
+                                                                            object->controlsLayers != 0))
+            fillRectangle(static_cast<float>(xPoint(t)), static_cast<float>(barTop), static_cast<float>(xPoint(t + 1)),
+                          static_cast<float>(barBottom), *selected->createResource());
+    }
+    drawLine(0, 0, 0, barBottom, brushOf(brushSet->Border), 1, nullptr);
+    drawLine(W - 1, 0, W - 1, barBottom, brushOf(brushSet->Border), 1, nullptr);
+    std::int32_t previous = -1;
+    for (std::int32_t p = 1; p < count; ++p) {
+        const std::int32_t x = xPoint(p);
+        if (x == previous) continue;
+        previous = x;
+        drawLine(x, barTop, x, barBottom, brushOf(p == hoverPoint ? brushSet->BorderSelect : brushSet->Border), 1,
+                 nullptr);
+    }
+    auto triangle = [&](std::int32_t p) {
+        const std::int32_t x = p >= count ? W - 1 : xPoint(p);
+        if (x < 0) return;
+        const Media::Draw2d::Point corners[3] = {{static_cast<float>(x - barTop + 2), 1.0f},
+                                                 {static_cast<float>(x + barTop - 1), 1.0f},
+                                                 {static_cast<float>(x) + 0.5f, static_cast<float>(barTop)}};
+        fillPath(corners, brushOf(p == hoverPoint ? brushSet->BorderSelect : brushSet->ObjectSection));
+    };
+    triangle(current);
+    if (mode == 2) triangle(current + 1);
+    const bool inside = cursorFrame >= object->start && cursorFrame <= object->end;
+    const std::wstring lengthText = L" " + durationText(length * rate);
+    const auto lengthLayout = makeTextLayout(styleTextFormat(StyleFont::Small), lengthText);
+    const float lengthWidth = static_cast<float>(textSize(*lengthLayout).width);
+    drawTextLayout(*lengthLayout, static_cast<float>(W - 1) - lengthWidth, textY, brushOf(brushSet->Text));
+    text(durationText((cursorFrame - start) * rate) + L" /", static_cast<float>(W - 1) - lengthWidth, textY,
+         inside ? brushSet->Text : brushSet->TextDisable);
+    if (inside) {
+        const std::int32_t x = xOf(cursorFrame, start, length, W);
+        if (x >= 0) drawLine(x, 0, x, barBottom, brushOf(brushSet->FrameCursor), 1, nullptr);
+    }
+}
+
+}  // namespace Control

@@ -1,0 +1,547 @@
+// The object setting window as the program installs it: the real service table runs, the window is
+// shown in the main window and driven through the real dispatcher. A check toggled on the focused object
+// changes the same check of every selected object in one undo step; the anchors see the window's object.
+// With MOBRIX_SCREENSHOT_DIR set, the drawn window is written there as setting.png, setting-dragged.png
+// and setting-undone.png (scripts/setting-screenshot.sh).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ProgramRun.h"
+#include "component/setting/EffectItemColorControl.h"
+#include "component/setting/EffectItemControl.h"
+#include "component/setting/EffectItemFileControls.h"
+#include "component/setting/EffectItemNumberControl.h"
+#include "component/setting/EffectItemSelectControls.h"
+#include "component/setting/EffectItemTextControls.h"
+#include "component/setting/EffectSetting.h"
+#include "component/setting/EffectSettingHeader.h"
+#include "component/setting/SettingComponent.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/UpdateSection.h"
+#include "edit/commands/EditCommand.h"
+#include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemSelect.h"
+#include "effect/EffectItemString.h"
+#include "effect/EffectItemText.h"
+#include "effects/AnchorEffects.h"
+#include "platform/imaging/ImageCodec.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/TestHooks.h"
+#include "platform/ui/Window.h"
+#include "support/AppFolder.h"
+#include "support/ProgramState.h"
+#include "support/TempDir.h"
+#include "system/Singleton.h"
+#include "window/WindowService.h"
+
+namespace {
+
+namespace Ui = Platform::Ui;
+using Component::SettingComponent;
+using Ui::Message;
+
+class SettingWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Ui::ensureApplication());
+        ::Test::resetProgramState();
+        ::Test::makeProgramFolder(dir.path());
+    }
+    void TearDown() override { ::Test::endProgramRun(mainWindow); }
+
+    void runWithWindow(const std::function<void()>& steps) {
+        bool ran = false;
+        const int result = ProgramTest::runProgramWith([&] {
+            mainWindow = Window::WindowService::mainWindowHandle();
+            window = System::Singleton<SettingComponent>::instance();
+            ASSERT_NE(window, nullptr);
+            if (window->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(window);
+            ASSERT_FALSE(window->isHidden());
+            edit = System::Singleton<Edit::EditService>::instance();
+            undo = System::Singleton<Undo::UndoService>::instance();
+            steps();
+            ran = true;
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(ran);
+        window = nullptr;
+    }
+
+    // A figure with the invert filter on each of the layers, the first focused and all selected.
+    std::vector<std::shared_ptr<Edit::Object>> makeSelectedFigures(int count) {
+        std::vector<std::shared_ptr<Edit::Object>> objects;
+        for (int layer = 0; layer < count; ++layer) {
+            std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", layer, 0);
+            EXPECT_TRUE(object);
+            if (!object) continue;
+            Edit::EditCommand::setEffect(object, L"反転", nullptr, false);
+            objects.push_back(object);
+        }
+        for (const auto& object : objects) edit->selectObject(object, true);
+        edit->setFocusObject(objects.front());
+        return objects;
+    }
+
+    static Effect::EffectItemCheck& flipOf(const Edit::Object& object) {
+        for (const auto& effect : object.effects)
+            if (std::wstring(effect->name) == L"反転")
+                return effect->findItem(L"上下反転")->to<Effect::EffectItemCheck>();
+        throw std::runtime_error("no invert filter");
+    }
+
+    Component::EffectItemCheckControl* flipRow() {
+        for (const auto& block : window->blocks) {
+            if (std::wstring(block->effect->name) != L"反転") continue;
+            for (const auto& row : block->itemControls)
+                if (row->getItem() && row->getItem()->name == L"上下反転")
+                    return dynamic_cast<Component::EffectItemCheckControl*>(row.get());
+        }
+        return nullptr;
+    }
+
+    void clickAt(int x, int y) {
+        Ui::sendMessage(mainWindow, Message::MouseMove, 0, Ui::packPoint(x, y));
+        Ui::sendMessage(mainWindow, Message::LButtonDown, Ui::MouseLeft, Ui::packPoint(x, y));
+        Ui::sendMessage(mainWindow, Message::LButtonUp, 0, Ui::packPoint(x, y));
+        Ui::sendMessage(mainWindow, Message::MouseMove, 0, Ui::packPoint(1, 1));
+    }
+
+    ::Test::TempDir dir;
+    Ui::WindowHandle mainWindow = 0;
+    SettingComponent* window = nullptr;
+    Edit::EditService* edit = nullptr;
+    Undo::UndoService* undo = nullptr;
+};
+
+TEST_F(SettingWindowTest, ShowsTheFocusObjectWithOneBlockPerEffectAndTellsTheAnchors) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(1);
+        ASSERT_EQ(window->getFocusObject(), objects.front());
+        // The figure's input and output share a block; the filter has its own.
+        ASSERT_EQ(window->blocks.size(), 2u);
+        EXPECT_TRUE(window->blocks[0]->outputEffect);
+        EXPECT_EQ(std::wstring(window->blocks[1]->effect->name), L"反転");
+        EXPECT_GT(window->contentHeight, 0);
+        const Effect::AnchorEffects::SettingWindowTarget target = Effect::AnchorEffects::settingWindowTarget();
+        EXPECT_EQ(target.object, objects.front());
+        EXPECT_EQ(target.sectionPoint, window->currentIndex);
+    });
+}
+
+TEST_F(SettingWindowTest, ACheckClickedOnTheRowChangesEverySelectedObjectInOneStep) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(3);
+        Component::EffectItemCheckControl* row = flipRow();
+        ASSERT_NE(row, nullptr);
+        // Scrolled into view: the filter's block follows the figure's rows.
+        window->scrollTo(row->fullRect.top - window->blockArea.top + window->scrollPosition());
+        ASSERT_GT(row->check.controlRect.width, 0);
+        ASSERT_GT(row->check.controlRect.height, 0);
+        clickAt(row->check.controlRect.left + row->check.controlRect.width / 2,
+                row->check.controlRect.top + row->check.controlRect.height / 2);
+        for (const auto& object : objects) EXPECT_EQ(flipOf(*object).value, 1);
+        EXPECT_FALSE(undo->isGroupOpen());
+        // One step takes all three back; the objects themselves stay.
+        undo->undo();
+        for (const auto& object : objects) {
+            EXPECT_EQ(flipOf(*object).value, 0);
+            EXPECT_GE(object->layer, 0);
+        }
+        // The undo reached the row again.
+        ASSERT_NE(flipRow(), nullptr);
+        EXPECT_FALSE(flipRow()->check.isChecked);
+    });
+}
+
+TEST_F(SettingWindowTest, AnObjectWhoseItemDiffersAtThatPlaceIsLeftAlone) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(2);
+        // The second object's item at that place gets another name: it is not the same item.
+        Effect::EffectItemCheck& other = flipOf(*objects[1]);
+        other.name = L"別の項目";
+        Component::EffectItemCheckControl* row = flipRow();
+        ASSERT_NE(row, nullptr);
+        row->setValue(true);
+        EXPECT_EQ(flipOf(*objects[0]).value, 1);
+        EXPECT_EQ(other.value, 0);
+        other.name = L"上下反転";
+    });
+}
+
+TEST_F(SettingWindowTest, FoldingABlockFromItsOwnButtonRebuildsItsRows) {
+    runWithWindow([this] {
+        makeSelectedFigures(1);
+        Component::EffectSetting& block = *window->blocks[1];
+        ASSERT_FALSE(block.itemControls.empty());
+        const std::int32_t before = window->contentHeight;
+        block.header->foldButton.clickCallback(block.header->foldButton);
+        EXPECT_TRUE(block.itemControls.empty());
+        EXPECT_LT(window->contentHeight, before);
+        block.header->foldButton.clickCallback(block.header->foldButton);
+        EXPECT_FALSE(block.itemControls.empty());
+        EXPECT_EQ(window->contentHeight, before);
+    });
+}
+
+TEST_F(SettingWindowTest, CameraControlOnTurnsClippingOffInTheSameStep) {
+    runWithWindow([this] {
+        const auto object = makeSelectedFigures(1).front();
+        object->clipping = 1;
+        object->camera = 0;
+        Edit::EditCommand::setEnableCameraObject(object, true);
+        EXPECT_EQ(object->camera, 1);
+        EXPECT_EQ(object->clipping, 0);
+        undo->undo();
+        EXPECT_EQ(object->camera, 0);
+        EXPECT_EQ(object->clipping, 1);
+    });
+}
+
+TEST_F(SettingWindowTest, MidpointsSpacedEvenlyInOneStep) {
+    runWithWindow([this] {
+        const auto object = makeSelectedFigures(1).front();
+        struct Case {
+            std::int32_t end;
+            std::vector<std::int32_t> spaced;
+        };
+        for (const Case& c : {Case{99, {25, 50, 75}}, Case{9, {2, 5, 7}}}) {
+            object->end = c.end;
+            object->sections = {1, 2, 3};
+            Edit::EditCommand::changeSectionSpaceEvenly(object);
+            EXPECT_EQ(object->sections, c.spaced);
+            undo->undo();
+            EXPECT_EQ(object->sections, (std::vector<std::int32_t>{1, 2, 3}));
+        }
+    });
+}
+
+Component::EffectItemNumberControl* numberRow(const std::wstring& name) {
+    SettingComponent* window = System::Singleton<SettingComponent>::instance();
+    for (const auto& block : window->blocks)
+        for (const auto& row : block->itemControls)
+            if (row->getItem() && row->getItem()->name == name)
+                return dynamic_cast<Component::EffectItemNumberControl*>(row.get());
+    return nullptr;
+}
+
+Effect::EffectItemNumber& zoomOf(const Edit::Object& object) {
+    for (const auto& effect : object.effects)
+        if (Effect::EffectItem* item = effect->findItem(L"拡大率")) return item->to<Effect::EffectItemNumber>();
+    throw std::runtime_error("no zoom");
+}
+
+TEST_F(SettingWindowTest, DraggingANumberCellIsOneStepForEverySelectedObject) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(3);
+        Component::EffectItemNumberControl* row = numberRow(L"拡大率");
+        ASSERT_NE(row, nullptr);
+        Control::SliderInputControl& cell = row->startCell;
+        ASSERT_GT(cell.face.controlRect.width, 0);
+        const double before = zoomOf(*objects[0]).pointValue(0);
+        const int x = cell.face.controlRect.left + cell.face.controlRect.width / 2;
+        const int y = cell.face.controlRect.top + cell.face.controlRect.height / 2;
+        Ui::sendMessage(mainWindow, Message::MouseMove, 0, Ui::packPoint(x, y));
+        Ui::sendMessage(mainWindow, Message::LButtonDown, Ui::MouseLeft, Ui::packPoint(x, y));
+        for (int d = 10; d <= 60; d += 10)
+            Ui::sendMessage(mainWindow, Message::MouseMove, Ui::MouseLeft, Ui::packPoint(x + d, y));
+        Ui::sendMessage(mainWindow, Message::LButtonUp, 0, Ui::packPoint(x + 60, y));
+        const double after = zoomOf(*objects[0]).pointValue(0);
+        EXPECT_GT(after, before);
+        for (const auto& object : objects) EXPECT_EQ(zoomOf(*object).pointValue(0), after);
+        EXPECT_FALSE(undo->isGroupOpen());
+        undo->undo();
+        for (const auto& object : objects) EXPECT_EQ(zoomOf(*object).pointValue(0), before);
+        EXPECT_GE(objects[0]->layer, 0);
+        // The step holds the whole drag: redo brings back its last value, not its first step's.
+        undo->redo();
+        for (const auto& object : objects) EXPECT_EQ(zoomOf(*object).pointValue(0), after);
+    });
+}
+
+TEST(SettingNumberRowTest, PairViewAndShownIndexFollowTheModeAndThePoints) {
+    using Row = Component::EffectItemNumberControl;
+    struct Case {
+        std::int32_t mode, points, section;
+        bool pair;
+        std::int32_t shown;
+    };
+    const Case cases[] = {
+        {2, 1, 0, false, 0}, {2, 2, 0, true, 0},  {2, 3, 1, true, 1},  {2, 3, 5, true, 1},
+        {1, 2, 0, true, 0},  {1, 3, 1, false, 1}, {1, 3, 5, false, 2}, {0, 3, 2, false, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Row::pairViewFor(c.mode, c.points), c.pair) << c.mode << "/" << c.points;
+        EXPECT_EQ(Row::shownIndexFor(c.mode, c.points, c.section), c.shown) << c.mode << "/" << c.points;
+    }
+}
+
+Component::EffectItemColorControl* colorRow() {
+    SettingComponent* window = System::Singleton<SettingComponent>::instance();
+    for (const auto& block : window->blocks)
+        for (const auto& row : block->itemControls)
+            if (auto* color = dynamic_cast<Component::EffectItemColorControl*>(row.get())) return color;
+    return nullptr;
+}
+
+Effect::EffectItemColor& colorOf(const Edit::Object& object) {
+    for (const auto& effect : object.effects)
+        if (Effect::EffectItem* item = effect->findItem(L"色")) return item->to<Effect::EffectItemColor>();
+    throw std::runtime_error("no colour");
+}
+
+TEST_F(SettingWindowTest, TypedHexTextIsOneStepOnEverySelectedObject) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(3);
+        Component::EffectItemColorControl* row = colorRow();
+        ASSERT_NE(row, nullptr);
+        Control::ButtonInputControl& input = row->hexInput;
+        // What the input does while the user types: begin, each accepted text, end.
+        input.beginChangeCallback(input);
+        for (const wchar_t* text : {L"ff", L"ff80", L"ff8000"}) {
+            input.valueText = text;
+            input.valueChangedCallback(input);
+        }
+        input.endChangeCallback(input);
+        for (const auto& object : objects) {
+            const Effect::EffectItemColor& color = colorOf(*object);
+            EXPECT_EQ(color.red, 255);
+            EXPECT_EQ(color.green, 128);
+            EXPECT_EQ(color.blue, 0);
+        }
+        EXPECT_EQ(row->hexInput.valueText, L"ff8000");
+        EXPECT_EQ(row->rgbText.text, L"255,128,0");
+        EXPECT_FALSE(undo->isGroupOpen());
+        undo->undo();
+        for (const auto& object : objects) EXPECT_EQ(colorOf(*object).rgb(), 0xffffffu);
+        // Text that is no colour changes nothing; an empty text does not unset an item of type 10.
+        for (const wchar_t* text : {L"zzzzzz", L""}) {
+            input.beginChangeCallback(input);
+            input.valueText = text;
+            input.valueChangedCallback(input);
+            input.endChangeCallback(input);
+            EXPECT_EQ(colorOf(*objects[0]).rgb(), 0xffffffu);
+            EXPECT_EQ(colorOf(*objects[0]).noColor, 0);
+        }
+    });
+}
+
+TEST(SettingColorRowTest, TheSwatchFrameContrastsWithTheColour) {
+    using Row = Component::EffectItemColorControl;
+    EXPECT_NEAR(Row::contrastGrey({128, 128, 128}), 0.2f, 1e-6);  // 0.502 - 0.66, limited
+    EXPECT_NEAR(Row::contrastGrey({255, 255, 255}), 0.34f, 1e-5);
+    EXPECT_NEAR(Row::contrastGrey({0, 0, 0}), 0.66f, 1e-6);
+}
+
+TEST_F(SettingWindowTest, TheTextRowShowsASameLengthChangeMadeElsewhereAndTypesOneStepPerChange) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> first = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        std::shared_ptr<Edit::Object> second = Edit::EditCommand::createObject(L"テキスト", 1, 0);
+        ASSERT_TRUE(first && second);
+        edit->selectObject(first, true);
+        edit->selectObject(second, true);
+        edit->setFocusObject(first);
+        // The row as the window shows it now (an undo may rebuild the blocks).
+        auto textRow = [this]() -> Component::EffectItemTextControl* {
+            for (const auto& block : window->blocks)
+                for (const auto& r : block->itemControls)
+                    if (auto* text = dynamic_cast<Component::EffectItemTextControl*>(r.get())) return text;
+            return nullptr;
+        };
+        Component::EffectItemTextControl* row = textRow();
+        ASSERT_NE(row, nullptr);
+        auto& firstText = first->effects.front()->findItem(L"テキスト")->to<Effect::EffectItemText>();
+        auto& secondText = second->effects.front()->findItem(L"テキスト")->to<Effect::EffectItemText>();
+        // Typing: each change of the field is a step of the focused object only.
+        for (const wchar_t* typed : {L"a", L"ab", L"abc"}) {
+            row->edit.text = typed;
+            row->edit.changeCallback(row->edit);
+        }
+        EXPECT_EQ(firstText.text, L"abc");
+        EXPECT_EQ(secondText.text, L"");
+        undo->undo();
+        EXPECT_EQ(firstText.text, L"ab");
+        row = textRow();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->edit.text, L"ab");
+        // A change of the same length from elsewhere reaches the field with the refresh of the values.
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.refreshSettingValues = 1;
+            firstText.text = L"xy";
+            section.close();
+        }
+        row = textRow();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->edit.text, L"xy");
+        // And the next keystroke builds on it instead of writing the stale text back.
+        row->edit.text = L"xyz";
+        row->edit.changeCallback(row->edit);
+        EXPECT_EQ(firstText.text, L"xyz");
+    });
+}
+
+TEST(SettingSelectRowTest, AnUnlistedValueShowsTheNameTheProjectHeldAndTheWheelFindsTheFirst) {
+    std::vector<Effect::EffectItem*> items;
+    const auto list = Effect::EffectItemSelect::SharedList::create();
+    list->add(1, L"一");
+    list->add(3, L"三");
+    list->add(5, L"五");
+    Effect::EffectItemSelect item(items, L"選択", 3, list);
+    EXPECT_EQ(Component::optionText(item), L"三");
+    EXPECT_EQ(Component::wheelTarget(item, -120), 5);  // towards the user: the next
+    EXPECT_EQ(Component::wheelTarget(item, 120), 1);
+    item.value = 5;
+    EXPECT_EQ(Component::wheelTarget(item, -120), 5);  // past the end: nothing
+    item.value = 1;
+    EXPECT_EQ(Component::wheelTarget(item, 120), 1);
+    item.value = 4;
+    item.unlistedText = "四";
+    EXPECT_EQ(Component::optionText(item), L"四");
+    EXPECT_EQ(Component::wheelTarget(item, 120), 1);
+    item.unlistedText.clear();
+    EXPECT_EQ(Component::optionText(item), L"");
+}
+
+TEST_F(SettingWindowTest, ARowDestroyedMidGestureCommitsItsStep) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(1);
+        Component::EffectItemNumberControl* row = numberRow(L"拡大率");
+        ASSERT_NE(row, nullptr);
+        row->beginValueChange();
+        row->setValue(0, 250.0);
+        ASSERT_TRUE(undo->isGroupOpen());
+        // The window drops its blocks while the gesture is open (another object is shown).
+        window->setObject(nullptr);
+        window->flushRetired();
+        EXPECT_FALSE(undo->isGroupOpen());
+        undo->undo();
+        EXPECT_EQ(zoomOf(*objects[0]).pointValue(0), 100.0);
+    });
+}
+
+namespace {
+
+void writePng(const std::vector<std::uint32_t>& pixels, int width, int height, const std::string& name) {
+    const char* folder = std::getenv("MOBRIX_SCREENSHOT_DIR");
+    if (!folder || width <= 0) return;
+    const std::vector<std::uint8_t> png = Platform::Imaging::encodePng(
+        reinterpret_cast<const std::uint8_t*>(pixels.data()), std::uint32_t(width), std::uint32_t(height),
+        std::size_t(width) * 4, Platform::Imaging::PixelLayout::Bgrx);
+    std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+}  // namespace
+
+TEST_F(SettingWindowTest, WindowDrawsTheGaugeBlocksAndADraggedValueThatCtrlZTakesBack) {
+    runWithWindow([this] {
+        // A figure with two filters: three blocks.
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        Edit::EditCommand::setEffect(object, L"反転", nullptr, false);
+        Edit::EditCommand::setEffect(object, L"ぼかし", nullptr, false);
+        edit->setFocusObject(object);
+        ASSERT_EQ(window->blocks.size(), 3u);
+        Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+        int width = 0, height = 0;
+        windows->redraw();
+        std::vector<std::uint32_t> pixels = Ui::Testing::grabWindow(mainWindow, &width, &height);
+        ASSERT_GT(width, 0);
+        // The header row and the first block's rows lie where the window placed them.
+        const auto at = [&](int x, int y) {
+            return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFF;
+        };
+        const Component::EffectItemNumberControl* zoom = numberRow(L"拡大率");
+        ASSERT_NE(zoom, nullptr);
+        const Window::ControlRect face = zoom->startCell.face.controlRect;
+        ASSERT_GT(face.width, 0);
+        ASSERT_GT(face.height, 0);
+        EXPECT_GE(face.top, window->rect[1] + window->headerHeight());
+        EXPECT_EQ(at(face.left + 2, face.top + 2), 0x363636u);  // the idle face in ButtonBody
+        writePng(pixels, width, height, "setting.png");
+
+        const double before = zoomOf(*object).pointValue(0);
+        const int x = face.left + face.width / 2, y = face.top + face.height / 2;
+        Ui::sendMessage(mainWindow, Message::MouseMove, 0, Ui::packPoint(x, y));
+        Ui::sendMessage(mainWindow, Message::LButtonDown, Ui::MouseLeft, Ui::packPoint(x, y));
+        for (int d = 10; d <= 80; d += 10)
+            Ui::sendMessage(mainWindow, Message::MouseMove, Ui::MouseLeft, Ui::packPoint(x + d, y));
+        Ui::sendMessage(mainWindow, Message::LButtonUp, 0, Ui::packPoint(x + 80, y));
+        Ui::sendMessage(mainWindow, Message::MouseMove, 0, Ui::packPoint(1, 1));
+        const double dragged = zoomOf(*object).pointValue(0);
+        EXPECT_GT(dragged, before);
+        EXPECT_EQ(numberRow(L"拡大率")->startCell.getValue(), dragged);
+        windows->redraw();
+        pixels = Ui::Testing::grabWindow(mainWindow, &width, &height);
+        writePng(pixels, width, height, "setting-dragged.png");
+
+        // Ctrl+Z: the Edit menu's undo through the shortcut table.
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, true);
+        Ui::sendMessage(mainWindow, Message::KeyDown, 'Z', 0);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
+        EXPECT_EQ(zoomOf(*object).pointValue(0), before);
+        ASSERT_NE(numberRow(L"拡大率"), nullptr);
+        EXPECT_EQ(numberRow(L"拡大率")->startCell.getValue(), before);
+        windows->redraw();
+        pixels = Ui::Testing::grabWindow(mainWindow, &width, &height);
+        writePng(pixels, width, height, "setting-undone.png");
+    });
+}
+
+TEST_F(SettingWindowTest, AFileSetOrClearedOnItsRowIsOneStepAndShowsItsName) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"画像ファイル", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        auto fileRow = [this]() -> Component::EffectItemFileControl* {
+            for (const auto& block : window->blocks)
+                for (const auto& r : block->itemControls)
+                    if (auto* row = dynamic_cast<Component::EffectItemFileControl*>(r.get())) return row;
+            return nullptr;
+        };
+        ASSERT_NE(fileRow(), nullptr);
+        EXPECT_EQ(fileRow()->field.text, L"未選択");
+        EXPECT_FALSE(fileRow()->field.clearShown);
+        auto& file = object->effects.front()->findItem(L"ファイル")->to<Effect::EffectItemFile>();
+        // A real picture: the input loads what the row sets.
+        const std::uint32_t pixels[4] = {0xff0000ffu, 0xff00ff00u, 0xffff0000u, 0xffffffffu};
+        const std::vector<std::uint8_t> png = Platform::Imaging::encodePng(
+            reinterpret_cast<const std::uint8_t*>(pixels), 2, 2, 8, Platform::Imaging::PixelLayout::Bgrx);
+        const std::string picture = dir.path().string() + "/a.png";
+        std::ofstream(picture, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        const std::wstring widePicture(picture.begin(), picture.end());
+        fileRow()->updateFile(widePicture);
+        EXPECT_EQ(file.path(), widePicture);
+        ASSERT_NE(fileRow(), nullptr);
+        EXPECT_EQ(fileRow()->field.text, L"a.png");
+        undo->undo();
+        EXPECT_TRUE(file.path().empty());
+        ASSERT_NE(fileRow(), nullptr);
+        EXPECT_EQ(fileRow()->field.text, L"未選択");
+    });
+}
+
+TEST(SettingFileRowTest, TheNameIsThePartAfterTheLastSeparatorOfEitherKind) {
+    EXPECT_EQ(Component::fileNameOf(L"/a/b/c.png"), L"c.png");
+    EXPECT_EQ(Component::fileNameOf(L"C:\\a\\b.png"), L"b.png");
+    EXPECT_EQ(Component::fileNameOf(L"a/b\\c.wav"), L"c.wav");
+    EXPECT_EQ(Component::fileNameOf(L"plain.txt"), L"plain.txt");
+    EXPECT_EQ(Component::fileNameOf(L"dir/"), L"");
+}
+
+}  // namespace

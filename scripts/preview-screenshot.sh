@@ -77,7 +77,8 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
 '
 # The shots are checked against the layout of this 1280 × 800 screen: the edit preview pane spans
 # 257 .. 990 × 33 .. 445 with the 640 × 360 frame fitted into it, the meter at x 992 .. 1020, the player's
-# buttons on y 474, the scene preview's pane at the bottom right. A shot that differs fails the script.
+# buttons on y 474, the scene preview's pane at the right, above the object setting window. A shot that
+# differs fails the script.
 python3 - "$out" <<'PY'
 import subprocess, sys
 out = sys.argv[1]
@@ -134,9 +135,10 @@ expect_run(moved, "moved figure", 279, 257, 990, 703, 229)
 expect(f"old place at 540,239 black {pixel(moved, 540, 239)}", near(pixel(moved, 540, 239), (0, 0, 0)))
 same = all(pixel(shot, x, y) == pixel(moved, x, y) for y in range(530, 586, 2) for x in range(369, 1000, 3))
 expect("the timeline's bars changed by the drag", same)
-# The scene preview on the second scene: its 300 pixel square (103 on screen) in the middle of its pane.
-expect_run(scene, "second scene's square", 550, 1027, 1247, 1137, 103)
-expect(f"scene preview frame corner black {pixel(scene, 1030, 492)}", near(pixel(scene, 1030, 492), (0, 0, 0)))
+# The scene preview on the second scene (above the docked object setting window): its 300 pixel square
+# (103 on screen) in the middle of its pane.
+expect_run(scene, "second scene's square", 322, 1027, 1247, 1137, 103)
+expect(f"scene preview frame corner black {pixel(scene, 1030, 265)}", near(pixel(scene, 1030, 265), (0, 0, 0)))
 if failures:
     print("preview-screenshot: the shots differ from the expected layout:", *failures, sep="\n  ", file=sys.stderr)
     sys.exit(1)

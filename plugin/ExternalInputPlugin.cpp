@@ -7,6 +7,7 @@
 #include "media/ImageBuffer.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/ModuleService.h"
+#include "plugin/PluginLibrary.h"
 #include "plugin/PluginText.h"
 #include "system/Exception.h"
 #include "system/Log.h"
@@ -70,27 +71,10 @@ std::wstring filterOf(const char16_t* filter) {
 }  // namespace
 
 ExternalInputPlugin::ExternalInputPlugin(const std::wstring& path) {
-    System::Log::info(kConstructPlace, L"LoadLibrary: %s", path);
-    if (!library_.open(System::wideToUtf8(path)))
-        throw System::Exception::fromMessage(kConstructPlace, "LoadLibrary() failed.", library_.error());
-    try {
-        ModuleService::InitializePlugin(library_, path);
-        using TableProc = INPUT_PLUGIN_TABLE* (*)();
-        auto proc = library_.function<TableProc>("GetInputPluginTable");
-        if (!proc)
-            throw System::Exception::fromMessage(kConstructPlace, "GetProcAddress() failed.", "GetInputPluginTable");
-        const INPUT_PLUGIN_TABLE* source = CommonPluginService::callPluginProc(
-            [&] { return proc(); }, "(INPUT_PLUGIN_TABLE*(*)())proc", kConstructPlace, path);
-        initializeExternalInputPlugin(source);
-    } catch (...) {
-        try {
-            ModuleService::UninitializePlugin(library_);
-        } catch (const std::exception& error) {
-            System::Log::error("Plugin::ExternalInputPlugin::~ExternalInputPlugin", "%s", error.what());
-        }
-        library_.close();
-        throw;
-    }
+    PluginLibrary::open<INPUT_PLUGIN_TABLE>(
+        library_, path, "GetInputPluginTable", "(INPUT_PLUGIN_TABLE*(*)())proc", kConstructPlace,
+        "Plugin::ExternalInputPlugin::~ExternalInputPlugin",
+        [this](const INPUT_PLUGIN_TABLE* source) { initializeExternalInputPlugin(source); });
 }
 
 ExternalInputPlugin::ExternalInputPlugin(const INPUT_PLUGIN_TABLE* source, std::shared_ptr<void> holder)
@@ -99,13 +83,7 @@ ExternalInputPlugin::ExternalInputPlugin(const INPUT_PLUGIN_TABLE* source, std::
 }
 
 ExternalInputPlugin::~ExternalInputPlugin() {
-    if (!library_.isOpen()) return;
-    try {
-        ModuleService::UninitializePlugin(library_);
-    } catch (const std::exception& error) {
-        System::Log::error("Plugin::ExternalInputPlugin::~ExternalInputPlugin", "%s", error.what());
-    }
-    library_.close();
+    PluginLibrary::close(library_, "Plugin::ExternalInputPlugin::~ExternalInputPlugin");
 }
 
 void ExternalInputPlugin::initializeExternalInputPlugin(const INPUT_PLUGIN_TABLE* source) {

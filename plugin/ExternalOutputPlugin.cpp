@@ -7,6 +7,7 @@
 #include "media/ImageBuffer.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/ModuleService.h"
+#include "plugin/PluginLibrary.h"
 #include "plugin/PluginText.h"
 #include "render/RenderSection.h"
 #include "system/Exception.h"
@@ -122,27 +123,10 @@ void setPreloadCallback(std::int32_t video, std::int32_t audio) noexcept {
 }  // namespace
 
 ExternalOutputPlugin::ExternalOutputPlugin(const std::wstring& path) : OutputPlugin(L"", L"", 0) {
-    System::Log::info(kConstructPlace, L"LoadLibrary: %s", path);
-    if (!library_.open(System::wideToUtf8(path)))
-        throw System::Exception::fromMessage(kConstructPlace, "LoadLibrary() failed.", library_.error());
-    try {
-        ModuleService::InitializePlugin(library_, path);
-        using TableProc = OUTPUT_PLUGIN_TABLE* (*)();
-        auto proc = library_.function<TableProc>("GetOutputPluginTable");
-        if (!proc)
-            throw System::Exception::fromMessage(kConstructPlace, "GetProcAddress() failed.", "GetOutputPluginTable");
-        const OUTPUT_PLUGIN_TABLE* source = CommonPluginService::callPluginProc(
-            [&] { return proc(); }, "(OUTPUT_PLUGIN_TABLE * (*)())proc", kConstructPlace, path);
-        initializeExternalOutputPlugin(source);
-    } catch (...) {
-        try {
-            ModuleService::UninitializePlugin(library_);
-        } catch (const std::exception& error) {
-            System::Log::error("Plugin::ExternalOutputPlugin::~ExternalOutputPlugin", "%s", error.what());
-        }
-        library_.close();
-        throw;
-    }
+    PluginLibrary::open<OUTPUT_PLUGIN_TABLE>(
+        library_, path, "GetOutputPluginTable", "(OUTPUT_PLUGIN_TABLE * (*)())proc", kConstructPlace,
+        "Plugin::ExternalOutputPlugin::~ExternalOutputPlugin",
+        [this](const OUTPUT_PLUGIN_TABLE* source) { initializeExternalOutputPlugin(source); });
 }
 
 ExternalOutputPlugin::ExternalOutputPlugin(const OUTPUT_PLUGIN_TABLE* source, std::shared_ptr<void> holder)
@@ -151,13 +135,7 @@ ExternalOutputPlugin::ExternalOutputPlugin(const OUTPUT_PLUGIN_TABLE* source, st
 }
 
 ExternalOutputPlugin::~ExternalOutputPlugin() {
-    if (!library_.isOpen()) return;
-    try {
-        ModuleService::UninitializePlugin(library_);
-    } catch (const std::exception& error) {
-        System::Log::error("Plugin::ExternalOutputPlugin::~ExternalOutputPlugin", "%s", error.what());
-    }
-    library_.close();
+    PluginLibrary::close(library_, "Plugin::ExternalOutputPlugin::~ExternalOutputPlugin");
 }
 
 void ExternalOutputPlugin::initializeExternalOutputPlugin(const OUTPUT_PLUGIN_TABLE* source) {

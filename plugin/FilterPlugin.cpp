@@ -5,6 +5,7 @@
 
 #include "plugin/CommonPluginService.h"
 #include "plugin/ModuleService.h"
+#include "plugin/PluginLibrary.h"
 #include "plugin/PluginText.h"
 #include "system/Exception.h"
 #include "system/Log.h"
@@ -110,40 +111,15 @@ FilterItemCopy::Type FilterItemCopy::typeOf(const std::wstring& text) {
 }
 
 FilterPlugin::FilterPlugin(const std::wstring& path) {
-    System::Log::info(kConstructPlace, L"LoadLibrary: %s", path);
-    if (!library_.open(System::wideToUtf8(path)))
-        throw System::Exception::fromMessage(kConstructPlace, "LoadLibrary() failed.", library_.error());
-    try {
-        ModuleService::InitializePlugin(library_, path);
-        using TableProc = FILTER_PLUGIN_TABLE* (*)();
-        auto proc = library_.function<TableProc>("GetFilterPluginTable");
-        if (!proc)
-            throw System::Exception::fromMessage(kConstructPlace, "GetProcAddress() failed.", "GetFilterPluginTable");
-        const FILTER_PLUGIN_TABLE* source = CommonPluginService::callPluginProc(
-            [&] { return proc(); }, "(FILTER_PLUGIN_TABLE* (*)())proc", kConstructPlace, path);
-        initializeFilterPlugin(source);
-    } catch (...) {
-        try {
-            ModuleService::UninitializePlugin(library_);
-        } catch (const std::exception& error) {
-            System::Log::error("Plugin::FilterPlugin::~FilterPlugin", "%s", error.what());
-        }
-        library_.close();
-        throw;
-    }
+    PluginLibrary::open<FILTER_PLUGIN_TABLE>(
+        library_, path, "GetFilterPluginTable", "(FILTER_PLUGIN_TABLE* (*)())proc", kConstructPlace,
+        "Plugin::FilterPlugin::~FilterPlugin",
+        [this](const FILTER_PLUGIN_TABLE* source) { initializeFilterPlugin(source); });
 }
 
 FilterPlugin::FilterPlugin(std::shared_ptr<void> holder) : holder_(std::move(holder)) {}
 
-FilterPlugin::~FilterPlugin() {
-    if (!library_.isOpen()) return;
-    try {
-        ModuleService::UninitializePlugin(library_);
-    } catch (const std::exception& error) {
-        System::Log::error("Plugin::FilterPlugin::~FilterPlugin", "%s", error.what());
-    }
-    library_.close();
-}
+FilterPlugin::~FilterPlugin() { PluginLibrary::close(library_, "Plugin::FilterPlugin::~FilterPlugin"); }
 
 void FilterPlugin::initializeFilterPlugin(const FILTER_PLUGIN_TABLE* source) {
     // Everything the table points to is read here, inside the guard, so that a table or item that cannot

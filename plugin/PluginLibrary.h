@@ -1,0 +1,49 @@
+#pragma once
+// Loading a filter, input or output plug-in's library: open it, run the module initialisation, read its
+// table through the exported table function under the plug-in guard, and hand the table to the plug-in;
+// on any failure the library is uninitialised and closed before the error goes on. Closing logs a fault of
+// the plug-in's UninitializePlugin instead of throwing it, so a destructor can call it.
+
+#include <string>
+
+#include "platform/os/SharedLibrary.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/ModuleService.h"
+#include "system/Exception.h"
+#include "system/Log.h"
+#include "system/Utf8.h"
+
+namespace Plugin::PluginLibrary {
+
+// Uninitialises and closes the library when it is open; closePlace names the owner's destructor.
+inline void close(Platform::Os::SharedLibrary& library, const char* closePlace) {
+    if (!library.isOpen()) return;
+    try {
+        ModuleService::UninitializePlugin(library);
+    } catch (const std::exception& error) {
+        System::Log::error(closePlace, "%s", error.what());
+    }
+    library.close();
+}
+
+// procName: the exported table function ("GetFilterPluginTable"); callText: how the guard names the call.
+template <typename Table, typename Take>
+void open(Platform::Os::SharedLibrary& library, const std::wstring& path, const char* procName, const char* callText,
+          const char* place, const char* closePlace, Take&& take) {
+    System::Log::info(place, L"LoadLibrary: %s", path);
+    if (!library.open(System::wideToUtf8(path)))
+        throw System::Exception::fromMessage(place, "LoadLibrary() failed.", library.error());
+    try {
+        ModuleService::InitializePlugin(library, path);
+        using TableProc = Table* (*)();
+        auto proc = library.function<TableProc>(procName);
+        if (!proc) throw System::Exception::fromMessage(place, "GetProcAddress() failed.", procName);
+        const Table* table = CommonPluginService::callPluginProc([&] { return proc(); }, callText, place, path);
+        take(table);
+    } catch (...) {
+        close(library, closePlace);
+        throw;
+    }
+}
+
+}  // namespace Plugin::PluginLibrary

@@ -25,23 +25,15 @@ printf '[Logger]\r\nFileLogLevel=2\r\n' > "$data/mobrix2.ini"
 # The input plug-in makes its pictures and tones itself; the file only has to exist.
 printf 'fixture' > "$work/clip.fxm"
 
-python3 - "$work" <<'PY'
+PYTHONPATH="$root/scripts/lib" python3 - "$work" <<'PY'
+from project import with_first_items, write_project
 import sys
 work = sys.argv[1]
 objects = [
     ("0,29", ["動画ファイル", "標準描画", "Fixture filter"], {"ファイル": f"{work}/clip.fxm"}),
     ("0,59", ["音声ファイル", "音声再生"], {"ファイル": f"{work}/clip.fxm"}),
 ]
-lines = ["[project]", "version=2003800", f"file={work}/demo.mbp2", "display.scene=0", "preview.scene=0",
-         "[scene.0]", "scene=0", "name=Demo", "video.width=640", "video.height=360", "video.rate=30",
-         "video.scale=1", "cursor.frame=10"]
-for index, (frames, effects, items) in enumerate(objects):
-    lines += [f"[{index}]", f"layer={index}", f"frame={frames}"]
-    for k, name in enumerate(effects):
-        lines += [f"[{index}.{k}]", f"effect.name={name}"]
-        if k == 0:
-            lines += [f"{key}={value}" for key, value in items.items()]
-open(f"{work}/demo.mbp2", "w", encoding="utf-8").write("\n".join(lines) + "\n")
+write_project(f"{work}/demo.mbp2", "Demo", 10, with_first_items(objects))
 PY
 
 export SHOT_WORK=$work SHOT_OUT=$out SHOT_PROGRAM=$program

@@ -9,38 +9,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/lib/program-shot.sh"
 shot_setup menu-screenshot "${1:-.}" "${2:-}" xvfb-run import convert xdotool python3
 
-python3 - "$work" <<'PY'
-import math, struct, sys, wave
-work = sys.argv[1]
-with wave.open(f"{work}/tone.wav", "wb") as w:
-    w.setnchannels(1); w.setsampwidth(2); w.setframerate(48000)
-    w.writeframes(b"".join(struct.pack("<h", int(12000 * math.sin(2 * math.pi * 220 * i / 48000)
-                                                   * (0.3 + 0.7 * abs(math.sin(i / 9000)))))
-                           for i in range(48000 * 3)))
-objects = [
-    ("0,60,149", ["図形", "標準描画"], {}),
-    ("30,200", ["テキスト", "標準描画"], {}),
-    ("0,120", ["画像ファイル", "標準描画"], {"ファイル": f"{work}/pic.png"}),
-    ("0,89", ["音声ファイル", "音声再生"], {"ファイル": f"{work}/tone.wav"}),
-    ("50,150", ["フィルタオブジェクト", "ぼかし"], {}),
-    ("0,300", ["カメラ制御"], {}),
-    ("140,160", ["シーンチェンジ"], {}),
-]
-lines = ["[project]", "version=2003800", f"file={work}/demo.mbp2", "display.scene=0", "preview.scene=0",
-         "[scene.0]", "scene=0", "name=Demo", "video.width=640", "video.height=360", "video.rate=30",
-         "video.scale=1", "cursor.frame=120"]
-for index, (frames, effects, items) in enumerate(objects):
-    lines += [f"[{index}]", f"layer={index}", f"frame={frames}"]
-    for k, name in enumerate(effects):
-        lines += [f"[{index}.{k}]", f"effect.name={name}"]
-        if k == 0:
-            lines += [f"{key}={value}" for key, value in items.items()]
-open(f"{work}/demo.mbp2", "w", encoding="utf-8").write("\n".join(lines) + "\n")
-PY
-convert -size 64x36 gradient:red-blue "$work/pic.png"
+shot_demo_project
 
 # Where the bar's menu titles and the figure bar of layer 1 are on the 1280 x 800 screen.
-export X_FILE=33 X_EDIT=83 X_DISPLAY=121 X_SETTING=160 X_ETC=204 Y_BAR=10 X_BAR=440 Y_FIGURE=68
+export X_FILE=33 X_EDIT=83 X_DISPLAY=121 X_SETTING=160 X_ETC=204 Y_BAR=10 X_BAR=440 Y_FIGURE=542
 export SHOT_WORK=$work SHOT_OUT=$out SHOT_PROGRAM=$program SHOT_MODE=${MENU_SHOT_MODE:-all}
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u

@@ -10,7 +10,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/lib/program-shot.sh"
 shot_setup script-screenshot "${1:-.}" "${2:-}" xvfb-run import xdotool python3
 
-python3 - "$work" <<'PY'
+PYTHONPATH="$root/scripts/lib" python3 - "$work" <<'PY'
+from project import with_first_items, write_project
 import sys
 work = sys.argv[1]
 objects = [
@@ -19,16 +20,7 @@ objects = [
     ("30,200", ["テキスト", "標準描画"], {"テキスト": "<?=1+2?>"}),
     ("140,160", ["クロス"], {}),
 ]
-lines = ["[project]", "version=2003800", f"file={work}/scripts.mbp2", "display.scene=0", "preview.scene=0",
-         "[scene.0]", "scene=0", "name=Scripts", "video.width=640", "video.height=360", "video.rate=30",
-         "video.scale=1", "cursor.frame=60"]
-for index, (frames, effects, items) in enumerate(objects):
-    lines += [f"[{index}]", f"layer={index}", f"frame={frames}"]
-    for k, name in enumerate(effects):
-        lines += [f"[{index}.{k}]", f"effect.name={name}"]
-        if k == 0:
-            lines += [f"{key}={value}" for key, value in items.items()]
-open(f"{work}/scripts.mbp2", "w", encoding="utf-8").write("\n".join(lines) + "\n")
+write_project(f"{work}/scripts.mbp2", "Scripts", 60, with_first_items(objects))
 PY
 
 export SHOT_WORK=$work SHOT_OUT=$out SHOT_PROGRAM=$program

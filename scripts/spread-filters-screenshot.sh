@@ -12,7 +12,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 shot_setup spread-filters-screenshot "${1:-.}" "${2:-}" xvfb-run import convert xdotool python3
 
 convert -size 64x64 gradient:white-black "$work/map.png"
-python3 - "$work" <<'PY'
+PYTHONPATH="$root/scripts/lib" python3 - "$work" <<'PY'
+from project import write_project
 import sys
 work = sys.argv[1]
 square = {"図形の種類": "四角形", "サイズ": "36", "色": "ff8000"}
@@ -38,9 +39,6 @@ filters = [
     ("ドロップシャドウ", {"X": "6", "Y": "6", "濃さ": "80"}),
     ("凸エッジ", {"幅": "6", "高さ": "2"}),
 ]
-lines = ["[project]", "version=2003800", f"file={work}/spread.mbp2", "display.scene=0", "preview.scene=0",
-         "[scene.0]", "scene=0", "name=Spread", "video.width=640", "video.height=360", "video.rate=30",
-         "video.scale=1", "cursor.frame=30"]
 
 def cell(index):
     col, row = index % 6, index // 6
@@ -58,11 +56,7 @@ objects.append(("0,99", [("図形", square), ("標準描画", {"X": f"{x0},{x1},
                          ("モーションブラー", {"間隔": "2", "分解能": "10"})]))
 # The scene change over everything, from frame 60 to 79.
 objects.append(("60,79", [("シーンチェンジ", {"種類": "放射ブラー"})]))
-for index, (frames, effects) in enumerate(objects):
-    lines += [f"[{index}]", f"layer={index}", f"frame={frames}"]
-    for k, (name, values) in enumerate(effects):
-        lines += [f"[{index}.{k}]", f"effect.name={name}"] + [f"{key}={value}" for key, value in values.items()]
-open(f"{work}/spread.mbp2", "w", encoding="utf-8").write("\n".join(lines) + "\n")
+write_project(f"{work}/spread.mbp2", "Spread", 30, objects)
 PY
 
 export SHOT_WORK=$work SHOT_OUT=$out SHOT_PROGRAM=$program

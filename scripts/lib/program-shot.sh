@@ -19,3 +19,30 @@ shot_setup() {
   mkdir -p "$work/home" "$work/run"
   chmod 700 "$work/run"
 }
+
+# shot_demo_project: the timeline and menu screenshots' project in $work/demo.mbp2: a figure with a section
+# point, a text, an image ($work/pic.png), a sound with its waveform ($work/tone.wav), a filter object, a
+# camera control and a scene change, the cursor at frame 120.
+shot_demo_project() {
+PYTHONPATH="$root/scripts/lib" python3 - "$work" <<'PY'
+from project import with_first_items, write_project
+import math, struct, sys, wave
+work = sys.argv[1]
+with wave.open(f"{work}/tone.wav", "wb") as w:
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(48000)
+    w.writeframes(b"".join(struct.pack("<h", int(12000 * math.sin(2 * math.pi * 220 * i / 48000)
+                                                   * (0.3 + 0.7 * abs(math.sin(i / 9000)))))
+                           for i in range(48000 * 3)))
+objects = [
+    ("0,60,149", ["図形", "標準描画"], {}),
+    ("30,200", ["テキスト", "標準描画"], {}),
+    ("0,120", ["画像ファイル", "標準描画"], {"ファイル": f"{work}/pic.png"}),
+    ("0,89", ["音声ファイル", "音声再生"], {"ファイル": f"{work}/tone.wav"}),
+    ("50,150", ["フィルタオブジェクト", "ぼかし"], {}),
+    ("0,300", ["カメラ制御"], {}),
+    ("140,160", ["シーンチェンジ"], {}),
+]
+write_project(f"{work}/demo.mbp2", "Demo", 120, with_first_items(objects))
+PY
+convert -size 64x36 gradient:red-blue "$work/pic.png"
+}

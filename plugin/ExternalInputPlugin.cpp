@@ -52,22 +52,6 @@ bool acceptedAudio(const WAVEFORMATEX& format) {
            format.nSamplesPerSec <= kMaxSampleRate;
 }
 
-std::wstring textOf(const char16_t* text) { return text ? fromUtf16(text) : std::wstring(); }
-
-// The file filter's texts with their NUL separators, up to the empty text.
-std::wstring filterOf(const char16_t* filter) {
-    std::wstring out;
-    if (!filter) return out;
-    for (int guard = 0; *filter && guard < 4096; ++guard) {
-        const std::u16string_view part(filter);
-        out += fromUtf16(part);
-        out.push_back(L'\0');
-        filter += part.size() + 1;
-    }
-    out.push_back(L'\0');
-    return out;
-}
-
 }  // namespace
 
 ExternalInputPlugin::ExternalInputPlugin(const std::wstring& path) {
@@ -91,9 +75,9 @@ void ExternalInputPlugin::initializeExternalInputPlugin(const INPUT_PLUGIN_TABLE
     CommonPluginService::callPluginProc(
         [&] {
             std::memcpy(&table, source, sizeof(table));
-            name = textOf(table.name);
-            information = textOf(table.information);
-            fileFilter = filterOf(table.filter);
+            name = fromUtf16(table.name);
+            information = fromUtf16(table.information);
+            fileFilter = fromUtf16Filter(table.filter);
         },
         "memcpy", kInitializePlace, L"INPUT_PLUGIN_TABLE");
     flags = 0;

@@ -50,21 +50,6 @@ std::uint32_t imageFormatOf(std::uint32_t code) {
     }
 }
 
-std::wstring textOf(const char16_t* text) { return text ? fromUtf16(text) : std::wstring(); }
-
-std::wstring filterOf(const char16_t* filter) {
-    std::wstring out;
-    if (!filter) return out;
-    for (int guard = 0; *filter && guard < 4096; ++guard) {
-        const std::u16string_view part(filter);
-        out += fromUtf16(part);
-        out.push_back(L'\0');
-        filter += part.size() + 1;
-    }
-    out.push_back(L'\0');
-    return out;
-}
-
 // ---- OUTPUT_INFO callbacks: no exception leaves them, and none runs outside a run ----
 
 void* getVideoCallback(std::int32_t frame, std::uint32_t format) noexcept {
@@ -143,9 +128,9 @@ void ExternalOutputPlugin::initializeExternalOutputPlugin(const OUTPUT_PLUGIN_TA
     CommonPluginService::callPluginProc(
         [&] {
             std::memcpy(&table, source, sizeof(table));
-            name = textOf(table.name);
-            information = textOf(table.information);
-            fileFilter = filterOf(table.filter);
+            name = fromUtf16(table.name);
+            information = fromUtf16(table.information);
+            fileFilter = fromUtf16Filter(table.filter);
         },
         "memcpy", kInitializePlace, L"OUTPUT_PLUGIN_TABLE");
     if (table.flag == 0) table.flag = OUTPUT_PLUGIN_FLAG_VIDEO | OUTPUT_PLUGIN_FLAG_AUDIO;
@@ -173,7 +158,7 @@ void ExternalOutputPlugin::showSetting() {
 
 std::wstring ExternalOutputPlugin::getSettingText() const {
     if (!table.func_get_config_text) return {};
-    return CommonPluginService::callPluginProc([&] { return textOf(table.func_get_config_text()); },
+    return CommonPluginService::callPluginProc([&] { return fromUtf16(table.func_get_config_text()); },
                                                "table.func_get_config_text",
                                                "Plugin::ExternalOutputPlugin::getSettingText", information);
 }

@@ -22,8 +22,6 @@ constexpr std::size_t kMaxItems = 4096;
 constexpr std::size_t kMaxListEntries = 65536;
 constexpr std::int32_t kMaxDataSize = 1024;
 
-std::wstring textOf(const char16_t* text) { return text ? fromUtf16(text) : std::wstring(); }
-
 // The text of a file filter: pairs of zero-terminated texts up to an empty one, the NULs kept.
 std::wstring filterOf(const char16_t* filter) {
     std::wstring out;
@@ -41,8 +39,8 @@ FilterItemCopy readItem(void* pointer) {
     FilterItemCopy copy;
     copy.item = pointer;
     const auto* head = static_cast<const FILTER_ITEM_TEXT*>(pointer);
-    copy.typeText = textOf(head->type);
-    copy.name = textOf(head->name);
+    copy.typeText = fromUtf16(head->type);
+    copy.name = fromUtf16(head->name);
     copy.type = FilterItemCopy::typeOf(copy.typeText);
     switch (copy.type) {
         case FilterItemCopy::Type::Track: {
@@ -69,11 +67,11 @@ FilterItemCopy readItem(void* pointer) {
         case FilterItemCopy::Type::Text:
         case FilterItemCopy::Type::String:
         case FilterItemCopy::Type::Folder:
-            copy.text = textOf(head->value);
+            copy.text = fromUtf16(head->value);
             break;
         case FilterItemCopy::Type::File: {
             const auto* item = static_cast<const FILTER_ITEM_FILE*>(pointer);
-            copy.text = textOf(item->value);
+            copy.text = fromUtf16(item->value);
             copy.filter = filterOf(item->filter);
             break;
         }
@@ -128,10 +126,10 @@ void FilterPlugin::initializeFilterPlugin(const FILTER_PLUGIN_TABLE* source) {
     CommonPluginService::callPluginProc(
         [&] {
             std::memcpy(&table, source, sizeof(table));
-            name = textOf(table.name);
-            information = textOf(table.information);
+            name = fromUtf16(table.name);
+            information = fromUtf16(table.information);
             hasLabel = table.label != nullptr;
-            label = textOf(table.label);
+            label = fromUtf16(table.label);
             items.clear();
             for (std::size_t i = 0; table.items && table.items[i] && i < kMaxItems; ++i)
                 items.push_back(readItem(table.items[i]));

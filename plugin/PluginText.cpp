@@ -38,4 +38,17 @@ std::wstring fromUtf16(std::u16string_view text) {
 
 std::wstring fromUtf16(const char16_t* text) { return text ? fromUtf16(std::u16string_view(text)) : std::wstring(); }
 
+std::wstring fromUtf16Filter(const char16_t* filter) {
+    std::wstring out;
+    if (!filter) return out;
+    for (int guard = 0; *filter && guard < 4096; ++guard) {
+        const std::u16string_view part(filter);
+        out += fromUtf16(part);
+        out.push_back(L'\0');
+        filter += part.size() + 1;
+    }
+    out.push_back(L'\0');
+    return out;
+}
+
 }  // namespace Plugin

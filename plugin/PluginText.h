@@ -11,5 +11,8 @@ namespace Plugin {
 std::u16string toUtf16(std::wstring_view text);
 std::wstring fromUtf16(const char16_t* text);
 std::wstring fromUtf16(std::u16string_view text);
+// A file dialog's filter from a plug-in record: its zero-terminated texts up to the empty one, each with
+// its NUL, and the closing NUL (at most 4096 texts, for a list that is never ended).
+std::wstring fromUtf16Filter(const char16_t* filter);
 
 }  // namespace Plugin

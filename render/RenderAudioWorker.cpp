@@ -374,8 +374,11 @@ void RenderAudioWorker::requestRenderingAudio(RenderTaskType tag, std::uint32_t 
             sceneId != edit_->project.previewSceneId)
             clearSceneAudio();
         const std::shared_ptr<Edit::Scene> scene = edit_->project.findScene(sceneId);
-        if (!scene)
-            throw System::Exception::fromMessage("Edit::EditService::findSceneOrThrow", "invalid scene index", nullptr);
+        if (!scene) {
+            // A request queued before its scene was deleted: no sound. Thrown, it would end the program.
+            System::Log::error("Edit::EditService::findSceneOrThrow", "invalid scene index");
+            return;
+        }
         sceneKeys.clear();
         Media::AudioBuffer block;
         {

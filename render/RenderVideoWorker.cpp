@@ -25,13 +25,6 @@ namespace {
 
 constexpr const char* kRequestPlace = "Render::RenderVideoWorker::requestRenderingFrame::<lambda_1>::operator ()";
 
-std::shared_ptr<Edit::Scene> findSceneOrThrow(Edit::EditService& edit, std::uint32_t id) {
-    std::shared_ptr<Edit::Scene> scene = edit.project.findScene(id);
-    if (!scene)
-        throw System::Exception::fromMessage("Edit::EditService::findSceneOrThrow", "invalid scene index", nullptr);
-    return scene;
-}
-
 // Flushes the object thread when a frame's walk leaves, normally or by an exception, so that no queued
 // task outlives the frame buffer and the resource cache on the walk thread's stack.
 struct ObjectThreadFlush {
@@ -148,7 +141,13 @@ void RenderVideoWorker::renderFrame(RenderTaskType tag, std::uint32_t sceneId, s
         ~SlotReset() { slot.store(nullptr, std::memory_order_release); }
     } slotReset{lockSlot_};
 
-    const std::shared_ptr<Edit::Scene> scene = findSceneOrThrow(*edit_, sceneId);
+    const std::shared_ptr<Edit::Scene> scene = edit_->project.findScene(sceneId);
+    if (!scene) {
+        // A request queued before its scene was deleted: nothing to draw. Thrown, it would end the program,
+        // since a worker's exception leaves the main message loop.
+        System::Log::error("Edit::EditService::findSceneOrThrow", "invalid scene index");
+        return;
+    }
     if (rollVramUploadCounters) rollVramUploadCounters();
     {
         std::lock_guard<std::mutex> lock(errorMutex_);

@@ -162,6 +162,9 @@ TEST_F(RenderServiceTest, UnknownSceneDeliversNothingAndReportsIt) {
     for (const auto& entry : log.ofType("ERROR"))
         reported = reported || entry.message.find("invalid scene index") != std::string::npos;
     EXPECT_TRUE(reported);
+    // Not as the worker's exception, which would end the program: the scene may simply have been deleted
+    // after the request was queued.
+    for (const auto& entry : log.ofType("ERROR")) EXPECT_EQ(entry.message.find("exception"), std::string::npos);
     EXPECT_FALSE(renderPixels(0).empty()) << "the worker goes on with the next request";
 }
 

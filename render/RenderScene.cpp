@@ -185,6 +185,9 @@ void SceneWalk::flushCamera() {
         }
     }
     cameraQueue_.clear();
+    // The depths read the camera's matrices and the frame's size, which the object thread writes (the
+    // camera's first call, the frame clear): the walk waits until the object thread is done with them.
+    if (!sorted.empty() && !worker_.objectThread().isCurrent()) worker_.objectThread().flush();
     for (CameraEntry& entry : sorted) {
         try {
             entry.section.setCurrentObject(entry.object);

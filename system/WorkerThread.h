@@ -61,6 +61,8 @@ public:
     Sync::Semaphore& semaphore() { return semaphore_; }
     const char* name() const { return name_; }
     bool running() const { return running_.load(std::memory_order_acquire); }
+    // Whether the caller is this worker's own thread.
+    bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
 
 private:
     void threadMain();

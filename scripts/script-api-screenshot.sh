@@ -29,16 +29,7 @@ objects = [
 write_project(f"{work}/demo.mbp2", "ScriptApi", 38, objects)
 PY
 
-export SHOT_WORK=$work SHOT_OUT=$out SHOT_PROGRAM=$program
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  set -u
-  export QT_QPA_PLATFORM=xcb MOBRIX_UNATTENDED=1 LANG=C.UTF-8 HOME=$SHOT_WORK/home XDG_RUNTIME_DIR=$SHOT_WORK/run
-  "$SHOT_PROGRAM" "$SHOT_WORK/demo.mbp2" > "$SHOT_WORK/program.log" 2>&1 &
-  pid=$!
-  sleep 8
-  import -window root "$SHOT_OUT/script-api.png"
-  kill -TERM $pid; wait $pid || true
-'
+shot_program_screen "$work/demo.mbp2" script-api.png 8
 cp "$work/program.log" "$out/script-api-program.log"
 cat "$data"/Log/mobrix2_*.log >> "$out/script-api-program.log" 2>/dev/null || true
 

@@ -75,8 +75,8 @@ TEST_P(ScriptDrawApiTest, ColourListsDrawWithoutAnImage) {
         "obj.drawpoly({{4, 4, 0, 12, 4, 0, 12, 12, 0, 4, 12, 0,\n"
         "               1, 1, 0, 0.5, 1, 1, 0, 0.5, 1, 1, 0, 0.5, 1, 1, 0, 0.5}})\n"
         "obj.setoption('drawtarget', 'tempbuffer', 8, 8)\n"
-        "obj.drawpoly({{-4, -4, 0, 1, 0, 1, 1}, {4, -4, 0, 1, 0, 1, 1}, {4, 4, 0, 1, 0, 1, 1}, {-4, 4, 0, 1, 0, 1, "
-        "1}})\n"
+        "local m = {1, 0, 1, 1}\n"
+        "obj.drawpoly({{-4, -4, 0, unpack(m)}, {4, -4, 0, unpack(m)}, {4, 4, 0, unpack(m)}, {-4, 4, 0, unpack(m)}})\n"
         "obj.setoption('drawtarget', 'framebuffer')\n"
         "obj.load('tempbuffer')\n"
         "obj.draw(-20, 10)\n");

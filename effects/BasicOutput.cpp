@@ -52,7 +52,12 @@ void BasicOutput::getOutputView(OutputView& out, Render::RenderSection& section)
 
 void BasicOutput::outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
-    if (!in) return;
+    // A script's list of coloured polygons is drawn without an image: only the full placement can draw it.
+    if (!in) {
+        if (section.customVertexList && !compositeOf(section) && !section.anchorsDone)
+            drawObject(section, frame, nullptr);
+        return;
+    }
     if (ObjectCompositeTarget* composite = compositeOf(section)) {
         Render::SectionView view = section.view;
         getOutputView(view, section);

@@ -21,7 +21,8 @@ public:
     // The section's view with this output's placement, transparency and blend mode added.
     void getOutputView(OutputView& out, Render::RenderSection& section) override;
     // Into the enclosing composite's buffer, as a pixel copy when the image is already placed in frame
-    // coordinates, else by the full placement.
+    // coordinates, else by the full placement. Without an image only a custom list of coloured polygons
+    // is drawn, by the full placement into the frame.
     void outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
 

@@ -136,16 +136,17 @@ void OutputShaderEffect::setDrawStates(const std::shared_ptr<Platform::Gpu::Samp
     s.bindRasterizerState(rasterizers().get(cullBackFaces ? 1 : 0));
 }
 
-void OutputShaderEffect::drawWithVertexList(Media::ResourceBuffer& image, Media::VertexList& list) {
+void OutputShaderEffect::drawWithVertexList(Media::ResourceBuffer* image, Media::VertexList& list) {
     Media::Direct3DService& s = service();
-    bindPixelResource(s, 0, image.createShaderResourceView());
+    bindPixelResource(s, 0, image ? image->createShaderResourceView() : kNoView);
     list.draw();
     bindPixelResource(s, 0, kNoView);
     bindPixelResource(s, 1, kNoView);
     s.context->setRenderTargets(0, nullptr);
 }
 
-void OutputShaderEffect::drawObject(RenderSection& section, Media::RenderBuffer& frame, Media::ResourceBuffer& image) {
+void OutputShaderEffect::drawObject(RenderSection& section, Media::RenderBuffer& frame, Media::ResourceBuffer* image) {
+    if (!image && !section.customVertexList) return;
     const SectionView view = outputViewOf(section, &frame);
     const float alpha = viewAlpha(view);
     if (!(alpha > 0)) return;
@@ -162,16 +163,17 @@ void OutputShaderEffect::drawObject(RenderSection& section, Media::RenderBuffer&
         bindPixelResource(s, 1, copy->createShaderResourceView());
     }
     std::shared_ptr<Media::VertexList> list = custom;
-    if (!list) list = Media::VertexListQuadPosUvCommon::setSize(image.width, image.height);
+    if (!list) list = Media::VertexListQuadPosUvCommon::setSize(image->width, image->height);
     s.setRenderTarget(frame);
     list->setShaderFlat();
     drawWithVertexList(image, *list);
 }
 
 void OutputShaderEffect::drawObjectToComposite(const SectionView& view, Media::ResourceBuffer& target,
-                                               Media::ResourceBuffer& image,
+                                               Media::ResourceBuffer* image,
                                                const std::shared_ptr<Media::VertexList>& custom,
                                                const std::shared_ptr<Platform::Gpu::SamplerState>& sampler) {
+    if (!image && !custom) return;
     const Media::Matrix4 matrix = Media::multiplyMatrix(Render::getObjectMatrix(view),
                                                         Render::getScreenMatrix(view, target.width, target.height));
     const auto blend = static_cast<std::int32_t>(view.blendMode());
@@ -188,7 +190,7 @@ void OutputShaderEffect::drawObjectToComposite(const SectionView& view, Media::R
         s.bindBlendState(blends().get(kBlendAddAll), nullptr);
     }
     std::shared_ptr<Media::VertexList> list = custom;
-    if (!list) list = Media::VertexListQuadPosUvCommon::setSize(image.width, image.height);
+    if (!list) list = Media::VertexListQuadPosUvCommon::setSize(image->width, image->height);
     s.setResourceRenderTarget(target);
     list->setShaderFlat();
     drawWithVertexList(image, *list);

@@ -36,14 +36,23 @@ public:
     static constexpr std::int32_t kFirstImageOnlyBlend = 20;
 
     // Draws the section's current object into the frame by its output view (the main path of the outputs),
-    // with the section's sampler override when it has one.
-    void drawObject(Render::RenderSection& section, Media::RenderBuffer& frame, Media::ResourceBuffer& image);
+    // with the section's sampler override when it has one. image may be null only when the section's custom
+    // vertex list carries its own colours: nothing is then bound at t0.
+    void drawObject(Render::RenderSection& section, Media::RenderBuffer& frame, Media::ResourceBuffer* image);
+    void drawObject(Render::RenderSection& section, Media::RenderBuffer& frame, Media::ResourceBuffer& image) {
+        drawObject(section, frame, &image);
+    }
     // Draws an object into an image composite's buffer (or a script's target) with the screen projection
     // of that buffer and every blend mode including 20 to 30. list may be null (the image's own quad),
-    // sampler too (the output's own choice).
+    // sampler too (the output's own choice); image may be null for a list of colours, as for drawObject.
+    void drawObjectToComposite(const Render::SectionView& view, Media::ResourceBuffer& target,
+                               Media::ResourceBuffer* image, const std::shared_ptr<Media::VertexList>& list,
+                               const std::shared_ptr<Platform::Gpu::SamplerState>& sampler = nullptr);
     void drawObjectToComposite(const Render::SectionView& view, Media::ResourceBuffer& target,
                                Media::ResourceBuffer& image, const std::shared_ptr<Media::VertexList>& list,
-                               const std::shared_ptr<Platform::Gpu::SamplerState>& sampler = nullptr);
+                               const std::shared_ptr<Platform::Gpu::SamplerState>& sampler = nullptr) {
+        drawObjectToComposite(view, target, &image, list, sampler);
+    }
     // As drawObject into an image, alpha 1 and blend mode 0, without the face-the-camera turn.
     void drawObjectToImage(Render::RenderSection& section, Media::ResourceBuffer& target, Media::ResourceBuffer& image);
     // Draws an image into a frame by a given view with the frame's screen projection, alpha from the
@@ -58,8 +67,10 @@ public:
     // the rasterizer state, each bound only when it differs from what the service remembers.
     void setDrawStates(const std::shared_ptr<Platform::Gpu::SamplerState>& samplerOverride, bool cullBackFaces,
                        bool customVertexList);
-    // Binds the image at t0, lets the list draw it, then unbinds t0, t1 and the render target.
-    void drawWithVertexList(Media::ResourceBuffer& image, Media::VertexList& list);
+    // Binds the image at t0 (nothing when null), lets the list draw it, then unbinds t0, t1 and the render
+    // target.
+    void drawWithVertexList(Media::ResourceBuffer* image, Media::VertexList& list);
+    void drawWithVertexList(Media::ResourceBuffer& image, Media::VertexList& list) { drawWithVertexList(&image, list); }
 
     // The clip-space transform of the frame drawing: group matrix, then camera (or screen) matrix.
     static Media::Matrix4 placementMatrix(const Render::SectionView& view);

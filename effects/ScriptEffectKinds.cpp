@@ -115,6 +115,8 @@ void SceneChangeScript::preInputVideo(Render::RenderSection& section) {
                                                                section.time, section.layer() - 1);
 }
 
+void SceneChangeScript::getOutputView(OutputView& out, Render::RenderSection& section) { out = section.view; }
+
 void SceneChangeScript::controlVideo(Render::RenderSection& section) {
     constexpr const char* kPlace = "Effect::SceneChangeScript::controlVideo";
     section.view.setCameraObject(nullptr);

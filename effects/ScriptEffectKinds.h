@@ -72,6 +72,9 @@ public:
     // The frame drawn before the object (the scene change's own "before" image).
     void preInputVideo(Render::RenderSection& section) override;
     void controlVideo(Render::RenderSection& section) override;
+    // The section's view as it stands: what the script places (obj.draw's offsets, its ox … alpha) moves
+    // the frame it draws.
+    void getOutputView(OutputView& out, Render::RenderSection& section) override;
 };
 
 }  // namespace Effect

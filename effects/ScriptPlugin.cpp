@@ -1,6 +1,7 @@
 #include "effects/ScriptPlugin.h"
 
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -87,24 +88,31 @@ Render::SectionTime& ScriptPluginInstance::getTargetSection() const {
     return *sectionTime;
 }
 
-void ScriptPluginInstance::outputToResource(const Render::SectionView& view, Media::ResourceBuffer& target,
-                                            Media::ResourceBuffer& image,
-                                            const std::shared_ptr<Media::VertexList>& list) {
-    // A filter object and a scene change draw the frame themselves: the script draws as they do.
+namespace {
+
+// The shader output of an object that draws the frame itself: a filter object's (made for the call: its
+// drawing holds no state of its own, and it takes the resource service's lists when made) or a scene
+// change script's own. Null for any other object.
+Effect::OutputShaderEffect* ownOutputOf(const Render::RenderSection* section,
+                                        std::optional<FilterObjectOutput>& filterObject) {
     const Edit::Object* object = section ? section->currentObject.get() : nullptr;
     Effect::EffectBase* first = object && !object->effects.empty() ? object->effects.front().get() : nullptr;
-    if (first && first->kind == Effect::EffectBase::kControl) {
-        if (first->name && std::wstring_view(first->name) == Effect::FilterObject::registryName) {
-            // The filter object's drawing holds no state of its own: any shader output draws the same. It
-            // takes the resource service's lists when made, so it is made for the call.
-            FilterObjectOutput output;
-            output.drawObjectToComposite(view, target, image, list, section->samplerOverride);
-            return;
-        }
-        if (auto* sceneChange = dynamic_cast<Effect::SceneChangeScript*>(first)) {
-            sceneChange->drawObjectToComposite(view, target, image, list, section->samplerOverride);
-            return;
-        }
+    if (!first || first->kind != Effect::EffectBase::kControl) return nullptr;
+    if (first->name && std::wstring_view(first->name) == Effect::FilterObject::registryName)
+        return &filterObject.emplace();
+    return dynamic_cast<Effect::SceneChangeScript*>(first);
+}
+
+}  // namespace
+
+void ScriptPluginInstance::outputToResource(const Render::SectionView& view, Media::ResourceBuffer& target,
+                                            Media::ResourceBuffer* image,
+                                            const std::shared_ptr<Media::VertexList>& list) {
+    // A filter object and a scene change draw the frame themselves: the script draws as they do.
+    std::optional<FilterObjectOutput> filterObject;
+    if (Effect::OutputShaderEffect* own = ownOutputOf(section, filterObject)) {
+        own->drawObjectToComposite(view, target, image, list, section->samplerOverride);
+        return;
     }
     Render::RenderSection& drawn = getRenderVideoTarget();
     Effect::EffectBase* output = nullptr;
@@ -119,6 +127,17 @@ void ScriptPluginInstance::outputToResource(const Render::SectionView& view, Med
         return;
     }
     shaderOutput->drawObjectToComposite(view, target, image, list, drawn.samplerOverride);
+}
+
+void ScriptPluginInstance::outputToFrame(Render::RenderSection& copy, std::unique_ptr<Media::ResourceBuffer> image) {
+    Media::RenderBuffer* frame = copy.view.target;
+    if (!frame) return;
+    std::optional<FilterObjectOutput> filterObject;
+    if (Effect::OutputShaderEffect* own = ownOutputOf(&copy, filterObject)) {
+        own->drawObject(copy, *frame, image.get());
+        return;
+    }
+    copy.outputVideo(*frame, std::move(image));
 }
 
 }  // namespace Plugin

@@ -117,9 +117,13 @@ public:
     // Draws the image into target by the view through the object's output: a filter object's or a scene
     // change script's own output when the section's object is one, else the output effect of the object
     // the video target draws; an output that is not a shader output logs "not output shader effect" and
-    // draws nothing. list may be null (the image's own quad).
-    void outputToResource(const Render::SectionView& view, Media::ResourceBuffer& target, Media::ResourceBuffer& image,
+    // draws nothing. list may be null (the image's own quad); image may be null when list holds colours.
+    void outputToResource(const Render::SectionView& view, Media::ResourceBuffer& target, Media::ResourceBuffer* image,
                           const std::shared_ptr<Media::VertexList>& list);
+    // Draws the image (null for a list of colours in the copy's custom vertex list) into the copy's frame
+    // by the copy's placement: through a filter object's or a scene change script's own shader output
+    // when the copy's object is one (they have no output effect), else through the object's output.
+    void outputToFrame(Render::RenderSection& copy, std::unique_ptr<Media::ResourceBuffer> image);
 };
 
 }  // namespace Plugin

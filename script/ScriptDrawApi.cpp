@@ -43,21 +43,21 @@ Render::SectionView freshPlacement(ScriptPluginInstance& instance, float alpha) 
     return view;
 }
 
-// Draws the object's image into the draw target through the run's resource output; what the script has
-// drawn into the frame so far (drawState) stays as it is.
+// Draws the object's image (none for a list of colours) into the draw target through the run's resource
+// output; what the script has drawn into the frame so far (drawState) stays as it is.
 void drawIntoTarget(ScriptPluginInstance& instance, const Render::SectionView& view,
                     const std::shared_ptr<Media::VertexList>& list) {
-    if (!instance.objectImage) return;
-    instance.outputToResource(view, *instance.drawTarget, *instance.objectImage, list);
+    Media::ResourceBuffer* image = usable(instance.objectImage.get()) ? instance.objectImage.get() : nullptr;
+    if (!image && !list) return;
+    instance.outputToResource(view, *instance.drawTarget, image, list);
 }
 
 // Draws the image (a copy: the run keeps its own) through the object's output on a copy of the section.
 void drawThroughOutput(ScriptPluginInstance& instance, Render::RenderSection& copy) {
-    Media::RenderBuffer* frame = copy.view.target;
-    if (!frame) return;
+    if (!copy.view.target) return;
     std::unique_ptr<Media::ResourceBuffer> image;
     if (usable(instance.objectImage.get())) image = instance.objectImage->clone();
-    copy.outputVideo(*frame, std::move(image));
+    instance.outputToFrame(copy, std::move(image));
     instance.drawState = true;
 }
 

@@ -139,9 +139,7 @@ int multiobject(lua_State* L) {
             getObjectVariables(instance);
             Render::RenderSection copy = section;
             instance.objectImage = copy.filterBuffer(std::move(instance.objectImage), &self, &section);
-            if (usable(instance.objectImage.get()) && copy.view.target) {
-                copy.outputVideo(*copy.view.target, instance.objectImage->clone());
-            }
+            if (usable(instance.objectImage.get())) instance.outputToFrame(copy, instance.objectImage->clone());
             ++section.individualIndex;
         }
     }

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
+#include "edit/Layer.h"
+#include "edit/LayerLane.h"
+#include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/OutputView.h"
 #include "effects/ScriptLock.h"
@@ -22,6 +26,7 @@
 #include "render/CacheService.h"
 #include "render/ImageCache.h"
 #include "render/RenderSection.h"
+#include "render/RenderVideoWorker.h"
 #include "render/ResourceCache.h"
 #include "render/VramCache.h"
 #include "script/LuaBoundary.h"
@@ -54,6 +59,10 @@ double objectSeconds(const Render::RenderSection& section) {
     const double rate = section.scene ? section.scene->videoRate : 30;
     const double scale = section.scene ? section.scene->videoScale : 1;
     return (section.time - section.object.firstFrame - section.frameOffset) * scale / rate;
+}
+
+bool usable(const Media::ResourceBuffer* image) {
+    return image && image->texture && image->width > 0 && image->height > 0;
 }
 
 std::wstring lowerExtension(const std::wstring& path) {
@@ -151,6 +160,62 @@ int loadText(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance& inst
     draw->drawToBuffer(*image);
     setImage(instance, std::move(image));
     return 0;
+}
+
+// The objects whose image a "layer" load is making: one of their own effects that loads the same layer
+// again would never end, and gets no image. Only under the script lock.
+std::vector<const Edit::Object*>& layersInProgress() {
+    static std::vector<const Edit::Object*> objects;
+    return objects;
+}
+
+// The image of the object that layer (1 for the first) shows at the section's frame, made by its input
+// and, with filters, by its enabled video filters, on a copy of the section; none when the layer shows no
+// enabled video input there.
+std::unique_ptr<Media::ResourceBuffer> layerImage(const Render::RenderSection& section, double layer,
+                                                  bool withFilters) {
+    const Edit::Scene* scene = section.scene;
+    if (!scene || !(layer >= 1) || layer - 1 > scene->lastUsedLayer) return nullptr;
+    const auto index = static_cast<std::int32_t>(layer) - 1;
+    const Edit::LayerLane& lane = scene->getLayerLane(index);
+    if (lane.layer && lane.layer->hide) return nullptr;
+    const std::shared_ptr<Edit::Object> object = lane.findObject(section.frame);
+    Effect::EffectBase* input = object && !object->effects.empty() ? object->effects.front().get() : nullptr;
+    if (!input || input->disable || input->kind != Effect::EffectBase::kInput ||
+        (input->media != Effect::EffectBase::kVideo && input->media != Effect::EffectBase::kVideoAudio))
+        return nullptr;
+    std::vector<const Edit::Object*>& loading = layersInProgress();
+    if (std::find(loading.begin(), loading.end(), object.get()) != loading.end()) return nullptr;
+    loading.push_back(object.get());
+    struct Done {
+        std::vector<const Edit::Object*>& loading;
+        ~Done() { loading.pop_back(); }
+    } done{loading};
+
+    // The copy draws for that object alone: its layer, its own effects, no anchors of the caller's.
+    Render::RenderSection copy = section;
+    copy.setCurrentObject(object);
+    copy.setLayer(index);
+    copy.filterObjects = std::make_shared<Render::RenderSection::ObjectList>(1, object);
+    copy.anchorList = nullptr;
+    copy.customVertexList.reset();
+    std::unique_ptr<Media::ResourceBuffer> result;
+    copy.activeEffect = input;
+    input->inputVideo(result, copy);
+    if (withFilters) {
+        for (const auto& effect : object->effects) {
+            if (!result) break;
+            if (effect->disable || effect->kind != Effect::EffectBase::kFilter ||
+                (effect->media != Effect::EffectBase::kVideo && effect->media != Effect::EffectBase::kVideoAudio))
+                continue;
+            std::unique_ptr<Media::ResourceBuffer> out;
+            copy.activeEffect = effect.get();
+            effect->filterVideo(out, copy, std::move(result));
+            result = std::move(out);
+        }
+    }
+    // The input may hand out a buffer it keeps (a cache's): the object's image is a copy of its own.
+    return usable(result.get()) ? result->clone() : nullptr;
 }
 
 int loadKind(const std::string& kind, const LuaModule& m, lua_State* L, int a, ScriptPluginInstance& instance) {
@@ -268,8 +333,18 @@ int loadKind(const std::string& kind, const LuaModule& m, lua_State* L, int a, S
         }
         return 0;
     }
-    // "layer" and "before" need the renderer's input walk, which scripts do not reach yet.
-    throw ScriptError("unsupported load type");
+    if (kind == "layer") {
+        const double layer = LuaBoundary::checkNumber(L, a);
+        const bool withFilters = has(m, L, a + 1) && m.lua_toboolean(L, a + 1);
+        setImage(instance, layerImage(section, layer, withFilters));
+        return 0;
+    }
+    if (kind == "before") {
+        // The image the previous object left, taken over from the renderer (none outside a walk).
+        setImage(instance, section.worker ? std::move(section.worker->previousObjectImage()) : nullptr);
+        return 0;
+    }
+    throw ScriptError("invalid load type");
 }
 
 bool isKind(const std::string& name) {

@@ -46,3 +46,19 @@ write_project(f"{work}/demo.mbp2", "Demo", 120, with_first_items(objects))
 PY
 convert -size 64x36 gradient:red-blue "$work/pic.png"
 }
+
+# shot_program_screen PROJECT SHOT SECONDS: the program opened on PROJECT on a 1280 × 800 virtual display,
+# the whole screen written to $out/SHOT after SECONDS, then the program ended; its output in
+# $work/program.log.
+shot_program_screen() {
+  SHOT_WORK=$work SHOT_OUT=$out SHOT_PROGRAM=$program SHOT_PROJECT=$1 SHOT_NAME=$2 SHOT_WAIT=$3 \
+    xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    set -u
+    export QT_QPA_PLATFORM=xcb MOBRIX_UNATTENDED=1 LANG=C.UTF-8 HOME=$SHOT_WORK/home XDG_RUNTIME_DIR=$SHOT_WORK/run
+    "$SHOT_PROGRAM" "$SHOT_PROJECT" > "$SHOT_WORK/program.log" 2>&1 &
+    pid=$!
+    sleep "$SHOT_WAIT"
+    import -window root "$SHOT_OUT/$SHOT_NAME"
+    kill -TERM $pid; wait $pid || true
+  '
+}

@@ -1,13 +1,7 @@
 // A camera script on a camera object in whole frames: it runs in the camera's first call, and one that
 // fails logs one WARN line a frame while the camera still shows its range.
 
-#include <optional>
-
-#include "DrawingFixture.h"
-#include "app/ScriptHooks.h"
-#include "effects/ScriptEffectKinds.h"
-#include "script/ScriptService.h"
-#include "support/LogCapture.h"
+#include "ScriptApiFixture.h"
 
 namespace {
 
@@ -15,36 +9,11 @@ using namespace DrawTest;
 using GpuTest::imagesMatch;
 using GpuTest::kHalfRelative;
 
-class CameraScriptFrameTest : public Drawing {
+class CameraScriptFrameTest : public ScriptApiTest::ScriptFrame {
 protected:
-    void SetUp() override {
-        scripts.emplace();
-        App::installScriptHooks();
-        Drawing::SetUp();
-    }
-    void TearDown() override {
-        Drawing::TearDown();
-        App::removeScriptHooks();
-        scripts.reset();
-    }
     std::shared_ptr<Effect::EffectBase> cameraScript(const std::string& text) {
-        prototype = std::make_shared<Effect::CameraScript>();
-        prototype->createCommonResource();
-        prototype->setScriptSource({L"Camera", text}, L"/s", nullptr, nullptr);
-        auto instance = prototype->newInstance();
-        instance->shareResource(*prototype);
-        return instance;
+        return scriptEffect<Effect::CameraScript>(L"Camera", text);
     }
-    std::size_t warningsWith(const ::Test::LogCapture& log, const char* text) {
-        std::size_t n = 0;
-        for (const auto& entry : log.ofType("WARN"))
-            if (entry.message.find("script exception: ") != std::string::npos &&
-                entry.message.find(text) != std::string::npos)
-                ++n;
-        return n;
-    }
-    std::optional<System::Singleton<Plugin::ScriptService>> scripts;
-    std::shared_ptr<Effect::CameraScript> prototype;
 };
 
 TEST_F(CameraScriptFrameTest, AFailingScriptWarnsOnceAFrameAndTheCameraStillShowsItsRange) {

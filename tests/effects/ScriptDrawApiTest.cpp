@@ -68,6 +68,68 @@ TEST_P(ScriptDrawApiTest, TableFormsCheckTheirElements) {
         EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << i << ": " << lines[i];
 }
 
+TEST_P(ScriptDrawApiTest, ColourListsDrawWithoutAnImage) {
+    // The object's image is emptied: only the coloured lists draw, into the frame and into a target.
+    run("obj.load('plane', 0, 0)\n"
+        "obj.drawpoly({{-8, -8, 0, 0, 0, 1, 1}, {0, -8, 0, 0, 0, 1, 1}, {-8, 0, 0, 0, 0, 1, 1}}, 3)\n"
+        "obj.drawpoly({{4, 4, 0, 12, 4, 0, 12, 12, 0, 4, 12, 0,\n"
+        "               1, 1, 0, 0.5, 1, 1, 0, 0.5, 1, 1, 0, 0.5, 1, 1, 0, 0.5}})\n"
+        "obj.setoption('drawtarget', 'tempbuffer', 8, 8)\n"
+        "local m = {1, 0, 1, 1}\n"
+        "obj.drawpoly({{-4, -4, 0, unpack(m)}, {4, -4, 0, unpack(m)}, {4, 4, 0, unpack(m)}, {-4, 4, 0, unpack(m)}})\n"
+        "obj.setoption('drawtarget', 'framebuffer')\n"
+        "obj.load('tempbuffer')\n"
+        "obj.draw(-20, 10)\n");
+    expectPixel(pixelOf(lastFrame, 25, 11), {0, 0, 1, 1}, "inside the triangle");
+    expectPixel(pixelOf(lastFrame, 30, 16), background, "beyond its long side");
+    const Px yellow = {0.5f + background[0] * 0.5f, 0.5f + background[1] * 0.5f, background[2] * 0.5f, 1};
+    expectPixel(pixelOf(lastFrame, 40, 26), yellow, "the half transparent quad");
+    expectPixel(pixelOf(lastFrame, 45, 26), background, "beside the quad");
+    // The 8 × 8 target the magenta quad filled, drawn 20 left and 10 down of the centre.
+    expectPixel(pixelOf(lastFrame, 8, 24), {1, 0, 1, 1}, "the target's corner");
+    expectPixel(pixelOf(lastFrame, 15, 31), {1, 0, 1, 1}, "the target's other corner");
+    expectPixel(pixelOf(lastFrame, 16, 28), background, "beside the target");
+}
+
+TEST_P(ScriptDrawApiTest, AFilterObjectAndASceneChangeDrawThroughTheirOwnShaderOutput) {
+    const Px before = {0.75f, 0.25f, 0, 1}, after = {0, 0.25f, 0.75f, 1};
+    addBackdrop(0, 9, before);
+    addBackdrop(10, 99, after);
+    // The filter object draws by a neutral placement: the copy at the centre, the polygon where its
+    // vertices lie; the script then takes the frame as the filter object's result.
+    auto filterObject = scene().createEmptyObject(1, 0, 9);
+    filterObject->effects = {make(L"フィルタオブジェクト"),
+                             script("obj.load('plane', 4, 4, 0x00ff00)\n"
+                                    "obj.multiobject(1, function() end)\n"
+                                    "obj.drawpoly({{-20, -10, 0, 0, 0, 1, 1}, {-16, -10, 0, 0, 0, 1, 1},\n"
+                                    "              {-16, -6, 0, 0, 0, 1, 1}, {-20, -6, 0, 0, 0, 1, 1}})\n"
+                                    "obj.load('framebuffer')\n")};
+    // The scene change draws the frame before it by the script's placement: two copies at half alpha.
+    auto sceneChange = scene().createEmptyObject(1, 10, 20);
+    sceneChange->effects = {
+        script<Effect::SceneChangeScript>("obj.multiobject(2, function() obj.ox = 10 + obj.index * 10\n"
+                                          "                               obj.alpha = 0.5 end)\n")};
+    refreshLanes();
+    ::Test::LogCapture log;
+    const DrawTest::Image filtered = renderFrame(5);
+    expectPixel(pixelOf(filtered, 31, 17), {0, 1, 0, 1}, "the copy");
+    expectPixel(pixelOf(filtered, 13, 9), {0, 0, 1, 1}, "the polygon");
+    expectPixel(pixelOf(filtered, 40, 30), before, "the frame elsewhere");
+    const DrawTest::Image changed = renderFrame(15);
+    const auto mix = [&](float k) {
+        Px p;
+        for (std::size_t i = 0; i < 4; ++i) p[i] = before[i] * k + after[i] * (1 - k);
+        return p;
+    };
+    expectPixel(pixelOf(changed, 5, 18), after, "left of both copies");
+    expectPixel(pixelOf(changed, 15, 18), mix(0.5f), "under the first copy");
+    expectPixel(pixelOf(changed, 40, 18), mix(0.75f), "under both copies");
+    // The edit preview, which collects anchors, draws the same.
+    std::size_t anchors = 0;
+    EXPECT_TRUE(GpuTest::imagesMatch(previewFrame(anchors, 15), changed, GpuTest::kHalfRelative));
+    EXPECT_EQ(warningsWith(log, ""), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptDrawApiTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

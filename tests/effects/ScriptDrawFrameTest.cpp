@@ -3,17 +3,11 @@
 // goes through the object's shader output, and an object whose output is not one draws nothing there.
 // The two drawing calls of the script API stand in as probes that do what they do to the run.
 
-#include <optional>
-
-#include "DrawingFixture.h"
-#include "app/ScriptHooks.h"
-#include "effects/ScriptEffectKinds.h"
+#include "ScriptApiFixture.h"
 #include "effects/ScriptLock.h"
 #include "script/LuaBoundary.h"
 #include "script/LuaInstance.h"
 #include "script/LuaModule.h"
-#include "script/ScriptService.h"
-#include "support/LogCapture.h"
 
 namespace {
 
@@ -37,7 +31,7 @@ int drawInto(Lua::lua_State*) {
     try {
         if (!run.objectImage) return 0;
         drawTarget = MediaTest::makeBuffer(uniform(run.objectImage->width, run.objectImage->height, {0, 0, 0, 0}));
-        run.outputToResource(Render::SectionView::initial(), *drawTarget, *run.objectImage, nullptr);
+        run.outputToResource(Render::SectionView::initial(), *drawTarget, run.objectImage.get(), nullptr);
     } catch (const std::exception& e) {
         ADD_FAILURE() << e.what();
     }
@@ -58,12 +52,10 @@ public:
     void getOutputView(Effect::OutputView& out, Render::RenderSection& section) override { out = section.view; }
 };
 
-class ScriptDrawFrameTest : public Drawing, public ::testing::WithParamInterface<std::string> {
+class ScriptDrawFrameTest : public ScriptApiTest::ScriptRun {
 protected:
     void SetUp() override {
-        scripts.emplace();
-        App::installScriptHooks();
-        Drawing::SetUp();
+        ScriptRun::SetUp();
         std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(GetParam().c_str());
         static const Plugin::ScriptSourceRecord kSource{L"probe", {}, {}, {}, false};
         std::unique_ptr<Plugin::ScriptPluginInstance> run =
@@ -76,46 +68,8 @@ protected:
     }
     void TearDown() override {
         drawTarget.reset();
-        Drawing::TearDown();
-        App::removeScriptHooks();
-        scripts.reset();
+        ScriptRun::TearDown();
     }
-    template <typename Script = Effect::ScriptFilter>
-    std::shared_ptr<Effect::EffectBase> scriptFilter(const std::string& text) {
-        auto prototype = std::make_shared<Script>();
-        prototypes.push_back(prototype);
-        prototype->createCommonResource();
-        prototype->setScriptSource({L"Draw", "--script:" + GetParam() + "\n" + text}, L"/s", nullptr, nullptr);
-        auto instance = prototype->newInstance();
-        instance->shareResource(*prototype);
-        return instance;
-    }
-    // A picture filling the frame on layer 0 over the frames.
-    void addBackdrop(std::int32_t start, std::int32_t end, const Px& colour) {
-        auto object = scene().createEmptyObject(0, start, end);
-        auto input = std::make_shared<PictureInput>(uniform(kWidth, kHeight, colour));
-        inputs.push_back(input);
-        object->effects = {input, make(L"標準描画")};
-    }
-    static std::size_t warningsOf(const ::Test::LogCapture& log, const char* text) {
-        std::size_t warnings = 0;
-        for (const auto& entry : log.ofType("WARN"))
-            if (entry.message.find(text) != std::string::npos) ++warnings;
-        return warnings;
-    }
-    // The edit-preview frame and the number of its anchors.
-    Image previewFrame(std::size_t& anchors) {
-        Image image;
-        render->video().requestRenderingFrame(Render::kTaskEditPreview, scene().id, 0,
-                                              [&](std::int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList& list) {
-                                                  image = readBack(buffer);
-                                                  anchors = list.size();
-                                              });
-        render->video().flush();
-        return image;
-    }
-    std::optional<System::Singleton<Plugin::ScriptService>> scripts;
-    std::vector<std::shared_ptr<Effect::ScriptEffect>> prototypes;
 };
 
 TEST_P(ScriptDrawFrameTest, AnObjectTheScriptDrewIsNotDrawnAgainButKeepsItsAnchors) {
@@ -153,7 +107,7 @@ TEST_P(ScriptDrawFrameTest, AnOutputThatIsNoShaderOutputDrawsNothingAndWarns) {
     previewFrame(anchors);
     ASSERT_NE(drawTarget, nullptr);
     EXPECT_TRUE(imagesMatch(MediaTest::readImage(*drawTarget), uniform(4, 2, {0, 0, 0, 0}), kHalfRelative));
-    EXPECT_EQ(warningsOf(log, "not output shader effect"), 1u);
+    EXPECT_EQ(warningsWith(log, "not output shader effect", false), 1u);
 }
 
 TEST_P(ScriptDrawFrameTest, AFilterObjectAndASceneChangeDrawThroughTheirOwnOutputs) {
@@ -163,7 +117,7 @@ TEST_P(ScriptDrawFrameTest, AFilterObjectAndASceneChangeDrawThroughTheirOwnOutpu
     auto filterObject = scene().createEmptyObject(1, 0, 9);
     filterObject->effects = {make(L"フィルタオブジェクト"), scriptFilter("drawInto()\n")};
     auto sceneChange = scene().createEmptyObject(1, 10, 20);
-    sceneChange->effects = {scriptFilter<Effect::SceneChangeScript>("drawInto()\n")};
+    sceneChange->effects = {script<Effect::SceneChangeScript>("drawInto()\n")};
     refreshLanes();
     ::Test::LogCapture log;
     // The filter object's script gets the frame drawn so far and draws it into the target as it is.
@@ -175,7 +129,7 @@ TEST_P(ScriptDrawFrameTest, AFilterObjectAndASceneChangeDrawThroughTheirOwnOutpu
     renderFrame(15);
     ASSERT_NE(drawTarget, nullptr);
     EXPECT_TRUE(imagesMatch(MediaTest::readImage(*drawTarget), uniform(kWidth, kHeight, before), kHalfRelative));
-    EXPECT_EQ(warningsOf(log, "not output shader effect"), 0u);
+    EXPECT_EQ(warningsWith(log, "not output shader effect", false), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptDrawFrameTest, ::testing::Values("lua", "luaJIT"));

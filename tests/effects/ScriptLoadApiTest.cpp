@@ -1,6 +1,7 @@
 // obj.load and obj.setfont of a script filter on both engines: the kinds that replace the object image
 // (detected text, planes with their clamps, figures, the frame and the temporary buffer with their
-// ranges), the layout query that leaves the image alone, and the errors of missing sources.
+// ranges, another layer's object and the previous object's image), the layout query that leaves the image
+// alone, and the errors of missing sources.
 
 #include "ScriptApiFixture.h"
 #include "tests/media/TextFixture.h"
@@ -87,6 +88,59 @@ TEST_P(ScriptLoadApiTest, SetfontChangesTheMeasuredText) {
             "local w3 = obj.load('textlayout', 'Wide')\n"
             "print(w2 > w1 * 1.5, w3 >= w2)\n");
     EXPECT_EQ(lines, Lines{"true true"});
+}
+
+TEST_P(ScriptLoadApiTest, LayerTakesTheImageAnotherLayerShows) {
+    // Layer 1: red and blue halves that its filter swaps; layer 3 is hidden.
+    auto flip = make(L"反転");
+    for (Effect::EffectItem* item : flip->items)
+        if (item->name == L"左右反転") item->fromString("1");
+    addObject(0,
+              DrawTest::picture(2, 2,
+                                [](std::uint32_t x, std::uint32_t) {
+                                    return Px{1.0f - x, 0, 1.0f * x, 1};
+                                }),
+              L"標準描画", {flip});
+    addObject(2, small());
+    scene().findLayerLane(2)->layer->hide = 1;
+    addObject(1, small(), L"標準描画",
+              {script("local function show(...)\n"
+                      "    obj.load('layer', ...)\n"
+                      "    local c, a = obj.getpixel(0, 0)\n"
+                      "    print(obj.w, obj.h, string.format('%06x %.1f', c or 0, a or 0))\n"
+                      "end\n"
+                      "show(1)\n"
+                      "show(1, true)\n"
+                      "show(0)\n"
+                      "show(3)\n"
+                      "show(9)\n"
+                      "show(1, true)\n"
+                      "obj.ox = 10\n")});
+    // A script that loads its own layer with its filters runs itself once more, and that run gets no image.
+    addObject(4, small(), L"標準描画", {script("obj.load('layer', 5, true)\nprint('own', obj.w)\n")});
+    const Lines lines = printed();
+    const Lines expected = {"2 2 ff0000 1.0", "2 2 0000ff 1.0", "0 0 000000 0.0", "0 0 000000 0.0",
+                            "0 0 000000 0.0", "2 2 0000ff 1.0", "own 0",          "own 0"};
+    EXPECT_EQ(lines, expected);
+    // The loaded image is drawn where the script placed it.
+    expectPixel(pixelOf(lastFrame, 41, 17), {0, 0, 1, 1}, "the loaded copy's left half");
+    expectPixel(pixelOf(lastFrame, 42, 17), {1, 0, 0, 1}, "the loaded copy's right half");
+}
+
+TEST_P(ScriptLoadApiTest, BeforeTakesThePreviousObjectsImageOnce) {
+    addObject(0, small());
+    // A custom object runs before its object releases the previous image: its script can take it.
+    auto object = scene().createEmptyObject(1, 0, 99);
+    object->effects = {script<Effect::ScriptInput>("obj.load('before')\n"
+                                                   "print(obj.w, obj.h)\n"
+                                                   "obj.draw(10)\n"
+                                                   "obj.load('before')\n"
+                                                   "print(obj.w)\n"),
+                       make(L"標準描画")};
+    refreshLanes();
+    EXPECT_EQ(printed(), (Lines{"4 4", "0"}));
+    expectPixel(pixelOf(lastFrame, 41, 17), {1, 0, 0, 1}, "the previous object drawn again");
+    expectPixel(pixelOf(lastFrame, 31, 17), {1, 0, 0, 1}, "the previous object itself");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptLoadApiTest, ::testing::Values("lua", "luaJIT"));

@@ -4,6 +4,7 @@
 #include "component/setting/EffectItemControl.h"
 #include "component/setting/EffectSetting.h"
 #include "component/setting/SettingComponent.h"
+#include "component/setting/SettingDialogs.h"
 #include "edit/Object.h"
 #include "edit/commands/PresetAccess.h"
 #include "edit/commands/SettingCommands.h"
@@ -132,7 +133,8 @@ void EffectSettingHeader::createButtons() {
         placeInSlot(*presetButton);
         presetButton->clickCallback = [this](Control::ButtonControl&) {
             if (const std::shared_ptr<Edit::Object> shown = object())
-                Edit::PresetAccess::showPresetMenu(shown, block->effect, false);
+                Edit::PresetAccess::showPresetMenu(shown, block->effect, false,
+                                                   SettingDialogs::instance().presetDialog);
         };
     }
     if (!output) {

@@ -31,7 +31,8 @@ EffectSettingHeader::EffectSettingHeader(Window::WindowControlParent* container,
       children(container->owner, &controlRect, &fullRect, order()),
       rowArea(&children, 0, 0, 0, unit),
       foldButton(&rowArea.inner, 0, 0, unit, unit, &Control::IconShape::ChevronDown),
-      nameText(&rowArea.inner, unit + 2, 0, 0, 0, L"", 0),
+      // Trimmed with an ellipsis where the buttons begin, so a long name is never cut mid-glyph.
+      nameText(&rowArea.inner, unit + 2, 0, 0, 0, L"", 2),
       buttonRow(&rowArea.inner, 0, 4, 0, -2) {
     foldButton.clickCallback = [this](Control::ButtonControl&) { this->block->toggleFold(); };
 }

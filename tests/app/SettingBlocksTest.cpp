@@ -25,11 +25,11 @@
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemString.h"
 #include "effect/SettingBlockHooks.h"
-#include "system/TextUtil.h"
-#include "window/ToolTips.h"
 #include "menu/DialogHelpers.h"
 #include "platform/imaging/ImageCodec.h"
+#include "system/TextUtil.h"
 #include "system/Utf8.h"
+#include "window/ToolTips.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -165,7 +165,10 @@ TEST_F(SettingBlocksTest, EachKindOfBlockHasItsHeaderButtonsInTheSlotsFromTheRig
             const wchar_t* name;
         } cases[] = {
             // A video media object: its input with its output in one block.
-            {L"図形", nullptr, 0, {"enable", "lock", "switch", "preset", "clipping", "group", "camera"},
+            {L"図形",
+             nullptr,
+             0,
+             {"enable", "lock", "switch", "preset", "clipping", "group", "camera"},
              L"円 [標準描画]"},
             {L"図形", L"反転", 1, {"enable", "lock", "switch", "preset", "group"}, L"反転"},
             // An audio filter has no lock; the group control itself no group check.
@@ -184,6 +187,11 @@ TEST_F(SettingBlocksTest, EachKindOfBlockHasItsHeaderButtonsInTheSlotsFromTheRig
             EXPECT_EQ(slotsFromTheRight(header), c.slots);
             EXPECT_EQ(header.nameText.text, c.name);
             EXPECT_EQ(header.nameText.w, -static_cast<int>(c.slots.size()) * header.unit);
+            // The name ends where the leftmost button's slot begins; it is never drawn under a button.
+            const Window::ControlRect& name = header.nameText.controlRect;
+            const Window::ControlRect& row = header.rowArea.inner.rect;
+            EXPECT_EQ(name.left + name.width, row.left + row.width - static_cast<int>(c.slots.size()) * header.unit)
+                << name.left << "+" << name.width << " row " << row.left << "+" << row.width;
         }
     });
 }
@@ -212,8 +220,8 @@ TEST_F(SettingBlocksTest, TheGaugeHitsAPointWithinEightPixelsAndShowsItsTimesOnH
         ASSERT_EQ(edit->currentScene->videoScale, 1);
         gauge.procMove();
         gauge.updateGeometry();
-        const int x = gauge.fullRect.left + gauge.barLeft + Control::SettingHeaderGaugeControl::xOf(
-                                                                80, 30, 100, gauge.barWidth) + 6;
+        const int x = gauge.fullRect.left + gauge.barLeft +
+                      Control::SettingHeaderGaugeControl::xOf(80, 30, 100, gauge.barWidth) + 6;
         const int y = centreY(gauge);
         clickAt(x, y);
         EXPECT_EQ(edit->currentScene->getCursorFrame(), 80);
@@ -305,7 +313,8 @@ TEST_F(SettingBlocksTest, AFileRowShowsItsInformationOnHoverAndTakesTheButtonAnE
         auto& file = object->effects.front()->findItem(L"ファイル")->to<Effect::EffectItemFile>();
         int pressed = 0;
         ASSERT_TRUE(Effect::SettingBlockHooks::addFileButton);
-        EXPECT_TRUE(Effect::SettingBlockHooks::addFileButton(*window->blocks[0], file, L"YUVの設定", [&] { ++pressed; }));
+        EXPECT_TRUE(
+            Effect::SettingBlockHooks::addFileButton(*window->blocks[0], file, L"YUVの設定", [&] { ++pressed; }));
         EXPECT_EQ(fileRow->nameButton.iconTooltipText, L"YUVの設定");
         EXPECT_NE(fileRow->nameButton.iconBitmap, nullptr);
         fileRow->nameButton.iconClickCallback(fileRow->nameButton);
@@ -323,7 +332,8 @@ TEST_F(SettingBlocksTest, AFileRowShowsItsInformationOnHoverAndTakesTheButtonAnE
         const std::vector<std::uint8_t> png = Platform::Imaging::encodePng(
             reinterpret_cast<const std::uint8_t*>(pixels), 2, 2, 8, Platform::Imaging::PixelLayout::Bgrx);
         const std::string path = dir.path().string() + "/dot.png";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
         ASSERT_NE(row<Component::EffectItemFileControl>(L"ファイル"), nullptr);
         row<Component::EffectItemFileControl>(L"ファイル")->updateFile(System::utf8ToWide(path));
         fileRow = row<Component::EffectItemFileControl>(L"ファイル");

@@ -249,7 +249,8 @@ TEST_F(SettingSourceRowsTest, TheSourceRowsAreDrawnInTheirBlocks) {
             EXPECT_GE(field->controlRect.top, window->rect[1] + window->headerHeight());
             EXPECT_LE(field->controlRect.top + field->controlRect.height, window->rect[1] + window->rect[3]);
         }
-        EXPECT_GT(mask->field.controlRect.left, mask->nameButton.controlRect.left + mask->nameButton.controlRect.width - 1);
+        EXPECT_GT(mask->field.controlRect.left,
+                  mask->nameButton.controlRect.left + mask->nameButton.controlRect.width - 1);
         EXPECT_LT(mask->field.controlRect.top, media->field.controlRect.top);
         EXPECT_EQ(mask->field.text, L"場面");
         EXPECT_NE(row<Component::EffectItemBaseControl>(L"シーンの長さを合わせる"), nullptr);

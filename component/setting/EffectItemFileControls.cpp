@@ -210,19 +210,32 @@ void EffectItemFolderControl::chooseFolder() {
     if (Dialog::selectFolder(path)) setFolder(path);
 }
 
+// ---- option rows
+
+template <typename T, typename S>
+EffectItemOptionRow<T, S>::EffectItemOptionRow(Window::WindowControlParent* container,
+                                               std::shared_ptr<Effect::EffectBase>& effect, Effect::EffectItem* item,
+                                               const wchar_t* tooltip, std::function<void()> press)
+    : EffectItemControl<T>(container, effect, item, fileRowHeight()),
+      EffectItemSelectBase<S>(this->item),
+      nameButton(&this->valueArea.inner, 0, 0, this->headerWidth, 0,
+                 this->item && effect ? itemDisplayName(*this->item, *effect) : std::wstring()),
+      field(&this->valueArea.inner, this->headerWidth + this->marginWidth, 0, 0, 0) {
+    if (tooltip) nameButton.tooltipText = tooltip;
+    nameButton.clickCallback = [press = std::move(press)](Control::ButtonControl&) { press(); };
+    this->bindOptionField(field);
+}
+
+template class EffectItemOptionRow<Effect::EffectItemComboFile>;
+template class EffectItemOptionRow<Effect::EffectItemMaskSelect>;
+template class EffectItemOptionRow<Effect::EffectItemFontSelect, Effect::EffectItemSelect>;
+
 // ---- combo file
 
 EffectItemComboFileControl::EffectItemComboFileControl(Window::WindowControlParent* container,
                                                        std::shared_ptr<Effect::EffectBase>& effect,
                                                        Effect::EffectItem* item)
-    : EffectItemControl(container, effect, item, fileRowHeight()),
-      EffectItemSelectBase(this->item),
-      nameButton(&valueArea.inner, 0, 0, headerWidth, 0,
-                 this->item && effect ? itemDisplayName(*this->item, *effect) : std::wstring()),
-      field(&valueArea.inner, headerWidth + marginWidth, 0, 0, 0) {
-    nameButton.tooltipText = L"ファイルから選択";
-    nameButton.clickCallback = [this](Control::ButtonControl&) { chooseFile(); };
-    bindOptionField(field);
+    : EffectItemOptionRow(container, effect, item, L"ファイルから選択", [this] { chooseFile(); }) {
     updateValue();
 }
 
@@ -342,14 +355,7 @@ void updateDependentCheck(Effect::EffectItemMaskSelect& item, Edit::UpdateSectio
 EffectItemMaskSelectControl::EffectItemMaskSelectControl(Window::WindowControlParent* container,
                                                          std::shared_ptr<Effect::EffectBase>& effect,
                                                          Effect::EffectItem* item)
-    : EffectItemControl(container, effect, item, fileRowHeight()),
-      EffectItemSelectBase(this->item),
-      nameButton(&valueArea.inner, 0, 0, headerWidth, 0,
-                 this->item && effect ? itemDisplayName(*this->item, *effect) : std::wstring()),
-      field(&valueArea.inner, headerWidth + marginWidth, 0, 0, 0) {
-    nameButton.tooltipText = L"ファイル・シーンから選択";
-    nameButton.clickCallback = [this](Control::ButtonControl&) { showSourceMenu(); };
-    bindOptionField(field);
+    : EffectItemOptionRow(container, effect, item, L"ファイル・シーンから選択", [this] { showSourceMenu(); }) {
     // Built before its dependent row: that row is made or left out by the flag set here.
     if (this->item && this->item->fitSceneLength) this->item->fitSceneLength->hasControl = this->item->scene != -1;
     updateValue();
@@ -423,13 +429,7 @@ void EffectItemMaskSelectControl::showSourceMenu() {
 EffectItemFontSelectControl::EffectItemFontSelectControl(Window::WindowControlParent* container,
                                                          std::shared_ptr<Effect::EffectBase>& effect,
                                                          Effect::EffectItem* item)
-    : EffectItemControl(container, effect, item, fileRowHeight()),
-      EffectItemSelectBase(this->item),
-      nameButton(&valueArea.inner, 0, 0, headerWidth, 0,
-                 this->item && effect ? itemDisplayName(*this->item, *effect) : std::wstring()),
-      field(&valueArea.inner, headerWidth + marginWidth, 0, 0, 0) {
-    nameButton.clickCallback = [this](Control::ButtonControl&) { showFontMenu(); };
-    bindOptionField(field);
+    : EffectItemOptionRow(container, effect, item, nullptr, [this] { showFontMenu(); }) {
     updateValue();
 }
 

@@ -62,9 +62,21 @@ public:
     Control::TextClearButtonControl field;
 };
 
+// The shape of the rows with an option field: a name button at the left whose press runs the row's own
+// action (press, with the tooltip), and the field beside it.
+template <typename T, typename S = T>
+class EffectItemOptionRow : public EffectItemControl<T>, public EffectItemSelectBase<S> {
+public:
+    Control::TextButtonControl nameButton;
+    Control::TextButtonWheelControl field;
+
+protected:
+    EffectItemOptionRow(Window::WindowControlParent* container, std::shared_ptr<Effect::EffectBase>& effect,
+                        Effect::EffectItem* item, const wchar_t* tooltip, std::function<void()> press);
+};
+
 // One of the item's options or a file: the name button opens the file dialog, the field lists the options.
-class EffectItemComboFileControl : public EffectItemControl<Effect::EffectItemComboFile>,
-                                   public EffectItemSelectBase<Effect::EffectItemComboFile> {
+class EffectItemComboFileControl : public EffectItemOptionRow<Effect::EffectItemComboFile> {
 public:
     EffectItemComboFileControl(Window::WindowControlParent* container, std::shared_ptr<Effect::EffectBase>& effect,
                                Effect::EffectItem* item);
@@ -73,9 +85,6 @@ public:
     void updateFile(const std::wstring& path) override;
     void select(std::int32_t value) override;
     void chooseFile();
-
-    Control::TextButtonControl nameButton;
-    Control::TextButtonWheelControl field;
 };
 
 // An image or video file, a scene or the virtual buffer: the name button opens the source menu.
@@ -97,8 +106,7 @@ public:
 
 // A shape of the figure list, an image file, a scene or the virtual buffer; its dependent check row
 // ("シーンの長さを合わせる") is shown only while a scene is the source.
-class EffectItemMaskSelectControl : public EffectItemControl<Effect::EffectItemMaskSelect>,
-                                    public EffectItemSelectBase<Effect::EffectItemMaskSelect> {
+class EffectItemMaskSelectControl : public EffectItemOptionRow<Effect::EffectItemMaskSelect> {
 public:
     EffectItemMaskSelectControl(Window::WindowControlParent* container, std::shared_ptr<Effect::EffectBase>& effect,
                                 Effect::EffectItem* item);
@@ -108,23 +116,16 @@ public:
     void select(std::int32_t value) override;
     void setScene(std::int32_t id);
     void showSourceMenu();
-
-    Control::TextButtonControl nameButton;
-    Control::TextButtonWheelControl field;
 };
 
 // An installed font family: the name button opens the font menu, the field lists the families.
-class EffectItemFontSelectControl : public EffectItemControl<Effect::EffectItemFontSelect>,
-                                    public EffectItemSelectBase<Effect::EffectItemSelect> {
+class EffectItemFontSelectControl : public EffectItemOptionRow<Effect::EffectItemFontSelect, Effect::EffectItemSelect> {
 public:
     EffectItemFontSelectControl(Window::WindowControlParent* container, std::shared_ptr<Effect::EffectBase>& effect,
                                 Effect::EffectItem* item);
     void updateValue() override;
     void select(std::int32_t value) override;
     void showFontMenu();
-
-    Control::TextButtonControl nameButton;
-    Control::TextButtonWheelControl field;
 };
 
 // The source text of a media or mask row for a path: "仮想バッファ" for a virtual buffer name (a leading

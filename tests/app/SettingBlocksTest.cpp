@@ -328,14 +328,8 @@ TEST_F(SettingBlocksTest, AFileRowShowsItsInformationOnHoverAndTakesTheButtonAnE
         std::shared_ptr<Edit::Object> picture = Edit::EditCommand::createObject(L"画像ファイル", 1, 0);
         ASSERT_TRUE(picture);
         edit->setFocusObject(picture);
-        const std::uint32_t pixels[4] = {0xff0000ffu, 0xff00ff00u, 0xffff0000u, 0xffffffffu};
-        const std::vector<std::uint8_t> png = Platform::Imaging::encodePng(
-            reinterpret_cast<const std::uint8_t*>(pixels), 2, 2, 8, Platform::Imaging::PixelLayout::Bgrx);
-        const std::string path = dir.path().string() + "/dot.png";
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
         ASSERT_NE(row<Component::EffectItemFileControl>(L"ファイル"), nullptr);
-        row<Component::EffectItemFileControl>(L"ファイル")->updateFile(System::utf8ToWide(path));
+        row<Component::EffectItemFileControl>(L"ファイル")->updateFile(writePicture("dot.png"));
         fileRow = row<Component::EffectItemFileControl>(L"ファイル");
         ASSERT_NE(fileRow, nullptr);
         ASSERT_EQ(fileRow->field.text, L"dot.png");

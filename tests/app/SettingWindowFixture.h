@@ -2,6 +2,8 @@
 // The object setting window as the program installs it (PanelProgram), with the objects and the row
 // lookups its tests share.
 
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +18,8 @@
 #include "edit/commands/EditCommand.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
+#include "platform/imaging/ImageCodec.h"
+#include "system/Utf8.h"
 
 namespace SettingWindowFixtures {
 
@@ -62,6 +66,17 @@ protected:
     // Scrolls the window so that the control's top lies at the top of the block area.
     void scrollIntoView(const Window::WindowControl& control) {
         window->scrollTo(control.fullRect.top - window->blockArea.top + window->scrollPosition());
+    }
+
+    // A 2 x 2 PNG written into the test's folder under the name; its path.
+    std::wstring writePicture(const std::string& name) {
+        const std::uint32_t pixels[4] = {0xff0000ffu, 0xff00ff00u, 0xffff0000u, 0xffffffffu};
+        const std::vector<std::uint8_t> png = Platform::Imaging::encodePng(
+            reinterpret_cast<const std::uint8_t*>(pixels), 2, 2, 8, Platform::Imaging::PixelLayout::Bgrx);
+        const std::string path = dir.path().string() + "/" + name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        return System::utf8ToWide(path);
     }
 
     // The object's item of that name (in whichever effect holds it).

@@ -434,13 +434,7 @@ TEST_F(SettingWindowTest, AFileSetOrClearedOnItsRowIsOneStepAndShowsItsName) {
         EXPECT_FALSE(fileRow()->field.clearShown);
         auto& file = object->effects.front()->findItem(L"ファイル")->to<Effect::EffectItemFile>();
         // A real picture: the input loads what the row sets.
-        const std::uint32_t pixels[4] = {0xff0000ffu, 0xff00ff00u, 0xffff0000u, 0xffffffffu};
-        const std::vector<std::uint8_t> png = Platform::Imaging::encodePng(
-            reinterpret_cast<const std::uint8_t*>(pixels), 2, 2, 8, Platform::Imaging::PixelLayout::Bgrx);
-        const std::string picture = dir.path().string() + "/a.png";
-        std::ofstream(picture, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-        const std::wstring widePicture(picture.begin(), picture.end());
+        const std::wstring widePicture = writePicture("a.png");
         fileRow()->updateFile(widePicture);
         EXPECT_EQ(file.path(), widePicture);
         ASSERT_NE(fileRow(), nullptr);

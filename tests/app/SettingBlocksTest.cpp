@@ -3,7 +3,8 @@
 // slots from the right; the gauge hits a point within 8 pixels and shows its time on hover; the block
 // menu adds filters before the block and switches a media object's input and output; the movement menu
 // links and unlinks a group; the slider dialog stores its values on OK; the effects' additions to their
-// rows (information on hover, the movie input's "YUVの設定") arrive through the hooks the program installs.
+// rows (information on hover, the movie input's "YUVの設定") and the preset create dialog arrive through
+// the hooks the program installs.
 
 #include <gtest/gtest.h>
 
@@ -339,6 +340,23 @@ TEST_F(SettingBlocksTest, AFileRowShowsItsInformationOnHoverAndTakesTheButtonAnE
         EXPECT_TRUE(Window::ToolTips::isVisible());
         EXPECT_NE(Window::ToolTips::text().find(L"dot.png"), std::wstring::npos);
         send(Message::MouseMove, 1, 1);
+    });
+}
+
+TEST_F(SettingBlocksTest, ThePresetButtonsOpenTheProgramsPresetCreateDialog) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"反転");
+        Control::IconButtonControl* preset = window->blocks[1]->header->presetButton.get();
+        ASSERT_NE(preset, nullptr);
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle) { Ui::Testing::pressKey(Ui::VirtualKey::Escape); });
+        chooseInNextMenu(L"", L"現在の設定でプリセットを作成");
+        preset->clickCallback(*preset);
+        EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"プリセットを作成 - 反転"});
+        // The window's own button: the object's presets, its first effect named.
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle) { Ui::Testing::pressKey(Ui::VirtualKey::Escape); });
+        chooseInNextMenu(L"", L"現在の設定でプリセットを作成");
+        window->header->presetButton.clickCallback(window->header->presetButton);
+        EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"プリセットを作成 - 図形"});
     });
 }
 

@@ -17,10 +17,13 @@
 #include "SettingWindowFixture.h"
 #include "component/setting/EffectItemFileControls.h"
 #include "component/setting/EffectItemNumberControl.h"
+#include "component/setting/EffectItemSelectControls.h"
 #include "component/setting/EffectSettingHeader.h"
 #include "component/setting/SettingHeader.h"
 #include "component/setting/SettingHeaderGaugeControl.h"
+#include "edit/Project.h"
 #include "edit/Scene.h"
+#include "edit/commands/SceneMenu.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
@@ -339,6 +342,29 @@ TEST_F(SettingBlocksTest, AFileRowShowsItsInformationOnHoverAndTakesTheButtonAnE
         hoverAt(centreX(fileRow->field), centreY(fileRow->field));
         EXPECT_TRUE(Window::ToolTips::isVisible());
         EXPECT_NE(Window::ToolTips::text().find(L"dot.png"), std::wstring::npos);
+        send(Message::MouseMove, 1, 1);
+    });
+}
+
+TEST_F(SettingBlocksTest, TheSceneRowOfASceneObjectShowsTheScenesInformationOnHover) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Scene> shown = edit->project.findOrCreateScene(1);
+        ASSERT_TRUE(shown);
+        shown->name = L"場面";
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"シーン", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        auto* sceneRow = row<Component::EffectItemSceneControl>(L"シーン");
+        ASSERT_NE(sceneRow, nullptr);
+        sceneRow->setScene(1);
+        sceneRow = row<Component::EffectItemSceneControl>(L"シーン");
+        ASSERT_NE(sceneRow, nullptr);
+        ASSERT_TRUE(sceneRow->informationAction);  // installed by the scene input through the hook
+        scrollIntoView(*sceneRow);
+        Window::ToolTips::hide();
+        hoverAt(centreX(sceneRow->valueLabel), centreY(sceneRow->valueLabel));
+        EXPECT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text(), Edit::SceneMenu::getInfoText(*shown));
         send(Message::MouseMove, 1, 1);
     });
 }

@@ -5,6 +5,7 @@
 #include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/EffectTimeSettingComponent.h"
 #include "component/setting/SettingDialogs.h"
+#include "menu/dialog/EffectPresetDialog.h"
 #include "menu/dialog/InputNameLabelDialog.h"
 #include "system/Singleton.h"
 
@@ -24,6 +25,7 @@ void installToolWindowHooks(Lifecycle&) {
         dialog.title = title.c_str();
         return dialog.input(caption, name, label, labels);
     };
+    dialogs.presetDialog = Dialog::showEffectPresetDialog;
     // The setting window's colour row edits its item in the colour window, on every selected object
     // as the row itself does; its number row's time icon opens the time window on that item.
     Component::EffectItemColorControl::showColorSetting = [](const std::shared_ptr<Edit::Object>& object,

@@ -10,6 +10,7 @@
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemString.h"
+#include "effect/SettingBlockHooks.h"
 #include "effects/BuiltinEffect.h"
 #include "effects/InputFileFilters.h"
 #include "effects/InputMovieEffect.h"
@@ -40,6 +41,8 @@ public:
         fileWaveform(cacheService, chosenTrack(), out);
     }
     float getWaveformPosition(const Render::RenderSection& section) const override { return waveformPosition(section); }
+    // Hovering the file row shows its information.
+    void setupItemControls(Component::EffectSetting& block) override { SettingBlockHooks::information(block, file); }
     bool itemCommand(ItemCommandRequest& request) override {
         return onTrackCommand(request) || routeMediaCommand(request);
     }

@@ -15,6 +15,7 @@
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemString.h"
+#include "effect/SettingBlockHooks.h"
 #include "effects/BuiltinEffect.h"
 #include "effects/InputFileFilters.h"
 #include "effects/InputMovieEffect.h"
@@ -35,6 +36,8 @@ public:
 
     void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;
     void preInputVideo(Render::RenderSection& section) override;
+    // Hovering the file row shows its information.
+    void setupItemControls(Component::EffectSetting& block) override { SettingBlockHooks::information(block, file); }
     bool itemCommand(ItemCommandRequest& request) override;
     // Still images only: height × 65536 + width.
     std::uint32_t getSourceSize() const override;

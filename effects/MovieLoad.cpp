@@ -8,6 +8,7 @@
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
 #include "edit/undo/UndoService.h"
+#include "effect/SettingBlockHooks.h"
 #include "media/ImageBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "media/ResourceConvert.h"
@@ -160,6 +161,12 @@ void MovieLoad::buildYuvMenu(Window::BaseMenu& menu) {
         const Window::BaseMenu::Item item = ranges.setRadioCheck(ranges.insertItem(name, choose(true, value)));
         Window::BaseMenu::checkItem(item, yuv.extra == value);
     }
+}
+
+void MovieLoad::setupItemControls(Component::EffectSetting& block) {
+    SettingBlockHooks::information(block, file);
+    if (offersYuvSettings() && SettingBlockHooks::addFileButton)
+        SettingBlockHooks::addFileButton(block, file, L"YUVの設定", [this] { showYuvMenu(); });
 }
 
 void MovieLoad::showYuvMenu() {

@@ -58,6 +58,9 @@ public:
     bool itemCommand(ItemCommandRequest& request) override;
     bool canDropFile(const std::vector<std::wstring>& paths) const override { return acceptsDroppedFile(paths); }
     void updateItemVisibility() override { updateTrackVisibility(); }
+    // The file row shows the file's information on hover and, when offersYuvSettings, the button
+    // "YUVの設定" that opens showYuvMenu.
+    void setupItemControls(Component::EffectSetting& block) override;
 
     // Whether the file row offers "YUVの設定": the file plays, has video in YUY2 or YC48, and the focus
     // object of the current scene is drawn from a video input (the first effect an input of video, or of

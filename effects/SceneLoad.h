@@ -10,6 +10,7 @@
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/SettingBlockHooks.h"
 #include "effects/BuiltinEffect.h"
 #include "effects/InputMovieEffect.h"
 #include "render/CacheService.h"
@@ -54,6 +55,8 @@ public:
     // read from a file): no waveform. The position is that of the media inputs, for a caller that has one.
     void getWaveformBuffer(std::shared_ptr<const std::vector<std::uint16_t>>& out) const override { out.reset(); }
     float getWaveformPosition(const Render::RenderSection& section) const override { return waveformPosition(section); }
+    // Hovering the シーン row shows its information.
+    void setupItemControls(Component::EffectSetting& block) override { SettingBlockHooks::information(block, scene); }
     // 再生速度 fits the object to the range at the new speed; another scene in シーン fits the object to
     // that scene; splits and edge drags keep what each frame showed; the information shows the scene's.
     bool itemCommand(ItemCommandRequest& request) override;

@@ -16,6 +16,7 @@
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemString.h"
+#include "effect/SettingBlockHooks.h"
 #include "effects/BuiltinEffect.h"
 #include "effects/InputFileFilters.h"
 #include "effects/InputMovieEffect.h"
@@ -74,6 +75,8 @@ public:
     WaveImageInput();
 
     InputMovieEffect* asInputMovieEffect() override { return this; }
+    // Hovering the file row shows its information.
+    void setupItemControls(Component::EffectSetting& block) override { SettingBlockHooks::information(block, file); }
     // The file inputs' commands: file and speed changes, drops, split and edge drags.
     bool itemCommand(ItemCommandRequest& request) override { return routeMediaCommand(request); }
 

@@ -5,16 +5,6 @@
 #   scripts/layer-setting-screenshot.sh [output folder] [build folder]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$(realpath "${1:-.}")
-build=$(realpath "${2:-$root/build}")
-mkdir -p "$out"
-binary="$build/tests/test_app_LayerSettingPanelTest"
-if [ ! -x "$binary" ]; then
-  echo "layer-setting-screenshot: $binary is not built (cmake --build $build)" >&2
-  exit 2
-fi
-run=$(mktemp -d)
-trap 'rm -rf "$run"' EXIT
-MOBRIX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb MOBRIX_UNATTENDED=1 XDG_RUNTIME_DIR="$run" LANG=C.UTF-8 \
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$binary" --gtest_filter='*PanelDrawsItsTitleLabelsAndSliders'
+. "$root/scripts/lib/test-shot.sh"
+test_shot layer-setting-screenshot "${1:-}" "${2:-}" test_app_LayerSettingPanelTest '*PanelDrawsItsTitleLabelsAndSliders'
 echo "layer-setting-screenshot: $out/layer-setting.png"

@@ -19,6 +19,7 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemComboFile.h"
 #include "effect/EffectItemMaskSelect.h"
+#include "effect/EffectItemMediaFile.h"
 #include "effect/EffectItemSelect.h"
 #include "system/Log.h"
 #include "system/SettingService.h"
@@ -227,6 +228,14 @@ template class EffectItemControl<Effect::EffectItemCheckSection>;
 template class EffectItemControl<Effect::EffectItemColor>;
 template class EffectItemControl<Effect::EffectItemSelect>;
 template class EffectItemControl<Effect::EffectItemSelectButton>;
+template class EffectItemControl<Effect::EffectItemComboFile>;
+template class EffectItemControl<Effect::EffectItemMaskSelect>;
+template class EffectItemControl<Effect::EffectItemMediaFile>;
+template class EffectItemControl<Effect::EffectItemFontSelect>;
+template void runValueChange(EffectItemControl<Effect::EffectItemComboFile>&,
+                             const std::function<void(Effect::EffectItemComboFile&)>&);
+template void runValueChange(EffectItemControl<Effect::EffectItemFontSelect>&,
+                             const std::function<void(Effect::EffectItemFontSelect&)>&);
 template void runValueChange(EffectItemControl<Effect::EffectItemSelect>&,
                              const std::function<void(Effect::EffectItemSelect&)>&);
 template void runValueChange(EffectItemControl<Effect::EffectItemSelectButton>&,

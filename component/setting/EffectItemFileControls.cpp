@@ -1,17 +1,30 @@
 #include "component/setting/EffectItemFileControls.h"
 
+#include "component/MenuDefineMenu.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/SceneList.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemComboFile.h"
+#include "effect/EffectItemMaskSelect.h"
+#include "effect/EffectItemMediaFile.h"
+#include "effect/EffectItemSelect.h"
 #include "effect/EffectItemString.h"
+#include "media/FontManager.h"
+#include "platform/ui/Input.h"
 #include "system/FileDialog.h"
 #include "system/FileName.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
+#include "window/WindowMouseService.h"
+#include "window/model/PopupMenu.h"
 
 namespace Component {
 
@@ -19,11 +32,15 @@ namespace {
 
 std::int32_t fileRowHeight() { return Setting::SettingItemHeight + 2; }
 
-std::wstring noneText() {
-    if (!Translate::translationActive) return L"未選択";
+std::wstring effectText(const wchar_t* text) {
+    if (!Translate::translationActive) return text;
     const auto* translate = System::Singleton<Translate::TranslateService>::instance();
-    return translate ? std::wstring(translate->translateEffect(L"未選択")) : std::wstring(L"未選択");
+    return translate ? std::wstring(translate->translateEffect(text)) : std::wstring(text);
 }
+
+std::wstring noneText() { return effectText(L"未選択"); }
+
+constexpr const wchar_t* kTemporaryBuffer = L"*tempbuffer";
 
 // One undo step on the focused object: the time window flagged, object-updated raised.
 template <typename Change>
@@ -37,13 +54,72 @@ void changePath(EffectItemBaseControl& row, Effect::EffectItem& item, const Chan
     section.refreshTimeSetting = 1;
     section.notifyObjectUpdated = 1;
     section.openUndoGroup().pushEffectUpdate(row.effect());
-    change();
+    change(section);
     notifyItemChanged(section, object, row.effect(), item);
     row.updateValue();
     section.close();
 }
 
+std::wstring fileFilter(std::uint64_t id) {
+    return EffectItemFileControl::fileFilterOf ? EffectItemFileControl::fileFilterOf(id) : std::wstring();
+}
+
+std::wstring mediaFilter(bool video) {
+    return EffectItemMediaFileControl::mediaFilterOf ? EffectItemMediaFileControl::mediaFilterOf(video)
+                                                     : std::wstring();
+}
+
+// The name of a scene as the source rows show it (no default name: a scene gone shows nothing).
+std::wstring sceneText(const EffectItemBaseControl& row, std::int32_t id) {
+    const Edit::EditService* edit = row.editService();
+    return edit ? edit->getSceneName(id) : std::wstring();
+}
+
+// Alt held on the name button: a double click switches to the scene the effect refers to, a single
+// click does nothing. True when Alt was held.
+bool altPress(const EffectItemBaseControl& row) {
+    if (!Platform::Ui::isKeyDown(Platform::Ui::VirtualKey::Menu)) return false;
+    const Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+    if (dispatcher && dispatcher->isDoubleClick())
+        if (auto* commands = System::Singleton<Edit::ProjectCommands>::instance())
+            commands->scenes.selectEffectScene(row.effect());
+    return true;
+}
+
+// The sub-menu "シーン" of the source menus: every scene but the root and the one being edited, the
+// chosen one checked; greyed without scenes, itself checked while a scene is the source.
+void appendSceneMenu(const EffectItemBaseControl& row, Window::BaseMenu& menu, std::int32_t chosen,
+                     const std::function<void(std::int32_t)>& choose) {
+    const Edit::EditService* edit = row.editService();
+    Window::BaseMenu scenes(menu, L"シーン");
+    bool any = false;
+    if (edit && edit->currentScene) {
+        for (const std::shared_ptr<Edit::Scene>& scene : Edit::SceneList::getSceneList(edit->project)) {
+            if (!scene || scene->id == 0 || scene == edit->currentScene) continue;
+            const auto id = static_cast<std::int32_t>(scene->id);
+            Window::BaseMenu::checkItem(scenes.insertItem(scene->name, [choose, id] { choose(id); }), id == chosen);
+            any = true;
+        }
+    }
+    const std::int32_t at = menu.findItemPosition(scenes);
+    if (at < 0) return;
+    menu.enableItemAt(at, any);
+    menu.getMenu()->entries[static_cast<std::size_t>(at)].checked = chosen != -1 && chosen != 0;
+}
+
+// The file dialog for a path with a filter; the chosen path, or empty when cancelled.
+std::wstring askFile(const std::wstring& start, const std::wstring& filter) {
+    std::wstring path = start;
+    return Dialog::openFileDialog(path, filter) ? path : std::wstring();
+}
+
+bool isTemporaryPath(const std::wstring& path) { return !path.empty() && path[0] == L'*'; }
+
 }  // namespace
+
+std::wstring sourcePathText(const std::wstring& path) {
+    return isTemporaryPath(path) ? effectText(L"仮想バッファ") : fileNameOf(path);
+}
 
 std::wstring fileNameOf(const std::wstring& path) {
     const std::size_t cut = path.find_last_of(L"/\\");
@@ -74,8 +150,20 @@ void EffectItemFileControl::updateValue() {
 void EffectItemFileControl::updateFile(const std::wstring& path) {
     if (!item) return;
     SettingComponent::HandlerScope scope(settingComponent);
-    changePath(*this, *item,
-               [this, &path] { item->setPath(path.empty() ? std::wstring() : System::FileName::expanded(path)); });
+    changePath(*this, *item, [this, &path](Edit::UpdateSection&) {
+        item->setPath(path.empty() ? std::wstring() : System::FileName::expanded(path));
+    });
+}
+
+void EffectItemFileControl::setExtraButton(const std::wstring& text, Control::Bitmap* image,
+                                           std::function<void()> action) {
+    nameButton.iconTooltipText = text;
+    nameButton.iconBitmap = image;
+    nameButton.iconClickCallback = [action = std::move(action)](Control::TextIconButtonControl&) {
+        if (action) action();
+    };
+    nameButton.procMove();
+    nameButton.procPaint();
 }
 
 void EffectItemFileControl::chooseFile() {
@@ -111,14 +199,271 @@ void EffectItemFolderControl::updateValue() {
 void EffectItemFolderControl::setFolder(const std::wstring& path) {
     if (!item) return;
     SettingComponent::HandlerScope scope(settingComponent);
-    changePath(*this, *item,
-               [this, &path] { item->setPath(path.empty() ? std::wstring() : System::FileName::expanded(path)); });
+    changePath(*this, *item, [this, &path](Edit::UpdateSection&) {
+        item->setPath(path.empty() ? std::wstring() : System::FileName::expanded(path));
+    });
 }
 
 void EffectItemFolderControl::chooseFolder() {
     if (!item || !focusObject()) return;
     std::wstring path = item->path();
     if (Dialog::selectFolder(path)) setFolder(path);
+}
+
+// ---- option rows
+
+template <typename T, typename S>
+EffectItemOptionRow<T, S>::EffectItemOptionRow(Window::WindowControlParent* container,
+                                               std::shared_ptr<Effect::EffectBase>& effect, Effect::EffectItem* item,
+                                               const wchar_t* tooltip, std::function<void()> press)
+    : EffectItemControl<T>(container, effect, item, fileRowHeight()),
+      EffectItemSelectBase<S>(this->item),
+      nameButton(&this->valueArea.inner, 0, 0, this->headerWidth, 0,
+                 this->item && effect ? itemDisplayName(*this->item, *effect) : std::wstring()),
+      field(&this->valueArea.inner, this->headerWidth + this->marginWidth, 0, 0, 0) {
+    if (tooltip) nameButton.tooltipText = tooltip;
+    nameButton.clickCallback = [press = std::move(press)](Control::ButtonControl&) { press(); };
+    this->bindOptionField(field);
+}
+
+template class EffectItemOptionRow<Effect::EffectItemComboFile>;
+template class EffectItemOptionRow<Effect::EffectItemMaskSelect>;
+template class EffectItemOptionRow<Effect::EffectItemFontSelect, Effect::EffectItemSelect>;
+
+// ---- combo file
+
+EffectItemComboFileControl::EffectItemComboFileControl(Window::WindowControlParent* container,
+                                                       std::shared_ptr<Effect::EffectBase>& effect,
+                                                       Effect::EffectItem* item)
+    : EffectItemOptionRow(container, effect, item, L"ファイルから選択", [this] { chooseFile(); }) {
+    updateValue();
+}
+
+void EffectItemComboFileControl::updateValue() {
+    if (item) field.text = item->getDisplayText();
+}
+
+void EffectItemComboFileControl::updateFile(const std::wstring& path) {
+    if (!item || path.empty()) return;
+    SettingComponent::HandlerScope scope(settingComponent);
+    changePath(*this, *item, [this, &path](Edit::UpdateSection&) { item->setFilePath(path.c_str()); });
+}
+
+void EffectItemComboFileControl::select(std::int32_t value) {
+    SettingComponent::HandlerScope scope(settingComponent);
+    runValueChange<Effect::EffectItemComboFile>(*this, [value](Effect::EffectItemComboFile& target) {
+        target.selectOption(listedOrSmallest(target.list, value));
+    });
+    updateValue();
+    field.procPaint();
+}
+
+void EffectItemComboFileControl::chooseFile() {
+    if (!item || !focusObject()) return;
+    const std::wstring path = askFile(item->path(), fileFilter(item->filterId));
+    if (!path.empty()) updateFile(path);
+}
+
+// ---- media file
+
+EffectItemMediaFileControl::EffectItemMediaFileControl(Window::WindowControlParent* container,
+                                                       std::shared_ptr<Effect::EffectBase>& effect,
+                                                       Effect::EffectItem* item)
+    : EffectItemControl(container, effect, item, fileRowHeight()),
+      nameButton(&valueArea.inner, 0, 0, headerWidth, 0,
+                 this->item && effect ? itemDisplayName(*this->item, *effect) : std::wstring()),
+      field(&valueArea.inner, headerWidth + marginWidth, 0, 0, 0) {
+    nameButton.tooltipText = L"ファイル・シーンから選択";
+    nameButton.clickCallback = [this](Control::ButtonControl&) { showSourceMenu(); };
+    field.clearCallback = [this] { updateFile(L""); };
+    setInformationHandler();
+    field.hoverCallback = [this] {
+        if (informationAction) informationAction();
+    };
+    updateValue();
+}
+
+void EffectItemMediaFileControl::updateValue() {
+    if (!item) return;
+    if (!item->path().empty())
+        field.text = sourcePathText(item->path());
+    else if (item->scene != -1)
+        field.text = sceneText(*this, item->scene);
+    else
+        field.text = noneText();
+    field.clearShown = !item->path().empty() || item->scene != -1;
+}
+
+void EffectItemMediaFileControl::updateFile(const std::wstring& path) {
+    if (!item) return;
+    SettingComponent::HandlerScope scope(settingComponent);
+    changePath(*this, *item, [this, &path](Edit::UpdateSection&) { item->setFilePath(path.c_str()); });
+}
+
+void EffectItemMediaFileControl::setScene(std::int32_t id) {
+    if (!item) return;
+    SettingComponent::HandlerScope scope(settingComponent);
+    changePath(*this, *item, [this, id](Edit::UpdateSection&) { item->setSceneValue(id); });
+}
+
+void EffectItemMediaFileControl::showSourceMenu() {
+    if (!item || !focusObject() || altPress(*this)) return;
+    const std::wstring& path = item->path();
+    const bool file = !path.empty() && !isTemporaryPath(path);
+    const std::wstring imageFilter = mediaFilter(false);
+    const bool image = file && System::FileName::findFilterIndex(imageFilter, path) > 0;
+    const std::wstring start = isTemporaryPath(path) ? std::wstring() : path;
+    Window::PopupMenu menu;
+    Window::BaseMenu::checkItem(menu.insertItem(L"画像ファイルから選択",
+                                                [this, start, imageFilter] {
+                                                    const std::wstring chosen = askFile(start, imageFilter);
+                                                    if (!chosen.empty()) updateFile(chosen);
+                                                }),
+                                image);
+    Window::BaseMenu::checkItem(menu.insertItem(L"動画ファイルから選択",
+                                                [this, start] {
+                                                    const std::wstring chosen = askFile(start, mediaFilter(true));
+                                                    if (!chosen.empty()) updateFile(chosen);
+                                                }),
+                                file && !image);
+    menu.insertSeparator();
+    appendSceneMenu(*this, menu, item->scene, [this](std::int32_t id) { setScene(id); });
+    menu.insertSeparator();
+    Window::BaseMenu::checkItem(menu.insertItem(L"仮想バッファ", [this] { updateFile(kTemporaryBuffer); }),
+                                isTemporaryPath(path));
+    menu.show();
+}
+
+// ---- mask
+
+namespace {
+
+// The dependent check row follows the source: shown only for a scene. A change rebuilds the blocks.
+void updateDependentCheck(Effect::EffectItemMaskSelect& item, Edit::UpdateSection& section) {
+    if (!item.fitSceneLength) return;
+    const std::uint8_t shown = item.scene != -1 ? 1 : 0;
+    if (item.fitSceneLength->hasControl == shown) return;
+    item.fitSceneLength->hasControl = shown;
+    section.rebuildSetting = 1;
+    section.refreshTimeSetting = 1;
+    section.refreshColorSetting = 1;
+    section.refreshTextSetting = 1;
+}
+
+}  // namespace
+
+EffectItemMaskSelectControl::EffectItemMaskSelectControl(Window::WindowControlParent* container,
+                                                         std::shared_ptr<Effect::EffectBase>& effect,
+                                                         Effect::EffectItem* item)
+    : EffectItemOptionRow(container, effect, item, L"ファイル・シーンから選択", [this] { showSourceMenu(); }) {
+    // Built before its dependent row: that row is made or left out by the flag set here.
+    if (this->item && this->item->fitSceneLength) this->item->fitSceneLength->hasControl = this->item->scene != -1;
+    updateValue();
+}
+
+void EffectItemMaskSelectControl::updateValue() {
+    if (!item) return;
+    if (item->scene != -1)
+        field.text = sceneText(*this, item->scene);
+    else if (item->figure >= 0)
+        field.text = optionText(&item->figures(), item->figure, item->unlistedText);
+    else
+        field.text = sourcePathText(item->path());
+}
+
+void EffectItemMaskSelectControl::updateFile(const std::wstring& path) {
+    if (!item || path.empty()) return;
+    SettingComponent::HandlerScope scope(settingComponent);
+    changePath(*this, *item, [this, &path](Edit::UpdateSection& section) {
+        item->setFilePath(path.c_str());
+        updateDependentCheck(*item, section);
+    });
+}
+
+void EffectItemMaskSelectControl::select(std::int32_t value) {
+    Edit::EditService* edit = editService();
+    if (!item || !edit || !edit->currentScene || !focusObject()) return;
+    SettingComponent::HandlerScope scope(settingComponent);
+    edit->beginEdit();
+    Edit::UpdateSection section = edit->beginUpdateSection();
+    setValueWith(section, [value](Effect::EffectItemMaskSelect& target) {
+        target.setFigureValue(listedOrSmallest(&target.figures(), value));
+    });
+    updateDependentCheck(*item, section);
+    updateValue();
+    section.close();
+}
+
+void EffectItemMaskSelectControl::setScene(std::int32_t id) {
+    if (!item) return;
+    SettingComponent::HandlerScope scope(settingComponent);
+    changePath(*this, *item, [this, id](Edit::UpdateSection& section) {
+        item->setSceneValue(id);
+        updateDependentCheck(*item, section);
+    });
+}
+
+void EffectItemMaskSelectControl::showSourceMenu() {
+    if (!item || !focusObject() || altPress(*this)) return;
+    const bool noChoice = item->figure < 0 && item->scene == -1;
+    const bool temporary = isTemporaryPath(item->path());
+    Window::PopupMenu menu;
+    Window::BaseMenu::checkItem(menu.insertItem(L"ファイルから選択",
+                                                [this] {
+                                                    const std::wstring chosen =
+                                                        askFile(isTemporaryPath(item->path()) ? L"" : item->path(),
+                                                                mediaFilter(false));
+                                                    if (!chosen.empty()) updateFile(chosen);
+                                                }),
+                                noChoice && !temporary);
+    menu.insertSeparator();
+    appendSceneMenu(*this, menu, item->scene, [this](std::int32_t id) { setScene(id); });
+    menu.insertSeparator();
+    Window::BaseMenu::checkItem(menu.insertItem(L"仮想バッファ", [this] { updateFile(kTemporaryBuffer); }),
+                                noChoice && temporary);
+    menu.show();
+}
+
+// ---- font
+
+EffectItemFontSelectControl::EffectItemFontSelectControl(Window::WindowControlParent* container,
+                                                         std::shared_ptr<Effect::EffectBase>& effect,
+                                                         Effect::EffectItem* item)
+    : EffectItemOptionRow(container, effect, item, nullptr, [this] { showFontMenu(); }) {
+    updateValue();
+}
+
+void EffectItemFontSelectControl::updateValue() {
+    // An uninstalled family shows the name the project held.
+    if (item) field.text = optionText(*item);
+}
+
+void EffectItemFontSelectControl::select(std::int32_t value) {
+    SettingComponent::HandlerScope scope(settingComponent);
+    runValueChange<Effect::EffectItemFontSelect>(*this, [value](Effect::EffectItemFontSelect& target) {
+        target.value = listedOrSmallest(target.list, value);
+        target.unlistedText.clear();
+    });
+    updateValue();
+    field.procPaint();
+}
+
+void EffectItemFontSelectControl::showFontMenu() {
+    if (!item || !item->list || !focusObject()) return;
+    const std::wstring current =
+        item->list->containsValue(item->value) ? std::wstring(item->list->nameOf(item->value)) : std::wstring();
+    Window::PopupMenu menu;
+    Menu::appendFontMenu(
+        menu,
+        [this](Media::FontDefine* define) {
+            if (!item || !item->list) return;
+            // A definition without an installed family takes the configured default family.
+            const auto found = define ? item->list->byName.find(define->name) : item->list->byName.end();
+            select(found != item->list->byName.end() ? found->second
+                                                     : Effect::EffectItemFontSelect::getDefaultFontIndex());
+        },
+        current.c_str());
+    menu.show();
 }
 
 }  // namespace Component

@@ -160,7 +160,8 @@ void EffectItemNumberBase::showMovementMenu() {
         } flags[] = {
             {L"加速", Effect::EffectItemNumber::kAccelerate, movement->accelerate >= 0},
             {L"減速", Effect::EffectItemNumber::kDecelerate, movement->decelerate >= 0},
-            {L"中間点無視", Effect::EffectItemNumber::kIgnoreMidpoints, movement->pointCount < 0},
+            {L"中間点無視", Effect::EffectItemNumber::kIgnoreMidpoints,
+             movement->pointCount < 0 && (movement->twoPoint == 0 || movement->twoPoint == 1)},
         };
         for (const auto& entry : flags) {
             if (!entry.offered) continue;
@@ -174,6 +175,13 @@ void EffectItemNumberBase::showMovementMenu() {
         std::wstring label = L"設定";
         if (!item->params.empty()) label += L" : " + movementParameterText(*item);
         menu.insertItem(label, [this] { Edit::GroupCommands::showMovementSetting(focusObject(), item); });
+    }
+    if (Effect::EffectItemNumberGroup* group = item->group; group && !group->linkedFixed && effect()) {
+        menu.insertSeparator();
+        Window::BaseMenu::checkItem(
+            menu.insertItem(L"グループ化 " + group->getDisplayName(effect()->name),
+                            [this, group] { Edit::GroupCommands::toggleMovementGroup(focusObject(), group, item); }),
+            group->linked != 0);
     }
     menu.show();
 }

@@ -14,7 +14,9 @@
 #include "edit/UpdateSection.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectItemComboFile.h"
 #include "effect/EffectItemInteger.h"
+#include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectItemSelect.h"
 #include "platform/ui/Input.h"
 #include "system/SettingService.h"
@@ -42,37 +44,90 @@ std::wstring translatedEffect(const wchar_t* text) {
     return translate ? std::wstring(translate->translateEffect(text)) : std::wstring(text);
 }
 
-// A value the list does not hold stores the smallest option.
-std::int32_t listedOrSmallest(const Effect::EffectItemSelect& item, std::int32_t value) {
-    if (!item.list || item.list->empty()) return value;
-    return item.list->containsValue(value) ? value : item.list->smallestValue();
-}
-
 template <typename T>
 void storeOption(T& target, std::int32_t value) {
-    target.value = listedOrSmallest(target, value);
+    target.value = listedOrSmallest(target.list, value);
 }
 
 bool ctrlHeld() { return Platform::Ui::isKeyDown(Platform::Ui::VirtualKey::Control); }
 
 }  // namespace
 
-std::wstring optionText(const Effect::EffectItemSelect& item) {
-    if (item.list && item.list->containsValue(item.value)) return item.list->displayName(item.value);
-    return item.unlistedText.empty() ? std::wstring() : System::utf8ToWide(item.unlistedText);
+std::int32_t listedOrSmallest(const OptionList* list, std::int32_t value) {
+    if (!list || list->empty()) return value;
+    return list->containsValue(value) ? value : list->smallestValue();
 }
 
-std::int32_t wheelTarget(const Effect::EffectItemSelect& item, std::int32_t delta) {
-    if (!item.list || item.list->empty()) return item.value;
-    const auto& values = item.list->byValue;
-    const auto at = values.find(item.value);
+std::wstring optionText(const OptionList* list, std::int32_t value, const std::string& unlistedText) {
+    if (list && list->containsValue(value)) return list->displayName(value);
+    return unlistedText.empty() ? std::wstring() : System::utf8ToWide(unlistedText);
+}
+
+std::wstring optionText(const Effect::EffectItemSelect& item) {
+    return optionText(item.list, item.value, item.unlistedText);
+}
+
+std::int32_t wheelTarget(const OptionList* list, std::int32_t current, std::int32_t delta) {
+    if (!list || list->empty()) return current;
+    const auto& values = list->byValue;
+    const auto at = values.find(current);
     if (at == values.end()) return values.begin()->first;
     if (delta < 0) {
         const auto next = std::next(at);
-        return next == values.end() ? item.value : next->first;
+        return next == values.end() ? current : next->first;
     }
-    return at == values.begin() ? item.value : std::prev(at)->first;
+    return at == values.begin() ? current : std::prev(at)->first;
 }
+
+std::int32_t wheelTarget(const Effect::EffectItemSelect& item, std::int32_t delta) {
+    return wheelTarget(item.list, item.value, delta);
+}
+
+const OptionList* optionListOf(const Effect::EffectItemSelect& item) { return item.list; }
+std::int32_t currentOptionOf(const Effect::EffectItemSelect& item) { return item.value; }
+const OptionList* optionListOf(const Effect::EffectItemComboFile& item) { return item.list; }
+std::int32_t currentOptionOf(const Effect::EffectItemComboFile& item) { return item.value; }
+const OptionList* optionListOf(const Effect::EffectItemMaskSelect& item) { return &item.figures(); }
+std::int32_t currentOptionOf(const Effect::EffectItemMaskSelect& item) { return item.figure; }
+
+// ---- the option field
+
+template <typename T>
+void EffectItemSelectBase<T>::bindOptionField(Control::TextButtonWheelControl& field) {
+    optionField = &field;
+    field.style = 1;
+    field.clickCallback = [this](Control::ButtonControl&) { showOptionList(); };
+    field.setWheelCallback([this](Control::TextButtonWheelControl&, int delta) { selectByWheel(delta); });
+    field.wheelPredicate = [](Control::TextButtonWheelControl&) { return ctrlHeld(); };
+}
+
+template <typename T>
+void EffectItemSelectBase<T>::showOptionList() {
+    const OptionList* list = optionItem ? optionListOf(*optionItem) : nullptr;
+    if (!list) return;
+    const std::int32_t current = currentOptionOf(*optionItem);
+    Window::PopupMenu menu;
+    for (const auto& entry : list->byValue) {
+        const std::int32_t chosen = entry.first;
+        Window::BaseMenu::Item line = menu.insertItem(list->displayName(chosen), [this, chosen] { select(chosen); });
+        // A value the list lacks marks nothing.
+        if (chosen == current) menu.setRadioCheck(line);
+    }
+    menu.show();
+}
+
+template <typename T>
+void EffectItemSelectBase<T>::selectByWheel(std::int32_t delta) {
+    if (!optionItem || !ctrlHeld()) return;
+    const OptionList* list = optionListOf(*optionItem);
+    const std::int32_t current = currentOptionOf(*optionItem);
+    const std::int32_t target = wheelTarget(list, current, delta);
+    if (target != current || (list && !list->containsValue(current))) select(target);
+}
+
+template class EffectItemSelectBase<Effect::EffectItemSelect>;
+template class EffectItemSelectBase<Effect::EffectItemComboFile>;
+template class EffectItemSelectBase<Effect::EffectItemMaskSelect>;
 
 // ---- whole-number and layer-range cells
 
@@ -142,14 +197,12 @@ void EffectItemIntegerControl::endValueChange() { endGesture(); }
 EffectItemSelectControl::EffectItemSelectControl(Window::WindowControlParent* container,
                                                  std::shared_ptr<Effect::EffectBase>& effect, Effect::EffectItem* item)
     : EffectItemControl(container, effect, item, selectRowHeight()),
+      EffectItemSelectBase(this->item),
       label(&valueArea.inner, 0, 0, headerWidth, 0,
             this->item && effect ? itemDisplayName(*this->item, *effect) : std::wstring(), 1),
       field(&valueArea.inner, headerWidth + marginWidth, 0, 0, 0) {
     if (brushSet) label.backgroundBrush = &brushSet->ButtonBody;
-    field.style = 1;
-    field.clickCallback = [this](Control::ButtonControl&) { showOptionList(); };
-    field.setWheelCallback([this](Control::TextButtonWheelControl&, int delta) { selectByWheel(delta); });
-    field.wheelPredicate = [](Control::TextButtonWheelControl&) { return ctrlHeld(); };
+    bindOptionField(field);
     updateValue();
 }
 
@@ -162,26 +215,6 @@ void EffectItemSelectControl::select(std::int32_t value) {
                                              [value](Effect::EffectItemSelect& target) { storeOption(target, value); });
     updateValue();
     field.procPaint();
-}
-
-void EffectItemSelectControl::showOptionList() {
-    if (!item || !item->list || !focusObject()) return;
-    Window::PopupMenu menu;
-    for (const auto& [value, name] : item->list->byValue) {
-        const std::int32_t chosen = value;
-        Window::BaseMenu::Item entry =
-            menu.insertItem(item->list->displayName(value), [this, chosen] { select(chosen); });
-        // A value the list lacks marks nothing.
-        if (value == item->value) menu.setRadioCheck(entry);
-        (void)name;
-    }
-    menu.show();
-}
-
-void EffectItemSelectControl::selectByWheel(std::int32_t delta) {
-    if (!item || !ctrlHeld()) return;
-    const std::int32_t target = wheelTarget(*item, delta);
-    if (target != item->value || (item->list && !item->list->containsValue(item->value))) select(target);
 }
 
 // ---- option button

@@ -10,23 +10,59 @@
 #include <string>
 
 #include "component/setting/EffectItemControl.h"
+#include "effect/EffectItemSelect.h"
 #include "window/control/SliderInputControl.h"
 #include "window/control/TextControls.h"
 
 namespace Effect {
+class EffectItemComboFile;
 class EffectItemInteger;
+class EffectItemMaskSelect;
 class EffectItemScene;
-class EffectItemSelect;
-class EffectItemSelectButton;
 }  // namespace Effect
 
 namespace Component {
 
+using OptionList = Effect::EffectItemSelect::SharedList;
+
 // The text of an option value: its name when the list holds it, else the unlisted text, else empty.
+std::wstring optionText(const OptionList* list, std::int32_t value, const std::string& unlistedText);
 std::wstring optionText(const Effect::EffectItemSelect& item);
 // The option a wheel notch reaches (delta > 0: away from the user, the previous option), or the current
 // value when none: the first option for a value the list lacks.
+std::int32_t wheelTarget(const OptionList* list, std::int32_t current, std::int32_t delta);
 std::int32_t wheelTarget(const Effect::EffectItemSelect& item, std::int32_t delta);
+// A value the list does not hold becomes the list's smallest.
+std::int32_t listedOrSmallest(const OptionList* list, std::int32_t value);
+
+// Where an option row's list and current option lie: a select (also a font) in its value, a combo file
+// in its value (-1: a file), a mask in its figure (-1: none).
+const OptionList* optionListOf(const Effect::EffectItemSelect& item);
+std::int32_t currentOptionOf(const Effect::EffectItemSelect& item);
+const OptionList* optionListOf(const Effect::EffectItemComboFile& item);
+std::int32_t currentOptionOf(const Effect::EffectItemComboFile& item);
+const OptionList* optionListOf(const Effect::EffectItemMaskSelect& item);
+std::int32_t currentOptionOf(const Effect::EffectItemMaskSelect& item);
+
+// The option field an option row shares: pressed, it lists the options (the current one marked) and a
+// choice selects it; with Ctrl held the wheel steps to the next or previous option, or from a value the
+// list lacks to the first. Each choice is one select() of the row.
+template <typename T>
+class EffectItemSelectBase {
+public:
+    virtual ~EffectItemSelectBase() = default;
+    virtual void select(std::int32_t value) = 0;
+    void showOptionList();
+    void selectByWheel(std::int32_t delta);
+
+protected:
+    explicit EffectItemSelectBase(T* item) : optionItem(item) {}
+    // Binds the field's press and wheel to the list and the wheel (once the row has made its field).
+    void bindOptionField(Control::TextButtonWheelControl& field);
+
+    Control::TextButtonWheelControl* optionField = nullptr;
+    T* optionItem;
+};
 
 class EffectItemIntegerControl : public EffectItemControl<Effect::EffectItemInteger> {
 public:
@@ -56,14 +92,13 @@ public:
         : EffectItemIntegerControl(container, effect, item, true) {}
 };
 
-class EffectItemSelectControl : public EffectItemControl<Effect::EffectItemSelect> {
+class EffectItemSelectControl : public EffectItemControl<Effect::EffectItemSelect>,
+                                public EffectItemSelectBase<Effect::EffectItemSelect> {
 public:
     EffectItemSelectControl(Window::WindowControlParent* container, std::shared_ptr<Effect::EffectBase>& effect,
                             Effect::EffectItem* item);
     void updateValue() override;
-    void select(std::int32_t value);
-    void showOptionList();
-    void selectByWheel(std::int32_t delta);
+    void select(std::int32_t value) override;
 
     Control::TextControl label;
     Control::TextButtonWheelControl field;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "component/MenuDefineMenu.h"
 #include "component/setting/EffectItemControl.h"
 #include "component/setting/EffectItemTextControls.h"
 #include "component/setting/EffectSettingHeader.h"
 #include "component/setting/SettingComponent.h"
+#include "component/setting/SettingHeader.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -338,7 +340,13 @@ void EffectSetting::procContextMenu(int, int) {
     const bool first = isFirstBlock();
     const bool wasHighlighted = highlighted;
     if (!wasHighlighted) highlight();
+    const std::shared_ptr<Edit::Object> object = settingComponent->getFocusObject();
     Window::PopupMenu menu;
+    {
+        // A chosen filter goes before this block's effect.
+        Window::BaseMenu add(menu, L"フィルタ効果を追加");
+        appendAddFilterMenu(add, object, effect.get());
+    }
     Window::BaseMenu::enableItem(
         menu.insertItem(L"フィルタ効果を削除",
                         [this] { Edit::GroupCommands::removeEffect(settingComponent->getFocusObject(), effect); }),
@@ -351,6 +359,17 @@ void EffectSetting::procContextMenu(int, int) {
     menu.insertSeparator();
     Window::BaseMenu::enableItem(menu.insertItem(L"以降を切り取り", [this] { cutAfterEffect(); }), !first);
     Window::BaseMenu::enableItem(menu.insertItem(L"以降をコピー", [this] { copyAfterEffect(); }), isFilter(effect));
+    if (outputEffect && !object->effects.empty()) {
+        // The inputs and outputs for the media of the object's first effect; a choice replaces its own.
+        const std::uint8_t media = object->effects.front()->media;
+        menu.insertSeparator();
+        {
+            Window::BaseMenu inputs(menu, L"オブジェクトの入力切替");
+            Menu::appendFilterEffectMenu(inputs, object, Effect::EffectBase::kInput, media, nullptr);
+        }
+        Window::BaseMenu outputs(menu, L"オブジェクトの出力切替");
+        Menu::appendFilterEffectMenu(outputs, object, Effect::EffectBase::kOutput, media, nullptr);
+    }
     menu.insertSeparator();
     menu.insertItem(L"設定を初期化", [this] { setDefaultSetting(); });
     {

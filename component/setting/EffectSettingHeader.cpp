@@ -4,6 +4,7 @@
 #include "component/setting/EffectItemControl.h"
 #include "component/setting/EffectSetting.h"
 #include "component/setting/SettingComponent.h"
+#include "component/setting/SettingDialogs.h"
 #include "edit/Object.h"
 #include "edit/commands/PresetAccess.h"
 #include "edit/commands/SettingCommands.h"
@@ -30,7 +31,8 @@ EffectSettingHeader::EffectSettingHeader(Window::WindowControlParent* container,
       children(container->owner, &controlRect, &fullRect, order()),
       rowArea(&children, 0, 0, 0, unit),
       foldButton(&rowArea.inner, 0, 0, unit, unit, &Control::IconShape::ChevronDown),
-      nameText(&rowArea.inner, unit + 2, 0, 0, 0, L"", 0),
+      // Trimmed with an ellipsis where the buttons begin, so a long name is never cut mid-glyph.
+      nameText(&rowArea.inner, unit + 2, 0, 0, 0, L"", 2),
       buttonRow(&rowArea.inner, 0, 4, 0, -2) {
     foldButton.clickCallback = [this](Control::ButtonControl&) { this->block->toggleFold(); };
 }
@@ -132,7 +134,8 @@ void EffectSettingHeader::createButtons() {
         placeInSlot(*presetButton);
         presetButton->clickCallback = [this](Control::ButtonControl&) {
             if (const std::shared_ptr<Edit::Object> shown = object())
-                Edit::PresetAccess::showPresetMenu(shown, block->effect, false);
+                Edit::PresetAccess::showPresetMenu(shown, block->effect, false,
+                                                   SettingDialogs::instance().presetDialog);
         };
     }
     if (!output) {

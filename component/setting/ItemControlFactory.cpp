@@ -45,11 +45,15 @@ std::shared_ptr<EffectItemBaseControl> createItemControl(Window::WindowControlPa
             return std::make_shared<EffectItemFileControl>(container, effect, &item);
         case Effect::ControlKind::Folder:
             return std::make_shared<EffectItemFolderControl>(container, effect, &item);
-        case Effect::ControlKind::None:
-        case Effect::ControlKind::FontSelect:
         case Effect::ControlKind::ComboFile:
-        case Effect::ControlKind::MaskSelect:
+            return std::make_shared<EffectItemComboFileControl>(container, effect, &item);
         case Effect::ControlKind::MediaFile:
+            return std::make_shared<EffectItemMediaFileControl>(container, effect, &item);
+        case Effect::ControlKind::MaskSelect:
+            return std::make_shared<EffectItemMaskSelectControl>(container, effect, &item);
+        case Effect::ControlKind::FontSelect:
+            return std::make_shared<EffectItemFontSelectControl>(container, effect, &item);
+        case Effect::ControlKind::None:
         case Effect::ControlKind::GroupLabel:
             break;
     }

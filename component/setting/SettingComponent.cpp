@@ -6,6 +6,7 @@
 #include "component/setting/EffectSetting.h"
 #include "component/setting/EffectSettingHeader.h"
 #include "component/setting/SettingHeader.h"
+#include "component/setting/SliderSettingDialog.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -417,6 +418,8 @@ void SettingComponent::fillWindowMenu(Window::BaseMenu& menu) {
                 if (sectionViewMode == mode) view.setRadioCheck(item);
             }
         }
+        options.insertSeparator();
+        options.insertItem(L"スライダーの移動量の設定", [this] { Dialog::SliderSettingDialog::show(*this); });
         options.insertSeparator();
         const struct {
             const wchar_t* label;

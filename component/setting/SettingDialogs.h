@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "effect/EffectPresetManager.h"
+
 namespace Component {
 
 struct SettingDialogs {
@@ -20,6 +22,8 @@ struct SettingDialogs {
     std::function<bool(const std::wstring& title, const wchar_t* caption, std::wstring& name, std::wstring& label,
                        const std::vector<std::wstring>& labels)>
         nameLabelFolder;
+    // The preset create dialog the preset menus of the setting window hand on.
+    std::function<bool(Effect::EffectPresetManager::PresetDialogValues& values)> presetDialog;
 };
 
 }  // namespace Component

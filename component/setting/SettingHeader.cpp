@@ -4,6 +4,7 @@
 
 #include "component/MenuDefineMenu.h"
 #include "component/setting/SettingComponent.h"
+#include "component/setting/SettingDialogs.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -52,7 +53,8 @@ SettingHeader::SettingHeader(Window::WindowControlParent* container, SettingComp
     presetButton.clickCallback = [this](Control::ButtonControl&) {
         const std::shared_ptr<Edit::Object>& object = this->window->getFocusObject();
         if (object && !object->effects.empty())
-            Edit::PresetAccess::showPresetMenu(object, object->effects.front(), true);
+            Edit::PresetAccess::showPresetMenu(object, object->effects.front(), true,
+                                               SettingDialogs::instance().presetDialog);
     };
     addButton.clickCallback = [this](Control::ButtonControl&) { showAddMenu(); };
     update();

@@ -11,6 +11,8 @@
 #include "edit/commands/EditCommand.h"
 #include "media/resource/ResourceService.h"
 #include "system/Format.h"
+#include "system/TextUtil.h"
+#include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 #include "window/control/ControlText.h"
 #include "window/model/PopupMenu.h"
@@ -99,6 +101,7 @@ void SettingHeaderGaugeControl::procMouseMove(int x, int) {
         hoverSection = section;
         procPaint();
     }
+    if (point >= 0) trackMouseEvent();
     if (Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance())
         dispatcher->setCursor(point >= 0 ? &Window::CursorResource::hand : &Window::CursorResource::arrow);
 }
@@ -128,6 +131,21 @@ void SettingHeaderGaugeControl::procMouseLeave() {
     hoverPoint = -1;
     if (!Window::PopupMenu::isMenuActive()) hoverSection = -1;
     if (repaint) procPaint();
+}
+
+std::wstring SettingHeaderGaugeControl::pointTooltip(std::int32_t p, std::int32_t s, std::int32_t rate,
+                                                     std::int32_t scale) {
+    const double perFrame = rate > 0 ? static_cast<double>(scale) / rate : 0.0;
+    return System::format(L"%s ( %s )", System::formatTimeCentiseconds(p * perFrame), durationText((p - s) * perFrame));
+}
+
+void SettingHeaderGaugeControl::procMouseHover() {
+    if (!object || object->layer < 0 || hoverPoint < 0 || !window) return;
+    const Edit::EditService* edit = window->editService();
+    const Edit::Scene* scene = edit ? edit->currentScene.get() : nullptr;
+    if (!scene) return;
+    Window::ToolTips::showAtCursor(pointTooltip(pointFrame(hoverPoint), start, scene->videoRate, scene->videoScale),
+                                   -1);
 }
 
 void SettingHeaderGaugeControl::showMenu() {

@@ -29,6 +29,8 @@ public:
     void procMouseDrag(int x, int y) override;
     void procLeftDown(int x, int y) override;
     void procMouseLeave() override;
+    // A hovered point shows its absolute time and its time from the object's start.
+    void procMouseHover() override;
     void procPaint() override;
     void procMove() override;
     void showMenu();
@@ -40,6 +42,9 @@ public:
                                 std::int32_t width);
     // The frame of section point p (the last point counts as E + 1).
     std::int32_t pointFrame(std::int32_t p) const;
+    // The tooltip of a point at frame p of an object starting at S, in a scene of rate / scale frames per
+    // second: the absolute time, then the time from the start in parentheses.
+    static std::wstring pointTooltip(std::int32_t p, std::int32_t start, std::int32_t rate, std::int32_t scale);
     // The point within 8 pixels of the pointer, or -1.
     std::int32_t hitPoint(std::int32_t x) const;
     void updateGeometry();

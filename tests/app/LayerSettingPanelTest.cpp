@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "PanelProgramFixture.h"
 #include "app/Lifecycle.h"
-#include "app/ProgramRun.h"
 #include "app/ServiceTable.h"
 #include "component/LayerSettingComponent.h"
 #include "edit/EditService.h"
@@ -48,55 +48,8 @@ namespace VK = Platform::Ui::VirtualKey;
 using Component::LayerSettingComponent;
 using Ui::Message;
 
-class LayerSettingPanelTest : public ::testing::Test {
+class LayerSettingPanelTest : public PanelTest::PanelProgram<LayerSettingComponent> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(Ui::ensureApplication());
-        ::Test::resetProgramState();
-        // The shipped settings and style, so that the panel looks as it does for the user.
-        ::Test::makeProgramFolder(dir.path());
-    }
-    void TearDown() override { ::Test::endProgramRun(mainWindow); }
-
-    // Runs the program with the panel shown; the steps run inside it.
-    void runWithPanel(const std::function<void()>& steps) {
-        bool ran = false;
-        const int result = ProgramTest::runProgramWith([&] {
-            mainWindow = Window::WindowService::mainWindowHandle();
-            panel = System::Singleton<LayerSettingComponent>::instance();
-            ASSERT_NE(panel, nullptr);
-            Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
-            if (panel->isHidden()) windows->toggleClient(panel);
-            ASSERT_FALSE(panel->isHidden());
-            edit = System::Singleton<Edit::EditService>::instance();
-            undo = System::Singleton<Undo::UndoService>::instance();
-            steps();
-            ran = true;
-        });
-        EXPECT_EQ(result, 0);
-        EXPECT_TRUE(ran);
-        panel = nullptr;
-    }
-
-    void send(Message message, int x, int y, std::uintptr_t flags = 0) {
-        Ui::sendMessage(mainWindow, message, flags, Ui::packPoint(x, y));
-    }
-    static int centreX(const Window::WindowControl& c) { return c.controlRect.left + c.controlRect.width / 2; }
-    static int centreY(const Window::WindowControl& c) { return c.controlRect.top + c.controlRect.height / 2; }
-    // A press on the slider's face, a drag of dx in steps of 10 pixels and the release.
-    void dragFace(Control::SliderInputControl& slider, int dx) {
-        const int x = centreX(slider.face), y = centreY(slider.face);
-        send(Message::MouseMove, x, y);
-        send(Message::LButtonDown, x, y, Ui::MouseLeft);
-        for (int d = 10; d <= dx; d += 10) send(Message::MouseMove, x + d, y, Ui::MouseLeft);
-        send(Message::LButtonUp, x + dx, y);
-        send(Message::MouseMove, 1, 1);
-    }
-    void clickAt(int x, int y) {
-        send(Message::MouseMove, x, y);
-        send(Message::LButtonDown, x, y, Ui::MouseLeft);
-        send(Message::LButtonUp, x, y);
-    }
     Edit::Layer& lane(std::int32_t index) { return *edit->currentScene->getLayerLane(index).layer; }
     // The steps of the current scene's history.
     int undoSteps() {
@@ -107,12 +60,6 @@ protected:
         }
         return steps;
     }
-
-    ::Test::TempDir dir;
-    Ui::WindowHandle mainWindow = 0;
-    LayerSettingComponent* panel = nullptr;
-    Edit::EditService* edit = nullptr;
-    Undo::UndoService* undo = nullptr;
 };
 
 TEST_F(LayerSettingPanelTest, DraggingASliderIsOneUndoStepOfTheTargetLayer) {
@@ -294,13 +241,7 @@ TEST_F(LayerSettingPanelTest, PanelDrawsItsTitleLabelsAndSliders) {
         ink = ink || at(x, face.top + face.height / 2) != 0x363636u;
     EXPECT_TRUE(ink);
 
-    if (const char* folder = std::getenv("MOBRIX_SCREENSHOT_DIR")) {
-        const std::vector<std::uint8_t> png = Platform::Imaging::encodePng(
-            reinterpret_cast<const std::uint8_t*>(pixels.data()), std::uint32_t(width), std::uint32_t(height),
-            std::size_t(width) * 4, Platform::Imaging::PixelLayout::Bgrx);
-        std::ofstream(std::string(folder) + "/layer-setting.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    }
+    PanelTest::writeScreenshot(pixels, width, height, "layer-setting.png");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramRun.h"
+#include "SettingWindowFixture.h"
 #include "component/setting/EffectItemColorControl.h"
 #include "component/setting/EffectItemControl.h"
 #include "component/setting/EffectItemFileControls.h"
@@ -54,48 +54,8 @@ namespace Ui = Platform::Ui;
 using Component::SettingComponent;
 using Ui::Message;
 
-class SettingWindowTest : public ::testing::Test {
+class SettingWindowTest : public SettingWindowFixtures::SettingWindowProgram {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(Ui::ensureApplication());
-        ::Test::resetProgramState();
-        ::Test::makeProgramFolder(dir.path());
-    }
-    void TearDown() override { ::Test::endProgramRun(mainWindow); }
-
-    void runWithWindow(const std::function<void()>& steps) {
-        bool ran = false;
-        const int result = ProgramTest::runProgramWith([&] {
-            mainWindow = Window::WindowService::mainWindowHandle();
-            window = System::Singleton<SettingComponent>::instance();
-            ASSERT_NE(window, nullptr);
-            if (window->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(window);
-            ASSERT_FALSE(window->isHidden());
-            edit = System::Singleton<Edit::EditService>::instance();
-            undo = System::Singleton<Undo::UndoService>::instance();
-            steps();
-            ran = true;
-        });
-        EXPECT_EQ(result, 0);
-        EXPECT_TRUE(ran);
-        window = nullptr;
-    }
-
-    // A figure with the invert filter on each of the layers, the first focused and all selected.
-    std::vector<std::shared_ptr<Edit::Object>> makeSelectedFigures(int count) {
-        std::vector<std::shared_ptr<Edit::Object>> objects;
-        for (int layer = 0; layer < count; ++layer) {
-            std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", layer, 0);
-            EXPECT_TRUE(object);
-            if (!object) continue;
-            Edit::EditCommand::setEffect(object, L"反転", nullptr, false);
-            objects.push_back(object);
-        }
-        for (const auto& object : objects) edit->selectObject(object, true);
-        edit->setFocusObject(objects.front());
-        return objects;
-    }
-
     static Effect::EffectItemCheck& flipOf(const Edit::Object& object) {
         for (const auto& effect : object.effects)
             if (std::wstring(effect->name) == L"反転")
@@ -112,19 +72,6 @@ protected:
         }
         return nullptr;
     }
-
-    void clickAt(int x, int y) {
-        Ui::sendMessage(mainWindow, Message::MouseMove, 0, Ui::packPoint(x, y));
-        Ui::sendMessage(mainWindow, Message::LButtonDown, Ui::MouseLeft, Ui::packPoint(x, y));
-        Ui::sendMessage(mainWindow, Message::LButtonUp, 0, Ui::packPoint(x, y));
-        Ui::sendMessage(mainWindow, Message::MouseMove, 0, Ui::packPoint(1, 1));
-    }
-
-    ::Test::TempDir dir;
-    Ui::WindowHandle mainWindow = 0;
-    SettingComponent* window = nullptr;
-    Edit::EditService* edit = nullptr;
-    Undo::UndoService* undo = nullptr;
 };
 
 TEST_F(SettingWindowTest, ShowsTheFocusObjectWithOneBlockPerEffectAndTellsTheAnchors) {
@@ -151,8 +98,7 @@ TEST_F(SettingWindowTest, ACheckClickedOnTheRowChangesEverySelectedObjectInOneSt
         window->scrollTo(row->fullRect.top - window->blockArea.top + window->scrollPosition());
         ASSERT_GT(row->check.controlRect.width, 0);
         ASSERT_GT(row->check.controlRect.height, 0);
-        clickAt(row->check.controlRect.left + row->check.controlRect.width / 2,
-                row->check.controlRect.top + row->check.controlRect.height / 2);
+        clickAt(centreX(row->check), centreY(row->check), true);
         for (const auto& object : objects) EXPECT_EQ(flipOf(*object).value, 1);
         EXPECT_FALSE(undo->isGroupOpen());
         // One step takes all three back; the objects themselves stay.
@@ -252,13 +198,7 @@ TEST_F(SettingWindowTest, DraggingANumberCellIsOneStepForEverySelectedObject) {
         Control::SliderInputControl& cell = row->startCell;
         ASSERT_GT(cell.face.controlRect.width, 0);
         const double before = zoomOf(*objects[0]).pointValue(0);
-        const int x = cell.face.controlRect.left + cell.face.controlRect.width / 2;
-        const int y = cell.face.controlRect.top + cell.face.controlRect.height / 2;
-        Ui::sendMessage(mainWindow, Message::MouseMove, 0, Ui::packPoint(x, y));
-        Ui::sendMessage(mainWindow, Message::LButtonDown, Ui::MouseLeft, Ui::packPoint(x, y));
-        for (int d = 10; d <= 60; d += 10)
-            Ui::sendMessage(mainWindow, Message::MouseMove, Ui::MouseLeft, Ui::packPoint(x + d, y));
-        Ui::sendMessage(mainWindow, Message::LButtonUp, 0, Ui::packPoint(x + 60, y));
+        dragFace(cell, 60);
         const double after = zoomOf(*objects[0]).pointValue(0);
         EXPECT_GT(after, before);
         for (const auto& object : objects) EXPECT_EQ(zoomOf(*object).pointValue(0), after);
@@ -433,20 +373,6 @@ TEST_F(SettingWindowTest, ARowDestroyedMidGestureCommitsItsStep) {
     });
 }
 
-namespace {
-
-void writePng(const std::vector<std::uint32_t>& pixels, int width, int height, const std::string& name) {
-    const char* folder = std::getenv("MOBRIX_SCREENSHOT_DIR");
-    if (!folder || width <= 0) return;
-    const std::vector<std::uint8_t> png = Platform::Imaging::encodePng(
-        reinterpret_cast<const std::uint8_t*>(pixels.data()), std::uint32_t(width), std::uint32_t(height),
-        std::size_t(width) * 4, Platform::Imaging::PixelLayout::Bgrx);
-    std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-}
-
-}  // namespace
-
 TEST_F(SettingWindowTest, WindowDrawsTheGaugeBlocksAndADraggedValueThatCtrlZTakesBack) {
     runWithWindow([this] {
         // A figure with two filters: three blocks.
@@ -456,10 +382,8 @@ TEST_F(SettingWindowTest, WindowDrawsTheGaugeBlocksAndADraggedValueThatCtrlZTake
         Edit::EditCommand::setEffect(object, L"ぼかし", nullptr, false);
         edit->setFocusObject(object);
         ASSERT_EQ(window->blocks.size(), 3u);
-        Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
         int width = 0, height = 0;
-        windows->redraw();
-        std::vector<std::uint32_t> pixels = Ui::Testing::grabWindow(mainWindow, &width, &height);
+        std::vector<std::uint32_t> pixels = grab(width, height);
         ASSERT_GT(width, 0);
         // The header row and the first block's rows lie where the window placed them.
         const auto at = [&](int x, int y) {
@@ -472,22 +396,15 @@ TEST_F(SettingWindowTest, WindowDrawsTheGaugeBlocksAndADraggedValueThatCtrlZTake
         ASSERT_GT(face.height, 0);
         EXPECT_GE(face.top, window->rect[1] + window->headerHeight());
         EXPECT_EQ(at(face.left + 2, face.top + 2), 0x363636u);  // the idle face in ButtonBody
-        writePng(pixels, width, height, "setting.png");
+        PanelTest::writeScreenshot(pixels, width, height, "setting.png");
 
         const double before = zoomOf(*object).pointValue(0);
-        const int x = face.left + face.width / 2, y = face.top + face.height / 2;
-        Ui::sendMessage(mainWindow, Message::MouseMove, 0, Ui::packPoint(x, y));
-        Ui::sendMessage(mainWindow, Message::LButtonDown, Ui::MouseLeft, Ui::packPoint(x, y));
-        for (int d = 10; d <= 80; d += 10)
-            Ui::sendMessage(mainWindow, Message::MouseMove, Ui::MouseLeft, Ui::packPoint(x + d, y));
-        Ui::sendMessage(mainWindow, Message::LButtonUp, 0, Ui::packPoint(x + 80, y));
-        Ui::sendMessage(mainWindow, Message::MouseMove, 0, Ui::packPoint(1, 1));
+        dragFace(numberRow(L"拡大率")->startCell, 80);
         const double dragged = zoomOf(*object).pointValue(0);
         EXPECT_GT(dragged, before);
         EXPECT_EQ(numberRow(L"拡大率")->startCell.getValue(), dragged);
-        windows->redraw();
-        pixels = Ui::Testing::grabWindow(mainWindow, &width, &height);
-        writePng(pixels, width, height, "setting-dragged.png");
+        pixels = grab(width, height);
+        PanelTest::writeScreenshot(pixels, width, height, "setting-dragged.png");
 
         // Ctrl+Z: the Edit menu's undo through the shortcut table.
         Ui::Testing::setKeyDown(Ui::VirtualKey::Control, true);
@@ -496,9 +413,8 @@ TEST_F(SettingWindowTest, WindowDrawsTheGaugeBlocksAndADraggedValueThatCtrlZTake
         EXPECT_EQ(zoomOf(*object).pointValue(0), before);
         ASSERT_NE(numberRow(L"拡大率"), nullptr);
         EXPECT_EQ(numberRow(L"拡大率")->startCell.getValue(), before);
-        windows->redraw();
-        pixels = Ui::Testing::grabWindow(mainWindow, &width, &height);
-        writePng(pixels, width, height, "setting-undone.png");
+        pixels = grab(width, height);
+        PanelTest::writeScreenshot(pixels, width, height, "setting-undone.png");
     });
 }
 
@@ -518,13 +434,7 @@ TEST_F(SettingWindowTest, AFileSetOrClearedOnItsRowIsOneStepAndShowsItsName) {
         EXPECT_FALSE(fileRow()->field.clearShown);
         auto& file = object->effects.front()->findItem(L"ファイル")->to<Effect::EffectItemFile>();
         // A real picture: the input loads what the row sets.
-        const std::uint32_t pixels[4] = {0xff0000ffu, 0xff00ff00u, 0xffff0000u, 0xffffffffu};
-        const std::vector<std::uint8_t> png = Platform::Imaging::encodePng(
-            reinterpret_cast<const std::uint8_t*>(pixels), 2, 2, 8, Platform::Imaging::PixelLayout::Bgrx);
-        const std::string picture = dir.path().string() + "/a.png";
-        std::ofstream(picture, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-        const std::wstring widePicture(picture.begin(), picture.end());
+        const std::wstring widePicture = writePicture("a.png");
         fileRow()->updateFile(widePicture);
         EXPECT_EQ(file.path(), widePicture);
         ASSERT_NE(fileRow(), nullptr);

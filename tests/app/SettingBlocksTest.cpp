@@ -1,0 +1,389 @@
+// The object setting window's blocks, headers, gauge and menus as the program installs them: a filter
+// block dragged past two others is one undo step; each kind of block gets its header buttons in the
+// slots from the right; the gauge hits a point within 8 pixels and shows its time on hover; the block
+// menu adds filters before the block and switches a media object's input and output; the movement menu
+// links and unlinks a group; the slider dialog stores its values on OK; the effects' additions to their
+// rows (information on hover, the movie input's "YUVの設定") and the preset create dialog arrive through
+// the hooks the program installs.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "SettingWindowFixture.h"
+#include "component/setting/EffectItemFileControls.h"
+#include "component/setting/EffectItemNumberControl.h"
+#include "component/setting/EffectItemSelectControls.h"
+#include "component/setting/EffectSettingHeader.h"
+#include "component/setting/SettingHeader.h"
+#include "component/setting/SettingHeaderGaugeControl.h"
+#include "edit/Project.h"
+#include "edit/Scene.h"
+#include "edit/commands/SceneMenu.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
+#include "effect/EffectItemString.h"
+#include "effect/SettingBlockHooks.h"
+#include "menu/DialogHelpers.h"
+#include "platform/imaging/ImageCodec.h"
+#include "system/TextUtil.h"
+#include "system/Utf8.h"
+#include "window/ToolTips.h"
+#include "window/model/PopupMenu.h"
+
+namespace {
+
+namespace Ui = Platform::Ui;
+using Component::EffectSetting;
+using Ui::Message;
+
+class SettingBlocksTest : public SettingWindowFixtures::SettingWindowProgram {
+protected:
+    void TearDown() override {
+        Window::PopupMenu::setTracker({});
+        Ui::Testing::resetDialogs();
+        SettingWindowProgram::TearDown();
+    }
+    // The next popup menu: its entries are recorded (sub-menus as "parent/child") and the first item
+    // under the sub-menu path whose own text is leaf chosen (none when leaf is empty). Menu definitions
+    // may put an entry under label sub-menus of their own, so only the path's start and the leaf count.
+    void chooseInNextMenu(const std::wstring& under, const std::wstring& leaf = {}) {
+        Window::PopupMenu::setTracker(
+            [this, under, leaf](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+                menuTexts.clear();
+                std::uint32_t chosen = 0;
+                collect(menu.model(), L"", under, leaf, chosen);
+                return chosen;
+            });
+    }
+    void collect(const Window::MenuModel& model, const std::wstring& prefix, const std::wstring& under,
+                 const std::wstring& leaf, std::uint32_t& chosen) {
+        for (const Window::MenuEntry& entry : model.entries) {
+            const std::wstring text = prefix + entry.text;
+            menuTexts.push_back(text);
+            if (!chosen && entry.id && !leaf.empty() && entry.text == leaf && text.rfind(under, 0) == 0)
+                chosen = entry.id;
+            if (entry.subMenu) collect(*entry.subMenu, text + L"/", under, leaf, chosen);
+        }
+    }
+    // Whether an entry under the sub-menu path has the text.
+    bool menuHas(const std::wstring& under, const std::wstring& leaf) const {
+        return std::any_of(menuTexts.begin(), menuTexts.end(), [&](const std::wstring& text) {
+            return text.rfind(under, 0) == 0 && text.size() > leaf.size() &&
+                   text.compare(text.size() - leaf.size() - 1, std::wstring::npos, L"/" + leaf) == 0;
+        });
+    }
+    std::vector<std::wstring> filterNames(const Edit::Object& object) const {
+        std::vector<std::wstring> names;
+        for (const auto& effect : object.effects)
+            if (effect->kind == Effect::EffectBase::kFilter) names.push_back(effect->name);
+        return names;
+    }
+
+    std::vector<std::wstring> menuTexts;
+};
+
+TEST_F(SettingBlocksTest, AFilterDraggedAboveTwoOthersIsOneStepAndTheOnlyFilterNeverMoves) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
+        Edit::EditCommand::setEffect(object, L"ぼかし", nullptr, false);
+        Edit::EditCommand::setEffect(object, L"モザイク", nullptr, false);
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        ASSERT_EQ(window->blocks.size(), 4u);
+        // Folded, every block is one header high, so the drag stays inside the window.
+        window->blocks.front()->toggleFoldAll();
+        const std::vector<std::wstring> before = filterNames(*object);
+        ASSERT_EQ(before, (std::vector<std::wstring>{L"反転", L"ぼかし", L"モザイク"}));
+        const Component::EffectSettingHeader& last = *window->blocks[3]->header;
+        const Component::EffectSettingHeader& second = *window->blocks[1]->header;
+        const int x = last.fullRect.left + 40;
+        const int from = centreY(last), to = second.fullRect.top + 2;
+        send(Message::MouseMove, x, from);
+        send(Message::LButtonDown, x, from, Ui::MouseLeft);
+        for (int y = from; y >= to; y -= 3) send(Message::MouseMove, x, y, Ui::MouseLeft);
+        EXPECT_TRUE(undo->isGroupOpen());
+        send(Message::LButtonUp, x, to);
+        send(Message::MouseMove, 1, 1);
+        EXPECT_EQ(filterNames(*object), (std::vector<std::wstring>{L"モザイク", L"反転", L"ぼかし"}));
+        EXPECT_FALSE(undo->isGroupOpen());
+        undo->undo();
+        EXPECT_EQ(filterNames(*object), before);
+        // The step before the drag is the last filter's addition.
+        undo->undo();
+        EXPECT_EQ(filterNames(*object), (std::vector<std::wstring>{L"反転", L"ぼかし"}));
+
+        // An object with one filter: the drag changes nothing and leaves no step.
+        std::shared_ptr<Edit::Object> single = Edit::EditCommand::createObject(L"図形", 3, 0);
+        Edit::EditCommand::setEffect(single, L"反転", nullptr, false);
+        edit->setFocusObject(single);
+        ASSERT_EQ(window->blocks.size(), 2u);
+        window->blocks.front()->toggleFoldAll();
+        const Component::EffectSettingHeader& only = *window->blocks[1]->header;
+        const int top = centreY(only);
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        send(Message::MouseMove, x, top);
+        send(Message::LButtonDown, x, top, Ui::MouseLeft);
+        for (int y = top; y >= top - 40; y -= 3) send(Message::MouseMove, x, y, Ui::MouseLeft);
+        send(Message::LButtonUp, x, top - 40);
+        EXPECT_EQ(filterNames(*single), std::vector<std::wstring>{L"反転"});
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+    });
+}
+
+// The header buttons from the right edge, by the slot each one holds.
+std::vector<std::string> slotsFromTheRight(const Component::EffectSettingHeader& header) {
+    std::vector<std::pair<int, std::string>> placed;
+    const auto add = [&](const Window::WindowControl* button, const char* name) {
+        if (button) placed.emplace_back(-button->x / header.unit, name);
+    };
+    add(header.enableCheck.get(), "enable");
+    add(header.lockCheck.get(), "lock");
+    add(header.switchButton.get(), "switch");
+    add(header.presetButton.get(), "preset");
+    add(header.clippingCheck.get(), "clipping");
+    add(header.groupCheck.get(), "group");
+    add(header.cameraCheck.get(), "camera");
+    std::sort(placed.begin(), placed.end());
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(placed[i].first, static_cast<int>(i) + 1) << placed[i].second;  // one slot each, no gaps
+        names.push_back(placed[i].second);
+    }
+    return names;
+}
+
+TEST_F(SettingBlocksTest, EachKindOfBlockHasItsHeaderButtonsInTheSlotsFromTheRight) {
+    runWithWindow([this] {
+        using Names = std::vector<std::string>;
+        const struct {
+            const wchar_t* object;
+            const wchar_t* filter;
+            std::size_t block;
+            Names slots;
+            const wchar_t* name;
+        } cases[] = {
+            // A video media object: its input with its output in one block.
+            {L"図形",
+             nullptr,
+             0,
+             {"enable", "lock", "switch", "preset", "clipping", "group", "camera"},
+             L"円 [標準描画]"},
+            {L"図形", L"反転", 1, {"enable", "lock", "switch", "preset", "group"}, L"反転"},
+            // An audio filter has no lock; the group control itself no group check.
+            {L"音声ファイル", L"音量調整", 1, {"enable", "switch", "preset", "group"}, L"音量調整"},
+            {L"グループ制御", nullptr, 0, {"enable", "lock", "preset"}, L"グループ制御"},
+        };
+        int layer = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.object) + (c.filter ? " + " + System::wideToUtf8(c.filter) : ""));
+            std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(c.object, layer++, 0);
+            ASSERT_TRUE(object);
+            if (c.filter) Edit::EditCommand::setEffect(object, c.filter, nullptr, false);
+            edit->setFocusObject(object);
+            ASSERT_GT(window->blocks.size(), c.block);
+            const Component::EffectSettingHeader& header = *window->blocks[c.block]->header;
+            EXPECT_EQ(slotsFromTheRight(header), c.slots);
+            EXPECT_EQ(header.nameText.text, c.name);
+            EXPECT_EQ(header.nameText.w, -static_cast<int>(c.slots.size()) * header.unit);
+            // The name ends where the leftmost button's slot begins; it is never drawn under a button.
+            const Window::ControlRect& name = header.nameText.controlRect;
+            const Window::ControlRect& row = header.rowArea.inner.rect;
+            EXPECT_EQ(name.left + name.width, row.left + row.width - static_cast<int>(c.slots.size()) * header.unit)
+                << name.left << "+" << name.width << " row " << row.left << "+" << row.width;
+        }
+    });
+}
+
+TEST_F(SettingBlocksTest, TheGaugeHitsAPointWithinEightPixelsAndShowsItsTimesOnHover) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            object->start = 30;
+            object->end = 129;  // 100 frames
+            object->sections = {50};
+        }
+        window->header->update();
+        // A bar of 100 pixels: one pixel per frame, the midpoint at x 50 of the bar.
+        gauge.barLeft = 12;
+        gauge.barWidth = 100;
+        ASSERT_EQ(gauge.pointFrame(1), 80);
+        for (const auto& [dx, hit] : std::vector<std::pair<int, int>>{{50, 1}, {58, 1}, {59, -1}, {42, 1}, {41, -1}})
+            EXPECT_EQ(gauge.hitPoint(gauge.barLeft + dx), hit) << dx;
+
+        // Through the dispatcher: a press within the zone puts the cursor on the point; the hover shows
+        // its absolute time and its time from the start.
+        ASSERT_EQ(edit->currentScene->videoRate, 30);
+        ASSERT_EQ(edit->currentScene->videoScale, 1);
+        gauge.procMove();
+        gauge.updateGeometry();
+        const int x = gauge.fullRect.left + gauge.barLeft +
+                      Control::SettingHeaderGaugeControl::xOf(80, 30, 100, gauge.barWidth) + 6;
+        const int y = centreY(gauge);
+        clickAt(x, y);
+        EXPECT_EQ(edit->currentScene->getCursorFrame(), 80);
+        hoverAt(x, y);
+        EXPECT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text(), System::formatTimeCentiseconds(80.0 / 30) + L" ( 00:01.66 )");
+        send(Message::MouseMove, 1, 1);
+        // The start point of an object at frame 30 in a 30 fps scene: one second, and none from the start.
+        EXPECT_EQ(Control::SettingHeaderGaugeControl::pointTooltip(30, 30, 30, 1),
+                  System::formatTimeCentiseconds(1.0) + L" ( 00:00.00 )");
+    });
+}
+
+TEST_F(SettingBlocksTest, TheBlockMenuAddsAFilterBeforeItsBlockAndOffersAMediaObjectItsInputsAndOutputs) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
+        EffectSetting& filterBlock = *window->blocks[1];
+        chooseInNextMenu(L"フィルタ効果を追加", L"ぼかし");
+        filterBlock.procContextMenu(0, 0);
+        EXPECT_EQ(filterNames(*object), (std::vector<std::wstring>{L"ぼかし", L"反転"}));
+        // A filter block has no input and output menus; the media object's block has both.
+        EXPECT_FALSE(menuHas(L"オブジェクトの入力切替", L"図形"));
+        chooseInNextMenu(L"オブジェクトの入力切替", L"テキスト");
+        window->blocks[0]->procContextMenu(0, 0);
+        EXPECT_TRUE(menuHas(L"オブジェクトの入力切替", L"図形"));
+        EXPECT_TRUE(menuHas(L"オブジェクトの出力切替", L"標準描画"));
+        EXPECT_EQ(std::wstring(object->effects.front()->name), L"テキスト");
+        undo->undo();
+        EXPECT_EQ(std::wstring(object->effects.front()->name), L"図形");
+    });
+}
+
+TEST_F(SettingBlocksTest, TheMovementMenuLinksAndUnlinksThePositionGroupAsOneStep) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"");
+        auto* x = row<Component::EffectItemNumberControl>(L"X");
+        ASSERT_NE(x, nullptr);
+        Effect::EffectItemNumberGroup* group = x->item->group;
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->linked, 1);
+        const std::wstring label = L"グループ化 [X,Y,Z]";
+        chooseInNextMenu(L"", label);
+        x->showMovementMenu();
+        EXPECT_TRUE(std::find(menuTexts.begin(), menuTexts.end(), label) != menuTexts.end());
+        EXPECT_EQ(group->linked, 0);
+        undo->undo();
+        EXPECT_EQ(group->linked, 1);
+    });
+}
+
+TEST_F(SettingBlocksTest, TheSliderDialogOfTheOptionMenuStoresItsValuesOnOkOnly) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"");
+        for (const bool ok : {false, true}) {
+            std::vector<std::wstring> labels;
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                labels = DialogTest::labelTexts(dialog);
+                const auto edits = DialogTest::childrenOf(dialog, Ui::ControlKind::Edit);  // ratio, button, wheel
+                ASSERT_EQ(edits.size(), 3u);
+                Ui::setControlText(edits[0], L"250");
+                Ui::setControlText(edits[1], L"0.5");
+                Ui::setControlText(edits[2], L"-2");
+                if (ok) DialogTest::pressOk(dialog);
+                Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+            });
+            chooseInNextMenu(L"オプション", L"スライダーの移動量の設定");
+            window->procContextMenu(0, 0);
+            EXPECT_TRUE(std::find(labels.begin(), labels.end(), L"スライダーの移動量の感度") != labels.end());
+            EXPECT_EQ(static_cast<int>(window->sliderMoveRatio), ok ? 250 : 100);
+            EXPECT_FLOAT_EQ(window->sliderButtonStep, ok ? 0.5f : 0.001f);
+            EXPECT_FLOAT_EQ(window->sliderWheelStep, ok ? -2.0f : 1.0f);
+            // The cells read the stored values.
+            EXPECT_EQ(Control::SliderInputControl::settingsSource().moveRatio, ok ? 250 : 100);
+        }
+        EXPECT_EQ(Ui::Testing::takeDialogs().front(), L"スライダーの移動量の設定");
+    });
+}
+
+TEST_F(SettingBlocksTest, AFileRowShowsItsInformationOnHoverAndTakesTheButtonAnEffectAdds) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"動画ファイル", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        auto* fileRow = row<Component::EffectItemFileControl>(L"ファイル");
+        ASSERT_NE(fileRow, nullptr);
+        // A movie without a YUV file offers no "YUVの設定".
+        EXPECT_TRUE(fileRow->nameButton.iconTooltipText.empty());
+        // The hook the movie input uses for it: the button sits on the name button and runs its action.
+        auto& file = object->effects.front()->findItem(L"ファイル")->to<Effect::EffectItemFile>();
+        int pressed = 0;
+        ASSERT_TRUE(Effect::SettingBlockHooks::addFileButton);
+        EXPECT_TRUE(
+            Effect::SettingBlockHooks::addFileButton(*window->blocks[0], file, L"YUVの設定", [&] { ++pressed; }));
+        EXPECT_EQ(fileRow->nameButton.iconTooltipText, L"YUVの設定");
+        EXPECT_NE(fileRow->nameButton.iconBitmap, nullptr);
+        fileRow->nameButton.iconClickCallback(fileRow->nameButton);
+        EXPECT_EQ(pressed, 1);
+        // A row that is not a file row takes no button.
+        auto* speed = object->effects.front()->findItem(L"再生速度");
+        ASSERT_NE(speed, nullptr);
+        EXPECT_FALSE(Effect::SettingBlockHooks::addFileButton(*window->blocks[0], *speed, L"x", [] {}));
+
+        // Hovering the field of a set picture shows what the image input knows of it, its path first.
+        std::shared_ptr<Edit::Object> picture = Edit::EditCommand::createObject(L"画像ファイル", 1, 0);
+        ASSERT_TRUE(picture);
+        edit->setFocusObject(picture);
+        ASSERT_NE(row<Component::EffectItemFileControl>(L"ファイル"), nullptr);
+        row<Component::EffectItemFileControl>(L"ファイル")->updateFile(writePicture("dot.png"));
+        fileRow = row<Component::EffectItemFileControl>(L"ファイル");
+        ASSERT_NE(fileRow, nullptr);
+        ASSERT_EQ(fileRow->field.text, L"dot.png");
+        scrollIntoView(*fileRow);
+        Window::ToolTips::hide();
+        hoverAt(centreX(fileRow->field), centreY(fileRow->field));
+        EXPECT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_NE(Window::ToolTips::text().find(L"dot.png"), std::wstring::npos);
+        send(Message::MouseMove, 1, 1);
+    });
+}
+
+TEST_F(SettingBlocksTest, TheSceneRowOfASceneObjectShowsTheScenesInformationOnHover) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Scene> shown = edit->project.findOrCreateScene(1);
+        ASSERT_TRUE(shown);
+        shown->name = L"場面";
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"シーン", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        auto* sceneRow = row<Component::EffectItemSceneControl>(L"シーン");
+        ASSERT_NE(sceneRow, nullptr);
+        sceneRow->setScene(1);
+        sceneRow = row<Component::EffectItemSceneControl>(L"シーン");
+        ASSERT_NE(sceneRow, nullptr);
+        ASSERT_TRUE(sceneRow->informationAction);  // installed by the scene input through the hook
+        scrollIntoView(*sceneRow);
+        Window::ToolTips::hide();
+        hoverAt(centreX(sceneRow->valueLabel), centreY(sceneRow->valueLabel));
+        EXPECT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text(), Edit::SceneMenu::getInfoText(*shown));
+        send(Message::MouseMove, 1, 1);
+    });
+}
+
+TEST_F(SettingBlocksTest, ThePresetButtonsOpenTheProgramsPresetCreateDialog) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"反転");
+        Control::IconButtonControl* preset = window->blocks[1]->header->presetButton.get();
+        ASSERT_NE(preset, nullptr);
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle) { Ui::Testing::pressKey(Ui::VirtualKey::Escape); });
+        chooseInNextMenu(L"", L"現在の設定でプリセットを作成");
+        preset->clickCallback(*preset);
+        EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"プリセットを作成 - 反転"});
+        // The window's own button: the object's presets, its first effect named.
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle) { Ui::Testing::pressKey(Ui::VirtualKey::Escape); });
+        chooseInNextMenu(L"", L"現在の設定でプリセットを作成");
+        window->header->presetButton.clickCallback(window->header->presetButton);
+        EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"プリセットを作成 - 図形"});
+    });
+}
+
+}  // namespace

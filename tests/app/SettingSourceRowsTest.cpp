@@ -1,0 +1,261 @@
+// The rows that choose a source, as the program installs them: a figure's shape or SVG file (combo
+// file), a mask's shape, scene or virtual buffer with its dependent check row, an image composite's media
+// file and a text's font. An option chosen in a field is one step on every selected object; a path or a
+// scene is one step on the focused object only.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "SettingWindowFixture.h"
+#include "component/setting/EffectItemFileControls.h"
+#include "edit/Project.h"
+#include "edit/Scene.h"
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemComboFile.h"
+#include "effect/EffectItemMaskSelect.h"
+#include "effect/EffectItemMediaFile.h"
+#include "effect/EffectItemSelect.h"
+#include "system/Utf8.h"
+#include "window/model/PopupMenu.h"
+
+namespace {
+
+namespace Ui = Platform::Ui;
+using Component::EffectItemComboFileControl;
+using Component::EffectItemFontSelectControl;
+using Component::EffectItemMaskSelectControl;
+using Component::EffectItemMediaFileControl;
+
+class SettingSourceRowsTest : public SettingWindowFixtures::SettingWindowProgram {
+protected:
+    void TearDown() override {
+        Window::PopupMenu::setTracker({});
+        SettingWindowProgram::TearDown();
+    }
+    // The next popup menu chooses the entry at the path ("シーン/場面"); records the menu's texts.
+    void chooseInNextMenu(const std::wstring& path) {
+        Window::PopupMenu::setTracker([this, path](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            shownMenu.clear();
+            for (const Window::MenuEntry& entry : menu.model().entries) shownMenu.push_back(entry.text);
+            return find(menu.model(), path, L"");
+        });
+    }
+    static std::uint32_t find(const Window::MenuModel& model, const std::wstring& path, const std::wstring& prefix) {
+        for (const Window::MenuEntry& entry : model.entries) {
+            const std::wstring text = prefix + entry.text;
+            if (text == path) return entry.id;
+            if (entry.subMenu)
+                if (const std::uint32_t id = find(*entry.subMenu, path, text + L"/")) return id;
+        }
+        return 0;
+    }
+    // A second scene besides the root, named name.
+    void addScene(std::uint32_t id, const wchar_t* name) {
+        const std::shared_ptr<Edit::Scene> scene = edit->project.findOrCreateScene(id);
+        ASSERT_TRUE(scene);
+        scene->name = name;
+    }
+    std::vector<std::wstring> shownMenu;
+};
+
+TEST_F(SettingSourceRowsTest, AFigureChosenByTheWheelChangesEverySelectedObjectAndAFileOnlyTheFocusedOne) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(3, L"図形", L"");
+        auto figureOf = [](const Edit::Object& object) -> Effect::EffectItemComboFile& {
+            return itemOf<Effect::EffectItemComboFile>(object, L"図形の種類");
+        };
+        const std::int32_t first = figureOf(*objects[0]).value;
+        EffectItemComboFileControl* row = this->row<EffectItemComboFileControl>();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->field.text, figureOf(*objects[0]).getDisplayText());
+        scrollIntoView(*row);
+        // With Ctrl one notch towards the user is the next option, on every selected figure.
+        wheelAt(centreX(row->field), centreY(row->field), -120, true);
+        const std::int32_t next = figureOf(*objects[0]).value;
+        EXPECT_EQ(next, Component::wheelTarget(figureOf(*objects[0]).list, first, -120));
+        EXPECT_NE(next, first);
+        for (const auto& object : objects) EXPECT_EQ(figureOf(*object).value, next);
+        undo->undo();
+        for (const auto& object : objects) EXPECT_EQ(figureOf(*object).value, first);
+
+        // A file: the focused object only; the field shows its name; an empty path changes nothing.
+        row = this->row<EffectItemComboFileControl>();
+        ASSERT_NE(row, nullptr);
+        const std::string svg = dir.path().string() + "/star.svg";
+        std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"
+                              "<rect width=\"8\" height=\"8\"/></svg>";
+        row->updateFile(System::utf8ToWide(svg));
+        EXPECT_EQ(figureOf(*objects[0]).value, -1);
+        EXPECT_EQ(figureOf(*objects[1]).value, first);
+        row = this->row<EffectItemComboFileControl>();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->field.text, L"star.svg");
+        const bool couldUndo = undo->canUndo();
+        row->updateFile(L"");
+        EXPECT_EQ(figureOf(*objects[0]).path(), System::utf8ToWide(svg));
+        EXPECT_EQ(undo->canUndo(), couldUndo);
+        // From a file, any notch selects the first option (the field's wheel with Ctrl held).
+        row = this->row<EffectItemComboFileControl>();
+        ASSERT_NE(row, nullptr);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, true);
+        row->field.procMouseWheel(0, 0, 120);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
+        EXPECT_FALSE(undo->isGroupOpen());
+        const std::int32_t smallest = figureOf(*objects[0]).list->smallestValue();
+        EXPECT_EQ(figureOf(*objects[0]).value, smallest);
+        EXPECT_TRUE(figureOf(*objects[0]).path().empty());
+        // Without Ctrl the field leaves the wheel to the window.
+        row = this->row<EffectItemComboFileControl>();
+        ASSERT_NE(row, nullptr);
+        wheelAt(centreX(row->field), centreY(row->field), -120, false);
+        EXPECT_EQ(figureOf(*objects[0]).value, smallest);
+    });
+}
+
+TEST_F(SettingSourceRowsTest, AMaskSceneShowsTheDependentRowAndAShapeTakesItAwayAgain) {
+    runWithWindow([this] {
+        addScene(1, L"場面");
+        const auto objects = makeSelected(1, L"図形", L"マスク");
+        auto& mask = itemOf<Effect::EffectItemMaskSelect>(*objects[0], L"マスクの種類");
+        const std::wstring fit = L"シーンの長さを合わせる";
+        EffectItemMaskSelectControl* row = this->row<EffectItemMaskSelectControl>();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->field.text, mask.figures().displayName(mask.figure));
+        EXPECT_EQ(this->row<Component::EffectItemBaseControl>(fit), nullptr);
+
+        chooseInNextMenu(L"シーン/場面");
+        row->showSourceMenu();
+        ASSERT_EQ(mask.scene, 1);
+        EXPECT_EQ(mask.figure, -1);
+        // The source menu: file, the scenes (marked now), the virtual buffer.
+        ASSERT_GE(shownMenu.size(), 5u);
+        EXPECT_EQ(shownMenu[0], L"ファイルから選択");
+        EXPECT_EQ(shownMenu[2], L"シーン");
+        EXPECT_EQ(shownMenu[4], L"仮想バッファ");
+        row = this->row<EffectItemMaskSelectControl>();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->field.text, L"場面");
+        EXPECT_NE(this->row<Component::EffectItemBaseControl>(fit), nullptr);
+
+        // A shape again: the scene is cleared and the dependent row goes.
+        row->select(mask.figures().smallestValue());
+        EXPECT_EQ(mask.scene, -1);
+        EXPECT_EQ(mask.figure, mask.figures().smallestValue());
+        EXPECT_EQ(this->row<Component::EffectItemBaseControl>(fit), nullptr);
+
+        // The virtual buffer from the menu; undo gives the shape back.
+        row = this->row<EffectItemMaskSelectControl>();
+        ASSERT_NE(row, nullptr);
+        chooseInNextMenu(L"仮想バッファ");
+        row->showSourceMenu();
+        EXPECT_EQ(mask.path(), L"*tempbuffer");
+        ASSERT_NE(this->row<EffectItemMaskSelectControl>(), nullptr);
+        EXPECT_EQ(this->row<EffectItemMaskSelectControl>()->field.text, L"仮想バッファ");
+        undo->undo();
+        EXPECT_EQ(mask.figure, mask.figures().smallestValue());
+        undo->undo();
+        EXPECT_EQ(mask.scene, 1);
+        EXPECT_NE(this->row<Component::EffectItemBaseControl>(fit), nullptr);
+    });
+}
+
+TEST_F(SettingSourceRowsTest, AMediaFileRowTakesASceneAFileAndItsClearButtonOneStepEach) {
+    runWithWindow([this] {
+        addScene(1, L"場面");
+        const auto objects = makeSelected(2, L"図形", L"画像合成");
+        auto& image = itemOf<Effect::EffectItemMediaFile>(*objects[0], L"画像");
+        EffectItemMediaFileControl* row = this->row<EffectItemMediaFileControl>();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->field.text, L"未選択");
+        EXPECT_FALSE(row->field.clearShown);
+
+        chooseInNextMenu(L"シーン/場面");
+        row->showSourceMenu();
+        EXPECT_EQ(image.scene, 1);
+        EXPECT_EQ(itemOf<Effect::EffectItemMediaFile>(*objects[1], L"画像").scene, -1);
+        row = this->row<EffectItemMediaFileControl>();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->field.text, L"場面");
+        EXPECT_TRUE(row->field.clearShown);
+
+        // A file dropped on the block replaces the scene; the clear button empties the item.
+        row->updateFile(L"/pictures/grain.png");
+        EXPECT_EQ(image.scene, -1);
+        EXPECT_EQ(image.path(), L"/pictures/grain.png");
+        row = this->row<EffectItemMediaFileControl>();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->field.text, L"grain.png");
+        row->field.clearCallback();
+        EXPECT_TRUE(image.path().empty());
+        row = this->row<EffectItemMediaFileControl>();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->field.text, L"未選択");
+        undo->undo();
+        EXPECT_EQ(image.path(), L"/pictures/grain.png");
+        undo->undo();
+        EXPECT_EQ(image.scene, 1);
+    });
+}
+
+TEST_F(SettingSourceRowsTest, AnUninstalledFontShowsItsNameAndAChosenFontReachesEverySelectedText) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(2, L"テキスト", L"");
+        auto fontOf = [](const Edit::Object& object) -> Effect::EffectItemFontSelect& {
+            return itemOf<Effect::EffectItemFontSelect>(object, L"フォント");
+        };
+        Effect::EffectItemFontSelect& font = fontOf(*objects[0]);
+        ASSERT_NE(font.list, nullptr);
+        // A family this machine lacks: the name the project held, never an exception.
+        font.value = 1 << 20;
+        font.unlistedText = "どこにもない書体";
+        window->refreshSettingValues();
+        EffectItemFontSelectControl* row = this->row<EffectItemFontSelectControl>();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->field.text, L"どこにもない書体");
+        if (font.list->empty()) GTEST_SKIP() << "no font installed";
+        row->select(font.list->smallestValue());
+        for (const auto& object : objects) EXPECT_EQ(fontOf(*object).value, font.list->smallestValue());
+        row = this->row<EffectItemFontSelectControl>();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->field.text, font.list->displayName(font.list->smallestValue()));
+        undo->undo();
+        EXPECT_EQ(fontOf(*objects[0]).value, 1 << 20);
+    });
+}
+
+TEST_F(SettingSourceRowsTest, TheSourceRowsAreDrawnInTheirBlocks) {
+    runWithWindow([this] {
+        addScene(1, L"場面");
+        const auto objects = makeSelected(1, L"図形", L"マスク");
+        Edit::EditCommand::setEffect(objects[0], L"画像合成", nullptr, false);
+        // Only the two filters open, the mask's source a scene (its dependent row shown).
+        window->blocks.front()->toggleFold();
+        ASSERT_NE(row<EffectItemMaskSelectControl>(), nullptr);
+        row<EffectItemMaskSelectControl>()->setScene(1);
+        const EffectItemMaskSelectControl* mask = row<EffectItemMaskSelectControl>();
+        const EffectItemMediaFileControl* media = row<EffectItemMediaFileControl>();
+        ASSERT_NE(mask, nullptr);
+        ASSERT_NE(media, nullptr);
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> pixels = grab(width, height);
+        ASSERT_GT(width, 0);
+        // Both rows lie in the block area, one above the other, their fields right of the name buttons.
+        for (const Window::WindowControl* field : {static_cast<const Window::WindowControl*>(&mask->field),
+                                                   static_cast<const Window::WindowControl*>(&media->field)}) {
+            EXPECT_GT(field->controlRect.width, 0);
+            EXPECT_GE(field->controlRect.top, window->rect[1] + window->headerHeight());
+            EXPECT_LE(field->controlRect.top + field->controlRect.height, window->rect[1] + window->rect[3]);
+        }
+        EXPECT_GT(mask->field.controlRect.left,
+                  mask->nameButton.controlRect.left + mask->nameButton.controlRect.width - 1);
+        EXPECT_LT(mask->field.controlRect.top, media->field.controlRect.top);
+        EXPECT_EQ(mask->field.text, L"場面");
+        EXPECT_NE(row<Component::EffectItemBaseControl>(L"シーンの長さを合わせる"), nullptr);
+        PanelTest::writeScreenshot(pixels, width, height, "setting-sources.png");
+    });
+}
+
+}  // namespace

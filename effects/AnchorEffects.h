@@ -18,7 +18,8 @@ class Object;
 }
 namespace Render {
 class RenderSection;
-}
+struct SectionView;
+}  // namespace Render
 
 namespace Effect {
 
@@ -59,6 +60,14 @@ Anchor::AnchorItem& addBoundsAnchor(AnchorEffectBase& effect, Render::RenderSect
                                     const std::shared_ptr<EffectBase>& entry, std::uint32_t index, std::uint32_t flags,
                                     float width, float height, const Media::Float4& position,
                                     const Media::Matrix4& projection, const Media::Matrix4& stored);
+// The outline of a w × h frame laid out around the object's placed origin in the space its placement maps
+// into, so that it keeps its size and orientation whatever the object's own rotation and scale (an object
+// drawn as separate pieces, which stand unturned around its position); projected as the view projects
+// that space, keeping stored as its matrix and the view's position as origin and current.
+Anchor::AnchorItem& addScreenRectAnchor(AnchorEffectBase& effect, Render::RenderSection& section,
+                                        const std::shared_ptr<EffectBase>& entry, std::uint32_t index,
+                                        std::uint32_t flags, float width, float height, const Render::SectionView& view,
+                                        const Media::Matrix4& stored);
 // The motion path of the effect's anchor position over the object, with path points when the setting
 // DisplayObjectMovePoint is on.
 void addMotionPathAnchor(AnchorEffectBase& effect, Render::RenderSection& section);

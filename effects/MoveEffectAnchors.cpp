@@ -79,6 +79,9 @@ void addObjectAnchors(MoveEffect& effect, Render::RenderSection& section, const 
         item.matrix = w;
         item.origin = position;
         item.current = position;
+    } else if (section.screenAligned) {
+        AnchorEffects::addScreenRectAnchor(effect, section, entry, Anchor::kObjectIndex, flags,
+                                           static_cast<float>(width), static_cast<float>(height), view, w);
     } else {
         // The outline is projected with the object's own placement, so it sits on the drawn image; drags
         // go through the parent space, where the position items live.
@@ -166,6 +169,11 @@ void addSectionAnchor(MoveEffect& effect, Render::RenderSection& section, const 
     if (!section.fixedSize && canResize(effect, section, nullptr)) {
         AnchorEffects::addBoundsAnchor(effect, section, entry, index, flags, static_cast<float>(width),
                                        static_cast<float>(height), position, p, w);
+        return;
+    }
+    if (!section.fixedSize && section.screenAligned) {
+        AnchorEffects::addScreenRectAnchor(effect, section, entry, index, flags, static_cast<float>(width),
+                                           static_cast<float>(height), view, w);
         return;
     }
     const Media::Float4 local = section.fixedSize ? centreOf(view, effect.centreOff != 0) : Media::Float4{0, 0, 0, 1};

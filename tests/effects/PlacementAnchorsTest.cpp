@@ -248,6 +248,62 @@ TEST_F(PlacementAnchors, GroupControlStandsAtItsOwnPosition) {
     EXPECT_EQ(log.count("ERROR"), 0u);
 }
 
+// An object drawn in pieces (オブジェクト分割) stands unturned and unscaled around its position: its outline and
+// its section outlines keep the screen's axes and its size however the object is turned and zoomed, and
+// dragging the outline still moves the object with the mouse.
+TEST_F(PlacementAnchors, PiecesAreOutlinedAlongTheScreensAxes) {
+    auto pieces = addObject(1, DrawTest::uniform(24, 20, {0, 0, 1, 1}), L"標準描画", {make(L"オブジェクト分割")});
+    setNumber(*pieces, L"横分割数", 2, 2);
+    setNumber(*pieces, L"縦分割数", 2, 2);
+    setNumber(*pieces, L"X", 5);
+    setNumber(*pieces, L"拡大率", 150);
+    setNumber(*pieces, L"Z軸回転", 30);
+    auto placed = std::dynamic_pointer_cast<Effect::MoveEffect>(pieces->effects[1]);
+    ASSERT_NE(placed, nullptr);
+    edit().setFocusObject(pieces);
+    // The corners of a w × h box around (x, 18) on the 64 × 36 display, each matched within 0.01 pixel.
+    const auto expectBox = [](const Anchor::AnchorItem& outline, float x, float w, float h, const char* what) {
+        ASSERT_EQ(outline.screen.size(), 4u) << what;
+        for (const auto& p : outline.screen) {
+            EXPECT_NEAR(std::abs(p.x - x), w / 2, 0.01) << what;
+            EXPECT_NEAR(std::abs(p.y - 18), h / 2, 0.01) << what;
+        }
+    };
+    renderAnchors();
+    const Anchor::AnchorItem* outline = find(Kind::kPolygon, placed.get());
+    ASSERT_NE(outline, nullptr);
+    expectBox(*outline, 32 + 5, 24, 20, "the object's outline");
+    drag(*outline, 10, -4);
+    EXPECT_NEAR(placed->getPositionItems()[0]->pointValue(0), 15, 0.01);
+    EXPECT_NEAR(placed->getPositionItems()[1]->pointValue(0), -4, 0.01);
+
+    // The same object undivided shows its turned and zoomed frame.
+    pieces->effects[2]->disable = true;
+    renderAnchors();
+    outline = find(Kind::kPolygon, placed.get());
+    ASSERT_NE(outline, nullptr);
+    float minX = 1e9f, maxX = -1e9f;
+    for (const auto& p : outline->screen) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+    }
+    EXPECT_GT(maxX - minX, 24 * 1.5f) << "turned by 30° and zoomed to 150 %";
+    pieces->effects[2]->disable = false;
+
+    // Each section point's outline is the same box at that point's place.
+    EffectTest::setPoints(*placed->getPositionItems()[0], EffectTest::mode(L"直線移動"), {-10, 10});
+    placed->getPositionItems()[1]->setValue(0, 0);
+    renderAnchors();
+    std::vector<const Anchor::AnchorItem*> sections;
+    for (const auto& item : control.anchors.items) {
+        if (item.effectKey == placed.get() && item.kind == Kind::kPolygon && item.index < Anchor::kObjectIndex)
+            sections.push_back(&item);
+    }
+    ASSERT_EQ(sections.size(), 2u);
+    expectBox(*sections[0], 32 - 10, 24, 20, "section point 0");
+    expectBox(*sections[1], 32 + 10, 24, 20, "section point 1");
+}
+
 TEST_F(PlacementAnchors, MovingObjectShowsSectionPointsAndItsMotionPath) {
     EffectTest::setPoints(*x(), EffectTest::mode(L"直線移動"), {-10, 10});
     for (const int shown : {1, 0}) {

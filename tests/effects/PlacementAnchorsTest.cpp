@@ -10,6 +10,7 @@
 #include "effect/MoveEffect.h"
 #include "effects/ClipFilter.h"
 #include "effects/LineClipFilter.h"
+#include "media/resource/ResourceService.h"
 #include "render/AnchorControl.h"
 #include "render/AnchorList.h"
 #include "render/RenderService.h"
@@ -302,6 +303,73 @@ TEST_F(PlacementAnchors, PiecesAreOutlinedAlongTheScreensAxes) {
     ASSERT_EQ(sections.size(), 2u);
     expectBox(*sections[0], 32 - 10, 24, 20, "section point 0");
     expectBox(*sections[1], 32 + 10, 24, 20, "section point 1");
+}
+
+// The focused object under a group control marks the group's centre in the colour "CenterGroup": where the
+// group is placed, not where the object is, without the object's layer offset, and through the camera
+// above both, where it stands on the group control's own anchor.
+TEST_F(PlacementAnchors, FocusedObjectUnderAGroupMarksTheGroupsCentre) {
+    // Layer 0 holds the fixture's figure, layer 1 stays free for the camera.
+    auto group = scene().createEmptyObject(2, 0, 99);
+    group->effects.push_back(make(L"グループ制御"));
+    auto groupControl = std::dynamic_pointer_cast<Effect::MoveEffect>(group->effects[0]);
+    ASSERT_NE(groupControl, nullptr);
+    auto held = addObject(3, DrawTest::uniform(8, 8, {0, 0, 1, 1}));
+    setNumber(*held, L"X", -12);
+    auto heldOutput = held->effects[1].get();
+    float centreGroup[4];
+    Resource::StyleColor::read("CenterGroup", Resource::StyleColor::kWhole, centreGroup);
+    const auto marker = [&]() -> const Anchor::AnchorItem* {
+        const Anchor::AnchorItem* item = find(Kind::kColorMarker, heldOutput);
+        if (item) {
+            for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(item->color[i], centreGroup[i]);
+        }
+        return item;
+    };
+    const struct {
+        const char* name;
+        float groupX, groupY;
+        std::int32_t layerX;
+        float screenX, screenY;
+    } cases[] = {{"at the frame's middle", 0, 0, 0, 32, 18},
+                 {"moved to (20, 0)", 20, 0, 0, 52, 18},
+                 {"moved to (-10, 6)", -10, 6, 0, 22, 24},
+                 {"the object's layer shifted", 20, 0, 8, 52, 18}};
+    for (const auto& c : cases) {
+        groupControl->getPositionItems()[0]->setValue(c.groupX, 0);
+        groupControl->getPositionItems()[1]->setValue(c.groupY, 0);
+        scene().getLayerLane(3).layer->x = c.layerX;
+        edit().setFocusObject(held);
+        renderAnchors();
+        const Anchor::AnchorItem* centre = marker();
+        ASSERT_NE(centre, nullptr) << c.name;
+        EXPECT_NEAR(centre->screen[0].x, c.screenX, 0.01) << c.name;
+        EXPECT_NEAR(centre->screen[0].y, c.screenY, 0.01) << c.name;
+    }
+    scene().getLayerLane(3).layer->x = 0;
+    // Only the focused object marks it.
+    edit().setFocusObject(object);
+    renderAnchors();
+    EXPECT_EQ(find(Kind::kColorMarker, heldOutput), nullptr);
+
+    // Under a camera control the centre is projected with the camera, onto the group's own anchor.
+    auto camera = scene().createEmptyObject(1, 0, 99);
+    camera->effects.push_back(make(L"カメラ制御"));
+    refreshLanes();
+    setNumber(*camera, L"Y", -300, 0);
+    groupControl->getPositionItems()[0]->setValue(20, 0);
+    groupControl->getPositionItems()[1]->setValue(0, 0);
+    groupControl->getPositionItems()[2]->setValue(200, 0);
+    edit().setFocusObject(held);
+    renderAnchors();
+    const Anchor::AnchorItem* centre = marker();
+    ASSERT_NE(centre, nullptr);
+    const Anchor::AnchorItem* own = find(Kind::kObjectPoint, groupControl.get());
+    ASSERT_NE(own, nullptr);
+    EXPECT_NEAR(centre->screen[0].x, own->screen[0].x, 0.01);
+    EXPECT_NEAR(centre->screen[0].y, own->screen[0].y, 0.01);
+    EXPECT_GT(std::abs(centre->screen[0].y - 18), 0.5)
+        << "seen from above, the group's depth moves it off the middle row";
 }
 
 TEST_F(PlacementAnchors, MovingObjectShowsSectionPointsAndItsMotionPath) {

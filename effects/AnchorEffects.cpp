@@ -27,6 +27,8 @@ namespace Effect {
 namespace AnchorEffects {
 
 std::function<SettingWindowTarget()> settingWindowTarget = [] { return SettingWindowTarget{}; };
+std::function<void(const std::shared_ptr<Edit::Object>&, std::int32_t)> moveSettingCursor =
+    [](const std::shared_ptr<Edit::Object>&, std::int32_t) {};
 
 std::int32_t sectionPointFrame(const Edit::Object& object, std::int64_t k) {
     if (k < 1) return object.start;
@@ -207,9 +209,8 @@ public:
                 if (event.index == Anchor::kClippingIconIndex) {
                     Edit::ViewCommands::setVisibleClippingObjectView(
                         Edit::ViewOptions::instance().visibleClippingObject == 0);
-                } else if (event.index < Anchor::kObjectIndex) {
-                    if (Edit::EditService* edit = System::Singleton<Edit::EditService>::instance())
-                        edit->setFocusSection(event.object, static_cast<std::int32_t>(event.index));
+                } else if (event.index < Anchor::kObjectIndex && event.object) {
+                    moveSettingCursor(event.object, sectionPointFrame(*event.object, event.index));
                 }
                 return true;
             }

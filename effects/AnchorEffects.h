@@ -39,6 +39,10 @@ struct SettingWindowTarget {
     bool twoPoint = false;
 };
 extern std::function<SettingWindowTarget()> settingWindowTarget;
+// Moves the object setting window's cursor to a frame of the object (a click on one of its section points),
+// without moving the scene's cursor; nothing when the window does not show that object. Until the program
+// installs the window's hook nothing moves.
+extern std::function<void(const std::shared_ptr<Edit::Object>& object, std::int32_t frame)> moveSettingCursor;
 
 // The frame of section point k of an object: its first frame for k < 1, the first frame plus offset
 // k − 1 while there is one, its last frame otherwise.

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "PreviewEditProgramFixture.h"
+#include "component/setting/SettingComponent.h"
+#include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/Movements.h"
 #include "platform/ui/ToolTipWindow.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
@@ -122,6 +125,54 @@ TEST_F(PreviewAnchorDragTest, DraggingOneOfThreeSelectedObjectsMovesAllInOneStep
         EXPECT_EQ(undoSteps(), steps + 1);
         edit->undoService->undo();
         for (const auto& object : objects) EXPECT_DOUBLE_EQ(item(object, L"X"), 0.0);
+    });
+}
+
+// A click on a section point of the moving figure moves the object setting window's cursor to that point
+// (the nearest point it shows), also back to the point of the section it already shows, and leaves the
+// scene's cursor where it was.
+TEST_F(PreviewAnchorDragTest, AClickOnASectionPointMovesTheSettingWindowsCursor) {
+    runWithPreview([this] {
+        noDoubleClicks();
+        const auto object = figure(0);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyObjectUpdated = 1;
+            for (const auto& effect : object->effects)
+                if (auto* x = dynamic_cast<Effect::EffectItemNumber*>(effect->findItem(L"X"))) {
+                    x->assignMovement(Effect::Movements::find(L"直線移動"));
+                    x->setPointCount(2);
+                    x->setValue(-200, 0);
+                    x->setValue(200, 1);
+                }
+        }
+        edit->setFocusObject(object);
+        edit->setCurrentFrame(0);
+        settle();
+        auto* window = System::Singleton<Component::SettingComponent>::instance();
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->getFocusObject(), object);
+        EXPECT_EQ(window->nearestPoint, 0);
+        const auto click = [&](std::uint32_t point) {
+            const Anchor::AnchorItem* a = nullptr;
+            for (const Anchor::AnchorItem* item : preview->preview.video.hitList)
+                if (item->object == object && item->index == point && (item->flags & Anchor::AnchorFlag::kSectionPoint))
+                    a = item;
+            ASSERT_NE(a, nullptr) << "section point " << point;
+            int x = 0, y = 0;
+            anchorPoint(*a, x, y);
+            at(Ui::Message::MouseMove, x, y);
+            at(Ui::Message::LButtonDown, x, y, Ui::MouseLeft);
+            at(Ui::Message::LButtonUp, x, y);
+            settle();
+        };
+        const std::size_t steps = undoSteps();
+        click(1);
+        EXPECT_EQ(window->nearestPoint, 1);
+        click(0);
+        EXPECT_EQ(window->nearestPoint, 0);
+        EXPECT_EQ(edit->currentScene->getCursorFrame(), 0);
+        EXPECT_EQ(undoSteps(), steps) << "a click changes nothing";
     });
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/ToolTipWindow.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
+#include "window/WindowService.h"
 
 namespace {
 
@@ -173,6 +174,60 @@ TEST_F(PreviewAnchorDragTest, AClickOnASectionPointMovesTheSettingWindowsCursor)
         EXPECT_EQ(window->nearestPoint, 0);
         EXPECT_EQ(edit->currentScene->getCursorFrame(), 0);
         EXPECT_EQ(undoSteps(), steps) << "a click changes nothing";
+    });
+}
+
+// A right drag on the camera control's view: where the camera's point cannot change (a moving camera between
+// its section points) the pointer shows the not-allowed cursor and nothing changes; where it can, the drag
+// shows its own cursor, and with Ctrl held it moves the camera towards its target.
+TEST_F(PreviewAnchorDragTest, ARefusedCameraDragShowsTheNotAllowedCursor) {
+    runWithPreview([this] {
+        const auto camera = Edit::EditCommand::createObject(L"カメラ制御", 0, 0);
+        ASSERT_TRUE(camera);
+        figure(1);
+        auto* x = dynamic_cast<Effect::EffectItemNumber*>(camera->effects.front()->findItem(L"X"));
+        ASSERT_NE(x, nullptr);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyObjectUpdated = 1;
+            x->assignMovement(Effect::Movements::find(L"直線移動"));
+            x->setPointCount(2);
+            x->setValue(0, 0);
+            x->setValue(300, 1);
+        }
+        const Window::WindowMouseService::MouseCursor& cursor = Window::WindowMouseService::instance()->cursor;
+        // Presses, drags and reports the cursor shown during the drag, then releases.
+        const auto rightDrag = [&](int dy) {
+            at(Ui::Message::MouseMove, previewX(), previewY());
+            at(Ui::Message::RButtonDown, previewX(), previewY(), Ui::MouseRight);
+            for (int d = 10; d <= 40; d += 10)
+                at(Ui::Message::MouseMove, previewX() + (dy ? 0 : d), previewY() + (dy ? d : 0), Ui::MouseRight);
+            const Window::CursorResource* shown = cursor.appliedCursor;
+            at(Ui::Message::RButtonUp, previewX(), previewY() + (dy ? 40 : 0));
+            settle();
+            return shown;
+        };
+        const auto z = [&] {
+            return dynamic_cast<Effect::EffectItemNumber*>(camera->effects.front()->findItem(L"Z"))->pointValue(0);
+        };
+        edit->setCurrentFrame((camera->start + camera->end) / 2);
+        settle();
+        const std::size_t steps = undoSteps();
+        EXPECT_EQ(rightDrag(0), &Window::CursorResource::no);
+        EXPECT_EQ(undoSteps(), steps);
+        EXPECT_DOUBLE_EQ(x->pointValue(1), 300);
+        EXPECT_EQ(cursor.appliedCursor, cursor.defaultCursor) << "the release ends it";
+
+        // At its first point the camera may move: Ctrl and a drag downwards take it back from its target.
+        edit->setCurrentFrame(camera->start);
+        settle();
+        const double before = z();
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, true);
+        EXPECT_EQ(rightDrag(1), &Window::CursorResource::sizeAll);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
+        EXPECT_LT(z(), before) << "a dolly along the view, away from the target at the origin";
+        EXPECT_DOUBLE_EQ(x->pointValue(0), 0);
+        EXPECT_EQ(undoSteps(), steps + 1);
     });
 }
 

@@ -23,6 +23,10 @@ void installSettingWindowHooks(Lifecycle&) {
         target.twoPoint = window->sectionViewMode == 1;
         return target;
     };
+    Effect::AnchorEffects::moveSettingCursor = [](const std::shared_ptr<Edit::Object>& object, std::int32_t frame) {
+        Component::SettingComponent* window = System::Singleton<Component::SettingComponent>::instance();
+        if (window && object && window->getFocusObject() == object) window->setCursorFrame(frame);
+    };
     Component::EffectItemFileControl::fileFilterOf = [](std::uint64_t filterId) {
         const std::shared_ptr<const Effect::InputFileLookup> lookup = Effect::InputFileLookup::current();
         return lookup ? lookup->fileFilter(filterId) : std::wstring();

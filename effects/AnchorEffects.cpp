@@ -27,6 +27,8 @@ namespace Effect {
 namespace AnchorEffects {
 
 std::function<SettingWindowTarget()> settingWindowTarget = [] { return SettingWindowTarget{}; };
+std::function<void(const std::shared_ptr<Edit::Object>&, std::int32_t)> moveSettingCursor =
+    [](const std::shared_ptr<Edit::Object>&, std::int32_t) {};
 
 std::int32_t sectionPointFrame(const Edit::Object& object, std::int64_t k) {
     if (k < 1) return object.start;
@@ -75,6 +77,39 @@ Anchor::AnchorItem& addBoundsAnchor(AnchorEffectBase&, Render::RenderSection& se
     item.matrix = stored;
     item.origin = {position.x, position.y, position.z, 1.0f};
     item.current = item.origin;
+    return item;
+}
+
+Anchor::AnchorItem& addScreenRectAnchor(AnchorEffectBase&, Render::RenderSection& section,
+                                        const std::shared_ptr<EffectBase>& entry, std::uint32_t index,
+                                        std::uint32_t flags, float width, float height, const Render::SectionView& view,
+                                        const Media::Matrix4& stored) {
+    // The corners go back through the inverse placement and forward through the placement again, which
+    // is the view without its own centre, scale and rotation: that view projects them directly, also
+    // where the placement cannot be inverted (a zoom of 0).
+    using V = Render::SectionView;
+    Render::SectionView unturned = view;
+    auto& v = unturned.values;
+    for (const int i : {V::kRotationX, V::kRotationY, V::kRotationZ, V::kCenterX, V::kCenterY, V::kCenterZ,
+                        V::kQuaternionX, V::kQuaternionY, V::kQuaternionZ})
+        v[i] = 0;
+    v[V::kQuaternionW] = 1;
+    v[V::kScaleX] = v[V::kScaleY] = v[V::kScaleZ] = 1;
+    const Media::Float4 position{view.values[OutputView::kPositionX], view.values[OutputView::kPositionY],
+                                 view.values[OutputView::kPositionZ], 1.0f};
+    // The placed origin, relative to the position the unturned view adds again.
+    const Media::Float4 placed = Media::transformVector4({0, 0, 0, 1}, Render::getObjectMatrix(view));
+    const float ox = placed.x - position.x, oy = placed.y - position.y, oz = placed.z - position.z;
+    const float hw = width / 2, hh = height / 2;
+    const Media::Float4 corners[4] = {
+        {ox - hw, oy + hh, oz, 1}, {ox - hw, oy - hh, oz, 1}, {ox + hw, oy - hh, oz, 1}, {ox + hw, oy + hh, oz, 1}};
+    const Media::Matrix4 projection =
+        Media::multiplyMatrix(Render::getGroupMatrix(unturned), Render::getCameraMatrix(unturned));
+    Anchor::AnchorItem& item =
+        section.anchorList->addRect(section.currentObject, entry, index, corners, projection, flags);
+    item.matrix = stored;
+    item.origin = position;
+    item.current = position;
     return item;
 }
 
@@ -174,9 +209,8 @@ public:
                 if (event.index == Anchor::kClippingIconIndex) {
                     Edit::ViewCommands::setVisibleClippingObjectView(
                         Edit::ViewOptions::instance().visibleClippingObject == 0);
-                } else if (event.index < Anchor::kObjectIndex) {
-                    if (Edit::EditService* edit = System::Singleton<Edit::EditService>::instance())
-                        edit->setFocusSection(event.object, static_cast<std::int32_t>(event.index));
+                } else if (event.index < Anchor::kObjectIndex && event.object) {
+                    moveSettingCursor(event.object, sectionPointFrame(*event.object, event.index));
                 }
                 return true;
             }

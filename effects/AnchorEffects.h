@@ -18,7 +18,8 @@ class Object;
 }
 namespace Render {
 class RenderSection;
-}
+struct SectionView;
+}  // namespace Render
 
 namespace Effect {
 
@@ -38,6 +39,10 @@ struct SettingWindowTarget {
     bool twoPoint = false;
 };
 extern std::function<SettingWindowTarget()> settingWindowTarget;
+// Moves the object setting window's cursor to a frame of the object (a click on one of its section points),
+// without moving the scene's cursor; nothing when the window does not show that object. Until the program
+// installs the window's hook nothing moves.
+extern std::function<void(const std::shared_ptr<Edit::Object>& object, std::int32_t frame)> moveSettingCursor;
 
 // The frame of section point k of an object: its first frame for k < 1, the first frame plus offset
 // k − 1 while there is one, its last frame otherwise.
@@ -59,6 +64,14 @@ Anchor::AnchorItem& addBoundsAnchor(AnchorEffectBase& effect, Render::RenderSect
                                     const std::shared_ptr<EffectBase>& entry, std::uint32_t index, std::uint32_t flags,
                                     float width, float height, const Media::Float4& position,
                                     const Media::Matrix4& projection, const Media::Matrix4& stored);
+// The outline of a w × h frame laid out around the object's placed origin in the space its placement maps
+// into, so that it keeps its size and orientation whatever the object's own rotation and scale (an object
+// drawn as separate pieces, which stand unturned around its position); projected as the view projects
+// that space, keeping stored as its matrix and the view's position as origin and current.
+Anchor::AnchorItem& addScreenRectAnchor(AnchorEffectBase& effect, Render::RenderSection& section,
+                                        const std::shared_ptr<EffectBase>& entry, std::uint32_t index,
+                                        std::uint32_t flags, float width, float height, const Render::SectionView& view,
+                                        const Media::Matrix4& stored);
 // The motion path of the effect's anchor position over the object, with path points when the setting
 // DisplayObjectMovePoint is on.
 void addMotionPathAnchor(AnchorEffectBase& effect, Render::RenderSection& section);

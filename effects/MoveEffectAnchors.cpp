@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "edit/EditService.h"
@@ -12,8 +13,10 @@
 #include "effect/MoveEffect.h"
 #include "effect/MovementBase.h"
 #include "effects/AnchorEffects.h"
+#include "media/resource/ResourceService.h"
 #include "render/AnchorControl.h"
 #include "render/AnchorList.h"
+#include "render/ControlMatrices.h"
 #include "render/RenderSection.h"
 #include "render/ViewMatrices.h"
 #include "system/Singleton.h"
@@ -62,6 +65,37 @@ std::uint32_t sectionCountOf(const Anchor::AnchorEvent& event) {
     return event.object ? static_cast<std::uint32_t>(event.object->sections.size()) + 1 : 1;
 }
 
+// The placement of the object composite or else the group control that holds the object, when that
+// effect has placed its range for the frame.
+std::optional<Media::Matrix4> controllerPlacement(const Render::SectionView& view) {
+    const auto firstOf = [](const std::shared_ptr<Edit::Object>& object) -> const EffectBase* {
+        return object && !object->effects.empty() ? object->effects.front().get() : nullptr;
+    };
+    if (const auto composite = view.compositeObject()) {
+        if (const auto* c = dynamic_cast<const Render::CompositeMatrices*>(firstOf(composite)))
+            return c->compositePlacement();
+        return std::nullopt;
+    }
+    const auto* g = dynamic_cast<const Render::GroupMatrices*>(firstOf(view.groupObject()));
+    if (g && g->hasGroupProjection()) return g->groupPlacement();
+    return std::nullopt;
+}
+
+// The centre of the group control or object composite that places the focused object, in the style colour
+// "CenterGroup": its origin through its placement and the projection, without the object's own layer offset
+// (the controlling effect stands on a layer of its own).
+void addControllerCentre(MoveEffect& effect, Anchor::AnchorList& list, const Render::SectionView& view) {
+    const std::optional<Media::Matrix4> placement = controllerPlacement(view);
+    if (!placement) return;
+    Render::SectionView unshifted = view;
+    unshifted.setLayerMatrix(nullptr);
+    const Media::Float4 clip =
+        Media::transformVector4(Media::transformVector4({0, 0, 0, 1}, *placement), Render::getCameraMatrix(unshifted));
+    float colour[4] = {1, 1, 1, 1};
+    Resource::StyleColor::read("CenterGroup", Resource::StyleColor::kWhole, colour);
+    list.addPositionPoint(&effect, clip, colour);
+}
+
 // The point or outline of the object and its cross marker.
 void addObjectAnchors(MoveEffect& effect, Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry,
                       std::uint32_t width, std::uint32_t height, std::uint32_t flags) {
@@ -79,6 +113,9 @@ void addObjectAnchors(MoveEffect& effect, Render::RenderSection& section, const 
         item.matrix = w;
         item.origin = position;
         item.current = position;
+    } else if (section.screenAligned) {
+        AnchorEffects::addScreenRectAnchor(effect, section, entry, Anchor::kObjectIndex, flags,
+                                           static_cast<float>(width), static_cast<float>(height), view, w);
     } else {
         // The outline is projected with the object's own placement, so it sits on the drawn image; drags
         // go through the parent space, where the position items live.
@@ -88,6 +125,7 @@ void addObjectAnchors(MoveEffect& effect, Render::RenderSection& section, const 
     std::uint32_t markerFlags = flags & (Flag::kSnapWhenDragged | Flag::kOfferSnapPoints);
     if (!focus) markerFlags |= Flag::kNotDrawn;
     list.addCrossMarker(section.currentObject, entry, centre, p, markerFlags);
+    if (focus) addControllerCentre(effect, list, view);
 }
 
 // Axis and corner handles of section point s of the focused object shown in the setting window.
@@ -166,6 +204,11 @@ void addSectionAnchor(MoveEffect& effect, Render::RenderSection& section, const 
     if (!section.fixedSize && canResize(effect, section, nullptr)) {
         AnchorEffects::addBoundsAnchor(effect, section, entry, index, flags, static_cast<float>(width),
                                        static_cast<float>(height), position, p, w);
+        return;
+    }
+    if (!section.fixedSize && section.screenAligned) {
+        AnchorEffects::addScreenRectAnchor(effect, section, entry, index, flags, static_cast<float>(width),
+                                           static_cast<float>(height), view, w);
         return;
     }
     const Media::Float4 local = section.fixedSize ? centreOf(view, effect.centreOff != 0) : Media::Float4{0, 0, 0, 1};

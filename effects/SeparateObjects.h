@@ -24,7 +24,7 @@ void beginSeparateObjects(Render::RenderSection& section, std::int32_t parts);
 void drawSeparateObject(Render::RenderSection& section, const EffectBase& splitter,
                         std::unique_ptr<Media::ResourceBuffer> part, double dx, double dy);
 // After the last part: the object counts as drawn in pieces, and its anchors are those of the output for
-// a width × height image.
+// a width × height image, screen-aligned (the pieces are moved from the object's place unturned).
 void endSeparateObjects(Render::RenderSection& section, std::uint32_t width, std::uint32_t height);
 
 }  // namespace Effect

@@ -171,9 +171,10 @@ public:
     std::uint8_t cameraPass = 1;
     // Cleared by the scene walk once a clipping mask is queued; not read yet.
     std::uint8_t clipStart = 1;
-    // Read by the placement anchors: the object's shape was replaced by an effect's own vertex list (not set
-    // yet); its anchor snaps when dragged and offers snap points; a clipping object shows the icon that
-    // switches the display of clipping objects.
+    // Read by the placement anchors: the object was drawn in pieces of its own (set by the separate-objects
+    // helper of 画像ループ and オブジェクト分割), so its outline keeps the screen's axes; its anchor snaps when
+    // dragged and offers snap points; a clipping object shows the icon that switches the display of
+    // clipping objects.
     std::uint8_t screenAligned = 0;
     std::uint8_t snapSource = 1;
     std::uint8_t snapTarget = 1;

@@ -67,6 +67,9 @@ void orderAnchorHits(std::vector<AnchorItem*>& candidates, const Edit::Object* f
 
 PreviewVideoControl::PreviewVideoControl(PreviewControl& pane, Window::WindowControlParent* container)
     : WindowControlRenderTarget(container, 0, 0, 0, 0), pane(pane) {
+    // A right press drags the camera control's view; without a camera view it does nothing, and a press
+    // released without a drag still opens the window's context menu.
+    acceptRightButton = true;
     brushes = brushSet;
     icons = bitmapSet;
 }
@@ -258,11 +261,17 @@ void PreviewVideoControl::sendToEffects(const std::function<void(Anchor::AnchorE
     section.refreshTimeSetting = 1;
     section.refreshColorSetting = 1;
     section.notifyObjectUpdated = 1;
+    bool refused = false;
     for (Anchor::AnchorEvent& event : dragEvents) {
         prepare(event);
+        event.notAllowed = false;
         if (event.effect) event.effect->anchorEvent(event);
+        refused = refused || event.notAllowed;
     }
     section.close();
+    // A step the effect refuses shows the not-allowed cursor; the next step it takes shows the drag's own.
+    if (Window::WindowMouseService* mouse = dispatcher())
+        mouse->setCursor(refused ? &Window::CursorResource::no : &Window::CursorResource::sizeAll);
 }
 
 void PreviewVideoControl::updateAnchorDrag(std::int32_t dx, std::int32_t dy) {
@@ -270,6 +279,7 @@ void PreviewVideoControl::updateAnchorDrag(std::int32_t dx, std::int32_t dy) {
     dragX = dx;
     dragY = dy;
     const bool shift = keyDown(Platform::Ui::VirtualKey::Shift);
+    const bool ctrl = keyDown(Platform::Ui::VirtualKey::Control);
     std::int32_t cx = dx, cy = dy;
     if (shift) {
         if (std::abs(dx) >= std::abs(dy))
@@ -285,6 +295,7 @@ void PreviewVideoControl::updateAnchorDrag(std::int32_t dx, std::int32_t dy) {
         event.totalX = ox;
         event.totalY = oy;
         event.shift = shift;
+        event.ctrl = ctrl;
     });
 }
 

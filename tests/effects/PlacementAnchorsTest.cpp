@@ -10,6 +10,7 @@
 #include "effect/MoveEffect.h"
 #include "effects/ClipFilter.h"
 #include "effects/LineClipFilter.h"
+#include "media/resource/ResourceService.h"
 #include "render/AnchorControl.h"
 #include "render/AnchorList.h"
 #include "render/RenderService.h"
@@ -246,6 +247,129 @@ TEST_F(PlacementAnchors, GroupControlStandsAtItsOwnPosition) {
     ASSERT_NE(point, nullptr) << "the control's own anchor";
     EXPECT_FLOAT_EQ(point->origin.x, 7) << "its view is the section's moved by X, Y and Z";
     EXPECT_EQ(log.count("ERROR"), 0u);
+}
+
+// An object drawn in pieces (オブジェクト分割) stands unturned and unscaled around its position: its outline and
+// its section outlines keep the screen's axes and its size however the object is turned and zoomed, and
+// dragging the outline still moves the object with the mouse.
+TEST_F(PlacementAnchors, PiecesAreOutlinedAlongTheScreensAxes) {
+    auto pieces = addObject(1, DrawTest::uniform(24, 20, {0, 0, 1, 1}), L"標準描画", {make(L"オブジェクト分割")});
+    setNumber(*pieces, L"横分割数", 2, 2);
+    setNumber(*pieces, L"縦分割数", 2, 2);
+    setNumber(*pieces, L"X", 5);
+    setNumber(*pieces, L"拡大率", 150);
+    setNumber(*pieces, L"Z軸回転", 30);
+    auto placed = std::dynamic_pointer_cast<Effect::MoveEffect>(pieces->effects[1]);
+    ASSERT_NE(placed, nullptr);
+    edit().setFocusObject(pieces);
+    // The corners of a w × h box around (x, 18) on the 64 × 36 display, each matched within 0.01 pixel.
+    const auto expectBox = [](const Anchor::AnchorItem& outline, float x, float w, float h, const char* what) {
+        ASSERT_EQ(outline.screen.size(), 4u) << what;
+        for (const auto& p : outline.screen) {
+            EXPECT_NEAR(std::abs(p.x - x), w / 2, 0.01) << what;
+            EXPECT_NEAR(std::abs(p.y - 18), h / 2, 0.01) << what;
+        }
+    };
+    renderAnchors();
+    const Anchor::AnchorItem* outline = find(Kind::kPolygon, placed.get());
+    ASSERT_NE(outline, nullptr);
+    expectBox(*outline, 32 + 5, 24, 20, "the object's outline");
+    drag(*outline, 10, -4);
+    EXPECT_NEAR(placed->getPositionItems()[0]->pointValue(0), 15, 0.01);
+    EXPECT_NEAR(placed->getPositionItems()[1]->pointValue(0), -4, 0.01);
+
+    // The same object undivided shows its turned and zoomed frame.
+    pieces->effects[2]->disable = true;
+    renderAnchors();
+    outline = find(Kind::kPolygon, placed.get());
+    ASSERT_NE(outline, nullptr);
+    float minX = 1e9f, maxX = -1e9f;
+    for (const auto& p : outline->screen) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+    }
+    EXPECT_GT(maxX - minX, 24 * 1.5f) << "turned by 30° and zoomed to 150 %";
+    pieces->effects[2]->disable = false;
+
+    // Each section point's outline is the same box at that point's place.
+    EffectTest::setPoints(*placed->getPositionItems()[0], EffectTest::mode(L"直線移動"), {-10, 10});
+    placed->getPositionItems()[1]->setValue(0, 0);
+    renderAnchors();
+    std::vector<const Anchor::AnchorItem*> sections;
+    for (const auto& item : control.anchors.items) {
+        if (item.effectKey == placed.get() && item.kind == Kind::kPolygon && item.index < Anchor::kObjectIndex)
+            sections.push_back(&item);
+    }
+    ASSERT_EQ(sections.size(), 2u);
+    expectBox(*sections[0], 32 - 10, 24, 20, "section point 0");
+    expectBox(*sections[1], 32 + 10, 24, 20, "section point 1");
+}
+
+// The focused object under a group control marks the group's centre in the colour "CenterGroup": where the
+// group is placed, not where the object is, without the object's layer offset, and through the camera
+// above both, where it stands on the group control's own anchor.
+TEST_F(PlacementAnchors, FocusedObjectUnderAGroupMarksTheGroupsCentre) {
+    // Layer 0 holds the fixture's figure, layer 1 stays free for the camera.
+    auto group = scene().createEmptyObject(2, 0, 99);
+    group->effects.push_back(make(L"グループ制御"));
+    auto groupControl = std::dynamic_pointer_cast<Effect::MoveEffect>(group->effects[0]);
+    ASSERT_NE(groupControl, nullptr);
+    auto held = addObject(3, DrawTest::uniform(8, 8, {0, 0, 1, 1}));
+    setNumber(*held, L"X", -12);
+    auto heldOutput = held->effects[1].get();
+    float centreGroup[4];
+    Resource::StyleColor::read("CenterGroup", Resource::StyleColor::kWhole, centreGroup);
+    const auto marker = [&]() -> const Anchor::AnchorItem* {
+        const Anchor::AnchorItem* item = find(Kind::kColorMarker, heldOutput);
+        if (item) {
+            for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(item->color[i], centreGroup[i]);
+        }
+        return item;
+    };
+    const struct {
+        const char* name;
+        float groupX, groupY;
+        std::int32_t layerX;
+        float screenX, screenY;
+    } cases[] = {{"at the frame's middle", 0, 0, 0, 32, 18},
+                 {"moved to (20, 0)", 20, 0, 0, 52, 18},
+                 {"moved to (-10, 6)", -10, 6, 0, 22, 24},
+                 {"the object's layer shifted", 20, 0, 8, 52, 18}};
+    for (const auto& c : cases) {
+        groupControl->getPositionItems()[0]->setValue(c.groupX, 0);
+        groupControl->getPositionItems()[1]->setValue(c.groupY, 0);
+        scene().getLayerLane(3).layer->x = c.layerX;
+        edit().setFocusObject(held);
+        renderAnchors();
+        const Anchor::AnchorItem* centre = marker();
+        ASSERT_NE(centre, nullptr) << c.name;
+        EXPECT_NEAR(centre->screen[0].x, c.screenX, 0.01) << c.name;
+        EXPECT_NEAR(centre->screen[0].y, c.screenY, 0.01) << c.name;
+    }
+    scene().getLayerLane(3).layer->x = 0;
+    // Only the focused object marks it.
+    edit().setFocusObject(object);
+    renderAnchors();
+    EXPECT_EQ(find(Kind::kColorMarker, heldOutput), nullptr);
+
+    // Under a camera control the centre is projected with the camera, onto the group's own anchor.
+    auto camera = scene().createEmptyObject(1, 0, 99);
+    camera->effects.push_back(make(L"カメラ制御"));
+    refreshLanes();
+    setNumber(*camera, L"Y", -300, 0);
+    groupControl->getPositionItems()[0]->setValue(20, 0);
+    groupControl->getPositionItems()[1]->setValue(0, 0);
+    groupControl->getPositionItems()[2]->setValue(200, 0);
+    edit().setFocusObject(held);
+    renderAnchors();
+    const Anchor::AnchorItem* centre = marker();
+    ASSERT_NE(centre, nullptr);
+    const Anchor::AnchorItem* own = find(Kind::kObjectPoint, groupControl.get());
+    ASSERT_NE(own, nullptr);
+    EXPECT_NEAR(centre->screen[0].x, own->screen[0].x, 0.01);
+    EXPECT_NEAR(centre->screen[0].y, own->screen[0].y, 0.01);
+    EXPECT_GT(std::abs(centre->screen[0].y - 18), 0.5)
+        << "seen from above, the group's depth moves it off the middle row";
 }
 
 TEST_F(PlacementAnchors, MovingObjectShowsSectionPointsAndItsMotionPath) {

@@ -1,6 +1,7 @@
 // The anchors of an edit-preview frame drawn by the anchor control in a panel of the program's own
-// services, for screenshots on a real display: a figure object with an X/Y filter, focused; its outline,
-// cross marker and the filter's point, then the same after a synthetic drag of the filter's point.
+// services, for screenshots on a real display: a figure object with an X/Y filter, focused, under a group
+// control; its outline, cross marker, the filter's point and the group's centre, beside a selected figure
+// cut in pieces; then the same after a synthetic drag of the filter's point.
 // Usage: mobrix_anchor_probe <program folder> <work folder>
 // "first.txt" in the work folder says the first state is drawn; the probe then drags the filter's point
 // 40 pixels right and writes "second.txt"; it runs until a termination signal closes it.
@@ -14,6 +15,7 @@
 #include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
 #include "platform/ui/ThreadTimer.h"
 #include "render/AnchorControl.h"
@@ -74,9 +76,21 @@ struct Probe : Event::EventInstance {
         });
     }
 
+    static void setNumber(Edit::Object& object, const wchar_t* name, double value) {
+        for (const auto& effect : object.effects)
+            if (auto* number = dynamic_cast<Effect::EffectItemNumber*>(effect->findItem(name))) {
+                number->setValue(value, 0);
+                return;
+            }
+    }
+
+    // A group control moved right holds the focused figure with its X/Y filter (the group's centre marked)
+    // and a selected figure cut in pieces, turned, whose outline keeps the screen's axes.
     void buildScene() {
         Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
-        object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        const auto group = Edit::EditCommand::createObject(L"グループ制御", 0, 0);
+        const auto pieces = Edit::EditCommand::createObject(L"図形", 2, 0);
+        object = Edit::EditCommand::createObject(L"図形", 1, 0);
         if (!object) return;
         Edit::UpdateSection section = edit->beginUpdateSection();
         Effect::EffectService* effects = System::Singleton<Effect::EffectService>::instance();
@@ -84,7 +98,20 @@ struct Probe : Event::EventInstance {
             object->effects.push_back(filter);
             this->filter = filter;
         }
+        if (group) setNumber(*group, L"X", 120);
+        setNumber(*object, L"X", -150);
+        if (pieces) {
+            if (auto divide = effects ? effects->createEffect(L"オブジェクト分割") : nullptr) {
+                pieces->effects.push_back(divide);
+                setNumber(*pieces, L"横分割数", 3);
+                setNumber(*pieces, L"縦分割数", 3);
+            }
+            setNumber(*pieces, L"X", -360);
+            setNumber(*pieces, L"Z軸回転", 30);
+            edit->selectObject(pieces, false);
+        }
         section.refreshLanes = 1;
+        edit->setFocusObject(object);
     }
 
     void render() {

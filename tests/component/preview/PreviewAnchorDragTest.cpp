@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "PreviewEditProgramFixture.h"
+#include "component/setting/SettingComponent.h"
+#include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/Movements.h"
 #include "platform/ui/ToolTipWindow.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
+#include "window/WindowService.h"
 
 namespace {
 
@@ -122,6 +126,108 @@ TEST_F(PreviewAnchorDragTest, DraggingOneOfThreeSelectedObjectsMovesAllInOneStep
         EXPECT_EQ(undoSteps(), steps + 1);
         edit->undoService->undo();
         for (const auto& object : objects) EXPECT_DOUBLE_EQ(item(object, L"X"), 0.0);
+    });
+}
+
+// A click on a section point of the moving figure moves the object setting window's cursor to that point
+// (the nearest point it shows), also back to the point of the section it already shows, and leaves the
+// scene's cursor where it was.
+TEST_F(PreviewAnchorDragTest, AClickOnASectionPointMovesTheSettingWindowsCursor) {
+    runWithPreview([this] {
+        noDoubleClicks();
+        const auto object = figure(0);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyObjectUpdated = 1;
+            for (const auto& effect : object->effects)
+                if (auto* x = dynamic_cast<Effect::EffectItemNumber*>(effect->findItem(L"X"))) {
+                    x->assignMovement(Effect::Movements::find(L"直線移動"));
+                    x->setPointCount(2);
+                    x->setValue(-200, 0);
+                    x->setValue(200, 1);
+                }
+        }
+        edit->setFocusObject(object);
+        edit->setCurrentFrame(0);
+        settle();
+        auto* window = System::Singleton<Component::SettingComponent>::instance();
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->getFocusObject(), object);
+        EXPECT_EQ(window->nearestPoint, 0);
+        const auto click = [&](std::uint32_t point) {
+            const Anchor::AnchorItem* a = nullptr;
+            for (const Anchor::AnchorItem* item : preview->preview.video.hitList)
+                if (item->object == object && item->index == point && (item->flags & Anchor::AnchorFlag::kSectionPoint))
+                    a = item;
+            ASSERT_NE(a, nullptr) << "section point " << point;
+            int x = 0, y = 0;
+            anchorPoint(*a, x, y);
+            at(Ui::Message::MouseMove, x, y);
+            at(Ui::Message::LButtonDown, x, y, Ui::MouseLeft);
+            at(Ui::Message::LButtonUp, x, y);
+            settle();
+        };
+        const std::size_t steps = undoSteps();
+        click(1);
+        EXPECT_EQ(window->nearestPoint, 1);
+        click(0);
+        EXPECT_EQ(window->nearestPoint, 0);
+        EXPECT_EQ(edit->currentScene->getCursorFrame(), 0);
+        EXPECT_EQ(undoSteps(), steps) << "a click changes nothing";
+    });
+}
+
+// A right drag on the camera control's view: where the camera's point cannot change (a moving camera between
+// its section points) the pointer shows the not-allowed cursor and nothing changes; where it can, the drag
+// shows its own cursor, and with Ctrl held it moves the camera towards its target.
+TEST_F(PreviewAnchorDragTest, ARefusedCameraDragShowsTheNotAllowedCursor) {
+    runWithPreview([this] {
+        const auto camera = Edit::EditCommand::createObject(L"カメラ制御", 0, 0);
+        ASSERT_TRUE(camera);
+        figure(1);
+        auto* x = dynamic_cast<Effect::EffectItemNumber*>(camera->effects.front()->findItem(L"X"));
+        ASSERT_NE(x, nullptr);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyObjectUpdated = 1;
+            x->assignMovement(Effect::Movements::find(L"直線移動"));
+            x->setPointCount(2);
+            x->setValue(0, 0);
+            x->setValue(300, 1);
+        }
+        const Window::WindowMouseService::MouseCursor& cursor = Window::WindowMouseService::instance()->cursor;
+        // Presses, drags and reports the cursor shown during the drag, then releases.
+        const auto rightDrag = [&](int dy) {
+            at(Ui::Message::MouseMove, previewX(), previewY());
+            at(Ui::Message::RButtonDown, previewX(), previewY(), Ui::MouseRight);
+            for (int d = 10; d <= 40; d += 10)
+                at(Ui::Message::MouseMove, previewX() + (dy ? 0 : d), previewY() + (dy ? d : 0), Ui::MouseRight);
+            const Window::CursorResource* shown = cursor.appliedCursor;
+            at(Ui::Message::RButtonUp, previewX(), previewY() + (dy ? 40 : 0));
+            settle();
+            return shown;
+        };
+        const auto z = [&] {
+            return dynamic_cast<Effect::EffectItemNumber*>(camera->effects.front()->findItem(L"Z"))->pointValue(0);
+        };
+        edit->setCurrentFrame((camera->start + camera->end) / 2);
+        settle();
+        const std::size_t steps = undoSteps();
+        EXPECT_EQ(rightDrag(0), &Window::CursorResource::no);
+        EXPECT_EQ(undoSteps(), steps);
+        EXPECT_DOUBLE_EQ(x->pointValue(1), 300);
+        EXPECT_EQ(cursor.appliedCursor, cursor.defaultCursor) << "the release ends it";
+
+        // At its first point the camera may move: Ctrl and a drag downwards take it back from its target.
+        edit->setCurrentFrame(camera->start);
+        settle();
+        const double before = z();
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, true);
+        EXPECT_EQ(rightDrag(1), &Window::CursorResource::sizeAll);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
+        EXPECT_LT(z(), before) << "a dolly along the view, away from the target at the origin";
+        EXPECT_DOUBLE_EQ(x->pointValue(0), 0);
+        EXPECT_EQ(undoSteps(), steps + 1);
     });
 }
 

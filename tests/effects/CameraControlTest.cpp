@@ -218,8 +218,8 @@ TEST_F(CameraDepthTest, TheNearerObjectHidesTheFartherWhicheverIsWalkedFirst) {
     auto farther = addObject(2, uniform(20, 20, {0, 0, 1, 1}));
     setNumber(*farther, L"Z", 200);
     const Image nearWalkedFirst = renderFrame();
-    nearer->layer = 2;
-    farther->layer = 1;
+    scene().setObjectLayer(nearer, 3);
+    scene().setObjectLayer(farther, 1);
     refreshLanes();
     const Image nearWalkedLast = renderFrame();
     EXPECT_TRUE(imagesMatch(nearWalkedFirst, nearWalkedLast, kHalfRelative));

@@ -83,9 +83,8 @@ TEST_F(CameraLightTest, ALightFacingTheSurfaceLightsItAndOneBehindItLeavesItDark
 TEST_F(CameraLightTest, AnAmbientLightAloneMultipliesEveryLitSurface) {
     addAmbient(50);
     addObject(1, uniform(8, 8, {0.5f, 1, 0.25f, 1}));
-    EXPECT_TRUE(imagesMatch(renderFrame(),
-                            placedOver(backgroundImage(), uniform(8, 8, {0.25f, 0.5f, 0.125f, 1}), 28, 14),
-                            kHalfRelative));
+    EXPECT_TRUE(imagesMatch(
+        renderFrame(), placedOver(backgroundImage(), uniform(8, 8, {0.25f, 0.5f, 0.125f, 1}), 28, 14), kHalfRelative));
 }
 
 TEST_F(CameraLightTest, AnOpaqueObjectCastsAShadowOnAPlaneBehindIt) {
@@ -120,8 +119,10 @@ TEST_F(CameraLightTest, AnOpaqueObjectCastsAShadowOnAPlaneBehindIt) {
                 ASSERT_TRUE(std::isfinite(a));
                 if (a < b * 0.6f) ++darker;
             }
-        if (c.shadow) EXPECT_GT(darker, 4);
-        else EXPECT_EQ(darker, 0);
+        if (c.shadow)
+            EXPECT_GT(darker, 4);
+        else
+            EXPECT_EQ(darker, 0);
         // Far from the blocker both renders agree.
         EXPECT_NEAR(lit.at(4, 4)[1], unshadowed.at(4, 4)[1], 2e-3);
     }

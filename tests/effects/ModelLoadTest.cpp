@@ -187,7 +187,7 @@ protected:
     // A model on layer 1 below a camera on layer 0 with an ambient light of 50.
     std::shared_ptr<Effect::ModelLoad> addModelBelow(const std::wstring& path) {
         auto model = addModel(path);
-        object->layer = 1;
+        scene().setObjectLayer(object, 1);
         camera = scene().createEmptyObject(0, 0, 99);
         camera->effects.push_back(make(L"カメラ制御"));
         camera->effects.push_back(make(L"環境光(カメラ制御)"));
@@ -202,8 +202,8 @@ TEST_F(CameraModelTest, TheNearerFaceShowsWhereverItIsInTheFileAndIsLit) {
     // A small orange square 0.2 units nearer the viewer than a large blue one (the reader's Z points
     // away from the viewer or towards it: either way the two files differ only in the order of the faces).
     const std::string small = "v -0.05 -0.05 0.2\nv 0.05 -0.05 0.2\nv 0.05 0.05 0.2\nv -0.05 0.05 0.2\n";
-    const std::string large = "v -0.1 -0.1 -0.2\nv 0.1 -0.1 -0.2\nv 0.1 0.1 -0.2\nv -0.1 0.1 -0.2\n";
-    const std::string faces[2] = {"usemtl orange\nf 1 2 3 4\n", "usemtl blue\nf 5 6 7 8\n"};
+    const std::string large = "v -0.1 -0.1 -0.2\nv 0.1 -0.1 -0.2\nv 0.1 0.1 -0.2\nv -0.1 0.1 -0.2\nvn 0 0 1\n";
+    const std::string faces[2] = {"usemtl orange\nf 1//1 2//1 3//1 4//1\n", "usemtl blue\nf 5//1 6//1 7//1 8//1\n"};
     auto model = addModelBelow(writeFile("a.obj", "mtllib two.mtl\n" + small + large + faces[0] + faces[1]));
     const Image smallFirst = renderFrame();
     Effect::ItemCommandRequest drop;

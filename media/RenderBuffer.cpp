@@ -60,14 +60,6 @@ void RenderBuffer::createTexture2D(std::uint32_t w, std::uint32_t h, bool overwr
     // A frame whose last creation failed has no texture: it is made again even at the same size.
     if (w == width && h == height && (texture || (w == 0 && h == 0))) return;
     releaseTexture();
-    // The frame-sized auxiliary buffers of the 3-D drawing follow the frame's size (made again on first use).
-    if (w != width || h != height) {
-        depthBuffer.reset();
-        transparentBuffer.reset();
-        transparentDepthBuffer.reset();
-        normalBuffer.reset();
-        normalTransparentBuffer.reset();
-    }
     const Platform::Gpu::PassScope scope(*service->context, "texture create");
     width = w;
     height = h;

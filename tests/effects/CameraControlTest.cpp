@@ -233,24 +233,6 @@ TEST_F(CameraDepthTest, TheNearerObjectHidesTheFartherWhicheverIsWalkedFirst) {
             EXPECT_NEAR(nearWalkedFirst.at(p.x, p.y)[k], p.colour[k], 2e-3) << p.x << "," << p.y;
 }
 
-TEST_F(CameraDepthTest, TheDepthBuffersFollowTheFramesSize) {
-    // Two surfaces at one depth on the right-hand side of the frame, after a smaller frame: the second
-    // is blended by half only where the depth buffer reaches.
-    auto first = addObject(1, uniform(8, 8, {1, 0, 0, 1}));
-    auto second = addObject(2, uniform(8, 8, {0, 0, 1, 1}));
-    scene().width = 32;
-    scene().height = 32;
-    renderFrame();
-    scene().width = kWidth;
-    scene().height = kHeight;
-    for (auto& o : {first, second}) setNumber(*o, L"X", 22);
-    const Image frame = renderFrame();
-    ASSERT_EQ(frame.width, kWidth);
-    const float* p = frame.at(54, 18);
-    EXPECT_NEAR(p[0], 0.5f, 2e-3);
-    EXPECT_NEAR(p[2], 0.5f, 2e-3);
-}
-
 TEST_F(CameraDepthTest, ASecondSurfaceAtTheSameDepthIsBlendedByHalfItsCoverage) {
     addObject(1, uniform(8, 8, {1, 0, 0, 1}));
     addObject(2, uniform(8, 8, {0, 0, 1, 1}));

@@ -7,6 +7,7 @@
 #include "edit/ViewOptions.h"
 #include "effect/Movements.h"
 #include "effects/ControlMath.h"
+#include "effects/OutputShaderEffect.h"
 #include "media/RenderBuffer.h"
 #include "render/LayerTargets.h"
 #include "render/RenderSection.h"
@@ -31,6 +32,9 @@ void forEachCameraEffect(Render::RenderSection& section, F&& run) {
         run(*effect);
     }
 }
+
+// The passes that resolve the range's 3-D buffers into the frame.
+struct CameraPasses : OutputShaderEffect {};
 
 }  // namespace
 
@@ -152,6 +156,25 @@ void CameraControl::firstCall(Render::RenderSection& section) {
 }
 
 void CameraControl::secondCall(Render::RenderSection& section) {
+    if (Media::RenderBuffer* frame = section.view.target) {
+        CameraPasses passes;
+        if (!frame->lightSources.empty()) {
+            CameraParameters seen = parameters_;
+            if (freeView_ && section.scene) seen = sceneCamera(*section.scene);
+            passes.applyLighting(section.view, *frame,
+                                 cornerRays(seen, static_cast<float>(frame->width), static_cast<float>(frame->height)));
+        }
+        passes.composeTransparentLayer(*frame);
+        const float level = static_cast<float>(depthBlur.getValue(section));
+        if (level > 0) {
+            const Render::LayerTargets lookup(section);
+            const Media::Float4& t = parameters_.target;
+            const std::array<double, 3> focus = focusLayer.updateTargetValues(section, lookup, {t.x, t.y, t.z});
+            passes.applyFocusBlur(
+                section.view, *frame,
+                {static_cast<float>(focus[0]), static_cast<float>(focus[1]), static_cast<float>(focus[2]), 1}, level);
+        }
+    }
     forEachCameraEffect(section, [&](EffectBase& effect) { effect.controlVideo(section); });
 }
 

@@ -1,5 +1,6 @@
 #include "effects/OutputShaderEffect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -12,10 +13,12 @@
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "media/VertexList.h"
+#include "media/VertexListDraw.h"
 #include "media/pipeline/BlendStateList.h"
 #include "media/pipeline/BuiltinShaderList.h"
 #include "media/pipeline/RasterizerStateList.h"
 #include "media/pipeline/SamplerStateList.h"
+#include "platform/gpu/PassProfile.h"
 #include "render/RenderSection.h"
 #include "render/ViewMatrices.h"
 
@@ -29,10 +32,53 @@ using Render::SectionView;
 // Built-in pixel shaders of the pixel-offset path and the plain copy.
 constexpr std::uint32_t kOpacityShift = 10;
 constexpr std::uint32_t kBlendShift = 29;
-// Blend states: premultiplied over, blending off, add on all channels.
-constexpr std::size_t kBlendOver = 0, kBlendCopy = 4, kBlendAddAll = 18;
-// Samplers: linear with a transparent border (the image's own quad), linear clamped (custom lists).
-constexpr std::size_t kSamplerClip = 0, kSamplerClamp = 1;
+// Blend states: premultiplied over, blending off, the frame multiplied by the output (alpha kept), add
+// on all channels.
+constexpr std::size_t kBlendOver = 0, kBlendCopy = 4, kBlendMultiply = 11, kBlendAddAll = 18;
+// Samplers: linear with a transparent border (the image's own quad), linear clamped (custom lists),
+// linear with an opaque white border (outside a shadow map everything is lit).
+constexpr std::size_t kSamplerClip = 0, kSamplerClamp = 1, kSamplerWhiteBorder = 7;
+// The 3-D programs: the lighting quad, the transparent composite, the focus radii and the depth of field.
+constexpr std::uint32_t kLightingVertexShader = 6;
+constexpr std::uint32_t kLightingShader = 33, kTransparentLayerShader = 34, kFocusMapShader = 35,
+                        kDepthOfFieldShader = 36;
+// Lights that the lighting and shadow passes read, and the kinds of a light record.
+constexpr std::size_t kMaxLights = 8;
+constexpr std::int32_t kAmbientLight = 0, kShadowedLight = 2;
+// The first shader-resource slot of the shadow maps in the lighting pass.
+constexpr std::uint32_t kFirstShadowSlot = 2;
+constexpr std::uint32_t kFormatR32Float = 41;
+
+// The lighting program's constants: per light the pixel-to-shadow-map matrix and the record as it is,
+// then the count and the ambient light.
+struct LightingConstants {
+    float projection[kMaxLights][4][4] = {};
+    Media::LightSource source[kMaxLights];
+    std::int32_t lightNum = 0;
+    float ambient[3] = {0, 0, 0};
+};
+static_assert(sizeof(LightingConstants) == 912);
+
+// The focus-radius program's constants.
+struct FocusConstants {
+    float focusDepth = 0;
+    float level = 0;
+    float padding[2] = {0, 0};
+};
+static_assert(sizeof(FocusConstants) == 16);
+
+void storeTransposed(float (&out)[4][4], const Media::Matrix4& m) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) out[i][j] = m.m[j][i];
+}
+
+Render::LightRecord lightRecordOf(const Media::LightSource& light) {
+    Render::LightRecord record;
+    for (int i = 0; i < 3; ++i) record.direction[i] = light.pos[i];
+    record.range = light.range;
+    record.depth = light.depth;
+    return record;
+}
 
 const std::shared_ptr<Platform::Gpu::ShaderResourceView> kNoView;
 
@@ -91,7 +137,7 @@ Shader::RasterizerStateList& OutputShaderEffect::rasterizers() const {
     return *list;
 }
 
-Media::Matrix4 OutputShaderEffect::placementMatrix(const SectionView& view) {
+Media::Matrix4 OutputShaderEffect::modelMatrix(const SectionView& view) {
     if (view.cameraObject() && view.orientation() == CameraOption::kFaceCamera) {
         const auto camera = view.cameraObject();
         const auto* control =
@@ -104,23 +150,30 @@ Media::Matrix4 OutputShaderEffect::placementMatrix(const SectionView& view) {
                                             -v[SectionView::kCenterZ]),
                 Media::Matrix4::scaling(v[SectionView::kScaleX], v[SectionView::kScaleY], v[SectionView::kScaleZ]));
             m = Media::multiplyMatrix(m, control->facingRotation());
-            m = Media::multiplyMatrix(
+            return Media::multiplyMatrix(
                 m, Media::Matrix4::translation(v[SectionView::kPositionX], v[SectionView::kPositionY],
                                                v[SectionView::kPositionZ]));
-            return Media::multiplyMatrix(m, Render::getCameraMatrix(view));
         }
     }
-    return Media::multiplyMatrix(Render::getGroupMatrix(view), Render::getCameraMatrix(view));
+    return Render::getGroupMatrix(view);
 }
 
-void OutputShaderEffect::uploadObjectConstants(const Media::Matrix4& matrix, float alpha, std::int32_t blend) {
+Media::Matrix4 OutputShaderEffect::placementMatrix(const SectionView& view) {
+    return Media::multiplyMatrix(modelMatrix(view), Render::getCameraMatrix(view));
+}
+
+void OutputShaderEffect::uploadObjectConstants(const Media::Matrix4& matrix, float alpha, std::int32_t blend,
+                                               const Media::Matrix4* normalWorld, float shine) {
     Shader::BuiltinShaderList& set = shaders();
     Shader::BuiltinShaderList::Constant& c = set.constants.data;
     // The shader reads row i as clip coordinate i: the transposed row-vector matrix.
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) c.projection[i][j] = matrix.m[j][i];
+    storeTransposed(c.projection, matrix);
     c.alpha = alpha;
     c.blend = blend;
+    // A normal turns by the inverse transpose: row i of the inverse, untransposed, gives component i.
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) c.normalWorld[i][j] = normalWorld ? normalWorld->m[i][j] : (i == j ? 1.0f : 0.0f);
+    c.shine = shine;
     set.constants.update();
     Platform::Gpu::DeviceContext& context = *service().context;
     context.setConstantBuffers(Platform::Gpu::ShaderStage::Vertex, 0, 1, &set.constants.buffer);
@@ -164,6 +217,10 @@ void OutputShaderEffect::drawObject(RenderSection& section, Media::RenderBuffer&
     }
     std::shared_ptr<Media::VertexList> list = custom;
     if (!list) list = Media::VertexListQuadPosUvCommon::setSize(image->width, image->height);
+    if (view.cameraObject()) {
+        drawUnderCamera(section, view, frame, image, *list, copy ? copy->createShaderResourceView() : kNoView);
+        return;
+    }
     s.setRenderTarget(frame);
     list->setShaderFlat();
     drawWithVertexList(image, *list);
@@ -261,6 +318,207 @@ void OutputShaderEffect::drawObjectAtOffset(RenderSection& section, Media::Rende
     std::unique_ptr<Media::ResourceBuffer> copy = frame.copyToResource(true);
     s.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &set.smallConstants.buffer);
     set.pixelShader(kBlendShift).draw2ToRender(frame, image, *copy, over);
+}
+
+void OutputShaderEffect::bindDepthBuffers(Media::RenderBuffer& frame) {
+    const std::shared_ptr<Platform::Gpu::UnorderedAccessView> views[3] = {
+        frame.getDepthBuffer()->createUnorderedAccessView(), frame.getTransparentBuffer()->createUnorderedAccessView(),
+        frame.getTransparentDepthBuffer()->createUnorderedAccessView()};
+    service().setRenderTargetAndUnorderedAccessViews(frame, 3, views);
+}
+
+void OutputShaderEffect::drawUnderCamera(RenderSection& section, const SectionView& view, Media::RenderBuffer& frame,
+                                         Media::ResourceBuffer* image, Media::VertexList& list,
+                                         const std::shared_ptr<Platform::Gpu::ShaderResourceView>& frameCopy) {
+    Media::Direct3DService& s = service();
+    const Platform::Gpu::PassScope scope(*s.context, "camera object");
+    if (frame.lightSources.empty()) {
+        bindDepthBuffers(frame);
+        list.setShaderDepthTest();
+        drawWithVertexList(image, list);
+        return;
+    }
+    const Media::Matrix4 model = modelMatrix(view);
+    const Media::Matrix4 normalWorld = Media::invertMatrix(model);
+    uploadObjectConstants(Media::multiplyMatrix(model, Render::getCameraMatrix(view)), viewAlpha(view),
+                          frameBlendMode(view.blendMode()), &normalWorld, view.values[SectionView::kShininess]);
+    const std::shared_ptr<Platform::Gpu::UnorderedAccessView> views[5] = {
+        frame.getDepthBuffer()->createUnorderedAccessView(), frame.getTransparentBuffer()->createUnorderedAccessView(),
+        frame.getTransparentDepthBuffer()->createUnorderedAccessView(),
+        frame.getNormalBuffer()->createUnorderedAccessView(),
+        frame.getNormalTransparentBuffer()->createUnorderedAccessView()};
+    s.setRenderTargetAndUnorderedAccessViews(frame, 5, views);
+    // Binding the targets unbinds views of the same textures; the frame copy is bound again after them.
+    if (frameCopy) bindPixelResource(s, 1, frameCopy);
+    list.setShaderLit();
+    bindPixelResource(s, 0, image ? image->createShaderResourceView() : kNoView);
+    list.drawNormal();
+    bindPixelResource(s, 0, kNoView);
+    bindPixelResource(s, 1, kNoView);
+    s.context->setRenderTargets(0, nullptr);
+
+    // Only objects drawn with the plain blend cast shadows.
+    if (view.blendMode() != 0) return;
+    const std::size_t count = std::min(kMaxLights, frame.lightSources.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        // A record without a slot has no map to draw into.
+        if (frame.lightSources[i].type != kShadowedLight || i >= frame.shadowMaps.size()) continue;
+        drawShadow(frame.lightSources[i], view, *frame.getShadowBuffer(i), image, list, section.samplerOverride,
+                   section.customVertexList != nullptr);
+    }
+}
+
+void OutputShaderEffect::drawShadow(const Media::LightSource& light, const SectionView& view,
+                                    Media::ResourceBuffer& shadowMap, Media::ResourceBuffer* image,
+                                    Media::VertexList& list,
+                                    const std::shared_ptr<Platform::Gpu::SamplerState>& samplerOverride,
+                                    bool customVertexList) {
+    Media::Direct3DService& s = service();
+    Shader::BuiltinShaderList& set = shaders();
+    const Platform::Gpu::PassScope scope(*s.context, "shadow");
+    storeTransposed(set.lightConstants.data.lightProjection,
+                    Media::multiplyMatrix(modelMatrix(view), Render::getLightMatrix(view, lightRecordOf(light))));
+    set.lightConstants.update();
+    s.context->setConstantBuffers(Platform::Gpu::ShaderStage::Vertex, 1, 1, &set.lightConstants.buffer);
+    s.bindPixelSampler0(samplerOverride ? samplerOverride
+                                        : samplers().get(customVertexList ? kSamplerClamp : kSamplerClip));
+    s.bindBlendState(blends().get(kBlendCopy), nullptr);
+    s.bindRasterizerState(rasterizers().get(0));
+    list.setShaderDepthWrite();
+    bindPixelResource(s, 0, image ? image->createShaderResourceView() : kNoView);
+    const std::shared_ptr<Platform::Gpu::UnorderedAccessView> map = shadowMap.createUnorderedAccessView();
+    s.context->setRenderTargetsAndUnorderedAccessViews(0, nullptr, 0, 1, &map);
+    const Platform::Gpu::Viewport viewport{
+        0, 0, static_cast<float>(shadowMap.width), static_cast<float>(shadowMap.height), 0, 1};
+    s.context->setViewports(1, &viewport);
+    list.draw();
+    bindPixelResource(s, 0, kNoView);
+    bindPixelResource(s, 1, kNoView);
+    s.context->setRenderTargets(0, nullptr);
+}
+
+void OutputShaderEffect::composeTransparentLayer(Media::RenderBuffer& frame) {
+    Media::Direct3DService& s = service();
+    const Platform::Gpu::PassScope scope(*s.context, "transparent layer");
+    bindDepthBuffers(frame);
+    Media::PixelShader& ps = shaders().pixelShader(kTransparentLayerShader);
+    ps.drawCallback(ps, blends().get(kBlendOver), nullptr);
+    s.context->setRenderTargets(0, nullptr);
+}
+
+void OutputShaderEffect::applyLighting(const SectionView& view, Media::RenderBuffer& frame,
+                                       const std::array<float, 12>& cornerRays) {
+    if (frame.lightSources.empty() || frame.width == 0 || frame.height == 0) return;
+    Media::Direct3DService& s = service();
+    Shader::BuiltinShaderList& set = shaders();
+    const Platform::Gpu::PassScope scope(*s.context, "lighting");
+
+    // Pixel (x, y, depth, 1) to clip space, then back through the camera into the world.
+    Media::Matrix4 toClip = Media::Matrix4::identity();
+    toClip.m[0][0] = 2.0f / static_cast<float>(frame.width);
+    toClip.m[1][1] = -2.0f / static_cast<float>(frame.height);
+    toClip.m[3][0] = -1;
+    toClip.m[3][1] = 1;
+    const Media::Matrix4 pixelToWorld =
+        Media::multiplyMatrix(toClip, Media::invertMatrix(Render::getCameraMatrix(view)));
+    // Shadow maps are addressed with y down.
+    const Media::Matrix4 flipY = Media::Matrix4::scaling(1, -1, 1);
+
+    LightingConstants constants;
+    const std::size_t count = std::min(kMaxLights, frame.lightSources.size());
+    float flatWeight = 1;
+    float ambient[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < count; ++i) {
+        const Media::LightSource& light = frame.lightSources[i];
+        constants.source[i] = light;
+        flatWeight *= light.col[3];
+        if (light.type == kAmbientLight)
+            for (int k = 0; k < 3; ++k) ambient[k] += light.col[k];
+        if (light.type == kShadowedLight) {
+            const Media::Matrix4 toMap = Media::multiplyMatrix(
+                Media::multiplyMatrix(pixelToWorld, Render::getLightMatrix(view, lightRecordOf(light))), flipY);
+            storeTransposed(constants.projection[i], toMap);
+        }
+    }
+    for (int k = 0; k < 3; ++k) constants.ambient[k] = ambient[k] + flatWeight;
+    constants.lightNum = static_cast<std::int32_t>(count);
+    // The block is made for this call: the next call may carry other lights.
+    Media::ConstantBuffer<LightingConstants> block;
+    block.data = constants;
+    block.ConstantBufferCommon::create(&block.data, sizeof(LightingConstants));
+    s.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &block.buffer);
+    for (std::size_t i = 0; i < count && i < frame.shadowMaps.size(); ++i) {
+        if (frame.shadowMaps[i])
+            bindPixelResource(s, kFirstShadowSlot + static_cast<std::uint32_t>(i),
+                              frame.shadowMaps[i]->createShaderResourceView());
+    }
+    s.bindPixelSampler0(samplers().get(kSamplerWhiteBorder));
+    s.bindRasterizerState(rasterizers().get(0));
+    s.bindBlendState(blends().get(kBlendMultiply), nullptr);
+    set.vertexShader(kLightingVertexShader).bind();
+    Media::PixelShader& ps = set.pixelShader(kLightingShader);
+    s.bindPixelShader(&ps, ps.shader);
+
+    // The corners as a strip (top-left, top-right, bottom-left, bottom-right), each with its ray.
+    static constexpr float kCorners[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+    static constexpr std::size_t kRayOf[4] = {0, 1, 3, 2};
+    Media::XYZ_UV_NORM quad[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        quad[i].x = kCorners[i][0];
+        quad[i].y = kCorners[i][1];
+        quad[i].nx = cornerRays[kRayOf[i] * 3];
+        quad[i].ny = cornerRays[kRayOf[i] * 3 + 1];
+        quad[i].nz = cornerRays[kRayOf[i] * 3 + 2];
+        quad[i].alpha = 1;
+    }
+    // Pass 1 the opaque surfaces in the frame, pass 2 the transparent layer.
+    s.setRenderTarget(frame);
+    bindPixelResource(s, 0, frame.getNormalBuffer()->createShaderResourceView());
+    bindPixelResource(s, 1, frame.getDepthBuffer()->createShaderResourceView());
+    Media::drawSharedQuadBytes(quad, sizeof(Media::XYZ_UV_NORM));
+    bindPixelResource(s, 0, kNoView);
+    bindPixelResource(s, 1, kNoView);
+    s.context->setRenderTargets(0, nullptr);
+
+    s.setResourceRenderTarget(*frame.getTransparentBuffer());
+    bindPixelResource(s, 0, frame.getNormalTransparentBuffer()->createShaderResourceView());
+    bindPixelResource(s, 1, frame.getTransparentDepthBuffer()->createShaderResourceView());
+    Media::drawSharedQuadBytes(quad, sizeof(Media::XYZ_UV_NORM));
+    bindPixelResource(s, 0, kNoView);
+    bindPixelResource(s, 1, kNoView);
+    for (std::uint32_t i = 0; i < kMaxLights; ++i) bindPixelResource(s, kFirstShadowSlot + i, kNoView);
+    s.context->setRenderTargets(0, nullptr);
+}
+
+void OutputShaderEffect::applyFocusBlur(const SectionView& view, Media::RenderBuffer& frame,
+                                        const Media::Float4& focusPoint, float level) {
+    if (frame.width == 0 || frame.height == 0) return;
+    Media::Direct3DService& s = service();
+    Shader::BuiltinShaderList& set = shaders();
+    const Platform::Gpu::PassScope scope(*s.context, "depth of field");
+
+    const Media::Float4 clip = Media::transformVector4(focusPoint, Render::getCameraMatrix(view));
+    FocusConstants constants;
+    constants.focusDepth = clip.z != 0 ? 51.2f * clip.w / clip.z : 0;
+    constants.level = level * 8;
+    std::memcpy(set.smallConstants.data.bytes, &constants, sizeof(constants));
+    set.smallConstants.update();
+
+    const std::uint32_t limit = Media::ResourceBuffer::kMaxSize;
+    Media::ResourceBuffer radii(std::min(frame.width, limit), std::min(frame.height, limit), kFormatR32Float);
+    s.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &set.smallConstants.buffer);
+    s.setResourceRenderTarget(radii);
+    bindPixelResource(s, 0, frame.getDepthBuffer()->createShaderResourceView());
+    bindPixelResource(s, 1, frame.getTransparentDepthBuffer()->createShaderResourceView());
+    bindPixelResource(s, 2, frame.getTransparentBuffer()->createShaderResourceView());
+    Media::PixelShader& focus = set.pixelShader(kFocusMapShader);
+    focus.drawCallback(focus, blends().get(kBlendCopy), nullptr);
+    for (std::uint32_t i = 0; i < 3; ++i) bindPixelResource(s, i, kNoView);
+    s.context->setRenderTargets(0, nullptr);
+
+    const std::unique_ptr<Media::ResourceBuffer> copy = frame.copyToResource(true);
+    s.bindPixelSampler0(samplers().get(kSamplerClamp));
+    set.pixelShader(kDepthOfFieldShader).draw2ToRender(frame, *copy, radii, blends().get(kBlendCopy));
 }
 
 void OutputAudioEffect::mixAudio(AudioGains gains, const AudioGains* group, const AudioGains* inherited,

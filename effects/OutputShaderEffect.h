@@ -10,6 +10,7 @@
 //
 // Effect::OutputAudioEffect is the audio counterpart: the mixing step of the audio outputs.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -19,6 +20,7 @@
 
 namespace Media {
 class AudioBuffer;
+struct LightSource;
 class RenderBuffer;
 class ResourceBuffer;
 class VertexList;
@@ -74,6 +76,28 @@ public:
 
     // The clip-space transform of the frame drawing: group matrix, then camera (or screen) matrix.
     static Media::Matrix4 placementMatrix(const Render::SectionView& view);
+    // The part of it before the camera: the object into the world (turned to the camera when it faces it).
+    static Media::Matrix4 modelMatrix(const Render::SectionView& view);
+
+    // --- drawing under a camera: a depth test in the pixel programs through unordered-access buffers, so
+    // that the blend modes keep working in 3-D. The buffers belong to the frame.
+    // The frame as render target with depth (u1), transparent colour (u2) and transparent depth (u3).
+    void bindDepthBuffers(Media::RenderBuffer& frame);
+    // Draws the object's list into one light's shadow map (nearest depth and its square), placed by the
+    // view's model matrix and the light's view-projection. The object constants must already be bound.
+    void drawShadow(const Media::LightSource& light, const Render::SectionView& view, Media::ResourceBuffer& shadowMap,
+                    Media::ResourceBuffer* image, Media::VertexList& list,
+                    const std::shared_ptr<Platform::Gpu::SamplerState>& samplerOverride, bool customVertexList);
+    // Puts the transparent layer over the frame where it lies in front of the opaque surface.
+    void composeTransparentLayer(Media::RenderBuffer& frame);
+    // The deferred lighting of the frame and of the transparent layer by the frame's first eight lights.
+    // cornerRays: the unit rays towards the eye from the top-left, top-right, bottom-right and bottom-left
+    // corners. view names the camera.
+    void applyLighting(const Render::SectionView& view, Media::RenderBuffer& frame,
+                       const std::array<float, 12>& cornerRays);
+    // Depth of field around the focus point (world space) at the given level (深度ぼけ).
+    void applyFocusBlur(const Render::SectionView& view, Media::RenderBuffer& frame, const Media::Float4& focusPoint,
+                        float level);
 
 protected:
     OutputShaderEffect() = default;
@@ -85,8 +109,15 @@ private:
     Shader::BlendStateList& blends() const;
     Shader::SamplerStateList& samplers() const;
     Shader::RasterizerStateList& rasterizers() const;
-    // Fills and binds the object constants at vertex and pixel slot b0.
-    void uploadObjectConstants(const Media::Matrix4& matrix, float alpha, std::int32_t blend);
+    // Fills and binds the object constants at vertex and pixel slot b0; the lit drawing also gives the
+    // normal matrix (the inverse of the model matrix) and the shininess.
+    void uploadObjectConstants(const Media::Matrix4& matrix, float alpha, std::int32_t blend,
+                               const Media::Matrix4* normalWorld = nullptr, float shine = 0);
+    // Step 9 of drawObject under a camera: the depth-tested draw, lit when the frame has lights, and the
+    // shadows of the lights that cast them.
+    void drawUnderCamera(Render::RenderSection& section, const Render::SectionView& view, Media::RenderBuffer& frame,
+                         Media::ResourceBuffer* image, Media::VertexList& list,
+                         const std::shared_ptr<Platform::Gpu::ShaderResourceView>& frameCopy);
 };
 
 // The gains that reach an object's audio block: the output's own (volume and pan already applied), an

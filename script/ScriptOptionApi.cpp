@@ -187,9 +187,14 @@ int setoption(lua_State* L) {
         return 0;
     }
     if (name == "culling" || name == "billboard") {
-        // Checked and accepted; the outputs have no culling or billboard switch to hand them to yet.
-        LuaBoundary::checkNumber(L, 2);
-        instance.getRenderVideoTarget();
+        // Both reach the drawing under a camera through the object's view.
+        const double value = LuaBoundary::checkNumber(L, 2);
+        Render::SectionView& view = instance.getRenderVideoTarget().view;
+        if (name == "culling") {
+            view.setCullBackFaces(value != 0);
+        } else {
+            view.setOrientation(std::isfinite(value) ? static_cast<std::int32_t>(std::clamp(value, -1e9, 1e9)) : 0);
+        }
         return 0;
     }
     if (name == "draw_state") {

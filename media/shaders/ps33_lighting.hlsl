@@ -73,14 +73,21 @@ float shadowFactor(int index, float4 pixel) {
     return variance / (variance + e * e);
 }
 
+// v divided by its length; a zero vector stays zero, so a surface without a normal takes only the ambient
+// light and no NaN reaches the frame.
+float3 normalizeOrZero(float3 v) {
+    float lengthSquared = dot(v, v);
+    return lengthSquared > 0 ? v * rsqrt(lengthSquared) : float3(0, 0, 0);
+}
+
 float4 main(float4 position : SV_Position, float4 ray : NORMAL) : SV_Target0 {
     int2 p = int2(position.xy);
     float4 n = normalBuffer.Load(int3(p, 0));
     if (n.w < 0) discard;
-    float3 N = normalize(n.xyz);
+    float3 N = normalizeOrZero(n.xyz);
     float r = (1 - n.w) * (1 - n.w);
     float a2 = r * r;
-    float3 V = normalize(ray.xyz);
+    float3 V = normalizeOrZero(ray.xyz);
     float4 pixel = float4(position.xy, depthBuffer.Load(int3(p, 0)), 1);
 
     float3 light = float3(ambientR, ambientG, ambientB);
@@ -88,7 +95,7 @@ float4 main(float4 position : SV_Position, float4 ray : NORMAL) : SV_Target0 {
         int type = source[i].type;
         if (type != 1 && type != 2) continue;
         float3 L = float3(source[i].posX, source[i].posY, source[i].posZ);
-        float3 H = normalize(V + L);
+        float3 H = normalizeOrZero(V + L);
         float F = 0.04 + 0.96 * pow(1 - saturate(dot(H, L)), 5);
         float NL = saturate(dot(N, L));
         float NH = saturate(dot(N, H));

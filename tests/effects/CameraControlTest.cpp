@@ -192,3 +192,132 @@ TEST(CameraLightRecord, ItemsGiveTheRecord) {
 }
 
 }  // namespace
+
+// The depth-tested drawing under the camera against the frame drawn without it: the default camera shows
+// the scene as the screen projection does, so a scene drawn in the right order without the camera is the
+// picture the depth test must give whatever order the objects are walked in.
+class CameraDepthTest : public CameraControlTest {
+protected:
+    std::shared_ptr<Edit::Object> camera;
+    void SetUp() override {
+        CameraControlTest::SetUp();
+        camera = addCamera(0);
+    }
+    Image withoutCamera() {
+        camera->effects[0]->disable = 1;
+        Image image = renderFrame();
+        camera->effects[0]->disable = 0;
+        return image;
+    }
+};
+
+TEST_F(CameraDepthTest, TheNearerObjectHidesTheFartherWhicheverIsWalkedFirst) {
+    // Centred objects: the camera and the screen projection place them alike at any depth.
+    auto nearer = addObject(1, uniform(12, 12, {1, 0, 0, 1}));
+    setNumber(*nearer, L"Z", -100);
+    auto farther = addObject(2, uniform(20, 20, {0, 0, 1, 1}));
+    setNumber(*farther, L"Z", 200);
+    const Image nearWalkedFirst = renderFrame();
+    scene().setObjectLayer(nearer, 3);
+    scene().setObjectLayer(farther, 1);
+    refreshLanes();
+    const Image nearWalkedLast = renderFrame();
+    EXPECT_TRUE(imagesMatch(nearWalkedFirst, nearWalkedLast, kHalfRelative));
+    // The near square (13.3 pixels across) in the middle of the far one's rim (16.7 pixels).
+    struct Probe {
+        std::uint32_t x, y;
+        Px colour;
+    };
+    for (const Probe& p : {Probe{32, 18, {1, 0, 0, 1}}, Probe{24, 18, {0, 0, 1, 1}}, Probe{32, 10, {0, 0, 1, 1}}})
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(nearWalkedFirst.at(p.x, p.y)[k], p.colour[k], 2e-3) << p.x << "," << p.y;
+}
+
+TEST_F(CameraDepthTest, ASecondSurfaceAtTheSameDepthIsBlendedByHalfItsCoverage) {
+    addObject(1, uniform(8, 8, {1, 0, 0, 1}));
+    addObject(2, uniform(8, 8, {0, 0, 1, 1}));
+    const Px mixed = over(times({0, 0, 1, 1}, 0.5f), {1, 0, 0, 1});
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(8, 8, mixed), 28, 14), kHalfRelative));
+}
+
+TEST_F(CameraDepthTest, ASemiTransparentObjectShowsInFrontOfAnOpaqueOneAndLeavesNoTraceBehindIt) {
+    addObject(1, uniform(12, 12, {1, 0, 0, 1}));
+    auto glass = addObject(2, uniform(16, 16, {0, 0, 1, 1}));
+    setNumber(*glass, L"透明度", 50);
+    struct Case {
+        const char* name;
+        float glassZ;
+        bool visible;
+    };
+    for (const Case& c : {Case{"in front", -100, true}, Case{"behind", 100, false}}) {
+        SCOPED_TRACE(c.name);
+        setNumber(*glass, L"Z", c.glassZ);
+        const Image drawn = renderFrame();
+        // Without the camera the glass is drawn over the opaque object; behind it only its uncovered part shows.
+        const Image painted = withoutCamera();
+        if (c.visible) {
+            EXPECT_TRUE(imagesMatch(drawn, painted, kHalfRelative));
+            continue;
+        }
+        EXPECT_FALSE(imagesMatch(drawn, painted, kHalfRelative));
+        const float* centre = drawn.at(32, 18);
+        EXPECT_NEAR(centre[0], 1, 2e-3);
+        EXPECT_NEAR(centre[2], 0, 2e-3);
+    }
+}
+
+TEST_F(CameraDepthTest, FramesWithoutACameraMakeNoAuxiliaryBufferOrShadowMap) {
+    camera->effects.push_back(make(L"並行光源(カメラ制御)"));
+    addObject(1, uniform(8, 8, {1, 0, 0, 1}));
+    struct Seen {
+        bool depth = false, normal = false, shadow = false;
+    };
+    const auto look = [&] {
+        Seen seen;
+        render->video().requestRenderingFrame(Render::kTaskOther, scene().id, 0,
+                                              [&](std::int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
+                                                  seen.depth = buffer.depthBuffer != nullptr;
+                                                  seen.normal = buffer.normalBuffer != nullptr;
+                                                  seen.shadow = !buffer.shadowMaps.empty() && buffer.shadowMaps[0];
+                                              });
+        render->video().flush();
+        return seen;
+    };
+    const Seen with = look();
+    EXPECT_TRUE(with.depth);
+    EXPECT_TRUE(with.normal);
+    EXPECT_TRUE(with.shadow);
+    camera->effects[0]->disable = 1;
+    const Seen without = look();
+    EXPECT_FALSE(without.depth);
+    EXPECT_FALSE(without.normal);
+    EXPECT_FALSE(without.shadow);
+}
+
+// 深度ぼけ: the plane at the focus stays sharp, a plane far behind it is blurred.
+TEST_F(CameraDepthTest, DepthBlurLeavesTheFocusPlaneSharpAndBlursAFarPlane) {
+    // Stripes of four texels, two pixels wide at the far plane's half size.
+    auto far = addObject(1, picture(40, 30, [](std::uint32_t x, std::uint32_t) {
+                             return (x / 4) % 2 ? Px{1, 1, 1, 1} : Px{0, 0, 0, 1};
+                         }));
+    setNumber(*far, L"Z", 1024);
+    setNumber(*far, L"X", 16);
+    auto sharp = addObject(2, checker(16, 16));
+    setNumber(*sharp, L"X", -16);
+    const Image plain = renderFrame();
+    setNumber(*camera, L"深度ぼけ", 5, 0);
+    const Image blurred = renderFrame();
+    // The focus plane's inside (its edge takes taps of the blurred plane beside it) is unchanged.
+    for (std::uint32_t y = 12; y < 24; ++y)
+        for (std::uint32_t x = 10; x < 22; ++x)
+            for (int k = 0; k < 4; ++k) ASSERT_NEAR(blurred.at(x, y)[k], plain.at(x, y)[k], 2e-3) << x << "," << y;
+    // The far checker of single pixels averages towards its mean.
+    float sharpContrast = 0, blurredContrast = 0;
+    for (std::uint32_t x = 34; x < 46; ++x) {
+        sharpContrast += std::abs(plain.at(x, 18)[0] - plain.at(x + 1, 18)[0]);
+        blurredContrast += std::abs(blurred.at(x, 18)[0] - blurred.at(x + 1, 18)[0]);
+        EXPECT_TRUE(std::isfinite(blurred.at(x, 18)[0]));
+    }
+    EXPECT_GT(sharpContrast, 2.0f);
+    EXPECT_LT(blurredContrast, sharpContrast * 0.5f);
+}

@@ -175,3 +175,61 @@ TEST_F(TexturedModelTest, TheTextureRepeatsAtTheMaterialsOpacity) {
 }
 
 }  // namespace
+
+// Under a camera the model is one depth-tested, lit draw: the nearer of two faces shows wherever it is in
+// the file, lit by the camera's ambient light, and a face without a normal takes the ambient light only.
+class CameraModelTest : public ModelLoadTest {
+protected:
+    void SetUp() override {
+        ModelLoadTest::SetUp();
+        writeFile("two.mtl", "newmtl orange\nKd 1 0.5 0\nnewmtl blue\nKd 0 0 1\n");
+    }
+    // A model on layer 1 below a camera on layer 0 with an ambient light of 50.
+    std::shared_ptr<Effect::ModelLoad> addModelBelow(const std::wstring& path) {
+        auto model = addModel(path);
+        scene().setObjectLayer(object, 1);
+        camera = scene().createEmptyObject(0, 0, 99);
+        camera->effects.push_back(make(L"カメラ制御"));
+        camera->effects.push_back(make(L"環境光(カメラ制御)"));
+        setNumber(*camera, L"明るさ", 50, 1);
+        refreshLanes();
+        return model;
+    }
+    std::shared_ptr<Edit::Object> camera;
+};
+
+TEST_F(CameraModelTest, TheNearerFaceShowsWhereverItIsInTheFileAndIsLit) {
+    // A small orange square 0.2 units nearer the viewer than a large blue one (the reader's Z points
+    // away from the viewer or towards it: either way the two files differ only in the order of the faces).
+    const std::string small = "v -0.05 -0.05 0.2\nv 0.05 -0.05 0.2\nv 0.05 0.05 0.2\nv -0.05 0.05 0.2\n";
+    const std::string large = "v -0.1 -0.1 -0.2\nv 0.1 -0.1 -0.2\nv 0.1 0.1 -0.2\nv -0.1 0.1 -0.2\nvn 0 0 1\n";
+    const std::string faces[2] = {"usemtl orange\nf 1//1 2//1 3//1 4//1\n", "usemtl blue\nf 5//1 6//1 7//1 8//1\n"};
+    auto model = addModelBelow(writeFile("a.obj", "mtllib two.mtl\n" + small + large + faces[0] + faces[1]));
+    const Image smallFirst = renderFrame();
+    Effect::ItemCommandRequest drop;
+    drop.kind = Effect::ItemCommandRequest::FileDropped;
+    drop.path = writeFile("b.obj", "mtllib two.mtl\n" + small + large + faces[1] + faces[0]);
+    ASSERT_TRUE(model->itemCommand(drop));
+    const Image smallLast = renderFrame();
+    EXPECT_TRUE(imagesMatch(smallFirst, smallLast, kHalfRelative));
+    // The centre shows one face at half its colour (the ambient light 50), the frame's edge the background.
+    const float* centre = smallFirst.at(32, 18);
+    const bool orange = std::abs(centre[0] - 0.5f) < 4e-3 && std::abs(centre[1] - 0.25f) < 4e-3;
+    const bool blue = std::abs(centre[2] - 0.5f) < 4e-3 && centre[0] < 4e-3;
+    EXPECT_TRUE(orange || blue) << centre[0] << " " << centre[1] << " " << centre[2];
+    EXPECT_NEAR(smallFirst.at(1, 1)[0], background[0], 2e-3);
+}
+
+TEST_F(CameraModelTest, AZeroNormalTakesTheAmbientLightWithoutNaN) {
+    addModelBelow(writeFile("flat.obj",
+                            "mtllib square.mtl\n"
+                            "v 0 0 0\nv 0.1 0 0\nv 0.1 0.1 0\nv 0 0.1 0\nvn 0 0 0\n"
+                            "usemtl orange\nf 1//1 2//1 3//1 4//1\n"));
+    // A light from the viewer's side as well: its terms would carry a NaN normal into the frame.
+    camera->effects.push_back(make(L"並行光源(カメラ制御)"));
+    setNumber(*camera, L"明るさ", 100, 2);
+    const Image frame = renderFrame();
+    for (float v : frame.pixels) ASSERT_TRUE(std::isfinite(v));
+    EXPECT_TRUE(
+        imagesMatch(frame, placedOver(backgroundImage(), uniform(10, 10, {0.5f, 0.25f, 0, 1}), 32, 8), kHalfRelative));
+}

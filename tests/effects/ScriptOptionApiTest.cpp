@@ -1,6 +1,6 @@
 // obj.setoption and obj.getoption of a script filter on both engines: blend numbers and names as the
-// object is drawn, samplers, the draw target's buffer, unknown names, and the questions a run asks about
-// its tracks, sections, neighbours and camera.
+// object is drawn, culling and billboard under a camera, samplers, the draw target's buffer, unknown names, and the
+// questions a run asks about its tracks, sections, neighbours and camera.
 
 #include "ScriptApiFixture.h"
 
@@ -73,6 +73,35 @@ TEST_P(ScriptOptionApiTest, TracksAndNeighbours) {
     EXPECT_NE(lines[1].find("invalid track name"), std::string::npos) << lines[1];
     // The filters are named "Api"; the object's output before the first is no script filter.
     EXPECT_EQ(lines[2], "Api |  | Api | Api");
+}
+
+TEST_P(ScriptOptionApiTest, CullingAndBillboardReachTheDrawingUnderACamera) {
+    auto camera = scene().createEmptyObject(0, 0, 99);
+    camera->effects.push_back(make(L"カメラ制御"));
+    refreshLanes();
+    struct Case {
+        const char* name;
+        const char* script;
+        double turnY;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"front face, culled back faces", "obj.setoption('culling', 1)\n", 0, true},
+        {"back face, culled", "obj.setoption('culling', 1)\n", 180, false},
+        {"back face, not culled", "obj.setoption('culling', 0)\n", 180, true},
+        // Turned edge on it shows nothing, unless it faces the camera.
+        {"edge on", "", 90, false},
+        {"edge on, facing the camera", "obj.setoption('billboard', 3)\n", 90, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto object = addObject(1, DrawTest::uniform(8, 8, {1, 0, 0, 1}), L"標準描画", {scriptFilter(c.script)});
+        setNumber(*object, L"Y軸回転", c.turnY);
+        printed();
+        EXPECT_NEAR(pixelOf(lastFrame, 32, 18)[0], c.drawn ? 1 : background[0], 2e-3);
+        scene().detachObject(*object);
+        refreshLanes();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptOptionApiTest, ::testing::Values("lua", "luaJIT"));

@@ -1,0 +1,131 @@
+// 並行光源 and 環境光 under カメラ制御 through the render service: an object facing a light from the camera
+// takes its diffuse and specular light, a light behind it leaves only the ambient light, an ambient light
+// alone multiplies every lit surface and leaves the background, and a shadowed light darkens a plane behind
+// an opaque object but not behind one drawn with another blend mode.
+
+#include <cmath>
+
+#include "DrawingFixture.h"
+#include "effects/CameraLight.h"
+#include "media/Direct3DService.h"
+
+namespace {
+
+using namespace DrawTest;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfRelative;
+
+class CameraLightTest : public Drawing {
+protected:
+    void SetUp() override {
+        Drawing::SetUp();
+        savedShadowSize = Media::Direct3DService::Get().shadowBufferSize;
+        camera = scene().createEmptyObject(0, 0, 99);
+        camera->effects.push_back(make(L"カメラ制御"));
+        refreshLanes();
+    }
+    void TearDown() override {
+        Media::Direct3DService::Get().shadowBufferSize = savedShadowSize;
+        Drawing::TearDown();
+    }
+    Effect::CameraLight& addLight(double latitude, double brightness, bool shadow) {
+        camera->effects.push_back(make(L"並行光源(カメラ制御)"));
+        auto& light = dynamic_cast<Effect::CameraLight&>(*camera->effects.back());
+        light.latitude.setValue(latitude, 0);
+        light.brightness.setValue(brightness, 0);
+        light.shadow.value = shadow;
+        return light;
+    }
+    void addAmbient(double brightness) {
+        camera->effects.push_back(make(L"環境光(カメラ制御)"));
+        setNumber(*camera, L"明るさ", brightness, camera->effects.size() - 1);
+    }
+
+    std::shared_ptr<Edit::Object> camera;
+    std::uint32_t savedShadowSize = 0;
+};
+
+// The light that a surface facing the viewer takes from a light straight behind the viewer, at the
+// default shininess 0.7: specular D × Vis × F with N = V = L = H, plus the diffuse remainder 1 − F.
+float headOnLight() {
+    const float a = (1 - 0.7f) * (1 - 0.7f), a2 = a * a;
+    const float f = 0.04f;
+    const float d = 1 / a2;
+    const float vis = 0.5f / (2 + 0.00001f);
+    return d * vis * f + (1 - f);
+}
+
+TEST_F(CameraLightTest, ALightFacingTheSurfaceLightsItAndOneBehindItLeavesItDark) {
+    addObject(1, uniform(8, 8, {0.25f, 0.125f, 0.0625f, 1}));
+    struct Case {
+        const char* name;
+        double latitude;
+        float factor;
+    };
+    // 緯度 0 shines from the camera's side; 180 from behind the object (only the ambient, here 0, is left).
+    const Case cases[] = {{"from the camera", 0, headOnLight()}, {"from behind", 180, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera->effects.resize(1);
+        addLight(c.latitude, 100, false);
+        const Image frame = renderFrame();
+        const float* centre = frame.at(32, 18);
+        EXPECT_NEAR(centre[0], 0.25f * c.factor, 4e-3);
+        EXPECT_NEAR(centre[1], 0.125f * c.factor, 4e-3);
+        EXPECT_NEAR(centre[3], 1, 2e-3);
+        // The background has no lit surface and keeps its colour.
+        const float* corner = frame.at(2, 2);
+        EXPECT_NEAR(corner[0], background[0], 2e-3);
+        EXPECT_NEAR(corner[1], background[1], 2e-3);
+    }
+}
+
+TEST_F(CameraLightTest, AnAmbientLightAloneMultipliesEveryLitSurface) {
+    addAmbient(50);
+    addObject(1, uniform(8, 8, {0.5f, 1, 0.25f, 1}));
+    EXPECT_TRUE(imagesMatch(
+        renderFrame(), placedOver(backgroundImage(), uniform(8, 8, {0.25f, 0.5f, 0.125f, 1}), 28, 14), kHalfRelative));
+}
+
+TEST_F(CameraLightTest, AnOpaqueObjectCastsAShadowOnAPlaneBehindIt) {
+    // Shadow maps fine enough for a small frame: 512 texels over the light's 1000-pixel range.
+    Media::Direct3DService::Get().shadowBufferSize = 512;
+    addAmbient(0);
+    auto& light = addLight(10, 100, true);
+    light.shadowRange.value = 1000;
+    auto plane = addObject(1, uniform(64, 36, {0.5f, 0.5f, 0.5f, 1}));
+    setNumber(*plane, L"Z", 20);
+    auto blocker = addObject(2, uniform(12, 12, {1, 0, 0, 1}));
+    setNumber(*blocker, L"Z", -20);
+
+    struct Case {
+        const char* name;
+        std::int32_t blend;
+        bool shadow;
+    };
+    const Case cases[] = {{"通常 casts a shadow", 0, true}, {"加算 casts none", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setBlend(*blocker, c.blend);
+        const Image lit = renderFrame();
+        light.shadow.value = 0;
+        const Image unshadowed = renderFrame();
+        light.shadow.value = 1;
+        // 緯度 10 tilts the light about X: the shadow falls 40 × tan 10 = 7 pixels beside the blocker along Y.
+        int darker = 0;
+        for (std::uint32_t y = 0; y < 36; ++y)
+            for (std::uint32_t x = 28; x < 36; ++x) {
+                const float a = lit.at(x, y)[1], b = unshadowed.at(x, y)[1];
+                ASSERT_TRUE(std::isfinite(a));
+                if (a < b * 0.6f) ++darker;
+            }
+        if (c.shadow)
+            EXPECT_GT(darker, 4);
+        else
+            EXPECT_EQ(darker, 0);
+        // Far from the blocker both renders agree.
+        EXPECT_NEAR(lit.at(4, 4)[1], unshadowed.at(4, 4)[1], 2e-3);
+    }
+}
+
+}  // namespace

@@ -147,11 +147,13 @@ void CameraControl::firstCall(Render::RenderSection& section) {
     viewDirection_ = {seen.target.x - seen.eye.x, seen.target.y - seen.eye.y, seen.target.z - seen.eye.z, 0};
     if (viewDirection_.x == 0 && viewDirection_.y == 0 && viewDirection_.z == 0) viewDirection_.z = 1;
     projected_ = true;
+    guideTarget_ = {0, 0, 0, 0};
     // The camera's anchors are collected after the second call.
     section.anchorList = nullptr;
 }
 
 void CameraControl::secondCall(Render::RenderSection& section) {
+    if (section.anchorList) drawGuides(section);
     forEachCameraEffect(section, [&](EffectBase& effect) { effect.controlVideo(section); });
 }
 

@@ -12,6 +12,7 @@
 #include "effect/MoveEffect.h"
 #include "effect/MovementBase.h"
 #include "effects/AnchorEffects.h"
+#include "effects/CameraGuides.h"
 #include "render/AnchorControl.h"
 #include "render/AnchorList.h"
 #include "render/RenderSection.h"
@@ -88,6 +89,8 @@ void addObjectAnchors(MoveEffect& effect, Render::RenderSection& section, const 
     std::uint32_t markerFlags = flags & (Flag::kSnapWhenDragged | Flag::kOfferSnapPoints);
     if (!focus) markerFlags |= Flag::kNotDrawn;
     list.addCrossMarker(section.currentObject, entry, centre, p, markerFlags);
+    // Under a camera the focused object is where the guides' axes cross.
+    if (focus) CameraGuides::markFocusedObject(view, position);
 }
 
 // Axis and corner handles of section point s of the focused object shown in the setting window.

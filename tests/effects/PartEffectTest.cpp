@@ -24,9 +24,7 @@ using GpuTest::kHalfRelative;
 
 // The picture the layers above draw: every pixel of the 64 × 36 frame distinct.
 Image framePicture() {
-    return picture(64, 36, [](std::uint32_t x, std::uint32_t y) {
-        return Px{float(x) / 64, float(y) / 36, 0.5f, 1};
-    });
+    return picture(64, 36, [](std::uint32_t x, std::uint32_t y) { return Px{float(x) / 64, float(y) / 36, 0.5f, 1}; });
 }
 
 // What the test filter makes of a pixel: its channels turned round.
@@ -48,10 +46,11 @@ public:
         ++calls;
         const Image source = MediaTest::readImage(*in);
         const std::uint32_t m = margin_;
-        const Image result = picture(source.width + 2 * m, source.height + 2 * m, [&](std::uint32_t x, std::uint32_t y) {
-            if (x < m || y < m || x >= source.width + m || y >= source.height + m) return Px{1, 0, 0, 1};
-            return swapped(pixelOf(source, x - m, y - m));
-        });
+        const Image result =
+            picture(source.width + 2 * m, source.height + 2 * m, [&](std::uint32_t x, std::uint32_t y) {
+                if (x < m || y < m || x >= source.width + m || y >= source.height + m) return Px{1, 0, 0, 1};
+                return swapped(pixelOf(source, x - m, y - m));
+            });
         out = MediaTest::makeBuffer(result);
     }
     std::atomic<int> calls{0};
@@ -83,8 +82,7 @@ protected:
         addObject(0, drawn);
         inputs.back()->onInput = [drawn](Render::RenderSection& section) {
             section.resourceCache->insert(
-                "mask", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(uniform(8, 8, {1, 1, 1, 1}))),
-                64);
+                "mask", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(uniform(8, 8, {1, 1, 1, 1}))), 64);
             return MediaTest::makeBuffer(drawn);
         };
         object = scene().createEmptyObject(1, 0, 99);
@@ -156,8 +154,8 @@ TEST_F(PartEffectTest, LayersBelowDrawOnTopOfTheFilteredFrame) {
     build({.mask = nullptr});
     addObject(2, uniform(4, 4, {1, 1, 1, 1}));
     const Image got = renderFrame();
-    EXPECT_TRUE(imagesMatch(got, placedOver(expected([](int, int) { return true; }), uniform(4, 4, {1, 1, 1, 1}), 30, 16),
-                            kHalfRelative));
+    EXPECT_TRUE(imagesMatch(
+        got, placedOver(expected([](int, int) { return true; }), uniform(4, 4, {1, 1, 1, 1}), 30, 16), kHalfRelative));
 }
 
 TEST_F(PartEffectTest, ARealBlurFiltersInsideTheMaskOnly) {

@@ -186,7 +186,8 @@ void CameraControl::drawGuides(Render::RenderSection& section) {
     Media::RenderBuffer* frame = section.view.target;
     if (!frame || !frame->texture) return;
     const bool grid = Edit::ViewOptions::instance().cameraGrid.load() != 0;
-    const bool focus = section.scene && section.currentObject && section.scene->getFocusObject() == section.currentObject;
+    const bool focus =
+        section.scene && section.currentObject && section.scene->getFocusObject() == section.currentObject;
     if (focus) guideTarget_ = {parameters_.target.x, parameters_.target.y, parameters_.target.z, 1};
     const float w = static_cast<float>(frame->width), h = static_cast<float>(frame->height);
 

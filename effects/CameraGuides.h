@@ -22,8 +22,8 @@ struct CameraParameters;
 namespace CameraGuides {
 
 struct Line {
-    Media::Float4 a, b;        // scene points (w = 1)
-    float width = 1;           // pixels to each side
+    Media::Float4 a, b;            // scene points (w = 1)
+    float width = 1;               // pixels to each side
     std::array<float, 4> color{};  // premultiplied by nothing: the shader scales by coverage
 };
 

@@ -27,16 +27,11 @@ TEST(CameraGuidesTest, LineCounts) {
         std::size_t lines;
     };
     const Case cases[] = {
-        {"the default grid", 200, 10000, 2 * 101},
-        {"a step that does not divide the range", 300, 1000, 2 * 7},
-        {"range 0: one line each way", 100, 0, 2},
-        {"a step of 0", 0, 1000, 0},
-        {"a negative step", -10, 1000, 0},
-        {"a step that is not a number", nan, 1000, 0},
-        {"an infinite step", inf, 1000, 0},
-        {"an infinite range", 100, inf, 0},
-        {"a negative range", 100, -1, 0},
-        {"more lines than a frame can show", 0.001f, 1e6f, 0},
+        {"the default grid", 200, 10000, 2 * 101}, {"a step that does not divide the range", 300, 1000, 2 * 7},
+        {"range 0: one line each way", 100, 0, 2}, {"a step of 0", 0, 1000, 0},
+        {"a negative step", -10, 1000, 0},         {"a step that is not a number", nan, 1000, 0},
+        {"an infinite step", inf, 1000, 0},        {"an infinite range", 100, inf, 0},
+        {"a negative range", 100, -1, 0},          {"more lines than a frame can show", 0.001f, 1e6f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -151,6 +151,7 @@ void CameraControl::firstCall(Render::RenderSection& section) {
     viewDirection_ = {seen.target.x - seen.eye.x, seen.target.y - seen.eye.y, seen.target.z - seen.eye.z, 0};
     if (viewDirection_.x == 0 && viewDirection_.y == 0 && viewDirection_.z == 0) viewDirection_.z = 1;
     projected_ = true;
+    guideTarget_ = {0, 0, 0, 0};
     // The camera's anchors are collected after the second call.
     section.anchorList = nullptr;
 }
@@ -164,6 +165,8 @@ void CameraControl::secondCall(Render::RenderSection& section) {
             passes.applyLighting(section.view, *frame,
                                  cornerRays(seen, static_cast<float>(frame->width), static_cast<float>(frame->height)));
         }
+        // The guides go into the transparent layer, behind the nearer objects and over the farther.
+        if (section.anchorList) drawGuides(section);
         passes.composeTransparentLayer(*frame);
         const float level = static_cast<float>(depthBlur.getValue(section));
         if (level > 0) {

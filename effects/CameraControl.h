@@ -9,6 +9,8 @@
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/MoveEffect.h"
 #include "effects/BuiltinEffect.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
 #include "media/VectorMath.h"
 #include "render/ControlMatrices.h"
 
@@ -37,6 +39,17 @@ public:
 
     // The sub-media that marks the camera control among the video controls.
     static constexpr std::uint8_t kSubMediaCamera = 4;
+
+    // The guide lines' colour (pixel slot b0).
+    struct GuideConstant {
+        float color[4] = {0, 0, 0, 0};
+    };
+    static_assert(sizeof(GuideConstant) == 16);
+    struct CommonResource {
+        Media::PixelShader guide;  // effects/CameraGuides.hlsl
+        Media::ConstantBuffer<GuideConstant> constants;
+    };
+    static std::shared_ptr<CommonResource> makeCommonResource();
 
     CameraControl() {
         declare(kControl, kVideo, kVideo, L"オブジェクト制御", false);
@@ -116,6 +129,12 @@ public:
     // object anchor index): rows that follow the sections must have one value per point.
     bool isChangeable(std::uint32_t index, std::int32_t boundaries) const;
 
+    // The point the guides' axes pass through this frame (w = 1 when set): the camera's target when the
+    // camera is the focus object, or the focused object under the camera, which sets it as its anchors
+    // are made. Cleared by the first call; object thread only.
+    void setGuideTarget(const Media::Float4& point) { guideTarget_ = point; }
+    const Media::Float4& guideTarget() const { return guideTarget_; }
+
     // Items in declaration order.
     EffectItemNumber x{items, L"X", 0, -100000, 100000, 0.01};
     EffectItemNumber y{items, L"Y", 0, -100000, 100000, 0.01};
@@ -138,6 +157,8 @@ private:
     void firstCall(Render::RenderSection& section);
     void secondCall(Render::RenderSection& section);
     CameraParameters computeParameters(Render::RenderSection& section);
+    // The edit preview's guides into the frame's 3-D buffers (effects/CameraGuides.cpp).
+    void drawGuides(Render::RenderSection& section);
 
     // Frame state, valid from the first call to the end of the range.
     CameraParameters parameters_;
@@ -146,6 +167,7 @@ private:
     Media::Matrix4 facing_ = Media::Matrix4::identity();
     bool projected_ = false;
     bool freeView_ = false;
+    Media::Float4 guideTarget_{0, 0, 0, 0};
 };
 
 }  // namespace Effect

@@ -13,6 +13,7 @@
 #include "effect/MoveEffect.h"
 #include "effect/MovementBase.h"
 #include "effects/AnchorEffects.h"
+#include "effects/CameraGuides.h"
 #include "media/resource/ResourceService.h"
 #include "render/AnchorControl.h"
 #include "render/AnchorList.h"
@@ -126,6 +127,8 @@ void addObjectAnchors(MoveEffect& effect, Render::RenderSection& section, const 
     if (!focus) markerFlags |= Flag::kNotDrawn;
     list.addCrossMarker(section.currentObject, entry, centre, p, markerFlags);
     if (focus) addControllerCentre(effect, list, view);
+    // Under a camera the focused object is where the guides' axes cross.
+    if (focus) CameraGuides::markFocusedObject(view, position);
 }
 
 // Axis and corner handles of section point s of the focused object shown in the setting window.

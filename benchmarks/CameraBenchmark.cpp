@@ -1,0 +1,160 @@
+// A camera range at 1920 × 1080 through the render service as the program runs it: ten quads of one
+// input with 標準描画 below a カメラ制御 seen from above, (a) as an exported frame, (b) as an edit-preview
+// frame with the default camera grid (step 200 over ±10000: 202 guide lines, one vertex buffer). Each
+// iteration waits for the driver in the frame callback; draws/object is the GPU draw calls of a frame
+// divided by its quads. Run with --benchmark_repetitions=5 for medians.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/UpdateSection.h"
+#include "edit/ViewOptions.h"
+#include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectService.h"
+#include "effects/EffectCatalogue.h"
+#include "media/Direct3DService.h"
+#include "media/RenderBuffer.h"
+#include "media/ResourceBuffer.h"
+#include "media/resource/ResourceService.h"
+#include "render/AnchorList.h"
+#include "render/RenderService.h"
+#include "system/Config.h"
+#include "system/EventService.h"
+#include "system/Singleton.h"
+
+namespace {
+
+constexpr std::uint32_t kWidth = 1920, kHeight = 1080;
+constexpr int kQuads = 10;
+
+// The quad's image: a copy of one GPU picture.
+class CopiedInput : public Effect::EffectBase {
+public:
+    explicit CopiedInput(Media::ResourceBuffer* picture) : picture_(picture) {
+        kind = kInput;
+        media = kVideo;
+        subMedia = kVideo;
+        name = L"ベンチマーク画像";
+    }
+    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
+    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection&) override {
+        out = picture_->clone();
+    }
+
+private:
+    Media::ResourceBuffer* picture_;
+};
+
+void setItem(Effect::EffectBase& effect, const wchar_t* name, double value) {
+    for (Effect::EffectItem* item : effect.items)
+        if (item->name == name)
+            if (auto* number = dynamic_cast<Effect::EffectItemNumber*>(item)) number->setValue(value, 0);
+}
+
+struct Program {
+    std::unique_ptr<Media::Direct3DService> service;
+    std::unique_ptr<Resource::ResourceService> resources;
+    std::optional<System::Config::DocumentReference> config;
+    std::unique_ptr<Effect::EffectService> effects;
+    std::unique_ptr<System::Singleton<Event::EventService>> events;
+    std::unique_ptr<System::Singleton<Undo::UndoService>> undo;
+    std::unique_ptr<System::Singleton<Edit::EditService>> edit;
+    std::unique_ptr<Render::RenderService> render;
+    std::unique_ptr<Media::ResourceBuffer> picture;
+
+    Program() {
+        Media::Direct3DSettings settings;
+        settings.shadowBufferSize = 2048;
+        service = std::make_unique<Media::Direct3DService>(settings);
+        resources = std::make_unique<Resource::ResourceService>();
+        Effect::EffectCatalogue::install();
+        config.emplace();
+        effects = std::make_unique<Effect::EffectService>();
+        events = std::make_unique<System::Singleton<Event::EventService>>();
+        undo = std::make_unique<System::Singleton<Undo::UndoService>>();
+        edit = std::make_unique<System::Singleton<Edit::EditService>>();
+        Render::RenderVideoWorker::Settings renderSettings;
+        renderSettings.temporaryImageBudget = std::int64_t{kWidth} * kHeight * 4;
+        render = std::make_unique<Render::RenderService>(editService(), renderSettings);
+        Edit::Scene& s = scene();
+        s.width = kWidth;
+        s.height = kHeight;
+        s.background = {0.1f, 0.2f, 0.3f, 1};
+        picture = std::make_unique<Media::ResourceBuffer>(480u, 270u);
+        const float colour[4] = {0.8f, 0.4f, 0.2f, 1};
+        picture->clear(colour);
+
+        auto camera = s.createEmptyObject(0, 0, 99);
+        std::shared_ptr<Effect::EffectBase> control = effects->createEffect(L"カメラ制御");
+        setItem(*control, L"Y", -600);
+        camera->effects.push_back(control);
+        for (int i = 0; i < kQuads; ++i) {
+            auto quad = s.createEmptyObject(1 + i, 0, 99);
+            quad->effects.push_back(std::make_shared<CopiedInput>(picture.get()));
+            std::shared_ptr<Effect::EffectBase> output = effects->createEffect(L"標準描画");
+            setItem(*output, L"X", -720 + 160 * i);
+            setItem(*output, L"Z", -200 + 80 * i);
+            setItem(*output, L"X軸回転", 20 + 5 * i);
+            quad->effects.push_back(output);
+        }
+        Edit::UpdateSection section = editService().beginUpdateSection();
+        section.refreshLanes = 1;
+    }
+
+    Edit::EditService& editService() { return *System::Singleton<Edit::EditService>::instance(); }
+    Edit::Scene& scene() { return *editService().currentScene; }
+
+    // Renders frame 0 and waits for the GPU; returns the draw calls the frame made.
+    std::uint64_t renderFrame(Render::RenderTaskType task) {
+        std::uint64_t draws = 0;
+        const std::uint64_t before = service->context->callCounts().draw;
+        render->video().requestRenderingFrame(task, scene().id, 0,
+                                              [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList&) {
+                                                  service->context->finish();
+                                                  draws = service->context->callCounts().draw - before;
+                                              });
+        render->video().flush();
+        return draws;
+    }
+};
+
+Program& program() {
+    static Program* made = new Program();
+    return *made;
+}
+
+void runFrames(benchmark::State& state, Render::RenderTaskType task, bool grid) {
+    Program& p = program();
+    Edit::ViewOptions::instance().cameraGrid = grid ? 1 : 0;
+    std::uint64_t draws = p.renderFrame(task);
+    for (auto _ : state) draws = p.renderFrame(task);
+    state.counters["draws/frame"] = static_cast<double>(draws);
+    state.counters["draws/object"] = static_cast<double>(draws) / kQuads;
+}
+
+void cameraRange(benchmark::State& state) { runFrames(state, Render::kTaskOther, false); }
+void cameraRangeWithGrid(benchmark::State& state) { runFrames(state, Render::kTaskEditPreview, true); }
+
+BENCHMARK(cameraRange)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(cameraRangeWithGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

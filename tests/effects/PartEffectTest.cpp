@@ -1,0 +1,234 @@
+// 部分フィルタ through the real render service: the frame drawn by the layers above is filtered by the
+// object's filters and written back inside the mask (or, inverted, outside it); 背景 covers the whole
+// frame; an empty or missing mask; an enlarging filter still lines up; the layers below draw on top; and
+// the mask outline among the edit preview's anchors.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+
+#include "DrawingFixture.h"
+#include "effect/EffectItemMaskSelect.h"
+#include "effects/PartEffect.h"
+#include "platform/gpu/GpuTestUtil.h"
+#include "render/AnchorList.h"
+#include "render/ResourceCache.h"
+
+namespace {
+
+using namespace DrawTest;
+using GpuTest::imagesMatch;
+using GpuTest::kHalfRelative;
+
+// The picture the layers above draw: every pixel of the 64 × 36 frame distinct.
+Image framePicture() {
+    return picture(64, 36, [](std::uint32_t x, std::uint32_t y) { return Px{float(x) / 64, float(y) / 36, 0.5f, 1}; });
+}
+
+// What the test filter makes of a pixel: its channels turned round.
+Px swapped(const Px& p) { return {p[2], p[0], p[1], p[3]}; }
+
+// A filter that swaps the channels of its image on the CPU and, when asked, returns it with a margin of
+// solid red on every side (as an expanding blur grows its image).
+class SwapFilter : public Effect::EffectBase {
+public:
+    explicit SwapFilter(std::uint32_t margin) : margin_(margin) {
+        kind = kFilter;
+        media = kVideo;
+        subMedia = kVideo;
+        name = L"テスト入替";
+    }
+    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection&,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override {
+        ++calls;
+        const Image source = MediaTest::readImage(*in);
+        const std::uint32_t m = margin_;
+        const Image result =
+            picture(source.width + 2 * m, source.height + 2 * m, [&](std::uint32_t x, std::uint32_t y) {
+                if (x < m || y < m || x >= source.width + m || y >= source.height + m) return Px{1, 0, 0, 1};
+                return swapped(pixelOf(source, x - m, y - m));
+            });
+        out = MediaTest::makeBuffer(result);
+    }
+    std::atomic<int> calls{0};
+
+private:
+    std::uint32_t margin_;
+};
+
+struct Settings {
+    double size = 8, aspect = 0, x = 0, y = 0, rotation = 0;
+    bool invert = false;
+    const wchar_t* mask = L"*mask";  // a temporary image, or nullptr for 背景
+    std::uint32_t margin = 0;
+};
+
+// The expected frame: swapped where inside(x, y) holds (pixel indices), the picture elsewhere.
+Image expected(const std::function<bool(int, int)>& inside) {
+    const Image p = framePicture();
+    return picture(64, 36, [&](std::uint32_t x, std::uint32_t y) {
+        return inside(int(x), int(y)) ? swapped(pixelOf(p, x, y)) : pixelOf(p, x, y);
+    });
+}
+
+class PartEffectTest : public Drawing {
+protected:
+    // Layer 0 draws the picture and puts an 8 × 8 white mask into the render's temporary images; the
+    // partial filter with the test filter is on layer 1.
+    void build(const Settings& s, const Image& drawn = framePicture()) {
+        addObject(0, drawn);
+        inputs.back()->onInput = [drawn](Render::RenderSection& section) {
+            section.resourceCache->insert(
+                "mask", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(uniform(8, 8, {1, 1, 1, 1}))), 64);
+            return MediaTest::makeBuffer(drawn);
+        };
+        object = scene().createEmptyObject(1, 0, 99);
+        object->effects.push_back(make(L"部分フィルタ"));
+        swap = std::make_shared<SwapFilter>(s.margin);
+        object->effects.push_back(swap);
+        refreshLanes();
+        part = std::dynamic_pointer_cast<Effect::PartEffect>(object->effects[0]);
+        ASSERT_NE(part, nullptr);
+        part->size.setValue(s.size, 0);
+        part->aspect.setValue(s.aspect, 0);
+        part->x.setValue(s.x, 0);
+        part->y.setValue(s.y, 0);
+        part->rotation.setValue(s.rotation, 0);
+        part->invert.value = s.invert ? 1 : 0;
+        if (s.mask) {
+            part->mask.setFilePath(s.mask);
+        } else {
+            part->mask.setFigureValue(0);
+        }
+    }
+    std::shared_ptr<Edit::Object> object;
+    std::shared_ptr<Effect::PartEffect> part;
+    std::shared_ptr<SwapFilter> swap;
+};
+
+TEST_F(PartEffectTest, TheFilteredCopyShowsWhereTheMaskIs) {
+    auto box = [](int left, int top, int right, int bottom) {
+        return [=](int x, int y) { return x >= left && x < right && y >= top && y < bottom; };
+    };
+    auto not_ = [](std::function<bool(int, int)> f) { return [f](int x, int y) { return !f(x, y); }; };
+    auto all = [](int, int) { return true; };
+    auto none = [](int, int) { return false; };
+    struct Case {
+        const char* name;
+        Settings setup;
+        std::function<bool(int, int)> inside;
+    };
+    const Case cases[] = {
+        {"an 8 × 8 mask at the frame centre", {}, box(28, 14, 36, 22)},
+        {"inverted: everything but the mask", {.invert = true}, not_(box(28, 14, 36, 22))},
+        {"moved by X 10 and Y −5", {.x = 10, .y = -5}, box(38, 9, 46, 17)},
+        {"縦横比 50 halves the width", {.aspect = 50}, box(30, 14, 34, 22)},
+        {"縦横比 −50 halves the height", {.aspect = -50}, box(28, 16, 36, 20)},
+        {"turned a quarter, the narrow mask lies flat", {.aspect = 50, .rotation = 90}, box(28, 16, 36, 20)},
+        {"背景: the whole frame", {.mask = nullptr}, all},
+        {"背景 inverted: nothing", {.invert = true, .mask = nullptr}, none},
+        {"サイズ 0: nothing", {.size = 0}, none},
+        {"サイズ 0 inverted: everything", {.size = 0, .invert = true}, all},
+        {"縦横比 100: nothing", {.aspect = 100}, none},
+        {"縦横比 −100 inverted: everything", {.aspect = -100, .invert = true}, all},
+        {"a missing mask: nothing", {.mask = L"*none"}, none},
+        {"a missing mask inverted: nothing either", {.invert = true, .mask = L"*none"}, none},
+        {"an image grown by 10 a side is read 10 in", {.mask = nullptr, .margin = 10}, all},
+        {"and lines up under a mask too", {.margin = 10}, box(28, 14, 36, 22)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        build(c.setup);
+        EXPECT_TRUE(imagesMatch(renderFrame(), expected(c.inside), kHalfRelative));
+        // The filters ran once, on the frame copy only.
+        EXPECT_EQ(swap->calls.load(), 1);
+    }
+}
+
+TEST_F(PartEffectTest, LayersBelowDrawOnTopOfTheFilteredFrame) {
+    build({.mask = nullptr});
+    addObject(2, uniform(4, 4, {1, 1, 1, 1}));
+    const Image got = renderFrame();
+    EXPECT_TRUE(imagesMatch(
+        got, placedOver(expected([](int, int) { return true; }), uniform(4, 4, {1, 1, 1, 1}), 30, 16), kHalfRelative));
+}
+
+TEST_F(PartEffectTest, ARealBlurFiltersInsideTheMaskOnly) {
+    // ぼかし on the partial filter instead of the test filter: inside the mask the frame is blurred, outside
+    // every pixel is as drawn.
+    const Image drawn = checker(64, 36);
+    build({}, drawn);
+    object->effects.pop_back();
+    object->effects.push_back(make(L"ぼかし"));
+    setNumber(*object, L"範囲", 4, 1);
+    const Image got = renderFrame();
+    int changedInside = 0;
+    for (std::uint32_t y = 0; y < 36; ++y)
+        for (std::uint32_t x = 0; x < 64; ++x) {
+            const bool inside = x >= 28 && x < 36 && y >= 14 && y < 22;
+            const Px g = pixelOf(got, x, y), d = pixelOf(drawn, x, y);
+            if (!inside) {
+                ASSERT_TRUE(imagesMatch(picture(1, 1, [&](auto, auto) { return g; }),
+                                        picture(1, 1, [&](auto, auto) { return d; }), kHalfRelative))
+                    << "outside at " << x << "," << y;
+            } else if (std::abs(g[1] - d[1]) > 0.002f) {
+                ++changedInside;
+            }
+        }
+    // The checker is greyed everywhere inside.
+    EXPECT_EQ(changedInside, 8 * 8);
+}
+
+TEST_F(PartEffectTest, TheMaskOutlineIsAnchoredAtItsPositionAndTurn) {
+    build({.aspect = 50, .x = 10, .rotation = 90});
+    edit().setFocusObject(object);
+    Anchor::AnchorList anchors;
+    render->video().requestRenderingFrame(
+        Render::kTaskEditPreview, scene().id, 0,
+        [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) { std::swap(anchors.items, list.items); });
+    render->video().flush();
+    EXPECT_EQ(part->maskWidth, 4);
+    EXPECT_EQ(part->maskHeight, 8);
+    const Anchor::AnchorItem* outline = nullptr;
+    const Anchor::AnchorItem* cross = nullptr;
+    for (const auto& item : anchors.items) {
+        if (item.effectKey != part.get()) continue;
+        if (item.kind == Anchor::AnchorKind::kPolygon) outline = &item;
+        if (item.kind == Anchor::AnchorKind::kCrossMarker) cross = &item;
+    }
+    ASSERT_NE(outline, nullptr);
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(outline->index, Anchor::kObjectIndex);
+    EXPECT_EQ(outline->flags & Anchor::AnchorFlag::kNotDrawn, 0u);
+    // The 4 × 8 mask turned a quarter about (10, 0) spans 8 × 4 pixels: x 38 to 46, y 16 to 20.
+    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+    for (const auto& p : outline->points) {
+        const float px = (p.x + 1) * 0.5f * kWidth, py = (1 - p.y) * 0.5f * kHeight;
+        left = std::min(left, px);
+        right = std::max(right, px);
+        top = std::min(top, py);
+        bottom = std::max(bottom, py);
+    }
+    EXPECT_NEAR(left, 38, 1e-3);
+    EXPECT_NEAR(right, 46, 1e-3);
+    EXPECT_NEAR(top, 16, 1e-3);
+    EXPECT_NEAR(bottom, 20, 1e-3);
+    ASSERT_EQ(cross->points.size(), 1u);
+    EXPECT_NEAR((cross->points[0].x + 1) * 0.5f * kWidth, 42, 1e-3);
+
+    // 背景 has no outline.
+    part->mask.setFigureValue(0);
+    render->video().requestRenderingFrame(
+        Render::kTaskEditPreview, scene().id, 0,
+        [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) { std::swap(anchors.items, list.items); });
+    render->video().flush();
+    EXPECT_TRUE(std::none_of(anchors.items.begin(), anchors.items.end(),
+                             [&](const Anchor::AnchorItem& i) { return i.effectKey == part.get(); }));
+}
+
+}  // namespace

@@ -9,9 +9,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/Lifecycle.h"
-#include "app/ServiceStack.h"
-#include "app/ServiceTable.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -24,20 +21,17 @@
 #include "media/ResourceBuffer.h"
 #include "media/ResourceConvert.h"
 #include "platform/os/SharedLibrary.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/TestHooks.h"
 #include "plugin/ExternalOutputPlugin.h"
+#include "plugin/InstalledProgramFixture.h"
 #include "plugin/OutputService.h"
 #include "plugin/PluginText.h"
 #include "render/RenderAudioWorker.h"
 #include "render/RenderSection.h"
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
-#include "support/AppFolder.h"
 #include "support/LogCapture.h"
-#include "support/ProgramState.h"
-#include "support/TempDir.h"
 #include "system/Singleton.h"
 
 namespace {
@@ -94,30 +88,10 @@ public:
     }
 };
 
-class ExternalOutputPluginTest : public testing::Test {
+class ExternalOutputPluginTest : public PluginTesting::InstalledProgramTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(Platform::Ui::ensureApplication());
-        ::Test::resetProgramState();
-        ::Test::makeProgramFolder(dir.path());
-    }
-    void TearDown() override {
-        stop();
-        ::Test::endProgramRun();
-    }
-    void install(const std::string& name, const std::string& extension) {
-        const fs::path target = dir.path() / "data" / "Plugin";
-        fs::create_directories(target);
-        fs::copy_file(fs::path(MOBRIX_FIXTURE_PLUGINS) / (name + extension), target / (name + extension));
-        trust += "[" + name + extension + "]\r\ntrust=1\r\n";
-        dir.write("data/module.ini", trust);
-    }
     void start() {
-        for (const App::ServiceRow& row : App::serviceTable()) {
-            row.acquire(services);
-            rows.push_back(row);
-            if (row.started) row.started(idleLifecycle);
-        }
+        startServices();
         output = System::Singleton<Plugin::OutputService>::instance();
         ASSERT_NE(output, nullptr);
         output->ui.postEnd = {};
@@ -125,22 +99,14 @@ protected:
         output->ui.showBalloon = [this](const std::wstring&) { ++balloons; };
         makeScene();
     }
-    void stop() {
-        if (controls.count("fixture_output.mbo2")) control<void (*)()>("fixture_join_late")();
-        for (const App::ServiceRow& row : rows)
-            if (row.stopThreads) row.stopThreads();
-        rows.clear();
-        services.releaseAll();
-        controls.clear();
+    // The fixture's late caller ends before the writer's library can go.
+    void stop() override {
+        if (controlOpen("fixture_output.mbo2")) control<void (*)()>("fixture_join_late")();
+        InstalledProgramTest::stop();
     }
     template <typename F>
     F control(const char* name, const std::string& file = "fixture_output.mbo2") {
-        auto& library = controls[file];
-        if (!library) {
-            library = std::make_unique<Platform::Os::SharedLibrary>();
-            EXPECT_TRUE(library->open((dir.path() / "data" / "Plugin" / file).string()));
-        }
-        return library->function<F>(name);
+        return InstalledProgramTest::control<F>(name, file);
     }
     FixtureOutput& fixture(const std::string& file = "fixture_output.mbo2") {
         return *control<FixtureOutput* (*)()>("fixture_output", file)();
@@ -220,24 +186,14 @@ protected:
         return hash;
     }
 
-    ::Test::TempDir dir;
-    std::string trust;
-    App::ServiceStack services;
-    std::vector<App::ServiceRow> rows;
-    App::Lifecycle idleLifecycle{{}};
     Plugin::OutputService* output = nullptr;
-    std::map<std::string, std::unique_ptr<Platform::Os::SharedLibrary>> controls;
     int balloons = 0;
 };
 
-bool logged(const std::string& text) {
-    for (const std::string& line : ::Test::loggedLines())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
+using PluginTesting::logged;
 
 TEST_F(ExternalOutputPluginTest, TheWriterPullsTheRenderersFramesAndSoundFromTheFileMenu) {
-    install("fixture_output", ".mbo2");
+    install("fixture_output.mbo2");
     start();
     EXPECT_TRUE(logged("register output plugin [Fixture output]"));
     const std::int32_t index = writerIndex(L"Fixture output");
@@ -296,7 +252,7 @@ TEST_F(ExternalOutputPluginTest, TheWriterPullsTheRenderersFramesAndSoundFromThe
 }
 
 TEST_F(ExternalOutputPluginTest, AFalseResultIsAFailedExportAndACancelledOneIsNotASuccess) {
-    install("fixture_output", ".mbo2");
+    install("fixture_output.mbo2");
     start();
     fixture().mode = 1;
     exportWith(L"Fixture output");
@@ -322,7 +278,7 @@ TEST_F(ExternalOutputPluginTest, AFalseResultIsAFailedExportAndACancelledOneIsNo
 }
 
 TEST_F(ExternalOutputPluginTest, ACallbackAfterTheRunFindsNoRun) {
-    install("fixture_output", ".mbo2");
+    install("fixture_output.mbo2");
     start();
     fixture().mode = 3;
     exportWith(L"Fixture output");
@@ -334,7 +290,7 @@ TEST_F(ExternalOutputPluginTest, ACallbackAfterTheRunFindsNoRun) {
 }
 
 TEST_F(ExternalOutputPluginTest, AMissingAudioBlockIsSilenceAndTheCopyGoesOn) {
-    install("fixture_output", ".mbo2");
+    install("fixture_output.mbo2");
     start();
     const std::vector<std::uint8_t> sound = renderedSound();
     // The renderer gives no sound for frame 2.
@@ -357,8 +313,8 @@ TEST_F(ExternalOutputPluginTest, AMissingAudioBlockIsSilenceAndTheCopyGoesOn) {
 }
 
 TEST_F(ExternalOutputPluginTest, FlagsDecideWhatIsExportedAndTheSettingsReachThePlugin) {
-    install("fixture_output", ".mbo2");
-    install("fixture_output_common", ".mbx2");
+    install("fixture_output.mbo2");
+    install("fixture_output_common.mbx2");
     start();
     // Flag 4 from a common plug-in: the cursor frame only, no sound, no balloon.
     const std::string common = "fixture_output_common.mbx2";

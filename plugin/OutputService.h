@@ -106,7 +106,12 @@ public:
     // exists when asked, since the service is made before the render service.
     Render::RenderService* render() const;
     System::PreLoadCache<std::int32_t, Media::ImageBuffer>& frameCache() { return frameCache_; }
-    System::PreLoadCache<std::int32_t, Media::RawAudioBuffer>& audioCache() { return audioCache_; }
+    // The audio cache holds each frame's sound in the layout it was converted to (1 16-bit PCM, 3 float),
+    // keyed by both, so that a writer asking for both layouts in one run gets each its own.
+    static std::int64_t audioCacheKey(std::int32_t frame, std::uint32_t layout) {
+        return std::int64_t(layout) << 32 | std::uint32_t(frame);
+    }
+    System::PreLoadCache<std::int64_t, Media::RawAudioBuffer>& audioCache() { return audioCache_; }
 
     // The result of the last run that ended (tests and the log): true when save returned normally.
     struct Result {
@@ -136,7 +141,7 @@ private:
     Result pending_;
     Result lastResult_;
     System::PreLoadCache<std::int32_t, Media::ImageBuffer> frameCache_{1};
-    System::PreLoadCache<std::int32_t, Media::RawAudioBuffer> audioCache_{1};
+    System::PreLoadCache<std::int64_t, Media::RawAudioBuffer> audioCache_{1};
     Worker::WorkerThread worker_{"OutputFileWorker"};
 };
 

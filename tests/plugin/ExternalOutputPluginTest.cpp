@@ -54,6 +54,8 @@ struct FixtureOutput {
     int lateVideoNull, lateAudioZero, lateCancelled;
     WINDOW_HANDLE configWindow;
     MODULE_INSTANCE configModule;
+    std::uint32_t secondAudioFormat;
+    std::int32_t secondSamplesRead;
 };
 
 constexpr std::int32_t kFrames = 90;  // 144,000 samples at 48 kHz and 30 fps
@@ -148,19 +150,21 @@ protected:
         output->flushWorker();
         output->outputFileEnd();
     }
-    // The scene's sound over the whole range as 16-bit stereo, as the audio worker mixes it.
-    std::vector<std::uint8_t> renderedSound() {
+    // The scene's sound over the whole range as stereo 16-bit PCM (format 1) or float (3), as the audio
+    // worker mixes it.
+    std::vector<std::uint8_t> renderedSound(std::uint16_t format = 1) {
         std::vector<std::uint8_t> bytes;
         for (std::int32_t f = 0; f < kFrames; ++f) {
             render().audio().requestRenderingAudio(
                 Render::kTaskOther, scene().id, f, [&](std::int32_t, Media::AudioBuffer& block) {
                     Media::RawAudioBuffer raw;
                     raw.channels = 2;
-                    raw.formatTag = 1;
-                    raw.bits = 16;
-                    raw.blockAlign = 4;
+                    raw.formatTag = format;
+                    raw.bits = format == 1 ? 16 : 32;
+                    raw.blockAlign = format == 1 ? 4 : 8;
                     block.convertTo(raw);
-                    bytes.insert(bytes.end(), raw.data.data(), raw.data.data() + std::size_t(raw.frames) * 4);
+                    bytes.insert(bytes.end(), raw.data.data(),
+                                 raw.data.data() + std::size_t(raw.frames) * raw.blockAlign);
                 });
             render().audio().flush();
         }
@@ -310,6 +314,38 @@ TEST_F(ExternalOutputPluginTest, AMissingAudioBlockIsSilenceAndTheCopyGoesOn) {
     EXPECT_EQ(std::memcmp(pulled, sound.data(), 3200 * 4), 0);
     for (std::size_t i = 3200 * 4; i < 4800 * 4; ++i) ASSERT_EQ(pulled[i], 0) << i;
     EXPECT_EQ(std::memcmp(pulled + 4800 * 4, sound.data() + 4800 * 4, 3200 * 4), 0);
+}
+
+// A writer asking for the same stretch of sound as 16-bit PCM and then as float in one run (or the other
+// way round) gets the renderer's sound in each: frames held for one layout are not handed out for the other.
+TEST_F(ExternalOutputPluginTest, SoundAskedInBothLayoutsInOneRunIsTheRenderersInEach) {
+    install("fixture_output.mbo2");
+    start();
+    FixtureOutput& f = fixture();
+    f.framesToPull = 0;
+    const std::vector<std::uint8_t> pcm = renderedSound(1), floats = renderedSound(3);
+    struct Case {
+        std::int32_t start, length;
+        std::uint32_t first, second;
+    };
+    // One frame's sound, and two frames' from the middle of the range.
+    for (const Case& c : {Case{0, 1600, 1, 3}, Case{0, 1600, 3, 1}, Case{4800, 3200, 1, 3}, Case{4800, 3200, 3, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.start << "+" << c.length << " as " << c.first << " then " << c.second);
+        f.audioStart = c.start;
+        f.audioLength = c.length;
+        f.audioFormat = c.first;
+        f.secondAudioFormat = c.second;
+        exportWith(L"Fixture output");
+        ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+        ASSERT_EQ(f.samplesRead, c.length);
+        ASSERT_EQ(f.secondSamplesRead, c.length);
+        const unsigned char* one = control<unsigned char* (*)()>("fixture_audio_bytes")();
+        const unsigned char* two = control<unsigned char* (*)()>("fixture_second_audio_bytes")();
+        const unsigned char* pcmPulled = c.first == 1 ? one : two;
+        const unsigned char* floatPulled = c.first == 1 ? two : one;
+        EXPECT_EQ(std::memcmp(pcmPulled, pcm.data() + std::size_t(c.start) * 4, std::size_t(c.length) * 4), 0);
+        EXPECT_EQ(std::memcmp(floatPulled, floats.data() + std::size_t(c.start) * 8, std::size_t(c.length) * 8), 0);
+    }
 }
 
 TEST_F(ExternalOutputPluginTest, FlagsDecideWhatIsExportedAndTheSettingsReachThePlugin) {

@@ -89,10 +89,11 @@ std::shared_ptr<Media::ImageBuffer> OutputFile::getVideoImage(std::int32_t frame
     const std::int32_t f = std::clamp(frame, 0, std::max(lastFrame, 0));
     const std::uint32_t outWidth = static_cast<std::uint32_t>(width), outHeight = static_cast<std::uint32_t>(height);
     const std::uint32_t scene = sceneId;
-    const auto loader = [&cache, &video, scene, format, alpha, outWidth, outHeight](std::int32_t key) {
-        return [&cache, &video, scene, format, alpha, outWidth, outHeight, key] {
-            video.requestRenderingFrame(Render::kTaskOther, scene, key,
-                                        [&cache, format, alpha, outWidth, outHeight, key](
+    const auto keyOf = [format, alpha](std::int32_t k) { return OutputService::frameCacheKey(k, format, alpha); };
+    const auto loader = [&cache, &video, scene, format, alpha, outWidth, outHeight, keyOf](std::int32_t k) {
+        return [&cache, &video, scene, format, alpha, outWidth, outHeight, keyOf, k] {
+            video.requestRenderingFrame(Render::kTaskOther, scene, k,
+                                        [&cache, format, alpha, outWidth, outHeight, keyOf, k](
                                             std::int32_t, Media::RenderBuffer& image, Anchor::AnchorList&) {
                                             std::shared_ptr<Media::ImageBuffer> result;
                                             if (image.width == outWidth && image.height == outHeight) {
@@ -103,15 +104,15 @@ std::shared_ptr<Media::ImageBuffer> OutputFile::getVideoImage(std::int32_t frame
                                                 Effect::ResizeFilter::resample(resized, image);
                                                 result = resized.copyToImageFormat(format, alpha);
                                             }
-                                            cache.complete(key, std::move(result), kEntryUnit);
+                                            cache.complete(keyOf(k), std::move(result), kEntryUnit);
                                         });
             video.flush();
         };
     };
     const std::int32_t windowEnd =
         std::min(lastFrame, std::max(f + static_cast<std::int32_t>(videoPreloadCount / 2), 0));
-    for (std::int32_t k = f; k <= windowEnd; ++k) cache.request(k, loader(k));
-    return cache.get(f, loader(f));
+    for (std::int32_t k = f; k <= windowEnd; ++k) cache.request(keyOf(k), loader(k));
+    return cache.get(keyOf(f), loader(f));
 }
 
 std::shared_ptr<Media::RawAudioBuffer> OutputFile::getAudioBuffer(std::int32_t frame, std::uint32_t formatTag) {

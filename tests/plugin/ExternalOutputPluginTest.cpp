@@ -56,6 +56,9 @@ struct FixtureOutput {
     MODULE_INSTANCE configModule;
     std::uint32_t secondAudioFormat;
     std::int32_t secondSamplesRead;
+    int videoTwice;
+    std::uint32_t secondVideoFormat;
+    std::uint32_t secondChecksum;
 };
 
 constexpr std::int32_t kFrames = 90;  // 144,000 samples at 48 kHz and 30 fps
@@ -346,6 +349,27 @@ TEST_F(ExternalOutputPluginTest, SoundAskedInBothLayoutsInOneRunIsTheRenderersIn
         EXPECT_EQ(std::memcmp(pcmPulled, pcm.data() + std::size_t(c.start) * 4, std::size_t(c.length) * 4), 0);
         EXPECT_EQ(std::memcmp(floatPulled, floats.data() + std::size_t(c.start) * 8, std::size_t(c.length) * 8), 0);
     }
+}
+
+// The same for frames: BGR and YUY2 blocks of the same frames in one run are each the renderer's.
+TEST_F(ExternalOutputPluginTest, FramesAskedInTwoFormatsInOneRunAreTheRenderersInEach) {
+    install("fixture_output.mbo2");
+    start();
+    FixtureOutput& f = fixture();
+    f.audioLength = 0;
+    const std::uint32_t bgr = 0, yuy2 = kYuy2;
+    for (const std::int32_t frames : {1, 3})
+        for (const auto& [first, second] : {std::pair{bgr, yuy2}, std::pair{yuy2, bgr}}) {
+            SCOPED_TRACE(testing::Message() << frames << " frames, " << first << " then " << second);
+            f.framesToPull = frames;
+            f.videoFormat = first;
+            f.videoTwice = 1;
+            f.secondVideoFormat = second;
+            exportWith(L"Fixture output");
+            ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+            EXPECT_EQ(f.checksum, renderedChecksum(first == bgr ? 88 : 107, frames));
+            EXPECT_EQ(f.secondChecksum, renderedChecksum(second == bgr ? 88 : 107, frames));
+        }
 }
 
 TEST_F(ExternalOutputPluginTest, FlagsDecideWhatIsExportedAndTheSettingsReachThePlugin) {

@@ -71,15 +71,7 @@ ExternalInputPlugin::~ExternalInputPlugin() {
 }
 
 void ExternalInputPlugin::initializeExternalInputPlugin(const INPUT_PLUGIN_TABLE* source) {
-    if (!source) throw System::Exception::fromMessage(kInitializePlace, "invalid input plugin table", nullptr);
-    CommonPluginService::callPluginProc(
-        [&] {
-            std::memcpy(&table, source, sizeof(table));
-            name = fromUtf16(table.name);
-            information = fromUtf16(table.information);
-            fileFilter = fromUtf16Filter(table.filter);
-        },
-        "memcpy", kInitializePlace, L"INPUT_PLUGIN_TABLE");
+    PluginLibrary::copyTable(*this, source, kInitializePlace, "invalid input plugin table", L"INPUT_PLUGIN_TABLE");
     flags = 0;
     if (table.flag & INPUT_PLUGIN_FLAG_VIDEO) flags |= kVideo;
     if (table.flag & INPUT_PLUGIN_FLAG_AUDIO) flags |= kAudio;

@@ -124,15 +124,7 @@ ExternalOutputPlugin::~ExternalOutputPlugin() {
 }
 
 void ExternalOutputPlugin::initializeExternalOutputPlugin(const OUTPUT_PLUGIN_TABLE* source) {
-    if (!source) throw System::Exception::fromMessage(kInitializePlace, "invalid output plugin table", nullptr);
-    CommonPluginService::callPluginProc(
-        [&] {
-            std::memcpy(&table, source, sizeof(table));
-            name = fromUtf16(table.name);
-            information = fromUtf16(table.information);
-            fileFilter = fromUtf16Filter(table.filter);
-        },
-        "memcpy", kInitializePlace, L"OUTPUT_PLUGIN_TABLE");
+    PluginLibrary::copyTable(*this, source, kInitializePlace, "invalid output plugin table", L"OUTPUT_PLUGIN_TABLE");
     if (table.flag == 0) table.flag = OUTPUT_PLUGIN_FLAG_VIDEO | OUTPUT_PLUGIN_FLAG_AUDIO;
     flags = 0;
     if (table.flag & OUTPUT_PLUGIN_FLAG_VIDEO) flags |= kVideo;

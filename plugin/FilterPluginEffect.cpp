@@ -17,6 +17,7 @@
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effect/EffectService.h"
+#include "effects/InputMovieEffect.h"
 #include "media/AudioBuffer.h"
 #include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
@@ -297,8 +298,9 @@ std::vector<std::wstring> filterExtensions(const std::wstring& filter) {
 
 FilterPluginEffect::FilterPluginEffect(std::shared_ptr<FilterPlugin> owner) : owner_(std::move(owner)) {
     constexpr const char* kPlace = "Plugin::FilterPluginEffect::FilterPluginEffect";
-    name_ = owner_->name;
-    name = name_.c_str();
+    // Every instance names the owner's text: the registry and the item copies tell effects apart by the
+    // name's address, and the owner outlives its effects.
+    name = owner_->name.c_str();
     kind = owner_->kind;
     media = owner_->media;
     subMedia = owner_->media;
@@ -536,6 +538,18 @@ void FilterPluginEffect::filterAudio(std::unique_ptr<Media::AudioBuffer>& out, R
 }
 
 bool FilterPluginEffect::itemCommand(Effect::ItemCommandRequest& request) {
+    if (request.kind == Effect::ItemCommandRequest::ItemInformation) {
+        // Hovering a file or folder row shows the whole path, which the row itself cuts to the last name.
+        if (const auto* file = dynamic_cast<const Effect::EffectItemFile*>(request.item)) {
+            Effect::InputMovieEffect::showTooltip(file->path());
+            return true;
+        }
+        if (const auto* folder = dynamic_cast<const Effect::EffectItemFolder*>(request.item)) {
+            Effect::InputMovieEffect::showTooltip(folder->path());
+            return true;
+        }
+        return false;
+    }
     if (request.kind != Effect::ItemCommandRequest::FileDropped) return false;
     for (const auto& item : ownItems_) {
         if (auto* file = dynamic_cast<Effect::EffectItemFile*>(item.get())) {

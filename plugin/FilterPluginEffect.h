@@ -35,7 +35,8 @@ public:
     void inputAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section) override;
     void filterAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::AudioBuffer>&& in) override;
-    // A dropped file (request 2) goes into the first file item.
+    // A dropped file (request 2) goes into the first file item; an information request (100) on a file or
+    // folder item shows its path as a tooltip under the pointer.
     bool itemCommand(Effect::ItemCommandRequest& request) override;
     // True when the first file item's filter takes the file's extension.
     bool canDropFile(const std::vector<std::wstring>& paths) const override;
@@ -61,7 +62,6 @@ private:
                    std::unique_ptr<Media::AudioBuffer> in, const char* place);
 
     std::shared_ptr<FilterPlugin> owner_;
-    std::wstring name_;
     std::vector<std::unique_ptr<Effect::EffectItem>> ownItems_;
     std::map<std::wstring, std::wstring> fileFilters_;
     std::map<std::wstring, std::shared_ptr<Effect::EffectItemSelect::SharedList>> selectLists_;

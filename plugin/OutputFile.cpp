@@ -89,10 +89,11 @@ std::shared_ptr<Media::ImageBuffer> OutputFile::getVideoImage(std::int32_t frame
     const std::int32_t f = std::clamp(frame, 0, std::max(lastFrame, 0));
     const std::uint32_t outWidth = static_cast<std::uint32_t>(width), outHeight = static_cast<std::uint32_t>(height);
     const std::uint32_t scene = sceneId;
-    const auto loader = [&cache, &video, scene, format, alpha, outWidth, outHeight](std::int32_t key) {
-        return [&cache, &video, scene, format, alpha, outWidth, outHeight, key] {
-            video.requestRenderingFrame(Render::kTaskOther, scene, key,
-                                        [&cache, format, alpha, outWidth, outHeight, key](
+    const auto keyOf = [format, alpha](std::int32_t k) { return OutputService::frameCacheKey(k, format, alpha); };
+    const auto loader = [&cache, &video, scene, format, alpha, outWidth, outHeight, keyOf](std::int32_t k) {
+        return [&cache, &video, scene, format, alpha, outWidth, outHeight, keyOf, k] {
+            video.requestRenderingFrame(Render::kTaskOther, scene, k,
+                                        [&cache, format, alpha, outWidth, outHeight, keyOf, k](
                                             std::int32_t, Media::RenderBuffer& image, Anchor::AnchorList&) {
                                             std::shared_ptr<Media::ImageBuffer> result;
                                             if (image.width == outWidth && image.height == outHeight) {
@@ -103,15 +104,15 @@ std::shared_ptr<Media::ImageBuffer> OutputFile::getVideoImage(std::int32_t frame
                                                 Effect::ResizeFilter::resample(resized, image);
                                                 result = resized.copyToImageFormat(format, alpha);
                                             }
-                                            cache.complete(key, std::move(result), kEntryUnit);
+                                            cache.complete(keyOf(k), std::move(result), kEntryUnit);
                                         });
             video.flush();
         };
     };
     const std::int32_t windowEnd =
         std::min(lastFrame, std::max(f + static_cast<std::int32_t>(videoPreloadCount / 2), 0));
-    for (std::int32_t k = f; k <= windowEnd; ++k) cache.request(k, loader(k));
-    return cache.get(f, loader(f));
+    for (std::int32_t k = f; k <= windowEnd; ++k) cache.request(keyOf(k), loader(k));
+    return cache.get(keyOf(f), loader(f));
 }
 
 std::shared_ptr<Media::RawAudioBuffer> OutputFile::getAudioBuffer(std::int32_t frame, std::uint32_t formatTag) {
@@ -120,31 +121,27 @@ std::shared_ptr<Media::RawAudioBuffer> OutputFile::getAudioBuffer(std::int32_t f
     const OutputService::AudioRenderer& renderer = service->audioRenderer;
     const std::int32_t f = std::clamp(frame, 0, std::max(lastFrame, 0));
     const std::uint32_t scene = sceneId;
-    const auto loader = [&cache, &renderer, scene, formatTag](std::int32_t key) {
-        return [&cache, &renderer, scene, formatTag, key] {
-            std::unique_ptr<Media::AudioBuffer> audio = renderer(scene, key);
+    const std::uint32_t layout = formatTag == 1 ? 1 : 3;
+    const auto keyOf = [layout](std::int32_t k) { return OutputService::audioCacheKey(k, layout); };
+    const auto loader = [&cache, &renderer, scene, layout, keyOf](std::int32_t k) {
+        return [&cache, &renderer, scene, layout, keyOf, k] {
+            std::unique_ptr<Media::AudioBuffer> audio = renderer(scene, k);
             std::shared_ptr<Media::RawAudioBuffer> raw;
             if (audio) {
                 raw = std::make_shared<Media::RawAudioBuffer>();
                 raw->channels = 2;
-                if (formatTag == 1) {
-                    raw->formatTag = 1;
-                    raw->bits = 16;
-                    raw->blockAlign = 4;
-                } else {
-                    raw->formatTag = 3;
-                    raw->bits = 32;
-                    raw->blockAlign = 8;
-                }
+                raw->formatTag = layout;
+                raw->bits = layout == 1 ? 16 : 32;
+                raw->blockAlign = layout == 1 ? 4 : 8;
                 audio->convertTo(*raw);
             }
-            cache.complete(key, std::move(raw), kEntryUnit);
+            cache.complete(keyOf(k), std::move(raw), kEntryUnit);
         };
     };
     const std::int32_t windowEnd =
         std::min(lastFrame, std::max(f + static_cast<std::int32_t>(audioPreloadCount / 2), 0));
-    for (std::int32_t k = f; k <= windowEnd; ++k) cache.request(k, loader(k));
-    return cache.get(f, loader(f));
+    for (std::int32_t k = f; k <= windowEnd; ++k) cache.request(keyOf(k), loader(k));
+    return cache.get(keyOf(f), loader(f));
 }
 
 }  // namespace Plugin

@@ -105,8 +105,17 @@ public:
     // The render service the run pulls from: the one it was made with, or (made without one) the one that
     // exists when asked, since the service is made before the render service.
     Render::RenderService* render() const;
-    System::PreLoadCache<std::int32_t, Media::ImageBuffer>& frameCache() { return frameCache_; }
-    System::PreLoadCache<std::int32_t, Media::RawAudioBuffer>& audioCache() { return audioCache_; }
+    // The caches hold each frame's picture in the pixel format (and alpha choice) it was read in, and its
+    // sound in the layout it was converted to (1 16-bit PCM, 3 float), keyed by those too, so that a writer
+    // asking for several in one run gets each its own.
+    static std::int64_t frameCacheKey(std::int32_t frame, std::uint32_t format, bool alpha) {
+        return std::int64_t(format & 0x3fffffffu) << 33 | std::int64_t(alpha ? 1 : 0) << 32 | std::uint32_t(frame);
+    }
+    System::PreLoadCache<std::int64_t, Media::ImageBuffer>& frameCache() { return frameCache_; }
+    static std::int64_t audioCacheKey(std::int32_t frame, std::uint32_t layout) {
+        return std::int64_t(layout) << 32 | std::uint32_t(frame);
+    }
+    System::PreLoadCache<std::int64_t, Media::RawAudioBuffer>& audioCache() { return audioCache_; }
 
     // The result of the last run that ended (tests and the log): true when save returned normally.
     struct Result {
@@ -135,8 +144,8 @@ private:
     std::mutex resultMutex_;
     Result pending_;
     Result lastResult_;
-    System::PreLoadCache<std::int32_t, Media::ImageBuffer> frameCache_{1};
-    System::PreLoadCache<std::int32_t, Media::RawAudioBuffer> audioCache_{1};
+    System::PreLoadCache<std::int64_t, Media::ImageBuffer> frameCache_{1};
+    System::PreLoadCache<std::int64_t, Media::RawAudioBuffer> audioCache_{1};
     Worker::WorkerThread worker_{"OutputFileWorker"};
 };
 

@@ -4,11 +4,13 @@
 // on any failure the library is uninitialised and closed before the error goes on. Closing logs a fault of
 // the plug-in's UninitializePlugin instead of throwing it, so a destructor can call it.
 
+#include <cstring>
 #include <string>
 
 #include "platform/os/SharedLibrary.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/ModuleService.h"
+#include "plugin/PluginText.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
@@ -44,6 +46,22 @@ void open(Platform::Os::SharedLibrary& library, const std::wstring& path, const 
         close(library, closePlace);
         throw;
     }
+}
+
+// A reader's or writer's table copied into plugin.table with its name, information and file filter texts,
+// all inside the guard, so that a table or a text that cannot be read is a reported error. A null table is
+// refused with refusal; tableName names the table in a fault report.
+template <typename Owner, typename Table>
+void copyTable(Owner& plugin, const Table* source, const char* place, const char* refusal, const wchar_t* tableName) {
+    if (!source) throw System::Exception::fromMessage(place, refusal, nullptr);
+    CommonPluginService::callPluginProc(
+        [&] {
+            std::memcpy(&plugin.table, source, sizeof(plugin.table));
+            plugin.name = fromUtf16(plugin.table.name);
+            plugin.information = fromUtf16(plugin.table.information);
+            plugin.fileFilter = fromUtf16Filter(plugin.table.filter);
+        },
+        "memcpy", place, tableName);
 }
 
 }  // namespace Plugin::PluginLibrary

@@ -14,7 +14,6 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/ToolTipWindow.h"
 #include "system/Color.h"
-#include "system/EventService.h"
 #include "system/IniFile.h"
 #include "system/Log.h"
 #include "system/SettingService.h"
@@ -116,14 +115,8 @@ EffectColorSettingComponent::EffectColorSettingComponent()
     };
     title.addCloseButton(this);
 
-    if (Event::EventService* events = eventService()) {
-        events->addListener(events->changeFocusObjectHandlers, this,
-                            [this](const std::shared_ptr<Edit::Object>& object) { followFocus(object); });
-        events->addListener(events->changeSceneHandlers, this, [this](int) {
-            Edit::EditService* edit = editService();
-            followFocus(edit && edit->currentScene ? edit->currentScene->getFocusObject() : nullptr);
-        });
-    }
+    followFocusObject(*this, editService(),
+                      [this](const std::shared_ptr<Edit::Object>& object) { followFocus(object); });
     if (Edit::EditService* edit = editService()) edit->addSettingRefresh(this);
     palette.setCurrentPalette(selectPalette);
     const System::Color::HSV hsv = System::Color::rgbToHsv(currentColor[0], currentColor[1], currentColor[2]);

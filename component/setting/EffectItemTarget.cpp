@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "edit/EditService.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -12,6 +13,8 @@
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemText.h"
 #include "effect/EffectService.h"
+#include "system/EventInstance.h"
+#include "system/EventService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 
@@ -146,6 +149,17 @@ void pushColorTargetUndo(const ColorTarget& target) {
     undo->pushEffectUpdate(target.effect);
     for (const Edit::ObjectEffectPair& pair : target.sameItemEffects)
         if (pair.second) undo->pushEffectUpdate(pair.second);
+}
+
+void followFocusObject(Event::EventInstance& owner, Edit::EditService* edit,
+                       std::function<void(const std::shared_ptr<Edit::Object>&)> follow) {
+    Event::EventService* events = owner.eventService();
+    if (!events) return;
+    events->addListener(events->changeFocusObjectHandlers, &owner,
+                        [follow](const std::shared_ptr<Edit::Object>& object) { follow(object); });
+    events->addListener(events->changeSceneHandlers, &owner, [follow, edit](int) {
+        follow(edit && edit->currentScene ? edit->currentScene->getFocusObject() : nullptr);
+    });
 }
 
 }  // namespace Component

@@ -6,6 +6,7 @@
 // stays alive until the window lets it go; isTargetLive tells the windows whether it still stands in the
 // scene as it did. Main thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +14,14 @@
 #include "edit/commands/SceneQuery.h"
 
 namespace Edit {
+class EditService;
 class Object;
 class Scene;
 }  // namespace Edit
+
+namespace Event {
+class EventInstance;
+}  // namespace Event
 
 namespace Effect {
 class EffectBase;
@@ -76,5 +82,10 @@ std::wstring shortItemName(const std::wstring& name);
 // Records the effect values of the target's effect, then of every same-item effect, into the open undo
 // group. Opens and commits nothing.
 void pushColorTargetUndo(const ColorTarget& target);
+
+// Calls follow with the focus object whenever it changes: a new focus object (maybe none), or another
+// scene shown, whose focus object (or none) the tool window takes instead. The listeners belong to owner.
+void followFocusObject(Event::EventInstance& owner, Edit::EditService* edit,
+                       std::function<void(const std::shared_ptr<Edit::Object>&)> follow);
 
 }  // namespace Component

@@ -18,7 +18,6 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/ToolTipWindow.h"
 #include "system/Color.h"
-#include "system/EventService.h"
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/IniFile.h"
@@ -325,14 +324,7 @@ EffectTextSettingComponent::EffectTextSettingComponent()
       editor(&layout.inner, 0, 0, -layoutValue("ScrollBarSize", 20), 0),
       scrollBar(&layout.inner, &editor, -layoutValue("ScrollBarSize", 20), 0, 0, 0) {
     title.addCloseButton(this);
-    if (Event::EventService* events = eventService()) {
-        events->addListener(events->changeFocusObjectHandlers, this,
-                            [this](const std::shared_ptr<Edit::Object>& object) { onFocus(object); });
-        events->addListener(events->changeSceneHandlers, this, [this](int) {
-            Edit::EditService* edit = editService();
-            onFocus(edit && edit->currentScene ? edit->currentScene->getFocusObject() : nullptr);
-        });
-    }
+    followFocusObject(*this, editService(), [this](const std::shared_ptr<Edit::Object>& object) { onFocus(object); });
     if (Edit::EditService* edit = editService()) edit->addSettingRefresh(this);
     Edit::ViewCommandHooks::instance().beginTextEdit = [this](const Edit::TextTarget& target) {
         beginTextEdit(target);

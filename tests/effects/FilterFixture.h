@@ -19,22 +19,28 @@ namespace FilterTest {
 using GpuTest::Image;
 
 // The registry of the test program, made once after the GPU and the built-in shaders.
+inline std::unique_ptr<DeclarationTest::TestRegistry>& programRegistry() {
+    static std::unique_ptr<DeclarationTest::TestRegistry> program;
+    return program;
+}
 inline Effect::EffectService& registry() {
-    static DeclarationTest::TestRegistry* program = [] {
+    std::unique_ptr<DeclarationTest::TestRegistry>& program = programRegistry();
+    if (!program) {
         ShaderTest::shaders();
         Effect::EffectItemSources::install(std::make_shared<DeclarationTest::FakeSources>(
             DeclarationTest::FakeSources::Lists{.figures = DeclarationTest::builtinFigureNames()}));
-        auto* made = new DeclarationTest::TestRegistry();
-        for (const std::string& error : made->errors) ADD_FAILURE() << error;
-        return made;
-    }();
+        program = std::make_unique<DeclarationTest::TestRegistry>();
+        for (const std::string& error : program->errors) ADD_FAILURE() << error;
+    }
     return program->service();
 }
 
-// Every test of the program starts with the GPU and the registry in place, whichever runs first.
+// Every test of the program starts with the GPU and the registry in place, whichever runs first; after
+// the last one the registry goes, and with it its program folder.
 class Environment : public ::testing::Environment {
 public:
     void SetUp() override { registry(); }
+    void TearDown() override { programRegistry().reset(); }
 };
 inline const ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
 

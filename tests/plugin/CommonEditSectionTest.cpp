@@ -9,9 +9,6 @@
 #include <string>
 
 #include "Fixtures.h"
-#include "app/Lifecycle.h"
-#include "app/ServiceStack.h"
-#include "app/ServiceTable.h"
 #include "edit/EditService.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
@@ -24,11 +21,9 @@
 #include "plugin/CommonEditSection.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
+#include "plugin/InstalledProgramFixture.h"
 #include "plugin/PluginText.h"
-#include "support/AppFolder.h"
 #include "support/LogCapture.h"
-#include "support/ProgramState.h"
-#include "support/TempDir.h"
 #include "system/Singleton.h"
 
 namespace {
@@ -40,27 +35,19 @@ using testing::HasSubstr;
 std::function<void(EDIT_SECTION*)> gBody;
 void runBody(EDIT_SECTION* edit) { gBody(edit); }
 
-class CommonEditSectionTest : public testing::Test {
+class CommonEditSectionTest : public PluginTesting::InstalledProgramTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Platform::Ui::ensureApplication());
-        ::Test::resetProgramState();
-        ::Test::makeProgramFolder(dir.path());
-        for (const App::ServiceRow& row : App::serviceTable()) {
-            row.acquire(services);
-            rows.push_back(row);
-            if (row.started) row.started(idleLifecycle);
-        }
+        InstalledProgramTest::SetUp();
+        if (HasFatalFailure()) return;
+        startServices();
         service = Plugin::CommonPluginService::instance();
         edit = System::Singleton<Edit::EditService>::instance();
         ASSERT_TRUE(service && edit);
     }
     void TearDown() override {
         gBody = {};
-        for (const App::ServiceRow& row : rows)
-            if (row.stopThreads) row.stopThreads();
-        services.releaseAll();
-        ::Test::endProgramRun();
+        InstalledProgramTest::TearDown();
     }
     // Runs the body in one section of the service.
     void inSection(std::function<void(EDIT_SECTION*)> body) {
@@ -76,10 +63,6 @@ protected:
         return object;
     }
 
-    ::Test::TempDir dir;
-    App::ServiceStack services;
-    std::vector<App::ServiceRow> rows;
-    App::Lifecycle idleLifecycle{{}};
     Plugin::CommonPluginService* service = nullptr;
     Edit::EditService* edit = nullptr;
 };

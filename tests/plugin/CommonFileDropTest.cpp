@@ -7,9 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Lifecycle.h"
-#include "app/ServiceStack.h"
-#include "app/ServiceTable.h"
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
 #include "component/preview/PreviewEditComponent.h"
@@ -18,17 +15,13 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/undo/UndoService.h"
-#include "platform/os/SharedLibrary.h"
-#include "platform/ui/Application.h"
 #include "plugin/CommonFileDropHandle.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/InputService.h"
-#include "support/AppFolder.h"
+#include "plugin/InstalledProgramFixture.h"
 #include "support/LogCapture.h"
-#include "support/ProgramState.h"
 #include "support/Sanitizers.h"
-#include "support/TempDir.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 #include "window/DropTarget.h"
@@ -36,37 +29,24 @@
 namespace {
 
 using testing::HasSubstr;
-namespace fs = std::filesystem;
 
-class CommonFileDropTest : public testing::Test {
+class CommonFileDropTest : public PluginTesting::InstalledProgramTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Platform::Ui::ensureApplication());
-        ::Test::resetProgramState();
-        ::Test::makeProgramFolder(dir.path());
-        const fs::path folder = dir.path() / "data" / "Plugin";
-        fs::create_directories(folder);
-        fs::copy_file(fs::path(MOBRIX_FIXTURE_PLUGINS) / "fixture_drop.mbx2", folder / "fixture_drop.mbx2");
-        dir.write("data/module.ini", "[fixture_drop.mbx2]\r\ntrust=1\r\n");
-        for (const App::ServiceRow& row : App::serviceTable()) {
-            row.acquire(services);
-            rows.push_back(row);
-            if (row.started) row.started(idleLifecycle);
-        }
+        InstalledProgramTest::SetUp();
+        if (HasFatalFailure()) return;
+        install("fixture_drop.mbx2");
+        startServices();
         service = Plugin::CommonPluginService::instance();
         input = Plugin::InputService::instance();
         ASSERT_TRUE(service && input);
         ASSERT_EQ(service->plugins().size(), 1u);
-        controls.open(service->plugins().front()->library.filePath());
-        drops = controls.function<int (*)(int)>("fixture_drops");
+        drops = library(service->plugins().front()->library.filePath()).function<int (*)(int)>("fixture_drops");
         ASSERT_NE(drops, nullptr);
     }
     void TearDown() override {
-        controls.close();
-        for (const App::ServiceRow& row : rows)
-            if (row.stopThreads) row.stopThreads();
-        services.releaseAll();
-        ::Test::endProgramRun();
+        libraries.clear();  // the service's release is the last one
+        InstalledProgramTest::TearDown();
     }
     std::wstring file(const std::string& name) {
         dir.write(name, "dropped");
@@ -79,13 +59,8 @@ protected:
         return scene().getLayerLane(layer).findObject(frame);
     }
 
-    ::Test::TempDir dir;
-    App::ServiceStack services;
-    std::vector<App::ServiceRow> rows;
-    App::Lifecycle idleLifecycle{{}};
     Plugin::CommonPluginService* service = nullptr;
     Plugin::InputService* input = nullptr;
-    Platform::Os::SharedLibrary controls;
     int (*drops)(int) = nullptr;
 };
 

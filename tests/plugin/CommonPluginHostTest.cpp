@@ -10,9 +10,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/Lifecycle.h"
-#include "app/ServiceStack.h"
-#include "app/ServiceTable.h"
 #include "component/CommonWindowClient.h"
 #include "edit/EditService.h"
 #include "edit/LayerLane.h"
@@ -20,18 +17,15 @@
 #include "edit/Scene.h"
 #include "edit/undo/UndoService.h"
 #include "platform/os/SharedLibrary.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/TestHooks.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/InputService.h"
+#include "plugin/InstalledProgramFixture.h"
 #include "plugin/PluginText.h"
-#include "support/AppFolder.h"
 #include "support/LogCapture.h"
-#include "support/ProgramState.h"
 #include "support/Sanitizers.h"
-#include "support/TempDir.h"
 #include "system/Singleton.h"
 #include "window/WindowService.h"
 #include "window/model/PopupMenu.h"
@@ -41,65 +35,30 @@ namespace {
 using testing::HasSubstr;
 namespace fs = std::filesystem;
 
-std::filesystem::path fixtureFile(const std::string& name) {
-    return std::filesystem::path(MOBRIX_FIXTURE_PLUGINS) / (name + ".mbx2");
-}
-
-class CommonPluginHostTest : public testing::Test {
+class CommonPluginHostTest : public PluginTesting::InstalledProgramTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(Platform::Ui::ensureApplication());
-        ::Test::resetProgramState();
-        ::Test::makeProgramFolder(dir.path());
-    }
-    void TearDown() override {
-        stop();
-        ::Test::endProgramRun();
-    }
-    // Copies a fixture into %Plugin% (or a folder of it) and trusts it.
-    void install(const std::string& name, const std::string& folder = {}) {
-        const std::filesystem::path target = dir.path() / "data" / "Plugin" / folder;
-        std::filesystem::create_directories(target);
-        std::filesystem::copy_file(fixtureFile(name), target / (name + ".mbx2"));
-        trust += "[" + (folder.empty() ? "" : folder + "\\") + name + ".mbx2]\r\ntrust=1\r\n";
-        dir.write("data/module.ini", trust);
-    }
     void start() {
-        for (const App::ServiceRow& row : App::serviceTable()) {
-            row.acquire(services);
-            rows.push_back(row);
-            if (row.started) row.started(idleLifecycle);
-        }
+        startServices();
         service = Plugin::CommonPluginService::instance();
         ASSERT_NE(service, nullptr);
     }
-    void stop() {
-        for (const App::ServiceRow& row : rows)
-            if (row.stopThreads) row.stopThreads();
-        rows.clear();
-        services.releaseAll();
+    void stop() override {
+        InstalledProgramTest::stop();
         service = nullptr;
     }
-    // The fixture's control functions, from the copy the service loaded.
+    // The fixture's control functions, from the copy the service loaded first.
     template <typename F>
     F control(const char* name) {
-        if (!controls.isOpen()) controls.open(service->plugins().front()->library.filePath());
-        return controls.function<F>(name);
+        return library(service->plugins().front()->library.filePath()).function<F>(name);
     }
     int counter(const char* name) { return control<int (*)(const char*)>("fixture_counter")(name); }
     Edit::Scene& scene() { return *System::Singleton<Edit::EditService>::instance()->getCurrentScene(); }
 
-    ::Test::TempDir dir;
-    std::string trust;
-    App::ServiceStack services;
-    std::vector<App::ServiceRow> rows;
-    App::Lifecycle idleLifecycle{{}};
     Plugin::CommonPluginService* service = nullptr;
-    Platform::Os::SharedLibrary controls;
 };
 
 TEST_F(CommonPluginHostTest, TheInstalledProgramLoadsTheTrustedPluginAndKeepsItsRegistrations) {
-    install("fixture_common");
+    install("fixture_common.mbx2");
     start();
     ASSERT_EQ(service->plugins().size(), 1u);
     EXPECT_TRUE(Plugin::CommonPluginService::initializationOver());
@@ -145,7 +104,7 @@ TEST_F(CommonPluginHostTest, TheInstalledProgramLoadsTheTrustedPluginAndKeepsIts
 }
 
 TEST_F(CommonPluginHostTest, AReceivingServicesErrorIsShownWithItsOwnTextAfterRegisterPluginReturns) {
-    install("fixture_common");
+    install("fixture_common.mbx2");
     Plugin::CommonPluginService::hooks().registerInputPlugin = [](INPUT_PLUGIN_TABLE*, const std::wstring&) {
         throw std::runtime_error("reader refused by the input service");
     };
@@ -161,7 +120,7 @@ TEST_F(CommonPluginHostTest, AReceivingServicesErrorIsShownWithItsOwnTextAfterRe
 }
 
 TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePluginsSettings) {
-    install("fixture_common");
+    install("fixture_common.mbx2");
     start();
     Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
     ASSERT_NE(windows, nullptr);
@@ -182,7 +141,7 @@ TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePlug
 }
 
 TEST_F(CommonPluginHostTest, AFloatingPanelOffersThePluginsSettingsInItsTitleBarsPopup) {
-    install("fixture_common");
+    install("fixture_common.mbx2");
     start();
     Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
     ASSERT_NE(windows, nullptr);
@@ -227,7 +186,7 @@ TEST_F(CommonPluginHostTest, AFloatingPanelOffersThePluginsSettingsInItsTitleBar
 TEST_F(CommonPluginHostTest, AnUntrustedPluginIsAskedAboutAndLoadsOnlyWhenTrusted) {
     const fs::path folder = dir.path() / "data" / "Plugin";
     fs::create_directories(folder);
-    fs::copy_file(fixtureFile("fixture_common"), folder / "fixture_common.mbx2");
+    fs::copy_file(PluginTesting::fixtureFile("fixture_common.mbx2"), folder / "fixture_common.mbx2");
     // Unattended, the question takes its default: not used, nothing stored.
     start();
     EXPECT_TRUE(service->plugins().empty());
@@ -250,10 +209,10 @@ TEST_F(CommonPluginHostTest, AnUntrustedPluginIsAskedAboutAndLoadsOnlyWhenTruste
 
 TEST_F(CommonPluginHostTest, ScanTakesTheRootAndOneFolderLevelAndReportsEachFailureOnce) {
     MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
-    install("fixture_common", "one");
-    install("fixture_no_register");
-    install("fixture_register_fault");
-    install("fixture_null_table", "one/two");  // two levels down: never loaded
+    install("fixture_common.mbx2", "one");
+    install("fixture_no_register.mbx2");
+    install("fixture_register_fault.mbx2");
+    install("fixture_null_table.mbx2", "one/two");  // two levels down: never loaded
     start();
     // The error boxes, as the running logger wrote them (one line per text line).
     std::size_t boxes = 0;
@@ -277,7 +236,7 @@ TEST_F(CommonPluginHostTest, ScanTakesTheRootAndOneFolderLevelAndReportsEachFail
 }
 
 TEST_F(CommonPluginHostTest, AMenuEntryEditsInOneUndoStepAndAParamEntryRunsWithoutASection) {
-    install("fixture_common");
+    install("fixture_common.mbx2");
     start();
     Edit::Scene& s = scene();
     s.cursorLayer = 2;
@@ -319,7 +278,7 @@ TEST_F(CommonPluginHostTest, AMenuEntryEditsInOneUndoStepAndAParamEntryRunsWitho
 }
 
 TEST_F(CommonPluginHostTest, APluginThreadsSectionRunsOnTheMainThreadAndReleaseRefusesTheRest) {
-    install("fixture_common");
+    install("fixture_common.mbx2");
     start();
     {
         Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
@@ -366,7 +325,7 @@ TEST_F(CommonPluginHostTest, APluginThreadsSectionRunsOnTheMainThreadAndReleaseR
     // plug-in's own clean-up joins it.
     control<void (*)(int)>("fixture_start_thread")(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    controls.close();
+    libraries.clear();  // the service's release is the last one
     stop();
 }
 

@@ -7,19 +7,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/Lifecycle.h"
-#include "app/ServiceStack.h"
-#include "app/ServiceTable.h"
 #include "media/AudioBuffer.h"
 #include "media/ImageBuffer.h"
 #include "platform/os/SharedLibrary.h"
-#include "platform/ui/Application.h"
 #include "plugin/ExternalInputPlugin.h"
 #include "plugin/InputService.h"
-#include "support/AppFolder.h"
+#include "plugin/InstalledProgramFixture.h"
 #include "support/LogCapture.h"
-#include "support/ProgramState.h"
-#include "support/TempDir.h"
 #include "system/Singleton.h"
 
 namespace {
@@ -49,53 +43,18 @@ constexpr std::uint32_t fourCc(const char (&code)[5]) {
            std::uint32_t(std::uint8_t(code[2])) << 16 | std::uint32_t(std::uint8_t(code[3])) << 24;
 }
 
-class ExternalInputPluginTest : public testing::Test {
+class ExternalInputPluginTest : public PluginTesting::InstalledProgramTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(Platform::Ui::ensureApplication());
-        ::Test::resetProgramState();
-        ::Test::makeProgramFolder(dir.path());
-    }
-    void TearDown() override {
-        stop();
-        ::Test::endProgramRun();
-    }
-    void install(const std::string& name, const std::string& extension) {
-        const fs::path target = dir.path() / "data" / "Plugin";
-        fs::create_directories(target);
-        fs::copy_file(fs::path(MOBRIX_FIXTURE_PLUGINS) / (name + extension), target / (name + extension));
-        trust += "[" + name + extension + "]\r\ntrust=1\r\n";
-        dir.write("data/module.ini", trust);
-    }
     void start() {
-        for (const App::ServiceRow& row : App::serviceTable()) {
-            row.acquire(services);
-            rows.push_back(row);
-            if (row.started) row.started(idleLifecycle);
-        }
+        startServices();
         input = Plugin::InputService::instance();
         ASSERT_NE(input, nullptr);
     }
-    void stop() {
-        for (const App::ServiceRow& row : rows)
-            if (row.stopThreads) row.stopThreads();
-        rows.clear();
-        files.clear();
-        services.releaseAll();
-        controls.clear();
-    }
+    void beforeRelease() override { files.clear(); }
     FixtureInput& fixture(const std::string& file = "fixture_input.mbi2") {
-        auto& library = controls[file];
-        if (!library) {
-            library = std::make_unique<Platform::Os::SharedLibrary>();
-            EXPECT_TRUE(library->open((dir.path() / "data" / "Plugin" / file).string()));
-        }
-        return *library->function<FixtureInput* (*)()>("fixture_input")();
+        return *control<FixtureInput* (*)()>("fixture_input", file)();
     }
-    void reset(const std::string& file = "fixture_input.mbi2") {
-        fixture(file);
-        controls[file]->function<void (*)()>("fixture_input_reset")();
-    }
+    void reset(const std::string& file = "fixture_input.mbi2") { control<void (*)()>("fixture_input_reset", file)(); }
     Plugin::InputPlugin* reader(const std::wstring& name) {
         for (const auto& reader : input->readers())
             if (reader->name == name) return reader.get();
@@ -111,26 +70,16 @@ protected:
         return file;
     }
 
-    ::Test::TempDir dir;
-    std::string trust;
-    App::ServiceStack services;
-    std::vector<App::ServiceRow> rows;
-    App::Lifecycle idleLifecycle{{}};
     Plugin::InputService* input = nullptr;
-    std::map<std::string, std::unique_ptr<Platform::Os::SharedLibrary>> controls;
     std::vector<std::shared_ptr<Plugin::InputFile>> files;
     int fileCount = 0;
 };
 
-bool logged(const std::string& text) {
-    for (const std::string& line : ::Test::loggedLines())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
+using PluginTesting::logged;
 
 TEST_F(ExternalInputPluginTest, TheInstalledServiceReadsFramesAndSoundThroughAFileAndATableReader) {
-    install("fixture_input", ".mbi2");
-    install("fixture_input_common", ".mbx2");
+    install("fixture_input.mbi2");
+    install("fixture_input_common.mbx2");
     start();
     EXPECT_TRUE(logged("register input plugin [Fixture input]"));
     EXPECT_TRUE(logged("register input plugin [Fixture common input]"));
@@ -182,7 +131,7 @@ TEST_F(ExternalInputPluginTest, TheInstalledServiceReadsFramesAndSoundThroughAFi
 }
 
 TEST_F(ExternalInputPluginTest, TracksAreCountedAndChosenAndARefusedTrackClosesTheFile) {
-    install("fixture_input", ".mbi2");
+    install("fixture_input.mbi2");
     start();
     reset();
     std::shared_ptr<Plugin::InputFile> media = open(Plugin::InputService::kVideo, 5);
@@ -199,7 +148,7 @@ TEST_F(ExternalInputPluginTest, TracksAreCountedAndChosenAndARefusedTrackClosesT
 }
 
 TEST_F(ExternalInputPluginTest, OnlyTheKnownLayoutsAndSafeValuesOpen) {
-    install("fixture_input", ".mbi2");
+    install("fixture_input.mbi2");
     start();
     struct Layout {
         std::uint32_t compression;
@@ -256,7 +205,7 @@ TEST_F(ExternalInputPluginTest, OnlyTheKnownLayoutsAndSafeValuesOpen) {
 }
 
 TEST_F(ExternalInputPluginTest, TimeToFrameAskThePluginOnlyWhenItSaysSoAndFarAudioIsSilent) {
-    install("fixture_input", ".mbi2");
+    install("fixture_input.mbi2");
     start();
     reset();
     std::shared_ptr<Plugin::InputFile> plain = open();
@@ -286,7 +235,7 @@ TEST_F(ExternalInputPluginTest, TimeToFrameAskThePluginOnlyWhenItSaysSoAndFarAud
 }
 
 TEST_F(ExternalInputPluginTest, TheSettingsDialogGetsTheWindowAndTheModule) {
-    install("fixture_input", ".mbi2");
+    install("fixture_input.mbi2");
     start();
     Plugin::InputPlugin* plugin = reader(L"Fixture input");
     ASSERT_NE(plugin, nullptr);
@@ -301,8 +250,8 @@ TEST_F(ExternalInputPluginTest, TheSettingsDialogGetsTheWindowAndTheModule) {
 // A video read and an audio read of one plug-in: they meet inside only when the table allows concurrent
 // calls; otherwise the reader's mutex keeps the second out until the first returned.
 TEST_F(ExternalInputPluginTest, ReadsEnterThePluginTogetherOnlyWhenItAllowsConcurrentCalls) {
-    install("fixture_input", ".mbi2");
-    install("fixture_input_concurrent", ".mbi2");
+    install("fixture_input.mbi2");
+    install("fixture_input_concurrent.mbi2");
     start();
     const auto race = [&](const std::string& control, const wchar_t* readerName) {
         reset(control);

@@ -9,9 +9,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/Lifecycle.h"
-#include "app/ServiceStack.h"
-#include "app/ServiceTable.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -24,20 +21,17 @@
 #include "media/ResourceBuffer.h"
 #include "media/ResourceConvert.h"
 #include "platform/os/SharedLibrary.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/TestHooks.h"
 #include "plugin/ExternalOutputPlugin.h"
+#include "plugin/InstalledProgramFixture.h"
 #include "plugin/OutputService.h"
 #include "plugin/PluginText.h"
 #include "render/RenderAudioWorker.h"
 #include "render/RenderSection.h"
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
-#include "support/AppFolder.h"
 #include "support/LogCapture.h"
-#include "support/ProgramState.h"
-#include "support/TempDir.h"
 #include "system/Singleton.h"
 
 namespace {
@@ -60,6 +54,11 @@ struct FixtureOutput {
     int lateVideoNull, lateAudioZero, lateCancelled;
     WINDOW_HANDLE configWindow;
     MODULE_INSTANCE configModule;
+    std::uint32_t secondAudioFormat;
+    std::int32_t secondSamplesRead;
+    int videoTwice;
+    std::uint32_t secondVideoFormat;
+    std::uint32_t secondChecksum;
 };
 
 constexpr std::int32_t kFrames = 90;  // 144,000 samples at 48 kHz and 30 fps
@@ -94,30 +93,10 @@ public:
     }
 };
 
-class ExternalOutputPluginTest : public testing::Test {
+class ExternalOutputPluginTest : public PluginTesting::InstalledProgramTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(Platform::Ui::ensureApplication());
-        ::Test::resetProgramState();
-        ::Test::makeProgramFolder(dir.path());
-    }
-    void TearDown() override {
-        stop();
-        ::Test::endProgramRun();
-    }
-    void install(const std::string& name, const std::string& extension) {
-        const fs::path target = dir.path() / "data" / "Plugin";
-        fs::create_directories(target);
-        fs::copy_file(fs::path(MOBRIX_FIXTURE_PLUGINS) / (name + extension), target / (name + extension));
-        trust += "[" + name + extension + "]\r\ntrust=1\r\n";
-        dir.write("data/module.ini", trust);
-    }
     void start() {
-        for (const App::ServiceRow& row : App::serviceTable()) {
-            row.acquire(services);
-            rows.push_back(row);
-            if (row.started) row.started(idleLifecycle);
-        }
+        startServices();
         output = System::Singleton<Plugin::OutputService>::instance();
         ASSERT_NE(output, nullptr);
         output->ui.postEnd = {};
@@ -125,22 +104,14 @@ protected:
         output->ui.showBalloon = [this](const std::wstring&) { ++balloons; };
         makeScene();
     }
-    void stop() {
-        if (controls.count("fixture_output.mbo2")) control<void (*)()>("fixture_join_late")();
-        for (const App::ServiceRow& row : rows)
-            if (row.stopThreads) row.stopThreads();
-        rows.clear();
-        services.releaseAll();
-        controls.clear();
+    // The fixture's late caller ends before the writer's library can go.
+    void stop() override {
+        if (controlOpen("fixture_output.mbo2")) control<void (*)()>("fixture_join_late")();
+        InstalledProgramTest::stop();
     }
     template <typename F>
     F control(const char* name, const std::string& file = "fixture_output.mbo2") {
-        auto& library = controls[file];
-        if (!library) {
-            library = std::make_unique<Platform::Os::SharedLibrary>();
-            EXPECT_TRUE(library->open((dir.path() / "data" / "Plugin" / file).string()));
-        }
-        return library->function<F>(name);
+        return InstalledProgramTest::control<F>(name, file);
     }
     FixtureOutput& fixture(const std::string& file = "fixture_output.mbo2") {
         return *control<FixtureOutput* (*)()>("fixture_output", file)();
@@ -182,19 +153,21 @@ protected:
         output->flushWorker();
         output->outputFileEnd();
     }
-    // The scene's sound over the whole range as 16-bit stereo, as the audio worker mixes it.
-    std::vector<std::uint8_t> renderedSound() {
+    // The scene's sound over the whole range as stereo 16-bit PCM (format 1) or float (3), as the audio
+    // worker mixes it.
+    std::vector<std::uint8_t> renderedSound(std::uint16_t format = 1) {
         std::vector<std::uint8_t> bytes;
         for (std::int32_t f = 0; f < kFrames; ++f) {
             render().audio().requestRenderingAudio(
                 Render::kTaskOther, scene().id, f, [&](std::int32_t, Media::AudioBuffer& block) {
                     Media::RawAudioBuffer raw;
                     raw.channels = 2;
-                    raw.formatTag = 1;
-                    raw.bits = 16;
-                    raw.blockAlign = 4;
+                    raw.formatTag = format;
+                    raw.bits = format == 1 ? 16 : 32;
+                    raw.blockAlign = format == 1 ? 4 : 8;
                     block.convertTo(raw);
-                    bytes.insert(bytes.end(), raw.data.data(), raw.data.data() + std::size_t(raw.frames) * 4);
+                    bytes.insert(bytes.end(), raw.data.data(),
+                                 raw.data.data() + std::size_t(raw.frames) * raw.blockAlign);
                 });
             render().audio().flush();
         }
@@ -220,24 +193,14 @@ protected:
         return hash;
     }
 
-    ::Test::TempDir dir;
-    std::string trust;
-    App::ServiceStack services;
-    std::vector<App::ServiceRow> rows;
-    App::Lifecycle idleLifecycle{{}};
     Plugin::OutputService* output = nullptr;
-    std::map<std::string, std::unique_ptr<Platform::Os::SharedLibrary>> controls;
     int balloons = 0;
 };
 
-bool logged(const std::string& text) {
-    for (const std::string& line : ::Test::loggedLines())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
+using PluginTesting::logged;
 
 TEST_F(ExternalOutputPluginTest, TheWriterPullsTheRenderersFramesAndSoundFromTheFileMenu) {
-    install("fixture_output", ".mbo2");
+    install("fixture_output.mbo2");
     start();
     EXPECT_TRUE(logged("register output plugin [Fixture output]"));
     const std::int32_t index = writerIndex(L"Fixture output");
@@ -296,7 +259,7 @@ TEST_F(ExternalOutputPluginTest, TheWriterPullsTheRenderersFramesAndSoundFromThe
 }
 
 TEST_F(ExternalOutputPluginTest, AFalseResultIsAFailedExportAndACancelledOneIsNotASuccess) {
-    install("fixture_output", ".mbo2");
+    install("fixture_output.mbo2");
     start();
     fixture().mode = 1;
     exportWith(L"Fixture output");
@@ -322,7 +285,7 @@ TEST_F(ExternalOutputPluginTest, AFalseResultIsAFailedExportAndACancelledOneIsNo
 }
 
 TEST_F(ExternalOutputPluginTest, ACallbackAfterTheRunFindsNoRun) {
-    install("fixture_output", ".mbo2");
+    install("fixture_output.mbo2");
     start();
     fixture().mode = 3;
     exportWith(L"Fixture output");
@@ -334,7 +297,7 @@ TEST_F(ExternalOutputPluginTest, ACallbackAfterTheRunFindsNoRun) {
 }
 
 TEST_F(ExternalOutputPluginTest, AMissingAudioBlockIsSilenceAndTheCopyGoesOn) {
-    install("fixture_output", ".mbo2");
+    install("fixture_output.mbo2");
     start();
     const std::vector<std::uint8_t> sound = renderedSound();
     // The renderer gives no sound for frame 2.
@@ -356,9 +319,62 @@ TEST_F(ExternalOutputPluginTest, AMissingAudioBlockIsSilenceAndTheCopyGoesOn) {
     EXPECT_EQ(std::memcmp(pulled + 4800 * 4, sound.data() + 4800 * 4, 3200 * 4), 0);
 }
 
+// A writer asking for the same stretch of sound as 16-bit PCM and then as float in one run (or the other
+// way round) gets the renderer's sound in each: frames held for one layout are not handed out for the other.
+TEST_F(ExternalOutputPluginTest, SoundAskedInBothLayoutsInOneRunIsTheRenderersInEach) {
+    install("fixture_output.mbo2");
+    start();
+    FixtureOutput& f = fixture();
+    f.framesToPull = 0;
+    const std::vector<std::uint8_t> pcm = renderedSound(1), floats = renderedSound(3);
+    struct Case {
+        std::int32_t start, length;
+        std::uint32_t first, second;
+    };
+    // One frame's sound, and two frames' from the middle of the range.
+    for (const Case& c : {Case{0, 1600, 1, 3}, Case{0, 1600, 3, 1}, Case{4800, 3200, 1, 3}, Case{4800, 3200, 3, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.start << "+" << c.length << " as " << c.first << " then " << c.second);
+        f.audioStart = c.start;
+        f.audioLength = c.length;
+        f.audioFormat = c.first;
+        f.secondAudioFormat = c.second;
+        exportWith(L"Fixture output");
+        ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+        ASSERT_EQ(f.samplesRead, c.length);
+        ASSERT_EQ(f.secondSamplesRead, c.length);
+        const unsigned char* one = control<unsigned char* (*)()>("fixture_audio_bytes")();
+        const unsigned char* two = control<unsigned char* (*)()>("fixture_second_audio_bytes")();
+        const unsigned char* pcmPulled = c.first == 1 ? one : two;
+        const unsigned char* floatPulled = c.first == 1 ? two : one;
+        EXPECT_EQ(std::memcmp(pcmPulled, pcm.data() + std::size_t(c.start) * 4, std::size_t(c.length) * 4), 0);
+        EXPECT_EQ(std::memcmp(floatPulled, floats.data() + std::size_t(c.start) * 8, std::size_t(c.length) * 8), 0);
+    }
+}
+
+// The same for frames: BGR and YUY2 blocks of the same frames in one run are each the renderer's.
+TEST_F(ExternalOutputPluginTest, FramesAskedInTwoFormatsInOneRunAreTheRenderersInEach) {
+    install("fixture_output.mbo2");
+    start();
+    FixtureOutput& f = fixture();
+    f.audioLength = 0;
+    const std::uint32_t bgr = 0, yuy2 = kYuy2;
+    for (const std::int32_t frames : {1, 3})
+        for (const auto& [first, second] : {std::pair{bgr, yuy2}, std::pair{yuy2, bgr}}) {
+            SCOPED_TRACE(testing::Message() << frames << " frames, " << first << " then " << second);
+            f.framesToPull = frames;
+            f.videoFormat = first;
+            f.videoTwice = 1;
+            f.secondVideoFormat = second;
+            exportWith(L"Fixture output");
+            ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+            EXPECT_EQ(f.checksum, renderedChecksum(first == bgr ? 88 : 107, frames));
+            EXPECT_EQ(f.secondChecksum, renderedChecksum(second == bgr ? 88 : 107, frames));
+        }
+}
+
 TEST_F(ExternalOutputPluginTest, FlagsDecideWhatIsExportedAndTheSettingsReachThePlugin) {
-    install("fixture_output", ".mbo2");
-    install("fixture_output_common", ".mbx2");
+    install("fixture_output.mbo2");
+    install("fixture_output_common.mbx2");
     start();
     // Flag 4 from a common plug-in: the cursor frame only, no sound, no balloon.
     const std::string common = "fixture_output_common.mbx2";

@@ -9,7 +9,7 @@ using namespace FilterPluginTesting;
 // A media-3 filter on both workers while the button is pressed: the plug-in is never entered twice at
 // once, because every call holds the plug-in's mutex from the writing of its items to its return.
 TEST_F(FilterPluginTest, VideoAudioAndButtonCallsNeverOverlapInsideThePlugin) {
-    install("fixture_filter", ".mbf2");
+    install("fixture_filter.mbf2");
     start();
     std::shared_ptr<Effect::EffectBase> effect = registry->createEffect(L"Fixture filter");
     auto object = addObject({effect});

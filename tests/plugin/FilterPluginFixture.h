@@ -1,7 +1,7 @@
 #pragma once
-// The filter plug-in tests' fixture: the program's own service table in a program folder of the test's,
-// the fixture libraries copied into its %Plugin% and trusted, objects of a test source with the effects
-// under test, and frames and sound rendered by the installed renderer.
+// The filter plug-in tests' fixture: the installed program (InstalledProgramFixture.h) with the filter
+// fixtures, objects of a test source with the effects under test, and frames and sound rendered by the
+// installed renderer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,9 +10,6 @@
 #include <map>
 #include <thread>
 
-#include "app/Lifecycle.h"
-#include "app/ServiceStack.h"
-#include "app/ServiceTable.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -33,19 +30,15 @@
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "platform/gpu/GpuTestUtil.h"
-#include "platform/os/SharedLibrary.h"
-#include "platform/ui/Application.h"
 #include "plugin/FilterPluginEffect.h"
 #include "plugin/FilterPluginService.h"
+#include "plugin/InstalledProgramFixture.h"
 #include "plugin/PluginText.h"
 #include "render/RenderAudioWorker.h"
 #include "render/RenderSection.h"
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
-#include "support/AppFolder.h"
 #include "support/LogCapture.h"
-#include "support/ProgramState.h"
-#include "support/TempDir.h"
 #include "system/Singleton.h"
 
 namespace FilterPluginTesting {
@@ -125,52 +118,19 @@ inline GpuTest::Image readBack(Media::RenderBuffer& frame) {
 
 inline float channel(const GpuTest::Image& image, std::uint32_t x, std::uint32_t y, int c) { return image.at(x, y)[c]; }
 
-class FilterPluginTest : public testing::Test {
+class FilterPluginTest : public PluginTesting::InstalledProgramTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(Platform::Ui::ensureApplication());
-        ::Test::resetProgramState();
-        ::Test::makeProgramFolder(dir.path());
-    }
-    void TearDown() override {
-        stop();
-        ::Test::endProgramRun();
-    }
-    void install(const std::string& name, const std::string& extension) {
-        const std::filesystem::path target = dir.path() / "data" / "Plugin";
-        std::filesystem::create_directories(target);
-        std::filesystem::copy_file(std::filesystem::path(MOBRIX_FIXTURE_PLUGINS) / (name + extension),
-                                   target / (name + extension));
-        trust += "[" + name + extension + "]\r\ntrust=1\r\n";
-        dir.write("data/module.ini", trust);
-    }
     void start() {
-        for (const App::ServiceRow& row : App::serviceTable()) {
-            row.acquire(services);
-            rows.push_back(row);
-            if (row.started) row.started(idleLifecycle);
-        }
+        startServices();
         filters = Plugin::FilterPluginService::instance();
         registry = Effect::EffectService::instance();
         ASSERT_NE(filters, nullptr);
         ASSERT_NE(registry, nullptr);
     }
-    void stop() {
-        for (const App::ServiceRow& row : rows)
-            if (row.stopThreads) row.stopThreads();
-        rows.clear();
-        controls.clear();
-        services.releaseAll();
-    }
     // The fixture's control functions, from the copy the service loaded.
     template <typename F>
     F control(const std::string& file, const char* name) {
-        auto& library = controls[file];
-        if (!library) {
-            library = std::make_unique<Platform::Os::SharedLibrary>();
-            EXPECT_TRUE(library->open((dir.path() / "data" / "Plugin" / file).string()));
-        }
-        return library->function<F>(name);
+        return InstalledProgramTest::control<F>(name, file);
     }
     Seen& seen(const std::string& file = "fixture_filter.mbf2") {
         return *control<Seen* (*)()>(file, "fixture_seen")();
@@ -223,20 +183,10 @@ protected:
         return out;
     }
 
-    ::Test::TempDir dir;
-    std::string trust;
-    App::ServiceStack services;
-    std::vector<App::ServiceRow> rows;
-    App::Lifecycle idleLifecycle{{}};
     Plugin::FilterPluginService* filters = nullptr;
     Effect::EffectService* registry = nullptr;
-    std::map<std::string, std::unique_ptr<Platform::Os::SharedLibrary>> controls;
 };
 
-inline bool logged(const std::string& text) {
-    for (const std::string& line : ::Test::loggedLines())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
+using PluginTesting::logged;
 
 }  // namespace FilterPluginTesting

@@ -2,7 +2,16 @@
 // beside a module.ini that trusts them, loaded by the installed filter plug-in service (files) and common
 // plug-in service (a table), registered as effects by the installed registry, and run by the installed
 // renderer on the video and audio workers.
+#include "app/ProgramRun.h"
+#include "component/setting/EffectItemFileControls.h"
+#include "component/setting/EffectSetting.h"
+#include "component/setting/SettingComponent.h"
+#include "edit/commands/EditCommand.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Window.h"
 #include "plugin/FilterPluginFixture.h"
+#include "window/ToolTips.h"
+#include "window/WindowService.h"
 
 namespace {
 
@@ -10,9 +19,9 @@ using namespace FilterPluginTesting;
 using testing::HasSubstr;
 
 TEST_F(FilterPluginTest, FilesAndACommonPluginsTableBecomeEffectsUnderTheirLabels) {
-    install("fixture_filter", ".mbf2");
-    install("fixture_filter_object", ".mbf2");
-    install("fixture_filter_common", ".mbx2");
+    install("fixture_filter.mbf2");
+    install("fixture_filter_object.mbf2");
+    install("fixture_filter_common.mbx2");
     start();
     // Files first, then the tables of common plug-ins.
     ASSERT_EQ(filters->plugins().size(), 3u);
@@ -39,10 +48,10 @@ TEST_F(FilterPluginTest, FilesAndACommonPluginsTableBecomeEffectsUnderTheirLabel
 }
 
 TEST_F(FilterPluginTest, BrokenFilesAreReportedAndTheOthersStillLoad) {
-    install("fixture_filter_bad_flag", ".mbf2");
-    install("fixture_filter_no_table", ".mbf2");
-    install("fixture_filter_unknown", ".mbf2");
-    install("fixture_filter_no_items", ".mbf2");
+    install("fixture_filter_bad_flag.mbf2");
+    install("fixture_filter_no_table.mbf2");
+    install("fixture_filter_unknown.mbf2");
+    install("fixture_filter_no_items.mbf2");
     start();
     EXPECT_TRUE(logged("invalid filter plugin flag"));
     EXPECT_TRUE(logged("GetFilterPluginTable"));
@@ -104,7 +113,7 @@ TEST_F(FilterPluginTest, TheFlagDecidesKindMediaAndFilterObjectUse) {
 }
 
 TEST_F(FilterPluginTest, ItemsAreHostItemsWithTheDeclaredDefaultsAndTextsRoundTrip) {
-    install("fixture_filter", ".mbf2");
+    install("fixture_filter.mbf2");
     start();
     std::shared_ptr<Effect::EffectBase> effect = registry->createEffect(L"Fixture filter");
     ASSERT_NE(effect, nullptr);
@@ -146,7 +155,7 @@ TEST_F(FilterPluginTest, ItemsAreHostItemsWithTheDeclaredDefaultsAndTextsRoundTr
 }
 
 TEST_F(FilterPluginTest, TheRendererRunsTheVideoCallWithTheItemsAndSummariesOfTheFrame) {
-    install("fixture_filter", ".mbf2");
+    install("fixture_filter.mbf2");
     start();
     std::shared_ptr<Effect::EffectBase> effect = registry->createEffect(L"Fixture filter");
     effect->items[0]->to<Effect::EffectItemNumber>().setValue(40, 0);
@@ -218,7 +227,7 @@ TEST_F(FilterPluginTest, TheRendererRunsTheVideoCallWithTheItemsAndSummariesOfTh
 // A plug-in that draws with OpenGL on the image's texture and leaves state of its own behind: the host
 // reads back what it drew, and its own next draw (another object) is still right.
 TEST_F(FilterPluginTest, ATextureClearedThroughOpenGlIsWhatTheHostDrawsAndItsStateDoesNotLeak) {
-    install("fixture_filter", ".mbf2");
+    install("fixture_filter.mbf2");
     start();
     auto cleared = addObject({registry->createEffect(L"Fixture filter")});
     for (Effect::EffectItem* item : cleared->effects[1]->items)
@@ -244,7 +253,7 @@ TEST_F(FilterPluginTest, ATextureClearedThroughOpenGlIsWhatTheHostDrawsAndItsSta
 }
 
 TEST_F(FilterPluginTest, TheAudioCallSeesTheBlockAndItsWritesAreWhatIsMixed) {
-    install("fixture_filter", ".mbf2");
+    install("fixture_filter.mbf2");
     start();
     std::shared_ptr<Effect::EffectBase> effect = registry->createEffect(L"Fixture filter");
     addObject({effect}, true, L"音声再生");
@@ -272,7 +281,7 @@ TEST_F(FilterPluginTest, TheAudioCallSeesTheBlockAndItsWritesAreWhatIsMixed) {
 }
 
 TEST_F(FilterPluginTest, AnInputEffectMakesItsImageAndGetOnlyAudioIsSilentStereo) {
-    install("fixture_filter_object", ".mbf2");
+    install("fixture_filter_object.mbf2");
     start();
     const std::string file = "fixture_filter_object.mbf2";
     std::shared_ptr<Effect::EffectBase> object = registry->createEffect(L"Fixture object");
@@ -307,7 +316,7 @@ TEST_F(FilterPluginTest, AnInputEffectMakesItsImageAndGetOnlyAudioIsSilentStereo
 }
 
 TEST_F(FilterPluginTest, AButtonRunsItsCallbackWithTheFocusObjectsValuesInOneEdit) {
-    install("fixture_filter", ".mbf2");
+    install("fixture_filter.mbf2");
     start();
     std::shared_ptr<Effect::EffectBase> effect = registry->createEffect(L"Fixture filter");
     effect->items[0]->to<Effect::EffectItemNumber>().setValue(70, 0);
@@ -324,7 +333,7 @@ TEST_F(FilterPluginTest, AButtonRunsItsCallbackWithTheFocusObjectsValuesInOneEdi
 
 // New instances start from the declared values even after the instance that last wrote the items died.
 TEST_F(FilterPluginTest, ANewInstanceTakesTheDeclaredDefaultsAfterTheLastOneWentAway) {
-    install("fixture_filter", ".mbf2");
+    install("fixture_filter.mbf2");
     start();
     Render::RenderSection section;
     section.scene = &scene();
@@ -341,6 +350,62 @@ TEST_F(FilterPluginTest, ANewInstanceTakesTheDeclaredDefaultsAfterTheLastOneWent
     std::shared_ptr<Effect::EffectBase> next = registry->createEffect(L"Fixture filter");
     EXPECT_EQ(next->items[5]->to<Effect::EffectItemText>().text, L"first line\nsecond");
     EXPECT_EQ(next->items[0]->to<Effect::EffectItemNumber>().pointValue(0), 25.0);
+}
+
+// The first row of that class in the setting window's block of the effect.
+template <typename Row>
+Row* rowOf(const Component::SettingComponent& window, const std::wstring& effect) {
+    for (const auto& block : window.blocks)
+        if (std::wstring(block->effect->name) == effect)
+            for (const auto& row : block->itemControls)
+                if (auto* found = dynamic_cast<Row*>(row.get())) return found;
+    return nullptr;
+}
+
+// The installed setting window: resting the pointer on the filter's file or folder field shows the whole
+// path, which the field cuts to its last name.
+TEST_F(FilterPluginTest, RestingOnTheFileAndFolderFieldsShowsTheirWholePaths) {
+    using FileRow = Component::EffectItemFileControl;
+    using FolderRow = Component::EffectItemFolderControl;
+    install("fixture_filter.mbf2");
+    const std::wstring picture = dir.path().wstring() + L"/pictures/deep/sky.png";
+    const std::wstring place = dir.path().wstring() + L"/renders/final";
+    std::vector<std::pair<std::wstring, std::wstring>> shown;  // field text, tooltip
+    Platform::Ui::WindowHandle mainWindow{};
+    const int result = ProgramTest::runProgramWith([&] {
+        namespace Ui = Platform::Ui;
+        mainWindow = Window::WindowService::mainWindowHandle();
+        auto* window = System::Singleton<Component::SettingComponent>::instance();
+        ASSERT_NE(window, nullptr);
+        if (window->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(window);
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        Edit::EditCommand::setEffect(object, L"Fixture filter", nullptr, false);
+        edit().setFocusObject(object);
+        ASSERT_NE(rowOf<FileRow>(*window, L"Fixture filter"), nullptr);
+        ASSERT_NE(rowOf<FolderRow>(*window, L"Fixture filter"), nullptr);
+        rowOf<FileRow>(*window, L"Fixture filter")->updateFile(picture);
+        rowOf<FolderRow>(*window, L"Fixture filter")->setFolder(place);
+        // The hover as the dispatcher delivers it, on each field scrolled into view.
+        const auto restOn = [&](const Component::EffectItemBaseControl& row,
+                                const Control::TextClearButtonControl& field) {
+            Window::ToolTips::hide();
+            window->scrollTo(row.fullRect.top - window->blockArea.top + window->scrollPosition());
+            const int x = field.controlRect.left + field.controlRect.width / 2;
+            const int y = field.controlRect.top + field.controlRect.height / 2;
+            Ui::sendMessage(mainWindow, Ui::Message::MouseMove, 0, Ui::packPoint(x, y));
+            Ui::sendMessage(mainWindow, Ui::Message::MouseHover, 0, Ui::packPoint(x, y));
+            shown.emplace_back(field.text, Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"");
+        };
+        const FileRow& file = *rowOf<FileRow>(*window, L"Fixture filter");
+        restOn(file, file.field);
+        const FolderRow& folder = *rowOf<FolderRow>(*window, L"Fixture filter");
+        restOn(folder, folder.field);
+    });
+    EXPECT_EQ(result, 0);
+    ::Test::endProgramRun(mainWindow);
+    using Shown = std::pair<std::wstring, std::wstring>;
+    EXPECT_THAT(shown, testing::ElementsAre(Shown{L"sky.png", picture}, Shown{L"final", place}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -234,8 +235,18 @@ TEST(FileTest, ReplacingWritesNeverDestroyThePreviousFile) {
 
 TEST(FileTest, ACrashWhileSavingLeavesThePreviousFile) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    ::Test::TempDir dir;
-    const fs::path path = dir.write("settings.ini", "old");
+    // The dying child runs this test again from its start: it takes the parent's file from the environment,
+    // so that the parent's check reads what the crash left, and makes no folder that its abort would leave.
+    constexpr const char* kTarget = "MOBRIX_CRASH_TARGET";
+    std::optional<::Test::TempDir> dir;
+    fs::path path;
+    if (const char* inherited = std::getenv(kTarget)) {
+        path = inherited;
+    } else {
+        dir.emplace();
+        path = dir->write("settings.ini", "old");
+        setenv(kTarget, path.c_str(), 1);
+    }
     EXPECT_DEATH(
         {
             File file(wide(path), File::kReplace);
@@ -243,7 +254,10 @@ TEST(FileTest, ACrashWhileSavingLeavesThePreviousFile) {
             std::abort();
         },
         "");
+    unsetenv(kTarget);
     EXPECT_EQ(::Test::TempDir::read(path), "old");
+    // The child did write beside it: its abandoned temporary file is there.
+    EXPECT_EQ(namesIn(dir->path()).size(), 2u);
 }
 
 TEST(FileTest, ReplacingRespectsReadOnlyFilesLinksAndMissingFolders) {

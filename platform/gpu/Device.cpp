@@ -164,6 +164,9 @@ HResult Device::create(std::shared_ptr<Device>* device, std::string* reason) {
     made->adapter_.description.assign(made->manager_->renderer().begin(), made->manager_->renderer().end());
     made->adapter_.dedicatedVideoMemory = made->manager_->videoMemory();
     made->adapter_.featureLevel = kFeatureLevel11_1;
+    const std::string& renderer = made->manager_->renderer();
+    made->adapter_.softwareRasterizer =
+        renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
     *device = std::move(made);
     return S_OK;
 }

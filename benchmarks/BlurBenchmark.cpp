@@ -1,5 +1,6 @@
 // The shared blur (ぼかし's execute) on one 1920 × 1080 image in the working format, at radius 5, 20 and
-// 100, on the pixel-shader path and on the running-sum compute path, in the same-size repeated-edge mode
+// 100 (and 1, the reference composition's), on the paired-sample pixel path, the one-load-a-texel pixel
+// path and the running-sum compute path, in the same-size repeated-edge mode
 // so that every radius touches the same number of pixels. Each iteration blurs a fresh copy of the image
 // (made outside the timing) and waits for the driver, so the times are the work. Compare with copyFrame
 // of bench_GpuBenchmark, one copy pass over the same frame. sceneChange is one frame of シーンチェンジ at
@@ -60,8 +61,24 @@ void blur(benchmark::State& state, BokashiFilter::Path path) {
 
 void blurPixel(benchmark::State& state) { blur(state, BokashiFilter::Path::Pixel); }
 void blurCompute(benchmark::State& state) { blur(state, BokashiFilter::Path::Compute); }
-BENCHMARK(blurPixel)->Arg(5)->Arg(20)->Arg(100)->ArgName("range")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(blurCompute)->Arg(5)->Arg(20)->Arg(100)->ArgName("range")->Unit(benchmark::kMillisecond)->UseRealTime();
+void blurPixelDirect(benchmark::State& state) { blur(state, BokashiFilter::Path::PixelDirect); }
+BENCHMARK(blurPixel)->Arg(1)->Arg(5)->Arg(20)->Arg(100)->ArgName("range")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(blurPixelDirect)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(20)
+    ->Arg(100)
+    ->ArgName("range")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(blurCompute)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(20)
+    ->Arg(100)
+    ->ArgName("range")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void sceneChange(benchmark::State& state) {
     BlurFixture& f = fixture();

@@ -9,6 +9,7 @@
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/pipeline/BuiltinShaderList.h"
+#include "media/pipeline/SamplerStateList.h"
 #include "render/RenderSection.h"
 #include "system/Exception.h"
 
@@ -28,6 +29,22 @@ const Platform::Gpu::EmbeddedShader& embedded(Platform::Gpu::ShaderStage stage, 
                                              std::string(entry));
     }
     return *code;
+}
+
+// Sampler states of the program's list (media/pipeline/SamplerStateList.h).
+constexpr std::size_t kLinearTransparentBorder = 0, kLinearClamp = 1;
+
+// Lines a compute group runs (kLines of effects/BokashiFilterCompute.hlsl).
+constexpr std::uint32_t kComputeLines = 8;
+
+// The window sums' shaders for this device. A GPU filters a sample in its texture units, so two texels a
+// sample halve the reads; a software rasterizer filters in code, and there one linear sample costs about
+// twice the two loads it stands for (a 1080p frame, one thread: radius 1 148 against 72 ms, radius 5 301
+// against 180 ms), so it loads every texel.
+BokashiFilter::Path windowPath() {
+    const Media::Direct3DService* d3d = Media::Direct3DService::instance();
+    const bool software = d3d && d3d->device && d3d->device->adapterDesc().softwareRasterizer;
+    return software ? BokashiFilter::Path::PixelDirect : BokashiFilter::Path::Pixel;
 }
 
 std::int32_t nearest(double v) { return static_cast<std::int32_t>(std::lround(v)); }
@@ -58,6 +75,8 @@ std::shared_ptr<BokashiFilter::CommonResource> BokashiFilter::makeCommonResource
     for (std::size_t i = 0; i < std::size(kEntries); ++i) {
         const auto& ps = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilter.hlsl", kEntries[i]);
         shared->pixelShaders[i].loadFromMemory(ps.data(), ps.size());
+        const auto& paired = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilterPaired.hlsl", kEntries[i]);
+        shared->pairedShaders[i].loadFromMemory(paired.data(), paired.size());
         const auto& cs = embedded(Platform::Gpu::ShaderStage::Compute, "BokashiFilterCompute.hlsl", kEntries[i]);
         shared->computeShaders[i].loadFromMemory(cs.data(), cs.size());
     }
@@ -105,12 +124,12 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::execute(std::unique_ptr<Me
     std::int32_t x = range, y = range;
     if (aspect > 0) y = std::max(static_cast<std::int32_t>((1.0f - aspect) * static_cast<float>(range)), 0);
     if (aspect < 0) x = std::max(static_cast<std::int32_t>((aspect + 1.0f) * static_cast<float>(range)), 0);
-    const bool compute = path == Path::Auto ? x + y >= kComputeRadius : path == Path::Compute;
+    if (path == Path::Auto) path = x + y >= kComputeRadius ? Path::Compute : windowPath();
     CommonResource& shared = resources();
     // Two boxes per axis: vertical, horizontal, vertical, horizontal; a radius of 0 skips its pass.
     const std::int32_t radii[4] = {y - y / 2, x - x / 2, y / 2, x / 2};
     for (int i = 0; i < 4; ++i) {
-        if (radii[i] > 0) input = pass(shared, std::move(input), i % 2 == 0, radii[i], mode, compute);
+        if (radii[i] > 0) input = pass(shared, std::move(input), i % 2 == 0, radii[i], mode, path);
     }
     return input;
 }
@@ -118,15 +137,15 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::execute(std::unique_ptr<Me
 std::unique_ptr<Media::ResourceBuffer> BokashiFilter::executeBox(std::unique_ptr<Media::ResourceBuffer> input,
                                                                  std::int32_t range, std::int32_t mode, Path path) {
     if (range <= 0 || !input) return input;
-    const bool compute = path == Path::Auto ? range >= kComputeRadius : path == Path::Compute;
+    if (path == Path::Auto) path = range >= kComputeRadius ? Path::Compute : windowPath();
     CommonResource& shared = resources();
-    input = pass(shared, std::move(input), true, range, mode, compute);
-    return pass(shared, std::move(input), false, range, mode, compute);
+    input = pass(shared, std::move(input), true, range, mode, path);
+    return pass(shared, std::move(input), false, range, mode, path);
 }
 
 std::unique_ptr<Media::ResourceBuffer> BokashiFilter::pass(CommonResource& shared,
                                                            std::unique_ptr<Media::ResourceBuffer> input, bool vertical,
-                                                           std::int32_t r, std::int32_t mode, bool compute) {
+                                                           std::int32_t r, std::int32_t mode, Path path) {
     if (mode != kTransparent && mode != kRepeat) mode = kExpand;
     std::uint32_t width = input->width, height = input->height;
     if (mode == kExpand) (vertical ? height : width) += 2 * static_cast<std::uint32_t>(r);
@@ -139,9 +158,18 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::pass(CommonResource& share
     const std::size_t kind = static_cast<std::size_t>(mode) * 2 + (vertical ? 1 : 0);
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
     Platform::Gpu::DeviceContext& context = *d3d.context;
-    if (!compute) {
+    // The paired passes need the program's samplers; without them every texel is loaded.
+    if (path == Path::Pixel && !d3d.samplerStates) path = Path::PixelDirect;
+    if (path == Path::PixelDirect) {
         context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.constants.buffer);
         shared.pixelShaders[kind].drawNoConstant(*output, *input, nullptr);
+        return output;
+    }
+    if (path != Path::Compute) {
+        // The paired samples take what lies beyond the edge from the sampler.
+        d3d.bindPixelSampler0(d3d.samplerStates->get(mode == kRepeat ? kLinearClamp : kLinearTransparentBorder));
+        context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.constants.buffer);
+        shared.pairedShaders[kind].drawNoConstant(*output, *input, nullptr);
         return output;
     }
     static const std::shared_ptr<Platform::Gpu::ShaderResourceView> noView;
@@ -150,11 +178,11 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::pass(CommonResource& share
     const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view = input->createShaderResourceView();
     context.setShaderResources(Platform::Gpu::ShaderStage::Compute, 0, 1, &view);
     d3d.setComputeUnorderedAccessView(0, *output);
-    // One thread a column for a vertical pass, one a row for a horizontal one.
+    // One thread a column for a vertical pass, one a row for a horizontal one, kComputeLines to a group.
     if (vertical) {
-        shared.computeShaders[kind].dispatch(output->width, 1, 1);
+        shared.computeShaders[kind].dispatch((output->width + kComputeLines - 1) / kComputeLines, 1, 1);
     } else {
-        shared.computeShaders[kind].dispatch(1, output->height, 1);
+        shared.computeShaders[kind].dispatch(1, (output->height + kComputeLines - 1) / kComputeLines, 1);
     }
     context.setShaderResources(Platform::Gpu::ShaderStage::Compute, 0, 1, &noView);
     context.setComputeUnorderedAccessViews(0, 1, &noAccess);

@@ -3,7 +3,8 @@
 // before it so that bright parts spread further. Its blur is also the shared softening routine that other
 // effects and the transition masks call on the registered prototype (execute, executeBox).
 //
-// The passes are effects/BokashiFilter.hlsl (pixel shaders that sum the whole window for every pixel) and
+// The passes are effects/BokashiFilterPaired.hlsl (pixel shaders that sum the whole window for every pixel,
+// two texels a linear sample), effects/BokashiFilter.hlsl (the same sums with one load a texel) and
 // effects/BokashiFilterCompute.hlsl (compute shaders that slide a running sum along a row or a column, one
 // thread a line); the compute ones take over for large radii, where the window sums would cost too much.
 
@@ -37,8 +38,9 @@ public:
     // of the compute path are cheaper than the pixel shaders' window sums.
     static constexpr std::int32_t kComputeRadius = 200;
 
-    // Which shaders run the passes; Auto chooses by kComputeRadius.
-    enum class Path { Auto, Pixel, Compute };
+    // Which shaders run the passes; Auto chooses by kComputeRadius. Pixel reads two texels with one linear
+    // sample; PixelDirect loads every texel (the sums the paired passes are checked against).
+    enum class Path { Auto, Pixel, Compute, PixelDirect };
 
     // One pass's constants (slot b0), 16 bytes.
     struct Constants {
@@ -52,6 +54,7 @@ public:
     struct CommonResource {
         // Per kind of pass in the order expand, transparent edge, repeated edge; horizontal before vertical.
         std::array<Media::PixelShader, 6> pixelShaders;
+        std::array<Media::PixelShader, 6> pairedShaders;  // the same kinds, two texels a sample
         std::array<Media::ComputeShader, 6> computeShaders;
         Media::ConstantBuffer<Constants> constants;
         // The light strength's passes before and after the blur (effects/BokashiFilterLight.hlsl).
@@ -84,7 +87,7 @@ public:
 private:
     // One box pass of radius r > 0 along one axis; consumes the input.
     std::unique_ptr<Media::ResourceBuffer> pass(CommonResource& shared, std::unique_ptr<Media::ResourceBuffer> input,
-                                                bool vertical, std::int32_t r, std::int32_t mode, bool compute);
+                                                bool vertical, std::int32_t r, std::int32_t mode, Path path);
     CommonResource& resources();
 };
 

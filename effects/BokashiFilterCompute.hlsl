@@ -46,14 +46,25 @@ void repeatLine(int2 start, int2 step, int count) {
     }
 }
 
-// Horizontal passes are dispatched with one group a row, vertical ones with one group a column.
-[numthreads(1, 1, 1)] void expandHorizontal(uint3 id : SV_GroupID) { expandLine(int2(0, id.y), int2(1, 0), width); }
-[numthreads(1, 1, 1)] void expandVertical(uint3 id : SV_GroupID) { expandLine(int2(id.x, 0), int2(0, 1), height); }
-[numthreads(1, 1, 1)] void transparentHorizontal(uint3 id : SV_GroupID) {
-    transparentLine(int2(0, id.y), int2(1, 0), width);
+// Each group runs kLines neighbouring lines: the software rasterizer runs a group's threads side by side
+// in its vector lanes, which a group of one thread leaves empty. Threads past the last line do nothing.
+static const int kLines = 8;
+
+[numthreads(1, kLines, 1)] void expandHorizontal(uint3 id : SV_DispatchThreadID) {
+    if ((int)id.y < height) expandLine(int2(0, id.y), int2(1, 0), width);
 }
-[numthreads(1, 1, 1)] void transparentVertical(uint3 id : SV_GroupID) {
-    transparentLine(int2(id.x, 0), int2(0, 1), height);
+[numthreads(kLines, 1, 1)] void expandVertical(uint3 id : SV_DispatchThreadID) {
+    if ((int)id.x < width) expandLine(int2(id.x, 0), int2(0, 1), height);
 }
-[numthreads(1, 1, 1)] void repeatHorizontal(uint3 id : SV_GroupID) { repeatLine(int2(0, id.y), int2(1, 0), width); }
-[numthreads(1, 1, 1)] void repeatVertical(uint3 id : SV_GroupID) { repeatLine(int2(id.x, 0), int2(0, 1), height); }
+[numthreads(1, kLines, 1)] void transparentHorizontal(uint3 id : SV_DispatchThreadID) {
+    if ((int)id.y < height) transparentLine(int2(0, id.y), int2(1, 0), width);
+}
+[numthreads(kLines, 1, 1)] void transparentVertical(uint3 id : SV_DispatchThreadID) {
+    if ((int)id.x < width) transparentLine(int2(id.x, 0), int2(0, 1), height);
+}
+[numthreads(1, kLines, 1)] void repeatHorizontal(uint3 id : SV_DispatchThreadID) {
+    if ((int)id.y < height) repeatLine(int2(0, id.y), int2(1, 0), width);
+}
+[numthreads(kLines, 1, 1)] void repeatVertical(uint3 id : SV_DispatchThreadID) {
+    if ((int)id.x < width) repeatLine(int2(id.x, 0), int2(0, 1), height);
+}

@@ -110,6 +110,16 @@ float4 sampleFootprint(Texture2D<float4> t, SamplerState s, float2 uv, float2 dx
     float2 stepY = dy / ny;
     float2 origin = uv - (dx + dy) / 2;
     float4 sum = float4(0, 0, 0, 0);
+    if (nx == 2 && ny == 2) {
+        // Shrinks to between 40 and 67 % (a turned picture at 75 % among them) take this grid: the same
+        // four samples in the same order as the loop below, without a loop around the sampler, which the
+        // software rasterizer runs at a fraction of the cost.
+        sum += t.SampleLevel(s, origin + 0.5 * stepX + 0.5 * stepY, 0);
+        sum += t.SampleLevel(s, origin + 1.5 * stepX + 0.5 * stepY, 0);
+        sum += t.SampleLevel(s, origin + 0.5 * stepX + 1.5 * stepY, 0);
+        sum += t.SampleLevel(s, origin + 1.5 * stepX + 1.5 * stepY, 0);
+        return sum / 4;
+    }
     for (int j = 0; j < ny; ++j) {
         for (int i = 0; i < nx; ++i) {
             float2 at = origin + (i + 0.5) * stepX + (j + 0.5) * stepY;

@@ -164,6 +164,9 @@ HResult Device::create(std::shared_ptr<Device>* device, std::string* reason) {
     made->adapter_.description.assign(made->manager_->renderer().begin(), made->manager_->renderer().end());
     made->adapter_.dedicatedVideoMemory = made->manager_->videoMemory();
     made->adapter_.featureLevel = kFeatureLevel11_1;
+    const std::string& renderer = made->manager_->renderer();
+    made->adapter_.softwareRasterizer =
+        renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
     *device = std::move(made);
     return S_OK;
 }
@@ -403,8 +406,13 @@ HResult Device::createSamplerState(const SamplerDesc& desc, std::shared_ptr<Samp
     const bool minLinear = anisotropic || (filter & 0x10) != 0;
     const bool magLinear = anisotropic || (filter & 0x4) != 0;
     const bool mipLinear = anisotropic || (filter & 0x1) != 0;
-    const GLint minFilter = minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
-                                      : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+    // A sampler that reads the top level only with one filter for shrinking and enlarging needs no mip
+    // filter: the same texels either way, and the software rasterizer is spared its level selection on
+    // every sample (a sixth of the object draw).
+    const bool topLevelOnly = desc.maxLOD <= 0 && desc.minLOD <= 0 && minLinear == magLinear && !anisotropic;
+    const GLint minFilter = topLevelOnly ? (minLinear ? GL_LINEAR : GL_NEAREST)
+                            : minLinear  ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                                         : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
     glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER, minFilter);
     glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
     glSamplerParameteri(name, GL_TEXTURE_WRAP_S, glAddress(desc.addressU));

@@ -307,6 +307,8 @@ struct AdapterDesc {
     std::uint64_t dedicatedVideoMemory = 0;  // bytes the driver reports as its own memory (0 when it says none)
     std::uint64_t sharedSystemMemory = 0;
     std::uint32_t featureLevel = 0;  // 0xb100 when every capability of the program is present
+    // A renderer that rasterizes on the CPU, where a filtered sample costs more than the loads it replaces.
+    bool softwareRasterizer = false;
 };
 
 inline constexpr std::uint32_t kFeatureLevel11_1 = 0xb100;

@@ -102,15 +102,58 @@ TEST(BokashiFilterTest, BothPathsMatchTheBoxFilterInEveryMode) {
         for (const Radius& radius : radii) {
             for (const auto& [name, source] : sources) {
                 const Image expected = blurReference(source, radius.range, radius.aspect, mode);
-                for (BokashiFilter::Path path : {BokashiFilter::Path::Pixel, BokashiFilter::Path::Compute}) {
+                for (BokashiFilter::Path path :
+                     {BokashiFilter::Path::Pixel, BokashiFilter::Path::Compute, BokashiFilter::Path::PixelDirect}) {
                     SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode) + " range " +
-                                 std::to_string(radius.range) + " aspect " + std::to_string(radius.aspect) +
-                                 (path == BokashiFilter::Path::Pixel ? " pixel" : " compute"));
+                                 std::to_string(radius.range) + " aspect " + std::to_string(radius.aspect) + " path " +
+                                 std::to_string(static_cast<int>(path)));
                     EXPECT_TRUE(imagesMatch(runExecute(source, radius.range, radius.aspect, mode, path), expected,
                                             kHalfRelative));
                 }
             }
         }
+    }
+}
+
+// Hard steps in every channel on both axes, an odd size and a texel-wide line at each edge, so that a
+// paired sample that straddles the wrong two texels, or reads past the edge wrongly, shows.
+Image stripes() {
+    Image image(11, 7);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            if (x == 0 || y == image.height - 1) {
+                image.set(x, y, 1, 1, 1, 1);
+            } else if ((x / 2 + y) % 3 == 0) {
+                image.set(x, y, half(0.9f), 0, half(0.3f), half(0.9f));
+            } else if ((x + y / 2) % 2 == 0) {
+                image.set(x, y, 0, half(0.5f), 0, half(0.5f));
+            } else {
+                image.set(x, y, 0, 0, 0, 0);
+            }
+        }
+    }
+    return image;
+}
+
+TEST(BokashiFilterTest, PairedSamplesSumTheWindowAsLoadsDo) {
+    const Image source = stripes();
+    for (int mode : {BokashiFilter::kExpand, BokashiFilter::kTransparent, BokashiFilter::kRepeat}) {
+        for (const Radius& radius : std::vector<Radius>{{1, 0}, {2, 0}, {3, 0}, {7, 0}, {6, 0.5f}}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " range " + std::to_string(radius.range));
+            const Image direct =
+                runExecute(source, radius.range, radius.aspect, mode, BokashiFilter::Path::PixelDirect);
+            const Image paired = runExecute(source, radius.range, radius.aspect, mode, BokashiFilter::Path::Pixel);
+            ASSERT_EQ(paired.width, direct.width);
+            ASSERT_EQ(paired.height, direct.height);
+            EXPECT_TRUE(imagesMatch(paired, direct, kHalfRelative));
+        }
+    }
+    // The one routine: the paired box passes against loads as well.
+    for (int mode : {BokashiFilter::kExpand, BokashiFilter::kRepeat}) {
+        auto& blur = FilterTest::prototype<BokashiFilter>();
+        auto paired = blur.executeBox(MediaTest::makeBuffer(source), 2, mode, BokashiFilter::Path::Pixel);
+        auto direct = blur.executeBox(MediaTest::makeBuffer(source), 2, mode, BokashiFilter::Path::PixelDirect);
+        EXPECT_TRUE(imagesMatch(MediaTest::readImage(*paired), MediaTest::readImage(*direct), kHalfRelative));
     }
 }
 

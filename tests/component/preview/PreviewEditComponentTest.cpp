@@ -2,6 +2,7 @@
 // of a burst, nothing while hidden or while the edit scene plays), the frame and level it shows, the wheel
 // and the files dropped on it through the main window's drop target.
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -55,13 +56,20 @@ TEST_F(PreviewEditTest, ABurstOfCursorMovesShowsTheLastFrameAndHiddenOrPlayingAs
         Edit::EditCommand::createObject(L"図形", 0, 200);
         settle();
         recordShownFrames();
+        // The walk thread is held busy through the burst, as a slow frame would hold it: each queued
+        // request gives way to the newer one, so only the last move is rendered.
+        std::promise<void> gate;
+        render->video().walkThread().postUntagged([wait = gate.get_future().share()] { wait.wait(); });
+        for (int frame = 1; frame <= 40; ++frame) edit->setCurrentFrame(frame);
+        gate.set_value();
+        settle();
+        EXPECT_EQ(shown, (std::vector<int>{40}));
+        // With the worker free, some moves may get through first; the newest still comes last.
+        shown.clear();
         for (int frame = 1; frame <= 40; ++frame) edit->setCurrentFrame(frame);
         settle();
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(), 40);
-        // Queued requests give way to newer ones: far fewer frames than moves (how many get through before
-        // the newest depends on the machine's load).
-        EXPECT_LT(shown.size(), 20u);
         // The frame reached the pane at the scene's size.
         ASSERT_TRUE(preview->preview.bitmap());
         EXPECT_EQ(preview->preview.bitmap()->width(), static_cast<std::uint32_t>(scene().width));

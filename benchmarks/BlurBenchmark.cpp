@@ -62,23 +62,13 @@ void blur(benchmark::State& state, BokashiFilter::Path path) {
 void blurPixel(benchmark::State& state) { blur(state, BokashiFilter::Path::Pixel); }
 void blurCompute(benchmark::State& state) { blur(state, BokashiFilter::Path::Compute); }
 void blurPixelDirect(benchmark::State& state) { blur(state, BokashiFilter::Path::PixelDirect); }
-BENCHMARK(blurPixel)->Arg(1)->Arg(5)->Arg(20)->Arg(100)->ArgName("range")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(blurPixelDirect)
-    ->Arg(1)
-    ->Arg(5)
-    ->Arg(20)
-    ->Arg(100)
-    ->ArgName("range")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(blurCompute)
-    ->Arg(1)
-    ->Arg(5)
-    ->Arg(20)
-    ->Arg(100)
-    ->ArgName("range")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// The three paths over the same ranges, so the figures sit side by side.
+void blurRanges(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(5)->Arg(20)->Arg(100)->ArgName("range")->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(blurPixel)->Apply(blurRanges);
+BENCHMARK(blurPixelDirect)->Apply(blurRanges);
+BENCHMARK(blurCompute)->Apply(blurRanges);
 
 void sceneChange(benchmark::State& state) {
     BlurFixture& f = fixture();

@@ -31,6 +31,7 @@
 #include "effect/SettingBlockHooks.h"
 #include "menu/DialogHelpers.h"
 #include "platform/imaging/ImageCodec.h"
+#include "plugin/AviFixture.h"
 #include "system/TextUtil.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
@@ -343,6 +344,36 @@ TEST_F(SettingBlocksTest, AFileRowShowsItsInformationOnHoverAndTakesTheButtonAnE
         EXPECT_TRUE(Window::ToolTips::isVisible());
         EXPECT_NE(Window::ToolTips::text().find(L"dot.png"), std::wstring::npos);
         send(Message::MouseMove, 1, 1);
+    });
+}
+
+TEST_F(SettingBlocksTest, AYuy2MovieOffersItsYuvSettingsOnTheFileRowsButton) {
+    runWithWindow([this] {
+        // One YUY2 frame: the format whose conversion the menu chooses.
+        Fixture::AviStreams streams;
+        streams.videoFormat = Fixture::bitmapHeader(4, 4, 16, Fixture::fcc("YUY2"));
+        streams.rate = 30;
+        std::string frame;
+        for (int i = 0; i < 8; ++i) frame += {char(235), char(128), char(235), char(128)};
+        streams.frames.push_back(frame);
+        const std::string path = dir.path().string() + "/yuy2.avi";
+        const std::string bytes = Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1);
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"動画ファイル", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        ASSERT_NE(row<Component::EffectItemFileControl>(L"ファイル"), nullptr);
+        row<Component::EffectItemFileControl>(L"ファイル")->updateFile(System::utf8ToWide(path));
+        auto* fileRow = row<Component::EffectItemFileControl>(L"ファイル");
+        ASSERT_NE(fileRow, nullptr);
+        ASSERT_EQ(fileRow->field.text, L"yuy2.avi");
+        // The movie input put the button there through its hook; pressing it opens the conversion menu.
+        EXPECT_EQ(fileRow->nameButton.iconTooltipText, L"YUVの設定");
+        ASSERT_TRUE(fileRow->nameButton.iconClickCallback);
+        chooseInNextMenu(L"");
+        fileRow->nameButton.iconClickCallback(fileRow->nameButton);
+        EXPECT_TRUE(std::find(menuTexts.begin(), menuTexts.end(), L"YUV色空間") != menuTexts.end());
     });
 }
 

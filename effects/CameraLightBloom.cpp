@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
+#include "effect/EffectService.h"
 #include "effectShaders.h"
+#include "effects/BokashiFilter.h"
 #include "effects/LightPasses.h"
 #include "media/Direct3DService.h"
 #include "media/RenderBuffer.h"
@@ -21,6 +24,10 @@ constexpr const char* kPlace = "Effect::CameraLightBloom::controlVideo";
 // Built-in copy shader; blend state: colour × factor added, alpha by the source alpha times the factor.
 constexpr std::uint32_t kCopyShader = 2;
 constexpr std::size_t kBlendAddByFactor = 14;
+// From this radius on a box pass slides a running sum along each line (ぼかし's compute passes, the same
+// sums up to float rounding): the direct sums cost 2 × radius + 1 loads a pixel, which at 拡散 400 made the
+// bloom most of a camera frame's time on the software rasterizer.
+constexpr std::int32_t kRunningSumRadius = 16;
 
 void load(Media::PixelShader& shader, const char* entry) {
     const Platform::Gpu::EmbeddedShader* code =
@@ -71,7 +78,10 @@ void CameraLightBloom::controlVideo(Render::RenderSection& section) {
     const std::array<std::int32_t, 5> steps = radii(r);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const std::int32_t k = steps[i];
-        if (k > 0) {
+        if (k >= kRunningSumRadius) {
+            a = EffectService::requireDefaultEffect<BokashiFilter>().executeBox(
+                std::move(a), k, BokashiFilter::kTransparent, BokashiFilter::Path::Compute);
+        } else if (k > 0) {
             BoxConstants constants;
             constants.range = k;
             constants.divive = 1.0f / static_cast<float>(2 * k + 1);

@@ -82,6 +82,16 @@ TEST_F(CameraLightBloomTest, ABrightSpotGlowsAndNothingElseChanges) {
     EXPECT_EQ(pixelOf(frame, 31 - 9, 17), pixelOf(plain, 31 - 9, 17));
 }
 
+TEST_F(CameraLightBloomTest, WideSpreadsSumAsTheDirectBoxesDo) {
+    // 拡散 400 blurs by 25, 25, 50, 100 and 200 pixels, wider than the frame: the wide boxes run as running
+    // sums and must give the direct sums, with the light beyond the edges transparent.
+    addCameraWithBloom(400, 50);
+    const Px spot = {4, 3, 2.5f, 1};
+    addObject(1, uniform(4, 4, spot));
+    const Image plain = placedOver(backgroundImage(), uniform(4, 4, spot), 30, 16);
+    EXPECT_TRUE(imagesMatch(renderFrame(), bloomed(plain, 400, 0.5f), kHalfRelative));
+}
+
 TEST_F(CameraLightBloomTest, WithoutLightAboveWhiteOrAtZeroStrengthTheFrameIsUnchanged) {
     struct Case {
         const char* name;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "CopiedInput.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -42,24 +43,6 @@ namespace {
 
 constexpr std::uint32_t kWidth = 1920, kHeight = 1080;
 constexpr int kQuads = 10;
-
-// The quad's image: a copy of one GPU picture.
-class CopiedInput : public Effect::EffectBase {
-public:
-    explicit CopiedInput(Media::ResourceBuffer* picture) : picture_(picture) {
-        kind = kInput;
-        media = kVideo;
-        subMedia = kVideo;
-        name = L"ベンチマーク画像";
-    }
-    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
-    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection&) override {
-        out = picture_->clone();
-    }
-
-private:
-    Media::ResourceBuffer* picture_;
-};
 
 void setItem(Effect::EffectBase& effect, const wchar_t* name, double value) {
     for (Effect::EffectItem* item : effect.items)
@@ -107,7 +90,7 @@ struct Program {
         camera->effects.push_back(control);
         for (int i = 0; i < kQuads; ++i) {
             auto quad = s.createEmptyObject(1 + i, 0, 99);
-            quad->effects.push_back(std::make_shared<CopiedInput>(picture.get()));
+            quad->effects.push_back(std::make_shared<Bench::CopiedInput>(picture.get()));
             std::shared_ptr<Effect::EffectBase> output = effects->createEffect(L"標準描画");
             setItem(*output, L"X", -720 + 160 * i);
             setItem(*output, L"Z", -200 + 80 * i);

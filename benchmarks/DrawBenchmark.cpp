@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "CopiedInput.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -30,24 +31,6 @@
 namespace {
 
 constexpr std::uint32_t kWidth = 1920, kHeight = 1080;
-
-// The object's image: a copy of one GPU picture.
-class CopiedInput : public Effect::EffectBase {
-public:
-    explicit CopiedInput(Media::ResourceBuffer* picture) : picture_(picture) {
-        kind = kInput;
-        media = kVideo;
-        subMedia = kVideo;
-        name = L"ベンチマーク画像";
-    }
-    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
-    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection&) override {
-        out = picture_->clone();
-    }
-
-private:
-    Media::ResourceBuffer* picture_;
-};
 
 struct Program {
     std::unique_ptr<Media::Direct3DService> service;
@@ -85,7 +68,7 @@ struct Program {
         objects.clear();
         for (int i = 0; i < count; ++i) {
             auto object = scene().createEmptyObject(i, 0, 99);
-            object->effects.push_back(std::make_shared<CopiedInput>(picture.get()));
+            object->effects.push_back(std::make_shared<Bench::CopiedInput>(picture.get()));
             auto output = std::make_shared<Effect::VideoOutput>();
             output->x.setValue(-720 + 160 * i, 0);
             output->y.setValue(-300 + 60 * i, 0);

@@ -7,6 +7,7 @@
 #include "media/ImageBuffer.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/ModuleService.h"
+#include "plugin/PluginFrameFormat.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/PluginText.h"
 #include "system/Exception.h"
@@ -20,29 +21,6 @@ namespace {
 constexpr const char* kConstructPlace = "Plugin::ExternalInputPlugin::ExternalInputPlugin";
 constexpr const char* kInitializePlace = "Plugin::ExternalInputPlugin::initializeExternalInputPlugin";
 constexpr const char* kOpenPlace = "Plugin::ExternalInputPlugin::ExternalInputFile::open";
-
-constexpr std::uint32_t fourCc(char a, char b, char c, char d) {
-    return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 | std::uint32_t(std::uint8_t(c)) << 16 |
-           std::uint32_t(std::uint8_t(d)) << 24;
-}
-
-// The image format of an accepted frame layout, 0 for any other.
-std::uint32_t imageFormatOf(const BITMAPINFOHEADER& header) {
-    switch (header.biCompression) {
-        case 0:
-            return header.biBitCount == 24 ? 88 : header.biBitCount == 32 ? 87 : 0;
-        case fourCc('Y', 'U', 'Y', '2'):
-            return 107;
-        case fourCc('P', 'A', '6', '4'):
-            return 11;
-        case fourCc('H', 'F', '6', '4'):
-            return 10;
-        case fourCc('Y', 'C', '4', '8'):
-            return 13;
-        default:
-            return 0;
-    }
-}
 
 // What the block conversion takes: 16 or 24-bit integers, 32-bit floats, one or two channels.
 bool acceptedAudio(const WAVEFORMATEX& format) {
@@ -159,7 +137,7 @@ bool ExternalInputPlugin::ExternalInputFile::open(const std::wstring& path, std:
         },
         "memcpy", kOpenPlace, pluginName);
     if (hasVideo) {
-        imageFormat = imageFormatOf(header);
+        imageFormat = imageFormatOfLayout(header.biCompression, header.biBitCount);
         if (imageFormat == 0 || header.biWidth <= 0 || header.biHeight <= 0 ||
             !acceptedImageSize(std::uint64_t(header.biWidth), std::uint64_t(header.biHeight)) || info.frame_count < 0 ||
             info.rate == 0 || info.scale == 0)

@@ -7,6 +7,7 @@
 #include "media/ImageBuffer.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/ModuleService.h"
+#include "plugin/PluginFrameFormat.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/PluginText.h"
 #include "render/RenderSection.h"
@@ -27,28 +28,6 @@ constexpr const char* kAudioPlace = "Plugin::ExternalOutputFile::getAudio";
 constexpr std::int64_t kMaxAudioRequest = std::int64_t(1) << 24;
 
 std::atomic<ExternalOutputFile*> gCurrent{nullptr};
-
-constexpr std::uint32_t fourCc(char a, char b, char c, char d) {
-    return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 | std::uint32_t(std::uint8_t(c)) << 16 |
-           std::uint32_t(std::uint8_t(d)) << 24;
-}
-
-std::uint32_t imageFormatOf(std::uint32_t code) {
-    switch (code) {
-        case 0:
-            return 88;
-        case fourCc('Y', 'U', 'Y', '2'):
-            return 107;
-        case fourCc('P', 'A', '6', '4'):
-            return 11;
-        case fourCc('H', 'F', '6', '4'):
-            return 10;
-        case fourCc('Y', 'C', '4', '8'):
-            return 13;
-        default:
-            return 0;
-    }
-}
 
 // ---- OUTPUT_INFO callbacks: no exception leaves them, and none runs outside a run ----
 
@@ -211,7 +190,8 @@ bool ExternalOutputFile::save() {
 
 const void* ExternalOutputFile::getVideo(std::int32_t frame, std::uint32_t code) {
     std::lock_guard lock(videoMutex_);
-    const std::uint32_t format = imageFormatOf(code);
+    // A writer asking for code 0 gets 24-bit BGR.
+    const std::uint32_t format = imageFormatOfLayout(code, 24);
     const auto w = static_cast<std::uint32_t>(std::max(width, 0));
     const auto h = static_cast<std::uint32_t>(std::max(height, 0));
     if (format == 0) {

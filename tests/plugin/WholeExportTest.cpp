@@ -16,6 +16,8 @@
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
 #include "effects/AudioOutput.h"
+#include "effects/CameraLight.h"
+#include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "media/ImageService.h"
 #include "platform/codec/Demuxer.h"
@@ -293,6 +295,53 @@ TEST_F(WholeExportTest, SequencesHoldTheRenderersFrames) {
         }
     }
     EXPECT_EQ(balloons, 2);
+}
+
+TEST_F(WholeExportTest, ALitShadowedCameraRangeExportsTheFramesTheRendererDraws) {
+    // Below the scene's objects: a camera with one shadowed light over a plane and a blocker in front of it.
+    Media::Direct3DService& d3d = Media::Direct3DService::Get();
+    const std::uint32_t savedShadowSize = d3d.shadowBufferSize;
+    d3d.shadowBufferSize = 512;
+    auto camera = scene().createEmptyObject(4, 0, 99);
+    camera->effects.push_back(make(L"カメラ制御"));
+    camera->effects.push_back(make(L"環境光(カメラ制御)"));
+    setNumber(*camera, L"明るさ", 0, 1);
+    camera->effects.push_back(make(L"並行光源(カメラ制御)"));
+    auto& light = dynamic_cast<Effect::CameraLight&>(*camera->effects.back());
+    light.latitude.setValue(10, 0);
+    light.shadow.value = 1;
+    light.shadowRange.value = 1000;
+    auto plane = addObject(5, uniform(kWidth, kHeight, {0.5f, 0.5f, 0.5f, 1}));
+    setNumber(*plane, L"Z", 20);
+    auto blocker = addObject(6, uniform(12, 12, {1, 0, 0, 1}));
+    setNumber(*blocker, L"Z", -20);
+
+    auto run_ =
+        std::make_shared<Plugin::SequentialFileSaveFile>(file(L"camera.png"), scene(), service.get(), true, 100);
+    ASSERT_TRUE(run_->prepareFileNames());
+    run(run_);
+    const Media::ImageService images;
+    for (std::int32_t f = 0; f < kFrames; f += 29) {
+        std::shared_ptr<ImageBuffer> got = images.loadFromFile(run_->fileName(f));
+        ASSERT_NE(got, nullptr);
+        const std::shared_ptr<ImageBuffer> want = rendered(f, Media::ImageFormat::kBGRX, false);
+        EXPECT_EQ(largestDifference(*got, *want), 0) << "frame " << f;
+    }
+    // The file shows the light and its shadow: beside the blocker the plane is darker than unshadowed.
+    std::shared_ptr<ImageBuffer> exported = images.loadFromFile(run_->fileName(0));
+    ASSERT_NE(exported, nullptr);
+    light.shadow.value = 0;
+    const std::shared_ptr<ImageBuffer> unshadowed = rendered(0, Media::ImageFormat::kBGRX, false);
+    d3d.shadowBufferSize = savedShadowSize;
+    int darker = 0;
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = 28; x < 36; ++x)
+            if (bgrAt(*exported, x, y).g * 10 < bgrAt(*unshadowed, x, y).g * 6) ++darker;
+    EXPECT_GT(darker, 4);
+    // The lit plane is neither the unlit grey nor black.
+    const Bgr corner = bgrAt(*exported, 2, 2);
+    EXPECT_GT(corner.g, 8);
+    EXPECT_NE(corner.g, 128);
 }
 
 TEST_F(WholeExportTest, CurrentFrameImagesShowTheCursorFrameWithoutNotifying) {

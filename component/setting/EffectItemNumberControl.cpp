@@ -9,6 +9,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/CommandTargets.h"
 #include "edit/commands/GroupCommands.h"
 #include "edit/commands/SceneQuery.h"
 #include "edit/undo/UndoService.h"
@@ -196,12 +197,7 @@ void EffectItemNumberBase::updateMovement(Effect::MovementDefine* define) {
     const Effect::MovementBase& movement = *define->movement;
     edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
-    section.rebuildSetting = 1;
-    section.refreshTimeSetting = 1;
-    section.refreshColorSetting = 1;
-    section.refreshTextSetting = 1;
-    section.notifyObjectUpdated = 1;
-    section.targetObject = object;
+    Edit::setEffectListFlags(section, object);
     Undo::UndoService& undo = section.openUndoGroup();
     applyMovement([&](const std::shared_ptr<Edit::Object>& target, Effect::EffectItemNumber& number) {
         if (number.movement() == &movement) return;
@@ -222,12 +218,7 @@ void EffectItemNumberBase::updateMovementFlag(std::uint32_t flag) {
     const bool on = (item->flags & flag) == 0;
     edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
-    section.rebuildSetting = 1;
-    section.refreshTimeSetting = 1;
-    section.refreshColorSetting = 1;
-    section.refreshTextSetting = 1;
-    section.notifyObjectUpdated = 1;
-    section.targetObject = object;
+    Edit::setEffectListFlags(section, object);
     Undo::UndoService& undo = section.openUndoGroup();
     applyMovement([&](const std::shared_ptr<Edit::Object>& target, Effect::EffectItemNumber& number) {
         if (number.movement() != movement) return;

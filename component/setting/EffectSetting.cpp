@@ -14,6 +14,7 @@
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/AliasCommands.h"
+#include "edit/commands/CommandTargets.h"
 #include "edit/commands/GroupCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
@@ -47,17 +48,6 @@ bool acceptsFile(const Effect::EffectItem& item) {
 std::shared_ptr<Control::EditFocusGroup::Group>& focusGroupSlot() {
     static std::shared_ptr<Control::EditFocusGroup::Group> group;
     return group;
-}
-
-// The edit section of the block commands that change the effect list: the blocks are rebuilt and the
-// tool windows refresh.
-void setEffectListFlags(Edit::UpdateSection& section, const std::shared_ptr<Edit::Object>& object) {
-    section.rebuildSetting = 1;
-    section.refreshTimeSetting = 1;
-    section.refreshColorSetting = 1;
-    section.refreshTextSetting = 1;
-    section.notifyObjectUpdated = 1;
-    section.targetObject = object;
 }
 
 }  // namespace
@@ -421,7 +411,7 @@ void EffectSetting::cutEffect() {
     const std::shared_ptr<Effect::EffectBase> removed = effect;
     edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
-    setEffectListFlags(section, object);
+    Edit::setEffectListFlags(section, object);
     section.openUndoGroup().pushObjectEffect(object);
     object->removeEffect(removed);
     section.close();
@@ -439,7 +429,7 @@ void EffectSetting::cutAfterEffect() {
     settingComponent->clipboard = cut;
     edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
-    setEffectListFlags(section, object);
+    Edit::setEffectListFlags(section, object);
     section.openUndoGroup().pushObjectEffect(object);
     for (const std::shared_ptr<Effect::EffectBase>& e : cut) object->removeEffect(e);
     section.close();
@@ -473,7 +463,7 @@ void EffectSetting::pasteEffect(const std::shared_ptr<Effect::EffectBase>& posit
     const std::uint8_t o = object->effects.empty() ? 0 : object->effects.front()->subMedia;
     edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
-    setEffectListFlags(section, object);
+    Edit::setEffectListFlags(section, object);
     section.openUndoGroup().pushObjectEffect(object);
     std::shared_ptr<Effect::EffectBase> before = position;
     for (const std::shared_ptr<Effect::EffectBase>& source : pasted) {
@@ -506,7 +496,7 @@ void EffectSetting::setDefaultSetting() {
                       std::wstring(effect->name));
     edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
-    setEffectListFlags(section, object);
+    Edit::setEffectListFlags(section, object);
     Undo::UndoService& undo = section.openUndoGroup();
     undo.pushEffectUpdate(effect);
     object->resetEffectDefault(effect);

@@ -218,6 +218,9 @@ void OutputShaderEffect::drawObject(RenderSection& section, Media::RenderBuffer&
     std::shared_ptr<Media::VertexList> list = custom;
     if (!list) list = Media::VertexListQuadPosUvCommon::setSize(image->width, image->height);
     if (view.cameraObject()) {
+        // An object turned to the camera has no size of its own on the screen to resize: its anchor is a
+        // point.
+        if (view.orientation() != 0) section.fixedSize = 1;
         drawUnderCamera(section, view, frame, image, *list, copy ? copy->createShaderResourceView() : kNoView);
         return;
     }

@@ -3,6 +3,7 @@
 // questions a run asks about its tracks, sections, neighbours and camera.
 
 #include "ScriptApiFixture.h"
+#include "render/AnchorList.h"
 
 namespace {
 
@@ -102,6 +103,31 @@ TEST_P(ScriptOptionApiTest, CullingAndBillboardReachTheDrawingUnderACamera) {
         scene().detachObject(*object);
         refreshLanes();
     }
+}
+
+TEST_P(ScriptOptionApiTest, AnObjectFacingTheCameraHasAPointForAnchor) {
+    auto camera = scene().createEmptyObject(0, 0, 99);
+    camera->effects.push_back(make(L"カメラ制御"));
+    refreshLanes();
+    // The kind of the focused object's own anchor in an editing-preview frame.
+    auto objectAnchorKind = [this](const char* script) {
+        auto object = addObject(1, DrawTest::uniform(8, 8, {1, 0, 0, 1}), L"標準描画", {scriptFilter(script)});
+        scene().setFocusObjectValue(object);
+        std::uint32_t kind = 0;
+        render->video().requestRenderingFrame(Render::kTaskEditPreview, scene().id, 0,
+                                              [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) {
+                                                  for (const auto& item : list.items)
+                                                      if (item.object == object && item.index == Anchor::kObjectIndex)
+                                                          kind = item.kind;
+                                              });
+        render->video().flush();
+        scene().setFocusObjectValue(nullptr);
+        scene().detachObject(*object);
+        refreshLanes();
+        return kind;
+    };
+    EXPECT_EQ(objectAnchorKind(""), Anchor::AnchorKind::kPolygon) << "the outline of its size";
+    EXPECT_EQ(objectAnchorKind("obj.setoption('billboard', 3)\n"), Anchor::AnchorKind::kObjectPoint);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptOptionApiTest, ::testing::Values("lua", "luaJIT"));

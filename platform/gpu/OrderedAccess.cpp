@@ -26,15 +26,14 @@ const char* orderedTypesPreamble() {
 
 namespace {
 
-constexpr std::uint32_t kOpLine = 8, kOpExtension = 10, kOpEntryPoint = 15, kOpExecutionMode = 16,
-                        kOpCapability = 17, kOpTypeImage = 25, kOpTypeArray = 28, kOpTypePointer = 32,
-                        kOpFunction = 54, kOpFunctionEnd = 56, kOpFunctionCall = 57, kOpVariable = 59,
-                        kOpImageTexelPointer = 60, kOpDecorate = 71, kOpImageRead = 98, kOpImageWrite = 99,
-                        kOpPhi = 245, kOpLoopMerge = 246, kOpSelectionMerge = 247, kOpLabel = 248,
-                        kOpBranch = 249, kOpBranchConditional = 250, kOpSwitch = 251, kOpKill = 252,
-                        kOpReturn = 253, kOpReturnValue = 254, kOpUnreachable = 255, kOpNoLine = 317,
-                        kOpImageSparseRead = 320, kOpExecutionModeId = 331, kOpTerminateInvocation = 4416,
-                        kOpBeginInterlock = 5364, kOpEndInterlock = 5365;
+constexpr std::uint32_t kOpLine = 8, kOpExtension = 10, kOpEntryPoint = 15, kOpExecutionMode = 16, kOpCapability = 17,
+                        kOpTypeImage = 25, kOpTypeArray = 28, kOpTypePointer = 32, kOpFunction = 54,
+                        kOpFunctionEnd = 56, kOpFunctionCall = 57, kOpVariable = 59, kOpImageTexelPointer = 60,
+                        kOpDecorate = 71, kOpImageRead = 98, kOpImageWrite = 99, kOpPhi = 245, kOpLoopMerge = 246,
+                        kOpSelectionMerge = 247, kOpLabel = 248, kOpBranch = 249, kOpBranchConditional = 250,
+                        kOpSwitch = 251, kOpKill = 252, kOpReturn = 253, kOpReturnValue = 254, kOpUnreachable = 255,
+                        kOpNoLine = 317, kOpImageSparseRead = 320, kOpExecutionModeId = 331,
+                        kOpTerminateInvocation = 4416, kOpBeginInterlock = 5364, kOpEndInterlock = 5365;
 constexpr std::uint32_t kDecorationCoherent = 23;
 constexpr std::uint32_t kExecutionModelFragment = 4;
 constexpr std::uint32_t kModePixelInterlockOrdered = 5366, kFirstInterlockMode = 5366, kLastInterlockMode = 5371;
@@ -67,8 +66,8 @@ struct Block {
     std::uint32_t mergeOp = 0;
     std::uint32_t merge = 0;
     std::vector<std::uint32_t> successors;
-    bool access = false;                 // accesses an image itself or through a call
-    std::size_t lastAccess = 0;          // instruction index of its last access
+    bool access = false;         // accesses an image itself or through a call
+    std::size_t lastAccess = 0;  // instruction index of its last access
 };
 
 class Module {
@@ -113,8 +112,7 @@ private:
         if (entry_ == 0) return false;
         for (const Instruction& i : instructions_) {
             if (i.op == kOpBeginInterlock || i.op == kOpEndInterlock) return false;
-            if (i.op == kOpExecutionMode && operand(i, 1) >= kFirstInterlockMode &&
-                operand(i, 1) <= kLastInterlockMode)
+            if (i.op == kOpExecutionMode && operand(i, 1) >= kFirstInterlockMode && operand(i, 1) <= kLastInterlockMode)
                 return false;
         }
         return true;
@@ -273,8 +271,8 @@ private:
     // After the label, the phis and line markers that open a block.
     std::size_t firstBodyInstruction(std::size_t block) const {
         std::size_t n = blocks_[block].first + 1;
-        while (n < instructions_.size() && (instructions_[n].op == kOpPhi || instructions_[n].op == kOpLine ||
-                                            instructions_[n].op == kOpNoLine))
+        while (n < instructions_.size() &&
+               (instructions_[n].op == kOpPhi || instructions_[n].op == kOpLine || instructions_[n].op == kOpNoLine))
             ++n;
         return n;
     }
@@ -297,8 +295,8 @@ private:
                 afterCapabilities = n + 1;
                 hasCapability |= operand(i, 0) == kCapabilityPixelInterlock;
             }
-            if (i.op == kOpExtension && std::strncmp(reinterpret_cast<const char*>(words_ + i.at + 1), kExtensionName,
-                                                     (i.length - 1) * 4) == 0)
+            if (i.op == kOpExtension &&
+                std::strncmp(reinterpret_cast<const char*>(words_ + i.at + 1), kExtensionName, (i.length - 1) * 4) == 0)
                 hasExtension = true;
             if (i.op == kOpEntryPoint || i.op == kOpExecutionMode || i.op == kOpExecutionModeId) afterModes = n + 1;
         }

@@ -83,7 +83,8 @@ TEST(OrderedAccess, OrderedImagesGetACriticalSectionOnlyOnTheOrderedPath) {
 
     const Translated orderedOn = translate(ordered, true), orderedOff = translate(ordered, false);
     const Translated plainOn = translate(plain, true), plainOff = translate(plain, false);
-    for (const Translated* t : {&orderedOn, &orderedOff, &plainOn, &plainOff}) ASSERT_EQ(t->hr, Platform::Gpu::S_OK) << t->error;
+    for (const Translated* t : {&orderedOn, &orderedOff, &plainOn, &plainOff})
+        ASSERT_EQ(t->hr, Platform::Gpu::S_OK) << t->error;
 
     EXPECT_TRUE(orderedOn.iface.orderedImages);
     EXPECT_TRUE(orderedOff.iface.orderedImages);
@@ -117,8 +118,9 @@ TEST(OrderedAccess, TheSectionEndsAfterTheLastAccessAtTheEntryPointsOwnLevel) {
     const Case cases[] = {
         {"straight code", "float d = img[p]; img[p] = d + 1; if (d > 4) discard; return d;"},
         {"a branch", "float d = 0; if (p.x > 2) { d = img[p]; img[p] = d + 1; } if (d > 4) discard; return d;"},
-        {"a loop", "float d = 0; [loop] for (int i = 0; i < n; ++i) { d += img[p + int2(i, 0)]; img[p] = d; }"
-                   " if (d > 4) discard; return d;"},
+        {"a loop",
+         "float d = 0; [loop] for (int i = 0; i < n; ++i) { d += img[p + int2(i, 0)]; img[p] = d; }"
+         " if (d > 4) discard; return d;"},
         {"a function with an early return", "float d = bump(p); if (d > 4) discard; return d;"},
     };
     for (const Case& c : cases) {

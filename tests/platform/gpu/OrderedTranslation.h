@@ -6,11 +6,11 @@
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <gtest/gtest.h>
-#include <spirv-tools/libspirv.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <spirv-tools/libspirv.hpp>
 #include <string>
 #include <vector>
 

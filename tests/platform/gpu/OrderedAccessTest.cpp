@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gpu/GpuTestUtil.h"
@@ -140,6 +141,97 @@ TEST(OrderedAccess, TheSectionEndsAfterTheLastAccessAtTheEntryPointsOwnLevel) {
         ASSERT_EQ(t.hr, Platform::Gpu::S_OK) << t.error;
         EXPECT_TRUE(orderedShape(t, 1));
         EXPECT_EQ(glslProblem(t.glsl), "");
+    }
+}
+
+// Hand-made modules for what the compiler never gives: a branch whose arms both leave the function (its
+// merge block is unreachable, so no place after it runs), and modules with nothing to order.
+TEST(OrderedAccess, ModulesWithoutAPlaceAfterTheAccessesEndBeforeEveryReturn) {
+    const std::string head = R"(
+OpCapability Shader
+OpMemoryModel Logical GLSL450
+OpEntryPoint MODEL %main "main" %coord %out
+OpExecutionMode %main OriginUpperLeft
+OpDecorate %img DescriptorSet 0
+OpDecorate %img Binding 385
+DECORATION
+OpDecorate %coord BuiltIn FragCoord
+OpDecorate %out Location 0
+%void = OpTypeVoid
+%fn = OpTypeFunction %void
+%float = OpTypeFloat 32
+%v4 = OpTypeVector %float 4
+%int = OpTypeInt 32 1
+%v2i = OpTypeVector %int 2
+%v2f = OpTypeVector %float 2
+%bool = OpTypeBool
+%imgT = OpTypeImage %float 2D 0 0 0 2 R32f
+%pimg = OpTypePointer UniformConstant %imgT
+%img = OpVariable %pimg UniformConstant
+%pin = OpTypePointer Input %v4
+%coord = OpVariable %pin Input
+%pout = OpTypePointer Output %v4
+%out = OpVariable %pout Output
+%f0 = OpConstant %float 0
+%main = OpFunction %void None %fn
+%entry = OpLabel
+%c = OpLoad %v4 %coord
+%xy = OpVectorShuffle %v2f %c %c 0 1
+%p = OpConvertFToS %v2i %xy
+%z = OpCompositeExtract %float %c 2
+%cond = OpFOrdGreaterThan %bool %z %f0
+OpSelectionMerge %merge None
+OpBranchConditional %cond %then %else
+%then = OpLabel
+%i = OpLoad %imgT %img
+%v = READ
+OpStore %out %v
+OpReturn
+%else = OpLabel
+OpStore %out %c
+OpReturn
+%merge = OpLabel
+OpUnreachable
+OpFunctionEnd
+)";
+    struct Case {
+        const char* name;
+        const char* model;
+        const char* decoration;
+        const char* read;
+        bool ordered;
+    };
+    const Case cases[] = {
+        {"ordered", "Fragment", "OpDecorate %img Coherent", "OpImageRead %v4 %i %p", true},
+        {"no ordered image", "Fragment", "OpDecorate %img NonWritable", "OpImageRead %v4 %i %p", false},
+        {"no image access", "Fragment", "OpDecorate %img Coherent", "OpCopyObject %v4 %c", false},
+        {"a vertex entry point", "Vertex", "OpDecorate %img Coherent", "OpImageRead %v4 %i %p", false},
+    };
+    spvtools::SpirvTools tools(SPV_ENV_UNIVERSAL_1_0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = head;
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"MODEL", c.model}, {"DECORATION", c.decoration}, {"READ", c.read}}) {
+            text.replace(text.find(from), from.size(), to);
+        }
+        std::vector<std::uint32_t> words;
+        ASSERT_TRUE(tools.Assemble(text, &words));
+        std::vector<std::uint32_t> out;
+        EXPECT_EQ(Platform::Gpu::Detail::orderImageAccess(words.data(), words.size(), &out), c.ordered);
+        if (!c.ordered) {
+            EXPECT_TRUE(out.empty());
+            continue;
+        }
+        EXPECT_EQ(spirvProblem(out), "");
+        std::string listing;
+        ASSERT_TRUE(tools.Disassemble(out, &listing, SPV_BINARY_TO_TEXT_OPTION_NO_HEADER));
+        EXPECT_EQ(count(listing, "OpBeginInvocationInterlockEXT"), 1u) << listing;
+        EXPECT_EQ(count(listing, "OpEndInvocationInterlockEXT\nOpReturn\n"), 2u) << listing;
+        EXPECT_EQ(count(listing, " PixelInterlockOrderedEXT\n"), 1u) << listing;
+        // Ordering an ordered module again changes nothing.
+        std::vector<std::uint32_t> again;
+        EXPECT_FALSE(Platform::Gpu::Detail::orderImageAccess(out.data(), out.size(), &again));
     }
 }
 

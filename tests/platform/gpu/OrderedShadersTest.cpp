@@ -15,9 +15,7 @@ namespace {
 
 using namespace OrderedTest;
 
-std::string nameOf(const Platform::Gpu::EmbeddedShader& e) {
-    return std::string(e.source) + ":" + e.entry;
-}
+std::string nameOf(const Platform::Gpu::EmbeddedShader& e) { return std::string(e.source) + ":" + e.entry; }
 
 // The programs with rasterizer-ordered images, and how many each has.
 std::map<std::string, std::size_t> orderedPrograms(const Platform::Gpu::EmbeddedShaderTable& table) {

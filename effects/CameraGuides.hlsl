@@ -3,9 +3,9 @@
 // screen derivatives, faded with distance, and composited through the transparent 3-D layer unless opaque.
 // Every image access lies in one straight stretch before the final discard, so that an ordered variant can
 // bracket it.
-RWTexture2D<float> depthBuffer : register(u1);
-RWTexture2D<float4> transparentBuffer : register(u2);
-RWTexture2D<float> transparentDepthBuffer : register(u3);
+RasterizerOrderedTexture2D<float> depthBuffer : register(u1);
+RasterizerOrderedTexture2D<float4> transparentBuffer : register(u2);
+RasterizerOrderedTexture2D<float> transparentDepthBuffer : register(u3);
 
 cbuffer Constant : register(b0) { float4 color; };
 

@@ -6,9 +6,12 @@
 
 #include "Object.hlsli"
 
-RWTexture2D<float> depthBuffer : register(u1);
-RWTexture2D<float4> transparentBuffer : register(u2);
-RWTexture2D<float> transparentDepthBuffer : register(u3);
+// Rasterizer-ordered: overlapping fragments of one draw read and write them in primitive order where the
+// device orders fragments. Every access comes before the one discard (depthOutput), so that the ordered
+// part of the program ends before it.
+RasterizerOrderedTexture2D<float> depthBuffer : register(u1);
+RasterizerOrderedTexture2D<float4> transparentBuffer : register(u2);
+RasterizerOrderedTexture2D<float> transparentDepthBuffer : register(u3);
 
 static const float kDepthScale = 51.2;
 static const float kOpaqueAlpha = 0.99;

@@ -5,8 +5,8 @@
 
 #include "DepthSet.hlsli"
 
-RWTexture2D<float4> normalBuffer : register(u4);
-RWTexture2D<float4> normalTransparentBuffer : register(u5);
+RasterizerOrderedTexture2D<float4> normalBuffer : register(u4);
+RasterizerOrderedTexture2D<float4> normalTransparentBuffer : register(u5);
 
 // normal: xyz the surface normal, w the shininess; back faces turn the normal round.
 void writeNormals(int2 p, DepthResult r, float4 normal, bool frontFace) {

@@ -11,6 +11,7 @@
 #include "platform/gpu/FormatTable.h"
 #include "platform/gpu/GlContext.h"
 #include "platform/gpu/Messages.h"
+#include "platform/gpu/OrderedAccess.h"
 #include "platform/gpu/PixelRows.h"
 #include "platform/gpu/ShaderProgram.h"
 
@@ -158,9 +159,17 @@ HResult Device::create(std::shared_ptr<Device>* device, std::string* reason) {
         *reason = "the driver lacks dual-source blending or image units";
         return E_UNSUPPORTED;
     }
+    std::vector<std::string> extensions;
+    GLint extensionCount = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensionCount);
+    for (GLint i = 0; i < extensionCount; ++i) {
+        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (name) extensions.emplace_back(name);
+    }
     std::shared_ptr<Device> made(new Device());
     made->manager_ = std::move(manager);
-    made->context_.reset(new DeviceContext(made->manager_));
+    made->orderedViews_ = Detail::orderedViewsAvailable(extensions);
+    made->context_.reset(new DeviceContext(made->manager_, made->orderedViews_));
     made->adapter_.description.assign(made->manager_->renderer().begin(), made->manager_->renderer().end());
     made->adapter_.dedicatedVideoMemory = made->manager_->videoMemory();
     made->adapter_.featureLevel = kFeatureLevel11_1;
@@ -568,8 +577,7 @@ HResult Device::queryVideoMemoryInfo(VideoMemoryInfo* info) const {
 
 FeatureDataOptions2 Device::featureOptions2() const {
     FeatureDataOptions2 options;
-    // Rasterizer-ordered views would need fragment shader interlock, which GL 4.5 core lacks.
-    options.rovsSupported = false;
+    options.rovsSupported = orderedViews_;
     options.typedUAVLoadAdditionalFormats = true;
     return options;
 }

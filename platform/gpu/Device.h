@@ -63,6 +63,8 @@ public:
                               std::size_t size, std::shared_ptr<InputLayout>* layout);
 
     HResult checkFormatSupport(Format format, std::uint32_t* support) const;
+    // Rasterizer-ordered views are reported where the driver orders overlapping fragments (fragment shader
+    // interlock or ordering); their shaders then run ordered, elsewhere unordered.
     FeatureDataOptions2 featureOptions2() const;
     const AdapterDesc& adapterDesc() const { return adapter_; }
     // The budget is the adapter's own memory; the usage is what the driver says is taken (its free-memory
@@ -83,6 +85,7 @@ private:
     std::shared_ptr<Detail::ContextManager> manager_;
     std::unique_ptr<DeviceContext> context_;
     AdapterDesc adapter_;
+    bool orderedViews_ = false;  // the context orders fragments: rasterizer-ordered views work
 };
 
 }  // namespace Platform::Gpu

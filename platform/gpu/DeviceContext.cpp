@@ -106,7 +106,8 @@ std::size_t stageIndex(ShaderStage stage) { return static_cast<std::size_t>(stag
 
 }  // namespace
 
-DeviceContext::DeviceContext(std::shared_ptr<Detail::ContextManager> manager) : manager_(std::move(manager)) {}
+DeviceContext::DeviceContext(std::shared_ptr<Detail::ContextManager> manager, bool orderedViews)
+    : manager_(std::move(manager)), orderedViews_(orderedViews) {}
 
 DeviceContext::~DeviceContext() {
     manager_->release(Detail::GlObject::Texture, blackTexture_);
@@ -595,7 +596,13 @@ void DeviceContext::draw(std::uint32_t vertexCount, std::uint32_t startVertex) {
         const Detail::FormatInfo* info = view ? Detail::findFormat(view->texture_->desc().format) : nullptr;
         if (info) pixelKey.imageFormats[image.slot] = info->imageInternalFormat;
     }
-    const Detail::ShaderProgram::Made pixelProgram = pixelShader_->program_->program(pixelKey);
+    pixelKey.ordered = orderedViews_ && pixel.orderedImages;
+    Detail::ShaderProgram::Made pixelProgram = pixelShader_->program_->program(pixelKey);
+    if (!pixelProgram.program && pixelKey.ordered) {
+        // A driver that refuses the ordered form (reported once) still draws, unordered.
+        pixelKey.ordered = false;
+        pixelProgram = pixelShader_->program_->program(pixelKey);
+    }
     if (!vertexProgram.program || !pixelProgram.program) return;
     if (s->applied.program[0] != vertexProgram.serial) {
         glUseProgramStages(s->pipeline, GL_VERTEX_SHADER_BIT, vertexProgram.program);

@@ -150,7 +150,7 @@ public:
 
 private:
     friend class Device;
-    explicit DeviceContext(std::shared_ptr<Detail::ContextManager> manager);
+    DeviceContext(std::shared_ptr<Detail::ContextManager> manager, bool orderedViews);
 
     struct StageState {
         std::array<std::shared_ptr<ShaderResourceView>, kShaderResourceSlots> views;
@@ -172,6 +172,7 @@ private:
     void ensureDefaults();
 
     std::shared_ptr<Detail::ContextManager> manager_;
+    bool orderedViews_;  // pixel programs with rasterizer-ordered images draw their ordered variant
     std::array<std::shared_ptr<RenderTargetView>, kRenderTargetSlots> targets_{};
     std::array<std::shared_ptr<UnorderedAccessView>, kUnorderedAccessSlots> pixelUavs_{};
     std::array<std::shared_ptr<UnorderedAccessView>, kUnorderedAccessSlots> computeUavs_{};

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/gpu/OrderedAccess.h"
 #include "platform/gpu/ShaderTranslator.h"
 
 namespace Platform::Gpu {
@@ -214,6 +215,9 @@ HResult compileShader(const CompileRequest& request, CompileResult* result) {
     const int lengths[] = {static_cast<int>(request.length)};
     const char* names[] = {request.sourceName ? request.sourceName : ""};
     shader.setStringsWithLengthsAndNames(strings, lengths, names, 1);
+    // The front end has no rasterizer-ordered types: they are read as coherent read-write ones, which the
+    // translator orders where the device can.
+    shader.setPreamble(Detail::orderedTypesPreamble());
     const char* entry = request.entryPoint && *request.entryPoint ? request.entryPoint : "main";
     configureShader(shader, language, entry);
 

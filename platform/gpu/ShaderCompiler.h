@@ -3,7 +3,8 @@
 // layer's shader code, which every create...Shader of the device takes. The same path compiles the
 // built-in shaders at build time (the shader tool of Shaders.cmake) and script shaders at run time, so both
 // bind alike: registers t, s, b and u keep their numbers, constant buffers keep the HLSL packing rules, and
-// the input and output signatures are kept as declared.
+// the input and output signatures are kept as declared. The rasterizer-ordered resource types
+// (RasterizerOrderedTexture2D<...> and the others) are known: see OrderedAccess.h.
 //
 // Includes ("file" and <file>) are looked up relative to the folder of the including file (the named
 // source for the first level), then in the given include folders, then in the current folder.

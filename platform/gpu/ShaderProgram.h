@@ -1,8 +1,9 @@
 #pragma once
 // The GL side of one shader: its code, what it binds (ShaderInterface), and its separable GL programs, one
-// per variant (image formats of the bound unordered-access views, dual-source output). The default variant
-// is compiled when the shader is created, so that code the driver refuses fails there; other variants
-// are compiled by the drawing thread when first needed and kept.
+// per variant (image formats of the bound unordered-access views, dual-source output, ordered image
+// access on a device that orders fragments). The default variant is compiled when the shader is created,
+// so that code the driver refuses fails there; other variants are compiled by the drawing thread when
+// first needed and kept.
 // Setting MOBRIX_GPU_DUMP_GLSL in the environment prints every translated shader to standard error.
 // Internal to platform/gpu. Thread-safe: variants are looked up and added under a mutex.
 

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/gpu/OrderedAccess.h"
+
 namespace Platform::Gpu::Detail {
 
 namespace {
@@ -714,6 +716,11 @@ private:
     const ShaderCode& code_;
     const VariantKey& variant_;
     std::string* error_;
+    // The module the back end reads: the code's own, or its pixel-interlock-ordered form.
+    const std::uint32_t* words_ = nullptr;
+    std::size_t wordCount_ = 0;
+    std::vector<std::uint32_t> orderedWords_;
+    bool ordered_ = false;
     ModuleFacts facts_;
     std::unordered_map<std::uint32_t, TypeInfo> types_;
     SpvcContext ctx_;
@@ -730,12 +737,20 @@ HResult Translation::readModule() {
         return fail(Platform::Os::E_INVALIDARG, "the shader stage is not supported");
     if (r.stage != code_.stage) return fail(Platform::Os::E_INVALIDARG, "the shader code does not match its stage");
     std::copy(std::begin(facts_.localSize), std::end(facts_.localSize), r.threadGroupSize);
+    words_ = code_.words;
+    wordCount_ = code_.wordCount;
+    if (variant_.ordered && r.stage == ShaderStage::Pixel &&
+        orderImageAccess(code_.words, code_.wordCount, &orderedWords_)) {
+        words_ = orderedWords_.data();
+        wordCount_ = orderedWords_.size();
+        ordered_ = true;
+    }
     return Platform::Os::S_OK;
 }
 
 HResult Translation::createCompiler() {
     spvc_parsed_ir ir = nullptr;
-    if (spvc_context_parse_spirv(ctx_.context, code_.words, code_.wordCount, &ir) != SPVC_SUCCESS ||
+    if (spvc_context_parse_spirv(ctx_.context, words_, wordCount_, &ir) != SPVC_SUCCESS ||
         spvc_context_create_compiler(ctx_.context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
                                      &compiler_) != SPVC_SUCCESS)
         return fail(Platform::Os::E_INVALIDARG, ctx_.error.empty() ? "the SPIR-V code cannot be read" : ctx_.error);
@@ -842,6 +857,13 @@ HResult Translation::bindImages() {
             return fail(Platform::Os::E_INVALIDARG, "an unordered-access view outside the registers u0 to u15");
         spvc_type t = spvc_compiler_get_type_handle(compiler_, items[i].type_id);
         binding.declaredFormat = glImageFormat(spvc_type_get_image_storage_format(t));
+        if (iface_.reflection.stage == ShaderStage::Pixel &&
+            spvc_compiler_has_decoration(compiler_, items[i].id, SpvDecorationCoherent)) {
+            binding.ordered = true;
+            iface_.orderedImages = true;
+            // Unordered, the image is declared as a plain read-write one would be.
+            if (!ordered_) spvc_compiler_unset_decoration(compiler_, items[i].id, SpvDecorationCoherent);
+        }
         spvc_compiler_set_decoration(compiler_, items[i].id, SpvDecorationBinding, binding.slot);
         spvc_compiler_unset_decoration(compiler_, items[i].id, SpvDecorationDescriptorSet);
         spvc_compiler_set_name(compiler_, items[i].id, ("mbxImage_u" + std::to_string(binding.slot)).c_str());

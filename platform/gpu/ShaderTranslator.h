@@ -9,7 +9,9 @@
 //   repacked into a block buffer of the program at draw time, following the copy ranges given here;
 // - u registers become images on units of the same number. Their format must be written in the code, and
 //   the front end writes rgba32f for every float4 image: each variant of a program takes the formats of the
-//   textures bound at draw time;
+//   textures bound at draw time. A pixel program's Coherent images are its rasterizer-ordered ones (see
+//   OrderedAccess): the ordered variant puts their accesses in a pixel-interlock-ordered critical section
+//   and keeps them coherent; the unordered one drops the qualifier and orders nothing;
 // - stage inputs and outputs are located by semantic, so a vertex and a pixel program meet without being
 //   linked; SV_Target1 of a program drawn with dual-source blending becomes location 0, index 1.
 // Internal to platform/gpu. Thread-safe: pure functions (a global table of varying locations is guarded).
@@ -48,6 +50,7 @@ struct ConstantBufferBinding {
 struct ImageBinding {
     std::uint32_t slot = 0;            // u register = image unit
     std::uint32_t declaredFormat = 0;  // GL internal format written by the front end
+    bool ordered = false;              // declared rasterizer-ordered (pixel programs only)
 };
 
 inline constexpr std::uint32_t kMaxImageSlots = 16;
@@ -59,11 +62,13 @@ struct ShaderInterface {
     std::vector<ImageBinding> images;
     std::uint32_t targetMask = 0;    // SV_Target outputs written, one bit per index
     bool dualSourceCapable = false;  // writes SV_Target0 and SV_Target1
+    bool orderedImages = false;      // a pixel program with rasterizer-ordered images
 };
 
 struct VariantKey {
     bool dualSource = false;
     std::array<std::uint32_t, kMaxImageSlots> imageFormats{};  // GL internal format per u slot; 0 = as declared
+    bool ordered = false;  // rasterizer-ordered images in a critical section (a device that orders fragments)
     bool operator==(const VariantKey&) const = default;
 };
 

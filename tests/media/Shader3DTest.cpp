@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "media/ShaderSetFixture.h"
@@ -241,6 +242,45 @@ TEST_F(Shader3DTest, DepthTestSoftensEdgesAndLayersTransparency) {
     textured->draw();
     EXPECT_TRUE(frameIs({0.25f, 0.5f, 0.75f, 1}));
     EXPECT_NEAR(readFloats(*f->getDepthBuffer()).at(0, 0)[0], 0.6f, 1e-6f);
+}
+
+// Two quads of one list over the same pixels, the second a little behind the first, so that whichever
+// comes second at a pixel is a soft edge (cover 1/4 after the first, 3/4 after the second): the frame is
+// the same either way, the depth left behind tells which came first. With ordered views it is primitive
+// order everywhere; without them the fragments of one draw are unordered and either may come first.
+TEST_F(Shader3DTest, ASelfOverlappingDrawLeavesOneOfTheTwoOrdersAtEachPixel) {
+    const Px a{1, 0, 0, 1}, b{0, 0, 1, 1};
+    const float za = 0.1f;
+    const float zb = 5.12f / 51.225f;  // cover 0.25 behind za
+    auto f = frame(filledImage(64, 36, {0, 0, 0, 1}));
+    setConstants(1, 0);
+    bindDepthTargets(*f, false);
+    auto list = colouredQuad(za, a);
+    const auto second = colouredQuad(zb, b);
+    list->vertices.insert(list->vertices.end(), second->vertices.begin(), second->vertices.end());
+    list->setShaderDepthTest();
+    list->draw();
+
+    EXPECT_TRUE(
+        imagesMatch(readImage(f->texture), filledImage(64, 36, add(scale(a, 0.75f), scale(b, 0.25f))), kHalfRelative));
+    const Image depth = readFloats(*f->getDepthBuffer());
+    int inOrder = 0, reversed = 0;
+    for (int y = 0; y < 36; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const float d = pixel(depth, x, y)[0];
+            if (std::abs(d - za) < 1e-7f) {
+                ++inOrder;
+            } else if (std::abs(d - zb) < 1e-7f) {
+                ++reversed;
+            } else {
+                ADD_FAILURE() << "depth " << d << " at " << x << ", " << y;
+            }
+        }
+    }
+    if (service->device->featureOptions2().rovsSupported) {
+        EXPECT_EQ(reversed, 0);
+    }
+    std::printf("pixels in primitive order: %d, reversed: %d\n", inOrder, reversed);
 }
 
 TEST_F(Shader3DTest, LitPolygonsRecordNormalsTurnedForBackFaces) {

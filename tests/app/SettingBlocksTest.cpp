@@ -3,12 +3,13 @@
 // slots from the right; the gauge hits a point within 8 pixels and shows its time on hover; the block
 // menu adds filters before the block and switches a media object's input and output; the movement menu
 // links and unlinks a group; the slider dialog stores its values on OK; the effects' additions to their
-// rows (information on hover, the movie input's "YUVの設定", a script's file and folder paths) and the
-// preset create dialog arrive through the hooks the program installs.
+// rows (information on hover, the movie input's "YUVの設定", a script's file and folder paths, the model
+// file's path) and the preset create dialog arrive through the hooks the program installs.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -433,6 +434,23 @@ TEST_F(SettingBlocksTest, AScriptFiltersFileAndFolderRowsShowTheirWholePathsOnHo
         using Shown = std::pair<std::wstring, std::wstring>;
         EXPECT_EQ(restOn(*file, file->field), (Shown{L"sky.png", picture}));
         EXPECT_EQ(restOn(*folder, folder->field), (Shown{L"final", place}));
+    });
+}
+
+TEST_F(SettingBlocksTest, TheModelRowShowsTheModelsWholePathOnHover) {
+    const std::filesystem::path model = dir.path() / "models" / "cube.obj";
+    std::filesystem::create_directories(model.parent_path());
+    std::ofstream(model, std::ios::binary) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const std::wstring path = System::utf8ToWide(model.string());
+    runWithWindow([&] {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"モデルファイル", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        ASSERT_NE(row<Component::EffectItemFileControl>(L"ファイル"), nullptr);
+        row<Component::EffectItemFileControl>(L"ファイル")->updateFile(path);
+        const auto* file = row<Component::EffectItemFileControl>(L"ファイル");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(restOn(*file, file->field), (std::pair<std::wstring, std::wstring>{L"cube.obj", path}));
     });
 }
 

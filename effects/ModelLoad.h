@@ -8,7 +8,6 @@
 
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemString.h"
-#include "effect/SettingBlockHooks.h"
 #include "effects/BuiltinEffect.h"
 #include "effects/InputFileFilters.h"
 #include "render/CacheService.h"
@@ -38,9 +37,9 @@ public:
     void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;
     // The file's name, or the effect's own without a file.
     std::wstring getDisplayName() const override;
-    // A dropped file becomes the model's file; the information request shows the file's whole path.
+    // A dropped file becomes the model's file; the information request (sent by the file row on hover)
+    // shows the file's whole path.
     bool itemCommand(ItemCommandRequest& request) override;
-    void setupItemControls(Component::EffectSetting& block) override { SettingBlockHooks::information(block, file); }
     bool canDropFile(const std::vector<std::wstring>& paths) const override;
 
     // Draws the meshes of a model into the section's frame with the section's output view: a mesh unit is

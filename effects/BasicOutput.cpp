@@ -1,9 +1,13 @@
 #include "effects/BasicOutput.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 
 #include "edit/Object.h"
 #include "media/ResourceBuffer.h"
+#include "media/VertexList.h"
 #include "render/RenderSection.h"
 
 namespace Effect {
@@ -15,6 +19,19 @@ ObjectCompositeTarget* compositeOf(Render::RenderSection& section) {
     const std::shared_ptr<Edit::Object> composite = section.view.compositeObject();
     if (!composite || composite->effects.empty()) return nullptr;
     return dynamic_cast<ObjectCompositeTarget*>(composite->effects.front().get());
+}
+
+// The width and height of the box centred on the object's centre that holds every vertex of the list,
+// within the largest texture.
+std::array<std::uint32_t, 2> sizeAround(const Media::VertexList& list) {
+    const std::array<float, 2> extent = list.halfExtent();
+    std::array<std::uint32_t, 2> size{};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const double side = 2.0 * std::ceil(static_cast<double>(extent[i]));
+        size[i] =
+            side < Media::ResourceBuffer::kMaxSize ? static_cast<std::uint32_t>(side) : Media::ResourceBuffer::kMaxSize;
+    }
+    return size;
 }
 
 }  // namespace
@@ -52,22 +69,25 @@ void BasicOutput::getOutputView(OutputView& out, Render::RenderSection& section)
 
 void BasicOutput::outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // A script's list of coloured polygons is drawn without an image: only the full placement can draw it.
-    if (!in) {
-        if (section.customVertexList && !compositeOf(section) && !section.anchorsDone)
-            drawObject(section, frame, nullptr);
-        return;
-    }
+    // A script's list of coloured polygons comes without an image; it goes wherever an image would.
+    Media::ResourceBuffer* image = in.get();
+    const std::shared_ptr<Media::VertexList>& list = section.customVertexList;
+    if (!image && !list) return;
     if (ObjectCompositeTarget* composite = compositeOf(section)) {
         Render::SectionView view = section.view;
         getOutputView(view, section);
-        // The composite grows to hold the object as placed; it is null when there is nothing to hold.
-        if (Media::ResourceBuffer* target = composite->compositeBuffer(section, view, in->width, in->height))
-            drawObjectToComposite(view, *target, *in, section.customVertexList, section.samplerOverride);
+        // The composite grows to hold the object as placed (the image's quad, or the box around the centre
+        // that holds the list); it is null when there is nothing to hold.
+        const std::array<std::uint32_t, 2> size = image ? std::array{image->width, image->height} : sizeAround(*list);
+        if (Media::ResourceBuffer* target = composite->compositeBuffer(section, view, size[0], size[1]))
+            drawObjectToComposite(view, *target, image, list, section.samplerOverride);
     } else if (section.anchorsDone) {
-        drawObjectAtOffset(section, frame, *in);
+        if (image)
+            drawObjectAtOffset(section, frame, *image);
+        else
+            drawListAtOffset(section, frame, *list);
     } else {
-        drawObject(section, frame, *in);
+        drawObject(section, frame, image);
     }
 }
 

@@ -22,7 +22,7 @@ public:
     void getOutputView(OutputView& out, Render::RenderSection& section) override;
     // Into the enclosing composite's buffer, as a pixel copy when the image is already placed in frame
     // coordinates, else by the full placement. Without an image only a custom list of coloured polygons
-    // is drawn, by the full placement into the frame.
+    // is drawn, on the same three paths (moved by whole pixels when already placed).
     void outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
 

@@ -1,6 +1,7 @@
 #include "effects/ModelLoad.h"
 
 #include "edit/Object.h"
+#include "effects/InputMovieEffect.h"
 #include "media/Direct3DService.h"
 #include "media/ModelBuffer.h"
 #include "media/RenderBuffer.h"
@@ -120,9 +121,17 @@ std::wstring ModelLoad::getDisplayName() const {
 }
 
 bool ModelLoad::itemCommand(ItemCommandRequest& request) {
-    if (request.kind != ItemCommandRequest::FileDropped) return false;
-    file.setFilePath(request.path.c_str());
-    return true;
+    switch (request.kind) {
+        case ItemCommandRequest::FileDropped:
+            file.setFilePath(request.path.c_str());
+            return true;
+        case ItemCommandRequest::ItemInformation:
+            // The row shows only the file's name; hovering it tells the whole path.
+            InputMovieEffect::showTooltip(file.path());
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool ModelLoad::canDropFile(const std::vector<std::wstring>& paths) const {

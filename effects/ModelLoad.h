@@ -37,7 +37,8 @@ public:
     void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;
     // The file's name, or the effect's own without a file.
     std::wstring getDisplayName() const override;
-    // A dropped file becomes the model's file.
+    // A dropped file becomes the model's file; the information request (sent by the file row on hover)
+    // shows the file's whole path.
     bool itemCommand(ItemCommandRequest& request) override;
     bool canDropFile(const std::vector<std::wstring>& paths) const override;
 

@@ -323,6 +323,34 @@ void OutputShaderEffect::drawObjectAtOffset(RenderSection& section, Media::Rende
     set.pixelShader(kBlendShift).draw2ToRender(frame, image, *copy, over);
 }
 
+void OutputShaderEffect::drawListAtOffset(RenderSection& section, Media::RenderBuffer& frame, Media::VertexList& list) {
+    // As the image copy: the output's X, Y, Z and centre items do not move the list, its rotation, scale and
+    // any camera or group do not apply.
+    const SectionView view = outputViewOf(section, &frame);
+    const float alpha = viewAlpha(view);
+    if (!(alpha > 0)) return;
+    const std::int32_t blend = frameBlendMode(view.blendMode());
+    const auto& v = section.view.values;
+    SectionView at = SectionView::initial();
+    at.values[SectionView::kPositionX] =
+        static_cast<float>(roundHalfAway(v[SectionView::kPositionX] - v[SectionView::kCenterX]));
+    at.values[SectionView::kPositionY] =
+        static_cast<float>(roundHalfAway(v[SectionView::kPositionY] - v[SectionView::kCenterY]));
+    uploadObjectConstants(
+        Media::multiplyMatrix(Render::getObjectMatrix(at), Render::getScreenMatrix(at, frame.width, frame.height)),
+        alpha, blend);
+    setDrawStates(section.samplerOverride, false, true);
+    Media::Direct3DService& s = service();
+    std::unique_ptr<Media::ResourceBuffer> copy;
+    if (blend != 0) {
+        copy = frame.copyToResource(true);
+        bindPixelResource(s, 1, copy->createShaderResourceView());
+    }
+    s.setRenderTarget(frame);
+    list.setShaderFlat();
+    drawWithVertexList(nullptr, list);
+}
+
 void OutputShaderEffect::bindDepthBuffers(Media::RenderBuffer& frame) {
     const std::shared_ptr<Platform::Gpu::UnorderedAccessView> views[3] = {
         frame.getDepthBuffer()->createUnorderedAccessView(), frame.getTransparentBuffer()->createUnorderedAccessView(),

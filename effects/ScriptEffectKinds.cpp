@@ -48,29 +48,6 @@ bool ScriptEffectDropFile::itemCommand(ItemCommandRequest& request) {
     return false;
 }
 
-namespace {
-
-ScriptEffectDropFile::InformationInstaller& informationInstaller() {
-    static ScriptEffectDropFile::InformationInstaller installer;
-    return installer;
-}
-
-}  // namespace
-
-void ScriptEffectDropFile::setInformationInstaller(InformationInstaller installer) {
-    informationInstaller() = std::move(installer);
-}
-
-void ScriptEffectDropFile::setupItemControls(Component::EffectSetting& block) {
-    const InformationInstaller& install = informationInstaller();
-    if (!install) return;
-    for (const std::uint8_t type : {EffectItemFile::kType, EffectItemFolder::kType}) {
-        const auto first =
-            std::find_if(items.begin(), items.end(), [type](const EffectItem* i) { return i->type == type; });
-        if (first != items.end()) install(block, **first);
-    }
-}
-
 bool ScriptEffectDropFile::canDropFile(const std::vector<std::wstring>&) const {
     return std::any_of(items.begin(), items.end(),
                        [](const EffectItem* item) { return item->type == EffectItemFile::kType; });

@@ -4,7 +4,6 @@
 // items come from the script's header. A run that fails logs "script exception: %s" and the object goes
 // on without the script's image.
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,20 +13,13 @@
 namespace Effect {
 
 // The file operations the file-based script effects share: a dropped file goes to the first file item,
-// and a file or folder item's information request shows its path.
+// and a file or folder item's information request shows its path. The setting window's file and folder
+// rows send that request on hover themselves, so the effect adds nothing to its block.
 class ScriptEffectDropFile : public ScriptEffect {
 public:
     using ScriptEffect::ScriptEffect;
     bool itemCommand(ItemCommandRequest& request) override;
     bool canDropFile(const std::vector<std::wstring>& paths) const override;
-    // The object setting window built the effect's block: the first file item's and the first folder
-    // item's controls get the information action, so hovering them shows the path (request 100).
-    void setupItemControls(Component::EffectSetting& block) override;
-
-    // The window's side of that: finds the item's control in the block and installs the action on it.
-    // Installed by the program with the window; without it nothing is installed.
-    using InformationInstaller = std::function<void(Component::EffectSetting& block, EffectItem& item)>;
-    static void setInformationInstaller(InformationInstaller installer);
 };
 
 class ScriptInput : public ScriptEffectDropFile {

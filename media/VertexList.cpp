@@ -1,5 +1,6 @@
 #include "media/VertexList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -86,6 +87,16 @@ void VertexListTemplate<T>::appendTransformed(const std::shared_ptr<VertexList>&
         payloadOf(v)[VertexTraits<T>::kAlpha] *= alphaFactor;
         vertices.push_back(v);
     }
+}
+
+template <typename T>
+std::array<float, 2> VertexListTemplate<T>::halfExtent() const {
+    std::array<float, 2> extent = {0, 0};
+    for (const T& v : vertices) {
+        extent[0] = std::max(extent[0], std::fabs(v.x));
+        extent[1] = std::max(extent[1], std::fabs(v.y));
+    }
+    return extent;
 }
 
 // ---- quads ----

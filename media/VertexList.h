@@ -11,6 +11,7 @@
 // full-size quad (VertexListQuadPosUvCommon) is not guarded either. Filling and transforming lists is
 // plain data and may happen anywhere the list's owner is.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,6 +41,9 @@ public:
     // format appends nothing.
     virtual void appendTransformed(const std::shared_ptr<VertexList>& source, const Matrix4& matrix,
                                    float alphaFactor) = 0;
+    // The largest distance of a vertex from the origin along x and along y (0, 0 for an empty list): what
+    // an image composite must hold around the object's centre for a list drawn without an image.
+    virtual std::array<float, 2> halfExtent() const = 0;
 };
 
 template <typename T>
@@ -55,6 +59,7 @@ public:
     void setShaderDepthWrite() override;
     void appendTransformed(const std::shared_ptr<VertexList>& source, const Matrix4& matrix,
                            float alphaFactor) override;
+    std::array<float, 2> halfExtent() const override;
 };
 
 // Consecutive groups of four vertices form the quads; a remainder of one to three vertices is ignored.

@@ -3,12 +3,13 @@
 // slots from the right; the gauge hits a point within 8 pixels and shows its time on hover; the block
 // menu adds filters before the block and switches a media object's input and output; the movement menu
 // links and unlinks a group; the slider dialog stores its values on OK; the effects' additions to their
-// rows (information on hover, the movie input's "YUVの設定") and the preset create dialog arrive through
-// the hooks the program installs.
+// rows (information on hover, the movie input's "YUVの設定", a script's file and folder paths, the model
+// file's path) and the preset create dialog arrive through the hooks the program installs.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -84,6 +85,19 @@ protected:
         for (const auto& effect : object.effects)
             if (effect->kind == Effect::EffectBase::kFilter) names.push_back(effect->name);
         return names;
+    }
+
+    // Rests the pointer on the field of the row (scrolled into view) and moves it away again: the field's
+    // text and the tooltip shown meanwhile (empty when none).
+    std::pair<std::wstring, std::wstring> restOn(const Component::EffectItemBaseControl& control,
+                                                 const Control::TextClearButtonControl& field) {
+        scrollIntoView(control);
+        Window::ToolTips::hide();
+        hoverAt(centreX(field), centreY(field));
+        std::pair<std::wstring, std::wstring> shown{
+            field.text, Window::ToolTips::isVisible() ? Window::ToolTips::text() : std::wstring()};
+        send(Message::MouseMove, 1, 1);
+        return shown;
     }
 
     std::vector<std::wstring> menuTexts;
@@ -397,6 +411,46 @@ TEST_F(SettingBlocksTest, TheSceneRowOfASceneObjectShowsTheScenesInformationOnHo
         EXPECT_TRUE(Window::ToolTips::isVisible());
         EXPECT_EQ(Window::ToolTips::text(), Edit::SceneMenu::getInfoText(*shown));
         send(Message::MouseMove, 1, 1);
+    });
+}
+
+TEST_F(SettingBlocksTest, AScriptFiltersFileAndFolderRowsShowTheirWholePathsOnHover) {
+    {
+        std::ofstream script(dir.path() / "script.anm2", std::ios::binary);
+        script << "@行き先\n--file@f:画像\n--folder@d:置き場\nobj.ox = 0\n";
+    }
+    const std::wstring picture = writePicture("sky.png");
+    const std::wstring place = System::utf8ToWide((dir.path() / "renders" / "final").string());
+    runWithWindow([&] {
+        ASSERT_EQ(makeSelected(1, L"図形", L"行き先").size(), 1u);
+        ASSERT_NE(row<Component::EffectItemFileControl>(L"画像"), nullptr);
+        row<Component::EffectItemFileControl>(L"画像")->updateFile(picture);
+        ASSERT_NE(row<Component::EffectItemFolderControl>(L"置き場"), nullptr);
+        row<Component::EffectItemFolderControl>(L"置き場")->setFolder(place);
+        // The fields show the last names only; the tooltip tells the whole path.
+        const auto* file = row<Component::EffectItemFileControl>(L"画像");
+        const auto* folder = row<Component::EffectItemFolderControl>(L"置き場");
+        ASSERT_TRUE(file && folder);
+        using Shown = std::pair<std::wstring, std::wstring>;
+        EXPECT_EQ(restOn(*file, file->field), (Shown{L"sky.png", picture}));
+        EXPECT_EQ(restOn(*folder, folder->field), (Shown{L"final", place}));
+    });
+}
+
+TEST_F(SettingBlocksTest, TheModelRowShowsTheModelsWholePathOnHover) {
+    const std::filesystem::path model = dir.path() / "models" / "cube.obj";
+    std::filesystem::create_directories(model.parent_path());
+    std::ofstream(model, std::ios::binary) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const std::wstring path = System::utf8ToWide(model.string());
+    runWithWindow([&] {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"モデルファイル", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        ASSERT_NE(row<Component::EffectItemFileControl>(L"ファイル"), nullptr);
+        row<Component::EffectItemFileControl>(L"ファイル")->updateFile(path);
+        const auto* file = row<Component::EffectItemFileControl>(L"ファイル");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(restOn(*file, file->field), (std::pair<std::wstring, std::wstring>{L"cube.obj", path}));
     });
 }
 

@@ -3,6 +3,7 @@
 // the argument form, and the table forms' errors.
 
 #include "ScriptApiFixture.h"
+#include "effect/EffectItemInteger.h"
 
 namespace {
 
@@ -89,6 +90,42 @@ TEST_P(ScriptDrawApiTest, ColourListsDrawWithoutAnImage) {
     expectPixel(pixelOf(lastFrame, 8, 24), {1, 0, 1, 1}, "the target's corner");
     expectPixel(pixelOf(lastFrame, 15, 31), {1, 0, 1, 1}, "the target's other corner");
     expectPixel(pixelOf(lastFrame, 16, 28), background, "beside the target");
+}
+
+// The object's image emptied, then a blue square from (4, 4) to (12, 12) of the object's centre drawn
+// without an image.
+constexpr const char* kEmptied = "obj.load('plane', 0, 0)\n";
+constexpr const char* kColourSquare =
+    "local c = {0, 0, 1, 1}\n"
+    "obj.drawpoly({{4, 4, 0, unpack(c)}, {12, 4, 0, unpack(c)}, {12, 12, 0, unpack(c)}, {4, 12, 0, unpack(c)}})\n";
+constexpr Px kBlue = {0, 0, 1, 1};
+
+TEST_P(ScriptDrawApiTest, AColourListDrawsIntoTheImageCompositeThatGathersIt) {
+    auto composite = scene().createEmptyObject(0, 0, 99);
+    composite->effects = {make(L"画像合成(オブジェクト)"), make(L"標準描画")};
+    composite->effects[0]->getLayerRange()->value = 1;
+    composite->controlsLayers = 1;
+    setNumber(*composite, L"X", 10);
+    addObject(1, small(), L"標準描画", {scriptFilter(std::string(kEmptied) + kColourSquare)});
+    const DrawTest::Image frame = renderFrame();
+    expectPixel(pixelOf(frame, 32 + 10 + 5, 18 + 5), kBlue, "the square's corner, moved with the composite");
+    expectPixel(pixelOf(frame, 32 + 10 + 11, 18 + 11), kBlue, "its other corner");
+    expectPixel(pixelOf(frame, 32 + 10 + 13, 18 + 8), background, "beside the square");
+    expectPixel(pixelOf(frame, 32 + 8, 18 + 8), background, "not drawn into the frame where it stood");
+}
+
+TEST_P(ScriptDrawApiTest, AColourListAfterAnOffscreenDrawMovesByWholePixelsOfItsOwnPlacement) {
+    // After オフスクリーン描画 the object stands in frame coordinates: the script's ox moves the list, the
+    // output's X does not.
+    auto object =
+        addObject(0, small(), L"標準描画",
+                  {make(L"オフスクリーン描画"), scriptFilter(std::string(kEmptied) + "obj.ox = 6\n" + kColourSquare)});
+    setNumber(*object, L"X", 20);
+    const DrawTest::Image frame = renderFrame();
+    expectPixel(pixelOf(frame, 32 + 6 + 5, 18 + 5), kBlue, "the square's corner, moved by ox");
+    expectPixel(pixelOf(frame, 32 + 6 + 11, 18 + 11), kBlue, "its other corner");
+    expectPixel(pixelOf(frame, 32 + 6 + 13, 18 + 8), background, "beside the square");
+    expectPixel(pixelOf(frame, 32 + 20 + 6 + 8, 18 + 8), background, "not moved by the output's X");
 }
 
 TEST_P(ScriptDrawApiTest, AFilterObjectAndASceneChangeDrawThroughTheirOwnShaderOutput) {

@@ -1,7 +1,6 @@
 // What the script functions read of a script effect and what an anchor drag writes back, on an instance of
 // a script the registry registered through the program's step 5: point values of the numbered and the
-// named tracks, value lists, the drag of an anchor the script placed, and the setting window's
-// information action on the file and folder rows.
+// named tracks, value lists and the drag of an anchor the script placed.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -169,20 +168,6 @@ TEST_F(ScriptEffectLookupTest, DraggingAScriptAnchorMovesWhatItStandsFor) {
     unbound.type = Anchor::AnchorEvent::kClick;
     EXPECT_FALSE(instance->anchorEvent(unbound));
     EXPECT_EQ(tracks(), (std::vector<double>{6, 8, 5}));
-}
-
-TEST_F(ScriptEffectLookupTest, TheSettingWindowGetsTheInformationActionOnTheFirstFileAndFolderRows) {
-    std::vector<std::wstring> rows;
-    Effect::ScriptEffectDropFile::setInformationInstaller(
-        [&rows](Component::EffectSetting&, Effect::EffectItem& item) { rows.push_back(item.name); });
-    // The block is the window's; the override only hands it on to the window's installer.
-    alignas(std::max_align_t) unsigned char storage[64] = {};
-    instance->setupItemControls(*reinterpret_cast<Component::EffectSetting*>(storage));
-    Effect::ScriptEffectDropFile::setInformationInstaller({});
-    EXPECT_EQ(rows, (std::vector<std::wstring>{L"F", L"D"}));
-    rows.clear();
-    instance->setupItemControls(*reinterpret_cast<Component::EffectSetting*>(storage));
-    EXPECT_TRUE(rows.empty());
 }
 
 }  // namespace

@@ -12,3 +12,7 @@
 TEST(MediaReaderCorpus, EveryInputReadsWithoutBreakingAnInvariant) {
     EXPECT_GE(FuzzCorpus::replay(MOBRIX_MEDIA_CORPUS, FuzzInput::run), 4u);
 }
+
+TEST(MediaReaderCorpus, AnInputsScratchFolderIsRemovedWhenTheProcessExits) {
+    EXPECT_TRUE(FuzzCorpus::leavesNoScratchFolder("media", FuzzInput::run));
+}

@@ -5,7 +5,6 @@
 // over-read, and what they return must match what the file says of itself.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "plugin/AviFileReader.h"
 #include "plugin/ImageFileReader.h"
 #include "plugin/WaveFileReader.h"
@@ -51,11 +51,8 @@ inline void readAll(Plugin::InputFile& file) {
 
 inline void run(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return;
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("mobrix-media-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
+    static const FuzzScratch::Folder scratch("media");
+    const std::filesystem::path& folder = scratch.path;
     static Plugin::AviFileReader avi;
     static Plugin::WaveFileReader wav;
     static Plugin::ImageFileReader image;

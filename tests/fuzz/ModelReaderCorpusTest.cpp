@@ -12,3 +12,7 @@
 TEST(ModelReaderCorpus, EveryInputReadsWithoutBreakingAnInvariant) {
     EXPECT_GE(FuzzCorpus::replay(MOBRIX_MODEL_CORPUS, ModelFuzzInput::run), 4u);
 }
+
+TEST(ModelReaderCorpus, AnInputsScratchFolderIsRemovedWhenTheProcessExits) {
+    EXPECT_TRUE(FuzzCorpus::leavesNoScratchFolder("model", ModelFuzzInput::run));
+}

@@ -4,8 +4,6 @@
 // Whatever the bytes, the reader must neither crash nor read outside its input or its lists, and a model
 // it returns has whole triangles only.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "ScratchFolder.h"
 #include "media/ModelBuffer.h"
 #include "system/Utf8.h"
 
@@ -33,11 +32,8 @@ inline void run(const std::uint8_t* data, std::size_t size) {
     const std::string_view obj = bytes.substr(0, split);
     const std::string_view mtl = split == std::string_view::npos ? std::string_view() : bytes.substr(split + 1);
 
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("mobrix-model-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
+    static const FuzzScratch::Folder scratch("model");
+    const std::filesystem::path& folder = scratch.path;
     {
         std::ofstream out(folder / "m.mtl", std::ios::binary | std::ios::trunc);
         out.write(mtl.data(), static_cast<std::streamsize>(mtl.size()));

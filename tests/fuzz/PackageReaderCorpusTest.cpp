@@ -12,3 +12,7 @@
 TEST(PackageReaderCorpus, EveryInputReadsWithoutBreakingAnInvariant) {
     EXPECT_GE(FuzzCorpus::replay(MOBRIX_PACKAGE_CORPUS, PackageFuzzInput::run), 4u);
 }
+
+TEST(PackageReaderCorpus, AnInputsScratchFolderIsRemovedWhenTheProcessExits) {
+    EXPECT_TRUE(FuzzCorpus::leavesNoScratchFolder("package", PackageFuzzInput::run));
+}

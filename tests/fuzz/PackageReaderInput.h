@@ -3,8 +3,6 @@
 // archive. Whatever they hold, opening and describing it must neither crash nor hand out an entry that
 // could be written outside the data folder, and the id must be usable as a file name.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "plugin/ModulePackage.h"
 #include "plugin/ModuleService.h"
 #include "system/Utf8.h"
@@ -28,11 +27,8 @@ inline void check(bool condition, const char* what) {
 }
 
 inline void run(const std::uint8_t* data, std::size_t size) {
-    static const std::filesystem::path file = [] {
-        auto folder = std::filesystem::temp_directory_path() / ("mobrix-package-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        return folder / "input.mb2pkg.zip";
-    }();
+    static const FuzzScratch::Folder scratch("package");
+    const std::filesystem::path file = scratch.path / "input.mb2pkg.zip";
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -12,3 +12,7 @@
 TEST(ProjectReaderCorpus, EveryInputReadsWithoutBreakingAnInvariant) {
     EXPECT_GE(FuzzCorpus::replay(MOBRIX_FUZZ_CORPUS, FuzzInput::run), 10u);
 }
+
+TEST(ProjectReaderCorpus, AnInputsScratchFolderIsRemovedWhenTheProcessExits) {
+    EXPECT_TRUE(FuzzCorpus::leavesNoScratchFolder("project", FuzzInput::run));
+}

@@ -5,8 +5,6 @@
 // was read must save, and its saved form must read back without losing an object and save to a fixed
 // point.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include <string>
 
 #include "../edit/EditTestSupport.h"
+#include "ScratchFolder.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
 #include "edit/file/ProjectFile.h"
@@ -24,24 +23,8 @@
 
 namespace FuzzInput {
 
-// A folder of this process for the files of one input, removed at exit.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::filesystem::path base =
-            std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        path = base / ("mobrix-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
-
 inline std::filesystem::path scratchFolder() {
-    static const ScratchFolder folder;
+    static const FuzzScratch::Folder folder("project");
     return folder.path;
 }
 

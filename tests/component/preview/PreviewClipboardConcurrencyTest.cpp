@@ -21,15 +21,15 @@ using PreviewTest::PreviewProgram;
 class PreviewClipboardTest : public PreviewProgram {};
 
 TEST_F(PreviewClipboardTest, CopyCompletesWhileTheMainThreadHoldsAnEditSection) {
-#if defined(__SANITIZE_THREAD__)
-    // Under ThreadSanitizer the whole program's run did not finish within the test's time: the cause is not
-    // settled (the wait below no longer turns a slow render into a hang); the normal run keeps the check.
-    GTEST_SKIP() << "the program's run under ThreadSanitizer is not settled yet";
-#endif
     runWithPreview([this] {
-        // A small frame: the copies stay cheap in an instrumented run.
-        scene().width = 64;
-        scene().height = 36;
+        // A small frame: the copies stay cheap in an instrumented run. The size is changed in an edit
+        // section, as the program changes it: a preview render that the settling started may be reading it.
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            scene().width = 64;
+            scene().height = 36;
+            section.close();
+        }
         Edit::EditCommand::createObject(L"図形", 0, 0);
         settle();
         const std::int32_t width = scene().width, height = scene().height;

@@ -1,9 +1,10 @@
 // What one full-frame pass costs on this renderer, by what it does per pixel: a copy with the guarded texel
 // load of the built-in shaders (size query and bounds test per load) against a plain load, into the
 // working format and into 8 bits; three taps along a column by guarded clamped loads, by loads clamped with
-// the size from the constants, and by one bilinear pair and one load; the object drawing's sampling with
-// explicit gradients against the top level; and making a frame-sized texture. Each iteration draws and
-// waits for the driver.
+// the size from the constants (in a loop and written out), and by one bilinear pair and one load; the
+// object drawing's sampling with explicit gradients against the top level, and the top level read turned
+// (a picture turned on the frame reads its texture across the rows); and making a frame-sized texture.
+// Each iteration draws and waits for the driver.
 
 #include <memory>
 #include <string>
@@ -57,6 +58,24 @@ float4 taps3Paired(float4 pos : SV_Position) : SV_Target0 {
     float4 pair = texture0.SampleLevel(sampler0, uv - float2(0, 0.5 / height), 0) * 2;
     int2 p = int2(pos.xy);
     return (pair + texture0.Load(int3(p.x, min(p.y + 1, height - 1), 0))) * divide;
+}
+float4 taps3Unrolled(float4 pos : SV_Position) : SV_Target0 {
+    int2 p = int2(pos.xy);
+    float4 sum = texture0.Load(int3(p.x, max(p.y - 1, 0), 0));
+    sum += texture0.Load(int3(p, 0));
+    sum += texture0.Load(int3(p.x, min(p.y + 1, height - 1), 0));
+    return sum * divide;
+}
+float4 sampleLevelTurned(float4 pos : SV_Position) : SV_Target0 {
+    // The source shown at 75 % and turned by 37 degrees about the centre, every pixel inside it.
+    float2 c = (pos.xy - float2(width, height) * 0.5) * 0.5;
+    float2 t = float2(0.7986 * c.x + 0.6018 * c.y, -0.6018 * c.x + 0.7986 * c.y) / 0.75;
+    float2 uv = t / float2(width, height) + 0.5;
+    float2 dx = ddx(uv), dy = ddy(uv);
+    float4 sum = 0;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) sum += texture0.SampleLevel(sampler0, uv + (i - 0.5) * dx / 2 + (j - 0.5) * dy / 2, 0);
+    return sum / 4;
 }
 float4 sampleGrad(float4 pos : SV_Position, float2 uv : TEXCOORD) : SV_Target0 {
     float2 dx = ddx(uv) * 1.4, dy = ddy(uv) * 1.4;
@@ -122,8 +141,12 @@ BENCHMARK_CAPTURE(pass, to_8bit_plain, "opaquePlain", true)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(pass, taps3_guarded, "taps3Guarded", false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(pass, taps3_constants, "taps3Constants", false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(pass, taps3_paired, "taps3Paired", false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(pass, taps3_unrolled, "taps3Unrolled", false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(pass, sample_grad_2x2, "sampleGrad", false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(pass, sample_level_2x2, "sampleLevel", false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(pass, sample_level_2x2_turned, "sampleLevelTurned", false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void copyResource(benchmark::State& state) {
     PassFixture& f = fixture();

@@ -80,6 +80,11 @@ std::shared_ptr<BokashiFilter::CommonResource> BokashiFilter::makeCommonResource
         const auto& cs = embedded(Platform::Gpu::ShaderStage::Compute, "BokashiFilterCompute.hlsl", kEntries[i]);
         shared->computeShaders[i].loadFromMemory(cs.data(), cs.size());
     }
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& ps = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilter.hlsl",
+                                  i == 0 ? "repeatHorizontal1" : "repeatVertical1");
+        shared->repeatRadius1[i].loadFromMemory(ps.data(), ps.size());
+    }
     const auto& raise = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilterLight.hlsl", "raiseLight");
     shared->raiseLight.loadFromMemory(raise.data(), raise.size());
     const auto& lower = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilterLight.hlsl", "lowerLight");
@@ -162,7 +167,9 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::pass(CommonResource& share
     if (path == Path::Pixel && !d3d.samplerStates) path = Path::PixelDirect;
     if (path == Path::PixelDirect) {
         context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.constants.buffer);
-        shared.pixelShaders[kind].drawNoConstant(*output, *input, nullptr);
+        Media::PixelShader& shader =
+            mode == kRepeat && r == 1 ? shared.repeatRadius1[vertical ? 1 : 0] : shared.pixelShaders[kind];
+        shader.drawNoConstant(*output, *input, nullptr);
         return output;
     }
     if (path != Path::Compute) {

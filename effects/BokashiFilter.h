@@ -7,6 +7,8 @@
 // two texels a linear sample), effects/BokashiFilter.hlsl (the same sums with one load a texel) and
 // effects/BokashiFilterCompute.hlsl (compute shaders that slide a running sum along a row or a column, one
 // thread a line); the compute ones take over for large radii, where the window sums would cost too much.
+// Radius 1 with the repeated edge (a filter object's 範囲 1 or 2) has one-load-a-texel programs of its own
+// without the loop, which a software rasterizer runs at three quarters of the looped pass's cost.
 
 #include <array>
 #include <cstdint>
@@ -56,6 +58,8 @@ public:
         std::array<Media::PixelShader, 6> pixelShaders;
         std::array<Media::PixelShader, 6> pairedShaders;  // the same kinds, two texels a sample
         std::array<Media::ComputeShader, 6> computeShaders;
+        // Radius 1 with the repeated edge, horizontal and vertical: the loads without a loop.
+        std::array<Media::PixelShader, 2> repeatRadius1;
         Media::ConstantBuffer<Constants> constants;
         // The light strength's passes before and after the blur (effects/BokashiFilterLight.hlsl).
         Media::PixelShader raiseLight;

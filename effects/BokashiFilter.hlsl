@@ -70,3 +70,22 @@ float4 repeatHorizontal(float4 position : SV_Position) : SV_Target0 {
 float4 repeatVertical(float4 position : SV_Position) : SV_Target0 {
     return repeatSum(int2(position.xy), int2(0, 1));
 }
+
+// Radius 1 with the repeated edge (a filter object's blur of 範囲 1 or 2): the three loads of repeatSum
+// written out, in the same order, without the loop around them.
+float4 repeatSum1(int2 p, int2 step) {
+    int last = axisLength(step) - 1;
+    int c = dot(p, step);
+    int2 across = p - step * c;
+    float4 sum = texture0.Load(int3(across + step * max(c - 1, 0), 0));
+    sum += texture0.Load(int3(p, 0));
+    sum += texture0.Load(int3(across + step * min(c + 1, last), 0));
+    return sum * divive;
+}
+
+float4 repeatHorizontal1(float4 position : SV_Position) : SV_Target0 {
+    return repeatSum1(int2(position.xy), int2(1, 0));
+}
+float4 repeatVertical1(float4 position : SV_Position) : SV_Target0 {
+    return repeatSum1(int2(position.xy), int2(0, 1));
+}

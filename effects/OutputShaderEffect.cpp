@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "edit/Object.h"
+#include "effectShaders.h"
 #include "effects/CameraControl.h"
 #include "effects/CameraOption.h"
 #include "media/AudioBuffer.h"
@@ -21,6 +24,7 @@
 #include "platform/gpu/PassProfile.h"
 #include "render/RenderSection.h"
 #include "render/ViewMatrices.h"
+#include "system/Exception.h"
 
 namespace Effect {
 
@@ -104,6 +108,87 @@ void bindPixelResource(Media::Direct3DService& service, std::uint32_t slot,
 }
 
 std::int32_t roundHalfAway(float v) { return static_cast<std::int32_t>(std::round(v)); }
+
+// The footprint sampling of the object's own quad (Common.hlsli's sampleFootprint) takes one sample
+// below 1.05 texels on both axes, and n = clamp((int)(f / 2 + 1.5), 1, 16) samples an axis above: a
+// 2 × 2 grid for footprints from 1 to 3. When the quad is drawn without perspective its footprint is the
+// same at every pixel, and the drawing picks the way once (effects/OutputShaderEffect.hlsl) instead of
+// every pixel running all of them. Footprints this close to a limit keep the general program, so that
+// the derivatives' rounding in the pixels cannot choose another way than the one chosen here.
+enum class QuadSampling { General, Single, Grid };
+constexpr double kSingleLimit = 1.05, kGridLow = 1, kGridHigh = 3, kLimitMargin = 0.01;
+
+QuadSampling quadSampling(const Media::Matrix4& matrix, float targetWidth, float targetHeight, std::uint32_t imageWidth,
+                          std::uint32_t imageHeight) {
+    if (imageWidth == 0 || imageHeight == 0 || !(targetWidth > 0) || !(targetHeight > 0)) return QuadSampling::General;
+    const float w = static_cast<float>(imageWidth) / 2, h = static_cast<float>(imageHeight) / 2;
+    // The corners of texture coordinates (0, 0), (1, 0), (0, 1) and (1, 1) as the vertex program places them.
+    const Media::Float4 corners[4] = {
+        Media::transformVector4({-w, -h, 0, 1}, matrix), Media::transformVector4({w, -h, 0, 1}, matrix),
+        Media::transformVector4({-w, h, 0, 1}, matrix), Media::transformVector4({w, h, 0, 1}, matrix)};
+    // The same w at every corner: no perspective, the texture coordinate is linear in the pixel position.
+    const float w0 = corners[0].w;
+    if (!(w0 > 0)) return QuadSampling::General;
+    for (const Media::Float4& c : corners) {
+        if (std::fabs(c.w - w0) > 1e-6f * w0) return QuadSampling::General;
+    }
+    double px[3], py[3];
+    for (int i = 0; i < 3; ++i) {
+        px[i] = (corners[i].x / w0 + 1) * 0.5 * targetWidth;
+        py[i] = (1 - corners[i].y / w0) * 0.5 * targetHeight;
+    }
+    // Pixels per unit of u (a) and of v (b); their inverse gives the texture coordinate per pixel.
+    const double ax = px[1] - px[0], ay = py[1] - py[0], bx = px[2] - px[0], by = py[2] - py[0];
+    const double det = ax * by - bx * ay;
+    if (!(std::fabs(det) > 1e-9)) return QuadSampling::General;
+    const double fx = imageWidth * (std::fabs(by / det) + std::fabs(bx / det));
+    const double fy = imageHeight * (std::fabs(ay / det) + std::fabs(ax / det));
+    if (fx < kSingleLimit - kLimitMargin && fy < kSingleLimit - kLimitMargin) return QuadSampling::Single;
+    const bool surelyNotSingle = fx > kSingleLimit + kLimitMargin || fy > kSingleLimit + kLimitMargin;
+    auto inGrid = [](double f) { return f > kGridLow + kLimitMargin && f < kGridHigh - kLimitMargin; };
+    if (surelyNotSingle && inGrid(fx) && inGrid(fy)) return QuadSampling::Grid;
+    return QuadSampling::General;
+}
+
+// The two programs of effects/OutputShaderEffect.hlsl, made once for each device.
+struct QuadPrograms {
+    std::weak_ptr<Platform::Gpu::Device> device;
+    Media::PixelShader single;
+    Media::PixelShader grid;
+};
+
+Media::PixelShader& quadProgram(Media::Direct3DService& s, QuadSampling sampling) {
+    // Drawing thread only, like every draw.
+    static std::unique_ptr<QuadPrograms> programs;
+    const bool same = programs && !programs->device.owner_before(s.device) && !s.device.owner_before(programs->device);
+    if (!same) {
+        programs.reset();
+        auto made = std::make_unique<QuadPrograms>();
+        made->device = s.device;
+        for (auto [shader, entry] : {std::pair{&made->single, "singleSample"}, std::pair{&made->grid, "gridSample"}}) {
+            const Platform::Gpu::EmbeddedShader* code =
+                effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "OutputShaderEffect.hlsl", entry);
+            if (!code) {
+                throw System::Exception::fromMessage("Effect::OutputShaderEffect", "shader not embedded.",
+                                                     std::string(entry));
+            }
+            shader->loadFromMemory(code->data(), code->size());
+        }
+        programs = std::move(made);
+    }
+    return sampling == QuadSampling::Single ? programs->single : programs->grid;
+}
+
+// After the flat shader pair is bound for the object's own quad in the plain blend: the program of the
+// quad's one way of sampling, when it has one.
+void bindQuadProgram(Media::Direct3DService& s, const Media::Matrix4& matrix, std::uint32_t targetWidth,
+                     std::uint32_t targetHeight, const Media::ResourceBuffer& image) {
+    const QuadSampling sampling = quadSampling(matrix, static_cast<float>(targetWidth),
+                                               static_cast<float>(targetHeight), image.width, image.height);
+    if (sampling == QuadSampling::General) return;
+    Media::PixelShader& program = quadProgram(s, sampling);
+    s.bindPixelShader(&program, program.shader);
+}
 
 }  // namespace
 
@@ -204,7 +289,8 @@ void OutputShaderEffect::drawObject(RenderSection& section, Media::RenderBuffer&
     const float alpha = viewAlpha(view);
     if (!(alpha > 0)) return;
     const std::int32_t blend = frameBlendMode(view.blendMode());
-    uploadObjectConstants(placementMatrix(view), alpha, blend);
+    const Media::Matrix4 matrix = placementMatrix(view);
+    uploadObjectConstants(matrix, alpha, blend);
     const std::shared_ptr<Media::VertexList>& custom = section.customVertexList;
     setDrawStates(section.samplerOverride, view.cameraObject() && view.cullBackFaces(), custom != nullptr);
     Media::Direct3DService& s = service();
@@ -226,6 +312,7 @@ void OutputShaderEffect::drawObject(RenderSection& section, Media::RenderBuffer&
     }
     s.setRenderTarget(frame);
     list->setShaderFlat();
+    if (!custom && blend == 0) bindQuadProgram(s, matrix, frame.width, frame.height, *image);
     drawWithVertexList(image, *list);
 }
 
@@ -253,13 +340,15 @@ void OutputShaderEffect::drawObjectToComposite(const SectionView& view, Media::R
     if (!list) list = Media::VertexListQuadPosUvCommon::setSize(image->width, image->height);
     s.setResourceRenderTarget(target);
     list->setShaderFlat();
+    if (!custom && blend == 0) bindQuadProgram(s, matrix, target.width, target.height, *image);
     drawWithVertexList(image, *list);
 }
 
 void OutputShaderEffect::drawObjectToImage(RenderSection& section, Media::ResourceBuffer& target,
                                            Media::ResourceBuffer& image) {
     const SectionView view = outputViewOf(section, section.view.target);
-    uploadObjectConstants(placementMatrix(view), 1.0f, 0);
+    const Media::Matrix4 matrix = placementMatrix(view);
+    uploadObjectConstants(matrix, 1.0f, 0);
     const std::shared_ptr<Media::VertexList>& custom = section.customVertexList;
     setDrawStates(section.samplerOverride, false, custom != nullptr);
     std::shared_ptr<Media::VertexList> list = custom;
@@ -267,6 +356,7 @@ void OutputShaderEffect::drawObjectToImage(RenderSection& section, Media::Resour
     Media::Direct3DService& s = service();
     s.setResourceRenderTarget(target);
     list->setShaderFlat();
+    if (!custom) bindQuadProgram(s, matrix, target.width, target.height, image);
     drawWithVertexList(image, *list);
 }
 
@@ -282,6 +372,7 @@ void OutputShaderEffect::drawViewToFrame(const SectionView& view, Media::RenderB
     const auto list = Media::VertexListQuadPosUvCommon::setSize(image.width, image.height);
     s.setRenderTarget(frame);
     list->setShaderFlat();
+    bindQuadProgram(s, matrix, frame.width, frame.height, image);
     drawWithVertexList(image, *list);
 }
 

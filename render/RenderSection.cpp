@@ -344,7 +344,8 @@ void RenderSection::renderObject(std::unique_ptr<Media::ResourceBuffer>& previou
     if (!image) return;
     const std::uint32_t width = image->width, height = image->height;
     if (view.target) {
-        const Platform::Gpu::PassScope scope(*Media::Direct3DService::Get().context, "object draw");
+        const Platform::Gpu::PassScope scope(*Media::Direct3DService::Get().context,
+                                             passKind("object draw", *first).c_str());
         outputVideo(*view.target, std::move(image));
     }
     if (!anchorsDone) {

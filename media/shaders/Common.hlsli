@@ -99,6 +99,19 @@ float4 blendModes(int mode, float4 s, float4 d, float alpha) {
 // The number of samples along one axis for a footprint of f texels.
 int footprintSamples(float f) { return clamp((int)(f / 2 + 1.5), 1, 16); }
 
+// The mean of a 2 × 2 grid of samples over the parallelogram spanned by dx and dy around uv.
+float4 sampleGrid2x2(Texture2D<float4> t, SamplerState s, float2 uv, float2 dx, float2 dy) {
+    float2 stepX = dx / 2;
+    float2 stepY = dy / 2;
+    float2 origin = uv - (dx + dy) / 2;
+    float4 sum = float4(0, 0, 0, 0);
+    sum += t.SampleLevel(s, origin + 0.5 * stepX + 0.5 * stepY, 0);
+    sum += t.SampleLevel(s, origin + 1.5 * stepX + 0.5 * stepY, 0);
+    sum += t.SampleLevel(s, origin + 0.5 * stepX + 1.5 * stepY, 0);
+    sum += t.SampleLevel(s, origin + 1.5 * stepX + 1.5 * stepY, 0);
+    return sum / 4;
+}
+
 // Samples t around uv over the parallelogram spanned by the screen-space steps dx and dy (texture
 // coordinates per pixel); footprint is the extent in texels per axis. Small footprints take one sample,
 // larger ones the mean of an n × n grid so that reductions do not alias.
@@ -110,16 +123,10 @@ float4 sampleFootprint(Texture2D<float4> t, SamplerState s, float2 uv, float2 dx
     float2 stepY = dy / ny;
     float2 origin = uv - (dx + dy) / 2;
     float4 sum = float4(0, 0, 0, 0);
-    if (nx == 2 && ny == 2) {
-        // Shrinks to between 40 and 67 % (a turned picture at 75 % among them) take this grid: the same
-        // four samples in the same order as the loop below, without a loop around the sampler, which the
-        // software rasterizer runs at a fraction of the cost.
-        sum += t.SampleLevel(s, origin + 0.5 * stepX + 0.5 * stepY, 0);
-        sum += t.SampleLevel(s, origin + 1.5 * stepX + 0.5 * stepY, 0);
-        sum += t.SampleLevel(s, origin + 0.5 * stepX + 1.5 * stepY, 0);
-        sum += t.SampleLevel(s, origin + 1.5 * stepX + 1.5 * stepY, 0);
-        return sum / 4;
-    }
+    // Shrinks to between 40 and 67 % (a turned picture at 75 % among them) take the 2 × 2 grid: the same
+    // four samples in the same order as the loop below, without a loop around the sampler, which the
+    // software rasterizer runs at a fraction of the cost.
+    if (nx == 2 && ny == 2) return sampleGrid2x2(t, s, uv, dx, dy);
     for (int j = 0; j < ny; ++j) {
         for (int i = 0; i < nx; ++i) {
             float2 at = origin + (i + 0.5) * stepX + (j + 0.5) * stepY;

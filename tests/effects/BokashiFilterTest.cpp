@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "effectShaders.h"
 #include "effects/BokashiFilter.h"
 #include "effects/FilterFixture.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/Direct3DService.h"
+#include "media/PixelShader.h"
 #include "media/ResourceBuffer.h"
 
 namespace {
@@ -154,6 +158,44 @@ TEST(BokashiFilterTest, PairedSamplesSumTheWindowAsLoadsDo) {
         auto paired = blur.executeBox(MediaTest::makeBuffer(source), 2, mode, BokashiFilter::Path::Pixel);
         auto direct = blur.executeBox(MediaTest::makeBuffer(source), 2, mode, BokashiFilter::Path::PixelDirect);
         EXPECT_TRUE(imagesMatch(MediaTest::readImage(*paired), MediaTest::readImage(*direct), kHalfRelative));
+    }
+}
+
+// The window passes' general program (the loop over the window) for one box pass of radius r with the
+// repeated edge, drawn as the filter drew it before radius 1 had a program of its own.
+Image loopedRepeatPass(const Image& in, bool vertical, int r) {
+    const Platform::Gpu::EmbeddedShader* code = Effect::effectShaders.find(
+        Platform::Gpu::ShaderStage::Pixel, "BokashiFilter.hlsl", vertical ? "repeatVertical" : "repeatHorizontal");
+    EXPECT_NE(code, nullptr);
+    if (!code) return in;
+    Media::PixelShader shader;
+    shader.loadFromMemory(code->data(), code->size());
+    Media::ConstantBuffer<BokashiFilter::Constants> constants;
+    constants.create();
+    constants.data = {int(in.width), int(in.height), r, 1.0f / float(2 * r + 1)};
+    constants.update();
+    auto source = MediaTest::makeBuffer(in);
+    Media::ResourceBuffer out(in.width, in.height);
+    Media::Direct3DService::Get().context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1,
+                                                              &constants.buffer);
+    shader.drawNoConstant(out, *source, nullptr);
+    return MediaTest::readImage(out);
+}
+
+// A filter object's blur of 範囲 1 or 2 is passes of radius 1 with the repeated edge, which load their
+// three texels without a loop: the pixels must be the very ones of the loop, not merely close.
+TEST(BokashiFilterTest, RadiusOneRepeatedEdgePassesGiveTheLoopsPixels) {
+    for (const auto& [name, source] :
+         std::vector<std::pair<const char*, Image>>{{"stripes", stripes()}, {"edge", edge()}}) {
+        SCOPED_TRACE(name);
+        // 範囲 2 runs four passes of radius 1: vertical, horizontal, vertical, horizontal.
+        Image looped = source;
+        for (bool vertical : {true, false, true, false}) looped = loopedRepeatPass(looped, vertical, 1);
+        const Image got = runExecute(source, 2, 0, BokashiFilter::kRepeat, BokashiFilter::Path::PixelDirect);
+        ASSERT_EQ(got.width, looped.width);
+        ASSERT_EQ(got.height, looped.height);
+        EXPECT_EQ(got.pixels, looped.pixels);
+        EXPECT_TRUE(imagesMatch(got, blurReference(source, 2, 0, BokashiFilter::kRepeat), kHalfRelative));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "DrawingFixture.h"
 #include "effects/OutputShaderEffect.h"
+#include "media/VertexList.h"
 
 namespace {
 
@@ -243,6 +244,54 @@ TEST_F(VideoOutputTest, ViewDrawingReplacesTheFrameUnlessToldToBlend) {
         output->drawViewToFrame(view, frame, *source, keep);
         const Px expected = keep ? over(times(s, 0.5f), d) : times(s, 0.5f);
         EXPECT_TRUE(imagesMatch(readBack(frame), uniform(4, 2, expected), kHalfRelative));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The own quad of an image drawn without perspective in the plain blend samples by the one way its
+// footprint takes everywhere, chosen before the draw; the same quad as a list of the caller's keeps the
+// choice in every pixel. Both must give the same pixels: shrunk onto a 2 × 2 grid (turned or not), one
+// sample at full size, a footprint just inside the one-sample limit, and a shrink beyond the grid.
+TEST_F(VideoOutputTest, AQuadSampledOneWayDrawsTheSamePixelsAsTheChoiceMadePerPixel) {
+    const Image source = picture(24, 16, [](std::uint32_t x, std::uint32_t y) {
+        const bool grid = x % 5 == 0 || y % 3 == 0;
+        return Px{grid ? 1.0f : x / 24.0f, grid ? 0.9f : y / 16.0f, ((x * 7 + y * 3) % 11) / 11.0f, 1};
+    });
+    struct Case {
+        const char* name;
+        float scale, turn;
+    };
+    const Case cases[] = {{"the reference picture: 75 %, turned", 0.75f, 37},
+                          {"full size, unturned", 1, 0},
+                          {"full size, turned a little", 1, 10},
+                          {"60 %, unturned", 0.6f, 0},
+                          {"just inside one sample", 1 / 1.03f, 0},
+                          {"30 %, beyond the grid", 0.3f, 0}};
+    auto output = std::dynamic_pointer_cast<Effect::OutputShaderEffect>(make(L"標準描画"));
+    ASSERT_NE(output, nullptr);
+    auto image = MediaTest::makeBuffer(source);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Render::SectionView view = Render::SectionView::initial();
+        view.values[Effect::OutputView::kScaleX] = view.values[Effect::OutputView::kScaleY] = c.scale;
+        view.values[Effect::OutputView::kRotationZ] = c.turn;
+        view.values[Effect::OutputView::kAlpha] = 0.7f;
+        auto own = MediaTest::makeBuffer(backgroundImage());
+        output->drawObjectToComposite(view, *own, *image, nullptr, resources->samplerStates.get(0));
+        auto listed = std::make_shared<Media::VertexListQuadPosUv>();
+        listed->vertices = Media::VertexListQuadPosUvCommon::setSize(image->width, image->height)->vertices;
+        auto viaList = MediaTest::makeBuffer(backgroundImage());
+        output->drawObjectToComposite(view, *viaList, *image, listed, resources->samplerStates.get(0));
+        const Image a = MediaTest::readImage(*own), b = MediaTest::readImage(*viaList);
+        ASSERT_FALSE(imagesMatch(a, backgroundImage(), kHalfRelative)) << "nothing was drawn";
+        int differing = 0;
+        for (std::uint32_t y = 0; y < kHeight; ++y)
+            for (std::uint32_t x = 0; x < kWidth; ++x)
+                for (int k = 0; k < 4; ++k) differing += a.at(x, y)[k] != b.at(x, y)[k];
+        EXPECT_EQ(differing, 0);
     }
 }
 

@@ -4,11 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
-#include <string>
-#include <utility>
 
 #include "edit/Object.h"
-#include "effectShaders.h"
 #include "effects/CameraControl.h"
 #include "effects/CameraOption.h"
 #include "media/AudioBuffer.h"
@@ -24,7 +21,6 @@
 #include "platform/gpu/PassProfile.h"
 #include "render/RenderSection.h"
 #include "render/ViewMatrices.h"
-#include "system/Exception.h"
 
 namespace Effect {
 
@@ -112,7 +108,7 @@ std::int32_t roundHalfAway(float v) { return static_cast<std::int32_t>(std::roun
 // The footprint sampling of the object's own quad (Common.hlsli's sampleFootprint) takes one sample
 // below 1.05 texels on both axes, and n = clamp((int)(f / 2 + 1.5), 1, 16) samples an axis above: a
 // 2 × 2 grid for footprints from 1 to 3. When the quad is drawn without perspective its footprint is the
-// same at every pixel, and the drawing picks the way once (effects/OutputShaderEffect.hlsl) instead of
+// same at every pixel, and the drawing picks the way once (the built-in set's fast forms of pixel shader 30) instead of
 // every pixel running all of them. Footprints this close to a limit keep the general program, so that
 // the derivatives' rounding in the pixels cannot choose another way than the one chosen here.
 enum class QuadSampling { General, Single, Grid };
@@ -150,43 +146,15 @@ QuadSampling quadSampling(const Media::Matrix4& matrix, float targetWidth, float
     return QuadSampling::General;
 }
 
-// The two programs of effects/OutputShaderEffect.hlsl, made once for each device.
-struct QuadPrograms {
-    std::weak_ptr<Platform::Gpu::Device> device;
-    Media::PixelShader single;
-    Media::PixelShader grid;
-};
-
-Media::PixelShader& quadProgram(Media::Direct3DService& s, QuadSampling sampling) {
-    // Drawing thread only, like every draw.
-    static std::unique_ptr<QuadPrograms> programs;
-    const bool same = programs && !programs->device.owner_before(s.device) && !s.device.owner_before(programs->device);
-    if (!same) {
-        programs.reset();
-        auto made = std::make_unique<QuadPrograms>();
-        made->device = s.device;
-        for (auto [shader, entry] : {std::pair{&made->single, "singleSample"}, std::pair{&made->grid, "gridSample"}}) {
-            const Platform::Gpu::EmbeddedShader* code =
-                effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "OutputShaderEffect.hlsl", entry);
-            if (!code) {
-                throw System::Exception::fromMessage("Effect::OutputShaderEffect", "shader not embedded.",
-                                                     std::string(entry));
-            }
-            shader->loadFromMemory(code->data(), code->size());
-        }
-        programs = std::move(made);
-    }
-    return sampling == QuadSampling::Single ? programs->single : programs->grid;
-}
-
 // After the flat shader pair is bound for the object's own quad in the plain blend: the program of the
 // quad's one way of sampling, when it has one.
-void bindQuadProgram(Media::Direct3DService& s, const Media::Matrix4& matrix, std::uint32_t targetWidth,
-                     std::uint32_t targetHeight, const Media::ResourceBuffer& image) {
+void bindQuadProgram(Media::Direct3DService& s, Shader::BuiltinShaderList& set, const Media::Matrix4& matrix,
+                     std::uint32_t targetWidth, std::uint32_t targetHeight, const Media::ResourceBuffer& image) {
     const QuadSampling sampling = quadSampling(matrix, static_cast<float>(targetWidth),
                                                static_cast<float>(targetHeight), image.width, image.height);
     if (sampling == QuadSampling::General) return;
-    Media::PixelShader& program = quadProgram(s, sampling);
+    Media::PixelShader& program =
+        sampling == QuadSampling::Single ? set.quadSingleSampleShader : set.quadGridSampleShader;
     s.bindPixelShader(&program, program.shader);
 }
 
@@ -312,7 +280,7 @@ void OutputShaderEffect::drawObject(RenderSection& section, Media::RenderBuffer&
     }
     s.setRenderTarget(frame);
     list->setShaderFlat();
-    if (!custom && blend == 0) bindQuadProgram(s, matrix, frame.width, frame.height, *image);
+    if (!custom && blend == 0) bindQuadProgram(s, shaders(), matrix, frame.width, frame.height, *image);
     drawWithVertexList(image, *list);
 }
 
@@ -340,7 +308,7 @@ void OutputShaderEffect::drawObjectToComposite(const SectionView& view, Media::R
     if (!list) list = Media::VertexListQuadPosUvCommon::setSize(image->width, image->height);
     s.setResourceRenderTarget(target);
     list->setShaderFlat();
-    if (!custom && blend == 0) bindQuadProgram(s, matrix, target.width, target.height, *image);
+    if (!custom && blend == 0) bindQuadProgram(s, shaders(), matrix, target.width, target.height, *image);
     drawWithVertexList(image, *list);
 }
 
@@ -356,7 +324,7 @@ void OutputShaderEffect::drawObjectToImage(RenderSection& section, Media::Resour
     Media::Direct3DService& s = service();
     s.setResourceRenderTarget(target);
     list->setShaderFlat();
-    if (!custom) bindQuadProgram(s, matrix, target.width, target.height, image);
+    if (!custom) bindQuadProgram(s, shaders(), matrix, target.width, target.height, image);
     drawWithVertexList(image, *list);
 }
 
@@ -372,7 +340,7 @@ void OutputShaderEffect::drawViewToFrame(const SectionView& view, Media::RenderB
     const auto list = Media::VertexListQuadPosUvCommon::setSize(image.width, image.height);
     s.setRenderTarget(frame);
     list->setShaderFlat();
-    bindQuadProgram(s, matrix, frame.width, frame.height, image);
+    bindQuadProgram(s, shaders(), matrix, frame.width, frame.height, image);
     drawWithVertexList(image, *list);
 }
 

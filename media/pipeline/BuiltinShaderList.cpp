@@ -16,6 +16,9 @@ constexpr std::uint32_t kStrip = static_cast<std::uint32_t>(Platform::Gpu::Primi
 constexpr std::uint32_t kQuadPositionNumber = 0;
 constexpr std::uint32_t kQuadPositionUvNumber = 1;
 constexpr std::uint32_t kFirst3DVertexNumber = 2;
+// Pixel shader 30's fast forms.
+constexpr std::uint32_t kQuadSingleSampleNumber = 130;
+constexpr std::uint32_t kQuadGridSampleNumber = 131;
 
 const Platform::Gpu::EmbeddedShader& code(Platform::Gpu::ShaderStage stage, std::uint32_t number) {
     const Platform::Gpu::EmbeddedShader* shader = builtinShaders.find(stage, number);
@@ -74,6 +77,10 @@ void BuiltinShaderList::loadShaders() {
         const Platform::Gpu::EmbeddedShader& c = code(Platform::Gpu::ShaderStage::Pixel, i);
         pixelShader(i).loadFromMemory(c.data(), c.size());
     }
+    const Platform::Gpu::EmbeddedShader& single = code(Platform::Gpu::ShaderStage::Pixel, kQuadSingleSampleNumber);
+    quadSingleSampleShader.loadFromMemory(single.data(), single.size());
+    const Platform::Gpu::EmbeddedShader& grid = code(Platform::Gpu::ShaderStage::Pixel, kQuadGridSampleNumber);
+    quadGridSampleShader.loadFromMemory(grid.data(), grid.size());
     const Platform::Gpu::EmbeddedShader& position = code(Platform::Gpu::ShaderStage::Vertex, kQuadPositionNumber);
     quadPositionShader.loadFromMemory(position.data(), position.size());
     const Platform::Gpu::EmbeddedShader& positionUv = code(Platform::Gpu::ShaderStage::Vertex, kQuadPositionUvNumber);

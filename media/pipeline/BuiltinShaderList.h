@@ -1,8 +1,8 @@
 #pragma once
 // Shader::BuiltinShaderList: the program's fixed set of GPU programs (42 pixel, 11 vertex and 3 compute
-// shaders, compiled into the program), the two full-target quads that every 2-D pass draws, the two
-// reusable single-quad vertex buffers of the vertex lists, and the shared constant buffers. Everything is
-// addressed by number: the numbers are the interface between effects, conversions, the preview and the
+// shaders, compiled into the program, and two fast forms of pixel shader 30), the two full-target quads that every 2-D
+// pass draws, the two reusable single-quad vertex buffers of the vertex lists, and the shared constant buffers.
+// Everything is addressed by number: the numbers are the interface between effects, conversions, the preview and the
 // scripts.
 //
 // Built once (the shared render resources own it; tests build it directly) on the main thread after the
@@ -79,6 +79,10 @@ public:
     Media::ConstantBuffer<Constant> constants;
     Media::ConstantBuffer<LightConstant> lightConstants;
     std::array<Media::ComputeShader, kComputeShaders> computeShaders;
+    // Pixel shader 30 in the plain blend for a quad drawn without perspective, whose footprint is the same
+    // at every pixel: one sample, or the 2 × 2 grid, chosen once for the draw instead of by every pixel.
+    Media::PixelShader quadSingleSampleShader;
+    Media::PixelShader quadGridSampleShader;
 
 private:
     void buildQuads();

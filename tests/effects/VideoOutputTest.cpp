@@ -218,7 +218,8 @@ TEST_F(VideoOutputTest, CompositeTargetsTakeEveryModeUpTo30) {
         view.setBlendMode(static_cast<std::uint32_t>(mode));
         output->drawObjectToComposite(view, *target, *source, nullptr);
         const Px right = mode == 0 ? over(times(glow, k), d) : d;
-        const Image expected = picture(4, 2, [&](std::uint32_t x, std::uint32_t) { return x < 2 ? under : right; });
+        const Px left = under;  // a structured binding is not captured by every compiler's lambdas
+        const Image expected = picture(4, 2, [&](std::uint32_t x, std::uint32_t) { return x < 2 ? left : right; });
         EXPECT_TRUE(imagesMatch(MediaTest::readImage(*target), expected, kHalfRelative));
     }
 }

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -313,6 +314,33 @@ double cpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// CPU time of the drawing thread ("RenderObjectWorkerVideo", named in /proc with its first 15 bytes), in
+// seconds: the serial part of a frame, during which the software rasterizer's threads mostly wait.
+double drawingThreadSeconds() {
+    double seconds = 0;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
+        std::FILE* comm = std::fopen((task.path() / "comm").c_str(), "r");
+        if (!comm) continue;
+        char name[32] = {};
+        const bool read = std::fgets(name, sizeof name, comm) != nullptr;
+        std::fclose(comm);
+        if (!read || std::string(name).rfind("RenderObjectWor", 0) != 0) continue;
+        std::FILE* stat = std::fopen((task.path() / "stat").c_str(), "r");
+        if (!stat) continue;
+        char line[1024] = {};
+        const bool got = std::fgets(line, sizeof line, stat) != nullptr;
+        std::fclose(stat);
+        // Fields 14 and 15 (user and system ticks) follow the name in parentheses, which may hold spaces.
+        const char* rest = got ? std::strrchr(line, ')') : nullptr;
+        unsigned long long user = 0, system = 0;
+        if (rest && std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) == 2)
+            seconds += static_cast<double>(user + system) / static_cast<double>(ticks);
+    }
+    return seconds;
+}
+
 long peakRssKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -347,11 +375,13 @@ int runWriter(const Options& options) {
     std::shared_ptr<Plugin::OutputFile> run = program.makeRun(options.writer);
     Platform::Gpu::PassProfile::setEnabled(options.profile);
     const double cpuStart = cpuSeconds();
+    const double drawingStart = drawingThreadSeconds();
     const auto start = std::chrono::steady_clock::now();
     if (!program.output->startRun(run)) return 1;
     program.output->flushWorker();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = cpuSeconds() - cpuStart;
+    const double drawing = drawingThreadSeconds() - drawingStart;
     program.output->outputFileEnd();
     const Plugin::OutputService::Result& result = program.output->lastResult();
     if (!result.finished) {
@@ -360,9 +390,11 @@ int runWriter(const Options& options) {
     }
     const std::int32_t frames = options.frames;
     // CPU time a frame holds better than frames per second on a machine that others share.
-    std::printf("%-8s %4d frames  %7.2f s  %6.2f fps  peak RSS %6.1f MiB  CPU %6.1f ms/frame  (%s)\n",
-                options.writer.c_str(), frames, seconds, frames / seconds, peakRssKiB() / 1024.0, cpu * 1000 / frames,
-                System::wideToUtf8(program.direct3D->gpuName).c_str());
+    std::printf(
+        "%-8s %4d frames  %7.2f s  %6.2f fps  peak RSS %6.1f MiB  CPU %6.1f ms/frame  drawing thread %5.1f ms/frame  "
+        "(%s)\n",
+        options.writer.c_str(), frames, seconds, frames / seconds, peakRssKiB() / 1024.0, cpu * 1000 / frames,
+        drawing * 1000 / frames, System::wideToUtf8(program.direct3D->gpuName).c_str());
     if (options.profile) printProfile(frames, seconds);
     return 0;
 }

@@ -387,9 +387,21 @@ constexpr std::size_t kKeptTextures = 12;
 }  // namespace
 
 bool ContextManager::keepTexture(const TextureKey& key, std::uint32_t name) {
-    if (name == 0 || !isDrawingThread()) return false;
-    if (!(tlsAlive && tls.current == id_ && tls.currentState && eglGetCurrentContext() == tls.currentState->eglContext))
+    if (name == 0) return false;
+    const bool contextCurrent =
+        tlsAlive && tls.current == id_ && tls.currentState && eglGetCurrentContext() == tls.currentState->eglContext;
+    std::thread::id keeper = std::this_thread::get_id();
+    if (!isDrawingThread()) {
+        // Storage let go elsewhere (a frame that lived on the walk thread's stack) is kept for the drawing
+        // thread, which makes such frames again and again. Other threads only create textures (fenced by
+        // publish) and read them back (which waits), so once this thread's own commands are done nothing
+        // but the drawing thread's, in its own order, touches the storage.
+        keeper = drawingThread_.load(std::memory_order_relaxed);
+        if (keeper == std::thread::id()) return false;
+        if (contextCurrent) publish();
+    } else if (!contextCurrent) {
         return false;
+    }
     std::uint32_t dropped = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -397,10 +409,16 @@ bool ContextManager::keepTexture(const TextureKey& key, std::uint32_t name) {
             dropped = keptTextures_.front().name;
             keptTextures_.erase(keptTextures_.begin());
         }
-        keptTextures_.push_back({key, name, std::this_thread::get_id()});
+        keptTextures_.push_back({key, name, keeper});
     }
-    // Kept by this thread's context, so deleting it here is in order.
-    if (dropped) deleteNow(GlObject::Texture, dropped);
+    if (dropped) {
+        // Deleted at once by a thread with a current context of this device, else by the next one to have it.
+        if (contextCurrent) {
+            deleteNow(GlObject::Texture, dropped);
+        } else {
+            release(GlObject::Texture, dropped);
+        }
+    }
     return true;
 }
 

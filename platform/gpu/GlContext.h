@@ -87,9 +87,10 @@ public:
     void release(GlObject kind, std::uint32_t name);
 
     // The storage of released textures, kept for textures of the same description whose contents do not
-    // matter (Misc::ContentsUndefined). Only the drawing thread keeps storage, and a thread takes only
-    // what it kept itself, so the order of one context guarantees that earlier commands on the storage
-    // come first; a bounded number is kept, the oldest deleted first.
+    // matter (Misc::ContentsUndefined). Storage is kept for the drawing thread only (released there, or
+    // elsewhere once the releasing thread's own commands are done), and only that thread takes it, so the
+    // order of one context guarantees that earlier commands on the storage come first; a bounded number is
+    // kept, the oldest deleted first.
     struct TextureKey {
         std::uint32_t format = 0, width = 0, height = 0, bindFlags = 0;
         bool operator==(const TextureKey&) const = default;

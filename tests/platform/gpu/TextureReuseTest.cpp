@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/gpu/GpuPass.h"
 
 namespace {
@@ -59,6 +61,17 @@ TEST_F(TextureReuseTest, OnlyTexturesWhoseContentsDoNotMatterGetReleasedStorage)
             EXPECT_TRUE(allZero(got));
         }
     }
+}
+
+// A frame made on the drawing thread but let go on another (the walk thread holds the export's frames) keeps
+// its storage for the drawing thread's next frame of that description.
+TEST_F(TextureReuseTest, StorageReleasedOnAnotherThreadIsKeptForTheDrawingThread) {
+    auto texture = make(8, 4, 0);
+    const float red[4] = {1, 0, 0, 1};
+    pass.context().clearRenderTargetView(pass.target(texture), red);
+    std::thread([held = std::move(texture)]() mutable { held.reset(); }).join();
+    const Image got = pass.read(make(8, 4, Platform::Gpu::Misc::ContentsUndefined));
+    EXPECT_FLOAT_EQ(got.at(0, 0)[0], 1.0f);
 }
 
 }  // namespace

@@ -74,7 +74,8 @@ public:
     // Offers dropped text files to the text input.
     void createResource() override;
     // The text image with its origin at the alignment's corner; per character, every character through
-    // the object's filters and output, and no image.
+    // the object's filters and output, and no image. The whole-text image is kept: a later frame whose
+    // drawing would read the same values gets a copy of it instead of a new drawing.
     void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;
     // The text itself (at most 100 characters, line feeds shown as ⏎), or the effect's own name.
     std::wstring getDisplayName() const override;

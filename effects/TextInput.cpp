@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <regex>
 #include <stdexcept>
+#include <thread>
 
 #include "edit/EditSection.h"
 #include "edit/Object.h"
@@ -14,6 +16,8 @@
 #include "effects/InputFileFilters.h"
 #include "effects/OptionList.h"
 #include "effects/SettingRefresh.h"
+#include "media/Direct3DService.h"
+#include "media/FontManager.h"
 #include "media/ResourceBuffer.h"
 #include "media/TextDraw.h"
 #include "render/RenderSection.h"
@@ -21,6 +25,8 @@
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Log.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
 #include "system/TextUtil.h"
 #include "system/Utf8.h"
 
@@ -78,6 +84,9 @@ const Row& rowOf(const std::array<Row, N>& table, std::int32_t value) {
 }
 
 constexpr std::size_t kShownCharacters = 100;
+
+// The largest side of a whole-text image that is kept for the next frame (at most 128 MiB of half floats).
+constexpr std::uint32_t kMaxKeptSide = 4096;
 
 // The object's frames as seconds of its scene.
 double framesToSeconds(double frames, const Edit::Scene* scene) {
@@ -154,60 +163,142 @@ std::wstring TextInput::fontFamily() const {
     throw std::out_of_range("invalid map<K, T> key");
 }
 
-std::unique_ptr<Media::TextDraw> TextInput::makeTextDraw(const std::wstring& shown, const std::wstring& family,
-                                                         Render::RenderSection* section) const {
+TextInput::DrawArguments TextInput::drawArguments(std::wstring shown, std::wstring family,
+                                                  Render::RenderSection* section) const {
     const Decoration& d = rowOf(kDecorations, decoration.value);
     const Alignment& a = rowOf(kAlignments, alignment.value);
     const auto number = [section](const EffectItemNumber& item) {
         return section ? item.getValue(*section) : item.pointValue(0);
     };
-    double seconds = 0;
-    if (section) seconds = framesToSeconds(section->time - section->object.firstFrame, section->scene);
-    Media::TextDraw::Color textRgba = textColor.getColor();
-    textRgba[3] = 1;
-    Media::TextDraw::Color decorationRgba = decoration.value != 0 ? decorationColor.getColor() : textRgba;
-    decorationRgba[3] = 1;
-    return std::make_unique<Media::TextDraw>(shown.c_str(), family.c_str(), static_cast<float>(number(size)), d.outline,
-                                             d.shadow, d.rounded, bold.value != 0, italic.value != 0, a.vertical,
-                                             a.lines, static_cast<float>(number(spacing)),
-                                             static_cast<float>(number(lineSpacing)), static_cast<float>(seconds),
-                                             number(displaySpeed), textRgba, decorationRgba);
+    DrawArguments r;
+    r.text = std::move(shown);
+    r.family = std::move(family);
+    r.size = static_cast<float>(number(size));
+    r.outline = d.outline;
+    r.shadow = d.shadow;
+    r.rounded = d.rounded;
+    r.bold = bold.value != 0;
+    r.italic = italic.value != 0;
+    r.vertical = a.vertical;
+    r.lines = a.lines;
+    r.spacing = static_cast<float>(number(spacing));
+    r.lineSpacing = static_cast<float>(number(lineSpacing));
+    // The renderer takes the time limit as a float.
+    if (section)
+        r.seconds = static_cast<float>(framesToSeconds(section->time - section->object.firstFrame, section->scene));
+    r.speed = number(displaySpeed);
+    r.textColor = textColor.getColor();
+    r.textColor[3] = 1;
+    r.decorationColor = decoration.value != 0 ? decorationColor.getColor() : r.textColor;
+    r.decorationColor[3] = 1;
+    return r;
 }
+
+std::unique_ptr<Media::TextDraw> TextInput::makeTextDraw(const DrawArguments& a) {
+    return std::make_unique<Media::TextDraw>(a.text.c_str(), a.family.c_str(), a.size, a.outline, a.shadow, a.rounded,
+                                             a.bold, a.italic, a.vertical, a.lines, a.spacing, a.lineSpacing, a.seconds,
+                                             a.speed, a.textColor, a.decorationColor);
+}
+
+// What the whole-text image of the last frame was drawn from, and the image. Besides the renderer's
+// arguments the pixels depend on state outside the effect: the font registry (a new one may map a family
+// to another font), the default family of the settings (taken for a family that is not registered), and
+// the texture's device and pixel format; the image is also used only on the thread that drew it.
+struct TextInput::KeptImage {
+    struct Key {
+        DrawArguments arguments;
+        std::wstring defaultFamily;
+        std::uint64_t fonts = 0;
+        const Media::Direct3DService* service = nullptr;
+        std::uint32_t pixelFormat = 0;
+        std::thread::id thread;
+        bool operator==(const Key&) const = default;
+    };
+
+    // The key of a drawing, or nothing when its image must not be kept: inline tags (colour names from
+    // the palettes, fonts and waits of their own) are left to a fresh drawing every frame.
+    static std::optional<Key> keyOf(const DrawArguments& arguments) {
+        if (arguments.text.find(L'<') != std::wstring::npos) return std::nullopt;
+        const Media::FontManager* fonts = System::Singleton<Media::FontManager>::instance();
+        const Media::Direct3DService* service = Media::Direct3DService::instance();
+        if (!fonts || !service) return std::nullopt;
+        Key key{arguments, Setting::DefaultFamily, fonts->serial(),
+                service,   service->pixelFormat,   std::this_thread::get_id()};
+        // Without a display speed every character shows from the time 0 on: the time matters only by
+        // whether it has been reached.
+        if (!(arguments.speed > 0) && arguments.seconds >= 0) key.arguments.seconds = 0;
+        return key;
+    }
+
+    Key key;
+    std::uint32_t width = 0, height = 0;
+    std::size_t lines = 0;
+    std::unique_ptr<Media::ResourceBuffer> image;
+};
+
+TextInput::~TextInput() = default;
 
 void TextInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) {
     out.reset();
     if (text.text.empty()) return;
     expanded_ = expandText(section);
-    const std::wstring family = fontFamily();
-    const std::unique_ptr<Media::TextDraw> draw = makeTextDraw(expanded_, family, &section);
+    const DrawArguments arguments = drawArguments(expanded_, fontFamily(), &section);
     const Alignment& align = rowOf(kAlignments, alignment.value);
-    draw->perCharacter = perCharacter.value != 0;
-    draw->drawLines(nullptr);
     if (perCharacter.value) {
+        kept_.reset();
+        const std::unique_ptr<Media::TextDraw> draw = makeTextDraw(arguments);
+        draw->perCharacter = true;
+        draw->drawLines(nullptr);
         drawPerCharacter(*draw, align, section);
         return;
     }
-    const auto width = static_cast<std::uint32_t>(std::ceil(draw->overhangLeft + draw->width + draw->overhangRight));
-    const auto height = static_cast<std::uint32_t>(std::ceil(draw->overhangTop + draw->height + draw->overhangBottom));
-    if (width == 0 || height == 0) return;
-    auto full = std::make_unique<Media::ResourceBuffer>(width, height);
-    const float clear[4] = {0, 0, 0, 0};
-    full->clear(clear);
+    std::optional<KeptImage::Key> key = KeptImage::keyOf(arguments);
+    std::unique_ptr<Media::ResourceBuffer> full;
+    std::uint32_t width = 0, height = 0;
+    std::size_t lineCount = 0;
+    if (kept_ && key && kept_->key == *key) {
+        // The object image goes through the filters, which may change it: it is a copy, never the kept one
+        // (a scrolled text copies its part straight from the kept image).
+        if (!autoScroll.value) full = kept_->image->clone();
+        width = kept_->width;
+        height = kept_->height;
+        lineCount = kept_->lines;
+    } else {
+        kept_.reset();
+        const std::unique_ptr<Media::TextDraw> draw = makeTextDraw(arguments);
+        draw->drawLines(nullptr);
+        width = static_cast<std::uint32_t>(std::ceil(draw->overhangLeft + draw->width + draw->overhangRight));
+        height = static_cast<std::uint32_t>(std::ceil(draw->overhangTop + draw->height + draw->overhangBottom));
+        if (width == 0 || height == 0) return;
+        full = std::make_unique<Media::ResourceBuffer>(width, height);
+        const float clear[4] = {0, 0, 0, 0};
+        full->clear(clear);
+        draw->drawToBuffer(*full);
+        lineCount = draw->lines.size();
+        if (key && width <= kMaxKeptSide && height <= kMaxKeptSide) {
+            kept_ = std::make_unique<KeptImage>();
+            kept_->key = std::move(*key);
+            kept_->width = width;
+            kept_->height = height;
+            kept_->lines = lineCount;
+            kept_->image = full->clone();
+        }
+    }
     auto& v = section.view.values;
     v[Render::SectionView::kCenterX] = static_cast<float>(width) * align.x;
     v[Render::SectionView::kCenterY] = static_cast<float>(height) * align.y;
-    draw->drawToBuffer(*full);
     if (!autoScroll.value) {
         out = std::move(full);
         return;
     }
+    Media::ResourceBuffer& source = full ? *full : *kept_->image;
     const double t = framesToSeconds(section.frame - section.object.firstFrame, section.scene);
     const double length = framesToSeconds(section.object.lastFrame - section.object.firstFrame + 1, section.scene);
     if (!(length > 0)) {
-        out = std::move(full);
+        out = full ? std::move(full) : source.clone();
         return;
     }
-    const bool rows = !align.vertical && draw->lines.size() >= 2;
+    const bool rows = !align.vertical && lineCount >= 2;
     const std::uint32_t extent = rows ? height : width;
     const double cutValue = std::round(extent * t / length);
     if (cutValue >= extent) return;
@@ -215,17 +306,17 @@ void TextInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
     if (rows) {
         // The text moves up: the rows above the cut are gone.
         out = std::make_unique<Media::ResourceBuffer>(width, height - cut);
-        out->copyRegionFrom(*full, 0, cut, width, height - cut);
+        out->copyRegionFrom(source, 0, cut, width, height - cut);
         v[Render::SectionView::kCenterY] = static_cast<float>(height - cut) * align.y;
     } else if (!align.vertical) {
         // One line moves to the left.
         out = std::make_unique<Media::ResourceBuffer>(width - cut, height);
-        out->copyRegionFrom(*full, cut, 0, width - cut, height);
+        out->copyRegionFrom(source, cut, 0, width - cut, height);
         v[Render::SectionView::kCenterX] = static_cast<float>(width - cut) * align.x;
     } else {
         // Columns start at the right: the right-hand ones go first.
         out = std::make_unique<Media::ResourceBuffer>(width - cut, height);
-        out->copyRegionFrom(*full, 0, 0, width - cut, height);
+        out->copyRegionFrom(source, 0, 0, width - cut, height);
         v[Render::SectionView::kCenterX] = static_cast<float>(width - cut) * align.x;
     }
 }
@@ -350,7 +441,8 @@ std::wstring TextInput::getDisplayName() const {
 std::int32_t TextInput::fittedLength(std::int32_t rate, std::int32_t scale) const {
     if (text.text.empty() || scale == 0) return 0;
     const std::wstring family = fontFamily();
-    const std::unique_ptr<Media::TextDraw> draw = makeTextDraw(text.text, family, nullptr);
+    const DrawArguments arguments = drawArguments(text.text, family, nullptr);
+    const std::unique_ptr<Media::TextDraw> draw = makeTextDraw(arguments);
     draw->drawLines(nullptr);
     const double last = draw->placements.empty() ? 0.0 : draw->placements.back().time;
     if (!(last > 0)) return 0;

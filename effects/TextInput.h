@@ -3,6 +3,7 @@
 // character by character, scrolled, or split into one sub-object per character. The decoration and
 // alignment tables below are what the text drawing reads for the chosen option.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,11 +69,13 @@ public:
     static constexpr wchar_t kReadFailed[] = L"ファイルの読み込みに失敗しました";
 
     TextInput();
+    ~TextInput() override;
 
     // Offers dropped text files to the text input.
     void createResource() override;
     // The text image with its origin at the alignment's corner; per character, every character through
-    // the object's filters and output, and no image.
+    // the object's filters and output, and no image. The whole-text image is kept: a later frame whose
+    // drawing would read the same values gets a copy of it instead of a new drawing.
     void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;
     // The text itself (at most 100 characters, line feeds shown as ⏎), or the effect's own name.
     std::wstring getDisplayName() const override;
@@ -110,19 +113,33 @@ public:
     EffectItemCheck fitLength{items, L"オブジェクトの長さを自動調節", false};
 
 private:
+    // The text renderer's arguments: everything of the effect that shapes the text's pixels.
+    struct DrawArguments {
+        std::wstring text, family;
+        float size = 0, outline = 0, shadow = 0;
+        bool rounded = false, bold = false, italic = false, vertical = false;
+        float lines = 0, spacing = 0, lineSpacing = 0;
+        double seconds = 0, speed = 0;
+        std::array<float, 4> textColor{}, decorationColor{};
+        bool operator==(const DrawArguments&) const = default;
+    };
+    // The whole-text image drawn last, kept for the next frame; defined with the drawing.
+    struct KeptImage;
+
     // The family the フォント value names; throws for a value the list lacks (unless the item holds the
     // family it read but this machine lacks, which the renderer then replaces).
     std::wstring fontFamily() const;
-    // The renderer for the text (borrowed: text and family must outlive it); without a section the items'
-    // first points and the time 0.
-    std::unique_ptr<Media::TextDraw> makeTextDraw(const std::wstring& shown, const std::wstring& family,
-                                                  Render::RenderSection* section) const;
+    // The renderer's arguments for the text; without a section the items' first points and the time 0.
+    DrawArguments drawArguments(std::wstring shown, std::wstring family, Render::RenderSection* section) const;
+    // The renderer (borrowed: the arguments must outlive it).
+    static std::unique_ptr<Media::TextDraw> makeTextDraw(const DrawArguments& arguments);
     void drawPerCharacter(Media::TextDraw& draw, const Alignment& align, Render::RenderSection& section);
     // Sets the object's length so that its last character appears (kinds 4 and 5 keep the dragged edge).
     void fitObjectLength(ItemCommandRequest& request);
 
     mutable std::wstring displayName_;
     std::wstring expanded_;
+    std::unique_ptr<KeptImage> kept_;
 };
 
 }  // namespace Effect

@@ -1,6 +1,7 @@
 #include "media/FontManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "system/Exception.h"
@@ -12,6 +13,11 @@
 namespace Media {
 
 namespace {
+
+std::uint64_t nextSerial() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 using Platform::Text::Font;
 using Platform::Text::FontCollection;
@@ -57,7 +63,7 @@ FontDefine::FontDefine(const std::wstring& name, const Font& font, std::uint32_t
 FontManager::FontManager() : FontManager(systemCollection(), Platform::Text::userLocaleName()) {}
 
 FontManager::FontManager(std::shared_ptr<const FontCollection> collection, std::string locale)
-    : collection_(std::move(collection)) {
+    : collection_(std::move(collection)), serial_(nextSerial()) {
     if (!collection_)
         throw System::Exception::fromMessage("Media::FontManager::registerFont", "no font collection.", nullptr);
     registerFont(locale);

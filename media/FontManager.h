@@ -81,6 +81,9 @@ public:
 
     const FontDefine* find(const std::wstring& name) const;
     std::size_t size() const { return fonts_.size(); }
+    // A number no other registry of the run has: a user that keeps what it drew with this registry's
+    // fonts knows by it whether the registry was made again since (a new one may take the old address).
+    std::uint64_t serial() const { return serial_; }
     const Platform::Text::FontCollection& collection() const { return *collection_; }
 
 private:
@@ -88,6 +91,7 @@ private:
     std::shared_ptr<const Platform::Text::FontCollection> collection_;
     std::unordered_map<std::wstring, std::unique_ptr<FontDefine>> fonts_;
     std::uint32_t nextOrder_ = 0;
+    const std::uint64_t serial_;
     struct FallbackKey {
         const Platform::Text::Font* base;
         char32_t character;

@@ -1,6 +1,7 @@
 #include "media/TextDraw.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <utility>
@@ -94,6 +95,8 @@ using Platform::Os::failed;
 
 constexpr const char* kDrawPlace = "Media::TextDraw::drawGlyph";
 
+std::atomic<std::uint64_t> drawingPassCount{0};
+
 std::mutex presetMutex;
 TextDraw::PresetColorLookup& presetLookup() {
     static TextDraw::PresetColorLookup lookup;
@@ -162,6 +165,8 @@ TextDraw::PresetColorLookup presetColorLookupCopy() {
     const std::lock_guard<std::mutex> lock(presetMutex);
     return presetLookup();
 }
+
+std::uint64_t TextDraw::drawingPasses() { return drawingPassCount.load(std::memory_order_relaxed); }
 
 void TextDraw::setPresetColorLookup(PresetColorLookup lookup) {
     const std::lock_guard<std::mutex> lock(presetMutex);
@@ -508,6 +513,7 @@ void TextDraw::drawToBitmap(const std::shared_ptr<Platform::Draw2d::Bitmap>& bit
     constexpr const char* kPlace = "Media::TextDraw::drawToBuffer";
     if (characterCount == 0) return;
     if (!bitmap) throw System::Exception::fromMessage(kPlace, "no bitmap to draw into.", nullptr);
+    drawingPassCount.fetch_add(1, std::memory_order_relaxed);
     const Platform::Draw2d::DrawingLockScope lock;
     const auto target = Platform::Draw2d::RenderTarget::create();
     target->setTarget(bitmap);
@@ -531,6 +537,7 @@ void TextDraw::drawToBitmap(const std::shared_ptr<Platform::Draw2d::Bitmap>& bit
 
 void TextDraw::drawToBuffer(ResourceBuffer& buffer) {
     if (characterCount == 0) return;
+    drawingPassCount.fetch_add(1, std::memory_order_relaxed);
     Surface surface = buffer.getSurface();
     SurfaceDrawScope scope(surface);
     // The shared context outlives this object: it must not keep pointing at it, whatever leaves the pass.

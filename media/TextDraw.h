@@ -97,6 +97,9 @@ public:
     // palettes live above this layer); without one, colour tags take hexadecimal colours only.
     using PresetColorLookup = std::function<bool(const std::wstring& name, Color* color)>;
     static void setPresetColorLookup(PresetColorLookup lookup);
+    // Drawing passes into a texture or bitmap made so far in the run, over all objects and threads: lets
+    // a test see whether a user drew again or reused what it drew.
+    static std::uint64_t drawingPasses();
 
     // text and baseFontName are borrowed and must outlive the object. An empty base font name is the
     // settings' "DefaultFamily".

@@ -2,10 +2,12 @@
 // the decorations of the table, compared with the text renderer's own drawing; one object per character
 // (placement, appearance frames, along the movement path); automatic scrolling; script tags with and
 // without a script engine; the display name, dropped files and the object length fitted to the display
-// speed.
+// speed; the image kept between frames, reused only while nothing that shapes it changed.
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "InputDrawing.h"
 #include "edit/UpdateSection.h"
@@ -14,6 +16,7 @@
 #include "effects/TextInput.h"
 #include "media/ResourceBuffer.h"
 #include "media/TextDraw.h"
+#include "system/SettingService.h"
 #include "tests/media/TextFixture.h"
 
 namespace {
@@ -409,6 +412,135 @@ TEST_F(TextInputTest, TheObjectLengthFollowsTheDisplaySpeed) {
 }
 
 }  // namespace
+
+// The frame after a change (or none) between two frames, against the same frame drawn by a new object that
+// never drew before. Pixels must be the same to the bit; whether the text was drawn again shows in the
+// renderer's count of drawing passes.
+TEST_F(TextInputTest, TheNextFrameIsTheFreshDrawingAndReusesTheImageOnlyWhenNothingShapingItChanged) {
+    using Setup = std::function<void(TextInput&)>;
+    struct Case {
+        const char* name;
+        Setup setup;   // before the first frame (also for the fresh object)
+        Setup change;  // between the frames (also for the fresh object, before its only frame)
+        std::int32_t second;
+        bool looksDifferent;
+        bool drawsAgain;
+    };
+    const Setup none = [](TextInput&) {};
+    const auto linearSize = [this](TextInput& t) {
+        t.size.chooseMovement(*registry->service().findMovement(L"直線移動").movement, object->getObjectFrames());
+        t.size.setValue(10, 0);
+        t.size.setValue(30, 1);
+    };
+    const auto frameTag = [](TextInput& t) {
+        TextInput::setScriptRunner(
+            [](const std::string&, TextInput&, Render::RenderSection& s) { return std::to_wstring(s.frame); });
+        t.text.text = L"A<?=f?>";
+    };
+    const auto constantTag = [](TextInput& t) {
+        TextInput::setScriptRunner([](const std::string&, TextInput&, Render::RenderSection&) { return L"b"; });
+        t.text.text = L"A<?=v?>";
+    };
+    const Case cases[] = {
+        {"nothing changes, the next frame", none, none, 1, false, false},
+        {"nothing changes, a frame far on", none, none, 60, false, false},
+        {"a script tag whose output stays", constantTag, none, 1, false, false},
+        {"the text", none, [](TextInput& t) { t.text.text = L"Ac"; }, 1, true, true},
+        {"the size", none, [](TextInput& t) { t.size.setValue(20, 0); }, 1, true, true},
+        {"the colour", none, [](TextInput& t) { t.textColor.setRgb(0xff0000); }, 1, true, true},
+        {"the decoration", none,
+         [](TextInput& t) {
+             t.decoration.value = 3;
+             t.decorationColor.setRgb(0x0000ff);
+         },
+         1, true, true},
+        {"bold", none, [](TextInput& t) { t.bold.value = 1; }, 1, true, true},
+        {"the character spacing", none, [](TextInput& t) { t.spacing.setValue(4, 0); }, 1, true, true},
+        {"the alignment", none, [](TextInput& t) { t.alignment.value = 8; }, 1, true, true},
+        {"an animated size", linearSize, none, 50, true, true},
+        {"a script tag's output with the time", frameTag, none, 45, true, true},
+        {"the display speed, with the time", [](TextInput& t) { t.displaySpeed.setValue(2, 0); }, none, 30, true, true},
+        {"a wait tag, with the time", [](TextInput& t) { t.text.text = L"A<w1>b"; }, none, 45, true, true},
+        // The cut moves; the text under it is the same.
+        {"auto-scroll", [](TextInput& t) { t.autoScroll.value = 1; }, none, 50, true, false},
+    };
+    const GpuTest::Tolerance same = GpuTest::Tolerance::absolute(0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto input = addText(L"Ab", 0);
+        c.setup(*input);
+        const Image first = renderFrame(0);
+        const std::uint64_t passes = Media::TextDraw::drawingPasses();
+        c.change(*input);
+        const Image second = renderFrame(c.second);
+        const bool drewAgain = Media::TextDraw::drawingPasses() != passes;
+        removeObject();
+
+        auto fresh = addText(L"Ab", 0);
+        c.setup(*fresh);
+        c.change(*fresh);
+        const Image expected = renderFrame(c.second);
+        removeObject();
+
+        EXPECT_GT(changedPixels(first), 10) << "the text is drawn";
+        EXPECT_TRUE(imagesMatch(second, expected, same));
+        EXPECT_EQ(!imagesMatch(first, second, same), c.looksDifferent);
+        EXPECT_EQ(drewAgain, c.drawsAgain);
+        TextInput::setScriptRunner({});
+    }
+}
+
+// What the program's state outside the effect decides: the default family of the settings (for a family
+// that is not registered) and the font registry itself.
+TEST_F(TextInputTest, TheTextIsDrawnAgainWhenTheDefaultFamilyOrTheFontRegistryIsNew) {
+    struct Restore {
+        std::wstring saved = Setting::DefaultFamily;
+        ~Restore() { Setting::DefaultFamily = saved; }
+    } restore;
+    Setting::DefaultFamily = L"DejaVu Sans";
+    auto input = addText(L"Ab", 0);
+    input->font.value = 9999;
+    input->font.unlistedText = "No Such Family";
+    const Image sans = renderFrame(0);
+    Setting::DefaultFamily = L"DejaVu Serif";
+    const Image serif = renderFrame(1);
+    removeObject();
+    auto fresh = addText(L"Ab", 0);
+    fresh->font.value = 9999;
+    fresh->font.unlistedText = "No Such Family";
+    const Image expected = renderFrame(1);
+    const GpuTest::Tolerance same = GpuTest::Tolerance::absolute(0, 0);
+    EXPECT_FALSE(imagesMatch(serif, sans, same));
+    EXPECT_TRUE(imagesMatch(serif, expected, same));
+
+    // A registry made again may sit where the old one was: the text is drawn from the new one's fonts.
+    renderFrame(2);
+    const std::uint64_t passes = Media::TextDraw::drawingPasses();
+    System::Singleton<Media::FontManager>::recreateInstance("Media::FontManager");
+    EXPECT_TRUE(imagesMatch(renderFrame(3), expected, same));
+    EXPECT_EQ(Media::TextDraw::drawingPasses(), passes + 1);
+}
+
+// The object image goes on through the filters, which may draw into it: what one frame's filter did must
+// not show in the next frame.
+TEST_F(TextInputTest, AFilterDrawingIntoTheImageLeavesTheNextFrameAsDrawn) {
+    bool first = true;
+    const auto paint = std::make_shared<WatchFilter>([&first](Media::ResourceBuffer& image, Render::RenderSection&) {
+        const float red[4] = {1, 0, 0, 1};
+        if (first) image.clear(red);
+        first = false;
+    });
+    addText(L"Ab", 0, {paint});
+    const Image painted = renderFrame(0);
+    const std::uint64_t passes = Media::TextDraw::drawingPasses();
+    const Image next = renderFrame(1);
+    EXPECT_EQ(Media::TextDraw::drawingPasses(), passes) << "the kept image is reused";
+    removeObject();
+    addText(L"Ab", 0);
+    const GpuTest::Tolerance same = GpuTest::Tolerance::absolute(0, 0);
+    EXPECT_FALSE(imagesMatch(painted, next, same));
+    EXPECT_TRUE(imagesMatch(next, renderFrame(1), same));
+}
 
 // A dropped text of 1 MiB made of "<@" or "<#" with no ">" (in lines of 1,024 characters, at size 1 so
 // that its image stays small): every "<" starts a tag that never closes. All are laid out as text, in

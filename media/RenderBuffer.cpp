@@ -166,8 +166,20 @@ void RenderBuffer::takeContent(std::unique_ptr<ResourceBuffer> image) {
         image->release();
         return;
     }
+    if (!texture) createTexture2D(width, height, true);
     const Platform::Gpu::PassScope scope(*service->context, "copy");
     service->context->copyResource(texture, image->texture);
+}
+
+std::unique_ptr<ResourceBuffer> RenderBuffer::handOverTexture() {
+    if (!texture || sampleCount != 1 || format != service->pixelFormat) return nullptr;
+    // An empty buffer that takes the texture: a buffer of the pixel format has the frame's bindings.
+    auto image = std::make_unique<ResourceBuffer>(0, 0);
+    image->width = width;
+    image->height = height;
+    image->texture = std::move(texture);
+    releaseTexture();
+    return image;
 }
 
 std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResource(bool usePlainCopy) {

@@ -61,8 +61,14 @@ public:
     void clearAuxiliaryBuffers();
 
     // The image becomes the frame's content: its texture is taken over when the frame is single-sampled
-    // and of the image's size and format (no copy), otherwise it is copied in. The image is consumed.
+    // and of the image's size and format (no copy), otherwise it is copied in (into a new texture when the
+    // frame has handed its own over). The image is consumed.
     void takeContent(std::unique_ptr<ResourceBuffer> image);
+    // The frame's texture moved into a new buffer, for a pass that replaces the whole frame and would
+    // otherwise have to copy it first. The frame keeps its size but has no texture until takeContent or
+    // createTexture2D gives it one. Null, and the frame unchanged, when the frame has no texture, is
+    // multisampled or is not in the pixel format: those need copyToResource.
+    std::unique_ptr<ResourceBuffer> handOverTexture();
     // A new buffer of the frame's size in the pixel format, filled from the frame (a copy when
     // usePlainCopy is set, otherwise a draw through built-in pixel shader 14, which makes alpha 1).
     std::unique_ptr<ResourceBuffer> copyToResource(bool usePlainCopy);

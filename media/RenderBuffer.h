@@ -80,7 +80,8 @@ public:
     // conversion; any other is first drawn into a frame of that format: 88 through built-in pixel shader 14
     // (made opaque), 87 and 28 through shader 13 (premultiplication removed) when flag is set and
     // shader 15 (premultiplied, every channel clamped to alpha) when not, the others through the copy
-    // shader 2.
+    // shader 2. The blue-first formats 88 and 87 are drawn by the blue-first forms of those shaders into
+    // an R8G8B8A8 frame instead, which holds the same bytes and reads back without reordering.
     std::shared_ptr<ImageBuffer> copyToImageFormat(std::uint32_t format, bool flag);
     // Only for formats 28 and 87: width × 4 bytes a row, tightly packed, into destination.
     void copyToRGBA(void* destination);

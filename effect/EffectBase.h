@@ -119,6 +119,11 @@ public:
     virtual void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                              std::unique_ptr<Media::ResourceBuffer>&& in);
     virtual void controlVideo(Render::RenderSection& section);
+    // Whether the effect, run as a filter, may read or draw into the frame drawn so far while it runs (the
+    // section's target, the frame's buffers, a nested render, a script's or plug-in's frame access). A
+    // filter that reads only its input and its own resources answers false: a filter object whose every
+    // filter does hands them the frame itself instead of a copy of it.
+    virtual bool readsFrameWhileFiltering() const { return true; }
 
     // Audio (audio object worker).
     virtual void inputAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section);

@@ -41,6 +41,8 @@ public:
 
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
+    // Reads only its input: inside a filter object it may be given the frame itself.
+    bool readsFrameWhileFiltering() const override { return false; }
 
     // Items in declaration order.
     EffectItemNumber range{items, L"範囲", 20, 0, 1000, 1};         // pixels

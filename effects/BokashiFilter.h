@@ -71,6 +71,8 @@ public:
 
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
+    // Reads only its input: inside a filter object it may be given the frame itself.
+    bool readsFrameWhileFiltering() const override { return false; }
 
     // Two boxes per axis of radius `range`; aspect in -1..1 shortens the vertical (> 0) or the horizontal
     // (< 0) radius. mode is kExpand, kTransparent or kRepeat (any other value is kExpand). Consumes the

@@ -66,6 +66,8 @@ public:
 
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
+    // Reads only its input: inside a filter object it may be given the frame itself.
+    bool readsFrameWhileFiltering() const override { return false; }
 
     // The window blur of `input` (consumed) with figure `figure`, radius r, the size kept or grown by r.
     std::unique_ptr<Media::ResourceBuffer> lensBlur(std::unique_ptr<Media::ResourceBuffer> input, std::int32_t figure,

@@ -48,6 +48,8 @@ public:
     // found", which fails only the object.
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
+    // Reads only its input: inside a filter object it may be given the frame itself.
+    bool readsFrameWhileFiltering() const override { return false; }
 
     // Items in declaration order.
     EffectItemNumber hueRange{items, L"色相範囲", 16, 0, 256, 1};

@@ -45,6 +45,8 @@ public:
     // One pass into a new image of the input's size.
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
+    // Reads only its input: inside a filter object it may be given the frame itself.
+    bool readsFrameWhileFiltering() const override { return false; }
 
     // Items in declaration order (percent items: 100 leaves the image as it is).
     EffectItemNumber brightness{items, L"明るさ", 100, 0, 200, 0.01};

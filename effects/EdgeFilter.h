@@ -40,6 +40,8 @@ public:
     // The edges of the chosen kind in the colour, inside the object's alpha, as a new image.
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
+    // Reads only its input: inside a filter object it may be given the frame itself.
+    bool readsFrameWhileFiltering() const override { return false; }
 
     // Keeps at most one of the two edge checks on: checking one clears the other.
     bool itemCommand(ItemCommandRequest& request) override;

@@ -30,6 +30,8 @@ public:
     // The image passes through: the effect only drives the colours of the effect before it.
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
+    // Reads only its input: inside a filter object it may be given the frame itself.
+    bool readsFrameWhileFiltering() const override { return false; }
 
     // R, G and B at the context's time, each rounded to the nearest integer and clamped to 0..255.
     std::array<std::uint8_t, 3> getColorBytes(const FrameContext& context) const;

@@ -19,14 +19,29 @@ namespace {
 
 constexpr const char* kControlPlace = "Effect::FilterObject::controlVideo";
 
-// Clears the frame to the scene's background colour, premultiplied, as the walk's first task does.
+// Clears the frame to the scene's background colour, premultiplied, as the walk's first task does; a frame
+// that handed its texture to the filters gets a new one.
 void clearToBackground(Render::RenderSection& section, Media::RenderBuffer& frame) {
+    frame.createTexture2D(frame.width, frame.height, true);
     std::array<float, 4> color = {0, 0, 0, 0};
     if (section.scene) {
         const auto& bg = section.scene->background;
         color = {bg[0] * bg[3], bg[1] * bg[3], bg[2] * bg[3], bg[3]};
     }
     Media::Direct3DService::Get().context->clearRenderTargetView(frame.createRenderTargetView(), color.data());
+}
+
+// Whether any filter that the object's chain will run may look at the frame while it runs.
+bool chainReadsFrame(const Render::RenderSection& section) {
+    if (!section.filterObjects) return false;
+    for (const auto& listed : *section.filterObjects) {
+        if (!listed) continue;
+        for (const auto& effect : listed->effects) {
+            if (effect->disable || effect->kind != EffectBase::kFilter) continue;
+            if (effect->readsFrameWhileFiltering()) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -88,7 +103,21 @@ void FilterObject::controlVideo(Render::RenderSection& section) {
     section.collectObjectOptions();
     Media::RenderBuffer* frame = section.view.target;
     if (!frame || !frame->texture) return;
-    std::unique_ptr<Media::ResourceBuffer> result = section.filterVideo(frame->copyToResource(true));
+    // The frame must stay as it was while a filter may look at it; otherwise the copy would only be read
+    // by the first filter, so the filters get the frame's own texture.
+    std::unique_ptr<Media::ResourceBuffer> image;
+    if (!chainReadsFrame(section)) image = frame->handOverTexture();
+    const bool handedOver = image != nullptr;
+    if (!handedOver) image = frame->copyToResource(true);
+    std::unique_ptr<Media::ResourceBuffer> result;
+    try {
+        result = section.filterVideo(std::move(image));
+    } catch (...) {
+        // What the layers above drew went with the texture: the frame at least stays drawable for the
+        // layers below.
+        if (handedOver) clearToBackground(section, *frame);
+        throw;
+    }
     if (result && result->width == frame->width && result->height == frame->height) {
         frame->takeContent(std::move(result));
         return;

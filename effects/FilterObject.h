@@ -19,8 +19,10 @@ public:
     // render the layers above this object rather than the object itself.
     void preInputVideo(Render::RenderSection& section) override;
     void preInputAudio(Render::RenderSection& section) override;
-    // The video filters of this object over a copy of the frame, copied back into the frame. A chain that
-    // gives no image, or one of another size, leaves the frame cleared to the background (with a warning).
+    // The video filters of this object over the frame, whose result becomes the frame. They work on a copy
+    // when one of them may look at the frame while it runs, on the frame's own texture otherwise. A chain
+    // that gives no image, or one of another size, leaves the frame cleared to the background (with a
+    // warning).
     void controlVideo(Render::RenderSection& section) override;
     // The audio filters of this object over a copy of the frame's mix, which the result replaces at the
     // gains the filters left. A chain that gives no block, or one of another size, keeps the mix (with a

@@ -27,6 +27,8 @@ public:
     // image through.
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
+    // Reads only its input: inside a filter object it may be given the frame itself.
+    bool readsFrameWhileFiltering() const override { return false; }
 
     // Items in declaration order.
     EffectItemNumber size{items, L"サイズ", 12, 1, 2000, 1};  // block size in pixels

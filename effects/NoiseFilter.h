@@ -56,6 +56,8 @@ public:
     // Multiplies the image in place by the noise (its alpha and colour, or only its colour).
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
+    // Reads only its input: inside a filter object it may be given the frame itself.
+    bool readsFrameWhileFiltering() const override { return false; }
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 100, 0, 200, 0.1};

@@ -26,6 +26,8 @@ public:
     // ぼかし it throws "default effect not found", which fails only the object.
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
+    // Reads only its input: inside a filter object it may be given the frame itself.
+    bool readsFrameWhileFiltering() const override { return false; }
 
     // Items in declaration order.
     EffectItemNumber strength{items, L"強さ", 50, 0, 800, 0.1};

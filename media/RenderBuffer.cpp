@@ -9,6 +9,7 @@
 #include "media/PixelShader.h"
 #include "media/ResourceConvert.h"
 #include "media/TextureViews.h"
+#include "media/pipeline/BuiltinShaderList.h"
 #include "platform/gpu/PassProfile.h"
 #include "system/Exception.h"
 
@@ -166,8 +167,20 @@ void RenderBuffer::takeContent(std::unique_ptr<ResourceBuffer> image) {
         image->release();
         return;
     }
+    if (!texture) createTexture2D(width, height, true);
     const Platform::Gpu::PassScope scope(*service->context, "copy");
     service->context->copyResource(texture, image->texture);
+}
+
+std::unique_ptr<ResourceBuffer> RenderBuffer::handOverTexture() {
+    if (!texture || sampleCount != 1 || format != service->pixelFormat) return nullptr;
+    // An empty buffer that takes the texture: a buffer of the pixel format has the frame's bindings.
+    auto image = std::make_unique<ResourceBuffer>(0, 0);
+    image->width = width;
+    image->height = height;
+    image->texture = std::move(texture);
+    releaseTexture();
+    return image;
 }
 
 std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResource(bool usePlainCopy) {
@@ -219,16 +232,28 @@ std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageYUY2() {
 std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageFormat(std::uint32_t target, bool flag) {
     const Platform::Gpu::PassScope scope(*service->context, "read-back conversion");
     if (target == 107 || target == 13) return ResourceConvert().convertToImage(*this, target);
-    RenderBuffer converted(target);
+    // The blue-first formats are drawn blue first into an R8G8B8A8 frame, whose rows then read back as they
+    // are: the same bytes as a blue-first frame gives, without the read-back reordering every pixel.
+    Shader::BuiltinShaderList* set = Shader::BuiltinShaderList::current();
+    const bool blueFirst = set && (target == ImageFormat::kBGRX || target == ImageFormat::kBGRA);
+    RenderBuffer converted(blueFirst ? ImageFormat::kRGBA : target);
     converted.createTexture2D(width, height, true);
-    std::uint32_t shader = 2;
-    if (target == 88) {
-        shader = 14;
-    } else if (target == 87 || target == 28) {
-        shader = flag ? 13 : 15;
+    PixelShader* shader = nullptr;
+    if (blueFirst) {
+        shader = target == ImageFormat::kBGRX ? &set->opaqueToBgrxShader
+                 : flag                       ? &set->unpremultiplyToBgraShader
+                                              : &set->clampToBgraShader;
+    } else if (target == ImageFormat::kBGRX) {
+        shader = &service->builtinPixelShader(14);
+    } else if (target == ImageFormat::kBGRA || target == ImageFormat::kRGBA) {
+        shader = &service->builtinPixelShader(flag ? 13 : 15);
+    } else {
+        shader = &service->builtinPixelShader(2);
     }
-    service->builtinPixelShader(shader).drawViewToRender(converted, createShaderResourceView(), nullptr);
-    return converted.copyToImage();
+    shader->drawViewToRender(converted, createShaderResourceView(), nullptr);
+    std::shared_ptr<ImageBuffer> image = converted.copyToImage();
+    image->format = target;
+    return image;
 }
 
 void RenderBuffer::copyToRGBA(void* destination) {

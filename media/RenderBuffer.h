@@ -61,8 +61,14 @@ public:
     void clearAuxiliaryBuffers();
 
     // The image becomes the frame's content: its texture is taken over when the frame is single-sampled
-    // and of the image's size and format (no copy), otherwise it is copied in. The image is consumed.
+    // and of the image's size and format (no copy), otherwise it is copied in (into a new texture when the
+    // frame has handed its own over). The image is consumed.
     void takeContent(std::unique_ptr<ResourceBuffer> image);
+    // The frame's texture moved into a new buffer, for a pass that replaces the whole frame and would
+    // otherwise have to copy it first. The frame keeps its size but has no texture until takeContent or
+    // createTexture2D gives it one. Null, and the frame unchanged, when the frame has no texture, is
+    // multisampled or is not in the pixel format: those need copyToResource.
+    std::unique_ptr<ResourceBuffer> handOverTexture();
     // A new buffer of the frame's size in the pixel format, filled from the frame (a copy when
     // usePlainCopy is set, otherwise a draw through built-in pixel shader 14, which makes alpha 1).
     std::unique_ptr<ResourceBuffer> copyToResource(bool usePlainCopy);
@@ -74,7 +80,8 @@ public:
     // conversion; any other is first drawn into a frame of that format: 88 through built-in pixel shader 14
     // (made opaque), 87 and 28 through shader 13 (premultiplication removed) when flag is set and
     // shader 15 (premultiplied, every channel clamped to alpha) when not, the others through the copy
-    // shader 2.
+    // shader 2. The blue-first formats 88 and 87 are drawn by the blue-first forms of those shaders into
+    // an R8G8B8A8 frame instead, which holds the same bytes and reads back without reordering.
     std::shared_ptr<ImageBuffer> copyToImageFormat(std::uint32_t format, bool flag);
     // Only for formats 28 and 87: width × 4 bytes a row, tightly packed, into destination.
     void copyToRGBA(void* destination);

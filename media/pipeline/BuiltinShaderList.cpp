@@ -1,5 +1,7 @@
 #include "media/pipeline/BuiltinShaderList.h"
 
+#include <utility>
+
 #include "builtinShaders.h"
 #include "media/Direct3DService.h"
 #include "media/VertexFormat.h"
@@ -19,6 +21,10 @@ constexpr std::uint32_t kFirst3DVertexNumber = 2;
 // Pixel shader 30's fast forms.
 constexpr std::uint32_t kQuadSingleSampleNumber = 130;
 constexpr std::uint32_t kQuadGridSampleNumber = 131;
+// Blue-first forms of pixel shaders 13, 14 and 15.
+constexpr std::uint32_t kUnpremultiplyToBgraNumber = 113;
+constexpr std::uint32_t kOpaqueToBgrxNumber = 114;
+constexpr std::uint32_t kClampToBgraNumber = 115;
 
 const Platform::Gpu::EmbeddedShader& code(Platform::Gpu::ShaderStage stage, std::uint32_t number) {
     const Platform::Gpu::EmbeddedShader* shader = builtinShaders.find(stage, number);
@@ -81,6 +87,14 @@ void BuiltinShaderList::loadShaders() {
     quadSingleSampleShader.loadFromMemory(single.data(), single.size());
     const Platform::Gpu::EmbeddedShader& grid = code(Platform::Gpu::ShaderStage::Pixel, kQuadGridSampleNumber);
     quadGridSampleShader.loadFromMemory(grid.data(), grid.size());
+    const std::pair<Media::PixelShader*, std::uint32_t> blueFirst[] = {
+        {&unpremultiplyToBgraShader, kUnpremultiplyToBgraNumber},
+        {&opaqueToBgrxShader, kOpaqueToBgrxNumber},
+        {&clampToBgraShader, kClampToBgraNumber}};
+    for (const auto& [shader, number] : blueFirst) {
+        const Platform::Gpu::EmbeddedShader& c = code(Platform::Gpu::ShaderStage::Pixel, number);
+        shader->loadFromMemory(c.data(), c.size());
+    }
     const Platform::Gpu::EmbeddedShader& position = code(Platform::Gpu::ShaderStage::Vertex, kQuadPositionNumber);
     quadPositionShader.loadFromMemory(position.data(), position.size());
     const Platform::Gpu::EmbeddedShader& positionUv = code(Platform::Gpu::ShaderStage::Vertex, kQuadPositionUvNumber);

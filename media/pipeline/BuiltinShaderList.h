@@ -1,9 +1,9 @@
 #pragma once
 // Shader::BuiltinShaderList: the program's fixed set of GPU programs (42 pixel, 11 vertex and 3 compute
-// shaders, compiled into the program, and two fast forms of pixel shader 30), the two full-target quads that every 2-D
-// pass draws, the two reusable single-quad vertex buffers of the vertex lists, and the shared constant buffers.
-// Everything is addressed by number: the numbers are the interface between effects, conversions, the preview and the
-// scripts.
+// shaders, compiled into the program, two fast forms of pixel shader 30 and blue-first forms of 13 to 15), the two
+// full-target quads that every 2-D pass draws, the two reusable single-quad vertex buffers of the vertex lists, and the
+// shared constant buffers. Everything is addressed by number: the numbers are the interface between effects,
+// conversions, the preview and the scripts.
 //
 // Built once (the shared render resources own it; tests build it directly) on the main thread after the
 // Direct3D service, to which it registers its full-target quads and pixel shaders; destroyed in reverse
@@ -83,6 +83,11 @@ public:
     // at every pixel: one sample, or the 2 × 2 grid, chosen once for the draw instead of by every pixel.
     Media::PixelShader quadSingleSampleShader;
     Media::PixelShader quadGridSampleShader;
+    // Pixel shaders 13, 14 and 15 with red and blue swapped: drawn into an R8G8B8A8 target they leave the
+    // bytes of a B8G8R8A8 (13, 15) or B8G8R8X8 (14) target, which a read-back copies without reordering.
+    Media::PixelShader unpremultiplyToBgraShader;
+    Media::PixelShader opaqueToBgrxShader;
+    Media::PixelShader clampToBgraShader;
 
 private:
     void buildQuads();

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "DrawingFixture.h"
 #include "platform/gpu/GpuTestUtil.h"
@@ -16,12 +19,14 @@ using namespace DrawTest;
 using GpuTest::imagesMatch;
 using GpuTest::kHalfRelative;
 
-// A filter that hands its input to a function and passes on what the function returns.
+// A filter that hands its input to a function and passes on what the function returns. It says it may
+// read the frame unless told that it reads only its input.
 class ReplacingFilter : public Effect::EffectBase {
 public:
     using Replace = std::function<std::unique_ptr<Media::ResourceBuffer>(std::unique_ptr<Media::ResourceBuffer>,
                                                                          Render::RenderSection&)>;
-    explicit ReplacingFilter(Replace replace) : replace_(std::move(replace)) {
+    explicit ReplacingFilter(Replace replace, bool inputOnly = false)
+        : replace_(std::move(replace)), inputOnly_(inputOnly) {
         kind = kFilter;
         media = kVideo;
         subMedia = kVideo;
@@ -32,10 +37,22 @@ public:
                      std::unique_ptr<Media::ResourceBuffer>&& in) override {
         out = replace_(std::move(in), section);
     }
+    bool readsFrameWhileFiltering() const override { return !inputOnly_; }
 
 private:
     Replace replace_;
+    bool inputOnly_;
 };
+
+// A pass-through filter that notes whether the frame still had its texture while the chain ran.
+std::shared_ptr<ReplacingFilter> frameProbe(std::optional<bool>& frameKept, bool inputOnly) {
+    return std::make_shared<ReplacingFilter>(
+        [&frameKept](std::unique_ptr<Media::ResourceBuffer> in, Render::RenderSection& s) {
+            frameKept = s.view.target && s.view.target->texture != nullptr;
+            return in;
+        },
+        inputOnly);
+}
 
 class FilterObjectTest : public Drawing {
 protected:
@@ -67,27 +84,117 @@ TEST_F(FilterObjectTest, TheFiltersResultReplacesTheFrame) {
     EXPECT_EQ(seenMode, 1);
 }
 
+// The chain fails on the frame's own texture as on a copy: the frame is cleared to the background, and the
+// layers below still draw onto it. A filter that throws costs what the layers above drew only when the
+// frame was handed to the chain; the copy leaves it.
 TEST_F(FilterObjectTest, AChainWithoutAFrameSizedResultLeavesTheBackground) {
     struct Case {
         const char* name;
-        std::uint32_t width, height;  // 0: no image
+        std::uint32_t width, height;  // 0 and 0: no image; 0 and 1: the filter throws
         const char* warning;
     };
-    for (const Case& c : {Case{"none", 0, 0, "no filter frame buffer"},
-                          Case{"smaller", kWidth, kHeight - 1, "different frame buffer size"}}) {
+    const Image below = uniform(4, 4, {1, 0, 0, 1});
+    for (const bool inputOnly : {false, true}) {
+        for (const Case& c :
+             {Case{"none", 0, 0, "no filter frame buffer"},
+              Case{"smaller", kWidth, kHeight - 1, "different frame buffer size"}, Case{"throws", 0, 1, nullptr}}) {
+            SCOPED_TRACE(std::string(c.name) + (inputOnly ? ", handed over" : ", on a copy"));
+            TearDown();
+            SetUp();
+            build({std::make_shared<ReplacingFilter>(
+                [&](std::unique_ptr<Media::ResourceBuffer>, Render::RenderSection&) {
+                    if (c.height == 1) throw std::runtime_error("filter failed");
+                    return c.width ? MediaTest::makeBuffer(uniform(c.width, c.height, {1, 0, 0, 1}))
+                                   : std::unique_ptr<Media::ResourceBuffer>();
+                },
+                inputOnly)});
+            addObject(2, below);
+            ::Test::LogCapture log;
+            const Image frameAfterFilters = c.warning || inputOnly ? backgroundImage() : unfiltered();
+            EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(frameAfterFilters, below, 30, 16), kHalfRelative));
+            const auto warnings = log.ofType("WARN");
+            if (!c.warning) {
+                EXPECT_TRUE(warnings.empty());
+                EXPECT_EQ(log.ofType("ERROR").size(), 1u);
+                continue;
+            }
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].place, "Effect::FilterObject::controlVideo");
+            EXPECT_EQ(warnings[0].message, c.warning);
+        }
+    }
+}
+
+// The copy of the frame is made only for a chain in which some filter may look at the frame while it runs:
+// the image filters that read only their input get the frame itself; a filter that draws into the frame
+// (ドロップシャドウ) or one the program knows nothing about keeps the copy.
+TEST_F(FilterObjectTest, OnlyAChainThatMayReadTheFrameWorksOnACopy) {
+    struct Case {
+        const char* name;
+        std::vector<const wchar_t*> filters;  // before the probe, from the registry
+        bool probeInputOnly;
+        bool frameKept;
+    };
+    const Case cases[] = {
+        {"the probe alone", {}, true, false},
+        {"ぼかし", {L"ぼかし"}, true, false},
+        {"色調補正 and モザイク", {L"色調補正", L"モザイク"}, true, false},
+        {"ドロップシャドウ", {L"ドロップシャドウ"}, true, true},
+        {"ぼかし and an unknown filter", {L"ぼかし"}, false, true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        build({std::make_shared<ReplacingFilter>([&](std::unique_ptr<Media::ResourceBuffer>, Render::RenderSection&) {
-            return c.width ? MediaTest::makeBuffer(uniform(c.width, c.height, {1, 0, 0, 1}))
-                           : std::unique_ptr<Media::ResourceBuffer>();
-        })});
-        ::Test::LogCapture log;
-        EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
-        const auto warnings = log.ofType("WARN");
-        ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_EQ(warnings[0].place, "Effect::FilterObject::controlVideo");
-        EXPECT_EQ(warnings[0].message, c.warning);
+        std::vector<std::shared_ptr<Effect::EffectBase>> filters;
+        for (const wchar_t* name : c.filters) filters.push_back(make(name));
+        std::optional<bool> frameKept;
+        filters.push_back(frameProbe(frameKept, c.probeInputOnly));
+        build(std::move(filters));
+        EXPECT_FALSE(renderFrame().pixels.empty());
+        ASSERT_TRUE(frameKept.has_value());
+        EXPECT_EQ(*frameKept, c.frameKept);
+    }
+}
+
+// Filtering the frame itself gives the very picture that filtering a copy gives, to the bit, also for the
+// layers drawn below afterwards. The copy is forced by a pass-through filter that may read the frame.
+TEST_F(FilterObjectTest, TheFrameFilteredInPlaceEqualsTheFrameFilteredOnACopy) {
+    struct Setting {
+        const wchar_t* item;
+        double value;
+    };
+    struct Case {
+        const wchar_t* filter;
+        std::vector<Setting> settings;
+    };
+    const Case cases[] = {
+        {L"ぼかし", {{L"範囲", 3}}},
+        {L"色調補正", {{L"明るさ", 140}, {L"色相", 30}}},
+        {L"モザイク", {{L"サイズ", 4}}},
+    };
+    const Image below = uniform(4, 4, {1, 0, 0, 0.5f});
+    const GpuTest::Tolerance exact = GpuTest::Tolerance::absolute(0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.filter));
+        Image frames[2];
+        for (const bool forceCopy : {false, true}) {
+            TearDown();
+            SetUp();
+            std::vector<std::shared_ptr<Effect::EffectBase>> filters{make(c.filter)};
+            if (forceCopy) {
+                filters.push_back(std::make_shared<ReplacingFilter>(
+                    [](std::unique_ptr<Media::ResourceBuffer> in, Render::RenderSection&) { return in; }));
+            }
+            auto control = build(std::move(filters));
+            for (const Setting& setting : c.settings) setNumber(*control, setting.item, setting.value, 1);
+            addObject(2, below);
+            frames[forceCopy ? 1 : 0] = renderFrame();
+        }
+        ASSERT_FALSE(frames[0].pixels.empty());
+        EXPECT_FALSE(imagesMatch(frames[0], placedOver(unfiltered(), below, 30, 16), kHalfRelative))
+            << "the filter changed nothing";
+        EXPECT_TRUE(imagesMatch(frames[0], frames[1], exact));
     }
 }
 

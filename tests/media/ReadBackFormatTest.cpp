@@ -1,0 +1,81 @@
+// The frame read back in the formats that exports, the preview and the scripts ask for: every format gives
+// the bytes that drawing its conversion shader into a frame of that very format and reading that back
+// gives, the blue-first ones included, which take a shorter way to the same bytes.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "media/ImageBuffer.h"
+#include "media/RenderBuffer.h"
+#include "media/ShaderSetFixture.h"
+
+namespace {
+
+using namespace ShaderTest;
+
+// A frame of odd width (its rows are padded in the read-back) with premultiplied and out-of-range colours,
+// transparent and almost transparent pixels, and values spread over the 8-bit rounding steps.
+Media::RenderBuffer& frameOfColours(Media::RenderBuffer& frame) {
+    constexpr std::uint32_t w = 37, h = 5;
+    std::vector<Px> pixels = {{1, 0.2f, 0, 1}, {0, 0, 0, 0}, {0.0002f, 0, 0.0003f, 0.0005f}, {1.5f, -0.25f, 0.5f, 1},
+                              {0.3f, 0.9f, 0.2f, 0.6f}};
+    std::uint32_t seed = 12345;
+    while (pixels.size() < w * h) {
+        Px p;
+        for (float& c : p) {
+            seed = seed * 1103515245u + 12345u;
+            c = float((seed >> 8) % 1000) / 999.0f;
+        }
+        // Mostly premultiplied, now and then a channel above alpha.
+        if (pixels.size() % 7 != 0)
+            for (int i = 0; i < 3; ++i) p[std::size_t(i)] *= p[3];
+        pixels.push_back(p);
+    }
+    frame.createTexture2D(w, h);
+    frame.takeContent(MediaTest::makeBuffer(makeImage(w, h, pixels)));
+    return frame;
+}
+
+// The image that drawing the shader into a frame of that format and reading it back gives.
+std::shared_ptr<Media::ImageBuffer> drawnAndRead(Media::RenderBuffer& frame, std::uint32_t format,
+                                                 std::uint32_t shader) {
+    Media::RenderBuffer converted(format);
+    converted.createTexture2D(frame.width, frame.height);
+    d3d().builtinPixelShader(shader).drawViewToRender(converted, frame.createShaderResourceView(), nullptr);
+    return converted.copyToImage();
+}
+
+TEST(ReadBackFormatTest, EveryFormatGivesTheBytesOfItsConversionShader) {
+    ASSERT_NE(&shaders(), nullptr);
+    Media::RenderBuffer frame;
+    frameOfColours(frame);
+    struct Case {
+        std::uint32_t format;
+        bool flag;
+        std::uint32_t shader;
+    };
+    const Case cases[] = {{88, false, 14}, {88, true, 14},  {87, true, 13}, {87, false, 15},
+                          {28, true, 13},  {28, false, 15}, {11, true, 2},  {10, false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "format " << c.format << " flag " << c.flag);
+        const std::shared_ptr<Media::ImageBuffer> image = frame.copyToImageFormat(c.format, c.flag);
+        const std::shared_ptr<Media::ImageBuffer> expected = drawnAndRead(frame, c.format, c.shader);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->format, c.format);
+        ASSERT_EQ(image->width, frame.width);
+        ASSERT_EQ(image->height, frame.height);
+        const std::size_t rowBytes = std::size_t(frame.width) * Media::ImageBuffer::bytesPerPixel(c.format);
+        ASSERT_GE(image->pitch, rowBytes);
+        for (std::uint32_t y = 0; y < frame.height; ++y)
+            EXPECT_EQ(std::memcmp(image->row(y), expected->row(y), rowBytes), 0) << "row " << y;
+    }
+    // The first pixel, (1, 0.2, 0, 1), spelled out: blue first, the fourth byte opaque.
+    const std::uint8_t bgrx[4] = {0, 51, 255, 255};
+    EXPECT_EQ(std::memcmp(frame.copyToImageFormat(88, false)->data(), bgrx, 4), 0);
+    EXPECT_EQ(std::memcmp(frame.copyToImageFormat(87, true)->data(), bgrx, 4), 0);
+}
+
+}  // namespace

@@ -20,7 +20,10 @@ using namespace ShaderTest;
 // transparent and almost transparent pixels, and values spread over the 8-bit rounding steps.
 Media::RenderBuffer& frameOfColours(Media::RenderBuffer& frame) {
     constexpr std::uint32_t w = 37, h = 5;
-    std::vector<Px> pixels = {{1, 0.2f, 0, 1}, {0, 0, 0, 0}, {0.0002f, 0, 0.0003f, 0.0005f}, {1.5f, -0.25f, 0.5f, 1},
+    std::vector<Px> pixels = {{1, 0.2f, 0, 1},
+                              {0, 0, 0, 0},
+                              {0.0002f, 0, 0.0003f, 0.0005f},
+                              {1.5f, -0.25f, 0.5f, 1},
                               {0.3f, 0.9f, 0.2f, 0.6f}};
     std::uint32_t seed = 12345;
     while (pixels.size() < w * h) {

@@ -20,6 +20,8 @@ void put64(std::uint8_t* at, std::uint64_t value) { std::memcpy(at, &value, 8); 
 void putCode(std::uint8_t* at, const char* code) { std::memcpy(at, code, 4); }
 
 constexpr std::uint32_t kAlignment = 2048;
+// What may wait for the file at once: a few frames of 1920 x 1080 at 32 bits.
+constexpr std::size_t kWaitingBytes = 32u << 20;
 
 }  // namespace
 
@@ -85,7 +87,13 @@ std::uint32_t AviFileSaveFile::videoFormatOf(const std::wstring& type) {
 std::uint32_t AviFileSaveFile::audioTagOf(const std::wstring& type) { return type == L"PCM(float)32bit" ? 3 : 1; }
 
 void AviFileSaveFile::write(const void* data, std::uint32_t size) {
-    file_.write(data, size);
+    writer_->write(data, size);
+    position_ += size;
+}
+
+void AviFileSaveFile::write(BackgroundFileWriter::Bytes bytes) {
+    const auto size = static_cast<std::uint32_t>(bytes->size());
+    writer_->write(std::move(bytes));
     position_ += size;
 }
 
@@ -120,21 +128,15 @@ void AviFileSaveFile::writeChunk(const char* code, const void* data, std::uint32
 void AviFileSaveFile::close(std::uint64_t remembered) {
     std::uint8_t size[4];
     put32(size, static_cast<std::uint32_t>(position_ - remembered));
-    file_.seek(static_cast<std::int64_t>(remembered - 4));
-    file_.write(size, 4);
-    file_.seek(static_cast<std::int64_t>(position_));
+    writer_->writeAt(remembered - 4, size, 4, position_);
 }
 
 void AviFileSaveFile::rename(std::uint64_t remembered, const char* code) {
-    file_.seek(static_cast<std::int64_t>(remembered - 8));
-    file_.write(code, 4);
-    file_.seek(static_cast<std::int64_t>(position_));
+    writer_->writeAt(remembered - 8, code, 4, position_);
 }
 
 void AviFileSaveFile::rewrite(std::uint64_t dataPosition, const void* data, std::uint32_t size) {
-    file_.seek(static_cast<std::int64_t>(dataPosition));
-    file_.write(data, size);
-    file_.seek(static_cast<std::int64_t>(position_));
+    writer_->writeAt(dataPosition, data, size, position_);
 }
 
 void AviFileSaveFile::writeHeader() {
@@ -209,17 +211,27 @@ void AviFileSaveFile::writeFrame(std::int32_t i) {
                                             static_cast<std::uint32_t>(height));
     if (std::shared_ptr<Media::ImageBuffer> image = getVideoImage(frame, videoFormat_, true)) {
         Media::ImageBuffer::getBitmapInfoHeader(bitmap, image->format, image->width, image->height);
-        lastFrame_.assign(bitmap.biSizeImage, 0);
-        image->convertTo(bitmap, lastFrame_.data(), lastFrame_.size());
-    } else if (lastFrame_.size() != bitmap.biSizeImage) {
+        // A new buffer a frame: the one before may still be on its way to the file.
+        auto bytes = std::make_shared<std::vector<std::uint8_t>>(bitmap.biSizeImage, 0);
+        image->convertTo(bitmap, bytes->data(), bytes->size());
+        lastFrame_ = std::move(bytes);
+    } else if (!lastFrame_ || lastFrame_->size() != bitmap.biSizeImage) {
         // Nothing delivered and nothing to repeat: a black frame keeps the frame count.
-        lastFrame_.assign(bitmap.biSizeImage, 0);
+        lastFrame_ = std::make_shared<std::vector<std::uint8_t>>(bitmap.biSizeImage, 0);
     }
-    const auto size = static_cast<std::uint32_t>(lastFrame_.size());
+    const auto size = static_cast<std::uint32_t>(lastFrame_->size());
     index_.push_back({position_, size, 0});
     largestVideo_ = std::max(largestVideo_, size);
     ++framesWritten_;
-    writeChunk("00db", lastFrame_.data(), size);
+    std::uint8_t head[8];
+    putCode(head, "00db");
+    put32(head + 4, size);
+    write(head, 8);
+    if (size) write(lastFrame_);
+    if (size & 1) {
+        const std::uint8_t pad = 0;
+        write(&pad, 1);
+    }
 
     if (!hasAudio()) return;
     std::shared_ptr<Media::RawAudioBuffer> audio = getAudioBuffer(frame, audioTag_);
@@ -363,6 +375,12 @@ bool AviFileSaveFile::save() {
     try {
         file_.open(path, System::File::kReplace);
         position_ = 0;
+        BackgroundFileWriter writer(file_, kWaitingBytes);
+        writer_ = &writer;
+        struct Forget {
+            BackgroundFileWriter*& writer;
+            ~Forget() { writer = nullptr; }
+        } forget{writer_};
         writeHeader();
         for (std::int32_t i = 0; i < frameCount; ++i) {
             if (cancelled()) break;
@@ -371,6 +389,7 @@ bool AviFileSaveFile::save() {
             if (position_ - pieceStart_ >= pieceThreshold) changeRiffChunk();
         }
         closePiece();
+        writer.finish();
         setProgress(static_cast<std::uint32_t>(framesWritten_), static_cast<std::uint32_t>(frameCount));
     } catch (...) {
         file_.discard();

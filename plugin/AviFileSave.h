@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/BackgroundFileWriter.h"
 #include "plugin/OutputFile.h"
 #include "plugin/OutputPlugin.h"
 #include "system/Config.h"
@@ -71,6 +72,7 @@ private:
     void rename(std::uint64_t remembered, const char* code);
     void rewrite(std::uint64_t dataPosition, const void* data, std::uint32_t size);
     void write(const void* data, std::uint32_t size);
+    void write(BackgroundFileWriter::Bytes bytes);
 
     void writeHeader();
     void writeFrame(std::int32_t i);
@@ -87,6 +89,9 @@ private:
     std::uint32_t audioBits_ = 16;
     std::uint32_t audioChannels_ = 2;
     System::File file_;
+    // The file's writes during save: the bytes go to the system on a thread of their own while the next
+    // frame is pulled and converted. position_ is where the next write will land.
+    BackgroundFileWriter* writer_ = nullptr;
     std::uint64_t position_ = 0;
     std::uint64_t riffPos_ = 0, hdrlPos_ = 0, strlPos_ = 0, moviPos_ = 0;
     std::uint64_t avihPos_ = 0, videoStrhPos_ = 0, audioStrhPos_ = 0, odmlPos_ = 0;
@@ -108,7 +113,7 @@ private:
     std::uint32_t largestAudio_ = 0;
     std::vector<IndexEntry> index_;
     // The last frame's bitmap: a frame the renderer does not deliver repeats it, so the streams stay in step.
-    std::vector<std::uint8_t> lastFrame_;
+    BackgroundFileWriter::Bytes lastFrame_;
 };
 
 }  // namespace Plugin

@@ -22,8 +22,7 @@ void BackgroundFileWriter::write(Bytes bytes) {
     push({-1, -1, std::move(bytes)});
 }
 
-void BackgroundFileWriter::writeAt(std::uint64_t position, const void* data, std::uint32_t size,
-                                   std::uint64_t resume) {
+void BackgroundFileWriter::writeAt(std::uint64_t position, const void* data, std::uint32_t size, std::uint64_t resume) {
     const auto* first = static_cast<const std::uint8_t*>(data);
     push({static_cast<std::int64_t>(position), static_cast<std::int64_t>(resume),
           std::make_shared<const std::vector<std::uint8_t>>(first, first + size)});
@@ -33,9 +32,8 @@ void BackgroundFileWriter::push(Operation operation) {
     const std::size_t size = operation.bytes ? operation.bytes->size() : 0;
     std::unique_lock lock(mutex_);
     // A write larger than the bound waits until nothing else does.
-    changed_.wait(lock, [&] {
-        return failure_ || stopping_ || waitingBytes_ == 0 || waitingBytes_ + size <= maxWaitingBytes_;
-    });
+    changed_.wait(
+        lock, [&] { return failure_ || stopping_ || waitingBytes_ == 0 || waitingBytes_ + size <= maxWaitingBytes_; });
     throwFailure();
     if (stopping_) return;
     waitingBytes_ += size;

@@ -45,8 +45,8 @@ public:
 
 private:
     struct Operation {
-        std::int64_t seek = -1;        // before the write, when >= 0
-        std::int64_t seekAfter = -1;   // after it, when >= 0
+        std::int64_t seek = -1;       // before the write, when >= 0
+        std::int64_t seekAfter = -1;  // after it, when >= 0
         Bytes bytes;
     };
 
@@ -60,7 +60,7 @@ private:
     std::condition_variable changed_;
     std::deque<Operation> queue_;
     std::size_t waitingBytes_ = 0;
-    bool busy_ = false;      // the writer's thread holds an operation
+    bool busy_ = false;  // the writer's thread holds an operation
     bool stopping_ = false;
     std::exception_ptr failure_;
     std::thread thread_;

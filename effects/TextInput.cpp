@@ -200,10 +200,11 @@ std::unique_ptr<Media::TextDraw> TextInput::makeTextDraw(const DrawArguments& a)
                                              a.speed, a.textColor, a.decorationColor);
 }
 
-// What the whole-text image of the last frame was drawn from, and the image. Besides the renderer's
-// arguments the pixels depend on state outside the effect: the font registry (a new one may map a family
-// to another font), the default family of the settings (taken for a family that is not registered), and
-// the texture's device and pixel format; the image is also used only on the thread that drew it.
+// What the whole-text image of the last frame was drawn from, and the image once the text holds still.
+// Besides the renderer's arguments the pixels depend on state outside the effect: the font registry (a new
+// one may map a family to another font), the default family of the settings (taken for a family that is
+// not registered), and the texture's device and pixel format; the image is also used only on the thread
+// that drew it.
 struct TextInput::KeptImage {
     struct Key {
         DrawArguments arguments;
@@ -233,6 +234,7 @@ struct TextInput::KeptImage {
     Key key;
     std::uint32_t width = 0, height = 0;
     std::size_t lines = 0;
+    // Null while the text changes from frame to frame: a copy kept then would never be used.
     std::unique_ptr<Media::ResourceBuffer> image;
 };
 
@@ -256,7 +258,7 @@ void TextInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
     std::unique_ptr<Media::ResourceBuffer> full;
     std::uint32_t width = 0, height = 0;
     std::size_t lineCount = 0;
-    if (kept_ && key && kept_->key == *key) {
+    if (kept_ && kept_->image && key && kept_->key == *key) {
         // The object image goes through the filters, which may change it: it is a copy, never the kept one
         // (a scrolled text copies its part straight from the kept image).
         if (!autoScroll.value) full = kept_->image->clone();
@@ -264,6 +266,9 @@ void TextInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
         height = kept_->height;
         lineCount = kept_->lines;
     } else {
+        // The image is kept on the first drawing and once a drawing repeats the one before; a text that
+        // changes every frame keeps only the key.
+        const bool stillNow = !kept_ || (key && kept_->key == *key);
         kept_.reset();
         const std::unique_ptr<Media::TextDraw> draw = makeTextDraw(arguments);
         draw->drawLines(nullptr);
@@ -281,7 +286,7 @@ void TextInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
             kept_->width = width;
             kept_->height = height;
             kept_->lines = lineCount;
-            kept_->image = full->clone();
+            if (stillNow) kept_->image = full->clone();
         }
     }
     auto& v = section.view.values;

@@ -113,12 +113,27 @@ void AviFileSaveFile::beginChunk(const char* code, std::uint64_t& remembered) {
 }
 
 void AviFileSaveFile::writeChunk(const char* code, const void* data, std::uint32_t size, std::uint64_t* dataPosition) {
+    writeChunkHead(code, size);
+    if (dataPosition) *dataPosition = position_;
+    if (size) write(data, size);
+    writeChunkPad(size);
+}
+
+void AviFileSaveFile::writeChunk(const char* code, const BackgroundFileWriter::Bytes& data) {
+    const auto size = static_cast<std::uint32_t>(data->size());
+    writeChunkHead(code, size);
+    if (size) write(data);
+    writeChunkPad(size);
+}
+
+void AviFileSaveFile::writeChunkHead(const char* code, std::uint32_t size) {
     std::uint8_t head[8];
     putCode(head, code);
     put32(head + 4, size);
     write(head, 8);
-    if (dataPosition) *dataPosition = position_;
-    if (size) write(data, size);
+}
+
+void AviFileSaveFile::writeChunkPad(std::uint32_t size) {
     if (size & 1) {
         const std::uint8_t pad = 0;
         write(&pad, 1);
@@ -223,15 +238,7 @@ void AviFileSaveFile::writeFrame(std::int32_t i) {
     index_.push_back({position_, size, 0});
     largestVideo_ = std::max(largestVideo_, size);
     ++framesWritten_;
-    std::uint8_t head[8];
-    putCode(head, "00db");
-    put32(head + 4, size);
-    write(head, 8);
-    if (size) write(lastFrame_);
-    if (size & 1) {
-        const std::uint8_t pad = 0;
-        write(&pad, 1);
-    }
+    writeChunk("00db", lastFrame_);
 
     if (!hasAudio()) return;
     std::shared_ptr<Media::RawAudioBuffer> audio = getAudioBuffer(frame, audioTag_);

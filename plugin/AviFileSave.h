@@ -68,6 +68,10 @@ private:
     void beginList(const char* code, const char* type, std::uint64_t& remembered);
     void beginChunk(const char* code, std::uint64_t& remembered);
     void writeChunk(const char* code, const void* data, std::uint32_t size, std::uint64_t* dataPosition = nullptr);
+    // The same with shared bytes, which go to the file without a copy.
+    void writeChunk(const char* code, const BackgroundFileWriter::Bytes& data);
+    void writeChunkHead(const char* code, std::uint32_t size);
+    void writeChunkPad(std::uint32_t size);
     void close(std::uint64_t remembered);
     void rename(std::uint64_t remembered, const char* code);
     void rewrite(std::uint64_t dataPosition, const void* data, std::uint32_t size);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "InputDrawing.h"
 #include "edit/UpdateSection.h"
@@ -540,6 +541,26 @@ TEST_F(TextInputTest, AFilterDrawingIntoTheImageLeavesTheNextFrameAsDrawn) {
     const GpuTest::Tolerance same = GpuTest::Tolerance::absolute(0, 0);
     EXPECT_FALSE(imagesMatch(painted, next, same));
     EXPECT_TRUE(imagesMatch(next, renderFrame(1), same));
+}
+
+// A text that changes from frame to frame keeps no copy that would never be used: once it holds still, the
+// frame after next is the first one that reuses its image, and it is still the fresh drawing.
+TEST_F(TextInputTest, AChangingTextIsReusedOnlyOnceItHoldsStill) {
+    auto input = addText(L"A", 0);
+    renderFrame(0);
+    std::vector<bool> drewAgain;
+    Image last;
+    for (std::int32_t frame = 1; frame <= 5; ++frame) {
+        input->text.text = frame <= 3 ? std::wstring(static_cast<std::size_t>(frame), L'b') : L"bbb";
+        const std::uint64_t passes = Media::TextDraw::drawingPasses();
+        last = renderFrame(frame);
+        drewAgain.push_back(Media::TextDraw::drawingPasses() != passes);
+    }
+    // Frames 1 to 3 change the text, frame 4 repeats frame 3 (nothing was kept), frame 5 reuses.
+    EXPECT_EQ(drewAgain, (std::vector<bool>{true, true, true, true, false}));
+    removeObject();
+    addText(L"bbb", 0);
+    EXPECT_TRUE(imagesMatch(last, renderFrame(5), GpuTest::Tolerance::absolute(0, 0)));
 }
 
 // A dropped text of 1 MiB made of "<@" or "<#" with no ">" (in lines of 1,024 characters, at size 1 so

@@ -60,10 +60,13 @@ void PixelShader::selectDrawFunction(const void* bytecode, std::size_t size) {
     auto is = [](const Platform::Gpu::SignatureParameter& p, const char* name) {
         return p.semanticName == name && p.componentType == Platform::Gpu::ComponentType::Float32;
     };
+    quad = Quad::None;
     if (in.size() == 1 && is(in[0], "SV_Position")) {
         drawCallback = &PixelShader::drawQuadPosition;
+        quad = Quad::Position;
     } else if (in.size() == 2 && is(in[0], "SV_Position") && is(in[1], "TEXCOORD")) {
         drawCallback = &PixelShader::drawQuadPosUv;
+        quad = Quad::PositionUv;
     }
 }
 

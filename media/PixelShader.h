@@ -74,6 +74,9 @@ public:
     Direct3DService* service;
     std::shared_ptr<Platform::Gpu::PixelShader> shader;
     DrawCallback drawCallback;
+    // The full-target quad that drawCallback draws (None for shaders bound explicitly).
+    enum class Quad { None, Position, PositionUv };
+    Quad quad = Quad::None;
 
 private:
     void drawWith(ResourceBuffer* target, RenderBuffer* frame,

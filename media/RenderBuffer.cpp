@@ -200,16 +200,25 @@ std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResource(bool usePlainCopy) 
     return copy;
 }
 
+std::shared_ptr<ImageBuffer> RenderBuffer::readTexture(Platform::Gpu::DeviceContext& context,
+                                                       const std::shared_ptr<Platform::Gpu::Texture2D>& texture,
+                                                       std::uint32_t format, std::uint32_t width,
+                                                       std::uint32_t height) {
+    // Straight into the image, with the pitch a staging texture has.
+    std::shared_ptr<ImageBuffer> image = ImageBuffer::makeShared(format, width, height);
+    const std::uint32_t pitch =
+        (image->pitch + kStagingPitchAlignment - 1) / kStagingPitchAlignment * kStagingPitchAlignment;
+    if (pitch != image->pitch) image = ImageBuffer::makeShared(format, width, height, pitch);
+    if (Platform::Gpu::failed(context.readTexture(texture, image->data(), image->pitch))) return nullptr;
+    return image;
+}
+
 std::shared_ptr<ImageBuffer> RenderBuffer::copyToImage() {
     const Platform::Gpu::PassScope scope(*service->context, "read-back");
     if (sampleCount == 1) {
-        // Straight into the image, with the pitch a staging texture has.
-        std::shared_ptr<ImageBuffer> image = ImageBuffer::makeShared(format, width, height);
-        const std::uint32_t pitch =
-            (image->pitch + kStagingPitchAlignment - 1) / kStagingPitchAlignment * kStagingPitchAlignment;
-        if (pitch != image->pitch) image = ImageBuffer::makeShared(format, width, height, pitch);
-        const Platform::Gpu::HResult hr = service->context->readTexture(texture, image->data(), image->pitch);
-        if (Platform::Gpu::succeeded(hr)) return image;
+        if (std::shared_ptr<ImageBuffer> image = readTexture(*service->context, texture, format, width, height)) {
+            return image;
+        }
     }
     CpuAccessBuffer staging(width, height, format);
     service->context->copyResource(staging.texture, texture);
@@ -229,28 +238,35 @@ std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageYUY2() {
     return image;
 }
 
-std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageFormat(std::uint32_t target, bool flag) {
-    const Platform::Gpu::PassScope scope(*service->context, "read-back conversion");
-    if (target == 107 || target == 13) return ResourceConvert().convertToImage(*this, target);
+RenderBuffer::Conversion RenderBuffer::conversionFor(Direct3DService& service, std::uint32_t target, bool flag) {
+    if (target == 107 || target == 13) return {};
     // The blue-first formats are drawn blue first into an R8G8B8A8 frame, whose rows then read back as they
     // are: the same bytes as a blue-first frame gives, without the read-back reordering every pixel.
     Shader::BuiltinShaderList* set = Shader::BuiltinShaderList::current();
     const bool blueFirst = set && (target == ImageFormat::kBGRX || target == ImageFormat::kBGRA);
-    RenderBuffer converted(blueFirst ? ImageFormat::kRGBA : target);
-    converted.createTexture2D(width, height, true);
-    PixelShader* shader = nullptr;
+    Conversion conversion;
+    conversion.drawFormat = blueFirst ? ImageFormat::kRGBA : target;
     if (blueFirst) {
-        shader = target == ImageFormat::kBGRX ? &set->opaqueToBgrxShader
-                 : flag                       ? &set->unpremultiplyToBgraShader
-                                              : &set->clampToBgraShader;
+        conversion.shader = target == ImageFormat::kBGRX ? &set->opaqueToBgrxShader
+                            : flag                       ? &set->unpremultiplyToBgraShader
+                                                         : &set->clampToBgraShader;
     } else if (target == ImageFormat::kBGRX) {
-        shader = &service->builtinPixelShader(14);
+        conversion.shader = &service.builtinPixelShader(14);
     } else if (target == ImageFormat::kBGRA || target == ImageFormat::kRGBA) {
-        shader = &service->builtinPixelShader(flag ? 13 : 15);
+        conversion.shader = &service.builtinPixelShader(flag ? 13 : 15);
     } else {
-        shader = &service->builtinPixelShader(2);
+        conversion.shader = &service.builtinPixelShader(2);
     }
-    shader->drawViewToRender(converted, createShaderResourceView(), nullptr);
+    return conversion;
+}
+
+std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageFormat(std::uint32_t target, bool flag) {
+    const Platform::Gpu::PassScope scope(*service->context, "read-back conversion");
+    const Conversion conversion = conversionFor(*service, target, flag);
+    if (!conversion.shader) return ResourceConvert().convertToImage(*this, target);
+    RenderBuffer converted(conversion.drawFormat);
+    converted.createTexture2D(width, height, true);
+    conversion.shader->drawViewToRender(converted, createShaderResourceView(), nullptr);
     std::shared_ptr<ImageBuffer> image = converted.copyToImage();
     image->format = target;
     return image;

@@ -17,6 +17,7 @@ namespace Media {
 
 class Direct3DService;
 class ImageBuffer;
+class PixelShader;
 
 // One light of a frame, as the lighting shader reads it (48 bytes).
 struct LightSource {
@@ -83,6 +84,18 @@ public:
     // shader 2. The blue-first formats 88 and 87 are drawn by the blue-first forms of those shaders into
     // an R8G8B8A8 frame instead, which holds the same bytes and reads back without reordering.
     std::shared_ptr<ImageBuffer> copyToImageFormat(std::uint32_t format, bool flag);
+    // The pass of copyToImageFormat for the formats drawn through a shader: the shader and the format of
+    // the frame it draws into. A null shader for the YUV formats 107 and 13.
+    struct Conversion {
+        PixelShader* shader = nullptr;
+        std::uint32_t drawFormat = 0;
+    };
+    static Conversion conversionFor(Direct3DService& service, std::uint32_t format, bool flag);
+    // A single-sampled texture of that format read through that context into a new image, whose pitch is a
+    // staging texture's; null when the context cannot read it.
+    static std::shared_ptr<ImageBuffer> readTexture(Platform::Gpu::DeviceContext& context,
+                                                    const std::shared_ptr<Platform::Gpu::Texture2D>& texture,
+                                                    std::uint32_t format, std::uint32_t width, std::uint32_t height);
     // Only for formats 28 and 87: width × 4 bytes a row, tightly packed, into destination.
     void copyToRGBA(void* destination);
 

@@ -31,6 +31,7 @@ OutputFile::OutputFile(std::wstring path, const Edit::Scene& scene, std::uint32_
     : path(std::move(path)), service(service) {
     takeRange(scene, writerFlags);
     if (service) {
+        service->frameReadBack().flush();
         service->frameCache().flush();
         service->frameCache().clear();
         service->frameCache().setCacheSize(1);
@@ -86,33 +87,56 @@ std::shared_ptr<Media::ImageBuffer> OutputFile::getVideoImage(std::int32_t frame
     if (!service || !service->render()) return nullptr;
     auto& cache = service->frameCache();
     Render::RenderVideoWorker& video = service->render()->video();
+    Media::FrameReadBack& readBack = service->frameReadBack();
     const std::int32_t f = std::clamp(frame, 0, std::max(lastFrame, 0));
     const std::uint32_t outWidth = static_cast<std::uint32_t>(width), outHeight = static_cast<std::uint32_t>(height);
     const std::uint32_t scene = sceneId;
     const auto keyOf = [format, alpha](std::int32_t k) { return OutputService::frameCacheKey(k, format, alpha); };
-    const auto loader = [&cache, &video, scene, format, alpha, outWidth, outHeight, keyOf](std::int32_t k) {
-        return [&cache, &video, scene, format, alpha, outWidth, outHeight, keyOf, k] {
-            video.requestRenderingFrame(Render::kTaskOther, scene, k,
-                                        [&cache, format, alpha, outWidth, outHeight, keyOf, k](
-                                            std::int32_t, Media::RenderBuffer& image, Anchor::AnchorList&) {
-                                            std::shared_ptr<Media::ImageBuffer> result;
-                                            if (image.width == outWidth && image.height == outHeight) {
-                                                result = image.copyToImageFormat(format, alpha);
-                                            } else {
-                                                Media::RenderBuffer resized;
-                                                resized.createTexture2D(outWidth, outHeight);
-                                                Effect::ResizeFilter::resample(resized, image);
-                                                result = resized.copyToImageFormat(format, alpha);
-                                            }
-                                            cache.complete(keyOf(k), std::move(result), kEntryUnit);
-                                        });
-            video.flush();
+    // A frame is reserved in the cache and rendered straight away; its read-back thread completes it. The
+    // render of the next frame then overlaps the conversion and read of this one, which a load on the
+    // cache's own thread (waiting for each frame) would not allow. Whatever way a request ends, its key
+    // ends: a frame the renderer drops (its scene deleted) drops the callback and with it the guard.
+    const auto render = [&cache, &video, &readBack, scene, format, alpha, outWidth, outHeight](std::int64_t key,
+                                                                                               std::int32_t k) {
+        struct KeyGuard {
+            System::PreLoadCache<std::int64_t, Media::ImageBuffer>& cache;
+            std::int64_t key;
+            bool completed = false;
+            void complete(std::shared_ptr<Media::ImageBuffer> image) {
+                completed = true;
+                cache.complete(key, std::move(image), kEntryUnit);
+            }
+            ~KeyGuard() {
+                if (!completed) cache.complete(key, nullptr, 0);
+            }
         };
+        std::shared_ptr<KeyGuard> guard(new KeyGuard{cache, key});
+        video.requestRenderingFrame(Render::kTaskOther, scene, k,
+                                    [&readBack, format, alpha, outWidth, outHeight, guard](
+                                        std::int32_t, Media::RenderBuffer& image, Anchor::AnchorList&) {
+                                        const auto done = [guard](std::shared_ptr<Media::ImageBuffer> result) {
+                                            guard->complete(std::move(result));
+                                        };
+                                        if (image.width == outWidth && image.height == outHeight) {
+                                            readBack.read(image, format, alpha, done);
+                                        } else {
+                                            Media::RenderBuffer resized;
+                                            resized.createTexture2D(outWidth, outHeight);
+                                            Effect::ResizeFilter::resample(resized, image);
+                                            readBack.read(resized, format, alpha, done);
+                                        }
+                                    });
     };
     const std::int32_t windowEnd =
         std::min(lastFrame, std::max(f + static_cast<std::int32_t>(videoPreloadCount / 2), 0));
-    for (std::int32_t k = f; k <= windowEnd; ++k) cache.request(keyOf(k), loader(k));
-    return cache.get(keyOf(f), loader(f));
+    for (std::int32_t k = f; k <= windowEnd; ++k) {
+        if (cache.reserve(keyOf(k))) render(keyOf(k), k);
+    }
+    // Held, or in flight and waited for. A frame let go from the cache between its completion and this
+    // call is rendered once more.
+    if (std::shared_ptr<Media::ImageBuffer> image = cache.get(keyOf(f), nullptr)) return image;
+    if (cache.reserve(keyOf(f))) render(keyOf(f), f);
+    return cache.get(keyOf(f), nullptr);
 }
 
 std::shared_ptr<Media::RawAudioBuffer> OutputFile::getAudioBuffer(std::int32_t frame, std::uint32_t formatTag) {

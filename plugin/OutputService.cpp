@@ -203,6 +203,7 @@ void OutputService::outputFileEnd() {
         render->video().flush();
         render->audio().flush();
     }
+    frameReadBack_.flush();
     frameCache_.flush();
     frameCache_.clear();
     audioCache_.flush();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "media/AudioBuffer.h"
+#include "media/FrameReadBack.h"
 #include "media/ImageBuffer.h"
 #include "plugin/InputService.h"
 #include "plugin/sdk/OutputPluginSdk.h"
@@ -112,6 +113,8 @@ public:
         return std::int64_t(format & 0x3fffffffu) << 33 | std::int64_t(alpha ? 1 : 0) << 32 | std::uint32_t(frame);
     }
     System::PreLoadCache<std::int64_t, Media::ImageBuffer>& frameCache() { return frameCache_; }
+    // Converts and reads the exported frames on a thread of its own, filling the frame cache.
+    Media::FrameReadBack& frameReadBack() { return frameReadBack_; }
     static std::int64_t audioCacheKey(std::int32_t frame, std::uint32_t layout) {
         return std::int64_t(layout) << 32 | std::uint32_t(frame);
     }
@@ -146,6 +149,8 @@ private:
     Result lastResult_;
     System::PreLoadCache<std::int64_t, Media::ImageBuffer> frameCache_{1};
     System::PreLoadCache<std::int64_t, Media::RawAudioBuffer> audioCache_{1};
+    // Fills frameCache_, so it goes first.
+    Media::FrameReadBack frameReadBack_;
     Worker::WorkerThread worker_{"OutputFileWorker"};
 };
 

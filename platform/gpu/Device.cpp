@@ -120,6 +120,14 @@ DeviceChild::DeviceChild(std::shared_ptr<Detail::ContextManager> manager)
 
 DeviceChild::~DeviceChild() = default;
 
+Fence::~Fence() {
+    if (manager_) manager_->releaseSync(sync_);
+}
+
+std::unique_ptr<DeviceContext> Device::createSideContext() {
+    return std::unique_ptr<DeviceContext>(new DeviceContext(manager_, orderedViews_, false));
+}
+
 Texture2D::~Texture2D() {
     if (!manager_) return;
     const Detail::ContextManager::TextureKey key{static_cast<std::uint32_t>(desc_.format), desc_.width, desc_.height,
@@ -169,7 +177,7 @@ HResult Device::create(std::shared_ptr<Device>* device, std::string* reason) {
     std::shared_ptr<Device> made(new Device());
     made->manager_ = std::move(manager);
     made->orderedViews_ = Detail::orderedViewsAvailable(extensions);
-    made->context_.reset(new DeviceContext(made->manager_, made->orderedViews_));
+    made->context_.reset(new DeviceContext(made->manager_, made->orderedViews_, true));
     made->adapter_.description.assign(made->manager_->renderer().begin(), made->manager_->renderer().end());
     made->adapter_.dedicatedVideoMemory = made->manager_->videoMemory();
     made->adapter_.featureLevel = kFeatureLevel11_1;

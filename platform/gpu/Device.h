@@ -73,6 +73,12 @@ public:
     const std::string& driverVersion() const;
 
     DeviceContext& immediateContext() { return *context_; }
+    // A context for one thread that draws beside the drawing thread (its own GL context, its own bound
+    // state). Its textures and the drawing thread's are the same objects, so either reads the other's
+    // results only after waiting for a fence (DeviceContext::signalFence). Storage it lets go is kept for
+    // the drawing thread once its own commands are done, as for any other thread. Used by one thread at
+    // a time; made and destroyed on any.
+    std::unique_ptr<DeviceContext> createSideContext();
 
     // The last reason a creation failed on this thread (the driver's words), for the log.
     static const std::string& lastFailure();

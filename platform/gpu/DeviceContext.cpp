@@ -106,8 +106,8 @@ std::size_t stageIndex(ShaderStage stage) { return static_cast<std::size_t>(stag
 
 }  // namespace
 
-DeviceContext::DeviceContext(std::shared_ptr<Detail::ContextManager> manager, bool orderedViews)
-    : manager_(std::move(manager)), orderedViews_(orderedViews) {}
+DeviceContext::DeviceContext(std::shared_ptr<Detail::ContextManager> manager, bool orderedViews, bool drawing)
+    : manager_(std::move(manager)), orderedViews_(orderedViews), drawing_(drawing) {}
 
 DeviceContext::~DeviceContext() {
     manager_->release(Detail::GlObject::Texture, blackTexture_);
@@ -116,7 +116,7 @@ DeviceContext::~DeviceContext() {
 }
 
 Detail::ThreadState* DeviceContext::begin() {
-    manager_->setDrawingThread();
+    if (drawing_) manager_->setDrawingThread();
     Detail::ThreadState* s = manager_->makeCurrent();
     if (s) ensureDefaults();
     return s;
@@ -648,8 +648,37 @@ void DeviceContext::dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) 
 }
 
 void DeviceContext::clearRenderTargetView(const std::shared_ptr<RenderTargetView>& view, const float color[4]) {
-    if (!view || !begin()) return;
-    glClearTexImage(view->texture_->name_, 0, GL_RGBA, GL_FLOAT, color);
+    if (!view) return;
+    Detail::ThreadState* s = begin();
+    if (!s) return;
+    // A framebuffer clear is queued with the draws: a software rasterizer fills the pixels on its own
+    // threads, after the passes queued before it, where a texture clear waits for those passes and fills
+    // the texture on this thread. Both store the same values; formats without float clear values
+    // (integer ones) keep the texture clear.
+    const Detail::FormatInfo* info = Detail::findFormat(view->texture_->desc().format);
+    const bool floatClear =
+        info && info->renderable &&
+        (info->clientFormat == GL_RED || info->clientFormat == GL_RG || info->clientFormat == GL_RGB ||
+         info->clientFormat == GL_RGBA || info->clientFormat == GL_BGRA);
+    if (!floatClear) {
+        glClearTexImage(view->texture_->name_, 0, GL_RGBA, GL_FLOAT, color);
+        return;
+    }
+    const std::array<std::shared_ptr<RenderTargetView>, kRenderTargetSlots> bound = targets_;
+    targets_ = {};
+    targets_[0] = view;
+    const bool attached = applyFramebuffer(s);
+    targets_ = bound;
+    if (!attached) {
+        glClearTexImage(view->texture_->name_, 0, GL_RGBA, GL_FLOAT, color);
+        return;
+    }
+    // The clear writes through the colour mask and the scissor: all channels, no scissor (the rasterizer
+    // state turns it off for every draw). The next draw sets its own mask again.
+    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    s->applied.blendKey = ~0ull;
+    glDisable(GL_SCISSOR_TEST);
+    glClearNamedFramebufferfv(s->framebuffer, GL_COLOR, 0, color);
 }
 
 namespace {
@@ -833,6 +862,27 @@ void DeviceContext::unmap(const std::shared_ptr<Resource>& resource, std::uint32
     if (!b) return;
     ++b->version_;
     if (b->name_ && begin()) glNamedBufferSubData(b->name_, 0, b->desc_.byteWidth, b->shadow_.data());
+}
+
+std::shared_ptr<Fence> DeviceContext::signalFence() {
+    if (!begin()) return nullptr;
+    GLsync sync = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!sync) {
+        glFinish();
+        return nullptr;
+    }
+    // Flushed, so that a wait on another context does not depend on this one issuing more work.
+    glFlush();
+    return std::shared_ptr<Fence>(new Fence(manager_, sync));
+}
+
+void DeviceContext::waitFence(const std::shared_ptr<Fence>& fence) {
+    if (!fence || !fence->sync_ || !begin()) return;
+    auto sync = static_cast<GLsync>(fence->sync_);
+    for (;;) {
+        const GLenum result = glClientWaitSync(sync, 0, 1000000000ull);
+        if (result != GL_TIMEOUT_EXPIRED) break;
+    }
 }
 
 void DeviceContext::flush() {

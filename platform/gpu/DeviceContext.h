@@ -124,6 +124,14 @@ public:
                 MappedSubresource* mapped);
     void unmap(const std::shared_ptr<Resource>& resource, std::uint32_t subresource);
 
+    // A fence behind every command given so far, handed to the driver at once, so that a context on
+    // another thread can wait for this one's results (null when the driver gives none: then everything so
+    // far is finished before the call returns).
+    std::shared_ptr<Fence> signalFence();
+    // Waits on the calling thread until the fence's commands are done (at once for null). A context reads
+    // what another context drew only after waiting for a fence the drawing one signalled after the draw.
+    void waitFence(const std::shared_ptr<Fence>& fence);
+
     // Hands queued work to the driver; finish also waits for it.
     void flush();
     void finish();
@@ -150,7 +158,9 @@ public:
 
 private:
     friend class Device;
-    DeviceContext(std::shared_ptr<Detail::ContextManager> manager, bool orderedViews);
+    // drawing: the device's immediate context, whose thread is the drawing thread; the others are the
+    // contexts of threads that draw beside it (Device::createSideContext).
+    DeviceContext(std::shared_ptr<Detail::ContextManager> manager, bool orderedViews, bool drawing);
 
     struct StageState {
         std::array<std::shared_ptr<ShaderResourceView>, kShaderResourceSlots> views;
@@ -173,6 +183,7 @@ private:
 
     std::shared_ptr<Detail::ContextManager> manager_;
     bool orderedViews_;  // pixel programs with rasterizer-ordered images draw their ordered variant
+    bool drawing_;       // the immediate context: its thread is the device's drawing thread
     std::array<std::shared_ptr<RenderTargetView>, kRenderTargetSlots> targets_{};
     std::array<std::shared_ptr<UnorderedAccessView>, kUnorderedAccessSlots> pixelUavs_{};
     std::array<std::shared_ptr<UnorderedAccessView>, kUnorderedAccessSlots> computeUavs_{};

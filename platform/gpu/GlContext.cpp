@@ -381,6 +381,17 @@ void ContextManager::release(GlObject kind, std::uint32_t name) {
     hasPending_.store(true, std::memory_order_relaxed);
 }
 
+void ContextManager::releaseSync(void* sync) {
+    if (!sync) return;
+    if (tlsAlive && tls.current == id_ && tls.currentState && eglGetCurrentContext() == tls.currentState->eglContext) {
+        glDeleteSync(static_cast<GLsync>(sync));
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    pendingSyncs_.push_back(sync);
+    hasPending_.store(true, std::memory_order_relaxed);
+}
+
 namespace {
 // Enough for the textures of a few frames' passes at any size; a 1920 × 1080 half-float texture is 16 MiB.
 constexpr std::size_t kKeptTextures = 12;
@@ -437,12 +448,15 @@ std::uint32_t ContextManager::takeTexture(const TextureKey& key) {
 
 void ContextManager::deletePending() {
     std::vector<std::pair<GlObject, std::uint32_t>> pending;
+    std::vector<void*> syncs;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         pending.swap(pending_);
+        syncs.swap(pendingSyncs_);
         hasPending_.store(false, std::memory_order_relaxed);
     }
     for (const auto& [kind, name] : pending) deleteNow(kind, name);
+    for (void* sync : syncs) glDeleteSync(static_cast<GLsync>(sync));
 }
 
 }  // namespace Platform::Gpu::Detail

@@ -85,6 +85,8 @@ public:
 
     // Deletes the object now when the calling thread has a current context of this device, else later.
     void release(GlObject kind, std::uint32_t name);
+    // The same for a fence (GLsync).
+    void releaseSync(void* sync);
 
     // The storage of released textures, kept for textures of the same description whose contents do not
     // matter (Misc::ContentsUndefined). Storage is kept for the drawing thread only (released there, or
@@ -125,6 +127,7 @@ private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<ThreadState>> threads_;
     std::vector<std::pair<GlObject, std::uint32_t>> pending_;
+    std::vector<void*> pendingSyncs_;
     struct KeptTexture {
         TextureKey key;
         std::uint32_t name = 0;

@@ -73,6 +73,19 @@ private:
     bool mapped_ = false;
 };
 
+// A point in one context's stream of commands that another thread's context can wait for: Direct3D's
+// event query. Made by DeviceContext::signalFence, waited for by DeviceContext::waitFence.
+class Fence final : public DeviceChild {
+public:
+    ~Fence() override;
+
+private:
+    friend class DeviceContext;
+    Fence(std::shared_ptr<Detail::ContextManager> manager, void* sync) : DeviceChild(std::move(manager)), sync_(sync) {}
+
+    void* sync_ = nullptr;  // GLsync, shared by every context of the device
+};
+
 class Buffer final : public Resource {
 public:
     ~Buffer() override;

@@ -1,0 +1,71 @@
+#pragma once
+// Media::FrameReadBack: finished frames converted into an image format and read back on a thread of its
+// own ("FrameReadBack"), which draws with a GL context of its own beside the drawing thread's.
+//
+// A software rasterizer makes a draw wait until the passes whose output it samples are done, so the
+// conversion pass of RenderBuffer::copyToImageFormat holds the drawing thread until the frame's last pass
+// has run, and the read-back then holds it for the copy. Here the drawing thread only records the frame
+// and a fence and goes on with the next frame; this thread waits for the fence, draws the same conversion
+// pass with the same shader, reads the result back and hands over the image. The bytes are those of
+// copyToImageFormat. Frames the other thread cannot convert alone (the YUV formats 107 and 13, which
+// go through compute passes of the drawing thread's service, and multisampled frames) are converted on
+// the drawing thread as before and only handed over here.
+//
+// The images arrive in the order of the calls. At most a few frames wait (read waits for room), so the
+// drawing thread runs at most that many frames ahead and each waiting frame holds its texture.
+//
+// Threads: read on the drawing thread, after the frame's last pass; done runs on the read-back thread;
+// flush and the destructor from any thread but the read-back one.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/gpu/Resources.h"
+#include "system/WorkerThread.h"
+
+namespace Platform::Gpu {
+class DeviceContext;
+}
+
+namespace Media {
+
+class Direct3DService;
+class ImageBuffer;
+class RenderBuffer;
+
+class FrameReadBack {
+public:
+    // The image, or null when the conversion or the read failed (the failure is logged).
+    using Done = std::function<void(std::shared_ptr<ImageBuffer> image)>;
+
+    FrameReadBack();
+    // Waits for the frames still queued.
+    ~FrameReadBack();
+    FrameReadBack(const FrameReadBack&) = delete;
+    FrameReadBack& operator=(const FrameReadBack&) = delete;
+
+    // The frame in that image format (flag as for copyToImageFormat), delivered to done. The frame may
+    // be drawn into again or released once this returns.
+    void read(RenderBuffer& frame, std::uint32_t format, bool flag, Done done);
+    // Waits until every image asked for so far has been delivered.
+    void flush();
+
+    // How many frames were converted on the read-back thread (tests).
+    std::uint64_t convertedHere() const { return convertedHere_.load(std::memory_order_relaxed); }
+
+private:
+    struct Job;
+    void convert(Job& job);
+
+    Direct3DService* service_ = nullptr;
+    // Read-back thread only: its context and the conversion target, kept while frames keep their size.
+    std::unique_ptr<Platform::Gpu::DeviceContext> context_;
+    std::shared_ptr<Platform::Gpu::Texture2D> target_;
+    std::shared_ptr<Platform::Gpu::RenderTargetView> targetView_;
+    std::atomic<std::uint64_t> convertedHere_{0};
+    Worker::WorkerThread thread_{"FrameReadBack"};
+};
+
+}  // namespace Media

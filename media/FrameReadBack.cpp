@@ -64,7 +64,10 @@ void FrameReadBack::read(RenderBuffer& frame, std::uint32_t format, bool flag, D
     if (!quad || !quad->shader || !conversion.shader->shader || frame.sampleCount != 1 || !frame.texture) {
         job->ready = frame.copyToImageFormat(format, flag);
     } else {
-        job->frame = frame.texture;
+        // The texture leaves the frame, so that nothing drawn into the frame from now on reaches this read:
+        // the frame's next draw first gives it a new texture.
+        job->frame = std::move(frame.texture);
+        frame.releaseTexture();
         job->width = frame.width;
         job->height = frame.height;
         job->format = format;

@@ -46,8 +46,9 @@ public:
     FrameReadBack(const FrameReadBack&) = delete;
     FrameReadBack& operator=(const FrameReadBack&) = delete;
 
-    // The frame in that image format (flag as for copyToImageFormat), delivered to done. The frame may
-    // be drawn into again or released once this returns.
+    // The frame in that image format (flag as for copyToImageFormat), delivered to done. The frame's
+    // texture goes with the read (the frame keeps its size and gets a new texture when next made), so the
+    // frame may be drawn into again or released once this returns.
     void read(RenderBuffer& frame, std::uint32_t format, bool flag, Done done);
     // Waits until every image asked for so far has been delivered.
     void flush();

@@ -6,11 +6,15 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "media/FrameReadBack.h"
 #include "media/ImageBuffer.h"
 #include "media/RenderBuffer.h"
 #include "media/ShaderSetFixture.h"
+#include "media/YUVformat.h"
+#include "system/IniFile.h"
 
 namespace {
 
@@ -79,6 +83,79 @@ TEST(ReadBackFormatTest, EveryFormatGivesTheBytesOfItsConversionShader) {
     const std::uint8_t bgrx[4] = {0, 51, 255, 255};
     EXPECT_EQ(std::memcmp(frame.copyToImageFormat(88, false)->data(), bgrx, 4), 0);
     EXPECT_EQ(std::memcmp(frame.copyToImageFormat(87, true)->data(), bgrx, 4), 0);
+}
+
+// The export's read-back thread converts with its own GL context what the drawing thread finished: the
+// bytes are those of the drawing thread's own conversion, for every format, in the order of the calls, and
+// what is drawn into the frame after the call does not reach the image.
+TEST(ReadBackFormatTest, TheReadBackThreadGivesTheSameBytesInOrder) {
+    ASSERT_NE(&shaders(), nullptr);
+    struct Case {
+        std::uint32_t format;
+        bool flag;
+    };
+    const Case cases[] = {{88, false}, {88, true},  {87, true}, {87, false},
+                          {28, true},  {28, false}, {11, true}, {10, false}};
+    constexpr std::size_t n = sizeof cases / sizeof cases[0];
+    std::vector<std::shared_ptr<Media::ImageBuffer>> expected(n), delivered(n);
+    std::vector<std::thread::id> deliveredOn(n);
+    Media::FrameReadBack readBack;
+    Media::RenderBuffer frame;
+    const float overdrawn[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    for (std::size_t i = 0; i < n; ++i) {
+        frameOfColours(frame);
+        expected[i] = frame.copyToImageFormat(cases[i].format, cases[i].flag);
+        readBack.read(frame, cases[i].format, cases[i].flag, [&, i](std::shared_ptr<Media::ImageBuffer> image) {
+            delivered[i] = std::move(image);
+            deliveredOn[i] = std::this_thread::get_id();
+        });
+        // The read took the frame's texture: drawing goes on into a new one.
+        EXPECT_FALSE(frame.texture);
+        frame.createTexture2D(frame.width, frame.height);
+        d3d().context->clearRenderTargetView(frame.createRenderTargetView(), overdrawn);
+    }
+    readBack.flush();
+    EXPECT_EQ(readBack.convertedHere(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(::testing::Message() << "format " << cases[i].format << " flag " << cases[i].flag);
+        ASSERT_TRUE(delivered[i]);
+        EXPECT_NE(deliveredOn[i], std::this_thread::get_id());
+        EXPECT_EQ(delivered[i]->format, cases[i].format);
+        ASSERT_EQ(delivered[i]->width, expected[i]->width);
+        ASSERT_EQ(delivered[i]->height, expected[i]->height);
+        const std::size_t rowBytes = std::size_t(frame.width) * Media::ImageBuffer::bytesPerPixel(cases[i].format);
+        for (std::uint32_t y = 0; y < frame.height; ++y)
+            EXPECT_EQ(std::memcmp(delivered[i]->row(y), expected[i]->row(y), rowBytes), 0) << "row " << y;
+    }
+}
+
+// The YUV formats go through compute passes of the drawing thread's service: they are converted there at
+// once and only handed over.
+TEST(ReadBackFormatTest, YuvFramesAreConvertedOnTheDrawingThread) {
+    ASSERT_NE(&shaders(), nullptr);
+    System::IniFile tables;
+    tables.loadMemory(
+        "[YUV2RGB]\n0=BT.601,0,1.0,0.0,1.402,1.0,-0.344136,-0.714136,1.0,1.772,0.0\n[RGB2YUV]\n"
+        "0=BT.601,0,0.299,0.587,0.114,-0.168736,-0.331264,0.5,0.5,-0.418688,-0.081312\n");
+    Media::YUVformat::InitializeColorTable(tables);
+    d3d().outputYUVColorSpace = L"";
+    d3d().outputYUVColorRange = 0;
+    Media::RenderBuffer frame;
+    frameOfColours(frame);
+    const std::shared_ptr<Media::ImageBuffer> expected = frame.copyToImageFormat(107, false);
+    ASSERT_TRUE(expected);
+    Media::FrameReadBack readBack;
+    std::shared_ptr<Media::ImageBuffer> delivered;
+    readBack.read(frame, 107, false, [&](std::shared_ptr<Media::ImageBuffer> image) { delivered = std::move(image); });
+    readBack.flush();
+    EXPECT_EQ(readBack.convertedHere(), 0u);
+    ASSERT_TRUE(delivered);
+    ASSERT_EQ(delivered->width, expected->width);
+    ASSERT_EQ(delivered->height, expected->height);
+    // Pairs of pixels, two bytes each; the padding after them is left as it was.
+    const std::size_t rowBytes = (std::size_t(frame.width) + 1) / 2 * 4;
+    for (std::uint32_t y = 0; y < frame.height; ++y)
+        EXPECT_EQ(std::memcmp(delivered->row(y), expected->row(y), rowBytes), 0) << "row " << y;
 }
 
 }  // namespace

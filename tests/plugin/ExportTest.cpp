@@ -194,6 +194,28 @@ TEST_F(ExportTest, FailedAndCancelledRunsAreNotComplete) {
     EXPECT_EQ(readAll(System::wideToUtf8(path)).size(), 3u);
 }
 
+// A frame the renderer drops (its scene deleted before the request ran) ends with no image, rather than
+// leaving the export waiting for a read-back that never comes; a frame of a scene that exists is rendered
+// and read back on the read-back thread.
+TEST_F(ExportTest, AFrameTheRendererDropsEndsWithNoImage) {
+    struct PullRun : Plugin::OutputFile {
+        using OutputFile::OutputFile;
+        bool save() override { return true; }
+    };
+    PullRun run(L"x", scene(), Plugin::OutputPlugin::kVideo, service.get());
+    run.setVideoPreloadCount(2);
+    const std::uint32_t existing = run.sceneId;
+    run.sceneId = existing + 1000;
+    EXPECT_FALSE(run.getVideoImage(0, Media::ImageFormat::kBGRA, true));
+    run.sceneId = existing;
+    const std::uint64_t before = service->frameReadBack().convertedHere();
+    const std::shared_ptr<Media::ImageBuffer> image = run.getVideoImage(1, Media::ImageFormat::kBGRA, true);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, kWidth);
+    EXPECT_EQ(image->height, kHeight);
+    EXPECT_GT(service->frameReadBack().convertedHere(), before);
+}
+
 // A cancelled AVI replaces the old file and is complete: closed piece, headers and index counting the
 // frames written before the cancel, each of them readable.
 TEST_F(ExportTest, CancelledAviKeepsTheFramesWritten) {

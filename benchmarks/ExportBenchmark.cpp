@@ -75,7 +75,8 @@ namespace {
 constexpr std::uint32_t kWidth = 1920, kHeight = 1080;
 constexpr std::uint32_t kPictureWidth = 1280, kPictureHeight = 720;
 
-// Pulls every frame as the AVI writer does and drops it: the render and read-back side of an export.
+// Pulls every frame as the AVI writer does (the same pre-load count) and drops it: the render and read-back
+// side of an export.
 class DiscardingRun : public Plugin::OutputFile {
 public:
     using OutputFile::OutputFile;

@@ -26,6 +26,7 @@ constexpr std::int64_t kWaitingFrames = 3;
 // there; this thread touches only GPU objects, which any thread may use.
 struct FrameReadBack::Job {
     std::shared_ptr<ImageBuffer> ready;  // converted on the drawing thread already
+    std::shared_ptr<Platform::Gpu::Device> device;
     std::shared_ptr<Platform::Gpu::Texture2D> frame;
     std::shared_ptr<Platform::Gpu::Fence> fence;
     std::uint32_t width = 0, height = 0, format = 0, drawFormat = 0;
@@ -54,7 +55,6 @@ void FrameReadBack::read(RenderBuffer& frame, std::uint32_t format, bool flag, D
     auto job = std::make_shared<Job>();
     job->done = std::move(done);
     Direct3DService& service = *frame.service;
-    service_ = &service;
     const RenderBuffer::Conversion conversion = RenderBuffer::conversionFor(service, format, flag);
     const Direct3DService::FullTargetQuad* quad = nullptr;
     if (conversion.shader) {
@@ -66,6 +66,7 @@ void FrameReadBack::read(RenderBuffer& frame, std::uint32_t format, bool flag, D
     } else {
         // The texture leaves the frame, so that nothing drawn into the frame from now on reaches this read:
         // the frame's next draw first gives it a new texture.
+        job->device = service.device;
         job->frame = std::move(frame.texture);
         frame.releaseTexture();
         job->width = frame.width;
@@ -97,7 +98,7 @@ void FrameReadBack::read(RenderBuffer& frame, std::uint32_t format, bool flag, D
 }
 
 void FrameReadBack::convert(Job& job) {
-    Platform::Gpu::Device& device = *service_->device;
+    Platform::Gpu::Device& device = *job.device;
     if (!context_) context_ = device.createSideContext();
     Platform::Gpu::DeviceContext& context = *context_;
     const Platform::Gpu::PassScope scope(context, "read-back conversion (read-back thread)");

@@ -31,7 +31,6 @@ class DeviceContext;
 
 namespace Media {
 
-class Direct3DService;
 class ImageBuffer;
 class RenderBuffer;
 
@@ -60,7 +59,6 @@ private:
     struct Job;
     void convert(Job& job);
 
-    Direct3DService* service_ = nullptr;
     // Read-back thread only: its context and the conversion target, kept while frames keep their size.
     std::unique_ptr<Platform::Gpu::DeviceContext> context_;
     std::shared_ptr<Platform::Gpu::Texture2D> target_;

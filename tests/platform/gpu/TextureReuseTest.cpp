@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/gpu/GpuPass.h"
 
@@ -72,6 +74,36 @@ TEST_F(TextureReuseTest, StorageReleasedOnAnotherThreadIsKeptForTheDrawingThread
     std::thread([held = std::move(texture)]() mutable { held.reset(); }).join();
     const Image got = pass.read(make(8, 4, Platform::Gpu::Misc::ContentsUndefined));
     EXPECT_FLOAT_EQ(got.at(0, 0)[0], 1.0f);
+}
+
+// A context for another thread that draws beside the drawing thread (the export's read-back) reads what the
+// drawing thread drew once it has waited for the fence signalled after it, and does not take the drawing
+// thread's place: storage released on the drawing thread afterwards is still kept for it.
+TEST_F(TextureReuseTest, ASideContextReadsAfterTheFenceAndLeavesTheDrawingThreadAlone) {
+    auto texture = make(8, 4, 0);
+    const float green[4] = {0, 1, 0, 1};
+    pass.context().clearRenderTargetView(pass.target(texture), green);
+    auto red = make(8, 4, 0);
+    const float redColour[4] = {1, 0, 0, 1};
+    pass.context().clearRenderTargetView(pass.target(red), redColour);
+    const std::shared_ptr<Platform::Gpu::Fence> fence = pass.context().signalFence();
+    std::vector<std::uint16_t> halves(8 * 4 * 4, 0xFFFF);
+    Platform::Gpu::HResult read = Platform::Gpu::E_FAIL;
+    std::thread([&] {
+        std::unique_ptr<Platform::Gpu::DeviceContext> side = pass.dev().createSideContext();
+        side->waitFence(fence);
+        read = side->readTexture(texture, halves.data(), 8 * 8);
+    }).join();
+    ASSERT_EQ(read, Platform::Gpu::S_OK);
+    // (0, 1, 0, 1) in half floats, every pixel.
+    for (std::size_t i = 0; i < halves.size(); i += 4) {
+        EXPECT_EQ(halves[i], 0u);
+        EXPECT_EQ(halves[i + 1], 0x3C00u);
+        EXPECT_EQ(halves[i + 3], 0x3C00u);
+    }
+    // Let go on the drawing thread with nothing drawn since the other thread's reads.
+    red.reset();
+    EXPECT_FLOAT_EQ(pass.read(make(8, 4, Platform::Gpu::Misc::ContentsUndefined)).at(0, 0)[0], 1.0f);
 }
 
 }  // namespace

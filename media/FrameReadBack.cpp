@@ -61,7 +61,10 @@ void FrameReadBack::read(RenderBuffer& frame, std::uint32_t format, bool flag, D
         if (conversion.shader->quad == PixelShader::Quad::Position) quad = &service.positionQuad;
         if (conversion.shader->quad == PixelShader::Quad::PositionUv) quad = &service.positionUvQuad;
     }
-    if (!quad || !quad->shader || !conversion.shader->shader || frame.sampleCount != 1 || !frame.texture) {
+    // With the pass profile on, every pass is timed on the drawing thread, so that the profile's sums add up
+    // to the frame time (timer queries of two contexts overlap on a software rasterizer).
+    if (!quad || !quad->shader || !conversion.shader->shader || frame.sampleCount != 1 || !frame.texture ||
+        Platform::Gpu::PassProfile::enabled()) {
         job->ready = frame.copyToImageFormat(format, flag);
     } else {
         // The texture leaves the frame, so that nothing drawn into the frame from now on reaches this read:
@@ -101,7 +104,6 @@ void FrameReadBack::convert(Job& job) {
     Platform::Gpu::Device& device = *job.device;
     if (!context_) context_ = device.createSideContext();
     Platform::Gpu::DeviceContext& context = *context_;
-    const Platform::Gpu::PassScope scope(context, "read-back conversion (read-back thread)");
     context.waitFence(job.fence);
     const auto drawFormat = static_cast<Platform::Gpu::Format>(job.drawFormat);
     if (!target_ || target_->desc().width != job.width || target_->desc().height != job.height ||

@@ -9,7 +9,8 @@
 // pass with the same shader, reads the result back and hands over the image. The bytes are those of
 // copyToImageFormat. Frames the other thread cannot convert alone (the YUV formats 107 and 13, which
 // go through compute passes of the drawing thread's service, and multisampled frames) are converted on
-// the drawing thread as before and only handed over here.
+// the drawing thread as before and only handed over here; so is every frame while the pass profile is
+// on, whose sums then add up to the frame time.
 //
 // The images arrive in the order of the calls. At most a few frames wait (read waits for room), so the
 // drawing thread runs at most that many frames ahead and each waiting frame holds its texture.

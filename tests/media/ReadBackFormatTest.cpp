@@ -14,6 +14,7 @@
 #include "media/RenderBuffer.h"
 #include "media/ShaderSetFixture.h"
 #include "media/YUVformat.h"
+#include "platform/gpu/PassProfile.h"
 #include "system/IniFile.h"
 
 namespace {
@@ -156,6 +157,25 @@ TEST(ReadBackFormatTest, YuvFramesAreConvertedOnTheDrawingThread) {
     const std::size_t rowBytes = (std::size_t(frame.width) + 1) / 2 * 4;
     for (std::uint32_t y = 0; y < frame.height; ++y)
         EXPECT_EQ(std::memcmp(delivered->row(y), expected->row(y), rowBytes), 0) << "row " << y;
+}
+
+// While the pass profile is on, every pass is timed on the drawing thread, the read-back's conversion too,
+// so that the profile's sums add up to the frame time.
+TEST(ReadBackFormatTest, WithThePassProfileOnFramesAreConvertedOnTheDrawingThread) {
+    ASSERT_NE(&shaders(), nullptr);
+    Media::RenderBuffer frame;
+    frameOfColours(frame);
+    const std::shared_ptr<Media::ImageBuffer> expected = frame.copyToImageFormat(88, true);
+    Media::FrameReadBack readBack;
+    std::shared_ptr<Media::ImageBuffer> delivered;
+    Platform::Gpu::PassProfile::setEnabled(true);
+    readBack.read(frame, 88, true, [&](std::shared_ptr<Media::ImageBuffer> image) { delivered = std::move(image); });
+    Platform::Gpu::PassProfile::setEnabled(false);
+    readBack.flush();
+    EXPECT_EQ(readBack.convertedHere(), 0u);
+    ASSERT_TRUE(delivered);
+    for (std::uint32_t y = 0; y < frame.height; ++y)
+        EXPECT_EQ(std::memcmp(delivered->row(y), expected->row(y), std::size_t(frame.width) * 4), 0) << "row " << y;
 }
 
 }  // namespace

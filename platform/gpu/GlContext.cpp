@@ -365,8 +365,6 @@ void ContextManager::deleteNow(GlObject kind, std::uint32_t name) {
         case GlObject::Program:
             glDeleteProgram(name);
             break;
-        case GlObject::Sync:
-            break;
     }
 }
 

@@ -57,7 +57,8 @@ struct ThreadState {
     AppliedState applied;
 };
 
-enum class GlObject : std::uint8_t { Texture, Buffer, Sampler, Program, Sync };
+// Fences are released through releaseSync: a GLsync is a pointer, not a name.
+enum class GlObject : std::uint8_t { Texture, Buffer, Sampler, Program };
 
 class ContextManager : public std::enable_shared_from_this<ContextManager> {
 public:

@@ -4,11 +4,13 @@
 #include <new>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
+#include "media/pipeline/BuiltinShaderList.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/DeviceContext.h"
 #include "platform/gpu/PassProfile.h"
@@ -20,6 +22,74 @@ namespace {
 constexpr const char* kPlace = "Media::FrameReadBack::read";
 // Frames waiting for their read-back: enough to keep the drawing thread going while one is read.
 constexpr std::int64_t kWaitingFrames = 3;
+
+// A conversion pass of the built-in shader set, taken on the drawing thread: everything the read-back
+// thread draws it with.
+struct Pass {
+    std::shared_ptr<Platform::Gpu::PixelShader> pixelShader;  // null: no such pass
+    Direct3DService::FullTargetQuad quad;
+    std::shared_ptr<Platform::Gpu::BlendState> blend;
+    std::shared_ptr<Platform::Gpu::RasterizerState> rasterizer;
+};
+
+Pass passOf(Direct3DService& service, const PixelShader* shader) {
+    Pass pass;
+    if (!shader || !shader->shader) return pass;
+    const Direct3DService::FullTargetQuad* quad = nullptr;
+    if (shader->quad == PixelShader::Quad::Position) quad = &service.positionQuad;
+    if (shader->quad == PixelShader::Quad::PositionUv) quad = &service.positionUvQuad;
+    if (!quad || !quad->shader) return pass;
+    pass.pixelShader = shader->shader;
+    pass.quad = *quad;
+    pass.blend = service.defaultBlendState();
+    pass.rasterizer = service.defaultRasterizerState();
+    return pass;
+}
+
+// The pass drawn from source into target, a full-target quad.
+void draw(Platform::Gpu::DeviceContext& context, const Pass& pass, Platform::Gpu::Device& device,
+          const std::shared_ptr<Platform::Gpu::Texture2D>& source,
+          const std::shared_ptr<Platform::Gpu::RenderTargetView>& target, std::uint32_t width, std::uint32_t height) {
+    std::shared_ptr<Platform::Gpu::ShaderResourceView> view;
+    if (Platform::Gpu::failed(device.createShaderResourceView(source, nullptr, &view))) {
+        throw std::runtime_error("the frame cannot be read: " + Platform::Gpu::Device::lastFailure());
+    }
+    const Platform::Gpu::Viewport viewport{0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1};
+    const std::uint32_t offset = 0;
+    context.setRenderTargets(1, &target);
+    context.setViewports(1, &viewport);
+    context.setShaderResources(Platform::Gpu::ShaderStage::Pixel, 0, 1, &view);
+    context.setRasterizerState(pass.rasterizer);
+    context.setBlendState(pass.blend, nullptr, 0xffffffffu);
+    context.setVertexShader(pass.quad.shader);
+    context.setInputLayout(pass.quad.layout);
+    context.setPixelShader(pass.pixelShader);
+    context.setPrimitiveTopology(pass.quad.topology);
+    context.setVertexBuffers(0, 1, &pass.quad.vertices, &pass.quad.stride, &offset);
+    context.draw(pass.quad.count, 0);
+    // Nothing of this draw stays bound to the context.
+    context.clearState();
+}
+
+struct Target {
+    std::shared_ptr<Platform::Gpu::Texture2D> texture;
+    std::shared_ptr<Platform::Gpu::RenderTargetView> view;
+};
+
+Target makeTarget(Platform::Gpu::Device& device, std::uint32_t width, std::uint32_t height,
+                  Platform::Gpu::Format format) {
+    Platform::Gpu::Texture2DDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.format = format;
+    desc.bindFlags = Platform::Gpu::Bind::RenderTarget | Platform::Gpu::Bind::ShaderResource;
+    Target target;
+    if (Platform::Gpu::failed(device.createTexture2D(desc, nullptr, &target.texture)) ||
+        Platform::Gpu::failed(device.createRenderTargetView(target.texture, nullptr, &target.view))) {
+        throw std::runtime_error("the read-back target cannot be made: " + Platform::Gpu::Device::lastFailure());
+    }
+    return target;
+}
 }  // namespace
 
 // What the read-back thread needs of one frame. Everything of the drawing thread's service is taken
@@ -30,10 +100,11 @@ struct FrameReadBack::Job {
     std::shared_ptr<Platform::Gpu::Texture2D> frame;
     std::shared_ptr<Platform::Gpu::Fence> fence;
     std::uint32_t width = 0, height = 0, format = 0, drawFormat = 0;
-    std::shared_ptr<Platform::Gpu::PixelShader> pixelShader;
-    Direct3DService::FullTargetQuad quad;
-    std::shared_ptr<Platform::Gpu::BlendState> blend;
-    std::shared_ptr<Platform::Gpu::RasterizerState> rasterizer;
+    Pass conversion;
+    // The blue-first formats of a half-float frame are converted on the CPU (HalfToUnorm), through the
+    // table that the opaque pass (table) gives; a frame the CPU cannot convert goes through conversion.
+    enum class OnCpu { No, Bgrx, BgraClamped } onCpu = OnCpu::No;
+    Pass table;
     Done done;
 };
 
@@ -56,17 +127,19 @@ void FrameReadBack::read(RenderBuffer& frame, std::uint32_t format, bool flag, D
     job->done = std::move(done);
     Direct3DService& service = *frame.service;
     const RenderBuffer::Conversion conversion = RenderBuffer::conversionFor(service, format, flag);
-    const Direct3DService::FullTargetQuad* quad = nullptr;
-    if (conversion.shader) {
-        if (conversion.shader->quad == PixelShader::Quad::Position) quad = &service.positionQuad;
-        if (conversion.shader->quad == PixelShader::Quad::PositionUv) quad = &service.positionUvQuad;
-    }
+    job->conversion = passOf(service, conversion.shader);
     // With the pass profile on, every pass is timed on the drawing thread, so that the profile's sums add up
     // to the frame time (timer queries of two contexts overlap on a software rasterizer).
-    if (!quad || !quad->shader || !conversion.shader->shader || frame.sampleCount != 1 || !frame.texture ||
+    if (!job->conversion.pixelShader || frame.sampleCount != 1 || !frame.texture ||
         Platform::Gpu::PassProfile::enabled()) {
         job->ready = frame.copyToImageFormat(format, flag);
     } else {
+        if (frame.texture->desc().format == Platform::Gpu::Format::R16G16B16A16_Float) {
+            const Shader::BuiltinShaderList* set = Shader::BuiltinShaderList::current();
+            job->table = passOf(service, set ? &set->opaqueToBgrxShader : nullptr);
+            if (job->table.pixelShader && format == ImageFormat::kBGRX) job->onCpu = Job::OnCpu::Bgrx;
+            if (job->table.pixelShader && format == ImageFormat::kBGRA && !flag) job->onCpu = Job::OnCpu::BgraClamped;
+        }
         // The texture leaves the frame, so that nothing drawn into the frame from now on reaches this read:
         // the frame's next draw first gives it a new texture.
         job->device = service.device;
@@ -76,10 +149,6 @@ void FrameReadBack::read(RenderBuffer& frame, std::uint32_t format, bool flag, D
         job->height = frame.height;
         job->format = format;
         job->drawFormat = conversion.drawFormat;
-        job->pixelShader = conversion.shader->shader;
-        job->quad = *quad;
-        job->blend = service.defaultBlendState();
-        job->rasterizer = service.defaultRasterizerState();
         job->fence = service.context->signalFence();
     }
     thread_.postUntagged([this, job] {
@@ -100,51 +169,69 @@ void FrameReadBack::read(RenderBuffer& frame, std::uint32_t format, bool flag, D
     });
 }
 
+void FrameReadBack::buildTable(const Job& job) {
+    tableTried_ = true;
+    Platform::Gpu::Device& device = *job.device;
+    constexpr std::uint32_t side = HalfToUnorm::kTableSide;
+    const std::vector<std::uint16_t> texels = HalfToUnorm::tableTexels();
+    Platform::Gpu::Texture2DDesc desc;
+    desc.width = side;
+    desc.height = side;
+    desc.format = Platform::Gpu::Format::R16G16B16A16_Float;
+    desc.bindFlags = Platform::Gpu::Bind::ShaderResource;
+    const Platform::Gpu::SubresourceData data{texels.data(), side * 8, side * side * 8};
+    std::shared_ptr<Platform::Gpu::Texture2D> source;
+    if (Platform::Gpu::failed(device.createTexture2D(desc, &data, &source))) return;
+    const Target target = makeTarget(device, side, side, Platform::Gpu::Format::R8G8B8A8_UNorm);
+    draw(*context_, job.table, device, source, target.view, side, side);
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(side) * side * 4);
+    if (Platform::Gpu::failed(context_->readTexture(target.texture, rows.data(), side * 4))) return;
+    if (!halfToUnorm_.setTable(rows.data(), side * 4)) {
+        System::Log::warn(kPlace, "the conversion pass is not a function of each channel; frames stay on the pass");
+    }
+}
+
+bool FrameReadBack::convertOnCpu(Job& job) {
+    if (!halfToUnorm_.hasTable() && !tableTried_) buildTable(job);
+    if (!halfToUnorm_.hasTable()) return false;
+    const std::size_t sourcePitch = static_cast<std::size_t>(job.width) * 8;
+    halves_.resize(sourcePitch / 2 * job.height);
+    if (Platform::Gpu::failed(
+            context_->readTexture(job.frame, halves_.data(), static_cast<std::uint32_t>(sourcePitch)))) {
+        return false;
+    }
+    std::shared_ptr<ImageBuffer> image = ImageBuffer::makeShared(job.format, job.width, job.height);
+    if (job.onCpu == Job::OnCpu::Bgrx) {
+        halfToUnorm_.toBgrx(halves_.data(), sourcePitch, image->data(), image->pitch, job.width, job.height);
+    } else if (!halfToUnorm_.toBgraClamped(halves_.data(), sourcePitch, image->data(), image->pitch, job.width,
+                                           job.height)) {
+        return false;
+    }
+    job.ready = std::move(image);
+    return true;
+}
+
 void FrameReadBack::convert(Job& job) {
     Platform::Gpu::Device& device = *job.device;
     if (!context_) context_ = device.createSideContext();
-    Platform::Gpu::DeviceContext& context = *context_;
-    context.waitFence(job.fence);
+    context_->waitFence(job.fence);
+    if (job.onCpu != Job::OnCpu::No && convertOnCpu(job)) {
+        convertedHere_.fetch_add(1, std::memory_order_relaxed);
+        convertedWithoutPass_.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     const auto drawFormat = static_cast<Platform::Gpu::Format>(job.drawFormat);
     if (!target_ || target_->desc().width != job.width || target_->desc().height != job.height ||
         target_->desc().format != drawFormat) {
         targetView_.reset();
         target_.reset();
-        Platform::Gpu::Texture2DDesc desc;
-        desc.width = job.width;
-        desc.height = job.height;
-        desc.format = drawFormat;
-        desc.bindFlags = Platform::Gpu::Bind::RenderTarget | Platform::Gpu::Bind::ShaderResource;
-        std::shared_ptr<Platform::Gpu::Texture2D> texture;
-        std::shared_ptr<Platform::Gpu::RenderTargetView> view;
-        if (Platform::Gpu::failed(device.createTexture2D(desc, nullptr, &texture)) ||
-            Platform::Gpu::failed(device.createRenderTargetView(texture, nullptr, &view))) {
-            throw std::runtime_error("the read-back target cannot be made: " + Platform::Gpu::Device::lastFailure());
-        }
-        target_ = std::move(texture);
-        targetView_ = std::move(view);
+        Target target = makeTarget(device, job.width, job.height, drawFormat);
+        target_ = std::move(target.texture);
+        targetView_ = std::move(target.view);
     }
-    std::shared_ptr<Platform::Gpu::ShaderResourceView> source;
-    if (Platform::Gpu::failed(device.createShaderResourceView(job.frame, nullptr, &source))) {
-        throw std::runtime_error("the frame cannot be read: " + Platform::Gpu::Device::lastFailure());
-    }
-    const Platform::Gpu::Viewport viewport{0, 0, static_cast<float>(job.width), static_cast<float>(job.height), 0, 1};
-    const std::uint32_t offset = 0;
-    context.setRenderTargets(1, &targetView_);
-    context.setViewports(1, &viewport);
-    context.setShaderResources(Platform::Gpu::ShaderStage::Pixel, 0, 1, &source);
-    context.setRasterizerState(job.rasterizer);
-    context.setBlendState(job.blend, nullptr, 0xffffffffu);
-    context.setVertexShader(job.quad.shader);
-    context.setInputLayout(job.quad.layout);
-    context.setPixelShader(job.pixelShader);
-    context.setPrimitiveTopology(job.quad.topology);
-    context.setVertexBuffers(0, 1, &job.quad.vertices, &job.quad.stride, &offset);
-    context.draw(job.quad.count, 0);
-    // Nothing of this frame stays bound to the context.
-    context.clearState();
+    draw(*context_, job.conversion, device, job.frame, targetView_, job.width, job.height);
     std::shared_ptr<ImageBuffer> image =
-        RenderBuffer::readTexture(context, target_, job.drawFormat, job.width, job.height);
+        RenderBuffer::readTexture(*context_, target_, job.drawFormat, job.width, job.height);
     if (!image) throw std::runtime_error("the frame cannot be read back");
     image->format = job.format;
     job.ready = std::move(image);

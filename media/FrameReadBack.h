@@ -7,7 +7,10 @@
 // has run, and the read-back then holds it for the copy. Here the drawing thread only records the frame
 // and a fence and goes on with the next frame; this thread waits for the fence, draws the same conversion
 // pass with the same shader, reads the result back and hands over the image. The bytes are those of
-// copyToImageFormat. Frames the other thread cannot convert alone (the YUV formats 107 and 13, which
+// copyToImageFormat. A half-float frame asked for in a blue-first format without the unpremultiplication
+// (88, and 87 clamped) is not drawn at all: it is read as it is and converted on this thread's CPU through
+// a table of what the pass gives each half (HalfToUnorm), which spares the rasterizer a full-frame pass.
+// Frames the other thread cannot convert alone (the YUV formats 107 and 13, which
 // go through compute passes of the drawing thread's service, and multisampled frames) are converted on
 // the drawing thread as before and only handed over here; so is every frame while the pass profile is
 // on, whose sums then add up to the frame time.
@@ -22,7 +25,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "media/HalfToUnorm.h"
 #include "platform/gpu/Resources.h"
 #include "system/WorkerThread.h"
 
@@ -53,18 +58,27 @@ public:
     // Waits until every image asked for so far has been delivered.
     void flush();
 
-    // How many frames were converted on the read-back thread (tests).
+    // How many frames were converted on the read-back thread, and how many of those on its CPU (tests).
     std::uint64_t convertedHere() const { return convertedHere_.load(std::memory_order_relaxed); }
+    std::uint64_t convertedWithoutPass() const { return convertedWithoutPass_.load(std::memory_order_relaxed); }
 
 private:
     struct Job;
     void convert(Job& job);
+    // The frame through the table; false when it has to go through the pass.
+    bool convertOnCpu(Job& job);
+    // Draws every half through the table pass, once; a table that cannot be made leaves the frames on the pass.
+    void buildTable(const Job& job);
 
     // Read-back thread only: its context and the conversion target, kept while frames keep their size.
     std::unique_ptr<Platform::Gpu::DeviceContext> context_;
     std::shared_ptr<Platform::Gpu::Texture2D> target_;
     std::shared_ptr<Platform::Gpu::RenderTargetView> targetView_;
+    HalfToUnorm halfToUnorm_;
+    bool tableTried_ = false;
+    std::vector<std::uint16_t> halves_;  // the frame as read, reused
     std::atomic<std::uint64_t> convertedHere_{0};
+    std::atomic<std::uint64_t> convertedWithoutPass_{0};
     Worker::WorkerThread thread_{"FrameReadBack"};
 };
 

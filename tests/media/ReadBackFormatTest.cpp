@@ -130,6 +130,71 @@ TEST(ReadBackFormatTest, TheReadBackThreadGivesTheSameBytesInOrder) {
     }
 }
 
+// A 256 × 256 half-float frame that runs every half through red, and in other orders through green and
+// blue, over alphas that the clamp treats each its own way: zeros of both signs, one, a fraction, above
+// one, negative, infinite, the smallest subnormal, and every half in turn. NaN is left out of the channels
+// when noNaN is set.
+void frameOfEveryHalf(Media::RenderBuffer& frame, bool noNaN) {
+    constexpr std::uint32_t side = 256;
+    const std::uint16_t alphas[] = {0x0000, 0x8000, 0x3c00, 0x3800, 0x4000, 0xbc00, 0x7c00, 0x0001};
+    const auto clean = [noNaN](std::uint32_t h) {
+        const auto v = static_cast<std::uint16_t>(h);
+        return noNaN && (v & 0x7fff) > 0x7c00 ? static_cast<std::uint16_t>(v & 0xfc00) : v;
+    };
+    std::vector<std::uint16_t> texels(std::size_t(side) * side * 4);
+    for (std::uint32_t i = 0; i < side * side; ++i) {
+        texels[i * 4 + 0] = clean(i);
+        texels[i * 4 + 1] = clean(i * 40503u);
+        texels[i * 4 + 2] = clean(~i);
+        texels[i * 4 + 3] = i % 9 == 8 ? clean(i * 2654435761u >> 16) : alphas[i % 9 % 8];
+    }
+    frame.createTexture2D(side, side);
+    d3d().context->updateSubresource(frame.texture, 0, nullptr, texels.data(), side * 8, 0);
+}
+
+// The blue-first formats of a half-float frame are read as they are and converted on the read-back
+// thread's CPU; for every half the bytes are those of the conversion pass. A NaN under the clamp goes
+// through the pass.
+TEST(ReadBackFormatTest, TheBlueFirstFormatsAreConvertedOnTheCpuWithThePassBytes) {
+    ASSERT_NE(&shaders(), nullptr);
+    struct Case {
+        std::uint32_t format;
+        bool flag;
+        bool noNaN;
+        bool onCpu;
+    };
+    const Case cases[] = {{88, false, false, true},
+                          {88, true, false, true},
+                          {87, false, true, true},
+                          {87, false, false, false},
+                          {87, true, true, false}};
+    Media::FrameReadBack readBack;
+    std::uint64_t onCpu = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "format " << c.format << " flag " << c.flag << " NaN " << !c.noNaN);
+        Media::RenderBuffer frame;
+        frameOfEveryHalf(frame, c.noNaN);
+        const std::shared_ptr<Media::ImageBuffer> expected = frame.copyToImageFormat(c.format, c.flag);
+        std::shared_ptr<Media::ImageBuffer> delivered;
+        readBack.read(frame, c.format, c.flag, [&](std::shared_ptr<Media::ImageBuffer> image) { delivered = image; });
+        readBack.flush();
+        onCpu += c.onCpu;
+        EXPECT_EQ(readBack.convertedWithoutPass(), onCpu);
+        ASSERT_TRUE(delivered);
+        EXPECT_EQ(delivered->format, c.format);
+        ASSERT_EQ(delivered->width, expected->width);
+        ASSERT_EQ(delivered->height, expected->height);
+        for (std::uint32_t y = 0; y < frame.height; ++y) {
+            const std::uint8_t* got = delivered->row(y);
+            const std::uint8_t* want = expected->row(y);
+            for (std::uint32_t x = 0; x < frame.width * 4; ++x) {
+                ASSERT_EQ(got[x], want[x]) << "pixel " << x / 4 << ", " << y << " byte " << x % 4;
+            }
+        }
+    }
+    EXPECT_EQ(readBack.convertedHere(), std::size(cases));
+}
+
 // The YUV formats go through compute passes of the drawing thread's service: they are converted there at
 // once and only handed over.
 TEST(ReadBackFormatTest, YuvFramesAreConvertedOnTheDrawingThread) {

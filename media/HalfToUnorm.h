@@ -6,9 +6,11 @@
 // float, the store into an 8-bit target clamps and rounds it. So the table of that function is taken from
 // the GPU itself, once: every one of the 65536 halves drawn through the conversion shader and read back
 // (tableTexels, setTable). Converting a frame is then a lookup a channel, and the rasterizer is spared a
-// full-frame pass. The clamp of the premultiplied form (every channel to 0..alpha) is a choice between
-// halves and keeps the bytes as well; only a NaN, whose comparisons the GPU need not order as the CPU
-// does, sends the frame back to the pass.
+// full-frame pass. Where the CPU has AVX2 and F16C, a vector form (widen, clamp to 0..1, times 255, round
+// to even) does the same eight pixels at a time; it is used only when it gives the table's byte for every
+// half, so a renderer that rounds otherwise keeps the table. The clamp of the premultiplied form (every
+// channel to 0..alpha) is a choice between values and keeps the bytes as well; only a NaN, whose
+// comparisons the GPU need not order as the CPU does, sends the frame back to the pass.
 //
 // Threads: one instance a thread; a built table is only read.
 

@@ -173,21 +173,30 @@ void FrameReadBack::buildTable(const Job& job) {
     tableTried_ = true;
     Platform::Gpu::Device& device = *job.device;
     constexpr std::uint32_t side = HalfToUnorm::kTableSide;
-    const std::vector<std::uint16_t> texels = HalfToUnorm::tableTexels();
-    Platform::Gpu::Texture2DDesc desc;
-    desc.width = side;
-    desc.height = side;
-    desc.format = Platform::Gpu::Format::R16G16B16A16_Float;
-    desc.bindFlags = Platform::Gpu::Bind::ShaderResource;
-    const Platform::Gpu::SubresourceData data{texels.data(), side * 8, side * side * 8};
-    std::shared_ptr<Platform::Gpu::Texture2D> source;
-    if (Platform::Gpu::failed(device.createTexture2D(desc, &data, &source))) return;
-    const Target target = makeTarget(device, side, side, Platform::Gpu::Format::R8G8B8A8_UNorm);
-    draw(*context_, job.table, device, source, target.view, side, side);
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(side) * side * 4);
-    if (Platform::Gpu::failed(context_->readTexture(target.texture, rows.data(), side * 4))) return;
-    if (!halfToUnorm_.setTable(rows.data(), side * 4)) {
-        System::Log::warn(kPlace, "the conversion pass is not a function of each channel; frames stay on the pass");
+    try {
+        const std::vector<std::uint16_t> texels = HalfToUnorm::tableTexels();
+        Platform::Gpu::Texture2DDesc desc;
+        desc.width = side;
+        desc.height = side;
+        desc.format = Platform::Gpu::Format::R16G16B16A16_Float;
+        desc.bindFlags = Platform::Gpu::Bind::ShaderResource;
+        const Platform::Gpu::SubresourceData data{texels.data(), side * 8, side * side * 8};
+        std::shared_ptr<Platform::Gpu::Texture2D> source;
+        if (Platform::Gpu::failed(device.createTexture2D(desc, &data, &source))) {
+            throw std::runtime_error("the table's texels cannot be made: " + Platform::Gpu::Device::lastFailure());
+        }
+        const Target target = makeTarget(device, side, side, Platform::Gpu::Format::R8G8B8A8_UNorm);
+        draw(*context_, job.table, device, source, target.view, side, side);
+        std::vector<std::uint8_t> rows(static_cast<std::size_t>(side) * side * 4);
+        if (Platform::Gpu::failed(context_->readTexture(target.texture, rows.data(), side * 4))) {
+            throw std::runtime_error("the table cannot be read back");
+        }
+        if (!halfToUnorm_.setTable(rows.data(), side * 4)) {
+            throw std::runtime_error("the conversion pass is not a function of each channel");
+        }
+    } catch (const std::exception& e) {
+        // Frames then go through the pass, as they would without the table.
+        System::Log::warn(kPlace, "%s; frames are converted by the pass", e.what());
     }
 }
 

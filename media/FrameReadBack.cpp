@@ -128,10 +128,7 @@ void FrameReadBack::read(RenderBuffer& frame, std::uint32_t format, bool flag, D
     Direct3DService& service = *frame.service;
     const RenderBuffer::Conversion conversion = RenderBuffer::conversionFor(service, format, flag);
     job->conversion = passOf(service, conversion.shader);
-    // With the pass profile on, every pass is timed on the drawing thread, so that the profile's sums add up
-    // to the frame time (timer queries of two contexts overlap on a software rasterizer).
-    if (!job->conversion.pixelShader || frame.sampleCount != 1 || !frame.texture ||
-        Platform::Gpu::PassProfile::enabled()) {
+    if (!job->conversion.pixelShader || frame.sampleCount != 1 || !frame.texture) {
         job->ready = frame.copyToImageFormat(format, flag);
     } else {
         if (frame.texture->desc().format == Platform::Gpu::Format::R16G16B16A16_Float) {
@@ -140,16 +137,31 @@ void FrameReadBack::read(RenderBuffer& frame, std::uint32_t format, bool flag, D
             if (job->table.pixelShader && format == ImageFormat::kBGRX) job->onCpu = Job::OnCpu::Bgrx;
             if (job->table.pixelShader && format == ImageFormat::kBGRA && !flag) job->onCpu = Job::OnCpu::BgraClamped;
         }
-        // The texture leaves the frame, so that nothing drawn into the frame from now on reaches this read:
-        // the frame's next draw first gives it a new texture.
         job->device = service.device;
-        job->frame = std::move(frame.texture);
-        frame.releaseTexture();
         job->width = frame.width;
         job->height = frame.height;
         job->format = format;
         job->drawFormat = conversion.drawFormat;
-        job->fence = service.context->signalFence();
+        if (Platform::Gpu::PassProfile::enabled()) {
+            // With the pass profile on, every pass is timed on the drawing thread, so that the profile's sums
+            // add up to the frame time (timer queries of two contexts overlap on a software rasterizer). The
+            // frame is converted as the read-back thread would, here.
+            job->frame = frame.texture;
+            if (job->onCpu != Job::OnCpu::No) {
+                const Platform::Gpu::PassScope scope(*service.context, "read-back conversion");
+                convertOnCpu(*service.context, drawingThreadCpu_, *job);
+                // The table's pass, when it was drawn here, went round the service's bound-state cache.
+                service.clearBoundState();
+            }
+            job->frame.reset();
+            if (!job->ready) job->ready = frame.copyToImageFormat(format, flag);
+        } else {
+            // The texture leaves the frame, so that nothing drawn into the frame from now on reaches this
+            // read: the frame's next draw first gives it a new texture.
+            job->frame = std::move(frame.texture);
+            frame.releaseTexture();
+            job->fence = service.context->signalFence();
+        }
     }
     thread_.postUntagged([this, job] {
         std::shared_ptr<ImageBuffer> image = std::move(job->ready);
@@ -169,8 +181,8 @@ void FrameReadBack::read(RenderBuffer& frame, std::uint32_t format, bool flag, D
     });
 }
 
-void FrameReadBack::buildTable(const Job& job) {
-    tableTried_ = true;
+void FrameReadBack::buildTable(Platform::Gpu::DeviceContext& context, CpuConversion& cpu, const Job& job) {
+    cpu.tableTried = true;
     Platform::Gpu::Device& device = *job.device;
     constexpr std::uint32_t side = HalfToUnorm::kTableSide;
     try {
@@ -186,12 +198,12 @@ void FrameReadBack::buildTable(const Job& job) {
             throw std::runtime_error("the table's texels cannot be made: " + Platform::Gpu::Device::lastFailure());
         }
         const Target target = makeTarget(device, side, side, Platform::Gpu::Format::R8G8B8A8_UNorm);
-        draw(*context_, job.table, device, source, target.view, side, side);
+        draw(context, job.table, device, source, target.view, side, side);
         std::vector<std::uint8_t> rows(static_cast<std::size_t>(side) * side * 4);
-        if (Platform::Gpu::failed(context_->readTexture(target.texture, rows.data(), side * 4))) {
+        if (Platform::Gpu::failed(context.readTexture(target.texture, rows.data(), side * 4))) {
             throw std::runtime_error("the table cannot be read back");
         }
-        if (!halfToUnorm_.setTable(rows.data(), side * 4)) {
+        if (!cpu.table.setTable(rows.data(), side * 4)) {
             throw std::runtime_error("the conversion pass is not a function of each channel");
         }
     } catch (const std::exception& e) {
@@ -200,23 +212,24 @@ void FrameReadBack::buildTable(const Job& job) {
     }
 }
 
-bool FrameReadBack::convertOnCpu(Job& job) {
-    if (!halfToUnorm_.hasTable() && !tableTried_) buildTable(job);
-    if (!halfToUnorm_.hasTable()) return false;
+bool FrameReadBack::convertOnCpu(Platform::Gpu::DeviceContext& context, CpuConversion& cpu, Job& job) {
+    if (!cpu.table.hasTable() && !cpu.tableTried) buildTable(context, cpu, job);
+    if (!cpu.table.hasTable()) return false;
     const std::size_t sourcePitch = static_cast<std::size_t>(job.width) * 8;
-    halves_.resize(sourcePitch / 2 * job.height);
+    cpu.halves.resize(sourcePitch / 2 * job.height);
     if (Platform::Gpu::failed(
-            context_->readTexture(job.frame, halves_.data(), static_cast<std::uint32_t>(sourcePitch)))) {
+            context.readTexture(job.frame, cpu.halves.data(), static_cast<std::uint32_t>(sourcePitch)))) {
         return false;
     }
     std::shared_ptr<ImageBuffer> image = ImageBuffer::makeShared(job.format, job.width, job.height);
     if (job.onCpu == Job::OnCpu::Bgrx) {
-        halfToUnorm_.toBgrx(halves_.data(), sourcePitch, image->data(), image->pitch, job.width, job.height);
-    } else if (!halfToUnorm_.toBgraClamped(halves_.data(), sourcePitch, image->data(), image->pitch, job.width,
-                                           job.height)) {
+        cpu.table.toBgrx(cpu.halves.data(), sourcePitch, image->data(), image->pitch, job.width, job.height);
+    } else if (!cpu.table.toBgraClamped(cpu.halves.data(), sourcePitch, image->data(), image->pitch, job.width,
+                                        job.height)) {
         return false;
     }
     job.ready = std::move(image);
+    convertedWithoutPass_.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 
@@ -224,9 +237,8 @@ void FrameReadBack::convert(Job& job) {
     Platform::Gpu::Device& device = *job.device;
     if (!context_) context_ = device.createSideContext();
     context_->waitFence(job.fence);
-    if (job.onCpu != Job::OnCpu::No && convertOnCpu(job)) {
+    if (job.onCpu != Job::OnCpu::No && convertOnCpu(*context_, readBackCpu_, job)) {
         convertedHere_.fetch_add(1, std::memory_order_relaxed);
-        convertedWithoutPass_.fetch_add(1, std::memory_order_relaxed);
         return;
     }
     const auto drawFormat = static_cast<Platform::Gpu::Format>(job.drawFormat);

@@ -13,7 +13,7 @@
 // Frames the other thread cannot convert alone (the YUV formats 107 and 13, which
 // go through compute passes of the drawing thread's service, and multisampled frames) are converted on
 // the drawing thread as before and only handed over here; so is every frame while the pass profile is
-// on, whose sums then add up to the frame time.
+// on (the blue-first ones through the table there too), whose sums then add up to the frame time.
 //
 // The images arrive in the order of the calls. At most a few frames wait (read waits for room), so the
 // drawing thread runs at most that many frames ahead and each waiting frame holds its texture.
@@ -58,25 +58,32 @@ public:
     // Waits until every image asked for so far has been delivered.
     void flush();
 
-    // How many frames were converted on the read-back thread, and how many of those on its CPU (tests).
+    // How many frames were converted on the read-back thread, and how many through the table, on either
+    // thread (tests).
     std::uint64_t convertedHere() const { return convertedHere_.load(std::memory_order_relaxed); }
     std::uint64_t convertedWithoutPass() const { return convertedWithoutPass_.load(std::memory_order_relaxed); }
 
 private:
     struct Job;
     void convert(Job& job);
-    // The frame through the table; false when it has to go through the pass.
-    bool convertOnCpu(Job& job);
+    // The table, its making tried, and the frame as read (reused): one for each thread that converts.
+    struct CpuConversion {
+        HalfToUnorm table;
+        bool tableTried = false;
+        std::vector<std::uint16_t> halves;
+    };
+    // The frame through the table, read and (the first time) drawn with that context; false when it has to
+    // go through the pass.
+    bool convertOnCpu(Platform::Gpu::DeviceContext& context, CpuConversion& cpu, Job& job);
     // Draws every half through the table pass, once; a table that cannot be made leaves the frames on the pass.
-    void buildTable(const Job& job);
+    void buildTable(Platform::Gpu::DeviceContext& context, CpuConversion& cpu, const Job& job);
 
     // Read-back thread only: its context and the conversion target, kept while frames keep their size.
     std::unique_ptr<Platform::Gpu::DeviceContext> context_;
     std::shared_ptr<Platform::Gpu::Texture2D> target_;
     std::shared_ptr<Platform::Gpu::RenderTargetView> targetView_;
-    HalfToUnorm halfToUnorm_;
-    bool tableTried_ = false;
-    std::vector<std::uint16_t> halves_;  // the frame as read, reused
+    CpuConversion readBackCpu_;
+    CpuConversion drawingThreadCpu_;  // with the pass profile on
     std::atomic<std::uint64_t> convertedHere_{0};
     std::atomic<std::uint64_t> convertedWithoutPass_{0};
     Worker::WorkerThread thread_{"FrameReadBack"};

@@ -228,19 +228,37 @@ TEST(ReadBackFormatTest, YuvFramesAreConvertedOnTheDrawingThread) {
 // so that the profile's sums add up to the frame time.
 TEST(ReadBackFormatTest, WithThePassProfileOnFramesAreConvertedOnTheDrawingThread) {
     ASSERT_NE(&shaders(), nullptr);
-    Media::RenderBuffer frame;
-    frameOfColours(frame);
-    const std::shared_ptr<Media::ImageBuffer> expected = frame.copyToImageFormat(88, true);
     Media::FrameReadBack readBack;
-    std::shared_ptr<Media::ImageBuffer> delivered;
-    Platform::Gpu::PassProfile::setEnabled(true);
-    readBack.read(frame, 88, true, [&](std::shared_ptr<Media::ImageBuffer> image) { delivered = std::move(image); });
-    Platform::Gpu::PassProfile::setEnabled(false);
-    readBack.flush();
+    // A blue-first format goes through the table there too, as the read-back thread would convert it; the
+    // others through their pass. Either way the frame keeps its texture.
+    struct Case {
+        std::uint32_t format;
+        bool flag;
+        std::uint64_t throughTable;
+    };
+    const Case cases[] = {{88, true, 1}, {87, true, 1}, {28, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "format " << c.format << " flag " << c.flag);
+        Media::RenderBuffer frame;
+        frameOfColours(frame);
+        const std::shared_ptr<Media::ImageBuffer> expected = frame.copyToImageFormat(c.format, c.flag);
+        std::shared_ptr<Media::ImageBuffer> delivered;
+        std::thread::id deliveredOn;
+        Platform::Gpu::PassProfile::setEnabled(true);
+        readBack.read(frame, c.format, c.flag, [&](std::shared_ptr<Media::ImageBuffer> image) {
+            delivered = std::move(image);
+            deliveredOn = std::this_thread::get_id();
+        });
+        Platform::Gpu::PassProfile::setEnabled(false);
+        readBack.flush();
+        EXPECT_TRUE(frame.texture);
+        EXPECT_EQ(readBack.convertedWithoutPass(), c.throughTable);
+        ASSERT_TRUE(delivered);
+        EXPECT_NE(deliveredOn, std::this_thread::get_id());
+        for (std::uint32_t y = 0; y < frame.height; ++y)
+            EXPECT_EQ(std::memcmp(delivered->row(y), expected->row(y), std::size_t(frame.width) * 4), 0) << "row " << y;
+    }
     EXPECT_EQ(readBack.convertedHere(), 0u);
-    ASSERT_TRUE(delivered);
-    for (std::uint32_t y = 0; y < frame.height; ++y)
-        EXPECT_EQ(std::memcmp(delivered->row(y), expected->row(y), std::size_t(frame.width) * 4), 0) << "row " << y;
 }
 
 }  // namespace

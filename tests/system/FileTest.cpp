@@ -104,6 +104,21 @@ TEST(FileTest, ModesCreateTruncateOrKeepTheContent) {
     }
 }
 
+// A frame-sized write goes to the system in pieces; every byte arrives, in place, after what came before.
+TEST(FileTest, AWriteOfManyMegabytesArrivesWhole) {
+    ::Test::TempDir dir;
+    const fs::path path = dir.file("big.bin");
+    std::string bytes(3 * 1024 * 1024 + 12345, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    {
+        File file(wide(path), File::kWriteShared);
+        file.write("head");
+        file.write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        file.write("tail");
+    }
+    EXPECT_EQ(::Test::TempDir::read(path), "head" + bytes + "tail");
+}
+
 TEST(FileTest, SharingBetweenOpenFiles) {
     ::Test::TempDir dir;
     const fs::path path = dir.write("shared.log", "text");

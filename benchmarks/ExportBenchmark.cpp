@@ -81,7 +81,7 @@ class DiscardingRun : public Plugin::OutputFile {
 public:
     using OutputFile::OutputFile;
     bool save() override {
-        setVideoPreloadCount(2);
+        setVideoPreloadCount(4);
         for (std::int32_t i = 0; i < frameCount && !cancelled(); ++i) {
             setProgress(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(frameCount));
             std::shared_ptr<Media::ImageBuffer> image = getVideoImage(startFrame + i, Media::ImageFormat::kBGRX, true);

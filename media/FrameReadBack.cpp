@@ -1,5 +1,6 @@
 #include "media/FrameReadBack.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -22,6 +23,8 @@ namespace {
 constexpr const char* kPlace = "Media::FrameReadBack::read";
 // Frames waiting for their read-back: enough to keep the drawing thread going while one is read.
 constexpr std::int64_t kWaitingFrames = 3;
+// Rows of a frame read and converted at a time on the CPU.
+constexpr std::uint32_t kBandRows = 32;
 
 // A conversion pass of the built-in shader set, taken on the drawing thread: everything the read-back
 // thread draws it with.
@@ -215,18 +218,23 @@ void FrameReadBack::buildTable(Platform::Gpu::DeviceContext& context, CpuConvers
 bool FrameReadBack::convertOnCpu(Platform::Gpu::DeviceContext& context, CpuConversion& cpu, Job& job) {
     if (!cpu.table.hasTable() && !cpu.tableTried) buildTable(context, cpu, job);
     if (!cpu.table.hasTable()) return false;
+    // A band at a time: each read holds the driver's texture lock only briefly (the drawing thread's texture
+    // calls wait for it), and the band is still in the cache when it is converted.
     const std::size_t sourcePitch = static_cast<std::size_t>(job.width) * 8;
-    cpu.halves.resize(sourcePitch / 2 * job.height);
-    if (Platform::Gpu::failed(
-            context.readTexture(job.frame, cpu.halves.data(), static_cast<std::uint32_t>(sourcePitch)))) {
-        return false;
-    }
+    cpu.halves.resize(sourcePitch / 2 * std::min(kBandRows, job.height));
     std::shared_ptr<ImageBuffer> image = ImageBuffer::makeShared(job.format, job.width, job.height);
-    if (job.onCpu == Job::OnCpu::Bgrx) {
-        cpu.table.toBgrx(cpu.halves.data(), sourcePitch, image->data(), image->pitch, job.width, job.height);
-    } else if (!cpu.table.toBgraClamped(cpu.halves.data(), sourcePitch, image->data(), image->pitch, job.width,
-                                        job.height)) {
-        return false;
+    for (std::uint32_t y = 0; y < job.height; y += kBandRows) {
+        const std::uint32_t rows = std::min(kBandRows, job.height - y);
+        if (Platform::Gpu::failed(context.readTextureRows(job.frame, y, rows, cpu.halves.data(),
+                                                          static_cast<std::uint32_t>(sourcePitch)))) {
+            return false;
+        }
+        std::uint8_t* target = image->row(y);
+        if (job.onCpu == Job::OnCpu::Bgrx) {
+            cpu.table.toBgrx(cpu.halves.data(), sourcePitch, target, image->pitch, job.width, rows);
+        } else if (!cpu.table.toBgraClamped(cpu.halves.data(), sourcePitch, target, image->pitch, job.width, rows)) {
+            return false;
+        }
     }
     job.ready = std::move(image);
     convertedWithoutPass_.fetch_add(1, std::memory_order_relaxed);

@@ -1,5 +1,6 @@
 #include "media/RenderBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -25,6 +26,8 @@ constexpr float kNoNormal[4] = {0, 0, 0, -1};
 constexpr float kOne[4] = {1, 1, 1, 1};
 // Rows of a staging texture start at multiples of this (the layer's alignment): read-backs keep it.
 constexpr std::uint32_t kStagingPitchAlignment = 256;
+// Bytes of a frame read back at a time.
+constexpr std::uint32_t kReadBandBytes = 256 * 1024;
 
 std::unique_ptr<ResourceBuffer> makeCleared(std::uint32_t w, std::uint32_t h, std::uint32_t format, const float* color,
                                             bool throughUnorderedAccess) {
@@ -209,7 +212,14 @@ std::shared_ptr<ImageBuffer> RenderBuffer::readTexture(Platform::Gpu::DeviceCont
     const std::uint32_t pitch =
         (image->pitch + kStagingPitchAlignment - 1) / kStagingPitchAlignment * kStagingPitchAlignment;
     if (pitch != image->pitch) image = ImageBuffer::makeShared(format, width, height, pitch);
-    if (Platform::Gpu::failed(context.readTexture(texture, image->data(), image->pitch))) return nullptr;
+    // A band of rows at a time, so that a read on another thread holds the driver's texture lock (which the
+    // drawing thread's texture calls take too) only briefly.
+    const std::uint32_t band = std::max<std::uint32_t>(1, kReadBandBytes / std::max<std::uint32_t>(image->pitch, 1));
+    for (std::uint32_t y = 0; y < height; y += band) {
+        const std::uint32_t rows = std::min(band, height - y);
+        if (Platform::Gpu::failed(context.readTextureRows(texture, y, rows, image->row(y), image->pitch)))
+            return nullptr;
+    }
     return image;
 }
 

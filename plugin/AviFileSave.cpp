@@ -375,8 +375,9 @@ bool AviFileSaveFile::save() {
     audioTag_ = audioTagOf(audioType_);
     audioBits_ = audioTag_ == 3 ? 32 : 16;
     audioChannels_ = 2;
-    // The next frame renders while this one is converted and written.
-    setVideoPreloadCount(2);
+    // The next frames render while this one is converted and written: two ahead, as for output plug-ins,
+    // so that a frame whose conversion and write take longer than usual leaves the renderer work.
+    setVideoPreloadCount(4);
     setAudioPreloadCount(2);
     index_.reserve(2 * std::size_t(std::max(lastFrame, 0)) + 2);
     try {

@@ -820,11 +820,18 @@ void DeviceContext::updateSubresource(const std::shared_ptr<Resource>& resource,
 }
 
 HResult DeviceContext::readTexture(const std::shared_ptr<Texture2D>& texture, void* data, std::uint32_t rowPitch) {
+    if (!texture) return E_INVALIDARG;
+    return readTextureRows(texture, 0, texture->desc_.height, data, rowPitch);
+}
+
+HResult DeviceContext::readTextureRows(const std::shared_ptr<Texture2D>& texture, std::uint32_t firstRow,
+                                       std::uint32_t rowCount, void* data, std::uint32_t rowPitch) {
     if (!texture || !data || !texture->name_ || texture->desc_.sampleDesc.count != 1) return E_INVALIDARG;
+    if (firstRow > texture->desc_.height || rowCount > texture->desc_.height - firstRow) return E_INVALIDARG;
     const Detail::FormatInfo* info = Detail::findFormat(texture->desc_.format);
     if (!info || rowPitch < texture->desc_.width * info->bytesPerPixel) return E_INVALIDARG;
     if (!begin()) return E_FAIL;
-    Detail::readRows(*info, texture->name_, 0, 0, texture->desc_.width, texture->desc_.height, data, rowPitch);
+    Detail::readRows(*info, texture->name_, 0, firstRow, texture->desc_.width, rowCount, data, rowPitch);
     return S_OK;
 }
 

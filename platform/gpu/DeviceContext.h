@@ -118,6 +118,11 @@ public:
     // the row's bytes): what a copy into a staging texture and a map give, without the staging memory and
     // the second copy. Waits for the GPU.
     HResult readTexture(const std::shared_ptr<Texture2D>& texture, void* data, std::uint32_t rowPitch);
+    // The same for rows firstRow to firstRow + rowCount - 1 only, the first of them at data. A reader on
+    // another thread takes the frame a band at a time: a read holds the driver's texture lock of the whole
+    // share group, and a frame's read at once would hold back the drawing thread's texture calls meanwhile.
+    HResult readTextureRows(const std::shared_ptr<Texture2D>& texture, std::uint32_t firstRow, std::uint32_t rowCount,
+                            void* data, std::uint32_t rowPitch);
 
     // Staging textures (read) and dynamic or staging buffers.
     HResult map(const std::shared_ptr<Resource>& resource, std::uint32_t subresource, MapType type, std::uint32_t flags,

@@ -1,6 +1,7 @@
 // Reading a texture straight into memory gives the bytes a staging copy and a map give, for the working
 // format and for 8-bit BGRA (which the driver swizzles), at the staging pitch and at a wider one; a
-// pitch shorter than a row is refused.
+// pitch shorter than a row is refused; a band of rows gives those rows, and a band past the last row is
+// refused.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,18 @@ TEST(ReadTextureTest, GivesTheStagingBytesAtAnyPitch) {
         }
         std::vector<std::uint8_t> tooShort(std::size_t(rowBytes) * 3);
         EXPECT_EQ(pass.context().readTexture(texture, tooShort.data(), rowBytes - 1), Platform::Gpu::E_INVALIDARG);
+        for (const std::uint32_t first : {0u, 1u, 2u}) {
+            std::vector<std::uint8_t> band(std::size_t(rowBytes) * 2, 0xAB);
+            const std::uint32_t rows = first == 2 ? 1 : 2;
+            ASSERT_EQ(pass.context().readTextureRows(texture, first, rows, band.data(), rowBytes), Platform::Gpu::S_OK);
+            for (std::uint32_t r = 0; r < rows; ++r)
+                EXPECT_EQ(std::memcmp(&band[r * rowBytes], &staged[(first + r) * stagingPitch], rowBytes), 0)
+                    << "band from " << first << " row " << r;
+        }
+        EXPECT_EQ(pass.context().readTextureRows(texture, 2, 2, tooShort.data(), rowBytes),
+                  Platform::Gpu::E_INVALIDARG);
+        EXPECT_EQ(pass.context().readTextureRows(texture, 4, 0, tooShort.data(), rowBytes),
+                  Platform::Gpu::E_INVALIDARG);
     }
 }
 

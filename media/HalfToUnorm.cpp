@@ -27,6 +27,17 @@ inline std::uint16_t clampToAlpha(std::uint16_t c, std::int32_t alphaKey) {
     return static_cast<std::uint16_t>(v >= 0 ? v : (0x8000 | -v));
 }
 
+// Calls row(source row, target row) for each row until it returns false; false then.
+template <typename Row>
+bool forEachRow(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target, std::size_t targetPitch,
+                std::uint32_t height, Row&& row) {
+    const auto* in = reinterpret_cast<const std::uint8_t*>(source);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        if (!row(reinterpret_cast<const std::uint16_t*>(in + y * sourcePitch), target + y * targetPitch)) return false;
+    }
+    return true;
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 #define MOBRIX_HALF_VECTORS 1
 
@@ -126,7 +137,7 @@ bool HalfToUnorm::vectorsMatchTable() const {
     const std::uint32_t count = kTableSide * kTableSide;
     std::vector<std::uint8_t> vectors(std::size_t(count) * 4), scalars(std::size_t(count) * 4);
     bgrxVectors(texels.data(), vectors.data(), count);
-    bgrxRows(texels.data(), 0, scalars.data(), 0, count, 1);
+    bgrxRow(texels.data(), scalars.data(), count);
     if (vectors != scalars) return false;
     for (std::uint32_t i = 0; i < count; ++i)
         for (std::uint32_t c = 0; c < 3; ++c)
@@ -134,7 +145,7 @@ bool HalfToUnorm::vectorsMatchTable() const {
     for (const std::uint16_t alpha : {0x3c00, 0x3800, 0x0000, 0x8000, 0xbc00, 0x7c00, 0x0001}) {
         for (std::uint32_t i = 0; i < count; ++i) texels[i * 4 + 3] = alpha;
         if (!bgraClampedVectors(texels.data(), vectors.data(), count) ||
-            !bgraClampedRows(texels.data(), 0, scalars.data(), 0, count, 1) || vectors != scalars) {
+            !bgraClampedRow(texels.data(), scalars.data(), count) || vectors != scalars) {
             return false;
         }
     }
@@ -147,62 +158,44 @@ bool HalfToUnorm::vectorsMatchTable() const {
 void HalfToUnorm::toBgrx(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target,
                          std::size_t targetPitch, std::uint32_t width, std::uint32_t height) const {
     const std::uint32_t vectorWidth = vectors_ ? width / 8 * 8 : 0;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const auto* s =
-            reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const std::uint8_t*>(source) + y * sourcePitch);
-        std::uint8_t* t = target + y * targetPitch;
+    forEachRow(source, sourcePitch, target, targetPitch, height, [&](const std::uint16_t* s, std::uint8_t* t) {
 #ifdef MOBRIX_HALF_VECTORS
         if (vectorWidth) bgrxVectors(s, t, vectorWidth);
 #endif
-        bgrxRows(s + vectorWidth * 4, 0, t + vectorWidth * 4, 0, width - vectorWidth, 1);
-    }
+        bgrxRow(s + vectorWidth * 4, t + vectorWidth * 4, width - vectorWidth);
+        return true;
+    });
 }
 
 bool HalfToUnorm::toBgraClamped(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target,
                                 std::size_t targetPitch, std::uint32_t width, std::uint32_t height) const {
     const std::uint32_t vectorWidth = vectors_ ? width / 8 * 8 : 0;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const auto* s =
-            reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const std::uint8_t*>(source) + y * sourcePitch);
-        std::uint8_t* t = target + y * targetPitch;
+    return forEachRow(source, sourcePitch, target, targetPitch, height, [&](const std::uint16_t* s, std::uint8_t* t) {
 #ifdef MOBRIX_HALF_VECTORS
         if (vectorWidth && !bgraClampedVectors(s, t, vectorWidth)) return false;
 #endif
-        if (!bgraClampedRows(s + vectorWidth * 4, 0, t + vectorWidth * 4, 0, width - vectorWidth, 1)) return false;
-    }
-    return true;
+        return bgraClampedRow(s + vectorWidth * 4, t + vectorWidth * 4, width - vectorWidth);
+    });
 }
 
-void HalfToUnorm::bgrxRows(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target,
-                           std::size_t targetPitch, std::uint32_t width, std::uint32_t height) const {
-    const auto* in = reinterpret_cast<const std::uint8_t*>(source);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const auto* s = reinterpret_cast<const std::uint16_t*>(in + y * sourcePitch);
-        std::uint8_t* t = target + y * targetPitch;
-        for (std::uint32_t x = 0; x < width; ++x, s += 4, t += 4) {
-            t[0] = table_[s[2]];
-            t[1] = table_[s[1]];
-            t[2] = table_[s[0]];
-            t[3] = 255;
-        }
+void HalfToUnorm::bgrxRow(const std::uint16_t* s, std::uint8_t* t, std::uint32_t count) const {
+    for (std::uint32_t x = 0; x < count; ++x, s += 4, t += 4) {
+        t[0] = table_[s[2]];
+        t[1] = table_[s[1]];
+        t[2] = table_[s[0]];
+        t[3] = 255;
     }
 }
 
-bool HalfToUnorm::bgraClampedRows(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target,
-                                  std::size_t targetPitch, std::uint32_t width, std::uint32_t height) const {
-    const auto* in = reinterpret_cast<const std::uint8_t*>(source);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const auto* s = reinterpret_cast<const std::uint16_t*>(in + y * sourcePitch);
-        std::uint8_t* t = target + y * targetPitch;
-        for (std::uint32_t x = 0; x < width; ++x, s += 4, t += 4) {
-            const std::uint16_t a = s[3];
-            if (isNaN(s[0]) | isNaN(s[1]) | isNaN(s[2]) | isNaN(a)) return false;
-            const std::int32_t alphaKey = orderKey(a);
-            t[0] = table_[clampToAlpha(s[2], alphaKey)];
-            t[1] = table_[clampToAlpha(s[1], alphaKey)];
-            t[2] = table_[clampToAlpha(s[0], alphaKey)];
-            t[3] = table_[a];
-        }
+bool HalfToUnorm::bgraClampedRow(const std::uint16_t* s, std::uint8_t* t, std::uint32_t count) const {
+    for (std::uint32_t x = 0; x < count; ++x, s += 4, t += 4) {
+        const std::uint16_t a = s[3];
+        if (isNaN(s[0]) | isNaN(s[1]) | isNaN(s[2]) | isNaN(a)) return false;
+        const std::int32_t alphaKey = orderKey(a);
+        t[0] = table_[clampToAlpha(s[2], alphaKey)];
+        t[1] = table_[clampToAlpha(s[1], alphaKey)];
+        t[2] = table_[clampToAlpha(s[0], alphaKey)];
+        t[3] = table_[a];
     }
     return true;
 }

@@ -54,11 +54,9 @@ public:
 
 private:
     bool vectorsMatchTable() const;
-    // The table alone: pitch 0 with one row.
-    void bgrxRows(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target, std::size_t targetPitch,
-                  std::uint32_t width, std::uint32_t height) const;
-    bool bgraClampedRows(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target,
-                         std::size_t targetPitch, std::uint32_t width, std::uint32_t height) const;
+    // The table alone, count pixels of a row.
+    void bgrxRow(const std::uint16_t* source, std::uint8_t* target, std::uint32_t count) const;
+    bool bgraClampedRow(const std::uint16_t* source, std::uint8_t* target, std::uint32_t count) const;
 
     std::array<std::uint8_t, 65536> table_{};
     bool hasTable_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -41,7 +42,11 @@ bool forEachRow(const std::uint16_t* source, std::size_t sourcePitch, std::uint8
 #if defined(__x86_64__) || defined(__i386__)
 #define MOBRIX_HALF_VECTORS 1
 
-bool cpuHasVectors() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c"); }
+bool cpuSupportsVectors() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_F16C)) return false;
+    return __builtin_cpu_supports("avx2");
+}
 
 #define MOBRIX_VECTORS __attribute__((target("avx2,f16c")))
 
@@ -129,6 +134,14 @@ bool HalfToUnorm::setTable(const std::uint8_t* rows, std::size_t pitch) {
     return true;
 }
 
+bool HalfToUnorm::cpuHasVectors() {
+#ifdef MOBRIX_HALF_VECTORS
+    return cpuSupportsVectors();
+#else
+    return false;
+#endif
+}
+
 bool HalfToUnorm::vectorsMatchTable() const {
 #ifdef MOBRIX_HALF_VECTORS
     if (!cpuHasVectors()) return false;
@@ -190,7 +203,7 @@ void HalfToUnorm::bgrxRow(const std::uint16_t* s, std::uint8_t* t, std::uint32_t
 bool HalfToUnorm::bgraClampedRow(const std::uint16_t* s, std::uint8_t* t, std::uint32_t count) const {
     for (std::uint32_t x = 0; x < count; ++x, s += 4, t += 4) {
         const std::uint16_t a = s[3];
-        if (isNaN(s[0]) | isNaN(s[1]) | isNaN(s[2]) | isNaN(a)) return false;
+        if (isNaN(s[0]) || isNaN(s[1]) || isNaN(s[2]) || isNaN(a)) return false;
         const std::int32_t alphaKey = orderKey(a);
         t[0] = table_[clampToAlpha(s[2], alphaKey)];
         t[1] = table_[clampToAlpha(s[1], alphaKey)];

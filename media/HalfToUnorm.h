@@ -39,8 +39,9 @@ public:
     // two zeros differ.
     bool setTable(const std::uint8_t* rows, std::size_t pitch);
     bool hasTable() const { return hasTable_; }
-    // Whether the vector form converts.
+    // Whether the vector form converts, and whether this CPU has what it needs.
     bool usesVectors() const { return vectors_; }
+    static bool cpuHasVectors();
 
     // Rows of width texels (four halves each, sourcePitch bytes apart) into rows of blue-first pixels
     // (targetPitch bytes apart), as the blue-first passes give them:

@@ -8,10 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 #include "media/HalfToUnorm.h"
 
 namespace {
@@ -76,19 +72,11 @@ std::vector<std::uint8_t> unormTable() {
     return rows;
 }
 
-bool cpuHasVectors() {
-#if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c");
-#else
-    return false;
-#endif
-}
-
 TEST(HalfToUnormTest, TheVectorFormIsUsedOnlyWhereItAgreesWithTheTable) {
     Media::HalfToUnorm conversion;
     const std::vector<std::uint8_t> unorm = unormTable();
     ASSERT_TRUE(conversion.setTable(unorm.data(), kSide * 4));
-    EXPECT_EQ(conversion.usesVectors(), cpuHasVectors());
+    EXPECT_EQ(conversion.usesVectors(), Media::HalfToUnorm::cpuHasVectors());
     // A table the vector form does not give leaves the table alone to convert.
     const std::vector<std::uint8_t> other = drawnTable();
     ASSERT_TRUE(conversion.setTable(other.data(), kSide * 4));
@@ -96,7 +84,7 @@ TEST(HalfToUnormTest, TheVectorFormIsUsedOnlyWhereItAgreesWithTheTable) {
 }
 
 TEST(HalfToUnormTest, TheVectorFormGivesTheTableBytes) {
-    if (!cpuHasVectors()) GTEST_SKIP() << "no AVX2 and F16C on this CPU";
+    if (!Media::HalfToUnorm::cpuHasVectors()) GTEST_SKIP() << "no AVX2 and F16C on this CPU";
     Media::HalfToUnorm vectors, table(false);
     const std::vector<std::uint8_t> unorm = unormTable();
     ASSERT_TRUE(vectors.setTable(unorm.data(), kSide * 4));

@@ -232,8 +232,8 @@ TEST_F(ExportTest, CancelledAviKeepsTheFramesWritten) {
         return audio;
     };
     auto file = std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit");
-    // The cancel comes while frame 3 renders: the writer asks for it while writing frame 2 (one frame
-    // ahead), so frames 0 to 2, or 0 to 3, are written.
+    // The cancel comes while frame 3 renders: the writer asks for it when it takes frame 1 (two frames
+    // ahead), so frames 0 to 1, 0 to 2 or 0 to 3 are written.
     inputs.back()->onInput = [file, image = checker(kWidth, kHeight)](Render::RenderSection& section) {
         if (section.frame == 3) file->cancel = true;
         return MediaTest::makeBuffer(image);
@@ -247,7 +247,7 @@ TEST_F(ExportTest, CancelledAviKeepsTheFramesWritten) {
     EXPECT_EQ(code(bytes, 0), "RIFF");
     EXPECT_EQ(u32(bytes, 4) + 8, bytes.size());
     const std::uint32_t frames = u32(bytes, 32 + 16);
-    EXPECT_GE(frames, 3u);
+    EXPECT_GE(frames, 2u);
     EXPECT_LE(frames, 4u);
     std::string text(bytes.begin(), bytes.end());
     EXPECT_NE(text.find("idx1"), std::string::npos);

@@ -102,6 +102,33 @@ TEST_F(ExportTest, AviHoldsEveryFrameInAlignedChunks) {
     EXPECT_EQ(frame->height, kHeight);
 }
 
+// A 24-bit AVI holds the rendered pixels: its frames go through the read-back thread's CPU conversion
+// (the table the conversion pass gives), and come back from our reader as the checker was drawn.
+TEST_F(ExportTest, A24BitAviHoldsTheRenderedPixels) {
+    const std::wstring path = dir.path() + L"/rgb24.avi";
+    scene().outputAudio = 0;
+    const std::uint64_t before = service->frameReadBack().convertedWithoutPass();
+    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
+    ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+    EXPECT_EQ(service->frameReadBack().convertedWithoutPass(), before + 6);  // frames 0 to 5
+    Plugin::AviFileInput input;
+    ASSERT_TRUE(input.open(path));
+    const std::shared_ptr<Media::ImageBuffer> frame = input.readVideo(2);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(Media::ImageBuffer::bytesPerPixel(frame->format), 4u);
+    ASSERT_EQ(frame->width, kWidth);
+    ASSERT_EQ(frame->height, kHeight);
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            // Blue first: white, or (0, 0, 0.5) with 0.5 × 255 rounded to even.
+            const std::uint8_t* p = frame->row(y) + x * 4;
+            const bool white = (x + y) % 2;
+            ASSERT_EQ(p[0], white ? 255 : 128) << x << ", " << y;
+            ASSERT_EQ(p[1], white ? 255 : 0) << x << ", " << y;
+            ASSERT_EQ(p[2], white ? 255 : 0) << x << ", " << y;
+        }
+}
+
 TEST_F(ExportTest, AviSwitchesToPiecesPastTheThreshold) {
     const std::wstring path = dir.path() + L"/big.avi";
     const std::uint64_t saved = Plugin::AviFileSaveFile::pieceThreshold;

@@ -21,6 +21,7 @@
 #include "plugin/ModulePackage.h"
 #include "plugin/ModuleService.h"
 #include "plugin/PluginText.h"
+#include "system/MessageBox.h"
 #include "system/Singleton.h"
 
 namespace App {
@@ -95,8 +96,13 @@ Menu::PluginMenuList pluginList(std::vector<Entry> Plugin::CommonPluginService::
             for (const Entry& entry : service->*entries) names.push_back(Plugin::fromUtf16(entry.name));
         return names;
     };
+    // A plug-in's fault is shown like a failed command of the menu's own; the editor goes on.
     list.call = [call](std::uint32_t index) {
-        if (auto* service = Plugin::CommonPluginService::instance()) call(*service, index);
+        if (auto* service = Plugin::CommonPluginService::instance()) try {
+                call(*service, index);
+            } catch (const std::exception& error) {
+                Dialog::showException(error);
+            }
     };
     return list;
 }
@@ -133,6 +139,9 @@ void installMenuHooks() {
         modules->requestInstallPluginScriptFile(files);
         return true;
     };
+    Component::PreviewEditComponent::installableFile = [](const std::wstring& path) {
+        return Plugin::ModuleService::getInstallFileType(path) != 0;
+    };
 }
 
 void removeMenuHooks() {
@@ -144,6 +153,7 @@ void removeMenuHooks() {
     Component::PreviewEditComponent::previewImageShown = nullptr;
     Component::PreviewEditComponent::showGridDialog = nullptr;
     Component::PreviewEditComponent::installFiles = nullptr;
+    Component::PreviewEditComponent::installableFile = nullptr;
 }
 
 void acquireMenuHooks(ServiceStack& services) {

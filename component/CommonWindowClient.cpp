@@ -5,6 +5,7 @@
 
 #include "plugin/CommonPlugin.h"
 #include "system/Log.h"
+#include "system/MessageBox.h"
 #include "system/SettingService.h"
 #include "system/Utf8.h"
 #include "window/WindowFloating.h"
@@ -13,8 +14,6 @@
 namespace Plugin {
 
 namespace {
-
-constexpr Window::WindowPlacement kPlacement{0.8f, 0.3f, 1.0f, 0.7f, Window::DockArea::kRight, true};
 
 // The panels' titles are registry keys that must outlive them: kept for the run.
 const wchar_t* keptTitle(const std::wstring& name) {
@@ -27,7 +26,7 @@ const wchar_t* keptTitle(const std::wstring& name) {
 CommonWindowClient::CommonWindowClient(const CommonWindowClientRequest& request,
                                        std::function<void(CommonWindowClient&)> recreate)
     : Window::WindowClientRenderTarget(keptTitle(request.name), ("Window." + System::wideToUtf8(request.name)).c_str(),
-                                       kPlacement, Window::kCanFloat),
+                                       Window::DefaultPlacement::hiddenCenter, Window::kCanFloat),
       request_(request),
       recreate_(std::move(recreate)),
       titleHeight_(Setting::ListItemHeight),
@@ -81,7 +80,15 @@ void CommonWindowClient::runSettings() const {
     const CommonConfigEntry* entry = request_.owner ? request_.owner->configEntry : nullptr;
     if (!entry || !entry->callback) return;
     const auto& window = CommonPluginService::hooks().mainWindow;
-    entry->callback(window ? window() : 0, entry->owner ? entry->owner->library.handle() : nullptr);
+    // The plug-in's fault is shown and the panel stays.
+    try {
+        CommonPluginService::callPluginProc(
+            [&] { entry->callback(window ? window() : 0, entry->owner ? entry->owner->library.handle() : nullptr); },
+            "entry->callback", "Plugin::CommonWindowClient::runSettings",
+            CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(entry->callback)));
+    } catch (const std::exception& error) {
+        Dialog::showException(error);
+    }
 }
 
 void CommonWindowClient::fillWindowMenu(Window::BaseMenu& menu) {

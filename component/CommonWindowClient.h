@@ -36,7 +36,8 @@ public:
 
 private:
     void placeForeign();
-    // The owner's settings entry with the main window and the owner's module instance; unguarded.
+    // The owner's settings entry with the main window and the owner's module instance, guarded; a fault is
+    // shown.
     void runSettings() const;
 
     CommonWindowClientRequest request_;

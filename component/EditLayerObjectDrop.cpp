@@ -125,7 +125,13 @@ bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t lay
     }
     Plugin::InputPlugin* handler = findDropHandler(extension);
     if (!handler) return false;
-    handler->fileDrop(path, static_cast<std::uint32_t>(layer), static_cast<std::uint32_t>(frame));
+    try {
+        handler->fileDrop(path, static_cast<std::uint32_t>(layer), static_cast<std::uint32_t>(frame));
+    } catch (const std::exception& error) {
+        // A faulting handler is shown and the drop ends there; what it made before the fault stays.
+        Dialog::showException(error);
+        return true;
+    }
     // An effect's own file type makes its object as a media file does; a plug-in's handler makes whatever
     // it makes, and the focus object need not be its.
     if (!dynamic_cast<Effect::LayerDropFile*>(handler)) return true;

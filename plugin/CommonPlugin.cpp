@@ -111,26 +111,32 @@ void CommonPlugin::registerProjectLoadHandler(void (*func)(PROJECT_FILE*)) {
     Event::EventService* events = eventService();
     if (!events) return;
     const std::wstring stem = fileStem;
-    events->addListener(events->loadProjectHandlers, this, [func, stem] {
-        setCurrentPluginName(System::wideToUtf8(stem));
-        CommonEditSection::PlainCallbackScope scope;
-        CommonPluginService::callPluginProc([&] { func(&gProjectFile); }, "funcProjectLoad",
-                                            "Plugin::CommonPlugin::registerProjectLoadHandler::<lambda_1>::operator ()",
-                                            stem);
-    });
+    events->addListener(
+        events->loadProjectHandlers, this,
+        [func, stem] {
+            setCurrentPluginName(System::wideToUtf8(stem));
+            CommonEditSection::PlainCallbackScope scope;
+            CommonPluginService::callPluginProc(
+                [&] { func(&gProjectFile); }, "funcProjectLoad",
+                "Plugin::CommonPlugin::registerProjectLoadHandler::<lambda_1>::operator ()", stem);
+        },
+        stem);
 }
 
 void CommonPlugin::registerProjectSaveHandler(void (*func)(PROJECT_FILE*)) {
     Event::EventService* events = eventService();
     if (!events) return;
     const std::wstring stem = fileStem;
-    events->addListener(events->saveProjectHandlers, this, [func, stem] {
-        setCurrentPluginName(System::wideToUtf8(stem));
-        CommonEditSection::PlainCallbackScope scope;
-        CommonPluginService::callPluginProc([&] { func(&gProjectFile); }, "funcProjectSave",
-                                            "Plugin::CommonPlugin::registerProjectSaveHandler::<lambda_1>::operator ()",
-                                            stem);
-    });
+    events->addListener(
+        events->saveProjectHandlers, this,
+        [func, stem] {
+            setCurrentPluginName(System::wideToUtf8(stem));
+            CommonEditSection::PlainCallbackScope scope;
+            CommonPluginService::callPluginProc(
+                [&] { func(&gProjectFile); }, "funcProjectSave",
+                "Plugin::CommonPlugin::registerProjectSaveHandler::<lambda_1>::operator ()", stem);
+        },
+        stem);
 }
 
 PROJECT_FILE* CommonPlugin::projectFile() { return &gProjectFile; }

@@ -517,7 +517,9 @@ void CommonPluginService::callConfigMenu(std::size_t index) {
     if (index >= configMenus.size()) return;
     const CommonConfigEntry& entry = configMenus[index];
     const WINDOW_HANDLE window = hooks().mainWindow ? hooks().mainWindow() : 0;
-    entry.callback(window, entry.owner ? entry.owner->library.handle() : nullptr);
+    callPluginProc([&] { entry.callback(window, entry.owner ? entry.owner->library.handle() : nullptr); },
+                   "entry.callback", "Plugin::CommonPluginService::callConfigMenu",
+                   resolveModuleName(reinterpret_cast<const void*>(entry.callback)));
 }
 
 }  // namespace Plugin

@@ -23,8 +23,10 @@ mkdir -p "$data/Plugin" "$work/run"
 chmod 700 "$work/run"
 cp "$fixture" "$data/Plugin/fixture_panel.mbx2"
 printf '[fixture_panel.mbx2]\r\ntrust=1\r\n' > "$data/module.ini"
-# The log file keeps the INFO and PLUGIN lines of the run.
-printf '[Logger]\r\nFileLogLevel=2\r\n' > "$data/mobrix2.ini"
+# The log file keeps the INFO and PLUGIN lines of the run; a plug-in panel starts hidden, so a saved
+# layout shows it docked on the right.
+printf '[Logger]\r\nFileLogLevel=2\r\n[Window.Fixture panel]\r\nleft=0.8\r\ntop=0.3\r\nright=1\r\nbottom=0.7\r\narea=1\r\nhide=0\r\n' \
+  > "$data/mobrix2.ini"
 
 export SHOT_WORK=$work SHOT_OUT=$out SHOT_PROGRAM=$program
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '

@@ -37,11 +37,19 @@ namespace Event {
 
 class EventInstance;
 
-// One record of a list: the owner (a key only) and the handler.
+// One record of a list: the owner (a key only), the handler and what the handler belongs to, for reports
+// of its failures (may be empty).
 template <typename... A>
 struct EventHandler {
     EventInstance* owner = nullptr;
     std::function<void(A...)> handler;
+    std::wstring name;
+};
+
+// A handler that threw during callEachListener: its record's name and the error's text.
+struct ListenerFailure {
+    std::wstring name;
+    std::string message;
 };
 
 class EventListBase {
@@ -138,10 +146,11 @@ public:
     // Appends one record at the end of the list; no check for duplicates.
     template <typename... A>
     void addListener(EventList<A...>& list, EventInstance* owner,
-                     std::type_identity_t<std::function<void(A...)>> handler) {
+                     std::type_identity_t<std::function<void(A...)>> handler, std::wstring name = {}) {
         auto record = std::make_shared<typename EventList<A...>::Record>();
         record->handler.owner = owner;
         record->handler.handler = std::move(handler);
+        record->handler.name = std::move(name);
         std::lock_guard lock(mutex_);
         list.records_.push_back(std::move(record));
     }
@@ -159,6 +168,27 @@ public:
             if (!record->active.load(std::memory_order_acquire)) continue;
             record->handler.handler(args...);
         }
+    }
+
+    // Calls every record's handler like callListeners, but a handler's exception stops only that handler:
+    // the later ones are still called, and the failures come back in call order.
+    template <typename... A>
+    std::vector<ListenerFailure> callEachListener(EventList<A...>& list, std::type_identity_t<A>... args) {
+        std::vector<std::shared_ptr<typename EventList<A...>::Record>> records;
+        {
+            std::lock_guard lock(mutex_);
+            records = list.records_;
+        }
+        std::vector<ListenerFailure> failures;
+        for (const auto& record : records) {
+            if (!record->active.load(std::memory_order_acquire)) continue;
+            try {
+                record->handler.handler(args...);
+            } catch (const std::exception& error) {
+                failures.push_back({record->handler.name, error.what()});
+            }
+        }
+        return failures;
     }
 
     // The owners of a list's records, in order.

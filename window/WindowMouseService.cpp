@@ -6,6 +6,7 @@
 
 #include "edit/EditService.h"
 #include "system/Exception.h"
+#include "system/MessageBox.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "window/Shortcut.h"
@@ -500,13 +501,19 @@ bool WindowMouseService::fileDrag(WindowHandle window, Message message, std::int
     if (!alive(target)) return true;
     const int ox = x - left(*target);
     const int oy = y - top(*target);
-    if (message == Message::FileDragOver) {
-        if (target->procDragOver(ox, oy, data)) {
+    // What a drop starts (an install, a plug-in's handler, a project load) may fail; the failure is shown
+    // and the editor goes on, as for a menu command.
+    try {
+        if (message == Message::FileDragOver) {
+            if (target->procDragOver(ox, oy, data)) {
+                data->accepted = true;
+                if (Ui::foregroundWindow() != window) Ui::setForegroundWindow(window);
+            }
+        } else if (target->procDrop(ox, oy, data)) {
             data->accepted = true;
-            if (Ui::foregroundWindow() != window) Ui::setForegroundWindow(window);
         }
-    } else if (target->procDrop(ox, oy, data)) {
-        data->accepted = true;
+    } catch (const std::exception& error) {
+        Dialog::showException(error);
     }
     return true;
 }

@@ -56,7 +56,7 @@ Plugin::InputPlugin* findDropHandler(const std::wstring& extension) {
 
 PreviewDropFacts dropFacts() {
     PreviewDropFacts facts;
-    facts.installable = &isInstallableFile;
+    facts.installable = PreviewEditComponent::installableFile;
     facts.mediaFile = [](const std::wstring& path) {
         const Effect::EffectService* effects = Effect::EffectService::instance();
         return effects && effects->isMediaFile(path);
@@ -369,7 +369,13 @@ bool PreviewEditComponent::dropFiles(const std::vector<std::wstring>& files) {
                 translate->registerLanguageFile(files.front());
             return true;
         case PreviewDrop::kInstall:
-            if (installFiles) return installFiles(files);
+            // A refused file or a failed confirmation is the user's to read; the editor goes on.
+            if (installFiles) try {
+                    return installFiles(files);
+                } catch (const std::exception& error) {
+                    Dialog::showException(error);
+                    return false;
+                }
             System::Log::warn(kPlace, L"plug-ins and scripts cannot be installed here yet: %s", files.front());
             return false;
         case PreviewDrop::kOpenProject: {

@@ -82,6 +82,8 @@ public:
     // Installs plug-ins, scripts and packages; until the plug-in host sets it, such drops are refused
     // with a warning.
     static inline std::function<bool(const std::vector<std::wstring>& files)> installFiles;
+    // Whether a file is a plug-in, script or package the module service installs; set with installFiles.
+    static inline std::function<bool(const std::wstring& path)> installableFile;
     // The XY grid dialog of the option menu ("グリッド(XY軸)の設定"); set by the dialogs' owner.
     static inline std::function<void()> showGridDialog;
     // Told of every edit-preview frame shown (the histogram window analyses it); main thread.

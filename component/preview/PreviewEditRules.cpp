@@ -78,13 +78,6 @@ std::wstring lowerExtension(const std::wstring& path) {
     return extension;
 }
 
-bool isInstallableFile(const std::wstring& path) {
-    static const wchar_t* const kTypes[] = {L"mbi2", L"mbo2", L"mbf2", L"mbx2", L"mod2", L"anm2", L"obj2", L"cam2",
-                                            L"scn2", L"tra2", L"anm",  L"obj",  L"cam",  L"scn",  L"tra",  L"zip"};
-    const std::wstring extension = lowerExtension(path);
-    return std::any_of(std::begin(kTypes), std::end(kTypes), [&](const wchar_t* type) { return extension == type; });
-}
-
 PreviewDrop planPreviewDrop(const std::vector<std::wstring>& files, const PreviewDropFacts& facts) {
     if (files.empty()) return PreviewDrop::kRefuse;
     if (files.size() == 1 && lowerExtension(files.front()) == L"mbl2") return PreviewDrop::kLanguageFile;

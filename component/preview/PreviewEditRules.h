@@ -50,6 +50,7 @@ enum class PreviewDrop {
     kDropHandler,   // the first file's type has a file-drop handler: the files go onto layers
 };
 struct PreviewDropFacts {
+    // Plug-in, script and package files, as the module service classifies them; without it nothing installs.
     std::function<bool(const std::wstring& path)> installable;
     std::function<bool(const std::wstring& path)> mediaFile;
     std::function<bool(const std::wstring& extension)> hasDropHandler;
@@ -59,7 +60,5 @@ PreviewDrop planPreviewDrop(const std::vector<std::wstring>& files, const Previe
 
 // The extension without its dot, in lower case ("" for none).
 std::wstring lowerExtension(const std::wstring& path);
-// Plug-in, script-module, script and package files by their extension.
-bool isInstallableFile(const std::wstring& path);
 
 }  // namespace Component

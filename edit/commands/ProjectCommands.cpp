@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwctype>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "edit/EditService.h"
 #include "edit/Project.h"
@@ -16,6 +18,7 @@
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 
 namespace Edit {
 
@@ -68,14 +71,27 @@ void ProjectCommands::showStatus(const wchar_t* text) {
     if (setStatus) setStatus(text);
 }
 
-void ProjectCommands::callProjectHandlers(bool load) {
+std::vector<std::wstring> ProjectCommands::callProjectHandlers(bool load) {
+    std::vector<std::wstring> failed;
     Event::EventService* events = eventService();
-    if (!events) return;
-    try {
-        events->callListeners(load ? events->loadProjectHandlers : events->saveProjectHandlers);
-    } catch (const std::exception&) {
-        // A plug-in's failure ends the calls of the others; the command goes on.
-    }
+    if (!events) return failed;
+    // Each plug-in's handler runs in its own catch: one failing never keeps the others' data from the file.
+    for (const Event::ListenerFailure& failure :
+         events->callEachListener(load ? events->loadProjectHandlers : events->saveProjectHandlers))
+        failed.push_back(failure.name.empty() ? System::utf8ToWide(failure.message) : failure.name);
+    return failed;
+}
+
+void ProjectCommands::reportHandlerFailures(const std::vector<std::wstring>& failed, bool load, bool logOnly) {
+    if (failed.empty()) return;
+    std::wstring text =
+        load ? L"次のプラグインのデータを読み込めませんでした" : L"次のプラグインのデータを保存できませんでした";
+    for (const std::wstring& name : failed) text += L"\n" + name;
+    // An automatic backup runs unattended: the log keeps the note, no box interrupts the user.
+    if (logOnly)
+        System::Log::error(load ? "Edit::EditService::loadProject" : "Edit::EditService::saveProject", L"%s", text);
+    else
+        EditDialogs::postError(text.c_str());
 }
 
 void ProjectCommands::emptyProject() {
@@ -96,7 +112,7 @@ void ProjectCommands::newProject() {
     UpdateSection section = edit.beginUpdateSection();
     section.notifySceneChanged = 1;
     emptyProject();
-    callProjectHandlers(true);
+    reportHandlerFailures(callProjectHandlers(true), true, false);
     showScene(section, 0);
 }
 
@@ -147,12 +163,13 @@ bool ProjectCommands::loadProject(const std::wstring& path, bool confirm, bool f
     ProjectFile::adopt(project, staging);
     // The root scene is always there, also when the file did not hold it.
     project.findOrCreateScene(0);
-    callProjectHandlers(true);
+    const std::vector<std::wstring> failed = callProjectHandlers(true);
     showScene(section, project.displaySceneId);
     showStatus(L"");
     if (!backupFile) projectHistory.add(project.path);
     // The project is open by now; a listener that fails on the close is thrown to the caller.
     section.close();
+    reportHandlerFailures(failed, true, false);
     return true;
 }
 
@@ -178,7 +195,7 @@ bool ProjectCommands::saveProject(const std::wstring& path, bool backupMode) {
     const std::wstring target = System::FileName::expanded(path);
     System::Log::info("Edit::EditService::saveProject", L"save project file : %s", target);
     if (!backupMode) showStatus(L"Saving...");
-    callProjectHandlers(false);
+    const std::vector<std::wstring> failed = callProjectHandlers(false);
     try {
         files.saveFile(edit.project, target);
     } catch (const std::exception&) {
@@ -186,6 +203,7 @@ bool ProjectCommands::saveProject(const std::wstring& path, bool backupMode) {
         EditDialogs::postError(L"プロジェクトの保存に失敗しました");
         return false;
     }
+    reportHandlerFailures(failed, false, backupMode);
     if (backupMode) return true;
     if (edit.undoService) edit.undoService->setModified(false);
     showStatus(L"");

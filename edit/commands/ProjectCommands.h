@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "edit/commands/EditDialogs.h"
 #include "edit/commands/SceneCommands.h"
@@ -71,7 +72,10 @@ public:
     std::function<void(const std::wstring& text)> setStatus;
 
 private:
-    void callProjectHandlers(bool load);
+    // The plug-ins' load or save handlers, each on its own; the names of those that failed.
+    std::vector<std::wstring> callProjectHandlers(bool load);
+    // One error naming every plug-in whose data was not saved or loaded; logOnly writes the ERROR line only.
+    static void reportHandlerFailures(const std::vector<std::wstring>& failed, bool load, bool logOnly);
     // Inside the caller's section: the modified flag clears, the object clipboard and every scene go.
     void emptyProject();
     // Inside the caller's section: the scene becomes the one on display (recorded in the scene history).

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "component/EditComponent.h"
@@ -15,6 +16,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/undo/UndoService.h"
+#include "platform/ui/TestHooks.h"
 #include "plugin/CommonFileDropHandle.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
@@ -143,19 +145,50 @@ TEST_F(CommonFileDropTest, AUserPointerHandlerRunsWithoutASectionAndMayAskForOne
     EXPECT_EQ(made->name, path);
 }
 
-TEST_F(CommonFileDropTest, AFaultingHandlerFailsTheDropAndLeavesNoDropPositionBehind) {
+TEST_F(CommonFileDropTest, AFaultingHandlerIsShownOnceAndLeavesNoDropPositionBehind) {
     MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
-    const std::wstring path = file("fault.fxd");
-    EXPECT_THROW(Component::EditLayerObjectControl::dropFile(path, 2, 30), std::exception);
-    EXPECT_EQ(drops(0), 1);
-    // What it made before the fault stays.
-    EXPECT_NE(madeAt(2, 30), nullptr);
-    // Outside a drop the plug-in reads the timeline's pointer again, not the drop place.
-    static std::int32_t layer, frame;
-    static bool inside;
-    layer = frame = -7;
-    ASSERT_TRUE(service->callEditSection(+[](EDIT_SECTION* e) { inside = e->get_mouse_layer_frame(&layer, &frame); }));
-    EXPECT_FALSE(inside && layer == 2 && frame == 30);
+    Component::EditLayerObjectControl* lane = System::Singleton<Component::EditComponent>::instance()->getLane();
+    Component::PreviewEditComponent* preview = System::Singleton<Component::PreviewEditComponent>::instance();
+    ASSERT_TRUE(lane && preview);
+    (void)Platform::Ui::Testing::takeMessageBoxes();
+    scene().cursorFrame = 30;  // the preview drops at the cursor
+    const auto objects = [this] {
+        std::size_t count = 0;
+        for (const auto& lane : scene().lanes) count += lane->objects.size();
+        return count;
+    };
+    const std::size_t before = objects();
+    struct Case {
+        const char* where;
+        std::function<bool(Window::DropTarget::DropData&)> drop;
+    };
+    const Case cases[] = {
+        {"lane",
+         [lane](Window::DropTarget::DropData& data) { return lane->procDrop(lane->xOfFrame(30) + 1, 0, &data); }},
+        {"preview", [preview](Window::DropTarget::DropData& data) { return preview->procDrop(0, 0, &data); }},
+    };
+    int calls = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Window::DropTarget::DropData data;
+        data.files = {file("fault.fxd")};
+        bool taken = false;
+        EXPECT_NO_THROW(taken = c.drop(data));
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(drops(0), ++calls);
+        const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_THAT(System::wideToUtf8(boxes.front().request.text), HasSubstr("Code: 0xC0000005"));
+        // Outside a drop the plug-in reads the timeline's pointer again, not the drop place.
+        static std::int32_t layer, frame;
+        static bool inside;
+        layer = frame = -7;
+        ASSERT_TRUE(
+            service->callEditSection(+[](EDIT_SECTION* e) { inside = e->get_mouse_layer_frame(&layer, &frame); }));
+        EXPECT_FALSE(inside && frame == 30);
+    }
+    // What the handler made before each fault stays.
+    EXPECT_EQ(objects(), before + 2);
 }
 
 TEST_F(CommonFileDropTest, TheFilterListIsCopiedWithItsEndAndAnUnendedListIsEndedAtTheLimit) {

@@ -14,8 +14,12 @@
 #include "edit/EditService.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
+#include "edit/Project.h"
 #include "edit/Scene.h"
+#include "edit/commands/ProjectCommands.h"
+#include "edit/file/ProjectFile.h"
 #include "edit/undo/UndoService.h"
+#include "menu/PluginMenus.h"
 #include "platform/os/SharedLibrary.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/TestHooks.h"
@@ -27,6 +31,7 @@
 #include "support/LogCapture.h"
 #include "support/Sanitizers.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 #include "window/WindowService.h"
 #include "window/model/PopupMenu.h"
 
@@ -275,6 +280,96 @@ TEST_F(CommonPluginHostTest, AMenuEntryEditsInOneUndoStepAndAParamEntryRunsWitho
     EXPECT_THROW(service->exportMenuCallback(-1), std::exception);
     service->callConfigMenu(0);
     EXPECT_EQ(counter("config"), 1);
+}
+
+// A plug-in whose entries and handlers fault beside one whose entries work: every fault is shown in an error
+// box and the editor goes on; a save keeps the working plug-in's data and names the faulting one.
+TEST_F(CommonPluginHostTest, FaultingEntriesAndHandlersAreShownAndTheOtherPluginsDataIsSaved) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    install("fixture_common.mbx2");
+    install("fixture_fault.mbx2");
+    start();
+    ASSERT_EQ(service->plugins().size(), 2u);
+    const auto boxTexts = [] {
+        Platform::Ui::processPendingMessages();
+        std::vector<std::wstring> texts;
+        for (const auto& record : Platform::Ui::Testing::takeMessageBoxes()) texts.push_back(record.request.text);
+        return texts;
+    };
+    (void)boxTexts();
+    const auto isFault = [](const std::wstring& text) {
+        return text.find(L"structured exception") != std::wstring::npos &&
+               text.find(L"Code: 0xC0000005") != std::wstring::npos &&
+               text.find(L"fixture_fault.mbx2") != std::wstring::npos;
+    };
+
+    // File > インポート / エクスポート, 編集 > プラグイン and 設定 > プラグイン設定, as the menus call them:
+    // each list holds one entry of each plug-in, and only the faulting one's shows a box.
+    const Menu::PluginMenus& menus = Menu::pluginMenus();
+    struct Case {
+        const char* menu;
+        const Menu::PluginMenuList* list;
+        std::size_t entries;
+    };
+    const Case cases[] = {{"import", &menus.importMenus, 2},
+                          {"export", &menus.exportMenus, 2},
+                          {"edit", &menus.editMenus, 2},
+                          {"settings", &menus.configMenus, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        ASSERT_EQ(c.list->list().size(), c.entries);
+        for (std::uint32_t i = 0; i < c.entries; ++i) EXPECT_NO_THROW(c.list->call(i));
+        const std::vector<std::wstring> shown = boxTexts();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(isFault(shown.front())) << System::wideToUtf8(shown.front());
+    }
+    EXPECT_EQ(counter("config"), 1);  // the working plug-in's settings still ran
+
+    // The faulting panel's "設定" shows the fault; the panel stays.
+    Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+    auto* panel = dynamic_cast<Plugin::CommonWindowClient*>(windows->findClient(L"Fixture fault panel"));
+    ASSERT_NE(panel, nullptr);
+    Platform::Ui::Testing::scriptPopupMenuChoice([](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+        return !items.empty() && items.front().text == L"設定" ? items.front().id : 0;
+    });
+    {
+        Window::PopupMenu menu;
+        panel->fillWindowMenu(menu);
+        menu.show();
+    }
+    std::vector<std::wstring> shown = boxTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(isFault(shown.front()));
+    EXPECT_NE(windows->findClient(L"Fixture fault panel"), nullptr);
+
+    // A save writes the working plug-in's data and names the one whose data was not saved.
+    Edit::ProjectCommands* commands = System::Singleton<Edit::ProjectCommands>::instance();
+    ASSERT_NE(commands, nullptr);
+    const std::wstring path = System::utf8ToWide((dir.path() / "faults.mbp2").string());
+    EXPECT_TRUE(commands->saveProject(path, false));
+    Edit::Project saved;
+    Edit::ProjectFile::loadFile(saved, path, false);
+    ASSERT_EQ(saved.pluginData.count("fixture_common"), 1u);
+    EXPECT_EQ(saved.pluginData["fixture_common"]["saved"], "yes");
+    shown = boxTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front(), L"次のプラグインのデータを保存できませんでした\nfixture_fault");
+    // An automatic backup only logs it.
+    ::Test::LogCapture capture;
+    EXPECT_TRUE(commands->saveProject(System::utf8ToWide((dir.path() / "backup.mbp2").string()), true));
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(capture.count("ERROR"), 2u);  // the fault's own line and the note
+    bool noted = false;
+    for (const auto& line : capture.ofType("ERROR"))
+        noted = noted || line.message.find("fixture_fault") != std::string::npos;
+    EXPECT_TRUE(noted);
+    // Loading calls both handlers too and names the faulting one.
+    EXPECT_TRUE(commands->loadProject(path, false, false, false));
+    EXPECT_EQ(counter("load"), 1);
+    shown = boxTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front(), L"次のプラグインのデータを読み込めませんでした\nfixture_fault");
+    stop();  // the panels go before the plug-ins
 }
 
 TEST_F(CommonPluginHostTest, APluginThreadsSectionRunsOnTheMainThreadAndReleaseRefusesTheRest) {

@@ -3,6 +3,7 @@
 // and the files dropped on it through the main window's drop target.
 
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,50 @@ TEST_F(PreviewEditTest, DroppedLanguageInstallablesAndProjectsReachTheirServices
             EXPECT_NE(queue[0].destination.find(L"dropped.anm2"), std::wstring::npos);
             EXPECT_NE(queue[1].destination.find(L"dropped.mbx2"), std::wstring::npos);
         }
+    });
+}
+
+// Only what the module service installs counts as an installable drop: a plain zip (or a package suffix in
+// capitals) is refused at the drag and at the drop, queues nothing and asks nothing; a failing install
+// request is shown and the editor goes on.
+TEST_F(PreviewEditTest, ZipFilesAreNoInstallablesAndAFailingInstallIsShown) {
+    runWithPreview([this] {
+        Plugin::ModuleService* modules = System::Singleton<Plugin::ModuleService>::instance();
+        ASSERT_NE(modules, nullptr);
+        auto& hooks = Plugin::ModuleService::hooks();
+        const auto savedConfirm = hooks.confirmInstall;
+        std::size_t asked = 0;
+        hooks.confirmInstall = [&asked](const std::wstring&, bool) {
+            ++asked;
+            return false;
+        };
+        const std::vector<std::vector<std::string>> refused = {
+            {"holiday.zip"}, {"TOOLS.MB2PKG.ZIP"}, {"a.mbx2", "b.zip"}};
+        for (const std::vector<std::string>& names : refused) {
+            SCOPED_TRACE(names.front());
+            std::vector<std::wstring> urls;
+            for (const std::string& name : names) urls.push_back(fileUrl(writeFile(name, "PK")));
+            // No install tool tip: the preview offers no copy at the drag, and the drop is not taken.
+            EXPECT_FALSE(Testing::dragEnter(mainWindow, urls, previewX(), previewY()).copy);
+            EXPECT_FALSE(Testing::dragMove(mainWindow, urls, previewX(), previewY()).copy);
+            EXPECT_FALSE(Testing::dragDrop(mainWindow, urls, previewX(), previewY()).accepted);
+            EXPECT_TRUE(modules->installQueue().empty());
+            EXPECT_FALSE(modules->installPending());
+        }
+        EXPECT_EQ(asked, 0u);
+        EXPECT_TRUE(errorBoxes().empty());
+        // A package by its exact suffix is offered for installation.
+        const std::vector<std::wstring> package = {fileUrl(writeFile("tools.mb2pkg.zip", "PK"))};
+        EXPECT_TRUE(Testing::dragEnter(mainWindow, package, previewX(), previewY()).copy);
+        Testing::dragLeave(mainWindow);
+
+        // A question that fails is the drop's error, shown once; the editor's loop goes on.
+        hooks.confirmInstall = [](const std::wstring&, bool) -> bool { throw std::runtime_error("no answer"); };
+        EXPECT_FALSE(drop({writeFile("broken.mbx2", "plug-in")}));
+        hooks.confirmInstall = savedConfirm;
+        EXPECT_EQ(errorBoxes(), (std::vector<std::wstring>{L"no answer"}));
+        EXPECT_TRUE(modules->installQueue().empty());
+        EXPECT_FALSE(System::ApplicationFlags::restart.load());
     });
 }
 

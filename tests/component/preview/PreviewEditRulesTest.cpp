@@ -9,6 +9,7 @@
 
 #include "component/preview/PreviewEditRules.h"
 #include "media/AudioBuffer.h"
+#include "plugin/ModuleService.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ TEST(PreviewBlockLevels, PeakIgnoresNegativeSamplesAndMonoFeedsBothChannels) {
 
 TEST(PreviewDropPlan, TheFilesDecide) {
     PreviewDropFacts facts;
-    facts.installable = &isInstallableFile;
+    // What the program hands in: the module service's own classification.
+    facts.installable = [](const std::wstring& path) { return Plugin::ModuleService::getInstallFileType(path) != 0; };
     facts.mediaFile = [](const std::wstring& path) {
         return lowerExtension(path) == L"png" || lowerExtension(path) == L"wav";
     };
@@ -94,7 +96,11 @@ TEST(PreviewDropPlan, TheFilesDecide) {
     const Case cases[] = {
         {{L"/l/日本語.MBL2"}, PreviewDrop::kLanguageFile, "one language file, any case"},
         {{L"/l/a.mbl2", L"/p/b.png"}, PreviewDrop::kRefuse, "with another file the first decides, and it is none"},
-        {{L"/p/a.mbf2", L"/s/b.anm2", L"/k/c.zip"}, PreviewDrop::kInstall, "all installable"},
+        {{L"/p/a.mbf2", L"/s/b.anm2", L"/k/c.mb2pkg.zip"}, PreviewDrop::kInstall, "all installable"},
+        {{L"/h/holiday.zip"}, PreviewDrop::kRefuse, "a zip is no package"},
+        {{L"/k/X.MB2PKG.ZIP"}, PreviewDrop::kRefuse, "the package suffix is exact"},
+        {{L"/k/x.mb2pkg.zip"}, PreviewDrop::kInstall, "a package"},
+        {{L"/p/a.mbx2", L"/h/b.zip"}, PreviewDrop::kRefuse, "one file not installable: nothing installs"},
         {{L"/p/a.mbf2", L"/p/b.png"}, PreviewDrop::kRefuse, "not all installable: the plug-in decides alone"},
         {{}, PreviewDrop::kRefuse, "an empty list installs nothing"},
         {{L"/w/p.mbp2", L"/p/b.png"}, PreviewDrop::kOpenProject, "a project first"},

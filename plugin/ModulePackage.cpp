@@ -14,6 +14,7 @@
 #include "system/Exception.h"
 #include "system/File.h"
 #include "system/FileName.h"
+#include "system/IniFile.h"
 #include "system/Log.h"
 #include "system/MessageBox.h"
 #include "system/Utf8.h"
@@ -86,6 +87,8 @@ std::wstring ModuleService::Package::installablePath(const std::wstring& entry) 
     std::wstring path = entry;
     std::replace(path.begin(), path.end(), L'/', L'\\');
     if (path.find(L"..") != std::wstring::npos) return {};
+    // The path is written as a value of the record and, for plug-ins and scripts, as a trust-list section.
+    if (!System::IniFile::isPlainName(path)) return {};
     for (const wchar_t* prefix : kInstallPrefixes)
         if (path.rfind(prefix, 0) == 0 && path.size() > std::wcslen(prefix)) return path;
     return {};
@@ -179,6 +182,15 @@ std::wstring ModuleService::Package::getRecordPath() {
 void ModuleService::Package::install(const std::wstring& destination) {
     constexpr const char* kPlace = "Plugin::ModuleService::Package::install";
     if (files_.empty()) return;
+    // The record is what uninstalls the package later: a line it cannot hold as written (a break, or a
+    // path that is not one of the package's installable files) is refused before anything is copied.
+    const bool recordable = std::all_of(files_.begin(), files_.end(),
+                                        [](const std::wstring& file) { return installablePath(file) == file; }) &&
+                            System::IniFile::isPlainValue(getName()) &&
+                            System::IniFile::isPlainValue(getInformation()) &&
+                            System::IniFile::isPlainValue(fileNameOf(path_));
+    if (!recordable)
+        throw System::Exception::fromMessageFormat(kPlace, "package record value is not a plain line", L"%s", path_);
     const std::wstring record = getRecordPath();
     const std::filesystem::path target = native(destination);
     // 1. The new files go to a staging folder first: a failed copy leaves the installed version alone.

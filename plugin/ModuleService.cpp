@@ -117,6 +117,11 @@ void ModuleService::saveTrustList() {
         std::string text;
         for (const auto& [key, entry] : trustList_) {
             if (!entry.seen) continue;
+            // A key that would break its section line could trust another file: it is never written.
+            if (!System::IniFile::isPlainName(key)) {
+                System::Log::warn("Plugin::ModuleService::saveTrustList", L"trust key left out [%s]", key);
+                continue;
+            }
             text += "[" + System::wideToUtf8(key) + "]\r\n";
             text += "trust=" + std::to_string(entry.trust) + "\r\n";
         }

@@ -234,6 +234,12 @@ public:
     // Writes one line key "=" value CR LF, the value in UTF-8.
     static void writeValue(File& file, std::string_view key, std::wstring_view value);
 
+    // Whether text written as a section name or key reads back as that one name: no control character
+    // (a line break would start a line of its own), no "[", "]" or "=". A value needs only to hold no
+    // control character.
+    static bool isPlainName(std::wstring_view text) noexcept;
+    static bool isPlainValue(std::wstring_view text) noexcept;
+
     SectionRef getSection(std::string_view name);
     // The section "name.index" ("%s.%d", cut to 63 bytes), as getSection.
     SectionRef getIndexedSection(std::string_view name, std::int32_t index);

@@ -8,6 +8,7 @@
 #include "system/Exception.h"
 #include "system/File.h"
 #include "system/FileName.h"
+#include "system/IniFile.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
 
@@ -110,7 +111,10 @@ void Zip::openFile(const std::wstring& path, OpenMode mode) {
             throw Exception::fromHResult("zipFile->BindToHandler", kOpenPlace, infoHr);
         }
         const std::wstring name = utf8ToWide(info.name);
-        if (!splitEntryPath(name, names)) {
+        // A package's entry names go into the installed-package record and the trust list as lines of
+        // their own: a name that would break a line or a section there is left out like a traversal.
+        const bool recordable = mode != OpenMode::Package || IniFile::isPlainName(name);
+        if (!splitEntryPath(name, names) || !recordable) {
             if (mode == OpenMode::Package) {
                 skipped_.push_back(name);
                 continue;

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -131,6 +132,12 @@ TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePlug
     ASSERT_NE(windows, nullptr);
     auto* panel = dynamic_cast<Plugin::CommonWindowClient*>(windows->findClient(L"Fixture panel"));
     ASSERT_NE(panel, nullptr);
+    // A new panel starts hidden in the centre area's band along the bottom; a saved layout would win.
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_EQ(panel->layout.area, Window::DockArea::kCenter);
+    const auto fractions = panel->layout.fractions();
+    EXPECT_EQ((std::array<float, 4>{fractions.left, fractions.top, fractions.right, fractions.bottom}),
+              (std::array<float, 4>{0.0f, 0.7f, 1.0f, 1.0f}));
     // Offscreen nothing can be embedded: an empty panel, said once.
     EXPECT_FALSE(panel->embedded());
     EXPECT_THAT(::Test::loggedLines(), testing::Contains(HasSubstr("cannot be embedded here [Fixture panel]")));

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "platform/zip/ZipWriter.h"
@@ -201,6 +202,71 @@ TEST_F(PackageTest, AnEntryLeavingItsFolderIsLeftOutAndDefaultsComeFromTheFileNa
     EXPECT_TRUE(fs::exists(data / "Plugin/ok.mbx2"));
     EXPECT_FALSE(fs::exists(dir.path() / "evil.mbx2"));
     EXPECT_TRUE(fs::exists(data / "Package/plain.v2.mb2pkg.ini"));
+}
+
+// Entry names that would break a line or a section of the record or the trust list are left out like
+// traversals: a forged section cannot trust a declined plug-in, and a forged record line cannot make the
+// package's uninstall delete another file.
+TEST_F(PackageTest, EntryNamesThatWouldForgeRecordOrTrustLinesAreLeftOut) {
+    dir.write("data/module.ini", "[victim.mbx2]\r\ntrust=0\r\n");
+    dir.write("data/Plugin/victim.mbx2", "declined");
+    const std::vector<std::string> forged = {
+        "Plugin/e.mbx2\n[victim.mbx2]\ntrust=1\n[z.mbx2",
+        "Plugin/a\n1=Plugin/victim.mbx2",
+        "Plugin/cr\r.mbx2",
+        "Plugin/x[1].mbx2",
+        "Plugin/y].mbx2",
+        "Plugin/k=v.mbx2",
+        "Script/tab\t.anm2",
+    };
+    std::vector<Entry> entries = {{"Plugin/ok.mbx2", "ok"}};
+    for (const std::string& name : forged) entries.push_back({name, "forged"});
+    ::Test::LogCapture capture;
+    installDropped(makeZip(dir.file("forge.mb2pkg.zip"), entries));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->files.size(), 1u);
+    EXPECT_EQ(shown->files[0].path, L"Plugin\\ok.mbx2");
+    std::set<std::string> leftOut;  // each named as left out (the archive is opened to ask and to install)
+    for (const auto& line : capture.ofType("WARN"))
+        if (line.message.find("entry left out") != std::string::npos) leftOut.insert(line.message);
+    EXPECT_EQ(leftOut.size(), forged.size());
+    EXPECT_EQ(::Test::TempDir::read(data / "Package/forge.mb2pkg.ini"),
+              "[package]\r\nname=forge\r\ninformation=\r\nfile=forge.mb2pkg.zip\r\n[files]\r\n0=Plugin\\ok.mbx2\r\n");
+    const std::string trust = ::Test::TempDir::read(data / "module.ini");
+    EXPECT_THAT(trust, testing::Not(HasSubstr("victim")));
+    EXPECT_THAT(trust, HasSubstr("[ok.mbx2]\r\ntrust=1\r\n"));
+    for (const fs::path& file : fs::recursive_directory_iterator(data / "Plugin"))
+        EXPECT_THAT(file.filename().string(), testing::AnyOf("ok.mbx2", "victim.mbx2"));
+
+    // Uninstalling the package takes its one file and leaves the declined plug-in alone.
+    ModuleService::hooks().confirmPackageUninstall = [](const auto&, const std::wstring&, const std::wstring&) {
+        return true;
+    };
+    {
+        ModuleService service;
+        service.requestUninstallPackage({wide(data / "Package/forge.mb2pkg.ini")});
+    }
+    EXPECT_FALSE(fs::exists(data / "Plugin/ok.mbx2"));
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/victim.mbx2"), "declined");
+}
+
+// A dropped file whose own name would forge a trust section is asked about and queued, but its key is
+// never written to the trust list.
+TEST_F(InstallTest, ATrustKeyThatWouldBreakItsSectionIsNotWritten) {
+    dir.write("data/module.ini", "[victim.mbx2]\r\ntrust=0\r\n");
+    ModuleService::hooks().confirmInstall = [](const std::wstring&, bool) { return true; };
+    const fs::path forged = drop("v]\r\n[victim.mbx2]\r\ntrust=1\r\n[w.mbx2", "forged");
+    ::Test::LogCapture capture;
+    {
+        ModuleService service;
+        service.requestInstallPluginScriptFile({wide(forged)});
+        EXPECT_EQ(service.installQueue().size(), 1u);
+    }
+    // Only the declined entry's own section could have named the victim; the forged key is left out.
+    const std::string trust = ::Test::TempDir::read(data / "module.ini");
+    EXPECT_THAT(trust, testing::Not(HasSubstr("trust=1")));
+    EXPECT_THAT(trust, testing::Not(HasSubstr("w.mbx2")));
+    EXPECT_EQ(capture.count("WARN"), 1u);
 }
 
 TEST_F(PackageTest, AReinstallRemovesDroppedFilesAndAFailedOneKeepsTheOldVersion) {

@@ -285,14 +285,24 @@ ModuleService::InstalledPackage::InstalledPackage(const std::wstring& recordPath
     for (int i = 0;; ++i) {
         const System::IniFile::VALUE* value = list.section->find(std::to_string(i));
         if (!value) break;
+        // An empty value damages the record: it then lists nothing, so nothing of it is ever deleted.
+        if (value->text.str().empty()) return;
         listed.push_back(System::utf8ToWide(value->text.str()));
     }
     files = Package::cleanList(listed);
 }
 
 void ModuleService::InstalledPackage::uninstall() const {
+    constexpr const char* kPlace = "Plugin::ModuleService::InstalledPackage::uninstall";
+    // A record without files is damaged or empty: it stays, as the files it may have named do.
+    if (files.empty()) return;
     std::error_code error;
-    for (const std::wstring& path : files) std::filesystem::remove(native(L"%AppData%/" + path), error);
+    for (const std::wstring& path : files) {
+        const std::wstring expanded = System::FileName::expanded(L"%AppData%/" + path);
+        System::Log::info(kPlace, L"remove : %s", expanded);
+        std::filesystem::remove(native(expanded), error);
+    }
+    System::Log::info(kPlace, L"remove : %s", recordPath);
     std::filesystem::remove(native(recordPath), error);
 }
 
@@ -351,7 +361,8 @@ std::vector<ModuleService::InstalledPackage> ModuleService::getInstalledPackageL
     std::vector<InstalledPackage> list;
     for (const System::File::FileInfo& record : System::File::findFilesOfPattern(L"%Package%/*.ini")) {
         const std::wstring path = System::FileName::expanded(record.path);
-        list.emplace_back(path, recordDate(native(path)));
+        InstalledPackage installed(path, recordDate(native(path)));
+        if (!installed.files.empty()) list.push_back(std::move(installed));
     }
     return list;
 }
@@ -360,6 +371,7 @@ void ModuleService::requestUninstallPackage(const std::vector<std::wstring>& rec
     bool queued = false;
     for (const std::wstring& path : recordPaths) {
         const InstalledPackage installed(path, L"");
+        if (installed.files.empty()) continue;  // damaged or empty: nothing to ask about or remove
         std::vector<PackageFile> rows;
         std::error_code error;
         for (const std::wstring& file : installed.files)
@@ -377,8 +389,13 @@ void ModuleService::requestUninstallPackage(const std::vector<std::wstring>& rec
 void ModuleService::executeUninstallPackage() {
     if (!uninstallPending_) return;
     for (const std::wstring& path : uninstallQueue_) {
-        System::Log::info("Plugin::ModuleService::executeUninstallPackage", L"uninstall : %s", path);
-        InstalledPackage(path, L"").uninstall();
+        try {
+            const InstalledPackage installed(path, L"");
+            System::Log::info("Plugin::ModuleService::executeUninstallPackage", L"uninstall : %s", installed.file);
+            installed.uninstall();
+        } catch (const std::exception& error) {
+            showError(error);
+        }
     }
     uninstallQueue_.clear();
 }

@@ -325,4 +325,51 @@ TEST_F(PackageTest, ConflictsAndUninstallRequests) {
     EXPECT_FALSE(fs::exists(data / "Package/one.mb2pkg.ini"));
 }
 
+// A record that lists no file (an empty value, no files section, only paths that do not install) is
+// damaged: it is not listed, not asked about, not queued and not deleted; a sound record's uninstall logs
+// the archive and every removal.
+TEST_F(PackageTest, DamagedRecordsAreSkippedAndAnUninstallLogsItsArchiveAndRemovals) {
+    dir.write("data/Plugin/kept.mbx2", "kept");
+    const std::pair<const char*, const char*> damaged[] = {
+        {"empty-value", "[package]\r\nname=E\r\n[files]\r\n0=Plugin\\kept.mbx2\r\n1=\r\n"},
+        {"no-files", "[package]\r\nname=N\r\n"},
+        {"leaving", "[package]\r\nname=L\r\n[files]\r\n0=..\\..\\kept.mbx2\r\n"},
+    };
+    for (const auto& [id, text] : damaged) dir.write(std::string("data/Package/") + id + ".ini", text);
+    installDropped(makeZip(dir.file("sound.mb2pkg.zip"), {{"Plugin/sound.mbx2", "s"}}));
+    ASSERT_TRUE(fs::exists(data / "Plugin/sound.mbx2"));
+
+    std::vector<std::wstring> asked;
+    ModuleService::hooks().confirmPackageUninstall = [&](const auto&, const std::wstring& name, const std::wstring&) {
+        asked.push_back(name);
+        return true;
+    };
+    ::Test::LogCapture capture;
+    {
+        ModuleService service;
+        const auto list = service.getInstalledPackageList();
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].file, L"sound.mb2pkg.zip");
+        std::vector<std::wstring> records;
+        for (const auto& [id, text] : damaged) records.push_back(wide(data / "Package" / (std::string(id) + ".ini")));
+        service.requestUninstallPackage(records);
+        EXPECT_TRUE(asked.empty());
+        EXPECT_TRUE(service.uninstallQueue().empty());
+        records.push_back(wide(data / "Package/sound.mb2pkg.ini"));
+        service.requestUninstallPackage(records);
+        EXPECT_EQ(asked, (std::vector<std::wstring>{L"sound"}));
+        EXPECT_EQ(service.uninstallQueue().size(), 1u);
+    }
+    for (const auto& [id, text] : damaged) EXPECT_TRUE(fs::exists(data / "Package" / (std::string(id) + ".ini"))) << id;
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/kept.mbx2"), "kept");
+    EXPECT_FALSE(fs::exists(data / "Plugin/sound.mbx2"));
+    EXPECT_FALSE(fs::exists(data / "Package/sound.mb2pkg.ini"));
+    std::vector<std::string> infos;
+    for (const auto& line : capture.ofType("INFO")) infos.push_back(line.message);
+    EXPECT_THAT(infos, testing::Contains("uninstall : sound.mb2pkg.zip"));
+    EXPECT_THAT(infos, testing::Contains(HasSubstr("remove : ")));
+    EXPECT_THAT(infos, testing::Contains(HasSubstr("sound.mbx2")));
+    EXPECT_THAT(infos, testing::Contains("remove : " + (data / "Package/sound.mb2pkg.ini").string()));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -18,6 +19,7 @@
 #include "edit/UpdateSection.h"
 #include "edit/commands/ObjectList.h"
 #include "edit/file/IniTextWriter.h"
+#include "edit/file/IniValueCheck.h"
 #include "edit/file/ObjectAliasFile.h"
 #include "edit/file/ObjectIniSection.h"
 #include "edit/undo/UndoService.h"
@@ -32,6 +34,8 @@
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Log.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
 #include "system/Utf8.h"
 
 namespace Plugin {
@@ -112,9 +116,21 @@ void runVoid(const char* place, F&& body) noexcept {
     });
 }
 
-std::int32_t defaultEnd(std::int32_t frame) {
+// Frames and layers a plug-in hands in are checked in 64 bits against the limits the project files hold,
+// so that no sum wraps into a negative end or a layer makes one lane per index up to it.
+constexpr std::int64_t kMaxFrame = Edit::IniValueCheck::kMaxFrame;
+constexpr std::int32_t kMaxLayer = Edit::IniValueCheck::kMaxLayer;
+
+std::int64_t defaultEnd(std::int64_t frame) {
     const std::int32_t zoom = scene().frameZoom.zoom > 0 ? scene().frameZoom.zoom : Edit::FrameZoom::kMinimum;
     return frame + 800000 / zoom;
+}
+
+void checkLayer(std::int64_t layer) {
+    if (layer < 0 || layer > kMaxLayer) throw std::runtime_error("invalid layer index");
+}
+void checkEnd(std::int64_t end) {
+    if (end > kMaxFrame) throw std::runtime_error("invalid frame");
 }
 
 // The place of a new object on the layer:
@@ -122,26 +138,31 @@ std::int32_t defaultEnd(std::int32_t frame) {
 //   length <  1: the default length; a start inside an object moves right after it (keeping the length),
 //                and the end is cut before the next object:   |A|  ->  |A|new|B|
 void placeNewObject(std::int32_t layer, std::int32_t& frame, std::int32_t& end, std::int32_t length) {
-    if (layer < 0) throw std::runtime_error("invalid layer index");
+    checkLayer(layer);
     if (frame < 0) throw std::runtime_error("invalid frame");
     Edit::Scene& s = scene();
+    std::int64_t start = frame;
+    std::int64_t last = 0;
     if (length < 1) {
-        end = defaultEnd(frame);
+        last = defaultEnd(start);
         s.ensureLayer(layer);
         const Edit::LayerLane& lane = s.getLayerLane(layer);
         for (auto it = lane.lowerBoundEnd(frame); it != lane.objects.end(); ++it) {
             const Edit::Object& other = **it;
-            if (other.start > frame) {
-                if (end >= other.start) end = other.start - 1;
+            if (other.start > start) {
+                if (last >= other.start) last = other.start - 1;
                 break;
             }
-            const std::int32_t shift = other.end - frame + 1;
-            frame += shift;
-            end += shift;
+            const std::int64_t shift = other.end - start + 1;
+            start += shift;
+            last += shift;
         }
     } else {
-        end = frame + length - 1;
+        last = start + length - 1;
     }
+    checkEnd(last);
+    frame = static_cast<std::int32_t>(start);
+    end = static_cast<std::int32_t>(last);
     if (layer < s.getLaneCount()) {
         const Edit::LayerLane& lane = s.getLayerLane(layer);
         auto it = lane.lowerBoundEnd(frame);
@@ -268,8 +289,10 @@ bool setObjectItemValue(OBJECT_HANDLE handle, const char16_t* effect, const char
 bool moveObject(OBJECT_HANDLE handle, std::int32_t layer, std::int32_t frame) {
     return run("Plugin::CommonEditSection::move_object", false, [&] {
         const auto object = CommonEditSection::objectOf(handle);
-        if (!object || layer < 0 || frame < 0) return false;
-        const std::int32_t end = object->end - object->start + frame;
+        if (!object || layer < 0 || layer > kMaxLayer || frame < 0) return false;
+        const std::int64_t last = std::int64_t{object->end} - object->start + frame;
+        if (last > kMaxFrame) return false;
+        const std::int32_t end = static_cast<std::int32_t>(last);
         if (layer < scene().getLaneCount()) {
             const Edit::LayerLane& lane = scene().getLayerLane(layer);
             for (auto it = lane.lowerBoundEnd(frame); it != lane.objects.end(); ++it) {
@@ -459,11 +482,14 @@ OBJECT_HANDLE createObjectFromAlias(const char* alias, std::int32_t layer, std::
     return run(kPlace, OBJECT_HANDLE{nullptr}, [&]() -> OBJECT_HANDLE {
         try {
             if (layer < 0 || frame < 0) throw std::runtime_error("invalid layer or frame");
+            checkLayer(layer);
             markObjectsChanged();
             System::IniFile document;
             document.loadMemory(std::string_view(text));
             if (document.hasSection("Object")) {
-                const std::int32_t end = length < 1 ? defaultEnd(frame) : frame + length - 1;
+                const std::int64_t last = length < 1 ? defaultEnd(frame) : std::int64_t{frame} + length - 1;
+                checkEnd(last);
+                const std::int32_t end = static_cast<std::int32_t>(last);
                 std::shared_ptr<Edit::Object> object =
                     Edit::ObjectAliasFile::loadObjectAliasFile(scene(), document, layer, frame, end, length < 1);
                 section().openUndoGroup().pushObjectCreate(object);
@@ -473,11 +499,18 @@ OBJECT_HANDLE createObjectFromAlias(const char* alias, std::int32_t layer, std::
             Edit::ObjectList list = Edit::ObjectAliasFile::readObjectAliasList(document);
             if (list.empty()) throw std::runtime_error("no object");
             const Edit::ObjectRange range(list.objects);
+            // The list keeps its own offsets: its highest layer and latest end must stay inside the limits
+            // wherever it lands.
+            checkLayer(std::int64_t{range.maxLayer} - range.minLayer + layer);
+            const std::int64_t span = std::int64_t{range.maxEnd} - range.minStart;
+            checkEnd(span + frame);
             const std::int32_t layerOffset = layer - range.minLayer;
             std::int32_t frameOffset = frame - range.minStart;
             const std::int32_t asked = frameOffset;
             while (!range.isFreeAtFrame(scene(), layerOffset, frameOffset)) {
+                checkEnd(span + range.minStart + std::int64_t{frameOffset});
             }
+            checkEnd(std::int64_t{range.maxEnd} + frameOffset);
             if (length >= 1 && frameOffset != asked) return nullptr;
             std::shared_ptr<Edit::Object> first;
             for (const std::shared_ptr<Edit::Object>& object : list.objects) {
@@ -542,13 +575,22 @@ void setSelectRange(std::int32_t start, std::int32_t end) {
 
 void setGridBpm(float bpm, std::int32_t beat, float offset) {
     runVoid("Plugin::CommonEditSection::set_grid_bpm", [&] {
-        if (!(bpm > 0.0f) || beat <= 0) {
-            System::Log::warn("Plugin::CommonEditSection::set_grid_bpm", "invalid tempo (%f, %d)", bpm, beat);
+        // What the grid dialog takes: a tempo above 0 (clamped to the tempo range), a beat of 0 to 100 and
+        // an offset within an hour either way.
+        if (!(bpm > 0.0f) || beat < 0 || beat > 100 || !std::isfinite(offset) || std::fabs(offset) > 3600.0f) {
+            System::Log::warn("Plugin::CommonEditSection::set_grid_bpm", "invalid tempo (%f, %d, %f)", bpm, beat,
+                              offset);
             return;
         }
         scene().tempoBpm = Edit::Scene::clampTempo(bpm, "Plugin::CommonEditSection::set_grid_bpm");
         scene().tempoBeat = beat;
         scene().tempoOffset = offset;
+        // As the dialog does, the grid becomes the default of new scenes.
+        if (Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance()) {
+            settings->tempoBeatPerMinute = scene().tempoBpm;
+            settings->tempoBeatTime = scene().tempoBeat;
+            settings->tempoOffsetTime = scene().tempoOffset;
+        }
         section().notifySceneChanged = 1;
         section().sceneId = scene().id;
     });
@@ -587,7 +629,7 @@ const char16_t* getLayerName(std::int32_t layer) {
 void setLayerName(std::int32_t layer, const char16_t* name) {
     const std::wstring text = fromUtf16(name);
     runVoid("Plugin::CommonEditSection::set_layer_name", [&] {
-        if (layer < 0) return;
+        if (layer < 0 || layer > kMaxLayer) return;
         scene().ensureLayer(layer);
         const std::shared_ptr<Edit::Layer> settings = scene().getLayerLane(layer).layer;
         recordLayer(settings);
@@ -784,7 +826,14 @@ std::shared_ptr<Edit::Object> CommonEditSection::objectOf(OBJECT_HANDLE handle) 
         state().objects.erase(found);
         return nullptr;
     }
-    return object->layer >= 0 ? object : nullptr;
+    // Only an object on its lane of the section's scene is the plug-in's to use: one of another scene (or
+    // one taken off the timeline) would be changed where it does not stand.
+    if (object->layer < 0 || !state().section || !state().section->scene) return nullptr;
+    const Edit::LayerLane* lane = scene().findLayerLane(object->layer);
+    if (!lane) return nullptr;
+    for (auto it = lane->lowerBoundEnd(object->start); it != lane->objects.end() && (*it)->start <= object->end; ++it)
+        if (it->get() == object.get()) return object;
+    return nullptr;
 }
 
 void CommonEditSection::setDropPosition(std::int32_t layer, std::int32_t frame) {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "edit/file/IniValueCheck.h"
 #include "edit/file/ProjectFile.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
@@ -24,6 +26,7 @@
 #include "plugin/InstalledProgramFixture.h"
 #include "plugin/PluginText.h"
 #include "support/LogCapture.h"
+#include "system/SettingService.h"
 #include "system/Singleton.h"
 
 namespace {
@@ -251,6 +254,168 @@ TEST_F(CommonEditSectionTest, AliasTextsRoundTripAndSeveralObjectsMovePastCollis
         EXPECT_EQ(e->get_object_layer_frame(first).start, 10);  // right after the object met
     });
     EXPECT_NE(scene().getLayerLane(1).findObject(10), nullptr);
+}
+
+// A handle of an object of another scene is invalid in a section of the current one: nothing reads it,
+// nothing changes it, and the object stays where it is.
+TEST_F(CommonEditSectionTest, AnotherScenesObjectIsAnInvalidHandleEverywhere) {
+    add(0, 10, 19)->name = L"scene 0";
+    OBJECT_HANDLE other = nullptr;
+    inSection([&](EDIT_SECTION* e) { other = e->find_object(0, 10); });
+    ASSERT_NE(other, nullptr);
+    const std::shared_ptr<Edit::Object> object = scene().getLayerLane(0).findObject(10);
+    edit->project.findOrCreateScene(1);
+    edit->switchScene(1, false);
+    ASSERT_EQ(scene().id, 1u);
+    struct Case {
+        const char* function;
+        std::function<bool(EDIT_SECTION*)> refused;
+    };
+    const Case cases[] = {
+        {"get_object_layer_frame", [&](EDIT_SECTION* e) { return e->get_object_layer_frame(other).layer == -1; }},
+        {"move_object", [&](EDIT_SECTION* e) { return !e->move_object(other, 2, 50); }},
+        {"count_object_effect", [&](EDIT_SECTION* e) { return e->count_object_effect(other, u"図形") == 0; }},
+        {"get_object_name", [&](EDIT_SECTION* e) { return e->get_object_name(other) == nullptr; }},
+        {"get_object_alias", [&](EDIT_SECTION* e) { return e->get_object_alias(other) == nullptr; }},
+        {"get_object_item_value",
+         [&](EDIT_SECTION* e) { return e->get_object_item_value(other, u"図形", u"サイズ") == nullptr; }},
+        {"set_object_item_value",
+         [&](EDIT_SECTION* e) { return !e->set_object_item_value(other, u"図形", u"サイズ", "7"); }},
+        {"set_object_name",
+         [&](EDIT_SECTION* e) {
+             e->set_object_name(other, u"moved");
+             return object->name == L"scene 0";
+         }},
+        {"set_focus_object",
+         [&](EDIT_SECTION* e) {
+             e->set_focus_object(other);
+             return e->get_focus_object() == nullptr;
+         }},
+        {"delete_object",
+         [&](EDIT_SECTION* e) {
+             e->delete_object(other);
+             return object->layer == 0;
+         }},
+    };
+    ::Test::LogCapture capture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        bool refused = false;
+        inSection([&](EDIT_SECTION* e) { refused = c.refused(e); });
+        EXPECT_TRUE(refused);
+    }
+    EXPECT_GE(capture.count("WARN"), 1u);  // get_object_layer_frame names the invalid handle
+    // The object stays in scene 0 alone, unchanged; scene 1 got nothing.
+    for (const auto& lane : scene().lanes) EXPECT_TRUE(lane->objects.empty());
+    EXPECT_EQ(object->layer, 0);
+    EXPECT_EQ(object->start, 10);
+    EXPECT_EQ(edit->project.findOrCreateScene(0)->getLayerLane(0).findObject(10), object);
+}
+
+// Frames are added in 64 bits against the highest frame a project holds, and layers end at the last one a
+// project holds: what would pass either is refused with the neutral value.
+TEST_F(CommonEditSectionTest, FramesNearTheLimitAndLayersBeyondTheLastAreRefused) {
+    constexpr std::int32_t kMaxFrame = Edit::IniValueCheck::kMaxFrame;
+    constexpr std::int32_t kMaxLayer = Edit::IniValueCheck::kMaxLayer;
+    add(0, 0, 9)->name = L"source";
+    std::string alias;
+    inSection([&](EDIT_SECTION* e) { alias = e->get_object_alias(e->find_object(0, 0)); });
+    const std::string list = asListEntry(alias, 0, 0) + asListEntry(alias, 1, 1);
+    struct Case {
+        const char* why;
+        std::function<bool(EDIT_SECTION*)> made;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"create ending past the limit",
+         [](EDIT_SECTION* e) { return e->create_object(u"図形", 1, INT32_MAX - 5, 100) != nullptr; }, false},
+        {"create ending at the limit",
+         [](EDIT_SECTION* e) {
+             OBJECT_HANDLE made = e->create_object(u"図形", 1, kMaxFrame - 9, 10);
+             return made && e->get_object_layer_frame(made).end == kMaxFrame;
+         },
+         true},
+        {"create one frame past the limit",
+         [](EDIT_SECTION* e) { return e->create_object(u"図形", 2, kMaxFrame - 9, 11) != nullptr; }, false},
+        {"create with the default length near the limit",
+         [](EDIT_SECTION* e) { return e->create_object(u"図形", 2, INT32_MAX - 5, 0) != nullptr; }, false},
+        {"create on the last layer",
+         [](EDIT_SECTION* e) { return e->create_object(u"図形", kMaxLayer, 0, 10) != nullptr; }, true},
+        {"create past the last layer",
+         [](EDIT_SECTION* e) { return e->create_object(u"図形", kMaxLayer + 1, 0, 10) != nullptr; }, false},
+        {"create on layer 2e9", [](EDIT_SECTION* e) { return e->create_object(u"図形", 2000000000, 0, 10) != nullptr; },
+         false},
+        {"move ending past the limit",
+         [](EDIT_SECTION* e) { return e->move_object(e->find_object(0, 0), 0, INT32_MAX - 5); }, false},
+        {"move past the last layer",
+         [](EDIT_SECTION* e) { return e->move_object(e->find_object(0, 0), kMaxLayer + 1, 0); }, false},
+        {"move ending at the limit",
+         [](EDIT_SECTION* e) { return e->move_object(e->find_object(3, 0), 3, kMaxFrame - 9); }, true},
+        {"one alias ending past the limit",
+         [&](EDIT_SECTION* e) { return e->create_object_from_alias(alias.c_str(), 4, INT32_MAX - 5, 100) != nullptr; },
+         false},
+        {"one alias past the last layer",
+         [&](EDIT_SECTION* e) { return e->create_object_from_alias(alias.c_str(), kMaxLayer + 1, 0, 0) != nullptr; },
+         false},
+        {"a list whose later object would pass the limit",
+         [&](EDIT_SECTION* e) { return e->create_object_from_alias(list.c_str(), 5, kMaxFrame - 5, 0) != nullptr; },
+         false},
+        {"a list whose second layer would pass the last",
+         [&](EDIT_SECTION* e) { return e->create_object_from_alias(list.c_str(), kMaxLayer, 0, 0) != nullptr; }, false},
+        {"a list on the last two layers",
+         [&](EDIT_SECTION* e) { return e->create_object_from_alias(list.c_str(), kMaxLayer - 1, 100, 0) != nullptr; },
+         true},
+    };
+    inSection([](EDIT_SECTION* e) { e->create_object(u"図形", 3, 0, 10); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        bool made = !c.expected;
+        inSection([&](EDIT_SECTION* e) { made = c.made(e); });
+        EXPECT_EQ(made, c.expected);
+    }
+    inSection([](EDIT_SECTION* e) {
+        e->set_layer_name(kMaxLayer + 1, u"beyond");
+        e->set_layer_name(2000000000, u"far beyond");
+    });
+    EXPECT_LE(scene().getLaneCount(), kMaxLayer + 1);
+    for (const auto& lane : scene().lanes)
+        for (const auto& object : lane->objects) {
+            EXPECT_GE(object->end, object->start) << object->layer;
+            EXPECT_LE(object->end, kMaxFrame);
+        }
+}
+
+// The grid takes what its dialog takes, and becomes the default of new scenes.
+TEST_F(CommonEditSectionTest, TheGridTakesTheDialogsRangeAndSetsTheDefaults) {
+    struct Case {
+        float bpm;
+        std::int32_t beat;
+        float offset;
+        bool taken;
+    };
+    const Case cases[] = {
+        {90.0f, 0, 0.0f, true},      {100.0f, 100, 3600.0f, true},  {110.0f, 4, -3600.0f, true},
+        {120.0f, 101, 0.0f, false},  {120.0f, -1, 0.0f, false},     {120.0f, 4, std::nanf(""), false},
+        {120.0f, 4, 3600.5f, false}, {120.0f, 4, -INFINITY, false}, {0.0f, 4, 0.0f, false},
+    };
+    Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
+    ASSERT_NE(settings, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bpm << " " << c.beat << " " << c.offset);
+        scene().tempoBpm = 60.0f;
+        scene().tempoBeat = 3;
+        scene().tempoOffset = 1.0f;
+        settings->tempoBeatPerMinute = 60.0f;
+        inSection([&](EDIT_SECTION* e) { e->set_grid_bpm(c.bpm, c.beat, c.offset); });
+        EXPECT_EQ(scene().tempoBpm, c.taken ? c.bpm : 60.0f);
+        EXPECT_EQ(scene().tempoBeat, c.taken ? c.beat : 3);
+        EXPECT_EQ(scene().tempoOffset, c.taken ? c.offset : 1.0f);
+        EXPECT_EQ(static_cast<float>(settings->tempoBeatPerMinute), c.taken ? c.bpm : 60.0f);
+        if (c.taken) {
+            EXPECT_EQ(static_cast<std::int32_t>(settings->tempoBeatTime), c.beat);
+            EXPECT_EQ(static_cast<float>(settings->tempoOffsetTime), c.offset);
+        }
+    }
 }
 
 TEST_F(CommonEditSectionTest, SceneSettersRefuseNonPositiveValuesAndNamesStayTheHosts) {

@@ -18,6 +18,7 @@
 #include "menu/dialog/SettingDialogs.h"
 #include "menu/dialog/ShortcutKeyDialog.h"
 #include "plugin/CommonPluginService.h"
+#include "plugin/ModuleInfoLists.h"
 #include "plugin/ModulePackage.h"
 #include "plugin/ModuleService.h"
 #include "plugin/PluginText.h"
@@ -139,6 +140,7 @@ void installMenuHooks() {
         modules->requestInstallPluginScriptFile(files);
         return true;
     };
+    Plugin::setScriptModuleLister(&Menu::addScriptModules);
     Component::PreviewEditComponent::installableFile = [](const std::wstring& path) {
         return Plugin::ModuleService::getInstallFileType(path) != 0;
     };
@@ -154,6 +156,7 @@ void removeMenuHooks() {
     Component::PreviewEditComponent::showGridDialog = nullptr;
     Component::PreviewEditComponent::installFiles = nullptr;
     Component::PreviewEditComponent::installableFile = nullptr;
+    Plugin::setScriptModuleLister({});
 }
 
 void acquireMenuHooks(ServiceStack& services) {

@@ -1,8 +1,5 @@
 #include "menu/InformationLists.h"
 
-#include "plugin/CommonPluginService.h"
-#include "plugin/FilterPluginService.h"
-#include "plugin/OutputService.h"
 #include "script/ScriptModuleService.h"
 #include "system/Singleton.h"
 
@@ -17,25 +14,12 @@ void append(std::vector<InformationRow>& rows, const std::vector<Plugin::ModuleL
 
 }  // namespace
 
-ModuleLists installedModuleLists() {
-    ModuleLists lists;
-    if (const Plugin::InputService* input = Plugin::InputService::instance()) lists.input = input->getModuleInfoList();
-    if (const Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance())
-        lists.output = output->getModuleInfoList();
-    if (const auto* modules = System::Singleton<Plugin::ScriptModuleService>::instance()) {
-        for (const auto& module : modules->getModuleInfo()) {
-            Plugin::ModuleListEntry entry;
-            entry.name = lists.texts.emplace_back(module.name).c_str();
-            entry.information = lists.texts.emplace_back(module.information).c_str();
-            entry.kind = module.kind;
-            lists.script.push_back(entry);
-        }
-    }
-    if (const Plugin::CommonPluginService* common = Plugin::CommonPluginService::instance())
-        lists.common = common->getModuleInfoList();
-    if (const Plugin::FilterPluginService* filters = Plugin::FilterPluginService::instance())
-        lists.filter = filters->getModuleInfoList();
-    return lists;
+ModuleLists installedModuleLists() { return Plugin::installedModuleLists(); }
+
+void addScriptModules(ModuleLists& lists) {
+    if (const auto* modules = System::Singleton<Plugin::ScriptModuleService>::instance())
+        for (const auto& module : modules->getModuleInfo())
+            lists.script.push_back(lists.keep(module.name, module.information, module.kindName, module.kind));
 }
 
 std::vector<InformationRow> pluginInformationRows(const ModuleLists& lists) {

@@ -3,11 +3,10 @@
 // plug-ins, the script modules and the common plug-ins, each group in its service's order, each row with
 // its group's kind text. A service that does not exist gives no rows. Main thread only.
 
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "plugin/InputService.h"
+#include "plugin/ModuleInfoLists.h"
 
 namespace Menu {
 
@@ -19,14 +18,14 @@ struct InformationRow {
     bool operator==(const InformationRow&) const = default;
 };
 
-struct ModuleLists {
-    std::vector<Plugin::ModuleListEntry> input, output, filter, script, common;
-    // The texts of entries whose service hands out copies (the script modules'): the rows point into it.
-    std::deque<std::wstring> texts;
-};
+// The plug-in host's lists (the script effect files among them are not rows of this list).
+using ModuleLists = Plugin::ModuleLists;
 
-// The module lists of the services that exist now.
+// The module lists of the services that exist now, with the script modules of the running script host.
 ModuleLists installedModuleLists();
+// The lister of the running script host's modules, for the plug-in host's lists (installed by the menus'
+// owner while the script host exists).
+void addScriptModules(ModuleLists& lists);
 std::vector<InformationRow> pluginInformationRows(const ModuleLists& lists);
 
 }  // namespace Menu

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "edit/EditReadSection.h"
@@ -16,6 +17,7 @@
 #include "plugin/CommonPluginService.h"
 #include "plugin/FilterPluginService.h"
 #include "plugin/InputService.h"
+#include "plugin/ModuleInfoLists.h"
 #include "plugin/ModuleService.h"
 #include "plugin/OutputService.h"
 #include "plugin/PluginText.h"
@@ -72,10 +74,42 @@ bool request(CommonEditHandle::Request& r, Event::EventCommandType code) noexcep
     }
 }
 
-// The plug-in's copies of the effect names, made once for the run.
-std::vector<std::u16string>& effectNames() {
-    static std::vector<std::u16string> names;
-    return names;
+// One row of enum_effect_name: the name's copy for the plug-in, its type and flag.
+struct EffectNameRow {
+    std::u16string name;
+    std::int32_t type, flag;
+};
+
+// Type 1 filter, 2 input, 3 scene change (the built-in one or a script's); 0 for the kinds not reported.
+std::int32_t effectNameType(Effect::EffectDefine& define) {
+    switch (define.getKind()) {
+        case Effect::EffectBase::kFilter:
+            return 1;
+        case Effect::EffectBase::kInput:
+            return 2;
+        case Effect::EffectBase::kControl: {
+            constexpr std::wstring_view kSceneChange = L"シーンチェンジ";
+            const bool scripted =
+                define.prototype && define.prototype->menuGroup && kSceneChange == define.prototype->menuGroup;
+            return scripted || kSceneChange == define.getName() ? 3 : 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+// The registry's rows in its menu order. The registry does not change once start-up is over, so they
+// are made once, on whichever thread asks first.
+std::vector<EffectNameRow> makeEffectNameRows(Effect::EffectService& registry) {
+    std::vector<EffectNameRow> rows;
+    for (Effect::EffectDefine* define : registry.getSortedEffectDefines()) {
+        const std::int32_t type = effectNameType(*define);
+        const std::int32_t media = define->getMedia();
+        if (type == 0 || media < 1 || media > 3) continue;
+        const std::int32_t flag = media | (type == 1 && define->isFilterObjectUsable() ? 4 : 0);
+        rows.push_back({toUtf16(define->getName()), type, flag});
+    }
+    return rows;
 }
 
 }  // namespace
@@ -157,44 +191,11 @@ void CommonEditHandle::fill(EDIT_HANDLE& h) {
             if (!callback || !CommonPluginService::initializationOver()) return;
             Effect::EffectService* registry = Effect::EffectService::instance();
             if (!registry) return;
-            struct Row {
-                const char16_t* name;
-                std::int32_t type, flag;
-            };
-            std::vector<Row> rows;
-            static std::vector<std::u16string>& names = effectNames();
-            static bool made = false;
-            const std::vector<Effect::EffectDefine*> defines = registry->getSortedEffectDefines();
-            if (!made) {
-                names.reserve(defines.size());
-                for (Effect::EffectDefine* define : defines) names.push_back(toUtf16(define->getName()));
-                made = true;
-            }
-            for (std::size_t i = 0; i < defines.size() && i < names.size(); ++i) {
-                Effect::EffectDefine* define = defines[i];
-                std::int32_t type = 0;
-                switch (define->getKind()) {
-                    case Effect::EffectBase::kFilter:
-                        type = 1;
-                        break;
-                    case Effect::EffectBase::kInput:
-                        type = 2;
-                        break;
-                    case Effect::EffectBase::kControl:
-                        if (std::wstring(define->getName()) == L"シーンチェンジ") type = 3;
-                        break;
-                    default:
-                        break;
-                }
-                const std::int32_t media = define->getMedia();
-                if (type == 0 || media < 1 || media > 3) continue;
-                const std::int32_t flag = media | (type == 1 && define->isFilterObjectUsable() ? 4 : 0);
-                rows.push_back({names[i].c_str(), type, flag});
-            }
+            static const std::vector<EffectNameRow> rows = makeEffectNameRows(*registry);
             const std::wstring module = CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(callback));
             CommonPluginService::callPluginProc(
                 [&] {
-                    for (const Row& row : rows) callback(param, row.name, row.type, row.flag);
+                    for (const EffectNameRow& row : rows) callback(param, row.name.c_str(), row.type, row.flag);
                 },
                 "enum_effect_name_callback", kEnumPlace, module);
         } catch (const std::exception& error) {
@@ -206,20 +207,13 @@ void CommonEditHandle::fill(EDIT_HANDLE& h) {
         constexpr const char* kEnumPlace = "Plugin::CommonEditSection::enum_module_info";
         try {
             if (!callback || !CommonPluginService::initializationOver()) return;
-            std::vector<ModuleListEntry> entries;
-            auto append = [&entries](std::vector<ModuleListEntry> more) {
-                entries.insert(entries.end(), more.begin(), more.end());
-            };
-            if (InputService* input = InputService::instance()) append(input->getModuleInfoList());
-            if (auto* output = System::Singleton<OutputService>::instance()) append(output->getModuleInfoList());
-            if (FilterPluginService* filters = FilterPluginService::instance()) append(filters->getModuleInfoList());
-            if (CommonPluginService* common = CommonPluginService::instance()) append(common->getModuleInfoList());
             struct Row {
                 std::int32_t kind;
                 std::u16string name, information;
             };
             std::vector<Row> rows;
-            for (const ModuleListEntry& entry : entries)
+            const ModuleLists lists = installedModuleLists();  // the rows point into its texts
+            for (const ModuleListEntry& entry : lists.inReportOrder())
                 rows.push_back({entry.kind, toUtf16(entry.name ? entry.name : L""),
                                 toUtf16(entry.information ? entry.information : L"")});
             const std::wstring module = CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(callback));
@@ -261,8 +255,11 @@ EDIT_HANDLE* CommonPluginService::makeEditHandle(const std::shared_ptr<CommonPlu
 CommonPlugin* CommonPluginService::pluginOfEditHandle(const EDIT_HANDLE* handle) {
     CommonPluginService* service = instance();
     if (!service || !handle) return nullptr;
+    // The owner field, not the handle's address: a plug-in may hand in a copy of its handle. The field is
+    // only trusted when it names one of the records this service made.
+    const void* owner = handle->owner;
     for (const auto& record : service->editHandles)
-        if (&record->abi == handle) return record->owner.get();
+        if (record.get() == owner) return record->owner.get();
     return nullptr;
 }
 

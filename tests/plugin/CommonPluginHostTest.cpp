@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -377,6 +378,81 @@ TEST_F(CommonPluginHostTest, FaultingEntriesAndHandlersAreShownAndTheOtherPlugin
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown.front(), L"次のプラグインのデータを読み込めませんでした\nfixture_fault");
     stop();  // the panels go before the plug-ins
+}
+
+// The edit handle lists every module in its groups' order, script modules and script files included, and
+// a copy of the handle still finds its plug-in's project data.
+TEST_F(CommonPluginHostTest, TheEditHandleListsEveryModuleAndACopiedHandleFindsItsProjectData) {
+    install("fixture_common.mbx2");
+    const fs::path script = dir.path() / "data" / "Script";
+    fs::create_directories(script);
+    fs::copy_file(MOBRIX_TEST_MODULE, script / "TestModule.mod2");
+    dir.write("data/Script/fixture.anm2", "--track0:size,0,100,50\nobj.zoom = obj.track0 / 50\n");
+    trust += "[TestModule.mod2]\r\ntrust=1\r\n[fixture.anm2]\r\ntrust=1\r\n";
+    dir.write("data/module.ini", trust);
+    start();
+    EDIT_HANDLE* handle = control<EDIT_HANDLE* (*)()>("fixture_edit_handle")();
+    ASSERT_NE(handle, nullptr);
+
+    struct Row {
+        std::int32_t type;
+        std::wstring name;
+    };
+    std::vector<Row> rows;
+    handle->enum_module_info(
+        &rows, +[](void* param, MODULE_INFO* info) {
+            static_cast<std::vector<Row>*>(param)->push_back({info->type, Plugin::fromUtf16(info->name)});
+        });
+    // Groups by kind: readers 6, writers 7, filter plug-ins 8, script modules 5, common plug-ins 9, then
+    // the script files 1 to 4.
+    const auto group = [](std::int32_t kind) {
+        switch (kind) {
+            case 6:
+                return 0;
+            case 7:
+                return 1;
+            case 8:
+                return 2;
+            case 5:
+                return 3;
+            case 9:
+                return 4;
+            default:
+                return kind >= 1 && kind <= 4 ? 5 : 6;
+        }
+    };
+    std::vector<int> groups;
+    for (const Row& row : rows) groups.push_back(group(row.type));
+    EXPECT_TRUE(std::is_sorted(groups.begin(), groups.end()));
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), 6), 0);
+    const auto has = [&rows](std::int32_t kind, const std::wstring& name) {
+        return std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.type == kind && r.name == name; });
+    };
+    EXPECT_TRUE(has(5, L"TestModule"));
+    EXPECT_TRUE(has(9, L"Fixture Plugin"));
+    EXPECT_TRUE(has(1, L"fixture")) << "the script filter file";
+
+    // A copy of the handle names the same plug-in: its project data is the plug-in's own.
+    const EDIT_HANDLE copy = *handle;
+    static const EDIT_HANDLE* asked;
+    static PROJECT_FILE* project;
+    asked = &copy;
+    project = nullptr;
+    ASSERT_TRUE(service->callEditSection(+[](EDIT_SECTION* e) {
+        project = e->get_project_file(const_cast<EDIT_HANDLE*>(asked));
+        if (project) project->set_param_string("copied", "yes");
+    }));
+    ASSERT_NE(project, nullptr);
+    Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    EXPECT_EQ(edit->project.pluginData["fixture_common"]["copied"], "yes");
+    // A handle the service never made names no plug-in.
+    static EDIT_HANDLE forged;
+    forged = copy;
+    forged.owner = &forged;
+    asked = &forged;
+    project = reinterpret_cast<PROJECT_FILE*>(1);
+    ASSERT_TRUE(service->callEditSection(+[](EDIT_SECTION* e) { project = e->get_project_file(&forged); }));
+    EXPECT_EQ(project, nullptr);
 }
 
 TEST_F(CommonPluginHostTest, APluginThreadsSectionRunsOnTheMainThreadAndReleaseRefusesTheRest) {

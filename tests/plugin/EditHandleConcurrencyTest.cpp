@@ -1,0 +1,60 @@
+// A plug-in may list the effects from threads of its own, the first time from two at once: both get the
+// one list the host builds for the run, script scene changes among the scene changes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plugin/CommonPlugin.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/InstalledProgramFixture.h"
+
+namespace {
+
+class EditHandleConcurrencyTest : public PluginTesting::InstalledProgramTest {};
+
+struct Listed {
+    std::vector<const char16_t*> names;
+    std::vector<int> types;
+};
+
+void collect(void* param, const char16_t* name, int type, int) {
+    auto* listed = static_cast<Listed*>(param);
+    listed->names.push_back(name);
+    listed->types.push_back(type);
+}
+
+TEST_F(EditHandleConcurrencyTest, TheFirstEffectListingFromTwoThreadsGivesBothTheSameList) {
+    install("fixture_common.mbx2");
+    dir.write("data/Script/wipe.scn2", "--track0:time,0,100,50\n");
+    trust += "[wipe.scn2]\r\ntrust=1\r\n";
+    dir.write("data/module.ini", trust);
+    startServices();
+    Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance();
+    ASSERT_NE(service, nullptr);
+    ASSERT_EQ(service->plugins().size(), 1u);
+    using HandleOf = EDIT_HANDLE* (*)();
+    EDIT_HANDLE* handle =
+        library(service->plugins().front()->library.filePath()).function<HandleOf>("fixture_edit_handle")();
+    ASSERT_NE(handle, nullptr);
+    Listed first, second;
+    std::thread a([&] { handle->enum_effect_name(&first, &collect); });
+    std::thread b([&] { handle->enum_effect_name(&second, &collect); });
+    a.join();
+    b.join();
+    ASSERT_FALSE(first.names.empty());
+    // The same texts, not copies: the names stay valid for the run.
+    EXPECT_EQ(first.names, second.names);
+    EXPECT_EQ(first.types, second.types);
+    for (const int type : first.types) EXPECT_TRUE(type >= 1 && type <= 3) << type;
+    std::vector<std::u16string> sceneChanges;
+    for (std::size_t i = 0; i < first.names.size(); ++i)
+        if (first.types[i] == 3) sceneChanges.emplace_back(first.names[i]);
+    EXPECT_NE(std::find(sceneChanges.begin(), sceneChanges.end(), u"シーンチェンジ"), sceneChanges.end());
+    EXPECT_NE(std::find(sceneChanges.begin(), sceneChanges.end(), u"wipe"), sceneChanges.end());
+    libraries.clear();
+}
+
+}  // namespace

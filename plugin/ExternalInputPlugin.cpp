@@ -23,7 +23,7 @@ constexpr const char* kInitializePlace = "Plugin::ExternalInputPlugin::initializ
 constexpr const char* kOpenPlace = "Plugin::ExternalInputPlugin::ExternalInputFile::open";
 
 // What the block conversion takes: 16 or 24-bit integers, 32-bit floats, one or two channels.
-bool acceptedAudio(const WAVEFORMATEX& format) {
+bool acceptedAudio(const MOBRIX_WAVEFORMATEX& format) {
     const bool layout = (format.wFormatTag == 1 && (format.wBitsPerSample == 16 || format.wBitsPerSample == 24)) ||
                         (format.wFormatTag == 3 && format.wBitsPerSample == 32);
     return layout && (format.nChannels == 1 || format.nChannels == 2) && format.nSamplesPerSec > 0 &&
@@ -125,8 +125,8 @@ bool ExternalInputPlugin::ExternalInputFile::open(const std::wstring& path, std:
                                              kOpenPlace, pluginName))
         return false;
     // The description is copied out of the plug-in's memory inside the guard.
-    BITMAPINFOHEADER header{};
-    WAVEFORMATEX wave{};
+    MOBRIX_BITMAPINFOHEADER header{};
+    MOBRIX_WAVEFORMATEX wave{};
     const bool hasVideo = (info.flag & INPUT_INFO_FLAG_VIDEO) != 0;
     const bool hasAudio = (info.flag & INPUT_INFO_FLAG_AUDIO) != 0;
     if ((hasVideo && !info.video_format) || (hasAudio && !info.audio_format)) return false;

@@ -9,7 +9,7 @@
 #ifndef MOBRIX_FILTER_PLUGIN_SDK_H
 #define MOBRIX_FILTER_PLUGIN_SDK_H
 
-#include "plugin/sdk/PluginSdk.h"
+#include "PluginSdk.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -177,6 +177,9 @@ MOBRIX_SDK_ASSERT(offsetof(OBJECT_INFO, flag) == 72, "OBJECT_INFO.flag (76 bytes
 MOBRIX_SDK_ASSERT(sizeof(TEXTURE_INFO) == 24, "TEXTURE_INFO size");
 MOBRIX_SDK_ASSERT(sizeof(FILTER_PROC_VIDEO) == 48, "FILTER_PROC_VIDEO size");
 MOBRIX_SDK_ASSERT(sizeof(FILTER_PROC_AUDIO) == 32, "FILTER_PROC_AUDIO size");
+
+/* A filter plug-in file's table, read once when it loads. */
+MOBRIX_PLUGIN_EXPORT FILTER_PLUGIN_TABLE* GetFilterPluginTable(void);
 
 #ifdef __cplusplus
 }

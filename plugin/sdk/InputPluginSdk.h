@@ -9,7 +9,7 @@
 #ifndef MOBRIX_INPUT_PLUGIN_SDK_H
 #define MOBRIX_INPUT_PLUGIN_SDK_H
 
-#include "plugin/sdk/PluginSdk.h"
+#include "PluginSdk.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -30,7 +30,7 @@ typedef void* INPUT_HANDLE;
 
 /* The frame layout: uncompressed 24 or 32 bits (bottom-up rows), or the four-character codes YUY2, PA64,
  * HF64 and YC48 (top-down rows); every row padded to a multiple of 4 bytes. */
-typedef struct BITMAPINFOHEADER {
+typedef struct MOBRIX_BITMAPINFOHEADER {
     uint32_t biSize;
     int32_t biWidth;
     int32_t biHeight;
@@ -42,11 +42,11 @@ typedef struct BITMAPINFOHEADER {
     int32_t biYPelsPerMeter;
     uint32_t biClrUsed;
     uint32_t biClrImportant;
-} BITMAPINFOHEADER;
+} MOBRIX_BITMAPINFOHEADER;
 
 /* Interleaved samples: tag 1 (16 or 24 bits) or tag 3 (32-bit float), one or two channels. */
 #pragma pack(push, 1)
-typedef struct WAVEFORMATEX {
+typedef struct MOBRIX_WAVEFORMATEX {
     uint16_t wFormatTag;
     uint16_t nChannels;
     uint32_t nSamplesPerSec;
@@ -54,18 +54,24 @@ typedef struct WAVEFORMATEX {
     uint16_t nBlockAlign;
     uint16_t wBitsPerSample;
     uint16_t cbSize;
-} WAVEFORMATEX;
+} MOBRIX_WAVEFORMATEX;
 #pragma pack(pop)
+
+/* The short names, for code written against them, only on request: they clash with other headers. */
+#ifdef MOBRIX_SDK_SHORT_NAMES
+typedef MOBRIX_BITMAPINFOHEADER BITMAPINFOHEADER;
+typedef MOBRIX_WAVEFORMATEX WAVEFORMATEX;
+#endif
 
 typedef struct INPUT_INFO {
     uint32_t flag;
     uint32_t rate;
     uint32_t scale;
     int32_t frame_count;
-    BITMAPINFOHEADER* video_format;
+    MOBRIX_BITMAPINFOHEADER* video_format;
     int32_t reserved_video;
     int32_t audio_sample_count;
-    WAVEFORMATEX* audio_format;
+    MOBRIX_WAVEFORMATEX* audio_format;
     int32_t reserved_audio;
 } INPUT_INFO;
 
@@ -85,8 +91,8 @@ typedef struct INPUT_PLUGIN_TABLE {
     int32_t (*func_time_to_frame)(INPUT_HANDLE handle, double time);
 } INPUT_PLUGIN_TABLE;
 
-MOBRIX_SDK_ASSERT(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER size");
-MOBRIX_SDK_ASSERT(sizeof(WAVEFORMATEX) == 18, "WAVEFORMATEX size");
+MOBRIX_SDK_ASSERT(sizeof(MOBRIX_BITMAPINFOHEADER) == 40, "MOBRIX_BITMAPINFOHEADER size");
+MOBRIX_SDK_ASSERT(sizeof(MOBRIX_WAVEFORMATEX) == 18, "MOBRIX_WAVEFORMATEX size");
 MOBRIX_SDK_ASSERT(sizeof(INPUT_INFO) == 48, "INPUT_INFO size");
 MOBRIX_SDK_ASSERT(offsetof(INPUT_INFO, video_format) == 16, "INPUT_INFO.video_format");
 MOBRIX_SDK_ASSERT(offsetof(INPUT_INFO, audio_sample_count) == 28, "INPUT_INFO.audio_sample_count");
@@ -95,6 +101,9 @@ MOBRIX_SDK_ASSERT(sizeof(INPUT_PLUGIN_TABLE) == 96, "INPUT_PLUGIN_TABLE size");
 MOBRIX_SDK_ASSERT(offsetof(INPUT_PLUGIN_TABLE, func_open) == 32, "INPUT_PLUGIN_TABLE.func_open");
 MOBRIX_SDK_ASSERT(offsetof(INPUT_PLUGIN_TABLE, func_config) == 72, "INPUT_PLUGIN_TABLE.func_config");
 MOBRIX_SDK_ASSERT(offsetof(INPUT_PLUGIN_TABLE, func_time_to_frame) == 88, "INPUT_PLUGIN_TABLE.func_time_to_frame");
+
+/* An input plug-in file's table, read once when it loads. */
+MOBRIX_PLUGIN_EXPORT INPUT_PLUGIN_TABLE* GetInputPluginTable(void);
 
 #ifdef __cplusplus
 }

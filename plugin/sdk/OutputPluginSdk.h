@@ -12,7 +12,7 @@
 #ifndef MOBRIX_OUTPUT_PLUGIN_SDK_H
 #define MOBRIX_OUTPUT_PLUGIN_SDK_H
 
-#include "plugin/sdk/PluginSdk.h"
+#include "PluginSdk.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -43,7 +43,8 @@ typedef struct OUTPUT_INFO {
      * other code gets a zeroed block of 8 bytes a pixel. */
     void* (*func_get_video)(int32_t frame, uint32_t format);
     /* length samples from sample start of the range, interleaved stereo: format 1 16-bit integers, 3
-     * 32-bit floats; *samples_read tells how many came (fewer at the range's end). */
+     * 32-bit floats; *samples_read tells how many came (fewer at the range's end). One request gives at
+     * most 2^24 samples: ask again for the rest. */
     void* (*func_get_audio)(int32_t start, int32_t length, int32_t* samples_read, uint32_t format);
     bool (*func_is_cancelled)(void);
     void (*func_set_progress)(int32_t done, int32_t total);
@@ -68,6 +69,9 @@ MOBRIX_SDK_ASSERT(sizeof(OUTPUT_PLUGIN_TABLE) == 56, "OUTPUT_PLUGIN_TABLE size")
 MOBRIX_SDK_ASSERT(offsetof(OUTPUT_PLUGIN_TABLE, func_output) == 32, "OUTPUT_PLUGIN_TABLE.func_output");
 MOBRIX_SDK_ASSERT(offsetof(OUTPUT_PLUGIN_TABLE, func_get_config_text) == 48,
                   "OUTPUT_PLUGIN_TABLE.func_get_config_text");
+
+/* An output plug-in file's table, read once when it loads. */
+MOBRIX_PLUGIN_EXPORT OUTPUT_PLUGIN_TABLE* GetOutputPluginTable(void);
 
 #ifdef __cplusplus
 }

@@ -4,7 +4,10 @@
  * field's comment says. Usable from C11 and C++20.
  *
  * A window handle is the X11 window id (0 where there is none: offscreen, Wayland). A module instance is
- * the plug-in's own loader handle (what dlopen returned for it). */
+ * the plug-in's own loader handle (what dlopen returned for it).
+ *
+ * The exports a plug-in defines are declared at the end (MOBRIX_PLUGIN_EXPORT); the README's "Writing
+ * plug-ins" says how to build one against these headers alone. */
 #ifndef MOBRIX_PLUGIN_SDK_H
 #define MOBRIX_PLUGIN_SDK_H
 
@@ -24,6 +27,14 @@ extern "C" {
 
 /* The host version that InitializePlugin receives and the highest one RequiredVersion may ask for. */
 #define MOBRIX_HOST_VERSION 2003800u
+
+/* What a plug-in exports: C linkage and default visibility, also when the plug-in builds with
+ * -fvisibility=hidden. The host looks the exports up by these names. */
+#ifdef __cplusplus
+#define MOBRIX_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+#else
+#define MOBRIX_PLUGIN_EXPORT __attribute__((visibility("default")))
+#endif
 
 typedef uintptr_t WINDOW_HANDLE;
 typedef void* MODULE_INSTANCE;
@@ -245,6 +256,25 @@ MOBRIX_SDK_ASSERT(offsetof(HOST_APP_TABLE, register_window_client) == 56, "HOST_
 MOBRIX_SDK_ASSERT(offsetof(HOST_APP_TABLE, register_config_menu) == 104, "HOST_APP_TABLE.register_config_menu");
 MOBRIX_SDK_ASSERT(offsetof(HOST_APP_TABLE, register_file_drop_param_handler) == 184,
                   "HOST_APP_TABLE.register_file_drop_param_handler");
+
+/* ---- The exports (all optional but RegisterPlugin for a common plug-in) ---- */
+
+/* The lowest host version the plug-in needs; a plug-in asking for more than MOBRIX_HOST_VERSION is not
+ * loaded. */
+MOBRIX_PLUGIN_EXPORT uint32_t RequiredVersion(void);
+/* The plug-in's log handle, valid while it is loaded. */
+MOBRIX_PLUGIN_EXPORT void InitializeLogger(LOG_HANDLE* logger);
+/* The plug-in's configuration handle, valid while it is loaded. */
+MOBRIX_PLUGIN_EXPORT void InitializeConfig(CONFIG_HANDLE* config);
+/* Called with MOBRIX_HOST_VERSION after the two above; false: the plug-in is not loaded. */
+MOBRIX_PLUGIN_EXPORT bool InitializePlugin(uint32_t version);
+/* Called once before the plug-in is unloaded. */
+MOBRIX_PLUGIN_EXPORT void UninitializePlugin(void);
+/* A common plug-in's name and information, read before RegisterPlugin. */
+MOBRIX_PLUGIN_EXPORT COMMON_PLUGIN_TABLE* GetCommonPluginTable(void);
+/* A common plug-in registers its menus, handlers, windows and tables here; the table's functions refuse
+ * once it returned. */
+MOBRIX_PLUGIN_EXPORT void RegisterPlugin(HOST_APP_TABLE* host);
 
 #ifdef __cplusplus
 }

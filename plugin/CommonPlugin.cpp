@@ -1,6 +1,7 @@
 #include "plugin/CommonPlugin.h"
 
 #include <cstdio>
+#include <functional>
 
 #include "edit/EditService.h"
 #include "plugin/CommonEditSection.h"
@@ -107,36 +108,39 @@ CommonPlugin::~CommonPlugin() {
     library.close();
 }
 
+namespace {
+
+// A project handler as a listener: the plug-in's data is the current one while its function runs in the
+// guard; the listener carries the file stem, which names the plug-in when it fails.
+std::function<void()> projectHandler(void (*func)(PROJECT_FILE*), const char* description, const char* place,
+                                     const std::wstring& stem) {
+    return [func, description, place, stem] {
+        CommonPlugin::setCurrentPluginName(System::wideToUtf8(stem));
+        CommonEditSection::PlainCallbackScope scope;
+        CommonPluginService::callPluginProc([&] { func(CommonPlugin::projectFile()); }, description, place, stem);
+    };
+}
+
+}  // namespace
+
 void CommonPlugin::registerProjectLoadHandler(void (*func)(PROJECT_FILE*)) {
     Event::EventService* events = eventService();
     if (!events) return;
-    const std::wstring stem = fileStem;
     events->addListener(
         events->loadProjectHandlers, this,
-        [func, stem] {
-            setCurrentPluginName(System::wideToUtf8(stem));
-            CommonEditSection::PlainCallbackScope scope;
-            CommonPluginService::callPluginProc(
-                [&] { func(&gProjectFile); }, "funcProjectLoad",
-                "Plugin::CommonPlugin::registerProjectLoadHandler::<lambda_1>::operator ()", stem);
-        },
-        stem);
+        projectHandler(func, "funcProjectLoad",
+                       "Plugin::CommonPlugin::registerProjectLoadHandler::<lambda_1>::operator ()", fileStem),
+        fileStem);
 }
 
 void CommonPlugin::registerProjectSaveHandler(void (*func)(PROJECT_FILE*)) {
     Event::EventService* events = eventService();
     if (!events) return;
-    const std::wstring stem = fileStem;
     events->addListener(
         events->saveProjectHandlers, this,
-        [func, stem] {
-            setCurrentPluginName(System::wideToUtf8(stem));
-            CommonEditSection::PlainCallbackScope scope;
-            CommonPluginService::callPluginProc(
-                [&] { func(&gProjectFile); }, "funcProjectSave",
-                "Plugin::CommonPlugin::registerProjectSaveHandler::<lambda_1>::operator ()", stem);
-        },
-        stem);
+        projectHandler(func, "funcProjectSave",
+                       "Plugin::CommonPlugin::registerProjectSaveHandler::<lambda_1>::operator ()", fileStem),
+        fileStem);
 }
 
 PROJECT_FILE* CommonPlugin::projectFile() { return &gProjectFile; }

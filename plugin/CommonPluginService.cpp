@@ -144,162 +144,207 @@ void addFileDrop(const char* place, const wchar_t* logText, const char16_t* name
     });
 }
 
-void fillHostTable(HOST_APP_TABLE& t) {
-    t.set_plugin_information = [](const char16_t* information) noexcept {
-        const std::wstring text = fromUtf16(information);
-        tableCall("Plugin::CommonPluginService::setPluginInformation", kRefused,
-                  [&](CommonPluginService&, CommonPlugin& plugin) {
-                      if (information) plugin.information = text;
-                  });
-    };
-    t.register_input_plugin = [](INPUT_PLUGIN_TABLE* table) noexcept {
-        registerTable("Plugin::CommonPluginService::registerInputPlugin", table,
-                      &CommonPluginService::Hooks::registerInputPlugin);
-    };
-    t.register_output_plugin = [](OUTPUT_PLUGIN_TABLE* table) noexcept {
-        registerTable("Plugin::CommonPluginService::registerOutputPlugin", table,
-                      &CommonPluginService::Hooks::registerOutputPlugin);
-    };
-    t.register_filter_plugin = [](FILTER_PLUGIN_TABLE* table) noexcept {
-        registerTable("Plugin::CommonPluginService::registerFilterPlugin", table,
-                      &CommonPluginService::Hooks::registerFilterPlugin);
-    };
-    t.register_script_module = [](SCRIPT_MODULE_TABLE* table) noexcept {
-        registerTable("Plugin::CommonPluginService::registerScriptModule", table,
-                      &CommonPluginService::Hooks::registerScriptModule);
-    };
-    t.register_import_menu = [](const char16_t* name, void (*callback)(EDIT_SECTION*)) noexcept {
-        addMenu(&CommonPluginService::importMenus, "Plugin::CommonPluginService::registerImportMenu",
-                L"register import menu [%s]", name, callback);
-    };
-    t.register_export_menu = [](const char16_t* name, void (*callback)(EDIT_SECTION*)) noexcept {
-        addMenu(&CommonPluginService::exportMenus, "Plugin::CommonPluginService::registerExportMenu",
-                L"register export menu [%s]", name, callback);
-    };
-    t.register_window_client = [](const char16_t* name, WINDOW_HANDLE window) noexcept {
-        const std::wstring text = fromUtf16(name);
-        constexpr const char* kPlace = "Plugin::CommonPluginService::registerWindowClient";
-        tableCall(kPlace, kRefused, [&](CommonPluginService& service, CommonPlugin&) {
-            if (!name) {
-                System::Log::warn(kPlace, "invalid entry (name or callback is null)");
-                return;
-            }
-            System::Log::info(kPlace, L"register window client [%s]", text);
-            service.windowClients.push_back({CommonPluginService::registering().plugin, text, window});
-            if (const auto& make = CommonPluginService::hooks().registerWindowClient)
-                make(service.windowClients.back());
-        });
-    };
-    t.create_edit_handle = []() noexcept -> EDIT_HANDLE* {
-        EDIT_HANDLE* made = nullptr;
-        tableCall("Plugin::CommonPluginService::createEditHandle", "not create except initialize",
-                  [&](CommonPluginService& service, CommonPlugin& plugin) {
-                      System::Log::info("Plugin::CommonPluginService::createEditHandle", L"create edit handle [%s]",
-                                        plugin.fileStem);
-                      made = service.makeEditHandle(CommonPluginService::registering().plugin);
-                  });
-        return made;
-    };
-    t.register_project_load_handler = [](void (*func)(PROJECT_FILE*)) noexcept {
-        constexpr const char* kPlace = "Plugin::CommonPluginService::registerProjectLoadHandler";
-        tableCall(kPlace, kRefused, [&](CommonPluginService&, CommonPlugin& plugin) {
-            if (!validEntry(kPlace, &plugin, reinterpret_cast<const void*>(func))) return;
-            System::Log::info(kPlace, L"register project load handler [%s]", plugin.fileStem);
-            plugin.registerProjectLoadHandler(func);
-        });
-    };
-    t.register_project_save_handler = [](void (*func)(PROJECT_FILE*)) noexcept {
-        constexpr const char* kPlace = "Plugin::CommonPluginService::registerProjectSaveHandler";
-        tableCall(kPlace, kRefused, [&](CommonPluginService&, CommonPlugin& plugin) {
-            if (!validEntry(kPlace, &plugin, reinterpret_cast<const void*>(func))) return;
-            System::Log::info(kPlace, L"register project save handler [%s]", plugin.fileStem);
-            plugin.registerProjectSaveHandler(func);
-        });
-    };
-    t.register_layer_menu = [](const char16_t* name, void (*callback)(EDIT_SECTION*)) noexcept {
-        addMenu(&CommonPluginService::layerMenus, "Plugin::CommonPluginService::registerLayerMenu",
-                L"register layer menu [%s]", name, callback);
-    };
-    t.register_object_menu = [](const char16_t* name, void (*callback)(EDIT_SECTION*)) noexcept {
-        addMenu(&CommonPluginService::objectMenus, "Plugin::CommonPluginService::registerObjectMenu",
-                L"register object menu [%s]", name, callback);
-    };
-    t.register_config_menu = [](const char16_t* name, void (*callback)(WINDOW_HANDLE, MODULE_INSTANCE)) noexcept {
-        constexpr const char* kPlace = "Plugin::CommonPluginService::registerConfigMenu";
-        tableCall(kPlace, kRefused, [&](CommonPluginService& service, CommonPlugin&) {
-            if (!validEntry(kPlace, name, reinterpret_cast<const void*>(callback))) return;
-            System::Log::info(kPlace, L"register config menu [%s]", fromUtf16(name));
-            service.configMenus.push_back({CommonPluginService::registering().plugin, name, callback});
-        });
-    };
-    t.register_edit_menu = [](const char16_t* name, void (*callback)(EDIT_SECTION*)) noexcept {
-        addMenu(&CommonPluginService::editMenus, "Plugin::CommonPluginService::registerEditMenu",
-                L"register edit menu [%s]", name, callback);
-    };
-    t.register_clear_cache_handler = [](void (*callback)(EDIT_SECTION*)) noexcept {
-        constexpr const char* kPlace = "Plugin::CommonPluginService::registerClearCacheHandler";
-        tableCall(kPlace, kRefused, [&](CommonPluginService& service, CommonPlugin& plugin) {
-            if (!validEntry(kPlace, &plugin, reinterpret_cast<const void*>(callback))) return;
-            System::Log::info(kPlace, L"register cache clear handler [%s]", plugin.fileStem);
-            service.clearCacheHandlers.push_back(
-                {CommonPluginService::registering().plugin, nullptr, callback, nullptr, nullptr});
-        });
-    };
-    t.register_change_scene_handler = [](void (*callback)(EDIT_SECTION*)) noexcept {
-        constexpr const char* kPlace = "Plugin::CommonPluginService::registerChangeSceneHandler";
-        tableCall(kPlace, kRefused, [&](CommonPluginService&, CommonPlugin& plugin) {
-            if (!validEntry(kPlace, &plugin, reinterpret_cast<const void*>(callback))) return;
-            Event::EventService* events = plugin.eventService();
-            if (!events) return;
-            System::Log::info(kPlace, L"register change scene handler [%s]", plugin.fileStem);
-            events->addListener(events->changeSceneHandlers, &plugin, [callback](int) {
-                CommonPluginService* service = CommonPluginService::instance();
-                if (!service) return;
-                try {
-                    service->callEditSection(callback);
-                } catch (const std::exception& error) {
-                    // The scene switch goes on; the failure is shown by the main thread.
-                    Event::postExceptionCommand(Event::EventCommandType::ShowException, error);
-                }
-            });
-        });
-    };
-    t.register_import_menu_param = [](const char16_t* name, void* param, void (*callback)(void*)) noexcept {
-        addMenuParam(&CommonPluginService::importMenus, "Plugin::CommonPluginService::registerImportMenuParam",
-                     L"register import menu param [%s]", name, param, callback);
-    };
-    t.register_export_menu_param = [](const char16_t* name, void* param, void (*callback)(void*)) noexcept {
-        addMenuParam(&CommonPluginService::exportMenus, "Plugin::CommonPluginService::registerExportMenuParam",
-                     L"register export menu param [%s]", name, param, callback);
-    };
-    t.register_layer_menu_param = [](const char16_t* name, void* param, void (*callback)(void*)) noexcept {
-        addMenuParam(&CommonPluginService::layerMenus, "Plugin::CommonPluginService::registerLayerMenuParam",
-                     L"register layer menu param [%s]", name, param, callback);
-    };
-    t.register_object_menu_param = [](const char16_t* name, void* param, void (*callback)(void*)) noexcept {
-        addMenuParam(&CommonPluginService::objectMenus, "Plugin::CommonPluginService::registerObjectMenuParam",
-                     L"register object menu param [%s]", name, param, callback);
-    };
-    t.register_edit_menu_param = [](const char16_t* name, void* param, void (*callback)(void*)) noexcept {
-        addMenuParam(&CommonPluginService::editMenus, "Plugin::CommonPluginService::registerEditMenuParam",
-                     L"register edit menu param [%s]", name, param, callback);
-    };
-    t.register_file_drop_handler = [](const char16_t* name, const char16_t* filter,
-                                      void (*callback)(EDIT_SECTION*, const char16_t*)) noexcept {
-        addFileDrop("Plugin::CommonPluginService::registerFileDropHandler", L"register file drop handler [%s]", name,
-                    filter, reinterpret_cast<const void*>(callback),
-                    [callback](CommonFileDropHandle& handle) { handle.callback = callback; });
-    };
-    t.register_file_drop_param_handler = [](const char16_t* name, const char16_t* filter, void* param,
-                                            void (*callback)(void*, const char16_t*)) noexcept {
-        addFileDrop("Plugin::CommonPluginService::registerFileDropParamHandler",
-                    L"register file drop param handler [%s]", name, filter, reinterpret_cast<const void*>(callback),
-                    [callback, param](CommonFileDropHandle& handle) {
-                        handle.callbackParam = callback;
-                        handle.param = param;
-                    });
-    };
+// ---- the host table's functions ----
+
+// The menu slots: the list an entry joins, the place and the log line.
+struct MenuRow {
+    MenuList list;
+    const char* place;
+    const wchar_t* logText;
+};
+constexpr MenuRow kImportMenu{&CommonPluginService::importMenus, "Plugin::CommonPluginService::registerImportMenu",
+                              L"register import menu [%s]"};
+constexpr MenuRow kExportMenu{&CommonPluginService::exportMenus, "Plugin::CommonPluginService::registerExportMenu",
+                              L"register export menu [%s]"};
+constexpr MenuRow kLayerMenu{&CommonPluginService::layerMenus, "Plugin::CommonPluginService::registerLayerMenu",
+                             L"register layer menu [%s]"};
+constexpr MenuRow kObjectMenu{&CommonPluginService::objectMenus, "Plugin::CommonPluginService::registerObjectMenu",
+                              L"register object menu [%s]"};
+constexpr MenuRow kEditMenu{&CommonPluginService::editMenus, "Plugin::CommonPluginService::registerEditMenu",
+                            L"register edit menu [%s]"};
+constexpr MenuRow kImportMenuParam{&CommonPluginService::importMenus,
+                                   "Plugin::CommonPluginService::registerImportMenuParam",
+                                   L"register import menu param [%s]"};
+constexpr MenuRow kExportMenuParam{&CommonPluginService::exportMenus,
+                                   "Plugin::CommonPluginService::registerExportMenuParam",
+                                   L"register export menu param [%s]"};
+constexpr MenuRow kLayerMenuParam{&CommonPluginService::layerMenus,
+                                  "Plugin::CommonPluginService::registerLayerMenuParam",
+                                  L"register layer menu param [%s]"};
+constexpr MenuRow kObjectMenuParam{&CommonPluginService::objectMenus,
+                                   "Plugin::CommonPluginService::registerObjectMenuParam",
+                                   L"register object menu param [%s]"};
+constexpr MenuRow kEditMenuParam{&CommonPluginService::editMenus, "Plugin::CommonPluginService::registerEditMenuParam",
+                                 L"register edit menu param [%s]"};
+
+template <const MenuRow& row>
+void menuEntry(const char16_t* name, void (*callback)(EDIT_SECTION*)) noexcept {
+    addMenu(row.list, row.place, row.logText, name, callback);
 }
+template <const MenuRow& row>
+void menuParamEntry(const char16_t* name, void* param, void (*callback)(void*)) noexcept {
+    addMenuParam(row.list, row.place, row.logText, name, param, callback);
+}
+
+// The table slots: the place and the hook of the service that receives the table.
+template <typename Table>
+struct TableRow {
+    const char* place;
+    std::function<void(Table*, const std::wstring&)> CommonPluginService::Hooks::*hook;
+};
+constexpr TableRow<INPUT_PLUGIN_TABLE> kInputTable{"Plugin::CommonPluginService::registerInputPlugin",
+                                                   &CommonPluginService::Hooks::registerInputPlugin};
+constexpr TableRow<OUTPUT_PLUGIN_TABLE> kOutputTable{"Plugin::CommonPluginService::registerOutputPlugin",
+                                                     &CommonPluginService::Hooks::registerOutputPlugin};
+constexpr TableRow<FILTER_PLUGIN_TABLE> kFilterTable{"Plugin::CommonPluginService::registerFilterPlugin",
+                                                     &CommonPluginService::Hooks::registerFilterPlugin};
+constexpr TableRow<SCRIPT_MODULE_TABLE> kScriptTable{"Plugin::CommonPluginService::registerScriptModule",
+                                                     &CommonPluginService::Hooks::registerScriptModule};
+
+template <typename Table, const TableRow<Table>& row>
+void tableEntry(Table* table) noexcept {
+    registerTable(row.place, table, row.hook);
+}
+
+// The project handler slots: the place, the log line and how the plug-in keeps the handler.
+struct ProjectHandlerRow {
+    const char* place;
+    const wchar_t* logText;
+    void (CommonPlugin::*add)(void (*)(PROJECT_FILE*));
+};
+constexpr ProjectHandlerRow kProjectLoad{"Plugin::CommonPluginService::registerProjectLoadHandler",
+                                         L"register project load handler [%s]",
+                                         &CommonPlugin::registerProjectLoadHandler};
+constexpr ProjectHandlerRow kProjectSave{"Plugin::CommonPluginService::registerProjectSaveHandler",
+                                         L"register project save handler [%s]",
+                                         &CommonPlugin::registerProjectSaveHandler};
+
+template <const ProjectHandlerRow& row>
+void projectHandlerEntry(void (*func)(PROJECT_FILE*)) noexcept {
+    tableCall(row.place, kRefused, [&](CommonPluginService&, CommonPlugin& plugin) {
+        if (!validEntry(row.place, &plugin, reinterpret_cast<const void*>(func))) return;
+        System::Log::info(row.place, row.logText, plugin.fileStem);
+        (plugin.*row.add)(func);
+    });
+}
+
+void setPluginInformation(const char16_t* information) noexcept {
+    const std::wstring text = fromUtf16(information);
+    tableCall("Plugin::CommonPluginService::setPluginInformation", kRefused,
+              [&](CommonPluginService&, CommonPlugin& plugin) {
+                  if (information) plugin.information = text;
+              });
+}
+
+void registerWindowClient(const char16_t* name, WINDOW_HANDLE window) noexcept {
+    const std::wstring text = fromUtf16(name);
+    constexpr const char* kPlace = "Plugin::CommonPluginService::registerWindowClient";
+    tableCall(kPlace, kRefused, [&](CommonPluginService& service, CommonPlugin&) {
+        if (!name) {
+            System::Log::warn(kPlace, "invalid entry (name or callback is null)");
+            return;
+        }
+        System::Log::info(kPlace, L"register window client [%s]", text);
+        service.windowClients.push_back({CommonPluginService::registering().plugin, text, window});
+        if (const auto& make = CommonPluginService::hooks().registerWindowClient) make(service.windowClients.back());
+    });
+}
+
+EDIT_HANDLE* createEditHandle() noexcept {
+    EDIT_HANDLE* made = nullptr;
+    tableCall("Plugin::CommonPluginService::createEditHandle", "not create except initialize",
+              [&](CommonPluginService& service, CommonPlugin& plugin) {
+                  System::Log::info("Plugin::CommonPluginService::createEditHandle", L"create edit handle [%s]",
+                                    plugin.fileStem);
+                  made = service.makeEditHandle(CommonPluginService::registering().plugin);
+              });
+    return made;
+}
+
+void registerConfigMenu(const char16_t* name, void (*callback)(WINDOW_HANDLE, MODULE_INSTANCE)) noexcept {
+    constexpr const char* kPlace = "Plugin::CommonPluginService::registerConfigMenu";
+    tableCall(kPlace, kRefused, [&](CommonPluginService& service, CommonPlugin&) {
+        if (!validEntry(kPlace, name, reinterpret_cast<const void*>(callback))) return;
+        System::Log::info(kPlace, L"register config menu [%s]", fromUtf16(name));
+        service.configMenus.push_back({CommonPluginService::registering().plugin, name, callback});
+    });
+}
+
+void registerClearCacheHandler(void (*callback)(EDIT_SECTION*)) noexcept {
+    constexpr const char* kPlace = "Plugin::CommonPluginService::registerClearCacheHandler";
+    tableCall(kPlace, kRefused, [&](CommonPluginService& service, CommonPlugin& plugin) {
+        if (!validEntry(kPlace, &plugin, reinterpret_cast<const void*>(callback))) return;
+        System::Log::info(kPlace, L"register cache clear handler [%s]", plugin.fileStem);
+        service.clearCacheHandlers.push_back(
+            {CommonPluginService::registering().plugin, nullptr, callback, nullptr, nullptr});
+    });
+}
+
+void registerChangeSceneHandler(void (*callback)(EDIT_SECTION*)) noexcept {
+    constexpr const char* kPlace = "Plugin::CommonPluginService::registerChangeSceneHandler";
+    tableCall(kPlace, kRefused, [&](CommonPluginService&, CommonPlugin& plugin) {
+        if (!validEntry(kPlace, &plugin, reinterpret_cast<const void*>(callback))) return;
+        Event::EventService* events = plugin.eventService();
+        if (!events) return;
+        System::Log::info(kPlace, L"register change scene handler [%s]", plugin.fileStem);
+        events->addListener(events->changeSceneHandlers, &plugin, [callback](int) {
+            CommonPluginService* service = CommonPluginService::instance();
+            if (!service) return;
+            try {
+                service->callEditSection(callback);
+            } catch (const std::exception& error) {
+                // The scene switch goes on; the failure is shown by the main thread.
+                Event::postExceptionCommand(Event::EventCommandType::ShowException, error);
+            }
+        });
+    });
+}
+
+void registerFileDropHandler(const char16_t* name, const char16_t* filter,
+                             void (*callback)(EDIT_SECTION*, const char16_t*)) noexcept {
+    addFileDrop("Plugin::CommonPluginService::registerFileDropHandler", L"register file drop handler [%s]", name,
+                filter, reinterpret_cast<const void*>(callback),
+                [callback](CommonFileDropHandle& handle) { handle.callback = callback; });
+}
+
+void registerFileDropParamHandler(const char16_t* name, const char16_t* filter, void* param,
+                                  void (*callback)(void*, const char16_t*)) noexcept {
+    addFileDrop("Plugin::CommonPluginService::registerFileDropParamHandler", L"register file drop param handler [%s]",
+                name, filter, reinterpret_cast<const void*>(callback), [callback, param](CommonFileDropHandle& handle) {
+                    handle.callbackParam = callback;
+                    handle.param = param;
+                });
+}
+
+// Which function serves each slot of the host table.
+constexpr HOST_APP_TABLE kHostTable{
+    .set_plugin_information = &setPluginInformation,
+    .register_input_plugin = &tableEntry<INPUT_PLUGIN_TABLE, kInputTable>,
+    .register_output_plugin = &tableEntry<OUTPUT_PLUGIN_TABLE, kOutputTable>,
+    .register_filter_plugin = &tableEntry<FILTER_PLUGIN_TABLE, kFilterTable>,
+    .register_script_module = &tableEntry<SCRIPT_MODULE_TABLE, kScriptTable>,
+    .register_import_menu = &menuEntry<kImportMenu>,
+    .register_export_menu = &menuEntry<kExportMenu>,
+    .register_window_client = &registerWindowClient,
+    .create_edit_handle = &createEditHandle,
+    .register_project_load_handler = &projectHandlerEntry<kProjectLoad>,
+    .register_project_save_handler = &projectHandlerEntry<kProjectSave>,
+    .register_layer_menu = &menuEntry<kLayerMenu>,
+    .register_object_menu = &menuEntry<kObjectMenu>,
+    .register_config_menu = &registerConfigMenu,
+    .register_edit_menu = &menuEntry<kEditMenu>,
+    .register_clear_cache_handler = &registerClearCacheHandler,
+    .register_change_scene_handler = &registerChangeSceneHandler,
+    .register_import_menu_param = &menuParamEntry<kImportMenuParam>,
+    .register_export_menu_param = &menuParamEntry<kExportMenuParam>,
+    .register_layer_menu_param = &menuParamEntry<kLayerMenuParam>,
+    .register_object_menu_param = &menuParamEntry<kObjectMenuParam>,
+    .register_edit_menu_param = &menuParamEntry<kEditMenuParam>,
+    .register_file_drop_handler = &registerFileDropHandler,
+    .register_file_drop_param_handler = &registerFileDropParamHandler,
+};
+
+void fillHostTable(HOST_APP_TABLE& t) { t = kHostTable; }
 
 std::wstring fileNameOf(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"/\\");

@@ -146,102 +146,123 @@ void CommonEditHandle::connect(Event::EventService& events) {
     });
 }
 
-void CommonEditHandle::fill(EDIT_HANDLE& h) {
-    h.call_edit_section = [](void (*callback)(EDIT_SECTION*)) noexcept {
-        if (!callback) return false;
-        Request r;
-        r.callback = callback;
-        return request(r, Event::EventCommandType::CallEditSection);
-    };
-    h.call_edit_section_param = [](void* param, void (*callback)(void*, EDIT_SECTION*)) noexcept {
-        if (!callback) return false;
-        Request r;
-        r.param = param;
-        r.callbackParam = callback;
-        return request(r, Event::EventCommandType::CallEditSectionWithParam);
-    };
-    h.get_edit_info = [](EDIT_INFO* info, std::int32_t size) noexcept {
-        try {
-            if (!info || size == 0) return;
-            Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
-            if (!edit) return;
-            EDIT_INFO filled{};
-            if (Edit::heldSectionCount() > 0) {
-                if (!edit->getCurrentScene()) return;
-                CommonEditSection::fillEditInfo(*edit->getCurrentScene(), filled);
-            } else {
-                Edit::EditReadSection section = edit->beginReadSection();
-                if (!section.scene) return;
-                CommonEditSection::fillEditInfo(*section.scene, filled);
-            }
-            const std::size_t bytes = size < 0 || static_cast<std::size_t>(size) >= sizeof filled
-                                          ? sizeof filled
-                                          : static_cast<std::size_t>(size);
-            std::memcpy(info, &filled, bytes);
-        } catch (const std::exception& error) {
-            System::Log::warn("Plugin::CommonEditHandle::get_edit_info", "%s", error.what());
-        } catch (...) {
-        }
-    };
-    h.restart_host_app = []() noexcept { Event::postEventCommand(Event::EventCommandType::ApplicationRestart); };
-    h.enum_effect_name = [](void* param,
-                            void (*callback)(void*, const char16_t*, std::int32_t, std::int32_t)) noexcept {
-        constexpr const char* kEnumPlace = "Plugin::CommonEditSection::enum_effect_name";
-        try {
-            if (!callback || !CommonPluginService::initializationOver()) return;
-            Effect::EffectService* registry = Effect::EffectService::instance();
-            if (!registry) return;
-            static const std::vector<EffectNameRow> rows = makeEffectNameRows(*registry);
-            const std::wstring module = CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(callback));
-            CommonPluginService::callPluginProc(
-                [&] {
-                    for (const EffectNameRow& row : rows) callback(param, row.name.c_str(), row.type, row.flag);
-                },
-                "enum_effect_name_callback", kEnumPlace, module);
-        } catch (const std::exception& error) {
-            System::Log::warn(kEnumPlace, "%s", error.what());
-        } catch (...) {
-        }
-    };
-    h.enum_module_info = [](void* param, void (*callback)(void*, MODULE_INFO*)) noexcept {
-        constexpr const char* kEnumPlace = "Plugin::CommonEditSection::enum_module_info";
-        try {
-            if (!callback || !CommonPluginService::initializationOver()) return;
-            struct Row {
-                std::int32_t kind;
-                std::u16string name, information;
-            };
-            std::vector<Row> rows;
-            const ModuleLists lists = installedModuleLists();  // the rows point into its texts
-            for (const ModuleListEntry& entry : lists.inReportOrder())
-                rows.push_back({entry.kind, toUtf16(entry.name ? entry.name : L""),
-                                toUtf16(entry.information ? entry.information : L"")});
-            const std::wstring module = CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(callback));
-            MODULE_INFO info{};
-            CommonPluginService::callPluginProc(
-                [&] {
-                    for (const Row& row : rows) {
-                        info.type = row.kind;
-                        info.name = row.name.c_str();
-                        info.information = row.information.c_str();
-                        callback(param, &info);
-                    }
-                },
-                "enum_module_info_callback", kEnumPlace, module);
-        } catch (const std::exception& error) {
-            System::Log::warn(kEnumPlace, "%s", error.what());
-        } catch (...) {
-        }
-    };
-    h.get_host_app_window = []() noexcept -> WINDOW_HANDLE {
-        try {
-            const auto& window = CommonPluginService::hooks().mainWindow;
-            return window ? window() : 0;
-        } catch (...) {
-            return 0;
-        }
-    };
+namespace {
+
+bool callEditSection(void (*callback)(EDIT_SECTION*)) noexcept {
+    if (!callback) return false;
+    CommonEditHandle::Request r;
+    r.callback = callback;
+    return request(r, Event::EventCommandType::CallEditSection);
 }
+
+bool callEditSectionParam(void* param, void (*callback)(void*, EDIT_SECTION*)) noexcept {
+    if (!callback) return false;
+    CommonEditHandle::Request r;
+    r.param = param;
+    r.callbackParam = callback;
+    return request(r, Event::EventCommandType::CallEditSectionWithParam);
+}
+
+void getEditInfo(EDIT_INFO* info, std::int32_t size) noexcept {
+    try {
+        if (!info || size == 0) return;
+        Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+        if (!edit) return;
+        EDIT_INFO filled{};
+        if (Edit::heldSectionCount() > 0) {
+            if (!edit->getCurrentScene()) return;
+            CommonEditSection::fillEditInfo(*edit->getCurrentScene(), filled);
+        } else {
+            Edit::EditReadSection section = edit->beginReadSection();
+            if (!section.scene) return;
+            CommonEditSection::fillEditInfo(*section.scene, filled);
+        }
+        const std::size_t bytes = size < 0 || static_cast<std::size_t>(size) >= sizeof filled
+                                      ? sizeof filled
+                                      : static_cast<std::size_t>(size);
+        std::memcpy(info, &filled, bytes);
+    } catch (const std::exception& error) {
+        System::Log::warn("Plugin::CommonEditHandle::get_edit_info", "%s", error.what());
+    } catch (...) {
+    }
+}
+
+void restartHostApp() noexcept { Event::postEventCommand(Event::EventCommandType::ApplicationRestart); }
+
+void enumEffectName(void* param, void (*callback)(void*, const char16_t*, std::int32_t, std::int32_t)) noexcept {
+    constexpr const char* kEnumPlace = "Plugin::CommonEditSection::enum_effect_name";
+    try {
+        if (!callback || !CommonPluginService::initializationOver()) return;
+        Effect::EffectService* registry = Effect::EffectService::instance();
+        if (!registry) return;
+        static const std::vector<EffectNameRow> rows = makeEffectNameRows(*registry);
+        const std::wstring module = CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(callback));
+        CommonPluginService::callPluginProc(
+            [&] {
+                for (const EffectNameRow& row : rows) callback(param, row.name.c_str(), row.type, row.flag);
+            },
+            "enum_effect_name_callback", kEnumPlace, module);
+    } catch (const std::exception& error) {
+        System::Log::warn(kEnumPlace, "%s", error.what());
+    } catch (...) {
+    }
+}
+
+void enumModuleInfo(void* param, void (*callback)(void*, MODULE_INFO*)) noexcept {
+    constexpr const char* kEnumPlace = "Plugin::CommonEditSection::enum_module_info";
+    try {
+        if (!callback || !CommonPluginService::initializationOver()) return;
+        struct Row {
+            std::int32_t kind;
+            std::u16string name, information;
+        };
+        std::vector<Row> rows;
+        const ModuleLists lists = installedModuleLists();  // the rows point into its texts
+        for (const ModuleListEntry& entry : lists.inReportOrder())
+            rows.push_back({entry.kind, toUtf16(entry.name ? entry.name : L""),
+                            toUtf16(entry.information ? entry.information : L"")});
+        const std::wstring module = CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(callback));
+        MODULE_INFO info{};
+        CommonPluginService::callPluginProc(
+            [&] {
+                for (const Row& row : rows) {
+                    info.type = row.kind;
+                    info.name = row.name.c_str();
+                    info.information = row.information.c_str();
+                    callback(param, &info);
+                }
+            },
+            "enum_module_info_callback", kEnumPlace, module);
+    } catch (const std::exception& error) {
+        System::Log::warn(kEnumPlace, "%s", error.what());
+    } catch (...) {
+    }
+}
+
+WINDOW_HANDLE getHostAppWindow() noexcept {
+    try {
+        const auto& window = CommonPluginService::hooks().mainWindow;
+        return window ? window() : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+// Which function serves each slot of a plug-in's edit handle; the owner is set per handle.
+constexpr EDIT_HANDLE kHandleTable{
+    .call_edit_section = &callEditSection,
+    .call_edit_section_param = &callEditSectionParam,
+    .get_edit_info = &getEditInfo,
+    .restart_host_app = &restartHostApp,
+    .enum_effect_name = &enumEffectName,
+    .enum_module_info = &enumModuleInfo,
+    .get_host_app_window = &getHostAppWindow,
+    .owner = nullptr,
+};
+
+}  // namespace
+
+void CommonEditHandle::fill(EDIT_HANDLE& h) { h = kHandleTable; }
 
 EDIT_HANDLE* CommonPluginService::makeEditHandle(const std::shared_ptr<CommonPlugin>& owner) {
     auto record = std::make_unique<EditHandleRecord>();

@@ -50,7 +50,7 @@ TEST_F(ProjectCommands, NewProjectLeavesOneEmptyRootScene) {
     EXPECT_TRUE(project().path.empty());
     EXPECT_FALSE(modified());
     EXPECT_TRUE(services->edit().objectClipboard.empty());
-    EXPECT_EQ(calls, 1);  // the failing handler ends the calls, and nothing else
+    EXPECT_EQ(calls, 2);  // the failing handler stops only itself: the next one still runs
     EXPECT_EQ(services->undo().history, &current().undoHistory);
 }
 

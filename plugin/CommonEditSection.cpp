@@ -1,45 +1,20 @@
 #include "plugin/CommonEditSection.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cmath>
-#include <cstring>
-#include <iterator>
-#include <map>
-#include <set>
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <thread>
-#include <unordered_map>
+#include <utility>
 
-#include "edit/FrameZoom.h"
-#include "edit/Layer.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
-#include "edit/ObjectRange.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
-#include "edit/commands/ObjectList.h"
-#include "edit/file/IniTextWriter.h"
-#include "edit/file/IniValueCheck.h"
-#include "edit/file/ObjectAliasFile.h"
-#include "edit/file/ObjectIniSection.h"
-#include "edit/undo/UndoService.h"
-#include "effect/EffectBase.h"
-#include "effect/EffectItem.h"
-#include "effect/EffectItemInteger.h"
-#include "effect/EffectService.h"
 #include "plugin/CommonEditSectionObjects.h"
 #include "plugin/CommonEditSectionScene.h"
 #include "plugin/CommonEditSectionState.h"
-#include "plugin/CommonPlugin.h"
-#include "plugin/CommonPluginService.h"
-#include "plugin/InputService.h"
-#include "plugin/PluginText.h"
-#include "system/FileName.h"
-#include "system/IniFile.h"
 #include "system/Log.h"
-#include "system/SettingService.h"
-#include "system/Singleton.h"
-#include "system/Utf8.h"
 
 namespace Plugin {
 

@@ -1,14 +1,8 @@
 #include "plugin/CommonEditSectionObjects.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cmath>
 #include <cstring>
 #include <iterator>
-#include <map>
-#include <set>
-#include <thread>
-#include <unordered_map>
 
 #include "edit/FrameZoom.h"
 #include "edit/Layer.h"
@@ -35,8 +29,6 @@
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Log.h"
-#include "system/SettingService.h"
-#include "system/Singleton.h"
 #include "system/Utf8.h"
 
 namespace Plugin::SectionCalls {

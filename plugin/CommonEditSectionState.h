@@ -63,11 +63,11 @@ void recordObject(const std::shared_ptr<Edit::Object>& object);
 void recordEffect(const std::shared_ptr<Effect::EffectBase>& effect);
 void recordLayer(const std::shared_ptr<Edit::Layer>& layer);
 
-// Runs body when the call is allowed, turning every failure into a WARN and the neutral value.
+// Runs body, turning every failure into a WARN and the neutral value: nothing the host throws may cross
+// the plug-in's frames.
 template <typename R, typename F>
-R run(const char* place, R neutral, F&& body) noexcept {
+R warnOnFailure(const char* place, R neutral, F&& body) noexcept {
     try {
-        if (!CommonEditSection::allowed(place)) return neutral;
         return body();
     } catch (const std::exception& error) {
         try {
@@ -77,6 +77,15 @@ R run(const char* place, R neutral, F&& body) noexcept {
     } catch (...) {
     }
     return neutral;
+}
+
+// Runs body when the call is allowed, as warnOnFailure.
+template <typename R, typename F>
+R run(const char* place, R neutral, F&& body) noexcept {
+    return warnOnFailure(place, neutral, [&]() -> R {
+        if (!CommonEditSection::allowed(place)) return neutral;
+        return body();
+    });
 }
 template <typename F>
 void runVoid(const char* place, F&& body) noexcept {

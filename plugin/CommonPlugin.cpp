@@ -5,6 +5,7 @@
 
 #include "edit/EditService.h"
 #include "plugin/CommonEditSection.h"
+#include "plugin/CommonEditSectionState.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/ModuleService.h"
 #include "plugin/PluginText.h"
@@ -38,7 +39,7 @@ std::unordered_map<std::string, std::string>* pluginData(bool create) {
 
 template <typename R, typename F>
 R projectCall(const char* place, R neutral, F&& body) noexcept {
-    try {
+    return SectionCalls::warnOnFailure(place, neutral, [&]() -> R {
         if (!CommonEditSection::onMainThread()) {
             System::Log::warn(place, "called outside the main thread");
             return neutral;
@@ -48,14 +49,7 @@ R projectCall(const char* place, R neutral, F&& body) noexcept {
             return neutral;
         }
         return body();
-    } catch (const std::exception& error) {
-        try {
-            System::Log::warn(place, "%s", error.what());
-        } catch (...) {
-        }
-    } catch (...) {
-    }
-    return neutral;
+    });
 }
 
 int hexDigit(char c) {

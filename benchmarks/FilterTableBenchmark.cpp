@@ -77,7 +77,9 @@ struct Expensive {
 };
 const std::vector<Expensive>& expensiveRows() {
     static const std::vector<Expensive> rows = {
-        {L"特定色域変換", {{L"境界補正", "8"}}},
+        // The keys pass the image through until a colour is picked: the rows pick one.
+        {L"特定色域変換", {{L"変換前の色", "a08040"}, {L"変換後の色", "3060ff"}, {L"境界補正", "0"}}},
+        {L"特定色域変換", {{L"変換前の色", "a08040"}, {L"変換後の色", "3060ff"}, {L"境界補正", "8"}}},
         {L"斜めクリッピング", {{L"ぼかし", "2000"}}},
         {L"扇クリッピング", {{L"ぼかし", "2000"}}},
         {L"マスク", {{L"ぼかし", "1000"}}},
@@ -99,8 +101,10 @@ const std::vector<Expensive>& expensiveRows() {
         {L"枠線", {{L"サイズ", "1000"}}},
         {L"ドロップシャドウ", {{L"拡散", "500"}}},
         {L"凸エッジ", {{L"幅", "100"}}},
-        {L"クロマキー", {{L"境界補正", "8"}}},
-        {L"カラーキー", {{L"境界補正", "80"}}},
+        {L"クロマキー", {{L"基準色", "a08040"}, {L"境界補正", "0"}}},
+        {L"クロマキー", {{L"基準色", "a08040"}, {L"境界補正", "8"}}},
+        {L"カラーキー", {{L"基準色", "a08040"}, {L"境界補正", "0"}}},
+        {L"カラーキー", {{L"基準色", "a08040"}, {L"境界補正", "80"}}},
         {L"ディスプレイスメントマップ", {{L"ぼかし", "1000"}}},
         {L"画像合成", {{L"拡大率", "10"}}},
         {L"シャープ", {{L"範囲", "100"}}},
@@ -203,8 +207,8 @@ int runTable(const std::string& only, bool items) {
     const std::unique_ptr<Media::ResourceBuffer> image = pattern();
     Media::ResourceBuffer& source = *image;
     const double copy = copyPassMs(source);
-    std::printf("renderer: %s\ncopy pass: %.3f ms a 1920 x 1080 frame\n\n",
-                System::wideToUtf8(gpu().gpuName).c_str(), copy);
+    std::printf("renderer: %s\ncopy pass: %.3f ms a 1920 x 1080 frame\n\n", System::wideToUtf8(gpu().gpuName).c_str(),
+                copy);
     std::printf("| filter | setting | ms a frame | copy passes | output |\n|---|---|---|---|---|\n");
     std::fflush(stdout);
     std::vector<Row> rows;
@@ -249,8 +253,7 @@ int runTable(const std::string& only, bool items) {
     bool any = false;
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (multiples[i] > kCopyBudget) {
-            std::printf("%s %s (%s) %.0f", any ? "," : "", rows[i].name.c_str(), rows[i].setting.c_str(),
-                        multiples[i]);
+            std::printf("%s %s (%s) %.0f", any ? "," : "", rows[i].name.c_str(), rows[i].setting.c_str(), multiples[i]);
             any = true;
         }
     std::printf("%s\n", any ? "" : " none");

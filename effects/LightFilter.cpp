@@ -69,7 +69,7 @@ std::unique_ptr<Media::ResourceBuffer> runningSums(LightFilter::CommonResource& 
     auto sums = std::make_unique<Media::ResourceBuffer>(w, h, kR32Float);
     shared.prefixSeed.draw(*sums, source, shared.sums, nullptr);
     auto other = std::make_unique<Media::ResourceBuffer>(w, h, kR32Float);
-    for (std::uint32_t stride = 1; stride < (vertical ? h : w); stride *= 2) {
+    for (std::uint32_t stride = 1; stride < (vertical ? h : w); stride *= 8) {
         c.stride = static_cast<std::int32_t>(stride);
         shared.sums.update();
         shared.prefixStep.draw(*other, *sums, shared.sums, nullptr);

@@ -2,14 +2,15 @@
 // light sums one value a texel (the coverage, its complement, or the first box's result) along one axis,
 // so a box is the difference of two running sums P(t) = v(0) + … + v(t − 1), held in 32-bit floats (a
 // running sum over a frame needs more than the working format's half floats). The sums are built in
-// log2(length) doubling steps, each one load more a pixel; texels outside the source count as 0.
+// steps of radix 8 (each step's sums cover eight times the stretch of the last, from eight loads a pixel),
+// so a frame takes four or five; texels outside the source count as 0.
 #include "Common.hlsli"
 
 Texture2D<float4> texture0 : register(t0);
 cbuffer Constant : register(b0) {
     float4 color;  // boxColour: the light's colour
     int2 axis;     // (1, 0) along x, (0, 1) along y
-    int stride;    // prefixStep: how far back the added sum lies
+    int stride;    // prefixStep: the stretch the source's sums cover
     int channel;   // prefixSeed: 3 the alpha of an image, 0 the value of a sum
     int lo;        // the boxes: the window [t + lo, t + hi] along the axis, in source pixels
     int hi;
@@ -23,12 +24,14 @@ float4 prefixSeed(float4 position : SV_Position) : SV_Target0 {
     return float4(channel == 3 ? v.a : v.x, 0, 0, 0);
 }
 
-// ... and each step adds the sum `stride` texels back, doubling the stretch every sum covers.
+// ... and each step adds the sums 1 … 7 strides back, so that every sum covers eight times the stretch.
 float4 prefixStep(float4 position : SV_Position) : SV_Target0 {
     int2 p = int2(position.xy);
     float s = texture0.Load(int3(p, 0)).x;
-    int2 q = p - axis * stride;
-    if (dot(q, axis) >= 0) s += texture0.Load(int3(q, 0)).x;
+    [unroll] for (int k = 1; k < 8; ++k) {
+        int2 q = p - axis * (stride * k);
+        if (dot(q, axis) >= 0) s += texture0.Load(int3(q, 0)).x;
+    }
     return float4(s, 0, 0, 0);
 }
 

@@ -10,20 +10,15 @@
 // Arguments: a part of a filter's name (UTF-8) keeps only the filters whose name holds it; --items lists
 // the number items of each filter with their ranges instead of measuring.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/Lifecycle.h"
-#include "app/ServiceTable.h"
+#include "benchmarks/ProgramFilters.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
@@ -32,36 +27,20 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
 #include "media/Direct3DService.h"
-#include "media/ImageBuffer.h"
 #include "media/PixelShader.h"
 #include "media/ResourceBuffer.h"
 #include "platform/gpu/DeviceContext.h"
 #include "render/RenderSection.h"
 #include "render/ResourceCache.h"
-#include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::uint32_t kWidth = 1920, kHeight = 1080;
 constexpr double kCopyBudget = 50;  // copy passes a row may cost
 
 Media::Direct3DService& gpu() { return Media::Direct3DService::Get(); }
-
-std::unique_ptr<Media::ResourceBuffer> pattern() {
-    auto image = Media::ImageBuffer::makeShared(10, kWidth, kHeight);
-    for (std::uint32_t y = 0; y < kHeight; ++y) {
-        auto* row = reinterpret_cast<std::uint16_t*>(image->row(y));
-        for (std::uint32_t i = 0; i < kWidth * 4; ++i)
-            row[i] = (i % 4 == 3) ? 0x3c00 : static_cast<std::uint16_t>(0x3000 + (i * 7 + y * 3) % 3072);
-    }
-    auto buffer = std::make_unique<Media::ResourceBuffer>(0, 0);
-    buffer->uploadImage(*image);
-    return buffer;
-}
 
 // The settings that make each filter's pixels cost the most: the items that set tap counts, radii, window
 // and outline sizes, and sample counts, at the expensive end of their range. A filter with several rows
@@ -204,7 +183,7 @@ int runTable(const std::string& only, bool items) {
     if (items) return listItems(filters), 0;
 
     static Render::ResourceCache cache(std::int64_t(1) << 30);
-    const std::unique_ptr<Media::ResourceBuffer> image = pattern();
+    const std::unique_ptr<Media::ResourceBuffer> image = Bench::filterPattern(kWidth, kHeight);
     Media::ResourceBuffer& source = *image;
     const double copy = copyPassMs(source);
     std::printf("renderer: %s\ncopy pass: %.3f ms a 1920 x 1080 frame\n\n", System::wideToUtf8(gpu().gpuName).c_str(),
@@ -260,9 +239,6 @@ int runTable(const std::string& only, bool items) {
     return 0;
 }
 
-int status = 0;
-bool started = false;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -275,22 +251,7 @@ int main(int argc, char** argv) {
         else
             only = arg;
     }
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("MOBRIX_UNATTENDED", "1", 0);
-    const fs::path bin = fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
-    const fs::path folder = fs::temp_directory_path() / ("mobrix-filter-table-" + std::to_string(getpid()));
-    fs::create_directories(folder / "data");
-    fs::copy_file(bin / "system.conf", folder / "system.conf", fs::copy_options::overwrite_existing);
-    fs::copy_file(bin / "style.conf", folder / "style.conf", fs::copy_options::overwrite_existing);
-    System::FileName::initializeVariableList(System::utf8ToWide(folder.string()));
-
-    App::Lifecycle lifecycle(App::serviceTable());
-    lifecycle.messageLoop = [&] {
-        if (started) return;
-        started = true;
-        status = runTable(only, items);
-    };
-    lifecycle.run();
-    fs::remove_all(folder);
+    int status = 0;
+    Bench::runInProgram("mobrix-filter-table", [&] { status = runTable(only, items); });
     return status;
 }

@@ -24,16 +24,18 @@ void clipAxis(float p, float step, float size, inout int first, inout int last) 
         if (p < 0 || p >= size) last = first - 1;
         return;
     }
+    // A path that hardly moves puts its entry and exit far outside any int: clamp them as floats first.
     const float a = (0 - p) / step, b = (size - p) / step;
-    first = max(first, (int)floor(min(a, b)) - 1);
-    last = min(last, (int)ceil(max(a, b)) + 1);
+    const float bound = (float)last + 1;
+    first = max(first, (int)clamp(floor(min(a, b)) - 1, -1.0, bound));
+    last = min(last, (int)clamp(ceil(max(a, b)) + 1, -1.0, bound));
 }
 
 // The last sample from i on whose coordinate stays in the texel cell t along one axis (i when the step
 // leaves the cell at once).
 int cellEnd(float p, float step, int t, int i, int last) {
-    if (step > 0) return clamp((int)ceil((t + 1 - p) / step) - 1, i, last);
-    if (step < 0) return clamp((int)floor((t - p) / step), i, last);
+    if (step > 0) return (int)clamp(ceil((t + 1 - p) / step) - 1, (float)i, (float)last);
+    if (step < 0) return (int)clamp(floor((t - p) / step), (float)i, (float)last);
     return last;
 }
 

@@ -16,18 +16,14 @@
 // frames a sub-frame. Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only for medians.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/Lifecycle.h"
-#include "app/ServiceTable.h"
+#include "benchmarks/ProgramFilters.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -38,36 +34,20 @@
 #include "effect/EffectService.h"
 #include "effect/Movements.h"
 #include "media/Direct3DService.h"
-#include "media/ImageBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "platform/gpu/DeviceContext.h"
 #include "render/CacheService.h"
 #include "render/RenderSection.h"
 #include "render/RenderService.h"
 #include "render/ResourceCache.h"
-#include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::uint32_t kWidth = 1920, kHeight = 1080;
 
 Media::Direct3DService& gpu() { return Media::Direct3DService::Get(); }
-
-std::unique_ptr<Media::ResourceBuffer> pattern() {
-    auto image = Media::ImageBuffer::makeShared(10, kWidth, kHeight);
-    for (std::uint32_t y = 0; y < kHeight; ++y) {
-        auto* row = reinterpret_cast<std::uint16_t*>(image->row(y));
-        for (std::uint32_t i = 0; i < kWidth * 4; ++i)
-            row[i] = (i % 4 == 3) ? 0x3c00 : static_cast<std::uint16_t>(0x3000 + (i * 7 + y * 3) % 3072);
-    }
-    auto buffer = std::make_unique<Media::ResourceBuffer>(0, 0);
-    buffer->uploadImage(*image);
-    return buffer;
-}
 
 // Sets the effect's item from its text form; false when the effect has no such item.
 bool set(Effect::EffectBase& effect, const wchar_t* item, const char* value) {
@@ -86,7 +66,7 @@ struct Setting {
 // grows: the output is larger than the input (no サイズ固定).
 void runFilter(benchmark::State& state, const wchar_t* name, std::vector<Setting> settings, double taps,
                bool grows = false) {
-    static const std::unique_ptr<Media::ResourceBuffer> source = pattern();
+    static const std::unique_ptr<Media::ResourceBuffer> source = Bench::filterPattern(kWidth, kHeight);
     static Render::ResourceCache cache(std::int64_t(1) << 30);
     Effect::EffectService* effects = Effect::EffectService::instance();
     std::shared_ptr<Effect::EffectBase> filter = effects ? effects->createEffect(name) : nullptr;
@@ -252,31 +232,15 @@ void motionBlurFilterObject(benchmark::State& state) {
 BENCHMARK(motionBlur)->Arg(1)->Arg(10)->Arg(100)->ArgName("resolution")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(motionBlurFilterObject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-bool started = false;
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("MOBRIX_UNATTENDED", "1", 0);
-    const fs::path bin = fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
-    const fs::path folder = fs::temp_directory_path() / ("mobrix-spread-bench-" + std::to_string(getpid()));
-    fs::create_directories(folder / "data");
-    fs::copy_file(bin / "system.conf", folder / "system.conf", fs::copy_options::overwrite_existing);
-    fs::copy_file(bin / "style.conf", folder / "style.conf", fs::copy_options::overwrite_existing);
-    System::FileName::initializeVariableList(System::utf8ToWide(folder.string()));
-
-    App::Lifecycle lifecycle(App::serviceTable());
-    lifecycle.messageLoop = [] {
-        if (started) return;
-        started = true;
+    Bench::runInProgram("mobrix-spread-bench", [] {
         benchmark::AddCustomContext("renderer", System::wideToUtf8(gpu().gpuName));
         benchmark::RunSpecifiedBenchmarks();
-    };
-    lifecycle.run();
+    });
     benchmark::Shutdown();
-    fs::remove_all(folder);
     return 0;
 }

@@ -23,6 +23,8 @@ std::shared_ptr<ChromaKeyFilter::CommonResource> ChromaKeyFilter::makeCommonReso
     FilterPasses::loadPass(shared->keyMap, "ChromaKeyFilter.hlsl", "keyMap", kCreate);
     FilterPasses::loadPass(shared->apply, "ChromaKeyFilter.hlsl", "apply", kCreate);
     FilterPasses::loadPass(shared->applyBoundary, "ChromaKeyFilter.hlsl", "applyBoundary", kCreate);
+    FilterPasses::loadPass(shared->boundaryRows, "ChromaKeyFilter.hlsl", "boundaryRows", kCreate);
+    FilterPasses::loadPass(shared->boundaryColumns, "ChromaKeyFilter.hlsl", "boundaryColumns", kCreate);
     shared->constants.create();
     return shared;
 }
@@ -58,7 +60,13 @@ std::unique_ptr<Media::ResourceBuffer> ChromaKeyFilter::makeKeyMap(Media::Resour
     shared->constants.update();
     auto map = Media::ResourceBuffer::makeOverwritten(input.width, input.height);
     shared->keyMap.draw(*map, input, shared->constants, nullptr);
-    return map;
+    if (shared->constants.data.range < 1) return map;
+    auto rows = Media::ResourceBuffer::makeOverwritten(input.width, input.height);
+    shared->boundaryRows.draw(*rows, *map, shared->constants, nullptr);
+    auto corrected = Media::ResourceBuffer::makeOverwritten(input.width, input.height);
+    FilterPasses::bindConstants(shared->constants);
+    shared->boundaryColumns.draw2(*corrected, *rows, *map, nullptr);
+    return corrected;
 }
 
 void ChromaKeyFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,

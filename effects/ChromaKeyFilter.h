@@ -39,6 +39,8 @@ public:
         Media::PixelShader keyMap;
         Media::PixelShader apply;
         Media::PixelShader applyBoundary;
+        Media::PixelShader boundaryRows;
+        Media::PixelShader boundaryColumns;
         Media::ConstantBuffer<Constants> constants;
     };
     static std::shared_ptr<CommonResource> makeCommonResource();
@@ -57,8 +59,10 @@ public:
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
 
     // A new image of the input's size (the working format) holding per pixel: x the distance of its
-    // colour from the key, y and z its U and V, w its opacity from the key range (0 inside). Uploads the
-    // constants and leaves them bound at b0. 特定色域変換 calls it on the registered prototype.
+    // colour from the key, y and z its U and V, w its opacity from the key range (0 inside). With a
+    // boundary > 0 (境界補正), w is instead the corrected weight max(0, (s × o / (2b + 1)² − 1) × b + 1), o the
+    // opacity and s its sum over the box of side 2b + 1 around the pixel (transparent outside the image).
+    // Uploads the constants and leaves them bound at b0. 特定色域変換 calls it on the registered prototype.
     std::unique_ptr<Media::ResourceBuffer> makeKeyMap(Media::ResourceBuffer& input, float r, float g, float b,
                                                       double hueRange, double saturationRange, std::int32_t boundary,
                                                       bool correct, bool transparent);

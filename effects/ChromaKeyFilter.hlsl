@@ -54,13 +54,34 @@ float4 apply(float4 position : SV_Position) : SV_Target0 {
     return keyed(loadTexel(texture0, p), m, m.w);
 }
 
+// 境界補正: the key's opacity summed over the box of side 2 range + 1 around each pixel. The box is
+// separable, so it is summed in two passes of one line each instead of (2 range + 1)² loads a pixel:
+// first the mean of each row's stretch (kept as a mean, within 0..1, where the working format's half
+// floats are finest) ...
+float4 boundaryRows(float4 position : SV_Position) : SV_Target0 {
+    int2 p = int2(position.xy);
+    float sum = 0;
+    for (int dx = -range; dx <= range; ++dx) sum += loadTexel(texture0, p + int2(dx, 0)).w;
+    return float4(0, 0, 0, sum / (2 * range + 1));
+}
+
+// ... then those means down the box's column, giving the key map with its opacity replaced by the
+// corrected weight max(0, (box sum x opacity x divie - 1) x range + 1). Outside the image the key counts
+// as transparent. t0: the row means, t1: the key map.
+float4 boundaryColumns(float4 position : SV_Position) : SV_Target0 {
+    int2 p = int2(position.xy);
+    float4 m = loadTexel(keyTexture, p);
+    float rows = 0;
+    for (int dy = -range; dy <= range; ++dy) rows += loadTexel(texture0, p + int2(0, dy)).w;
+    float sum = rows * (2 * range + 1);
+    return float4(m.xyz, max(0, (sum * m.w * divie - 1) * range + 1));
+}
+
+// The image keyed by a key map whose opacity the two passes above corrected. (A pixel whose own opacity
+// was below kMinAlpha has a weight of at most that too, so it stays within 0.001 of transparent.)
 float4 applyBoundary(float4 position : SV_Position) : SV_Target0 {
     int2 p = int2(position.xy);
     float4 m = loadTexel(keyTexture, p);
-    if (m.w < 0.001) return float4(0, 0, 0, 0);
-    float sum = 0;
-    for (int dy = -range; dy <= range; ++dy)
-        for (int dx = -range; dx <= range; ++dx) sum += loadTexel(keyTexture, p + int2(dx, dy)).w;
-    float k = max(0, (sum * m.w * divie - 1) * range + 1);
-    return keyed(loadTexel(texture0, p), m, k);
+    if (m.w <= 0) return float4(0, 0, 0, 0);
+    return keyed(loadTexel(texture0, p), m, m.w);
 }

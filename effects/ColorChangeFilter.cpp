@@ -22,7 +22,6 @@ std::shared_ptr<ColorChangeFilter::CommonResource> ColorChangeFilter::makeCommon
     if (!Media::Direct3DService::instance()) return nullptr;
     auto shared = std::make_shared<CommonResource>();
     FilterPasses::loadPass(shared->convert, "ColorChangeFilter.hlsl", "convert", kCreate);
-    FilterPasses::loadPass(shared->convertBoundary, "ColorChangeFilter.hlsl", "convertBoundary", kCreate);
     shared->constants.create();
     return shared;
 }
@@ -60,9 +59,8 @@ void ColorChangeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out,
     c.correct = colorCorrection.value ? 1.0f : 0.0f;
     shared->constants.update();
     auto output = Media::ResourceBuffer::makeOverwritten(input->width, input->height);
-    Media::PixelShader& pass = n <= 0 ? shared->convert : shared->convertBoundary;
     FilterPasses::bindConstants(shared->constants);
-    pass.draw2(*output, *input, *map, nullptr);
+    shared->convert.draw2(*output, *input, *map, nullptr);
     out = std::move(output);
 }
 

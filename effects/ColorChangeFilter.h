@@ -33,7 +33,6 @@ public:
 
     struct CommonResource {
         Media::PixelShader convert;
-        Media::PixelShader convertBoundary;
         Media::ConstantBuffer<Constants> constants;
     };
     static std::shared_ptr<CommonResource> makeCommonResource();

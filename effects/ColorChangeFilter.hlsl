@@ -31,17 +31,10 @@ float4 converted(float4 p, float4 m, float k) {
     return float4(fromYCbCr(ycc) * p.a, p.a);
 }
 
+// The key map's w is the weight: its opacity, or with 境界補正 the box-corrected weight the key map's
+// passes made.
 float4 convert(float4 position : SV_Position) : SV_Target0 {
     int2 p = int2(position.xy);
     float4 m = loadTexel(keyTexture, p);
     return converted(loadTexel(texture0, p), m, m.w);
-}
-
-float4 convertBoundary(float4 position : SV_Position) : SV_Target0 {
-    int2 p = int2(position.xy);
-    float4 m = loadTexel(keyTexture, p);
-    float sum = 0;
-    for (int dy = -range; dy <= range; ++dy)
-        for (int dx = -range; dx <= range; ++dx) sum += loadTexel(keyTexture, p + int2(dx, dy)).w;
-    return converted(loadTexel(texture0, p), m, max(0, (sum * m.w * divie - 1) * range + 1));
 }

@@ -10,6 +10,7 @@
 #include "effect/OutputView.h"
 #include "effects/BlurFilter.h"
 #include "effects/FilterFixture.h"
+#include "effects/RadialMean.h"
 #include "media/ResourceBuffer.h"
 
 namespace {
@@ -22,26 +23,10 @@ using ShaderTest::imagesMatch;
 using ShaderTest::kHalfAbsolute;
 using ShaderTest::Px;
 
-// The radial mean of the input for an output of the given size and offset, as the shader walks it.
+// The sample-by-sample mean of the filter's definition.
 Image reference(const Image& in, std::uint32_t ow, std::uint32_t oh, float left, float top, float range, float x,
                 float y, int n) {
-    const float cx = 0.5f * float(in.width) + x, cy = 0.5f * float(in.height) + y;
-    const float step = range * 0.01f / float(n);
-    Image out(ow, oh);
-    for (std::uint32_t qy = 0; qy < oh; ++qy) {
-        for (std::uint32_t qx = 0; qx < ow; ++qx) {
-            const float px = float(qx) + 0.5f + left, py = float(qy) + 0.5f + top;
-            const float sx = (cx - px) * step, sy = (cy - py) * step;
-            Px sum{};
-            for (int i = 0; i < n; ++i) {
-                sum = ShaderTest::add(sum, ShaderTest::pixel(in, int(std::floor(px + float(i) * sx)),
-                                                             int(std::floor(py + float(i) * sy))));
-            }
-            sum = ShaderTest::scale(sum, 1.0f / float(n));
-            out.set(qx, qy, half(sum[0]), half(sum[1]), half(sum[2]), half(sum[3]));
-        }
-    }
-    return out;
+    return RadialTest::radialMean(in, ow, oh, left, top, range, x, y, n);
 }
 
 // A bright 2 × 2 block off the centre of a transparent 12 × 10 image.
@@ -132,6 +117,37 @@ TEST(BlurFilterTest, EachPixelAveragesItsPathTowardsTheCentre) {
     for (std::uint32_t y = 0; y < r.out.height; ++y)
         for (std::uint32_t x = 0; x < r.out.width; ++x)
             for (int ch = 0; ch < 4; ++ch) ASSERT_TRUE(std::isfinite(r.out.at(x, y)[ch]));
+}
+
+// The walk over the path's stretch through the input, one load a run of samples on one texel, against the
+// sample-by-sample mean on an image with detail everywhere: grown and kept, the centre moved and outside
+// the image, short and long paths (N = 80 puts up to eight samples on a texel near the centre).
+TEST(BlurFilterTest, TheRunWalkMatchesTheSampleMeanOnATexturedImage) {
+    const Image source = FilterTest::texturedImage(64, 48);
+    struct Case {
+        const char* name;
+        double range, x, y;
+        bool keep;
+        std::uint32_t width, height;
+        float left, top;
+        int n;
+    };
+    // 64 × 48, centred, 80 %: k = 5, left = trunc(32 − 160 − 0.5) = −128, top = −96, dx = 64, dy = 48, N = 80.
+    // X = 50 at 20 %: cx = 82, left = trunc(82 − 102.5 − 0.5) = −21, right = max(64, 60), top = −6,
+    // bottom = 54, N = max(trunc(hypot(21, 6)), 10) = 21.
+    const Case cases[] = {
+        {"grown 80", 80, 0, 0, false, 320, 240, -128, -96, 80},
+        {"kept 80, centre moved", 80, 10, -7, true, 64, 48, 0, 0, 80},
+        {"grown 20, centre outside", 20, 50, 0, false, 85, 60, -21, -6, 21},
+        {"kept 50", 50, 0, 0, true, 64, 48, 0, 0, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(source, c.range, c.x, c.y, c.keep);
+        EXPECT_TRUE(imagesMatch(
+            r.out, reference(source, c.width, c.height, c.left, c.top, float(c.range), float(c.x), float(c.y), c.n),
+            FilterTest::kDirectForm));
+    }
 }
 
 TEST(BlurFilterTest, RangeZeroCopiesAndExecuteLeavesItsInput) {

@@ -171,6 +171,98 @@ TEST(BokehFilterTest, LargeWindowsRunOnAReducedImage) {
     }
 }
 
+// A linear sample with a transparent border (sampler 0) at texture coordinate (u, v).
+Px sampleBorder(const Image& image, float u, float v) {
+    const float x = u * float(image.width) - 0.5f, y = v * float(image.height) - 0.5f;
+    const float fx = std::floor(x), fy = std::floor(y);
+    const int x0 = int(fx), y0 = int(fy);
+    const Px top = ShaderTest::lerp(ShaderTest::pixel(image, x0, y0), ShaderTest::pixel(image, x0 + 1, y0), x - fx);
+    const Px bottom =
+        ShaderTest::lerp(ShaderTest::pixel(image, x0, y0 + 1), ShaderTest::pixel(image, x0 + 1, y0 + 1), x - fx);
+    return ShaderTest::lerp(top, bottom, y - fy);
+}
+
+// The reduced path as defined: the raised image reduced s times by box means (rows first, the last row
+// and column repeated), then the figure's d' × d' window sampled linearly on it, s pixels apart, and the
+// transform back.
+Image reducedReference(const Image& in, int r, bool keep, float light, std::int32_t figure) {
+    const int d = 2 * r + 1, s = d / 80 + 1, dr = (d + s) / s;
+    const std::vector<float> m = maskOf(figure, dr);
+    const float base = light * 0.15f + 1;
+    const int w = int(in.width), h = int(in.height);
+    const int rw = (w + s - 1) / s, rh = (h + s - 1) / s;
+    Image rows(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(rh));
+    for (int y = 0; y < rh; ++y)
+        for (int x = 0; x < w; ++x) {
+            Px sum{};
+            for (int k = 0; k < s; ++k) {
+                const Px p = ShaderTest::pixel(in, x, std::min(s * y + k, h - 1));
+                sum = ShaderTest::add(
+                    sum, {half(raise(p[0], base)), half(raise(p[1], base)), half(raise(p[2], base)), p[3]});
+            }
+            sum = ShaderTest::scale(sum, 1.0f / float(s));
+            rows.set(std::uint32_t(x), std::uint32_t(y), half(sum[0]), half(sum[1]), half(sum[2]), half(sum[3]));
+        }
+    Image reduced(static_cast<std::uint32_t>(rw), static_cast<std::uint32_t>(rh));
+    for (int y = 0; y < rh; ++y)
+        for (int x = 0; x < rw; ++x) {
+            Px sum{};
+            for (int k = 0; k < s; ++k)
+                sum = ShaderTest::add(sum, ShaderTest::pixel(rows, std::min(s * x + k, w - 1), y));
+            sum = ShaderTest::scale(sum, 1.0f / float(s));
+            reduced.set(std::uint32_t(x), std::uint32_t(y), half(sum[0]), half(sum[1]), half(sum[2]), half(sum[3]));
+        }
+    const int ow = w + (keep ? 0 : 2 * r), oh = h + (keep ? 0 : 2 * r);
+    const float fw = float(w), fh = float(h), stepX = float(s) / fw, stepY = float(s) / fh;
+    const float offX = (fw - float(ow)) / 2 / fw - (float(dr) - 1) * stepX / 2;
+    const float offY = (float(dr) + 1) * stepY / 2 + (fh - float(oh)) / 2 / fh;
+    Image out(static_cast<std::uint32_t>(ow), static_cast<std::uint32_t>(oh));
+    for (int qy = 0; qy < oh; ++qy) {
+        for (int qx = 0; qx < ow; ++qx) {
+            const float u = (float(qx) + 0.5f) / fw + offX, v = (float(qy) + 0.5f) / fh + offY;
+            Px sum{};
+            float weights = 0;
+            for (int j = 0; j < dr; ++j)
+                for (int i = 0; i < dr; ++i) {
+                    const float wgt = m[std::size_t(j * dr + i)];
+                    const float su = u + float(i) * stepX, sv = v - float(j + 1) * stepY;
+                    const Px t = keep ? ShaderTest::sampleClamp(reduced, su, sv) : sampleBorder(reduced, su, sv);
+                    sum = ShaderTest::add(sum, ShaderTest::scale(t, wgt));
+                    weights += wgt;
+                }
+            sum = ShaderTest::scale(sum, 1 / weights);
+            out.set(std::uint32_t(qx), std::uint32_t(qy), half(lower(sum[0], base)), half(lower(sum[1], base)),
+                    half(lower(sum[2], base)), half(sum[3]));
+        }
+    }
+    return out;
+}
+
+// The reduced path on an image with sharp edges and texture against the window sum of its definition:
+// the window's place is exact to a fraction of a reduced texel (half a texel's shift fails), kept and
+// grown, s = 2 and s = 3.
+TEST(BokehFilterTest, TheReducedPathSamplesTheFiguresWindowOnTheReducedImage) {
+    Image source = FilterTest::texturedImage(36, 30);
+    for (std::uint32_t y = 6; y < 18; ++y)
+        for (std::uint32_t x = 4; x < 16; ++x) source.set(x, y, 1, half(0.9f), half(0.3f), 1);
+    struct Case {
+        const char* name;
+        int r;
+        bool keep;
+        float light;
+    };
+    const Case cases[] = {
+        {"range 40 kept (s = 2)", 40, true, 32},
+        {"range 40 grown", 40, false, 32},
+        {"range 100 kept (s = 3), no highlight", 100, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image out = run(source, c.r, c.light, 1, c.keep);
+        EXPECT_TRUE(imagesMatch(out, reducedReference(source, c.r, c.keep, c.light, 1), FilterTest::kDirectForm));
+    }
+}
+
 TEST(BokehFilterTest, RangeZeroStillClampsThroughTheHighlightTransform) {
     Image source(4, 1);
     source.set(0, 0, half(0.25f), half(0.5f), half(0.75f), 1);

@@ -10,6 +10,7 @@
 
 #include "effects/ChromaKeyFilter.h"
 #include "effects/FilterFixture.h"
+#include "effects/KeyMapReference.h"
 #include "effects/YuvColour.h"
 
 namespace {
@@ -24,43 +25,19 @@ struct Settings {
     bool unset = false, correct = false, transparent = false;
 };
 
-Px keyMapOf(const ChromaKeyFilter::Constants& k, const Px& p) {
-    if (p[3] < 0.001f) return {0, 0, 0, 0};
-    const auto ycc = Effect::YuvColour::fromRgb(p[0] / p[3], p[1] / p[3], p[2] / p[3]);
-    const float h = Effect::YuvColour::hue(ycc[1], ycc[2]);
-    const float s = std::sqrt(ycc[1] * ycc[1] + ycc[2] * ycc[2]);
-    float d = std::fabs(h - k.keyH);
-    if (d >= 1) d = 2 - d;
-    const float dh = std::max(0.0f, d - k.lenH), ds = std::max(0.0f, std::fabs(s - k.keyS) - k.lenS);
-    return {std::max(std::fabs(k.keyS - s) / k.keyS, 8 * dh), ycc[1], ycc[2], std::min(1.0f, 8 * (dh + ds))};
-}
-
 Image reference(const Image& source, const Settings& s) {
     if (s.unset) return source;
     const int n = static_cast<int>(s.boundary);
     const auto k = ChromaKeyFilter::keyConstants(((s.key >> 16) & 255) / 255.0f, ((s.key >> 8) & 255) / 255.0f,
                                                  (s.key & 255) / 255.0f, s.hueRange, s.saturationRange, n, s.correct,
                                                  s.transparent);
-    Image map(source.width, source.height);
-    for (std::uint32_t y = 0; y < source.height; ++y)
-        for (std::uint32_t x = 0; x < source.width; ++x) {
-            const Px m = keyMapOf(k, ShaderTest::pixel(source, int(x), int(y)));
-            // The map is an image of the working format: half floats.
-            map.set(x, y, ShaderTest::half(m[0]), ShaderTest::half(m[1]), ShaderTest::half(m[2]),
-                    ShaderTest::half(m[3]));
-        }
+    const Image map = KeyMapTest::keyMap(source, k);
     Image out(source.width, source.height);
     for (int y = 0; y < int(source.height); ++y)
         for (int x = 0; x < int(source.width); ++x) {
             const Px m = ShaderTest::pixel(map, x, y), p = ShaderTest::pixel(source, x, y);
             if (m[3] < 0.001f) continue;
-            float kk = m[3];
-            if (n >= 1) {
-                float sum = 0;
-                for (int dy = -n; dy <= n; ++dy)
-                    for (int dx = -n; dx <= n; ++dx) sum += ShaderTest::pixel(map, x + dx, y + dy)[3];
-                kk = std::max(0.0f, (sum * m[3] * k.divie - 1) * n + 1);
-            }
+            float kk = KeyMapTest::boxWeight(map, x, y, n, k.divie);
             kk *= std::min(1.0f, std::max(m[0], k.transparent));
             const float c = m[0] * k.correct;
             Px r = ShaderTest::scale(p, kk);
@@ -130,6 +107,37 @@ TEST(ChromaKeyFilterTest, KeysTheRangeAroundTheKeyColour) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(ShaderTest::imagesMatch(run(*c.source, c.settings), reference(*c.source, c.settings),
                                             ShaderTest::kHalfAbsolute));
+    }
+}
+
+// 境界補正 sums the box in a pass along the rows and one down the columns; the direct box of every pixel's
+// (2b + 1)² neighbours is the reference, on an image whose hues wander in and out of the key's range so
+// that the box straddles keyed and kept pixels everywhere.
+TEST(ChromaKeyFilterTest, TheSeparableBoxMatchesTheDirectBoxOnATexturedImage) {
+    const Image source = FilterTest::texturedImage(40, 30);
+    struct Case {
+        const char* name;
+        Settings settings;
+    };
+    const Case cases[] = {
+        {"境界補正 1", {.hueRange = 20, .saturationRange = 64, .boundary = 1, .key = 0xa08040}},
+        {"境界補正 3 with 色彩補正",
+         {.hueRange = 20, .saturationRange = 64, .boundary = 3, .key = 0xa08040, .correct = true}},
+        {"境界補正 8, the largest", {.hueRange = 20, .saturationRange = 64, .boundary = 8, .key = 0xa08040}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image out = run(source, c.settings);
+        EXPECT_TRUE(ShaderTest::imagesMatch(out, reference(source, c.settings), FilterTest::kDirectForm));
+        // The key takes some of the image whole and leaves some of the rest: the box sees both.
+        std::uint32_t keyed = 0, kept = 0;
+        for (std::uint32_t y = 0; y < out.height; ++y)
+            for (std::uint32_t x = 0; x < out.width; ++x) {
+                keyed += out.at(x, y)[3] == 0 ? 1 : 0;
+                kept += out.at(x, y)[3] > 0.1f * source.at(x, y)[3] ? 1 : 0;
+            }
+        EXPECT_GT(keyed, 30u);
+        EXPECT_GT(kept, 30u);
     }
 }
 

@@ -1,15 +1,18 @@
 // 特定色域変換 through the registered class (the registered クロマキー selects the range): pixels inside the
 // range take the after colour with their luminance scaled, pixels outside keep theirs, transparent pixels
-// come out transparent black, a black before colour divides by its floor of 0.001, and an unset colour
-// passes the image through.
+// come out transparent black, a black before colour divides by its floor of 0.001, an unset colour
+// passes the image through, and 境界補正 and 色彩補正 against a CPU version with the direct box.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "effects/ColorChangeFilter.h"
 #include "effects/FilterFixture.h"
+#include "effects/KeyMapReference.h"
+#include "effects/YuvColour.h"
 
 namespace {
 
@@ -50,6 +53,102 @@ TEST(ColorChangeFilterTest, TheRangeTakesTheAfterColour) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(ShaderTest::imagesMatch(run(kSource, c.before, c.after, c.beforeUnset, c.afterUnset), c.expected,
                                             ShaderTest::kHalfAbsolute));
+    }
+}
+
+struct Settings {
+    double hueRange = 16, saturationRange = 96;
+    int boundary = 0;
+    std::uint32_t before = 0, after = 0;
+    bool correct = false;
+};
+
+ShaderTest::Px rgbOf(std::uint32_t c) {
+    return {((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f, 1};
+}
+
+Image runWith(const Image& source, const Settings& s) {
+    auto filter = FilterTest::instance<Effect::ColorChangeFilter>();
+    EXPECT_TRUE(filter);
+    if (!filter) return {};
+    filter->hueRange.setValue(s.hueRange, 0);
+    filter->saturationRange.setValue(s.saturationRange, 0);
+    filter->boundary.setValue(s.boundary, 0);
+    filter->before.setRgb(s.before);
+    filter->before.noColor = 0;
+    filter->after.setRgb(s.after);
+    filter->after.noColor = 0;
+    filter->colorCorrection.value = s.correct ? 1 : 0;
+    return FilterTest::filter(*filter, source);
+}
+
+// The conversion as defined, with the direct box of 境界補正: the key map of the before colour, the weight
+// k of each pixel, then luminance and chroma moved from the after colour's towards the pixel's own by k,
+// the chroma first pushed away from the before colour's by the map's distance when 色彩補正 is on.
+Image reference(const Image& source, const Settings& s) {
+    const ShaderTest::Px from = rgbOf(s.before), to = rgbOf(s.after);
+    const auto keys = Effect::ChromaKeyFilter::keyConstants(from[0], from[1], from[2], s.hueRange, s.saturationRange, 0,
+                                                            false, false);
+    const Image map = KeyMapTest::keyMap(source, keys);
+    const float side = float(2 * s.boundary + 1);
+    const auto a = Effect::YuvColour::fromRgb(to[0], to[1], to[2]);
+    const auto b = Effect::YuvColour::fromRgb(from[0], from[1], from[2]);
+    const float beforeY = std::max(0.001f, b[0]);
+    Image out(source.width, source.height);
+    for (int y = 0; y < int(source.height); ++y)
+        for (int x = 0; x < int(source.width); ++x) {
+            const ShaderTest::Px p = ShaderTest::pixel(source, x, y), m = ShaderTest::pixel(map, x, y);
+            if (p[3] < 0.001f) continue;
+            const float k = KeyMapTest::boxWeight(map, x, y, s.boundary, 1.0f / (side * side));
+            const float luma = ShaderTest::luminance({p[0] / p[3], p[1] / p[3], p[2] / p[3], 1});
+            float u = m[1], v = m[2];
+            const float f = s.correct ? m[0] : 0;
+            if (f > 0 && f < 1) {
+                u = std::clamp((m[1] - b[1]) / f + b[1], -0.5f, 0.5f);
+                v = std::clamp((m[2] - b[2]) / f + b[2], -0.5f, 0.5f);
+            }
+            const float target = luma * a[0] / std::max(luma, beforeY);
+            const float ny = target + k * (luma - target), nu = a[1] + k * (u - a[1]), nv = a[2] + k * (v - a[2]);
+            out.set(std::uint32_t(x), std::uint32_t(y), (ny + 1.402f * nv) * p[3],
+                    (ny - 0.344f * nu - 0.714f * nv) * p[3], (ny + 1.772f * nu) * p[3], p[3]);
+        }
+    return out;
+}
+
+// 境界補正 and 色彩補正 on an image whose hues wander in and out of the range: the box weight (summed in
+// the key map's row and column passes) and the spill push against the definition's direct box.
+TEST(ColorChangeFilterTest, TheBoundaryAndTheColourCorrectionFollowTheDirectForm) {
+    // Large enough that the box of 境界補正 8 (which sees the transparent surround within 8 pixels of the
+    // edge) leaves an inside where pixels keep their colour.
+    const Image source = FilterTest::texturedImage(64, 48);
+    struct Case {
+        const char* name;
+        Settings settings;
+    };
+    const Case cases[] = {
+        {"no boundary", {.hueRange = 20, .saturationRange = 64, .boundary = 0, .before = 0xa08040, .after = 0x3060ff}},
+        {"境界補正 2", {.hueRange = 20, .saturationRange = 64, .boundary = 2, .before = 0xa08040, .after = 0x3060ff}},
+        {"境界補正 8 with 色彩補正",
+         {.hueRange = 4, .saturationRange = 16, .boundary = 8, .before = 0xa08040, .after = 0x3060ff, .correct = true}},
+        {"色彩補正 alone",
+         {.hueRange = 40,
+          .saturationRange = 96,
+          .boundary = 0,
+          .before = 0xa08040,
+          .after = 0x3060ff,
+          .correct = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image out = runWith(source, c.settings);
+        EXPECT_TRUE(ShaderTest::imagesMatch(out, reference(source, c.settings), FilterTest::kDirectForm));
+        // Some pixels take the after colour's blue, some keep their own.
+        std::uint32_t changed = 0;
+        for (std::uint32_t y = 0; y < out.height; ++y)
+            for (std::uint32_t x = 0; x < out.width; ++x)
+                changed += std::fabs(out.at(x, y)[2] - source.at(x, y)[2]) > 0.05f ? 1 : 0;
+        EXPECT_GT(changed, 30u);
+        EXPECT_LT(changed, out.width * out.height - 30);
     }
 }
 

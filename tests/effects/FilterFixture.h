@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -72,6 +73,30 @@ inline Image filter(Effect::EffectBase& effect, const Image& source, Render::Ren
 inline Image filter(Effect::EffectBase& effect, const Image& source) {
     Render::RenderSection section;
     return filter(effect, source, section);
+}
+
+// How far a filter's cheaper form may stray from the direct form of its definition (each pixel's full
+// window or path), which the tests keep as the reference: 2/255 in any channel, and a root mean square
+// (which bounds the mean) of 0.5/255.
+inline constexpr GpuTest::Tolerance kDirectForm = GpuTest::Tolerance::absolute(2.0f / 255, 0.5f / 255);
+
+// A premultiplied image with detail at every scale: smooth waves of different periods per channel, a
+// texel-sized ripple and an alpha that varies, so that a shifted, skipped or reweighted tap shows.
+inline Image texturedImage(std::uint32_t w, std::uint32_t h) {
+    Image image(w, h);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const float fx = float(x), fy = float(y);
+            const float a = 0.7f + 0.3f * std::sin(fx * 0.21f + fy * 0.13f);
+            const float ripple = ((x + 2 * y) % 3) * 0.05f;
+            const float r = 0.5f + 0.3f * std::sin(fx * 0.35f) * std::cos(fy * 0.27f) + ripple;
+            const float g = 0.45f + 0.35f * std::cos(fx * 0.11f - fy * 0.4f);
+            const float b = 0.3f + 0.25f * std::sin((fx + fy) * 0.6f) + ripple;
+            image.set(x, y, ShaderTest::half(r * a), ShaderTest::half(g * a), ShaderTest::half(b * a),
+                      ShaderTest::half(a));
+        }
+    }
+    return image;
 }
 
 }  // namespace FilterTest

@@ -120,6 +120,27 @@ TEST(LightFilterTest, InnerOuterAndBackLightFollowTheBoxes) {
     }
 }
 
+// From a spread of LightFilter::kRunningSumRadius on, the boxes are differences of running sums; the
+// direct boxes of the CPU model stay the reference, on an image with detail and varying alpha everywhere.
+TEST(LightFilterTest, WideSpreadsFollowTheDirectBoxes) {
+    const Image source = FilterTest::texturedImage(40, 30);
+    const int first = LightFilter::kRunningSumRadius;
+    struct Case {
+        const char* name;
+        Params p;
+    };
+    const Case cases[] = {
+        {"both sides at the first running-sum radius", {100, double(first), 0, false, 0xffffff}},
+        {"outside only", {150, 40, 100, false, 0xff8000}},
+        {"inside only", {200, 33, -100, false, 0x40c0ff}},
+        {"back light both sides", {80, 30, -30, true, 0x00ff00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(imagesMatch(run(source, c.p), reference(source, c.p), FilterTest::kDirectForm));
+    }
+}
+
 TEST(LightFilterTest, SpreadZeroAddsHalfTheColourInsideAndHidesTheOuterLight) {
     const Image opaque = ShaderTest::filledImage(4, 3, {0.2f, 0.3f, 0.1f, 1});
     const Image out = run(opaque, {100, 0, 0, false, 0xff8000});

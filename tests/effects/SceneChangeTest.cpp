@@ -6,9 +6,11 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DrawingFixture.h"
+#include "effects/RadialMean.h"
 #include "effects/SceneChange.h"
 #include "media/Direct3DService.h"
 #include "render/PreInputBuffer.h"
@@ -53,6 +55,7 @@ protected:
         bool invert = false;
         std::int32_t angle = 0;
         std::int32_t divisions = 4;
+        const Image* before = nullptr;  // the before image; a flat kBefore when null
     };
 
     // The row's kernel on a frame holding the after colour, with the before colour as the before image.
@@ -63,7 +66,8 @@ protected:
         Media::RenderBuffer frame;
         frame.createTexture2D(kSide, kSide);
         Media::Direct3DService::Get().context->clearRenderTargetView(frame.createRenderTargetView(), kAfter.data());
-        std::unique_ptr<Media::ResourceBuffer> before = MediaTest::makeBuffer(uniform(kSide, kSide, kBefore));
+        std::unique_ptr<Media::ResourceBuffer> before =
+            MediaTest::makeBuffer(r.before ? *r.before : uniform(kSide, kSide, kBefore));
         SceneChange::SceneChangeParams p;
         p.effect = effect.get();
         p.resource = effect->sharedResource();
@@ -143,6 +147,25 @@ TEST_F(SceneChangeTest, HalfWayEachTransitionShowsItsOwnMix) {
     EXPECT_TRUE(near(shrunk.at(0, 0), kAfter));
 }
 
+// 放射ブラー streaks the before image towards the frame's centre with a range that grows to 80 % at the
+// middle: an off-centre bright square at a quarter (40 %) and an eighth (20 %) of the way, against the
+// sample-by-sample radial mean (16 × 16 kept: N = max(trunc(hypot(5, 5)), 10) = 10 samples).
+TEST_F(SceneChangeTest, TheRadialBlurStreaksTheBeforeImageTowardsTheCentre) {
+    const Image square = DrawTest::picture(kSide, kSide, [](std::uint32_t x, std::uint32_t y) {
+        return x >= 2 && x < 6 && y >= 3 && y < 6 ? Px{1, 0.6f, 0.2f, 1} : Px{0, 0, 0, 0};
+    });
+    // One sample may fall on the other side of a texel edge where the GPU rounds a product differently.
+    const GpuTest::Tolerance onePath = GpuTest::Tolerance::absolute(1.05f / 10, 0.01f);
+    for (const auto& [t, range] : {std::pair{0.25f, 40.0f}, std::pair{0.125f, 20.0f}}) {
+        SCOPED_TRACE(range);
+        const Image out = transition({.row = row(L"放射ブラー"), .t = t, .before = &square});
+        EXPECT_TRUE(
+            GpuTest::imagesMatch(out, RadialTest::radialMean(square, kSide, kSide, 0, 0, range, 0, 0, 10), onePath));
+        // The streak runs from the square outwards to the corner, none of it on the far side of the centre.
+        EXPECT_GT(out.at(1, 2)[3], 0.0f);
+        EXPECT_EQ(out.at(12, 12)[3], 0.0f);
+    }
+}
 TEST_F(SceneChangeTest, RandomLinesChangeWholeLines) {
     for (const float t : {0.25f, 0.5f, 0.75f}) {
         SCOPED_TRACE(t);

@@ -116,8 +116,8 @@ void report() {
     std::printf(
         "%4u × %-4u shown %3zu dropped %3d  longest drop %3d  %6.2f s  %5.1f fps shown  CPU %6.1f ms/frame "
         "shown  drawing thread %5.1f ms/s  main thread %5.1f ms/s  peak RSS %6.1f MiB\n",
-        options.height * 16 / 9, options.height, shown.size(), total - static_cast<std::int32_t>(shown.size()),
-        longest, s, static_cast<double>(shown.size()) / s,
+        options.height * 16 / 9, options.height, shown.size(), total - static_cast<std::int32_t>(shown.size()), longest,
+        s, static_cast<double>(shown.size()) / s,
         figures.cpu * 1000 / std::max<double>(static_cast<double>(shown.size()), 1), figures.drawing * 1000 / s,
         figures.main * 1000 / s, Bench::peakRssKiB() / 1024.0);
     if (options.profile) Bench::printProfile(std::max<std::int32_t>(static_cast<std::int32_t>(shown.size()), 1), s);
@@ -190,8 +190,8 @@ int main(int argc, char** argv) {
     }
     int failures = 0;
     for (const char* size : {"1080", "720"}) {
-        std::string command = std::string("\"") + argv[0] + "\" --size=" + size + " \"--picture=" +
-                              options.picture.string() + "\"";
+        std::string command =
+            std::string("\"") + argv[0] + "\" --size=" + size + " \"--picture=" + options.picture.string() + "\"";
         if (options.profile) command += " --profile";
         std::fflush(stdout);
         if (std::system(command.c_str()) != 0) ++failures;

@@ -120,6 +120,27 @@ MOBRIX_VECTORS bool bgraClampedVectors(const std::uint16_t* s, std::uint8_t* t, 
 }
 #endif
 
+#ifdef MOBRIX_HALF_VECTORS
+#define MOBRIX_VECTOR_FORM(f) f
+#else
+#define MOBRIX_VECTOR_FORM(f) nullptr
+#endif
+
+// The opaque rows: whole groups of eight pixels through the vector form (when given), the rest through the
+// table's row; targetBytes a pixel in the target.
+using VectorForm = void (*)(const std::uint16_t*, std::uint8_t*, std::uint32_t);
+template <typename Row>
+void opaqueRows(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target, std::ptrdiff_t targetPitch,
+                std::uint32_t width, std::uint32_t height, std::uint32_t targetBytes, VectorForm vectorForm,
+                Row&& row) {
+    const std::uint32_t vectorWidth = vectorForm ? width / 8 * 8 : 0;
+    forEachRow(source, sourcePitch, target, targetPitch, height, [&](const std::uint16_t* s, std::uint8_t* t) {
+        if (vectorWidth) vectorForm(s, t, vectorWidth);
+        row(s + vectorWidth * 4, t + vectorWidth * targetBytes, width - vectorWidth);
+        return true;
+    });
+}
+
 }  // namespace
 
 std::vector<std::uint16_t> HalfToUnorm::tableTexels() {
@@ -192,27 +213,16 @@ bool HalfToUnorm::vectorsMatchTable() const {
 
 void HalfToUnorm::toBgrx(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target,
                          std::size_t targetPitch, std::uint32_t width, std::uint32_t height) const {
-    const std::uint32_t vectorWidth = vectors_ ? width / 8 * 8 : 0;
-    forEachRow(source, sourcePitch, target, static_cast<std::ptrdiff_t>(targetPitch), height,
-               [&](const std::uint16_t* s, std::uint8_t* t) {
-#ifdef MOBRIX_HALF_VECTORS
-                   if (vectorWidth) bgrxVectors(s, t, vectorWidth);
-#endif
-                   bgrxRow(s + vectorWidth * 4, t + vectorWidth * 4, width - vectorWidth);
-                   return true;
-               });
+    opaqueRows(source, sourcePitch, target, static_cast<std::ptrdiff_t>(targetPitch), width, height, 4,
+               vectors_ ? MOBRIX_VECTOR_FORM(bgrxVectors) : nullptr,
+               [this](const std::uint16_t* s, std::uint8_t* t, std::uint32_t n) { bgrxRow(s, t, n); });
 }
 
 void HalfToUnorm::toBgr(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target,
                         std::ptrdiff_t targetPitch, std::uint32_t width, std::uint32_t height) const {
-    const std::uint32_t vectorWidth = vectors_ ? width / 8 * 8 : 0;
-    forEachRow(source, sourcePitch, target, targetPitch, height, [&](const std::uint16_t* s, std::uint8_t* t) {
-#ifdef MOBRIX_HALF_VECTORS
-        if (vectorWidth) bgrVectors(s, t, vectorWidth);
-#endif
-        bgrRow(s + vectorWidth * 4, t + vectorWidth * 3, width - vectorWidth);
-        return true;
-    });
+    opaqueRows(source, sourcePitch, target, targetPitch, width, height, 3,
+               vectors_ ? MOBRIX_VECTOR_FORM(bgrVectors) : nullptr,
+               [this](const std::uint16_t* s, std::uint8_t* t, std::uint32_t n) { bgrRow(s, t, n); });
 }
 
 bool HalfToUnorm::toBgraClamped(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target,

@@ -1,5 +1,5 @@
-// A whole export through the output service, timed: the reference composition (1920 × 1080, 30 fps) built
-// as a project in code, from the program's own inputs, and exported (a) by a writer that pulls every frame
+// A whole export through the output service, timed: the reference composition (1920 × 1080, 30 fps,
+// ReferenceComposition.h) exported (a) by a writer that pulls every frame
 // and discards it, (b) to a PNG sequence, (c) to an uncompressed AVI, (d) through an output plug-in's
 // table (in this program) that pulls every frame as 24-bit BGR ("plugin") or YUY2 ("plugin-yuy2") and
 // checksums it. Each writer runs in a process of its
@@ -9,12 +9,6 @@
 //
 //   bench_ExportBenchmark [--frames=N] [--profile]          all three writers (default 60 frames)
 //   bench_ExportBenchmark --writer=discard|png|avi|plugin|plugin-yuy2 [--frames=N] [--profile] [--picture=PATH]
-//
-// The composition, the one the comparison script gives the other renderer: background #203040; a
-// 1280 × 720 picture (the script's test.png; without it one made here) through 画像ファイル at 拡大率 75
-// (960 × 540), 透明度 30, Z軸回転 0 → 359 over the frames; the title through テキスト (DejaVu Sans 96,
-// white, 縁取り文字 in black), centred in the band y = 800 … 1000; a ぼかし of 範囲 1 on a フィルタオブジェクト
-// below both, so that it blurs the whole frame.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -30,22 +24,18 @@
 #include <string>
 #include <vector>
 
+#include "ProcessFigures.h"
+#include "ReferenceComposition.h"
 #include "app/CacheServiceHooks.h"
 #include "app/InputHooks.h"
 #include "app/ServiceStack.h"
 #include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
-#include "edit/Object.h"
 #include "edit/Scene.h"
-#include "edit/UpdateSection.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
-#include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
-#include "effect/Movements.h"
 #include "effects/EffectCatalogue.h"
-#include "effects/ImageLoad.h"
-#include "effects/TextInput.h"
 #include "media/Direct3DService.h"
 #include "media/FontManager.h"
 #include "media/ImageBuffer.h"
@@ -73,7 +63,6 @@
 namespace {
 
 constexpr std::uint32_t kWidth = 1920, kHeight = 1080;
-constexpr std::uint32_t kPictureWidth = 1280, kPictureHeight = 720;
 
 // Pulls every frame as the AVI writer does (the same pre-load count) and drops it: the render and read-back
 // side of an export.
@@ -117,35 +106,6 @@ const Plugin::ExternalOutputPlugin& pluginWriter() {
                                      &pullEveryFrame,          nullptr,         nullptr};
     static Plugin::ExternalOutputPlugin writer(&table, nullptr);
     return writer;
-}
-
-Effect::EffectItemNumber& number(Effect::EffectBase& effect, const wchar_t* name) {
-    for (Effect::EffectItem* item : effect.items)
-        if (item->name == name)
-            if (auto* n = dynamic_cast<Effect::EffectItemNumber*>(item)) return *n;
-    throw std::runtime_error("no item " + System::wideToUtf8(name));
-}
-
-// A 1280 × 720 picture with gradients and a grid, when the comparison's picture is not there.
-void writePicture(const std::wstring& path) {
-    auto image = Media::ImageBuffer::makeShared(Media::ImageFormat::kRGBA, kPictureWidth, kPictureHeight);
-    for (std::uint32_t y = 0; y < kPictureHeight; ++y) {
-        std::uint8_t* row = image->row(y);
-        for (std::uint32_t x = 0; x < kPictureWidth; ++x) {
-            const bool grid = x % 64 < 4 || y % 64 < 4;
-            row[x * 4 + 0] = grid ? 255 : static_cast<std::uint8_t>(x * 255 / kPictureWidth);
-            row[x * 4 + 1] = grid ? 255 : static_cast<std::uint8_t>(y * 255 / kPictureHeight);
-            row[x * 4 + 2] = static_cast<std::uint8_t>((x + y) % 256);
-            row[x * 4 + 3] = 255;
-        }
-    }
-    Media::ImageService().saveToFile(path, image->data(), kPictureWidth, kPictureHeight, image->pitch,
-                                     Media::ImageService::SourceFormat::RGBA32, Media::ImageService::Container::Png);
-}
-
-// The comparison script's picture: beside the script in the shared folder next to the source tree.
-std::filesystem::path defaultPicture() {
-    return std::filesystem::path(MOBRIX_SOURCE_DIR) / ".." / "shared" / "bench" / "test.png";
 }
 
 struct Program {
@@ -209,60 +169,9 @@ struct Program {
         if (picture.empty() || !std::filesystem::exists(picture)) {
             std::fprintf(stderr, "no picture %s: using one made here\n", picture.string().c_str());
             picture = dir / "picture.png";
-            writePicture(picture.wstring());
+            Bench::writePicture(picture.wstring());
         }
-        build(frames, picture.wstring());
-    }
-
-    void build(std::int32_t frames, const std::wstring& picture) {
-        Edit::Scene& s = scene();
-        s.width = kWidth;
-        s.height = kHeight;
-        s.videoRate = 30;
-        s.videoScale = 1;
-        s.outputAudio = 0;
-        s.background = {0x20 / 255.0f, 0x30 / 255.0f, 0x40 / 255.0f, 1};
-        const std::int32_t last = frames - 1;
-
-        auto image = s.createEmptyObject(0, 0, last);
-        auto load = std::dynamic_pointer_cast<Effect::ImageLoad>(effects->createEffect(L"画像ファイル"));
-        load->file.setPath(picture);
-        image->effects.push_back(load);
-        std::shared_ptr<Effect::EffectBase> draw = effects->createEffect(L"標準描画");
-        number(*draw, L"拡大率").setValue(75, 0);
-        number(*draw, L"透明度").setValue(30, 0);
-        Effect::EffectItemNumber& turn = number(*draw, L"Z軸回転");
-        turn.setMovement(Effect::Movements::linearSpeed(), image->getObjectFrames());
-        turn.setValue(0, 0);
-        turn.setValue(359, 1);
-        image->effects.push_back(draw);
-
-        auto title = s.createEmptyObject(1, 0, last);
-        auto text = std::dynamic_pointer_cast<Effect::TextInput>(effects->createEffect(L"テキスト"));
-        text->text.text = L"Anchor 1080p30";
-        text->size.setValue(96, 0);
-        if (!text->font.list || !text->font.list->containsName(L"DejaVu Sans"))
-            throw std::runtime_error("the font DejaVu Sans is not installed.");
-        text->font.value = text->font.list->valueOf(L"DejaVu Sans");
-        text->textColor.setRgb(0xffffff);
-        text->decorationColor.setRgb(0x000000);
-        text->decoration.value = 3;  // 縁取り文字
-        text->alignment.value = 4;   // 中央揃え[中]
-        title->effects.push_back(text);
-        std::shared_ptr<Effect::EffectBase> titleDraw = effects->createEffect(L"標準描画");
-        number(*titleDraw, L"Y").setValue(900.0 - kHeight / 2.0, 0);
-        title->effects.push_back(titleDraw);
-
-        auto filter = s.createEmptyObject(2, 0, last);
-        filter->effects.push_back(effects->createEffect(L"フィルタオブジェクト"));
-        std::shared_ptr<Effect::EffectBase> blur = effects->createEffect(L"ぼかし");
-        number(*blur, L"範囲").setValue(1, 0);
-        filter->effects.push_back(blur);
-        {
-            Edit::UpdateSection section = editService().beginUpdateSection();
-            section.refreshLanes = 1;
-        }
-        s.length = last;
+        Bench::buildReferenceComposition(*effects, editService(), frames, picture.wstring(), kWidth, kHeight);
     }
 
     ~Program() {
@@ -308,82 +217,25 @@ struct Program {
     }
 };
 
-// CPU time of the whole process (every thread: the software rasterizer's too), in seconds.
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// CPU time of the drawing thread ("RenderObjectWorkerVideo", named in /proc with its first 15 bytes), in
-// seconds: the serial part of a frame, during which the software rasterizer's threads mostly wait.
-double drawingThreadSeconds() {
-    double seconds = 0;
-    const long ticks = sysconf(_SC_CLK_TCK);
-    std::error_code ignored;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
-        std::FILE* comm = std::fopen((task.path() / "comm").c_str(), "r");
-        if (!comm) continue;
-        char name[32] = {};
-        const bool read = std::fgets(name, sizeof name, comm) != nullptr;
-        std::fclose(comm);
-        if (!read || std::string(name).rfind("RenderObjectWor", 0) != 0) continue;
-        std::FILE* stat = std::fopen((task.path() / "stat").c_str(), "r");
-        if (!stat) continue;
-        char line[1024] = {};
-        const bool got = std::fgets(line, sizeof line, stat) != nullptr;
-        std::fclose(stat);
-        // Fields 14 and 15 (user and system ticks) follow the name in parentheses, which may hold spaces.
-        const char* rest = got ? std::strrchr(line, ')') : nullptr;
-        unsigned long long user = 0, system = 0;
-        if (rest && std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) == 2)
-            seconds += static_cast<double>(user + system) / static_cast<double>(ticks);
-    }
-    return seconds;
-}
-
-long peakRssKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 struct Options {
     std::string writer;
     std::int32_t frames = 60;
     bool profile = false;
-    std::filesystem::path picture = defaultPicture();
+    std::filesystem::path picture = Bench::defaultPicture();
 };
-
-// The profile's sums a pass kind, per frame, largest first; the last line compares their total with the
-// frame time (the rest is work outside the drawing thread's passes: the walk, the writer, waits).
-void printProfile(std::int32_t frames, double seconds) {
-    const std::vector<Platform::Gpu::PassProfile::Sum> sums = Platform::Gpu::PassProfile::sums();
-    std::printf("%-60s %8s %12s %12s\n", "pass kind", "count", "wall ms/fr", "GPU ms/fr");
-    double wall = 0, gpu = 0;
-    for (const auto& sum : sums) {
-        const double w = sum.wallNs / 1e6 / frames, g = sum.gpuNs / 1e6 / frames;
-        wall += w;
-        gpu += g;
-        std::printf("%-60s %8llu %12.2f %12.2f\n", sum.kind.c_str(), static_cast<unsigned long long>(sum.count), w, g);
-    }
-    std::printf("%-60s %8s %12.2f %12.2f   (frame time %.2f ms)\n", "all passes", "", wall, gpu,
-                seconds * 1000 / frames);
-}
 
 int runWriter(const Options& options) {
     Program program(options.frames, options.picture);
     std::shared_ptr<Plugin::OutputFile> run = program.makeRun(options.writer);
     Platform::Gpu::PassProfile::setEnabled(options.profile);
-    const double cpuStart = cpuSeconds();
-    const double drawingStart = drawingThreadSeconds();
+    const double cpuStart = Bench::cpuSeconds();
+    const double drawingStart = Bench::drawingThreadSeconds();
     const auto start = std::chrono::steady_clock::now();
     if (!program.output->startRun(run)) return 1;
     program.output->flushWorker();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double cpu = cpuSeconds() - cpuStart;
-    const double drawing = drawingThreadSeconds() - drawingStart;
+    const double cpu = Bench::cpuSeconds() - cpuStart;
+    const double drawing = Bench::drawingThreadSeconds() - drawingStart;
     program.output->outputFileEnd();
     const Plugin::OutputService::Result& result = program.output->lastResult();
     if (!result.finished) {
@@ -395,9 +247,9 @@ int runWriter(const Options& options) {
     std::printf(
         "%-8s %4d frames  %7.2f s  %6.2f fps  peak RSS %6.1f MiB  CPU %6.1f ms/frame  drawing thread %5.1f ms/frame  "
         "(%s)\n",
-        options.writer.c_str(), frames, seconds, frames / seconds, peakRssKiB() / 1024.0, cpu * 1000 / frames,
+        options.writer.c_str(), frames, seconds, frames / seconds, Bench::peakRssKiB() / 1024.0, cpu * 1000 / frames,
         drawing * 1000 / frames, System::wideToUtf8(program.direct3D->gpuName).c_str());
-    if (options.profile) printProfile(frames, seconds);
+    if (options.profile) Bench::printProfile(frames, seconds);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "media/FrameReadBack.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -106,7 +107,9 @@ struct FrameReadBack::Job {
     Pass conversion;
     // The blue-first formats of a half-float frame are converted on the CPU (HalfToUnorm), through the
     // table that the opaque pass (table) gives; a frame the CPU cannot convert goes through conversion.
-    enum class OnCpu { No, Bgrx, BgraClamped } onCpu = OnCpu::No;
+    // format is what the pass gives (88 for kBGR24Dib); wanted is what the caller asked for.
+    enum class OnCpu { No, Bgrx, BgraClamped, Bgr24Dib } onCpu = OnCpu::No;
+    std::uint32_t wanted = 0;
     Pass table;
     Done done;
 };
@@ -128,6 +131,9 @@ void FrameReadBack::flush() { thread_.flush(); }
 void FrameReadBack::read(RenderBuffer& frame, std::uint32_t format, bool flag, Done done) {
     auto job = std::make_shared<Job>();
     job->done = std::move(done);
+    job->wanted = format;
+    // The DIB's rows are the blue-first pass's bytes without the fourth.
+    if (format == ImageFormat::kBGR24Dib) format = ImageFormat::kBGRX;
     Direct3DService& service = *frame.service;
     const RenderBuffer::Conversion conversion = RenderBuffer::conversionFor(service, format, flag);
     job->conversion = passOf(service, conversion.shader);
@@ -137,7 +143,9 @@ void FrameReadBack::read(RenderBuffer& frame, std::uint32_t format, bool flag, D
         if (frame.texture->desc().format == Platform::Gpu::Format::R16G16B16A16_Float) {
             const Shader::BuiltinShaderList* set = Shader::BuiltinShaderList::current();
             job->table = passOf(service, set ? &set->opaqueToBgrxShader : nullptr);
-            if (job->table.pixelShader && format == ImageFormat::kBGRX) job->onCpu = Job::OnCpu::Bgrx;
+            if (job->table.pixelShader && format == ImageFormat::kBGRX) {
+                job->onCpu = job->wanted == ImageFormat::kBGR24Dib ? Job::OnCpu::Bgr24Dib : Job::OnCpu::Bgrx;
+            }
             if (job->table.pixelShader && format == ImageFormat::kBGRA && !flag) job->onCpu = Job::OnCpu::BgraClamped;
         }
         job->device = service.device;
@@ -179,6 +187,15 @@ void FrameReadBack::read(RenderBuffer& frame, std::uint32_t format, bool flag, D
             }
             // The frame's texture is let go here, after this thread's commands that read it.
             job->frame.reset();
+        }
+        // A frame that went through the pass (or the drawing thread) is packed into the DIB here.
+        if (image && job->wanted == ImageFormat::kBGR24Dib && image->format == ImageFormat::kBGRX) {
+            try {
+                image = image->toBgr24Dib();
+            } catch (const std::bad_alloc&) {
+                System::Log::error(kPlace, "out of memory");
+                image.reset();
+            }
         }
         job->done(std::move(image));
     });
@@ -222,12 +239,25 @@ bool FrameReadBack::convertOnCpu(Platform::Gpu::DeviceContext& context, CpuConve
     // calls wait for it), and the band is still in the cache when it is converted.
     const std::size_t sourcePitch = static_cast<std::size_t>(job.width) * 8;
     cpu.halves.resize(sourcePitch / 2 * std::min(kBandRows, job.height));
-    std::shared_ptr<ImageBuffer> image = ImageBuffer::makeShared(job.format, job.width, job.height);
+    const bool dib = job.onCpu == Job::OnCpu::Bgr24Dib;
+    std::shared_ptr<ImageBuffer> image =
+        ImageBuffer::makeShared(dib ? ImageFormat::kBGR24Dib : job.format, job.width, job.height);
     for (std::uint32_t y = 0; y < job.height; y += kBandRows) {
         const std::uint32_t rows = std::min(kBandRows, job.height - y);
         if (Platform::Gpu::failed(context.readTextureRows(job.frame, y, rows, cpu.halves.data(),
                                                           static_cast<std::uint32_t>(sourcePitch)))) {
             return false;
+        }
+        if (dib) {
+            // Bottom row first: the band's first row is the DIB's row height - 1 - y, the next one below it.
+            // The bytes that pad a row to 4 go to the file too, so they are zeros.
+            cpu.table.toBgr(cpu.halves.data(), sourcePitch, image->row(job.height - 1 - y),
+                            -static_cast<std::ptrdiff_t>(image->pitch), job.width, rows);
+            if (const std::size_t padding = image->pitch - std::size_t(job.width) * 3) {
+                for (std::uint32_t r = 0; r < rows; ++r)
+                    std::memset(image->row(job.height - 1 - y - r) + image->pitch - padding, 0, padding);
+            }
+            continue;
         }
         std::uint8_t* target = image->row(y);
         if (job.onCpu == Job::OnCpu::Bgrx) {

@@ -10,6 +10,8 @@
 // copyToImageFormat. A half-float frame asked for in a blue-first format without the unpremultiplication
 // (88, and 87 clamped) is not drawn at all: it is read as it is and converted on this thread's CPU through
 // a table of what the pass gives each half (HalfToUnorm), which spares the rasterizer a full-frame pass.
+// Asked for in kBGR24Dib, such a frame is converted straight into the DIB's rows, bottom row first, in the
+// same one pass over the pixels (any other frame goes through 88 and is packed here).
 // Frames the other thread cannot convert alone (the YUV formats 107 and 13, which
 // go through compute passes of the drawing thread's service, and multisampled frames) are converted on
 // the drawing thread as before and only handed over here; so is every frame while the pass profile is

@@ -30,11 +30,14 @@ inline std::uint16_t clampToAlpha(std::uint16_t c, std::int32_t alphaKey) {
 
 // Calls row(source row, target row) for each row until it returns false; false then.
 template <typename Row>
-bool forEachRow(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target, std::size_t targetPitch,
+bool forEachRow(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target, std::ptrdiff_t targetPitch,
                 std::uint32_t height, Row&& row) {
     const auto* in = reinterpret_cast<const std::uint8_t*>(source);
     for (std::uint32_t y = 0; y < height; ++y) {
-        if (!row(reinterpret_cast<const std::uint16_t*>(in + y * sourcePitch), target + y * targetPitch)) return false;
+        if (!row(reinterpret_cast<const std::uint16_t*>(in + y * sourcePitch),
+                 target + static_cast<std::ptrdiff_t>(y) * targetPitch)) {
+            return false;
+        }
     }
     return true;
 }
@@ -81,6 +84,21 @@ MOBRIX_VECTORS void bgrxVectors(const std::uint16_t* s, std::uint8_t* t, std::ui
     }
 }
 
+// As bgrxVectors without the fourth byte: 24 bytes for eight pixels, nothing written past them.
+MOBRIX_VECTORS void bgrVectors(const std::uint16_t* s, std::uint8_t* t, std::uint32_t count) {
+    // Each lane's four pixels to its first 12 bytes, then the two lanes' 12 bytes side by side.
+    const __m256i dropFourth = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5,
+                                                6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i joinLanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    for (std::uint32_t i = 0; i + 8 <= count; i += 8, s += 32, t += 24) {
+        const __m256i pixels = packPixels(toUnorm(loadBlueFirst(s)), toUnorm(loadBlueFirst(s + 8)),
+                                          toUnorm(loadBlueFirst(s + 16)), toUnorm(loadBlueFirst(s + 24)));
+        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels, dropFourth), joinLanes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(t), _mm256_castsi256_si128(packed));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(t + 16), _mm256_extracti128_si256(packed, 1));
+    }
+}
+
 // Two pixels clamped to their alpha; NaN lanes are added to nan.
 MOBRIX_VECTORS inline __m256i clampedPair(const std::uint16_t* s, __m256& nan) {
     const __m256 v = loadBlueFirst(s);
@@ -101,6 +119,27 @@ MOBRIX_VECTORS bool bgraClampedVectors(const std::uint16_t* s, std::uint8_t* t, 
     return true;
 }
 #endif
+
+#ifdef MOBRIX_HALF_VECTORS
+#define MOBRIX_VECTOR_FORM(f) f
+#else
+#define MOBRIX_VECTOR_FORM(f) nullptr
+#endif
+
+// The opaque rows: whole groups of eight pixels through the vector form (when given), the rest through the
+// table's row; targetBytes a pixel in the target.
+using VectorForm = void (*)(const std::uint16_t*, std::uint8_t*, std::uint32_t);
+template <typename Row>
+void opaqueRows(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target, std::ptrdiff_t targetPitch,
+                std::uint32_t width, std::uint32_t height, std::uint32_t targetBytes, VectorForm vectorForm,
+                Row&& row) {
+    const std::uint32_t vectorWidth = vectorForm ? width / 8 * 8 : 0;
+    forEachRow(source, sourcePitch, target, targetPitch, height, [&](const std::uint16_t* s, std::uint8_t* t) {
+        if (vectorWidth) vectorForm(s, t, vectorWidth);
+        row(s + vectorWidth * 4, t + vectorWidth * targetBytes, width - vectorWidth);
+        return true;
+    });
+}
 
 }  // namespace
 
@@ -152,6 +191,10 @@ bool HalfToUnorm::vectorsMatchTable() const {
     bgrxVectors(texels.data(), vectors.data(), count);
     bgrxRow(texels.data(), scalars.data(), count);
     if (vectors != scalars) return false;
+    std::vector<std::uint8_t> packed(std::size_t(count) * 3), packedScalars(std::size_t(count) * 3);
+    bgrVectors(texels.data(), packed.data(), count);
+    bgrRow(texels.data(), packedScalars.data(), count);
+    if (packed != packedScalars) return false;
     for (std::uint32_t i = 0; i < count; ++i)
         for (std::uint32_t c = 0; c < 3; ++c)
             if (isNaN(texels[i * 4 + c])) texels[i * 4 + c] = 0;
@@ -170,25 +213,28 @@ bool HalfToUnorm::vectorsMatchTable() const {
 
 void HalfToUnorm::toBgrx(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target,
                          std::size_t targetPitch, std::uint32_t width, std::uint32_t height) const {
-    const std::uint32_t vectorWidth = vectors_ ? width / 8 * 8 : 0;
-    forEachRow(source, sourcePitch, target, targetPitch, height, [&](const std::uint16_t* s, std::uint8_t* t) {
-#ifdef MOBRIX_HALF_VECTORS
-        if (vectorWidth) bgrxVectors(s, t, vectorWidth);
-#endif
-        bgrxRow(s + vectorWidth * 4, t + vectorWidth * 4, width - vectorWidth);
-        return true;
-    });
+    opaqueRows(source, sourcePitch, target, static_cast<std::ptrdiff_t>(targetPitch), width, height, 4,
+               vectors_ ? MOBRIX_VECTOR_FORM(bgrxVectors) : nullptr,
+               [this](const std::uint16_t* s, std::uint8_t* t, std::uint32_t n) { bgrxRow(s, t, n); });
+}
+
+void HalfToUnorm::toBgr(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target,
+                        std::ptrdiff_t targetPitch, std::uint32_t width, std::uint32_t height) const {
+    opaqueRows(source, sourcePitch, target, targetPitch, width, height, 3,
+               vectors_ ? MOBRIX_VECTOR_FORM(bgrVectors) : nullptr,
+               [this](const std::uint16_t* s, std::uint8_t* t, std::uint32_t n) { bgrRow(s, t, n); });
 }
 
 bool HalfToUnorm::toBgraClamped(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target,
                                 std::size_t targetPitch, std::uint32_t width, std::uint32_t height) const {
     const std::uint32_t vectorWidth = vectors_ ? width / 8 * 8 : 0;
-    return forEachRow(source, sourcePitch, target, targetPitch, height, [&](const std::uint16_t* s, std::uint8_t* t) {
+    return forEachRow(source, sourcePitch, target, static_cast<std::ptrdiff_t>(targetPitch), height,
+                      [&](const std::uint16_t* s, std::uint8_t* t) {
 #ifdef MOBRIX_HALF_VECTORS
-        if (vectorWidth && !bgraClampedVectors(s, t, vectorWidth)) return false;
+                          if (vectorWidth && !bgraClampedVectors(s, t, vectorWidth)) return false;
 #endif
-        return bgraClampedRow(s + vectorWidth * 4, t + vectorWidth * 4, width - vectorWidth);
-    });
+                          return bgraClampedRow(s + vectorWidth * 4, t + vectorWidth * 4, width - vectorWidth);
+                      });
 }
 
 void HalfToUnorm::bgrxRow(const std::uint16_t* s, std::uint8_t* t, std::uint32_t count) const {
@@ -197,6 +243,14 @@ void HalfToUnorm::bgrxRow(const std::uint16_t* s, std::uint8_t* t, std::uint32_t
         t[1] = table_[s[1]];
         t[2] = table_[s[0]];
         t[3] = 255;
+    }
+}
+
+void HalfToUnorm::bgrRow(const std::uint16_t* s, std::uint8_t* t, std::uint32_t count) const {
+    for (std::uint32_t x = 0; x < count; ++x, s += 4, t += 3) {
+        t[0] = table_[s[2]];
+        t[1] = table_[s[1]];
+        t[2] = table_[s[0]];
     }
 }
 

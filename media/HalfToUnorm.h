@@ -52,11 +52,16 @@ public:
                 std::uint32_t width, std::uint32_t height) const;
     bool toBgraClamped(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target,
                        std::size_t targetPitch, std::uint32_t width, std::uint32_t height) const;
+    // The same bytes as toBgrx without the 255: three bytes a pixel. targetPitch may be negative, so that
+    // the rows land bottom row first (a DIB).
+    void toBgr(const std::uint16_t* source, std::size_t sourcePitch, std::uint8_t* target, std::ptrdiff_t targetPitch,
+               std::uint32_t width, std::uint32_t height) const;
 
 private:
     bool vectorsMatchTable() const;
     // The table alone, count pixels of a row.
     void bgrxRow(const std::uint16_t* source, std::uint8_t* target, std::uint32_t count) const;
+    void bgrRow(const std::uint16_t* source, std::uint8_t* target, std::uint32_t count) const;
     bool bgraClampedRow(const std::uint16_t* source, std::uint8_t* target, std::uint32_t count) const;
 
     std::array<std::uint8_t, 65536> table_{};

@@ -31,6 +31,7 @@ bool dibForm(std::uint32_t format, DibForm& form) {
             form = {32, kBiRgb, 4};
             return true;
         case ImageFormat::kBGRX:
+        case ImageFormat::kBGR24Dib:
             form = {24, kBiRgb, 3};
             return true;
         case ImageFormat::kYUY2:
@@ -47,7 +48,7 @@ bool bitCountFits(std::uint16_t bitCount, std::uint32_t format) {
         case 16:
             return format == ImageFormat::kYUY2;
         case 24:
-            return format == ImageFormat::kBGRX;
+            return format == ImageFormat::kBGRX || format == ImageFormat::kBGR24Dib;
         case 32:
             return format == ImageFormat::kBGRA;
         case 48:
@@ -107,6 +108,8 @@ std::uint32_t ImageBuffer::bytesPerPixel(std::uint32_t format) {
         case ImageFormat::kBGRA:
         case ImageFormat::kBGRX:
             return 4;
+        case ImageFormat::kBGR24Dib:
+            return 3;
         case ImageFormat::kYUY2:
             return 2;
         default:
@@ -117,7 +120,9 @@ std::uint32_t ImageBuffer::bytesPerPixel(std::uint32_t format) {
 std::uint32_t ImageBuffer::getDefaultPitchSize(std::uint32_t format, std::uint32_t width) {
     const std::uint32_t bytes = bytesPerPixel(format);
     if (bytes == 0) formatNotSupported("Media::ImageBuffer::getDefaultPitchSize", format);
-    const std::uint64_t pitch = (std::uint64_t(bytes) * width + 31) / 32 * 32;
+    // A DIB's rows are 4-byte aligned; the rows of the other formats start on 32 bytes.
+    const std::uint64_t align = format == ImageFormat::kBGR24Dib ? 4 : 32;
+    const std::uint64_t pitch = (std::uint64_t(bytes) * width + align - 1) / align * align;
     if (pitch > UINT32_MAX) {
         throw System::Exception::fromMessageFormat("Media::ImageBuffer::getDefaultPitchSize", "image size too large.",
                                                    L"width = %u", width);
@@ -173,6 +178,11 @@ void ImageBuffer::convertFrom(const BitmapInfoHeader& header, const void* dib, s
             for (std::uint32_t y = 0; y < height; ++y) std::memcpy(row(y), src + y * stride, stride);
             break;
         case 24:
+            if (format == ImageFormat::kBGR24Dib) {
+                for (std::uint32_t y = 0; y < height; ++y)
+                    std::memcpy(row(y), src + y * stride, std::size_t(width) * 3);
+                break;
+            }
             for (std::uint32_t y = 0; y < height; ++y) {
                 const std::uint8_t* s = src + std::size_t(height - 1 - y) * stride;
                 std::uint8_t* d = row(y);
@@ -215,6 +225,11 @@ void ImageBuffer::convertTo(const BitmapInfoHeader& header, void* dib, std::size
             for (std::uint32_t y = 0; y < height; ++y) std::memcpy(dst + y * stride, row(y), stride);
             break;
         case 24:
+            if (format == ImageFormat::kBGR24Dib) {
+                for (std::uint32_t y = 0; y < height; ++y)
+                    std::memcpy(dst + y * stride, row(y), std::size_t(width) * 3);
+                break;
+            }
             for (std::uint32_t y = 0; y < height; ++y) {
                 const std::uint8_t* s = row(height - 1 - y);
                 std::uint8_t* d = dst + y * stride;
@@ -241,6 +256,17 @@ void ImageBuffer::convertTo(const BitmapInfoHeader& header, void* dib, std::size
             }
             break;
     }
+}
+
+std::shared_ptr<ImageBuffer> ImageBuffer::toBgr24Dib() const {
+    if (format != ImageFormat::kBGRX) formatNotSupported("Media::ImageBuffer::toBgr24Dib", format);
+    std::shared_ptr<ImageBuffer> dib = makeShared(ImageFormat::kBGR24Dib, width, height);
+    // The rows' padding is part of the DIB.
+    std::memset(dib->data(), 0, dib->size);
+    BitmapInfoHeader header;
+    getBitmapInfoHeader(header, format, width, height);
+    convertTo(header, dib->data(), dib->size);
+    return dib;
 }
 
 void ImageBuffer::packYUY2(const std::uint8_t* source, std::uint32_t newWidth, std::uint32_t newHeight,

@@ -44,6 +44,10 @@ inline constexpr std::uint32_t kRGBA = 28;       // R8G8B8A8_UNORM: decoded file
 inline constexpr std::uint32_t kBGRA = 87;       // B8G8R8A8_UNORM, 32-bit DIB
 inline constexpr std::uint32_t kBGRX = 88;       // B8G8R8X8_UNORM, 24-bit DIB
 inline constexpr std::uint32_t kYUY2 = 107;      // Y0 U Y1 V for each pair of pixels, DIB "YUY2"
+// Not a DXGI number: the pixels of a 24-bit DIB as a file stores them (blue, green, red; the bottom row
+// first, rows the DIB's stride apart, so the whole buffer is the DIB). Exported frames are read back in it
+// for writers that store the DIB as it is, which then hand the image's bytes to the file without a copy.
+inline constexpr std::uint32_t kBGR24Dib = 0x10018;
 }  // namespace ImageFormat
 
 inline constexpr std::uint32_t kBiRgb = 0;
@@ -92,6 +96,8 @@ public:
     // Writes the image into DIB pixels described by header (dibSize bytes at dib). Another combination of
     // bit count and format leaves the DIB untouched; a size mismatch throws.
     void convertTo(const BitmapInfoHeader& header, void* dib, std::size_t dibSize) const;
+    // This image (format 88) as a new image of format kBGR24Dib.
+    std::shared_ptr<ImageBuffer> toBgr24Dib() const;
 
     // A 2-D bitmap of the pixels, for drawing in a window on the target, with the alpha read as the mode
     // says. Only for format 28: another format, an empty image or a failed creation throws with

@@ -91,10 +91,9 @@ void AviFileSaveFile::write(const void* data, std::uint32_t size) {
     position_ += size;
 }
 
-void AviFileSaveFile::write(BackgroundFileWriter::Bytes bytes) {
-    const auto size = static_cast<std::uint32_t>(bytes->size());
-    writer_->write(std::move(bytes));
-    position_ += size;
+void AviFileSaveFile::write(const FrameBytes& bytes) {
+    writer_->write(bytes.owner, bytes.data, bytes.size);
+    position_ += bytes.size;
 }
 
 void AviFileSaveFile::beginList(const char* code, const char* type, std::uint64_t& remembered) {
@@ -119,8 +118,8 @@ void AviFileSaveFile::writeChunk(const char* code, const void* data, std::uint32
     writeChunkPad(size);
 }
 
-void AviFileSaveFile::writeChunk(const char* code, const BackgroundFileWriter::Bytes& data) {
-    const auto size = static_cast<std::uint32_t>(data->size());
+void AviFileSaveFile::writeChunk(const char* code, const FrameBytes& data) {
+    const std::uint32_t size = data.size;
     writeChunkHead(code, size);
     if (size) write(data);
     writeChunkPad(size);
@@ -224,17 +223,25 @@ void AviFileSaveFile::writeFrame(std::int32_t i) {
     Media::BitmapInfoHeader bitmap;
     Media::ImageBuffer::getBitmapInfoHeader(bitmap, videoFormat_, static_cast<std::uint32_t>(width),
                                             static_cast<std::uint32_t>(height));
-    if (std::shared_ptr<Media::ImageBuffer> image = getVideoImage(frame, videoFormat_, true)) {
+    // 24-bit frames are read back as the DIB itself, bottom row first, and go to the file as they are.
+    const bool asDib = videoFormat_ == Media::ImageFormat::kBGRX;
+    std::shared_ptr<Media::ImageBuffer> image =
+        getVideoImage(frame, asDib ? Media::ImageFormat::kBGR24Dib : videoFormat_, true);
+    if (image && image->format == Media::ImageFormat::kBGR24Dib && image->size == bitmap.biSizeImage) {
+        const std::uint8_t* data = image->data();
+        lastFrame_ = {std::move(image), data, bitmap.biSizeImage};
+    } else if (image && image->format != Media::ImageFormat::kBGR24Dib) {
         Media::ImageBuffer::getBitmapInfoHeader(bitmap, image->format, image->width, image->height);
         // A new buffer a frame: the one before may still be on its way to the file.
         auto bytes = std::make_shared<std::vector<std::uint8_t>>(bitmap.biSizeImage, 0);
         image->convertTo(bitmap, bytes->data(), bytes->size());
-        lastFrame_ = std::move(bytes);
-    } else if (!lastFrame_ || lastFrame_->size() != bitmap.biSizeImage) {
+        lastFrame_ = {bytes, bytes->data(), static_cast<std::uint32_t>(bytes->size())};
+    } else if (!lastFrame_.owner || lastFrame_.size != bitmap.biSizeImage) {
         // Nothing delivered and nothing to repeat: a black frame keeps the frame count.
-        lastFrame_ = std::make_shared<std::vector<std::uint8_t>>(bitmap.biSizeImage, 0);
+        auto black = std::make_shared<std::vector<std::uint8_t>>(bitmap.biSizeImage, 0);
+        lastFrame_ = {black, black->data(), static_cast<std::uint32_t>(black->size())};
     }
-    const auto size = static_cast<std::uint32_t>(lastFrame_->size());
+    const std::uint32_t size = lastFrame_.size;
     index_.push_back({position_, size, 0});
     largestVideo_ = std::max(largestVideo_, size);
     ++framesWritten_;

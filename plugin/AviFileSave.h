@@ -68,15 +68,21 @@ private:
     void beginList(const char* code, const char* type, std::uint64_t& remembered);
     void beginChunk(const char* code, std::uint64_t& remembered);
     void writeChunk(const char* code, const void* data, std::uint32_t size, std::uint64_t* dataPosition = nullptr);
-    // The same with shared bytes, which go to the file without a copy.
-    void writeChunk(const char* code, const BackgroundFileWriter::Bytes& data);
+    // A frame's bitmap, shared with whatever holds its bytes (the read-back image), so that it goes to the
+    // file without a copy.
+    struct FrameBytes {
+        std::shared_ptr<const void> owner;
+        const std::uint8_t* data = nullptr;
+        std::uint32_t size = 0;
+    };
+    void writeChunk(const char* code, const FrameBytes& data);
     void writeChunkHead(const char* code, std::uint32_t size);
     void writeChunkPad(std::uint32_t size);
     void close(std::uint64_t remembered);
     void rename(std::uint64_t remembered, const char* code);
     void rewrite(std::uint64_t dataPosition, const void* data, std::uint32_t size);
     void write(const void* data, std::uint32_t size);
-    void write(BackgroundFileWriter::Bytes bytes);
+    void write(const FrameBytes& bytes);
 
     void writeHeader();
     void writeFrame(std::int32_t i);
@@ -117,7 +123,7 @@ private:
     std::uint32_t largestAudio_ = 0;
     std::vector<IndexEntry> index_;
     // The last frame's bitmap: a frame the renderer does not deliver repeats it, so the streams stay in step.
-    BackgroundFileWriter::Bytes lastFrame_;
+    FrameBytes lastFrame_;
 };
 
 }  // namespace Plugin

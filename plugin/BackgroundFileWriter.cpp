@@ -11,25 +11,38 @@ BackgroundFileWriter::BackgroundFileWriter(System::File& file, std::size_t maxWa
 
 BackgroundFileWriter::~BackgroundFileWriter() { abandon(); }
 
+namespace {
+BackgroundFileWriter::Bytes copyOf(const void* data, std::uint32_t size) {
+    const auto* first = static_cast<const std::uint8_t*>(data);
+    return std::make_shared<const std::vector<std::uint8_t>>(first, first + size);
+}
+}  // namespace
+
 void BackgroundFileWriter::write(const void* data, std::uint32_t size) {
     if (size == 0) return;
-    const auto* first = static_cast<const std::uint8_t*>(data);
-    push({-1, -1, std::make_shared<const std::vector<std::uint8_t>>(first, first + size)});
+    write(copyOf(data, size));
 }
 
 void BackgroundFileWriter::write(Bytes bytes) {
     if (!bytes || bytes->empty()) return;
-    push({-1, -1, std::move(bytes)});
+    const std::uint8_t* data = bytes->data();
+    const std::size_t size = bytes->size();
+    push({-1, -1, std::move(bytes), data, size});
+}
+
+void BackgroundFileWriter::write(std::shared_ptr<const void> owner, const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return;
+    push({-1, -1, std::move(owner), data, size});
 }
 
 void BackgroundFileWriter::writeAt(std::uint64_t position, const void* data, std::uint32_t size, std::uint64_t resume) {
-    const auto* first = static_cast<const std::uint8_t*>(data);
-    push({static_cast<std::int64_t>(position), static_cast<std::int64_t>(resume),
-          std::make_shared<const std::vector<std::uint8_t>>(first, first + size)});
+    Bytes bytes = copyOf(data, size);
+    const std::uint8_t* first = bytes->data();
+    push({static_cast<std::int64_t>(position), static_cast<std::int64_t>(resume), std::move(bytes), first, size});
 }
 
 void BackgroundFileWriter::push(Operation operation) {
-    const std::size_t size = operation.bytes ? operation.bytes->size() : 0;
+    const std::size_t size = operation.size;
     std::unique_lock lock(mutex_);
     // A write larger than the bound waits until nothing else does.
     changed_.wait(
@@ -74,14 +87,13 @@ void BackgroundFileWriter::run() {
         std::exception_ptr failed;
         try {
             if (operation.seek >= 0) file_.seek(operation.seek);
-            if (operation.bytes)
-                file_.write(operation.bytes->data(), static_cast<std::uint32_t>(operation.bytes->size()));
+            if (operation.size) file_.write(operation.data, static_cast<std::uint32_t>(operation.size));
             if (operation.seekAfter >= 0) file_.seek(operation.seekAfter);
         } catch (...) {
             failed = std::current_exception();
         }
-        const std::size_t size = operation.bytes ? operation.bytes->size() : 0;
-        operation.bytes.reset();
+        const std::size_t size = operation.size;
+        operation.owner.reset();
         lock.lock();
         busy_ = false;
         waitingBytes_ -= std::min(waitingBytes_, size);

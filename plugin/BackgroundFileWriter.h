@@ -35,6 +35,9 @@ public:
     void write(const void* data, std::uint32_t size);
     // Appends the shared bytes, which must not change afterwards.
     void write(Bytes bytes);
+    // Appends size bytes at data, which owner keeps alive and unchanged until they are written (an image's
+    // pixels, say, written without a copy).
+    void write(std::shared_ptr<const void> owner, const std::uint8_t* data, std::size_t size);
     // Writes a copy of the bytes at position, then goes on at resume.
     void writeAt(std::uint64_t position, const void* data, std::uint32_t size, std::uint64_t resume);
 
@@ -47,7 +50,9 @@ private:
     struct Operation {
         std::int64_t seek = -1;       // before the write, when >= 0
         std::int64_t seekAfter = -1;  // after it, when >= 0
-        Bytes bytes;
+        std::shared_ptr<const void> owner;
+        const std::uint8_t* data = nullptr;
+        std::size_t size = 0;
     };
 
     void push(Operation operation);

@@ -116,6 +116,23 @@ TEST(HalfToUnormTest, TheVectorFormGivesTheTableBytes) {
         }
         EXPECT_EQ(fromVectors, fromTable);
     }
+    // Three bytes a pixel, bottom row first: the opaque bytes without the 255, rows reversed, and nothing
+    // written into the rows' padding or past the last pixel of a group of eight.
+    constexpr std::uint32_t packedPitch = width * 3 + 5;
+    std::vector<std::uint8_t> bgrx(targetPitch * height);
+    table.toBgrx(texels.data(), sourcePitch, bgrx.data(), targetPitch, width, height);
+    std::vector<std::uint8_t> expected(packedPitch * height, 0xee);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (std::uint32_t c = 0; c < 3; ++c)
+                expected[(height - 1 - y) * packedPitch + x * 3 + c] = bgrx[y * targetPitch + x * 4 + c];
+    for (const Media::HalfToUnorm* form : {&vectors, &table}) {
+        SCOPED_TRACE(form->usesVectors() ? "packed, vectors" : "packed, table");
+        std::vector<std::uint8_t> packed(packedPitch * height, 0xee);
+        form->toBgr(texels.data(), sourcePitch, packed.data() + (height - 1) * packedPitch,
+                    -std::ptrdiff_t(packedPitch), width, height);
+        EXPECT_EQ(packed, expected);
+    }
     // A NaN in a group of eight is refused by the vector form too.
     texels[sourcePitch / 2 * 3 + 9] = 0x7e01;
     std::vector<std::uint8_t> out(targetPitch * height);

@@ -111,8 +111,8 @@ TEST(ImageBufferTest, TwentyFourBitDibIsBottomUpWithAPaddingByte) {
 }
 
 TEST(ImageBufferTest, EveryDibFormatRoundTrips) {
-    for (std::uint32_t format :
-         {Format::kHalfFloat, Format::kUNorm16, Format::kYC48, Format::kBGRA, Format::kBGRX, Format::kYUY2}) {
+    for (std::uint32_t format : {Format::kHalfFloat, Format::kUNorm16, Format::kYC48, Format::kBGRA, Format::kBGRX,
+                                 Format::kBGR24Dib, Format::kYUY2}) {
         for (std::uint32_t pitch : {0u, 200u}) {  // default pitch and one wider than the rows
             ImageBuffer image(format);
             image.allocate(5, 3, pitch);

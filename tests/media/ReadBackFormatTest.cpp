@@ -195,6 +195,64 @@ TEST(ReadBackFormatTest, TheBlueFirstFormatsAreConvertedOnTheCpuWithThePassBytes
     EXPECT_EQ(readBack.convertedHere(), std::size(cases));
 }
 
+// A frame asked for as a 24-bit DIB is the blue-first frame without its fourth byte, bottom row first,
+// each row padded to 4 bytes with zeros: from the table in one pass on the read-back thread, with the pass
+// profile on (the drawing thread), and from a frame that goes through the pass and is packed afterwards.
+TEST(ReadBackFormatTest, TheDibFormatHoldsTheBlueFirstBytesBottomRowFirst) {
+    ASSERT_NE(&shaders(), nullptr);
+    struct Case {
+        const char* name;
+        bool everyHalf;  // else the odd-width frame, whose rows are padded
+        bool profile;
+        bool eightBit;  // a frame of 8-bit texels, which goes through the pass
+        std::uint64_t throughTable;
+    };
+    const Case cases[] = {{"every half", true, false, false, 1},
+                          {"odd width", false, false, false, 1},
+                          {"odd width, profile", false, true, false, 1},
+                          {"8-bit frame", false, false, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Media::FrameReadBack readBack;
+        Media::RenderBuffer halfFrame;
+        Media::RenderBuffer eightBitFrame(Media::ImageFormat::kRGBA);
+        Media::RenderBuffer& frame = c.eightBit ? eightBitFrame : halfFrame;
+        if (c.everyHalf) {
+            frameOfEveryHalf(frame, false);
+        } else if (!c.eightBit) {
+            frameOfColours(frame);
+        } else {
+            constexpr std::uint32_t w = 37, h = 5;
+            std::vector<std::uint8_t> texels(w * h * 4);
+            for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<std::uint8_t>(i * 151 + 7);
+            frame.createTexture2D(w, h);
+            d3d().context->updateSubresource(frame.texture, 0, nullptr, texels.data(), w * 4, 0);
+        }
+        const std::shared_ptr<Media::ImageBuffer> bgrx = frame.copyToImageFormat(88, true);
+        ASSERT_TRUE(bgrx);
+        std::shared_ptr<Media::ImageBuffer> dib;
+        Platform::Gpu::PassProfile::setEnabled(c.profile);
+        readBack.read(frame, Media::ImageFormat::kBGR24Dib, true,
+                      [&](std::shared_ptr<Media::ImageBuffer> image) { dib = std::move(image); });
+        Platform::Gpu::PassProfile::setEnabled(false);
+        readBack.flush();
+        EXPECT_EQ(readBack.convertedWithoutPass(), c.throughTable);
+        ASSERT_TRUE(dib);
+        EXPECT_EQ(dib->format, Media::ImageFormat::kBGR24Dib);
+        Media::BitmapInfoHeader header;
+        Media::ImageBuffer::getBitmapInfoHeader(header, 88, frame.width, frame.height);
+        ASSERT_EQ(dib->pitch, Media::ImageBuffer::getDibStride(header));
+        ASSERT_EQ(dib->size, header.biSizeImage);
+        for (std::uint32_t y = 0; y < frame.height; ++y) {
+            const std::uint8_t* got = dib->row(frame.height - 1 - y);
+            const std::uint8_t* want = bgrx->row(y);
+            for (std::uint32_t x = 0; x < frame.width * 3; ++x)
+                ASSERT_EQ(got[x], want[x / 3 * 4 + x % 3]) << "pixel " << x / 3 << ", " << y << " byte " << x % 3;
+            for (std::uint32_t x = frame.width * 3; x < dib->pitch; ++x) ASSERT_EQ(got[x], 0) << "padding of row " << y;
+        }
+    }
+}
+
 // The YUV formats go through compute passes of the drawing thread's service: they are converted there at
 // once and only handed over.
 TEST(ReadBackFormatTest, YuvFramesAreConvertedOnTheDrawingThread) {

@@ -47,11 +47,7 @@ inline std::size_t placed(const Edit::LayerObjectManager& manager) {
 
 inline void run(const std::uint8_t* data, std::size_t size) {
     static EditTest::TestRegistry registry;
-    static const bool quiet = [] {
-        System::Log::setHandler([](const System::Log::Type&, const char*, const char*) {});
-        return true;
-    }();
-    (void)quiet;
+    FuzzCheck::silenceLog();
     if (size == 0) return;
     System::IniFile document;
     document.loadMemory(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));

@@ -44,8 +44,7 @@ inline void run(const std::uint8_t* data, std::size_t size) {
     static const bool setUp = [] {
         const std::wstring folder = System::utf8ToWide(scratch.path.string());
         System::FileName::initializeVariableList(folder, folder);
-        // Keys without a name log a WARN line each: the fuzzer's output would drown in them.
-        System::Log::setHandler([](const System::Log::Type&, const char*, const char*) {});
+        FuzzCheck::silenceLog();
         return true;
     }();
     (void)setUp;

@@ -49,6 +49,7 @@ inline bool pathTo(const Window::MenuModel& menu, std::uint32_t id, std::vector<
 }
 
 inline void run(const std::uint8_t* data, std::size_t size) {
+    FuzzCheck::silenceLog();
     System::Config::DocumentReference reference;
     System::IniFile& document = reference.get();
     document.clear();

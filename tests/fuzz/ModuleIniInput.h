@@ -25,6 +25,7 @@ namespace ModuleIniFuzzInput {
 using FuzzCheck::check;
 
 inline void run(const std::uint8_t* data, std::size_t size) {
+    FuzzCheck::silenceLog();
     static const FuzzScratch::Folder scratch("module-ini");
     static const bool folders = [] {
         const std::wstring folder = System::utf8ToWide(scratch.path.string());

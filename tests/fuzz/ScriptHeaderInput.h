@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -43,9 +44,12 @@ void readAsEffect(Effect::ScriptFileParser::ScriptSource source) {
 }
 
 inline void run(const std::uint8_t* data, std::size_t size) {
+    FuzzCheck::silenceLog();
     static const FuzzScratch::Folder scratch("script");
-    // No engine is installed: a header that names one finds none, as in a program without it.
+    // No engine is installed: a header that names one finds none, as in a program without it. The box a
+    // header asking for a newer program shows takes its default answer.
     static const bool engines = [] {
+        ::setenv("MOBRIX_UNATTENDED", "1", 0);
         Plugin::ScriptPlugin::setFinder([](const char*) { return std::shared_ptr<Plugin::ScriptPlugin>(); });
         return true;
     }();

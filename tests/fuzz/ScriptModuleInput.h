@@ -19,6 +19,7 @@ namespace ScriptModuleFuzzInput {
 using FuzzCheck::check;
 
 inline void run(const std::uint8_t* data, std::size_t size) {
+    FuzzCheck::silenceLog();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::size_t lineEnd = bytes.find('\n');
     // A file name as the folder scan finds it: one path component, without the variable sign.

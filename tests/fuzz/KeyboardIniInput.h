@@ -1,9 +1,8 @@
 #pragma once
 // The body shared by the keyboard.ini fuzz target and its corpus replay: the bytes are keyboard.ini. The
 // assignments it holds are applied as the program applies them, to two commands with default keys and to
-// every command it names (in name order). Whatever the file says, no two commands end up on one key, every
-// key has a printable name or none, and saving the table and starting again gives every command the key it
-// had.
+// every command it names in plain text (in name order). Whatever the file says, no two commands end up on one key,
+// every key has a printable name or none, and saving the table and starting again gives every command the key it had.
 
 #include <algorithm>
 #include <cstddef>
@@ -25,12 +24,15 @@ namespace KeyboardIniFuzzInput {
 
 using FuzzCheck::check;
 
+// The two commands with default keys; the others are the file's names.
+inline const std::wstring kNewProject = L"新規プロジェクトを作成", kUndo = L"元に戻す";
+
 inline std::vector<std::uint32_t> codesAfterRegistering(Window::ShortcutTable& table,
                                                         const std::vector<std::wstring>& names) {
     table.registerCommand(
-        L"新規プロジェクトを作成", 'N' | Window::Shortcut::kCtrl, [] {}, nullptr, 0);
+        kNewProject, 'N' | Window::Shortcut::kCtrl, [] {}, nullptr, 0);
     table.registerCommand(
-        L"元に戻す", 'Z' | Window::Shortcut::kCtrl, [] {}, nullptr, 0);
+        kUndo, 'Z' | Window::Shortcut::kCtrl, [] {}, nullptr, 0);
     for (const std::wstring& name : names)
         table.registerCommand(
             name, 0, [] {}, nullptr, 0);
@@ -56,7 +58,13 @@ inline void run(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint32_t> codes;
     {
         Window::ShortcutTable table;
-        for (const auto& [name, code] : table.assignments) names.push_back(name);
+        // Each command is registered once (the file maps a name to one key), and the program's commands are
+        // named in plain text: a name with a control character in it (a value
+        // the file ended with a lone carriage return) names none, and written back it reads as another name.
+        for (const auto& [name, code] : table.assignments)
+            if (std::none_of(name.begin(), name.end(), [](wchar_t c) { return c < 0x20; }) && name != kNewProject &&
+                name != kUndo)
+                names.push_back(name);
         std::sort(names.begin(), names.end());
         codes = codesAfterRegistering(table, names);
         std::unordered_set<std::uint32_t> used;

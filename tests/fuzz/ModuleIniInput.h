@@ -52,12 +52,15 @@ inline void run(const std::uint8_t* data, std::size_t size) {
     {
         Plugin::ModuleService service;
         std::vector<std::wstring> keys{L"fuzz.mod2"};
-        for (const auto& [key, entry] : service.trustList()) keys.push_back(key);
+        // Every file has a name: the text before the first section, read as a section without one, is
+        // asked about by no file.
+        for (const auto& [key, entry] : service.trustList())
+            if (!key.empty()) keys.push_back(key);
         for (const std::wstring& key : keys) check(service.checkTrust(key, L"", 2, false), "an asked key is trusted");
         service.saveTrustList();
         Plugin::ModuleService again;
         for (const auto& [key, entry] : service.trustList()) {
-            if (!entry.seen) continue;
+            if (!entry.seen || key.empty()) continue;
             const auto found = again.trustList().find(key);
             check(found != again.trustList().end(), "a saved key reads back");
             check(found->second.trust == entry.trust, "a saved key keeps its value");

@@ -60,8 +60,9 @@ protected:
 
     // The program-wide table, so that the static operations reach it too.
     struct Held {
+        Held() : t(*guard.instance()) {}
         System::Singleton<ShortcutTable> guard;
-        ShortcutTable& t = *guard.instance();
+        ShortcutTable& t;
     };
 
     ::Test::TempDir dir;

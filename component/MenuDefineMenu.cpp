@@ -120,7 +120,8 @@ Window::BaseMenu& insertMenuDefineItem(const wchar_t* path, Window::BaseMenu& me
     for (;;) {
         const std::size_t end = whole.find(L'\\', begin);
         const std::wstring component(whole.substr(begin, end == std::wstring_view::npos ? end : end - begin));
-        if (!key.empty()) key += L'\\';
+        // Every component after the first is joined with a backslash, so that an empty first one stays its own.
+        if (begin != 0) key += L'\\';
         key += component;
         auto found = cache.find(key);
         if (found == cache.end()) found = cache.emplace(key, Window::BaseMenu(*current, component)).first;

@@ -41,7 +41,8 @@ std::array<std::uint32_t, 2> ObjectComposite::neededSize(const Media::Matrix4& m
 void ObjectComposite::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) {
     if (image) {
         // The end of the range: the gathered image becomes the composite object's own.
-        section.composite = 0;
+        // The composite stands for the objects inside, which offer their own snap points.
+        section.snapTarget = 0;
         out = std::move(image);
         return;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 #include "edit/Object.h"
 #include "effect/EffectItemButton.h"
@@ -310,208 +312,314 @@ void ScriptEffect::makeValueItem(const std::string& key, const std::string& labe
         declareItem<EffectItemString>(key, true, wide(label), value, std::uint8_t{100});
 }
 
-void ScriptEffect::readDirective(const std::string& line, int& requiredVersion, const std::wstring* menuLabel) {
-    FieldReader reader(line);
-    // Key of the "@" form or of the short form.
-    auto localKey = [&](std::size_t wordLength) { return "@local " + reader.name(wordLength); };
+// One header line as its directive's reader sees it: the line, a field reader at its start and what the
+// header as a whole collects.
+struct ScriptEffect::Directive {
+    const std::string& line;
+    FieldReader reader;
+    int& requiredVersion;
+    const std::wstring* menuLabel;
 
-    if (startsWith(line, "--track")) {
-        if (startsWith(line, "--trackgroup@")) {
-            reader.setPosition(13);
-            const std::string list = reader.token(':');
-            const std::string label = reader.token(',');
-            std::vector<EffectItemNumber*> members;
-            FieldReader names(list);
-            while (!names.atEnd()) {
-                const std::string member = names.token(',');
-                if (member.empty()) break;
-                EffectItem* item = findVariable("@local " + member);
-                auto* number =
-                    item && item->type == EffectItemNumber::kType ? dynamic_cast<EffectItemNumber*>(item) : nullptr;
-                if (!number) break;
-                members.push_back(number);
-            }
-            if (members.size() > 3)
-                throw System::Exception::fromMessage("Effect::ScriptEffect::createTrackGroupItem",
-                                                     "invalid track item name", nullptr);
-            if (members.size() >= 2) declareItem<EffectItemNumberGroup>(list, true, wide(label), members);
-            return;
-        }
-        const bool atForm = line.size() > 7 && line[7] == '@';
-        const std::string itemName = reader.name(5);
-        const std::string key = atForm ? "@local " + itemName : itemName;
-        const std::string label = reader.token(',');
-        const double minimum = toDouble(reader.token(','), 0.0);
-        const double maximum = toDouble(reader.token(','), 0.0);
-        const double value = toDouble(reader.token(','), 0.0);
-        const double step = toDouble(reader.token(','), static_cast<double>(0.1f));
-        const std::string zeroText = reader.token(',');
-        const double ratio = toDouble(reader.token(','), 1.0);
-        if (auto* item = declareItem<EffectItemNumber>(key, true, wide(label), value, minimum, maximum, step)) {
-            if (!zeroText.empty()) item->zeroText = wide(zeroText);
-            item->dragRatio = ratio;
-        }
-    } else if (startsWith(line, "--check")) {
-        if (startsWith(line, "--checksection@")) {
-            const std::string key = "@local " + reader.name(12);
-            const std::string label = reader.token(',');
-            declareItem<EffectItemCheckSection>(key, true, wide(label), reader.token(',') == "true");
-        } else if (startsWith(line, "--check@")) {
-            const std::string key = localKey(5);
-            const std::string label = reader.token(',');
-            const std::string value = reader.token(',');
-            if (value == "true" || value == "false")
-                declareItem<EffectItemCheck>(key, true, wide(label), value == "true");
-            else
-                declareItem<EffectItemCheckInteger>(key, true, wide(label), toInteger(value, 0) != 0);
+    // Key of the "@" form or of the short form.
+    std::string localKey(std::size_t wordLength) { return "@local " + reader.name(wordLength); }
+    // Moves the reader past the line's first ':' (to the end when there is none).
+    void afterColon() { reader.setPosition(line.find(':') == std::string::npos ? line.size() : line.find(':') + 1); }
+
+    static void trackGroup(ScriptEffect& effect, Directive& d);
+    static void track(ScriptEffect& effect, Directive& d);
+    static void checkSection(ScriptEffect& effect, Directive& d);
+    static void localCheck(ScriptEffect& effect, Directive& d);
+    static void check(ScriptEffect& effect, Directive& d);
+    static void color(ScriptEffect& effect, Directive& d);
+    static void file(ScriptEffect& effect, Directive& d);
+    static void folder(ScriptEffect& effect, Directive& d);
+    static void font(ScriptEffect& effect, Directive& d);
+    static void figure(ScriptEffect& effect, Directive& d);
+    static void value(ScriptEffect& effect, Directive& d);
+    static void text(ScriptEffect& effect, Directive& d);
+    static void string(ScriptEffect& effect, Directive& d);
+    static void select(ScriptEffect& effect, Directive& d);
+    static void dialog(ScriptEffect& effect, Directive& d);
+    static void param(ScriptEffect& effect, Directive& d);
+    static void data(ScriptEffect& effect, Directive& d);
+    static void group(ScriptEffect& effect, Directive& d);
+    static void filter(ScriptEffect& effect, Directive& d);
+    static void script(ScriptEffect& effect, Directive& d);
+    static void label(ScriptEffect& effect, Directive& d);
+    static void information(ScriptEffect& effect, Directive& d);
+    static void require(ScriptEffect& effect, Directive& d);
+};
+
+void ScriptEffect::Directive::trackGroup(ScriptEffect& effect, Directive& d) {
+    d.reader.setPosition(13);
+    const std::string list = d.reader.token(':');
+    const std::string label = d.reader.token(',');
+    std::vector<EffectItemNumber*> members;
+    FieldReader names(list);
+    while (!names.atEnd()) {
+        const std::string member = names.token(',');
+        if (member.empty()) break;
+        EffectItem* item = effect.findVariable("@local " + member);
+        auto* number = item && item->type == EffectItemNumber::kType ? dynamic_cast<EffectItemNumber*>(item) : nullptr;
+        if (!number) break;
+        members.push_back(number);
+    }
+    if (members.size() > 3)
+        throw System::Exception::fromMessage("Effect::ScriptEffect::createTrackGroupItem", "invalid track item name",
+                                             nullptr);
+    if (members.size() >= 2) effect.declareItem<EffectItemNumberGroup>(list, true, wide(label), members);
+}
+
+void ScriptEffect::Directive::track(ScriptEffect& effect, Directive& d) {
+    FieldReader& reader = d.reader;
+    const bool atForm = d.line.size() > 7 && d.line[7] == '@';
+    const std::string itemName = reader.name(5);
+    const std::string key = atForm ? "@local " + itemName : itemName;
+    const std::string label = reader.token(',');
+    const double minimum = toDouble(reader.token(','), 0.0);
+    const double maximum = toDouble(reader.token(','), 0.0);
+    const double value = toDouble(reader.token(','), 0.0);
+    const double step = toDouble(reader.token(','), static_cast<double>(0.1f));
+    const std::string zeroText = reader.token(',');
+    const double ratio = toDouble(reader.token(','), 1.0);
+    if (auto* item = effect.declareItem<EffectItemNumber>(key, true, wide(label), value, minimum, maximum, step)) {
+        if (!zeroText.empty()) item->zeroText = wide(zeroText);
+        item->dragRatio = ratio;
+    }
+}
+
+void ScriptEffect::Directive::checkSection(ScriptEffect& effect, Directive& d) {
+    const std::string key = "@local " + d.reader.name(12);
+    const std::string label = d.reader.token(',');
+    effect.declareItem<EffectItemCheckSection>(key, true, wide(label), d.reader.token(',') == "true");
+}
+
+void ScriptEffect::Directive::localCheck(ScriptEffect& effect, Directive& d) {
+    const std::string key = d.localKey(5);
+    const std::string label = d.reader.token(',');
+    const std::string value = d.reader.token(',');
+    if (value == "true" || value == "false")
+        effect.declareItem<EffectItemCheck>(key, true, wide(label), value == "true");
+    else
+        effect.declareItem<EffectItemCheckInteger>(key, true, wide(label), toInteger(value, 0) != 0);
+}
+
+void ScriptEffect::Directive::check(ScriptEffect& effect, Directive& d) {
+    const std::string key = d.reader.name(5);
+    const std::string label = d.reader.token(',');
+    effect.declareItem<EffectItemCheck>(key, true, wide(label), toInteger(d.reader.token(','), 0) != 0);
+}
+
+void ScriptEffect::Directive::color(ScriptEffect& effect, Directive& d) {
+    const std::string key = d.localKey(5);
+    std::string label = d.reader.token(',');
+    std::string value = d.reader.token(',');
+    if (value.empty()) {
+        value = label;
+        label = "色";
+    }
+    if (value.empty() || value == "nil") {
+        if (auto* item =
+                effect.declareItem<EffectItemColor>(key, true, wide(label), 0u, EffectItemColor::kTypeOptional))
+            item->noColor = 1;
+    } else {
+        const auto rgb = static_cast<std::uint32_t>(toInteger(value, 0, 16)) & 0xFFFFFFu;
+        effect.declareItem<EffectItemColor>(key, true, wide(label), rgb, EffectItemColor::kType);
+    }
+}
+
+void ScriptEffect::Directive::file(ScriptEffect& effect, Directive& d) {
+    const std::string key = d.localKey(4);
+    std::string label = d.reader.token(',');
+    if (label.empty()) label = "ファイル";
+    effect.declareItem<EffectItemFile>(key, true, wide(label));
+}
+
+void ScriptEffect::Directive::folder(ScriptEffect& effect, Directive& d) {
+    const std::string key = d.localKey(6);
+    effect.declareItem<EffectItemFolder>(key, true, wide(d.reader.token(',')));
+}
+
+void ScriptEffect::Directive::font(ScriptEffect& effect, Directive& d) {
+    const std::string key = d.localKey(4);
+    const std::string label = d.reader.token(',');
+    const std::wstring family = wide(d.reader.token(','));
+    if (!EffectItemFontSelect::getFontList()->containsName(family))
+        throw std::out_of_range("invalid unordered_map<K, T> key");
+    effect.declareItem<EffectItemFontSelect>(key, true, wide(label), family.c_str());
+}
+
+void ScriptEffect::Directive::figure(ScriptEffect& effect, Directive& d) {
+    const std::string key = d.localKey(6);
+    const std::string label = d.reader.token(',');
+    const std::wstring figure = wide(d.reader.token(','));
+    effect.declareItem<EffectItemFigureSelect>(key, true, wide(label), figure.c_str(),
+                                               EffectItemFigureSelect::kTypeScript);
+}
+
+void ScriptEffect::Directive::value(ScriptEffect& effect, Directive& d) {
+    const std::string key = d.localKey(5);
+    const std::string label = d.reader.token(',');
+    effect.makeValueItem(key, label, d.reader.token(';'));
+}
+
+void ScriptEffect::Directive::text(ScriptEffect& effect, Directive& d) {
+    const std::string key = d.localKey(4);
+    const std::string label = d.reader.token(',');
+    effect.declareItem<EffectItemText>(key, true, wide(label), withLineBreaks(d.reader.token(';')));
+}
+
+void ScriptEffect::Directive::string(ScriptEffect& effect, Directive& d) {
+    const std::string key = d.localKey(6);
+    const std::string label = d.reader.token(',');
+    effect.declareItem<EffectItemString>(key, true, wide(label), withLineBreaks(d.reader.token(';')),
+                                         std::uint8_t{101});
+}
+
+void ScriptEffect::Directive::select(ScriptEffect& effect, Directive& d) {
+    const std::string key = d.localKey(6);
+    const std::vector<std::string> head = splitEquals(d.reader.token(','));
+    std::string label;
+    std::int32_t value = 0;
+    if (head.size() == 2) {
+        label = head[0];
+        value = static_cast<std::int32_t>(toInteger(head[1], 0));
+    } else {
+        for (std::size_t i = 0; i < head.size(); ++i) label += (i ? "=" : "") + head[i];
+    }
+    auto list = EffectItemSelect::SharedList::create();
+    while (!d.reader.atEnd()) {
+        const std::string field = d.reader.token(',');
+        if (field.empty()) break;
+        const std::vector<std::string> parts = splitEquals(field);
+        if (parts.size() != 2) break;
+        list->add(static_cast<std::int32_t>(toInteger(parts[1], 0)), wide(parts[0]).c_str());
+    }
+    if (!list->empty() && !list->containsValue(value)) value = list->smallestValue();
+    effect.declareItem<EffectItemSelect>(key, true, wide(label), value,
+                                         std::shared_ptr<const EffectItemSelect::SharedList>(list));
+}
+
+void ScriptEffect::Directive::dialog(ScriptEffect& effect, Directive& d) {
+    const std::string& line = d.line;
+    d.afterColon();
+    while (!d.reader.atEnd()) {
+        std::string label = d.reader.token(',');
+        if (label.empty()) break;
+        const std::size_t start = d.reader.position();
+        std::size_t end = start;
+        while (end < line.size() && line[end] != '=' && static_cast<unsigned char>(line[end]) >= 0x20) ++end;
+        std::string variable = line.substr(start, end - start);
+        d.reader.setPosition(end < line.size() && line[end] == '=' ? end + 1 : end);
+        if (startsWith(variable, "local ")) variable.erase(0, 6);
+        if (variable.empty()) break;
+        const std::string value = d.reader.token(';');
+        const std::string suffix = label.size() >= 4 ? label.substr(label.size() - 4) : std::string();
+        if (suffix == "/chk" || suffix == "/col" || suffix == "/fig") label.resize(label.size() - 4);
+        if (suffix == "/chk") {
+            effect.declareItem<EffectItemCheckInteger>("@" + variable, true, wide(label), toInteger(value, 0) != 0);
+        } else if (suffix == "/col") {
+            const auto rgb = static_cast<std::uint32_t>(toInteger(stripQuotes(value), 0, 16)) & 0xFFFFFFu;
+            effect.declareItem<EffectItemColor>("@" + variable, true, wide(label), rgb, EffectItemColor::kType);
+        } else if (suffix == "/fig") {
+            const std::wstring figure = wide(stripQuotes(value));
+            effect.declareItem<EffectItemFigureSelect>("@" + variable, true, wide(label), figure.c_str(),
+                                                       EffectItemFigureSelect::kTypeScript);
         } else {
-            const std::string key = reader.name(5);
-            const std::string label = reader.token(',');
-            declareItem<EffectItemCheck>(key, true, wide(label), toInteger(reader.token(','), 0) != 0);
+            effect.makeValueItem(variable, label, value);
         }
-    } else if (startsWith(line, "--color")) {
-        const std::string key = localKey(5);
-        std::string label = reader.token(',');
-        std::string value = reader.token(',');
-        if (value.empty()) {
-            value = label;
-            label = "色";
-        }
-        if (value.empty() || value == "nil") {
-            if (auto* item = declareItem<EffectItemColor>(key, true, wide(label), 0u, EffectItemColor::kTypeOptional))
-                item->noColor = 1;
-        } else {
-            const auto rgb = static_cast<std::uint32_t>(toInteger(value, 0, 16)) & 0xFFFFFFu;
-            declareItem<EffectItemColor>(key, true, wide(label), rgb, EffectItemColor::kType);
-        }
-    } else if (startsWith(line, "--file")) {
-        const std::string key = localKey(4);
-        std::string label = reader.token(',');
-        if (label.empty()) label = "ファイル";
-        declareItem<EffectItemFile>(key, true, wide(label));
-    } else if (startsWith(line, "--folder")) {
-        const std::string key = localKey(6);
-        declareItem<EffectItemFolder>(key, true, wide(reader.token(',')));
-    } else if (startsWith(line, "--font")) {
-        const std::string key = localKey(4);
-        const std::string label = reader.token(',');
-        const std::wstring family = wide(reader.token(','));
-        if (!EffectItemFontSelect::getFontList()->containsName(family))
-            throw std::out_of_range("invalid unordered_map<K, T> key");
-        declareItem<EffectItemFontSelect>(key, true, wide(label), family.c_str());
-    } else if (startsWith(line, "--figure")) {
-        const std::string key = localKey(6);
-        const std::string label = reader.token(',');
-        const std::wstring figure = wide(reader.token(','));
-        declareItem<EffectItemFigureSelect>(key, true, wide(label), figure.c_str(),
-                                            EffectItemFigureSelect::kTypeScript);
-    } else if (startsWith(line, "--value")) {
-        const std::string key = localKey(5);
-        const std::string label = reader.token(',');
-        makeValueItem(key, label, reader.token(';'));
-    } else if (startsWith(line, "--text")) {
-        const std::string key = localKey(4);
-        const std::string label = reader.token(',');
-        declareItem<EffectItemText>(key, true, wide(label), withLineBreaks(reader.token(';')));
-    } else if (startsWith(line, "--string")) {
-        const std::string key = localKey(6);
-        const std::string label = reader.token(',');
-        declareItem<EffectItemString>(key, true, wide(label), withLineBreaks(reader.token(';')), std::uint8_t{101});
-    } else if (startsWith(line, "--select")) {
-        const std::string key = localKey(6);
-        const std::vector<std::string> head = splitEquals(reader.token(','));
-        std::string label;
-        std::int32_t value = 0;
-        if (head.size() == 2) {
-            label = head[0];
-            value = static_cast<std::int32_t>(toInteger(head[1], 0));
-        } else {
-            label.clear();
-            for (std::size_t i = 0; i < head.size(); ++i) label += (i ? "=" : "") + head[i];
-        }
-        auto list = EffectItemSelect::SharedList::create();
-        while (!reader.atEnd()) {
-            const std::string field = reader.token(',');
-            if (field.empty()) break;
-            const std::vector<std::string> parts = splitEquals(field);
-            if (parts.size() != 2) break;
-            list->add(static_cast<std::int32_t>(toInteger(parts[1], 0)), wide(parts[0]).c_str());
-        }
-        if (!list->empty() && !list->containsValue(value)) value = list->smallestValue();
-        declareItem<EffectItemSelect>(key, true, wide(label), value,
-                                      std::shared_ptr<const EffectItemSelect::SharedList>(list));
-    } else if (startsWith(line, "--dialog")) {
-        reader.setPosition(line.find(':') == std::string::npos ? line.size() : line.find(':') + 1);
-        while (!reader.atEnd()) {
-            std::string label = reader.token(',');
-            if (label.empty()) break;
-            std::size_t start = reader.position();
-            std::size_t end = start;
-            while (end < line.size() && line[end] != '=' && static_cast<unsigned char>(line[end]) >= 0x20) ++end;
-            std::string variable = line.substr(start, end - start);
-            reader.setPosition(end < line.size() && line[end] == '=' ? end + 1 : end);
-            if (startsWith(variable, "local ")) variable.erase(0, 6);
-            if (variable.empty()) break;
-            const std::string value = reader.token(';');
-            const std::string suffix = label.size() >= 4 ? label.substr(label.size() - 4) : std::string();
-            if (suffix == "/chk") {
-                label.resize(label.size() - 4);
-                declareItem<EffectItemCheckInteger>("@" + variable, true, wide(label), toInteger(value, 0) != 0);
-            } else if (suffix == "/col") {
-                label.resize(label.size() - 4);
-                const auto rgb = static_cast<std::uint32_t>(toInteger(stripQuotes(value), 0, 16)) & 0xFFFFFFu;
-                declareItem<EffectItemColor>("@" + variable, true, wide(label), rgb, EffectItemColor::kType);
-            } else if (suffix == "/fig") {
-                label.resize(label.size() - 4);
-                const std::wstring figure = wide(stripQuotes(value));
-                declareItem<EffectItemFigureSelect>("@" + variable, true, wide(label), figure.c_str(),
-                                                    EffectItemFigureSelect::kTypeScript);
-            } else {
-                makeValueItem(variable, label, value);
-            }
-        }
-    } else if (startsWith(line, "--param")) {
-        reader.setPosition(line.find(':') == std::string::npos ? line.size() : line.find(':') + 1);
-        while (!reader.atEnd()) {
-            const std::size_t start = reader.position();
-            const std::size_t equals = line.find('=', start);
-            if (equals == std::string::npos || equals == start) break;
-            const std::string variable = line.substr(start, equals - start);
-            reader.setPosition(equals + 1);
-            makeValueItem(variable, variable, reader.token(';'));
-        }
-    } else if (startsWith(line, "--data")) {
-        const std::string key = "data." + reader.name(4);
-        const long long size = toInteger(reader.token(','), 0);
-        if (size < 1) return;
-        if (size > EffectItemData::kMaxSize)
-            throw System::Exception::fromMessage("Effect::EffectItemData::EffectItemData", "invalid data size",
-                                                 nullptr);
-        declareItem<EffectItemData>(key, true, wide(key), static_cast<std::int32_t>(size));
-    } else if (startsWith(line, "--group")) {
-        reader.setPosition(line.find(':') == std::string::npos ? line.size() : line.find(':') + 1);
-        const std::string label = reader.token(',');
-        const std::string open = reader.token(',');
-        const std::string key = "group." + std::to_string(resource->declarations.size()) + label;
-        if (auto* item = declareItem<EffectItemGroupLabel>(key, true, wide(label)))
-            item->folded = open == "false" ? 1 : 0;
-    } else if (startsWith(line, "--filter")) {
-        if (kind == kFilter) filterObjectUsable = 1;
-    } else if (startsWith(line, "--script")) {
-        const std::string engine = reader.afterColon();
-        resource->plugin = Plugin::ScriptPlugin::find(engine.c_str());
-        engineChosen_ = true;
-    } else if (startsWith(line, "--label")) {
-        if (menuLabel) {
-            resource->menuLabel = wide(reader.afterColon());
-            menuGroup = resource->menuLabel.c_str();
-        }
-    } else if (startsWith(line, "--information")) {
-        resource->information = wide(reader.afterColon());
-    } else if (startsWith(line, "--require")) {
-        const std::size_t colon = line.find(':');
-        FieldReader value(line, colon == std::string::npos ? line.size() : colon + 1);
-        requiredVersion = static_cast<int>(toInteger(value.token(','), 0));
+    }
+}
+
+void ScriptEffect::Directive::param(ScriptEffect& effect, Directive& d) {
+    d.afterColon();
+    while (!d.reader.atEnd()) {
+        const std::size_t start = d.reader.position();
+        const std::size_t equals = d.line.find('=', start);
+        if (equals == std::string::npos || equals == start) break;
+        const std::string variable = d.line.substr(start, equals - start);
+        d.reader.setPosition(equals + 1);
+        effect.makeValueItem(variable, variable, d.reader.token(';'));
+    }
+}
+
+void ScriptEffect::Directive::data(ScriptEffect& effect, Directive& d) {
+    const std::string key = "data." + d.reader.name(4);
+    const long long size = toInteger(d.reader.token(','), 0);
+    if (size < 1) return;
+    if (size > EffectItemData::kMaxSize)
+        throw System::Exception::fromMessage("Effect::EffectItemData::EffectItemData", "invalid data size", nullptr);
+    effect.declareItem<EffectItemData>(key, true, wide(key), static_cast<std::int32_t>(size));
+}
+
+void ScriptEffect::Directive::group(ScriptEffect& effect, Directive& d) {
+    d.afterColon();
+    const std::string label = d.reader.token(',');
+    const std::string open = d.reader.token(',');
+    const std::string key = "group." + std::to_string(effect.resource->declarations.size()) + label;
+    if (auto* item = effect.declareItem<EffectItemGroupLabel>(key, true, wide(label)))
+        item->folded = open == "false" ? 1 : 0;
+}
+
+void ScriptEffect::Directive::filter(ScriptEffect& effect, Directive&) {
+    if (effect.kind == kFilter) effect.filterObjectUsable = 1;
+}
+
+void ScriptEffect::Directive::script(ScriptEffect& effect, Directive& d) {
+    const std::string engine = d.reader.afterColon();
+    effect.resource->plugin = Plugin::ScriptPlugin::find(engine.c_str());
+    effect.engineChosen_ = true;
+}
+
+void ScriptEffect::Directive::label(ScriptEffect& effect, Directive& d) {
+    if (!d.menuLabel) return;
+    effect.resource->menuLabel = wide(d.reader.afterColon());
+    effect.menuGroup = effect.resource->menuLabel.c_str();
+}
+
+void ScriptEffect::Directive::information(ScriptEffect& effect, Directive& d) {
+    effect.resource->information = wide(d.reader.afterColon());
+}
+
+void ScriptEffect::Directive::require(ScriptEffect&, Directive& d) {
+    const std::size_t colon = d.line.find(':');
+    FieldReader value(d.line, colon == std::string::npos ? d.line.size() : colon + 1);
+    d.requiredVersion = static_cast<int>(toInteger(value.token(','), 0));
+}
+
+void ScriptEffect::readDirective(const std::string& line, int& requiredVersion, const std::wstring* menuLabel) {
+    using Reader = void (*)(ScriptEffect&, Directive&);
+    // The first prefix the line starts with picks its reader: the longer forms of a word come before it.
+    static constexpr std::pair<std::string_view, Reader> kReaders[] = {
+        {"--trackgroup@", &Directive::trackGroup},
+        {"--track", &Directive::track},
+        {"--checksection@", &Directive::checkSection},
+        {"--check@", &Directive::localCheck},
+        {"--check", &Directive::check},
+        {"--color", &Directive::color},
+        {"--file", &Directive::file},
+        {"--folder", &Directive::folder},
+        {"--font", &Directive::font},
+        {"--figure", &Directive::figure},
+        {"--value", &Directive::value},
+        {"--text", &Directive::text},
+        {"--string", &Directive::string},
+        {"--select", &Directive::select},
+        {"--dialog", &Directive::dialog},
+        {"--param", &Directive::param},
+        {"--data", &Directive::data},
+        {"--group", &Directive::group},
+        {"--filter", &Directive::filter},
+        {"--script", &Directive::script},
+        {"--label", &Directive::label},
+        {"--information", &Directive::information},
+        {"--require", &Directive::require},
+    };
+    for (const auto& [prefix, read] : kReaders) {
+        if (!startsWith(line, prefix)) continue;
+        Directive directive{line, FieldReader(line), requiredVersion, menuLabel};
+        read(*this, directive);
+        return;
     }
 }
 

@@ -119,6 +119,8 @@ private:
     EffectItem* findValueItem(const std::string& name) const;
     std::vector<float> pointValues(const Render::RenderSection& section, const std::vector<EffectItemNumber*>& items,
                                    int pointCount) const;
+    // One header line: the reader of the directive it starts with, if any.
+    struct Directive;
     void readDirective(const std::string& line, int& requiredVersion, const std::wstring* menuLabel);
     void addDeclaration(const std::string& key);
     void makeValueItem(const std::string& key, const std::string& label, const std::string& text);

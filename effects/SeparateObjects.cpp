@@ -22,7 +22,6 @@ void drawSeparateObject(Render::RenderSection& section, const EffectBase& splitt
 }
 
 void endSeparateObjects(Render::RenderSection& section, std::uint32_t width, std::uint32_t height) {
-    section.pieces = 1;
     // The pieces stand unturned around the object's position, so its anchors outline them as they stand.
     section.screenAligned = 1;
     section.collectOutputAnchors(width, height);

@@ -410,7 +410,8 @@ void TextInput::drawPerCharacter(Media::TextDraw& draw, const Alignment& align, 
     if (onMovement) {
         section.fixedSize = 1;
     } else {
-        section.pieces = 1;
+        // The characters stand as separate copies: the outline keeps the screen's axes.
+        section.screenAligned = 1;
     }
     if (!section.anchorsDone) {
         if (onMovement)

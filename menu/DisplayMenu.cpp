@@ -66,6 +66,16 @@ bool isExplorer(const Window::WindowClient& client) {
 
 void DisplayMenu::build() {
     Window::WindowMenu& menu = slot();
+    buildWindowItems(menu);
+    menu.insertSeparator();
+    buildZoomMenus(menu);
+    menu.insertSeparator();
+    buildViewSwitches(menu);
+    menu.insertSeparator();
+    buildPlaybackMenu(menu);
+}
+
+void DisplayMenu::buildWindowItems(Window::WindowMenu& menu) {
     Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
     std::vector<const Window::WindowService::WindowClientReference*> references;
     if (windows) references = windows->clientReferences();
@@ -102,7 +112,9 @@ void DisplayMenu::build() {
             });
         }
     }
-    menu.insertSeparator();
+}
+
+void DisplayMenu::buildZoomMenus(Window::WindowMenu& menu) {
     {
         namespace Rules = DisplayRules;
         Window::WindowMenu zoom(menu, L"プレビュー編集の拡大表示");
@@ -132,7 +144,9 @@ void DisplayMenu::build() {
         item(layers, L"レイヤーの縦幅を大きく", 0x40DE, [] { Component::stepTimelineLayerHeight(1); });
         item(layers, L"レイヤーの縦幅を小さく", 0x40DC, [] { Component::stepTimelineLayerHeight(-1); });
     }
-    menu.insertSeparator();
+}
+
+void DisplayMenu::buildViewSwitches(Window::WindowMenu& menu) {
     using Panel = Component::EditComponent;
     using Video = Edit::ViewOptions;
     item(
@@ -162,7 +176,9 @@ void DisplayMenu::build() {
         Render::RenderService* service = render();
         return service && service->player().visibleLevelMeter.value() != 0;
     });
-    menu.insertSeparator();
+}
+
+void DisplayMenu::buildPlaybackMenu(Window::WindowMenu& menu) {
     namespace Rules = DisplayRules;
     Window::WindowMenu playback(menu, L"プレビュー再生");
     item(playback, L"プレビュー再生・停止", 0x20, [] { Rules::togglePreferredPlayback(true, false); });

@@ -36,6 +36,15 @@ class DisplayMenu : public MenuBase {
 public:
     using MenuBase::MenuBase;
     void build() override;
+
+private:
+    // The panels by their order, the media explorers in a sub-menu of their own.
+    void buildWindowItems(Window::WindowMenu& menu);
+    // The preview's and the timeline's zoom sub-menus.
+    void buildZoomMenus(Window::WindowMenu& menu);
+    // The grids, waveform, edit view, clipping display and level meter switches.
+    void buildViewSwitches(Window::WindowMenu& menu);
+    void buildPlaybackMenu(Window::WindowMenu& menu);
 };
 
 // One item per settings dialog and the plug-ins' settings.

@@ -94,7 +94,7 @@ void SceneWalk::clipObject(RenderSection& section, const std::shared_ptr<Edit::O
     RenderSection copy = section;
     copy.view.target = &clip_->mask;
     queueObject(copy, object);
-    section_.clipStart = 0;
+    section_.clippingIcon = 0;
 }
 
 void SceneWalk::finishClip() {

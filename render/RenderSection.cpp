@@ -287,7 +287,7 @@ void RenderSection::getOutputView(Effect::OutputView& out) {
         return;
     }
     if (!filterObjects || filterObjects->empty())
-        throw std::runtime_error("Render::RenderSection::getOutputView: no object list.");
+        throw std::runtime_error("Render::RenderWorkerBase::RenderSection::getOutputView: no object list.");
     const std::shared_ptr<Edit::Object> drawn = filterObjects->front();
     if (drawn == currentObject) {
         outputEffectOf(*drawn).getOutputView(out, *this);

@@ -155,33 +155,32 @@ public:
     // The flags, each with who sets it and who reads it.
     // Set by the temporary draw and buffer output; read by renderObject, outputs and anchor-making inputs.
     std::uint8_t anchorsDone = 0;
-    // Set by fixed-size inputs and the worker's control anchors, passed up by filterBuffer; not read yet.
+    // Set by fixed-size inputs, the script option focus_mode "fixed_size" and the worker's control anchors,
+    // passed up by filterBuffer; read by the placement anchors (a point, no outline, no resize).
     std::uint8_t fixedSize = 0;
-    // Neither set nor read yet.
+    // Set by the script option focus_mode "no_resize"; read by the placement anchors (no corner handles).
     std::uint8_t noResize = 0;
-    // Set when an object was drawn as separate objects (text characters, separate-objects helper); not read.
-    std::uint8_t pieces = 0;
-    // Neither set nor read yet (starts at 1).
-    std::uint8_t handleMark = 1;
-    // Cleared by the object composite at the end of its range; not read yet.
-    std::uint8_t composite = 1;
     // Set by a text copy whose path already holds the output's X, Y and Z; read by the outputs' views.
     std::uint8_t fixedPosition = 0;
-    // Cleared and set again by the scene walk around a camera flush; not read yet.
+    // Cleared by the scene walk once it has flushed a camera queue; read by the camera control, which adds
+    // its view-mode icon only in the frame's first camera range.
     std::uint8_t cameraPass = 1;
-    // Cleared by the scene walk once a clipping mask is queued; not read yet.
-    std::uint8_t clipStart = 1;
-    // Read by the placement anchors: the object was drawn in pieces of its own (set by the separate-objects
-    // helper of 画像ループ and オブジェクト分割), so its outline keeps the screen's axes; its anchor snaps when
-    // dragged and offers snap points; a clipping object shows the icon that switches the display of
-    // clipping objects.
+    // Read by the placement anchors. screenAligned: the object was drawn as separate copies of its own (the
+    // separate-objects helper of 画像ループ and オブジェクト分割, per-character text), so its outline keeps
+    // the screen's axes. snapSource (never cleared): its anchor snaps when dragged. snapTarget: it offers
+    // snap points, cleared by the object composite on the image it returns, which stands for objects that
+    // offer their own. clippingIcon: a clipping object shows the icon that switches the display of clipping
+    // objects; the scene walk clears it once a clipping object has been queued, so only the walk's first
+    // clipping object shows it.
     std::uint8_t screenAligned = 0;
     std::uint8_t snapSource = 1;
     std::uint8_t snapTarget = 1;
     std::uint8_t clippingIcon = 1;
-    // Set by collectObjectOptions for a listed object with the extended colour option; not read yet.
+    // Set by collectObjectOptions for a listed object with the extended colour option; read by the colour
+    // filters' colour lookup.
     std::uint8_t extendedColor = 0;
-    // Set by renderingTargetObject on the copy that draws an object again at another time; not read yet.
+    // Set by renderingTargetObject on the copy that draws an object again at another time; read by the motion
+    // blur filter, which draws such a copy into its trail and returns no image.
     std::uint8_t reRender = 0;
 
     RenderSection* renderSection() const override { return const_cast<RenderSection*>(this); }

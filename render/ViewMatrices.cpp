@@ -28,7 +28,7 @@ const Matrix4& identityMatrix() {
 }
 
 Matrix4 screenOf(const SectionView& view) {
-    if (!view.target) throw std::runtime_error("Render::RenderSection::getCameraMatrix: no target.");
+    if (!view.target) throw std::runtime_error("Render::RenderWorkerBase::RenderSection::getCameraMatrix: no target.");
     return getScreenMatrix(view, view.target->width, view.target->height);
 }
 
@@ -131,7 +131,8 @@ Matrix4 getCameraDepth(const SectionView& view) {
 
 Matrix4 getLightMatrix(const SectionView& view, const LightRecord& light) {
     const auto* camera = controlOf<CameraMatrices>(view.cameraObject());
-    if (!view.cameraObject()) throw std::runtime_error("Render::RenderSection::getLightMatrix: no camera control.");
+    if (!view.cameraObject())
+        throw std::runtime_error("Render::RenderWorkerBase::RenderSection::getLightMatrix: no camera control.");
     const std::array<float, 3> t = camera ? camera->cameraTargetPoint() : std::array<float, 3>{0, 0, 0};
     const Media::Vector3 eye = {t[0] + light.direction[0], t[1] + light.direction[1], t[2] + light.direction[2]};
     const Media::Vector3 r2 = Media::normaliseVector3({t[0] - eye[0], t[1] - eye[1], t[2] - eye[2]});

@@ -3,7 +3,8 @@
 #   scripts/test.sh              the normal build, in build/
 #   scripts/test.sh --sanitize   under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/
 #   scripts/test.sh --tsan       the concurrency tests under ThreadSanitizer, in build-tsan/
-#   scripts/test.sh --fuzz       a bounded libFuzzer run of the project, scene, media and model readers, and every library built with clang, in build-fuzz/
+#   scripts/test.sh --fuzz       the whole tree, tests included, built with clang, and a bounded libFuzzer run of every
+#                                reader of outside data, in build-fuzz/
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -25,9 +26,8 @@ cmake -S . -B "$dir" -G Ninja -DMOBRIX_WERROR=$werror "${flags[@]}" >/dev/null
 target=()
 # Under ThreadSanitizer only the concurrency tests are built and run (label "concurrency").
 [ "$mode" = "--tsan" ] && target=(--target concurrency_tests)
-# The clang build also compiles every library of the program (app_lifecycle and what it links), so that
-# clang's own warnings are errors in CI too.
-[ "$mode" = "--fuzz" ] && target=(--target fuzz_ProjectReaderFuzz fuzz_MediaReaderFuzz fuzz_ModelReaderFuzz fuzz_PackageReaderFuzz app_lifecycle component)
+# The clang build compiles the whole tree, tests included, so that clang's own warnings are errors in CI
+# too; of its tests only the fuzz runs run (the normal build runs the rest).
 cmake --build "$dir" -j "$jobs" "${target[@]}"
 
 export QT_QPA_PLATFORM=offscreen

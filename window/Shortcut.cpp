@@ -246,7 +246,8 @@ bool ShortcutTable::saveKeyboardIni() const {
             if (shortcut.code == 0 && heldByAnother(shortcut)) continue;
             const std::string section = System::format("%s.%d", "shortcut", n++);
             ini.findOrAddValue(section, "name").text = System::wideToUtf8(shortcut.name);
-            ini.findOrAddValue(section, "code").text = std::to_string(shortcut.code);
+            // As the signed number the reading takes, so that any code read from the file reads back.
+            ini.findOrAddValue(section, "code").text = std::to_string(static_cast<std::int32_t>(shortcut.code));
         }
         System::IniFile::Save save(ini, path);
         return true;

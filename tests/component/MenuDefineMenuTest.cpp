@@ -56,6 +56,8 @@ TEST(MenuDefinePath, SubMenusFollowTheLabelPathsAndTheirFirstUse) {
         {{L"A\\\\B"}, {L"A/", L"A//", L"A//B/", L"A//B/e0"}},
         {{L"A\\", L"A"}, {L"A/", L"A//", L"A//e0", L"A/e1"}},
         {{L"X", L"", L"X"}, {L"X/", L"X/e0", L"X/e2", L"e1"}},
+        // A leading empty component is a sub-menu of its own: "\A" is not "A".
+        {{L"\\A", L"A"}, {L"/", L"/A/", L"/A/e0", L"A/", L"A/e1"}},
     };
     for (const auto& c : cases) {
         Window::RootMenu root;

@@ -62,6 +62,24 @@ TEST_F(CameraAnchorsTest, TheCameraAnchorCarriesTheEyesPlaceAroundTheTarget) {
     EXPECT_TRUE(icon);
 }
 
+// The view-mode icon belongs to the frame's first camera range: a second camera control further down the
+// frame adds its camera anchor but no second icon.
+TEST_F(CameraAnchorsTest, OnlyTheFramesFirstCameraRangeShowsTheViewModeIcon) {
+    addCamera();
+    addObject(1, columns());
+    auto second = scene().createEmptyObject(2, 0, 99);
+    second->effects.push_back(make(L"カメラ制御"));
+    addObject(3, columns());
+    const auto items = previewAnchors();
+    std::size_t cameras = 0, icons = 0;
+    for (const auto& item : items) {
+        cameras += item.kind == Anchor::AnchorKind::kCameraView;
+        icons += item.index == Anchor::kCameraViewIconIndex;
+    }
+    EXPECT_EQ(cameras, 2u);
+    EXPECT_EQ(icons, 1u);
+}
+
 TEST_F(CameraAnchorsTest, DragsOrbitPanAndDollyTheCamera) {
     struct Case {
         const char* name;

@@ -375,7 +375,8 @@ TEST_F(Catalogue, EveryEffectMakesInstancesWhoseItemsRoundTrip) {
         ASSERT_NE(effect, nullptr);
         EXPECT_NE(effect, define->prototype);
         EXPECT_TRUE(define->isDefineOf(*effect));
-        EXPECT_EQ(typeid(*effect), typeid(*define->prototype));
+        const EffectBase &made = *effect, &prototype = *define->prototype;
+        EXPECT_EQ(typeid(made), typeid(prototype));
         ASSERT_EQ(effect->items.size(), define->prototype->items.size());
 
         // Move every number item to its maximum and every integer item to its minimum, so that the round

@@ -50,8 +50,10 @@ TEST_F(ObjectDivideTest, PiecesTileTheImageInRowOrder) {
         ASSERT_EQ(seen.size(), k.pieces.size());
         for (std::size_t p = 0; p < seen.size(); ++p) {
             const auto [x0, y0, w, h] = k.pieces[p];
+            // A lambda takes the piece's corner as plain copies: structured bindings cannot be captured.
+            const auto left = x0, top = y0;
             const Image expected =
-                picture(w, h, [&](std::uint32_t x, std::uint32_t y) { return pixelOf(source, x0 + x, y0 + y); });
+                picture(w, h, [&](std::uint32_t x, std::uint32_t y) { return pixelOf(source, left + x, top + y); });
             EXPECT_TRUE(GpuTest::imagesMatch(seen[p].image, expected, GpuTest::kHalfRelative)) << "piece " << p;
             EXPECT_EQ(seen[p].index, std::int32_t(p));
             EXPECT_EQ(seen[p].count, std::int32_t(k.pieces.size()));

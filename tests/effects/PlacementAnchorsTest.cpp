@@ -395,4 +395,42 @@ TEST_F(PlacementAnchors, MovingObjectShowsSectionPointsAndItsMotionPath) {
     }
 }
 
+// The icon that switches the display of clipping objects is offered once a frame: by the walk's first
+// clipping object, not by every one.
+TEST_F(PlacementAnchors, OnlyTheWalksFirstClippingObjectShowsTheClippingIcon) {
+    for (const std::int32_t layer : {1, 2, 3}) {
+        auto clipping = addObject(layer, DrawTest::uniform(8, 8, {0, 1, 0, 1}));
+        clipping->clipping = layer != 2;
+    }
+    renderAnchors();
+    std::vector<const Anchor::AnchorItem*> icons;
+    for (const auto& item : control.anchors.items)
+        if (item.index == Anchor::kClippingIconIndex) icons.push_back(&item);
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0]->object->layer, 1);
+}
+
+// The image an object composite returns stands for the objects inside it: it snaps when dragged but offers
+// no snap points of its own, while the objects inside neither snap nor offer any.
+TEST_F(PlacementAnchors, AnObjectCompositeSnapsButOffersNoSnapPoints) {
+    auto composite = scene().createEmptyObject(1, 0, 99);
+    composite->effects.push_back(make(L"画像合成(オブジェクト)"));
+    composite->effects.push_back(make(L"標準描画"));
+    composite->effects[0]->getLayerRange()->value = 1;
+    composite->controlsLayers = 1;
+    auto inside = addObject(2, DrawTest::uniform(8, 8, {0, 0, 1, 1}));
+    edit().setFocusObject(composite);
+    renderAnchors();
+    const Anchor::AnchorItem* outline = find(Kind::kPolygon, composite->effects[1].get());
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->flags & (Flag::kSnapWhenDragged | Flag::kOfferSnapPoints), Flag::kSnapWhenDragged);
+    const Anchor::AnchorItem* held = find(Kind::kPolygon, inside->effects[1].get());
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->flags & (Flag::kSnapWhenDragged | Flag::kOfferSnapPoints), 0u);
+    // The fixture's own object still offers its points.
+    const Anchor::AnchorItem* plain = find(Kind::kPolygon, output.get());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(plain->flags & Flag::kOfferSnapPoints, 0u);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // questions a run asks about its tracks, sections, neighbours and camera.
 
 #include "ScriptApiFixture.h"
+#include "effects/AnchorEffects.h"
 #include "render/AnchorList.h"
 
 namespace {
@@ -128,6 +129,46 @@ TEST_P(ScriptOptionApiTest, AnObjectFacingTheCameraHasAPointForAnchor) {
     };
     EXPECT_EQ(objectAnchorKind(""), Anchor::AnchorKind::kPolygon) << "the outline of its size";
     EXPECT_EQ(objectAnchorKind("obj.setoption('billboard', 3)\n"), Anchor::AnchorKind::kObjectPoint);
+}
+
+// focus_mode decides the anchors of the object the setting window shows: its outline with corner handles
+// by default, a point without handles for "fixed_size", the outline without handles for "no_resize".
+TEST_P(ScriptOptionApiTest, FocusModeDecidesTheOutlineAndTheCornerHandles) {
+    struct Case {
+        const char* script;
+        std::uint32_t kind;
+        std::size_t corners;
+    };
+    const Case cases[] = {{"", Anchor::AnchorKind::kPolygon, 4},
+                          {"obj.setoption('focus_mode', 'fixed_size')\n", Anchor::AnchorKind::kObjectPoint, 0},
+                          {"obj.setoption('focus_mode', 'no_resize')\n", Anchor::AnchorKind::kPolygon, 0},
+                          {"obj.setoption('focus_mode', 'other')\n", Anchor::AnchorKind::kPolygon, 4}};
+    const auto shown = Effect::AnchorEffects::settingWindowTarget;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto object = addObject(1, DrawTest::uniform(8, 8, {1, 0, 0, 1}), L"標準描画", {scriptFilter(c.script)});
+        scene().setFocusObjectValue(object);
+        Effect::AnchorEffects::settingWindowTarget = [object] {
+            return Effect::AnchorEffects::SettingWindowTarget{object, 0, false};
+        };
+        std::uint32_t kind = 0;
+        std::size_t corners = 0;
+        render->video().requestRenderingFrame(Render::kTaskEditPreview, scene().id, 0,
+                                              [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) {
+                                                  for (const auto& item : list.items) {
+                                                      if (item.object != object) continue;
+                                                      if (item.index == Anchor::kObjectIndex) kind = item.kind;
+                                                      if (item.flags & Anchor::AnchorFlag::kResizeHandle) ++corners;
+                                                  }
+                                              });
+        render->video().flush();
+        Effect::AnchorEffects::settingWindowTarget = shown;
+        scene().setFocusObjectValue(nullptr);
+        scene().detachObject(*object);
+        refreshLanes();
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(corners, c.corners);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptOptionApiTest, ::testing::Values("lua", "luaJIT"));

@@ -17,6 +17,8 @@
 #include "effects/TextInput.h"
 #include "media/ResourceBuffer.h"
 #include "media/TextDraw.h"
+#include "render/AnchorList.h"
+#include "render/RenderService.h"
 #include "system/SettingService.h"
 #include "tests/media/TextFixture.h"
 
@@ -207,6 +209,42 @@ TEST_F(TextInputTest, EachCharacterIsFilteredAndDrawnAsAnObjectOfItsOwn) {
     // The characters together cover what the whole text covers.
     const auto a = inkBox(whole, background), b = inkBox(pieces, background);
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[k], b[k], 1) << k;
+}
+
+// Characters drawn as objects of their own stand unturned: the text's outline in the edit preview keeps the
+// screen's axes however the output turns it, and offers no corner handles.
+TEST_F(TextInputTest, SeparateCharactersAreOutlinedAlongTheScreensAxes) {
+    auto input = addText(L"Ab", 4);
+    auto* turn = dynamic_cast<Effect::EffectItemNumber*>(object->effects[1]->findItem(L"Z軸回転"));
+    ASSERT_NE(turn, nullptr);
+    turn->setValue(30, 0);
+    edit().setFocusObject(object);
+    const auto outline = [&]() {
+        std::vector<Anchor::Point> corners;
+        render->video().requestRenderingFrame(
+            Render::kTaskEditPreview, scene().id, 0, [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) {
+                for (const auto& item : list.items)
+                    if (item.kind == Anchor::AnchorKind::kPolygon && item.index == Anchor::kObjectIndex)
+                        corners = item.points;
+            });
+        render->video().flush();
+        return corners;
+    };
+    const auto upright = [](const std::vector<Anchor::Point>& corners) {
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const auto& a = corners[i];
+            const auto& b = corners[(i + 1) % corners.size()];
+            if (std::abs(a.x - b.x) > 0.01f && std::abs(a.y - b.y) > 0.01f) return false;
+        }
+        return true;
+    };
+    const auto whole = outline();
+    ASSERT_EQ(whole.size(), 4u);
+    EXPECT_FALSE(upright(whole)) << "the whole text is turned with its output";
+    input->perCharacter.value = 1;
+    const auto pieces = outline();
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_TRUE(upright(pieces));
 }
 
 TEST_F(TextInputTest, CharactersAppearAtTheDisplaySpeedAndCountTheirFramesFromThere) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../edit/EditTestSupport.h"
+#include "FuzzCheck.h"
 #include "ScratchFolder.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
@@ -77,12 +78,7 @@ void roundTrip(const std::filesystem::path& input, Load load, Save save) {
 
 inline void run(const std::uint8_t* data, std::size_t size) {
     static EditTest::TestRegistry registry;
-    // The log goes nowhere: the readers' WARN lines would flood the fuzzer's output.
-    static const bool quiet = [] {
-        System::Log::setHandler([](const System::Log::Type&, const char*, const char*) {});
-        return true;
-    }();
-    (void)quiet;
+    FuzzCheck::silenceLog();
     if (size == 0) return;
     const std::filesystem::path input = scratchFolder() / "input";
     {

@@ -163,9 +163,11 @@ TEST(VertexListTest, SharedQuadIsSizedAndNewInstancesArePlain) {
 
     const std::shared_ptr<VertexList> fresh = quad->newInstance();
     EXPECT_TRUE(fresh->empty());
-    EXPECT_EQ(typeid(*fresh), typeid(VertexListQuadPosUv));
+    const VertexList& freshList = *fresh;
+    EXPECT_EQ(typeid(freshList), typeid(VertexListQuadPosUv));
     const std::shared_ptr<VertexList> colour = VertexListTrianglePosColorNorm().newInstance();
-    EXPECT_EQ(typeid(*colour), typeid(VertexListTrianglePosColorNorm));
+    const VertexList& colourList = *colour;
+    EXPECT_EQ(typeid(colourList), typeid(VertexListTrianglePosColorNorm));
 }
 
 }  // namespace

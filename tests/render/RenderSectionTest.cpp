@@ -50,12 +50,9 @@ TEST(RenderSectionTest, SectionTimeFollowsTheObjectsSections) {
 TEST(RenderSectionTest, NewSectionAndCopiesShareWhatTheyShouldShare) {
     RenderSection section;
     EXPECT_EQ(section.count, 1);
-    EXPECT_EQ(section.handleMark, 1);
-    EXPECT_EQ(section.composite, 1);
-    EXPECT_EQ(section.cameraPass, 1);
-    EXPECT_EQ(section.clipStart, 1);
-    EXPECT_EQ(section.fixedSize + section.noResize + section.pieces + section.anchorsDone + section.fixedPosition +
-                  section.extendedColor + section.reRender,
+    EXPECT_EQ(section.cameraPass + section.snapSource + section.snapTarget + section.clippingIcon, 4);
+    EXPECT_EQ(section.fixedSize + section.noResize + section.screenAligned + section.anchorsDone +
+                  section.fixedPosition + section.extendedColor + section.reRender,
               0);
     EXPECT_FLOAT_EQ(section.view.values[SectionView::kScaleX], 1.0f);
     EXPECT_FLOAT_EQ(section.view.values[SectionView::kQuaternionW], 1.0f);

@@ -60,8 +60,9 @@ protected:
 
     // The program-wide table, so that the static operations reach it too.
     struct Held {
+        Held() : t(*guard.instance()) {}
         System::Singleton<ShortcutTable> guard;
-        ShortcutTable& t = *guard.instance();
+        ShortcutTable& t;
     };
 
     ::Test::TempDir dir;
@@ -151,6 +152,19 @@ TEST_F(ShortcutTest, KeyboardIniRoundTripAndAFailedSaveIsReported) {
     EXPECT_FALSE(again.saveKeyboardIni());
     EXPECT_GE(log.count("ERROR"), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "blocked" / "keyboard.ini" / "inside"));
+}
+
+// A code the file holds is written back as it was read, so that a saved table reads again whole: a
+// negative one is no key, but written as an unsigned number it would end the reading.
+TEST_F(ShortcutTest, ACodeReadFromTheFileIsSavedAsItWasRead) {
+    writeIni("[shortcut.0]\r\nname=a\r\ncode=-1\r\n[shortcut.1]\r\nname=b\r\ncode=66\r\n");
+    ShortcutTable& t = make();
+    t.registerCommand(
+        L"a", 0, [] {}, nullptr, 0);
+    t.registerCommand(
+        L"b", 0, [] {}, nullptr, 0);
+    ASSERT_TRUE(t.saveKeyboardIni());
+    EXPECT_EQ(make().assignments, (std::unordered_map<std::wstring, std::int32_t>{{L"a", -1}, {L"b", 66}}));
 }
 
 TEST_F(ShortcutTest, CodeNamesPutTheModifiersBeforeTheKeyName) {

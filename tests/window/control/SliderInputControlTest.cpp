@@ -138,10 +138,10 @@ TEST_F(SliderInputControlTest, EachDragModeIsOneGestureOfItsOwnSteps) {
         // 40 pixels × the fine step 3.
         {"fine", VK::Shift, false, 1000, 60, 100, {"begin", "v=220", "end"}},
         // Alt: the value under the pointer at the press, then under it while dragging.
-        {"absolute", VK::Menu, false, 176, kFaceLeft + 50, kFaceLeft + 80, {"begin", "v=50", "v=80", "end"}},
+        {"absolute", VK::Menu, false, kFaceWidth, kFaceLeft + 50, kFaceLeft + 80, {"begin", "v=50", "v=80", "end"}},
         // A press within 5 pixels of the thumb (at 100) grabs it and places nothing; the drag places it
         // under the pointer.
-        {"thumb", 0, true, 176, kFaceLeft + 102, kFaceLeft + 132, {"begin", "v=132", "end"}},
+        {"thumb", 0, true, kFaceWidth, kFaceLeft + 102, kFaceLeft + 132, {"begin", "v=132", "end"}},
         // At the limit the drag changes nothing, and the gesture is still reported once.
         {"limited", 0, false, 100, 60, 100, {"begin", "end"}},
     };

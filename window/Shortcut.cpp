@@ -117,7 +117,7 @@ void Shortcut::loadKeyboardIni() {
 }
 
 bool Shortcut::saveKeyboardIni() {
-    const ShortcutTable* table = ShortcutTable::instance();
+    ShortcutTable* table = ShortcutTable::instance();
     return table && table->saveKeyboardIni();
 }
 
@@ -235,15 +235,23 @@ void ShortcutTable::loadKeyboardIni() {
     }
 }
 
-bool ShortcutTable::saveKeyboardIni() const {
+bool ShortcutTable::saveKeyboardIni() {
+    // A command that keeps its default, or has no key only because another one holds its default, is
+    // not the user's choice: the next registration gives it the same result without an entry.
+    const auto isDefault = [this](const Shortcut& shortcut) {
+        return shortcut.code == shortcut.defaultCode || (shortcut.code == 0 && heldByAnother(shortcut));
+    };
+    for (const Shortcut& shortcut : shortcuts) {
+        if (isDefault(shortcut))
+            assignments.erase(shortcut.name);
+        else
+            assignments[shortcut.name] = static_cast<std::int32_t>(shortcut.code);
+    }
     try {
         System::IniFile ini;
         std::int32_t n = 0;
         for (const Shortcut& shortcut : shortcuts) {
-            if (shortcut.code == shortcut.defaultCode) continue;
-            // A command that has no key only because another one holds its default is not the user's
-            // choice: the next start gives it the same result without an entry.
-            if (shortcut.code == 0 && heldByAnother(shortcut)) continue;
+            if (isDefault(shortcut)) continue;
             const std::string section = System::format("%s.%d", "shortcut", n++);
             ini.findOrAddValue(section, "name").text = System::wideToUtf8(shortcut.name);
             ini.findOrAddValue(section, "code").text = std::to_string(shortcut.code);

@@ -110,6 +110,8 @@ void EffectTextSettingControl::applyText() {
     edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
     section.refreshTimeSetting = 1;
+    // The setting window's row re-reads the item, so its next keystroke builds on this text.
+    section.refreshSettingValues = 1;
     section.notifyObjectUpdated = 1;
     section.targetObject = target.object;
     section.openUndoGroup().pushEffectUpdate(target.effect);

@@ -22,6 +22,7 @@
 #include "component/setting/EffectItemTextControls.h"
 #include "component/setting/EffectSetting.h"
 #include "component/setting/EffectSettingHeader.h"
+#include "component/setting/EffectTextSettingComponent.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -286,8 +287,9 @@ TEST(SettingColorRowTest, TheSwatchFrameContrastsWithTheColour) {
     EXPECT_NEAR(Row::contrastGrey({0, 0, 0}), 0.66f, 1e-6);
 }
 
-TEST_F(SettingWindowTest, TheTextRowShowsASameLengthChangeMadeElsewhereAndTypesOneStepPerChange) {
+TEST_F(SettingWindowTest, TheTextRowShowsATextWindowEditOfTheSameLengthAndTypesOneStepPerChange) {
     runWithWindow([this] {
+        namespace Vk = Ui::VirtualKey;
         std::shared_ptr<Edit::Object> first = Edit::EditCommand::createObject(L"テキスト", 0, 0);
         std::shared_ptr<Edit::Object> second = Edit::EditCommand::createObject(L"テキスト", 1, 0);
         ASSERT_TRUE(first && second);
@@ -295,42 +297,49 @@ TEST_F(SettingWindowTest, TheTextRowShowsASameLengthChangeMadeElsewhereAndTypesO
         edit->selectObject(second, true);
         edit->setFocusObject(first);
         // The row as the window shows it now (an undo may rebuild the blocks).
-        auto textRow = [this]() -> Component::EffectItemTextControl* {
-            for (const auto& block : window->blocks)
-                for (const auto& r : block->itemControls)
-                    if (auto* text = dynamic_cast<Component::EffectItemTextControl*>(r.get())) return text;
-            return nullptr;
-        };
-        Component::EffectItemTextControl* row = textRow();
-        ASSERT_NE(row, nullptr);
+        auto textRow = [this] { return row<Component::EffectItemTextControl>(); };
         auto& firstText = first->effects.front()->findItem(L"テキスト")->to<Effect::EffectItemText>();
         auto& secondText = second->effects.front()->findItem(L"テキスト")->to<Effect::EffectItemText>();
+        // Keys typed into a field: a click gives it the focus, the caret goes to the end.
+        const auto typeInto = [](Control::EditControl& field, const std::u16string& typed) {
+            const Ui::WindowHandle handle = field.container->owner->controlWindow();
+            const int x = field.controlRect.left + field.controlRect.width / 2;
+            const int y = field.controlRect.top + field.controlRect.height / 2;
+            Ui::sendMessage(handle, Message::MouseMove, 0, Ui::packPoint(x, y));
+            Ui::sendMessage(handle, Message::LButtonDown, Ui::MouseLeft, Ui::packPoint(x, y));
+            Ui::sendMessage(handle, Message::LButtonUp, 0, Ui::packPoint(x, y));
+            Ui::sendMessage(handle, Message::KeyDown, Vk::End, 0);
+            for (const char16_t c : typed) Ui::sendMessage(handle, Message::Char, c, 0);
+        };
+        ASSERT_NE(textRow(), nullptr);
         // Typing: each change of the field is a step of the focused object only.
-        for (const wchar_t* typed : {L"a", L"ab", L"abc"}) {
-            row->edit.text = typed;
-            row->edit.changeCallback(row->edit);
-        }
+        scrollIntoView(*textRow());
+        typeInto(textRow()->edit, u"abc");
         EXPECT_EQ(firstText.text, L"abc");
         EXPECT_EQ(secondText.text, L"");
         undo->undo();
         EXPECT_EQ(firstText.text, L"ab");
-        row = textRow();
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->edit.text, L"ab");
-        // A change of the same length from elsewhere reaches the field with the refresh of the values.
-        {
-            Edit::UpdateSection section = edit->beginUpdateSection();
-            section.refreshSettingValues = 1;
-            firstText.text = L"xy";
-            section.close();
-        }
-        row = textRow();
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->edit.text, L"xy");
-        // And the next keystroke builds on it instead of writing the stale text back.
-        row->edit.text = L"xyz";
-        row->edit.changeCallback(row->edit);
-        EXPECT_EQ(firstText.text, L"xyz");
+        ASSERT_NE(textRow(), nullptr);
+        EXPECT_EQ(textRow()->edit.text, L"ab");
+        // The text window beside it: the last letter selected and typed over keeps the length.
+        auto& textWindow = *System::Singleton<Component::EffectTextSettingComponent>::instance();
+        if (textWindow.isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(&textWindow);
+        Component::EffectTextSettingControl& editor = textWindow.editor;
+        ASSERT_TRUE(editor.target);
+        ASSERT_EQ(editor.text, L"ab");
+        typeInto(editor, u"");
+        Ui::Testing::setKeyDown(Vk::Shift, true);
+        Ui::sendMessage(editor.container->owner->controlWindow(), Message::KeyDown, Vk::Left, 0);
+        Ui::Testing::setKeyDown(Vk::Shift, false);
+        Ui::sendMessage(editor.container->owner->controlWindow(), Message::Char, u'Y', 0);
+        EXPECT_EQ(firstText.text, L"aY");
+        ASSERT_NE(textRow(), nullptr);
+        EXPECT_EQ(textRow()->edit.text, L"aY");
+        // And the next keystroke in the row builds on it instead of writing the stale text back.
+        scrollIntoView(*textRow());
+        typeInto(textRow()->edit, u"!");
+        EXPECT_EQ(firstText.text, L"aY!");
+        EXPECT_EQ(editor.text, L"aY!");
     });
 }
 

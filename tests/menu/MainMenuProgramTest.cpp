@@ -12,6 +12,7 @@
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
+#include "menu/DialogHelpers.h"
 #include "menu/DisplayMenuRules.h"
 #include "menu/EditMenuRules.h"
 #include "menu/PluginMenus.h"
@@ -32,13 +33,16 @@ struct BarLine {
     std::wstring path;
     bool enabled = true;
     std::uint32_t id = 0;
+    std::wstring key;  // the shortcut text shown beside the label
 };
 
 void collect(const Window::MenuModel& model, const std::wstring& prefix, std::vector<BarLine>& out) {
     for (const Window::MenuEntry& entry : model.entries) {
         if (entry.type == Window::MenuEntry::Type::kSeparator) continue;
-        const std::wstring text = entry.text.substr(0, entry.text.find(L'\t'));
-        out.push_back({prefix + text, entry.enabled, entry.id});
+        const std::size_t tab = entry.text.find(L'\t');
+        const std::wstring text = entry.text.substr(0, tab);
+        out.push_back({prefix + text, entry.enabled, entry.id,
+                       tab == std::wstring::npos ? std::wstring() : entry.text.substr(tab + 1)});
         if (entry.subMenu) collect(*entry.subMenu, prefix + text + L"/", out);
     }
 }
@@ -348,6 +352,44 @@ TEST_F(MainMenuTest, ALanguageSwitchRenamesTheItemsAndTheirShortcutsAndSwitching
         EXPECT_EQ(names[L"ファイル:プロジェクトを保存"], 1);
         for (const auto& [name, count] : names) EXPECT_FALSE(name.starts_with(L"File:")) << System::wideToUtf8(name);
         EXPECT_NE(find(bar(), L"ファイル/プロジェクトを保存"), nullptr);
+    });
+}
+
+TEST_F(MainMenuTest, AKeySetInTheKeyDialogSurvivesTheLanguageDialogsRebuildAndTheDialogsNextOk) {
+    run([this](Component::EditComponent&) {
+        const std::wstring name = Window::ShortcutTable::instance()->shortcuts.front().name;
+        const std::uint32_t f9 = Ui::VirtualKey::F1 + 8;
+        // The key dialog: F9 typed into the first command's key cell, then OK.
+        Ui::Testing::scriptDialogAnswer([f9](Ui::ControlHandle dialog) {
+            const Ui::ControlHandle list = DialogTest::childrenOf(dialog, Ui::ControlKind::ListView).at(0);
+            const Ui::Rect cell = Ui::listCellRect(list, 0, 1);
+            Ui::Testing::clickControl(list, cell.x + cell.width / 2, cell.y + cell.height / 2);
+            Ui::Testing::pressKey(f9);
+            const Ui::Rect other = Ui::listCellRect(list, 1, 0);
+            Ui::Testing::clickControl(list, other.x + 4, other.y + other.height / 2);  // the editor loses the focus
+            DialogTest::pressOk(dialog);
+        });
+        ASSERT_TRUE(choose(L"設定/ショートカットキーの設定"));
+        ASSERT_EQ(codeOf(name), f9);
+        const auto keyOfFirst = [&] {
+            for (const BarLine& line : bar())
+                if (line.id != 0 && line.key == L"F9") return line.path;
+            return std::wstring();
+        };
+        const std::wstring path = keyOfFirst();
+        EXPECT_FALSE(path.empty());
+        // The language dialog's OK rebuilds the menus and registers their commands again.
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) { DialogTest::pressOk(dialog); });
+        ASSERT_TRUE(choose(L"設定/言語の設定"));
+        EXPECT_EQ(codeOf(name), f9);
+        EXPECT_EQ(keyOfFirst(), path);
+        // The key dialog's next OK, with nothing changed, writes the key again.
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) { DialogTest::pressOk(dialog); });
+        ASSERT_TRUE(choose(L"設定/ショートカットキーの設定"));
+        EXPECT_EQ(codeOf(name), f9);
+        const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "keyboard.ini");
+        EXPECT_NE(ini.find("name=" + System::wideToUtf8(name) + "\r\ncode=" + std::to_string(f9)), std::string::npos)
+            << ini;
     });
 }
 

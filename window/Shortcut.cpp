@@ -47,6 +47,19 @@ std::unordered_map<std::uint32_t, std::wstring> builtInKeyNames() {
     names[Vk::Add] = L"+ (NumPad)";
     names[Vk::Decimal] = L". (NumPad)";
     for (std::uint32_t i = 0; i < 12; ++i) names[Vk::F1 + i] = L"F" + std::to_wstring(i + 1);
+    // The punctuation keys by the character of their unshifted key on a US keyboard; the input layer gives
+    // each the code of its character whatever the layout ("KeyCode" in system.conf renames them).
+    names[Vk::Oem1] = L";";
+    names[Vk::OemPlus] = L"=";
+    names[Vk::OemComma] = L",";
+    names[Vk::OemMinus] = L"-";
+    names[Vk::OemPeriod] = L".";
+    names[Vk::Oem2] = L"/";
+    names[Vk::Oem3] = L"`";
+    names[Vk::Oem4] = L"[";
+    names[Vk::Oem5] = L"\\";
+    names[Vk::Oem6] = L"]";
+    names[Vk::Oem7] = L"'";
     return names;
 }
 

@@ -284,7 +284,9 @@ EffectItemNumberControl::EffectItemNumberControl(Window::WindowControlParent* co
     }
     const std::shared_ptr<Control::EditFocusGroup::Group> group = EffectSetting::getEditFocusGroup();
     for (Control::SliderInputControl* cell : {&startCell, &endCell}) {
+        // Typed text may be arithmetic: the edit takes the operators too.
         cell->expressions = true;
+        cell->edit.charFilter = Control::SliderInputControl::kExpressionFilter;
         cell->applyOptions(settings);
         if (frames) {
             const Effect::EffectItemTimeRangeConverter* converter = ranged->converter;

@@ -220,6 +220,7 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
             }
             QObject::connect(menu.addAction(QStringLiteral("最新の情報に更新")), &QAction::triggered, impl_->box,
                              [this] { show(folder_, false); });
+            Detail::ModalScope modal([&menu] { menu.close(); });
             menu.exec(view->viewport()->mapToGlobal(at));
         });
     }

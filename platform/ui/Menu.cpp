@@ -236,7 +236,7 @@ std::uint32_t trackPopupMenu(const MenuItems& items, int x, int y, WindowHandle 
         if (chosen == 0) return 0;
         return choosable(findAction(menu, chosen)) ? chosen : 0;
     }
-    Detail::ModalScope modal;
+    Detail::ModalScope modal([&menu] { menu.close(); });
     QAction* chosen = menu.exec(QPoint(x, y));
     return chosen ? chosen->data().toUInt() : 0;
 }

@@ -103,7 +103,7 @@ protected:
     std::vector<std::wstring> menuTexts;
 };
 
-TEST_F(SettingBlocksTest, AFilterDraggedAboveTwoOthersIsOneStepAndTheOnlyFilterNeverMoves) {
+TEST_F(SettingBlocksTest, AFilterDraggedUpOrDownMovesThatWayInOneStepAndTheOnlyFilterNeverMoves) {
     runWithWindow([this] {
         std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
         Edit::EditCommand::setEffect(object, L"ぼかし", nullptr, false);
@@ -115,21 +115,47 @@ TEST_F(SettingBlocksTest, AFilterDraggedAboveTwoOthersIsOneStepAndTheOnlyFilterN
         window->blocks.front()->toggleFoldAll();
         const std::vector<std::wstring> before = filterNames(*object);
         ASSERT_EQ(before, (std::vector<std::wstring>{L"反転", L"ぼかし", L"モザイク"}));
-        const Component::EffectSettingHeader& last = *window->blocks[3]->header;
-        const Component::EffectSettingHeader& second = *window->blocks[1]->header;
-        const int x = last.fullRect.left + 40;
-        const int from = centreY(last), to = second.fullRect.top + 2;
-        send(Message::MouseMove, x, from);
-        send(Message::LButtonDown, x, from, Ui::MouseLeft);
-        for (int y = from; y >= to; y -= 3) send(Message::MouseMove, x, y, Ui::MouseLeft);
-        EXPECT_TRUE(undo->isGroupOpen());
-        send(Message::LButtonUp, x, to);
-        send(Message::MouseMove, 1, 1);
-        EXPECT_EQ(filterNames(*object), (std::vector<std::wstring>{L"モザイク", L"反転", L"ぼかし"}));
-        EXPECT_FALSE(undo->isGroupOpen());
-        undo->undo();
-        EXPECT_EQ(filterNames(*object), before);
-        // The step before the drag is the last filter's addition.
+        const int x = window->blocks[1]->header->fullRect.left + 40;
+        // The header of the block is pressed and dragged to y in steps of 3 pixels.
+        const auto drag = [&](std::size_t block, const std::function<int()>& target) {
+            const int from = centreY(*window->blocks[block]->header), to = target();
+            send(Message::MouseMove, x, from);
+            send(Message::LButtonDown, x, from, Ui::MouseLeft);
+            for (int y = from; y != to; y += (to > from ? 1 : -1)) send(Message::MouseMove, x, y, Ui::MouseLeft);
+            send(Message::MouseMove, x, to, Ui::MouseLeft);
+            send(Message::LButtonUp, x, to);
+            send(Message::MouseMove, 1, 1);
+        };
+        const auto& blocks = window->blocks;
+        const struct {
+            const char* what;
+            std::size_t block;
+            std::function<int()> target;
+            std::vector<std::wstring> after;
+        } cases[] = {
+            {"up over two", 3, [&] { return blocks[1]->header->fullRect.top + 2; }, {L"モザイク", L"反転", L"ぼかし"}},
+            {"down over two",
+             1,
+             [&] { return blocks[3]->header->fullRect.top + blocks[3]->height - 2; },
+             {L"ぼかし", L"モザイク", L"反転"}},
+            {"down over one", 1, [&] { return centreY(*blocks[2]->header) + 6; }, {L"ぼかし", L"反転", L"モザイク"}},
+            {"up 15 pixels", 2, [&] { return centreY(*blocks[2]->header) - 15; }, before},
+            {"down 15 pixels", 2, [&] { return centreY(*blocks[2]->header) + 15; }, before},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+            drag(c.block, c.target);
+            EXPECT_EQ(filterNames(*object), c.after);
+            EXPECT_FALSE(undo->isGroupOpen());
+            if (c.after == before) {
+                EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+                continue;
+            }
+            undo->undo();
+            EXPECT_EQ(filterNames(*object), before);
+        }
+        // The step before the drags is the last filter's addition.
         undo->undo();
         EXPECT_EQ(filterNames(*object), (std::vector<std::wstring>{L"反転", L"ぼかし"}));
 
@@ -254,17 +280,24 @@ TEST_F(SettingBlocksTest, TheGaugeHitsAPointWithinEightPixelsAndShowsItsTimesOnH
     });
 }
 
-TEST_F(SettingBlocksTest, TheBlockMenuAddsAFilterBeforeItsBlockAndOffersAMediaObjectItsInputsAndOutputs) {
+TEST_F(SettingBlocksTest, TheBlockMenuOpensFromHeaderAndPlainRowsAddsAFilterAndOffersTheMediaInputs) {
     runWithWindow([this] {
         std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
-        EffectSetting& filterBlock = *window->blocks[1];
+        // A right click on a check row of the filter's block, which has no menu of its own.
+        Component::EffectItemCheckControl* flip = row<Component::EffectItemCheckControl>(L"上下反転");
+        ASSERT_NE(flip, nullptr);
+        scrollIntoView(*flip);
         chooseInNextMenu(L"フィルタ効果を追加", L"ぼかし");
-        filterBlock.procContextMenu(0, 0);
+        rightClickAt(flip->controlRect.left + 4, centreY(*flip));
         EXPECT_EQ(filterNames(*object), (std::vector<std::wstring>{L"ぼかし", L"反転"}));
-        // A filter block has no input and output menus; the media object's block has both.
+        // A filter block has no input and output menus.
+        EXPECT_TRUE(menuHas(L"フィルタ効果を追加", L"ぼかし"));
         EXPECT_FALSE(menuHas(L"オブジェクトの入力切替", L"図形"));
+        // The media object's block, from its header's name: both.
+        const Component::EffectSettingHeader& header = *window->blocks[0]->header;
+        scrollIntoView(*window->blocks[0]);
         chooseInNextMenu(L"オブジェクトの入力切替", L"テキスト");
-        window->blocks[0]->procContextMenu(0, 0);
+        rightClickAt(centreX(header.nameText), centreY(header.nameText));
         EXPECT_TRUE(menuHas(L"オブジェクトの入力切替", L"図形"));
         EXPECT_TRUE(menuHas(L"オブジェクトの出力切替", L"標準描画"));
         EXPECT_EQ(std::wstring(object->effects.front()->name), L"テキスト");

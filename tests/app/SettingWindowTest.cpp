@@ -33,6 +33,7 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
+#include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemString.h"
@@ -340,6 +341,51 @@ TEST_F(SettingWindowTest, TheTextRowShowsATextWindowEditOfTheSameLengthAndTypesO
         typeInto(textRow()->edit, u"!");
         EXPECT_EQ(firstText.text, L"aY!");
         EXPECT_EQ(editor.text, L"aY!");
+    });
+}
+
+TEST_F(SettingWindowTest, ArithmeticTypedIntoNumberAndWholeNumberCellsIsEvaluatedAndALayerRangeTakesDigits) {
+    runWithWindow([this] {
+        const struct {
+            const wchar_t* effect;
+            const wchar_t* item;
+            double value;  // after "2*3" and Enter
+        } cases[] = {
+            {L"図形", L"拡大率", 6},
+            {L"音声波形表示", L"横解像度", 6},
+            {L"グループ制御", L"対象レイヤー数", 23},  // the operator is not taken
+        };
+        int layer = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.item));
+            std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(c.effect, layer++, 0);
+            ASSERT_TRUE(object);
+            edit->setFocusObject(object);
+            Control::SliderInputControl* cell = nullptr;
+            Component::EffectItemBaseControl* shown = nullptr;
+            if (auto* number = row<Component::EffectItemNumberControl>(c.item)) {
+                cell = &number->startCell;
+                shown = number;
+            } else if (auto* whole = row<Component::EffectItemIntegerControl>(c.item)) {
+                cell = &whole->cell;
+                shown = whole;
+            }
+            ASSERT_NE(cell, nullptr);
+            scrollIntoView(*shown);
+            clickAt(centreX(cell->face), centreY(cell->face));
+            ASSERT_TRUE(cell->edit.visible);
+            for (const char16_t ch : std::u16string(u"2*3")) Ui::sendMessage(mainWindow, Message::Char, ch, 0);
+            Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+            send(Message::MouseMove, 1, 1);
+            Effect::EffectItem* item = nullptr;
+            for (const auto& effect : object->effects)
+                if (!item) item = effect->findItem(c.item);
+            ASSERT_NE(item, nullptr);
+            if (auto* number = dynamic_cast<Effect::EffectItemNumber*>(item))
+                EXPECT_DOUBLE_EQ(number->pointValue(0), c.value);
+            else
+                EXPECT_EQ(item->to<Effect::EffectItemInteger>().value, static_cast<std::int32_t>(c.value));
+        }
     });
 }
 

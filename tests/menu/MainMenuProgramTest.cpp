@@ -109,6 +109,28 @@ TEST_F(MainMenuTest, TheBarHoldsEachItemOnceWithItsShortcutAndARebuildKeepsItSo)
             EXPECT_EQ(codeOf(L"編集:オブジェクトを分割"), 0x53u);
             // The first of two defaults keeps the key: the media zoom, not the preview zoom.
             EXPECT_EQ(codeOf(L"編集:メディアを拡大"), 0x6Bu);
+            // The items show their keys, the punctuation keys too.
+            const struct {
+                const wchar_t* item;
+                const wchar_t* key;
+            } keys[] = {
+                {L"プロジェクトを保存", L"Ctrl+S"},
+                {L"ズームイン(レイヤー)", L"'"},
+                {L"ズームアウト(レイヤー)", L"\\"},
+                {L"レイヤーの縦幅を小さく", L"Ctrl+\\"},
+                {L"現在のフレームを選択開始フレームにする", L"["},
+                {L"現在のフレームを選択終了フレームにする", L"]"},
+                {L"次のオブジェクトを選択", L"."},
+                {L"前のオブジェクトを選択", L","},
+                {L"次のシーンに進む(表示履歴)", L"Alt+."},
+            };
+            for (const auto& k : keys) {
+                const auto line = std::find_if(lines.begin(), lines.end(), [&](const BarLine& l) {
+                    return l.path.ends_with(std::wstring(L"/") + k.item);
+                });
+                ASSERT_NE(line, lines.end()) << System::wideToUtf8(k.item);
+                EXPECT_EQ(line->key, k.key) << System::wideToUtf8(k.item) << " pass " << pass;
+            }
             windows().rebuild();
         }
     });

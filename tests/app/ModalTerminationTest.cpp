@@ -136,8 +136,8 @@ protected:
 
 TEST_P(ModalTerminationTest, SigtermEndsTheOpenLoopAndTheProgramWithItsBackupAndStatusZero) {
     std::vector<std::string> variables = {"HOME=" + folder.path().string(),
-                                          "XDG_RUNTIME_DIR=" + (folder.path() / "run").string(),
-                                          "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8"};
+                                          "XDG_RUNTIME_DIR=" + (folder.path() / "run").string(), "DISPLAY=" + display,
+                                          "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8"};
     for (const char* name : {"PATH", "MOBRIX_APP_DIR"})
         if (const char* value = std::getenv(name)) variables.push_back(std::string(name) + "=" + value);
     addSanitizerOptions(variables);
@@ -145,7 +145,8 @@ TEST_P(ModalTerminationTest, SigtermEndsTheOpenLoopAndTheProgramWithItsBackupAnd
     pid = spawn(probe.string(), {work().string(), GetParam()}, variables, errors.string());
     ASSERT_GT(pid, 0);
     const auto until = std::chrono::steady_clock::now() + 30s;
-    while (!fs::exists(work() / "opening") && std::chrono::steady_clock::now() < until && waitpid(pid, nullptr, WNOHANG) == 0)
+    while (!fs::exists(work() / "opening") && std::chrono::steady_clock::now() < until &&
+           waitpid(pid, nullptr, WNOHANG) == 0)
         std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(fs::exists(work() / "opening")) << ::Test::TempDir::read(errors);
     // The loop is running (and shown) by now.

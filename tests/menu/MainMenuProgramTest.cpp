@@ -8,6 +8,7 @@
 
 #include "component/TimelineFixture.h"
 #include "component/preview/PreviewEditComponent.h"
+#include "component/preview/ScenePreviewComponent.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
@@ -557,9 +558,34 @@ TEST(DisplayRules, PreviewZoomStepsFromTheStoredOrTheFitZoom) {
                  {100, 57, true, 110},  {0, 57, false, 51}, {10, 0, false, 10}};
     for (const auto& c : cases)
         EXPECT_EQ(Menu::DisplayRules::zoomStep(c.zoom, c.fit, c.in), c.expected) << c.zoom << " " << c.fit;
-    EXPECT_TRUE(Menu::DisplayRules::playsScenePreview(true, true));
-    EXPECT_FALSE(Menu::DisplayRules::playsScenePreview(true, false));
-    EXPECT_FALSE(Menu::DisplayRules::playsScenePreview(false, true));
+}
+
+TEST_F(MainMenuTest, SpacePlaysTheScenePreviewOnlyWhileItsPriorityIsOnAndTheScenePreviewShows) {
+    run([this](Component::EditComponent&) {
+        auto& scene = *System::Singleton<Component::ScenePreviewComponent>::instance();
+        auto& preview = *System::Singleton<Component::PreviewEditComponent>::instance();
+        if (preview.isHidden()) windows().toggleClient(&preview);
+        Render::MoviePlayer& player = System::Singleton<Render::RenderService>::instance()->player();
+        const struct {
+            int priority;
+            bool sceneShown;
+            Render::RenderTaskType plays;
+        } cases[] = {
+            {1, true, Render::kTaskPlayerScene},
+            {0, true, Render::kTaskPlayerEdit},
+            {1, false, Render::kTaskPlayerEdit},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.priority * 10 + c.sceneShown);
+            if (scene.isHidden() == c.sceneShown) windows().toggleClient(&scene);
+            preview.shortcutScenePlaybackPriority = c.priority;
+            keyDown(Ui::VirtualKey::Space);
+            EXPECT_TRUE(player.isPlaying());
+            EXPECT_EQ(player.mode(), c.plays);
+            keyDown(Ui::VirtualKey::Space);
+            EXPECT_FALSE(player.isPlaying());
+        }
+    });
 }
 
 TEST_F(MainMenuTest, TheViewOptionsShowTheirSettingsAndFlipThem) {

@@ -2,7 +2,8 @@
 // real (virtual) display, where dialogs, boxes and menus run loops of their own.
 // Usage: mobrix_modal_probe <work folder> dialog|menu|box|question
 // The work folder becomes the program's folder (its data folder "data" below it). Once the application has
-// begun (boxes of the start answer themselves), the project is marked modified and, from a timer of the running message loop, the file
+// begun (boxes of the start answer themselves), the project is marked modified and, from a timer of the running message
+// loop, the file
 // "<work>/opening" appears and the loop opens: the shortcut key dialog, the timeline's popup menu (a right
 // click through the main window's dispatcher), a confirmation box, or the cancel question of a running
 // export. The program runs until a termination signal ends it.

@@ -241,7 +241,7 @@ TEST_F(SettingBlocksTest, EachKindOfBlockHasItsHeaderButtonsInTheSlotsFromTheRig
     });
 }
 
-TEST_F(SettingBlocksTest, TheGaugeHitsAPointWithinEightPixelsAndShowsItsTimesOnHover) {
+TEST_F(SettingBlocksTest, TheGaugeHitsAPointShowsItsTimesOnHoverAndOpensItsMenuForTheSectionUnderThePointer) {
     runWithWindow([this] {
         std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
         Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
@@ -274,6 +274,25 @@ TEST_F(SettingBlocksTest, TheGaugeHitsAPointWithinEightPixelsAndShowsItsTimesOnH
         EXPECT_TRUE(Window::ToolTips::isVisible());
         EXPECT_EQ(Window::ToolTips::text(), System::formatTimeCentiseconds(80.0 / 30) + L" ( 00:01.66 )");
         send(Message::MouseMove, 1, 1);
+        // A right click on the bar: the menu acts on the section under the pointer, marked while it is open.
+        window->sectionViewMode = 0;
+        window->header->update();
+        bool lengthItemEnabled = false;
+        std::int32_t marked = -2;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.text == L"選択区間の長さを変更") lengthItemEnabled = entry.enabled;
+            marked = gauge.hoverSection;
+            return 0;
+        });
+        gauge.updateGeometry();
+        const int second =
+            gauge.fullRect.left + gauge.barLeft + Control::SettingHeaderGaugeControl::xOf(110, 30, 100, gauge.barWidth);
+        send(Message::MouseMove, 1, 1);
+        rightClickAt(second, y);
+        EXPECT_TRUE(lengthItemEnabled);
+        EXPECT_EQ(marked, 1);
+        EXPECT_EQ(gauge.hoverSection, -1);  // cleared when the menu closed
         // The start point of an object at frame 30 in a 30 fps scene: one second, and none from the start.
         EXPECT_EQ(Control::SettingHeaderGaugeControl::pointTooltip(30, 30, 30, 1),
                   System::formatTimeCentiseconds(1.0) + L" ( 00:00.00 )");

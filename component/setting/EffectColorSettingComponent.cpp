@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "component/setting/SettingComponent.h"
 #include "component/setting/SettingDialogs.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -316,9 +317,23 @@ void EffectColorSettingComponent::setTarget(const std::shared_ptr<Edit::Object>&
         if (auto* windows = System::Singleton<Window::WindowService>::instance()) windows->toggleClient(this);
     }
     procPaint();
+    repaintSettingRows();
 }
 
-void EffectColorSettingComponent::clearTarget() { target = {}; }
+void EffectColorSettingComponent::clearTarget() {
+    target = {};
+    repaintSettingRows();
+}
+
+void EffectColorSettingComponent::setVisible(bool visible) {
+    WindowClientRenderTarget::setVisible(visible);
+    repaintSettingRows();
+}
+
+bool colorSettingEdits(const Effect::EffectItem* item) {
+    const auto* window = System::Singleton<EffectColorSettingComponent>::instance();
+    return item && window && !window->isHidden() && window->target.item == item;
+}
 
 void EffectColorSettingComponent::updateTitle() {
     if (target) {

@@ -284,6 +284,7 @@ void EffectItemSceneControl::updateValue() {
 void EffectItemSceneControl::showSceneMenu() {
     Edit::EditService* edit = editService();
     if (!item || !edit || !edit->currentScene || !focusObject()) return;
+    if (altPress(*this)) return;
     std::vector<std::shared_ptr<Edit::Scene>> scenes;
     for (const std::shared_ptr<Edit::Scene>& scene : Edit::SceneList::getSceneList(edit->project))
         if (scene && scene->id != 0 && scene != edit->currentScene) scenes.push_back(scene);

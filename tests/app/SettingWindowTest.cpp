@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "SettingWindowFixture.h"
+#include "component/setting/EffectColorSettingComponent.h"
 #include "component/setting/EffectItemColorControl.h"
 #include "component/setting/EffectItemControl.h"
 #include "component/setting/EffectItemFileControls.h"
@@ -23,6 +24,7 @@
 #include "component/setting/EffectSetting.h"
 #include "component/setting/EffectSettingHeader.h"
 #include "component/setting/EffectTextSettingComponent.h"
+#include "component/setting/EffectTimeSettingComponent.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -38,6 +40,7 @@
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
+#include "effect/MovementBase.h"
 #include "effects/AnchorEffects.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/ui/Application.h"
@@ -49,6 +52,7 @@
 #include "support/TempDir.h"
 #include "system/Singleton.h"
 #include "window/WindowService.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 
@@ -386,6 +390,111 @@ TEST_F(SettingWindowTest, ArithmeticTypedIntoNumberAndWholeNumberCellsIsEvaluate
             else
                 EXPECT_EQ(item->to<Effect::EffectItemInteger>().value, static_cast<std::int32_t>(c.value));
         }
+    });
+}
+
+// The id of the first entry of the menu (or its sub-menus) with the text, 0 when none.
+std::uint32_t entryId(const Window::MenuModel& model, const std::wstring& text) {
+    for (const Window::MenuEntry& entry : model.entries) {
+        if (entry.id && entry.text == text) return entry.id;
+        if (entry.subMenu)
+            if (const std::uint32_t inner = entryId(*entry.subMenu, text)) return inner;
+    }
+    return 0;
+}
+
+TEST_F(SettingWindowTest, ATimeControlledMovementOpensTheTimeWindowWhenAskedAndTheToolWindowsMarkTheirRowsIcon) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"");
+        auto& times = *System::Singleton<Component::EffectTimeSettingComponent>::instance();
+        auto& colours = *System::Singleton<Component::EffectColorSettingComponent>::instance();
+        auto* windows = System::Singleton<Window::WindowService>::instance();
+        const auto choose = [](const std::wstring& text) {
+            Window::PopupMenu::setTracker([text](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+                return entryId(menu.model(), text);
+            });
+        };
+        // The movement chosen from the row's button; the option decides whether the window opens.
+        for (const auto& [item, option] : {std::pair{L"X", 0}, std::pair{L"Y", 1}}) {
+            SCOPED_TRACE(option);
+            if (!times.isHidden()) windows->toggleClient(&times);
+            times.showWindowTargetMovement = option;
+            Component::EffectItemNumberControl* number = numberRow(item);
+            ASSERT_NE(number, nullptr);
+            ASSERT_NE(number->movementButton, nullptr);
+            scrollIntoView(*number);
+            choose(L"直線移動(時間制御)");
+            const Window::WindowControl& button = *number->movementButton;
+            clickAt(button.controlRect.left + 6, centreY(button), true);
+            Window::PopupMenu::setTracker({});
+            number = numberRow(item);  // the change rebuilt the blocks
+            ASSERT_NE(number, nullptr);
+            ASSERT_TRUE(number->item->movement() && number->item->movement()->isTimeControlled());
+            EXPECT_EQ(times.isHidden(), option == 0);
+            if (option == 0) {
+                EXPECT_FALSE(number->movementButton->iconActive);
+                continue;
+            }
+            EXPECT_EQ(times.curve.item(), number->item);
+            EXPECT_TRUE(number->movementButton->iconActive);
+            // Hidden, the window marks nothing.
+            windows->toggleClient(&times);
+            EXPECT_FALSE(numberRow(item)->movementButton->iconActive);
+        }
+        // The colour icon opens the colour window on the row's item and is marked while it shows.
+        auto* colour = row<Component::EffectItemColorControl>();
+        ASSERT_NE(colour, nullptr);
+        scrollIntoView(*colour);
+        EXPECT_FALSE(colour->nameButton.iconActive);
+        const Window::ControlRect& icon = colour->nameButton.icon.rect;
+        clickAt(icon.left + icon.width / 2, icon.top + icon.height / 2, true);
+        ASSERT_FALSE(colours.isHidden());
+        colour = row<Component::EffectItemColorControl>();
+        EXPECT_TRUE(colour->nameButton.iconActive);
+        windows->toggleClient(&colours);
+        EXPECT_FALSE(row<Component::EffectItemColorControl>()->nameButton.iconActive);
+    });
+}
+
+TEST_F(SettingWindowTest, TheSceneChooserOpensOnAPlainClickOnlyAndAnAltDoubleClickGoesToTheScene) {
+    runWithWindow([this] {
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifySceneChanged = 1;
+            edit->project.findOrCreateScene(1)->name = L"一";
+        }
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"シーン", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        int menus = 0;
+        std::uint32_t chosen = 0;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            ++menus;
+            return chosen = entryId(menu.model(), L"一");
+        });
+        const auto chooser = [this] { return row<Component::EffectItemSceneControl>(); };
+        ASSERT_NE(chooser(), nullptr);
+        scrollIntoView(*chooser());
+        const auto press = [&](bool alt, bool twice) {
+            const Window::WindowControl& button = chooser()->nameButton;
+            const int x = centreX(button), y = centreY(button);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, alt);
+            clickAt(x, y);
+            if (twice) clickAt(x, y);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, false);
+            send(Message::MouseMove, 1, 1);
+        };
+        press(true, false);
+        EXPECT_EQ(menus, 0);
+        press(false, false);
+        EXPECT_EQ(menus, 1);
+        ASSERT_NE(chosen, 0u);
+        EXPECT_EQ(itemOf<Effect::EffectItemScene>(*object, L"シーン").value, 1);
+        // Alt and a double click: the scene the object shows becomes the edited one, without a menu.
+        press(true, true);
+        EXPECT_EQ(menus, 1);
+        EXPECT_EQ(edit->currentScene->id, 1u);
+        Window::PopupMenu::setTracker({});
     });
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/os/WaitHandle.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/QtSupport.h"
 
 namespace Platform::Ui {
@@ -82,6 +83,8 @@ bool isWatched(int handle) { return isMainThread() && watches.count(handle) != 0
 namespace Detail {
 
 ModalScope::ModalScope(std::function<void()> end) : end_(std::move(end)) {
+    // The loop takes the mouse: a press held in a window never sees its release there.
+    releaseCapture();
     if (modalLoops.empty()) {
         for (auto& [handle, watch] : watches) watch.notifier->setEnabled(false);
     }

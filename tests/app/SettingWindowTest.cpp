@@ -45,6 +45,7 @@
 #include "platform/imaging/ImageCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "support/AppFolder.h"
@@ -52,6 +53,7 @@
 #include "support/TempDir.h"
 #include "system/Singleton.h"
 #include "window/WindowService.h"
+#include "window/control/ScrollBarControl.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -495,6 +497,35 @@ TEST_F(SettingWindowTest, TheSceneChooserOpensOnAPlainClickOnlyAndAnAltDoubleCli
         EXPECT_EQ(menus, 1);
         EXPECT_EQ(edit->currentScene->id, 1u);
         Window::PopupMenu::setTracker({});
+    });
+}
+
+TEST_F(SettingWindowTest, APopupOpenedByAPressEndsThatPressSoTheNextPressReachesTheScrollBar) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
+        for (const wchar_t* filter : {L"ぼかし", L"モザイク", L"色調補正"})
+            Edit::EditCommand::setEffect(object, filter, nullptr, false);
+        window->scrollTo(0);
+        Control::ScrollBarControl& bar = window->scrollBar;
+        ASSERT_GT(bar.maximum - bar.minimum, bar.last - bar.first) << "the rows fit: nothing to scroll";
+        Component::EffectItemNumberControl* x = numberRow(L"X");
+        ASSERT_NE(x, nullptr);
+        ASSERT_NE(x->movementButton, nullptr);
+        // The movement menu opens on the press and takes its release (dismissed here).
+        int menus = 0;
+        Ui::Testing::scriptPopupMenuChoice([&menus](const Ui::MenuItems&) -> std::uint32_t {
+            ++menus;
+            return 0;
+        });
+        const Window::WindowControl& button = *x->movementButton;
+        send(Message::MouseMove, button.controlRect.left + 6, centreY(button));
+        send(Message::LButtonDown, button.controlRect.left + 6, centreY(button), Ui::MouseLeft);
+        ASSERT_EQ(menus, 1);
+        // A press on the track below the thumb pages down.
+        const int bx = bar.controlRect.left + bar.controlRect.width / 2;
+        const int by = bar.controlRect.top + bar.controlRect.height - bar.arrowSize - 4;
+        clickAt(bx, by, true);
+        EXPECT_GT(window->scrollPosition(), 0);
     });
 }
 

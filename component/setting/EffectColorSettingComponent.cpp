@@ -36,15 +36,6 @@ SettingDialogs& SettingDialogs::instance() {
 
 namespace {
 
-std::int32_t layoutValue(const char* key, std::int32_t fallback) {
-    Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
-    if (!settings) return fallback;
-    const System::IniFile::VALUE& value = settings->layout.findOrAddValue(key);
-    std::int32_t result = 0;
-    if (value.text.empty() || !System::IniFile::parseInt(value.text.view(), result) || result < 0) return fallback;
-    return result;
-}
-
 bool sameBytes(const ColorValue& a, const ColorValue& b) {
     const System::Color::Bytes x = System::Color::toBytes(a[0], a[1], a[2]);
     const System::Color::Bytes y = System::Color::toBytes(b[0], b[1], b[2]);

@@ -42,15 +42,6 @@ using Platform::Draw2d::Ellipse;
 using Platform::Draw2d::Point;
 using TimeCurve::ControlAnchor;
 
-std::int32_t layoutValue(const char* key, std::int32_t fallback) {
-    Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
-    if (!settings) return fallback;
-    const System::IniFile::VALUE& value = settings->layout.findOrAddValue(key);
-    std::int32_t result = 0;
-    if (value.text.empty() || !System::IniFile::parseInt(value.text.view(), result) || result < 0) return fallback;
-    return result;
-}
-
 void showTip(const wchar_t* text) {
     int x = 0, y = 0;
     Platform::Ui::cursorPosition(x, y);

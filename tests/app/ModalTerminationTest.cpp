@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ChildExit.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -53,19 +54,6 @@ pid_t spawn(const std::string& path, std::vector<std::string> arguments, std::ve
     if (posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
-}
-
-std::optional<int> waitForExit(pid_t& pid, std::chrono::milliseconds timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < until) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return std::nullopt;
 }
 
 void stop(pid_t& pid) {
@@ -154,7 +142,7 @@ TEST_P(ModalTerminationTest, SigtermEndsTheOpenLoopAndTheProgramWithItsBackupAnd
     ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the probe ended before the signal";
     const auto signalled = std::chrono::steady_clock::now();
     ASSERT_EQ(kill(pid, SIGTERM), 0);
-    const std::optional<int> status = waitForExit(pid, 10s);
+    const std::optional<int> status = ::Test::waitForChildExit(pid, 10s);
     const auto took = std::chrono::steady_clock::now() - signalled;
     ASSERT_TRUE(status) << "the program did not end after SIGTERM";
     EXPECT_EQ(*status, 0) << ::Test::TempDir::read(errors);

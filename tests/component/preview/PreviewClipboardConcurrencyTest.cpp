@@ -32,12 +32,6 @@ protected:
 };
 
 TEST_F(PreviewClipboardTest, CopyCompletesWhileTheMainThreadHoldsAnEditSection) {
-#if defined(__SANITIZE_THREAD__)
-    // Not a hang: under ThreadSanitizer the main window's first layout alone runs for minutes. Each present
-    // copies the window's pixels into an image whose memory Qt (not instrumented) handed over, and the
-    // sanitizer works through a suppressed report for every copied range. The normal run keeps the check.
-    GTEST_SKIP() << "the whole window's presents are too slow under ThreadSanitizer";
-#endif
     runWithPreview([this] {
         // A small frame: the copies stay cheap in an instrumented run. The size is changed in an edit
         // section, as the program changes it: a preview render that the settling started may be reading it.

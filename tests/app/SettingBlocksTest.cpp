@@ -325,6 +325,51 @@ TEST_F(SettingBlocksTest, TheBlockMenuOpensFromHeaderAndPlainRowsAddsAFilterAndO
     });
 }
 
+TEST_F(SettingBlocksTest, TheBlockMenuCutsCopiesTheRestPastesBeforeItsBlockAndResetsTheSettings) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
+        Edit::EditCommand::setEffect(object, L"ぼかし", nullptr, false);
+        Edit::EditCommand::setEffect(object, L"モザイク", nullptr, false);
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        ASSERT_EQ(window->blocks.size(), 4u);
+        window->blocks.front()->toggleFoldAll();  // every header in view
+        // The item of the block's menu, from a right click on its header's name.
+        const auto choose = [&](std::size_t block, const wchar_t* item) {
+            ASSERT_LT(block, window->blocks.size());
+            const Component::EffectSettingHeader& header = *window->blocks[block]->header;
+            chooseInNextMenu(L"", item);
+            rightClickAt(centreX(header.nameText), centreY(header.nameText));
+        };
+        using Names = std::vector<std::wstring>;
+        const struct {
+            std::size_t block;
+            const wchar_t* item;
+            Names after;
+        } steps[] = {
+            {2, L"切り取り", {L"反転", L"モザイク"}},
+            {1, L"貼り付け", {L"ぼかし", L"反転", L"モザイク"}},      // before its block
+            {2, L"以降をコピー", {L"ぼかし", L"反転", L"モザイク"}},  // no edit
+            {1, L"貼り付け", {L"反転", L"モザイク", L"ぼかし", L"反転", L"モザイク"}},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(System::wideToUtf8(step.item));
+            choose(step.block, step.item);
+            EXPECT_EQ(filterNames(*object), step.after);
+        }
+        // 設定を初期化: the figure's changed size goes back to its default in one step.
+        auto& size = itemOf<Effect::EffectItemNumber>(*object, L"サイズ");
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            size.setValue(250, 0);
+        }
+        choose(0, L"設定を初期化");
+        EXPECT_EQ(itemOf<Effect::EffectItemNumber>(*object, L"サイズ").pointValue(0), 100.0);
+        undo->undo();
+        EXPECT_EQ(itemOf<Effect::EffectItemNumber>(*object, L"サイズ").pointValue(0), 250.0);
+    });
+}
+
 TEST_F(SettingBlocksTest, TheMovementMenuLinksAndUnlinksThePositionGroupAsOneStep) {
     runWithWindow([this] {
         makeSelected(1, L"図形", L"");

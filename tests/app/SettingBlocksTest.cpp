@@ -100,19 +100,27 @@ protected:
         return shown;
     }
 
-    std::vector<std::wstring> menuTexts;
-};
-
-TEST_F(SettingBlocksTest, AFilterDraggedUpOrDownMovesThatWayInOneStepAndTheOnlyFilterNeverMoves) {
-    runWithWindow([this] {
+    // A figure with the filters 反転, ぼかし and モザイク, shown with every block folded (one header high
+    // each, so that every header is in view).
+    std::shared_ptr<Edit::Object> foldedFigureWithThreeFilters() {
         std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
         Edit::EditCommand::setEffect(object, L"ぼかし", nullptr, false);
         Edit::EditCommand::setEffect(object, L"モザイク", nullptr, false);
         edit->setFocusObject(nullptr);
         edit->setFocusObject(object);
-        ASSERT_EQ(window->blocks.size(), 4u);
+        EXPECT_EQ(window->blocks.size(), 4u);
+        if (!window->blocks.empty()) window->blocks.front()->toggleFoldAll();
+        return object;
+    }
+
+    std::vector<std::wstring> menuTexts;
+};
+
+TEST_F(SettingBlocksTest, AFilterDraggedUpOrDownMovesThatWayInOneStepAndTheOnlyFilterNeverMoves) {
+    runWithWindow([this] {
         // Folded, every block is one header high, so the drag stays inside the window.
-        window->blocks.front()->toggleFoldAll();
+        std::shared_ptr<Edit::Object> object = foldedFigureWithThreeFilters();
+        ASSERT_EQ(window->blocks.size(), 4u);
         const std::vector<std::wstring> before = filterNames(*object);
         ASSERT_EQ(before, (std::vector<std::wstring>{L"反転", L"ぼかし", L"モザイク"}));
         const int x = window->blocks[1]->header->fullRect.left + 40;
@@ -327,13 +335,8 @@ TEST_F(SettingBlocksTest, TheBlockMenuOpensFromHeaderAndPlainRowsAddsAFilterAndO
 
 TEST_F(SettingBlocksTest, TheBlockMenuCutsCopiesTheRestPastesBeforeItsBlockAndResetsTheSettings) {
     runWithWindow([this] {
-        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
-        Edit::EditCommand::setEffect(object, L"ぼかし", nullptr, false);
-        Edit::EditCommand::setEffect(object, L"モザイク", nullptr, false);
-        edit->setFocusObject(nullptr);
-        edit->setFocusObject(object);
+        std::shared_ptr<Edit::Object> object = foldedFigureWithThreeFilters();
         ASSERT_EQ(window->blocks.size(), 4u);
-        window->blocks.front()->toggleFoldAll();  // every header in view
         // The item of the block's menu, from a right click on its header's name.
         const auto choose = [&](std::size_t block, const wchar_t* item) {
             ASSERT_LT(block, window->blocks.size());

@@ -381,9 +381,9 @@ TEST_F(MainMenuTest, ALanguageSwitchRenamesTheItemsAndTheirShortcutsAndSwitching
 TEST_F(MainMenuTest, AKeySetInTheKeyDialogSurvivesTheLanguageDialogsRebuildAndTheDialogsNextOk) {
     run([this](Component::EditComponent&) {
         const std::wstring name = Window::ShortcutTable::instance()->shortcuts.front().name;
-        const std::uint32_t f9 = Ui::VirtualKey::F1 + 8;
+        constexpr std::uint32_t f9 = Ui::VirtualKey::F1 + 8;
         // The key dialog: F9 typed into the first command's key cell, then OK.
-        Ui::Testing::scriptDialogAnswer([f9](Ui::ControlHandle dialog) {
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) {
             const Ui::ControlHandle list = DialogTest::childrenOf(dialog, Ui::ControlKind::ListView).at(0);
             const Ui::Rect cell = Ui::listCellRect(list, 0, 1);
             Ui::Testing::clickControl(list, cell.x + cell.width / 2, cell.y + cell.height / 2);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "component/preview/PreviewControl.h"
+#include "component/preview/PreviewEditComponent.h"
 #include "component/preview/PreviewZoom.h"
 #include "render/RenderService.h"
 #include "system/SettingService.h"
@@ -80,7 +81,8 @@ void togglePlayback(bool scenePreview, bool backToStart, bool fillBuffer) {
 
 void togglePreferredPlayback(bool backToStart, bool fillBuffer) {
     // The edit preview's "ShortcutScenePlaybackPriority" (default 1) decides with the scene preview's state.
-    const bool priority = true;
+    const Component::PreviewEditComponent* edit = System::Singleton<Component::PreviewEditComponent>::instance();
+    const bool priority = !edit || edit->shortcutScenePlaybackPriority.value() != 0;
     togglePlayback(playsScenePreview(priority, visible(scenePreviewWindow())), backToStart, fillBuffer);
 }
 

@@ -47,11 +47,6 @@ void EtcMenu::build() {
             plainItem(folders, entry.label, [folder] { openDataFolder(folder); });
         }
     }
-    {
-        Window::WindowMenu site(menu, L"ウェブサイト");
-        plainItem(site, L"Mobrix Tavlek2 project page",
-                  [] { Platform::Ui::openUrl(L"https://github.com/mobrix/tavlek2"); });
-    }
     menu.insertSeparator();
     plainItem(menu, L"バージョン情報", &showVersion);
 }

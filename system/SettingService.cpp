@@ -104,7 +104,8 @@ void SettingService::reload() {
 
 void SettingService::applyHighDpiMode(double dpi) {
     ::System::IniFile* configuration = ::System::Config::document;
-    if (!configuration || configuration->findOrAddValue("Direct3D", "HighDpiMode").toInt(0) == 0) return;
+    // Unset, the mode is the enlarged one, as the display setting shows it.
+    if (!configuration || configuration->findOrAddValue("Direct3D", "HighDpiMode").toInt(1) == 0) return;
     if (dpi == 96.0) return;
     system.dpiScale = static_cast<float>(dpi / 96.0);
     scaleStyle(style, system.dpiScale);

@@ -56,6 +56,7 @@ ModalDisabler::~ModalDisabler() {
     for (const auto& [window, enabled] : windows_) {
         if (enabled) Platform::Ui::enableWindow(window, true);
     }
+    if (active_.activate()) return;
     const WindowHandle main = WindowService::mainWindowHandle();
     if (main) Platform::Ui::setForegroundWindow(main);
 }

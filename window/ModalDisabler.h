@@ -1,13 +1,15 @@
 #pragma once
 // Window::ModalDisabler: a scope object that every modal dialog, message box and file dialog of the program
 // holds while it is open. It stops playback first, then disables the program's windows that are enabled
-// (the main window and every floating panel's window) and, when it goes, enables exactly those again and brings the
-// main window to the front. Nested disablers therefore work: an inner one finds everything disabled and re-enables
+// (the main window and every floating panel's window) and, when it goes, enables exactly those again and gives the
+// foreground back to the window that was active before (a dialog over which this one opened stays on top), else to
+// the main window. Nested disablers therefore work: an inner one finds everything disabled and re-enables
 // nothing. Main thread only.
 
 #include <functional>
 #include <unordered_map>
 
+#include "platform/ui/Input.h"
 #include "window/WindowProcHook.h"
 
 namespace Window {
@@ -25,6 +27,8 @@ public:
 private:
     void record(WindowHandle window);
 
+    // The window that was active before the dialog: it gets the foreground back.
+    Platform::Ui::ActiveWindowRecord active_;
     // Each recorded window and whether it was enabled.
     std::unordered_map<WindowHandle, bool> windows_;
 };

@@ -47,6 +47,19 @@ std::unordered_map<std::uint32_t, std::wstring> builtInKeyNames() {
     names[Vk::Add] = L"+ (NumPad)";
     names[Vk::Decimal] = L". (NumPad)";
     for (std::uint32_t i = 0; i < 12; ++i) names[Vk::F1 + i] = L"F" + std::to_wstring(i + 1);
+    // The punctuation keys by the character of their unshifted key on a US keyboard; the input layer gives
+    // each the code of its character whatever the layout ("KeyCode" in system.conf renames them).
+    names[Vk::Oem1] = L";";
+    names[Vk::OemPlus] = L"=";
+    names[Vk::OemComma] = L",";
+    names[Vk::OemMinus] = L"-";
+    names[Vk::OemPeriod] = L".";
+    names[Vk::Oem2] = L"/";
+    names[Vk::Oem3] = L"`";
+    names[Vk::Oem4] = L"[";
+    names[Vk::Oem5] = L"\\";
+    names[Vk::Oem6] = L"]";
+    names[Vk::Oem7] = L"'";
     return names;
 }
 
@@ -117,7 +130,7 @@ void Shortcut::loadKeyboardIni() {
 }
 
 bool Shortcut::saveKeyboardIni() {
-    const ShortcutTable* table = ShortcutTable::instance();
+    ShortcutTable* table = ShortcutTable::instance();
     return table && table->saveKeyboardIni();
 }
 
@@ -235,15 +248,23 @@ void ShortcutTable::loadKeyboardIni() {
     }
 }
 
-bool ShortcutTable::saveKeyboardIni() const {
+bool ShortcutTable::saveKeyboardIni() {
+    // A command that keeps its default, or has no key only because another one holds its default, is
+    // not the user's choice: the next registration gives it the same result without an entry.
+    const auto isDefault = [this](const Shortcut& shortcut) {
+        return shortcut.code == shortcut.defaultCode || (shortcut.code == 0 && heldByAnother(shortcut));
+    };
+    for (const Shortcut& shortcut : shortcuts) {
+        if (isDefault(shortcut))
+            assignments.erase(shortcut.name);
+        else
+            assignments[shortcut.name] = static_cast<std::int32_t>(shortcut.code);
+    }
     try {
         System::IniFile ini;
         std::int32_t n = 0;
         for (const Shortcut& shortcut : shortcuts) {
-            if (shortcut.code == shortcut.defaultCode) continue;
-            // A command that has no key only because another one holds its default is not the user's
-            // choice: the next start gives it the same result without an entry.
-            if (shortcut.code == 0 && heldByAnother(shortcut)) continue;
+            if (isDefault(shortcut)) continue;
             const std::string section = System::format("%s.%d", "shortcut", n++);
             ini.findOrAddValue(section, "name").text = System::wideToUtf8(shortcut.name);
             // As the signed number the reading takes, so that any code read from the file reads back.

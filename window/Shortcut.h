@@ -90,8 +90,10 @@ public:
     void loadKeyboardIni();
     // Writes the shortcuts whose code differs from their default (a command left without a key because
     // another one holds its default is not written): a new file is written beside the old one and
-    // replaces it. False (with an ERROR line) when that fails; the old file then stays as it was.
-    bool saveKeyboardIni() const;
+    // replaces it. False (with an ERROR line) when that fails; the old file then stays as it was. The
+    // assignments take the written keys first, so commands registered again later (a menu rebuild)
+    // keep them even when the file could not be written.
+    bool saveKeyboardIni();
 
     // Erases the shortcuts that satisfy the condition; the others keep their order (a language switch
     // removes the menu items' shortcuts before the menus are rebuilt).

@@ -366,13 +366,15 @@ std::wstring PreviewVideoControl::tooltipOf(const AnchorItem& anchor) const {
     const Edit::Object& object = *anchor.object;
     std::wstring name;
     const auto& effects = object.effects;
+    // Effects by the name the user reads (translated while a language is active).
     if (!effects.empty() && anchor.effect != effects.front() && anchor.effect->kind != Effect::EffectBase::kOutput)
-        name = anchor.effect->name;
+        name = anchor.effect->getDisplayName();
     else if (!object.name.empty())
         name = object.name;
     else if (!effects.empty())
-        name = (std::wstring(effects.front()->name) == L"フィルタ" && effects.size() > 1) ? effects[1]->name
-                                                                                          : effects.front()->name;
+        name = (std::wstring(effects.front()->name) == L"フィルタ" && effects.size() > 1)
+                   ? effects[1]->getDisplayName()
+                   : effects.front()->getDisplayName();
     return (edit ? edit->getLayerName(object.layer) : std::wstring()) + L" : " + name;
 }
 

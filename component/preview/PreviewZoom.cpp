@@ -74,6 +74,8 @@ PreviewImageLayout layoutPreviewImage(std::int32_t w, std::int32_t h, std::int32
         }
         return out;
     }
+    // A stored zoom outside the steps (a hand-edited 1 to 9 percent, or beyond the top) shows at the limit.
+    zoom = clampPreviewZoom(zoom);
     const double sw = w * zoom * 0.01, sh = h * zoom * 0.01;
     std::int32_t ox = (areaW - static_cast<std::int32_t>(sw)) / 2;
     std::int32_t oy = (areaH - static_cast<std::int32_t>(sh)) / 2;

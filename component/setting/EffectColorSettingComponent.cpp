@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "component/setting/SettingComponent.h"
 #include "component/setting/SettingDialogs.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -34,15 +35,6 @@ SettingDialogs& SettingDialogs::instance() {
 }
 
 namespace {
-
-std::int32_t layoutValue(const char* key, std::int32_t fallback) {
-    Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
-    if (!settings) return fallback;
-    const System::IniFile::VALUE& value = settings->layout.findOrAddValue(key);
-    std::int32_t result = 0;
-    if (value.text.empty() || !System::IniFile::parseInt(value.text.view(), result) || result < 0) return fallback;
-    return result;
-}
 
 bool sameBytes(const ColorValue& a, const ColorValue& b) {
     const System::Color::Bytes x = System::Color::toBytes(a[0], a[1], a[2]);
@@ -316,9 +308,23 @@ void EffectColorSettingComponent::setTarget(const std::shared_ptr<Edit::Object>&
         if (auto* windows = System::Singleton<Window::WindowService>::instance()) windows->toggleClient(this);
     }
     procPaint();
+    repaintSettingRows();
 }
 
-void EffectColorSettingComponent::clearTarget() { target = {}; }
+void EffectColorSettingComponent::clearTarget() {
+    target = {};
+    repaintSettingRows();
+}
+
+void EffectColorSettingComponent::setVisible(bool visible) {
+    WindowClientRenderTarget::setVisible(visible);
+    repaintSettingRows();
+}
+
+bool colorSettingEdits(const Effect::EffectItem* item) {
+    const auto* window = System::Singleton<EffectColorSettingComponent>::instance();
+    return item && window && !window->isHidden() && window->target.item == item;
+}
 
 void EffectColorSettingComponent::updateTitle() {
     if (target) {

@@ -49,6 +49,7 @@ public:
     void procPaint() override;
     void procMove() override;
     void fillWindowMenu(Window::BaseMenu& menu) override;
+    void setVisible(bool visible) override;
     void recreateClient() override;
 
     // Makes the item of the object the target (with several: the other selected objects' same item too)
@@ -123,5 +124,7 @@ private:
 // Opens the colour window on an object's colour item (the object setting window's colour-row icon);
 // several: the other selected objects' same item is edited along.
 void openColorSetting(const std::shared_ptr<Edit::Object>& object, Effect::EffectItemColor* item, bool several);
+// Whether the colour setting window shows and edits the item (the row then marks its icon).
+bool colorSettingEdits(const Effect::EffectItem* item);
 
 }  // namespace Component

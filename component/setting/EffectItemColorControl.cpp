@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "component/MenuDefineMenu.h"
+#include "component/setting/EffectColorSettingComponent.h"
 #include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/EffectSetting.h"
 #include "component/setting/SettingComponent.h"
@@ -91,6 +92,11 @@ EffectItemColorControl::EffectItemColorControl(Window::WindowControlParent* cont
     pickButton.clickCallback = [this](Control::ButtonControl&) { beginPick(); };
     swatch.paintCallback = [this](Control::RectControl& rect) { paintSwatch(rect); };
     updateValue();
+}
+
+void EffectItemColorControl::procPaint() {
+    nameButton.iconActive = colorSettingEdits(item);
+    EffectItemControl::procPaint();
 }
 
 void EffectItemColorControl::updateValue() {

@@ -24,6 +24,8 @@ namespace Component {
 
 class EffectItemColorControl : public EffectItemControl<Effect::EffectItemColor> {
 public:
+    // Marks the colour icon while the colour setting window edits this item.
+    void procPaint() override;
     // The colour setting window for an object's item (with the same item of the other selected objects).
     // Empty until that window exists: the icon then does nothing.
     static inline std::function<void(const std::shared_ptr<Edit::Object>& object, Effect::EffectItemColor& item)>

@@ -10,6 +10,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/ProjectCommands.h"
 #include "edit/commands/SceneQuery.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
@@ -21,6 +22,7 @@
 #include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectItemMediaFile.h"
 #include "effect/EffectItemSelect.h"
+#include "platform/ui/Input.h"
 #include "system/Log.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -357,6 +359,15 @@ void EffectItemCheckSectionControl::toggle(bool value) {
     }
     updateValue();
     check.procPaint();
+}
+
+bool altPress(const EffectItemBaseControl& row) {
+    if (!Platform::Ui::isKeyDown(Platform::Ui::VirtualKey::Menu)) return false;
+    const Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+    if (dispatcher && dispatcher->isDoubleClick())
+        if (auto* commands = System::Singleton<Edit::ProjectCommands>::instance())
+            commands->scenes.selectEffectScene(row.effect());
+    return true;
 }
 
 }  // namespace Component

@@ -190,4 +190,9 @@ private:
     std::int32_t index_;
 };
 
+// Alt held on a row's chooser (a source's name button, the scene chooser): a double click switches to the
+// scene the effect refers to, a single click does nothing. True when Alt was held: the chooser then does
+// not open.
+bool altPress(const EffectItemBaseControl& row);
+
 }  // namespace Component

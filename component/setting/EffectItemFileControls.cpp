@@ -75,17 +75,6 @@ std::wstring sceneText(const EffectItemBaseControl& row, std::int32_t id) {
     return edit ? edit->getSceneName(id) : std::wstring();
 }
 
-// Alt held on the name button: a double click switches to the scene the effect refers to, a single
-// click does nothing. True when Alt was held.
-bool altPress(const EffectItemBaseControl& row) {
-    if (!Platform::Ui::isKeyDown(Platform::Ui::VirtualKey::Menu)) return false;
-    const Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
-    if (dispatcher && dispatcher->isDoubleClick())
-        if (auto* commands = System::Singleton<Edit::ProjectCommands>::instance())
-            commands->scenes.selectEffectScene(row.effect());
-    return true;
-}
-
 // The sub-menu "シーン" of the source menus: every scene but the root and the one being edited, the
 // chosen one checked; greyed without scenes, itself checked while a scene is the source.
 void appendSceneMenu(const EffectItemBaseControl& row, Window::BaseMenu& menu, std::int32_t chosen,

@@ -4,6 +4,7 @@
 
 #include "component/MenuDefineMenu.h"
 #include "component/setting/EffectSetting.h"
+#include "component/setting/EffectTimeSettingComponent.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -116,6 +117,14 @@ void EffectItemNumberBase::applyMovement(
     }
 }
 
+void EffectItemNumberBase::procPaint() {
+    if (movementButton) {
+        const Effect::MovementBase* movement = item ? item->movement() : nullptr;
+        movementButton->iconActive = movement && movement->isTimeControlled() && timeSettingEdits(item);
+    }
+    EffectItemControl::procPaint();
+}
+
 void EffectItemNumberBase::initMovementButton(Control::TextIconButtonControl& button) {
     movementButton = &button;
     const Effect::MovementBase* movement = item ? item->movement() : nullptr;
@@ -204,7 +213,10 @@ void EffectItemNumberBase::updateMovement(Effect::MovementDefine* define) {
         undo.pushObjectSection(target);
         number.chooseMovement(movement, target->getObjectFrames());
     });
+    // The section rebuilds the blocks: what the time window needs is taken before.
+    Effect::EffectItemNumber* chosen = item;
     section.close();
+    if (movement.isTimeControlled() && chosen && showsTimeSettingOnMovement()) openTimeSetting(object, chosen);
 }
 
 void EffectItemNumberBase::updateMovementFlag(std::uint32_t flag) {
@@ -284,7 +296,9 @@ EffectItemNumberControl::EffectItemNumberControl(Window::WindowControlParent* co
     }
     const std::shared_ptr<Control::EditFocusGroup::Group> group = EffectSetting::getEditFocusGroup();
     for (Control::SliderInputControl* cell : {&startCell, &endCell}) {
+        // Typed text may be arithmetic: the edit takes the operators too.
         cell->expressions = true;
+        cell->edit.charFilter = Control::SliderInputControl::kExpressionFilter;
         cell->applyOptions(settings);
         if (frames) {
             const Effect::EffectItemTimeRangeConverter* converter = ranged->converter;

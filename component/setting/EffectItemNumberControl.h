@@ -32,6 +32,8 @@ public:
     EffectItemNumberBase(Window::WindowControlParent* container, std::shared_ptr<Effect::EffectBase>& effect,
                          Effect::EffectItem* item);
 
+    // Marks the movement icon while the time setting window edits this item.
+    void procPaint() override;
     void beginValueChange();
     void setValue(std::int32_t index, double value);
     void endValueChange();

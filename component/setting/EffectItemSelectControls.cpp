@@ -144,7 +144,9 @@ EffectItemIntegerControl::EffectItemIntegerControl(Window::WindowControlParent* 
             this->item && effect ? itemDisplayName(*this->item, *effect) : std::wstring(), 1),
       cell(&valueArea.inner, headerWidth + marginWidth, 0, 0, 0),
       layerRange_(layerRange) {
+    // Typed text may be arithmetic, except in a layer range, which takes plain layer numbers.
     cell.expressions = !layerRange;
+    if (cell.expressions) cell.edit.charFilter = Control::SliderInputControl::kExpressionFilter;
     cell.applyOptions(Control::SliderInputControl::settingsSource());
     if (this->item) {
         cell.setRange(this->item->defaultValue, this->item->minimum, this->item->maximum, 1.0);
@@ -282,6 +284,7 @@ void EffectItemSceneControl::updateValue() {
 void EffectItemSceneControl::showSceneMenu() {
     Edit::EditService* edit = editService();
     if (!item || !edit || !edit->currentScene || !focusObject()) return;
+    if (altPress(*this)) return;
     std::vector<std::shared_ptr<Edit::Scene>> scenes;
     for (const std::shared_ptr<Edit::Scene>& scene : Edit::SceneList::getSceneList(edit->project))
         if (scene && scene->id != 0 && scene != edit->currentScene) scenes.push_back(scene);

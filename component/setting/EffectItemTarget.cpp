@@ -15,6 +15,8 @@
 #include "effect/EffectService.h"
 #include "system/EventInstance.h"
 #include "system/EventService.h"
+#include "system/IniFile.h"
+#include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 
@@ -160,6 +162,15 @@ void followFocusObject(Event::EventInstance& owner, Edit::EditService* edit,
     events->addListener(events->changeSceneHandlers, &owner, [follow, edit](int) {
         follow(edit && edit->currentScene ? edit->currentScene->getFocusObject() : nullptr);
     });
+}
+
+std::int32_t layoutValue(const char* key, std::int32_t fallback) {
+    Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
+    if (!settings) return fallback;
+    const System::IniFile::VALUE& value = settings->layout.findOrAddValue(key);
+    std::int32_t result = 0;
+    if (value.text.empty() || !System::IniFile::parseInt(value.text.view(), result) || result < 0) return fallback;
+    return result;
 }
 
 }  // namespace Component

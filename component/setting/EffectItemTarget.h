@@ -83,6 +83,10 @@ std::wstring shortItemName(const std::wstring& name);
 // group. Opens and commits nothing.
 void pushColorTargetUndo(const ColorTarget& target);
 
+// A size of the style's Layout section for the tool windows: the fallback when the key is missing, no
+// number or negative.
+std::int32_t layoutValue(const char* key, std::int32_t fallback);
+
 // Calls follow with the focus object whenever it changes: a new focus object (maybe none), or another
 // scene shown, whose focus object (or none) the tool window takes instead. The listeners belong to owner.
 void followFocusObject(Event::EventInstance& owner, Edit::EditService* edit,

@@ -133,6 +133,11 @@ EffectItemTextControl::EffectItemTextControl(Window::WindowControlParent* contai
     updateValue();
 }
 
+void EffectItemTextControl::procPaint() {
+    updateValue();
+    EffectItemControl::procPaint();
+}
+
 void EffectItemTextControl::updateValue() {
     // The whole text: a change of the same length is a change too.
     if (!item || edit.text == item->text) return;

@@ -34,12 +34,13 @@ public:
 };
 
 // The multi-line text. A change made elsewhere (the text window, undo, redo) reaches the field through
-// updateValue, which compares the whole text, so a change of the same length is shown too and the stale
-// text is never written back at the next keystroke.
+// updateValue, at a refresh of the values and at each paint; it compares the whole text, so a change of
+// the same length is shown too and the stale text is never written back at the next keystroke.
 class EffectItemTextControl : public EffectItemControl<Effect::EffectItemText> {
 public:
     EffectItemTextControl(Window::WindowControlParent* container, std::shared_ptr<Effect::EffectBase>& effect,
                           Effect::EffectItem* item);
+    void procPaint() override;
     void updateValue() override;
     void onTextChanged();
     bool onKey(std::int32_t key);

@@ -60,6 +60,8 @@ EffectSetting::EffectSetting(SettingComponent* window, Window::WindowControlPare
       outputEffect(std::move(output)),
       container(parent->owner, &controlRect, &fullRect, order()),
       separator(&container, 0, 0, 0, 2) {
+    // The header and the rows without a menu of their own open the block's menu.
+    acceptContextMenu = true;
     separator.paintCallback = [](Control::RectControl& strip) {
         if (strip.brushSet) strip.fillRect(Control::brushOf(strip.brushSet->Background));
     };
@@ -193,8 +195,10 @@ void EffectSetting::procLeftDown(int, int) {
     SettingComponent::HandlerScope scope(settingComponent);
     Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
     if (dispatcher && dispatcher->pressed() == this) {
-        // Drag positions in the window's coordinates.
-        dispatcher->beginCapture(fullRect.left - settingComponent->rect[0], fullRect.top - settingComponent->rect[1],
+        // Drag positions in the window's coordinates: the dispatcher reports them from the block's input
+        // rectangle plus this offset.
+        const Window::InputRect input = rectangle();
+        dispatcher->beginCapture(settingComponent->rect[0] - input.left, settingComponent->rect[1] - input.top,
                                  canMove() ? &Window::CursorResource::moveVertical : &Window::CursorResource::no);
     }
     pressed_ = true;

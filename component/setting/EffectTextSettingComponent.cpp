@@ -43,15 +43,6 @@ namespace VK = Platform::Ui::VirtualKey;
 constexpr std::uint32_t kUndoCommand = 0x405A;
 constexpr std::uint32_t kRedoCommand = 0x605A;
 
-std::int32_t layoutValue(const char* key, std::int32_t fallback) {
-    Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
-    if (!settings) return fallback;
-    const System::IniFile::VALUE& value = settings->layout.findOrAddValue(key);
-    std::int32_t result = 0;
-    if (value.text.empty() || !System::IniFile::parseInt(value.text.view(), result) || result < 0) return fallback;
-    return result;
-}
-
 std::wstring menuText(const std::wstring& text) {
     if (!Translate::translationActive) return text;
     const auto* translate = System::Singleton<Translate::TranslateService>::instance();
@@ -110,6 +101,8 @@ void EffectTextSettingControl::applyText() {
     edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
     section.refreshTimeSetting = 1;
+    // The setting window's row re-reads the item, so its next keystroke builds on this text.
+    section.refreshSettingValues = 1;
     section.notifyObjectUpdated = 1;
     section.targetObject = target.object;
     section.openUndoGroup().pushEffectUpdate(target.effect);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "component/MenuDefineMenu.h"
+#include "component/setting/SettingComponent.h"
 #include "component/setting/SettingDialogs.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -40,15 +41,6 @@ namespace {
 using Platform::Draw2d::Ellipse;
 using Platform::Draw2d::Point;
 using TimeCurve::ControlAnchor;
-
-std::int32_t layoutValue(const char* key, std::int32_t fallback) {
-    Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
-    if (!settings) return fallback;
-    const System::IniFile::VALUE& value = settings->layout.findOrAddValue(key);
-    std::int32_t result = 0;
-    if (value.text.empty() || !System::IniFile::parseInt(value.text.view(), result) || result < 0) return fallback;
-    return result;
-}
 
 void showTip(const wchar_t* text) {
     int x = 0, y = 0;
@@ -105,6 +97,7 @@ bool EffectTimeSettingControl::setTarget(const EffectItemTarget& next) {
     setControlPoints(number ? number->timeCurve : std::vector<double>());
     hover = {};
     procPaint();
+    repaintSettingRows();
     return true;
 }
 
@@ -114,6 +107,7 @@ bool EffectTimeSettingControl::resetTarget() {
     hover = {};
     points.clear();
     procPaint();
+    repaintSettingRows();
     return true;
 }
 
@@ -601,6 +595,21 @@ void EffectTimeSettingComponent::refreshTimeSetting(const std::shared_ptr<Edit::
 
 void openTimeSetting(const std::shared_ptr<Edit::Object>& object, Effect::EffectItemNumber* item) {
     if (auto* window = System::Singleton<EffectTimeSettingComponent>::instance()) window->openTarget(object, item);
+}
+
+void EffectTimeSettingComponent::setVisible(bool visible) {
+    WindowClientRenderTarget::setVisible(visible);
+    repaintSettingRows();
+}
+
+bool timeSettingEdits(const Effect::EffectItemNumber* item) {
+    const auto* window = System::Singleton<EffectTimeSettingComponent>::instance();
+    if (!item || !window || window->isHidden()) return false;
+    const Effect::EffectItemNumber* edited = window->curve.item();
+    if (edited == item) return true;
+    const Effect::EffectItemNumberGroup* group = edited ? edited->group : nullptr;
+    return group && group->linked && group->members.size() >= 2 &&
+           std::find(group->members.begin(), group->members.end(), item) != group->members.end();
 }
 
 bool showsTimeSettingOnMovement() {

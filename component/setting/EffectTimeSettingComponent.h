@@ -102,6 +102,7 @@ public:
     void procPaint() override;
     void procMove() override;
     void fillWindowMenu(Window::BaseMenu& menu) override;
+    void setVisible(bool visible) override;
     void recreateClient() override;
 
     void openTarget(const std::shared_ptr<Edit::Object>& object, Effect::EffectItemNumber* item);
@@ -140,5 +141,8 @@ public:
 void openTimeSetting(const std::shared_ptr<Edit::Object>& object, Effect::EffectItemNumber* item);
 // Whether a newly chosen time-control movement should open the window.
 bool showsTimeSettingOnMovement();
+// Whether the time setting window shows and edits the item, itself or through a linked group of at least
+// two members that holds it (the row then marks its icon).
+bool timeSettingEdits(const Effect::EffectItemNumber* item);
 
 }  // namespace Component

@@ -457,4 +457,8 @@ void SettingComponent::recreateClient() {
     System::Singleton<SettingComponent>::recreateInstance("Component::SettingComponent");
 }
 
+void repaintSettingRows() {
+    if (auto* window = System::Singleton<SettingComponent>::instance()) window->procPaint();
+}
+
 }  // namespace Component

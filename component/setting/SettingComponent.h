@@ -161,4 +161,8 @@ private:
     std::function<Control::SliderInputControl::Settings()> previousSettingsSource_;
 };
 
+// The setting window, when there is one, draws its rows again: their icon marks follow the colour and time
+// windows' targets.
+void repaintSettingRows();
+
 }  // namespace Component

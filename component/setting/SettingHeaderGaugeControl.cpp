@@ -58,7 +58,13 @@ std::int32_t SettingHeaderGaugeControl::frameOf(std::int32_t px, std::int32_t le
 
 void SettingHeaderGaugeControl::updateGeometry() {
     barWidth = std::max(fullRect.width - 2 * barLeft, 0);
-    barBottom = std::max(fullRect.height - textGap - 16, 0);
+    // The texts below the bar take one line of the small font.
+    std::int32_t line = 16;
+    if (target) {
+        const auto layout = makeTextLayout(styleTextFormat(StyleFont::Small), L"0");
+        line = static_cast<std::int32_t>(std::ceil(textSize(*layout).height));
+    }
+    barBottom = std::max(fullRect.height - textGap - line, 0);
 }
 
 std::int32_t SettingHeaderGaugeControl::pointFrame(std::int32_t p) const {
@@ -91,11 +97,7 @@ void SettingHeaderGaugeControl::procMouseMove(int x, int) {
     if (!object) return;
     updateGeometry();
     const std::int32_t point = hitPoint(x);
-    std::int32_t section = -1;
-    if (window && window->sectionViewMode != 2) {
-        const std::int32_t f = frameOf(x, barLeft, start, length, barWidth);
-        section = std::clamp(object->findSection(f), 0, std::max(window->sectionCount - 1, 0));
-    }
+    const std::int32_t section = sectionAt(x);
     if (point != hoverPoint || section != hoverSection) {
         hoverPoint = point;
         hoverSection = section;
@@ -104,6 +106,23 @@ void SettingHeaderGaugeControl::procMouseMove(int x, int) {
     if (point >= 0) trackMouseEvent();
     if (Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance())
         dispatcher->setCursor(point >= 0 ? &Window::CursorResource::hand : &Window::CursorResource::arrow);
+}
+
+std::int32_t SettingHeaderGaugeControl::sectionAt(std::int32_t x) const {
+    if (!object || !window || window->sectionViewMode == 2) return -1;
+    const std::int32_t f = frameOf(x, barLeft, start, length, barWidth);
+    return std::clamp(object->findSection(f), 0, std::max(window->sectionCount - 1, 0));
+}
+
+void SettingHeaderGaugeControl::procContextMenu(int x, int) {
+    // The menu acts on the section under the pointer, marked while the menu is open.
+    updateGeometry();
+    const std::int32_t section = sectionAt(x);
+    if (section != hoverSection) {
+        hoverSection = section;
+        procPaint();
+    }
+    showMenu();
 }
 
 void SettingHeaderGaugeControl::procLeftDown(int x, int) {
@@ -230,14 +249,30 @@ void SettingHeaderGaugeControl::procPaint() {
     }
     drawLine(0, 0, 0, barBottom, brushOf(brushSet->Border), 1, nullptr);
     drawLine(W - 1, 0, W - 1, barBottom, brushOf(brushSet->Border), 1, nullptr);
+    // A midpoint: a line across the bar and a dot above it.
+    auto marker = [&](std::int32_t x, Brush& brush) {
+        drawLine(x, barTop, x, barBottom, brushOf(brush), 1, nullptr);
+        if (target)
+            target->fillEllipse(
+                Platform::Draw2d::Ellipse{{static_cast<float>(origin.x + x) + 0.5f,
+                                           static_cast<float>(origin.y) + static_cast<float>(barTop) / 2 - 1},
+                                          2,
+                                          2},
+                brushOf(brush));
+    };
     std::int32_t previous = -1;
     for (std::int32_t p = 1; p < count; ++p) {
         const std::int32_t x = xPoint(p);
         if (x == previous) continue;
         previous = x;
-        drawLine(x, barTop, x, barBottom, brushOf(p == hoverPoint ? brushSet->BorderSelect : brushSet->Border), 1,
-                 nullptr);
+        marker(x, brushSet->Border);
     }
+    if (hoverPoint == 0)
+        drawLine(0, 0, 0, barBottom, brushOf(brushSet->BorderSelect), 1, nullptr);
+    else if (hoverPoint >= count)
+        drawLine(W - 1, 0, W - 1, barBottom, brushOf(brushSet->BorderSelect), 1, nullptr);
+    else if (hoverPoint > 0)
+        marker(xPoint(hoverPoint), brushSet->BorderSelect);
     auto triangle = [&](std::int32_t p) {
         const std::int32_t x = p >= count ? W - 1 : xPoint(p);
         if (x < 0) return;

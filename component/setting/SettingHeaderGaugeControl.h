@@ -29,6 +29,8 @@ public:
     void procMouseDrag(int x, int y) override;
     void procLeftDown(int x, int y) override;
     void procMouseLeave() override;
+    // The menu of showMenu for the section under the pointer.
+    void procContextMenu(int x, int y) override;
     // A hovered point shows its absolute time and its time from the object's start.
     void procMouseHover() override;
     void procPaint() override;
@@ -47,6 +49,8 @@ public:
     static std::wstring pointTooltip(std::int32_t p, std::int32_t start, std::int32_t rate, std::int32_t scale);
     // The point within 8 pixels of the pointer, or -1.
     std::int32_t hitPoint(std::int32_t x) const;
+    // The section under the pointer, -1 when none or in section view mode 2.
+    std::int32_t sectionAt(std::int32_t x) const;
     void updateGeometry();
 
     Component::SettingComponent* window;

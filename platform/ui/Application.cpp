@@ -137,6 +137,10 @@ bool ensureApplication() {
         }
     } else {
         if (isMainThread()) {
+            // The program scales its interface itself, by the desktop's DPI, when the display setting asks
+            // for the enlarged size; Qt's own scaling, fixed here before any setting is read, would scale it
+            // a second time and make the fixed size impossible.
+            if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
             application = new QApplication(applicationArgc, applicationArgv);
         } else {
             errno = EPERM;

@@ -222,7 +222,10 @@ int runDialog(ControlHandle dialogHandle) {
     }
     int result = 0;
     {
-        Detail::ModalScope modal;
+        // Ended from outside: as the close box ends it.
+        Detail::ModalScope modal([dialog] {
+            if (!dialog->ended) dialog->done(0);
+        });
         result = dialog->exec();
     }
     dialog->call(DialogMessage::Destroy, 0, 0);

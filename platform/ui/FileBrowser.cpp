@@ -192,35 +192,8 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
             }
         });
         QObject::connect(view, &QWidget::customContextMenuRequested, impl_->box, [this, view](const QPoint& at) {
-            QMenu menu;
-            QMenu* viewMenu = menu.addMenu(QStringLiteral("表示"));
-            const std::pair<const char*, std::pair<int, int>> modes[] = {{"大アイコン", {kIcons, 96}},
-                                                                         {"中アイコン", {kIcons, 48}},
-                                                                         {"小アイコン", {kSmallIcons, 16}},
-                                                                         {"一覧", {kList, 16}},
-                                                                         {"詳細", {kDetails, 16}}};
-            for (const auto& [text, mode] : modes) {
-                QAction* action = viewMenu->addAction(QString::fromUtf8(text));
-                action->setCheckable(true);
-                action->setChecked(viewMode_ == mode.first && (mode.first != kIcons || iconSize_ == mode.second));
-                QObject::connect(action, &QAction::triggered, impl_->box, [this, choice = mode] {
-                    setViewMode(choice.first, choice.first == kDetails ? iconSize_ : choice.second);
-                });
-            }
-            QMenu* sortMenu = menu.addMenu(QStringLiteral("並べ替え"));
-            const std::pair<const char*, int> columns[] = {
-                {"名前", kName}, {"サイズ", kSize}, {"種類", kType}, {"更新日時", kDateModified}};
-            for (const auto& [text, column] : columns) {
-                QAction* action = sortMenu->addAction(QString::fromUtf8(text));
-                action->setCheckable(true);
-                action->setChecked(sortColumn_ == column);
-                QObject::connect(action, &QAction::triggered, impl_->box, [this, column = column] {
-                    setSort(column, sortColumn_ == column ? -sortDirection_ : 1);
-                });
-            }
-            QObject::connect(menu.addAction(QStringLiteral("最新の情報に更新")), &QAction::triggered, impl_->box,
-                             [this] { show(folder_, false); });
-            menu.exec(view->viewport()->mapToGlobal(at));
+            const QPoint global = view->viewport()->mapToGlobal(at);
+            showContextMenu(global.x(), global.y());
         });
     }
     impl_->tree->setRootIsDecorated(false);
@@ -244,6 +217,38 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
     impl_->list->setWrapping(true);
     impl_->list->setResizeMode(QListView::Adjust);
     setViewMode(kDetails, 48);
+}
+
+void FileBrowser::showContextMenu(int x, int y) {
+    QMenu menu;
+    QMenu* viewMenu = menu.addMenu(QStringLiteral("表示"));
+    const std::pair<const char*, std::pair<int, int>> modes[] = {{"大アイコン", {kIcons, 96}},
+                                                                 {"中アイコン", {kIcons, 48}},
+                                                                 {"小アイコン", {kSmallIcons, 16}},
+                                                                 {"一覧", {kList, 16}},
+                                                                 {"詳細", {kDetails, 16}}};
+    for (const auto& [text, mode] : modes) {
+        QAction* action = viewMenu->addAction(QString::fromUtf8(text));
+        action->setCheckable(true);
+        action->setChecked(viewMode_ == mode.first && (mode.first != kIcons || iconSize_ == mode.second));
+        QObject::connect(action, &QAction::triggered, impl_->box, [this, choice = mode] {
+            setViewMode(choice.first, choice.first == kDetails ? iconSize_ : choice.second);
+        });
+    }
+    QMenu* sortMenu = menu.addMenu(QStringLiteral("並べ替え"));
+    const std::pair<const char*, int> columns[] = {
+        {"名前", kName}, {"サイズ", kSize}, {"種類", kType}, {"更新日時", kDateModified}};
+    for (const auto& [text, column] : columns) {
+        QAction* action = sortMenu->addAction(QString::fromUtf8(text));
+        action->setCheckable(true);
+        action->setChecked(sortColumn_ == column);
+        QObject::connect(action, &QAction::triggered, impl_->box,
+                         [this, column = column] { setSort(column, sortColumn_ == column ? -sortDirection_ : 1); });
+    }
+    QObject::connect(menu.addAction(QStringLiteral("最新の情報に更新")), &QAction::triggered, impl_->box,
+                     [this] { show(folder_, false); });
+    Detail::ModalScope modal([&menu] { menu.close(); });
+    menu.exec(QPoint(x, y));
 }
 
 FileBrowser::~FileBrowser() {

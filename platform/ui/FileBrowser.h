@@ -72,6 +72,8 @@ public:
 
 private:
     bool show(const std::wstring& folder, bool record);
+    // The views' menu (view modes, sort columns, refresh) at a screen point.
+    void showContextMenu(int x, int y);
 
     std::unique_ptr<Impl> impl_;
     std::wstring folder_;

@@ -149,7 +149,7 @@ FileDialogResult runWithPanel(const FileDialogRequest& request) {
             }
             int accepted = QDialog::Rejected;
             {
-                Detail::ModalScope modal;
+                Detail::ModalScope modal([&dialog] { dialog.reject(); });
                 accepted = dialog.exec();
             }
             if (accepted == QDialog::Accepted) result = chosenOf(dialog);
@@ -191,7 +191,7 @@ FileDialogResult runFileDialog(const FileDialogRequest& request) {
     Detail::setTransientOwner(&dialog, request.owner);
     int accepted = QDialog::Rejected;
     {
-        Detail::ModalScope modal;
+        Detail::ModalScope modal([&dialog] { dialog.reject(); });
         accepted = dialog.exec();
     }
     if (accepted != QDialog::Accepted) return FileDialogResult{};

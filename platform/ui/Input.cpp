@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
@@ -341,6 +342,25 @@ WindowHandle focusWindow() {
 WindowHandle foregroundWindow() {
     QWidget* active = QApplication::activeWindow();
     return active ? Detail::handleOfWidget(active) : 0;
+}
+
+struct ActiveWindowRecord::Held {
+    QPointer<QWidget> window;
+};
+
+ActiveWindowRecord::ActiveWindowRecord() : held_(std::make_unique<Held>()) {
+    if (isMainThread() && applicationExists()) held_->window = QApplication::activeWindow();
+}
+
+ActiveWindowRecord::~ActiveWindowRecord() = default;
+
+bool ActiveWindowRecord::activate() const {
+    QWidget* window = held_->window.data();
+    if (!window || !window->isVisible()) return false;
+    // The offscreen platform has no stacking order to change.
+    if (!isUnattended()) window->raise();
+    window->activateWindow();
+    return true;
 }
 
 bool cursorPos(int& x, int& y) {

@@ -10,6 +10,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/ui/Window.h"
@@ -77,6 +78,22 @@ void releaseCapture();
 bool setFocus(WindowHandle window);
 WindowHandle focusWindow();
 WindowHandle foregroundWindow();
+
+// The program's active window when it is made (a dialog or box too), held weakly: activate gives it the
+// foreground again, so that a window that was over another one stays so after a dialog of its own
+// closes. False when there was none or it has gone.
+class ActiveWindowRecord {
+public:
+    ActiveWindowRecord();
+    ~ActiveWindowRecord();
+    ActiveWindowRecord(const ActiveWindowRecord&) = delete;
+    ActiveWindowRecord& operator=(const ActiveWindowRecord&) = delete;
+    bool activate() const;
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};
 
 // The pointer in screen coordinates. setCursorPos is false where the window system does not let a program
 // move the pointer.

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/QtSupport.h"
 
 namespace Platform::Ui {
@@ -218,6 +219,8 @@ MenuBarRecord* barOf(WindowHandle window) {
 
 std::uint32_t trackPopupMenu(const MenuItems& items, int x, int y, WindowHandle owner) {
     if (!isMainThread() || !ensureApplication()) return 0;
+    // The menu takes the mouse: the press that opened it never sees its release.
+    releaseCapture();
     QMenu menu(Detail::widgetOf(owner));
     fillMenu(menu, items, {});
     if (isUnattended()) {
@@ -236,7 +239,7 @@ std::uint32_t trackPopupMenu(const MenuItems& items, int x, int y, WindowHandle 
         if (chosen == 0) return 0;
         return choosable(findAction(menu, chosen)) ? chosen : 0;
     }
-    Detail::ModalScope modal;
+    Detail::ModalScope modal([&menu] { menu.close(); });
     QAction* chosen = menu.exec(QPoint(x, y));
     return chosen ? chosen->data().toUInt() : 0;
 }

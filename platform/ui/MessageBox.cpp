@@ -134,7 +134,8 @@ MessageBoxResult messageBox(const MessageBoxRequest& request) {
     }
     Detail::setTransientOwner(&box, request.owner);
     {
-        Detail::ModalScope modal;
+        // Ended from outside: no button clicked, the escape answer.
+        Detail::ModalScope modal([&box] { box.reject(); });
         box.exec();
     }
     auto clicked = answers.find(box.clickedButton());

@@ -79,14 +79,27 @@ QWidget* widgetOf(WindowHandle window);
 void setTransientOwner(QWidget* dialog, WindowHandle owner);
 
 // WaitHandles.cpp: while a box or dialog runs its own loop the wait handles are not served, as a modal loop
-// on the desktop serves only messages; their callbacks never run nested inside one another's boxes.
+// on the desktop serves only messages; their callbacks never run nested inside one another's boxes. Each
+// loop says how it ends itself with its cancel answer (nothing stored), so that a termination can end
+// every open loop before the windows they run over go.
 class ModalScope {
 public:
-    ModalScope();
+    explicit ModalScope(std::function<void()> end);
     ~ModalScope();
     ModalScope(const ModalScope&) = delete;
     ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    friend bool endModalLoops(std::function<void()> then);
+    std::function<void()> end_;
+    // The context of an end queued for a loop opened while the loops are ending.
+    std::unique_ptr<QObject> queued_;
 };
+
+// Ends the open modal loops, innermost first, with their cancel answers; a loop opened before the last of
+// them has returned ends as soon as it runs. After that, then runs from the event loop. False (then not
+// kept) when no loop is open. Main thread only.
+bool endModalLoops(std::function<void()> then);
 
 // ThreadTimer.cpp: a Qt timer of the dispatcher fired.
 void dispatchThreadTimer(int qtTimerId);

@@ -39,8 +39,7 @@ void drainPipe() {
     }
 }
 
-void onPipeReadable() {
-    drainPipe();
+void closeMainWindow() {
     const WindowHandle window = mainWindow();
     // A program that made a new main window after the old one closed is running again.
     if (closing && (window == 0 || window == closingWindow)) return;
@@ -55,6 +54,17 @@ void onPipeReadable() {
     // Signals that came while the close was handled belong to it.
     drainPipe();
     if (isWindow(window)) closing = false;
+}
+
+void onPipeReadable() {
+    drainPipe();
+    // An open dialog, box or menu runs its loop over the windows the close destroys: the loops end first
+    // with their cancel answers, and the close follows once the outermost has returned.
+    if (Detail::endModalLoops([] { closeMainWindow(); })) {
+        Detail::logLine("termination signal: ending the open modal loops");
+        return;
+    }
+    closeMainWindow();
 }
 
 }  // namespace

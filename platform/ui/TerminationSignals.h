@@ -3,7 +3,9 @@
 // message with CloseByTermination (from a self-pipe, on the main thread), so the program shuts down in order
 // and writes what it writes at exit. A signal that arrives while that close is being handled, or after the
 // main window has gone, is ignored; when the window refused to close, the next signal asks again. Without a
-// main window a signal posts the quit message. Main thread only.
+// main window a signal posts the quit message. Open modal loops (dialogs, boxes, popup menus) end first with
+// their cancel answers, loops opened meanwhile end at once, and the close comes after the outermost has
+// returned. Main thread only.
 
 namespace Platform::Ui {
 

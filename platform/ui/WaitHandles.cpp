@@ -3,12 +3,16 @@
 #include <poll.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/os/WaitHandle.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/QtSupport.h"
 
 namespace Platform::Ui {
@@ -22,7 +26,11 @@ struct Watch {
 
 // Main thread only.
 std::unordered_map<int, Watch> watches;
-int modalDepth = 0;
+// The open modal loops, innermost last; while ending, every loop ends as it opens, and afterLoops runs
+// once the outermost has returned.
+std::vector<Detail::ModalScope*> modalLoops;
+bool endingLoops = false;
+std::function<void()> afterLoops;
 
 bool readable(int handle) {
     pollfd entry{handle, POLLIN, 0};
@@ -53,7 +61,7 @@ bool watchHandle(int handle, std::function<void()> callback) {
     if (watches.count(handle)) return false;
     if (!ensureApplication()) return false;
     auto* notifier = new QSocketNotifier(handle, QSocketNotifier::Read);
-    notifier->setEnabled(modalDepth == 0);
+    notifier->setEnabled(modalLoops.empty());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [handle] { signalled(handle); });
     watches.emplace(handle, Watch{notifier, std::make_shared<std::function<void()>>(std::move(callback))});
     return true;
@@ -74,16 +82,42 @@ bool isWatched(int handle) { return isMainThread() && watches.count(handle) != 0
 
 namespace Detail {
 
-ModalScope::ModalScope() {
-    if (modalDepth++ == 0) {
+ModalScope::ModalScope(std::function<void()> end) : end_(std::move(end)) {
+    // The loop takes the mouse: a press held in a window never sees its release there.
+    releaseCapture();
+    if (modalLoops.empty()) {
         for (auto& [handle, watch] : watches) watch.notifier->setEnabled(false);
+    }
+    modalLoops.push_back(this);
+    if (endingLoops && end_) {
+        queued_ = std::make_unique<QObject>();
+        QTimer::singleShot(0, queued_.get(), [this] { runGuarded(end_); });
     }
 }
 
 ModalScope::~ModalScope() {
-    if (--modalDepth == 0) {
-        for (auto& [handle, watch] : watches) watch.notifier->setEnabled(true);
+    modalLoops.erase(std::remove(modalLoops.begin(), modalLoops.end(), this), modalLoops.end());
+    if (!modalLoops.empty()) return;
+    for (auto& [handle, watch] : watches) watch.notifier->setEnabled(true);
+    if (!endingLoops) return;
+    endingLoops = false;
+    std::function<void()> then = std::move(afterLoops);
+    afterLoops = nullptr;
+    if (then && dispatcher()) QTimer::singleShot(0, dispatcher(), [then] { runGuarded(then); });
+}
+
+bool endModalLoops(std::function<void()> then) {
+    if (modalLoops.empty()) return false;
+    if (endingLoops) return true;
+    endingLoops = true;
+    afterLoops = std::move(then);
+    // An end may open or close loops of its own: the loops open now, innermost first.
+    const std::vector<ModalScope*> open(modalLoops.rbegin(), modalLoops.rend());
+    for (ModalScope* loop : open) {
+        if (std::find(modalLoops.begin(), modalLoops.end(), loop) == modalLoops.end()) continue;
+        if (loop->end_) runGuarded(loop->end_);
     }
+    return true;
 }
 
 }  // namespace Detail

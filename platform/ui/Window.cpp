@@ -483,7 +483,9 @@ WindowHandle handleOfWidget(QWidget* candidate) {
 }
 
 void setTransientOwner(QWidget* dialog, WindowHandle owner) {
-    QWidget* ownerWidget = widget(owner);
+    // A dialog opened from a running modal dialog (the export's file dialog) stays over that one.
+    QWidget* ownerWidget = QApplication::activeModalWidget();
+    if (!ownerWidget || ownerWidget == dialog) ownerWidget = widget(owner);
     if (!dialog || !ownerWidget) return;
     dialog->winId();
     ownerWidget->winId();

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ChildExit.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -95,18 +96,7 @@ protected:
         return false;
     }
 
-    std::optional<int> waitForExit(std::chrono::seconds timeout) {
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return std::nullopt;
-    }
+    std::optional<int> waitForExit(std::chrono::seconds timeout) { return ::Test::waitForChildExit(pid, timeout); }
 
     std::vector<fs::path> filesIn(const fs::path& dir, const std::string& prefix) const {
         std::vector<fs::path> found;

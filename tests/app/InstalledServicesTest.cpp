@@ -327,7 +327,7 @@ TEST_F(ProgramLifecycleTest, InstalledInputServesTheSelectionRulesTheShortcutsAn
     EXPECT_TRUE(watchSeen);
     EXPECT_EQ(probeCode, 116u);  // the user's F5 from keyboard.ini
     EXPECT_EQ(semicolon, L"セミコロン");
-    EXPECT_EQ(plus, L"");  // an empty override is skipped, and the key has no built-in name
+    EXPECT_EQ(plus, L"=");  // an empty override is skipped: the built-in name stays
     EXPECT_TRUE(everyServiceReleased());
     EXPECT_FALSE(Window::WindowMouseService::instance());
     EXPECT_FALSE(Window::ShortcutTable::instance());

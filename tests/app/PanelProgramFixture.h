@@ -85,6 +85,12 @@ protected:
         send(Ui::Message::LButtonUp, x, y);
         if (leave) send(Ui::Message::MouseMove, 1, 1);
     }
+    // A right press and release at the point; the release nobody takes asks for the context menu.
+    void rightClickAt(int x, int y) {
+        send(Ui::Message::MouseMove, x, y);
+        send(Ui::Message::RButtonDown, x, y, Ui::MouseRight);
+        send(Ui::Message::RButtonUp, x, y);
+    }
     // A press on the slider's face, a drag of dx in steps of 10 pixels, the release, and the pointer away.
     void dragFace(Control::SliderInputControl& slider, int dx) {
         const int x = centreX(slider.face), y = centreY(slider.face);

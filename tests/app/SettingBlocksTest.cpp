@@ -100,36 +100,70 @@ protected:
         return shown;
     }
 
-    std::vector<std::wstring> menuTexts;
-};
-
-TEST_F(SettingBlocksTest, AFilterDraggedAboveTwoOthersIsOneStepAndTheOnlyFilterNeverMoves) {
-    runWithWindow([this] {
+    // A figure with the filters 反転, ぼかし and モザイク, shown with every block folded (one header high
+    // each, so that every header is in view).
+    std::shared_ptr<Edit::Object> foldedFigureWithThreeFilters() {
         std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
         Edit::EditCommand::setEffect(object, L"ぼかし", nullptr, false);
         Edit::EditCommand::setEffect(object, L"モザイク", nullptr, false);
         edit->setFocusObject(nullptr);
         edit->setFocusObject(object);
-        ASSERT_EQ(window->blocks.size(), 4u);
+        EXPECT_EQ(window->blocks.size(), 4u);
+        if (!window->blocks.empty()) window->blocks.front()->toggleFoldAll();
+        return object;
+    }
+
+    std::vector<std::wstring> menuTexts;
+};
+
+TEST_F(SettingBlocksTest, AFilterDraggedUpOrDownMovesThatWayInOneStepAndTheOnlyFilterNeverMoves) {
+    runWithWindow([this] {
         // Folded, every block is one header high, so the drag stays inside the window.
-        window->blocks.front()->toggleFoldAll();
+        std::shared_ptr<Edit::Object> object = foldedFigureWithThreeFilters();
+        ASSERT_EQ(window->blocks.size(), 4u);
         const std::vector<std::wstring> before = filterNames(*object);
         ASSERT_EQ(before, (std::vector<std::wstring>{L"反転", L"ぼかし", L"モザイク"}));
-        const Component::EffectSettingHeader& last = *window->blocks[3]->header;
-        const Component::EffectSettingHeader& second = *window->blocks[1]->header;
-        const int x = last.fullRect.left + 40;
-        const int from = centreY(last), to = second.fullRect.top + 2;
-        send(Message::MouseMove, x, from);
-        send(Message::LButtonDown, x, from, Ui::MouseLeft);
-        for (int y = from; y >= to; y -= 3) send(Message::MouseMove, x, y, Ui::MouseLeft);
-        EXPECT_TRUE(undo->isGroupOpen());
-        send(Message::LButtonUp, x, to);
-        send(Message::MouseMove, 1, 1);
-        EXPECT_EQ(filterNames(*object), (std::vector<std::wstring>{L"モザイク", L"反転", L"ぼかし"}));
-        EXPECT_FALSE(undo->isGroupOpen());
-        undo->undo();
-        EXPECT_EQ(filterNames(*object), before);
-        // The step before the drag is the last filter's addition.
+        const int x = window->blocks[1]->header->fullRect.left + 40;
+        // The header of the block is pressed and dragged to y in steps of 3 pixels.
+        const auto drag = [&](std::size_t block, const std::function<int()>& target) {
+            const int from = centreY(*window->blocks[block]->header), to = target();
+            send(Message::MouseMove, x, from);
+            send(Message::LButtonDown, x, from, Ui::MouseLeft);
+            for (int y = from; y != to; y += (to > from ? 1 : -1)) send(Message::MouseMove, x, y, Ui::MouseLeft);
+            send(Message::MouseMove, x, to, Ui::MouseLeft);
+            send(Message::LButtonUp, x, to);
+            send(Message::MouseMove, 1, 1);
+        };
+        const auto& blocks = window->blocks;
+        const struct {
+            const char* what;
+            std::size_t block;
+            std::function<int()> target;
+            std::vector<std::wstring> after;
+        } cases[] = {
+            {"up over two", 3, [&] { return blocks[1]->header->fullRect.top + 2; }, {L"モザイク", L"反転", L"ぼかし"}},
+            {"down over two",
+             1,
+             [&] { return blocks[3]->header->fullRect.top + blocks[3]->height - 2; },
+             {L"ぼかし", L"モザイク", L"反転"}},
+            {"down over one", 1, [&] { return centreY(*blocks[2]->header) + 6; }, {L"ぼかし", L"反転", L"モザイク"}},
+            {"up 15 pixels", 2, [&] { return centreY(*blocks[2]->header) - 15; }, before},
+            {"down 15 pixels", 2, [&] { return centreY(*blocks[2]->header) + 15; }, before},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+            drag(c.block, c.target);
+            EXPECT_EQ(filterNames(*object), c.after);
+            EXPECT_FALSE(undo->isGroupOpen());
+            if (c.after == before) {
+                EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+                continue;
+            }
+            undo->undo();
+            EXPECT_EQ(filterNames(*object), before);
+        }
+        // The step before the drags is the last filter's addition.
         undo->undo();
         EXPECT_EQ(filterNames(*object), (std::vector<std::wstring>{L"反転", L"ぼかし"}));
 
@@ -215,7 +249,7 @@ TEST_F(SettingBlocksTest, EachKindOfBlockHasItsHeaderButtonsInTheSlotsFromTheRig
     });
 }
 
-TEST_F(SettingBlocksTest, TheGaugeHitsAPointWithinEightPixelsAndShowsItsTimesOnHover) {
+TEST_F(SettingBlocksTest, TheGaugeHitsAPointShowsItsTimesOnHoverAndOpensItsMenuForTheSectionUnderThePointer) {
     runWithWindow([this] {
         std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
         Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
@@ -248,28 +282,94 @@ TEST_F(SettingBlocksTest, TheGaugeHitsAPointWithinEightPixelsAndShowsItsTimesOnH
         EXPECT_TRUE(Window::ToolTips::isVisible());
         EXPECT_EQ(Window::ToolTips::text(), System::formatTimeCentiseconds(80.0 / 30) + L" ( 00:01.66 )");
         send(Message::MouseMove, 1, 1);
+        // A right click on the bar: the menu acts on the section under the pointer, marked while it is open.
+        window->sectionViewMode = 0;
+        window->header->update();
+        bool lengthItemEnabled = false;
+        std::int32_t marked = -2;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.text == L"選択区間の長さを変更") lengthItemEnabled = entry.enabled;
+            marked = gauge.hoverSection;
+            return 0;
+        });
+        gauge.updateGeometry();
+        const int second =
+            gauge.fullRect.left + gauge.barLeft + Control::SettingHeaderGaugeControl::xOf(110, 30, 100, gauge.barWidth);
+        send(Message::MouseMove, 1, 1);
+        rightClickAt(second, y);
+        EXPECT_TRUE(lengthItemEnabled);
+        EXPECT_EQ(marked, 1);
+        EXPECT_EQ(gauge.hoverSection, -1);  // cleared when the menu closed
         // The start point of an object at frame 30 in a 30 fps scene: one second, and none from the start.
         EXPECT_EQ(Control::SettingHeaderGaugeControl::pointTooltip(30, 30, 30, 1),
                   System::formatTimeCentiseconds(1.0) + L" ( 00:00.00 )");
     });
 }
 
-TEST_F(SettingBlocksTest, TheBlockMenuAddsAFilterBeforeItsBlockAndOffersAMediaObjectItsInputsAndOutputs) {
+TEST_F(SettingBlocksTest, TheBlockMenuOpensFromHeaderAndPlainRowsAddsAFilterAndOffersTheMediaInputs) {
     runWithWindow([this] {
         std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
-        EffectSetting& filterBlock = *window->blocks[1];
+        // A right click on a check row of the filter's block, which has no menu of its own.
+        Component::EffectItemCheckControl* flip = row<Component::EffectItemCheckControl>(L"上下反転");
+        ASSERT_NE(flip, nullptr);
+        scrollIntoView(*flip);
         chooseInNextMenu(L"フィルタ効果を追加", L"ぼかし");
-        filterBlock.procContextMenu(0, 0);
+        rightClickAt(flip->controlRect.left + 4, centreY(*flip));
         EXPECT_EQ(filterNames(*object), (std::vector<std::wstring>{L"ぼかし", L"反転"}));
-        // A filter block has no input and output menus; the media object's block has both.
+        // A filter block has no input and output menus.
+        EXPECT_TRUE(menuHas(L"フィルタ効果を追加", L"ぼかし"));
         EXPECT_FALSE(menuHas(L"オブジェクトの入力切替", L"図形"));
+        // The media object's block, from its header's name: both.
+        const Component::EffectSettingHeader& header = *window->blocks[0]->header;
+        scrollIntoView(*window->blocks[0]);
         chooseInNextMenu(L"オブジェクトの入力切替", L"テキスト");
-        window->blocks[0]->procContextMenu(0, 0);
+        rightClickAt(centreX(header.nameText), centreY(header.nameText));
         EXPECT_TRUE(menuHas(L"オブジェクトの入力切替", L"図形"));
         EXPECT_TRUE(menuHas(L"オブジェクトの出力切替", L"標準描画"));
         EXPECT_EQ(std::wstring(object->effects.front()->name), L"テキスト");
         undo->undo();
         EXPECT_EQ(std::wstring(object->effects.front()->name), L"図形");
+    });
+}
+
+TEST_F(SettingBlocksTest, TheBlockMenuCutsCopiesTheRestPastesBeforeItsBlockAndResetsTheSettings) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = foldedFigureWithThreeFilters();
+        ASSERT_EQ(window->blocks.size(), 4u);
+        // The item of the block's menu, from a right click on its header's name.
+        const auto choose = [&](std::size_t block, const wchar_t* item) {
+            ASSERT_LT(block, window->blocks.size());
+            const Component::EffectSettingHeader& header = *window->blocks[block]->header;
+            chooseInNextMenu(L"", item);
+            rightClickAt(centreX(header.nameText), centreY(header.nameText));
+        };
+        using Names = std::vector<std::wstring>;
+        const struct {
+            std::size_t block;
+            const wchar_t* item;
+            Names after;
+        } steps[] = {
+            {2, L"切り取り", {L"反転", L"モザイク"}},
+            {1, L"貼り付け", {L"ぼかし", L"反転", L"モザイク"}},      // before its block
+            {2, L"以降をコピー", {L"ぼかし", L"反転", L"モザイク"}},  // no edit
+            {1, L"貼り付け", {L"反転", L"モザイク", L"ぼかし", L"反転", L"モザイク"}},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(System::wideToUtf8(step.item));
+            choose(step.block, step.item);
+            EXPECT_EQ(filterNames(*object), step.after);
+        }
+        // 設定を初期化: the figure's changed size goes back to its default in one step.
+        auto& size = itemOf<Effect::EffectItemNumber>(*object, L"サイズ");
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            size.setValue(250, 0);
+        }
+        choose(0, L"設定を初期化");
+        EXPECT_EQ(itemOf<Effect::EffectItemNumber>(*object, L"サイズ").pointValue(0), 100.0);
+        undo->undo();
+        EXPECT_EQ(itemOf<Effect::EffectItemNumber>(*object, L"サイズ").pointValue(0), 250.0);
     });
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "SettingWindowFixture.h"
+#include "component/setting/EffectColorSettingComponent.h"
 #include "component/setting/EffectItemColorControl.h"
 #include "component/setting/EffectItemControl.h"
 #include "component/setting/EffectItemFileControls.h"
@@ -22,6 +23,8 @@
 #include "component/setting/EffectItemTextControls.h"
 #include "component/setting/EffectSetting.h"
 #include "component/setting/EffectSettingHeader.h"
+#include "component/setting/EffectTextSettingComponent.h"
+#include "component/setting/EffectTimeSettingComponent.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -32,14 +35,17 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
+#include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
+#include "effect/MovementBase.h"
 #include "effects/AnchorEffects.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "support/AppFolder.h"
@@ -47,6 +53,8 @@
 #include "support/TempDir.h"
 #include "system/Singleton.h"
 #include "window/WindowService.h"
+#include "window/control/ScrollBarControl.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 
@@ -286,8 +294,9 @@ TEST(SettingColorRowTest, TheSwatchFrameContrastsWithTheColour) {
     EXPECT_NEAR(Row::contrastGrey({0, 0, 0}), 0.66f, 1e-6);
 }
 
-TEST_F(SettingWindowTest, TheTextRowShowsASameLengthChangeMadeElsewhereAndTypesOneStepPerChange) {
+TEST_F(SettingWindowTest, TheTextRowShowsATextWindowEditOfTheSameLengthAndTypesOneStepPerChange) {
     runWithWindow([this] {
+        namespace Vk = Ui::VirtualKey;
         std::shared_ptr<Edit::Object> first = Edit::EditCommand::createObject(L"テキスト", 0, 0);
         std::shared_ptr<Edit::Object> second = Edit::EditCommand::createObject(L"テキスト", 1, 0);
         ASSERT_TRUE(first && second);
@@ -295,42 +304,228 @@ TEST_F(SettingWindowTest, TheTextRowShowsASameLengthChangeMadeElsewhereAndTypesO
         edit->selectObject(second, true);
         edit->setFocusObject(first);
         // The row as the window shows it now (an undo may rebuild the blocks).
-        auto textRow = [this]() -> Component::EffectItemTextControl* {
-            for (const auto& block : window->blocks)
-                for (const auto& r : block->itemControls)
-                    if (auto* text = dynamic_cast<Component::EffectItemTextControl*>(r.get())) return text;
-            return nullptr;
-        };
-        Component::EffectItemTextControl* row = textRow();
-        ASSERT_NE(row, nullptr);
+        auto textRow = [this] { return row<Component::EffectItemTextControl>(); };
         auto& firstText = first->effects.front()->findItem(L"テキスト")->to<Effect::EffectItemText>();
         auto& secondText = second->effects.front()->findItem(L"テキスト")->to<Effect::EffectItemText>();
+        // Keys typed into a field: a click gives it the focus, the caret goes to the end.
+        const auto typeInto = [](Control::EditControl& field, const std::u16string& typed) {
+            const Ui::WindowHandle handle = field.container->owner->controlWindow();
+            const int x = field.controlRect.left + field.controlRect.width / 2;
+            const int y = field.controlRect.top + field.controlRect.height / 2;
+            Ui::sendMessage(handle, Message::MouseMove, 0, Ui::packPoint(x, y));
+            Ui::sendMessage(handle, Message::LButtonDown, Ui::MouseLeft, Ui::packPoint(x, y));
+            Ui::sendMessage(handle, Message::LButtonUp, 0, Ui::packPoint(x, y));
+            Ui::sendMessage(handle, Message::KeyDown, Vk::End, 0);
+            for (const char16_t c : typed) Ui::sendMessage(handle, Message::Char, c, 0);
+        };
+        ASSERT_NE(textRow(), nullptr);
         // Typing: each change of the field is a step of the focused object only.
-        for (const wchar_t* typed : {L"a", L"ab", L"abc"}) {
-            row->edit.text = typed;
-            row->edit.changeCallback(row->edit);
-        }
+        scrollIntoView(*textRow());
+        typeInto(textRow()->edit, u"abc");
         EXPECT_EQ(firstText.text, L"abc");
         EXPECT_EQ(secondText.text, L"");
         undo->undo();
         EXPECT_EQ(firstText.text, L"ab");
-        row = textRow();
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->edit.text, L"ab");
-        // A change of the same length from elsewhere reaches the field with the refresh of the values.
+        ASSERT_NE(textRow(), nullptr);
+        EXPECT_EQ(textRow()->edit.text, L"ab");
+        // The text window beside it: the last letter selected and typed over keeps the length.
+        auto& textWindow = *System::Singleton<Component::EffectTextSettingComponent>::instance();
+        if (textWindow.isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(&textWindow);
+        Component::EffectTextSettingControl& editor = textWindow.editor;
+        ASSERT_TRUE(editor.target);
+        ASSERT_EQ(editor.text, L"ab");
+        typeInto(editor, u"");
+        Ui::Testing::setKeyDown(Vk::Shift, true);
+        Ui::sendMessage(editor.container->owner->controlWindow(), Message::KeyDown, Vk::Left, 0);
+        Ui::Testing::setKeyDown(Vk::Shift, false);
+        Ui::sendMessage(editor.container->owner->controlWindow(), Message::Char, u'Y', 0);
+        EXPECT_EQ(firstText.text, L"aY");
+        ASSERT_NE(textRow(), nullptr);
+        EXPECT_EQ(textRow()->edit.text, L"aY");
+        // And the next keystroke in the row builds on it instead of writing the stale text back.
+        scrollIntoView(*textRow());
+        typeInto(textRow()->edit, u"!");
+        EXPECT_EQ(firstText.text, L"aY!");
+        EXPECT_EQ(editor.text, L"aY!");
+    });
+}
+
+TEST_F(SettingWindowTest, ArithmeticTypedIntoNumberAndWholeNumberCellsIsEvaluatedAndALayerRangeTakesDigits) {
+    runWithWindow([this] {
+        const struct {
+            const wchar_t* effect;
+            const wchar_t* item;
+            double value;  // after "2*3" and Enter
+        } cases[] = {
+            {L"図形", L"拡大率", 6},
+            {L"音声波形表示", L"横解像度", 6},
+            {L"グループ制御", L"対象レイヤー数", 23},  // the operator is not taken
+        };
+        int layer = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.item));
+            std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(c.effect, layer++, 0);
+            ASSERT_TRUE(object);
+            edit->setFocusObject(object);
+            Control::SliderInputControl* cell = nullptr;
+            Component::EffectItemBaseControl* shown = nullptr;
+            if (auto* number = row<Component::EffectItemNumberControl>(c.item)) {
+                cell = &number->startCell;
+                shown = number;
+            } else if (auto* whole = row<Component::EffectItemIntegerControl>(c.item)) {
+                cell = &whole->cell;
+                shown = whole;
+            }
+            ASSERT_NE(cell, nullptr);
+            scrollIntoView(*shown);
+            clickAt(centreX(cell->face), centreY(cell->face));
+            ASSERT_TRUE(cell->edit.visible);
+            for (const char16_t ch : std::u16string(u"2*3")) Ui::sendMessage(mainWindow, Message::Char, ch, 0);
+            Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+            send(Message::MouseMove, 1, 1);
+            Effect::EffectItem* item = nullptr;
+            for (const auto& effect : object->effects)
+                if (!item) item = effect->findItem(c.item);
+            ASSERT_NE(item, nullptr);
+            if (auto* number = dynamic_cast<Effect::EffectItemNumber*>(item))
+                EXPECT_DOUBLE_EQ(number->pointValue(0), c.value);
+            else
+                EXPECT_EQ(item->to<Effect::EffectItemInteger>().value, static_cast<std::int32_t>(c.value));
+        }
+    });
+}
+
+// The id of the first entry of the menu (or its sub-menus) with the text, 0 when none.
+std::uint32_t entryId(const Window::MenuModel& model, const std::wstring& text) {
+    for (const Window::MenuEntry& entry : model.entries) {
+        if (entry.id && entry.text == text) return entry.id;
+        if (entry.subMenu)
+            if (const std::uint32_t inner = entryId(*entry.subMenu, text)) return inner;
+    }
+    return 0;
+}
+
+TEST_F(SettingWindowTest, ATimeControlledMovementOpensTheTimeWindowWhenAskedAndTheToolWindowsMarkTheirRowsIcon) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"");
+        auto& times = *System::Singleton<Component::EffectTimeSettingComponent>::instance();
+        auto& colours = *System::Singleton<Component::EffectColorSettingComponent>::instance();
+        auto* windows = System::Singleton<Window::WindowService>::instance();
+        const auto choose = [](const std::wstring& text) {
+            Window::PopupMenu::setTracker([text](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+                return entryId(menu.model(), text);
+            });
+        };
+        // The movement chosen from the row's button; the option decides whether the window opens.
+        for (const auto& [item, option] : {std::pair{L"X", 0}, std::pair{L"Y", 1}}) {
+            SCOPED_TRACE(option);
+            if (!times.isHidden()) windows->toggleClient(&times);
+            times.showWindowTargetMovement = option;
+            Component::EffectItemNumberControl* number = numberRow(item);
+            ASSERT_NE(number, nullptr);
+            ASSERT_NE(number->movementButton, nullptr);
+            scrollIntoView(*number);
+            choose(L"直線移動(時間制御)");
+            const Window::WindowControl& button = *number->movementButton;
+            clickAt(button.controlRect.left + 6, centreY(button), true);
+            Window::PopupMenu::setTracker({});
+            number = numberRow(item);  // the change rebuilt the blocks
+            ASSERT_NE(number, nullptr);
+            ASSERT_TRUE(number->item->movement() && number->item->movement()->isTimeControlled());
+            EXPECT_EQ(times.isHidden(), option == 0);
+            if (option == 0) {
+                EXPECT_FALSE(number->movementButton->iconActive);
+                continue;
+            }
+            EXPECT_EQ(times.curve.item(), number->item);
+            EXPECT_TRUE(number->movementButton->iconActive);
+            // Hidden, the window marks nothing.
+            windows->toggleClient(&times);
+            EXPECT_FALSE(numberRow(item)->movementButton->iconActive);
+        }
+        // The colour icon opens the colour window on the row's item and is marked while it shows.
+        auto* colour = row<Component::EffectItemColorControl>();
+        ASSERT_NE(colour, nullptr);
+        scrollIntoView(*colour);
+        EXPECT_FALSE(colour->nameButton.iconActive);
+        const Window::ControlRect& icon = colour->nameButton.icon.rect;
+        clickAt(icon.left + icon.width / 2, icon.top + icon.height / 2, true);
+        ASSERT_FALSE(colours.isHidden());
+        colour = row<Component::EffectItemColorControl>();
+        EXPECT_TRUE(colour->nameButton.iconActive);
+        windows->toggleClient(&colours);
+        EXPECT_FALSE(row<Component::EffectItemColorControl>()->nameButton.iconActive);
+    });
+}
+
+TEST_F(SettingWindowTest, TheSceneChooserOpensOnAPlainClickOnlyAndAnAltDoubleClickGoesToTheScene) {
+    runWithWindow([this] {
         {
             Edit::UpdateSection section = edit->beginUpdateSection();
-            section.refreshSettingValues = 1;
-            firstText.text = L"xy";
-            section.close();
+            section.notifySceneChanged = 1;
+            edit->project.findOrCreateScene(1)->name = L"一";
         }
-        row = textRow();
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->edit.text, L"xy");
-        // And the next keystroke builds on it instead of writing the stale text back.
-        row->edit.text = L"xyz";
-        row->edit.changeCallback(row->edit);
-        EXPECT_EQ(firstText.text, L"xyz");
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"シーン", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        int menus = 0;
+        std::uint32_t chosen = 0;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            ++menus;
+            return chosen = entryId(menu.model(), L"一");
+        });
+        const auto chooser = [this] { return row<Component::EffectItemSceneControl>(); };
+        ASSERT_NE(chooser(), nullptr);
+        scrollIntoView(*chooser());
+        const auto press = [&](bool alt, bool twice) {
+            const Window::WindowControl& button = chooser()->nameButton;
+            const int x = centreX(button), y = centreY(button);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, alt);
+            clickAt(x, y);
+            if (twice) clickAt(x, y);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, false);
+            send(Message::MouseMove, 1, 1);
+        };
+        press(true, false);
+        EXPECT_EQ(menus, 0);
+        press(false, false);
+        EXPECT_EQ(menus, 1);
+        ASSERT_NE(chosen, 0u);
+        EXPECT_EQ(itemOf<Effect::EffectItemScene>(*object, L"シーン").value, 1);
+        // Alt and a double click: the scene the object shows becomes the edited one, without a menu.
+        press(true, true);
+        EXPECT_EQ(menus, 1);
+        EXPECT_EQ(edit->currentScene->id, 1u);
+        Window::PopupMenu::setTracker({});
+    });
+}
+
+TEST_F(SettingWindowTest, APopupOpenedByAPressEndsThatPressSoTheNextPressReachesTheScrollBar) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
+        for (const wchar_t* filter : {L"ぼかし", L"モザイク", L"色調補正"})
+            Edit::EditCommand::setEffect(object, filter, nullptr, false);
+        window->scrollTo(0);
+        Control::ScrollBarControl& bar = window->scrollBar;
+        ASSERT_GT(bar.maximum - bar.minimum, bar.last - bar.first) << "the rows fit: nothing to scroll";
+        Component::EffectItemNumberControl* x = numberRow(L"X");
+        ASSERT_NE(x, nullptr);
+        ASSERT_NE(x->movementButton, nullptr);
+        // The movement menu opens on the press and takes its release (dismissed here).
+        int menus = 0;
+        Ui::Testing::scriptPopupMenuChoice([&menus](const Ui::MenuItems&) -> std::uint32_t {
+            ++menus;
+            return 0;
+        });
+        const Window::WindowControl& button = *x->movementButton;
+        send(Message::MouseMove, button.controlRect.left + 6, centreY(button));
+        send(Message::LButtonDown, button.controlRect.left + 6, centreY(button), Ui::MouseLeft);
+        ASSERT_EQ(menus, 1);
+        // A press on the track below the thumb pages down.
+        const int bx = bar.controlRect.left + bar.controlRect.width / 2;
+        const int by = bar.controlRect.top + bar.controlRect.height - bar.arrowSize - 4;
+        clickAt(bx, by, true);
+        EXPECT_GT(window->scrollPosition(), 0);
     });
 }
 

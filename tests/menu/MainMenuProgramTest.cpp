@@ -8,10 +8,12 @@
 
 #include "component/TimelineFixture.h"
 #include "component/preview/PreviewEditComponent.h"
+#include "component/preview/ScenePreviewComponent.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
+#include "menu/DialogHelpers.h"
 #include "menu/DisplayMenuRules.h"
 #include "menu/EditMenuRules.h"
 #include "menu/PluginMenus.h"
@@ -32,13 +34,16 @@ struct BarLine {
     std::wstring path;
     bool enabled = true;
     std::uint32_t id = 0;
+    std::wstring key;  // the shortcut text shown beside the label
 };
 
 void collect(const Window::MenuModel& model, const std::wstring& prefix, std::vector<BarLine>& out) {
     for (const Window::MenuEntry& entry : model.entries) {
         if (entry.type == Window::MenuEntry::Type::kSeparator) continue;
-        const std::wstring text = entry.text.substr(0, entry.text.find(L'\t'));
-        out.push_back({prefix + text, entry.enabled, entry.id});
+        const std::size_t tab = entry.text.find(L'\t');
+        const std::wstring text = entry.text.substr(0, tab);
+        out.push_back({prefix + text, entry.enabled, entry.id,
+                       tab == std::wstring::npos ? std::wstring() : entry.text.substr(tab + 1)});
         if (entry.subMenu) collect(*entry.subMenu, prefix + text + L"/", out);
     }
 }
@@ -105,6 +110,28 @@ TEST_F(MainMenuTest, TheBarHoldsEachItemOnceWithItsShortcutAndARebuildKeepsItSo)
             EXPECT_EQ(codeOf(L"編集:オブジェクトを分割"), 0x53u);
             // The first of two defaults keeps the key: the media zoom, not the preview zoom.
             EXPECT_EQ(codeOf(L"編集:メディアを拡大"), 0x6Bu);
+            // The items show their keys, the punctuation keys too.
+            const struct {
+                const wchar_t* item;
+                const wchar_t* key;
+            } keys[] = {
+                {L"プロジェクトを保存", L"Ctrl+S"},
+                {L"ズームイン(レイヤー)", L"'"},
+                {L"ズームアウト(レイヤー)", L"\\"},
+                {L"レイヤーの縦幅を小さく", L"Ctrl+\\"},
+                {L"現在のフレームを選択開始フレームにする", L"["},
+                {L"現在のフレームを選択終了フレームにする", L"]"},
+                {L"次のオブジェクトを選択", L"."},
+                {L"前のオブジェクトを選択", L","},
+                {L"次のシーンに進む(表示履歴)", L"Alt+."},
+            };
+            for (const auto& k : keys) {
+                const auto line = std::find_if(lines.begin(), lines.end(), [&](const BarLine& l) {
+                    return l.path.ends_with(std::wstring(L"/") + k.item);
+                });
+                ASSERT_NE(line, lines.end()) << System::wideToUtf8(k.item);
+                EXPECT_EQ(line->key, k.key) << System::wideToUtf8(k.item) << " pass " << pass;
+            }
             windows().rebuild();
         }
     });
@@ -351,6 +378,44 @@ TEST_F(MainMenuTest, ALanguageSwitchRenamesTheItemsAndTheirShortcutsAndSwitching
     });
 }
 
+TEST_F(MainMenuTest, AKeySetInTheKeyDialogSurvivesTheLanguageDialogsRebuildAndTheDialogsNextOk) {
+    run([this](Component::EditComponent&) {
+        const std::wstring name = Window::ShortcutTable::instance()->shortcuts.front().name;
+        constexpr std::uint32_t f9 = Ui::VirtualKey::F1 + 8;
+        // The key dialog: F9 typed into the first command's key cell, then OK.
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) {
+            const Ui::ControlHandle list = DialogTest::childrenOf(dialog, Ui::ControlKind::ListView).at(0);
+            const Ui::Rect cell = Ui::listCellRect(list, 0, 1);
+            Ui::Testing::clickControl(list, cell.x + cell.width / 2, cell.y + cell.height / 2);
+            Ui::Testing::pressKey(f9);
+            const Ui::Rect other = Ui::listCellRect(list, 1, 0);
+            Ui::Testing::clickControl(list, other.x + 4, other.y + other.height / 2);  // the editor loses the focus
+            DialogTest::pressOk(dialog);
+        });
+        ASSERT_TRUE(choose(L"設定/ショートカットキーの設定"));
+        ASSERT_EQ(codeOf(name), f9);
+        const auto keyOfFirst = [&] {
+            for (const BarLine& line : bar())
+                if (line.id != 0 && line.key == L"F9") return line.path;
+            return std::wstring();
+        };
+        const std::wstring path = keyOfFirst();
+        EXPECT_FALSE(path.empty());
+        // The language dialog's OK rebuilds the menus and registers their commands again.
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) { DialogTest::pressOk(dialog); });
+        ASSERT_TRUE(choose(L"設定/言語の設定"));
+        EXPECT_EQ(codeOf(name), f9);
+        EXPECT_EQ(keyOfFirst(), path);
+        // The key dialog's next OK, with nothing changed, writes the key again.
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) { DialogTest::pressOk(dialog); });
+        ASSERT_TRUE(choose(L"設定/ショートカットキーの設定"));
+        EXPECT_EQ(codeOf(name), f9);
+        const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "keyboard.ini");
+        EXPECT_NE(ini.find("name=" + System::wideToUtf8(name) + "\r\ncode=" + std::to_string(f9)), std::string::npos)
+            << ini;
+    });
+}
+
 TEST_F(MainMenuTest, QtKeyEventsReachTheirItemsThroughTheVirtualKeyTable) {
     run([this](Component::EditComponent&) {
         // Every shortcut records its command's identity instead of running its item.
@@ -493,9 +558,34 @@ TEST(DisplayRules, PreviewZoomStepsFromTheStoredOrTheFitZoom) {
                  {100, 57, true, 110},  {0, 57, false, 51}, {10, 0, false, 10}};
     for (const auto& c : cases)
         EXPECT_EQ(Menu::DisplayRules::zoomStep(c.zoom, c.fit, c.in), c.expected) << c.zoom << " " << c.fit;
-    EXPECT_TRUE(Menu::DisplayRules::playsScenePreview(true, true));
-    EXPECT_FALSE(Menu::DisplayRules::playsScenePreview(true, false));
-    EXPECT_FALSE(Menu::DisplayRules::playsScenePreview(false, true));
+}
+
+TEST_F(MainMenuTest, SpacePlaysTheScenePreviewOnlyWhileItsPriorityIsOnAndTheScenePreviewShows) {
+    run([this](Component::EditComponent&) {
+        auto& scene = *System::Singleton<Component::ScenePreviewComponent>::instance();
+        auto& preview = *System::Singleton<Component::PreviewEditComponent>::instance();
+        if (preview.isHidden()) windows().toggleClient(&preview);
+        Render::MoviePlayer& player = System::Singleton<Render::RenderService>::instance()->player();
+        const struct {
+            int priority;
+            bool sceneShown;
+            Render::RenderTaskType plays;
+        } cases[] = {
+            {1, true, Render::kTaskPlayerScene},
+            {0, true, Render::kTaskPlayerEdit},
+            {1, false, Render::kTaskPlayerEdit},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.priority * 10 + c.sceneShown);
+            if (scene.isHidden() == c.sceneShown) windows().toggleClient(&scene);
+            preview.shortcutScenePlaybackPriority = c.priority;
+            keyDown(Ui::VirtualKey::Space);
+            EXPECT_TRUE(player.isPlaying());
+            EXPECT_EQ(player.mode(), c.plays);
+            keyDown(Ui::VirtualKey::Space);
+            EXPECT_FALSE(player.isPlaying());
+        }
+    });
 }
 
 TEST_F(MainMenuTest, TheViewOptionsShowTheirSettingsAndFlipThem) {

@@ -264,4 +264,12 @@ TEST_F(SettingServiceTest, HighDpiModeScalesOnlyWhenOnAndAwayFrom96) {
     EXPECT_EQ(settings.layout.findOrAddValue("WindowSeparatorSize").text, "11");
 }
 
+TEST_F(SettingServiceTest, AnUnsetHighDpiModeIsTheEnlargedOneTheDisplaySettingShows) {
+    folder.writeInstall("style.conf", kInstallStyle);
+    SettingService& settings = create();
+    settings.applyHighDpiMode(144);
+    EXPECT_FLOAT_EQ(settings.system.dpiScale, 1.5f);
+    EXPECT_EQ(settings.layout.findOrAddValue("FooterHeight").text, "39");
+}
+
 }  // namespace

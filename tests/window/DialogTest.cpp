@@ -192,6 +192,33 @@ TEST_F(DialogTest, NestedDisablersReEnableOnlyWhatTheyDisabled) {
     Platform::Ui::enableWindow(main, true);
 }
 
+TEST_F(DialogTest, AClosingDisablerGivesTheForegroundBackToTheWindowThatWasActive) {
+    const Window::WindowHandle main = createMainWindow();
+    Platform::Ui::WindowOptions options;
+    options.title = L"over the main window";
+    options.owner = main;
+    const Window::WindowHandle other = Platform::Ui::createWindow(
+        options, [](Window::WindowHandle window, Platform::Ui::Message message, std::uintptr_t w, std::intptr_t l) {
+            return Platform::Ui::defaultWindowProc(window, message, w, l);
+        });
+    ASSERT_NE(other, 0u);
+    Platform::Ui::showWindow(other, Platform::Ui::ShowCommand::Normal);
+    for (const Window::WindowHandle active : {other, main}) {
+        Platform::Ui::setForegroundWindow(active);
+        Platform::Ui::processPendingMessages();
+        ASSERT_EQ(Platform::Ui::foregroundWindow(), active);
+        {
+            Window::ModalDisabler disabler;
+            // The dialog's own window takes the foreground meanwhile.
+            Platform::Ui::setForegroundWindow(active == main ? other : main);
+            Platform::Ui::processPendingMessages();
+        }
+        Platform::Ui::processPendingMessages();
+        EXPECT_EQ(Platform::Ui::foregroundWindow(), active);
+    }
+    Platform::Ui::destroyWindow(other);
+}
+
 TEST_F(DialogTest, WideTextsAreTranslatedWhileALanguageIsLoaded) {
     ::Test::TempDir folder;
     folder.write(

@@ -14,6 +14,8 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/Movements.h"
 #include "platform/ui/ToolTipWindow.h"
+#include "system/Singleton.h"
+#include "system/Utf8.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
@@ -252,11 +254,14 @@ TEST_F(PreviewAnchorDragTest, TheRealPointerHoversAndDragsAnAnchor) {
         ASSERT_NE(a, nullptr);
         int x = 0, y = 0;
         anchorPoint(*a, x, y);
+        // The tip names an unnamed object by its effect's display name: a figure by its shape.
+        object->name.clear();
         pointer(Kind::Move, x, y, Ui::Testing::NoButton);
         ASSERT_NE(preview->preview.video.focus.item, nullptr);
         Ui::sendMessage(mainWindow, Ui::Message::MouseHover, 0, 0);
         ASSERT_TRUE(Window::ToolTips::isVisible());
-        EXPECT_NE(Window::ToolTips::text().find(L" : "), std::wstring::npos);
+        EXPECT_NE(Window::ToolTips::text().find(L" : 円"), std::wstring::npos)
+            << System::wideToUtf8(Window::ToolTips::text());
         pointer(Kind::Move, previewX() / 4, previewY(), Ui::Testing::NoButton);
         EXPECT_FALSE(Window::ToolTips::isVisible());
         EXPECT_FALSE(Ui::isToolTipWindowVisible());

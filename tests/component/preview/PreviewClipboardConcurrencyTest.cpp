@@ -10,23 +10,28 @@
 #include <vector>
 
 #include "PreviewEditProgramFixture.h"
+#include "edit/Object.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemNumber.h"
 #include "platform/ui/Clipboard.h"
 
 namespace {
 
 using PreviewTest::PreviewProgram;
 
-class PreviewClipboardTest : public PreviewProgram {};
+class PreviewClipboardTest : public PreviewProgram {
+protected:
+    // A small main window: every present copies the window's pixels, which an instrumented run checks
+    // byte by byte.
+    void SetUp() override {
+        PreviewProgram::SetUp();
+        dir.write("data/mobrix2.ini", "[Window]\r\nw=400\r\nh=300\r\n");
+    }
+};
 
 TEST_F(PreviewClipboardTest, CopyCompletesWhileTheMainThreadHoldsAnEditSection) {
-#if defined(__SANITIZE_THREAD__)
-    // Not a hang: under ThreadSanitizer the main window's first layout alone runs for minutes. Each present
-    // copies the window's pixels into an image whose memory Qt (not instrumented) handed over, and the
-    // sanitizer works through a suppressed report for every copied range. The normal run keeps the check.
-    GTEST_SKIP() << "the whole window's presents are too slow under ThreadSanitizer";
-#endif
     runWithPreview([this] {
         // A small frame: the copies stay cheap in an instrumented run. The size is changed in an edit
         // section, as the program changes it: a preview render that the settling started may be reading it.
@@ -36,7 +41,14 @@ TEST_F(PreviewClipboardTest, CopyCompletesWhileTheMainThreadHoldsAnEditSection) 
             scene().height = 36;
             section.close();
         }
-        Edit::EditCommand::createObject(L"図形", 0, 0);
+        {
+            // A figure smaller than the frame, so that the frame has two colours.
+            const std::shared_ptr<Edit::Object> figure = Edit::EditCommand::createObject(L"図形", 0, 0);
+            ASSERT_TRUE(figure);
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            figure->effects.front()->findItem(L"サイズ")->to<Effect::EffectItemNumber>().setValue(16, 0);
+            section.close();
+        }
         settle();
         const std::int32_t width = scene().width, height = scene().height;
         for (int round = 0; round < 3; ++round) {
@@ -67,7 +79,15 @@ TEST_F(PreviewClipboardTest, CopyCompletesWhileTheMainThreadHoldsAnEditSection) 
         std::memcpy(&h, bitmap.data() + 8, 4);
         EXPECT_EQ(w, width);
         EXPECT_EQ(std::abs(h), height);
-        EXPECT_EQ(bitmap.size(), 40u + std::size_t(width) * height * 4);
+        ASSERT_EQ(bitmap.size(), 40u + std::size_t(width) * height * 4);
+        // The frame itself: the figure at the centre stands out from the scene's background in the corner.
+        const auto pixel = [&](int x, int y) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, bitmap.data() + 40 + (std::size_t(y) * width + x) * 4, 4);
+            return value & 0xffffffu;
+        };
+        EXPECT_NE(pixel(width / 2, height / 2), pixel(0, 0));
+        EXPECT_NE(pixel(width / 2, height / 2), 0u);
     });
 }
 

@@ -59,6 +59,8 @@ TEST(PreviewZoom, ImageRectangleAndScrollBars) {
         {50, 0, 0, {0, 90, 960, 630, false, 0, 0}, "50 % is the same size, no bars"},
         {25, 0, 0, {240, 225, 720, 495, false, 0, 0}, "smaller than the pane: centred"},
         {300, 2400, 1260, {-2400, -1260, 3360, 1980, true, 5760, 3240}, "300 %: bars, the view where scrolled"},
+        {1, 0, 0, {384, 306, 576, 414, false, 0, 0}, "1 % shows at the 10 % floor"},
+        {9, 0, 0, {384, 306, 576, 414, false, 0, 0}, "9 % too"},
     };
     for (const Case& c : cases) {
         const PreviewImageLayout got = layoutPreviewImage(1920, 1080, 960, 720, c.zoom, c.scrollX, c.scrollY);

@@ -203,9 +203,11 @@ Media::Matrix4 OutputShaderEffect::modelMatrix(const SectionView& view) {
                                             -v[SectionView::kCenterZ]),
                 Media::Matrix4::scaling(v[SectionView::kScaleX], v[SectionView::kScaleY], v[SectionView::kScaleZ]));
             m = Media::multiplyMatrix(m, control->facingRotation());
-            return Media::multiplyMatrix(
+            m = Media::multiplyMatrix(
                 m, Media::Matrix4::translation(v[SectionView::kPositionX], v[SectionView::kPositionY],
                                                v[SectionView::kPositionZ]));
+            // A group's or composite's placement applies as to any object: only the own turn is replaced.
+            return Render::appendGroupPlacement(view, m);
         }
     }
     return Render::getGroupMatrix(view);
@@ -429,7 +431,8 @@ void OutputShaderEffect::drawUnderCamera(RenderSection& section, const SectionVi
         return;
     }
     const Media::Matrix4 model = modelMatrix(view);
-    const Media::Matrix4 normalWorld = Media::invertMatrix(model);
+    // A flat object (Z scale 0) has no inverse; the adjugate still carries its normal's direction.
+    const Media::Matrix4 normalWorld = Media::invertOrAdjugate(model);
     uploadObjectConstants(Media::multiplyMatrix(model, Render::getCameraMatrix(view)), viewAlpha(view),
                           frameBlendMode(view.blendMode()), &normalWorld, view.values[SectionView::kShininess]);
     const std::shared_ptr<Platform::Gpu::UnorderedAccessView> views[5] = {

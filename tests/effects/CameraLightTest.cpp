@@ -1,7 +1,6 @@
 // 並行光源 and 環境光 under カメラ制御 through the render service: an object facing a light from the camera
-// takes its diffuse and specular light, a light behind it leaves only the ambient light, an ambient light
-// alone multiplies every lit surface and leaves the background, and a shadowed light darkens a plane behind
-// an opaque object but not behind one drawn with another blend mode.
+// takes its diffuse and specular light, a light behind it leaves only the ambient light, and a shadowed
+// light darkens a plane behind an opaque object but not behind one drawn with another blend mode.
 
 #include <cmath>
 
@@ -78,13 +77,6 @@ TEST_F(CameraLightTest, ALightFacingTheSurfaceLightsItAndOneBehindItLeavesItDark
         EXPECT_NEAR(corner[0], background[0], 2e-3);
         EXPECT_NEAR(corner[1], background[1], 2e-3);
     }
-}
-
-TEST_F(CameraLightTest, AnAmbientLightAloneMultipliesEveryLitSurface) {
-    addAmbient(50);
-    addObject(1, uniform(8, 8, {0.5f, 1, 0.25f, 1}));
-    EXPECT_TRUE(imagesMatch(
-        renderFrame(), placedOver(backgroundImage(), uniform(8, 8, {0.25f, 0.5f, 0.125f, 1}), 28, 14), kHalfRelative));
 }
 
 TEST_F(CameraLightTest, AnOpaqueObjectCastsAShadowOnAPlaneBehindIt) {

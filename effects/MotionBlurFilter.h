@@ -2,10 +2,15 @@
 // モーションブラー: before the object is drawn, the renderer draws it again at sub-frame times between the
 // previous rendered frame and this one; the sub-frames accumulate with an exponential fade into a
 // frame-sized trail kept in the VRAM cache, and the filter hands on that trail in place of the object.
+// A scene shown by several objects (or one shown inside another) walks the instance once per shown copy,
+// at that copy's own time: state and trail are kept per copy, keyed by the walk's scene chain.
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
@@ -48,12 +53,22 @@ public:
     EffectItemNumber resolution{items, L"分解能", 10, 1, 100, 1};  // sub-frames per frame
     EffectItemCheck afterimage{items, L"残像", false};             // the object sharp over its trail
 
-    // Kept from one rendered frame to the next (never saved). The first frame always starts a new trail,
-    // since no top-level frame is above the initial one.
-    double lastTime = 0.0;
-    std::int32_t lastTopFrame = std::numeric_limits<std::int32_t>::max();
-    float weight = 0.0f;    // blend weight of this frame's sub-frames, 0 to 1
-    std::uint8_t skip = 0;  // this frame is passed through unblurred
+    // Kept for one shown copy from one rendered frame to the next (never saved). The first frame always
+    // starts a new trail, since no outermost frame is above the initial one.
+    struct CopyState {
+        double lastTime = 0.0;
+        std::int32_t lastOutermostFrame = std::numeric_limits<std::int32_t>::max();
+        float weight = 0.0f;    // blend weight of this frame's sub-frames, 0 to 1
+        std::uint8_t skip = 0;  // this frame is passed through unblurred
+    };
+    // The state of the copy that the section's walk draws (a copy of it: the walk thread writes it).
+    CopyState copyState(const Render::RenderSection& section) const;
+
+private:
+    void storeState(const std::string& sceneChain, const CopyState& state);
+
+    mutable std::mutex copiesMutex_;
+    std::map<std::string, CopyState> copies_;  // by scene chain
 };
 
 }  // namespace Effect

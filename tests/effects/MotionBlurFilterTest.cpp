@@ -77,9 +77,8 @@ protected:
 };
 
 TEST_F(MotionBlurFilterTest, TheFirstFrameAndARestartShowThePlainObject) {
+    // 間隔 0 passes through without touching the state: the next frame is still the first.
     const Image plain = frameAt(30, 0);
-    // A fresh instance: the first frame rendered starts the trail with weight 0.
-    blur->lastTopFrame = std::numeric_limits<std::int32_t>::max();
     EXPECT_TRUE(GpuTest::imagesMatch(frameAt(30, 1), plain, GpuTest::kHalfAbsolute));
     // Frame 10 after frame 20 starts again.
     frameAt(20, 1);
@@ -117,7 +116,7 @@ TEST_F(MotionBlurFilterTest, UnderACameraWithTheFreeViewItPassesThrough) {
     Edit::ViewOptions::instance().cameraFreeView = 1;
     blur->preInputVideo(section);
     Edit::ViewOptions::instance().cameraFreeView = 0;
-    EXPECT_EQ(blur->skip, 1);
+    EXPECT_EQ(blur->copyState(section).skip, 1);
     std::unique_ptr<Media::ResourceBuffer> input = MediaTest::makeBuffer(uniform(4, 4, {1, 1, 1, 1}));
     const Media::ResourceBuffer* const address = input.get();
     std::unique_ptr<Media::ResourceBuffer> out;
@@ -127,7 +126,7 @@ TEST_F(MotionBlurFilterTest, UnderACameraWithTheFreeViewItPassesThrough) {
     render->video().cameraFreeView = 0;
     blur->interval.setValue(0, 0);
     blur->preInputVideo(section);
-    EXPECT_EQ(blur->skip, 0);
+    EXPECT_EQ(blur->copyState(section).skip, 0);
 }
 
 // 間隔 10 with 分解能 1: one sub-frame a frame at the frame's own time, weight 1 − 1 / (10/π + 1).
@@ -182,12 +181,12 @@ protected:
         std::vector<Image> plain;
         blur->interval.setValue(0, 0);
         for (std::int32_t f = kFirst; f <= kLast; ++f) plain.push_back(renderFrame(f));
+        // The plain frames with 間隔 0 leave the state fresh.
         blur->interval.setValue(10, 0);
-        blur->lastTopFrame = std::numeric_limits<std::int32_t>::max();
         Image blurred;
         for (std::int32_t f = kFirst; f <= kLast; ++f) {
             blurred = renderFrame(f);
-            EXPECT_NEAR(blur->weight, f == kFirst ? 0.0f : kWeight, 1e-4f) << f;
+            EXPECT_NEAR(blur->copyState(Render::RenderSection{}).weight, f == kFirst ? 0.0f : kWeight, 1e-4f) << f;
         }
         ASSERT_EQ(blurred.width, kW);
         ASSERT_EQ(blurred.height, kH);

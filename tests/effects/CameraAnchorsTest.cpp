@@ -62,6 +62,40 @@ TEST_F(CameraAnchorsTest, TheCameraAnchorCarriesTheEyesPlaceAroundTheTarget) {
     EXPECT_TRUE(icon);
 }
 
+TEST_F(CameraAnchorsTest, TheViewModeIconSaysWhichCameraADragMoves) {
+    auto camera = addCamera();
+    addObject(1, columns());
+    auto& control = dynamic_cast<CameraControl&>(*camera->effects[0]);
+    const auto iconImage = [&](std::int32_t frame) {
+        for (const auto& item : previewAnchors(frame))
+            if (item.index == Anchor::kCameraViewIconIndex) return static_cast<int>(item.image);
+        return -1;
+    };
+    // A midpoint at frame 50 and a moving X of two points: the midpoint has no value of its own.
+    {
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        camera->insertSection(50, nullptr);
+    }
+    control.x.assignMovement(*Effect::Movements::builtin()[2]);
+    control.x.setPointCount(2);
+    struct Case {
+        const char* name;
+        bool freeView;
+        std::int32_t frame;
+        int image;  // 0 grey, 1 green, 2 white
+    };
+    const Case cases[] = {
+        {"the camera's view at the start point: editable", false, 0, 1},
+        {"the camera's view at the midpoint: locked", false, 60, 2},
+        {"free view", true, 60, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit::ViewOptions::instance().cameraFreeView = c.freeView ? 1 : 0;
+        EXPECT_EQ(iconImage(c.frame), c.image);
+    }
+}
+
 TEST_F(CameraAnchorsTest, DragsOrbitPanAndDollyTheCamera) {
     struct Case {
         const char* name;

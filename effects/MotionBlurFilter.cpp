@@ -8,6 +8,7 @@
 #include "edit/Scene.h"
 #include "edit/ViewOptions.h"
 #include "effect/OutputView.h"
+#include "effects/LightPasses.h"
 #include "media/Direct3DService.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr std::size_t kFactorBlend = 21;  // source × (1 − factor) + target × factor
 constexpr std::uint32_t kCopyShader = 2;
+constexpr std::size_t kEraseBlend = 9;  // target × (1 − source alpha)
 
 std::shared_ptr<Media::ResourceBuffer> trailOf(const std::wstring& name, const Edit::Scene& scene) {
     Cache::CacheService* caches = Cache::CacheService::instance();
@@ -42,6 +44,11 @@ float MotionBlurFilter::weightAt(double t, std::int32_t start, std::int32_t end,
     if (a < d) w = std::min(w, 1.0f - 1.0f / static_cast<float>(a / std::numbers::pi + 1));
     if (b < d) w = std::min(w, 1.0f - 1.0f / static_cast<float>(b / std::numbers::pi + 1));
     return std::clamp(w, 0.0f, 1.0f);
+}
+
+float MotionBlurFilter::SubFrames::nextFactor() {
+    const std::int32_t j = drawn_++;
+    return (1 - weight) * std::pow(weight, static_cast<float>(std::max(count - 1 - j, 0)));
 }
 
 void MotionBlurFilter::blendInto(Media::ResourceBuffer& trail, Media::ResourceBuffer& subFrame, float w) {
@@ -92,10 +99,14 @@ void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
     storeState(section.sceneChain, state);
     Edit::Scene& scene = *section.scene;
     const auto width = static_cast<std::uint32_t>(scene.width), height = static_cast<std::uint32_t>(scene.height);
-    section.preInputBuffer = std::make_shared<Offscreen>(width, height, w);
+    const bool filterObject = section.filterObjectMode != 0;
+    section.preInputBuffer = std::make_shared<SubFrames>(w, n);
     const std::wstring trailName = Cache::getEffectCacheName(instanceNumber, section.sceneChain);
     // The weight goes by value: the tasks of this walk keep it whatever a later walk sets.
-    worker->objectThread().post(Worker::WorkerThread::untaggedTag, [trailName, width, height, w] {
+    // An ordinary object's sub-frames fade the trail all at once here (a filter object's whole-frame
+    // blends fade it themselves).
+    const float fade = filterObject ? 1.0f : std::pow(w, static_cast<float>(n));
+    worker->objectThread().post(Worker::WorkerThread::untaggedTag, [trailName, width, height, w, fade] {
         Cache::CacheService* caches = Cache::CacheService::instance();
         if (!caches) return;
         std::shared_ptr<Media::ResourceBuffer> trail = caches->vram.getEffectResource(trailName, width, height);
@@ -104,9 +115,11 @@ void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
         } else if (w <= 0) {
             const float clear[4] = {0, 0, 0, 0};
             trail->clear(clear);
+        } else if (fade < 1) {
+            // Erased by the fill's alpha: trail × (1 − (1 − fade)).
+            LightPasses::fill(*trail, {0, 0, 0, 1 - fade}, kEraseBlend);
         }
     });
-    const bool filterObject = section.filterObjectMode != 0;
     for (std::int32_t k = n - 1; k >= 0; --k) {
         const double tk = std::clamp(t - k * step, static_cast<double>(start), static_cast<double>(end));
         if (filterObject) {
@@ -137,17 +150,14 @@ void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
 
 void MotionBlurFilter::execute(Render::RenderSection& section, Media::ResourceBuffer& image,
                                Media::ResourceBuffer& trail) {
-    auto* offscreen = dynamic_cast<Offscreen*>(section.preInputBuffer.get());
-    if (!offscreen) {
+    auto* subFrames = dynamic_cast<SubFrames*>(section.preInputBuffer.get());
+    if (!subFrames) {
         System::Log::warn("Effect::MotionBlurFilter::execute", "no motion offscreen buffer");
         return;
     }
-    const float clear[4] = {0, 0, 0, 0};
-    offscreen->clear(clear);
     Render::RenderSection::CurrentObjectScope scope(section);
     if (section.filterObjects && !section.filterObjects->empty()) scope.switchTo(section.filterObjects->front());
-    drawObjectToImage(section, *offscreen, image);
-    blendInto(trail, *offscreen, offscreen->weight);
+    addObjectToImage(section, trail, image, subFrames->nextFactor());
 }
 
 void MotionBlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,

@@ -16,6 +16,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
 #include "effects/OutputShaderEffect.h"
+#include "render/PreInputBuffer.h"
 #include "render/RenderVideoWorker.h"
 
 namespace Effect {
@@ -25,14 +26,24 @@ public:
     static constexpr wchar_t registryName[] = L"モーションブラー";
     static constexpr char typeName[] = "class Effect::MotionBlurFilter";
 
-    // The image the sub-frames of one walk draw into, with that walk's weight: the tasks of a walk read
-    // the weight from here, so a second walk of the instance in the same frame (a scene shown twice)
-    // cannot change it under them.
-    class Offscreen : public Render::RenderVideoWorker::RenderingResourceBuffer {
+    // The blend of one walk's sub-frames, shared by the sub-frame copies of its section: the weight w
+    // and count n of that walk (a second walk of the instance in the same frame, a scene shown twice,
+    // cannot change them under its tasks) and how many sub-frames were drawn so far (object thread).
+    //
+    // The trail fades once a frame by wⁿ, and sub-frame j (0 the oldest) adds itself weighted
+    // (1 − w)·w^(n−1−j), drawn only where the object is: the sum of n blends "trail = sub-frame × (1 − w)
+    // + trail × w" without n frame-sized passes.
+    class SubFrames : public Render::PreInputBuffer {
     public:
-        Offscreen(std::uint32_t width, std::uint32_t height, float w)
-            : RenderingResourceBuffer(width, height), weight(w) {}
+        SubFrames(float w, std::int32_t n) : weight(w), count(n) {}
+        // The weight of the next sub-frame drawn.
+        float nextFactor();
+
         const float weight;
+        const std::int32_t count;
+
+    private:
+        std::int32_t drawn_ = 0;
     };
 
     MotionBlurFilter() { declare(kFilter, kVideo, kVideo, L"ぼかし", true); }
@@ -40,10 +51,10 @@ public:
     void preInputVideo(Render::RenderSection& section) override;
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
-    // One sub-frame of an ordinary object drawn into the trail.
+    // One sub-frame of an ordinary object added to the trail.
     void execute(Render::RenderSection& section, Media::ResourceBuffer& image, Media::ResourceBuffer& trail);
 
-    // The trail's blend: trail = sub-frame × (1 − w) + trail × w.
+    // The blend of a whole frame (a filter object's sub-frame): trail = sub-frame × (1 − w) + trail × w.
     static void blendInto(Media::ResourceBuffer& trail, Media::ResourceBuffer& subFrame, float w);
     // The weight of this frame's sub-frames for time t of an object from start to end.
     static float weightAt(double t, std::int32_t start, std::int32_t end, double interval, std::int32_t n);

@@ -316,11 +316,23 @@ void OutputShaderEffect::drawObjectToComposite(const SectionView& view, Media::R
 
 void OutputShaderEffect::drawObjectToImage(RenderSection& section, Media::ResourceBuffer& target,
                                            Media::ResourceBuffer& image) {
+    drawObjectInto(section, target, image, 1.0f, kBlendOver);
+}
+
+void OutputShaderEffect::addObjectToImage(RenderSection& section, Media::ResourceBuffer& target,
+                                          Media::ResourceBuffer& image, float weight) {
+    // The object programs scale their premultiplied output by the alpha constant.
+    drawObjectInto(section, target, image, weight, kBlendAddAll);
+}
+
+void OutputShaderEffect::drawObjectInto(RenderSection& section, Media::ResourceBuffer& target,
+                                        Media::ResourceBuffer& image, float alpha, std::size_t blendState) {
     const SectionView view = outputViewOf(section, section.view.target);
     const Media::Matrix4 matrix = placementMatrix(view);
-    uploadObjectConstants(matrix, 1.0f, 0);
+    uploadObjectConstants(matrix, alpha, 0);
     const std::shared_ptr<Media::VertexList>& custom = section.customVertexList;
     setDrawStates(section.samplerOverride, false, custom != nullptr);
+    if (blendState != kBlendOver) service().bindBlendState(blends().get(blendState), nullptr);
     std::shared_ptr<Media::VertexList> list = custom;
     if (!list) list = Media::VertexListQuadPosUvCommon::setSize(image.width, image.height);
     Media::Direct3DService& s = service();

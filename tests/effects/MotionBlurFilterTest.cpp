@@ -149,9 +149,10 @@ protected:
         caches.reset();
         Drawing::TearDown();
     }
-    // A white 2 × 2 square on the layer; moving: x from −40 at frame 0, one pixel a frame.
+    // A white 2 × 2 square on the layer; moving: x − 40 × speed at frame 0, speed pixels a frame.
     std::shared_ptr<Edit::Object> square(std::int32_t layer, bool moving, double x, double y,
-                                         std::vector<std::shared_ptr<Effect::EffectBase>> filters = {}) {
+                                         std::vector<std::shared_ptr<Effect::EffectBase>> filters = {},
+                                         double speed = 1) {
         auto object = addObject(layer, uniform(2, 2, {1, 1, 1, 1}), L"標準描画", std::move(filters));
         setNumber(*object, L"Y", y);
         for (Effect::EffectItem* item : object->effects.at(1)->items) {
@@ -159,8 +160,8 @@ protected:
             if (item->name != L"X" || !number) continue;
             if (moving) {
                 number->setMovement(Effect::Movements::find(L"直線移動"), object->getObjectFrames());
-                number->setValue(x - 40, 0);
-                number->setValue(x + 59, 1);
+                number->setValue(x - 40 * speed, 0);
+                number->setValue(x + 59 * speed, 1);
             } else {
                 number->setValue(x, 0);
             }
@@ -217,6 +218,41 @@ TEST_F(MotionBlurSceneTest, AnObjectsTrailIsTheExponentialAccumulationOfItsFrame
     const Image last = renderFrame(kLast + 1);
     const std::uint32_t row = kH / 2;
     EXPECT_GT(last.at(16, row)[3], last.at(12, row)[3]);
+}
+
+TEST_F(MotionBlurSceneTest, AtResolutionThreeEverySubFrameJoinsTheTrailInTurn) {
+    // Three pixels a frame: the sub-frames a third and two thirds of a frame back lie one and two whole
+    // pixels behind, so each is the plain frame shifted.
+    blur = makeBlur();
+    blur->resolution.setValue(3, 0);
+    square(0, true, 12, 0, {blur}, 3);
+    std::vector<Image> plain;
+    blur->interval.setValue(0, 0);
+    for (std::int32_t f = kFirst; f <= kLast; ++f) plain.push_back(renderFrame(f));
+    blur->interval.setValue(10, 0);
+    Image blurred;
+    for (std::int32_t f = kFirst; f <= kLast; ++f) blurred = renderFrame(f);
+    ASSERT_EQ(blurred.width, kW);
+    const float w = MotionBlurFilter::weightAt(kLast, 0, 99, 10, 3);
+    ASSERT_GT(w, 0.9f);
+    float worst = 0;
+    int trailPixels = 0;
+    for (std::uint32_t y = 0; y < kH; ++y) {
+        for (std::uint32_t x = 0; x < kW; ++x) {
+            // The first frame starts the trail alone; each later frame blends its sub-frames k = 2, 1, 0.
+            float trail = plain[0].at(x, y)[3];
+            for (std::size_t i = 1; i < plain.size(); ++i)
+                for (std::uint32_t k : {2u, 1u, 0u}) {
+                    const float sub = x + k < kW ? plain[i].at(x + k, y)[3] : 0.0f;
+                    trail = sub * (1 - w) + trail * w;
+                }
+            worst = std::max(worst, std::abs(blurred.at(x, y)[3] - trail));
+            trailPixels += trail > 0.02f && trail < 0.9f ? 1 : 0;
+        }
+    }
+    EXPECT_LT(worst, 3e-3f);
+    // Not a trivial match: the trail lies over many pixels behind the square.
+    EXPECT_GT(trailPixels, 8);
 }
 
 TEST_F(MotionBlurSceneTest, AFilterObjectBlursTheLayersBelowAndNotThoseAbove) {

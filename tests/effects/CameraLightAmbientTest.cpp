@@ -33,8 +33,8 @@ TEST_F(CameraLightAmbientTest, AloneItMultipliesEveryLitSurfaceByItsColourAndBri
         ambient.brightness.setValue(c.brightness, 0);
         ambient.color.setRgb(c.colour);
         addObject(1, uniform(8, 8, {0.5f, 1, 0.25f, 1}));
-        EXPECT_TRUE(
-            imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(8, 8, c.expected), 28, 14), kHalfRelative));
+        EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(8, 8, c.expected), 28, 14),
+                                kHalfRelative));
     }
 }
 

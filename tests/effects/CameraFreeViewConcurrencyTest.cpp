@@ -10,6 +10,7 @@
 #include "edit/ViewOptions.h"
 #include "edit/undo/UndoService.h"
 #include "effects/CameraControl.h"
+#include "render/AnchorControl.h"
 #include "render/AnchorList.h"
 
 namespace {

@@ -74,16 +74,20 @@ TEST_F(CameraFreeViewConcurrencyTest, ADragWithUndoOfACameraAimedAtALayerRacesNo
     ASSERT_EQ(anchor.kind, Anchor::AnchorKind::kCameraView);
     Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
     std::atomic<int> frames{0};
-    for (int step = 1; step <= 20; ++step) {
+    for (int step = 1; step <= 10; ++step) {
         // Frames keep rendering the camera while the main thread works on it.
+        const int before = frames.load();
         for (int k = 0; k < 2; ++k)
             render->video().requestRenderingFrame(
                 Render::kTaskEditPreview, scene().id, (step + k) % 5,
                 [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList&) { ++frames; });
-        // The press opens the undo group and copies the camera's items; the drag changes them inside an
-        // edit section; the release commits, which copies them again.
-        undo.beginGroup();
-        undo.pushEffectUpdate(camera->effects[0]);
+        // The press opens the undo group and copies the camera's items, again and again while the frames
+        // are drawn (a bounded number of times), so that the copies meet the renders; the drag changes the
+        // items inside an edit section; the release commits, which copies them again.
+        for (int press = 0; press < 40 && frames.load() < before + 2; ++press) {
+            undo.beginGroup();
+            undo.pushEffectUpdate(camera->effects[0]);
+        }
         Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(nullptr, anchor, Anchor::AnchorEvent::kRightPress);
         event.stepX = 4;
         {
@@ -94,7 +98,7 @@ TEST_F(CameraFreeViewConcurrencyTest, ADragWithUndoOfACameraAimedAtALayerRacesNo
     }
     render->video().flush();
     EXPECT_GT(frames.load(), 0);
-    // Twenty orbit steps of 4 pixels turned the eye off the start.
+    // Ten orbit steps of 4 pixels turned the eye off the start.
     EXPECT_GT(std::abs(control.x.pointValue(0)), 1.0);
     // The target still follows layer 1's object.
     EXPECT_EQ(cameraAnchor().pivot.x, 10);

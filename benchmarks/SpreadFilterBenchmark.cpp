@@ -195,8 +195,8 @@ void measureMotionBlur(benchmark::State& state, Effect::EffectBase& blur, std::i
     const double multiple = plain > 0 ? blurred / plain : 0;
     state.counters["multiple"] = multiple;
     state.SetLabel("plain frame " + std::to_string(plain * 1000) + " ms");
-    // A sub-frame draws the object and blends a frame-sized image, where the plain frame only draws it:
-    // several plain frames' worth on a software renderer, but a bounded number.
+    // A sub-frame draws the object into the trail where the plain frame draws it into the frame, and the
+    // trail fades once a frame: about one plain frame a sub-frame, far below the bound.
     if (multiple > 6.0 * (n + 1)) state.SkipWithError("motion blur costs more than six plain frames a sub-frame");
 }
 

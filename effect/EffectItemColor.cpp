@@ -120,6 +120,8 @@ void EffectItemColor::fromTxoString(const std::string& value, const std::string&
     fromString(value);
 }
 
-std::array<float, 4> EffectItemColor::getColor() const { return {red / 255.0f, green / 255.0f, blue / 255.0f, 1.0f}; }
+std::array<float, 4> EffectItemColor::storedColor() const {
+    return {red / 255.0f, green / 255.0f, blue / 255.0f, 1.0f};
+}
 
 }  // namespace Effect

@@ -35,8 +35,9 @@ public:
 
     void setRgb(std::uint32_t rgb);
     std::uint32_t rgb() const { return static_cast<std::uint32_t>(red) << 16 | green << 8 | blue; }
-    // Each channel / 255, alpha 1. The extended colour setting of a render section converts it further.
-    std::array<float, 4> getColor() const;
+    // The stored bytes, each / 255, alpha 1. A render reads a colour through the extended colour lookup
+    // instead (a 拡張色設定 after the effect replaces it); the stored value is for what has no section.
+    std::array<float, 4> storedColor() const;
 
     std::uint8_t red = 0;
     std::uint8_t green = 0;

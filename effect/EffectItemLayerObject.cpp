@@ -2,26 +2,13 @@
 
 #include <cmath>
 
+#include "effect/EffectItemNumberGroup.h"
+
 namespace Effect {
 
 EffectItemLayerObject::EffectItemLayerObject(std::vector<EffectItem*>& items, std::wstring name, double defaultValue,
                                              double minimum, double maximum, double step)
-    : EffectItemNumber(items, std::move(name), defaultValue, minimum, maximum, step, kType),
-      x_(subItems_, L"X", 0.0, -100000.0, 100000.0, 0.01),
-      y_(subItems_, L"Y", 0.0, -100000.0, 100000.0, 0.01),
-      z_(subItems_, L"Z", 0.0, -100000.0, 100000.0, 0.01),
-      group_(subItems_, L"Group", {&x_, &y_, &z_}) {}
-
-EffectItemLayerObject::EffectItemLayerObject(const EffectItemLayerObject& other)
-    : EffectItemNumber(other),
-      x_(subItems_, L"X", 0.0, -100000.0, 100000.0, 0.01),
-      y_(subItems_, L"Y", 0.0, -100000.0, 100000.0, 0.01),
-      z_(subItems_, L"Z", 0.0, -100000.0, 100000.0, 0.01),
-      group_(subItems_, L"Group", {&x_, &y_, &z_}) {
-    x_.copyFrom(other.x_);
-    y_.copyFrom(other.y_);
-    z_.copyFrom(other.z_);
-}
+    : EffectItemNumber(items, std::move(name), defaultValue, minimum, maximum, step, kType) {}
 
 std::unique_ptr<EffectItem> EffectItemLayerObject::clone() const {
     return std::unique_ptr<EffectItem>(new EffectItemLayerObject(*this));
@@ -29,8 +16,13 @@ std::unique_ptr<EffectItem> EffectItemLayerObject::clone() const {
 
 std::array<double, 3> EffectItemLayerObject::updateTargetValues(const FrameContext& context,
                                                                 const LayerTargetLookup& lookup,
-                                                                const std::array<double, 3>& fallback) {
-    EffectItemNumber* tracks[3] = {&x_, &y_, &z_};
+                                                                const std::array<double, 3>& fallback) const {
+    std::vector<EffectItem*> trackItems;
+    EffectItemNumber x(trackItems, L"X", 0.0, -100000.0, 100000.0, 0.01);
+    EffectItemNumber y(trackItems, L"Y", 0.0, -100000.0, 100000.0, 0.01);
+    EffectItemNumber z(trackItems, L"Z", 0.0, -100000.0, 100000.0, 0.01);
+    const EffectItemNumberGroup group(trackItems, L"Group", {&x, &y, &z});
+    EffectItemNumber* tracks[3] = {&x, &y, &z};
     for (EffectItemNumber* track : tracks) {
         track->values_.resize(values_.size(), 0);
         track->movement_ = movement_;
@@ -44,7 +36,7 @@ std::array<double, 3> EffectItemLayerObject::updateTargetValues(const FrameConte
         if (layer < 1 || !lookup.findLayerPosition(layer, context, position)) position = fallback;
         for (int axis = 0; axis < 3; ++axis) tracks[axis]->setValue(position[axis], static_cast<std::int32_t>(i));
     }
-    return {x_.getValue(context), y_.getValue(context), z_.getValue(context)};
+    return {x.getValue(context), y.getValue(context), z.getValue(context)};
 }
 
 }  // namespace Effect

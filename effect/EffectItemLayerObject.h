@@ -1,9 +1,9 @@
 #pragma once
 // A number item whose values name a layer (1-based; 0 = no target, shown as "---"): the camera
-// control's target and focus layers. Three private sub-items X, Y and Z, linked as a group, take the
-// item's movement and flags; before the camera reads its target they are filled, point by point, with the
-// position of the object that each point's layer shows, and then evaluated like any number item. The
-// sub-items are not rows of the owning effect. Video object worker only while it fills them.
+// control's target and focus layers. When the camera reads its target, three tracks X, Y and Z, linked as
+// a group, take the item's movement and flags, are filled point by point with the position of the object
+// that each point's layer shows, and are evaluated like any number item. The tracks belong to that one
+// call: a render never writes the item, so the main thread may copy it for undo while a frame renders.
 
 #include <array>
 #include <cstdint>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "effect/EffectItemNumber.h"
-#include "effect/EffectItemNumberGroup.h"
 
 namespace Effect {
 
@@ -35,21 +34,10 @@ public:
     // Copies the points, movement, curve, parameters and flags into X, Y and Z and fills each point from
     // its layer's target (fallback where there is none); returns the three values at the section's time.
     std::array<double, 3> updateTargetValues(const FrameContext& context, const LayerTargetLookup& lookup,
-                                             const std::array<double, 3>& fallback);
-
-    const EffectItemNumber& x() const { return x_; }
-    const EffectItemNumber& y() const { return y_; }
-    const EffectItemNumber& z() const { return z_; }
+                                             const std::array<double, 3>& fallback) const;
 
 protected:
-    EffectItemLayerObject(const EffectItemLayerObject& other);
-
-private:
-    std::vector<EffectItem*> subItems_;
-    EffectItemNumber x_;
-    EffectItemNumber y_;
-    EffectItemNumber z_;
-    EffectItemNumberGroup group_;
+    EffectItemLayerObject(const EffectItemLayerObject& other) = default;
 };
 
 }  // namespace Effect

@@ -148,6 +148,23 @@ void addMotionPathAnchor(AnchorEffectBase& effect, Render::RenderSection& sectio
     section.anchorList->addPath(&effect, samples);
 }
 
+SectionRestore::SectionRestore(Render::RenderSection& section)
+    : section_(section),
+      time_(section.time),
+      sectionTime_(section.sectionTime),
+      x_(section.view.values[OutputView::kPositionX]),
+      y_(section.view.values[OutputView::kPositionY]),
+      z_(section.view.values[OutputView::kPositionZ]) {}
+
+SectionRestore::~SectionRestore() {
+    section_.time = time_;
+    section_.frame = static_cast<std::int32_t>(time_);
+    section_.sectionTime = sectionTime_;
+    section_.view.values[OutputView::kPositionX] = x_;
+    section_.view.values[OutputView::kPositionY] = y_;
+    section_.view.values[OutputView::kPositionZ] = z_;
+}
+
 namespace {
 
 std::shared_ptr<EffectBase> findEntry(const Edit::Object& object, const EffectBase& effect) {
@@ -156,35 +173,6 @@ std::shared_ptr<EffectBase> findEntry(const Edit::Object& object, const EffectBa
     }
     return nullptr;
 }
-
-// Puts the section's time and position back however slot 34 leaves, an exception included, so that the
-// effects after this one never make their anchors at another time.
-class SectionRestore {
-public:
-    explicit SectionRestore(Render::RenderSection& section)
-        : section_(section),
-          time_(section.time),
-          sectionTime_(section.sectionTime),
-          x_(section.view.values[OutputView::kPositionX]),
-          y_(section.view.values[OutputView::kPositionY]),
-          z_(section.view.values[OutputView::kPositionZ]) {}
-    ~SectionRestore() {
-        section_.time = time_;
-        section_.frame = static_cast<std::int32_t>(time_);
-        section_.sectionTime = sectionTime_;
-        section_.view.values[OutputView::kPositionX] = x_;
-        section_.view.values[OutputView::kPositionY] = y_;
-        section_.view.values[OutputView::kPositionZ] = z_;
-    }
-    SectionRestore(const SectionRestore&) = delete;
-    SectionRestore& operator=(const SectionRestore&) = delete;
-
-private:
-    Render::RenderSection& section_;
-    double time_;
-    Render::SectionTime sectionTime_;
-    float x_, y_, z_;
-};
 
 class Hooks final : public AnchorEffectBase::Hooks {
 public:

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "effect/FrameContext.h"
 #include "media/VectorMath.h"
 
 namespace Anchor {
@@ -30,6 +31,22 @@ namespace AnchorEffects {
 
 // Installs the anchor bodies (idempotent).
 void installAnchorHooks();
+
+// Puts the section's time and position back however the anchor making it guards leaves, an exception
+// included, so that the effects after it never make their anchors at another time.
+class SectionRestore {
+public:
+    explicit SectionRestore(Render::RenderSection& section);
+    ~SectionRestore();
+    SectionRestore(const SectionRestore&) = delete;
+    SectionRestore& operator=(const SectionRestore&) = delete;
+
+private:
+    Render::RenderSection& section_;
+    double time_;
+    Render::SectionTime sectionTime_;
+    float x_, y_, z_;
+};
 
 // What the object setting window shows: its object, the section point selected for editing and whether
 // it is in its two-point mode. Until that window exists nothing is shown (no object).

@@ -12,6 +12,7 @@
 #include "edit/ViewOptions.h"
 #include "edit/commands/ViewCommands.h"
 #include "effect/Movements.h"
+#include "effects/AnchorEffects.h"
 #include "effects/CameraControl.h"
 #include "render/AnchorControl.h"
 #include "render/AnchorList.h"
@@ -159,11 +160,9 @@ void CameraControl::createAnchor(Render::RenderSection& section, std::uint32_t w
                      !freeView && ownLayerTarget(*this, object->layer) ? 1.0f : 0.0f};
         list->items.push_back(std::move(item));
         if (freeView) {
-            const double time = section.time;
-            const auto frame = section.frame;
+            // The media anchors below are made at this frame's time, also when the anchor throws.
+            const AnchorEffects::SectionRestore restore(section);
             makeAnchor(section, entry, width, height);
-            section.time = time;
-            section.frame = frame;
         }
     }
     section.collectMediaAnchors(kCameraLight, width, height);

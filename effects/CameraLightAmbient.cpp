@@ -1,5 +1,7 @@
 #include "effects/CameraLightAmbient.h"
 
+#include "edit/Object.h"
+#include "effects/ExpandedColorFilter.h"
 #include "media/RenderBuffer.h"
 #include "render/RenderSection.h"
 
@@ -9,7 +11,9 @@ void CameraLightAmbient::preInputVideo(Render::RenderSection& section) {
     Media::RenderBuffer* frame = section.view.target;
     if (!frame) return;
     const float b = static_cast<float>(brightness.getValue(section) * 0.01);
-    const std::array<float, 4> c = color.getColor();
+    const std::array<float, 4> c = section.currentObject ? ExpandedColorFilter::lookupColorInList(
+                                                               section.currentObject->effects, section, *this, color)
+                                                         : color.storedColor();
     Media::LightSource record;
     record.type = 0;
     for (std::size_t i = 0; i < 3; ++i) record.col[i] = c[i] * b;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "edit/Scene.h"
+#include "effects/ExpandedColorFilter.h"
 #include "effects/InputFileFilters.h"
 #include "media/ResourceBuffer.h"
 #include "media/SvgDocument.h"
@@ -23,7 +24,7 @@ void FigureLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render:
     if (!(w >= 1) || !(h >= 1)) return;
     const auto width = static_cast<std::int32_t>(std::ceil(w));
     const auto height = static_cast<std::int32_t>(std::ceil(h));
-    const std::array<float, 4> c = color.getColor();
+    const std::array<float, 4> c = ExpandedColorFilter::lookupColor(section, *this, color);
     const float colour[4] = {c[0], c[1], c[2], 1.0f};
     if (figure.value >= 0) {
         if (!figures) return;

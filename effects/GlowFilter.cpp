@@ -46,8 +46,9 @@ std::shared_ptr<GlowFilter::CommonResource> GlowFilter::makeCommonResource() {
 void GlowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                              std::unique_ptr<Media::ResourceBuffer>&& in) {
     if (!in) return;
-    // Without ぼかし registered this fails the object only.
-    BokashiFilter& blurring = EffectService::requireDefaultEffect<BokashiFilter>();
+    // ぼかし serves the halo and the blur after the streaks only: streaks with ぼかし 0 draw without it.
+    // Without it registered a drawing that needs it fails the object only.
+    const auto blurring = []() -> BokashiFilter& { return EffectService::requireDefaultEffect<BokashiFilter>(); };
     CommonResource* shared = commonResource();
     if (!shared)
         throw System::Exception::fromMessage("Effect::GlowFilter::filterVideo", "shaders not created.", nullptr);
@@ -115,16 +116,17 @@ void GlowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
     if (halo) {
         // A softer and a wider blur of the light added together.
         const std::int32_t h = std::max(r, 0) / 2;
-        std::unique_ptr<Media::ResourceBuffer> soft = blurring.execute(std::move(light), h, 0, BokashiFilter::kExpand);
+        std::unique_ptr<Media::ResourceBuffer> soft =
+            blurring().execute(std::move(light), h, 0, BokashiFilter::kExpand);
         LightPasses::place(*soft, *glow, LightPasses::kAdd);
         std::unique_ptr<Media::ResourceBuffer> wide =
-            blurring.executeBox(std::move(soft), std::max(r, 0) - h, BokashiFilter::kExpand);
+            blurring().executeBox(std::move(soft), std::max(r, 0) - h, BokashiFilter::kExpand);
         LightPasses::place(*wide, *glow, LightPasses::kAdd);
     }
     light.reset();
     const auto bl = static_cast<std::int32_t>(std::lround(blur.getValue(section)));
     if (bl > 0)
-        glow = blurring.executeBox(std::move(glow), bl, keep ? BokashiFilter::kTransparent : BokashiFilter::kExpand);
+        glow = blurring().executeBox(std::move(glow), bl, keep ? BokashiFilter::kTransparent : BokashiFilter::kExpand);
     if (!lightOnly.value) LightPasses::place(*in, *glow, LightPasses::kAddUnder);
     in.reset();
     out = std::move(glow);

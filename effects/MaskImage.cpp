@@ -10,6 +10,7 @@
 #include "render/CacheService.h"
 #include "render/RenderSection.h"
 #include "render/ResourceCache.h"
+#include "render/SceneNesting.h"
 #include "system/Utf8.h"
 
 namespace Effect {
@@ -77,9 +78,11 @@ void MaskImage::preLoad(const EffectItemMaskSelect& item, const Render::RenderSe
     Cache::CacheService* caches = Cache::CacheService::instance();
     if (!caches) return;
     if (item.scene >= 0) {
-        if (const std::shared_ptr<Edit::Scene> scene = maskingScene(item))
+        if (const std::shared_ptr<Edit::Scene> scene = maskingScene(item)) {
+            const Render::ShownSceneScope shown(section);
             caches->image.requestMovieFrame(Cache::getSceneCacheName(static_cast<std::uint32_t>(item.scene)), 0,
                                             sceneSeconds(item, section, *scene));
+        }
         return;
     }
     if (item.path().empty() || isTemporary(item.path())) return;

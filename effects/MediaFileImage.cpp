@@ -13,6 +13,7 @@
 #include "render/CacheService.h"
 #include "render/RenderSection.h"
 #include "render/ResourceCache.h"
+#include "render/SceneNesting.h"
 #include "system/Utf8.h"
 
 namespace Effect {
@@ -85,9 +86,11 @@ void MediaFileImage::preLoad(const EffectItemMediaFile& item, const Render::Rend
     if (!caches || item.isTemporaryBuffer()) return;
     const std::wstring& path = item.path();
     if (path.empty()) {
-        if (const std::shared_ptr<Edit::Scene> scene = chosenScene(item))
+        if (const std::shared_ptr<Edit::Scene> scene = chosenScene(item)) {
+            const Render::ShownSceneScope shown(section);
             caches->image.requestMovieFrame(Cache::getSceneCacheName(static_cast<std::uint32_t>(item.scene)), 0,
                                             sourceSeconds(section, sceneLength(*scene), loop));
+        }
         return;
     }
     caches->image.requestMovieFrame(path, 0, fileSeconds(item, section, loop));

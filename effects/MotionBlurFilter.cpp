@@ -8,11 +8,13 @@
 #include "edit/Scene.h"
 #include "edit/ViewOptions.h"
 #include "effect/OutputView.h"
+#include "effects/LightPasses.h"
 #include "media/Direct3DService.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "media/pipeline/BlendStateList.h"
 #include "media/pipeline/BuiltinShaderList.h"
+#include "render/CacheKey.h"
 #include "render/CacheService.h"
 #include "render/RenderSection.h"
 #include "system/Log.h"
@@ -23,11 +25,12 @@ namespace {
 
 constexpr std::size_t kFactorBlend = 21;  // source × (1 − factor) + target × factor
 constexpr std::uint32_t kCopyShader = 2;
+constexpr std::size_t kEraseBlend = 9;  // target × (1 − source alpha)
 
-std::shared_ptr<Media::ResourceBuffer> trailOf(std::uint64_t id, const Edit::Scene& scene) {
+std::shared_ptr<Media::ResourceBuffer> trailOf(const std::wstring& name, const Edit::Scene& scene) {
     Cache::CacheService* caches = Cache::CacheService::instance();
     if (!caches) return nullptr;
-    return caches->vram.getEffectResource(id, static_cast<std::uint32_t>(scene.width),
+    return caches->vram.getEffectResource(name, static_cast<std::uint32_t>(scene.width),
                                           static_cast<std::uint32_t>(scene.height));
 }
 
@@ -43,6 +46,11 @@ float MotionBlurFilter::weightAt(double t, std::int32_t start, std::int32_t end,
     return std::clamp(w, 0.0f, 1.0f);
 }
 
+float MotionBlurFilter::SubFrames::nextFactor() {
+    const std::int32_t j = drawn_++;
+    return (1 - weight) * std::pow(weight, static_cast<float>(std::max(count - 1 - j, 0)));
+}
+
 void MotionBlurFilter::blendInto(Media::ResourceBuffer& trail, Media::ResourceBuffer& subFrame, float w) {
     Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
     Media::Direct3DService* d3d = Media::Direct3DService::instance();
@@ -51,47 +59,67 @@ void MotionBlurFilter::blendInto(Media::ResourceBuffer& trail, Media::ResourceBu
     list->pixelShader(kCopyShader).drawBlendFactor(trail, subFrame, d3d->blendStates->get(kFactorBlend), factor);
 }
 
+void MotionBlurFilter::storeState(const std::string& sceneChain, const CopyState& state) {
+    std::lock_guard lock(copiesMutex_);
+    copies_[sceneChain] = state;
+}
+
+MotionBlurFilter::CopyState MotionBlurFilter::copyState(const Render::RenderSection& section) const {
+    std::lock_guard lock(copiesMutex_);
+    const auto found = copies_.find(section.sceneChain);
+    return found == copies_.end() ? CopyState{} : found->second;
+}
+
 void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
     if (section.reRender) return;
     Render::RenderVideoWorker* worker = section.worker;
+    // The walk thread alone changes a copy's state; the object thread reads it for skip.
+    CopyState state = copyState(section);
     // The free view is the view commands' switch, and only edit-preview frames (with anchors) use it.
-    if (section.view.cameraObject() && section.anchorList && Edit::ViewOptions::instance().cameraFreeView.load() != 0) {
-        skip = 1;
-        return;
-    }
-    skip = 0;
+    const bool skip =
+        section.view.cameraObject() && section.anchorList && Edit::ViewOptions::instance().cameraFreeView.load() != 0;
+    state.skip = skip ? 1 : 0;
+    storeState(section.sceneChain, state);
+    if (skip) return;
     if (interval.getValue(section) <= 0 || !worker || !section.scene || !section.currentObject) return;
     const double t = section.time;
     const std::int32_t start = section.object.firstFrame, end = section.object.lastFrame;
     std::int32_t n = std::max(static_cast<std::int32_t>(std::lround(resolution.getValue(section))), 1);
     float w = weightAt(t, start, end, interval.getValue(section), n);
-    double step = (t - lastTime) / n;
-    lastTime = t;
+    double step = (t - state.lastTime) / n;
+    state.lastTime = t;
     // The first frame, or rendering went backwards: a new trail from this frame alone.
-    if (section.topFrame < lastTopFrame) {
+    if (section.outermostFrame < state.lastOutermostFrame) {
         w = 0;
         step = 0;
         n = 1;
     }
-    lastTopFrame = section.topFrame;
-    weight = w;
+    state.lastOutermostFrame = section.outermostFrame;
+    state.weight = w;
+    storeState(section.sceneChain, state);
     Edit::Scene& scene = *section.scene;
     const auto width = static_cast<std::uint32_t>(scene.width), height = static_cast<std::uint32_t>(scene.height);
-    section.preInputBuffer = std::make_shared<Offscreen>(width, height, w);
-    const std::uint64_t id = instanceNumber;
+    const bool filterObject = section.filterObjectMode != 0;
+    section.preInputBuffer = std::make_shared<SubFrames>(w, n);
+    const std::wstring trailName = Cache::getEffectCacheName(instanceNumber, section.sceneChain);
     // The weight goes by value: the tasks of this walk keep it whatever a later walk sets.
-    worker->objectThread().post(Worker::WorkerThread::untaggedTag, [id, width, height, w] {
+    // An ordinary object's sub-frames fade the trail all at once here (a filter object's whole-frame
+    // blends fade it themselves).
+    const float fade = filterObject ? 1.0f : std::pow(w, static_cast<float>(n));
+    worker->objectThread().post(Worker::WorkerThread::untaggedTag, [trailName, width, height, w, fade] {
         Cache::CacheService* caches = Cache::CacheService::instance();
         if (!caches) return;
-        std::shared_ptr<Media::ResourceBuffer> trail = caches->vram.getEffectResource(id, width, height);
+        std::shared_ptr<Media::ResourceBuffer> trail = caches->vram.getEffectResource(trailName, width, height);
         if (!trail) {
-            caches->vram.createEffectResource(id, width, height);
+            caches->vram.createEffectResource(trailName, width, height);
         } else if (w <= 0) {
             const float clear[4] = {0, 0, 0, 0};
             trail->clear(clear);
+        } else if (fade < 1) {
+            // Erased by the fill's alpha: trail × (1 − (1 − fade)).
+            LightPasses::fill(*trail, {0, 0, 0, 1 - fade}, kEraseBlend);
         }
     });
-    const bool filterObject = section.filterObjectMode != 0;
     for (std::int32_t k = n - 1; k >= 0; --k) {
         const double tk = std::clamp(t - k * step, static_cast<double>(start), static_cast<double>(end));
         if (filterObject) {
@@ -99,10 +127,10 @@ void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
                 k == 0 && section.view.cameraObject() && !afterimage.value ? section.anchorList : nullptr;
             // The layers below the filter object only: its own layer would run this filter again.
             worker->renderTargetBuffer(
-                scene, tk, section.layer() - 1, anchors, [id, width, height, w](Media::RenderBuffer* image) {
+                scene, tk, section.layer() - 1, anchors, [trailName, width, height, w](Media::RenderBuffer* image) {
                     std::shared_ptr<Media::ResourceBuffer> trail;
                     if (Cache::CacheService* caches = Cache::CacheService::instance())
-                        trail = caches->vram.getEffectResource(id, width, height);
+                        trail = caches->vram.getEffectResource(trailName, width, height);
                     if (!trail) {
                         System::Log::warn("Effect::MotionBlurFilter::preInputVideo", "no motion frame buffer");
                         return;
@@ -122,24 +150,22 @@ void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
 
 void MotionBlurFilter::execute(Render::RenderSection& section, Media::ResourceBuffer& image,
                                Media::ResourceBuffer& trail) {
-    auto* offscreen = dynamic_cast<Offscreen*>(section.preInputBuffer.get());
-    if (!offscreen) {
+    auto* subFrames = dynamic_cast<SubFrames*>(section.preInputBuffer.get());
+    if (!subFrames) {
         System::Log::warn("Effect::MotionBlurFilter::execute", "no motion offscreen buffer");
         return;
     }
-    const float clear[4] = {0, 0, 0, 0};
-    offscreen->clear(clear);
     Render::RenderSection::CurrentObjectScope scope(section);
     if (section.filterObjects && !section.filterObjects->empty()) scope.switchTo(section.filterObjects->front());
-    drawObjectToImage(section, *offscreen, image);
-    blendInto(trail, *offscreen, offscreen->weight);
+    addObjectToImage(section, trail, image, subFrames->nextFactor());
 }
 
 void MotionBlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                    std::unique_ptr<Media::ResourceBuffer>&& in) {
     out = std::move(in);
-    if (skip || !out || !section.scene || interval.getValue(section) <= 0) return;
-    std::shared_ptr<Media::ResourceBuffer> trail = trailOf(instanceNumber, *section.scene);
+    if (copyState(section).skip || !out || !section.scene || interval.getValue(section) <= 0) return;
+    std::shared_ptr<Media::ResourceBuffer> trail =
+        trailOf(Cache::getEffectCacheName(instanceNumber, section.sceneChain), *section.scene);
     if (!trail) {
         System::Log::warn("Effect::MotionBlurFilter::filterVideo", "no motion frame buffer");
         return;

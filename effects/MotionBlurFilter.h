@@ -2,15 +2,21 @@
 // モーションブラー: before the object is drawn, the renderer draws it again at sub-frame times between the
 // previous rendered frame and this one; the sub-frames accumulate with an exponential fade into a
 // frame-sized trail kept in the VRAM cache, and the filter hands on that trail in place of the object.
+// A scene shown by several objects (or one shown inside another) walks the instance once per shown copy,
+// at that copy's own time: state and trail are kept per copy, keyed by the walk's scene chain.
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
 #include "effects/OutputShaderEffect.h"
+#include "render/PreInputBuffer.h"
 #include "render/RenderVideoWorker.h"
 
 namespace Effect {
@@ -20,14 +26,24 @@ public:
     static constexpr wchar_t registryName[] = L"モーションブラー";
     static constexpr char typeName[] = "class Effect::MotionBlurFilter";
 
-    // The image the sub-frames of one walk draw into, with that walk's weight: the tasks of a walk read
-    // the weight from here, so a second walk of the instance in the same frame (a scene shown twice)
-    // cannot change it under them.
-    class Offscreen : public Render::RenderVideoWorker::RenderingResourceBuffer {
+    // The blend of one walk's sub-frames, shared by the sub-frame copies of its section: the weight w
+    // and count n of that walk (a second walk of the instance in the same frame, a scene shown twice,
+    // cannot change them under its tasks) and how many sub-frames were drawn so far (object thread).
+    //
+    // The trail fades once a frame by wⁿ, and sub-frame j (0 the oldest) adds itself weighted
+    // (1 − w)·w^(n−1−j), drawn only where the object is: the sum of n blends "trail = sub-frame × (1 − w)
+    // + trail × w" without n frame-sized passes.
+    class SubFrames : public Render::PreInputBuffer {
     public:
-        Offscreen(std::uint32_t width, std::uint32_t height, float w)
-            : RenderingResourceBuffer(width, height), weight(w) {}
+        SubFrames(float w, std::int32_t n) : weight(w), count(n) {}
+        // The weight of the next sub-frame drawn.
+        float nextFactor();
+
         const float weight;
+        const std::int32_t count;
+
+    private:
+        std::int32_t drawn_ = 0;
     };
 
     MotionBlurFilter() { declare(kFilter, kVideo, kVideo, L"ぼかし", true); }
@@ -35,10 +51,10 @@ public:
     void preInputVideo(Render::RenderSection& section) override;
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
-    // One sub-frame of an ordinary object drawn into the trail.
+    // One sub-frame of an ordinary object added to the trail.
     void execute(Render::RenderSection& section, Media::ResourceBuffer& image, Media::ResourceBuffer& trail);
 
-    // The trail's blend: trail = sub-frame × (1 − w) + trail × w.
+    // The blend of a whole frame (a filter object's sub-frame): trail = sub-frame × (1 − w) + trail × w.
     static void blendInto(Media::ResourceBuffer& trail, Media::ResourceBuffer& subFrame, float w);
     // The weight of this frame's sub-frames for time t of an object from start to end.
     static float weightAt(double t, std::int32_t start, std::int32_t end, double interval, std::int32_t n);
@@ -48,12 +64,22 @@ public:
     EffectItemNumber resolution{items, L"分解能", 10, 1, 100, 1};  // sub-frames per frame
     EffectItemCheck afterimage{items, L"残像", false};             // the object sharp over its trail
 
-    // Kept from one rendered frame to the next (never saved). The first frame always starts a new trail,
-    // since no top-level frame is above the initial one.
-    double lastTime = 0.0;
-    std::int32_t lastTopFrame = std::numeric_limits<std::int32_t>::max();
-    float weight = 0.0f;    // blend weight of this frame's sub-frames, 0 to 1
-    std::uint8_t skip = 0;  // this frame is passed through unblurred
+    // Kept for one shown copy from one rendered frame to the next (never saved). The first frame always
+    // starts a new trail, since no outermost frame is above the initial one.
+    struct CopyState {
+        double lastTime = 0.0;
+        std::int32_t lastOutermostFrame = std::numeric_limits<std::int32_t>::max();
+        float weight = 0.0f;    // blend weight of this frame's sub-frames, 0 to 1
+        std::uint8_t skip = 0;  // this frame is passed through unblurred
+    };
+    // The state of the copy that the section's walk draws (a copy of it: the walk thread writes it).
+    CopyState copyState(const Render::RenderSection& section) const;
+
+private:
+    void storeState(const std::string& sceneChain, const CopyState& state);
+
+    mutable std::mutex copiesMutex_;
+    std::map<std::string, CopyState> copies_;  // by scene chain
 };
 
 }  // namespace Effect

@@ -14,6 +14,7 @@
 #include "effect/MovementBase.h"
 #include "effects/AnchorEffects.h"
 #include "effects/CameraGuides.h"
+#include "effects/GroupControl.h"
 #include "media/resource/ResourceService.h"
 #include "render/AnchorControl.h"
 #include "render/AnchorList.h"
@@ -289,6 +290,14 @@ void dragResize(MoveEffect& effect, const Anchor::AnchorEvent& event) {
     for (std::size_t i = 0; i < items.size() && i < 3; ++i) items[i]->setDragValue(index, sections, q[i] - base[i]);
 }
 
+// Whether the section's object stands under no group control or under a flat one (enclosing ones included).
+bool isUnderFlatOrNoGroup(const Render::RenderSection& section) {
+    const std::shared_ptr<Edit::Object> group = section.view.groupObject();
+    if (!group) return true;
+    const auto* control = group->effects.empty() ? nullptr : dynamic_cast<const GroupControl*>(group->effects[0].get());
+    return control && control->isFlat();
+}
+
 }  // namespace
 
 EffectItemNumber* findSizeItem(MoveEffect& effect, const Edit::Object* object) {
@@ -315,9 +324,10 @@ void makeAnchor(MoveEffect& effect, Render::RenderSection& section, const std::s
     const Edit::EditOptions* options = editOptions();
     effect.centreOff = options && options->displayObjectCenterAnchor.value() ? 1 : 0;
     std::uint32_t objectFlags = Flag::kObjectAnchor, sectionFlags = Flag::kSectionPoint;
-    // Under a group control snapping would need the group's flat option, which the group does not offer:
-    // its objects neither snap nor offer snap points.
-    if (!section.view.cameraObject() && !section.view.compositeObject() && !section.view.groupObject()) {
+    // Snap positions are screen positions: under a camera or a composite, or a group that turns or moves
+    // in depth, the object's anchors are no longer where its X and Y put them on the screen, and its
+    // objects neither snap nor offer snap points.
+    if (!section.view.cameraObject() && !section.view.compositeObject() && isUnderFlatOrNoGroup(section)) {
         if (section.snapSource) {
             objectFlags |= Flag::kSnapWhenDragged;
             sectionFlags |= Flag::kSnapWhenDragged;
@@ -331,10 +341,10 @@ void makeAnchor(MoveEffect& effect, Render::RenderSection& section, const std::s
     }
     addObjectAnchors(effect, section, entry, width, height, objectFlags);
     if (!isFocusObject(section)) return;
+    // The handles, section points and path belong to the object the setting window edits.
     const AnchorEffects::SettingWindowTarget shown = AnchorEffects::settingWindowTarget();
-    if (shown.object == section.currentObject) {
-        addHandleAnchors(effect, section, entry, width, height, shown.sectionPoint);
-    }
+    if (shown.object != section.currentObject) return;
+    addHandleAnchors(effect, section, entry, width, height, shown.sectionPoint);
     if (!anyMoves(effect)) return;
     const auto count = static_cast<std::int32_t>(object.sections.size()) + 1;
     for (std::int32_t k = 0; k <= count; ++k) addSectionAnchor(effect, section, entry, width, height, k, sectionFlags);

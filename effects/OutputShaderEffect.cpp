@@ -203,9 +203,11 @@ Media::Matrix4 OutputShaderEffect::modelMatrix(const SectionView& view) {
                                             -v[SectionView::kCenterZ]),
                 Media::Matrix4::scaling(v[SectionView::kScaleX], v[SectionView::kScaleY], v[SectionView::kScaleZ]));
             m = Media::multiplyMatrix(m, control->facingRotation());
-            return Media::multiplyMatrix(
+            m = Media::multiplyMatrix(
                 m, Media::Matrix4::translation(v[SectionView::kPositionX], v[SectionView::kPositionY],
                                                v[SectionView::kPositionZ]));
+            // A group's or composite's placement applies as to any object: only the own turn is replaced.
+            return Render::appendGroupPlacement(view, m);
         }
     }
     return Render::getGroupMatrix(view);
@@ -314,11 +316,23 @@ void OutputShaderEffect::drawObjectToComposite(const SectionView& view, Media::R
 
 void OutputShaderEffect::drawObjectToImage(RenderSection& section, Media::ResourceBuffer& target,
                                            Media::ResourceBuffer& image) {
+    drawObjectInto(section, target, image, 1.0f, kBlendOver);
+}
+
+void OutputShaderEffect::addObjectToImage(RenderSection& section, Media::ResourceBuffer& target,
+                                          Media::ResourceBuffer& image, float weight) {
+    // The object programs scale their premultiplied output by the alpha constant.
+    drawObjectInto(section, target, image, weight, kBlendAddAll);
+}
+
+void OutputShaderEffect::drawObjectInto(RenderSection& section, Media::ResourceBuffer& target,
+                                        Media::ResourceBuffer& image, float alpha, std::size_t blendState) {
     const SectionView view = outputViewOf(section, section.view.target);
     const Media::Matrix4 matrix = placementMatrix(view);
-    uploadObjectConstants(matrix, 1.0f, 0);
+    uploadObjectConstants(matrix, alpha, 0);
     const std::shared_ptr<Media::VertexList>& custom = section.customVertexList;
     setDrawStates(section.samplerOverride, false, custom != nullptr);
+    if (blendState != kBlendOver) service().bindBlendState(blends().get(blendState), nullptr);
     std::shared_ptr<Media::VertexList> list = custom;
     if (!list) list = Media::VertexListQuadPosUvCommon::setSize(image.width, image.height);
     Media::Direct3DService& s = service();
@@ -429,7 +443,8 @@ void OutputShaderEffect::drawUnderCamera(RenderSection& section, const SectionVi
         return;
     }
     const Media::Matrix4 model = modelMatrix(view);
-    const Media::Matrix4 normalWorld = Media::invertMatrix(model);
+    // A flat object (Z scale 0) has no inverse; the adjugate still carries its normal's direction.
+    const Media::Matrix4 normalWorld = Media::invertOrAdjugate(model);
     uploadObjectConstants(Media::multiplyMatrix(model, Render::getCameraMatrix(view)), viewAlpha(view),
                           frameBlendMode(view.blendMode()), &normalWorld, view.values[SectionView::kShininess]);
     const std::shared_ptr<Platform::Gpu::UnorderedAccessView> views[5] = {

@@ -11,6 +11,7 @@
 // Effect::OutputAudioEffect is the audio counterpart: the mixing step of the audio outputs.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -57,6 +58,10 @@ public:
     }
     // As drawObject into an image, alpha 1 and blend mode 0, without the face-the-camera turn.
     void drawObjectToImage(Render::RenderSection& section, Media::ResourceBuffer& target, Media::ResourceBuffer& image);
+    // The same drawing added to the image, colour and alpha, weighted: target += weight × object. Only the
+    // object's own pixels are touched.
+    void addObjectToImage(Render::RenderSection& section, Media::ResourceBuffer& target, Media::ResourceBuffer& image,
+                          float weight);
     // Draws an image into a frame by a given view with the frame's screen projection, alpha from the
     // view, blend mode 0; unless keepBlendState, blending is off (the image replaces what is there).
     void drawViewToFrame(const Render::SectionView& view, Media::RenderBuffer& frame, Media::ResourceBuffer& image,
@@ -116,6 +121,9 @@ private:
     // normal matrix (the inverse of the model matrix) and the shininess.
     void uploadObjectConstants(const Media::Matrix4& matrix, float alpha, std::int32_t blend,
                                const Media::Matrix4* normalWorld = nullptr, float shine = 0);
+    // drawObjectToImage and addObjectToImage: the object at the alpha constant, with a blend-list entry.
+    void drawObjectInto(Render::RenderSection& section, Media::ResourceBuffer& target, Media::ResourceBuffer& image,
+                        float alpha, std::size_t blendState);
     // Step 9 of drawObject under a camera: the depth-tested draw, lit when the frame has lights, and the
     // shadows of the lights that cast them.
     void drawUnderCamera(Render::RenderSection& section, const Render::SectionView& view, Media::RenderBuffer& frame,

@@ -24,8 +24,9 @@ float4 ripple(float4 position : SV_Position) : SV_Target0 {
     float4 unchanged = loadTexel(texture0, int2(p));
     if (r <= 0) return unchanged;
     float x = (offset - r) * multiply.x;
+    // The ring index: the integer part, one less behind the front (x < 0), a whole x there included.
     int k = (int)x;
-    if (x < 0 && float(k) != x) k -= 1;
+    if (x < 0) k -= 1;
     if (rippleNum > 0 && (k < 0 || k >= rippleNum)) return unchanged;
     if (interval > 0 && k % interval != 0) return unchanged;
     float c = cos(kTwoPi * (x - k)) - 1;

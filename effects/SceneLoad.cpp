@@ -15,6 +15,7 @@
 #include "media/ResourceConvert.h"
 #include "render/CacheKey.h"
 #include "render/RenderSection.h"
+#include "render/SceneNesting.h"
 #include "system/Singleton.h"
 
 namespace Effect {
@@ -61,6 +62,8 @@ void SceneLoad::preInputVideo(Render::RenderSection& section) {
     if (scene.value == 0 || !cacheService) return;
     const SourceFacts facts = sourceFacts(section.scene);
     if (!facts.playable) return;
+    // The shown scene's walk keeps its motion trails apart from those of the scene's other copies.
+    const Render::ShownSceneScope shown(section);
     cacheService->image.requestMovieFrame(Cache::getSceneCacheName(static_cast<std::uint32_t>(scene.value)), 0,
                                           getVideoTime(facts, section));
 }

@@ -13,6 +13,7 @@
 #include "edit/Scene.h"
 #include "edit/undo/UndoService.h"
 #include "effect/MovementBase.h"
+#include "effects/ExpandedColorFilter.h"
 #include "effects/InputFileFilters.h"
 #include "effects/OptionList.h"
 #include "effects/SettingRefresh.h"
@@ -187,9 +188,14 @@ TextInput::DrawArguments TextInput::drawArguments(std::wstring shown, std::wstri
     if (section)
         r.seconds = static_cast<float>(framesToSeconds(section->time - section->object.firstFrame, section->scene));
     r.speed = number(displaySpeed);
-    r.textColor = textColor.getColor();
+    // Drawn colours go through the extended colour lookup; without a section (the length fitting) the
+    // stored ones serve.
+    const auto colour = [&](const EffectItemColor& item) {
+        return section ? ExpandedColorFilter::lookupColor(*section, *this, item) : item.storedColor();
+    };
+    r.textColor = colour(textColor);
     r.textColor[3] = 1;
-    r.decorationColor = decoration.value != 0 ? decorationColor.getColor() : r.textColor;
+    r.decorationColor = decoration.value != 0 ? colour(decorationColor) : r.textColor;
     r.decorationColor[3] = 1;
     return r;
 }

@@ -8,6 +8,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effectShaders.h"
+#include "effects/ExpandedColorFilter.h"
 #include "media/AudioBuffer.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/Direct3DService.h"
@@ -70,7 +71,8 @@ WaveImageInput::Layout WaveImageInput::layoutAt(const Render::RenderSection& sec
     l.width = width.getValue(section);
     l.height = height.getValue(section);
     l.volume = volume.getValue(section);
-    l.color = color.rgb();
+    const std::array<std::uint8_t, 3> c = ExpandedColorFilter::lookupColorBytes(section, *this, color);
+    l.color = static_cast<std::uint32_t>(c[0]) << 16 | static_cast<std::uint32_t>(c[1]) << 8 | c[2];
     l.spectrum = spectrum.value != 0;
     l.mirror = mirror.value != 0;
     l.columns = columns.value;

@@ -39,7 +39,7 @@ Matrix4 multiplyMatrix(const Matrix4& a, const Matrix4& b) {
     return r;
 }
 
-Matrix4 invertMatrix(const Matrix4& matrix, float* determinant) {
+Matrix4 adjugateMatrix(const Matrix4& matrix, float* determinant) {
     const float* a = &matrix.m[0][0];
     float inv[16];
     // Cofactors of the 4 × 4 matrix, laid out as the adjugate (the transposed cofactor matrix).
@@ -76,12 +76,26 @@ Matrix4 invertMatrix(const Matrix4& matrix, float* determinant) {
     inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] + a[8] * a[1] * a[6] -
               a[8] * a[2] * a[5];
 
-    const float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+    if (determinant) *determinant = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+    Matrix4 r;
+    for (int i = 0; i < 16; ++i) (&r.m[0][0])[i] = inv[i];
+    return r;
+}
+
+Matrix4 invertMatrix(const Matrix4& matrix, float* determinant) {
+    float det = 0;
+    Matrix4 r = adjugateMatrix(matrix, &det);
     if (determinant) *determinant = det;
     const float reciprocal = 1.0f / det;
-    Matrix4 r;
-    for (int i = 0; i < 16; ++i) (&r.m[0][0])[i] = inv[i] * reciprocal;
+    for (int i = 0; i < 16; ++i) (&r.m[0][0])[i] *= reciprocal;
     return r;
+}
+
+Matrix4 invertOrAdjugate(const Matrix4& matrix) {
+    float determinant = 0;
+    const Matrix4 adjugate = adjugateMatrix(matrix, &determinant);
+    if (determinant == 0) return adjugate;
+    return invertMatrix(matrix);
 }
 
 Float4 transformVector4(const Float4& p, const Matrix4& m) {

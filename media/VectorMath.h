@@ -31,6 +31,11 @@ Matrix4 multiplyMatrix(const Matrix4& a, const Matrix4& b);
 // The general inverse by cofactors divided by the determinant. A singular matrix is not detected and
 // gives non-finite values; determinant (may be null) receives the determinant.
 Matrix4 invertMatrix(const Matrix4& matrix, float* determinant = nullptr);
+// The adjugate (transposed cofactors, the inverse times the determinant); determinant may be null.
+Matrix4 adjugateMatrix(const Matrix4& matrix, float* determinant = nullptr);
+// The inverse, or for a singular matrix (determinant 0) the adjugate: the inverse up to the missing
+// factor, which is all a transform of normals that are normalised afterwards needs.
+Matrix4 invertOrAdjugate(const Matrix4& matrix);
 
 // p · m for one vector.
 Float4 transformVector4(const Float4& p, const Matrix4& m);

@@ -149,13 +149,20 @@ bool AnchorControl::setFocusAnchor(AnchorItem* item) {
     return true;
 }
 
+Media::ComResource<Draw2d::Bitmap>* AnchorControl::imageResource(Media::RenderTargetWindow::BitmapSet& icons,
+                                                                 std::uint32_t image) {
+    // The camera's view-mode states: 0 free view (grey), 1 the camera's view, editable (green), 2 the
+    // camera's view, locked here (white); then the clipping icon's two.
+    Media::ComResource<Draw2d::Bitmap>* const pictures[5] = {
+        &icons.IconCameraDim, &icons.IconCameraGreen, &icons.IconCamera, &icons.IconClipping, &icons.IconClippingDim};
+    return image < 5 ? pictures[image] : nullptr;
+}
+
 const Draw2d::Bitmap& AnchorControl::getImageBitmap(std::uint32_t image) {
-    if (image > 4 || !icons)
+    Media::ComResource<Draw2d::Bitmap>* picture = icons ? imageResource(*icons, image) : nullptr;
+    if (!picture)
         throw System::Exception::fromMessage("Anchor::AnchorItem::getImageBitmap", "invalid anchor image", nullptr);
-    Media::ComResource<Draw2d::Bitmap>* const pictures[5] = {&icons->IconCameraGreen, &icons->IconCameraDim,
-                                                             &icons->IconCamera, &icons->IconClipping,
-                                                             &icons->IconClippingDim};
-    return *pictures[image]->createResource();
+    return *picture->createResource();
 }
 
 void AnchorControl::draw(Media::RenderTarget& render, const AnchorItem& item, const Draw2d::Brush& brush, float width,

@@ -107,6 +107,9 @@ public:
     void draw(Media::RenderTarget& render, const AnchorItem& item, const Media::Draw2d::Brush& brush, float width,
               const Media::Draw2d::StrokeStyle* strokeStyle, bool focused);
     const Media::Draw2d::Bitmap& getImageBitmap(std::uint32_t image);
+    // The icon of an icon button's image number, or null for none.
+    static Media::ComResource<Media::Draw2d::Bitmap>* imageResource(Media::RenderTargetWindow::BitmapSet& icons,
+                                                                    std::uint32_t image);
 
     // What the drawing asks of the preview: the object setting window's selected section point (−1 for
     // none) and its two-point mode, and the setting that hides the other effects' anchors while hovering.

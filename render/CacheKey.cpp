@@ -44,6 +44,11 @@ std::wstring getSceneCacheName(std::uint32_t sceneId) { return L"*" + std::to_ws
 
 std::wstring getEffectCacheName(std::uint64_t effectId) { return L":" + std::to_wstring(effectId); }
 
+std::wstring getEffectCacheName(std::uint64_t effectId, const std::string& sceneChain) {
+    // The chain holds only '@' and digits.
+    return std::wstring(sceneChain.begin(), sceneChain.end()) + getEffectCacheName(effectId);
+}
+
 std::shared_ptr<Edit::Scene> getSceneFromName(const std::wstring& name) {
     if (!isSceneName(name)) return nullptr;
     const unsigned long long id = std::wcstoull(name.c_str() + 1, nullptr, 10);

@@ -43,6 +43,9 @@ std::wstring makeTrackName(const std::wstring& path, std::uint32_t track);
 std::wstring getSceneCacheName(std::uint32_t sceneId);
 // ":" + the effect instance id in decimal.
 std::wstring getEffectCacheName(std::uint64_t effectId);
+// The name of an effect instance's buffer for one shown copy of its scene: the walk's scene chain (empty
+// for a direct render, giving the instance's own name) before the instance's name.
+std::wstring getEffectCacheName(std::uint64_t effectId, const std::string& sceneChain);
 // Whether the name is a scene's (begins with "*").
 inline bool isSceneName(const std::wstring& name) { return !name.empty() && name[0] == L'*'; }
 // The scene of a scene name in the open project: the decimal number after "*"; 0, a number that names

@@ -18,6 +18,7 @@
 #include "platform/gpu/PassProfile.h"
 #include "render/ControlMatrices.h"
 #include "render/RenderVideoWorker.h"
+#include "render/SceneNesting.h"
 #include "render/ViewMatrices.h"
 #include "render/WalkRanges.h"
 #include "system/Log.h"
@@ -346,6 +347,9 @@ void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCac
     section_.frame = frame;
     section_.time = nested_ ? timeArgument_ : frame;
     section_.topFrame = frame;
+    const SceneWalkScope nesting(frame);
+    section_.outermostFrame = SceneNesting::current().outermostFrame;
+    section_.sceneChain = SceneNesting::current().chain;
     section_.view.target = &target;
     section_.anchorList = anchors;
     section_.resourceCache = &cache;

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -130,7 +131,12 @@ public:
     RenderSection* parent = nullptr;
     std::shared_ptr<Edit::Object> timeControlObject;
     std::vector<CameraEntry>* cameraQueue = nullptr;
+    // The walk's own frame, to which the section returns after a time control or a nested object.
     std::int32_t topFrame = 0;
+    // The frame of the outermost render (the frame the user sees), and the chain of objects whose shown
+    // scenes this walk draws ("@id" each, outermost first; empty for a direct render). See SceneNesting.
+    std::int32_t outermostFrame = 0;
+    std::string sceneChain;
     // The worker whose walk made the section (object tasks keep its previous-object image); null in a
     // section made outside a walk.
     RenderVideoWorker* worker = nullptr;

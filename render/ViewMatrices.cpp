@@ -85,8 +85,9 @@ Matrix4 getScreenMatrix(const SectionView& view, std::uint32_t width, std::uint3
     return Media::multiplyMatrix(m, Matrix4::translation(2.0f * x / w, -2.0f * y / h, 0.0f));
 }
 
-Matrix4 getGroupMatrix(const SectionView& view) {
-    const Matrix4 object = getObjectMatrix(view);
+Matrix4 getGroupMatrix(const SectionView& view) { return appendGroupPlacement(view, getObjectMatrix(view)); }
+
+Matrix4 appendGroupPlacement(const SectionView& view, const Matrix4& object) {
     if (const auto composite = view.compositeObject()) {
         const auto* c = controlOf<CompositeMatrices>(composite);
         return c ? Media::multiplyMatrix(object, c->compositePlacement()) : object;

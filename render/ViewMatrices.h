@@ -26,6 +26,8 @@ Media::Matrix4 getObjectMatrix(const SectionView& view);
 Media::Matrix4 getScreenMatrix(const SectionView& view, std::uint32_t width, std::uint32_t height);
 // The object matrix combined with the placement of the composite or else the group control in force.
 Media::Matrix4 getGroupMatrix(const SectionView& view);
+// An object's own matrix followed by the placement of the composite or else the group control in force.
+Media::Matrix4 appendGroupPlacement(const SectionView& view, const Media::Matrix4& object);
 // The camera control's view-projection; else the group's or the composite's projection, or the screen
 // projection of the view's target (none: throws), followed by the layer offset.
 Media::Matrix4 getCameraMatrix(const SectionView& view);

@@ -134,17 +134,27 @@ void VramCache::requestImageFile(const std::wstring& path) {
 
 std::shared_ptr<Media::ResourceBuffer> VramCache::createEffectResource(std::uint64_t effectId, std::uint32_t width,
                                                                        std::uint32_t height) {
+    return createEffectResource(getEffectCacheName(effectId), width, height);
+}
+
+std::shared_ptr<Media::ResourceBuffer> VramCache::createEffectResource(const std::wstring& name, std::uint32_t width,
+                                                                       std::uint32_t height) {
     auto buffer = std::make_shared<Media::ResourceBuffer>(width, height);
     static constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     if (!buffer->empty()) buffer->clear(kTransparent);
     std::lock_guard lock(mutex_);
-    insert({getEffectCacheName(effectId), 0}, buffer, chargedBytes(*buffer));
+    insert({name, 0}, buffer, chargedBytes(*buffer));
     return buffer;
 }
 
 std::shared_ptr<Media::ResourceBuffer> VramCache::getEffectResource(std::uint64_t effectId, std::uint32_t width,
                                                                     std::uint32_t height) {
-    std::shared_ptr<Media::ResourceBuffer> held = getOrCreate({getEffectCacheName(effectId), 0}, {});
+    return getEffectResource(getEffectCacheName(effectId), width, height);
+}
+
+std::shared_ptr<Media::ResourceBuffer> VramCache::getEffectResource(const std::wstring& name, std::uint32_t width,
+                                                                    std::uint32_t height) {
+    std::shared_ptr<Media::ResourceBuffer> held = getOrCreate({name, 0}, {});
     if (!held) return nullptr;
     if ((width == 0 && height == 0) || (held->width == width && held->height == height)) return held;
     return nullptr;

@@ -47,11 +47,16 @@ public:
     // The GPU copy of a decoded frame, converted with the YUV settings when needed; nothing is cached.
     static std::unique_ptr<Media::ResourceBuffer> makeResourceBuffer(const Media::ImageBuffer& image,
                                                                      const Media::ConvertOptions& options);
-    // Makes, clears to transparent black and holds a working-format render target for an effect instance.
+    // Makes, clears to transparent black and holds a working-format render target for an effect instance
+    // (under its name, or a name of getEffectCacheName).
     std::shared_ptr<Media::ResourceBuffer> createEffectResource(std::uint64_t effectId, std::uint32_t width,
+                                                                std::uint32_t height);
+    std::shared_ptr<Media::ResourceBuffer> createEffectResource(const std::wstring& name, std::uint32_t width,
                                                                 std::uint32_t height);
     // The held buffer of the effect when its size matches (or width and height are both 0), else empty.
     std::shared_ptr<Media::ResourceBuffer> getEffectResource(std::uint64_t effectId, std::uint32_t width,
+                                                             std::uint32_t height);
+    std::shared_ptr<Media::ResourceBuffer> getEffectResource(const std::wstring& name, std::uint32_t width,
                                                              std::uint32_t height);
 
     // The held buffer of the key (moved to the front); else the creator's, run under the lock, or empty.

@@ -86,7 +86,9 @@ float4 main(float4 position : SV_Position, float4 ray : NORMAL) : SV_Target0 {
     if (n.w < 0) discard;
     float3 N = normalizeOrZero(n.xyz);
     float r = (1 - n.w) * (1 - n.w);
-    float a2 = r * r;
+    // Floored at what a gloss of 0.99 gives: at a2 = 0 the distribution term is 0/0 where N.H rounds to 1,
+    // and a NaN there would be spread by every later filter.
+    float a2 = max(r * r, 1e-8);
     float3 V = normalizeOrZero(ray.xyz);
     float4 pixel = float4(position.xy, depthBuffer.Load(int3(p, 0)), 1);
 
@@ -107,5 +109,7 @@ float4 main(float4 position : SV_Position, float4 ray : NORMAL) : SV_Target0 {
         if (type == 2) contribution *= shadowFactor(i, pixel);
         light += contribution;
     }
-    return float4(light, 0);
+    // A sharp highlight can still exceed what the half-float targets hold; the largest finite half keeps
+    // infinity out of the frame.
+    return float4(min(light, 65504.0), 0);
 }

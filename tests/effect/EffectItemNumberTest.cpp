@@ -544,8 +544,6 @@ TEST(EffectItemNumber, TimeRangeAndLayerObjectItems) {
 
     Effect::EffectItemLayerObject target(items.list, L"目標レイヤー", 0, 0, 1000, 1);
     EXPECT_EQ(items.list.size(), 2u) << "X, Y and Z are no rows of the effect";
-    EXPECT_EQ(target.x().values(), std::vector<std::int32_t>{0});
-    EXPECT_EQ(target.x().group, target.y().group);
 
     struct Lookup : Effect::LayerTargetLookup {
         bool findLayerPosition(std::int32_t layer, const Effect::FrameContext&,
@@ -563,7 +561,6 @@ TEST(EffectItemNumber, TimeRangeAndLayerObjectItems) {
     EXPECT_DOUBLE_EQ(start[2], 5.56) << "in the sub-item's own scale";
     const std::array<double, 3> middle = target.updateTargetValues(object.at(5), lookup, {0, 0, 0});
     EXPECT_DOUBLE_EQ(middle[0], 50) << "from the target to the fallback";
-    EXPECT_EQ(std::wstring(target.z().movement()->name), L"直線移動");
 }
 
 }  // namespace

@@ -223,7 +223,7 @@ TEST(EffectItemColor, TextNumberAndPredecessorForms) {
     color.fromTxoString("00ff00", "color", L"効果", false);
     EXPECT_EQ(color.rgb(), 0x00ff00u);
 
-    const std::array<float, 4> rgba = color.getColor();
+    const std::array<float, 4> rgba = color.storedColor();
     EXPECT_EQ(rgba[1], 1.0f);
     EXPECT_EQ(rgba[3], 1.0f);
 }

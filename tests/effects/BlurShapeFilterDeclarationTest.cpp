@@ -700,15 +700,6 @@ TEST(BlurShapeFilterDeclaration, LayerObjectItemKeepsItsCoordinatesOutOfTheRows)
     EXPECT_EQ(rows[0], &target);
     EXPECT_EQ(target.type, Effect::EffectItemNumber::kType);
     EXPECT_EQ(target.toString(), "3");
-    for (const Effect::EffectItemNumber* axis : {&target.x(), &target.y(), &target.z()}) {
-        EXPECT_EQ(axis->pointValue(0), 0.0);
-        EXPECT_EQ(axis->minimum(), -10000000);  // -100000 at step 0.01
-        EXPECT_EQ(axis->maximum(), 10000000);
-        ASSERT_NE(axis->group, nullptr);
-        EXPECT_EQ(axis->group->linked, 1);
-    }
-    EXPECT_EQ(target.x().group, target.z().group);
-    EXPECT_THAT(target.x().group->members, ::testing::ElementsAre(&target.x(), &target.y(), &target.z()));
 }
 
 }  // namespace

@@ -80,12 +80,48 @@ TEST_F(CameraAnchorsTest, OnlyTheFramesFirstCameraRangeShowsTheViewModeIcon) {
     EXPECT_EQ(icons, 1u);
 }
 
+TEST_F(CameraAnchorsTest, TheViewModeIconSaysWhichCameraADragMoves) {
+    auto camera = addCamera();
+    addObject(1, columns());
+    auto& control = dynamic_cast<CameraControl&>(*camera->effects[0]);
+    const auto iconImage = [&](std::int32_t frame) {
+        for (const auto& item : previewAnchors(frame))
+            if (item.index == Anchor::kCameraViewIconIndex) return static_cast<int>(item.image);
+        return -1;
+    };
+    // A midpoint at frame 50 and a moving X of two points: the midpoint has no value of its own.
+    {
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        camera->insertSection(50, nullptr);
+    }
+    control.x.assignMovement(*Effect::Movements::builtin()[2]);
+    control.x.setPointCount(2);
+    struct Case {
+        const char* name;
+        bool freeView;
+        std::int32_t frame;
+        int image;  // 0 grey, 1 green, 2 white
+    };
+    const Case cases[] = {
+        {"the camera's view at the start point: editable", false, 0, 1},
+        {"the camera's view at the midpoint: locked", false, 60, 2},
+        {"free view", true, 60, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit::ViewOptions::instance().cameraFreeView = c.freeView ? 1 : 0;
+        EXPECT_EQ(iconImage(c.frame), c.image);
+    }
+}
+
 TEST_F(CameraAnchorsTest, DragsOrbitPanAndDollyTheCamera) {
     struct Case {
         const char* name;
         int dx, dy;
         bool shift, ctrl;
-        Media::Float4 eye;  // expected afterwards
+        Media::Float4 eye;  // expected afterwards (of the camera's items)
+        bool freeView = false, ownLayer = false;
+        bool pan = false;  // the eye and the target moved sideways together (their amount is the view's)
     };
     // From eye (0, 0, −1024): 500 pixels sideways turn the camera a quarter round (500 × 2π × 0.0005),
     // 1000 half round.
@@ -94,16 +130,29 @@ TEST_F(CameraAnchorsTest, DragsOrbitPanAndDollyTheCamera) {
         {"orbit half round", 1000, 0, false, false, {0, 0, 1024, 1}},
         {"dolly 8 per pixel", 0, 16, false, true, {0, 0, -1152, 1}},
         {"dolly stops at 4", 0, -1000, false, true, {0, 0, -4, 1}},
+        {"Shift pans the camera and its target", 10, 0, true, false, {0, 0, -1024, 1}, false, false, true},
+        {"Shift in free view pans the free camera only", 10, 0, true, false, {0, 0, -1024, 1}, true, false, true},
+        // Aimed at its own layer (目標Z 1024 ahead): Ctrl moves along the view, 8 units a pixel.
+        {"own layer, Ctrl a pixel down: back 8", 0, 1, false, true, {0, 0, -1032, 1}, false, true},
+        {"own layer, Ctrl a pixel up: forward 8", 0, -1, false, true, {0, 0, -1016, 1}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene().clear();
+        Edit::ViewOptions::instance().cameraFreeView = 0;
         auto camera = addCamera();
         addObject(1, columns());
+        if (c.ownLayer) {
+            auto& own = dynamic_cast<CameraControl&>(*camera->effects[0]);
+            own.targetLayer.setValue(1, 0);  // its own layer, 1-based
+            own.targetZ.setValue(1024, 0);
+        }
         const Anchor::AnchorItem* anchor = nullptr;
         const auto items = previewAnchors();
         anchor = cameraAnchor(items);
         ASSERT_NE(anchor, nullptr);
+        Edit::ViewOptions::instance().cameraFreeView = c.freeView ? 1 : 0;
+        const Effect::CameraParameters freeBefore = CameraControl::readFreeView(scene());
         Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(nullptr, *anchor, Anchor::AnchorEvent::kRightPress);
         event.stepX = c.dx;
         event.stepY = c.dy;
@@ -112,9 +161,23 @@ TEST_F(CameraAnchorsTest, DragsOrbitPanAndDollyTheCamera) {
         ASSERT_TRUE(camera->effects[0]->anchorEvent(event));
         EXPECT_FALSE(event.notAllowed);
         auto& control = dynamic_cast<CameraControl&>(*camera->effects[0]);
-        EXPECT_NEAR(control.x.pointValue(0), c.eye.x, 0.02);
+        const double targetX = control.targetX.pointValue(0);
+        if (c.pan && !c.freeView) {
+            EXPECT_GT(std::abs(control.x.pointValue(0)), 1);
+            EXPECT_NEAR(control.x.pointValue(0), targetX, 0.02) << "the target moved with the eye";
+        } else {
+            EXPECT_NEAR(control.x.pointValue(0), c.eye.x, 0.02);
+        }
         EXPECT_NEAR(control.y.pointValue(0), c.eye.y, 0.02);
         EXPECT_NEAR(control.z.pointValue(0), c.eye.z, 0.02);
+        if (c.freeView) {
+            EXPECT_EQ(targetX, 0) << "the camera's own items stay";
+            const Effect::CameraParameters free = CameraControl::readFreeView(scene());
+            const float eyeMove = free.eye.x - freeBefore.eye.x, targetMove = free.target.x - freeBefore.target.x;
+            EXPECT_GT(std::abs(eyeMove), 1);
+            EXPECT_NEAR(eyeMove, targetMove, 0.02);
+            EXPECT_FLOAT_EQ(free.eye.z, freeBefore.eye.z);
+        }
     }
 }
 

@@ -88,6 +88,24 @@ TEST_F(CameraControlTest, AnObjectSetToFaceTheCameraStaysSquareToItFromTheSide) 
     EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
 }
 
+TEST_F(CameraControlTest, AFlatObjectIsLitAsTheSameObjectAtDepthScaleOne) {
+    // 並行光源 100 from the camera's side and 環境光 20: a square squashed flat in Z (no inverse of its
+    // placement) keeps its normal and takes the same light as at Z scale 100 %.
+    auto camera = addCamera(0);
+    camera->effects.push_back(make(L"並行光源(カメラ制御)"));
+    dynamic_cast<Effect::CameraLight&>(*camera->effects.back()).brightness.setValue(100, 0);
+    camera->effects.push_back(make(L"環境光(カメラ制御)"));
+    setNumber(*camera, L"明るさ", 20, 2);
+    auto square = addObject(1, uniform(8, 8, {0.5f, 0.5f, 0.5f, 1}), L"標準描画", {make(L"拡大率")});
+    setNumber(*square, L"Z", 100, 2);
+    const Image deep = renderFrame();
+    setNumber(*square, L"Z", 0, 2);
+    const Image flat = renderFrame();
+    ASSERT_GT(deep.at(32, 18)[0], 0.5f) << "lit beyond the ambient share";
+    EXPECT_NEAR(flat.at(32, 18)[0], deep.at(32, 18)[0], 4e-3);
+    EXPECT_TRUE(imagesMatch(flat, deep, kHalfRelative));
+}
+
 TEST(CameraMaths, FocalDistanceAndViewDirections) {
     EXPECT_FLOAT_EQ(CameraControl::focalDistance(90, 1080), 540);
     EXPECT_FLOAT_EQ(CameraControl::focalDistance(0, 1080), 1024);

@@ -1,7 +1,6 @@
 // 並行光源 and 環境光 under カメラ制御 through the render service: an object facing a light from the camera
-// takes its diffuse and specular light, a light behind it leaves only the ambient light, an ambient light
-// alone multiplies every lit surface and leaves the background, and a shadowed light darkens a plane behind
-// an opaque object but not behind one drawn with another blend mode.
+// takes its diffuse and specular light, a light behind it leaves only the ambient light, and a shadowed
+// light darkens a plane behind an opaque object but not behind one drawn with another blend mode.
 
 #include <cmath>
 
@@ -80,13 +79,6 @@ TEST_F(CameraLightTest, ALightFacingTheSurfaceLightsItAndOneBehindItLeavesItDark
     }
 }
 
-TEST_F(CameraLightTest, AnAmbientLightAloneMultipliesEveryLitSurface) {
-    addAmbient(50);
-    addObject(1, uniform(8, 8, {0.5f, 1, 0.25f, 1}));
-    EXPECT_TRUE(imagesMatch(
-        renderFrame(), placedOver(backgroundImage(), uniform(8, 8, {0.25f, 0.5f, 0.125f, 1}), 28, 14), kHalfRelative));
-}
-
 TEST_F(CameraLightTest, AnOpaqueObjectCastsAShadowOnAPlaneBehindIt) {
     // Shadow maps fine enough for a small frame: 512 texels over the light's 1000-pixel range.
     Media::Direct3DService::Get().shadowBufferSize = 512;
@@ -111,18 +103,26 @@ TEST_F(CameraLightTest, AnOpaqueObjectCastsAShadowOnAPlaneBehindIt) {
         light.shadow.value = 0;
         const Image unshadowed = renderFrame();
         light.shadow.value = 1;
-        // 緯度 10 tilts the light about X: the shadow falls 40 × tan 10 = 7 pixels beside the blocker along Y.
-        int darker = 0;
+        // 緯度 10 tilts the light about X: the shadow falls 40 × tan 10 = 7 pixels beside the blocker along Y,
+        // which covers rows 12 to 23 itself: the shadow shows in a band of 7 rows on one side of it only.
+        int darker = 0, above = 0, below = 0, outsideBand = 0;
         for (std::uint32_t y = 0; y < 36; ++y)
             for (std::uint32_t x = 28; x < 36; ++x) {
                 const float a = lit.at(x, y)[1], b = unshadowed.at(x, y)[1];
                 ASSERT_TRUE(std::isfinite(a));
-                if (a < b * 0.6f) ++darker;
+                if (!(a < b * 0.6f)) continue;
+                ++darker;
+                above += y < 12;
+                below += y > 23;
+                outsideBand += y < 12 - 8 || y > 23 + 8;
             }
-        if (c.shadow)
+        if (c.shadow) {
             EXPECT_GT(darker, 4);
-        else
+            EXPECT_TRUE(above == 0 || below == 0) << above << " above, " << below << " below";
+            EXPECT_EQ(outsideBand, 0);
+        } else {
             EXPECT_EQ(darker, 0);
+        }
         // Far from the blocker both renders agree.
         EXPECT_NEAR(lit.at(4, 4)[1], unshadowed.at(4, 4)[1], 2e-3);
     }

@@ -1,12 +1,15 @@
 // ディスプレイスメントマップ through the registered class with maps from temporary images of the render: a
-// grey map moves nothing, a red one moves every pixel by its amount, the scale and turn methods with
-// neutral amounts, and the cases that leave the image as it is.
+// grey map moves nothing, a red one moves every pixel by its amount, scales or turns it about the map centre,
+// the scale and turn methods with neutral amounts change nothing, and the cases that leave the image as it is.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "effects/DisplacementFilter.h"
 #include "effects/FilterFixture.h"
@@ -85,6 +88,63 @@ TEST(DisplacementFilterTest, AGreyMapMovesNothingAndARedMapMovesByItsAmount) {
     // Turning by a red map with no amount, and rotating the neutral map, change nothing either.
     EXPECT_TRUE(
         imagesMatch(run(source, {.method = DisplacementFilter::kRotate, .map = L"*red"}), source, kHalfAbsolute));
+}
+
+// A red map, (1 − 0.5, 0 − 0.5) everywhere, with amounts: 拡大変形 moves each pixel by that times its
+// offset from the map centre (scaled about the centre), 回転変形 turns the pixel's corners about the centre
+// by an angle small enough for one sample. The ramp's values are linear, so one linear sample at a source
+// point is (x − 0.5) / 24, (y − 0.5) / 6 there.
+TEST(DisplacementFilterTest, ScaleAndTurnByARedMapMoveAboutTheMapCentre) {
+    const Image source = ramp();
+    const float cx = 12, cy = 3;  // the map centre: the image's (X and Y 0)
+    struct Case {
+        const char* name;
+        Map map;
+        std::function<std::pair<float, float>(float, float)> from;  // pixel centre → source point
+    };
+    const float s = 0.5f, len = 2 / (s + 1) - 2;               // 拡大変形 50 %
+    const float phi = 0.5f * (0.7f / 100 * -4 * 3.14159265f);  // 回転変形 0.7 %, red 0.5 of it
+    const auto turned = [](float x, float y, float a) {
+        return std::pair<float, float>{x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a)};
+    };
+    const Case cases[] = {
+        {"拡大変形 50 %",
+         {.method = DisplacementFilter::kScale, .scale = 50, .map = L"*red"},
+         [&](float px, float py) {
+             return std::pair<float, float>{px + 0.5f * len * (px - cx), py - 0.5f * len * (py - cy)};
+         }},
+        {"回転変形 0.7 %",
+         {.method = DisplacementFilter::kRotate, .turn = 0.7, .map = L"*red"},
+         [&](float px, float py) {
+             // The bounding box of the four turned corners of the pixel's square, less the square.
+             const float qx = px - cx, qy = py - cy;
+             float loX = 1e9f, loY = 1e9f, hiX = -1e9f, hiY = -1e9f;
+             for (const auto& [ox, oy] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}}) {
+                 const auto [x, y] = turned(qx + ox, qy + oy, phi);
+                 loX = std::min(loX, x), loY = std::min(loY, y), hiX = std::max(hiX, x), hiY = std::max(hiY, y);
+             }
+             return std::pair<float, float>{px + (loX + hiX) / 2 - qx - 0.5f, py + (loY + hiY) / 2 - qy - 0.5f};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image moved = run(source, c.map);
+        int checked = 0;
+        float largest = 0;
+        for (std::uint32_t y = 1; y + 2 < source.height; ++y) {
+            for (std::uint32_t x = 1; x + 2 < source.width; ++x) {
+                const auto [sx, sy] = c.from(float(x) + 0.5f, float(y) + 0.5f);
+                if (sx < 0.5f || sx > 23.5f || sy < 0.5f || sy > 5.5f) continue;
+                ASSERT_NEAR(moved.at(x, y)[0], (sx - 0.5f) / 24, 3e-3f) << x << "," << y;
+                // Within a twentieth of a pixel in each direction.
+                ASSERT_NEAR(moved.at(x, y)[1], (sy - 0.5f) / 6, 8e-3f) << x << "," << y;
+                largest = std::max(largest, std::abs(sx - (float(x) + 0.5f)) + std::abs(sy - (float(y) + 0.5f)));
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 30);
+        EXPECT_GT(largest, 0.3f) << "the pixels did move";
+    }
 }
 
 TEST(DisplacementFilterTest, NoMapNoSizeOrAFlatAspectLeaveTheImage) {

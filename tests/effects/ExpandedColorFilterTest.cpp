@@ -1,5 +1,6 @@
 // 拡張色設定: the colour lookup over object effect lists (which colour item follows which 拡張色設定, gaps,
-// inputs with their output behind them, the switch off), and the image passing through.
+// an input whose output is missing, the switch off), and the image passing through; an input with its output
+// behind it is drawn through the render service (ExtendedColourRenderTest).
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 #include "effects/FigureLoad.h"
 #include "effects/FilterFixture.h"
 #include "effects/MonochromeFilter.h"
-#include "effects/SimpleOutput.h"
 
 namespace {
 
@@ -52,7 +52,6 @@ TEST(ExpandedColorFilterTest, ColourItemsFollowTheSettingsDirectlyBehindTheirEff
     auto blur = FilterTest::instance<Effect::BokashiFilter>();
     auto figure = FilterTest::instance<Effect::FigureLoad>();
     figure->color.setRgb(0x010203);
-    auto output = FilterTest::instance<Effect::SimpleOutput>();
 
     struct Case {
         const char* name;
@@ -88,11 +87,6 @@ TEST(ExpandedColorFilterTest, ColourItemsFollowTheSettingsDirectlyBehindTheirEff
          mono.get(),
          &mono->color,
          {0x0a, 0x0b, 0x0c}},
-        {"an input's output sits between",
-         {figure, output, expanded(7, 8, 9)},
-         figure.get(),
-         &figure->color,
-         {7, 8, 9}},
         {"the output is not a setting", {figure, expanded(7, 8, 9)}, figure.get(), &figure->color, {1, 2, 3}},
         {"an effect outside the list keeps its own",
          {change, expanded(1, 2, 3)},

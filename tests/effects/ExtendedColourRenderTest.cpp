@@ -1,43 +1,125 @@
-// 拡張色設定 through the render service: an object whose 単色化 is followed by a 拡張色設定 is drawn in the
-// setting's colour (the render section switches the lookup on for the object), and without the setting in
-// the filter's own colour.
+// 拡張色設定 through the render service: every colour a render reads goes through the setting that follows
+// its effect (the render section switches the lookup on for the object; the camera's lights are looked up
+// in the camera object's own list). A 図形, a テキスト, a filter and the lights draw in the setting's colour;
+// a second colour item without a second setting, or a setting behind a gap, leaves the stored colour.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
-#include "DrawingFixture.h"
+#include "InputDrawing.h"
+#include "effects/CameraLight.h"
+#include "effects/CameraLightAmbient.h"
 #include "effects/ExpandedColorFilter.h"
+#include "effects/FigureLoad.h"
 #include "effects/MonochromeFilter.h"
+#include "effects/TextInput.h"
+#include "tests/media/TextFixture.h"
 
 namespace {
 
-using DrawTest::Px;
+using namespace DrawTest;
 
-class ExtendedColourRender : public DrawTest::Drawing {};
+class ExtendedColourRender : public InputDrawing {
+protected:
+    void SetUp() override {
+        InputDrawing::SetUp();
+        TextTest::fonts();
+    }
+    std::shared_ptr<Effect::ExpandedColorFilter> blueSetting() {
+        auto setting =
+            std::dynamic_pointer_cast<Effect::ExpandedColorFilter>(make(Effect::ExpandedColorFilter::registryName));
+        EXPECT_NE(setting, nullptr);
+        setting->red.setValue(0, 0);
+        setting->green.setValue(0, 0);
+        setting->blue.setValue(255, 0);
+        return setting;
+    }
+    // The camera on layer 0 with one light (and whatever follows it), a white square on layer 1.
+    template <typename Light>
+    Light& litSquare(const wchar_t* light, bool withSetting) {
+        auto camera = scene().createEmptyObject(0, 0, 99);
+        camera->effects.push_back(make(L"カメラ制御"));
+        camera->effects.push_back(make(light));
+        auto& made = dynamic_cast<Light&>(*camera->effects.back());
+        made.brightness.setValue(100, 0);
+        if (withSetting) camera->effects.push_back(blueSetting());
+        addObject(1, uniform(8, 8, {1, 1, 1, 1}));
+        return made;
+    }
 
-TEST_F(ExtendedColourRender, TheSettingBehindAFilterDrivesItsColour) {
-    auto mono = std::dynamic_pointer_cast<Effect::MonochromeFilter>(make(Effect::MonochromeFilter::registryName));
-    auto setting =
-        std::dynamic_pointer_cast<Effect::ExpandedColorFilter>(make(Effect::ExpandedColorFilter::registryName));
-    ASSERT_TRUE(mono && setting);
-    mono->keepLuminance.value = 0;
-    mono->color.setRgb(0xffffff);
-    setting->red.setValue(0, 0);
-    setting->green.setValue(0, 0);
-    setting->blue.setValue(255, 0);
-    auto object = addObject(0, DrawTest::uniform(4, 4, {0.5f, 0.5f, 0.5f, 1}), L"標準描画", {mono, setting});
+    // Pixels whose one channel is above 0.5 and the other two below 0.3 (the background counts as none).
+    struct Counts {
+        int red = 0, green = 0, blue = 0;
+    };
+    static Counts dominant(const Image& frame) {
+        Counts n;
+        for (std::uint32_t y = 0; y < frame.height; ++y)
+            for (std::uint32_t x = 0; x < frame.width; ++x) {
+                const float* p = frame.at(x, y);
+                n.red += p[0] > 0.5f && p[1] < 0.3f && p[2] < 0.3f;
+                n.green += p[1] > 0.5f && p[0] < 0.3f && p[2] < 0.3f;
+                n.blue += p[2] > 0.5f && p[0] < 0.3f && p[1] < 0.3f;
+            }
+        return n;
+    }
+};
 
-    const auto centre = [&] { return DrawTest::pixelOf(renderFrame(), kWidth / 2, kHeight / 2); };
-    const Px blue = centre();
-    EXPECT_NEAR(blue[0], 0, 2e-3);
-    EXPECT_NEAR(blue[1], 0, 2e-3);
-    EXPECT_NEAR(blue[2], 1, 2e-3);
-
-    // Without the setting the filter's own white.
-    object->effects.pop_back();
-    const Px white = centre();
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(white[std::size_t(i)], 1, 2e-3);
+TEST_F(ExtendedColourRender, EveryColourOfARenderFollowsTheSettingBehindItsEffect) {
+    struct Case {
+        const char* name;
+        std::function<void()> build;
+        bool red, green, blue;  // which colours the frame shows
+    };
+    const Case cases[] = {
+        {"a red 図形 with the setting draws blue",
+         [&] { addInput<Effect::FigureLoad>(L"図形", {blueSetting()})->color.setRgb(0xff0000); }, false, false, true},
+        {"a red 図形 with a filter between keeps red",
+         [&] {
+             addInput<Effect::FigureLoad>(L"図形", {make(L"ぼかし"), blueSetting()})->color.setRgb(0xff0000);
+         },
+         true, false, false},
+        {"a red 図形 without the setting stays red",
+         [&] { addInput<Effect::FigureLoad>(L"図形")->color.setRgb(0xff0000); }, true, false, false},
+        {"テキスト: 文字色 follows the one setting, 影・縁色 keeps its green",
+         [&] {
+             auto text = addInput<Effect::TextInput>(L"テキスト", {blueSetting()});
+             text->text.text = L"■A";
+             text->size.setValue(24, 0);
+             text->decoration.value = 3;  // 縁取り文字
+             text->textColor.setRgb(0xff0000);
+             text->decorationColor.setRgb(0x00ff00);
+         },
+         false, true, true},
+        {"単色化 with the setting draws blue",
+         [&] {
+             auto mono = std::dynamic_pointer_cast<Effect::MonochromeFilter>(make(L"単色化"));
+             mono->keepLuminance.value = 0;
+             mono->color.setRgb(0xff0000);
+             addObject(0, uniform(8, 8, {0.5f, 0.5f, 0.5f, 1}), L"標準描画", {mono, blueSetting()});
+         },
+         false, false, true},
+        {"並行光源 with the setting in the camera's list lights blue",
+         [&] { litSquare<Effect::CameraLight>(L"並行光源(カメラ制御)", true).color.setRgb(0xff0000); }, false, false,
+         true},
+        {"並行光源 without it lights in its own red",
+         [&] { litSquare<Effect::CameraLight>(L"並行光源(カメラ制御)", false).color.setRgb(0xff0000); }, true, false,
+         false},
+        {"環境光 with the setting lights blue",
+         [&] { litSquare<Effect::CameraLightAmbient>(L"環境光(カメラ制御)", true).color.setRgb(0xff0000); }, false,
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene().clear();
+        c.build();
+        refreshLanes();
+        const Counts n = dominant(renderFrame());
+        EXPECT_EQ(n.red > 0, c.red) << n.red;
+        EXPECT_EQ(n.green > 0, c.green) << n.green;
+        EXPECT_EQ(n.blue > 0, c.blue) << n.blue;
+    }
 }
 
 }  // namespace

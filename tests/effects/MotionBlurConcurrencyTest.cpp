@@ -1,6 +1,6 @@
-// モーションブラー in a scene that the edit scene shows twice: both シーン objects walk the same instance in
-// one frame, and the tasks each walk queued keep their own weight while the other walk runs. Frames in
-// sequence come back with the trail in both copies; under ThreadSanitizer in the concurrency build.
+// モーションブラー in a scene that the edit scene shows twice, the copies 30 frames apart: both シーン objects
+// walk the same instance in one frame, each at its own time. Each copy keeps its own trail, the one the
+// scene shown alone has; under ThreadSanitizer in the concurrency build.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ protected:
         caches.emplace();
         App::installSceneImageHook(render.get());
         Edit::Scene& in = *edit().project.findOrCreateScene(kInner);
-        in.width = 16;
+        in.width = 48;
         in.height = 8;
         in.videoRate = 30;
         in.videoScale = 1;
@@ -47,15 +47,28 @@ protected:
             x->setValue(49, 1);
         }
         in.updateLayerLanes();
-        // The edit scene shows the inner scene twice, side by side.
-        for (std::int32_t layer : {0, 1}) {
-            auto object = scene().createEmptyObject(layer, 0, 99);
-            object->effects.push_back(make(L"シーン"));
-            object->effects.push_back(make(L"標準描画"));
-            dynamic_cast<Effect::SceneLoad&>(*object->effects[0]).scene.value = static_cast<std::int32_t>(kInner);
-            setNumber(*object, L"Y", layer == 0 ? -8 : 8);
-        }
+        scene().videoRate = 30;
+        scene().videoScale = 1;
+    }
+    // Shows the inner scene on layer 0 (upper half) from edit frame `first`: at frame f it shows inner
+    // frame f − first.
+    void showScene(std::int32_t layer, std::int32_t first) {
+        auto object = scene().createEmptyObject(layer, first, first + 99);
+        object->effects.push_back(make(L"シーン"));
+        object->effects.push_back(make(L"標準描画"));
+        dynamic_cast<Effect::SceneLoad&>(*object->effects[0]).scene.value = static_cast<std::int32_t>(kInner);
+        setNumber(*object, L"Y", layer == 0 ? -8 : 8);
         refreshLanes();
+    }
+    // Frames 60 to 67 from a cleared scene-image cache (so that every inner frame is walked); the last.
+    Image run() {
+        Cache::CacheService::instance()->image.removeIf([](const Cache::ImageCacheKey&) { return true; });
+        Image last;
+        for (std::int32_t frame = 60; frame <= 67; ++frame) {
+            last = renderFrame(frame);
+            EXPECT_EQ(last.width, kWidth) << frame;
+        }
+        return last;
     }
     void TearDown() override {
         Cache::CacheHooks::instance().reset();
@@ -66,24 +79,38 @@ protected:
     std::optional<System::Singleton<Cache::CacheService>> caches;
 };
 
-TEST_F(MotionBlurConcurrencyTest, AScenesTwoCopiesEachShowTheTrail) {
-    Image last;
-    for (std::int32_t frame = 45; frame <= 52; ++frame) {
-        last = renderFrame(frame);
-        ASSERT_EQ(last.width, kWidth) << frame;
-    }
-    // Both copies show the square and, behind it, the partly covered pixels of its trail (the square
-    // itself lies on whole pixels, so only the trail gives values between).
-    for (const std::uint32_t row : {kHeight / 2 - 8, kHeight / 2 + 8}) {
-        float brightest = 0;
+TEST_F(MotionBlurConcurrencyTest, AScenesTwoCopiesAtDifferentTimesEachShowTheirOwnTrail) {
+    showScene(0, 0);
+    const Image first = run();
+    scene().clear();
+    showScene(1, 30);
+    const Image second = run();
+    scene().clear();
+    showScene(0, 0);
+    showScene(1, 30);
+    const Image both = run();
+    ASSERT_EQ(both.width, kWidth);
+    struct Copy {
+        const char* name;
+        std::uint32_t row;
+        const Image& alone;
+    };
+    for (const Copy& copy : {Copy{"inner frames 60 to 67", kHeight / 2 - 8, first},
+                             Copy{"inner frames 30 to 37", kHeight / 2 + 8, second}}) {
+        SCOPED_TRACE(copy.name);
+        float worst = 0;
         int partial = 0;
-        for (std::uint32_t x = 0; x < kWidth; ++x) {
-            const float r = last.at(x, row)[0];
-            brightest = std::max(brightest, r);
-            partial += r > background[0] + 0.05f && r < 0.95f ? 1 : 0;
+        for (std::uint32_t y = copy.row - 4; y <= copy.row + 4; ++y) {
+            for (std::uint32_t x = 0; x < kWidth; ++x) {
+                worst = std::max(worst, std::abs(both.at(x, y)[0] - copy.alone.at(x, y)[0]));
+                const float r = both.at(x, y)[0];
+                partial += r > background[0] + 0.05f && r < 0.95f ? 1 : 0;
+            }
         }
-        EXPECT_GT(brightest, 0.95f) << row;
-        EXPECT_GT(partial, 0) << row;
+        EXPECT_LT(worst, 3e-3f);
+        // A short trail: the partly covered pixels behind the square, a few, not a smear across the scene.
+        EXPECT_GT(partial, 0);
+        EXPECT_LT(partial, 20);
     }
 }
 

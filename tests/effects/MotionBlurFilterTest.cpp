@@ -77,9 +77,8 @@ protected:
 };
 
 TEST_F(MotionBlurFilterTest, TheFirstFrameAndARestartShowThePlainObject) {
+    // 間隔 0 passes through without touching the state: the next frame is still the first.
     const Image plain = frameAt(30, 0);
-    // A fresh instance: the first frame rendered starts the trail with weight 0.
-    blur->lastTopFrame = std::numeric_limits<std::int32_t>::max();
     EXPECT_TRUE(GpuTest::imagesMatch(frameAt(30, 1), plain, GpuTest::kHalfAbsolute));
     // Frame 10 after frame 20 starts again.
     frameAt(20, 1);
@@ -117,7 +116,7 @@ TEST_F(MotionBlurFilterTest, UnderACameraWithTheFreeViewItPassesThrough) {
     Edit::ViewOptions::instance().cameraFreeView = 1;
     blur->preInputVideo(section);
     Edit::ViewOptions::instance().cameraFreeView = 0;
-    EXPECT_EQ(blur->skip, 1);
+    EXPECT_EQ(blur->copyState(section).skip, 1);
     std::unique_ptr<Media::ResourceBuffer> input = MediaTest::makeBuffer(uniform(4, 4, {1, 1, 1, 1}));
     const Media::ResourceBuffer* const address = input.get();
     std::unique_ptr<Media::ResourceBuffer> out;
@@ -127,7 +126,7 @@ TEST_F(MotionBlurFilterTest, UnderACameraWithTheFreeViewItPassesThrough) {
     render->video().cameraFreeView = 0;
     blur->interval.setValue(0, 0);
     blur->preInputVideo(section);
-    EXPECT_EQ(blur->skip, 0);
+    EXPECT_EQ(blur->copyState(section).skip, 0);
 }
 
 // 間隔 10 with 分解能 1: one sub-frame a frame at the frame's own time, weight 1 − 1 / (10/π + 1).
@@ -150,9 +149,10 @@ protected:
         caches.reset();
         Drawing::TearDown();
     }
-    // A white 2 × 2 square on the layer; moving: x from −40 at frame 0, one pixel a frame.
+    // A white 2 × 2 square on the layer; moving: x − 40 × speed at frame 0, speed pixels a frame.
     std::shared_ptr<Edit::Object> square(std::int32_t layer, bool moving, double x, double y,
-                                         std::vector<std::shared_ptr<Effect::EffectBase>> filters = {}) {
+                                         std::vector<std::shared_ptr<Effect::EffectBase>> filters = {},
+                                         double speed = 1) {
         auto object = addObject(layer, uniform(2, 2, {1, 1, 1, 1}), L"標準描画", std::move(filters));
         setNumber(*object, L"Y", y);
         for (Effect::EffectItem* item : object->effects.at(1)->items) {
@@ -160,8 +160,8 @@ protected:
             if (item->name != L"X" || !number) continue;
             if (moving) {
                 number->setMovement(Effect::Movements::find(L"直線移動"), object->getObjectFrames());
-                number->setValue(x - 40, 0);
-                number->setValue(x + 59, 1);
+                number->setValue(x - 40 * speed, 0);
+                number->setValue(x + 59 * speed, 1);
             } else {
                 number->setValue(x, 0);
             }
@@ -182,12 +182,12 @@ protected:
         std::vector<Image> plain;
         blur->interval.setValue(0, 0);
         for (std::int32_t f = kFirst; f <= kLast; ++f) plain.push_back(renderFrame(f));
+        // The plain frames with 間隔 0 leave the state fresh.
         blur->interval.setValue(10, 0);
-        blur->lastTopFrame = std::numeric_limits<std::int32_t>::max();
         Image blurred;
         for (std::int32_t f = kFirst; f <= kLast; ++f) {
             blurred = renderFrame(f);
-            EXPECT_NEAR(blur->weight, f == kFirst ? 0.0f : kWeight, 1e-4f) << f;
+            EXPECT_NEAR(blur->copyState(Render::RenderSection{}).weight, f == kFirst ? 0.0f : kWeight, 1e-4f) << f;
         }
         ASSERT_EQ(blurred.width, kW);
         ASSERT_EQ(blurred.height, kH);
@@ -218,6 +218,41 @@ TEST_F(MotionBlurSceneTest, AnObjectsTrailIsTheExponentialAccumulationOfItsFrame
     const Image last = renderFrame(kLast + 1);
     const std::uint32_t row = kH / 2;
     EXPECT_GT(last.at(16, row)[3], last.at(12, row)[3]);
+}
+
+TEST_F(MotionBlurSceneTest, AtResolutionThreeEverySubFrameJoinsTheTrailInTurn) {
+    // Three pixels a frame: the sub-frames a third and two thirds of a frame back lie one and two whole
+    // pixels behind, so each is the plain frame shifted.
+    blur = makeBlur();
+    blur->resolution.setValue(3, 0);
+    square(0, true, 12, 0, {blur}, 3);
+    std::vector<Image> plain;
+    blur->interval.setValue(0, 0);
+    for (std::int32_t f = kFirst; f <= kLast; ++f) plain.push_back(renderFrame(f));
+    blur->interval.setValue(10, 0);
+    Image blurred;
+    for (std::int32_t f = kFirst; f <= kLast; ++f) blurred = renderFrame(f);
+    ASSERT_EQ(blurred.width, kW);
+    const float w = MotionBlurFilter::weightAt(kLast, 0, 99, 10, 3);
+    ASSERT_GT(w, 0.9f);
+    float worst = 0;
+    int trailPixels = 0;
+    for (std::uint32_t y = 0; y < kH; ++y) {
+        for (std::uint32_t x = 0; x < kW; ++x) {
+            // The first frame starts the trail alone; each later frame blends its sub-frames k = 2, 1, 0.
+            float trail = plain[0].at(x, y)[3];
+            for (std::size_t i = 1; i < plain.size(); ++i)
+                for (std::uint32_t k : {2u, 1u, 0u}) {
+                    const float sub = x + k < kW ? plain[i].at(x + k, y)[3] : 0.0f;
+                    trail = sub * (1 - w) + trail * w;
+                }
+            worst = std::max(worst, std::abs(blurred.at(x, y)[3] - trail));
+            trailPixels += trail > 0.02f && trail < 0.9f ? 1 : 0;
+        }
+    }
+    EXPECT_LT(worst, 3e-3f);
+    // Not a trivial match: the trail lies over many pixels behind the square.
+    EXPECT_GT(trailPixels, 8);
 }
 
 TEST_F(MotionBlurSceneTest, AFilterObjectBlursTheLayersBelowAndNotThoseAbove) {

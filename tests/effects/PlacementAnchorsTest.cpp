@@ -8,6 +8,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectTestSupport.h"
 #include "effect/MoveEffect.h"
+#include "effects/AnchorEffects.h"
 #include "effects/ClipFilter.h"
 #include "effects/LineClipFilter.h"
 #include "media/resource/ResourceService.h"
@@ -31,6 +32,16 @@ protected:
         ASSERT_TRUE(output && filter);
         edit().setFocusObject(object);
         control.display = {0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)};
+        // The object setting window shows the focused object, as it does in the program.
+        Effect::AnchorEffects::settingWindowTarget = [this] {
+            Effect::AnchorEffects::SettingWindowTarget shown;
+            shown.object = scene().getFocusObject();
+            return shown;
+        };
+    }
+    void TearDown() override {
+        Effect::AnchorEffects::settingWindowTarget = [] { return Effect::AnchorEffects::SettingWindowTarget{}; };
+        Drawing::TearDown();
     }
     // The anchors of the edit-preview frame, laid out on a display of the scene's size.
     void renderAnchors() {
@@ -370,6 +381,65 @@ TEST_F(PlacementAnchors, FocusedObjectUnderAGroupMarksTheGroupsCentre) {
     EXPECT_NEAR(centre->screen[0].y, own->screen[0].y, 0.01);
     EXPECT_GT(std::abs(centre->screen[0].y - 18), 0.5)
         << "seen from above, the group's depth moves it off the middle row";
+}
+
+TEST_F(PlacementAnchors, UnderAGroupOnlyAFlatOneLetsItsObjectsSnap) {
+    // The fixture's object on layer 2, under a group control on layer 1 where one is wanted.
+    scene().detachObject(*object);
+    object = addObject(2, DrawTest::uniform(16, 8, {1, 0, 0, 1}));
+    output = std::dynamic_pointer_cast<Effect::MoveEffect>(object->effects[1]);
+    edit().setFocusObject(object);
+    struct Case {
+        const char* name;
+        bool group;
+        double x, rotation;
+        bool snaps;
+    };
+    const Case cases[] = {
+        {"no group", false, 0, 0, true},
+        {"a flat group moved sideways", true, 20, 0, true},
+        {"a turned group", true, 20, 30, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<Edit::Object> group;
+        if (c.group) {
+            group = scene().createEmptyObject(1, 0, 99);
+            group->effects.push_back(make(L"グループ制御"));
+            setNumber(*group, L"X", c.x, 0);
+            setNumber(*group, L"Z軸回転", c.rotation, 0);
+            refreshLanes();
+        }
+        renderAnchors();
+        const Anchor::AnchorItem* outline = find(Kind::kPolygon, output.get());
+        ASSERT_NE(outline, nullptr);
+        const std::uint32_t snapping = Flag::kSnapWhenDragged | Flag::kOfferSnapPoints;
+        EXPECT_EQ(outline->flags & snapping, c.snaps ? snapping : 0u);
+        if (group) {
+            scene().detachObject(*group);
+            refreshLanes();
+        }
+    }
+}
+
+TEST_F(PlacementAnchors, TheSectionPointsAndPathBelongToTheObjectTheSettingWindowShows) {
+    EffectTest::setPoints(*x(), EffectTest::mode(L"直線移動"), {-10, 10});
+    auto other = addObject(1, DrawTest::uniform(4, 4, {0, 1, 0, 1}));
+    Effect::AnchorEffects::settingWindowTarget = [other] {
+        Effect::AnchorEffects::SettingWindowTarget shown;
+        shown.object = other;
+        return shown;
+    };
+    renderAnchors();
+    std::size_t sections = 0, paths = 0;
+    for (const auto& item : control.anchors.items) {
+        if (item.effectKey != output.get()) continue;
+        sections += item.kind == Kind::kPolygon && item.index < Anchor::kObjectIndex;
+        paths += item.kind == Kind::kPath;
+    }
+    EXPECT_EQ(sections, 0u);
+    EXPECT_EQ(paths, 0u);
+    EXPECT_NE(find(Kind::kPolygon, output.get()), nullptr) << "the object's own outline stays";
 }
 
 TEST_F(PlacementAnchors, MovingObjectShowsSectionPointsAndItsMotionPath) {

@@ -47,7 +47,7 @@ Image reference(const Image& in, const Ripple& r) {
             const float dx = px - centerX, dy = py - centerY, d = std::sqrt(dx * dx + dy * dy);
             Px v = ShaderTest::pixel(in, int(x), int(y));
             const float w = (offset - d) * mx;
-            const int k = int(std::floor(w));
+            const int k = int(w) - (w < 0 ? 1 : 0);
             const bool moves = d > 0 && !(rings > 0 && (k < 0 || k >= rings)) && k % every == 0;
             if (moves) {
                 const float a = (std::cos(6.283185307f * (w - float(k))) - 1) * my / d;

@@ -362,4 +362,19 @@ TEST_F(AnchorDrawingTest, AnUndrawableIconIsLoggedAndSkipped) {
     EXPECT_THROW(control.getImageBitmap(5), std::exception);
 }
 
+TEST_F(AnchorDrawingTest, TheCameraIconShowsTheViewModesColour) {
+    // The camera control's icon states: 0 free view, 1 the camera's view (editable), 2 the camera's view
+    // with its point locked; grey, green and white as the icon's tooltip says.
+    auto& icons = window.bitmapSet;
+    const struct {
+        std::uint32_t image;
+        Media::ComResource<Draw2d::Bitmap>* expected;
+    } cases[] = {{0, &icons.IconCameraDim}, {1, &icons.IconCameraGreen}, {2, &icons.IconCamera}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        EXPECT_EQ(Anchor::AnchorControl::imageResource(icons, c.image), c.expected);
+    }
+    EXPECT_EQ(Anchor::AnchorControl::imageResource(icons, 5), nullptr);
+}
+
 }  // namespace

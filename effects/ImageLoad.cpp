@@ -228,7 +228,9 @@ bool ImageLoad::itemCommand(ItemCommandRequest& request) {
                 InputFileFacts facts;
                 const std::shared_ptr<const InputFileLookup> lookup = InputFileLookup::current();
                 if (!lookup || !lookup->findInputFile(file.path(), kMediaVideo, facts)) {
-                    file.setPath(L"");
+                    // The choice is refused; the file chosen before it stays.
+                    file.setPath(request.previousPath);
+                    rescan();
                     postUnsupportedFile();
                     return false;
                 }

@@ -107,7 +107,7 @@ void ImageLoad::refreshNumberedFiles() const {
     if (!scanned_) scanNumberedFiles();
 }
 
-const std::map<std::int32_t, std::wstring>& ImageLoad::numberedFiles() const {
+std::map<std::int32_t, std::wstring> ImageLoad::numberedFiles() const {
     std::lock_guard guard(infoLock);
     refreshNumberedFiles();
     return files_;

@@ -8,6 +8,7 @@
 #include "edit/Scene.h"
 #include "media/ImageBuffer.h"
 #include "system/Exception.h"
+#include "system/Log.h"
 #include "system/Singleton.h"
 
 namespace Plugin {
@@ -230,9 +231,15 @@ void AviFileSaveFile::writeFrame(std::int32_t i) {
         auto bytes = std::make_shared<std::vector<std::uint8_t>>(bitmap.biSizeImage, 0);
         image->convertTo(bitmap, bytes->data(), bytes->size());
         lastFrame_ = std::move(bytes);
-    } else if (!lastFrame_ || lastFrame_->size() != bitmap.biSizeImage) {
+    } else {
+        if (!missingFrameLogged_ && !cancelled()) {
+            missingFrameLogged_ = true;
+            System::Log::warn("Plugin::AviFileSaveFile::writeFrame",
+                              "frame %d was not rendered; the frame before it (or black) stands in its place.", frame);
+        }
         // Nothing delivered and nothing to repeat: a black frame keeps the frame count.
-        lastFrame_ = std::make_shared<std::vector<std::uint8_t>>(bitmap.biSizeImage, 0);
+        if (!lastFrame_ || lastFrame_->size() != bitmap.biSizeImage)
+            lastFrame_ = std::make_shared<std::vector<std::uint8_t>>(bitmap.biSizeImage, 0);
     }
     const auto size = static_cast<std::uint32_t>(lastFrame_->size());
     index_.push_back({position_, size, 0});

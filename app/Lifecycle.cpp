@@ -38,6 +38,7 @@ int Lifecycle::run() {
         startUp();
         runBeginHandlers();
         runMessageLoop();
+        stopBeforeEnd();
         runEndHandlers();
         stopThreads();
         releaseServices();
@@ -102,7 +103,14 @@ void Lifecycle::runEndHandlers() {
     if (Event::EventService* service = events()) service->callListeners(service->applicationEndHandlers);
 }
 
+void Lifecycle::stopBeforeEnd() {
+    if (std::exchange(stoppedBeforeEnd_, true)) return;
+    for (const ServiceRow* row : acquired_)
+        if (row->stopBeforeEnd) row->stopBeforeEnd();
+}
+
 void Lifecycle::stopThreads() {
+    stopBeforeEnd();
     while (stopped_ < acquired_.size()) {
         const ServiceRow* row = acquired_[stopped_++];
         if (row->stopThreads) row->stopThreads();
@@ -113,6 +121,7 @@ void Lifecycle::releaseServices() {
     services_.releaseAll();
     acquired_.clear();
     stopped_ = 0;
+    stoppedBeforeEnd_ = false;
 }
 
 }  // namespace App

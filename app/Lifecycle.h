@@ -2,7 +2,8 @@
 // App::Lifecycle: the whole life of the program on its main thread.
 //
 // run() creates the services of the table in order, runs the application-begin handlers and the message
-// loop, and on the way out runs the application-end handlers, stops the services' worker threads and
+// loop, and on the way out stops what must not run beside the end handlers (the waveform worker's file
+// reads), runs the application-end handlers, stops the services' worker threads and
 // releases every service in the reverse order of creation (the settings service last, which writes
 // mobrix2.ini once). Then, when asked for, the program starts itself again with "-restart".
 //
@@ -47,6 +48,7 @@ private:
     void runBeginHandlers();
     void runMessageLoop();
     void runEndHandlers();
+    void stopBeforeEnd();
     void stopThreads();
     void releaseServices();
 
@@ -55,6 +57,7 @@ private:
     // The rows whose services were acquired, and how many of their stops have been run.
     std::vector<const ServiceRow*> acquired_;
     std::size_t stopped_ = 0;
+    bool stoppedBeforeEnd_ = false;
 };
 
 }  // namespace App

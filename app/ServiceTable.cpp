@@ -213,7 +213,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireCommonPluginService},
         ServiceRow{&acquireEffectService},
         ServiceRow{&registerLayerDropReaders},
-        ServiceRow{&acquireCacheService, nullptr, &stopCacheThreads},
+        ServiceRow{&acquireCacheService, nullptr, nullptr, &stopCacheThreads},
         service<Undo::UndoService>(),
         service<Edit::EditService>(installCacheSceneSwitch),
         ServiceRow{&installSelectionInput},

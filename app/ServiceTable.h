@@ -21,6 +21,9 @@ struct ServiceRow {
     void (*acquire)(ServiceStack& services) = nullptr;
     void (*started)(Lifecycle& lifecycle) = nullptr;
     void (*stopThreads)() = nullptr;
+    // Work that must not go on while the application-end handlers run (file reads behind their back): stopped
+    // once the message loop is over, before those handlers, and on the failure path before stopThreads.
+    void (*stopBeforeEnd)() = nullptr;
 };
 
 template <typename T>

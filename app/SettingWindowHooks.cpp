@@ -7,6 +7,7 @@
 #include "effects/AnchorEffects.h"
 #include "effects/InputFileFilters.h"
 #include "effects/InputMovieEffect.h"
+#include "system/MessageBox.h"
 #include "system/Singleton.h"
 #include "window/ToolTips.h"
 
@@ -50,6 +51,8 @@ void installSettingWindowHooks(Lifecycle&) {
     };
     Effect::InputMovieEffect::setInformationShower(
         [](const std::wstring& text) { Window::ToolTips::showAtCursor(text, -1); });
+    // A chosen file that no reader opens: the error box the drops show, once the choice's edit is over.
+    Effect::InputMovieEffect::setErrorPoster([](const std::wstring& text) { Dialog::postErrorText(text); });
 }
 
 }  // namespace App

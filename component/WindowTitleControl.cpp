@@ -46,9 +46,12 @@ WindowTitleControl::WindowTitleControl(Window::WindowControlParent* container, s
         titleText.visible = false;
         return;
     }
-    iconButton.clickCallback = [this](Control::ButtonControl&) {
+    iconButton.clickCallback = [this, alive = std::weak_ptr<const bool>(alive_)](Control::ButtonControl&) {
+        // A chosen command (floating or docking the panel) may rebuild the panel, and with it this bar, its
+        // button and this very function: the handle is copied out first and asked before the bar is used.
+        const std::weak_ptr<const bool> bar = alive;
         openMenu();
-        updateTitle();
+        if (!bar.expired()) updateTitle();
     };
     if (brushSet) showTitle(translatedMenuText(title), brushSet->TextDisable);
 }

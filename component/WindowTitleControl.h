@@ -73,6 +73,9 @@ public:
     std::vector<std::unique_ptr<Control::CheckButtonControl>> checkButtons;  // filled by the owner
 
 private:
+    // Lives as long as the bar: a handler that may outlive it asks a weak copy.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+
     void openMenu();
     void showTitle(const std::wstring& text, Control::Brush& brush);
     // Makes room for one more button at the right edge; its relative x in the area.

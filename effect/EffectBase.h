@@ -80,6 +80,9 @@ struct ItemCommandRequest {
     std::shared_ptr<EffectBase> effect;
     EffectItem* item = nullptr;
     std::wstring path;
+    // ItemChanged of a file item chosen in the setting window: the item's path before the choice, which an
+    // effect that refuses the new file puts back.
+    std::wstring previousPath;
     std::shared_ptr<Edit::Object> sourceObject;
     const std::int32_t* saved = nullptr;  // StartMoved, EndMoved: the dragged edge's frame before the drag
     std::uint32_t track = 0;

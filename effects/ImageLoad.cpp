@@ -107,7 +107,7 @@ void ImageLoad::refreshNumberedFiles() const {
     if (!scanned_) scanNumberedFiles();
 }
 
-const std::map<std::int32_t, std::wstring>& ImageLoad::numberedFiles() const {
+std::map<std::int32_t, std::wstring> ImageLoad::numberedFiles() const {
     std::lock_guard guard(infoLock);
     refreshNumberedFiles();
     return files_;
@@ -228,7 +228,9 @@ bool ImageLoad::itemCommand(ItemCommandRequest& request) {
                 InputFileFacts facts;
                 const std::shared_ptr<const InputFileLookup> lookup = InputFileLookup::current();
                 if (!lookup || !lookup->findInputFile(file.path(), kMediaVideo, facts)) {
-                    file.setPath(L"");
+                    // The choice is refused; the file chosen before it stays.
+                    file.setPath(request.previousPath);
+                    rescan();
                     postUnsupportedFile();
                     return false;
                 }

@@ -54,8 +54,9 @@ public:
     // The file the section's time shows: the chosen file itself for a still image or without numbered
     // files.
     std::wstring currentFile(const Render::RenderSection& section) const;
-    // The numbered files found (number → its digits as written); scanned on first use.
-    const std::map<std::int32_t, std::wstring>& numberedFiles() const;
+    // The numbered files found (number → its digits as written); scanned on first use. A copy, taken under
+    // the lock: a render thread may scan again meanwhile.
+    std::map<std::int32_t, std::wstring> numberedFiles() const;
 
     // Items in declaration order.
     EffectItemFile file{items, L"ファイル", {}, InputFileFilters::kImageFile};

@@ -129,7 +129,9 @@ bool InputMovieEffect::onFileChanged(ItemCommandRequest& request) {
         fitObjectLength(request);
         return true;
     }
-    fileItem->setPath(L"");
+    // The choice is refused, not the file chosen before it: that one comes back (none when there was none,
+    // or when the change did not come from a choice that knew it).
+    fileItem->setPath(request.previousPath);
     invalidateSourceInfo();
     postUnsupportedFile();
     return false;

@@ -218,7 +218,8 @@ public:
     // The tooltip text: the path, the length, the video and audio facts and the reader, one line each; the
     // path alone when no reader opens the file. False (and nothing written) without a file.
     bool informationText(std::wstring& out) const;
-    // kind 1 for the file item: a file no reader opens is removed again, with an error posted.
+    // kind 1 for the file item: a file no reader opens is refused, with an error posted; the item gets back
+    // the request's previous path.
     bool onFileChanged(ItemCommandRequest& request);
     // kind 1 for the speed item: the object is fitted to the playback range at the new speed.
     bool onSpeedChanged(ItemCommandRequest& request);

@@ -149,6 +149,8 @@ void ParticleOutput::emitParticle(Render::RenderSection& section,
     const double drop = gravity.getValueAtTime(section, te) * 0.5 * age * age;
 
     const Render::RenderSection& s = section;
+    // One sequence per particle, each draw taking the next value: the direction, then the place along the
+    // path, then the 3-D spin, so that no two of them share a value.
     std::uint64_t r = nextValue(startValue(static_cast<std::uint64_t>(k), seedOf(s.layer(), s.currentObject->start)));
     const double theta =
         (direction.getValueAtTime(section, te) + spread.getValueAtTime(section, te) * (uniform(r) - 0.5)) * kDegrees;
@@ -156,10 +158,12 @@ void ParticleOutput::emitParticle(Render::RenderSection& section,
 
     double at = te;
     if (randomPosition.value) {
+        // The range is read at the emission time like every other item here, so that an animated
+        // 出力終了調整 never moves a particle already emitted.
         const double endFrame = s.currentObject->end + 1 - endAdjust.getValueAtTime(section, te) / secondsPerFrame(s);
-        const std::uint64_t q = nextValue(r);
+        r = nextValue(r);
         const double start = s.currentObject->start;
-        at = static_cast<float>(start + (endFrame - start) * uniform(q));
+        at = static_cast<float>(start + (endFrame - start) * uniform(r));
     }
     const Vec3 p = {x.getValueAtTime(section, at), y.getValueAtTime(section, at), z.getValueAtTime(section, at)};
     Vec3 back, axis;

@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 #include <optional>
-#include <regex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "edit/EditSection.h"
 #include "edit/Object.h"
@@ -66,10 +66,34 @@ constexpr std::array<TextInput::Alignment, 18> kAlignments{{
     {17, L"縦書 下寄[左]", -0.5f, 0.5f, 1.0f, true},
 }};
 
-// A tag runs to the nearest following "?>".
-const std::wregex& scriptTagPattern() {
-    static const std::wregex pattern(L"<\\?([^\\x00]*?)\\?>");
-    return pattern;
+// A script tag: the whole "<?...?>" and the code between the marks.
+struct ScriptTag {
+    std::wstring whole;
+    std::wstring code;
+};
+
+// The tags as written, in order. A tag runs from "<?" to the nearest following "?>" and holds no zero
+// character; a "<?" with no "?>" after it is text. One forward pass with plain searches: each search
+// starts where the previous one ended, so a long text costs its length once, with no recursion.
+std::vector<ScriptTag> scriptTags(const std::wstring& text) {
+    std::vector<ScriptTag> tags;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t open = text.find(L"<?", from);
+        if (open == std::wstring::npos) break;
+        const std::size_t close = text.find(L"?>", open + 2);
+        if (close == std::wstring::npos) break;
+        const auto zero = std::find(text.begin() + static_cast<std::ptrdiff_t>(open) + 2,
+                                    text.begin() + static_cast<std::ptrdiff_t>(close), L'\0');
+        if (zero != text.begin() + static_cast<std::ptrdiff_t>(close)) {
+            // No tag can start before the zero and close after it; look again behind it.
+            from = static_cast<std::size_t>(zero - text.begin()) + 1;
+            continue;
+        }
+        tags.push_back({text.substr(open, close + 2 - open), text.substr(open + 2, close - open - 2)});
+        from = close + 2;
+    }
+    return tags;
 }
 
 TextInput::ScriptRunner& scriptRunner() {
@@ -149,11 +173,10 @@ std::wstring TextInput::expandText(Render::RenderSection& section) {
     std::wstring result = source;
     // The tags are found in the text as written; each one's output replaces every copy of that tag, so
     // a later copy of the same tag has nothing left to replace.
-    for (std::wsregex_iterator it(source.begin(), source.end(), scriptTagPattern()), end; it != end; ++it) {
-        const std::wstring tag = it->str(0);
-        if (result.find(tag) == std::wstring::npos) continue;
-        const std::wstring output = expandScript(it->str(1), section);
-        System::replaceAll(result, tag, output);
+    for (const ScriptTag& tag : scriptTags(source)) {
+        if (result.find(tag.whole) == std::wstring::npos) continue;
+        const std::wstring output = expandScript(tag.code, section);
+        System::replaceAll(result, tag.whole, output);
     }
     return result;
 }

@@ -8,6 +8,7 @@
 #include "edit/Scene.h"
 #include "media/ImageBuffer.h"
 #include "system/Exception.h"
+#include "system/Log.h"
 #include "system/Singleton.h"
 
 namespace Plugin {
@@ -236,10 +237,17 @@ void AviFileSaveFile::writeFrame(std::int32_t i) {
         auto bytes = std::make_shared<std::vector<std::uint8_t>>(bitmap.biSizeImage, 0);
         image->convertTo(bitmap, bytes->data(), bytes->size());
         lastFrame_ = {bytes, bytes->data(), static_cast<std::uint32_t>(bytes->size())};
-    } else if (!lastFrame_.owner || lastFrame_.size != bitmap.biSizeImage) {
+    } else {
+        if (!missingFrameLogged_ && !cancelled()) {
+            missingFrameLogged_ = true;
+            System::Log::warn("Plugin::AviFileSaveFile::writeFrame",
+                              "frame %d was not rendered; the frame before it (or black) stands in its place.", frame);
+        }
         // Nothing delivered and nothing to repeat: a black frame keeps the frame count.
-        auto black = std::make_shared<std::vector<std::uint8_t>>(bitmap.biSizeImage, 0);
-        lastFrame_ = {black, black->data(), static_cast<std::uint32_t>(black->size())};
+        if (!lastFrame_.owner || lastFrame_.size != bitmap.biSizeImage) {
+            auto black = std::make_shared<std::vector<std::uint8_t>>(bitmap.biSizeImage, 0);
+            lastFrame_ = {black, black->data(), static_cast<std::uint32_t>(black->size())};
+        }
     }
     const std::uint32_t size = lastFrame_.size;
     index_.push_back({position_, size, 0});

@@ -124,6 +124,8 @@ private:
     std::vector<IndexEntry> index_;
     // The last frame's bitmap: a frame the renderer does not deliver repeats it, so the streams stay in step.
     FrameBytes lastFrame_;
+    // Whether this run has logged a frame that did not arrive (once a run: the file shows the rest).
+    bool missingFrameLogged_ = false;
 };
 
 }  // namespace Plugin

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 
 #include "edit/EditService.h"
 #include "edit/Scene.h"
@@ -179,7 +180,10 @@ bool OutputService::startRun(std::shared_ptr<OutputFile> run) {
             result.error = error.what();
             if (ui.showError) ui.showError(error);
         } catch (...) {
-            result.error = "unknown error.";
+            // A writer's own failure of no known kind is a failure all the same: the same box says so.
+            const std::runtime_error unknown("unknown error.");
+            result.error = unknown.what();
+            if (ui.showError) ui.showError(unknown);
         }
         {
             std::lock_guard lock(resultMutex_);

@@ -5,7 +5,7 @@
 #include "system/Exception.h"
 #include "system/Log.h"
 
-namespace Plugin::RiffFile {
+namespace Media::RiffFile {
 namespace {
 
 std::uint32_t u32(const std::uint8_t* p) {
@@ -19,7 +19,7 @@ bool getRiffChunk(System::File& file, std::uint32_t formType, Chunk& out) {
     std::uint8_t header[12];
     file.readBlock(header, 8);
     if (u32(header) != fourCC("RIFF"))
-        throw System::Exception::fromMessage("Plugin::RiffFile::getRiffChunk", "invalid RIFF file.", nullptr);
+        throw System::Exception::fromMessage("Media::RiffFile::getRiffChunk", "invalid RIFF file.", nullptr);
     file.readBlock(header + 8, 4);
     if (u32(header + 8) != formType) return false;
     const std::uint64_t fileSize = file.getSize();
@@ -41,7 +41,7 @@ bool findChunk(System::File& file, std::uint32_t id, Chunk& out, Chunk& parent) 
         const std::uint32_t size =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(u32(header + 4), end - position - 8));
         if (size != u32(header + 4))
-            System::Log::warn("Plugin::RiffFile::findChunk", "chunk size exceeds the file. size=%u kept=%u",
+            System::Log::warn("Media::RiffFile::findChunk", "chunk size exceeds the file. size=%u kept=%u",
                               u32(header + 4), size);
         const std::uint64_t next = std::uint64_t(position) + 8 + size + (size & 1);
         parent.cursor = static_cast<std::uint32_t>(std::min<std::uint64_t>(next, end));
@@ -62,4 +62,4 @@ bool findChunk(System::File& file, std::uint32_t id, Chunk& out, Chunk& parent) 
     return false;
 }
 
-}  // namespace Plugin::RiffFile
+}  // namespace Media::RiffFile

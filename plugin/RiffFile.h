@@ -8,7 +8,7 @@
 
 #include "system/File.h"
 
-namespace Plugin::RiffFile {
+namespace Media::RiffFile {
 
 struct Chunk {
     std::uint32_t size = 0;
@@ -27,4 +27,4 @@ bool getRiffChunk(System::File& file, std::uint32_t formType, Chunk& out);
 // The next child of parent (from its cursor) that is a chunk with that id or a list of that type.
 bool findChunk(System::File& file, std::uint32_t id, Chunk& out, Chunk& parent);
 
-}  // namespace Plugin::RiffFile
+}  // namespace Media::RiffFile

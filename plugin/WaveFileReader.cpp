@@ -12,6 +12,9 @@
 using namespace std::string_literals;
 
 namespace Plugin {
+
+namespace RiffFile = Media::RiffFile;
+
 namespace {
 
 constexpr const char* kParsePlace = "Plugin::WaveFileReader::WavFileInput::FileParse::open";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "edit/EditReadSection.h"
@@ -123,10 +124,19 @@ private:
         section_.filterObjects.reset();
     }
 
+    // The group-audio control that enclosed each group when the walk met it (none: null), as its gains
+    // were combined with.
+    std::shared_ptr<Edit::Object> enclosingGroupOf(const Edit::Object& group) const {
+        for (const auto& [inner, outer] : groupParents_)
+            if (inner == &group) return outer;
+        return nullptr;
+    }
+
     RenderAudioWorker& worker_;
     Edit::Scene& scene_;
     RenderSection section_;
     std::vector<Walk::GroupEntry> groupStack_;
+    std::vector<std::pair<const Edit::Object*, std::shared_ptr<Edit::Object>>> groupParents_;
     std::int32_t timeControlLastLayer_ = 0;
 };
 
@@ -134,9 +144,10 @@ void AudioSceneWalk::queueObject(const std::shared_ptr<Edit::Object>& object) {
     setCurrent(object);
     try {
         section_.collectFilterObjects(RenderSection::kAudio);
-        // The group-audio control's own filters act on every object of its range.
-        if (section_.groupAudioObject && section_.groupAudioObject->effects.size() > 1)
-            section_.filterObjects->push_back(section_.groupAudioObject);
+        // The filters of the group-audio controls act on every object of their range: the innermost group's
+        // after the object's own, then those of the groups that enclose it, outwards, as their gains combine.
+        for (std::shared_ptr<Edit::Object> group = section_.groupAudioObject; group; group = enclosingGroupOf(*group))
+            if (group->effects.size() > 1) section_.filterObjects->push_back(group);
         for (const auto& listed : *section_.filterObjects) {
             for (const auto& effect : listed->effects) {
                 if (effect->disable) continue;
@@ -174,6 +185,7 @@ void AudioSceneWalk::dispatchControl(const std::shared_ptr<Edit::Object>& object
     EffectBase& effect = *object->effects.front();
     if (hasEffectName(effect, EffectNames::kGroupAudioControl)) {
         queueControlObject(object);
+        groupParents_.emplace_back(object.get(), section_.groupAudioObject);
         section_.groupAudioObject = object;
         groupStack_.push_back(Walk::GroupEntry{object, Walk::lastLayerOfControl(*object)});
     } else if (hasEffectName(effect, EffectNames::kTimeControl)) {

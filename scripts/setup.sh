@@ -21,8 +21,9 @@ packages=(
   qt6-base-dev libgl-dev xvfb xauth
   # the screenshot of the main window (scripts/screenshot.sh)
   imagemagick xdotool
-  # a window manager for the floating panels' screenshot (maximising is the window manager's)
-  openbox
+  # a window manager for the floating panels' screenshot (maximising is the window manager's), and xprop
+  # to read the floating windows' owner and stacking there
+  openbox x11-utils
   # platform/gpu
   libegl-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
   glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev spirv-cross

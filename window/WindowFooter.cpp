@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 #include "media/resource/ResourceService.h"
 #include "system/Log.h"
@@ -49,7 +50,9 @@ void WindowFooter::setStatus(const wchar_t* text, const wchar_t* detail, float p
     if (!s.empty() && Translate::translationActive)
         if (const Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance())
             s = translate->translateMessage(s.c_str());
-    if (detail) s += std::wstring(L" ") + detail;
+    // A blank detail is no detail: appended to an empty text it would leave a status of spaces that never
+    // ends, and the information text would not come back.
+    if (detail && std::wcsspn(detail, L" \t\r\n\u3000") != std::wcslen(detail)) s += std::wstring(L" ") + detail;
     if (s == status_ && progress == progress_) return;
     if (s != status_) {
         status_ = s;

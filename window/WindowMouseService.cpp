@@ -563,6 +563,12 @@ void WindowMouseService::setKeyboardFocus(WindowMouse* object) {
     }
 }
 
+void WindowMouseService::detachIme() {
+    if (!ime_.attached) return;
+    ime_.attached = false;
+    Ui::associateIme(ime_.window, false);
+}
+
 bool WindowMouseService::releaseKeyboardFocus(WindowMouse* except) {
     if (!focus_ || focus_ == except) return false;
     WindowMouse* old = focus_;

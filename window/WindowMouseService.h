@@ -112,6 +112,9 @@ public:
     void cancelCapture();
 
     void setKeyboardFocus(WindowMouse* object);
+    // Detaches the input method from the window it is attached to (for a focus object that takes plain
+    // characters only); the next focus attaches it again.
+    void detachIme();
     // Releases the focus unless it is except; true when a focus was released.
     bool releaseKeyboardFocus(WindowMouse* except);
     // Tells the object once of the release of the key (a virtual key, or kFocusReleaseWatch: the release

@@ -276,8 +276,13 @@ std::intptr_t WindowService::wndProc(WindowHandle window, Message message, std::
             return Platform::Ui::defaultWindowProc(window, message, wParam, lParam);
         }
     }
-    if (WindowMouseService* dispatcher = WindowMouseService::instance())
+    if (WindowMouseService* dispatcher = WindowMouseService::instance()) {
         if (dispatcher->procMessage(window, message, wParam, lParam)) return 0;
+        // What the dispatcher ran (a menu command that docks a floating panel) may have destroyed the
+        // window and its hook: ask again.
+        hook = hookOf(window);
+        if (!hook) return 0;
+    }
     return hook->windowProc(window, message, wParam, lParam);
 }
 

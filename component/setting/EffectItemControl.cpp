@@ -41,7 +41,8 @@ std::wstring itemDisplayName(const Effect::EffectItem& item, const Effect::Effec
 }
 
 void notifyItemChanged(Edit::EditSection& section, const std::shared_ptr<Edit::Object>& object,
-                       const std::shared_ptr<Effect::EffectBase>& effect, Effect::EffectItem& item) {
+                       const std::shared_ptr<Effect::EffectBase>& effect, Effect::EffectItem& item,
+                       const std::wstring& previousPath) {
     if (!effect || !item.notifyOnChange) return;
     Effect::ItemCommandRequest request;
     request.kind = Effect::ItemCommandRequest::ItemChanged;
@@ -49,6 +50,7 @@ void notifyItemChanged(Edit::EditSection& section, const std::shared_ptr<Edit::O
     request.object = object;
     request.effect = effect;
     request.item = &item;
+    request.previousPath = previousPath;
     effect->itemCommand(request);
 }
 

@@ -47,9 +47,11 @@ class SettingComponent;
 // The item's name as a row shows it: the part after the first "::", translated in the effect's section
 // while a language is active.
 std::wstring itemDisplayName(const Effect::EffectItem& item, const Effect::EffectBase& effect);
-// Sends request 1 (an item changed) to the effect when the item asks for change notices.
+// Sends request 1 (an item changed) to the effect when the item asks for change notices; previousPath: a
+// file item's path before the change, for an effect that refuses the new file.
 void notifyItemChanged(Edit::EditSection& section, const std::shared_ptr<Edit::Object>& object,
-                       const std::shared_ptr<Effect::EffectBase>& effect, Effect::EffectItem& item);
+                       const std::shared_ptr<Effect::EffectBase>& effect, Effect::EffectItem& item,
+                       const std::wstring& previousPath = {});
 // The item of another effect that stands where item stands in effect and has the same type, name and
 // class; null when there is none.
 Effect::EffectItem* sameItemOf(const Effect::EffectBase& effect, const Effect::EffectItem& item,

@@ -44,7 +44,8 @@ constexpr const wchar_t* kTemporaryBuffer = L"*tempbuffer";
 
 // One undo step on the focused object: the time window flagged, object-updated raised.
 template <typename Change>
-void changePath(EffectItemBaseControl& row, Effect::EffectItem& item, const Change& change) {
+void changePath(EffectItemBaseControl& row, Effect::EffectItem& item, const Change& change,
+                const std::wstring& previousPath = {}) {
     Edit::EditService* edit = row.editService();
     const std::shared_ptr<Edit::Object> object = row.focusObject();
     if (!edit || !edit->currentScene || !object || !row.effect()) return;
@@ -55,7 +56,7 @@ void changePath(EffectItemBaseControl& row, Effect::EffectItem& item, const Chan
     section.notifyObjectUpdated = 1;
     section.openUndoGroup().pushEffectUpdate(row.effect());
     change(section);
-    notifyItemChanged(section, object, row.effect(), item);
+    notifyItemChanged(section, object, row.effect(), item, previousPath);
     row.updateValue();
     section.close();
 }
@@ -139,9 +140,13 @@ void EffectItemFileControl::updateValue() {
 void EffectItemFileControl::updateFile(const std::wstring& path) {
     if (!item) return;
     SettingComponent::HandlerScope scope(settingComponent);
-    changePath(*this, *item, [this, &path](Edit::UpdateSection&) {
-        item->setPath(path.empty() ? std::wstring() : System::FileName::expanded(path));
-    });
+    const std::wstring previous = item->path();
+    changePath(
+        *this, *item,
+        [this, &path](Edit::UpdateSection&) {
+            item->setPath(path.empty() ? std::wstring() : System::FileName::expanded(path));
+        },
+        previous);
 }
 
 void EffectItemFileControl::setExtraButton(const std::wstring& text, Control::Bitmap* image,

@@ -503,6 +503,11 @@ WindowHandle createWindow(const WindowOptions& options, WindowProc proc) {
     if (!ensureApplication()) return 0;
     const WindowHandle handle = ++lastHandle;
     auto* created = new TopLevelWidget(handle);
+    const WindowHandle owner = recordOf(options.owner) ? options.owner : 0;
+    // The desktop keeps a window above its owner and off the task bar only when it is told the owner
+    // (the transient-for hint), which Qt gives only to dialog, tool and popup windows: an owned window is
+    // a tool window, with the buttons of a normal one.
+    if (owner) created->setWindowFlags(Qt::Tool | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     if (options.frameless) {
         created->setWindowFlags(created->windowFlags() | Qt::FramelessWindowHint);
         created->setFrameless(true);
@@ -510,7 +515,6 @@ WindowHandle createWindow(const WindowOptions& options, WindowProc proc) {
     created->setWindowTitle(Detail::toQString(options.title));
     created->setMinimumSize(options.minimumWidth, options.minimumHeight);
     created->setGeometry(options.rect.x, options.rect.y, options.rect.width, options.rect.height);
-    const WindowHandle owner = recordOf(options.owner) ? options.owner : 0;
     windows.emplace(handle, WindowRecord{created, std::move(proc), false, {}});
     // As a dialog: above its owner, without a task-bar entry of its own.
     if (owner) Detail::setTransientOwner(created, owner);

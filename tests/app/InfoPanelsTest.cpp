@@ -31,6 +31,9 @@
 #include "platform/ui/FileBrowser.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/TestHooks.h"
+#include "plugin/OutputService.h"
+#include "render/MoviePlayer.h"
+#include "render/RenderService.h"
 #include "support/AppFolder.h"
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
@@ -107,6 +110,42 @@ TEST_F(InfoPanelsTest, TheFooterFollowsTheSceneAndCursorAndTheTitleTheProjectFil
     EXPECT_EQ(titleEdited, L"movie.mbp2*");
     EXPECT_EQ(titleSavedAgain, L"movie.mbp2");
     EXPECT_GE(warnings, 1u);
+}
+
+// A playback and an export end their status in the footer through the hooks the program installs: the
+// scene's information text shows again afterwards.
+TEST_F(InfoPanelsTest, TheFooterShowsTheInformationTextAgainAfterAPlaybackAndAnExport) {
+    std::wstring info, duringPlay, afterPlay, afterExport;
+    ProgramTest::runProgramWith([&] {
+        Edit::Scene& scene = *edit().getCurrentScene();
+        scene.width = 16;
+        scene.height = 16;
+        scene.length = 2;
+        info = footer().leftText();
+        Render::MoviePlayer& player = System::Singleton<Render::RenderService>::instance()->player();
+        player.play(Render::kTaskPlayerEdit, true);
+        // The first tick shows the buffering status.
+        for (int i = 0; i < 50 && footer().statusText().empty() && player.isPlaying(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Ui::processPendingMessages();
+        }
+        duringPlay = footer().statusText();
+        player.stop(false);
+        afterPlay = footer().statusText();
+
+        Plugin::OutputService& output = *System::Singleton<Plugin::OutputService>::instance();
+        Ui::Testing::scriptFileDialogAnswer(
+            {Ui::FileDialogStatus::Chosen, System::utf8ToWide((dir.path() / "out.avi").string())});
+        output.outputFile(0);
+        output.flushWorker();
+        output.outputFileEnd();
+        afterExport = footer().statusText();
+    });
+    EXPECT_NE(info.find(L"00:00:00.00"), std::wstring::npos) << info;
+    EXPECT_EQ(duringPlay.rfind(L"バッファリング中 (", 0), 0u) << System::wideToUtf8(duringPlay);
+    EXPECT_EQ(afterPlay, L"");
+    EXPECT_GT(std::filesystem::file_size(dir.path() / "out.avi"), 0u) << "the export ran";
+    EXPECT_EQ(afterExport, L"");
 }
 
 // ---- the log window --------------------------------------------------------------------------------------

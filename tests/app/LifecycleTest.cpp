@@ -94,6 +94,59 @@ TEST_F(LifecycleTest, FailingEndHandlerSkipsTheRestButStillStopsThreadsBeforeRel
     EXPECT_EQ(shown[0].request.text, L"end handler failed");
 }
 
+inline void stopEarly() { note("stop early"); }
+
+// The early stops come between the loop and the end handlers, once, also when an end handler fails; on a
+// failure before the loop they come with the thread stops.
+TEST_F(LifecycleTest, EarlyStopsComeBeforeTheEndHandlers) {
+    const auto table = [] {
+        return std::vector<App::ServiceRow>{
+            App::ServiceRow{&App::acquireService<FakeService<1>>, nullptr, &stopWorkers, &stopEarly},
+            App::service<Event::EventService>(), App::service<Probe>()};
+    };
+    {
+        App::Lifecycle lifecycle(table());
+        noteLoopAndRestart(lifecycle);
+        Probe::end = [] { throw std::runtime_error("end handler failed"); };
+        EXPECT_EQ(lifecycle.run(), 0);
+        Probe::end = nullptr;
+    }
+    EXPECT_EQ(journal, (std::vector<std::string>{"create 1", "begin", "loop", "stop early", "end", "stop threads",
+                                                 "release probe", "release 1"}));
+    boxes();
+    journal.clear();
+    {
+        App::Lifecycle lifecycle(table());
+        noteLoopAndRestart(lifecycle);
+        Probe::begin = [] { throw std::runtime_error("begin handler failed"); };
+        EXPECT_EQ(lifecycle.run(), 0);
+        Probe::begin = nullptr;
+    }
+    EXPECT_EQ(journal, (std::vector<std::string>{"create 1", "begin", "stop early", "stop threads", "release probe",
+                                                 "release 1"}));
+    EXPECT_EQ(boxes().size(), 1u);
+}
+
+// The program's waveform worker is stopped before the end handlers run: no waveform reads a file behind
+// them.
+TEST_F(ProgramLifecycleTest, TheWaveformWorkerStopsBeforeTheEndHandlers) {
+    bool stoppedAtEnd = false, cancelledAtEnd = false;
+    Probe::begin = [this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Platform::Ui::postQuitMessage(0);
+    };
+    Probe::end = [&] {
+        Cache::CacheService* caches = Cache::CacheService::instance();
+        ASSERT_NE(caches, nullptr);
+        stoppedAtEnd = caches->waveform.store.stopped();
+        cancelledAtEnd = caches->waveform.cancel.load();
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(stoppedAtEnd);
+    EXPECT_TRUE(cancelledAtEnd);
+}
+
 TEST_F(ProgramLifecycleTest, BeginHandlerFailureReleasesEverythingWithoutBackupNote) {
     Probe::begin = [this] {
         mainWindow = Window::WindowService::mainWindowHandle();

@@ -18,6 +18,9 @@
 #include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectItemMediaFile.h"
 #include "effect/EffectItemSelect.h"
+#include "effect/EffectItemString.h"
+#include "plugin/AviFixture.h"
+#include "plugin/Fixtures.h"
 #include "system/Utf8.h"
 #include "window/model/PopupMenu.h"
 
@@ -197,6 +200,69 @@ TEST_F(SettingSourceRowsTest, AMediaFileRowTakesASceneAFileAndItsClearButtonOneS
         EXPECT_EQ(image.path(), L"/pictures/grain.png");
         undo->undo();
         EXPECT_EQ(image.scene, 1);
+    });
+}
+
+// A file that no reader opens, chosen with the file row's own button: the error box a drop shows comes up
+// once, and the item keeps the file chosen before it.
+TEST_F(SettingSourceRowsTest, AnUnsupportedFileChosenWithTheButtonShowsTheBoxAndKeepsTheFileBefore) {
+    runWithWindow([this] {
+        Fixture::AviStreams movie;
+        movie.videoFormat = Fixture::bitmapHeader(2, 2, 32, 0);
+        movie.rate = 30;
+        movie.frames.push_back(std::string(16, '\x40'));
+        const std::string avi = dir.path().string() + "/clip.avi";
+        std::ofstream(avi, std::ios::binary) << Fixture::avi(movie, Fixture::AviIndex::RelativeIdx1);
+        const std::string wav = dir.path().string() + "/tone.wav";
+        std::ofstream(wav, std::ios::binary)
+            << Fixture::wave(Fixture::waveFormat(1, 1, 8000, 16), std::string(8000 * 2, '\0'));
+        const std::wstring picture = writePicture("still.png");
+        struct Case {
+            const wchar_t* effect;
+            std::wstring good;
+        };
+        const Case cases[] = {
+            {L"動画ファイル", System::utf8ToWide(avi)},
+            {L"音声ファイル", System::utf8ToWide(wav)},
+            {L"画像ファイル", picture},
+        };
+        std::int32_t layer = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.effect));
+            // The same name with content no reader takes.
+            const std::wstring bad =
+                c.good.substr(0, c.good.rfind(L'.')) + L"-broken" + c.good.substr(c.good.rfind(L'.'));
+            std::ofstream(System::wideToUtf8(bad), std::ios::binary) << "not a picture, not a sound";
+            const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(c.effect, layer++, 0);
+            ASSERT_TRUE(object);
+            edit->clearSelection(false);
+            edit->selectObject(object, true);
+            edit->setFocusObject(object);
+            auto& file = itemOf<Effect::EffectItemFile>(*object, L"ファイル");
+            Ui::Testing::takeMessageBoxes();
+            const auto choose = [&](const std::wstring& path) {
+                Component::EffectItemFileControl* row = this->row<Component::EffectItemFileControl>(L"ファイル");
+                ASSERT_NE(row, nullptr);
+                scrollIntoView(*row);
+                row = this->row<Component::EffectItemFileControl>(L"ファイル");
+                Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, path});
+                // The text part of the name button (its icon, where there is one, sits at its right).
+                clickAt(row->nameButton.controlRect.left + 8, centreY(row->nameButton), true);
+                Ui::processPendingMessages();
+            };
+            choose(c.good);
+            EXPECT_EQ(file.path(), c.good);
+            EXPECT_TRUE(Ui::Testing::takeMessageBoxes().empty()) << "a file a reader opens is taken quietly";
+
+            choose(bad);
+            EXPECT_EQ(file.path(), c.good) << "the refused choice leaves the file before it";
+            const auto boxes = Ui::Testing::takeMessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].request.text, L"このファイルには対応していません");
+            const Component::EffectItemFileControl* row = this->row<Component::EffectItemFileControl>(L"ファイル");
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->field.text, c.good.substr(c.good.rfind(L'/') + 1));
+        }
     });
 }
 

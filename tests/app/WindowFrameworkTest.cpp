@@ -1,7 +1,8 @@
 // The window framework as the program installs it: the real service table runs and the tests drive the
 // main window and floating windows through the real dispatcher. Small redraws present only what changed,
 // dialogs stop playback, floating panels land on and fill the right rectangles, stored window sizes are
-// limited to the screen, and the dispatcher's press, menu and tab-strip paths behave.
+// limited to the screen, the dispatcher's press, menu and tab-strip paths behave, and the titled setting
+// panels float and dock again through their own title bar's menu, round after round.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,13 @@
 
 #include "app/ProgramRun.h"
 #include "component/EditComponent.h"
+#include "component/LayerSettingComponent.h"
 #include "component/TimelineOnly.h"
+#include "component/setting/EffectColorSettingComponent.h"
+#include "component/setting/EffectTextSettingComponent.h"
+#include "component/setting/EffectTimeSettingComponent.h"
+#include "edit/EditService.h"
+#include "edit/LayerLane.h"
 #include "edit/Scene.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
@@ -360,6 +367,99 @@ TEST_F(WindowFrameworkTest, TheMainWindowShowsTheProgramIcon) {
         // The tile's blue at an edge, the play mark's gold in the middle.
         EXPECT_EQ(icon[static_cast<std::size_t>(16) * 32 + 2] & 0xffffffu, 0x5096e6u);
         EXPECT_EQ(icon[static_cast<std::size_t>(16) * 32 + 15] & 0xffffffu, 0xe8bc40u);
+    });
+}
+
+// The titled setting panels floated and docked again through the menu of their own title bar, clicked
+// through the real dispatcher: the chosen command rebuilds the panel, and with it the bar whose button was
+// clicked (docking also destroys the floating window the click came to), and the panel goes on working.
+class TitleMenuFloatingTest : public WindowFrameworkTest {
+protected:
+    // The menu as the user sees it; the item named by choose is picked.
+    void trackMenus() {
+        Window::PopupMenu::setTracker([this](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            ++menus;
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.text == choose) return entry.id;
+            return 0;
+        });
+    }
+    // A click on the bar's icon button in the window that shows the panel, choosing the item.
+    void chooseFromTitle(Component::WindowTitleControl& bar, Ui::WindowHandle window, const wchar_t* item) {
+        choose = item;
+        const int before = menus;
+        const Window::ControlRect& r = bar.iconButton.controlRect;
+        const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+        send(window, Message::MouseMove, x, y);
+        send(window, Message::LButtonDown, x, y, Ui::MouseLeft);
+        send(window, Message::LButtonUp, x, y);
+        EXPECT_EQ(menus, before + 1) << "the title's menu opened";
+        settle();
+    }
+
+    // Floats the panel from its docked bar and docks it again, rounds times. The text panel hides its bar
+    // while it floats: it docks through its window's caption menu instead. check runs on the rebuilt
+    // panel after each step.
+    template <typename Panel>
+    void floatAndDock(int rounds, const std::function<void(Panel&)>& check = {}) {
+        SCOPED_TRACE(System::wideToUtf8(Panel::kTitle));
+        TimelineTest::hideExplorers();
+        Panel* panel = System::Singleton<Panel>::instance();
+        ASSERT_NE(panel, nullptr);
+        if (panel->isFloating()) panel->setFloating(false);
+        panel = System::Singleton<Panel>::instance();
+        if (panel->isHidden()) windows->toggleClient(panel);
+        windows->updateLayout();
+        settle();
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(round);
+            panel = System::Singleton<Panel>::instance();
+            ASSERT_FALSE(panel->isHidden());
+            ASSERT_FALSE(panel->isFloating());
+            ASSERT_TRUE(panel->title.visible);
+            chooseFromTitle(panel->title, mainWindow, L"ウィンドウを分離");
+
+            panel = System::Singleton<Panel>::instance();
+            ASSERT_TRUE(panel->isFloating());
+            ASSERT_NE(panel->floatingWindow(), nullptr);
+            const Ui::WindowHandle window = panel->floatingWindow()->window();
+            EXPECT_FALSE(Ui::windowText(window).empty());
+            if (check) check(*panel);
+            if (panel->title.visible) {
+                chooseFromTitle(panel->title, window, L"ウィンドウを統合");
+            } else {
+                const auto items = panel->floatingWindow()->systemMenuItems();
+                ASSERT_FALSE(items.empty());
+                ASSERT_EQ(items.front().text, L"ウィンドウを統合");
+                panel->floatingWindow()->runSystemCommand(items.front().id);
+                settle();
+            }
+
+            panel = System::Singleton<Panel>::instance();
+            EXPECT_FALSE(panel->isFloating());
+            EXPECT_EQ(panel->floatingWindow(), nullptr);
+            EXPECT_FALSE(Ui::isWindow(window));
+            EXPECT_GT(panel->rect[2], 0) << "docked again, with room of its own";
+            if (check) check(*panel);
+        }
+    }
+
+    std::wstring choose;
+    int menus = 0;
+};
+
+TEST_F(TitleMenuFloatingTest, EachTitledPanelFloatsAndDocksFromItsOwnBarAndGoesOnWorking) {
+    run([this] {
+        trackMenus();
+        // The layer panel keeps its target layer through every rebuild.
+        floatAndDock<Component::LayerSettingComponent>(10, [](Component::LayerSettingComponent& panel) {
+            auto* edit = System::Singleton<Edit::EditService>::instance();
+            EXPECT_EQ(panel.targetIndex(), 0);
+            EXPECT_EQ(panel.targetLayer(), edit->currentScene->getLayerLane(0).layer);
+        });
+        floatAndDock<Component::EffectColorSettingComponent>(2);
+        floatAndDock<Component::EffectTextSettingComponent>(2);
+        floatAndDock<Component::EffectTimeSettingComponent>(2);
     });
 }
 

@@ -1,8 +1,13 @@
 // パーティクル出力 through the render service: particles leave the object's position along the direction,
 // one per 1/出力頻度 seconds, and the same layer and start always give the same pixels. The counts are
-// checked on the emitted list: at most 10000 particles, fewer when they die or emission ends early.
+// checked on the emitted list: at most 10000 particles, fewer when they die or emission ends early. With
+// the random place and the 3-D spin both on, each comes from its own draws of the particle's sequence.
+
+#include <cmath>
+#include <numbers>
 
 #include "DrawingFixture.h"
+#include "effect/Movements.h"
 #include "effects/ParticleOutput.h"
 #include "media/VertexList.h"
 
@@ -24,20 +29,32 @@ protected:
         return object;
     }
 
-    // The number of particles the output emits for the object at frame.
-    std::size_t countAt(const std::shared_ptr<Edit::Object>& object, std::int32_t frame) {
+    static Effect::ParticleOutput& outputOf(const Edit::Object& object) {
+        return dynamic_cast<Effect::ParticleOutput&>(*object.effects[1]);
+    }
+    Render::RenderSection sectionAt(const std::shared_ptr<Edit::Object>& object, std::int32_t frame) {
         Render::RenderSection section;
         section.scene = &scene();
         section.frame = frame;
         section.time = frame;
         section.setLayer(object->layer);
         section.setCurrentObject(object);
-        auto& output = dynamic_cast<Effect::ParticleOutput&>(*object->effects[1]);
+        return section;
+    }
+    // The vertices the output emits for the object at frame from a quad of corners (±1, ±1), four a
+    // particle, the newest first.
+    std::vector<Media::XYZ_UV> emittedAt(const std::shared_ptr<Edit::Object>& object, std::int32_t frame) {
+        Render::RenderSection section = sectionAt(object, frame);
+        Effect::ParticleOutput& output = outputOf(*object);
         auto quad = std::make_shared<Media::VertexListQuadPosUv>();
-        quad->vertices.resize(4);
+        quad->vertices = {{-1, -1, 0, 0, 0, 1}, {1, -1, 0, 1, 0, 1}, {1, 1, 0, 1, 1, 1}, {-1, 1, 0, 0, 1, 1}};
         output.emitParticles(section, quad, output.rate.getValue(section));
         const auto* list = dynamic_cast<const Media::VertexListQuadPosUv*>(section.customVertexList.get());
-        return list ? list->vertices.size() / 4 : 0;
+        return list ? list->vertices : std::vector<Media::XYZ_UV>{};
+    }
+    // The number of particles the output emits for the object at frame.
+    std::size_t countAt(const std::shared_ptr<Edit::Object>& object, std::int32_t frame) {
+        return emittedAt(object, frame).size() / 4;
     }
 };
 
@@ -97,6 +114,81 @@ TEST_F(ParticleOutputTest, CountsFollowRateLifeEndAndTheLimit) {
     setNumber(*object, L"透過速度", 0);
     setNumber(*object, L"拡大速度", -100);
     EXPECT_EQ(countAt(object, 60), 20u);
+}
+
+// With 移動範囲の座標からランダムに出力 and 3Dランダム回転 on, particle k's sequence (its start value and the
+// values after it) gives the direction, then the place along the path, then the 3-D spin's angle and axis:
+// the place and the spin never share a draw. The object moves along X, so a particle's place shows its
+// draw; nothing flies or turns with age, so an emitted particle stays put from frame to frame even while
+// 出力終了調整 changes.
+TEST_F(ParticleOutputTest, RandomPlacesAndRandomSpinsComeFromSeparateDraws) {
+    using Effect::ParticleOutput;
+    struct Case {
+        std::int32_t layer, start, frame;
+    };
+    for (const Case& c : {Case{0, 0, 30}, Case{3, 7, 52}, Case{12, 120, 199}}) {
+        SCOPED_TRACE(::testing::Message() << "layer " << c.layer << " start " << c.start << " frame " << c.frame);
+        scene().clear();
+        auto object = addParticles(c.layer, c.start);
+        ParticleOutput& output = outputOf(*object);
+        setNumber(*object, L"出力速度", 0);
+        output.randomPosition.value = 1;
+        output.randomRotation3D.value = 1;
+        output.x.setMovement(Effect::Movements::linearSpeed(), object->getObjectFrames());
+        output.x.setValue(0, 0);
+        output.x.setValue(9990, 1);
+        const std::vector<Media::XYZ_UV> v = emittedAt(object, c.frame);
+        // 20 a second at 30 frames a second.
+        const auto count = static_cast<std::int64_t>((c.frame - c.start) * 20 / 30) + 1;
+        ASSERT_EQ(v.size(), std::size_t(count) * 4);
+        const Render::RenderSection section = sectionAt(object, c.frame);
+        const std::uint64_t seed = ParticleOutput::seedOf(c.layer, c.start);
+        std::size_t spinsOffThePlace = 0;
+        for (std::int64_t i = 0; i < count; ++i) {
+            const std::uint64_t k = std::uint64_t(count - 1 - i);
+            const std::uint64_t direction = ParticleOutput::nextValue(ParticleOutput::startValue(k, seed));
+            const std::uint64_t place = ParticleOutput::nextValue(direction);
+            const std::uint64_t x2 = ParticleOutput::nextValue(place), x3 = ParticleOutput::nextValue(x2),
+                                x4 = ParticleOutput::nextValue(x3), x5 = ParticleOutput::nextValue(x4);
+            const float at = float(c.start + (object->end + 1 - c.start) * double(ParticleOutput::uniform(place)));
+            const Media::XYZ_UV* q = &v[std::size_t(i) * 4];
+            const double cx = (q[0].x + q[1].x + q[2].x + q[3].x) / 4;
+            EXPECT_NEAR(cx, output.x.getValueAtTime(section, at), 0.05) << "particle " << k;
+            // The corner (-1, -1) turned by u(x2) turns about the axis of u(x4) and u(x5).
+            const double z = 2.0 * ParticleOutput::uniform(x4) - 1;
+            const double phi = (2.0 * ParticleOutput::uniform(x5) - 1) * std::numbers::pi;
+            const double ring = std::sqrt(1 - z * z);
+            const double ax = ring * std::cos(phi), ay = ring * std::sin(phi), az = z;
+            const double a = ParticleOutput::uniform(x2) * 2 * std::numbers::pi, co = std::cos(a), si = std::sin(a);
+            const double rows[3][3] = {
+                {(1 - co) * ax * ax + co, (1 - co) * ax * ay + si * az, (1 - co) * ax * az - si * ay},
+                {(1 - co) * ax * ay - si * az, (1 - co) * ay * ay + co, (1 - co) * ay * az + si * ax},
+                {(1 - co) * ax * az + si * ay, (1 - co) * ay * az - si * ax, (1 - co) * az * az + co}};
+            for (int axis = 0; axis < 3; ++axis) {
+                const double corner = -rows[0][axis] - rows[1][axis];
+                const double centre = axis == 0 ? cx : axis == 1 ? (q[0].y + q[2].y) / 2.0 : (q[0].z + q[2].z) / 2.0;
+                const float got = axis == 0 ? q[0].x : axis == 1 ? q[0].y : q[0].z;
+                EXPECT_NEAR(got - centre, corner, 2e-3) << "particle " << k << " axis " << axis;
+            }
+            spinsOffThePlace += std::abs(ParticleOutput::uniform(x2) - ParticleOutput::uniform(place)) > 1e-3f;
+        }
+        EXPECT_EQ(spinsOffThePlace, std::size_t(count)) << "the spin and the place are separate draws";
+
+        // An animated 出力終了調整 leaves the particles where they were emitted.
+        output.endAdjust.setMovement(Effect::Movements::linearSpeed(), object->getObjectFrames());
+        output.endAdjust.setValue(0, 0);
+        output.endAdjust.setValue(2, 1);
+        const std::vector<Media::XYZ_UV> before = emittedAt(object, c.frame);
+        const std::vector<Media::XYZ_UV> after = emittedAt(object, c.frame + 1);
+        ASSERT_GE(after.size(), before.size());
+        // The newest of the later frame may be new; the oldest particles line up from the end.
+        for (std::size_t j = 1; j <= before.size(); ++j) {
+            EXPECT_FLOAT_EQ(after[after.size() - j].x, before[before.size() - j].x)
+                << "vertex " << j << " from the end";
+            EXPECT_FLOAT_EQ(after[after.size() - j].y, before[before.size() - j].y)
+                << "vertex " << j << " from the end";
+        }
+    }
 }
 
 }  // namespace

@@ -353,6 +353,22 @@ TEST_F(TextInputTest, ScriptTagsAreReplacedByTheirOutput) {
     EXPECT_EQ(chunks, std::vector<std::string>{"mes(v)"});
 }
 
+// A script of 200,000 characters between "<?" and "?>" is one tag, handed to the engine whole; the "<?"
+// after it never closes and stays text (the huge unclosed text is above).
+TEST_F(TextInputTest, ALongScriptTagIsOneTagAndAnUnclosedOneIsText) {
+    std::vector<std::size_t> chunks;
+    TextInput::setScriptRunner([&](const std::string& chunk, TextInput&, Render::RenderSection&) {
+        chunks.push_back(chunk.size());
+        return std::wstring(L"b");
+    });
+    const std::wstring code(200000, L'x');
+    addText((L"A<?" + code + L"?>c<?x").c_str(), 0);
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), reference(L"Abc<?x", 0).image, 32, 18),
+                            kHalfRelative));
+    EXPECT_EQ(chunks, std::vector<std::size_t>{code.size()});
+    removeObject();
+}
+
 TEST_F(TextInputTest, AFailingTagLeavesItsNeighboursSideBySideAndLogsTheFailure) {
     struct Case {
         const char* name;
@@ -601,11 +617,11 @@ TEST_F(TextInputTest, AChangingTextIsReusedOnlyOnceItHoldsStill) {
     EXPECT_TRUE(imagesMatch(last, renderFrame(5), GpuTest::Tolerance::absolute(0, 0)));
 }
 
-// A dropped text of 1 MiB made of "<@" or "<#" with no ">" (in lines of 1,024 characters, at size 1 so
-// that its image stays small): every "<" starts a tag that never closes. All are laid out as text, in
-// time, and drawn.
+// A dropped text of 1 MiB made of "<@", "<#" or "<?" with no closing mark (in lines of 1,024 characters,
+// at size 1 so that its image stays small): every "<" starts a tag that never closes. All are laid out as
+// text, in time, and drawn.
 TEST_F(TextInputTest, AHugeTextOfUnclosedTagsIsDrawnAsText) {
-    for (const char* unit : {"<@", "<#"}) {
+    for (const char* unit : {"<@", "<#", "<?"}) {
         SCOPED_TRACE(unit);
         auto input = addText(L"", 0);
         input->size.setValue(1, 0);

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "../effects/DrawingFixture.h"
 #include "media/ImageService.h"
@@ -15,6 +17,7 @@
 #include "plugin/ImageFileSave.h"
 #include "plugin/OutputFile.h"
 #include "plugin/OutputService.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "system/File.h"
 #include "system/Utf8.h"
@@ -198,13 +201,28 @@ public:
     }
 };
 
+// A writer that fails with something that is no exception of the standard kind.
+class StrangelyFailingRun : public Plugin::OutputFile {
+public:
+    using OutputFile::OutputFile;
+    bool save() override { throw 42; }
+};
+
 TEST_F(ExportTest, FailedAndCancelledRunsAreNotComplete) {
     bool balloon = false;
     service->ui.showBalloon = [&](const std::wstring&) { balloon = true; };
+    std::vector<std::string> shown;
+    service->ui.showError = [&](const std::exception& error) { shown.push_back(error.what()); };
     run(std::make_shared<FailingRun>(L"x", scene(), Plugin::OutputPlugin::kVideo, service.get()));
     EXPECT_FALSE(service->lastResult().finished);
     EXPECT_EQ(service->lastResult().error, "disk full");
     EXPECT_FALSE(balloon);
+    // A failure of no known kind gets the same box.
+    run(std::make_shared<StrangelyFailingRun>(L"x", scene(), Plugin::OutputPlugin::kVideo, service.get()));
+    EXPECT_FALSE(service->lastResult().finished);
+    EXPECT_EQ(service->lastResult().error, "unknown error.");
+    EXPECT_EQ(shown, (std::vector<std::string>{"disk full", "unknown error."}));
+    service->ui.showError = {};
 
     // A failed AVI leaves the file that was there.
     const std::wstring path = dir.path() + L"/keep.avi";
@@ -241,6 +259,25 @@ TEST_F(ExportTest, AFrameTheRendererDropsEndsWithNoImage) {
     EXPECT_EQ(image->width, kWidth);
     EXPECT_EQ(image->height, kHeight);
     EXPECT_GT(service->frameReadBack().convertedHere(), before);
+}
+
+// An AVI whose frames the renderer never delivers (its scene is gone) still holds every frame, stand-ins
+// for the missing ones, and the log says so once for the run.
+TEST_F(ExportTest, AviFramesThatNeverArriveAreLoggedOnceAndStillCounted) {
+    const std::wstring path = dir.path() + L"/missing.avi";
+    scene().outputAudio = 0;
+    auto avi = std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit");
+    avi->sceneId += 1000;
+    ::Test::LogCapture log;
+    run(avi);
+    ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+    std::size_t warnings = 0;
+    for (const ::Test::LogEntry& e : log.ofType("WARN"))
+        warnings += e.place == "Plugin::AviFileSaveFile::writeFrame" && e.message.find("frame 0 ") == 0;
+    EXPECT_EQ(warnings, 1u);
+    const std::vector<std::uint8_t> bytes = readAll(System::wideToUtf8(path));
+    ASSERT_GT(bytes.size(), 64u);
+    EXPECT_EQ(u32(bytes, 32 + 16), 6u) << "every frame of the range is in the file";
 }
 
 // A cancelled AVI replaces the old file and is complete: closed piece, headers and index counting the

@@ -104,7 +104,7 @@ TEST_F(WaveReader, OpenResultsAndSampleCounts) {
 TEST_F(WaveReader, BrokenFilesAreRefusedOrCut) {
     const std::string format = Fixture::waveFormat(1, 1, 8000, 16);
     EXPECT_FALSE(open("RIFX" + std::string(40, '\0')));
-    EXPECT_EQ(capture.ofType("ERROR").back().message, "invalid RIFF file. in Plugin::RiffFile::getRiffChunk()");
+    EXPECT_EQ(capture.ofType("ERROR").back().message, "invalid RIFF file. in Media::RiffFile::getRiffChunk()");
     EXPECT_FALSE(open(Fixture::riff("AVI ", Fixture::chunk("fmt ", format))));
     EXPECT_FALSE(open(Fixture::riff("WAVE", Fixture::chunk("data", "abcd"))));
     EXPECT_FALSE(open(Fixture::riff("WAVE", Fixture::chunk("fmt ", format))));

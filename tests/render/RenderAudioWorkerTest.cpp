@@ -202,7 +202,8 @@ TEST_F(RenderAudioWorkerTest, TheRealAudioFiltersRunInOrderAndFilterObjectsJoin)
 }
 
 // The program's outputs mix with everything in force: the gains of the object's 音量調整, their own 音量
-// and 左右, the enclosing audio groups and the layer's volume and balance.
+// and 左右, the enclosing audio groups with the 音量調整 on their own filter lists (an outer group's too,
+// around an inner group) and the layer's volume and balance.
 TEST_F(RenderAudioWorkerTest, TheOutputsMixWithTheFiltersGroupsAndLayerVolume) {
     struct Case {
         const char* what;
@@ -214,6 +215,8 @@ TEST_F(RenderAudioWorkerTest, TheOutputsMixWithTheFiltersGroupsAndLayerVolume) {
         double outerVolume;  // 0 = no enclosing group
         float layerVolume, layerBalance;
         float left, right;
+        double groupFilter = 100;  // 音量調整 on the group's filter list, 100 = none
+        double outerFilter = 100;  // and on the enclosing group's
     };
     const Case cases[] = {
         {"音量調整 0", false, 0, 100, 0, 0, 0, 0, 100, 0, 0, 0},
@@ -222,22 +225,28 @@ TEST_F(RenderAudioWorkerTest, TheOutputsMixWithTheFiltersGroupsAndLayerVolume) {
         {"movie output", true, 100, 300, -50, 0, 0, 0, 50, 50, 0.75f, 0.75f},
         {"audio group", false, 100, 100, 0, 50, 50, 0, 100, 0, 0.25f, 0.5f},
         {"nested audio groups", true, 100, 100, 0, 50, -50, 50, 100, 0, 0.25f, 0.125f},
+        {"the group's 音量調整", false, 100, 100, 0, 100, 0, 0, 100, 0, 0.5f, 0.5f, 50},
+        {"an outer group's 音量調整 around an inner group", false, 100, 100, 0, 100, 0, 100, 100, 0, 0.5f, 0.5f, 100,
+         50},
+        {"both groups' 音量調整", true, 100, 100, 0, 50, 0, 100, 100, 0, 0.125f, 0.125f, 50, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scene().clear();
         std::int32_t layer = 0;
-        if (c.outerVolume != 0) {
+        const auto addGroup = [&](double volume, double pan, double filterVolume) {
             auto group = std::make_shared<Effect::GroupAudioControl>();
-            setAll(group->volume, c.outerVolume);
-            scene().createEmptyObject(layer++, 0, 100)->effects.push_back(group);
-        }
-        if (c.groupVolume != 0) {
-            auto group = std::make_shared<Effect::GroupAudioControl>();
-            setAll(group->volume, c.groupVolume);
-            setAll(group->balance, c.groupPan);
-            scene().createEmptyObject(layer++, 0, 100)->effects.push_back(group);
-        }
+            setAll(group->volume, volume);
+            setAll(group->balance, pan);
+            auto object = scene().createEmptyObject(layer++, 0, 100);
+            object->effects.push_back(group);
+            if (filterVolume == 100) return;
+            auto filter = std::make_shared<Effect::AudioVolume>();
+            setAll(filter->volume, filterVolume);
+            object->effects.push_back(filter);
+        };
+        if (c.outerVolume != 0) addGroup(c.outerVolume, 0, c.outerFilter);
+        if (c.groupVolume != 0) addGroup(c.groupVolume, c.groupPan, c.groupFilter);
         auto object = scene().createEmptyObject(layer, 0, 100);
         object->effects.push_back(std::make_shared<RampInput>());
         if (c.filterVolume != 100) {

@@ -493,6 +493,7 @@ void SliderInputControl::setEditMode(bool on) {
         face.visible = false;
         edit.visible = true;
         edit.beginTyping(valueText);
+        if (WindowMouseService* dispatcher = WindowMouseService::instance()) dispatcher->detachIme();
     } else {
         face.visible = true;
         edit.visible = false;

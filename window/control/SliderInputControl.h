@@ -99,6 +99,8 @@ public:
         void procFocusLost() override;
         void setActive(bool on) override;
         bool canFocus() override;
+        // Numbers are typed without the input method: a composition never starts here.
+        bool procFocusIme(Window::ImeAttachment*) override { return false; }
 
         SliderInputControl* owner;
     };

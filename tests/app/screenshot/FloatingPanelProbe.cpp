@@ -3,15 +3,18 @@
 // Usage: mobrix_floating_panel_probe <program folder> <work folder>
 // The work folder becomes the program's folder (its system.conf copied, its own style.conf with colours
 // that a pixel tells apart). The panel's face (yellow) carries one control that covers it whole (green):
-// while the panel floats, "floated.txt" in the work folder lists screen points with the colour expected
-// there ("x y rrggbb name" a line); once the file "next" appears the window is maximised and
-// "maximised.txt" follows. The program then runs until a termination signal closes it.
+// while the panel floats, "windows.txt" in the work folder names the X11 windows and a point of the main
+// window beside the floating one ("main <id>", "floating <id>", "click <x> <y>", ids in decimal), and
+// "floated.txt" lists screen points with the colour expected there ("x y rrggbb name" a line); once the
+// file "next" appears the window is maximised and "maximised.txt" follows. The program then runs until a
+// termination signal closes it.
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/ui/ForeignWindow.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/ThreadTimer.h"
 #include "platform/ui/Window.h"
@@ -71,6 +74,21 @@ void writeSamples(Ui::WindowHandle window, const std::vector<Sample>& samples, c
     fs::rename(temporary, workFolder / file);
 }
 
+// The main window's and the floating window's X11 ids, and a screen point of the main window's client
+// area left of and below the floating window (its footer's left end).
+void writeWindows(Ui::WindowHandle mainWindow, Ui::WindowHandle floating) {
+    const fs::path temporary = workFolder / "windows.tmp";
+    {
+        int x = 10, y = Ui::clientRect(mainWindow).height - 8;
+        Ui::clientToScreen(mainWindow, x, y);
+        std::ofstream out(temporary);
+        out << "main " << Ui::ForeignWindow::nativeId(mainWindow) << '\n'
+            << "floating " << Ui::ForeignWindow::nativeId(floating) << '\n'
+            << "click " << x << ' ' << y << '\n';
+    }
+    fs::rename(temporary, workFolder / "windows.txt");
+}
+
 std::vector<Sample> cornerSamples(Ui::WindowHandle window) {
     const Ui::Rect client = Ui::clientRect(window);
     return {
@@ -97,6 +115,7 @@ struct Probe : Event::EventInstance {
             timer = Ui::setThreadTimer(0, 1500, [this](std::uintptr_t) {
                 const Ui::WindowHandle window = panel->floatingWindow()->window();
                 if (stage == 0) {
+                    writeWindows(Window::WindowService::mainWindowHandle(), window);
                     writeSamples(window, cornerSamples(window), "floated.txt");
                     stage = 1;
                 } else if (stage == 1 && fs::exists(workFolder / "next")) {

@@ -189,6 +189,10 @@ TEST_F(SliderInputControlTest, ClickOpensTheEditButWithAltOnlyADoubleClickDoes) 
     EXPECT_FALSE(slider->face.visible);
     EXPECT_EQ(dispatcher->focus(), &slider->edit);
     EXPECT_EQ(slider->edit.selectionEnd, 3);  // all of "100" selected
+    // Numbers are typed without the input method, and a composition cannot bring it back.
+    EXPECT_FALSE(dispatcher->imeAttachment().attached);
+    Ui::sendMessage(window, Message::ImeStartComposition, 0, 0);
+    EXPECT_FALSE(dispatcher->imeAttachment().attached);
     EXPECT_EQ(log, (Log{"begin", "end"}));
     key(VK::Escape);
     EXPECT_TRUE(slider->face.visible);
@@ -365,6 +369,7 @@ TEST_F(SliderInputControlTest, TabMovesBetweenTheEditsOfAFocusGroup) {
     EXPECT_TRUE(first->face.visible);
     EXPECT_TRUE(second->edit.visible);
     EXPECT_EQ(dispatcher->focus(), &second->edit);
+    EXPECT_FALSE(dispatcher->imeAttachment().attached) << "the edit reached by Tab types without it too";
     EXPECT_EQ(log, (Log{"begin", "end"}));
 }
 

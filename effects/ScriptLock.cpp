@@ -4,8 +4,8 @@ namespace Plugin {
 
 namespace {
 
-std::recursive_mutex& mutex() {
-    static std::recursive_mutex m;
+std::recursive_timed_mutex& mutex() {
+    static std::recursive_timed_mutex m;
     return m;
 }
 
@@ -19,6 +19,12 @@ ScriptRunGlobals gGlobals;
 void ScriptLock::lock() {
     mutex().lock();
     ++tHeld;
+}
+
+bool ScriptLock::tryLockFor(std::chrono::milliseconds wait) {
+    if (!mutex().try_lock_for(wait)) return false;
+    ++tHeld;
+    return true;
 }
 
 void ScriptLock::unlock() {

@@ -8,6 +8,7 @@
 
 #include "effects/ScriptPlugin.h"
 #include "script/LuaApi.h"
+#include "script/ScriptLimits.h"
 
 namespace Plugin {
 
@@ -48,6 +49,8 @@ public:
     const LuaModule& module() const;
     LuaBase& plugin() const { return plugin_; }
     bool restricted() const { return ownsState_; }
+    // After a fault caught in the engine: the state is closed and never run again (nor pooled).
+    void dropFaultedState();
     std::int64_t runStartCounter = 0;
 
 private:
@@ -60,6 +63,8 @@ private:
     [[noreturn]] void reportScriptError(const std::string& chunk);
 
     LuaBase& plugin_;
+    // The outermost run on the thread starts the clock of the time limit.
+    ScriptLimits::RunClock clock_;
     Lua::lua_State* state_ = nullptr;
     int poolIndex_ = -1;
     bool ownsState_ = false;

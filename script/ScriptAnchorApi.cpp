@@ -209,7 +209,7 @@ int setanchor(lua_State* L) {
     if (values.size() < needed) {
         values.resize(needed, 0.0f);
         if (source == Source::value) {
-            m.getglobal(L, name.c_str());
+            LuaBoundary::getField(L, Lua::LUA_GLOBALSINDEX, name.c_str());
             if (m.lua_type(L, -1) == Lua::LUA_TTABLE) {
                 const int table = m.lua_gettop(L);
                 for (std::size_t i = 0; i < values.size(); ++i) {

@@ -87,8 +87,7 @@ struct Builder {
         std::vector<double> values;
         values.reserve(length);
         for (std::size_t i = 1; i <= count; ++i) {
-            m.lua_pushinteger(L, static_cast<Lua::lua_Integer>(i));
-            m.lua_gettable(L, 1);
+            LuaBoundary::getIndex(L, 1, static_cast<Lua::lua_Integer>(i));
             const bool ok = elementNumbers(m, L, m.lua_gettop(L), values) && values.size() == length;
             if (ok) add(values);
             m.pop(L, 1);

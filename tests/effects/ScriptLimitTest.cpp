@@ -126,11 +126,11 @@ TEST_F(ScriptControlLimitTest, ALoopingScriptControlLeavesItsObjectOut) {
         const wchar_t* text;
         const char* message;
     };
-    for (const Case& c : {Case{L"while true do end", Plugin::ScriptLimits::kTimeMessage},
-                          Case{L"local x = 0 for i = 1, 1e15 do x = x + i % 7 end", Plugin::ScriptLimits::kTimeMessage},
-                          Case{L"local t = {} while true do t[#t + 1] = string.rep('y', 1048576) .. #t end",
-                               "not enough memory"},
-                          Case{L"", nullptr}}) {
+    for (const Case& c :
+         {Case{L"while true do end", Plugin::ScriptLimits::kTimeMessage},
+          Case{L"local x = 0 for i = 1, 1e15 do x = x + i % 7 end", Plugin::ScriptLimits::kTimeMessage},
+          Case{L"local t = {} while true do t[#t + 1] = string.rep('y', 1048576) .. #t end", "not enough memory"},
+          Case{L"", nullptr}}) {
         clearObjects();
         auto control = make(L"スクリプト制御");
         ASSERT_NE(control, nullptr);

@@ -116,7 +116,8 @@ void throwIfAborted() {
 
 RunClock::RunClock() {
     if (tRuns++ == 0)
-        tDeadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runSeconds()));
+        tDeadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runSeconds()));
 }
 
 RunClock::~RunClock() { --tRuns; }

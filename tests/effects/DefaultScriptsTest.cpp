@@ -40,7 +40,8 @@ TEST_F(DefaultScriptsTest, TheCameraShakeMovesTheViewFromFrameToFrame) {
     auto camera = scene().createEmptyObject(0, 0, 99);
     camera->effects.push_back(make(L"カメラ制御"));
     auto shake = scriptEffect<Effect::CameraScript>(L"カメラ揺れ", shippedEntry("script.cam2", "カメラ揺れ"));
-    auto* strength = dynamic_cast<Effect::EffectItemNumber*>(std::static_pointer_cast<Effect::ScriptEffect>(shake)->findVariable("track0"));
+    auto* strength = dynamic_cast<Effect::EffectItemNumber*>(
+        std::static_pointer_cast<Effect::ScriptEffect>(shake)->findVariable("track0"));
     ASSERT_NE(strength, nullptr);
     strength->setValue(10, 0);  // in pixels of the 64 × 36 frame
     camera->effects.push_back(shake);
@@ -99,8 +100,9 @@ protected:
 TEST_F(DefaultMovementsTest, TheConstantAndThePendulumFollowTheirPointsAndParameters) {
     // An effect run first leaves its obj fields on the state the modes run on.
     static const Plugin::ScriptSourceRecord kSource{L"unrelated", {}, {}, {}, false};
-    Plugin::ScriptPlugin::find(nullptr)->createEffectInstance(kSource, nullptr, nullptr, false)->executeEffect(
-        "obj.time = 5");
+    Plugin::ScriptPlugin::find(nullptr)
+        ->createEffectInstance(kSource, nullptr, nullptr, false)
+        ->executeEffect("obj.time = 5");
 
     const Effect::ObjectFrames frames{0, 100, {}};
     std::vector<Effect::EffectItem*> items;

@@ -129,6 +129,7 @@ LuaInstance::LuaInstance(LuaBase& plugin, const ScriptSourceRecord& source, bool
 }
 
 LuaInstance::~LuaInstance() {
+    if (dropAfterRun_ && state_) dropFaultedState();
     if (ownsState_) {
         if (state_) ScriptLimits::close(plugin_.module(), state_);
     } else {

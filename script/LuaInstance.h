@@ -51,6 +51,8 @@ public:
     bool restricted() const { return ownsState_; }
     // After a fault caught in the engine: the state is closed and never run again (nor pooled).
     void dropFaultedState();
+    // After a fault caught inside a call the engine made: the run ends, then the state goes as above.
+    void dropStateAfterRun() { dropAfterRun_ = true; }
     std::int64_t runStartCounter = 0;
 
 private:
@@ -69,6 +71,7 @@ private:
     int poolIndex_ = -1;
     bool ownsState_ = false;
     bool locked_ = false;
+    bool dropAfterRun_ = false;
     ScriptPluginInstance* previousInstance_ = nullptr;
     const LuaModule* previousModule_ = nullptr;
 };

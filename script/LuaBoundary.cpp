@@ -28,7 +28,13 @@ void protectedIndex(Lua::lua_State* L, int table, PushKey pushKey) {
     m.pushcfunction(L, &indexBody);
     m.lua_pushvalue(L, table);
     pushKey(m);
-    if (m.lua_pcall(L, 2, 1, 0) != 0) {
+    int result = 0;
+    {
+        // Protected: the script's metamethod may be refused memory like the script itself.
+        ScriptLimits::ProtectedCall refusable(m, L);
+        result = m.lua_pcall(L, 2, 1, 0);
+    }
+    if (result != 0) {
         std::size_t length = 0;
         const char* text = m.lua_tolstring(L, -1, &length);
         std::string message = text ? std::string(text, length) : std::string("error in index");

@@ -188,6 +188,7 @@ int LuaInstance::protectedCall(int results, const char* place) {
         dropFaultedState();
         throw System::Exception::fromStructuredException("lua.pcall", place, fault);
     }
+    if (result != 0) ScriptLimits::collectGarbage(m, L);
     return result;
 }
 

@@ -149,6 +149,22 @@ void rearm(const LuaModule& m, Lua::lua_State* L) {
     if (const Lua::lua_Hook h = hookOf(m)) m.lua_sethook(L, h, Lua::LUA_MASKCOUNT, kHookPeriod);
 }
 
+namespace {
+
+int collectBody(Lua::lua_State* L) {
+    const LuaModule* m = ScriptLock::globals().currentModule;
+    if (m) m->lua_gc(L, Lua::LUA_GCCOLLECT, 0);
+    return 0;
+}
+
+}  // namespace
+
+void collectGarbage(const LuaModule& m, Lua::lua_State* L) {
+    if (!m.lua_checkstack(L, 2)) return;
+    m.pushcfunction(L, &collectBody);
+    if (m.lua_pcall(L, 0, 0, 0) != 0) m.pop(L, 1);
+}
+
 void close(const LuaModule& m, Lua::lua_State* L) {
     Budget* budget = budgetOf(m, L);
     // The engine's own allocator closes the state: one engine frees its whole arena only when it sees its

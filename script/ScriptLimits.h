@@ -80,6 +80,9 @@ public:
 void attach(const LuaModule& m, Lua::lua_State* L);
 // Before each run on the state: the hook back to its normal period.
 void rearm(const LuaModule& m, Lua::lua_State* L);
+// After a failed run: a full collection, protected, so that what a run that hit the cap left unreachable
+// does not fail the next run on the state.
+void collectGarbage(const LuaModule& m, Lua::lua_State* L);
 // Closes a state made with attach.
 void close(const LuaModule& m, Lua::lua_State* L);
 // The bytes the state holds now.

@@ -6,7 +6,11 @@
 #include <thread>
 
 #include "ScriptApiFixture.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemString.h"
 #include "effects/ScriptEdit.h"
+#include "effects/ScriptMovement.h"
+#include "effects/TextInput.h"
 #include "script/ScriptLimits.h"
 
 namespace {
@@ -87,6 +91,37 @@ TEST_P(ScriptLimitTest, RunawayScriptsStopWithinTheLimit) {
     }
 }
 
+TEST_P(ScriptLimitTest, ALoopingValueOrMovementStopsWithinTheLimit) {
+    // A value item of the script, evaluated before the run.
+    auto effect = script("--value@v:V,0\nprint('ran', v)\n");
+    static_cast<Effect::EffectItemString*>(
+        std::static_pointer_cast<Effect::ScriptEffect>(effect)->findVariable("@local v"))
+        ->setText(L"(function() while true do end end)()");
+    addObject(0, small(), L"標準描画", {effect});
+    Lines lines;
+    EXPECT_LT(timedFrame(lines), 1 + kMargin);
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    EXPECT_TRUE(holds(warnings, Plugin::ScriptLimits::kTimeMessage));
+    expectLeftOut("a looping value");
+    expectNextRunWorks("after a looping value");
+
+    // A movement script gives 0 once stopped.
+    Effect::ScriptMovement movement(L"Loop");
+    movement.source.text = "while true do end\nreturn 5";
+    movement.makeScriptParams(nullptr, GetParam().c_str());
+    std::vector<Effect::EffectItem*> items;
+    Effect::EffectItemNumber item(items, L"x", 0, 0, 10, 1);
+    Render::SectionTime time;
+    Render::RenderSection section;
+    ::Test::LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(movement.getValue(item, time, section), 0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1 + kMargin);
+    EXPECT_EQ(warningsWith(log, Plugin::ScriptLimits::kTimeMessage), 1u);
+    movement.source.text = "return 5";
+    EXPECT_EQ(movement.getValue(item, time, section), 5);
+}
+
 TEST_P(ScriptLimitTest, AnAbortEndsTheRunningScriptAndRefusesNewOnes) {
     // The abort comes from another thread while the script loops; the limit alone would take longer.
     service().runTimeLimit = 30;
@@ -118,6 +153,21 @@ protected:
         refreshLanes();
     }
 };
+
+TEST_F(ScriptControlLimitTest, ALoopingTextTagStopsWithinTheLimit) {
+    service().runTimeLimit = 1;
+    Effect::TextInput text;
+    text.createResource();
+    text.text.text = L"a<?while true do end?>b";
+    Render::RenderSection section;
+    ::Test::LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(text.expandText(section), L"ab");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1 + kMargin);
+    EXPECT_EQ(warningsWith(log, Plugin::ScriptLimits::kTimeMessage), 1u);
+    text.text.text = L"<?mes('ok')?>";
+    EXPECT_EQ(text.expandText(section), L"ok");
+}
 
 TEST_F(ScriptControlLimitTest, ALoopingScriptControlLeavesItsObjectOut) {
     service().runTimeLimit = 1;

@@ -32,6 +32,7 @@ LuaBase::~LuaBase() {
         if (immediate_) ScriptLimits::close(*this, immediate_);
         freeModule();
     }
+    ScriptLimits::forgetEngine(*this);
     pool_.clear();
     immediate_ = nullptr;
     depths_.clear();

@@ -159,6 +159,13 @@ int collectBody(Lua::lua_State* L) {
 
 }  // namespace
 
+void forgetEngine(const LuaModule& m) {
+    for (auto& slot : gEngines) {
+        const LuaModule* expected = &m;
+        slot.compare_exchange_strong(expected, nullptr);
+    }
+}
+
 void collectGarbage(const LuaModule& m, Lua::lua_State* L) {
     if (!m.lua_checkstack(L, 2)) return;
     m.pushcfunction(L, &collectBody);

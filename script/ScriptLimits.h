@@ -83,6 +83,8 @@ void rearm(const LuaModule& m, Lua::lua_State* L);
 // After a failed run: a full collection, protected, so that what a run that hit the cap left unreachable
 // does not fail the next run on the state.
 void collectGarbage(const LuaModule& m, Lua::lua_State* L);
+// When an engine goes (its states closed): its hook's slot is free for another engine.
+void forgetEngine(const LuaModule& m);
 // Closes a state made with attach.
 void close(const LuaModule& m, Lua::lua_State* L);
 // The bytes the state holds now.

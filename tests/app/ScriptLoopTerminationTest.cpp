@@ -39,7 +39,8 @@ TEST(ScriptLoopTerminationTest, TheFrameArrivesAndTheProgramEndsWhileAScriptLoop
         const std::vector<fs::path> logs = probe.filesIn(probe.work() / "data" / "Log", "");
         ASSERT_EQ(logs.size(), 1u) << c.mode;
         const std::string log = ::Test::TempDir::read(logs[0]);
-        const char* expected = std::string(c.mode) == "limit" ? "script run time limit exceeded." : "script run aborted.";
+        const char* expected =
+            std::string(c.mode) == "limit" ? "script run time limit exceeded." : "script run aborted.";
         EXPECT_NE(log.find(expected), std::string::npos) << c.mode << "\n" << log;
     }
 }

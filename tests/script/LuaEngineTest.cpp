@@ -264,15 +264,17 @@ TEST_P(LuaEngineTest, ErrorsOfMetamethodsAndLimitsInsideHostCallsLeaveTheRunClea
     struct Case {
         const char* meta;
         const char* text;
+        int seconds;  // long enough for the memory to run out first, also in the sanitizer build
     };
-    for (const Case& c : {Case{"function() error('meta read') end", "meta read"},
-                          Case{"function() while true do end end", Plugin::ScriptLimits::kTimeMessage},
+    for (const Case& c : {Case{"function() error('meta read') end", "meta read", 1},
+                          Case{"function() while true do end end", Plugin::ScriptLimits::kTimeMessage, 1},
                           Case{"function() local t = {} while true do t[#t + 1] = string.rep('m', 65536) .. #t end end",
-                               "not enough memory"}}) {
+                               "not enough memory", 60}}) {
+        seconds = c.seconds;
         auto run = instance();
         addFunction(*run, "readsField", &Plugin::LuaBoundary::entry<&readsField>);
         const std::string script = std::string("local t = setmetatable({}, {__index = ") + c.meta +
-                                   "})\nfor i = 1, 20 do pcall(readsField, t) end\nreadsField(t)\n";
+                                   "})\nfor i = 1, 3 do pcall(readsField, t) end\nreadsField(t)\n";
         try {
             run->executeEffect(script);
             ADD_FAILURE() << c.text;

@@ -59,7 +59,8 @@ struct LoopStarter : Event::EventInstance {
         std::shared_ptr<Edit::Object> object = scene.createObject(L"図形", 0, 0, 99);
         Effect::EffectService* registry = Effect::EffectService::instance();
         if (!object || !registry) return;
-        auto* control = dynamic_cast<Effect::ScriptEdit*>(object->setFilterEffect(registry->findEffect(L"スクリプト制御")).get());
+        auto* control =
+            dynamic_cast<Effect::ScriptEdit*>(object->setFilterEffect(registry->findEffect(L"スクリプト制御")).get());
         if (!control) return;
         control->script.text = L"while true do end";
         {

@@ -34,16 +34,21 @@ public:
         scripts.reset();
         Fixture::TearDown();
     }
+    // A slider that takes expressions; each value it takes is appended to values.
+    std::unique_ptr<SliderInputControl> expressionSlider(std::vector<std::wstring>& values) {
+        auto slider = std::make_unique<SliderInputControl>(&*container, 10, 10, 200, 24);
+        slider->setRange(0, -1000, 1000, 1);
+        slider->expressions = true;
+        slider->edit.charFilter = SliderInputControl::kExpressionFilter;
+        slider->changeCallback = [&values](SliderInputControl& s) { values.push_back(s.valueText); };
+        return slider;
+    }
     std::optional<System::Singleton<Plugin::ScriptService>> scripts;
 };
 
 TEST_F(ScriptCalculatorTest, ArithmeticTypedIntoASliderIsEvaluated) {
     std::vector<std::wstring> values;
-    auto slider = std::make_unique<SliderInputControl>(&*container, 10, 10, 200, 24);
-    slider->setRange(0, -1000, 1000, 1);
-    slider->expressions = true;
-    slider->edit.charFilter = SliderInputControl::kExpressionFilter;
-    slider->changeCallback = [&](SliderInputControl& s) { values.push_back(s.valueText); };
+    auto slider = expressionSlider(values);
     click(100, 20);
     chars(u"2*(3+4)");
     key(Platform::Ui::VirtualKey::Return);
@@ -113,11 +118,7 @@ TEST_F(ScriptCalculatorTest, ASliderStaysResponsiveWhileASlowScriptRuns) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     std::vector<std::wstring> values;
-    auto slider = std::make_unique<SliderInputControl>(&*container, 10, 10, 200, 24);
-    slider->setRange(0, -1000, 1000, 1);
-    slider->expressions = true;
-    slider->edit.charFilter = SliderInputControl::kExpressionFilter;
-    slider->changeCallback = [&](SliderInputControl& s) { values.push_back(s.valueText); };
+    auto slider = expressionSlider(values);
     const auto start = std::chrono::steady_clock::now();
     click(100, 20);
     chars(u"12");

@@ -319,8 +319,10 @@ TEST_P(LuaEngineTest, QuotedValuesArriveByteExactAndRunNothing) {
     };
     for (const std::string& value : values) {
         auto run = instance();
-        run->executeEffect("v = " + Plugin::LuaLiteral::quoted(value) + "; hit = os ~= nil");
+        // The statement after the literal runs: the literal ends exactly where it should.
+        run->executeEffect("after = nil v = " + Plugin::LuaLiteral::quoted(value) + "; after = 'ran'");
         EXPECT_EQ(global(*run, "v"), value);
+        EXPECT_EQ(global(*run, "after"), "ran");
     }
     // The author's escapes are kept; a bare quote, a line break and a trailing backslash are not.
     struct Case {

@@ -1,11 +1,13 @@
 #include "effects/ScriptLock.h"
 
+#include <thread>
+
 namespace Plugin {
 
 namespace {
 
-std::recursive_timed_mutex& mutex() {
-    static std::recursive_timed_mutex m;
+std::recursive_mutex& mutex() {
+    static std::recursive_mutex m;
     return m;
 }
 
@@ -22,7 +24,13 @@ void ScriptLock::lock() {
 }
 
 bool ScriptLock::tryLockFor(std::chrono::milliseconds wait) {
-    if (!mutex().try_lock_for(wait)) return false;
+    // Polled rather than a timed lock: the wait is short (an expression typed into a field), and every
+    // thread tool understands a plain try_lock.
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (!mutex().try_lock()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ++tHeld;
     return true;
 }

@@ -307,6 +307,13 @@ int loadPlaneKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance&
     return 0;
 }
 
+// The region of the buffer as an image of its own.
+std::unique_ptr<Media::ResourceBuffer> regionCopy(Media::ResourceBuffer& from, const Region& r) {
+    auto part = std::make_unique<Media::ResourceBuffer>(r.width, r.height);
+    part->copyRegionFrom(from, r.x, r.y, r.width, r.height);
+    return part;
+}
+
 int loadFramebufferKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance& instance,
                         Render::RenderSection& section) {
     const int n = m.lua_gettop(L);
@@ -321,13 +328,7 @@ int loadFramebufferKind(const LuaModule& m, lua_State* L, int a, ScriptPluginIns
         System::Log::script(scriptName(instance), "invalid framebuffer range");
         return 0;
     }
-    if (r.width == copy->width && r.height == copy->height) {
-        setImage(instance, std::move(copy));
-    } else {
-        auto part = std::make_unique<Media::ResourceBuffer>(r.width, r.height);
-        part->copyRegionFrom(*copy, r.x, r.y, r.width, r.height);
-        setImage(instance, std::move(part));
-    }
+    setImage(instance, r.width == copy->width && r.height == copy->height ? std::move(copy) : regionCopy(*copy, r));
     return 0;
 }
 
@@ -342,13 +343,8 @@ int loadTempbufferKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInst
         System::Log::script(scriptName(instance), "invalid tempbuffer range");
         return 0;
     }
-    if (r.x == 0 && r.y == 0 && r.width == temporary->width && r.height == temporary->height) {
-        setImage(instance, temporary->clone());
-    } else {
-        auto part = std::make_unique<Media::ResourceBuffer>(r.width, r.height);
-        part->copyRegionFrom(*temporary, r.x, r.y, r.width, r.height);
-        setImage(instance, std::move(part));
-    }
+    const bool whole = r.x == 0 && r.y == 0 && r.width == temporary->width && r.height == temporary->height;
+    setImage(instance, whole ? temporary->clone() : regionCopy(*temporary, r));
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "edit/commands/ProjectCommands.h"
 #include "platform/ui/Application.h"
 #include "plugin/OutputService.h"
+#include "script/ScriptLimits.h"
 #include "system/Singleton.h"
 #include "window/WindowService.h"
 
@@ -26,6 +27,8 @@ bool mayCloseMainWindow(bool termination) {
     // A termination stops a running export without asking, before the backup: the model is quiet then,
     // and the backup is not refused as written during an export.
     if (termination) stopExportForTermination();
+    // A running script ends at once and none starts again, so that the object thread can be joined.
+    if (termination) Plugin::ScriptLimits::abortAll();
     // The project commands go before the window service at shut-down; without them nothing is at stake.
     Edit::ProjectCommands* commands = System::Singleton<Edit::ProjectCommands>::instance();
     if (!commands) return true;
@@ -33,7 +36,9 @@ bool mayCloseMainWindow(bool termination) {
         commands->start.terminationBackup();
         return true;
     }
-    return commands->confirmSaveModified();
+    if (!commands->confirmSaveModified()) return false;
+    Plugin::ScriptLimits::abortAll();
+    return true;
 }
 
 void installCloseQuery(Lifecycle&) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "effects/OutputShaderEffect.h"
+#include "effects/SceneChange.h"
 #include "effects/ScriptEffect.h"
 
 namespace Effect {
@@ -59,6 +60,9 @@ public:
     explicit SceneChangeScript(const wchar_t* effectName = L"") : ScriptEffectDropFile(effectName, kControl, kVideo) {
         menuGroup = L"シーンチェンジ";
         readsFrame = 1;
+        // A scene change like the built-in one: an object of one switches to another.
+        subMedia = SceneChange::kSubMediaSceneChange;
+        filterObjectUsable = 1;
     }
     std::shared_ptr<EffectBase> newInstance() const override { return std::make_shared<SceneChangeScript>(name); }
     // The frame drawn before the object (the scene change's own "before" image).

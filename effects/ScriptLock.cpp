@@ -1,5 +1,7 @@
 #include "effects/ScriptLock.h"
 
+#include <thread>
+
 namespace Plugin {
 
 namespace {
@@ -19,6 +21,18 @@ ScriptRunGlobals gGlobals;
 void ScriptLock::lock() {
     mutex().lock();
     ++tHeld;
+}
+
+bool ScriptLock::tryLockFor(std::chrono::milliseconds wait) {
+    // Polled rather than a timed lock: the wait is short (an expression typed into a field), and every
+    // thread tool understands a plain try_lock.
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (!mutex().try_lock()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ++tHeld;
+    return true;
 }
 
 void ScriptLock::unlock() {

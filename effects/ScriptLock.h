@@ -5,6 +5,8 @@
 // valid only under it.
 
 #include <array>
+#include <chrono>
+#include <exception>
 #include <mutex>
 #include <string>
 
@@ -32,11 +34,16 @@ struct ScriptRunGlobals {
     const LuaModule* currentModule = nullptr;
     std::string variablePrefix;
     ScriptTextState textState;
+    // The host error that became the last Lua error of the run, and its text.
+    std::exception_ptr hostError;
+    std::string hostErrorText;
 };
 
 class ScriptLock {
 public:
     static void lock();
+    // False when another thread holds it for longer than the wait (the lock is then not taken).
+    static bool tryLockFor(std::chrono::milliseconds wait);
     static void unlock();
     // True when the calling thread holds it.
     static bool heldByThisThread();

@@ -14,6 +14,7 @@ using lua_Number = double;
 using lua_Integer = std::ptrdiff_t;
 using lua_CFunction = int (*)(lua_State* L);
 using lua_Hook = void (*)(lua_State* L, lua_Debug* ar);
+using lua_Alloc = void* (*)(void* ud, void* ptr, std::size_t osize, std::size_t nsize);
 
 struct luaL_Reg {
     const char* name;
@@ -46,6 +47,12 @@ inline constexpr int LUA_ERRMEM = 4;
 inline constexpr int LUA_ERRERR = 5;
 
 inline constexpr int LUA_MASKCOUNT = 1 << 3;
+
+inline constexpr int LUA_GCCOLLECT = 2;
+
+// luaJIT_setmode (LuaJIT only): the whole compiler off.
+inline constexpr int LUAJIT_MODE_ENGINE = 0;
+inline constexpr int LUAJIT_MODE_OFF = 0x0000;
 
 // The first byte of a precompiled chunk; neither engine verifies such chunks, so the host never loads one.
 inline constexpr char kBytecodeSignature = '\x1b';

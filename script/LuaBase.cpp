@@ -5,6 +5,7 @@
 #include "effects/ScriptLock.h"
 #include "script/LuaInstance.h"
 #include "script/ScriptApi.h"
+#include "script/ScriptLimits.h"
 #include "system/Exception.h"
 
 namespace Plugin {
@@ -16,6 +17,9 @@ constexpr const char* kRestrictedPlace = "Plugin::LuaBase::createLuaStateRestric
 constexpr const char* kImmediatePlace = "Plugin::LuaBase::getImmediateLuaState";
 constexpr const char* kExecutePlace = "Plugin::LuaBase::executeScript";
 
+// How long an expression waits for a running script before the field takes the text as a plain number.
+constexpr std::chrono::milliseconds kExpressionLockWait{250};
+
 }  // namespace
 
 LuaBase::LuaBase(std::wstring versionText, std::string name, std::wstring libraryFile)
@@ -23,14 +27,29 @@ LuaBase::LuaBase(std::wstring versionText, std::string name, std::wstring librar
 
 LuaBase::~LuaBase() {
     if (isLoaded()) {
-        for (Lua::lua_State* L : pool_)
-            if (L) lua_close(L);
-        if (immediate_) lua_close(immediate_);
+        for (const PooledState& pooled : pool_)
+            if (pooled.state) ScriptLimits::close(*this, pooled.state);
+        if (immediate_) ScriptLimits::close(*this, immediate_);
         freeModule();
     }
+    ScriptLimits::forgetEngine(*this);
     pool_.clear();
     immediate_ = nullptr;
-    depth_ = 0;
+    depths_.clear();
+}
+
+Lua::lua_State* LuaBase::newState(const char* place) {
+    loadModule(libraryFile);
+    Lua::lua_State* L = luaL_newstate();
+    if (!L) throw System::Exception::fromMessage(place, "luaL_newstate() failed.", nullptr);
+    ScriptLimits::attach(*this, L);
+    return L;
+}
+
+void LuaBase::compilerOff(Lua::lua_State* L) {
+    // Compiled code calls no hook: a hot loop would escape the time limit, on pooled states as well.
+    // Opening the libraries turns the compiler on, so this comes after them.
+    if (luaJIT_setmode) luaJIT_setmode(L, 0, Lua::LUAJIT_MODE_ENGINE | Lua::LUAJIT_MODE_OFF);
 }
 
 void LuaBase::registerApi(Lua::lua_State* L) {
@@ -40,30 +59,53 @@ void LuaBase::registerApi(Lua::lua_State* L) {
     pop(L, 1);
 }
 
-Lua::lua_State* LuaBase::createLuaState() {
-    if (depth_ < static_cast<int>(pool_.size()) && pool_[static_cast<std::size_t>(depth_)])
-        return pool_[static_cast<std::size_t>(depth_++)];
-    if (depth_ >= kPoolSize)
+int LuaBase::depth() const {
+    const auto found = depths_.find(std::this_thread::get_id());
+    return found == depths_.end() ? 0 : found->second;
+}
+
+int LuaBase::statesInUse() const {
+    int count = 0;
+    for (const PooledState& pooled : pool_) count += pooled.inUse ? 1 : 0;
+    return count;
+}
+
+Lua::lua_State* LuaBase::createLuaState(int& slot) {
+    int& depth = depths_[std::this_thread::get_id()];
+    if (depth >= kPoolSize)
         throw System::Exception::fromMessage(kCreatePlace, "lua recursive call limit exceeded.", nullptr);
-    loadModule(libraryFile);
-    Lua::lua_State* L = luaL_newstate();
-    if (!L) throw System::Exception::fromMessage(kCreatePlace, "luaL_newstate() failed.", nullptr);
-    luaL_openlibs(L);
-    registerApi(L);
-    ++statesMade_;
-    // A slot emptied by a faulted run is filled again in place.
-    if (depth_ < static_cast<int>(pool_.size()))
-        pool_[static_cast<std::size_t>(depth_)] = L;
-    else
-        pool_.push_back(L);
-    ++depth_;
-    return L;
+    const auto free = [](const PooledState& pooled) { return pooled.state && !pooled.inUse; };
+    std::size_t index = static_cast<std::size_t>(depth);
+    if (index >= pool_.size() || !free(pool_[index])) {
+        index = 0;
+        while (index < pool_.size() && !free(pool_[index])) ++index;
+    }
+    if (index == pool_.size()) {
+        // A slot emptied by a faulted run is filled again in place.
+        index = 0;
+        while (index < pool_.size() && (pool_[index].state || pool_[index].inUse)) ++index;
+        Lua::lua_State* L = newState(kCreatePlace);
+        luaL_openlibs(L);
+        compilerOff(L);
+        registerApi(L);
+        ++statesMade_;
+        if (index == pool_.size()) pool_.emplace_back();
+        pool_[index].state = L;
+    }
+    pool_[index].inUse = true;
+    ++depth;
+    slot = static_cast<int>(index);
+    return pool_[index].state;
+}
+
+void LuaBase::releaseLuaState(int slot) {
+    if (slot >= 0 && static_cast<std::size_t>(slot) < pool_.size()) pool_[static_cast<std::size_t>(slot)].inUse = false;
+    const auto found = depths_.find(std::this_thread::get_id());
+    if (found != depths_.end() && --found->second <= 0) depths_.erase(found);
 }
 
 Lua::lua_State* LuaBase::createLuaStateRestricted() {
-    loadModule(libraryFile);
-    Lua::lua_State* L = luaL_newstate();
-    if (!L) throw System::Exception::fromMessage(kRestrictedPlace, "luaL_newstate() failed.", nullptr);
+    Lua::lua_State* L = newState(kRestrictedPlace);
     const struct {
         Lua::lua_CFunction open;
         const char* name;
@@ -73,6 +115,7 @@ Lua::lua_State* LuaBase::createLuaStateRestricted() {
         lua_pushstring(L, library.name);
         lua_call(L, 1, 0);
     }
+    compilerOff(L);
     ScriptApi::restrictBaseLibrary(*this, L);
     registerApi(L);
     lua_settop(L, 0);
@@ -81,16 +124,15 @@ Lua::lua_State* LuaBase::createLuaStateRestricted() {
 
 Lua::lua_State* LuaBase::getImmediateLuaState() {
     if (!immediate_) {
-        loadModule(libraryFile);
-        immediate_ = luaL_newstate();
-        if (!immediate_) throw System::Exception::fromMessage(kImmediatePlace, "luaL_newstate() failed.", nullptr);
+        immediate_ = newState(kImmediatePlace);
+        compilerOff(immediate_);
     }
     return immediate_;
 }
 
 void LuaBase::closeFaulted(Lua::lua_State* L) {
     if (!L) return;
-    auto body = [this, L] { lua_close(L); };
+    auto body = [this, L] { ScriptLimits::close(*this, L); };
     System::Exception::FaultInfo fault;
     // A state that faults again while closing is left as it is.
     System::Exception::runGuarded(&System::Exception::Detail::callBody<decltype(body)>,
@@ -121,15 +163,24 @@ std::unique_ptr<ScriptPluginInstance> LuaBase::createEffectInstance(const Script
 }
 
 double LuaBase::executeScript(const std::string& chunk) {
-    ScriptLockHold hold;
+    if (!ScriptLock::tryLockFor(kExpressionLockWait)) throw std::runtime_error("script engine busy");
+    struct Release {
+        ~Release() { ScriptLock::unlock(); }
+    } release;
+    ScriptLimits::throwIfAborted();
+    ScriptLimits::RunClock clock;
     Lua::lua_State* L = getImmediateLuaState();
     lua_settop(L, 0);
+    ScriptLimits::rearm(*this, L);
     if ((!chunk.empty() && chunk.front() == Lua::kBytecodeSignature) || luaL_loadstring(L, chunk.c_str()) != 0) {
         lua_settop(L, 0);
         throw std::runtime_error("loadstring failed");
     }
     int result = 0;
-    auto body = [&] { result = lua_pcall(L, 0, 1, 0); };
+    auto body = [&] {
+        ScriptLimits::ProtectedCall refusable(*this, L);
+        result = lua_pcall(L, 0, 1, 0);
+    };
     System::Exception::FaultInfo fault;
     if (System::Exception::runGuarded(&System::Exception::Detail::callBody<decltype(body)>,
                                       System::Exception::Detail::bodyAddress(body), fault)) {

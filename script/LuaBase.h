@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "effects/ScriptPlugin.h"
@@ -32,8 +34,10 @@ public:
                                                                bool restricted) override;
     double executeScript(const std::string& chunk) override;
 
-    // Pooled states in use (the nesting depth of the runs on this engine).
-    int depth() const { return depth_; }
+    // Pooled states the calling thread's runs hold (the nesting depth of its runs on this engine).
+    int depth() const;
+    // Pooled states that some run holds, on any thread.
+    int statesInUse() const;
     // States made for the pool so far (a pooled run after the first makes none).
     int pooledStatesMade() const { return statesMade_; }
     const LuaModule& module() const { return *this; }
@@ -41,16 +45,28 @@ public:
 private:
     friend class LuaInstance;
 
-    Lua::lua_State* createLuaState();
+    // A free pooled state for the calling thread's next depth (its own slot when free, else another free
+    // one, else a new one) and the slot it took; releaseLuaState gives it back.
+    Lua::lua_State* createLuaState(int& slot);
+    void releaseLuaState(int slot);
     Lua::lua_State* createLuaStateRestricted();
+    // A new state under the limits; compilerOff once its libraries are open.
+    Lua::lua_State* newState(const char* place);
+    void compilerOff(Lua::lua_State* L);
     Lua::lua_State* getImmediateLuaState();
     void registerApi(Lua::lua_State* L);
     // Closes a state in which the guard caught a fault (inside the guard: it may fault again).
     void closeFaulted(Lua::lua_State* L);
 
-    std::vector<Lua::lua_State*> pool_;
+    struct PooledState {
+        Lua::lua_State* state = nullptr;
+        bool inUse = false;
+    };
+    // A run waiting with the lock given up (obj.getaudio) keeps its state: another thread's run never
+    // takes a state that is in use, so the pool may hold more than four states.
+    std::vector<PooledState> pool_;
     Lua::lua_State* immediate_ = nullptr;
-    int depth_ = 0;
+    std::unordered_map<std::thread::id, int> depths_;
     int statesMade_ = 0;
 };
 

@@ -9,22 +9,49 @@ namespace Plugin::LuaBoundary {
 
 namespace {
 
-struct KeptError {
-    std::exception_ptr error;
-    std::string text;
-};
-
-KeptError& kept() {
-    static KeptError value;
-    return value;
-}
-
 void copyText(char (&buffer)[1024], const char* text) {
     std::strncpy(buffer, text ? text : "", sizeof(buffer) - 1);
     buffer[sizeof(buffer) - 1] = '\0';
 }
 
+// Stack: table, key; leaves table[key].
+int indexBody(Lua::lua_State* L) {
+    LuaBoundary::module().lua_gettable(L, 1);
+    return 1;
+}
+
+template <typename PushKey>
+void protectedIndex(Lua::lua_State* L, int table, PushKey pushKey) {
+    const LuaModule& m = module();
+    if (table < 0 && table > Lua::LUA_REGISTRYINDEX) table = m.lua_gettop(L) + table + 1;
+    if (!m.lua_checkstack(L, 3)) throw ScriptError("stack overflow");
+    m.pushcfunction(L, &indexBody);
+    m.lua_pushvalue(L, table);
+    pushKey(m);
+    int result = 0;
+    {
+        // Protected: the script's metamethod may be refused memory like the script itself.
+        ScriptLimits::ProtectedCall refusable(m, L);
+        result = m.lua_pcall(L, 2, 1, 0);
+    }
+    if (result != 0) {
+        std::size_t length = 0;
+        const char* text = m.lua_tolstring(L, -1, &length);
+        std::string message = text ? std::string(text, length) : std::string("error in index");
+        m.pop(L, 1);
+        throw ScriptError(message);
+    }
+}
+
 }  // namespace
+
+void getField(Lua::lua_State* L, int table, const char* name) {
+    protectedIndex(L, table, [&](const LuaModule& m) { m.lua_pushstring(L, name); });
+}
+
+void getIndex(Lua::lua_State* L, int table, Lua::lua_Integer i) {
+    protectedIndex(L, table, [&](const LuaModule& m) { m.lua_pushinteger(L, i); });
+}
 
 const LuaModule& module() {
     const LuaModule* current = ScriptLock::globals().currentModule;
@@ -50,22 +77,26 @@ void checkType(Lua::lua_State* L, int index, int type) {
     if (module().lua_type(L, index) != type) throw ArgumentError{index, type};
 }
 
+// Kept in the run globals: a run that gives the lock up while it waits gets its own back.
 void keepHostError(std::exception_ptr error, const char* text) {
-    kept().error = std::move(error);
-    kept().text = text ? text : "";
+    ScriptRunGlobals& globals = ScriptLock::globals();
+    globals.hostError = std::move(error);
+    globals.hostErrorText = text ? text : "";
 }
 
 void clearHostError() {
-    kept().error = nullptr;
-    kept().text.clear();
+    ScriptRunGlobals& globals = ScriptLock::globals();
+    globals.hostError = nullptr;
+    globals.hostErrorText.clear();
 }
 
 std::exception_ptr hostErrorFor(const std::string& message) {
-    const KeptError& k = kept();
-    if (!k.error || k.text.empty()) return nullptr;
-    if (message.size() < k.text.size() || message.compare(message.size() - k.text.size(), k.text.size(), k.text) != 0)
+    const ScriptRunGlobals& globals = ScriptLock::globals();
+    const std::string& text = globals.hostErrorText;
+    if (!globals.hostError || text.empty()) return nullptr;
+    if (message.size() < text.size() || message.compare(message.size() - text.size(), text.size(), text) != 0)
         return nullptr;
-    return k.error;
+    return globals.hostError;
 }
 
 void capture(Failure& failure) {

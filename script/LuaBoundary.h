@@ -16,6 +16,7 @@
 #include <string>
 
 #include "script/LuaApi.h"
+#include "script/ScriptLimits.h"
 
 namespace Plugin {
 class LuaModule;
@@ -40,6 +41,12 @@ double checkNumber(Lua::lua_State* L, int index);
 std::string checkString(Lua::lua_State* L, int index);
 void checkType(Lua::lua_State* L, int index, int type);
 
+// Push t[name] or t[i] of the table at the index with the engine's own indexing (a metamethod the script
+// set runs), inside a protected call: an error there (the metamethod's own, a limit) is thrown as a
+// ScriptError, so that it leaves the body like any other and is raised once the body's objects are gone.
+void getField(Lua::lua_State* L, int table, const char* name);
+void getIndex(Lua::lua_State* L, int table, Lua::lua_Integer i);
+
 // The host error that became the last Lua error, and its text; cleared by clearHostError.
 void keepHostError(std::exception_ptr error, const char* text);
 void clearHostError();
@@ -60,6 +67,8 @@ template <int (*Body)(Lua::lua_State*)>
 int entry(Lua::lua_State* L) {
     Failure failure;
     try {
+        // The body's allocations in the engine are never refused: a refusal would jump over its objects.
+        ScriptLimits::HostBody host(L);
         return Body(L);
     } catch (...) {
         capture(failure);

@@ -108,12 +108,13 @@ LuaInstance::LuaInstance(LuaBase& plugin, const ScriptSourceRecord& source, bool
     ScriptLock::lock();
     locked_ = true;
     try {
+        // Once the program is ending no run starts.
+        ScriptLimits::throwIfAborted();
         if (restricted) {
             state_ = plugin_.createLuaStateRestricted();
             ownsState_ = true;
         } else {
-            poolIndex_ = plugin_.depth_;
-            state_ = plugin_.createLuaState();
+            state_ = plugin_.createLuaState(poolIndex_);
         }
     } catch (...) {
         ScriptLock::unlock();
@@ -128,10 +129,11 @@ LuaInstance::LuaInstance(LuaBase& plugin, const ScriptSourceRecord& source, bool
 }
 
 LuaInstance::~LuaInstance() {
+    if (dropAfterRun_ && state_) dropFaultedState();
     if (ownsState_) {
-        if (state_) plugin_.lua_close(state_);
+        if (state_) ScriptLimits::close(plugin_.module(), state_);
     } else {
-        --plugin_.depth_;
+        plugin_.releaseLuaState(poolIndex_);
     }
     ScriptRunGlobals& globals = ScriptLock::globals();
     globals.currentInstance = previousInstance_;
@@ -172,20 +174,29 @@ void LuaInstance::load(const std::string& chunk) {
 int LuaInstance::protectedCall(int results, const char* place) {
     const LuaModule& m = module();
     LuaBoundary::clearHostError();
+    ScriptLimits::rearm(m, state_);
     runStartCounter = std::chrono::steady_clock::now().time_since_epoch().count();
     int result = 0;
     Lua::lua_State* L = state_;
-    auto body = [&] { result = m.lua_pcall(L, 0, results, 0); };
+    auto body = [&] {
+        ScriptLimits::ProtectedCall refusable(m, L);
+        result = m.lua_pcall(L, 0, results, 0);
+    };
     System::Exception::FaultInfo fault;
     if (System::Exception::runGuarded(&System::Exception::Detail::callBody<decltype(body)>,
                                       System::Exception::Detail::bodyAddress(body), fault)) {
-        // The engine was left in the middle of its work: the state is never run again.
-        plugin_.closeFaulted(state_);
-        state_ = nullptr;
-        if (!ownsState_ && poolIndex_ >= 0) plugin_.pool_[static_cast<std::size_t>(poolIndex_)] = nullptr;
+        dropFaultedState();
         throw System::Exception::fromStructuredException("lua.pcall", place, fault);
     }
+    if (result != 0) ScriptLimits::collectGarbage(m, L);
     return result;
+}
+
+void LuaInstance::dropFaultedState() {
+    // The engine was left in the middle of its work: the state is never run again.
+    plugin_.closeFaulted(state_);
+    state_ = nullptr;
+    if (!ownsState_ && poolIndex_ >= 0) plugin_.pool_[static_cast<std::size_t>(poolIndex_)].state = nullptr;
 }
 
 void LuaInstance::reportScriptError(const std::string& chunk) {

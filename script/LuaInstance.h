@@ -8,6 +8,7 @@
 
 #include "effects/ScriptPlugin.h"
 #include "script/LuaApi.h"
+#include "script/ScriptLimits.h"
 
 namespace Plugin {
 
@@ -48,6 +49,10 @@ public:
     const LuaModule& module() const;
     LuaBase& plugin() const { return plugin_; }
     bool restricted() const { return ownsState_; }
+    // After a fault caught in the engine: the state is closed and never run again (nor pooled).
+    void dropFaultedState();
+    // After a fault caught inside a call the engine made: the run ends, then the state goes as above.
+    void dropStateAfterRun() { dropAfterRun_ = true; }
     std::int64_t runStartCounter = 0;
 
 private:
@@ -60,10 +65,13 @@ private:
     [[noreturn]] void reportScriptError(const std::string& chunk);
 
     LuaBase& plugin_;
+    // The outermost run on the thread starts the clock of the time limit.
+    ScriptLimits::RunClock clock_;
     Lua::lua_State* state_ = nullptr;
     int poolIndex_ = -1;
     bool ownsState_ = false;
     bool locked_ = false;
+    bool dropAfterRun_ = false;
     ScriptPluginInstance* previousInstance_ = nullptr;
     const LuaModule* previousModule_ = nullptr;
 };

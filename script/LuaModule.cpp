@@ -48,7 +48,9 @@ void LuaModule::loadModule(const std::wstring& fileName) {
         MOBRIX_LUA_RESOLVE(lua_pushvalue) && MOBRIX_LUA_RESOLVE(luaL_checktype) && MOBRIX_LUA_RESOLVE(luaopen_base) &&
         MOBRIX_LUA_RESOLVE(luaopen_math) && MOBRIX_LUA_RESOLVE(luaopen_string) && MOBRIX_LUA_RESOLVE(luaopen_table) &&
         MOBRIX_LUA_RESOLVE(lua_pushcclosure) && MOBRIX_LUA_RESOLVE(lua_call) && MOBRIX_LUA_RESOLVE(lua_checkstack) &&
-        MOBRIX_LUA_RESOLVE(lua_setfenv) && MOBRIX_LUA_RESOLVE(lua_topointer);
+        MOBRIX_LUA_RESOLVE(lua_setfenv) && MOBRIX_LUA_RESOLVE(lua_topointer) && MOBRIX_LUA_RESOLVE(lua_getallocf) &&
+        MOBRIX_LUA_RESOLVE(lua_setallocf) && MOBRIX_LUA_RESOLVE(lua_gc);
+    if (complete) resolve(library_, luaJIT_setmode, "luaJIT_setmode");  // optional
 #undef MOBRIX_LUA_RESOLVE
     if (!complete) {
         System::Log::warn(kLoadPlace, "%s", library_.error());

@@ -82,6 +82,13 @@ public:
     int (*lua_checkstack)(lua_State*, int) = nullptr;
     int (*lua_setfenv)(lua_State*, int) = nullptr;
     const void* (*lua_topointer)(lua_State*, int) = nullptr;
+    // The allocator of a state, wrapped to count and cap its memory.
+    Lua::lua_Alloc (*lua_getallocf)(lua_State*, void**) = nullptr;
+    void (*lua_setallocf)(lua_State*, Lua::lua_Alloc, void*) = nullptr;
+    int (*lua_gc)(lua_State*, int, int) = nullptr;
+    // LuaJIT only (null on Lua 5.1): compiled code calls no hook, so the compiler is turned off where a
+    // run must stay bounded.
+    int (*luaJIT_setmode)(lua_State*, int, int) = nullptr;
 
     // Helpers over the table (the macros of the C API).
     void pop(lua_State* L, int n) const { lua_settop(L, -n - 1); }

@@ -143,6 +143,120 @@ void styleColour(const char* key, float (&out)[4]) {
 
 }  // namespace
 
+namespace {
+
+// Where setanchor's values come from: a table argument, the track bars, a list of items, or a value item
+// (with the global of its name as the table the values are written back to).
+enum class AnchorSource { table, track, list, value };
+
+// The dims × count values of the anchors; missing ones are 0 (and, for a value item, written back into the
+// global table of its name).
+std::vector<float> anchorValues(const LuaModule& m, lua_State* L, const Effect::ScriptEffect& script,
+                                AnchorSource source, const std::string& name,
+                                const std::vector<Effect::EffectItemNumber*>& items, int dims, std::int64_t count,
+                                const Options& options) {
+    const auto needed = static_cast<std::size_t>(dims * count);
+    std::vector<float> values;
+    switch (source) {
+        case AnchorSource::table:
+            values = tableValues(m, L, 1);
+            break;
+        case AnchorSource::track:
+        case AnchorSource::list:
+            values = pointValues(items, dims, count);
+            break;
+        case AnchorSource::value: {
+            const Effect::EffectItem* item = script.findVariable("@local " + name);
+            if (item) values = numbersOf(item->toString());
+            break;
+        }
+    }
+    if (values.size() != needed && options.tableIndex) values = tableValues(m, L, options.tableIndex);
+    if (values.size() < needed) {
+        values.resize(needed, 0.0f);
+        if (source == AnchorSource::value) {
+            LuaBoundary::getField(L, Lua::LUA_GLOBALSINDEX, name.c_str());
+            if (m.lua_type(L, -1) == Lua::LUA_TTABLE) {
+                const int table = m.lua_gettop(L);
+                for (std::size_t i = 0; i < values.size(); ++i) {
+                    m.lua_pushnumber(L, values[i]);
+                    m.lua_rawseti(L, table, static_cast<int>(i + 1));
+                }
+            }
+            m.pop(L, 1);
+        }
+    }
+    return values;
+}
+
+// One draggable point per anchor (markers when small), sharing the values the drag writes back.
+void addAnchorPoints(Render::RenderSection& section, const std::shared_ptr<Effect::EffectBase>& entry,
+                     const std::vector<Media::Float4>& local, const Media::Matrix4& matrix, int dims,
+                     const Options& options, const std::shared_ptr<Anchor::AnchorItem::Param::SharedAnchor>& shared) {
+    const auto count = static_cast<std::int64_t>(local.size());
+    for (std::int64_t i = 0; i < count; ++i) {
+        std::uint32_t flags = dims == 3 ? Anchor::AnchorFlag::kScriptModeB : Anchor::AnchorFlag::kScriptModeA;
+        if (options.inout) flags += 2 * i < count ? 1u : 2u;
+        const Media::Float4& point = local[static_cast<std::size_t>(i)];
+        Anchor::AnchorItem& item =
+            options.small ? section.anchorList->addMarkerPoint(section.currentObject, entry,
+                                                               static_cast<std::uint32_t>(i), point, matrix, flags)
+                          : section.anchorList->addEffectPoint(section.currentObject, entry,
+                                                               static_cast<std::uint32_t>(i), point, matrix, flags);
+        item.matrix = matrix;
+        item.origin = point;
+        item.current = point;
+        item.shared = shared;
+    }
+}
+
+// The lines between the anchors the shape option asks for (per half with inout).
+void addAnchorShape(Render::RenderSection& section, const Effect::EffectBase& self,
+                    const std::vector<Media::Float4>& local, const Media::Matrix4& matrix, const Options& options) {
+    const auto count = static_cast<std::int64_t>(local.size());
+    const std::int64_t halves = options.inout ? 2 : 1;
+    const std::int64_t perHalf = count / halves;
+    const Media::Float4 origin = Media::transformVector4({0, 0, 0, 1}, matrix);
+    for (std::int64_t h = 0; h < halves; ++h) {
+        float colour[4] = {options.colour[0], options.colour[1], options.colour[2], options.colour[3]};
+        if (options.inout) styleColour(h == 0 ? "AnchorIn" : "AnchorOut", colour);
+        std::vector<Media::Float4> clip(static_cast<std::size_t>(perHalf));
+        for (std::int64_t j = 0; j < perHalf; ++j)
+            clip[static_cast<std::size_t>(j)] =
+                Media::transformVector4(local[static_cast<std::size_t>(h * perHalf + j)], matrix);
+        auto segment = [&](const Media::Float4& a, const Media::Float4& b) {
+            const Media::Float4 pair[2] = {a, b};
+            section.anchorList->addPath(&self, pair, colour);
+        };
+        for (std::int64_t j = 0; j < perHalf; ++j) {
+            const Media::Float4& p = clip[static_cast<std::size_t>(j)];
+            const bool last = j + 1 == perHalf;
+            switch (options.shape) {
+                case Shape::line:
+                case Shape::loop:
+                case Shape::arm:
+                    if (!last) segment(p, clip[static_cast<std::size_t>(j + 1)]);
+                    if (last && options.shape == Shape::loop) segment(p, clip.front());
+                    if (last && options.shape == Shape::arm) segment(p, origin);
+                    break;
+                case Shape::star:
+                    segment(p, origin);
+                    break;
+                case Shape::mesh: {
+                    const std::int64_t column = j % options.columns, row = j / options.columns;
+                    if (column > 0) segment(p, clip[static_cast<std::size_t>(j - 1)]);
+                    if (row > 0) segment(p, clip[static_cast<std::size_t>(j - options.columns)]);
+                    break;
+                }
+                case Shape::none:
+                    break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 int setanchor(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
     ScriptPluginInstance& instance = ScriptApiSupport::currentInstance();
@@ -162,15 +276,15 @@ int setanchor(lua_State* L) {
     const int dims = options.dims;
 
     std::vector<Effect::EffectItemNumber*> items;
-    enum class Source { table, track, list, value } source = Source::value;
+    AnchorSource source = AnchorSource::value;
     if (tableSource) {
-        source = Source::table;
+        source = AnchorSource::table;
     } else if (name == "track") {
-        source = Source::track;
+        source = AnchorSource::track;
         for (int d = 0; d < dims; ++d) items.push_back(script->getTrackItem(d));
         count = largestPointCount(items);
     } else if (name.find(',') != std::string::npos) {
-        source = Source::list;
+        source = AnchorSource::list;
         items = script->findNumberItems(name);
         count = static_cast<int>(items.size()) < dims ? 0 : largestPointCount({items.begin(), items.begin() + dims});
     }
@@ -179,7 +293,7 @@ int setanchor(lua_State* L) {
         return 1;
     }
     // Options read before the count was known: a mesh that no longer covers it is dropped.
-    if (source == Source::track || source == Source::list) options = readOptions(m, L, count);
+    if (source == AnchorSource::track || source == AnchorSource::list) options = readOptions(m, L, count);
 
     const bool collecting = section.anchorList && !self.displayLock && Effect::AnchorEffects::isFocusObject(section) &&
                             !(section.scene && section.scene->getLayerLane(object->layer).layer &&
@@ -189,108 +303,21 @@ int setanchor(lua_State* L) {
         return 1;
     }
 
-    const auto needed = static_cast<std::size_t>(dims * count);
-    std::vector<float> values;
-    switch (source) {
-        case Source::table:
-            values = tableValues(m, L, 1);
-            break;
-        case Source::track:
-        case Source::list:
-            values = pointValues(items, dims, count);
-            break;
-        case Source::value: {
-            const Effect::EffectItem* item = script->findVariable("@local " + name);
-            if (item) values = numbersOf(item->toString());
-            break;
-        }
-    }
-    if (values.size() != needed && options.tableIndex) values = tableValues(m, L, options.tableIndex);
-    if (values.size() < needed) {
-        values.resize(needed, 0.0f);
-        if (source == Source::value) {
-            m.getglobal(L, name.c_str());
-            if (m.lua_type(L, -1) == Lua::LUA_TTABLE) {
-                const int table = m.lua_gettop(L);
-                for (std::size_t i = 0; i < values.size(); ++i) {
-                    m.lua_pushnumber(L, values[i]);
-                    m.lua_rawseti(L, table, static_cast<int>(i + 1));
-                }
-            }
-            m.pop(L, 1);
-        }
-    }
-
+    const std::vector<float> values = anchorValues(m, L, *script, source, name, items, dims, count, options);
     Render::RenderSection& placed = section.parent ? *section.parent : section;
     const Media::Matrix4 matrix = Effect::AnchorEffects::placementMatrix(placed);
-    std::shared_ptr<Anchor::AnchorItem::Param::SharedAnchor> shared;
-    if (!tableSource) {
-        shared = std::make_shared<Anchor::AnchorItem::Param::SharedAnchor>();
-        shared->name = System::utf8ToWide(name);
-        shared->values = values;
-    }
     std::vector<Media::Float4> local(static_cast<std::size_t>(count));
     for (std::int64_t i = 0; i < count; ++i) {
         const std::size_t at = static_cast<std::size_t>(dims * i);
         local[static_cast<std::size_t>(i)] = {values[at], values[at + 1], dims == 3 ? values[at + 2] : 0.0f, 1.0f};
     }
     if (!tableSource) {
-        for (std::int64_t i = 0; i < count; ++i) {
-            std::uint32_t flags = dims == 3 ? Anchor::AnchorFlag::kScriptModeB : Anchor::AnchorFlag::kScriptModeA;
-            if (options.inout) flags += 2 * i < count ? 1u : 2u;
-            const Media::Float4& point = local[static_cast<std::size_t>(i)];
-            Anchor::AnchorItem& item =
-                options.small ? section.anchorList->addMarkerPoint(section.currentObject, *entry,
-                                                                   static_cast<std::uint32_t>(i), point, matrix, flags)
-                              : section.anchorList->addEffectPoint(section.currentObject, *entry,
-                                                                   static_cast<std::uint32_t>(i), point, matrix, flags);
-            item.matrix = matrix;
-            item.origin = point;
-            item.current = point;
-            item.shared = shared;
-        }
+        auto shared = std::make_shared<Anchor::AnchorItem::Param::SharedAnchor>();
+        shared->name = System::utf8ToWide(name);
+        shared->values = values;
+        addAnchorPoints(section, *entry, local, matrix, dims, options, shared);
     }
-    if (options.shape != Shape::none) {
-        const std::int64_t halves = options.inout ? 2 : 1;
-        const std::int64_t perHalf = count / halves;
-        const Media::Float4 origin = Media::transformVector4({0, 0, 0, 1}, matrix);
-        for (std::int64_t h = 0; h < halves; ++h) {
-            float colour[4] = {options.colour[0], options.colour[1], options.colour[2], options.colour[3]};
-            if (options.inout) styleColour(h == 0 ? "AnchorIn" : "AnchorOut", colour);
-            std::vector<Media::Float4> clip(static_cast<std::size_t>(perHalf));
-            for (std::int64_t j = 0; j < perHalf; ++j)
-                clip[static_cast<std::size_t>(j)] =
-                    Media::transformVector4(local[static_cast<std::size_t>(h * perHalf + j)], matrix);
-            auto segment = [&](const Media::Float4& a, const Media::Float4& b) {
-                const Media::Float4 pair[2] = {a, b};
-                section.anchorList->addPath(&self, pair, colour);
-            };
-            for (std::int64_t j = 0; j < perHalf; ++j) {
-                const Media::Float4& p = clip[static_cast<std::size_t>(j)];
-                const bool last = j + 1 == perHalf;
-                switch (options.shape) {
-                    case Shape::line:
-                    case Shape::loop:
-                    case Shape::arm:
-                        if (!last) segment(p, clip[static_cast<std::size_t>(j + 1)]);
-                        if (last && options.shape == Shape::loop) segment(p, clip.front());
-                        if (last && options.shape == Shape::arm) segment(p, origin);
-                        break;
-                    case Shape::star:
-                        segment(p, origin);
-                        break;
-                    case Shape::mesh: {
-                        const std::int64_t column = j % options.columns, row = j / options.columns;
-                        if (column > 0) segment(p, clip[static_cast<std::size_t>(j - 1)]);
-                        if (row > 0) segment(p, clip[static_cast<std::size_t>(j - options.columns)]);
-                        break;
-                    }
-                    case Shape::none:
-                        break;
-                }
-            }
-        }
-    }
+    if (options.shape != Shape::none) addAnchorShape(section, self, local, matrix, options);
     m.lua_pushnumber(L, static_cast<double>(count));
     return 1;
 }

@@ -5,6 +5,7 @@
 #include "effects/ScriptLock.h"
 #include "effects/ScriptPlugin.h"
 #include "media/ResourceBuffer.h"
+#include "render/ResourceCache.h"
 #include "script/LuaInstance.h"
 
 namespace Plugin::ScriptApiSupport {
@@ -26,6 +27,41 @@ void refreshObjectSize(ScriptPluginInstance& instance) {
     LuaInstance::VariableAccessSection access(*lua);
     lua->setFieldNumber("w", instance.objectImage ? instance.objectImage->width : 0);
     lua->setFieldNumber("h", instance.objectImage ? instance.objectImage->height : 0);
+}
+
+std::string bufferName(const std::string& name) {
+    if (name == "obj") return "object";
+    if (name == "frm") return "framebuffer";
+    if (name == "tmp") return "tempbuffer";
+    return name;
+}
+
+bool isTemporaryBuffer(const std::string& name) { return name == "tempbuffer" || name.rfind("cache:", 0) == 0; }
+
+namespace {
+
+// The draw target is the temporary buffer as it was when the script chose it: a buffer made anew under
+// that name takes its place.
+void followDrawTarget(ScriptPluginInstance& instance, const std::string& name,
+                      const std::shared_ptr<Media::ResourceBuffer>& buffer) {
+    if (name == "tempbuffer" && instance.drawTarget && instance.drawTarget != buffer) instance.drawTarget = buffer;
+}
+
+}  // namespace
+
+std::shared_ptr<Media::ResourceBuffer> temporaryBuffer(ScriptPluginInstance& instance, Render::ResourceCache& cache,
+                                                       const std::string& name, std::uint32_t width,
+                                                       std::uint32_t height) {
+    std::shared_ptr<Media::ResourceBuffer> buffer = cache.getBuffer(name, width, height);
+    followDrawTarget(instance, name, buffer);
+    return buffer;
+}
+
+void putTemporaryBuffer(ScriptPluginInstance& instance, Render::ResourceCache& cache, const std::string& name,
+                        std::shared_ptr<Media::ResourceBuffer> buffer) {
+    followDrawTarget(instance, name, buffer);
+    const std::int64_t pixels = static_cast<std::int64_t>(buffer->width) * static_cast<std::int64_t>(buffer->height);
+    cache.insert(name, std::move(buffer), pixels);
 }
 
 }  // namespace Plugin::ScriptApiSupport

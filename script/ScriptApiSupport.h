@@ -2,8 +2,16 @@
 // What the API functions share about the run that called them: the run context, the name its log lines
 // carry, and how a replaced object image shows in obj.w and obj.h at once. Only under the script lock.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
+namespace Media {
+class ResourceBuffer;
+}
+namespace Render {
+class ResourceCache;
+}
 namespace Plugin {
 class ScriptPluginInstance;
 }
@@ -16,6 +24,20 @@ ScriptPluginInstance& currentInstance();
 const std::wstring& scriptName(const ScriptPluginInstance& instance);
 // After the object image was replaced: obj.w and obj.h written again from it.
 void refreshObjectSize(ScriptPluginInstance& instance);
+
+// A buffer name with its short forms spelt out ("obj", "frm", "tmp").
+std::string bufferName(const std::string& name);
+// "tempbuffer" or a named cache buffer ("cache:...").
+bool isTemporaryBuffer(const std::string& name);
+
+// The temporary buffer of the name ("tempbuffer", "cache:...") at width × height, kept or made anew; a
+// draw target on the temporary buffer follows it when it is made anew, so later draws reach it.
+std::shared_ptr<Media::ResourceBuffer> temporaryBuffer(ScriptPluginInstance& instance, Render::ResourceCache& cache,
+                                                       const std::string& name, std::uint32_t width,
+                                                       std::uint32_t height);
+// The buffer put into the cache under the name (the same following of the draw target).
+void putTemporaryBuffer(ScriptPluginInstance& instance, Render::ResourceCache& cache, const std::string& name,
+                        std::shared_ptr<Media::ResourceBuffer> buffer);
 
 }  // namespace Plugin::ScriptApiSupport
 

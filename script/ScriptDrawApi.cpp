@@ -87,8 +87,7 @@ struct Builder {
         std::vector<double> values;
         values.reserve(length);
         for (std::size_t i = 1; i <= count; ++i) {
-            m.lua_pushinteger(L, static_cast<Lua::lua_Integer>(i));
-            m.lua_gettable(L, 1);
+            LuaBoundary::getIndex(L, 1, static_cast<Lua::lua_Integer>(i));
             const bool ok = elementNumbers(m, L, m.lua_gettop(L), values) && values.size() == length;
             if (ok) add(values);
             m.pop(L, 1);
@@ -226,6 +225,111 @@ int draw(lua_State* L) {
     return 0;
 }
 
+namespace {
+
+// What obj.drawpoly draws: the vertices and the opacity, or nothing (skip) when a textured form has no
+// object image to take its texture from.
+struct Polygon {
+    std::shared_ptr<Media::VertexList> list;
+    double alpha = 1;
+    bool skip = false;
+};
+
+// The argument form: one quad of 12 coordinates, optional 8 texture coordinates (in pixels) and opacity.
+Polygon argumentQuad(lua_State* L, int top, bool hasImage, double width, double height) {
+    Polygon polygon;
+    if (!hasImage) {
+        polygon.skip = true;
+        return polygon;
+    }
+    double p[12];
+    for (int i = 0; i < 12; ++i) p[i] = LuaBoundary::checkNumber(L, i + 1);
+    double uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    if (top >= 13)
+        for (int i = 0; i < 8; ++i)
+            uv[i] = std::clamp(LuaBoundary::checkNumber(L, 13 + i) / (i % 2 == 0 ? width : height), 0.0, 1.0);
+    if (top >= 21) polygon.alpha = LuaBoundary::checkNumber(L, 21);
+    std::shared_ptr<Media::VertexListQuadPosUvCommon> quad = Media::VertexListQuadPosUvCommon::sharedInstance();
+    for (std::size_t k = 0; k < 4; ++k) {
+        Media::XYZ_UV& vertex = quad->vertices[k];
+        vertex.x = static_cast<float>(p[k * 3]);
+        vertex.y = static_cast<float>(p[k * 3 + 1]);
+        vertex.z = static_cast<float>(p[k * 3 + 2]);
+        vertex.u = static_cast<float>(uv[k * 2]);
+        vertex.v = static_cast<float>(uv[k * 2 + 1]);
+        vertex.alpha = 1;
+        vertex.spare = 0;
+    }
+    polygon.list = quad;
+    return polygon;
+}
+
+// One vertex per element: 5 (position, uv), 7 (position, colour), 8 (with a normal) or 10 numbers.
+std::shared_ptr<Media::VertexList> vertexList(Builder& build, bool triangles) {
+    switch (build.length) {
+        case 5:
+            return triangles ? build.vertices<Media::VertexListTrianglePosUv>()
+                             : build.vertices<Media::VertexListQuadPosUv>();
+        case 7:
+            return triangles ? build.vertices<Media::VertexListTrianglePosColor>()
+                             : build.vertices<Media::VertexListQuadPosColor>();
+        case 8:
+            return triangles ? build.vertices<Media::VertexListTrianglePosUvNorm>()
+                             : build.vertices<Media::VertexListQuadPosUvNorm>();
+        case 10:
+            return triangles ? build.vertices<Media::VertexListTrianglePosColorNorm>()
+                             : build.vertices<Media::VertexListQuadPosColorNorm>();
+        default:
+            return nullptr;
+    }
+}
+
+// One quad per element: 20 (positions, uv), 28 (colours), 32 or 40 numbers (with normals).
+std::shared_ptr<Media::VertexList> quadList(Builder& build) {
+    switch (build.length) {
+        case 20:
+            return build.quads<Media::VertexListQuadPosUv>();
+        case 28:
+            return build.quads<Media::VertexListQuadPosColor>();
+        case 32:
+            return build.quads<Media::VertexListQuadPosUvNorm>();
+        case 40:
+            return build.quads<Media::VertexListQuadPosColorNorm>();
+        default:
+            return nullptr;
+    }
+}
+
+// The table form: a table of vertex tables (then the vertex count per polygon and the opacity) or of quad
+// tables (then the opacity); the length of the first element says which.
+Polygon tablePolygon(const LuaModule& m, lua_State* L, int top, bool hasImage, double width, double height) {
+    Polygon polygon;
+    const std::size_t count = m.lua_objlen(L, 1);
+    m.lua_rawgeti(L, 1, 1);
+    const bool firstIsTable = m.lua_type(L, -1) == Lua::LUA_TTABLE;
+    const std::size_t length = firstIsTable ? m.lua_objlen(L, -1) : 0;
+    m.pop(L, 1);
+    if (!firstIsTable) throw ScriptError("argument not table");
+    Builder build{m, L, count, length, width, height};
+    if (length < 20) {
+        const Lua::lua_Integer n = top >= 2 ? static_cast<Lua::lua_Integer>(LuaBoundary::checkNumber(L, 2)) : 4;
+        if (top >= 3) polygon.alpha = LuaBoundary::checkNumber(L, 3);
+        if ((n != 3 && n != 4) || count % static_cast<std::size_t>(n) != 0)
+            throw ScriptError(
+                System::format("invalid vertex num (%d/%d)", static_cast<int>(count), static_cast<int>(n)));
+        polygon.skip = (length == 5 || length == 8) && !hasImage;
+        if (!polygon.skip) polygon.list = vertexList(build, n == 3);
+    } else {
+        if (top >= 2) polygon.alpha = LuaBoundary::checkNumber(L, 2);
+        polygon.skip = (length == 20 || length == 32) && !hasImage;
+        if (!polygon.skip) polygon.list = quadList(build);
+    }
+    if (!polygon.skip && !polygon.list) throw ScriptError("invalid number of argument");
+    return polygon;
+}
+
+}  // namespace
+
 int drawpoly(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
     ScriptPluginInstance& instance = ScriptApiSupport::currentInstance();
@@ -236,96 +340,15 @@ int drawpoly(lua_State* L) {
     const bool hasImage = usable(image);
     const double width = hasImage ? image->width : 1;
     const double height = hasImage ? image->height : 1;
-    double alpha = 1;
-    std::shared_ptr<Media::VertexList> list;
-    if (m.lua_type(L, 1) != Lua::LUA_TTABLE) {
-        if (!hasImage) return 0;
-        double p[12];
-        for (int i = 0; i < 12; ++i) p[i] = LuaBoundary::checkNumber(L, i + 1);
-        double uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-        if (top >= 13)
-            for (int i = 0; i < 8; ++i)
-                uv[i] = std::clamp(LuaBoundary::checkNumber(L, 13 + i) / (i % 2 == 0 ? width : height), 0.0, 1.0);
-        if (top >= 21) alpha = LuaBoundary::checkNumber(L, 21);
-        std::shared_ptr<Media::VertexListQuadPosUvCommon> quad = Media::VertexListQuadPosUvCommon::sharedInstance();
-        for (std::size_t k = 0; k < 4; ++k) {
-            Media::XYZ_UV& vertex = quad->vertices[k];
-            vertex.x = static_cast<float>(p[k * 3]);
-            vertex.y = static_cast<float>(p[k * 3 + 1]);
-            vertex.z = static_cast<float>(p[k * 3 + 2]);
-            vertex.u = static_cast<float>(uv[k * 2]);
-            vertex.v = static_cast<float>(uv[k * 2 + 1]);
-            vertex.alpha = 1;
-            vertex.spare = 0;
-        }
-        list = quad;
-    } else {
-        const std::size_t count = m.lua_objlen(L, 1);
-        m.lua_rawgeti(L, 1, 1);
-        const bool firstIsTable = m.lua_type(L, -1) == Lua::LUA_TTABLE;
-        const std::size_t length = firstIsTable ? m.lua_objlen(L, -1) : 0;
-        m.pop(L, 1);
-        if (!firstIsTable) throw ScriptError("argument not table");
-        if (length < 20) {
-            const Lua::lua_Integer n = top >= 2 ? static_cast<Lua::lua_Integer>(LuaBoundary::checkNumber(L, 2)) : 4;
-            if (top >= 3) alpha = LuaBoundary::checkNumber(L, 3);
-            if ((n != 3 && n != 4) || count % static_cast<std::size_t>(n) != 0)
-                throw ScriptError(
-                    System::format("invalid vertex num (%d/%d)", static_cast<int>(count), static_cast<int>(n)));
-            const bool textured = length == 5 || length == 8;
-            if (textured && !hasImage) return 0;
-            Builder build{m, L, count, length, width, height};
-            const bool triangles = n == 3;
-            switch (length) {
-                case 5:
-                    list = triangles ? build.vertices<Media::VertexListTrianglePosUv>()
-                                     : build.vertices<Media::VertexListQuadPosUv>();
-                    break;
-                case 7:
-                    list = triangles ? build.vertices<Media::VertexListTrianglePosColor>()
-                                     : build.vertices<Media::VertexListQuadPosColor>();
-                    break;
-                case 8:
-                    list = triangles ? build.vertices<Media::VertexListTrianglePosUvNorm>()
-                                     : build.vertices<Media::VertexListQuadPosUvNorm>();
-                    break;
-                case 10:
-                    list = triangles ? build.vertices<Media::VertexListTrianglePosColorNorm>()
-                                     : build.vertices<Media::VertexListQuadPosColorNorm>();
-                    break;
-                default:
-                    break;
-            }
-        } else {
-            if (top >= 2) alpha = LuaBoundary::checkNumber(L, 2);
-            const bool textured = length == 20 || length == 32;
-            if (textured && !hasImage) return 0;
-            Builder build{m, L, count, length, width, height};
-            switch (length) {
-                case 20:
-                    list = build.quads<Media::VertexListQuadPosUv>();
-                    break;
-                case 28:
-                    list = build.quads<Media::VertexListQuadPosColor>();
-                    break;
-                case 32:
-                    list = build.quads<Media::VertexListQuadPosUvNorm>();
-                    break;
-                case 40:
-                    list = build.quads<Media::VertexListQuadPosColorNorm>();
-                    break;
-                default:
-                    break;
-            }
-        }
-        if (!list) throw ScriptError("invalid number of argument");
-    }
+    Polygon polygon = m.lua_type(L, 1) != Lua::LUA_TTABLE ? argumentQuad(L, top, hasImage, width, height)
+                                                          : tablePolygon(m, L, top, hasImage, width, height);
+    if (polygon.skip) return 0;
     if (instance.drawTarget) {
-        drawIntoTarget(instance, freshPlacement(instance, static_cast<float>(alpha)), list);
+        drawIntoTarget(instance, freshPlacement(instance, static_cast<float>(polygon.alpha)), polygon.list);
         return 0;
     }
-    copy.view.values[V::kAlpha] *= static_cast<float>(alpha);
-    copy.customVertexList = std::move(list);
+    copy.view.values[V::kAlpha] *= static_cast<float>(polygon.alpha);
+    copy.customVertexList = std::move(polygon.list);
     drawThroughOutput(instance, copy);
     return 0;
 }

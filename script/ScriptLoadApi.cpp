@@ -218,132 +218,171 @@ std::unique_ptr<Media::ResourceBuffer> layerImage(const Render::RenderSection& s
     return usable(result.get()) ? result->clone() : nullptr;
 }
 
+// One function per kind of obj.load; a is the index of the kind's first argument.
+int loadTextKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance& instance, Render::RenderSection&) {
+    return loadText(m, L, a, instance, false);
+}
+
+// The path argument resolved against the script's folder; empty when the script gave none.
+std::wstring mediaPath(lua_State* L, int a, const ScriptPluginInstance& instance) {
+    const std::string path = LuaBoundary::checkString(L, a);
+    return path.empty() ? std::wstring() : ScriptApiSupport::resolveScriptPath(instance, System::utf8ToWide(path));
+}
+
+int loadImageKind(const LuaModule&, lua_State* L, int a, ScriptPluginInstance& instance, Render::RenderSection&) {
+    const std::wstring resolved = mediaPath(L, a, instance);
+    if (resolved.empty()) return 0;
+    Cache::CacheService* caches = Cache::CacheService::instance();
+    setImage(instance, caches ? fromImage(caches->image.getImageFile(resolved)) : nullptr);
+    return 0;
+}
+
+int loadMovieKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance& instance,
+                  Render::RenderSection& section) {
+    const std::wstring resolved = mediaPath(L, a, instance);
+    if (resolved.empty()) return 0;
+    Cache::CacheService* caches = Cache::CacheService::instance();
+    const double seconds = has(m, L, a + 1) ? LuaBoundary::checkNumber(L, a + 1) : objectSeconds(section);
+    if (has(m, L, a + 2)) LuaBoundary::checkNumber(L, a + 2);
+    setImage(instance, caches ? fromImage(caches->image.getMovieFrame(resolved, 0, seconds)) : nullptr);
+    double length = 0;
+    if (Plugin::InputService* input = Plugin::InputService::instance())
+        if (const std::shared_ptr<Plugin::InputFile> file = input->getInputFile(resolved, 1); file && file->rate > 0)
+            length = static_cast<double>(file->frameCount) * file->scale / file->rate;
+    m.lua_pushnumber(L, length);
+    return 1;
+}
+
+int loadFigureKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance& instance,
+                   Render::RenderSection& section) {
+    const std::string name = LuaBoundary::checkString(L, a);
+    if (name.empty()) return 0;
+    std::array<double, 4> colour{1, 1, 1, 1};
+    if (has(m, L, a + 1)) colour = colourOf(static_cast<std::int64_t>(LuaBoundary::checkNumber(L, a + 1)));
+    const int size = has(m, L, a + 2) ? static_cast<int>(LuaBoundary::checkNumber(L, a + 2)) : 100;
+    const double lineWidth = has(m, L, a + 3) ? LuaBoundary::checkNumber(L, a + 3) : 4000;
+    const bool rounded = has(m, L, a + 4) && m.lua_toboolean(L, a + 4);
+    if (size <= 0) {
+        setImage(instance, nullptr);
+        return 0;
+    }
+    const int side = std::min(size, static_cast<int>(Media::ResourceBuffer::kMaxSize));
+    const std::wstring wide = System::utf8ToWide(name);
+    if (Resource::FigureList* list = figures(); list && list->find(wide) >= 0) {
+        const float rgba[4] = {static_cast<float>(colour[0]), static_cast<float>(colour[1]),
+                               static_cast<float>(colour[2]), static_cast<float>(colour[3])};
+        const int sceneWidth = section.scene ? section.scene->width : side;
+        const int sceneHeight = section.scene ? section.scene->height : side;
+        setImage(instance, list->createFigureImage(list->find(wide), sceneWidth, sceneHeight, side, side, rgba,
+                                                   static_cast<float>(lineWidth), rounded));
+        return 0;
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(System::wideToUtf8(wide), error)) throw ScriptError("figure not exist");
+    Media::SvgDocument::Color svgColour{static_cast<float>(colour[0]), static_cast<float>(colour[1]),
+                                        static_cast<float>(colour[2]), static_cast<float>(colour[3])};
+    auto image = Media::SvgDocument::renderToBuffer(wide, side, side, svgColour, 0);
+    if (!image) throw ScriptError("not supported figure file");
+    setImage(instance, std::move(image));
+    return 0;
+}
+
+int loadPlaneKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance& instance, Render::RenderSection&) {
+    const double w = LuaBoundary::checkNumber(L, a);
+    const double h = LuaBoundary::checkNumber(L, a + 1);
+    float colour[4] = {0, 0, 0, 0};
+    if (has(m, L, a + 2)) {
+        const auto c = colourOf(static_cast<std::int64_t>(LuaBoundary::checkNumber(L, a + 2)));
+        for (int i = 0; i < 4; ++i) colour[i] = static_cast<float>(c[static_cast<std::size_t>(i)]);
+    }
+    if (w >= 1 && h >= 1) {
+        const double limit = Media::ResourceBuffer::kMaxSize;
+        auto image = std::make_unique<Media::ResourceBuffer>(static_cast<std::uint32_t>(std::min(w, limit)),
+                                                             static_cast<std::uint32_t>(std::min(h, limit)));
+        image->clear(colour);
+        setImage(instance, std::move(image));
+    } else {
+        setImage(instance, nullptr);
+    }
+    return 0;
+}
+
+// The region of the buffer as an image of its own.
+std::unique_ptr<Media::ResourceBuffer> regionCopy(Media::ResourceBuffer& from, const Region& r) {
+    auto part = std::make_unique<Media::ResourceBuffer>(r.width, r.height);
+    part->copyRegionFrom(from, r.x, r.y, r.width, r.height);
+    return part;
+}
+
+int loadFramebufferKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance& instance,
+                        Render::RenderSection& section) {
+    const int n = m.lua_gettop(L);
+    const bool unconverted = (n == a || n == a + 4) && m.lua_toboolean(L, n);
+    Media::RenderBuffer* frame = section.view.target;
+    if (!frame || !frame->texture) return 0;
+    std::unique_ptr<Media::ResourceBuffer> copy = frame->copyToResource(unconverted);
+    if (!copy) return 0;
+    Region r{0, 0, copy->width, copy->height};
+    if (n >= a + 3) r = regionOf(L, a, copy->width, copy->height);
+    if (r.width == 0 || r.height == 0) {
+        System::Log::script(scriptName(instance), "invalid framebuffer range");
+        return 0;
+    }
+    setImage(instance, r.width == copy->width && r.height == copy->height ? std::move(copy) : regionCopy(*copy, r));
+    return 0;
+}
+
+int loadTempbufferKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance& instance,
+                       Render::RenderSection& section) {
+    std::shared_ptr<Media::ResourceBuffer> temporary =
+        section.resourceCache ? section.resourceCache->find("tempbuffer") : nullptr;
+    if (!temporary || !temporary->texture) throw ScriptError("tempbuffer not exist");
+    Region r{0, 0, temporary->width, temporary->height};
+    if (has(m, L, a)) r = regionOf(L, a, temporary->width, temporary->height);
+    if (r.width == 0 || r.height == 0) {
+        System::Log::script(scriptName(instance), "invalid tempbuffer range");
+        return 0;
+    }
+    const bool whole = r.x == 0 && r.y == 0 && r.width == temporary->width && r.height == temporary->height;
+    setImage(instance, whole ? temporary->clone() : regionCopy(*temporary, r));
+    return 0;
+}
+
+int loadLayerKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance& instance,
+                  Render::RenderSection& section) {
+    const double layer = LuaBoundary::checkNumber(L, a);
+    const bool withFilters = has(m, L, a + 1) && m.lua_toboolean(L, a + 1);
+    setImage(instance, layerImage(section, layer, withFilters));
+    return 0;
+}
+
+int loadBeforeKind(const LuaModule&, lua_State*, int, ScriptPluginInstance& instance, Render::RenderSection& section) {
+    // The image the previous object left, taken over from the renderer (none outside a walk).
+    setImage(instance, section.worker ? std::move(section.worker->previousObjectImage()) : nullptr);
+    return 0;
+}
+
+struct LoadKind {
+    const char* kind;
+    int (*load)(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance& instance,
+                Render::RenderSection& section);
+};
+constexpr LoadKind kLoadKinds[] = {
+    {"text", &loadTextKind},
+    {"image", &loadImageKind},
+    {"movie", &loadMovieKind},
+    {"figure", &loadFigureKind},
+    {"plane", &loadPlaneKind},
+    {"framebuffer", &loadFramebufferKind},
+    {"tempbuffer", &loadTempbufferKind},
+    {"layer", &loadLayerKind},
+    {"before", &loadBeforeKind},
+};
+
 int loadKind(const std::string& kind, const LuaModule& m, lua_State* L, int a, ScriptPluginInstance& instance) {
     Render::RenderSection& section = instance.getRenderVideoTarget();
-    if (kind == "text") return loadText(m, L, a, instance, false);
-    if (kind == "image" || kind == "movie") {
-        const std::string path = LuaBoundary::checkString(L, a);
-        if (path.empty()) return 0;
-        const std::wstring resolved = ScriptApiSupport::resolveScriptPath(instance, System::utf8ToWide(path));
-        Cache::CacheService* caches = Cache::CacheService::instance();
-        if (kind == "image") {
-            setImage(instance, caches ? fromImage(caches->image.getImageFile(resolved)) : nullptr);
-            return 0;
-        }
-        const double seconds = has(m, L, a + 1) ? LuaBoundary::checkNumber(L, a + 1) : objectSeconds(section);
-        if (has(m, L, a + 2)) LuaBoundary::checkNumber(L, a + 2);
-        setImage(instance, caches ? fromImage(caches->image.getMovieFrame(resolved, 0, seconds)) : nullptr);
-        double length = 0;
-        if (Plugin::InputService* input = Plugin::InputService::instance())
-            if (const std::shared_ptr<Plugin::InputFile> file = input->getInputFile(resolved, 1);
-                file && file->rate > 0)
-                length = static_cast<double>(file->frameCount) * file->scale / file->rate;
-        m.lua_pushnumber(L, length);
-        return 1;
-    }
-    if (kind == "figure") {
-        const std::string name = LuaBoundary::checkString(L, a);
-        if (name.empty()) return 0;
-        std::array<double, 4> colour{1, 1, 1, 1};
-        if (has(m, L, a + 1)) colour = colourOf(static_cast<std::int64_t>(LuaBoundary::checkNumber(L, a + 1)));
-        const int size = has(m, L, a + 2) ? static_cast<int>(LuaBoundary::checkNumber(L, a + 2)) : 100;
-        const double lineWidth = has(m, L, a + 3) ? LuaBoundary::checkNumber(L, a + 3) : 4000;
-        const bool rounded = has(m, L, a + 4) && m.lua_toboolean(L, a + 4);
-        if (size <= 0) {
-            setImage(instance, nullptr);
-            return 0;
-        }
-        const int side = std::min(size, static_cast<int>(Media::ResourceBuffer::kMaxSize));
-        const std::wstring wide = System::utf8ToWide(name);
-        if (Resource::FigureList* list = figures(); list && list->find(wide) >= 0) {
-            const float rgba[4] = {static_cast<float>(colour[0]), static_cast<float>(colour[1]),
-                                   static_cast<float>(colour[2]), static_cast<float>(colour[3])};
-            const int sceneWidth = section.scene ? section.scene->width : side;
-            const int sceneHeight = section.scene ? section.scene->height : side;
-            setImage(instance, list->createFigureImage(list->find(wide), sceneWidth, sceneHeight, side, side, rgba,
-                                                       static_cast<float>(lineWidth), rounded));
-            return 0;
-        }
-        std::error_code error;
-        if (!std::filesystem::exists(System::wideToUtf8(wide), error)) throw ScriptError("figure not exist");
-        Media::SvgDocument::Color svgColour{static_cast<float>(colour[0]), static_cast<float>(colour[1]),
-                                            static_cast<float>(colour[2]), static_cast<float>(colour[3])};
-        auto image = Media::SvgDocument::renderToBuffer(wide, side, side, svgColour, 0);
-        if (!image) throw ScriptError("not supported figure file");
-        setImage(instance, std::move(image));
-        return 0;
-    }
-    if (kind == "plane") {
-        const double w = LuaBoundary::checkNumber(L, a);
-        const double h = LuaBoundary::checkNumber(L, a + 1);
-        float colour[4] = {0, 0, 0, 0};
-        if (has(m, L, a + 2)) {
-            const auto c = colourOf(static_cast<std::int64_t>(LuaBoundary::checkNumber(L, a + 2)));
-            for (int i = 0; i < 4; ++i) colour[i] = static_cast<float>(c[static_cast<std::size_t>(i)]);
-        }
-        if (w >= 1 && h >= 1) {
-            const double limit = Media::ResourceBuffer::kMaxSize;
-            auto image = std::make_unique<Media::ResourceBuffer>(static_cast<std::uint32_t>(std::min(w, limit)),
-                                                                 static_cast<std::uint32_t>(std::min(h, limit)));
-            image->clear(colour);
-            setImage(instance, std::move(image));
-        } else {
-            setImage(instance, nullptr);
-        }
-        return 0;
-    }
-    if (kind == "framebuffer") {
-        const int n = m.lua_gettop(L);
-        const bool unconverted = (n == a || n == a + 4) && m.lua_toboolean(L, n);
-        Media::RenderBuffer* frame = section.view.target;
-        if (!frame || !frame->texture) return 0;
-        std::unique_ptr<Media::ResourceBuffer> copy = frame->copyToResource(unconverted);
-        if (!copy) return 0;
-        Region r{0, 0, copy->width, copy->height};
-        if (n >= a + 3) r = regionOf(L, a, copy->width, copy->height);
-        if (r.width == 0 || r.height == 0) {
-            System::Log::script(scriptName(instance), "invalid framebuffer range");
-            return 0;
-        }
-        if (r.width == copy->width && r.height == copy->height) {
-            setImage(instance, std::move(copy));
-        } else {
-            auto part = std::make_unique<Media::ResourceBuffer>(r.width, r.height);
-            part->copyRegionFrom(*copy, r.x, r.y, r.width, r.height);
-            setImage(instance, std::move(part));
-        }
-        return 0;
-    }
-    if (kind == "tempbuffer") {
-        std::shared_ptr<Media::ResourceBuffer> temporary =
-            section.resourceCache ? section.resourceCache->find("tempbuffer") : nullptr;
-        if (!temporary || !temporary->texture) throw ScriptError("tempbuffer not exist");
-        Region r{0, 0, temporary->width, temporary->height};
-        if (has(m, L, a)) r = regionOf(L, a, temporary->width, temporary->height);
-        if (r.width == 0 || r.height == 0) {
-            System::Log::script(scriptName(instance), "invalid tempbuffer range");
-            return 0;
-        }
-        if (r.x == 0 && r.y == 0 && r.width == temporary->width && r.height == temporary->height) {
-            setImage(instance, temporary->clone());
-        } else {
-            auto part = std::make_unique<Media::ResourceBuffer>(r.width, r.height);
-            part->copyRegionFrom(*temporary, r.x, r.y, r.width, r.height);
-            setImage(instance, std::move(part));
-        }
-        return 0;
-    }
-    if (kind == "layer") {
-        const double layer = LuaBoundary::checkNumber(L, a);
-        const bool withFilters = has(m, L, a + 1) && m.lua_toboolean(L, a + 1);
-        setImage(instance, layerImage(section, layer, withFilters));
-        return 0;
-    }
-    if (kind == "before") {
-        // The image the previous object left, taken over from the renderer (none outside a walk).
-        setImage(instance, section.worker ? std::move(section.worker->previousObjectImage()) : nullptr);
-        return 0;
-    }
+    for (const LoadKind& entry : kLoadKinds)
+        if (kind == entry.kind) return entry.load(m, L, a, instance, section);
     throw ScriptError("invalid load type");
 }
 

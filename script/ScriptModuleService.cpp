@@ -7,6 +7,7 @@
 #include "effects/ScriptLock.h"
 #include "plugin/CommonPluginService.h"
 #include "script/LuaBoundary.h"
+#include "script/LuaInstance.h"
 #include "script/LuaModule.h"
 #include "script/ScriptApi.h"
 #include "system/Exception.h"
@@ -78,10 +79,11 @@ std::wstring stemOf(const std::wstring& path) {
 void initializeScriptModule(ScriptModule& module, const SCRIPT_MODULE_TABLE* table, const std::wstring& path) {
     module.key = toUtf16(stemOf(System::FileName::expanded(path)));
     module.path = path;
-    if (!table) return;
+    // A table without its information or its functions is no module (an empty one would be registered).
+    if (!table || !table->information || !table->functions)
+        throw System::Exception::fromMessage(kModulePlace, "invalid script module table.", nullptr);
     module.information = copyText(table->information);
-    if (table->functions)
-        for (const SCRIPT_MODULE_FUNCTION* f = table->functions; f->name; ++f) module.functions.push_back(*f);
+    for (const SCRIPT_MODULE_FUNCTION* f = table->functions; f->name; ++f) module.functions.push_back(*f);
 }
 
 // The call of one module function: what the callbacks work on. Under the script lock.
@@ -270,11 +272,17 @@ int callModuleFunction(Lua::lua_State* L) {
             }
         } reset;
         gCall = CallState{L, &m, m.lua_gettop(L), 0, {}};
-        // A fault inside the module fails this call (and the run) as an ordinary error; the state stays
-        // usable.
-        System::Exception::guardedPluginCall("func", "Plugin::ScriptModuleService::callModuleFunction",
-                                             System::utf8ToWide(m.lua_tolstring(L, Lua::lua_upvalueindex(2), nullptr)),
-                                             [&] { function->func(&gParam); });
+        // A fault inside the module fails this call (and the run) as an ordinary error. The module may
+        // have faulted inside one of its calls into the engine, so the state is not run again.
+        try {
+            System::Exception::guardedPluginCall(
+                "func", "Plugin::ScriptModuleService::callModuleFunction",
+                System::utf8ToWide(m.lua_tolstring(L, Lua::lua_upvalueindex(2), nullptr)),
+                [&] { function->func(&gParam); });
+        } catch (...) {
+            if (auto* run = dynamic_cast<LuaInstance*>(ScriptLock::globals().currentInstance)) run->dropStateAfterRun();
+            throw;
+        }
         results = gCall.resultCount;
         error = std::move(gCall.error);
     }

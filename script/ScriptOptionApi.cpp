@@ -205,7 +205,7 @@ int setoption(lua_State* L) {
         Effect::CameraParameters& camera = requireCamera(instance).frameParameters();
         // Every key is written: one left out of the table sets its field to 0.
         for (const CameraField& field : kCameraFields) {
-            m.lua_getfield(L, 2, field.key);
+            LuaBoundary::getField(L, 2, field.key);
             cameraField(camera, field) = static_cast<float>(m.lua_tonumber(L, -1)) * field.sign;
             m.pop(L, 1);
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "effect/EffectBase.h"
@@ -19,6 +20,7 @@
 #include "media/ResourceBuffer.h"
 #include "media/pipeline/BuiltinShaderList.h"
 #include "render/RenderSection.h"
+#include "render/ResourceCache.h"
 #include "script/LuaBoundary.h"
 #include "script/LuaModule.h"
 #include "script/ScriptApiSupport.h"
@@ -153,11 +155,27 @@ std::uint32_t formatOf(const LuaModule& m, lua_State* L, int index, const Script
     return 0;
 }
 
-// The buffer a block function names; only the object image and the frame hold pixels a script can reach
-// this way.
+Render::ResourceCache& resourceCacheOf(ScriptPluginInstance& instance) {
+    Render::RenderSection& section = instance.getRenderVideoTarget();
+    if (!section.resourceCache) throw std::runtime_error("no resource cache.");
+    return *section.resourceCache;
+}
+
+// The buffer a block function names: the object image, the frame, or a temporary buffer (empty while
+// the buffer does not exist).
 PixelTarget namedTarget(ScriptPluginInstance& instance, const std::string& name) {
     if (name == "object") return targetOf(instance, 0);
     if (name == "framebuffer") return targetOf(instance, 1);
+    if (ScriptApiSupport::isTemporaryBuffer(name)) {
+        PixelTarget target;
+        std::shared_ptr<Media::ResourceBuffer> buffer = resourceCacheOf(instance).find(name);
+        if (buffer && buffer->texture) {
+            target.image = buffer.get();  // the cache keeps it for the call
+            target.width = buffer->width;
+            target.height = buffer->height;
+        }
+        return target;
+    }
     System::Log::script(scriptName(instance), "invalid buffer type. name=%s", name.empty() ? "unknown" : name);
     return {};
 }
@@ -302,7 +320,7 @@ int copypixel(lua_State* L) {
 int getpixeldata(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
     ScriptPluginInstance& instance = currentInstance();
-    const std::string name = LuaBoundary::checkString(L, 1);
+    const std::string name = ScriptApiSupport::bufferName(LuaBoundary::checkString(L, 1));
     bool valid = true;
     const std::uint32_t format = formatOf(m, L, 2, instance, valid);
     if (!valid) return 0;
@@ -323,7 +341,7 @@ int getpixeldata(lua_State* L) {
 int putpixeldata(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
     ScriptPluginInstance& instance = currentInstance();
-    const std::string name = LuaBoundary::checkString(L, 1);
+    const std::string name = ScriptApiSupport::bufferName(LuaBoundary::checkString(L, 1));
     if (!m.lua_isuserdata(L, 2)) throw ScriptError("invalid userdata");
     const double w = LuaBoundary::checkNumber(L, 3);
     const double h = LuaBoundary::checkNumber(L, 4);
@@ -346,14 +364,25 @@ int putpixeldata(lua_State* L) {
         if (known && size < needed) throw ScriptError("invalid userdata");
     }
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
+    auto upload = [&](Media::ResourceBuffer& into) {
+        Media::ResourceBuffer block(0, 0, format);
+        block.copyFromRGBA(format, pixels, width, height);
+        d3d.builtinPixelShader(kPremultiplyShader).drawNoConstant(into, block, nullptr);
+    };
     if (name == "object") {
         if (!instance.objectImage || instance.objectImage->width != width || instance.objectImage->height != height)
             instance.objectImage = std::make_unique<Media::ResourceBuffer>(width, height);
-        Media::ResourceBuffer upload(0, 0, format);
-        upload.copyFromRGBA(format, pixels, width, height);
-        d3d.builtinPixelShader(kPremultiplyShader).drawNoConstant(*instance.objectImage, upload, nullptr);
+        upload(*instance.objectImage);
         ScriptApiSupport::refreshObjectSize(instance);
         instance.clearPixelCache();
+        return 0;
+    }
+    if (ScriptApiSupport::isTemporaryBuffer(name)) {
+        // Made, or made anew, at the block's size.
+        std::shared_ptr<Media::ResourceBuffer> buffer =
+            ScriptApiSupport::temporaryBuffer(instance, resourceCacheOf(instance), name, width, height);
+        upload(*buffer);
+        if (instance.pixelData == buffer.get()) instance.clearPixelCache();
         return 0;
     }
     if (name == "framebuffer") {

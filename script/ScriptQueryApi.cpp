@@ -339,129 +339,185 @@ int getvalue(lua_State* L) {
     return 1;
 }
 
+namespace {
+
+// What a getpoint key reads: the moved item and the object and frame around it.
+struct PointQuery {
+    ScriptPluginInstance& instance;
+    Effect::EffectItemNumber& item;
+    const Render::RenderSection* section;
+    Effect::FrameContext context;
+    const Edit::Object* object;
+    double rate, scale, start, end, frameTime;
+    int top;
+};
+
+// getpoint(i [, offset [, count]]): point i of the item, or of count group members from offset.
+int pointsByIndex(const LuaModule& m, lua_State* L, Effect::EffectItemNumber& item, int top) {
+    const auto index = static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 1));
+    if (top < 2) {
+        m.lua_pushnumber(L, item.pointValue(index));
+        return 1;
+    }
+    const auto offset = static_cast<std::int32_t>(LuaBoundary::checkNumber(L, 2));
+    const std::int64_t count = top >= 3 ? static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 3)) : 1;
+    if (count < 1) return 0;
+    if (count > 1000000) throw ScriptError("stack overflow");
+    reserve(m, L, static_cast<int>(count));
+    for (std::int64_t k = 0; k < count; ++k)
+        m.lua_pushnumber(L, item.getGroupSibling(offset + static_cast<std::int32_t>(k)).pointValue(index));
+    return static_cast<int>(count);
+}
+
+int pointIndex(const LuaModule& m, lua_State* L, const PointQuery& q) {
+    if (!q.section && q.instance.sectionTime) {
+        // A run without a render section knows only the target time of the moved item.
+        const Render::SectionTime& time = *q.instance.sectionTime;
+        m.lua_pushnumber(L, time.index + time.time / std::max(1, time.length));
+        return 1;
+    }
+    m.lua_pushnumber(L, sectionPositionAt(q.item, q.context, q.frameTime));
+    return 1;
+}
+
+int pointNum(const LuaModule& m, lua_State* L, const PointQuery& q) {
+    m.lua_pushnumber(L, static_cast<double>(q.item.values().size()));
+    return 1;
+}
+
+int pointParam(const LuaModule& m, lua_State* L, const PointQuery& q) {
+    const std::vector<double>& params = q.item.effectiveParams();
+    if (params.empty()) throw ScriptError("no set param");
+    if (params.size() > 1000000) throw ScriptError("stack overflow");
+    reserve(m, L, static_cast<int>(params.size()));
+    for (double p : params) m.lua_pushnumber(L, p);
+    return static_cast<int>(params.size());
+}
+
+int pointAccelerate(const LuaModule& m, lua_State* L, const PointQuery& q) {
+    m.lua_pushboolean(L, (q.item.flags & 1u) != 0);
+    return 1;
+}
+
+int pointDecelerate(const LuaModule& m, lua_State* L, const PointQuery& q) {
+    m.lua_pushboolean(L, (q.item.flags & 2u) != 0);
+    return 1;
+}
+
+int pointTime(const LuaModule& m, lua_State* L, const PointQuery& q) {
+    if (q.top < 2) {
+        m.lua_pushnumber(L, (q.frameTime - q.start) * q.scale / q.rate);
+        return 1;
+    }
+    const auto k = static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 2));
+    const auto count = static_cast<std::int64_t>(q.item.values().size());
+    double frame = q.start;
+    if (k >= count - 1)
+        frame = q.end;
+    else if (k >= 1) {
+        const auto at = static_cast<std::size_t>(k - 1);
+        frame = q.object && at < q.object->sections.size() ? q.start + q.object->sections[at] : q.end + 1;
+    }
+    m.lua_pushnumber(L, (frame - q.start) * q.scale / q.rate);
+    return 1;
+}
+
+int pointTimeControl(const LuaModule& m, lua_State* L, const PointQuery& q) {
+    if (q.top < 2 || m.lua_type(L, 2) != Lua::LUA_TSTRING) return 0;
+    const std::string option = LuaBoundary::checkString(L, 2);
+    if (option != "value" && option != "time" && option != "index")
+        throw ScriptError("invalid get point timecontrol option");
+    const double lengthSeconds = (q.end - q.start) * q.scale / q.rate;
+    double ratio = q.section ? q.section->sectionTime.position : 0;
+    if (q.top >= 3)
+        ratio = lengthSeconds > 0 ? std::clamp(LuaBoundary::checkNumber(L, 3) / lengthSeconds, 0.0, 1.0) : 0;
+    const double mapped = q.item.mapTimeCurve(ratio);
+    if (option == "value")
+        m.lua_pushnumber(L, mapped);
+    else if (option == "time")
+        m.lua_pushnumber(L, mapped * lengthSeconds);
+    else
+        m.lua_pushnumber(L, sectionPositionAt(q.item, q.context, q.start + mapped * (q.end - q.start)));
+    return 1;
+}
+
+int pointFramerate(const LuaModule& m, lua_State* L, const PointQuery& q) {
+    m.lua_pushnumber(L, q.rate / q.scale);
+    return 1;
+}
+
+int pointLink(const LuaModule& m, lua_State* L, const PointQuery& q) {
+    const Effect::EffectItemNumberGroup* group = q.item.group;
+    if (!group || !group->linked) {
+        m.lua_pushnumber(L, 0);
+        m.lua_pushnumber(L, 1);
+    } else {
+        m.lua_pushnumber(L, group->indexOf(&q.item));
+        m.lua_pushnumber(L, static_cast<double>(group->members.size()));
+    }
+    return 2;
+}
+
+int pointDefault(const LuaModule& m, lua_State* L, const PointQuery& q) {
+    const Render::SectionTime time = q.item.sectionTimeAt(q.context, q.context.frame, q.context.time);
+    if (q.top >= 2 && m.lua_type(L, 2) == Lua::LUA_TSTRING) {
+        const Effect::MovementBase* named =
+            Effect::Movements::tryFind(System::utf8ToWide(LuaBoundary::checkString(L, 2)));
+        const Effect::MovementBase* own = q.item.movement();
+        if (named && named->pointCount < 2 && own && named->defaultParams.size() <= own->defaultParams.size() &&
+            (!named->timeControl || own->timeControl)) {
+            m.lua_pushnumber(L, named->getValue(q.item, time, q.context));
+            return 1;
+        }
+    }
+    const double p0 = q.item.pointValue(time.index);
+    const double p1 = q.item.pointValue(static_cast<std::int64_t>(time.index) + 1);
+    m.lua_pushnumber(L, p0 + (p1 - p0) * time.time / std::max(1, time.length));
+    return 1;
+}
+
+struct PointKey {
+    const char* key;
+    int (*read)(const LuaModule&, lua_State*, const PointQuery&);
+};
+constexpr PointKey kPointKeys[] = {
+    {"index", &pointIndex},
+    {"num", &pointNum},
+    {"param", &pointParam},
+    {"accelerate", &pointAccelerate},
+    {"decelerate", &pointDecelerate},
+    {"time", &pointTime},
+    {"timecontrol", &pointTimeControl},
+    {"framerate", &pointFramerate},
+    {"link", &pointLink},
+    {"default", &pointDefault},
+};
+
+}  // namespace
+
 int getpoint(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
     ScriptPluginInstance& instance = currentInstance();
     Effect::EffectItemNumber& item = instance.getEffectItem();
     const int top = m.lua_gettop(L);
-    if (m.lua_type(L, 1) == Lua::LUA_TNUMBER) {
-        const auto index = static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 1));
-        if (top < 2) {
-            m.lua_pushnumber(L, item.pointValue(index));
-            return 1;
-        }
-        const auto offset = static_cast<std::int32_t>(LuaBoundary::checkNumber(L, 2));
-        const std::int64_t count = top >= 3 ? static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 3)) : 1;
-        if (count < 1) return 0;
-        if (count > 1000000) throw ScriptError("stack overflow");
-        reserve(m, L, static_cast<int>(count));
-        for (std::int64_t k = 0; k < count; ++k)
-            m.lua_pushnumber(L, item.getGroupSibling(offset + static_cast<std::int32_t>(k)).pointValue(index));
-        return static_cast<int>(count);
-    }
+    if (m.lua_type(L, 1) == Lua::LUA_TNUMBER) return pointsByIndex(m, L, item, top);
     const std::string key = LuaBoundary::checkString(L, 1);
     const Render::RenderSection* section = instance.section;
-    const Effect::FrameContext context = contextOf(instance);
     const Edit::Object* object = section ? section->currentObject.get() : nullptr;
     const Edit::Scene* scene = section ? section->scene : nullptr;
-    const double rate = scene ? scene->videoRate : 30;
-    const double scale = scene ? scene->videoScale : 1;
-    const double start = object ? object->start : 0;
-    const double end = object ? object->end : 0;
-    const double frameTime = section ? section->time : 0;
-    if (key == "index") {
-        if (!section && instance.sectionTime) {
-            // A run without a render section knows only the target time of the moved item.
-            const Render::SectionTime& time = *instance.sectionTime;
-            m.lua_pushnumber(L, time.index + time.time / std::max(1, time.length));
-            return 1;
-        }
-        m.lua_pushnumber(L, sectionPositionAt(item, context, frameTime));
-        return 1;
-    }
-    if (key == "num") {
-        m.lua_pushnumber(L, static_cast<double>(item.values().size()));
-        return 1;
-    }
-    if (key == "param") {
-        const std::vector<double>& params = item.effectiveParams();
-        if (params.empty()) throw ScriptError("no set param");
-        if (params.size() > 1000000) throw ScriptError("stack overflow");
-        reserve(m, L, static_cast<int>(params.size()));
-        for (double p : params) m.lua_pushnumber(L, p);
-        return static_cast<int>(params.size());
-    }
-    if (key == "accelerate" || key == "decelerate") {
-        m.lua_pushboolean(L, (item.flags & (key == "accelerate" ? 1u : 2u)) != 0);
-        return 1;
-    }
-    if (key == "time") {
-        if (top < 2) {
-            m.lua_pushnumber(L, (frameTime - start) * scale / rate);
-            return 1;
-        }
-        const auto k = static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 2));
-        const auto count = static_cast<std::int64_t>(item.values().size());
-        double frame = start;
-        if (k >= count - 1)
-            frame = end;
-        else if (k >= 1) {
-            const auto at = static_cast<std::size_t>(k - 1);
-            frame = object && at < object->sections.size() ? start + object->sections[at] : end + 1;
-        }
-        m.lua_pushnumber(L, (frame - start) * scale / rate);
-        return 1;
-    }
-    if (key == "timecontrol") {
-        if (top < 2 || m.lua_type(L, 2) != Lua::LUA_TSTRING) return 0;
-        const std::string option = LuaBoundary::checkString(L, 2);
-        if (option != "value" && option != "time" && option != "index")
-            throw ScriptError("invalid get point timecontrol option");
-        const double lengthSeconds = (end - start) * scale / rate;
-        double ratio = section ? section->sectionTime.position : 0;
-        if (top >= 3)
-            ratio = lengthSeconds > 0 ? std::clamp(LuaBoundary::checkNumber(L, 3) / lengthSeconds, 0.0, 1.0) : 0;
-        const double mapped = item.mapTimeCurve(ratio);
-        if (option == "value")
-            m.lua_pushnumber(L, mapped);
-        else if (option == "time")
-            m.lua_pushnumber(L, mapped * lengthSeconds);
-        else
-            m.lua_pushnumber(L, sectionPositionAt(item, context, start + mapped * (end - start)));
-        return 1;
-    }
-    if (key == "framerate") {
-        m.lua_pushnumber(L, rate / scale);
-        return 1;
-    }
-    if (key == "link") {
-        const Effect::EffectItemNumberGroup* group = item.group;
-        if (!group || !group->linked) {
-            m.lua_pushnumber(L, 0);
-            m.lua_pushnumber(L, 1);
-        } else {
-            m.lua_pushnumber(L, group->indexOf(&item));
-            m.lua_pushnumber(L, static_cast<double>(group->members.size()));
-        }
-        return 2;
-    }
-    if (key == "default") {
-        const Render::SectionTime time = item.sectionTimeAt(context, context.frame, context.time);
-        if (top >= 2 && m.lua_type(L, 2) == Lua::LUA_TSTRING) {
-            const Effect::MovementBase* named =
-                Effect::Movements::tryFind(System::utf8ToWide(LuaBoundary::checkString(L, 2)));
-            const Effect::MovementBase* own = item.movement();
-            if (named && named->pointCount < 2 && own && named->defaultParams.size() <= own->defaultParams.size() &&
-                (!named->timeControl || own->timeControl)) {
-                m.lua_pushnumber(L, named->getValue(item, time, context));
-                return 1;
-            }
-        }
-        const double p0 = item.pointValue(time.index);
-        const double p1 = item.pointValue(static_cast<std::int64_t>(time.index) + 1);
-        m.lua_pushnumber(L, p0 + (p1 - p0) * time.time / std::max(1, time.length));
-        return 1;
-    }
+    const PointQuery query{instance,
+                           item,
+                           section,
+                           contextOf(instance),
+                           object,
+                           scene ? scene->videoRate : 30.0,
+                           scene ? scene->videoScale : 1.0,
+                           object ? static_cast<double>(object->start) : 0.0,
+                           object ? static_cast<double>(object->end) : 0.0,
+                           section ? section->time : 0.0,
+                           top};
+    for (const PointKey& entry : kPointKeys)
+        if (key == entry.key) return entry.read(m, L, query);
     throw ScriptError("invalid get point target");
 }
 

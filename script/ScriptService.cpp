@@ -1,12 +1,16 @@
 #include "script/ScriptService.h"
 
 #include "script/LuaBase.h"
+#include "script/ScriptLimits.h"
 #include "system/Exception.h"
 #include "system/Utf8.h"
 
 namespace Plugin {
 
 ScriptService::ScriptService() {
+    ScriptLimits::follow(&runTimeLimit, &memoryLimit);
+    // A program that ended the runs of one before it (in the same process) runs scripts again.
+    ScriptLimits::clearAbort();
     registerPlugin<LuaScript>();
     registerPlugin<LuaJitScript>();
     try {
@@ -16,7 +20,10 @@ ScriptService::ScriptService() {
     }
 }
 
-ScriptService::~ScriptService() = default;
+ScriptService::~ScriptService() {
+    // The engines go with the map, after this body: their runs fall back to the defaults.
+    ScriptLimits::follow(nullptr, nullptr);
+}
 
 std::shared_ptr<ScriptPlugin> ScriptService::findScriptPlugin(const char* name) const {
     const std::string key = name ? name : "luaJIT";

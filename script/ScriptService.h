@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "effects/ScriptPlugin.h"
+#include "system/Config.h"
 #include "system/Log.h"
 #include "system/MessageBox.h"
 
@@ -38,6 +39,13 @@ public:
     std::shared_ptr<ScriptPlugin> findScriptPlugin(const char* name) const;
     // The value of an arithmetic expression ("return " is put in front); throws when it is none.
     double executeCalc(const std::wstring& text) const;
+
+    // Section "Script": the bounds of every run (seconds from the outermost run's start; megabytes per
+    // Lua state). Read by the engines on any thread.
+    System::Config::Group config{"Script"};
+    System::Config::Int runTimeLimit{config, "RunTimeLimit", 3};
+    System::Config::Int memoryLimit{config, "MemoryLimit", 1024};
+    System::Config::GroupBinding binding{config};
 
 private:
     std::unordered_map<std::string, std::shared_ptr<ScriptPlugin>> plugins_;

@@ -40,14 +40,8 @@ using ScriptApiSupport::scriptName;
 
 constexpr std::uint32_t kCopyShader = 2;
 
-std::string expand(const std::string& name) {
-    if (name == "obj") return "object";
-    if (name == "frm") return "framebuffer";
-    if (name == "tmp") return "tempbuffer";
-    return name;
-}
-
-bool isTemporary(const std::string& name) { return name == "tempbuffer" || name.rfind("cache:", 0) == 0; }
+using ScriptApiSupport::bufferName;
+using ScriptApiSupport::isTemporaryBuffer;
 
 Render::ResourceCache& resourceCache(Render::RenderSection& section) {
     if (!section.resourceCache) throw std::runtime_error("no resource cache.");
@@ -108,7 +102,7 @@ private:
                 buffers.push_back(std::make_unique<Media::ShaderResourceBuffer>(*instance.objectImage));
                 return;
             }
-        } else if (isTemporary(name)) {
+        } else if (isTemporaryBuffer(name)) {
             Render::RenderSection& section = instance.getRenderVideoTarget();
             if (section.resourceCache) {
                 if (std::shared_ptr<Media::ResourceBuffer> found = section.resourceCache->find(name);
@@ -229,14 +223,14 @@ bool aliases(const Media::ShaderBufferInstance& input,
 
 int copybuffer(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
-    const std::string destination = expand(LuaBoundary::checkString(L, 1));
-    const std::string source = expand(LuaBoundary::checkString(L, 2));
+    const std::string destination = bufferName(LuaBoundary::checkString(L, 1));
+    const std::string source = bufferName(LuaBoundary::checkString(L, 2));
     ScriptPluginInstance& instance = currentInstance();
     Render::RenderSection& section = instance.getRenderVideoTarget();
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
     Media::PixelShader& copy = d3d.builtinPixelShader(kCopyShader);
     const bool toObject = destination == "object";
-    const bool toTemporary = isTemporary(destination);
+    const bool toTemporary = isTemporaryBuffer(destination);
     const bool toFrame = destination == "framebuffer";
     if (!toObject && !toTemporary && !toFrame) throw ScriptError("invalid buffer type");
     auto result = [&](bool copied) {
@@ -251,7 +245,8 @@ int copybuffer(lua_State* L) {
             instance.objectImage = frame->copyToResource(true);
             objectReplaced(instance);
         } else {
-            auto buffer = resourceCache(section).getBuffer(destination, frame->width, frame->height);
+            auto buffer = ScriptApiSupport::temporaryBuffer(instance, resourceCache(section), destination, frame->width,
+                                                            frame->height);
             copy.drawRenderToResource(*buffer, *frame);
         }
         return result(true);
@@ -262,7 +257,7 @@ int copybuffer(lua_State* L) {
         if (toObject) throw ScriptError("invalid buffer type");
         if (!usable(instance.objectImage.get())) return result(false);
         from = instance.objectImage.get();
-    } else if (isTemporary(source)) {
+    } else if (isTemporaryBuffer(source)) {
         held = resourceCache(section).find(source);
         if (!usable(held.get())) return result(false);
         from = held.get();
@@ -271,8 +266,7 @@ int copybuffer(lua_State* L) {
         held = loadImage(instance, source);
         if (!held) return result(false);
         if (toTemporary) {
-            resourceCache(section).insert(
-                destination, held, static_cast<std::int64_t>(held->width) * static_cast<std::int64_t>(held->height));
+            ScriptApiSupport::putTemporaryBuffer(instance, resourceCache(section), destination, held);
         } else {
             instance.objectImage = held->clone();
             objectReplaced(instance);
@@ -286,7 +280,8 @@ int copybuffer(lua_State* L) {
         objectReplaced(instance);
     } else if (toTemporary) {
         if (source != destination) {
-            auto buffer = resourceCache(section).getBuffer(destination, from->width, from->height);
+            auto buffer = ScriptApiSupport::temporaryBuffer(instance, resourceCache(section), destination, from->width,
+                                                            from->height);
             copy.drawNoConstant(*buffer, *from, nullptr);
         }
     } else {
@@ -301,7 +296,7 @@ int copybuffer(lua_State* L) {
 
 int clearbuffer(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
-    const std::string name = expand(LuaBoundary::checkString(L, 1));
+    const std::string name = bufferName(LuaBoundary::checkString(L, 1));
     ScriptPluginInstance& instance = currentInstance();
     const int top = m.lua_gettop(L);
     bool sized = false;
@@ -333,9 +328,10 @@ int clearbuffer(lua_State* L) {
         if (instance.pixelData == instance.objectImage.get()) instance.clearPixelCache();
         return 0;
     }
-    if (isTemporary(name)) {
+    if (isTemporaryBuffer(name)) {
         Render::ResourceCache& cache = resourceCache(instance.getRenderVideoTarget());
-        std::shared_ptr<Media::ResourceBuffer> buffer = sized ? cache.getBuffer(name, width, height) : cache.find(name);
+        std::shared_ptr<Media::ResourceBuffer> buffer =
+            sized ? ScriptApiSupport::temporaryBuffer(instance, cache, name, width, height) : cache.find(name);
         if (usable(buffer.get())) buffer->clear(colour);
         if (buffer && instance.pixelData == buffer.get()) instance.clearPixelCache();
         return 0;

@@ -23,6 +23,7 @@
 #include "script/LuaInstance.h"
 #include "script/LuaLiteral.h"
 #include "script/ScriptApi.h"
+#include "script/ScriptLimits.h"
 #include "system/Exception.h"
 #include "system/Utf8.h"
 
@@ -72,7 +73,23 @@ std::string literalOf(const LuaModule& m, Lua::lua_State* L, int index, int dept
     }
 }
 
-// The sandbox of an evaluation: safe base functions, math, string, table, the host globals and obj.
+// Pushes a copy of the table at the index (raw, one level): what an evaluation writes into it stays there.
+void pushCopy(const LuaModule& m, Lua::lua_State* L, int table) {
+    m.lua_createtable(L, 0, 32);
+    const int copy = m.lua_gettop(L);
+    m.lua_pushnil(L);
+    while (m.lua_next(L, table) != 0) {
+        // key at -2, value at -1: key and value again on top, stored (the fresh copy has no metatable);
+        // the key stays for lua_next.
+        m.lua_pushvalue(L, -2);
+        m.lua_pushvalue(L, -2);
+        m.lua_settable(L, copy);
+        m.pop(L, 1);
+    }
+}
+
+// The sandbox of an evaluation: safe base functions, math, string, table, the host globals and obj. The
+// tables are copies: the pooled state's own ones serve the trusted scripts that run on it next.
 void pushEnvironment(const LuaModule& m, Lua::lua_State* L) {
     m.lua_createtable(L, 0, 32);
     const int env = m.lua_gettop(L);
@@ -83,7 +100,13 @@ void pushEnvironment(const LuaModule& m, Lua::lua_State* L) {
     auto copy = [&](const char* name) {
         m.lua_pushstring(L, name);
         m.lua_rawget(L, Lua::LUA_GLOBALSINDEX);
-        m.lua_setfield(L, env, name);
+        if (m.lua_type(L, -1) == Lua::LUA_TTABLE) {
+            pushCopy(m, L, m.lua_gettop(L));
+            m.lua_setfield(L, env, name);
+            m.pop(L, 1);
+        } else {
+            m.lua_setfield(L, env, name);
+        }
     };
     for (const char* name : kNames) copy(name);
     for (const Lua::luaL_Reg* entry = ScriptApi::globalFunctions(); entry->name; ++entry) copy(entry->name);
@@ -106,11 +129,16 @@ std::string evaluate(LuaInstance& instance, const Deferred& item) {
     pushEnvironment(m, L);
     m.lua_setfenv(L, -2);
     int result = 0;
-    auto body = [&] { result = m.lua_pcall(L, 0, 1, 0); };
+    auto body = [&] {
+        ScriptLimits::ProtectedCall refusable(m, L);
+        result = m.lua_pcall(L, 0, 1, 0);
+    };
     System::Exception::FaultInfo fault;
     if (System::Exception::runGuarded(&System::Exception::Detail::callBody<decltype(body)>,
-                                      System::Exception::Detail::bodyAddress(body), fault))
+                                      System::Exception::Detail::bodyAddress(body), fault)) {
+        instance.dropFaultedState();
         throw System::Exception::fromStructuredException("lua.pcall", kPlace, fault);
+    }
     if (result != 0) {
         const char* message = m.lua_tolstring(L, -1, nullptr);
         return fail(message ? message : "");

@@ -9,6 +9,7 @@
 #include "render/CacheService.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
+#include "script/ScriptService.h"
 #include "system/FileDialog.h"
 #include "system/Logger.h"
 #include "system/SettingService.h"
@@ -107,7 +108,20 @@ bool GeneralSettingDialog::show() {
     auto* moveC = addItem<DialogItemMoveFrameText>(L"カスタムフレーム移動C", o.customMoveFrameC.value());
     auto* moveD = addItem<DialogItemMoveFrameText>(L"カスタムフレーム移動D", o.customMoveFrameD.value());
     addStatic(nullptr, L"移動量は秒数もしくはフレーム数(\"5f\")で指定出来ます");
+    // The bounds of a script run (absent in a program without the script service).
+    Plugin::ScriptService* scripts = System::Singleton<Plugin::ScriptService>::instance();
+    DialogItemInteger* runTime = nullptr;
+    DialogItemInteger* memory = nullptr;
+    if (scripts) {
+        addSeparator();
+        runTime = addInteger(*this, L"スクリプトの実行時間の上限 [秒]", scripts->runTimeLimit, 1, 3600);
+        memory = addInteger(*this, L"スクリプトのメモリの上限 [MB]", scripts->memoryLimit, 16, 65536);
+    }
     if (!create(0, 0)) return false;
+    if (scripts) {
+        scripts->runTimeLimit = runTime->value;
+        scripts->memoryLimit = memory->value;
+    }
     o.moveFrameSelectRangeMode = selectRange->selected;
     settings->enableEnterSubmit = enterSubmit->selected;
     o.altLeftClickToRightClick = altDrag->selected;

@@ -2,12 +2,16 @@
 // evaluated by the default engine, and the engines are found by name.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "app/ScriptHooks.h"
 #include "effects/ScriptPlugin.h"
 #include "effects/TextInput.h"
 #include "render/RenderSection.h"
+#include "script/ScriptLimits.h"
 #include "script/ScriptService.h"
 #include "support/LogCapture.h"
 #include "system/Singleton.h"
@@ -30,16 +34,21 @@ public:
         scripts.reset();
         Fixture::TearDown();
     }
+    // A slider that takes expressions; each value it takes is appended to values.
+    std::unique_ptr<SliderInputControl> expressionSlider(std::vector<std::wstring>& values) {
+        auto slider = std::make_unique<SliderInputControl>(&*container, 10, 10, 200, 24);
+        slider->setRange(0, -1000, 1000, 1);
+        slider->expressions = true;
+        slider->edit.charFilter = SliderInputControl::kExpressionFilter;
+        slider->changeCallback = [&values](SliderInputControl& s) { values.push_back(s.valueText); };
+        return slider;
+    }
     std::optional<System::Singleton<Plugin::ScriptService>> scripts;
 };
 
 TEST_F(ScriptCalculatorTest, ArithmeticTypedIntoASliderIsEvaluated) {
     std::vector<std::wstring> values;
-    auto slider = std::make_unique<SliderInputControl>(&*container, 10, 10, 200, 24);
-    slider->setRange(0, -1000, 1000, 1);
-    slider->expressions = true;
-    slider->edit.charFilter = SliderInputControl::kExpressionFilter;
-    slider->changeCallback = [&](SliderInputControl& s) { values.push_back(s.valueText); };
+    auto slider = expressionSlider(values);
     click(100, 20);
     chars(u"2*(3+4)");
     key(Platform::Ui::VirtualKey::Return);
@@ -90,6 +99,43 @@ TEST(ScriptServiceStart, RegistersBothEnginesWithoutLoadingALibrary) {
         if (entry.place.find("Plugin::") == 0) lines.push_back(entry.message);
     EXPECT_EQ(lines,
               (std::vector<std::string>{"register script plugin [Lua5.1.4]", "register script plugin [LuaJIT2.1]"}));
+}
+
+TEST_F(ScriptCalculatorTest, ASliderStaysResponsiveWhileASlowScriptRuns) {
+    // A text tag loops on another thread until the time limit ends it, holding the script lock.
+    Effect::TextInput text;
+    text.createResource();
+    text.text.text = L"<?while true do end?>";
+    std::atomic<bool> started{false};
+    std::wstring expanded;
+    ::Test::LogCapture log;
+    std::thread slow([&] {
+        Render::RenderSection section;
+        started = true;
+        expanded = text.expandText(section);
+    });
+    while (!started) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    std::vector<std::wstring> values;
+    auto slider = expressionSlider(values);
+    const auto start = std::chrono::steady_clock::now();
+    click(100, 20);
+    chars(u"12");
+    key(Platform::Ui::VirtualKey::Return);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.5) << "the calculator waits a bounded time for the lock";
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.back(), L"12") << "taken as a plain number";
+    slow.join();
+
+    EXPECT_EQ(expanded, L"");
+    bool stopped = false;
+    for (const auto& entry : log.ofType("WARN"))
+        stopped = stopped || entry.message.find(Plugin::ScriptLimits::kTimeMessage) != std::string::npos;
+    EXPECT_TRUE(stopped) << "the loop ended at the time limit";
+    // With the lock free again expressions are evaluated.
+    EXPECT_EQ(System::Singleton<Plugin::ScriptService>::instance()->executeCalc(L"2*(3+4)"), 14.0);
 }
 
 }  // namespace

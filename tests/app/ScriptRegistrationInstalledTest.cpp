@@ -1,6 +1,9 @@
 // The installed program with the script files it ships: both engines register, every default entry becomes
 // an effect or a mode under its menu label, and a shipped script filter runs on the default engine.
 #include "ProgramFixture.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
 #include "effect/EffectDefine.h"
 #include "effect/MovementDefine.h"
 #include "effects/ScriptEffectKinds.h"
@@ -15,6 +18,7 @@ TEST_F(ProgramLifecycleTest, TheShippedScriptFilesRegisterOnBothEngines) {
         fs::copy_file(::Test::appFolder() / name, dir.path() / name);
     std::wstring objectLabel, filterLabel, modeName;
     bool filterRan = false;
+    std::vector<std::wstring> switched;
     std::vector<std::string> lines;
     Probe::begin = [&] {
         Effect::EffectService* registry = Effect::EffectService::instance();
@@ -30,6 +34,16 @@ TEST_F(ProgramLifecycleTest, TheShippedScriptFilesRegisterOnBothEngines) {
             filter->filterVideo(out, section, nullptr);
             filterRan = true;
         }
+        // A shipped scene change switches to the built-in one and back (オブジェクトの切替).
+        Edit::Scene& scene = *System::Singleton<Edit::EditService>::instance()->currentScene;
+        auto cross = scene.createObject(L"クロス", 0, 0, 10);
+        ASSERT_NE(cross, nullptr);
+        ASSERT_FALSE(cross->effects.empty());
+        EXPECT_NE(cross->effects[0]->filterObjectUsable, 0);
+        for (const wchar_t* target : {L"シーンチェンジ", L"クロス"}) {
+            EXPECT_NO_THROW(cross->setControlEffect(registry->findEffect(target))) << System::wideToUtf8(target);
+            switched.push_back(cross->effects.empty() ? L"" : cross->effects[0]->name);
+        }
         lines = loggedLines();
         throw std::runtime_error("done");
     };
@@ -38,6 +52,7 @@ TEST_F(ProgramLifecycleTest, TheShippedScriptFilesRegisterOnBothEngines) {
     EXPECT_EQ(filterLabel, L"アニメーション効果");
     EXPECT_EQ(modeName, L"一定値");
     EXPECT_TRUE(filterRan);
+    EXPECT_EQ(switched, (std::vector<std::wstring>{L"シーンチェンジ", L"クロス"}));
     std::vector<std::string> plugins, effects;
     bool scriptException = false;
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {  // oldest first

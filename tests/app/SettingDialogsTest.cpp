@@ -6,6 +6,7 @@
 #include "menu/dialog/LanguageDialog.h"
 #include "menu/dialog/MenuDefineDialogs.h"
 #include "menu/dialog/SettingDialogs.h"
+#include "script/ScriptService.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -84,6 +85,24 @@ TEST_F(ProgramLifecycleTest, TheSettingsDialogsStoreTheirValuesAndApplyTheCaches
                               System::wideToUtf8(options.customMoveFrameA.value()));
         }
 
+        // The two rows of the script bounds come last; out of range is refused.
+        Plugin::ScriptService& scripts = *System::Singleton<Plugin::ScriptService>::instance();
+        for (const auto& [seconds, megabytes] :
+             std::vector<std::pair<std::wstring, std::wstring>>{{L"7", L"256"}, {L"0", L"256"}, {L"7", L"8"}}) {
+            bool accepted = false;
+            Ui::Testing::scriptDialogAnswer([&, seconds = seconds, megabytes = megabytes](Ui::ControlHandle dialog) {
+                const auto edits = controlsOf(dialog, Ui::ControlKind::Edit);
+                Ui::setControlText(edits.at(edits.size() - 2), seconds);
+                Ui::setControlText(edits.at(edits.size() - 1), megabytes);
+                accepted = pressOk(dialog);
+                if (!accepted) Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+            });
+            Dialog::showGeneralSettingDialog();
+            results.push_back("script:" + std::string(accepted ? "ok" : "refused") + ":" +
+                              std::to_string(scripts.runTimeLimit.value()) + ":" +
+                              std::to_string(scripts.memoryLimit.value()));
+        }
+
         // A colour space that is no longer in the table shows "自動" and is stored as "".
         Media::Direct3DService& gpu = *Media::Direct3DService::instance();
         gpu.outputYUVColorSpace = L"消えた色空間";
@@ -116,7 +135,8 @@ TEST_F(ProgramLifecycleTest, TheSettingsDialogsStoreTheirValuesAndApplyTheCaches
     EXPECT_EQ(results, (std::vector<std::string>{"files:---+++++", "8192:ok:16384:5", "8192:refused:16384:5",
                                                  "32768:ok:32768:5", "32768:refused:32768:5", "1.5:ok:1.5", "30:ok:30",
                                                  "5f:ok:5f", "f:refused:5f", "1.5f:refused:5f", "-1:refused:5f",
-                                                 ":refused:5f", "自動:", "log:0", "language:"}));
+                                                 ":refused:5f", "script:ok:7:256", "script:refused:7:256",
+                                                 "script:refused:7:256", "自動:", "log:0", "language:"}));
 }
 
 TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesTheirExtensions) {

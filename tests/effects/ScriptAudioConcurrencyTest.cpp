@@ -1,9 +1,15 @@
 // A script filter that waits for the scene's mix of its frame (obj.getaudio "audiobuffer") while the
 // audio walk that fills the mix runs a movement script: the wait gives the script lock up, so both
-// complete, on both engines, and the script reads the mixed samples.
+// complete, on both engines, and the script reads the mixed samples. The waiting run keeps its state: the
+// walk's runs take another one, so a global the walk sets is not seen by the waiting script.
+
+#include <future>
 
 #include "ScriptApiFixture.h"
+#include "effects/ScriptLock.h"
 #include "effects/ScriptMovement.h"
+#include "script/LuaBase.h"
+#include "script/LuaInstance.h"
 #include "tests/render/AudioTestEffects.h"
 
 namespace {
@@ -17,7 +23,7 @@ TEST_P(ScriptAudioConcurrencyTest, TheMixIsFilledWhileTheScriptWaits) {
     scene().audioRate = 48000;
     // The audio object: its input evaluates a movement script on the walk thread for every block.
     auto movement = std::make_shared<Effect::ScriptMovement>(L"Walk");
-    movement->source.text = "return 2";
+    movement->source.text = "mark = 'walk'\nreturn 2";
     movement->makeScriptParams(nullptr, GetParam().c_str());
     std::vector<Effect::EffectItem*> items;
     auto item = std::make_shared<Effect::EffectItemNumber>(items, L"v", 0, 0, 10, 1);
@@ -31,12 +37,68 @@ TEST_P(ScriptAudioConcurrencyTest, TheMixIsFilledWhileTheScriptWaits) {
     audio->effects.push_back(make(L"音声再生"));
     refreshLanes();
     addScript(
+        "mark = 'filter'\n"
         "local n, rate, t = obj.getaudio(nil, 'audiobuffer', 'pcm')\n"
-        "print(n, rate, t[1], t[2])\n");
+        "print(n, rate, t[1], t[2], mark)\n");
     const Lines lines = printed();
     // 1600 samples of frame 0; the ramp's left and right cancel out in (left + right).
-    EXPECT_EQ(lines, Lines{"1600 48000 0 0"});
+    EXPECT_EQ(lines, Lines{"1600 48000 0 0 filter"});
     EXPECT_GT(movementRuns.load(), 0);
+}
+
+// The waits the way obj.getaudio waits (the lock given up): A waits, B takes a state on another thread
+// and waits, A ends and its thread runs again while B still waits. No two of the three share a state.
+TEST_P(ScriptAudioConcurrencyTest, RunsWaitingWithTheLockGivenUpKeepTheirStates) {
+    auto engine = std::static_pointer_cast<Plugin::LuaBase>(Plugin::ScriptPlugin::find(GetParam().c_str()));
+    static const Plugin::ScriptSourceRecord source;
+    auto open = [&] {
+        auto run = engine->createEffectInstance(source, nullptr, nullptr, false);
+        return std::unique_ptr<Plugin::LuaInstance>(static_cast<Plugin::LuaInstance*>(run.release()));
+    };
+    std::promise<void> aWaits, bWaits, aDone;
+    Lua::lua_State* a = nullptr;
+    Lua::lua_State* b = nullptr;
+    Lua::lua_State* third = nullptr;
+    std::string bRan;
+    std::thread threadA([&] {
+        {
+            auto run = open();
+            a = run->luaState();
+            Plugin::ScriptLockRelease release;
+            aWaits.set_value();
+            bWaits.get_future().wait();
+        }
+        auto next = open();
+        third = next->luaState();
+        next->executeEffect("mark = 'third'");
+        next.reset();
+        aDone.set_value();
+    });
+    std::thread threadB([&] {
+        aWaits.get_future().wait();
+        auto run = open();
+        b = run->luaState();
+        run->executeEffect("mark = 'b'");
+        {
+            Plugin::ScriptLockRelease release;
+            bWaits.set_value();
+            aDone.get_future().wait();
+        }
+        const Plugin::LuaModule& m = run->module();
+        m.getglobal(run->luaState(), "mark");
+        const char* text = m.lua_tolstring(run->luaState(), -1, nullptr);
+        bRan = text ? text : "<nil>";
+        m.pop(run->luaState(), 1);
+        EXPECT_EQ(run->luaState(), b);
+    });
+    threadA.join();
+    threadB.join();
+    EXPECT_NE(a, b);
+    EXPECT_NE(third, b) << "the third run took the state of a run still waiting";
+    EXPECT_EQ(bRan, "b");
+    Plugin::ScriptLockHold hold;
+    EXPECT_EQ(engine->statesInUse(), 0);
+    EXPECT_EQ(engine->depth(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptAudioConcurrencyTest, ::testing::Values("lua", "luaJIT"));

@@ -71,6 +71,24 @@ TEST_P(ScriptPixelApiTest, LuminanceAndColourDifferenceRoundTrip) {
     EXPECT_EQ(lines[1], "255 0 0 255");
 }
 
+TEST_P(ScriptPixelApiTest, PixelBlocksRoundTripThroughTemporaryBuffers) {
+    // putpixeldata makes the buffer at the block's size (remaking one of another size); getpixeldata
+    // reads it back, and the block put into the cleared object shows the red it came from.
+    const Lines lines =
+        run("local data, w, h = obj.getpixeldata('object')\n"
+            "obj.clearbuffer('cache:x', 2, 2)\n"
+            "for _, name in ipairs({'tempbuffer', 'tmp', 'cache:x'}) do\n"
+            "  obj.putpixeldata(name, data, w, h)\n"
+            "  local back, bw, bh = obj.getpixeldata(name)\n"
+            "  obj.clearbuffer('object')\n"
+            "  obj.putpixeldata('object', back, bw, bh)\n"
+            "  print(name, bw, bh, obj.getpixel(1, 1))\n"
+            "end\n"
+            "print(obj.getpixeldata('cache:none'))\n");
+    const std::string red = std::to_string(0xff0000);
+    EXPECT_EQ(lines, (Lines{"tempbuffer 4 4 " + red + " 1", "tmp 4 4 " + red + " 1", "cache:x 4 4 " + red + " 1"}));
+}
+
 TEST_P(ScriptPixelApiTest, PixelBlocksCheckTheirSizes) {
     const Lines lines =
         run("local data, w, h = obj.getpixeldata('object', 'bgra')\n"

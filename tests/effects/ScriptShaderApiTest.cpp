@@ -107,6 +107,19 @@ TEST_P(ScriptShaderApiTest, CopiesAndClearsBetweenNamedBuffers) {
     EXPECT_EQ(lines[6], "true 3 5 0 0");
 }
 
+TEST_P(ScriptShaderApiTest, DrawsReachTheTemporaryBufferAfterItIsMadeAnew) {
+    // The draw target is 16 × 16; a copy of the 4 × 4 object, or a sized clear, makes the buffer anew at
+    // 4 × 4, and the draw after it must land there: the loaded buffer shows the drawn blue object.
+    for (const char* remake : {"obj.copybuffer('tmp', 'obj')\n", "obj.clearbuffer('tmp', 4, 4)\n"}) {
+        const Lines lines = run(std::string("obj.setoption('drawtarget', 'tempbuffer', 16, 16)\n") + remake +
+                                "obj.clearbuffer('obj', 0x0000ff)\n"
+                                "obj.draw()\n"
+                                "obj.copybuffer('obj', 'tmp')\n"
+                                "print(obj.w, obj.h, obj.getpixel(1, 1))\n");
+        EXPECT_EQ(lines, Lines{"4 4 255 1"}) << remake;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptShaderApiTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

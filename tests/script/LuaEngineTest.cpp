@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "effects/ScriptLock.h"
 #include "script/LuaBase.h"
@@ -11,8 +12,10 @@
 #include "script/LuaInstance.h"
 #include "script/LuaLiteral.h"
 #include "script/LuaModule.h"
+#include "script/ScriptLimits.h"
 #include "support/LogCapture.h"
 #include "support/Sanitizers.h"
+#include "system/Config.h"
 #include "system/Exception.h"
 
 namespace {
@@ -201,6 +204,14 @@ int checkedNumber(Lua::lua_State* L) {
     return 1;
 }
 
+// Reads t.k of its table argument the way API bodies read script tables, with C++ objects alive.
+int readsField(Lua::lua_State* L) {
+    const std::vector<std::string> alive(50, std::string(100, 'w'));
+    Plugin::LuaBoundary::getField(L, 1, "k");
+    Plugin::LuaBoundary::getIndex(L, 1, 1);
+    return 2;
+}
+
 int writeThroughNull(Lua::lua_State*) {
     *static_cast<volatile int*>(nullptr) = 1;
     return 0;
@@ -243,6 +254,42 @@ TEST_P(LuaEngineTest, HostErrorsLeaveTheRunAsThemselves) {
     }
 }
 
+TEST_P(LuaEngineTest, ErrorsOfMetamethodsAndLimitsInsideHostCallsLeaveTheRunCleanly) {
+    // Raised in the engine while a host body reads a script's table: the body's objects are gone before
+    // the error travels on (the sanitizer build sees no leak), and the run fails with the error's text.
+    System::Config::Group group;
+    System::Config::Int seconds{group, "RunTimeLimit", 1};
+    System::Config::Int megabytes{group, "MemoryLimit", 32};
+    Plugin::ScriptLimits::follow(&seconds, &megabytes);
+    struct Case {
+        const char* meta;
+        const char* text;
+        int seconds;  // long enough for the memory to run out first, also in the sanitizer build
+    };
+    for (const Case& c : {Case{"function() error('meta read') end", "meta read", 1},
+                          Case{"function() while true do end end", Plugin::ScriptLimits::kTimeMessage, 1},
+                          Case{"function() local t = {} while true do t[#t + 1] = string.rep('m', 65536) .. #t end end",
+                               "not enough memory", 60}}) {
+        seconds = c.seconds;
+        auto run = instance();
+        addFunction(*run, "readsField", &Plugin::LuaBoundary::entry<&readsField>);
+        const std::string script = std::string("local t = setmetatable({}, {__index = ") + c.meta +
+                                   "})\nfor i = 1, 3 do pcall(readsField, t) end\nreadsField(t)\n";
+        try {
+            run->executeEffect(script);
+            ADD_FAILURE() << c.text;
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
+        }
+    }
+    auto run = instance();
+    addFunction(*run, "readsField", &Plugin::LuaBoundary::entry<&readsField>);
+    run->executeEffect("a, b = readsField(setmetatable({}, {__index = function(_, k) return k end}))");
+    EXPECT_EQ(global(*run, "a"), "k");
+    EXPECT_EQ(global(*run, "b"), "1");
+    Plugin::ScriptLimits::follow(nullptr, nullptr);
+}
+
 TEST_P(LuaEngineTest, AFaultedStateIsDroppedAndTheNextRunWorks) {
     MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
     {
@@ -272,8 +319,10 @@ TEST_P(LuaEngineTest, QuotedValuesArriveByteExactAndRunNothing) {
     };
     for (const std::string& value : values) {
         auto run = instance();
-        run->executeEffect("v = " + Plugin::LuaLiteral::quoted(value) + "; hit = os ~= nil");
+        // The statement after the literal runs: the literal ends exactly where it should.
+        run->executeEffect("after = nil v = " + Plugin::LuaLiteral::quoted(value) + "; after = 'ran'");
         EXPECT_EQ(global(*run, "v"), value);
+        EXPECT_EQ(global(*run, "after"), "ran");
     }
     // The author's escapes are kept; a bare quote, a line break and a trailing backslash are not.
     struct Case {

@@ -73,10 +73,25 @@ TEST_P(ScriptModuleTest, TrustedModulesOfTheFolderAndOneLevelBelowRegister) {
     EXPECT_EQ(list[1].name, L"TestModule");
     EXPECT_EQ(list[1].information, L"テスト用モジュール");
     EXPECT_EQ(list[1].kind, 5);
-    // A plug-in's table under a key already taken is refused.
-    SCRIPT_MODULE_TABLE table{u"x", nullptr};
+    // A plug-in's table under a key already taken is refused, and so is a table without information or
+    // functions (under a key of its own).
+    static SCRIPT_MODULE_FUNCTION kNone[] = {{nullptr, nullptr}};
+    SCRIPT_MODULE_TABLE table{u"x", kNone};
     service.registerPlugin(&table, L"/plugins/TestModule.mbx2");
     EXPECT_EQ(service.getModuleInfo().size(), 2u);
+    SCRIPT_MODULE_TABLE noInformation{nullptr, kNone};
+    SCRIPT_MODULE_TABLE noFunctions{u"x", nullptr};
+    struct Case {
+        const SCRIPT_MODULE_TABLE* table;
+        const wchar_t* path;
+        const char16_t* key;
+    };
+    for (const Case& c : {Case{nullptr, L"/plugins/Null.mbx2", u"Null"},
+                          Case{&noInformation, L"/plugins/NoInformation.mbx2", u"NoInformation"},
+                          Case{&noFunctions, L"/plugins/NoFunctions.mbx2", u"NoFunctions"}}) {
+        service.registerPlugin(c.table, c.path);
+        EXPECT_EQ(service.find(c.key), nullptr) << System::wideToUtf8(c.path);
+    }
     EXPECT_GE(log.count("INFO"), 2u);
 }
 
@@ -120,13 +135,16 @@ TEST_P(ScriptModuleTest, AModuleThatFaultsFailsItsRunAndTheNextRunWorks) {
     MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
     Plugin::ScriptModuleService service;
     try {
-        run("obj.module('TestModule').crash()");
+        run("before = 1 obj.module('TestModule').crash()");
         ADD_FAILURE();
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("callModuleFunction"), std::string::npos) << e.what();
     }
     EXPECT_EQ(engine->depth(), 0);
-    EXPECT_EQ(run("r = obj.module('TestModule').sum(2, 3)"), "5");
+    // The faulted state is dropped: the next run gets a new one, without the globals of the old.
+    const int made = engine->pooledStatesMade();
+    EXPECT_EQ(run("r = tostring(before) .. obj.module('TestModule').sum(2, 3)"), "nil5");
+    EXPECT_EQ(engine->pooledStatesMade(), made + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptModuleTest, ::testing::Values("lua", "luaJIT"));

@@ -110,6 +110,22 @@ TEST_P(ScriptVariablesTest, ExpressionItemsAreEvaluatedWithoutTheSystemLibraries
     ASSERT_EQ(log.count("WARN"), 1u);
     EXPECT_NE(log.ofType("WARN")[0].message.find("@local v"), std::string::npos) << log.ofType("WARN")[0].message;
     EXPECT_NE(global("r"), "ran");
+
+    // A value that changes the libraries it sees changes only its own copies: a trusted script run next
+    // on the same pooled state still finds them whole.
+    for (const char* tamper :
+         {"(function() string.rep = nil return 1 end)()",
+          "(function() math.floor = function() return 'x' end return 1 end)()",
+          "(function() table.concat = nil return 1 end)()", "(function() obj.getvalue = nil return 1 end)()"}) {
+        auto value = instance("--value@v:V,0\nr = v\n");
+        static_cast<Effect::EffectItemString*>(value->findVariable("@local v"))->setText(System::utf8ToWide(tamper));
+        run(*value);
+        EXPECT_EQ(global("r"), "1") << tamper;
+        auto trusted =
+            instance("r = string.rep('a', 2) .. math.floor(1.5) .. table.concat({'x'}) .. type(obj.getvalue)\n");
+        run(*trusted);
+        EXPECT_EQ(global("r"), "aa1xfunction") << tamper;
+    }
 }
 
 TEST_P(ScriptVariablesTest, ThePlacementIsReadBack) {

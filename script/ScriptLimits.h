@@ -1,0 +1,94 @@
+#pragma once
+// Bounds on a script run: its time (counted from the outermost run on its thread) and the memory of each
+// Lua state, plus a process-wide abort that ends every run at the next check and refuses new ones (the
+// program is ending). Every state the engines make gets a count hook and a counting allocator here.
+//
+// The hook checks every few thousand instructions; once tripped it fires on every instruction, so a
+// script's own pcall cannot swallow the error: the run fails as a script error does. Memory over the cap
+// is refused only inside a protected call the host makes for a run (ProtectedCall); the host's own work
+// on a state, and a host function body called from a script (HostBody), are counted but never refused,
+// since a refusal there would jump over C++ objects or out of every protected call.
+
+#include <cstddef>
+
+#include "script/LuaApi.h"
+
+namespace System::Config {
+class Int;
+}
+
+namespace Plugin {
+
+class LuaModule;
+
+namespace ScriptLimits {
+
+inline constexpr int kDefaultRunSeconds = 3;
+inline constexpr int kDefaultMemoryMegabytes = 1024;
+inline constexpr const char* kTimeMessage = "script run time limit exceeded.";
+inline constexpr const char* kAbortMessage = "script run aborted.";
+
+// The settings the limits follow (null: the defaults); the script service installs its own.
+void follow(const System::Config::Int* runSeconds, const System::Config::Int* memoryMegabytes);
+double runSeconds();
+std::size_t memoryBytes();
+
+// Ends every run at its next check and refuses new runs, for the rest of the process.
+void abortAll();
+bool aborted();
+// Lets runs start again (tests that end a program and start the next one in one process).
+void clearAbort();
+
+// Throws kAbortMessage after abortAll.
+void throwIfAborted();
+
+// Held over each run: the outermost one on a thread sets the thread's deadline.
+class RunClock {
+public:
+    RunClock();
+    ~RunClock();
+    RunClock(const RunClock&) = delete;
+    RunClock& operator=(const RunClock&) = delete;
+};
+
+// Scopes that decide, innermost first, whether the state's allocations may be refused.
+class AllocationScope {
+public:
+    AllocationScope(const AllocationScope&) = delete;
+    AllocationScope& operator=(const AllocationScope&) = delete;
+
+protected:
+    AllocationScope(const LuaModule* m, Lua::lua_State* L, bool refusable);
+    ~AllocationScope();
+
+private:
+    void* budget_ = nullptr;
+    bool previous_ = false;
+};
+// Held over the host's lua_pcall of a run, an evaluation or an expression: over the cap is refused.
+class ProtectedCall : public AllocationScope {
+public:
+    ProtectedCall(const LuaModule& m, Lua::lua_State* L) : AllocationScope(&m, L, true) {}
+};
+// Held over a host function body called from a script (the engine of the current run): never refused.
+class HostBody : public AllocationScope {
+public:
+    explicit HostBody(Lua::lua_State* L);
+};
+
+// Gives a new state its allocator and hook (before anything else is made in it).
+void attach(const LuaModule& m, Lua::lua_State* L);
+// Before each run on the state: the hook back to its normal period.
+void rearm(const LuaModule& m, Lua::lua_State* L);
+// After a failed run: a full collection, protected, so that what a run that hit the cap left unreachable
+// does not fail the next run on the state.
+void collectGarbage(const LuaModule& m, Lua::lua_State* L);
+// When an engine goes (its states closed): its hook's slot is free for another engine.
+void forgetEngine(const LuaModule& m);
+// Closes a state made with attach.
+void close(const LuaModule& m, Lua::lua_State* L);
+// The bytes the state holds now.
+std::size_t usedBytes(const LuaModule& m, Lua::lua_State* L);
+
+}  // namespace ScriptLimits
+}  // namespace Plugin

@@ -1,0 +1,97 @@
+// The program's own services with a looping script control on the scene, for tests that end the program
+// while the script runs, or wait for the frame.
+// Usage: mobrix_script_loop_probe <work folder> <mode>
+// The work folder becomes the program's folder (as in the export probe). Once the application has begun, an
+// object whose script control runs "while true do end" is put on the scene and its frame is asked for;
+// "<work>/started" then appears, and "<work>/drawn" once the frame has arrived. Modes: "limit" keeps the
+// run time limit at 1 second (the frame arrives), "signal" sets it to 60 seconds (the test ends the
+// program with a termination signal), "exit" also sets 60 seconds and chooses 終了 a second after
+// "started" (the close the menu item posts).
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Lifecycle.h"
+#include "app/ServiceTable.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/EffectDefine.h"
+#include "effect/EffectService.h"
+#include "effects/ScriptEdit.h"
+#include "platform/ui/Window.h"
+#include "render/RenderService.h"
+#include "script/ScriptService.h"
+#include "support/AppFolder.h"
+#include "system/EventInstance.h"
+#include "system/EventService.h"
+#include "system/Singleton.h"
+#include "window/WindowService.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path workFolder;
+std::string mode;
+std::thread closer;
+
+struct LoopStarter : Event::EventInstance {
+    LoopStarter() {
+        Event::EventService* events = eventService();
+        events->addListener(events->applicationBeginHandlers, this, [] { start(); });
+    }
+    ~LoopStarter() {
+        if (closer.joinable()) closer.join();
+    }
+    static void start() {
+        Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+        Render::RenderService* render = System::Singleton<Render::RenderService>::instance();
+        Plugin::ScriptService* scripts = System::Singleton<Plugin::ScriptService>::instance();
+        if (!edit || !edit->currentScene || !render || !scripts) return;
+        scripts->runTimeLimit = mode == "limit" ? 1 : 60;
+        Edit::Scene& scene = *edit->currentScene;
+        // A figure with the script control as its filter.
+        std::shared_ptr<Edit::Object> object = scene.createObject(L"図形", 0, 0, 99);
+        Effect::EffectService* registry = Effect::EffectService::instance();
+        if (!object || !registry) return;
+        auto* control =
+            dynamic_cast<Effect::ScriptEdit*>(object->setFilterEffect(registry->findEffect(L"スクリプト制御")).get());
+        if (!control) return;
+        control->script.text = L"while true do end";
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.refreshLanes = 1;
+        }
+        render->video().requestRenderingFrame(Render::kTaskEditPreview, scene.id, 0,
+                                              [](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList&) {
+                                                  std::ofstream(workFolder / "drawn") << "drawn\n";
+                                              });
+        std::ofstream(workFolder / "started") << "started\n";
+        if (mode == "exit")
+            closer = std::thread([main = Window::WindowService::mainWindowHandle()] {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                Platform::Ui::postMessage(main, Platform::Ui::Message::Close, Platform::Ui::CloseByUser, 0);
+            });
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <work folder> <mode>\n", argv[0]);
+        return 2;
+    }
+    workFolder = fs::absolute(argv[1]);
+    mode = argv[2];
+    ::Test::makeProgramFolder(workFolder);
+    std::vector<App::ServiceRow> table = App::serviceTable();
+    table.push_back(App::service<LoopStarter>());
+    App::Lifecycle lifecycle(table);
+    return lifecycle.run();
+}

@@ -500,6 +500,74 @@ TEST_F(SettingWindowTest, TheSceneChooserOpensOnAPlainClickOnlyAndAnAltDoubleCli
     });
 }
 
+TEST_F(SettingWindowTest, EachRowKindsOwnGestureChangesItsItemInOneStepThatUndoTakesBack) {
+    {
+        std::ofstream script(dir.path() / "script.anm2", std::ios::binary);
+        script << "@見出し\n--string@s:題名,abc\nobj.ox = 0\n";
+    }
+    runWithWindow([this] {
+        // A press and release on the part of the row of the item, scrolled into view, and the pointer away.
+        const auto pressOn = [this]<typename Row, typename Part>(const wchar_t* name, Part Row::*part) {
+            Row* shown = row<Row>(name);
+            ASSERT_NE(shown, nullptr);
+            scrollIntoView(*shown);
+            const Window::WindowControl& target = shown->*part;
+            ASSERT_GT(target.controlRect.width, 0);
+            clickAt(centreX(target), centreY(target), true);
+        };
+        const struct {
+            const wchar_t* effect;
+            const wchar_t* filter;   // none when empty
+            const wchar_t* watched;  // the item the gesture changes
+            std::string after;       // its text afterwards
+            const wchar_t* entry;    // what a menu the gesture opens picks
+            std::function<void()> gesture;
+        } cases[] = {
+            {L"図形", L"", L"合成モード", "加算", L"加算",
+             [&] { pressOn(L"合成モード", &Component::EffectItemSelectControl::field); }},
+            {L"図形", L"見出し", L"題名", "abcx", L"",
+             [&] {
+                 pressOn(L"題名", &Component::EffectItemStringControl::edit);
+                 Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::End, 0);
+                 Ui::sendMessage(mainWindow, Message::Char, u'x', 0);
+             }},
+            {L"音声波形表示", L"", L"横解像度", "40", L"Type5",
+             [&] { pressOn(L"波形のプリセット", &Component::EffectItemButtonControl::button); }},
+            {L"図形", L"ぼかし", L"サイズ固定", "1", L"",
+             [&] { pressOn(L"サイズ固定", &Component::EffectItemCheckControl::check); }},
+        };
+        int layer = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.watched));
+            std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(c.effect, layer++, 0);
+            ASSERT_TRUE(object);
+            if (*c.filter) Edit::EditCommand::setEffect(object, c.filter, nullptr, false);
+            edit->setFocusObject(object);
+            Effect::EffectItem* item = nullptr;
+            for (const auto& effect : object->effects)
+                if (!item) item = effect->findItem(c.watched);
+            ASSERT_NE(item, nullptr);
+            const std::string before = item->toString();
+            ASSERT_NE(before, c.after);
+            const std::wstring entry = c.entry;
+            int menus = 0;
+            Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+                ++menus;
+                return entryId(menu.model(), entry);
+            });
+            c.gesture();
+            Window::PopupMenu::setTracker({});
+            EXPECT_EQ(menus, entry.empty() ? 0 : 1);
+            EXPECT_EQ(item->toString(), c.after);
+            EXPECT_FALSE(undo->isGroupOpen());
+            undo->undo();
+            EXPECT_EQ(item->toString(), before);
+            undo->redo();
+            EXPECT_EQ(item->toString(), c.after);
+        }
+    });
+}
+
 TEST_F(SettingWindowTest, APopupOpenedByAPressEndsThatPressSoTheNextPressReachesTheScrollBar) {
     runWithWindow([this] {
         std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();

@@ -165,124 +165,159 @@ const Draw2d::Bitmap& AnchorControl::getImageBitmap(std::uint32_t image) {
     return *picture->createResource();
 }
 
+namespace {
+
+// How many screen points a kind needs before any of it is drawn; the paths draw the segments they have.
+std::size_t pointsNeeded(std::uint32_t kind) {
+    switch (kind) {
+        case AnchorKind::kIconButton:
+        case AnchorKind::kAxisHandle:
+        case AnchorKind::kPolygon:
+        case AnchorKind::kGuideLine:
+            return 2;
+        case AnchorKind::kColorPath:
+        case AnchorKind::kPath:
+            return 0;
+        default:
+            return 1;
+    }
+}
+
+// The radius of the kinds drawn as one ring round their point, 0 for the others.
+float ringRadius(std::uint32_t kind) {
+    switch (kind) {
+        case AnchorKind::kCircleHandle:
+            return 16.0f;
+        case AnchorKind::kEffectPoint:
+            return 20.0f;
+        case AnchorKind::kMarkerPoint:
+            return 10.0f;
+        case AnchorKind::kObjectPoint:
+            return 36.0f;
+        default:
+            return 0.0f;
+    }
+}
+
+std::shared_ptr<Draw2d::SolidColorBrush> itemColourBrush(const AnchorItem& item) {
+    return Draw2d::SolidColorBrush::create({item.color[0], item.color[1], item.color[2], item.color[3]});
+}
+
+// One record's shapes at its screen points moved by the origin; most are drawn twice, first in the edge
+// brush a little wider, then in their own brush over it.
+struct ItemPainter {
+    Draw2d::RenderTarget& target;
+    const AnchorItem& item;
+    float ox, oy;
+    const Draw2d::Brush& edge;
+
+    Draw2d::Point at(std::size_t i) const { return {item.screen[i].x + ox, item.screen[i].y + oy}; }
+    void ring(const Draw2d::Brush& b, float r, float w, const Draw2d::StrokeStyle* s) const {
+        target.drawEllipse({at(0), r, r}, b, w, s);
+    }
+    void disc(const Draw2d::Brush& b, std::size_t i, float r) const { target.fillEllipse({at(i), r, r}, b); }
+    // Every segment between neighbouring points, under then over.
+    void segments(const Draw2d::Brush& under, float underWidth, const Draw2d::Brush& over, float overWidth,
+                  const Draw2d::StrokeStyle* overStyle) const {
+        for (std::size_t i = 1; i < item.screen.size(); ++i) {
+            target.drawLine(at(i - 1), at(i), under, underWidth);
+            target.drawLine(at(i - 1), at(i), over, overWidth, overStyle);
+        }
+    }
+
+    void cross(const Draw2d::Brush& brush) const {
+        const Draw2d::Point p = at(0);
+        for (int pass = 0; pass < 2; ++pass) {
+            const Draw2d::Brush& b = pass == 0 ? edge : brush;
+            const float w = pass == 0 ? 3.0f : 2.4f;
+            target.drawLine({p.x - 8, p.y}, {p.x + 8, p.y}, b, w);
+            target.drawLine({p.x, p.y - 8}, {p.x, p.y + 8}, b, w);
+            ring(b, 4.0f, w, nullptr);
+        }
+    }
+    void axis(const Draw2d::Brush& brush) const {
+        target.drawLine(at(0), at(1), edge, 3.0f);
+        disc(edge, 1, 5.3f);
+        target.drawLine(at(0), at(1), brush, 2.4f);
+        disc(brush, 1, 5.0f);
+    }
+    // A focused corner is a filled square; otherwise its outline.
+    void corner(const Draw2d::Brush& brush, float width, bool focused) const {
+        const Draw2d::Point s = at(0);
+        const Draw2d::Rect square{s.x - 6, s.y - 6, s.x + 6, s.y + 6};
+        if (focused) {
+            target.fillRectangle(square, brush);
+        } else {
+            target.drawRectangle(square, edge, width + 0.6f);
+            target.drawRectangle(square, brush, width);
+        }
+    }
+    // The item's own colour over the edge faded by the colour's alpha.
+    void colourPath(float width, const Draw2d::StrokeStyle* strokeStyle) const {
+        const auto* solidEdge = dynamic_cast<const Draw2d::SolidColorBrush*>(&edge);
+        Draw2d::Color edgeColour = solidEdge ? solidEdge->color() : Draw2d::Color{0, 0, 0, 1};
+        edgeColour.a *= item.color[3];
+        segments(*Draw2d::SolidColorBrush::create(edgeColour), width + 0.6f, *itemColourBrush(item), width,
+                 strokeStyle);
+    }
+};
+
+// A closed figure, so the dashes run on round the corners; drawPath adds the target's own origin.
+void drawPolygon(Media::RenderTarget& render, const AnchorItem& item, float ox, float oy, const Draw2d::Brush& edge,
+                 const Draw2d::Brush& brush, float width, const Draw2d::StrokeStyle* strokeStyle) {
+    std::vector<Draw2d::Point> outline;
+    for (const Point& p : item.screen) outline.push_back({p.x + ox, p.y + oy});
+    render.drawPath(outline.data(), outline.size(), edge, width + 0.6f, nullptr);
+    render.drawPath(outline.data(), outline.size(), brush, width, strokeStyle);
+}
+
+}  // namespace
+
 void AnchorControl::draw(Media::RenderTarget& render, const AnchorItem& item, const Draw2d::Brush& brush, float width,
                          const Draw2d::StrokeStyle* strokeStyle, bool focused) {
-    Draw2d::RenderTarget& target = *render.target;
+    if (item.screen.size() < pointsNeeded(item.kind)) return;
     const Draw2d::Brush& edge = *brushes->AnchorEdge.createResource();
-    const float ox = static_cast<float>(originX + render.origin.x), oy = static_cast<float>(originY + render.origin.y);
-    auto at = [&](std::size_t i) { return Draw2d::Point{item.screen[i].x + ox, item.screen[i].y + oy}; };
-    auto need = [&](std::size_t n) { return item.screen.size() >= n; };
-    auto circle = [&](const Draw2d::Brush& b, float r, float w, const Draw2d::StrokeStyle* s) {
-        target.drawEllipse({at(0), r, r}, b, w, s);
-    };
-    auto disc = [&](const Draw2d::Brush& b, std::size_t i, float r) { target.fillEllipse({at(i), r, r}, b); };
+    const ItemPainter p{*render.target, item, static_cast<float>(originX + render.origin.x),
+                        static_cast<float>(originY + render.origin.y), edge};
+    if (const float r = ringRadius(item.kind); r > 0) {
+        p.ring(edge, r, width + 0.6f, nullptr);
+        p.ring(brush, r, width, strokeStyle);
+        return;
+    }
     switch (item.kind) {
         case AnchorKind::kIconButton: {
-            if (!need(2)) return;
-            const Draw2d::Rect rect{at(0).x, at(0).y, at(1).x, at(1).y};
+            const Draw2d::Rect rect{p.at(0).x, p.at(0).y, p.at(1).x, p.at(1).y};
             if (focused) {
-                target.drawRectangle(rect, edge, 3.0f);
-                target.drawRectangle(rect, brush, 2.4f);
+                p.target.drawRectangle(rect, edge, 3.0f);
+                p.target.drawRectangle(rect, brush, 2.4f);
             } else {
-                target.drawBitmap(getImageBitmap(item.image), &rect, 1.0f, Draw2d::Interpolation::Linear);
+                p.target.drawBitmap(getImageBitmap(item.image), &rect, 1.0f, Draw2d::Interpolation::Linear);
             }
             return;
         }
-        case AnchorKind::kCrossMarker: {
-            if (!need(1)) return;
-            const Draw2d::Point p = at(0);
-            for (int pass = 0; pass < 2; ++pass) {
-                const Draw2d::Brush& b = pass == 0 ? edge : brush;
-                const float w = pass == 0 ? 3.0f : 2.4f;
-                target.drawLine({p.x - 8, p.y}, {p.x + 8, p.y}, b, w);
-                target.drawLine({p.x, p.y - 8}, {p.x, p.y + 8}, b, w);
-                circle(b, 4.0f, w, nullptr);
-            }
+        case AnchorKind::kCrossMarker:
+            return p.cross(brush);
+        case AnchorKind::kColorMarker:
+            p.ring(edge, 4.0f, 3.0f, nullptr);
+            p.ring(*itemColourBrush(item), 4.0f, 2.4f, nullptr);
             return;
-        }
-        case AnchorKind::kColorMarker: {
-            if (!need(1)) return;
-            circle(edge, 4.0f, 3.0f, nullptr);
-            const auto colour =
-                Draw2d::SolidColorBrush::create({item.color[0], item.color[1], item.color[2], item.color[3]});
-            circle(*colour, 4.0f, 2.4f, nullptr);
-            return;
-        }
         case AnchorKind::kAxisHandle:
-            if (!need(2)) return;
-            target.drawLine(at(0), at(1), edge, 3.0f);
-            disc(edge, 1, 5.3f);
-            target.drawLine(at(0), at(1), brush, 2.4f);
-            disc(brush, 1, 5.0f);
-            return;
-        case AnchorKind::kCircleHandle:
-            if (!need(1)) return;
-            circle(edge, 16.0f, width + 0.6f, nullptr);
-            circle(brush, 16.0f, width, strokeStyle);
-            return;
-        case AnchorKind::kCornerHandle: {
-            if (!need(1)) return;
-            const Draw2d::Point s = at(0);
-            const Draw2d::Rect square{s.x - 6, s.y - 6, s.x + 6, s.y + 6};
-            if (focused) {
-                target.fillRectangle(square, brush);
-            } else {
-                target.drawRectangle(square, edge, width + 0.6f);
-                target.drawRectangle(square, brush, width);
-            }
-            return;
-        }
-        case AnchorKind::kEffectPoint:
-        case AnchorKind::kMarkerPoint:
-        case AnchorKind::kObjectPoint: {
-            if (!need(1)) return;
-            const float r = item.kind == AnchorKind::kEffectPoint   ? 20.0f
-                            : item.kind == AnchorKind::kMarkerPoint ? 10.0f
-                                                                    : 36.0f;
-            circle(edge, r, width + 0.6f, nullptr);
-            circle(brush, r, width, strokeStyle);
-            return;
-        }
-        case AnchorKind::kPolygon: {
-            if (!need(2)) return;
-            // A closed figure, so the dashes run on round the corners; drawPath adds the target's origin.
-            std::vector<Draw2d::Point> outline;
-            for (const Point& p : item.screen) {
-                outline.push_back({p.x + static_cast<float>(originX), p.y + static_cast<float>(originY)});
-            }
-            render.drawPath(outline.data(), outline.size(), edge, width + 0.6f, nullptr);
-            render.drawPath(outline.data(), outline.size(), brush, width, strokeStyle);
-            return;
-        }
-        case AnchorKind::kColorPath: {
-            const auto* solidEdge = dynamic_cast<const Draw2d::SolidColorBrush*>(&edge);
-            Draw2d::Color edgeColour = solidEdge ? solidEdge->color() : Draw2d::Color{0, 0, 0, 1};
-            edgeColour.a *= item.color[3];
-            const auto faded = Draw2d::SolidColorBrush::create(edgeColour);
-            const auto colour =
-                Draw2d::SolidColorBrush::create({item.color[0], item.color[1], item.color[2], item.color[3]});
-            for (std::size_t i = 1; i < item.screen.size(); ++i) {
-                target.drawLine(at(i - 1), at(i), *faded, width + 0.6f);
-                target.drawLine(at(i - 1), at(i), *colour, width, strokeStyle);
-            }
-            return;
-        }
-        case AnchorKind::kPath: {
-            const Draw2d::Brush& line = *brushes->AnchorLine.createResource();
-            for (std::size_t i = 1; i < item.screen.size(); ++i) {
-                target.drawLine(at(i - 1), at(i), edge, 3.0f);
-                target.drawLine(at(i - 1), at(i), line, 2.4f);
-            }
-            return;
-        }
+            return p.axis(brush);
+        case AnchorKind::kCornerHandle:
+            return p.corner(brush, width, focused);
+        case AnchorKind::kPolygon:
+            return drawPolygon(render, item, static_cast<float>(originX), static_cast<float>(originY), edge, brush,
+                               width, strokeStyle);
+        case AnchorKind::kColorPath:
+            return p.colourPath(width, strokeStyle);
+        case AnchorKind::kPath:
+            return p.segments(edge, 3.0f, *brushes->AnchorLine.createResource(), 2.4f, nullptr);
         case AnchorKind::kPathPoint:
-            if (!need(1)) return;
-            disc(edge, 0, 3.3f);
-            disc(brush, 0, 3.0f);
+            p.disc(edge, 0, 3.3f);
+            p.disc(brush, 0, 3.0f);
             return;
         case AnchorKind::kGuideLine:
-            if (!need(2)) return;
-            target.drawLine(at(0), at(1), *brushes->GridLine.createResource(), 1.0f);
+            p.target.drawLine(p.at(0), p.at(1), *brushes->GridLine.createResource(), 1.0f);
             return;
         default:
             return;

@@ -1,7 +1,8 @@
 // 拡張色設定 through the render service: every colour a render reads goes through the setting that follows
 // its effect (the render section switches the lookup on for the object; the camera's lights are looked up
-// in the camera object's own list). A 図形, a テキスト, a filter and the lights draw in the setting's colour;
-// a second colour item without a second setting, or a setting behind a gap, leaves the stored colour.
+// in the camera object's own list). A 図形, a テキスト, a 音声波形表示, a filter and the lights draw in the
+// setting's colour; a second colour item without a second setting, or a setting behind a gap, leaves the
+// stored colour.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "effects/FigureLoad.h"
 #include "effects/MonochromeFilter.h"
 #include "effects/TextInput.h"
+#include "effects/WaveImageInput.h"
 #include "tests/media/TextFixture.h"
 
 namespace {
@@ -92,6 +94,12 @@ TEST_F(ExtendedColourRender, EveryColourOfARenderFollowsTheSettingBehindItsEffec
              text->decorationColor.setRgb(0x00ff00);
          },
          false, true, true},
+        // Without a file the waveform draws the scene's own (silent) mix: a line across the middle.
+        {"a red 音声波形表示 with the setting draws blue",
+         [&] { addInput<Effect::WaveImageInput>(L"音声波形表示", {blueSetting()})->color.setRgb(0xff0000); }, false,
+         false, true},
+        {"a red 音声波形表示 without the setting stays red",
+         [&] { addInput<Effect::WaveImageInput>(L"音声波形表示")->color.setRgb(0xff0000); }, true, false, false},
         {"単色化 with the setting draws blue",
          [&] {
              auto mono = std::dynamic_pointer_cast<Effect::MonochromeFilter>(make(L"単色化"));

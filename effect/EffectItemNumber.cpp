@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <system_error>
 
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/Movements.h"
@@ -20,6 +22,22 @@ namespace {
 
 constexpr double kInt32Min = static_cast<double>(std::numeric_limits<std::int32_t>::min());
 constexpr double kInt32Max = static_cast<double>(std::numeric_limits<std::int32_t>::max());
+
+// The flags token of the text form. toString writes the flags unsigned, so a value from 2^31 on is read in
+// that form too; a negative value is taken as its 32-bit pattern, as before.
+std::uint32_t parseFlags(const std::string& text) {
+    try {
+        return static_cast<std::uint32_t>(System::toInt(text));
+    } catch (const std::out_of_range&) {
+        std::size_t i = text.find_first_not_of(" \t");
+        if (i != std::string::npos && text[i] == '+') ++i;
+        std::uint32_t value = 0;
+        if (i == std::string::npos ||
+            std::from_chars(text.data() + i, text.data() + text.size(), value).ec != std::errc{})
+            throw;
+        return value;
+    }
+}
 
 // The nearest integer with halves away from zero, saturated to the int32 range (NaN gives 0).
 std::int32_t nearestSaturated(double x) {
@@ -455,7 +473,7 @@ void EffectItemNumber::fromString(const std::string& text) {
                                              nullptr);
     }
     const MovementBase& movement = Movements::find(System::utf8ToWide(tokens[n]));
-    const auto newFlags = static_cast<std::uint32_t>(System::toInt(tokens[n + 1]));
+    const std::uint32_t newFlags = parseFlags(tokens[n + 1]);
     std::vector<double> points(n);
     for (std::size_t i = 0; i < n; ++i) points[i] = System::toDouble(tokens[i]);
     std::vector<double> newParams;

@@ -104,6 +104,20 @@ TEST(EffectItemNumber, ValueTextIsExact) {
     EXPECT_EQ(quarter.valueText(3), "0.75");
 }
 
+TEST(EffectItemNumber, FlagsFromTwoToTheThirtyFirstOnReadBackAsWritten) {
+    Items items;
+    EffectItemNumber item(items.list, L"n", 0, -1000, 1000, 1);
+    EffectItemNumber copy(items.list, L"n", 0, -1000, 1000, 1);
+    // A negative flags token is kept as its 32-bit pattern, which the text form writes unsigned.
+    item.fromString("0,50,直線移動,-2000");
+    EXPECT_EQ(item.flags, 0xfffff830u);
+    EXPECT_EQ(item.toString(), "0,50,直線移動,4294965296");
+    copy.fromString(item.toString());
+    EXPECT_TRUE(copy.equals(item)) << copy.toString();
+    EXPECT_ANY_THROW(copy.fromString("0,50,直線移動,4294967296"));  // past 32 bits
+    EXPECT_EQ(copy.flags, 0xfffff830u);
+}
+
 TEST(EffectItemNumber, ValuesOfStepsThatAreNoPowerOfTenSurviveSavesAndLoads) {
     for (double step : {0.5, 0.25, 0.3, 0.7, 1.0 / 3.0}) {
         Items items;

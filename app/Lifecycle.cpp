@@ -1,5 +1,7 @@
 #include "app/Lifecycle.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <utility>
@@ -56,6 +58,11 @@ int Lifecycle::run() {
         }
     }
     if (System::ApplicationFlags::restart.load() && restartProgram) restartProgram();
+    // Everything exit writes is written; a worker left running must not meet the static destructors.
+    if (System::ApplicationFlags::abandonedWorker.load()) {
+        std::fflush(nullptr);
+        std::quick_exit(0);
+    }
     return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "plugin/ModulePackage.h"
 #include "plugin/ModuleService.h"
 #include "system/FileName.h"
+#include "system/IniFile.h"
 #include "system/Utf8.h"
 
 namespace ModuleIniFuzzInput {
@@ -62,6 +63,11 @@ inline void run(const std::uint8_t* data, std::size_t size) {
         for (const auto& [key, entry] : service.trustList()) {
             if (!entry.seen || key.empty()) continue;
             const auto found = again.trustList().find(key);
+            // A key that would break its section line is never written, so it cannot trust another file.
+            if (!System::IniFile::isPlainName(key)) {
+                check(found == again.trustList().end(), "a key that is not plain is left out");
+                continue;
+            }
             check(found != again.trustList().end(), "a saved key reads back");
             check(found->second.trust == entry.trust, "a saved key keeps its value");
         }

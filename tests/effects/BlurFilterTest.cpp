@@ -59,6 +59,16 @@ Outcome run(const Image& source, double range, double x, double y, bool keep, bo
     return r;
 }
 
+// A path case: the setting, the output's size and place, and the number of samples a path takes.
+struct PathCase {
+    const char* name;
+    double range, x, y;
+    bool keep;
+    std::uint32_t width, height;
+    float left, top;
+    int n;
+};
+
 TEST(BlurFilterTest, GrowsAboutTheCentreAndCorrectsTheObjectCentre) {
     const Image source = brightBlock();
     struct Case {
@@ -90,20 +100,12 @@ TEST(BlurFilterTest, EachPixelAveragesItsPathTowardsTheCentre) {
     const Image source = brightBlock();
     // One sample may fall on the other side of a texel edge where the GPU rounds a product differently.
     const Tolerance onePath = Tolerance::absolute(1.05f / 10, 0.01f);
-    struct Case {
-        const char* name;
-        double range, x, y;
-        bool keep;
-        std::uint32_t width, height;
-        float left, top;
-        int n;
-    };
     // 50 % on 12 × 10: k = 2, left = −6, top = −5, dx = 6, dy = 5, N = max(trunc(hypot(6, 5)), 10) = 10.
-    const Case cases[] = {
+    const PathCase cases[] = {
         {"grown", 50, 0, 0, false, 24, 20, -6, -5, 10},
         {"kept, centre moved", 30, -2, 1, true, 12, 10, 0, 0, 10},
     };
-    for (const Case& c : cases) {
+    for (const PathCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome r = run(source, c.range, c.x, c.y, c.keep);
         EXPECT_TRUE(imagesMatch(
@@ -124,24 +126,16 @@ TEST(BlurFilterTest, EachPixelAveragesItsPathTowardsTheCentre) {
 // the image, short and long paths (N = 80 puts up to eight samples on a texel near the centre).
 TEST(BlurFilterTest, TheRunWalkMatchesTheSampleMeanOnATexturedImage) {
     const Image source = FilterTest::texturedImage(64, 48);
-    struct Case {
-        const char* name;
-        double range, x, y;
-        bool keep;
-        std::uint32_t width, height;
-        float left, top;
-        int n;
-    };
     // 64 × 48, centred, 80 %: k = 5, left = trunc(32 − 160 − 0.5) = −128, top = −96, dx = 64, dy = 48, N = 80.
     // X = 50 at 20 %: cx = 82, left = trunc(82 − 102.5 − 0.5) = −21, right = max(64, 60), top = −6,
     // bottom = 54, N = max(trunc(hypot(21, 6)), 10) = 21.
-    const Case cases[] = {
+    const PathCase cases[] = {
         {"grown 80", 80, 0, 0, false, 320, 240, -128, -96, 80},
         {"kept 80, centre moved", 80, 10, -7, true, 64, 48, 0, 0, 80},
         {"grown 20, centre outside", 20, 50, 0, false, 85, 60, -21, -6, 21},
         {"kept 50", 50, 0, 0, true, 64, 48, 0, 0, 40},
     };
-    for (const Case& c : cases) {
+    for (const PathCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome r = run(source, c.range, c.x, c.y, c.keep);
         EXPECT_TRUE(imagesMatch(

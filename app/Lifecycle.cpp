@@ -1,7 +1,5 @@
 #include "app/Lifecycle.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 #include <utility>
@@ -58,11 +56,6 @@ int Lifecycle::run() {
         }
     }
     if (System::ApplicationFlags::restart.load() && restartProgram) restartProgram();
-    // Everything exit writes is written; a worker left running must not meet the static destructors.
-    if (System::ApplicationFlags::abandonedWorker.load()) {
-        std::fflush(nullptr);
-        std::quick_exit(0);
-    }
     return 0;
 }
 

@@ -14,8 +14,7 @@
 //   - one from anywhere else (start-up, a begin or end handler, a stop) stops the worker threads that were
 //     not stopped yet, releases every service acquired so far in reverse order and only then shows the
 //     plain exception dialog; the end handlers that had not run do not run.
-// run() returns 0 on every path; when a worker thread was left running at the stop (see
-// stopPlayerAndRenderThreads), it ends the process with 0 instead, once the services are released.
+// run() returns 0 on every path.
 //
 // Main thread only.
 

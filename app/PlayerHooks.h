@@ -8,10 +8,7 @@ namespace App {
 class ServiceStack;
 
 void connectPlayer(ServiceStack& services);
-// Shut-down: the player stops (keeping nothing), then the render threads. A thread that has not ended
-// within kRenderStopSeconds (stuck in native code) is logged as an error and left running, and the
-// abandoned-worker flag makes the program end the process after the services are released.
-inline constexpr int kRenderStopSeconds = 5;
+// Shut-down: the player stops (keeping nothing), then the render threads.
 void stopPlayerAndRenderThreads();
 
 }  // namespace App

@@ -356,18 +356,6 @@ RenderAudioWorker::RenderAudioWorker(Edit::EditService& edit)
 RenderAudioWorker::~RenderAudioWorker() { stop(); }
 
 void RenderAudioWorker::stop() {
-    releasePreInputs();
-    walkThread_.stop();
-    objectThread_.stop();
-}
-
-void RenderAudioWorker::stopUntil(std::chrono::steady_clock::time_point deadline, std::vector<const char*>& stuck) {
-    releasePreInputs();
-    for (Worker::WorkerThread* thread : {&walkThread_, &objectThread_})
-        if (!thread->stopUntil(deadline)) stuck.push_back(thread->name());
-}
-
-void RenderAudioWorker::releasePreInputs() {
     std::deque<PreInputQueue::Entry> left;
     {
         std::lock_guard<std::mutex> lock(preInputs_->mutex);
@@ -377,6 +365,8 @@ void RenderAudioWorker::releasePreInputs() {
     preInputs_->changed.notify_all();
     for (auto& entry : left)
         if (auto buffer = entry.buffer.lock()) buffer->set();
+    walkThread_.stop();
+    objectThread_.stop();
 }
 
 void RenderAudioWorker::flush() {

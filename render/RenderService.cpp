@@ -37,21 +37,6 @@ RenderService::~RenderService() {
 }
 
 void RenderService::stop() {
-    stopPlayer();
-    // The audio worker first: it lets go of video renders that wait for its pre-input buffers.
-    if (audio_) audio_->stop();
-    if (video_) video_->stop();
-}
-
-std::vector<const char*> RenderService::stopUntil(std::chrono::steady_clock::time_point deadline) {
-    stopPlayer();
-    std::vector<const char*> stuck;
-    if (audio_) audio_->stopUntil(deadline, stuck);
-    if (video_) video_->stopUntil(deadline, stuck);
-    return stuck;
-}
-
-void RenderService::stopPlayer() {
     if (player_) {
         try {
             player_->stop(false);
@@ -59,6 +44,9 @@ void RenderService::stopPlayer() {
             System::Log::warn("Render::RenderService::stop", "player stop failed. (%s)", e.what());
         }
     }
+    // The audio worker first: it lets go of video renders that wait for its pre-input buffers.
+    if (audio_) audio_->stop();
+    if (video_) video_->stop();
 }
 
 RenderInstance::RenderInstance() : renderService(System::Singleton<RenderService>::instance()) {}

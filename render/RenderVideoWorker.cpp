@@ -103,11 +103,6 @@ void RenderVideoWorker::stop() {
     objectThread_.stop();
 }
 
-void RenderVideoWorker::stopUntil(std::chrono::steady_clock::time_point deadline, std::vector<const char*>& stuck) {
-    for (Worker::WorkerThread* thread : {&walkThread_, &objectThread_})
-        if (!thread->stopUntil(deadline)) stuck.push_back(thread->name());
-}
-
 void RenderVideoWorker::flush() {
     walkThread_.flush();
     objectThread_.flush();

@@ -21,7 +21,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,7 +28,6 @@
 #include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
@@ -105,9 +103,6 @@ public:
 
     // Stops both threads (a running task finishes, queued ones are dropped). Idempotent.
     void stop();
-    // stop with a wait bounded by the deadline; adds the name of each thread still running then to stuck
-    // (see Worker::WorkerThread::stopUntil).
-    void stopUntil(std::chrono::steady_clock::time_point deadline, std::vector<const char*>& stuck);
     // Waits until every task posted so far to both threads has run (tests, shut-down).
     void flush();
 

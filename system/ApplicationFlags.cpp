@@ -4,6 +4,5 @@ namespace System::ApplicationFlags {
 
 std::atomic<bool> abnormalExit{false};
 std::atomic<bool> restart{false};
-std::atomic<bool> abandonedWorker{false};
 
 }  // namespace System::ApplicationFlags

@@ -88,16 +88,15 @@ void WorkerThread::flush() {
     done->wait();
 }
 
-bool WorkerThread::signalStop() {
-    if (!running_.exchange(false, std::memory_order_acq_rel)) return false;
+void WorkerThread::stop() {
+    if (!running_.exchange(false, std::memory_order_acq_rel)) return;
     // Posters waiting for a place would otherwise wait for ever; they find the flag cleared and leave.
     semaphore_.release(kStoppedRelease);
-    std::lock_guard lock(mutex_);
-    event_.set();
-    return true;
-}
-
-void WorkerThread::dropQueued() {
+    {
+        std::lock_guard lock(mutex_);
+        event_.set();
+    }
+    if (thread_.joinable()) thread_.join();
     std::deque<Task> dropped;
     {
         std::lock_guard lock(mutex_);
@@ -107,27 +106,6 @@ void WorkerThread::dropQueued() {
     for (int inside = posters_.load(std::memory_order_acquire); inside != 0;
          inside = posters_.load(std::memory_order_acquire))
         posters_.wait(inside, std::memory_order_acquire);
-}
-
-void WorkerThread::stop() {
-    if (!signalStop()) return;
-    if (thread_.joinable()) thread_.join();
-    dropQueued();
-}
-
-bool WorkerThread::stopUntil(std::chrono::steady_clock::time_point deadline) {
-    signalStop();
-    if (!thread_.joinable()) return true;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    const auto ms = static_cast<std::uint32_t>(std::max<std::int64_t>(0, left.count()));
-    if (!ended_.waitFor(ms)) {
-        // Joining would wait for ever, and destroying a joinable thread ends the process at once.
-        thread_.detach();
-        return false;
-    }
-    thread_.join();
-    dropQueued();
-    return true;
 }
 
 std::size_t WorkerThread::queuedCount() const {
@@ -166,16 +144,6 @@ bool WorkerThread::processTask() {
 }
 
 void WorkerThread::threadMain() {
-    struct Ended {
-        Sync::Event& event;
-        ~Ended() {
-            try {
-                event.set();
-            } catch (const std::exception&) {
-                // Already logged by the exception builder; only a bounded stop waits for it.
-            }
-        }
-    } ended{ended_};
     Platform::Os::setCurrentThreadName(name_);
     System::Process::SetThreadPriority("WorkerThreadPriority");
     while (running()) {

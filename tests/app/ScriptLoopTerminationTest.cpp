@@ -45,35 +45,4 @@ TEST(ScriptLoopTerminationTest, TheFrameArrivesAndTheProgramEndsWhileAScriptLoop
     }
 }
 
-// A render task stuck for ever in native code, outside the script engine: the stop at the program's end
-// waits its bound, names the thread in one error line, and the process still ends with 0 after the
-// backup and the settings are written.
-TEST(ScriptLoopTerminationTest, AStuckRenderTaskEndsTheProgramAfterTheBoundedStop) {
-    ProbeProcess probe("mobrix_script_loop_probe");
-    ASSERT_TRUE(fs::exists(probe.probe)) << probe.probe;
-    ASSERT_TRUE(probe.start({"stuck"}));
-    ASSERT_TRUE(probe.waitForFile(probe.work() / "started", 60s)) << probe.errors();
-    ASSERT_TRUE(probe.waitUntilCaught(SIGTERM, 30s));
-    ASSERT_EQ(kill(probe.pid, SIGTERM), 0);
-    const auto start = std::chrono::steady_clock::now();
-    const std::optional<int> status = probe.waitForExit(30s);
-    ASSERT_TRUE(status) << "the program did not end";
-    EXPECT_EQ(*status, 0) << probe.errors();
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, 4s) << "the stop waited its bound";
-    EXPECT_LT(took, 20s);
-
-    const std::vector<fs::path> backups = probe.filesIn(probe.work() / "data" / "Backup", "AutoBackup_");
-    ASSERT_EQ(backups.size(), 1u);
-    EXPECT_GT(fs::file_size(backups[0]), 0u);
-    EXPECT_TRUE(fs::exists(probe.work() / "data" / "mobrix2.ini"));
-    const std::vector<fs::path> logs = probe.filesIn(probe.work() / "data" / "Log", "");
-    ASSERT_EQ(logs.size(), 1u);
-    const std::string log = ::Test::TempDir::read(logs[0]);
-    const std::string line =
-        "[ERROR] [App::stopPlayerAndRenderThreads] worker thread [RenderObjectWorkerVideo] did not end";
-    EXPECT_NE(log.find(line), std::string::npos) << log;
-    EXPECT_EQ(log.find(line), log.rfind(line)) << "one error line:\n" << log;
-}
-
 }  // namespace

@@ -307,42 +307,6 @@ TEST(WorkerThread, StopFinishesTheRunningTaskAndDropsTheQueue) {
     EXPECT_FALSE(worker.running());
 }
 
-// The bounded stop: a task that ends before the deadline is waited for and the queue dropped, as by stop;
-// one that never returns makes it give up at the deadline, leaving the thread running.
-TEST(WorkerThread, StopUntilWaitsForTheRunningTaskOnlyUntilTheDeadline) {
-    {
-        Worker::WorkerThread worker("TestWorker");
-        Sync::Event started;
-        std::atomic<int> queuedRan{0};
-        worker.postUntagged([&] {
-            started.set();
-            std::this_thread::sleep_for(100ms);
-        });
-        ASSERT_TRUE(started.waitFor(5000));
-        worker.postUntagged([&] { ++queuedRan; });
-        EXPECT_TRUE(worker.stopUntil(std::chrono::steady_clock::now() + 5s));
-        EXPECT_EQ(queuedRan, 0);
-        EXPECT_EQ(worker.queuedCount(), 0u);
-    }
-    // Never freed: the stuck thread still runs on it until the test program ends.
-    static auto* stuck = new Worker::WorkerThread("TestWorker");
-    static Sync::Event neverSet;
-    Sync::Event started;
-    stuck->postUntagged([&] {
-        started.set();
-        neverSet.wait();
-    });
-    ASSERT_TRUE(started.waitFor(5000));
-    const auto begin = std::chrono::steady_clock::now();
-    EXPECT_FALSE(stuck->stopUntil(begin + 200ms));
-    const auto took = std::chrono::steady_clock::now() - begin;
-    EXPECT_GE(took, 190ms);
-    EXPECT_LT(took, 3s);
-    EXPECT_FALSE(stuck->running());
-    // A later stop (the destructor's) returns at once.
-    stuck->stop();
-}
-
 TEST(WorkerThread, PostAfterStopNeitherRunsNorBlocks) {
     Worker::WorkerThread worker("TestWorker");
     worker.semaphore().setMax(1);

@@ -6,9 +6,7 @@
 // "<work>/started" then appears, and "<work>/drawn" once the frame has arrived. Modes: "limit" keeps the
 // run time limit at 1 second (the frame arrives), "signal" sets it to 60 seconds (the test ends the
 // program with a termination signal), "exit" also sets 60 seconds and chooses 終了 a second after
-// "started" (the close the menu item posts). "stuck" runs no script: the project is marked modified and a
-// task on the video object thread sleeps for ever outside the script engine, so only the bounded stop at
-// the program's end gets past it (the test signals the program).
+// "started" (the close the menu item posts).
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,7 +20,6 @@
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
-#include "edit/undo/UndoService.h"
 #include "effect/EffectDefine.h"
 #include "effect/EffectService.h"
 #include "effects/ScriptEdit.h"
@@ -56,14 +53,6 @@ struct LoopStarter : Event::EventInstance {
         Render::RenderService* render = System::Singleton<Render::RenderService>::instance();
         Plugin::ScriptService* scripts = System::Singleton<Plugin::ScriptService>::instance();
         if (!edit || !edit->currentScene || !render || !scripts) return;
-        if (mode == "stuck") {
-            System::Singleton<Undo::UndoService>::instance()->setModified(true);
-            render->video().objectThread().postUntagged([] {
-                for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-            });
-            std::ofstream(workFolder / "started") << "started\n";
-            return;
-        }
         scripts->runTimeLimit = mode == "limit" ? 1 : 60;
         Edit::Scene& scene = *edit->currentScene;
         // A figure with the script control as its filter.

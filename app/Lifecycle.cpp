@@ -1,5 +1,7 @@
 #include "app/Lifecycle.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <utility>
@@ -7,6 +9,7 @@
 #include "edit/commands/ProjectCommands.h"
 #include "platform/os/Restart.h"
 #include "system/ApplicationFlags.h"
+#include "system/Config.h"
 #include "system/EventService.h"
 #include "system/Log.h"
 #include "system/MessageBox.h"
@@ -55,16 +58,29 @@ int Lifecycle::run() {
             // Nothing is left to report it with; the program ends all the same.
         }
     }
+    if (keptRows_) endLeavingWorkers();
     if (System::ApplicationFlags::restart.load() && restartProgram) restartProgram();
     return 0;
 }
 
+void Lifecycle::endLeavingWorkers() {
+    // The kept services still hold their settings: written as they stand, then the process ends without
+    // their release or the static destructors, which the thread left running would meet.
+    System::Config::saveDocumentNow();
+    if (System::ApplicationFlags::restart.load() && restartProgram) restartProgram();
+    std::fflush(nullptr);
+    std::quick_exit(0);
+}
+
 void Lifecycle::startUp() {
     acquired_.reserve(table_.size());
+    guardsAfter_.reserve(table_.size());
     for (const ServiceRow& row : table_) {
         row.acquire(services_);
         acquired_.push_back(&row);
+        guardsAfter_.push_back(services_.size());
         if (row.started) row.started(*this);
+        guardsAfter_.back() = services_.size();
     }
     // Every panel exists now: the docked ones get their places.
     if (Window::WindowService* windows = System::Singleton<Window::WindowService>::instance()) windows->updateLayout();
@@ -114,12 +130,20 @@ void Lifecycle::stopThreads() {
     while (stopped_ < acquired_.size()) {
         const ServiceRow* row = acquired_[stopped_++];
         if (row->stopThreads) row->stopThreads();
+        // A thread of this row's was left running: this row and those before it stay.
+        if (!keptRows_ && System::ApplicationFlags::abandonedWorker.load()) keptRows_ = stopped_;
     }
 }
 
 void Lifecycle::releaseServices() {
+    if (keptRows_) {
+        // Only the services made after the kept rows go; what the thread left running reaches stays.
+        services_.releaseDownTo(guardsAfter_[*keptRows_ - 1]);
+        return;
+    }
     services_.releaseAll();
     acquired_.clear();
+    guardsAfter_.clear();
     stopped_ = 0;
     stoppedBeforeEnd_ = false;
 }

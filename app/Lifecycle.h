@@ -14,11 +14,16 @@
 //   - one from anywhere else (start-up, a begin or end handler, a stop) stops the worker threads that were
 //     not stopped yet, releases every service acquired so far in reverse order and only then shows the
 //     plain exception dialog; the end handlers that had not run do not run.
-// run() returns 0 on every path.
+// run() returns 0 on every path. When a stop leaves a worker thread running (stuck in code that never
+// returns; the abandoned-worker flag), the services of that row and the rows before it are not released,
+// since the thread may still reach them: the later ones are, the settings are written as they stand and
+// the process ends with status 0 at once (quick_exit), without the static destructors.
 //
 // Main thread only.
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/ServiceStack.h"
@@ -50,13 +55,20 @@ private:
     void runEndHandlers();
     void stopBeforeEnd();
     void stopThreads();
+    // Releases every service, or only those after the kept rows when a worker was left running.
     void releaseServices();
+    // With a worker left running: writes the settings, restarts when asked, and ends the process.
+    [[noreturn]] void endLeavingWorkers();
 
     std::vector<ServiceRow> table_;
     ServiceStack services_;
     // The rows whose services were acquired, and how many of their stops have been run.
     std::vector<const ServiceRow*> acquired_;
     std::size_t stopped_ = 0;
+    // The number of guards held after each acquired row (its start step included).
+    std::vector<std::size_t> guardsAfter_;
+    // Set when a row's stop left a worker thread running: the number of rows (from the first) kept.
+    std::optional<std::size_t> keptRows_;
     bool stoppedBeforeEnd_ = false;
 };
 

@@ -1,11 +1,17 @@
 #include "app/PlayerHooks.h"
 
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include "app/ServiceStack.h"
 #include "component/preview/ScenePreviewComponent.h"
 #include "edit/EditService.h"
 #include "edit/commands/ProjectCommands.h"
 #include "render/CacheHooks.h"
 #include "render/RenderService.h"
+#include "system/ApplicationFlags.h"
+#include "system/Log.h"
 #include "system/Singleton.h"
 #include "window/ModalDisabler.h"
 #include "window/WindowFooter.h"
@@ -78,7 +84,17 @@ void connectPlayer(ServiceStack& services) {
 }
 
 void stopPlayerAndRenderThreads() {
-    if (Render::RenderService* render = System::Singleton<Render::RenderService>::instance()) render->stop();
+    Render::RenderService* render = System::Singleton<Render::RenderService>::instance();
+    if (!render) return;
+    const std::vector<const char*> stuck =
+        render->stopUntil(std::chrono::steady_clock::now() + std::chrono::seconds(kRenderStopSeconds));
+    if (stuck.empty()) return;
+    std::string names;
+    for (const char* name : stuck) names += std::string(names.empty() ? "" : ", ") + name;
+    System::Log::error("App::stopPlayerAndRenderThreads",
+                       "worker thread [%s] did not end within %d seconds; the program ends without it.", names.c_str(),
+                       kRenderStopSeconds);
+    System::ApplicationFlags::abandonedWorker.store(true);
 }
 
 }  // namespace App

@@ -37,8 +37,10 @@ public:
     }
 
     // Releases every guard, the last acquired first.
-    void releaseAll() noexcept {
-        while (!guards_.empty()) guards_.pop_back();
+    void releaseAll() noexcept { releaseDownTo(0); }
+    // Releases the guards acquired after the first count, the last acquired first.
+    void releaseDownTo(std::size_t count) noexcept {
+        while (guards_.size() > count) guards_.pop_back();
     }
     std::size_t size() const noexcept { return guards_.size(); }
 

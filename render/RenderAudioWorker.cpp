@@ -356,6 +356,19 @@ RenderAudioWorker::RenderAudioWorker(Edit::EditService& edit)
 RenderAudioWorker::~RenderAudioWorker() { stop(); }
 
 void RenderAudioWorker::stop() {
+    releasePreInputs();
+    walkThread_.stop();
+    objectThread_.stop();
+}
+
+void RenderAudioWorker::stopUntil(std::chrono::steady_clock::time_point deadline,
+                                  std::vector<Worker::WorkerThread*>& running) {
+    releasePreInputs();
+    for (Worker::WorkerThread* thread : {&walkThread_, &objectThread_})
+        if (!thread->stopUntil(deadline)) running.push_back(thread);
+}
+
+void RenderAudioWorker::releasePreInputs() {
     std::deque<PreInputQueue::Entry> left;
     {
         std::lock_guard<std::mutex> lock(preInputs_->mutex);
@@ -365,8 +378,6 @@ void RenderAudioWorker::stop() {
     preInputs_->changed.notify_all();
     for (auto& entry : left)
         if (auto buffer = entry.buffer.lock()) buffer->set();
-    walkThread_.stop();
-    objectThread_.stop();
 }
 
 void RenderAudioWorker::flush() {

@@ -21,12 +21,14 @@
 // the walk thread inside a frame (or in tests on a thread that holds the model still).
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "media/AudioBuffer.h"
 #include "render/PreInputBuffer.h"
@@ -80,6 +82,8 @@ public:
 
     // Stops both threads; pending pre-input buffers are released to their waiters empty. Idempotent.
     void stop();
+    // stop with a bounded wait, as RenderVideoWorker::stopUntil.
+    void stopUntil(std::chrono::steady_clock::time_point deadline, std::vector<Worker::WorkerThread*>& running);
     void flush();
 
     // Hooks of the services that come later; each may stay empty.
@@ -99,6 +103,9 @@ private:
     void acquireReadSection(std::unique_ptr<Edit::EditReadSection>& read);
     // Fills the pending buffers that can be filled now; with block, waits until the first one can.
     void fillPendingBuffers(bool block);
+
+    // Lets go of the pending pre-input buffers (empty) and refuses new ones.
+    void releasePreInputs();
 
     Worker::WorkerThread walkThread_{"RenderAudioWorker"};
     Edit::EditService* edit_;

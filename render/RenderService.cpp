@@ -1,5 +1,6 @@
 #include "render/RenderService.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "edit/EditService.h"
@@ -37,6 +38,27 @@ RenderService::~RenderService() {
 }
 
 void RenderService::stop() {
+    stopPlayer();
+    // The audio worker first: it lets go of video renders that wait for its pre-input buffers.
+    if (audio_) audio_->stop();
+    if (video_) video_->stop();
+}
+
+std::vector<const char*> RenderService::stopUntil(std::chrono::steady_clock::time_point deadline) {
+    stopPlayer();
+    std::vector<Worker::WorkerThread*> running;
+    if (audio_) audio_->stopUntil(deadline, running);
+    if (video_) video_->stopUntil(deadline, running);
+    // A thread that only waited for a stuck one (a walk flushing its object thread) is let go once that
+    // one's stop drops its queue: it gets a moment more to end, and is not named when it does.
+    const auto grace = std::max(deadline, std::chrono::steady_clock::now()) + kStopGrace;
+    std::vector<const char*> stuck;
+    for (Worker::WorkerThread* thread : running)
+        if (!thread->stopUntil(grace)) stuck.push_back(thread->name());
+    return stuck;
+}
+
+void RenderService::stopPlayer() {
     if (player_) {
         try {
             player_->stop(false);
@@ -44,9 +66,6 @@ void RenderService::stop() {
             System::Log::warn("Render::RenderService::stop", "player stop failed. (%s)", e.what());
         }
     }
-    // The audio worker first: it lets go of video renders that wait for its pre-input buffers.
-    if (audio_) audio_->stop();
-    if (video_) video_->stop();
 }
 
 RenderInstance::RenderInstance() : renderService(System::Singleton<RenderService>::instance()) {}

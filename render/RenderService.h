@@ -5,7 +5,9 @@
 //
 // Threads: made and released on the main thread; the workers are used as their header says.
 
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "render/MoviePlayer.h"
 #include "render/RenderAudioWorker.h"
@@ -29,12 +31,20 @@ public:
     // Stops the player, then every worker thread (shut-down, before the services they use are released).
     // Idempotent.
     void stop();
+    // stop with the wait for the workers' threads bounded by the deadline (and kStopGrace more for a
+    // thread that waited only for a stuck one); the names of the threads still running then (stuck in a
+    // task that does not return), in stop's order. When there are any, the process must end without
+    // releasing this service or anything its tasks reach.
+    static constexpr std::chrono::milliseconds kStopGrace{1000};
+    std::vector<const char*> stopUntil(std::chrono::steady_clock::time_point deadline);
 
     RenderVideoWorker& video() { return *video_; }
     RenderAudioWorker& audio() { return *audio_; }
     MoviePlayer& player() { return *player_; }
 
 private:
+    void stopPlayer();
+
     std::unique_ptr<RenderVideoWorker> video_;
     std::unique_ptr<RenderAudioWorker> audio_;
     std::unique_ptr<MoviePlayer> player_;

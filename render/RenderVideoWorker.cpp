@@ -103,6 +103,12 @@ void RenderVideoWorker::stop() {
     objectThread_.stop();
 }
 
+void RenderVideoWorker::stopUntil(std::chrono::steady_clock::time_point deadline,
+                                  std::vector<Worker::WorkerThread*>& running) {
+    for (Worker::WorkerThread* thread : {&walkThread_, &objectThread_})
+        if (!thread->stopUntil(deadline)) running.push_back(thread);
+}
+
 void RenderVideoWorker::flush() {
     walkThread_.flush();
     objectThread_.flush();

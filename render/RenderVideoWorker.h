@@ -21,6 +21,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
@@ -103,6 +105,9 @@ public:
 
     // Stops both threads (a running task finishes, queued ones are dropped). Idempotent.
     void stop();
+    // stop with a wait bounded by the deadline; adds each thread still running then to running (see
+    // Worker::WorkerThread::stopUntil).
+    void stopUntil(std::chrono::steady_clock::time_point deadline, std::vector<Worker::WorkerThread*>& running);
     // Waits until every task posted so far to both threads has run (tests, shut-down).
     void flush();
 

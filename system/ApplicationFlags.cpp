@@ -4,5 +4,6 @@ namespace System::ApplicationFlags {
 
 std::atomic<bool> abnormalExit{false};
 std::atomic<bool> restart{false};
+std::atomic<bool> abandonedWorker{false};
 
 }  // namespace System::ApplicationFlags

@@ -1,5 +1,6 @@
 #include "system/Config.h"
 
+#include <algorithm>
 #include <ostream>
 #include <utility>
 
@@ -15,6 +16,11 @@ IniFile* document = nullptr;
 namespace {
 
 int references = 0;
+// The bindings on the configuration document, for saveDocumentNow.
+std::vector<GroupBinding*>& documentBindings() {
+    static std::vector<GroupBinding*> bindings;
+    return bindings;
+}
 
 void acquireDocument() {
     if (document == nullptr) document = new IniFile();
@@ -123,6 +129,7 @@ GroupBinding::GroupBinding(Group& group, IniFile* document) : group(&group), doc
         // Keeps the configuration document alive until this group has written back.
         acquireDocument();
         referenced_ = true;
+        documentBindings().push_back(this);
     }
 }
 
@@ -137,7 +144,25 @@ GroupBinding::~GroupBinding() {
         } catch (...) {
         }
     }
-    if (referenced_) releaseDocument();
+    if (!referenced_) return;
+    std::vector<GroupBinding*>& bindings = documentBindings();
+    bindings.erase(std::remove(bindings.begin(), bindings.end(), this), bindings.end());
+    releaseDocument();
+}
+
+bool saveDocumentNow() noexcept {
+    if (document == nullptr) return false;
+    try {
+        for (GroupBinding* binding : documentBindings()) save(*binding->group, *document);
+        if (document->saveOnDestroy) IniFile::Save(*document, document->path);
+        return true;
+    } catch (...) {
+        try {
+            Log::error("System::Config::saveDocumentNow", L"failed to save ini file : %s", document->path);
+        } catch (...) {
+        }
+        return false;
+    }
 }
 
 }  // namespace System::Config

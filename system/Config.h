@@ -178,6 +178,11 @@ inline void load(Group* group, IniFile* document) { load(*group, document); }
 // Writes every parameter's text form into the group's section of the document, creating section and keys.
 void save(Group& group, IniFile& document);
 
+// Writes every group bound to the configuration document now (as their bindings would when destroyed)
+// and saves the document to its file when it is flagged for saving, leaving everything in place: for an
+// end of the process that releases nothing. False when there is no document or the save failed (logged).
+bool saveDocumentNow() noexcept;
+
 // Loads the group when constructed and writes it back when destroyed. A binding on the configuration
 // document holds a reference to it, so the document is saved only after every binding has written back.
 class GroupBinding {

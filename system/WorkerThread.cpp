@@ -88,15 +88,16 @@ void WorkerThread::flush() {
     done->wait();
 }
 
-void WorkerThread::stop() {
-    if (!running_.exchange(false, std::memory_order_acq_rel)) return;
+bool WorkerThread::signalStop() {
+    if (!running_.exchange(false, std::memory_order_acq_rel)) return false;
     // Posters waiting for a place would otherwise wait for ever; they find the flag cleared and leave.
     semaphore_.release(kStoppedRelease);
-    {
-        std::lock_guard lock(mutex_);
-        event_.set();
-    }
-    if (thread_.joinable()) thread_.join();
+    std::lock_guard lock(mutex_);
+    event_.set();
+    return true;
+}
+
+void WorkerThread::dropQueued() {
     std::deque<Task> dropped;
     {
         std::lock_guard lock(mutex_);
@@ -106,6 +107,24 @@ void WorkerThread::stop() {
     for (int inside = posters_.load(std::memory_order_acquire); inside != 0;
          inside = posters_.load(std::memory_order_acquire))
         posters_.wait(inside, std::memory_order_acquire);
+}
+
+void WorkerThread::stop() {
+    if (!signalStop()) return;
+    if (thread_.joinable()) thread_.join();
+    dropQueued();
+}
+
+bool WorkerThread::stopUntil(std::chrono::steady_clock::time_point deadline) {
+    signalStop();
+    if (!thread_.joinable()) return true;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto ms = static_cast<std::uint32_t>(std::max<std::int64_t>(0, left.count()));
+    const bool ended = ended_.waitFor(ms);
+    // The running task was taken off the queue before it started: what is left may go while it runs.
+    if (ended) thread_.join();
+    dropQueued();
+    return ended;
 }
 
 std::size_t WorkerThread::queuedCount() const {
@@ -144,6 +163,16 @@ bool WorkerThread::processTask() {
 }
 
 void WorkerThread::threadMain() {
+    struct Ended {
+        Sync::Event& event;
+        ~Ended() {
+            try {
+                event.set();
+            } catch (const std::exception&) {
+                // Already logged by the exception builder; only a bounded stop waits for it.
+            }
+        }
+    } ended{ended_};
     Platform::Os::setCurrentThreadName(name_);
     System::Process::SetThreadPriority("WorkerThreadPriority");
     while (running()) {

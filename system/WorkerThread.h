@@ -11,6 +11,7 @@
 // destructor must not be called from the worker's own thread.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -55,6 +56,12 @@ public:
     // Ends the thread: a running task finishes, no further task starts, queued tasks are destroyed without
     // running. Posters waiting for a place on a full queue are let go (their tasks are dropped). Idempotent.
     void stop();
+    // stop with a bounded wait: false when the thread has not ended by the deadline (a task stuck in code
+    // that never returns). The queued tasks are dropped all the same, so that threads waiting for them
+    // (a flush behind the stuck task) are let go. A thread left running this way stays joinable: another
+    // stopUntil waits for it again, and the worker must then never be destroyed (what the stuck task
+    // reaches must outlive it; the caller ends the process without releasing it).
+    bool stopUntil(std::chrono::steady_clock::time_point deadline);
     // Tasks queued and not yet started (the running one is not counted).
     std::size_t queuedCount() const;
 
@@ -66,6 +73,10 @@ public:
 
 private:
     void threadMain();
+    // Clears the flag and wakes the worker and the posters waiting for a place; false when already done.
+    bool signalStop();
+    // Frees what is still queued and waits for the posters inside post.
+    void dropQueued();
     // Runs the front task; false when the queue was empty or the task had no function.
     bool processTask();
     // Logs a task's failure and hands it to the main thread.
@@ -82,6 +93,7 @@ private:
     const char* name_;
     // Posters inside post, so that stop can let them leave before the worker goes away.
     std::atomic<int> posters_{0};
+    Sync::Event ended_;  // set when threadMain returns
 };
 
 }  // namespace Worker

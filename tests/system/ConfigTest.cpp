@@ -192,6 +192,35 @@ TEST(ConfigDocument, WrittenOnceAfterTheLastBindingWithUnknownSectionsKept) {
     EXPECT_EQ(saved.getSection("Edit").size(), 4u);
 }
 
+// The save of an end that releases nothing: every live binding's values as they stand, a released
+// binding's as it wrote them back, the document kept; a document not flagged for saving is not written.
+TEST(ConfigDocument, SaveNowWritesTheLiveBindingsAndKeepsEverything) {
+    ::Test::TempDir dir;
+    const auto file = dir.write("mobrix2.ini", "[Old.panel]\r\nx=1\r\n");
+    EXPECT_FALSE(Config::saveDocumentNow());
+    Config::DocumentReference settings;
+    Config::document->loadFile(file.wstring(), false, false);
+    auto released = std::make_unique<EditOptions>(Config::document, "Gone");
+    released->width = 640;
+    released.reset();
+    EditOptions live(Config::document);
+    live.width = 1280;
+    live.grid = L"8,8";
+
+    EXPECT_TRUE(Config::saveDocumentNow());
+    EXPECT_EQ(::Test::TempDir::read(file), "[Old.panel]\r\nx=1\r\n");
+    Config::document->saveOnDestroy = true;
+    EXPECT_TRUE(Config::saveDocumentNow());
+    EXPECT_EQ(Config::documentReferences(), 2);
+    EXPECT_EQ(live.width, 1280);
+    IniFile saved;
+    saved.loadFile(file.wstring(), false, false);
+    EXPECT_EQ(text(saved, "Edit", "ProjectWidth"), "1280");
+    EXPECT_EQ(text(saved, "Edit", "GridX"), "8,8");
+    EXPECT_EQ(text(saved, "Gone", "ProjectWidth"), "640");
+    EXPECT_EQ(text(saved, "Old.panel", "x"), "1");
+}
+
 TEST(ConfigDocument, BindingWithoutADocumentGivesDefaults) {
     ASSERT_EQ(Config::document, nullptr);
     Config::Group group("Edit");

@@ -307,6 +307,53 @@ TEST(WorkerThread, StopFinishesTheRunningTaskAndDropsTheQueue) {
     EXPECT_FALSE(worker.running());
 }
 
+// The bounded stop: a task that ends before the deadline is waited for and the queue dropped, as by stop;
+// one that never returns makes it give up at the deadline, leaving the thread running, and still drops the
+// queue, which lets a flush waiting behind the stuck task go; asked again, it waits again.
+TEST(WorkerThread, StopUntilWaitsForTheRunningTaskOnlyUntilTheDeadline) {
+    {
+        Worker::WorkerThread worker("TestWorker");
+        Sync::Event started;
+        std::atomic<int> queuedRan{0};
+        worker.postUntagged([&] {
+            started.set();
+            std::this_thread::sleep_for(100ms);
+        });
+        ASSERT_TRUE(started.waitFor(5000));
+        worker.postUntagged([&] { ++queuedRan; });
+        EXPECT_TRUE(worker.stopUntil(std::chrono::steady_clock::now() + 5s));
+        EXPECT_EQ(queuedRan, 0);
+        EXPECT_EQ(worker.queuedCount(), 0u);
+    }
+    // Never freed, nor what the stuck task uses: its thread runs on until the test program ends.
+    static auto* stuck = new Worker::WorkerThread("TestWorker");
+    static Sync::Event neverSet;
+    static Sync::Event started;
+    stuck->postUntagged([] {
+        started.set();
+        neverSet.wait();
+    });
+    ASSERT_TRUE(started.waitFor(5000));
+    std::atomic<bool> flushed{false};
+    std::thread flusher([&] {
+        stuck->flush();
+        flushed = true;
+    });
+    while (stuck->queuedCount() == 0) std::this_thread::sleep_for(1ms);
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_FALSE(stuck->stopUntil(begin + 200ms));
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_GE(took, 190ms);
+    EXPECT_LT(took, 3s);
+    EXPECT_FALSE(stuck->running());
+    flusher.join();
+    EXPECT_TRUE(flushed);
+    EXPECT_EQ(stuck->queuedCount(), 0u);
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_FALSE(stuck->stopUntil(again + 100ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - again, 90ms);
+}
+
 TEST(WorkerThread, PostAfterStopNeitherRunsNorBlocks) {
     Worker::WorkerThread worker("TestWorker");
     worker.semaphore().setMax(1);

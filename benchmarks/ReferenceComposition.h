@@ -8,6 +8,7 @@
 // positions scale with it (the blur stays 1 pixel).
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -55,9 +56,15 @@ inline void writePicture(const std::wstring& path) {
                                      Media::ImageService::SourceFormat::RGBA32, Media::ImageService::Container::Png);
 }
 
-// The comparison script's picture: beside the script in the shared folder next to the source tree.
+// The comparison script's picture: MOBRIX_BENCH_PICTURE when set, else beside the script in the shared
+// folder next to the source tree, or next to the folder of worktrees that holds it.
 inline std::filesystem::path defaultPicture() {
-    return std::filesystem::path(MOBRIX_SOURCE_DIR) / ".." / "shared" / "bench" / "test.png";
+    if (const char* set = std::getenv("MOBRIX_BENCH_PICTURE"); set && *set) return set;
+    const std::filesystem::path source(MOBRIX_SOURCE_DIR);
+    const std::filesystem::path beside = source / ".." / "shared" / "bench" / "test.png";
+    const std::filesystem::path above = source / ".." / ".." / "shared" / "bench" / "test.png";
+    std::error_code error;
+    return std::filesystem::exists(beside, error) || !std::filesystem::exists(above, error) ? beside : above;
 }
 
 // The composition, frames long at 30 fps, into the edit service's current scene (which it sizes).

@@ -264,7 +264,7 @@ struct TextInput::KeptImage {
     std::uint32_t width = 0, height = 0;
     std::size_t lines = 0;
     // Null while the text changes from frame to frame: a copy kept then would never be used.
-    std::unique_ptr<Media::ResourceBuffer> image;
+    std::shared_ptr<Media::ResourceBuffer> image;
 };
 
 TextInput::~TextInput() = default;
@@ -288,9 +288,9 @@ void TextInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
     std::uint32_t width = 0, height = 0;
     std::size_t lineCount = 0;
     if (kept_ && kept_->image && key && kept_->key == *key) {
-        // The object image goes through the filters, which may change it: it is a copy, never the kept one
-        // (a scrolled text copies its part straight from the kept image).
-        if (!autoScroll.value) full = kept_->image->clone();
+        // The object image goes through the filters, which may change it: it shares the kept one's texture
+        // only until its first write (a scrolled text copies its part straight from the kept image).
+        if (!autoScroll.value) full = Media::ResourceBuffer::sharing(kept_->image);
         width = kept_->width;
         height = kept_->height;
         lineCount = kept_->lines;
@@ -315,7 +315,10 @@ void TextInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
             kept_->width = width;
             kept_->height = height;
             kept_->lines = lineCount;
-            if (stillNow) kept_->image = full->clone();
+            if (stillNow) {
+                kept_->image = std::move(full);
+                full = Media::ResourceBuffer::sharing(kept_->image);
+            }
         }
     }
     auto& v = section.view.values;

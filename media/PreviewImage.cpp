@@ -1,8 +1,8 @@
 #include "media/PreviewImage.h"
 
-#include <cstring>
+#include <cstdint>
+#include <vector>
 
-#include "media/CpuAccessBuffer.h"
 #include "media/Direct3DService.h"
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
@@ -37,12 +37,18 @@ void PreviewImage::copyFromView(const std::shared_ptr<Platform::Gpu::ShaderResou
     target.createTexture2D(width, height);
     shaders->pixelShader(2).drawViewToRender(target, view, nullptr);
 
-    CpuAccessBuffer staging(width, height, ImageFormat::kRGBA);
-    target.service->context->copyResource(staging.texture, target.texture);
-    CpuAccessBuffer::Read read(staging);
+    // Read straight into the image, with no staging texture and no second copy. The first row is read
+    // outside the lock: it waits for the GPU to finish the frame, so that the preview window's reads wait
+    // only for the copy of the rows.
+    Platform::Gpu::DeviceContext& context = *target.service->context;
+    const std::uint32_t pitch = width * 4;
+    std::vector<std::uint8_t> firstRow(pitch);
+    if (Platform::Gpu::failed(context.readTextureRows(target.texture, 0, 1, firstRow.data(), pitch)))
+        throw System::Exception::fromMessage("Media::PreviewImage::copyFromView", "the frame was not read.", nullptr);
     const std::lock_guard<std::mutex> lock(mutex_);
-    image_.allocate(width, height, read.rowPitch());
-    std::memcpy(image_.data(), read.data(), image_.size);
+    image_.allocate(width, height, pitch);
+    if (Platform::Gpu::failed(context.readTexture(target.texture, image_.data(), pitch)))
+        throw System::Exception::fromMessage("Media::PreviewImage::copyFromView", "the frame was not read.", nullptr);
 }
 
 void PreviewImage::write(const std::function<void(ImageBuffer& image)>& writer) {

@@ -162,8 +162,9 @@ void RenderBuffer::clearAuxiliaryBuffers() {
 
 void RenderBuffer::takeContent(std::unique_ptr<ResourceBuffer> image) {
     if (!image || !image->texture) return;
+    // A texture still shared with its source is not this frame's to take.
     if (sampleCount == 1 && image->width == width && image->height == height && image->format == format &&
-        format == service->pixelFormat) {
+        format == service->pixelFormat && !image->sharesTexture()) {
         // The same bindings as a frame of the pixel format: render target, shader resource, unordered access.
         releaseTexture();
         texture = std::move(image->texture);

@@ -87,6 +87,7 @@ void ResourceBuffer::createTexture2D(const void* initialData, std::uint32_t rowP
     renderTargetView.reset();
     shaderResourceView.reset();
     texture = std::move(made);
+    sharedTexture_ = false;
 }
 
 const std::shared_ptr<Platform::Gpu::ShaderResourceView>& ResourceBuffer::createShaderResourceView() {
@@ -95,11 +96,13 @@ const std::shared_ptr<Platform::Gpu::ShaderResourceView>& ResourceBuffer::create
 }
 
 const std::shared_ptr<Platform::Gpu::RenderTargetView>& ResourceBuffer::createRenderTargetView() {
+    ownTexture();
     return TextureViews::renderTarget(*service->device, texture, format, Platform::Gpu::ViewDimension::Texture2D,
                                       renderTargetView, "Media::ResourceBuffer::createRenderTargetView");
 }
 
 const std::shared_ptr<Platform::Gpu::UnorderedAccessView>& ResourceBuffer::createUnorderedAccessView() {
+    ownTexture();
     return TextureViews::unorderedAccess(*service->device, texture, format, unorderedAccessView,
                                          "Media::ResourceBuffer::createUnorderedAccessView");
 }
@@ -109,6 +112,7 @@ void ResourceBuffer::release() {
     renderTargetView.reset();
     shaderResourceView.reset();
     texture.reset();
+    sharedTexture_ = false;
 }
 
 void ResourceBuffer::clear(const float color[4]) {
@@ -127,6 +131,7 @@ void ResourceBuffer::clearRect(const float color[4], std::int32_t left, std::int
 void ResourceBuffer::copyRegionFrom(ResourceBuffer& source, std::uint32_t x, std::uint32_t y, std::uint32_t w,
                                     std::uint32_t h) {
     if (width > x + w || height > y + h) return;
+    ownTexture();
     const Platform::Gpu::Box box{x, y, 0, x + w, y + h, 1};
     const Platform::Gpu::PassScope scope(*service->context, "copy");
     service->context->copySubresourceRegion(texture, 0, 0, 0, 0, source.texture, 0, &box);
@@ -138,6 +143,29 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::clone() {
     const Platform::Gpu::PassScope scope(*service->context, "copy");
     service->context->copyResource(copy->texture, texture);
     return copy;
+}
+
+std::unique_ptr<ResourceBuffer> ResourceBuffer::sharing(const std::shared_ptr<ResourceBuffer>& source) {
+    if (!source) return nullptr;
+    auto view = std::make_unique<ResourceBuffer>(0, 0, source->format);
+    view->service = source->service;
+    view->width = source->width;
+    view->height = source->height;
+    if (!source->texture) return view;
+    view->texture = source->texture;
+    // The source's own view: it is made once for all the frames that draw from the source.
+    view->shaderResourceView = source->createShaderResourceView();
+    view->sharedTexture_ = true;
+    return view;
+}
+
+void ResourceBuffer::ownTexture() {
+    if (!sharedTexture_) return;
+    const std::shared_ptr<Platform::Gpu::Texture2D> source = texture;
+    // Every pixel is copied below, so the new storage may start undefined.
+    createTexture2D(nullptr, 0, format == service->pixelFormat);
+    const Platform::Gpu::PassScope scope(*service->context, "copy");
+    service->context->copyResource(texture, source);
 }
 
 std::unique_ptr<ResourceBuffer> ResourceBuffer::createResized(std::uint32_t newWidth, std::uint32_t newHeight,

@@ -62,6 +62,16 @@ public:
                         std::uint32_t height);
     // A copy of the same size in the pixel format.
     std::unique_ptr<ResourceBuffer> clone();
+    // A buffer that draws from the source's texture, with no copy, until something writes into it: the
+    // first write (a view to draw or compute into, a surface, a clear, a copy into it, the texture taken by
+    // a frame) gives it a texture of its own with the source's pixels first. For an image whose holder
+    // (a cache) never writes into it again. Null for a null source.
+    static std::unique_ptr<ResourceBuffer> sharing(const std::shared_ptr<ResourceBuffer>& source);
+    // True while the texture is the source's of sharing.
+    bool sharesTexture() const { return sharedTexture_; }
+    // Gives a buffer that shares a texture a copy of its own; nothing for one that owns its texture. Code that
+    // writes through `texture` itself calls this first (the buffer's own writes do).
+    void ownTexture();
     // A buffer of the new size, transparent black, with this one copied so that its top-left corner lands
     // at (x, y); whatever falls outside the new buffer is cut off.
     std::unique_ptr<ResourceBuffer> createResized(std::uint32_t newWidth, std::uint32_t newHeight, std::int32_t x,
@@ -83,6 +93,8 @@ public:
 
 private:
     std::uint32_t bindFlags() const;
+
+    bool sharedTexture_ = false;
 };
 
 }  // namespace Media

@@ -72,6 +72,7 @@ Surface ResourceBuffer::getSurface() {
         throw System::Exception::fromHResult("d2dContext->CreateBitmapFromDxgiSurface", kPlace,
                                              Platform::Os::E_INVALIDARG);
     }
+    ownTexture();
     Surface surface;
     surface.context = service->d2dContext.get();
     surface.buffer = this;

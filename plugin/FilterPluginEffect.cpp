@@ -219,6 +219,13 @@ const TEXTURE_INFO* textureRecord(const std::shared_ptr<Platform::Gpu::Texture2D
 
 const TEXTURE_INFO* getImageTexture() noexcept {
     if (!gVideo || !gVideo->image) return nullptr;
+    try {
+        // The plug-in may draw into the image.
+        gVideo->image->ownTexture();
+    } catch (const std::exception& error) {
+        System::Log::error("Plugin::FilterPluginEffect::getImageTexture", "%s", error.what());
+        return nullptr;
+    }
     return textureRecord(gVideo->image->texture);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <thread>
 
 #include "edit/EditService.h"
 #include "edit/Scene.h"
@@ -42,7 +43,16 @@ float toDecibels(double x) {
 }  // namespace
 
 void MoviePlayer::Counter::spinUntil(std::int64_t target) {
-    while (now() < target) {
+    // The thread sleeps through all but the last stretch and spins only that: a sleep may end a little
+    // late, the spin ends on time, and a wait of up to a frame no longer holds a core busy.
+    const std::int64_t f = frequency();
+    const std::int64_t spinTicks = f > 0 ? std::max<std::int64_t>(f / 1000, 1) : 0;
+    for (;;) {
+        const std::int64_t left = target - now();
+        if (left <= 0) return;
+        if (spinTicks == 0 || left <= spinTicks) continue;
+        const double seconds = static_cast<double>(left - spinTicks) / static_cast<double>(f);
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
 }
 

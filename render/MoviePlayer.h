@@ -54,7 +54,8 @@ public:
         virtual ~Counter() = default;
         virtual std::int64_t now() = 0;
         virtual std::int64_t frequency() = 0;
-        // Returns once now() has reached target: a frame due within 16 ms is shown exactly on time.
+        // Returns once now() has reached target: a frame due within 16 ms is shown exactly on time. The
+        // thread sleeps until a millisecond before the target and spins only that millisecond.
         virtual void spinUntil(std::int64_t target);
     };
 

@@ -118,7 +118,7 @@ std::unique_ptr<Media::ResourceBuffer> VramCache::createImageResource(const std:
             getOrCreate({path, 0}, [this, &path] { return makeImageEntry(path); });
         if (!shared) return nullptr;
         addUploaded(chargedBytes(*shared));
-        return shared->clone();
+        return Media::ResourceBuffer::sharing(shared);
     }
     const std::shared_ptr<Media::ImageBuffer> image = images_.getImageFile(path);
     if (!image) return nullptr;

@@ -41,7 +41,8 @@ public:
 
     // The GPU image of a file, possibly the cache's own (callers must not draw into it).
     std::shared_ptr<Media::ResourceBuffer> getImageResource(const std::wstring& path);
-    // A private GPU copy of a file's image that the caller may draw into.
+    // A private GPU image of a file's image that the caller may draw into: it draws from the cache's
+    // texture until its first write makes it a copy (Media::ResourceBuffer::sharing).
     std::unique_ptr<Media::ResourceBuffer> createImageResource(const std::wstring& path);
     void requestImageFile(const std::wstring& path);
     // The GPU copy of a decoded frame, converted with the YUV settings when needed; nothing is cached.

@@ -16,6 +16,21 @@ constexpr std::uint32_t kMaxSide = 16384;
 
 std::uint8_t premultiply(std::uint8_t c, std::uint8_t a) { return static_cast<std::uint8_t>((c * a + 127) / 255); }
 
+// A row of 32-bit pixels that need no premultiplying into cairo's B, G, R, A bytes: red and blue swapped
+// for RGBA rows, alpha set for ignored alpha. Whole pixels at a time, which the compiler vectorises: a
+// preview frame is converted this way every frame it shows.
+void copyPremultipliedRow(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t width, bool swapRedBlue,
+                          bool opaque) {
+    const std::uint32_t setAlpha = opaque ? 0xff000000u : 0u;
+    for (std::uint32_t x = 0; x < width; ++x) {
+        std::uint32_t p;
+        std::memcpy(&p, src + 4 * std::size_t(x), 4);
+        if (swapRedBlue) p = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+        p |= setAlpha;
+        std::memcpy(dst + 4 * std::size_t(x), &p, 4);
+    }
+}
+
 }  // namespace
 
 HResult Bitmap::create(std::uint32_t width, std::uint32_t height, SurfaceFormat format, const void* pixels,
@@ -47,6 +62,10 @@ HResult Bitmap::create(std::uint32_t width, std::uint32_t height, SurfaceFormat 
                 } else {
                     for (std::uint32_t x = 0; x < width; ++x) std::fill_n(row + 4 * x, 4, src[x]);
                 }
+                continue;
+            }
+            if (!a8 && alpha != AlphaMode::Straight) {
+                copyPremultipliedRow(src, row, width, order == PixelOrder::Rgba, alpha == AlphaMode::Ignore);
                 continue;
             }
             for (std::uint32_t x = 0; x < width; ++x) {

@@ -5,6 +5,8 @@
 #include "MediaFileFixture.h"
 #include "effects/ImageLoad.h"
 #include "media/ImageService.h"
+#include "media/ResourceBuffer.h"
+#include "render/VramCache.h"
 
 namespace {
 
@@ -41,6 +43,35 @@ TEST_F(ImageLoadTest, APngWithAlphaIsDrawnPremultipliedOverTheFrame) {
         return x == 0 ? Px{0, 0, 1, 1} : Px{0, 0, 0, 0};
     });
     EXPECT_TRUE(imagesMatch(renderFrame(), centred(expected), kHalfRelative));
+}
+
+// The picture comes out of the VRAM cache as a buffer sharing the cache's texture, with no copy a frame.
+// The frame is the one a fresh upload gives (the cache left out), and a filter that draws into the object
+// image (扇クリッピング over a full turn clears it) changes only its own frame: the cached image stays,
+// so the next frame without the filter shows the picture again.
+TEST_F(ImageLoadTest, ThePictureDrawsFromTheCachedImageAndAFilterWritingIntoItLeavesTheCacheAsItWas) {
+    const std::wstring path = writePng("dot.png");
+    auto image = addInput<Effect::ImageLoad>(L"画像ファイル", {make(L"扇クリッピング")});
+    ASSERT_TRUE(command(image, ItemCommandRequest::FileDropped, object, nullptr, path));
+    setNumber(*object, L"範囲角", 0, 2);  // no fan: the filter leaves the image alone
+    Cache::VramCache& vram = Cache::CacheService::instance()->vram;
+
+    const Image cached = renderFrame();
+    EXPECT_EQ(changedPixels(cached), 3);
+    EXPECT_TRUE(vram.holds({path, 0}));
+    const std::unique_ptr<Media::ResourceBuffer> drawn = vram.createImageResource(path);
+    ASSERT_TRUE(drawn);
+    EXPECT_TRUE(drawn->sharesTexture());
+
+    setNumber(*object, L"範囲角", 360, 2);
+    EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative)) << "the filter cleared the picture";
+    setNumber(*object, L"範囲角", 0, 2);
+    EXPECT_TRUE(imagesMatch(renderFrame(), cached, kHalfRelative)) << "the cached image was cleared too";
+
+    vram.setCacheSize(0);
+    vram.clear();
+    EXPECT_FALSE(vram.createImageResource(path)->sharesTexture());
+    EXPECT_TRUE(imagesMatch(renderFrame(), cached, kHalfRelative)) << "a fresh upload draws another frame";
 }
 
 TEST_F(ImageLoadTest, TheTooltipNamesSizeFileCountAndReader) {

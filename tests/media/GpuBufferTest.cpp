@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "media/ComResource.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/Direct3DFixture.h"
 #include "media/ImageBuffer.h"
+#include "media/RenderBuffer.h"
 #include "media/ResourceConvert.h"
+#include "media/Surface.h"
 
 namespace {
 
@@ -131,6 +135,59 @@ TEST_F(GpuBufferTest, RegionCopyCloneAndResize) {
     // Entirely outside: all transparent.
     auto outside = buffer->createResized(4, 3, 4, 0);
     EXPECT_TRUE(imagesMatch(readImage(*outside), Image(4, 3), kHalfAbsolute)) << "outside";
+}
+
+// A buffer sharing a held image draws from the held texture until its first write, which copies the held
+// pixels first: every kind of write leaves the held image as it was and the sharing buffer with the held
+// pixels under what the write changed.
+TEST_F(GpuBufferTest, ASharingBufferCopiesTheHeldImageOnItsFirstWrite) {
+    const Image source = numbered(4, 3);
+    const float red[4] = {1, 0, 0, 1};
+    Image clearedCentre = source;
+    for (std::uint32_t y = 1; y < 3; ++y)
+        for (std::uint32_t x = 1; x < 3; ++x) clearedCentre.set(x, y, 1, 0, 0, 1);
+    const Image other = filled(4, 3, 0, 0, 1, 1);
+    struct Row {
+        const char* write;
+        std::function<void(std::unique_ptr<Media::ResourceBuffer>&)> apply;
+        std::optional<Image> expected;  // what the sharing buffer then holds
+    };
+    const Row rows[] = {
+        {"clear", [&](auto& b) { b->clear(red); }, filled(4, 3, 1, 0, 0, 1)},
+        {"clearRect", [&](auto& b) { b->clearRect(red, 1, 1, 3, 3); }, clearedCentre},
+        {"render target view", [](auto& b) { b->createRenderTargetView(); }, source},
+        {"unordered access view", [](auto& b) { b->createUnorderedAccessView(); }, source},
+        {"region copy", [&](auto& b) { b->copyRegionFrom(*makeBuffer(other), 0, 0, 4, 3); }, other},
+        {"surface", [](auto& b) { (void)b->getSurface(); }, std::nullopt},
+        {"own texture", [](auto& b) { b->ownTexture(); }, source},
+        {"taken by a frame",
+         [](auto& b) {
+             Media::RenderBuffer frame;
+             frame.createTexture2D(4, 3);
+             frame.takeContent(std::move(b));
+             const float green[4] = {0, 1, 0, 1};
+             frame.service->context->clearRenderTargetView(frame.createRenderTargetView(), green);
+         },
+         std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.write);
+        const std::shared_ptr<Media::ResourceBuffer> held = makeBuffer(source);
+        std::unique_ptr<Media::ResourceBuffer> view = Media::ResourceBuffer::sharing(held);
+        ASSERT_TRUE(view && view->sharesTexture());
+        EXPECT_EQ(view->texture, held->texture);
+        EXPECT_EQ(view->createShaderResourceView(), held->createShaderResourceView());
+        EXPECT_TRUE(imagesMatch(readImage(*view), source, kHalfAbsolute));
+        row.apply(view);
+        EXPECT_TRUE(imagesMatch(readImage(*held), source, kHalfAbsolute)) << "the held image changed";
+        if (!view) continue;
+        EXPECT_FALSE(view->sharesTexture());
+        EXPECT_NE(view->texture, held->texture);
+        if (row.expected) {
+            EXPECT_TRUE(imagesMatch(readImage(*view), *row.expected, kHalfAbsolute));
+        }
+    }
+    EXPECT_EQ(Media::ResourceBuffer::sharing(nullptr), nullptr);
 }
 
 TEST_F(GpuBufferTest, ImagesInThePixelFormatAreUploadedAsTheyAre) {

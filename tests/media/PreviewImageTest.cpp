@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "media/CpuAccessBuffer.h"
+#include "media/PixelShader.h"
 #include "media/PreviewImage.h"
+#include "media/RenderBuffer.h"
 #include "media/ShaderSetFixture.h"
 
 namespace {
@@ -53,6 +57,35 @@ TEST(PreviewImageTest, FramesAreCopiedAsEightBitRgba) {
     preview.read([&](const Media::ImageBuffer& image) {
         EXPECT_EQ(image.width, 2u);
         EXPECT_EQ(image.row(1)[7], 255);
+    });
+}
+
+// The frame is read straight from the converted target: the bytes are those that a staging texture of the
+// same conversion gives, on a width whose rows are no multiple of 32 bytes and with values between the steps.
+TEST(PreviewImageTest, TheDirectReadGivesTheBytesOfTheStagingCopy) {
+    ASSERT_TRUE(MediaTest::direct3D().service);
+    std::vector<Px> pixels;
+    for (int i = 0; i < 7 * 5; ++i) {
+        const float v = static_cast<float>(i) / 34.0f;
+        pixels.push_back({v, 1 - v, v * v, 0.5f + v / 2});
+    }
+    const Image content = makeImage(7, 5, pixels);
+    auto frame = frameOf(content);
+
+    Media::RenderBuffer converted(Media::ImageFormat::kRGBA);
+    converted.createTexture2D(7, 5);
+    shaders().pixelShader(2).drawViewToRender(converted, frame->createShaderResourceView(), nullptr);
+    Media::CpuAccessBuffer staging(7, 5, Media::ImageFormat::kRGBA);
+    d3d().context->copyResource(staging.texture, converted.texture);
+    Media::CpuAccessBuffer::Read read(staging);
+
+    Media::PreviewImage preview;
+    preview.copyFromRenderBuffer(*frame);
+    preview.read([&](const Media::ImageBuffer& image) {
+        ASSERT_EQ(image.width, 7u);
+        ASSERT_EQ(image.height, 5u);
+        for (std::uint32_t y = 0; y < 5; ++y)
+            EXPECT_EQ(std::memcmp(image.row(y), read.data() + std::size_t(y) * read.rowPitch(), 7 * 4), 0) << y;
     });
 }
 

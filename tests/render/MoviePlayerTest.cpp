@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <future>
 
 #include "AudioTestEffects.h"
@@ -130,6 +132,38 @@ protected:
     std::vector<int> shown;
     std::vector<std::pair<int, bool>> states;
 };
+
+// The wait for a frame's time, as the program's own steady counter runs it (it keeps the base class's
+// wait): never before the target, and sleeping, not spinning, through all but its last millisecond.
+TEST(MoviePlayerCounterTest, TheWaitForAFrameEndsOnTimeWithoutSpinningThroughIt) {
+    class Steady : public MoviePlayer::Counter {
+    public:
+        std::int64_t now() override {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        }
+        std::int64_t frequency() override { return 1000000000; }
+    } counter;
+    const auto threadCpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    for (const double waitMs : {-1.0, 0.3, 4.0, 20.0}) {
+        SCOPED_TRACE(waitMs);
+        const std::int64_t target = counter.now() + static_cast<std::int64_t>(waitMs * 1e6);
+        const double cpuStart = threadCpuMs();
+        counter.spinUntil(target);
+        const std::int64_t returned = counter.now();
+        const double cpu = threadCpuMs() - cpuStart;
+        EXPECT_GE(returned, target);
+        // A spin through the whole wait takes its whole length on the CPU.
+        if (waitMs >= 4) {
+            EXPECT_LT(cpu, waitMs / 2);
+        }
+    }
+}
 
 TEST_F(MoviePlayerTest, BufferTimeSetsHowFarAheadVideoAndAudioAreRequested) {
     struct Case {

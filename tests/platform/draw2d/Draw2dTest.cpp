@@ -411,6 +411,40 @@ TEST(Draw2dClip, NestedAxisAlignedClipsAndUnbalancedPairs) {
     EXPECT_EQ(d.end(), S_OK);
 }
 
+// Every order and alpha mode of 32-bit rows against the per-pixel rule (B, G, R, A out; straight alpha
+// premultiplied with rounding; ignored alpha opaque), on a row of odd length with a padded pitch.
+TEST(Draw2dBitmap, EveryPixelOrderAndAlphaModeGivesThePerPixelBytes) {
+    constexpr std::uint32_t w = 7, h = 2, pitch = 4 * w + 4;
+    std::uint8_t px[pitch * h];
+    for (std::uint32_t i = 0; i < sizeof px; ++i) px[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (const PixelOrder order : {PixelOrder::Rgba, PixelOrder::Bgra}) {
+        for (const AlphaMode alpha : {AlphaMode::Premultiplied, AlphaMode::Straight, AlphaMode::Ignore}) {
+            SCOPED_TRACE(testing::Message() << int(order) << "/" << int(alpha));
+            std::shared_ptr<Bitmap> b;
+            ASSERT_EQ(Bitmap::create(w, h, SurfaceFormat::Bgra32Premultiplied, px, pitch, order, alpha, &b), S_OK);
+            const std::uint8_t* out = b->pixels();
+            for (std::uint32_t y = 0; y < h; ++y) {
+                for (std::uint32_t x = 0; x < w; ++x) {
+                    const std::uint8_t* p = px + y * pitch + 4 * x;
+                    const int a = alpha == AlphaMode::Ignore ? 255 : p[3];
+                    int r = order == PixelOrder::Rgba ? p[0] : p[2], g = p[1],
+                        bl = order == PixelOrder::Rgba ? p[2] : p[0];
+                    if (alpha == AlphaMode::Straight) {
+                        r = (r * a + 127) / 255;
+                        g = (g * a + 127) / 255;
+                        bl = (bl * a + 127) / 255;
+                    }
+                    const std::uint8_t* q = out + y * b->stride() + 4 * x;
+                    EXPECT_EQ(q[0], bl) << x << "," << y;
+                    EXPECT_EQ(q[1], g) << x << "," << y;
+                    EXPECT_EQ(q[2], r) << x << "," << y;
+                    EXPECT_EQ(q[3], a) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(Draw2dBitmap, InterpolationOpacityAndA8Targets) {
     // 2 × 2 straight RGBA: red, green / blue, transparent.
     const std::uint8_t px[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 0, 0, 0, 0};

@@ -111,9 +111,11 @@ std::shared_ptr<BokashiFilter::CommonResource> BokashiFilter::makeCommonResource
                                   i == 0 ? "repeatHorizontal1" : "repeatVertical1");
         shared->repeatRadius1[i].loadFromMemory(ps.data(), ps.size());
     }
-    const auto& twoBoxes =
-        embedded(Platform::Gpu::ShaderStage::Compute, "BokashiFilterTwoBoxes.hlsl", "expandTransposed");
-    shared->twoBoxShaders.loadFromMemory(twoBoxes.data(), twoBoxes.size());
+    constexpr std::string_view kTransposed[3] = {"expandTransposed", "transparentTransposed", "repeatTransposed"};
+    for (std::size_t i = 0; i < std::size(kTransposed); ++i) {
+        const auto& cs = embedded(Platform::Gpu::ShaderStage::Compute, "BokashiFilterTwoBoxes.hlsl", kTransposed[i]);
+        shared->transposedShaders[i].loadFromMemory(cs.data(), cs.size());
+    }
     const auto& raise = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilterLight.hlsl", "raiseLight");
     shared->raiseLight.loadFromMemory(raise.data(), raise.size());
     const auto& lower = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilterLight.hlsl", "lowerLight");
@@ -167,8 +169,14 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::execute(std::unique_ptr<Me
     // take both boxes of an axis at once, vertical then horizontal, each pass writing its result
     // transposed, unless the buffer would cut a side (the passes one by one cut after each box).
     if (path == Path::Compute && x > 0 && y > 0 && expandsWithin(*input, mode, x, y)) {
-        input = expandTwoBoxes(shared, std::move(input), radii[0], radii[2]);
-        return expandTwoBoxes(shared, std::move(input), radii[1], radii[3]);
+        input = transposedPass(shared, std::move(input), kExpand, radii[0], radii[2]);
+        return transposedPass(shared, std::move(input), kExpand, radii[1], radii[3]);
+    }
+    // The same size: the four boxes in their order, each walking columns, which alternate between the
+    // axes as long as no box is skipped.
+    if (path == Path::Compute && (mode == kTransparent || mode == kRepeat) && radii[2] > 0 && radii[3] > 0) {
+        for (const std::int32_t radius : radii) input = transposedPass(shared, std::move(input), mode, radius, 0);
+        return input;
     }
     for (int i = 0; i < 4; ++i) {
         if (radii[i] > 0) input = pass(shared, std::move(input), i % 2 == 0, radii[i], mode, path);
@@ -182,8 +190,12 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::executeBox(std::unique_ptr
     if (path == Path::Auto) path = autoPath(range, range, mode);
     CommonResource& shared = resources();
     if (path == Path::Compute && expandsWithin(*input, mode, range, range)) {
-        input = expandTwoBoxes(shared, std::move(input), range, 0);
-        return expandTwoBoxes(shared, std::move(input), range, 0);
+        input = transposedPass(shared, std::move(input), kExpand, range, 0);
+        return transposedPass(shared, std::move(input), kExpand, range, 0);
+    }
+    if (path == Path::Compute && (mode == kTransparent || mode == kRepeat)) {
+        input = transposedPass(shared, std::move(input), mode, range, 0);
+        return transposedPass(shared, std::move(input), mode, range, 0);
     }
     input = pass(shared, std::move(input), true, range, mode, path);
     return pass(shared, std::move(input), false, range, mode, path);
@@ -228,12 +240,14 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::pass(CommonResource& share
     return output;
 }
 
-std::unique_ptr<Media::ResourceBuffer> BokashiFilter::expandTwoBoxes(CommonResource& shared,
+std::unique_ptr<Media::ResourceBuffer> BokashiFilter::transposedPass(CommonResource& shared,
                                                                      std::unique_ptr<Media::ResourceBuffer> input,
-                                                                     std::int32_t first, std::int32_t second) {
-    // Each column of the input, grown by both radii at either end, becomes a row of the output.
-    auto output = Media::ResourceBuffer::makeOverwritten(input->height + 2 * static_cast<std::uint32_t>(first + second),
-                                                         input->width);
+                                                                     std::int32_t mode, std::int32_t first,
+                                                                     std::int32_t second) {
+    // Each column of the input (when expanding grown by both radii at either end) becomes a row of the
+    // output.
+    const std::uint32_t grow = mode == kExpand ? 2 * static_cast<std::uint32_t>(first + second) : 0;
+    auto output = Media::ResourceBuffer::makeOverwritten(input->height + grow, input->width);
     shared.twoBoxConstants.data = {static_cast<std::int32_t>(output->width),
                                    static_cast<std::int32_t>(output->height),
                                    first,
@@ -244,7 +258,8 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::expandTwoBoxes(CommonResou
     Media::Direct3DService::Get().context->setConstantBuffers(Platform::Gpu::ShaderStage::Compute, 0, 1,
                                                               &shared.twoBoxConstants.buffer);
     // One thread a column of the input, which is a row of the output.
-    dispatchLines(shared.twoBoxShaders, *input, *output, (output->height + kComputeLines - 1) / kComputeLines, 1);
+    dispatchLines(shared.transposedShaders[static_cast<std::size_t>(mode)], *input, *output,
+                  (output->height + kComputeLines - 1) / kComputeLines, 1);
     return output;
 }
 

@@ -74,9 +74,9 @@ public:
         // Radius 1 with the repeated edge, horizontal and vertical: the loads without a loop.
         std::array<Media::PixelShader, 2> repeatRadius1;
         Media::ConstantBuffer<Constants> constants;
-        // Both boxes of an axis of the expanding blur in one running sum down each column, written
-        // transposed (effects/BokashiFilterTwoBoxes.hlsl); the compute path's expanding blur.
-        Media::ComputeShader twoBoxShaders;
+        // The compute path's running sums down each column, written transposed, per mode
+        // (effects/BokashiFilterTwoBoxes.hlsl): both boxes of an axis when expanding, one box otherwise.
+        std::array<Media::ComputeShader, 3> transposedShaders;
         Media::ConstantBuffer<TwoBoxConstants> twoBoxConstants;
         // The light strength's passes before and after the blur (effects/BokashiFilterLight.hlsl).
         Media::PixelShader raiseLight;
@@ -111,11 +111,12 @@ private:
     // One box pass of radius r > 0 along one axis; consumes the input.
     std::unique_ptr<Media::ResourceBuffer> pass(CommonResource& shared, std::unique_ptr<Media::ResourceBuffer> input,
                                                 bool vertical, std::int32_t r, std::int32_t mode, Path path);
-    // Both boxes (radii first > 0 and second >= 0) of the expanding blur down the columns of the input,
-    // the result transposed: twice, once for each axis, gives the blurred image the right way round.
-    std::unique_ptr<Media::ResourceBuffer> expandTwoBoxes(CommonResource& shared,
+    // A running-sum pass down the columns of the input, the result transposed: when expanding, both boxes
+    // of an axis (radii first > 0 and second >= 0), otherwise the box of radius first. Applied once for
+    // each axis in turn, it gives the blurred image the right way round.
+    std::unique_ptr<Media::ResourceBuffer> transposedPass(CommonResource& shared,
                                                           std::unique_ptr<Media::ResourceBuffer> input,
-                                                          std::int32_t first, std::int32_t second);
+                                                          std::int32_t mode, std::int32_t first, std::int32_t second);
     // Binds the input and the output of a compute pass, dispatches the groups and unbinds them.
     static void dispatchLines(Media::ComputeShader& shader, Media::ResourceBuffer& input, Media::ResourceBuffer& output,
                               std::uint32_t groupsX, std::uint32_t groupsY);

@@ -40,3 +40,31 @@ cbuffer Constant : register(b0) {
         output0[int2(i, column)] = acc * scale;
     }
 }
+
+// The same-size boxes, one box a pass (range; scale 1 / (2 × range + 1)), the window centred on the pixel,
+// walked down the columns and written transposed in the same way: four passes, vertical, horizontal,
+// vertical, horizontal, leave the image the right way round. Beyond the edge the source is transparent or
+// its edge pixel repeated.
+[numthreads(kLines, 1, 1)] void transparentTransposed(uint3 id : SV_DispatchThreadID) {
+    const int column = (int)id.x;
+    if (column >= height) return;
+    float4 acc = float4(0, 0, 0, 0);
+    [loop] for (int k = -range; k < range; ++k) acc += loadTexel(texture0, int2(column, k));
+    [loop] for (int i = 0; i < width; ++i) {
+        acc += loadTexel(texture0, int2(column, i + range));
+        output0[int2(i, column)] = acc * scale;
+        acc -= loadTexel(texture0, int2(column, i - range));
+    }
+}
+
+[numthreads(kLines, 1, 1)] void repeatTransposed(uint3 id : SV_DispatchThreadID) {
+    const int column = (int)id.x;
+    if (column >= height) return;
+    float4 acc = float4(0, 0, 0, 0);
+    [loop] for (int k = -range; k < range; ++k) acc += loadTexelClamped(texture0, int2(column, k));
+    [loop] for (int i = 0; i < width; ++i) {
+        acc += loadTexelClamped(texture0, int2(column, i + range));
+        output0[int2(i, column)] = acc * scale;
+        acc -= loadTexelClamped(texture0, int2(column, i - range));
+    }
+}

@@ -7,7 +7,9 @@
 // two texels a linear sample), effects/BokashiFilter.hlsl (the same sums with one load a texel) and
 // effects/BokashiFilterCompute.hlsl (compute shaders that slide a running sum along a row or a column, one
 // thread a line); the compute ones take over for large radii, where the window sums would cost too much.
-// There the expanding blur runs both boxes of an axis in one pass (effects/BokashiFilterTwoBoxes.hlsl).
+// There the passes walk down the columns and write them transposed (effects/BokashiFilterTwoBoxes.hlsl),
+// the expanding blur both boxes of an axis in one pass; on a software rasterizer the expanding blur takes
+// them from small radii on.
 // Radius 1 with the repeated edge (a filter object's 範囲 1 or 2) has one-load-a-texel programs of its own
 // without the loop, which a software rasterizer runs at three quarters of the looped pass's cost.
 

@@ -45,26 +45,26 @@ cbuffer Constant : register(b0) {
 // walked down the columns and written transposed in the same way: four passes, vertical, horizontal,
 // vertical, horizontal, leave the image the right way round. Beyond the edge the source is transparent or
 // its edge pixel repeated.
-[numthreads(kLines, 1, 1)] void transparentTransposed(uint3 id : SV_DispatchThreadID) {
-    const int column = (int)id.x;
+// repeat is a constant of each entry point, so the choice of load folds away.
+float4 edgeTexel(int2 p, bool repeat) {
+    if (repeat) return loadTexelClamped(texture0, p);
+    return loadTexel(texture0, p);
+}
+
+void sameSizeColumn(int column, bool repeat) {
     if (column >= height) return;
     float4 acc = float4(0, 0, 0, 0);
-    [loop] for (int k = -range; k < range; ++k) acc += loadTexel(texture0, int2(column, k));
+    [loop] for (int k = -range; k < range; ++k) acc += edgeTexel(int2(column, k), repeat);
     [loop] for (int i = 0; i < width; ++i) {
-        acc += loadTexel(texture0, int2(column, i + range));
+        acc += edgeTexel(int2(column, i + range), repeat);
         output0[int2(i, column)] = acc * scale;
-        acc -= loadTexel(texture0, int2(column, i - range));
+        acc -= edgeTexel(int2(column, i - range), repeat);
     }
 }
 
+[numthreads(kLines, 1, 1)] void transparentTransposed(uint3 id : SV_DispatchThreadID) {
+    sameSizeColumn((int)id.x, false);
+}
 [numthreads(kLines, 1, 1)] void repeatTransposed(uint3 id : SV_DispatchThreadID) {
-    const int column = (int)id.x;
-    if (column >= height) return;
-    float4 acc = float4(0, 0, 0, 0);
-    [loop] for (int k = -range; k < range; ++k) acc += loadTexelClamped(texture0, int2(column, k));
-    [loop] for (int i = 0; i < width; ++i) {
-        acc += loadTexelClamped(texture0, int2(column, i + range));
-        output0[int2(i, column)] = acc * scale;
-        acc -= loadTexelClamped(texture0, int2(column, i - range));
-    }
+    sameSizeColumn((int)id.x, true);
 }

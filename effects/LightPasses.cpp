@@ -69,9 +69,10 @@ void placeAt(Media::ResourceBuffer& source, Media::ResourceBuffer& target, std::
         shift.draw(target, source, small(list, offset), blendState(blend));
         return;
     }
-    const auto span = [](std::int32_t shift, std::uint32_t sourceSide, std::uint32_t targetSide) {
-        const std::int64_t from = std::max<std::int64_t>(-std::int64_t{shift}, 0);
-        const std::int64_t to = std::min<std::int64_t>(std::int64_t{sourceSide} - shift, targetSide);
+    // The target's pixels p on one axis whose source pixel p + along lies inside the source.
+    const auto span = [](std::int32_t along, std::uint32_t sourceSide, std::uint32_t targetSide) {
+        const std::int64_t from = std::max<std::int64_t>(-std::int64_t{along}, 0);
+        const std::int64_t to = std::min<std::int64_t>(std::int64_t{sourceSide} - along, targetSide);
         return std::pair<std::int64_t, std::int64_t>{from, to};
     };
     const auto [left, right] = span(dx, source.width, target.width);

@@ -1,5 +1,6 @@
 #include "effects/BokashiFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -47,9 +48,34 @@ BokashiFilter::Path windowPath() {
     return software ? BokashiFilter::Path::PixelDirect : BokashiFilter::Path::Pixel;
 }
 
+// A box radius from which a software rasterizer's expanding blur takes the running sums at any summed
+// radius: they load four texels a pixel and an axis for both boxes, where the window sums load every
+// texel of both windows (a 1080p frame, radius 5: 50 against 100 ms; radius 12: 55 against 170 ms).
+constexpr std::int32_t kSoftwareRunningSumBox = 2;
+
+BokashiFilter::Path autoPath(std::int32_t summed, std::int32_t largestBox, std::int32_t mode) {
+    if (summed >= BokashiFilter::kComputeRadius) return BokashiFilter::Path::Compute;
+    const BokashiFilter::Path window = windowPath();
+    const bool expand = mode != BokashiFilter::kTransparent && mode != BokashiFilter::kRepeat;
+    if (window == BokashiFilter::Path::PixelDirect && expand && largestBox >= kSoftwareRunningSumBox)
+        return BokashiFilter::Path::Compute;
+    return window;
+}
+
 std::int32_t nearest(double v) { return static_cast<std::int32_t>(std::lround(v)); }
 
 // Draws a light pass, whose one float constant sits in the shared 16-byte constants.
+// Whether the blur expands (mode) and its grown sides stay within the buffer's limit, which a pass at a
+// time would cut after each box.
+bool expandsWithin(const Media::ResourceBuffer& input, std::int32_t mode, std::int32_t x, std::int32_t y) {
+    const auto grown = [](std::uint32_t side, std::int32_t radius) {
+        return std::uint64_t{side} + 2 * static_cast<std::uint64_t>(radius);
+    };
+    return mode != BokashiFilter::kTransparent && mode != BokashiFilter::kRepeat &&
+           grown(input.width, x) <= Media::ResourceBuffer::kMaxSize &&
+           grown(input.height, y) <= Media::ResourceBuffer::kMaxSize;
+}
+
 std::unique_ptr<Media::ResourceBuffer> drawWithFloat(Media::PixelShader& shader, float value,
                                                      Media::ResourceBuffer& source) {
     Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
@@ -85,11 +111,17 @@ std::shared_ptr<BokashiFilter::CommonResource> BokashiFilter::makeCommonResource
                                   i == 0 ? "repeatHorizontal1" : "repeatVertical1");
         shared->repeatRadius1[i].loadFromMemory(ps.data(), ps.size());
     }
+    constexpr std::string_view kTransposed[3] = {"expandTransposed", "transparentTransposed", "repeatTransposed"};
+    for (std::size_t i = 0; i < std::size(kTransposed); ++i) {
+        const auto& cs = embedded(Platform::Gpu::ShaderStage::Compute, "BokashiFilterTwoBoxes.hlsl", kTransposed[i]);
+        shared->transposedShaders[i].loadFromMemory(cs.data(), cs.size());
+    }
     const auto& raise = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilterLight.hlsl", "raiseLight");
     shared->raiseLight.loadFromMemory(raise.data(), raise.size());
     const auto& lower = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilterLight.hlsl", "lowerLight");
     shared->lowerLight.loadFromMemory(lower.data(), lower.size());
     shared->constants.create();
+    shared->twoBoxConstants.create();
     return shared;
 }
 
@@ -129,10 +161,23 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::execute(std::unique_ptr<Me
     std::int32_t x = range, y = range;
     if (aspect > 0) y = std::max(static_cast<std::int32_t>((1.0f - aspect) * static_cast<float>(range)), 0);
     if (aspect < 0) x = std::max(static_cast<std::int32_t>((aspect + 1.0f) * static_cast<float>(range)), 0);
-    if (path == Path::Auto) path = x + y >= kComputeRadius ? Path::Compute : windowPath();
-    CommonResource& shared = resources();
     // Two boxes per axis: vertical, horizontal, vertical, horizontal; a radius of 0 skips its pass.
     const std::int32_t radii[4] = {y - y / 2, x - x / 2, y / 2, x / 2};
+    if (path == Path::Auto) path = autoPath(x + y, std::max(radii[0], radii[1]), mode);
+    CommonResource& shared = resources();
+    // Expanding, the boxes are one convolution and their order does not matter: the running sums then
+    // take both boxes of an axis at once, vertical then horizontal, each pass writing its result
+    // transposed, unless the buffer would cut a side (the passes one by one cut after each box).
+    if (path == Path::Compute && x > 0 && y > 0 && expandsWithin(*input, mode, x, y)) {
+        input = transposedPass(shared, std::move(input), kExpand, radii[0], radii[2]);
+        return transposedPass(shared, std::move(input), kExpand, radii[1], radii[3]);
+    }
+    // The same size: the four boxes in their order, each walking columns, which alternate between the
+    // axes as long as no box is skipped.
+    if (path == Path::Compute && (mode == kTransparent || mode == kRepeat) && radii[2] > 0 && radii[3] > 0) {
+        for (const std::int32_t radius : radii) input = transposedPass(shared, std::move(input), mode, radius, 0);
+        return input;
+    }
     for (int i = 0; i < 4; ++i) {
         if (radii[i] > 0) input = pass(shared, std::move(input), i % 2 == 0, radii[i], mode, path);
     }
@@ -142,8 +187,16 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::execute(std::unique_ptr<Me
 std::unique_ptr<Media::ResourceBuffer> BokashiFilter::executeBox(std::unique_ptr<Media::ResourceBuffer> input,
                                                                  std::int32_t range, std::int32_t mode, Path path) {
     if (range <= 0 || !input) return input;
-    if (path == Path::Auto) path = range >= kComputeRadius ? Path::Compute : windowPath();
+    if (path == Path::Auto) path = autoPath(range, range, mode);
     CommonResource& shared = resources();
+    if (path == Path::Compute && expandsWithin(*input, mode, range, range)) {
+        input = transposedPass(shared, std::move(input), kExpand, range, 0);
+        return transposedPass(shared, std::move(input), kExpand, range, 0);
+    }
+    if (path == Path::Compute && (mode == kTransparent || mode == kRepeat)) {
+        input = transposedPass(shared, std::move(input), mode, range, 0);
+        return transposedPass(shared, std::move(input), mode, range, 0);
+    }
     input = pass(shared, std::move(input), true, range, mode, path);
     return pass(shared, std::move(input), false, range, mode, path);
 }
@@ -179,21 +232,49 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::pass(CommonResource& share
         shared.pairedShaders[kind].drawNoConstant(*output, *input, nullptr);
         return output;
     }
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Compute, 0, 1, &shared.constants.buffer);
+    // One thread a column for a vertical pass, one a row for a horizontal one, kComputeLines to a group.
+    const std::uint32_t columnGroups = (output->width + kComputeLines - 1) / kComputeLines;
+    const std::uint32_t rowGroups = (output->height + kComputeLines - 1) / kComputeLines;
+    dispatchLines(shared.computeShaders[kind], *input, *output, vertical ? columnGroups : 1, vertical ? 1 : rowGroups);
+    return output;
+}
+
+std::unique_ptr<Media::ResourceBuffer> BokashiFilter::transposedPass(CommonResource& shared,
+                                                                     std::unique_ptr<Media::ResourceBuffer> input,
+                                                                     std::int32_t mode, std::int32_t first,
+                                                                     std::int32_t second) {
+    // Each column of the input (when expanding grown by both radii at either end) becomes a row of the
+    // output.
+    const std::uint32_t grow = mode == kExpand ? 2 * static_cast<std::uint32_t>(first + second) : 0;
+    auto output = Media::ResourceBuffer::makeOverwritten(input->height + grow, input->width);
+    shared.twoBoxConstants.data = {static_cast<std::int32_t>(output->width),
+                                   static_cast<std::int32_t>(output->height),
+                                   first,
+                                   second,
+                                   1.0f / (static_cast<float>(2 * first + 1) * static_cast<float>(2 * second + 1)),
+                                   {}};
+    shared.twoBoxConstants.update();
+    Media::Direct3DService::Get().context->setConstantBuffers(Platform::Gpu::ShaderStage::Compute, 0, 1,
+                                                              &shared.twoBoxConstants.buffer);
+    // One thread a column of the input, which is a row of the output.
+    dispatchLines(shared.transposedShaders[static_cast<std::size_t>(mode)], *input, *output,
+                  (output->height + kComputeLines - 1) / kComputeLines, 1);
+    return output;
+}
+
+void BokashiFilter::dispatchLines(Media::ComputeShader& shader, Media::ResourceBuffer& input,
+                                  Media::ResourceBuffer& output, std::uint32_t groupsX, std::uint32_t groupsY) {
     static const std::shared_ptr<Platform::Gpu::ShaderResourceView> noView;
     static const std::shared_ptr<Platform::Gpu::UnorderedAccessView> noAccess;
-    context.setConstantBuffers(Platform::Gpu::ShaderStage::Compute, 0, 1, &shared.constants.buffer);
-    const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view = input->createShaderResourceView();
+    Media::Direct3DService& d3d = Media::Direct3DService::Get();
+    Platform::Gpu::DeviceContext& context = *d3d.context;
+    const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view = input.createShaderResourceView();
     context.setShaderResources(Platform::Gpu::ShaderStage::Compute, 0, 1, &view);
-    d3d.setComputeUnorderedAccessView(0, *output);
-    // One thread a column for a vertical pass, one a row for a horizontal one, kComputeLines to a group.
-    if (vertical) {
-        shared.computeShaders[kind].dispatch((output->width + kComputeLines - 1) / kComputeLines, 1, 1);
-    } else {
-        shared.computeShaders[kind].dispatch(1, (output->height + kComputeLines - 1) / kComputeLines, 1);
-    }
+    d3d.setComputeUnorderedAccessView(0, output);
+    shader.dispatch(groupsX, groupsY, 1);
     context.setShaderResources(Platform::Gpu::ShaderStage::Compute, 0, 1, &noView);
     context.setComputeUnorderedAccessViews(0, 1, &noAccess);
-    return output;
 }
 
 }  // namespace Effect

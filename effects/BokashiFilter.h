@@ -7,6 +7,9 @@
 // two texels a linear sample), effects/BokashiFilter.hlsl (the same sums with one load a texel) and
 // effects/BokashiFilterCompute.hlsl (compute shaders that slide a running sum along a row or a column, one
 // thread a line); the compute ones take over for large radii, where the window sums would cost too much.
+// There the passes walk down the columns and write them transposed (effects/BokashiFilterTwoBoxes.hlsl),
+// the expanding blur both boxes of an axis in one pass; on a software rasterizer the expanding blur takes
+// them from small radii on.
 // Radius 1 with the repeated edge (a filter object's 範囲 1 or 2) has one-load-a-texel programs of its own
 // without the loop, which a software rasterizer runs at three quarters of the looped pass's cost.
 
@@ -37,11 +40,12 @@ public:
     static constexpr std::int32_t kTransparent = 1;  // same size, transparent outside
     static constexpr std::int32_t kRepeat = 2;       // same size, the nearest edge pixel repeated outside
     // From this summed radius (execute: horizontal + vertical; executeBox: the radius) on the running sums
-    // of the compute path are cheaper than the pixel shaders' window sums.
+    // of the compute path are cheaper than the pixel shaders' window sums; on a software rasterizer an
+    // expanding blur takes them from a box radius of 2 on.
     static constexpr std::int32_t kComputeRadius = 200;
 
-    // Which shaders run the passes; Auto chooses by kComputeRadius. Pixel reads two texels with one linear
-    // sample; PixelDirect loads every texel (the sums the paired passes are checked against).
+    // Which shaders run the passes; Auto chooses by kComputeRadius (and the device and mode). Pixel reads two texels
+    // with one linear sample; PixelDirect loads every texel (the sums the paired passes are checked against).
     enum class Path { Auto, Pixel, Compute, PixelDirect };
 
     // One pass's constants (slot b0), 16 bytes.
@@ -53,6 +57,17 @@ public:
     };
     static_assert(sizeof(Constants) == 16);
 
+    // The constants of a pass that runs both boxes of one axis of the expanding blur (slot b0, 32 bytes).
+    struct TwoBoxConstants {
+        std::int32_t width = 0;  // the pass's output size
+        std::int32_t height = 0;
+        std::int32_t first = 0;  // the two box radii
+        std::int32_t second = 0;
+        float scale = 1;  // 1 / ((2 first + 1) (2 second + 1))
+        std::int32_t padding[3] = {};
+    };
+    static_assert(sizeof(TwoBoxConstants) == 32);
+
     struct CommonResource {
         // Per kind of pass in the order expand, transparent edge, repeated edge; horizontal before vertical.
         std::array<Media::PixelShader, 6> pixelShaders;
@@ -61,6 +76,10 @@ public:
         // Radius 1 with the repeated edge, horizontal and vertical: the loads without a loop.
         std::array<Media::PixelShader, 2> repeatRadius1;
         Media::ConstantBuffer<Constants> constants;
+        // The compute path's running sums down each column, written transposed, per mode
+        // (effects/BokashiFilterTwoBoxes.hlsl): both boxes of an axis when expanding, one box otherwise.
+        std::array<Media::ComputeShader, 3> transposedShaders;
+        Media::ConstantBuffer<TwoBoxConstants> twoBoxConstants;
         // The light strength's passes before and after the blur (effects/BokashiFilterLight.hlsl).
         Media::PixelShader raiseLight;
         Media::PixelShader lowerLight;
@@ -94,6 +113,15 @@ private:
     // One box pass of radius r > 0 along one axis; consumes the input.
     std::unique_ptr<Media::ResourceBuffer> pass(CommonResource& shared, std::unique_ptr<Media::ResourceBuffer> input,
                                                 bool vertical, std::int32_t r, std::int32_t mode, Path path);
+    // A running-sum pass down the columns of the input, the result transposed: when expanding, both boxes
+    // of an axis (radii first > 0 and second >= 0), otherwise the box of radius first. Applied once for
+    // each axis in turn, it gives the blurred image the right way round.
+    std::unique_ptr<Media::ResourceBuffer> transposedPass(CommonResource& shared,
+                                                          std::unique_ptr<Media::ResourceBuffer> input,
+                                                          std::int32_t mode, std::int32_t first, std::int32_t second);
+    // Binds the input and the output of a compute pass, dispatches the groups and unbinds them.
+    static void dispatchLines(Media::ComputeShader& shader, Media::ResourceBuffer& input, Media::ResourceBuffer& output,
+                              std::uint32_t groupsX, std::uint32_t groupsY);
     CommonResource& resources();
 };
 

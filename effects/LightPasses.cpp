@@ -1,9 +1,12 @@
 #include "effects/LightPasses.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "media/Direct3DService.h"
+#include "media/PixelShader.h"
 #include "media/ResourceBuffer.h"
 #include "media/pipeline/BlendStateList.h"
 #include "media/pipeline/BuiltinShaderList.h"
@@ -59,7 +62,29 @@ void placeAt(Media::ResourceBuffer& source, Media::ResourceBuffer& target, std::
              std::size_t blend) {
     Shader::BuiltinShaderList& list = builtins();
     const std::int32_t offset[2] = {dx, dy};
-    list.pixelShader(kShiftShader).draw(target, source, small(list, offset), blendState(blend));
+    Media::PixelShader& shift = list.pixelShader(kShiftShader);
+    // Where a transparent source leaves the target as it is, only the source's rectangle in the target is
+    // drawn: a halo placed into a frame grown for a larger one touches a fraction of it.
+    if (blend != kAdd && blend != kAddUnder && blend != kOver) {
+        shift.draw(target, source, small(list, offset), blendState(blend));
+        return;
+    }
+    // The target's pixels p on one axis whose source pixel p + along lies inside the source.
+    const auto span = [](std::int32_t along, std::uint32_t sourceSide, std::uint32_t targetSide) {
+        const std::int64_t from = std::max<std::int64_t>(-std::int64_t{along}, 0);
+        const std::int64_t to = std::min<std::int64_t>(std::int64_t{sourceSide} - along, targetSide);
+        return std::pair<std::int64_t, std::int64_t>{from, to};
+    };
+    const auto [left, right] = span(dx, source.width, target.width);
+    const auto [top, bottom] = span(dy, source.height, target.height);
+    if (left >= right || top >= bottom) return;
+    const Platform::Gpu::Viewport rect{static_cast<float>(left),
+                                       static_cast<float>(top),
+                                       static_cast<float>(right - left),
+                                       static_cast<float>(bottom - top),
+                                       0,
+                                       1};
+    shift.drawRect(target, source, small(list, offset), blendState(blend), rect);
 }
 
 }  // namespace Effect::LightPasses

@@ -84,7 +84,8 @@ void PixelShader::drawWith(ResourceBuffer* target, RenderBuffer* frame,
                            const std::shared_ptr<Platform::Gpu::ShaderResourceView>& source0,
                            const std::shared_ptr<Platform::Gpu::ShaderResourceView>& source1,
                            const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor,
-                           const std::shared_ptr<Platform::Gpu::Buffer>* constantBuffer) {
+                           const std::shared_ptr<Platform::Gpu::Buffer>* constantBuffer,
+                           const Platform::Gpu::Viewport* rect) {
     Platform::Gpu::DeviceContext& context = *service->context;
     const Platform::Gpu::PassScope scope(context, "pixel pass");
     if (constantBuffer) context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, constantBuffer);
@@ -93,6 +94,7 @@ void PixelShader::drawWith(ResourceBuffer* target, RenderBuffer* frame,
     } else {
         service->setRenderTarget(*frame);
     }
+    if (rect) context.setViewports(1, rect);
     if (source0) context.setShaderResources(Platform::Gpu::ShaderStage::Pixel, 0, 1, &source0);
     if (source1) context.setShaderResources(Platform::Gpu::ShaderStage::Pixel, 1, 1, &source1);
     drawCallback(*this, blend, factor);
@@ -125,6 +127,14 @@ void PixelShader::drawToRenderBlendFactor(RenderBuffer& frame, ResourceBuffer& s
                                           const std::shared_ptr<Platform::Gpu::BlendState>& blend,
                                           const float* factor) {
     drawWith(nullptr, &frame, source.createShaderResourceView(), kNoView, blend, factor, nullptr);
+}
+
+void PixelShader::drawRect(ResourceBuffer& target, ResourceBuffer& source, const ConstantBufferCommon& constants,
+                           const std::shared_ptr<Platform::Gpu::BlendState>& blend,
+                           const Platform::Gpu::Viewport& rect) {
+    // A quad with texture coordinates would stretch them over the rectangle.
+    drawWith(&target, nullptr, source.createShaderResourceView(), kNoView, blend, nullptr, &constants.buffer,
+             quad == Quad::Position ? &rect : nullptr);
 }
 
 void PixelShader::drawNoConstant(ResourceBuffer& target, ResourceBuffer& source,

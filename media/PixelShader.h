@@ -54,6 +54,10 @@ public:
                                  const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor);
     void drawNoConstant(ResourceBuffer& target, ResourceBuffer& source,
                         const std::shared_ptr<Platform::Gpu::BlendState>& blend);
+    // As draw, over the rectangle of the target only (a position-quad shader, which sees the target's
+    // own pixel positions); the pixels outside it keep what they hold.
+    void drawRect(ResourceBuffer& target, ResourceBuffer& source, const ConstantBufferCommon& constants,
+                  const std::shared_ptr<Platform::Gpu::BlendState>& blend, const Platform::Gpu::Viewport& rect);
     // Into an image with a blend state that weighs by the blend factor (four floats).
     void drawBlendFactor(ResourceBuffer& target, ResourceBuffer& source,
                          const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor);
@@ -83,7 +87,8 @@ private:
                   const std::shared_ptr<Platform::Gpu::ShaderResourceView>& source0,
                   const std::shared_ptr<Platform::Gpu::ShaderResourceView>& source1,
                   const std::shared_ptr<Platform::Gpu::BlendState>& blend, const float* factor,
-                  const std::shared_ptr<Platform::Gpu::Buffer>* constantBuffer);
+                  const std::shared_ptr<Platform::Gpu::Buffer>* constantBuffer,
+                  const Platform::Gpu::Viewport* rect = nullptr);
 };
 
 }  // namespace Media

@@ -82,6 +82,7 @@ TEST(BloomFilterTest, FourBlursOfTheLightAreAdded) {
     const Case cases[] = {
         {"radii 10, 5, 2, 1", {}, 28, 27},
         {"radii 10, 11, 12, 13 at 拡散速度 60", {.speed = 60}, 28, 27},
+        {"radii 61, 30, 15, 7 on the running sums", {.spread = 61}, 130, 129},
         {"strength 200: s = 5", {.strength = 200, .spread = 12}, 32, 31},
         {"tinted, kept", {.strength = 60, .colour = 0xff4020, .keep = true}, 8, 7},
     };

@@ -306,6 +306,34 @@ TEST(BokashiFilterTest, LargeRadiiAndTheAspectItemGiveTheBoxFilter) {
     }
 }
 
+// Large radii on an image with detail everywhere and a few highlights far above 1 (the light of グロー and
+// 発光): the compute path, whose expanding blur sums both boxes of an axis in one running sum, against the
+// four window-sum passes that load every texel. Equal and unequal box pairs, the aspect on either axis, an
+// axis with one box only (radius 1), and the ぼかし filter itself at 範囲 300.
+TEST(BokashiFilterTest, TheExpandingRunningSumsFollowTheWindowSums) {
+    Image source = FilterTest::texturedImage(40, 30);
+    source.set(3, 4, 8, 6, 2, 1);
+    source.set(37, 29, 0, 12, 12, 1);
+    source.set(20, 0, 4, 4, 4, 1);
+    const std::vector<Radius> radii = {{200, 0}, {301, 0}, {250, 0.6f}, {230, -0.9f}, {250, 0.996f}};
+    for (const Radius& radius : radii) {
+        SCOPED_TRACE("range " + std::to_string(radius.range) + " aspect " + std::to_string(radius.aspect));
+        const Image direct =
+            runExecute(source, radius.range, radius.aspect, BokashiFilter::kExpand, BokashiFilter::Path::PixelDirect);
+        const Image sums =
+            runExecute(source, radius.range, radius.aspect, BokashiFilter::kExpand, BokashiFilter::Path::Compute);
+        ASSERT_EQ(sums.width, direct.width);
+        ASSERT_EQ(sums.height, direct.height);
+        EXPECT_TRUE(imagesMatch(sums, direct, FilterTest::kDirectForm));
+    }
+    auto filter = FilterTest::instance<BokashiFilter>();
+    filter->range.setValue(300, 0);
+    const Image filtered = FilterTest::filter(*filter, source);
+    const Image direct = runExecute(source, 300, 0, BokashiFilter::kExpand, BokashiFilter::Path::PixelDirect);
+    ASSERT_EQ(filtered.width, 640u);
+    EXPECT_TRUE(imagesMatch(filtered, direct, FilterTest::kDirectForm));
+}
+
 // The light strength's reference: e^(base x c + 1) blurred relative to e (the raised value of black, so
 // that what lies beyond the edge counts as transparent black), then the logarithm.
 Image lightReference(const Image& source, int light, int range, int mode) {

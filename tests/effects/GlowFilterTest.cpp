@@ -132,6 +132,7 @@ TEST(GlowFilterTest, StreaksAndHalosFollowTheLight) {
         {"line, tinted", {.spread = 4, .shape = 6, .colour = 0x3080ff}, 17, 16},
         {"light only, size kept", {.lightOnly = true, .keep = true}, 9, 8},
         {"halo", {.spread = 5, .shape = 0}, 19, 18},
+        {"wide halo, both blurs on the running sums", {.spread = 41, .blur = 3, .shape = 0}, 97, 96},
         {"halo, blurred after", {.spread = 3, .blur = 2, .shape = 0}, 19, 18},
         {"halo of radius 0: the light twice", {.spread = 0, .shape = 0}, 9, 8},
     };

@@ -1,5 +1,5 @@
-// ライト's boxes for wide spreads, through running sums instead of 2r + 1 loads a pixel. Every box of the
-// light sums one value a texel (the coverage, its complement, or the first box's result) along one axis,
+// Boxes of any width through running sums instead of 2r + 1 loads a pixel (ライト, カラーキー). Every box
+// sums one value a texel (a coverage or a mask, its complement, or an earlier box's result) along one axis,
 // so a box is the difference of two running sums P(t) = v(0) + … + v(t − 1), held in 32-bit floats (a
 // running sum over a frame needs more than the working format's half floats). The sums are built in
 // steps of radix 8 (each step's sums cover eight times the stretch of the last, from eight loads a pixel),
@@ -14,8 +14,8 @@ cbuffer Constant : register(b0) {
     int channel;   // prefixSeed: 3 the alpha of an image, 0 the value of a sum
     int lo;        // the boxes: the window [t + lo, t + hi] along the axis, in source pixels
     int hi;
-    int length;    // the boxes: the source's length along the axis (the running sums hold length + 1)
-    float scale;   // the boxes: what the window's sum is multiplied by
+    int length;   // the boxes: the source's length along the axis (the running sums hold length + 1)
+    float scale;  // the boxes: what the window's sum is multiplied by
 };
 
 // P(t) at t: the value of texel t − 1 (nothing before the first) ...

@@ -2,6 +2,7 @@
 // elsewhere, and the mask with its opacity averaged over a box (境界補正), which the filter multiplies into
 // the image. The mask lives in the alpha channel.
 #include "Common.hlsli"
+#include "RunningSums.hlsli"
 
 Texture2D<float4> texture0 : register(t0);
 Texture2D<float4> maskTexture : register(t1);
@@ -50,6 +51,6 @@ float4 boundaryFromSums(float4 position : SV_Position) : SV_Target0 {
     texture0.GetDimensions(width, height);
     int length = int(height) - 1;
     int a = clamp(p.y - range, 0, length), b = clamp(p.y + range + 1, 0, length);
-    float sum = texture0.Load(int3(p.x, b, 0)).x - texture0.Load(int3(p.x, a, 0)).x;
+    float sum = sumBetween(texture0, int2(0, 1), p.x, a, b);
     return float4(0, 0, 0, max(0, (sum * centre * divie - 1) * range + 1));
 }

@@ -32,10 +32,12 @@ std::unique_ptr<Media::ResourceBuffer> build(Passes& passes, Media::ResourceBuff
     setAxis(c, vertical);
     c.channel = channel;
     passes.constants.update();
-    const std::uint32_t w = source.width + (vertical ? 0 : 1), h = source.height + (vertical ? 1 : 0);
-    auto sums = std::make_unique<Media::ResourceBuffer>(w, h, kFormat);
+    // One texel longer along the axis; four lines a texel across it.
+    const std::uint32_t w = vertical ? (source.width + 3) / 4 : source.width + 1;
+    const std::uint32_t h = vertical ? source.height + 1 : (source.height + 3) / 4;
+    auto sums = std::make_unique<Media::ResourceBuffer>(w, h, kSumFormat);
     passes.seed.draw(*sums, source, passes.constants, nullptr);
-    auto other = std::make_unique<Media::ResourceBuffer>(w, h, kFormat);
+    auto other = std::make_unique<Media::ResourceBuffer>(w, h, kSumFormat);
     for (std::uint32_t stride = 1; stride < (vertical ? h : w); stride *= 8) {
         c.stride = static_cast<std::int32_t>(stride);
         passes.constants.update();

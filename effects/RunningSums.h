@@ -29,8 +29,9 @@ struct Constants {
 };
 static_assert(sizeof(Constants) == 48);
 
-// The format of the sums and of the scalar boxes.
-inline constexpr std::uint32_t kFormat = 41;  // one 32-bit float
+// The format of the scalar boxes (one 32-bit float), and of the sums (four, one a line).
+inline constexpr std::uint32_t kFormat = 41;
+inline constexpr std::uint32_t kSumFormat = 2;
 
 struct Passes {
     // The running sums: seed and step; the boxes read from them: the window's sum, the window's
@@ -43,7 +44,8 @@ struct Passes {
 void load(Passes& passes, const char* place);
 
 // The running sums of source along one axis (channel 3: its alpha, 0: the value of an earlier box): a
-// buffer one texel longer along the axis, texels outside the source counting 0.
+// buffer one texel longer along the axis and a quarter as wide across it (four lines a texel, see
+// RunningSums.hlsli), texels outside the source counting 0.
 std::unique_ptr<Media::ResourceBuffer> build(Passes& passes, Media::ResourceBuffer& source, bool vertical,
                                              std::int32_t channel);
 

@@ -44,7 +44,7 @@ public:
     // From this 境界補正 on, the box sums through running sums: a fixed dozen passes of at most eight
     // loads a pixel instead of two passes of 2n + 1 loads. The mask's sums are whole numbers, which the
     // 32-bit sums hold exactly, so both ways give the same picture.
-    static constexpr std::int32_t kRunningSumRadius = 24;
+    static constexpr std::int32_t kRunningSumRadius = 16;
 
     ColorKeyFilter() {
         declare(kFilter, kVideo, kVideo, L"抽出", false);

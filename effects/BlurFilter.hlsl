@@ -31,12 +31,13 @@ void clipAxis(float p, float step, float size, inout int first, inout int last) 
     last = min(last, (int)clamp(ceil(max(a, b)) + 1, -1.0, bound));
 }
 
-// The last sample from i on whose coordinate stays in the texel cell t along one axis (i when the step
-// leaves the cell at once).
-int cellEnd(float p, float step, int t, int i, int last) {
-    if (step > 0) return (int)clamp(ceil((t + 1 - p) / step) - 1, (float)i, (float)last);
-    if (step < 0) return (int)clamp(floor((t - p) / step), (float)i, (float)last);
-    return last;
+// The last sample from i on whose coordinates stay in the texel cell t: per axis, the samples before the
+// path reaches the cell's far edge, found with the step's reciprocal (inv, infinite for a zero step); the
+// product may land a sample too far, which the caller checks.
+int cellEnd(float2 p, float2 step, float2 inv, int2 t, int i, int last) {
+    float2 e = (float2(t) + (step > 0 ? 1 : 0) - p) * inv;
+    float2 j = step > 0 ? ceil(e) - 1 : (step < 0 ? floor(e) : (float)last);
+    return (int)clamp(min(j.x, j.y), (float)i, (float)last);
 }
 
 float4 radial(float4 position : SV_Position) : SV_Target0 {
@@ -49,11 +50,11 @@ float4 radial(float4 position : SV_Position) : SV_Target0 {
     clipAxis(p.y, step.y, (float)h, first, last);
     float4 sum = float4(0, 0, 0, 0);
     int i = first;
+    const float2 inv = 1 / step;
     [loop] while (i <= last) {
         const int2 t = int2(floor(p + i * step));
-        int j = min(cellEnd(p.x, step.x, t.x, i, last), cellEnd(p.y, step.y, t.y, i, last));
-        // The division may put the cell's end a sample too far; step back onto the texel.
-        [loop] for (int k = 0; k < 4 && j > i && any(int2(floor(p + j * step)) != t); ++k) --j;
+        int j = cellEnd(p, step, inv, t, i, last);
+        if (j > i && any(int2(floor(p + j * step)) != t)) --j;
         sum += loadTexel(texture0, t) * (float)(j - i + 1);
         i = j + 1;
     }

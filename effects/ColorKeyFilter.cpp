@@ -22,6 +22,8 @@ std::shared_ptr<ColorKeyFilter::CommonResource> ColorKeyFilter::makeCommonResour
     FilterPasses::loadPass(shared->mask, "ColorKeyFilter.hlsl", "mask", kCreate);
     FilterPasses::loadPass(shared->boundaryRows, "ColorKeyFilter.hlsl", "boundaryRows", kCreate);
     FilterPasses::loadPass(shared->boundaryColumns, "ColorKeyFilter.hlsl", "boundaryColumns", kCreate);
+    FilterPasses::loadPass(shared->boundaryFromSums, "ColorKeyFilter.hlsl", "boundaryFromSums", kCreate);
+    RunningSums::load(shared->sums, kCreate);
     shared->constants.create();
     return shared;
 }
@@ -52,6 +54,13 @@ void ColorKeyFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Re
     const auto multiply = FilterPasses::blendState(FilterPasses::kBlendMask);
     if (n < 1) {
         FilterPasses::builtins(kPlace).pixelShader(FilterPasses::kCopyShader).drawNoConstant(*out, mask, multiply);
+    } else if (n >= kRunningSumRadius) {
+        auto rowSums = RunningSums::build(shared->sums, mask, false, 3);
+        Media::ResourceBuffer rows(out->width, out->height, RunningSums::kFormat);
+        RunningSums::box(shared->sums, shared->sums.boxScalar, *rowSums, rows, false, -n, n, out->width, 1.0f);
+        auto columnSums = RunningSums::build(shared->sums, rows, true, 0);
+        FilterPasses::bindConstants(shared->constants);
+        shared->boundaryFromSums.draw2(*out, *columnSums, mask, multiply);
     } else {
         // The mask is 0 or 1, so the row sums (at most 161) are whole numbers that the working format holds
         // exactly.

@@ -8,6 +8,7 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/RunningSums.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
 
@@ -33,9 +34,17 @@ public:
         // along columns (a 161 × 161 box read per pixel would take seconds on a software renderer).
         Media::PixelShader boundaryRows;
         Media::PixelShader boundaryColumns;
+        // Wide boxes: the row sums as differences of running sums, then the columns the same way.
+        Media::PixelShader boundaryFromSums;
+        RunningSums::Passes sums;
         Media::ConstantBuffer<Constants> constants;
     };
     static std::shared_ptr<CommonResource> makeCommonResource();
+
+    // From this 境界補正 on, the box sums through running sums: a fixed dozen passes of at most eight
+    // loads a pixel instead of two passes of 2n + 1 loads. The mask's sums are whole numbers, which the
+    // 32-bit sums hold exactly, so both ways give the same picture.
+    static constexpr std::int32_t kRunningSumRadius = 16;
 
     ColorKeyFilter() {
         declare(kFilter, kVideo, kVideo, L"抽出", false);

@@ -2,6 +2,7 @@
 // elsewhere, and the mask with its opacity averaged over a box (境界補正), which the filter multiplies into
 // the image. The mask lives in the alpha channel.
 #include "Common.hlsli"
+#include "RunningSums.hlsli"
 
 Texture2D<float4> texture0 : register(t0);
 Texture2D<float4> maskTexture : register(t1);
@@ -37,5 +38,19 @@ float4 boundaryColumns(float4 position : SV_Position) : SV_Target0 {
     if (centre < 0.001) return float4(0, 0, 0, 0);
     float sum = 0;
     for (int dy = -range; dy <= range; ++dy) sum += loadTexel(texture0, p + int2(0, dy)).a;
+    return float4(0, 0, 0, max(0, (sum * centre * divie - 1) * range + 1));
+}
+
+// The wide box's second half: texture0 holds the running sums down the columns of the row sums (one
+// texel taller than the image), so a column's window is the difference of two of them.
+float4 boundaryFromSums(float4 position : SV_Position) : SV_Target0 {
+    int2 p = int2(position.xy);
+    float centre = loadTexel(maskTexture, p).a;
+    if (centre < 0.001) return float4(0, 0, 0, 0);
+    uint width, height;
+    texture0.GetDimensions(width, height);
+    int length = int(height) - 1;
+    int a = clamp(p.y - range, 0, length), b = clamp(p.y + range + 1, 0, length);
+    float sum = sumBetween(texture0, int2(0, 1), p.x, a, b);
     return float4(0, 0, 0, max(0, (sum * centre * divie - 1) * range + 1));
 }

@@ -23,8 +23,6 @@ constexpr std::size_t kOverBlend = 0;           // the object over its light
 constexpr std::size_t kAddByTargetAlpha = 19;   // light added where the object is, alpha kept
 constexpr std::uint32_t kOffsetCopyShader = 5;  // T(x, y) = source(x + offset)
 
-constexpr std::uint32_t kR32Float = 41;
-
 void load(Media::PixelShader& shader, const char* entry, const char* file = "LightFilter.hlsl") {
     const Platform::Gpu::EmbeddedShader* code = effectShaders.find(Platform::Gpu::ShaderStage::Pixel, file, entry);
     if (!code)
@@ -44,57 +42,9 @@ std::shared_ptr<LightFilter::CommonResource> LightFilter::makeCommonResource() {
     load(shared->verticalCoverage, "verticalCoverage");
     load(shared->verticalTransparency, "verticalTransparency");
     shared->constants.create();
-    for (auto [shader, entry] : {std::pair{&shared->prefixSeed, "prefixSeed"},
-                                 {&shared->prefixStep, "prefixStep"},
-                                 {&shared->boxScalar, "boxScalar"},
-                                 {&shared->boxTransparency, "boxTransparency"},
-                                 {&shared->boxColour, "boxColour"}})
-        load(*shader, entry, "LightFilterSums.hlsl");
-    shared->sums.create();
+    RunningSums::load(shared->sums, "Effect::LightFilter::createResource");
     return shared;
 }
-
-namespace {
-
-// The running sums of the source along one axis (the alpha of an image, or the value of an earlier box):
-// a 32-bit buffer one texel longer along the axis, P(t) the sum of the texels before t.
-std::unique_ptr<Media::ResourceBuffer> runningSums(LightFilter::CommonResource& shared, Media::ResourceBuffer& source,
-                                                   bool vertical, std::int32_t channel) {
-    LightFilter::SumConstants& c = shared.sums.data;
-    c.axis[0] = vertical ? 0 : 1;
-    c.axis[1] = vertical ? 1 : 0;
-    c.channel = channel;
-    shared.sums.update();
-    const std::uint32_t w = source.width + (vertical ? 0 : 1), h = source.height + (vertical ? 1 : 0);
-    auto sums = std::make_unique<Media::ResourceBuffer>(w, h, kR32Float);
-    shared.prefixSeed.draw(*sums, source, shared.sums, nullptr);
-    auto other = std::make_unique<Media::ResourceBuffer>(w, h, kR32Float);
-    for (std::uint32_t stride = 1; stride < (vertical ? h : w); stride *= 8) {
-        c.stride = static_cast<std::int32_t>(stride);
-        shared.sums.update();
-        shared.prefixStep.draw(*other, *sums, shared.sums, nullptr);
-        std::swap(sums, other);
-    }
-    return sums;
-}
-
-// One box of a wide spread from the running sums of its source (of `length` texels along the axis) into
-// target: the window [t + lo, t + hi] of each position t, times scale, drawn by `box`.
-void boxFromSums(LightFilter::CommonResource& shared, Media::PixelShader& box, Media::ResourceBuffer& sums,
-                 Media::ResourceBuffer& target, bool vertical, std::int32_t lo, std::int32_t hi, std::uint32_t length,
-                 float scale, const std::shared_ptr<Platform::Gpu::BlendState>& blend = nullptr) {
-    LightFilter::SumConstants& c = shared.sums.data;
-    c.axis[0] = vertical ? 0 : 1;
-    c.axis[1] = vertical ? 1 : 0;
-    c.lo = lo;
-    c.hi = hi;
-    c.length = static_cast<std::int32_t>(length);
-    c.scale = scale;
-    shared.sums.update();
-    box.draw(target, sums, shared.sums, blend);
-}
-
-}  // namespace
 
 void LightFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
@@ -125,26 +75,28 @@ void LightFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
         list->pixelShader(kOffsetCopyShader).draw(grown, *in, list->smallConstants, d3d.blendStates->get(kOverBlend));
     };
     // Wide spreads: the same boxes through running sums. The first box of each light holds one value a
-    // texel (the colour is applied by the second), in 32-bit floats.
+    // texel (the colour is applied by the second), in 32-bit floats. Both lights start from the column
+    // sums of the object's alpha, which the inner light leaves as it was.
     if (r >= kRunningSumRadius) {
-        std::copy(colour.begin(), colour.end(), shared->sums.data.color);
+        RunningSums::Passes& sums = shared->sums;
+        std::copy(colour.begin(), colour.end(), sums.constants.data.color);
+        std::unique_ptr<Media::ResourceBuffer> columns;
+        if (inner > 0 || outer > 0) columns = RunningSums::build(sums, *in, true, 3);
         if (inner > 0) {
-            auto columns = runningSums(*shared, *in, true, 3);
-            Media::ResourceBuffer light(w, h, kR32Float);
-            boxFromSums(*shared, backLight.value ? shared->boxTransparency : shared->boxScalar, *columns, light, true,
-                        -r, r, h, box);
+            Media::ResourceBuffer light(w, h, RunningSums::kFormat);
+            RunningSums::box(sums, backLight.value ? sums.boxTransparency : sums.boxScalar, *columns, light, true, -r,
+                             r, h, box);
             if (!backLight.value) inner *= 0.5f;
-            auto rows = runningSums(*shared, light, false, 0);
-            boxFromSums(*shared, shared->boxColour, *rows, *in, false, -r, r, w, inner * box,
-                        d3d.blendStates->get(kAddByTargetAlpha));
+            auto rows = RunningSums::build(sums, light, false, 0);
+            RunningSums::box(sums, sums.boxColour, *rows, *in, false, -r, r, w, inner * box,
+                             d3d.blendStates->get(kAddByTargetAlpha));
         }
         if (outer > 0) {
-            auto columns = runningSums(*shared, *in, true, 3);
-            Media::ResourceBuffer tall(w, h + 2 * static_cast<std::uint32_t>(r), kR32Float);
-            boxFromSums(*shared, shared->boxScalar, *columns, tall, true, -2 * r, 0, h, box);
-            auto rows = runningSums(*shared, tall, false, 0);
+            Media::ResourceBuffer tall(w, h + 2 * static_cast<std::uint32_t>(r), RunningSums::kFormat);
+            RunningSums::box(sums, sums.boxScalar, *columns, tall, true, -2 * r, 0, h, box);
+            auto rows = RunningSums::build(sums, tall, false, 0);
             auto grown = std::make_unique<Media::ResourceBuffer>(w + 2 * static_cast<std::uint32_t>(r), tall.height);
-            boxFromSums(*shared, shared->boxColour, *rows, *grown, false, -2 * r, 0, w, outer * box);
+            RunningSums::box(sums, sums.boxColour, *rows, *grown, false, -2 * r, 0, w, outer * box);
             placeOver(*grown);
             in = std::move(grown);
         }

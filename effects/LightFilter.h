@@ -9,6 +9,7 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/RunningSums.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
 
@@ -32,18 +33,6 @@ public:
     };
     static_assert(sizeof(Constants) == 32);
 
-    // The running-sum passes' constants (slot b0), 48 bytes: the boxes of wide spreads.
-    struct SumConstants {
-        float color[4] = {};
-        std::int32_t axis[2] = {1, 0};  // (1, 0) along x, (0, 1) along y
-        std::int32_t stride = 1;        // a step's distance: the stretch its source's sums cover
-        std::int32_t channel = 3;       // the seed reads the alpha (3) or a sum (0)
-        std::int32_t lo = 0, hi = 0;    // the window [t + lo, t + hi] along the axis
-        std::int32_t length = 0;        // the source's length along the axis
-        float scale = 0;                // the weight of the window's sum
-    };
-    static_assert(sizeof(SumConstants) == 48);
-
     // Spreads from this radius on sum their boxes through running sums: a box then costs about
     // log8(side) + 2 passes of up to eight loads a pixel instead of one pass of 2r + 1 loads.
     static constexpr std::int32_t kRunningSumRadius = 24;
@@ -55,9 +44,7 @@ public:
         Media::PixelShader verticalCoverage;      // same size
         Media::PixelShader verticalTransparency;  // same size, outside fully transparent
         Media::ConstantBuffer<Constants> constants;
-        // The running sums: seed, step, and the boxes read from them.
-        Media::PixelShader prefixSeed, prefixStep, boxScalar, boxTransparency, boxColour;
-        Media::ConstantBuffer<SumConstants> sums;
+        RunningSums::Passes sums;  // the boxes of wide spreads
     };
     static std::shared_ptr<CommonResource> makeCommonResource();
 

@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kPlace = "Effect::NoiseFilter::filterVideo";
 constexpr std::int32_t kType4 = 3;
+constexpr std::uint32_t kCellFormat = 2;  // four 32-bit floats: the lattice values as they are
 
 std::shared_ptr<Media::ResourceBuffer> sharedTexture(Resource::LazyResourceBuffer& lazy) { return lazy.get(); }
 
@@ -38,6 +39,7 @@ std::shared_ptr<NoiseFilter::CommonResource> NoiseFilter::makeCommonResource() {
     if (!Media::Direct3DService::instance()) return nullptr;
     auto shared = std::make_shared<CommonResource>();
     FilterPasses::loadPass(shared->pass, "NoiseFilter.hlsl", nullptr, "Effect::NoiseFilter::createResource");
+    FilterPasses::loadPass(shared->corners, "NoiseFilter.hlsl", "corners", "Effect::NoiseFilter::createResource");
     shared->constants.create();
     return shared;
 }
@@ -113,9 +115,17 @@ void NoiseFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     }
     if (!texture) throw System::Exception::fromMessage(kPlace, "noise texture not created.", nullptr);
     FilterPasses::bindSampler(FilterPasses::kSamplerLinearWrap);
-    shared->pass.draw(
-        *out, *texture, shared->constants,
-        FilterPasses::blendState(brightnessOnly ? FilterPasses::kBlendColourMask : FilterPasses::kBlendMask));
+    const auto blend =
+        FilterPasses::blendState(brightnessOnly ? FilterPasses::kBlendColourMask : FilterPasses::kBlendMask);
+    if (c.type == kType4) {
+        shared->pass.draw(*out, *texture, shared->constants, blend);
+        return;
+    }
+    // The octaves read each cell's four lattice values with one load.
+    Media::ResourceBuffer cells(texture->width, texture->height, kCellFormat);
+    shared->corners.drawNoConstant(cells, *texture, nullptr);
+    FilterPasses::bindConstants(shared->constants);
+    shared->pass.draw2(*out, *texture, cells, blend);
 }
 
 }  // namespace Effect

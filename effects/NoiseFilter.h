@@ -40,6 +40,7 @@ public:
 
     struct CommonResource {
         Media::PixelShader pass;
+        Media::PixelShader corners;  // the noise texture's cells, four lattice values a texel
         Media::ConstantBuffer<Constants> constants;
         // The two noise textures when the process has no shared render resources (tools, tests).
         std::shared_ptr<Media::ResourceBuffer> noiseTexture;

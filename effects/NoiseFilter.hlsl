@@ -4,6 +4,9 @@
 #include "Common.hlsli"
 
 Texture2D<float> noiseTexture : register(t0);
+// The noise texture's lattice values with their neighbours: texel (x, y) holds the values at (x, y),
+// (x + 1, y), (x, y + 1) and (x + 1, y + 1), wrapping, so that one load gives a cell's four corners.
+Texture2D<float4> cornerTexture : register(t1);
 SamplerState loopSampler : register(s0);
 
 cbuffer Constant : register(b0) {
@@ -19,11 +22,12 @@ cbuffer Constant : register(b0) {
 
 static const float kPi = 3.1415927;
 
-// The lattice value at an integer point: texel ((x + 79 z) mod 256, (y + 79 z) mod 256), the remainder
-// taken positive so that negative positions tile.
-float lattice(int3 q) {
-    int z = 79 * q.z;
-    return noiseTexture.Load(int3((q.x + z) & 255, (q.y + z) & 255, 0));
+// The four lattice values of the cell at q in plane z: the corners (x, y), (x + 1, y), (x, y + 1) and
+// (x + 1, y + 1) of texel ((x + 79 z) mod 256, (y + 79 z) mod 256), the remainder taken positive so that
+// negative positions tile.
+float4 cell(int2 q, int z) {
+    int s = 79 * z;
+    return cornerTexture.Load(int3((q.x + s) & 255, (q.y + s) & 255, 0));
 }
 
 float valueNoise(float3 p) {
@@ -31,11 +35,20 @@ float valueNoise(float3 p) {
     float3 f = p - i;
     float3 w = (1 - cos(kPi * f)) / 2;
     int3 q = int3(i);
-    float x00 = lerp(lattice(q), lattice(q + int3(1, 0, 0)), w.x);
-    float x10 = lerp(lattice(q + int3(0, 1, 0)), lattice(q + int3(1, 1, 0)), w.x);
-    float x01 = lerp(lattice(q + int3(0, 0, 1)), lattice(q + int3(1, 0, 1)), w.x);
-    float x11 = lerp(lattice(q + int3(0, 1, 1)), lattice(q + int3(1, 1, 1)), w.x);
+    float4 near = cell(q.xy, q.z), far = cell(q.xy, q.z + 1);
+    float x00 = lerp(near.x, near.y, w.x);
+    float x10 = lerp(near.z, near.w, w.x);
+    float x01 = lerp(far.x, far.y, w.x);
+    float x11 = lerp(far.z, far.w, w.x);
     return lerp(lerp(x00, x10, w.y), lerp(x01, x11, w.y), w.z);
+}
+
+// The corner texture from the noise texture (a pass over its 256 x 256 texels).
+float4 corners(float4 position : SV_Position) : SV_Target0 {
+    int2 p = int2(position.xy);
+    return float4(noiseTexture.Load(int3(p, 0)), noiseTexture.Load(int3((p.x + 1) & 255, p.y, 0)),
+                  noiseTexture.Load(int3(p.x, (p.y + 1) & 255, 0)),
+                  noiseTexture.Load(int3((p.x + 1) & 255, (p.y + 1) & 255, 0)));
 }
 
 // The octave sum: the last, coarsest octave weighs most.
@@ -52,9 +65,12 @@ float octaves(float2 p, bool absolute) {
 
 float noiseAt(float2 p) {
     switch (type) {
-        case 0: return saturate((octaves(p, false) + 0.5 - limit) * limitRatio);
-        case 1: return saturate((1 - 2 * octaves(p, true) - limit) * limitRatio);
-        case 2: return saturate((2 * octaves(p, true) - limit) * limitRatio);
+        case 0:
+            return saturate((octaves(p, false) + 0.5 - limit) * limitRatio);
+        case 1:
+            return saturate((1 - 2 * octaves(p, true) - limit) * limitRatio);
+        case 2:
+            return saturate((2 * octaves(p, true) - limit) * limitRatio);
         case 3: {
             float k = floor(10 * accelerate);
             float t = frac(10 * accelerate);
@@ -70,7 +86,8 @@ float noiseAt(float2 p) {
             float s = octaves(p, false);
             return saturate((0.5 + 0.5 * sin(2 * kPi * sin(8 * kPi * s)) - limit) * limitRatio);
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 

@@ -17,6 +17,7 @@ constexpr std::uint32_t kYUY2 = 107;
 constexpr std::uint32_t kG8R8G8B8 = 69;
 constexpr std::uint32_t kR32Float = 41;
 constexpr std::uint32_t kR32G32Float = 16;
+constexpr std::uint32_t kR32G32B32A32Float = 2;
 
 }  // namespace
 
@@ -53,7 +54,7 @@ ResourceBuffer::~ResourceBuffer() { release(); }
 
 std::uint32_t ResourceBuffer::bindFlags() const {
     if (format == service->pixelFormat || format == service->maskFormat || format == kR32Float ||
-        format == kR32G32Float) {
+        format == kR32G32Float || format == kR32G32B32A32Float) {
         return Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::RenderTarget |
                Platform::Gpu::Bind::UnorderedAccess;
     }

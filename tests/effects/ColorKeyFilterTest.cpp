@@ -107,4 +107,29 @@ TEST(ColorKeyFilterTest, TheBoxAroundTheKeyBecomesTransparent) {
     EXPECT_NEAR(keyed.at(0, 1)[3], 1, 1e-3);
 }
 
+// From ColorKeyFilter::kRunningSumRadius on, the box is read from running sums; the mask's sums are
+// whole numbers, so the picture is the direct box's. A keyed block in a corner of a textured image just
+// large enough that the widest box still keeps a few pixels whole: the box sees the block, the rest and
+// the border.
+TEST(ColorKeyFilterTest, AWideBoundaryFollowsTheDirectBox) {
+    Image source = FilterTest::texturedImage(176, 168);
+    for (std::uint32_t y = 0; y < 12; ++y)
+        for (std::uint32_t x = 0; x < 12; ++x) source.set(x, y, 0, 0, 1, 1);
+    const int first = Effect::ColorKeyFilter::kRunningSumRadius;
+    for (const int n : {first - 1, first, 40, 80}) {
+        SCOPED_TRACE(n);
+        const Settings settings{.boundary = double(n)};
+        const Image out = run(source, settings);
+        EXPECT_TRUE(ShaderTest::imagesMatch(out, reference(source, settings), FilterTest::kDirectForm));
+        std::uint32_t keyed = 0, whole = 0;
+        for (std::uint32_t y = 0; y < out.height; ++y)
+            for (std::uint32_t x = 0; x < out.width; ++x) {
+                keyed += out.at(x, y)[3] == 0 ? 1 : 0;
+                whole += std::fabs(out.at(x, y)[3] - source.at(x, y)[3]) < 1e-3f ? 1 : 0;
+            }
+        EXPECT_GT(keyed, 144u);
+        EXPECT_GT(whole, 0u);
+    }
+}
+
 }  // namespace

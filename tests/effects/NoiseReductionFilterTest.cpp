@@ -81,4 +81,23 @@ TEST(NoiseReductionFilterTest, SmoothsSmallDifferencesAndKeepsEdges) {
     EXPECT_TRUE(ShaderTest::imagesMatch(run(source, 2, 0, 20), source, ShaderTest::kHalfAbsolute)) << "強さ 0";
 }
 
+// A textured image with an edge across it and a transparent corner, at the widest box and at a small one,
+// against the direct sum over the whole box (taps outside the image included).
+TEST(NoiseReductionFilterTest, TheClippedBoxMatchesTheWholeBoxOnATexturedImage) {
+    Image source = FilterTest::texturedImage(30, 24);
+    for (std::uint32_t y = 0; y < source.height; ++y)
+        for (std::uint32_t x = 0; x < source.width; ++x) {
+            if (x + y > 36) source.set(x, y, 1, 1, 1, 1);
+            if (x < 4 && y < 4) source.set(x, y, 0, 0, 0, 0);
+        }
+    for (const int r : {8, 3}) {
+        for (const float threshold : {20.0f, 80.0f}) {
+            SCOPED_TRACE(std::to_string(r) + " " + std::to_string(threshold));
+            const Image out = run(source, r, 100, threshold);
+            EXPECT_TRUE(ShaderTest::imagesMatch(out, reference(source, r, 100, threshold), ShaderTest::kHalfAbsolute));
+            EXPECT_FALSE(ShaderTest::imagesMatch(out, source, ShaderTest::kHalfAbsolute)) << "the filter smooths";
+        }
+    }
+}
+
 }  // namespace

@@ -109,10 +109,11 @@ void onWrite(png_structp png, png_bytep data, png_size_t size) {
 void onFlush(png_structp) {}
 
 // Writes the whole file; false with the message on an error. Exported frames are large and written by
-// the thousand, so the settings favour speed: the Sub filter on every row (one subtraction, no per-row
-// trial of the five filters) and zlib's fastest level with run-length matching, which on rendered
-// pictures costs a fraction of the default while the file stays a few tenths larger. The pixels are
-// the same at any setting.
+// the thousand, so the settings favour speed: the Up filter on every row (one subtraction from the row
+// above, no per-row trial of the five filters) and zlib's fastest level with run-length matching, which
+// on rendered pictures costs a fraction of the default while the file stays a few tenths larger. On
+// rendered frames Up encodes a little faster than Sub and its files are a little smaller, since flat
+// areas and unmoved edges repeat down the frame. The pixels are the same at any setting.
 bool writeFile(Writer& writer) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, onError, onWarning);
     if (!png) return false;
@@ -131,7 +132,7 @@ bool writeFile(Writer& writer) {
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_set_pHYs(png, info, 2835, 2835, PNG_RESOLUTION_METER);  // 72 dpi
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_compression_level(png, Z_BEST_SPEED);
     png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -63,10 +64,29 @@ void convertRow(const std::uint8_t* s, std::uint8_t* d, std::uint32_t width, Pix
             break;
         case PixelLayout::Pbgra: {
             const auto& table = straightTable();
-            for (std::uint32_t x = 0; x < width; ++x, s += 4, d += 4) {
-                const auto& to = table[s[3]];
-                d[0] = to[s[2]], d[1] = to[s[1]], d[2] = to[s[0]], d[3] = s[3];
+            const auto straight = [&table](const std::uint8_t* p, std::uint8_t* q) {
+                const auto& to = table[p[3]];
+                q[0] = to[p[2]], q[1] = to[p[1]], q[2] = to[p[0]], q[3] = p[3];
+            };
+            std::uint32_t x = 0;
+            if constexpr (std::endian::native == std::endian::little) {
+                // Rendered frames are mostly opaque, where straight equals premultiplied: two pixels whose
+                // alphas are both 255 only swap blue and red, in one 64-bit word.
+                constexpr std::uint64_t kAlphas = 0xFF000000FF000000u, kKept = 0xFF00FF00FF00FF00u,
+                                        kLowest = 0x000000FF000000FFu;
+                for (; x + 2 <= width; x += 2, s += 8, d += 8) {
+                    std::uint64_t pair;
+                    std::memcpy(&pair, s, 8);
+                    if ((pair & kAlphas) == kAlphas) {
+                        pair = (pair & kKept) | ((pair >> 16) & kLowest) | ((pair & kLowest) << 16);
+                        std::memcpy(d, &pair, 8);
+                    } else {
+                        straight(s, d);
+                        straight(s + 4, d + 4);
+                    }
+                }
             }
+            for (; x < width; ++x, s += 4, d += 4) straight(s, d);
             break;
         }
         case PixelLayout::Bgrx:

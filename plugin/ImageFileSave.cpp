@@ -6,6 +6,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "media/ImageBuffer.h"
@@ -92,6 +93,16 @@ private:
 };
 
 }  // namespace
+
+std::size_t SequentialFileSave::encodeThreads(unsigned cores, std::size_t frameBytes) {
+    // A software rasterizer takes about half the cores at full rate and the encoders keep up only with the
+    // rest. A frame in flight holds its image and then its encoded bytes (about half as much again); those
+    // of all threads and the two more that wait stay within a fixed budget.
+    constexpr std::size_t kBudget = std::size_t(512) << 20;
+    const std::size_t perFrame = std::max<std::size_t>(frameBytes + frameBytes / 2, 1);
+    const std::size_t byMemory = kBudget / perFrame > 2 ? kBudget / perFrame - 2 : 0;
+    return std::clamp<std::size_t>(std::min<std::size_t>(cores / 2, byMemory), 2, 8);
+}
 
 std::function<bool(const std::wstring&)> SequentialFileSave::confirmOverwrite = [](const std::wstring& text) {
     return Dialog::confirm(text.c_str(), false);
@@ -278,19 +289,19 @@ std::wstring SequentialFileSaveFile::fileName(std::int32_t i) const {
 }
 
 bool SequentialFileSaveFile::save() {
-    // Encoding is the slow part: frames are encoded on a few threads while the next ones render, and the
-    // files are written here in frame order, so the files on disk are always the first frames of the range
-    // (after a failure too). The frames waiting are bounded: each holds its image (the pre-load cache may
-    // evict it meanwhile) and then its encoded bytes.
-    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 4, 2, 4);
-    const std::size_t waiting = threads + 2;
+    // Encoding is the slow part: frames are encoded on a pool of threads while the next ones render, and
+    // the files are written here in frame order, so the files on disk are always the first frames of the
+    // range (after a failure too). The frames waiting are bounded: each holds its image (the pre-load cache
+    // may evict it meanwhile) and then its encoded bytes. The pool is sized at the first frame, whose size
+    // bounds the memory the frames in flight take.
     setVideoPreloadCount(2);
     struct Pending {
         std::wstring name;
         std::future<std::vector<std::uint8_t>> bytes;
     };
     std::deque<Pending> pending;
-    EncodePool pool(threads);  // after pending: its end waits for the jobs whose results pending holds
+    std::size_t waiting = 0;
+    std::optional<EncodePool> pool;  // after pending: its end waits for the jobs whose results pending holds
     const auto writeFront = [&pending] {
         Pending front = std::move(pending.front());
         pending.pop_front();
@@ -308,9 +319,15 @@ bool SequentialFileSaveFile::save() {
             throw System::Exception::fromMessage("Plugin::SequentialFileSaveFile::save", "a frame was not rendered.",
                                                  nullptr);
         }
+        if (!pool) {
+            const std::size_t threads =
+                SequentialFileSave::encodeThreads(std::thread::hardware_concurrency(), image->pitch * image->height);
+            waiting = threads + 2;
+            pool.emplace(threads);
+        }
         while (pending.size() >= waiting) writeFront();
-        pending.push_back({currentFileName, pool.submit([image, name = currentFileName, png, transparent = transparent,
-                                                         quality = quality] {
+        pending.push_back({currentFileName, pool->submit([image, name = currentFileName, png, transparent = transparent,
+                                                          quality = quality] {
                                if (!png) return images().encodeJpeg(*image, name, quality);
                                return images().encode(name, image->data(), image->width, image->height, image->pitch,
                                                       transparent ? Media::ImageService::SourceFormat::PBGRA32

@@ -5,6 +5,7 @@
 // sequence writer encodes several frames at once on worker threads while the next frames render, and
 // writes the files in frame order.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +61,9 @@ public:
     // question (true: overwrite) and the refusal of an extension.
     static std::function<bool(const std::wstring& text)> confirmOverwrite;
     static std::function<void(const std::wstring& text)> refuseExtension;
+
+    // The threads a sequence encodes its frames on, for the machine's cores and the bytes of one frame.
+    static std::size_t encodeThreads(unsigned cores, std::size_t frameBytes);
 };
 
 // Saves the cursor frame as one PNG file (transparent: premultiplied BGRA, else opaque BGR).

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -63,10 +64,29 @@ void convertRow(const std::uint8_t* s, std::uint8_t* d, std::uint32_t width, Pix
             break;
         case PixelLayout::Pbgra: {
             const auto& table = straightTable();
-            for (std::uint32_t x = 0; x < width; ++x, s += 4, d += 4) {
-                const auto& to = table[s[3]];
-                d[0] = to[s[2]], d[1] = to[s[1]], d[2] = to[s[0]], d[3] = s[3];
+            const auto straight = [&table](const std::uint8_t* p, std::uint8_t* q) {
+                const auto& to = table[p[3]];
+                q[0] = to[p[2]], q[1] = to[p[1]], q[2] = to[p[0]], q[3] = p[3];
+            };
+            std::uint32_t x = 0;
+            if constexpr (std::endian::native == std::endian::little) {
+                // Rendered frames are mostly opaque, where straight equals premultiplied: two pixels whose
+                // alphas are both 255 only swap blue and red, in one 64-bit word.
+                constexpr std::uint64_t kAlphas = 0xFF000000FF000000u, kKept = 0xFF00FF00FF00FF00u,
+                                        kLowest = 0x000000FF000000FFu;
+                for (; x + 2 <= width; x += 2, s += 8, d += 8) {
+                    std::uint64_t pair;
+                    std::memcpy(&pair, s, 8);
+                    if ((pair & kAlphas) == kAlphas) {
+                        pair = (pair & kKept) | ((pair >> 16) & kLowest) | ((pair & kLowest) << 16);
+                        std::memcpy(d, &pair, 8);
+                    } else {
+                        straight(s, d);
+                        straight(s + 4, d + 4);
+                    }
+                }
             }
+            for (; x < width; ++x, s += 4, d += 4) straight(s, d);
             break;
         }
         case PixelLayout::Bgrx:
@@ -109,10 +129,11 @@ void onWrite(png_structp png, png_bytep data, png_size_t size) {
 void onFlush(png_structp) {}
 
 // Writes the whole file; false with the message on an error. Exported frames are large and written by
-// the thousand, so the settings favour speed: the Sub filter on every row (one subtraction, no per-row
-// trial of the five filters) and zlib's fastest level with run-length matching, which on rendered
-// pictures costs a fraction of the default while the file stays a few tenths larger. The pixels are
-// the same at any setting.
+// the thousand, so the settings favour speed: the Up filter on every row (one subtraction from the row
+// above, no per-row trial of the five filters) and zlib's fastest level with run-length matching, which
+// on rendered pictures costs a fraction of the default while the file stays a few tenths larger. On
+// rendered frames Up encodes a little faster than Sub and its files are a little smaller, since flat
+// areas and unmoved edges repeat down the frame. The pixels are the same at any setting.
 bool writeFile(Writer& writer) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, onError, onWarning);
     if (!png) return false;
@@ -131,7 +152,7 @@ bool writeFile(Writer& writer) {
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_set_pHYs(png, info, 2835, 2835, PNG_RESOLUTION_METER);  // 72 dpi
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_compression_level(png, Z_BEST_SPEED);
     png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);

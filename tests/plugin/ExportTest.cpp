@@ -396,6 +396,22 @@ TEST_F(ExportTest, ParallelPngSequenceWritesTheFramesInOrder) {
     }
 }
 
+// The encoder pool grows with the cores a software rasterizer leaves free, never below two threads nor
+// above eight, and large frames shrink it so that the frames in flight stay within the memory budget.
+TEST(SequenceEncodeThreads, FollowTheCoresWithinTheFramesMemory) {
+    const std::size_t hd = std::size_t(1920) * 1080 * 4, uhd = std::size_t(3840) * 2160 * 4;
+    const struct {
+        unsigned cores;
+        std::size_t frameBytes;
+        std::size_t threads;
+    } cases[] = {{0, hd, 2},  {2, hd, 2},   {4, hd, 2},       {15, hd, 7},      {16, hd, 8},
+                 {64, hd, 8}, {64, uhd, 8}, {64, uhd * 2, 3}, {64, uhd * 4, 2}, {15, std::size_t(1) << 40, 2},
+                 {15, 0, 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Plugin::SequentialFileSave::encodeThreads(c.cores, c.frameBytes), c.threads)
+            << c.cores << " cores, " << c.frameBytes << " bytes a frame";
+}
+
 // The cancel question runs a loop of its own, in which the run may end (event command 12) before the
 // user answers: the late OK then changes nothing.
 TEST_F(ExportTest, CancelAnsweredAfterTheRunEndedDoesNothing) {

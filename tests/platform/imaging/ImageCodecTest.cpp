@@ -197,6 +197,33 @@ TEST(ImageCodecTest, PngRoundTripsEverySourceLayout) {
     EXPECT_EQ(opaque[5], kBlack);
 }
 
+// Premultiplied rows mixing opaque pairs, a lone opaque pixel beside a translucent one, clear pixels and
+// an odd width: each pixel is written straight, (c * 255 + a / 2) / a capped at 255, whatever its
+// neighbours are.
+TEST(ImageCodecTest, PngWritesEveryPremultipliedPixelStraight) {
+    const std::uint32_t width = 7, height = 3;
+    const std::size_t pitch = width * 4 + 4;
+    const std::uint8_t alphas[] = {255, 255, 255, 128, 0,   255, 1,   255, 200, 255, 255,
+                                   255, 255, 255, 64,  255, 255, 255, 0,   0,   255};
+    Bytes pbgra(pitch * height, 0xEE);
+    std::vector<Rgba> want;
+    for (std::uint32_t i = 0; i < width * height; ++i) {
+        const std::uint8_t a = alphas[i];
+        // Blue, green and red differ and stay at or below alpha, with one above it to show the cap.
+        const std::uint8_t b = static_cast<std::uint8_t>(a * (i % 3 + 1) / 4), g = static_cast<std::uint8_t>(a / 2),
+                           r = static_cast<std::uint8_t>(i == 8 ? 255 : a - a / 5);
+        std::uint8_t* p = pbgra.data() + (i / width) * pitch + (i % width) * 4;
+        p[0] = b, p[1] = g, p[2] = r, p[3] = a;
+        const auto straight = [a](unsigned c) {
+            return static_cast<std::uint8_t>(a == 0 ? 0 : std::min(255u, (c * 255 + a / 2) / a));
+        };
+        want.push_back({straight(r), straight(g), straight(b), a});
+    }
+    const auto got = decodeRgba(encodePng(pbgra.data(), width, height, pitch, PixelLayout::Pbgra));
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "pixel " << i;
+}
+
 TEST(ImageCodecTest, JpegRoundTripIsCloseAndHonoursQuality) {
     const std::uint32_t w = 32, h = 16;
     const std::size_t pitch = w * 4;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "effectShaders.h"
 #include "media/CpuAccessBuffer.h"
@@ -20,6 +21,11 @@ namespace {
 constexpr const char* kPlace = "Effect::BokehFilter::filterVideo";
 constexpr std::uint32_t kBoxReduceX = 17, kBoxReduceY = 18;
 constexpr std::size_t kLinearTransparentBorder = 0, kLinearClamp = 1;
+constexpr std::uint32_t kR32G32B32A32Float = 2, kR32G32B32A32UInt = 3;
+// Rows a compute group sums (kLines of effects/BokehFilterSums.hlsl).
+constexpr std::uint32_t kSumLines = 8;
+// The largest half float, which bounds every channel of the image (kLargest of the row sums).
+constexpr double kLargest = 65504;
 
 void load(Media::PixelShader& shader, const char* file, const char* entry) {
     const Platform::Gpu::EmbeddedShader* code = effectShaders.find(Platform::Gpu::ShaderStage::Pixel, file, entry);
@@ -46,17 +52,41 @@ void drawSmall(Media::PixelShader& shader, const T& value, Media::ResourceBuffer
     shader.draw(target, source, list.smallConstants, nullptr);
 }
 
-// Whether any texel of an alpha mask is above 0 (read back once per mask).
-bool anyCoverage(Media::ResourceBuffer& mask) {
-    Media::CpuAccessBuffer staging(mask.width, mask.height, Media::Direct3DService::Get().maskFormat);
-    Media::Direct3DService::Get().context->copyResource(staging.texture, mask.texture);
-    Media::CpuAccessBuffer::Read read(staging);
-    for (std::uint32_t y = 0; y < mask.height; ++y) {
-        const std::uint8_t* row = read.data() + static_cast<std::size_t>(y) * read.rowPitch();
-        for (std::uint32_t x = 0; x < mask.width; ++x)
-            if (row[x] != 0) return true;
+// Reads a mask back once: whether any texel covers, and its runs (see Mask).
+void readMask(BokehFilter::Mask& mask) {
+    Media::ResourceBuffer& image = *mask.image;
+    Media::CpuAccessBuffer staging(image.width, image.height, Media::Direct3DService::Get().maskFormat);
+    Media::Direct3DService::Get().context->copyResource(staging.texture, image.texture);
+    std::vector<float> runs;
+    double weights = 0;
+    {
+        Media::CpuAccessBuffer::Read read(staging);
+        for (std::uint32_t y = 0; y < image.height; ++y) {
+            const std::uint8_t* row = read.data() + static_cast<std::size_t>(y) * read.rowPitch();
+            for (std::uint32_t x = 0; x < image.width;) {
+                const std::uint8_t value = row[x];
+                std::uint32_t end = x + 1;
+                while (end < image.width && row[end] == value) ++end;
+                if (value != 0) {
+                    // The shader reads the mask as unorm: the weight is value / 255.
+                    const float weight = static_cast<float>(value) / 255.0f;
+                    runs.insert(runs.end(),
+                                {static_cast<float>(y), static_cast<float>(x), static_cast<float>(end), weight});
+                    weights += static_cast<double>(weight) * (end - x);
+                }
+                x = end;
+            }
+        }
     }
-    return false;
+    mask.covered = !runs.empty();
+    mask.runCount = static_cast<std::int32_t>(runs.size() / 4);
+    mask.weights = static_cast<float>(weights);
+    if (runs.empty()) return;
+    auto texture = std::make_shared<Media::ResourceBuffer>(0, 0, kR32G32B32A32Float);
+    texture->width = static_cast<std::uint32_t>(mask.runCount);
+    texture->height = 1;
+    texture->createTexture2D(runs.data(), static_cast<std::uint32_t>(runs.size() * sizeof(float)));
+    mask.runs = std::move(texture);
 }
 
 std::uint32_t ceilDiv(std::uint32_t a, std::uint32_t b) { return (a + b - 1) / b; }
@@ -70,6 +100,14 @@ std::shared_ptr<BokehFilter::CommonResource> BokehFilter::makeCommonResource() {
     load(shared->expand, "BokehFilter.hlsl", "expand");
     load(shared->sameSize, "BokehFilter.hlsl", "sameSize");
     load(shared->sampled, "BokehFilter.hlsl", "sampled");
+    load(shared->runsWindow, "BokehFilterRuns.hlsl", "runsWindow");
+    const Platform::Gpu::EmbeddedShader* sums =
+        effectShaders.find(Platform::Gpu::ShaderStage::Compute, "BokehFilterSums.hlsl", "rowSums");
+    if (!sums) {
+        throw System::Exception::fromMessage("Effect::BokehFilter::createResource", "shader not embedded.", "rowSums");
+    }
+    shared->rowSums.loadFromMemory(sums->data(), sums->size());
+    shared->runConstants.create();
     load(shared->raiseLight, "BokashiFilterLight.hlsl", "raiseLight");
     load(shared->lowerLight, "BokashiFilterLight.hlsl", "lowerLight");
     shared->constants.create();
@@ -97,8 +135,7 @@ void BokehFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     out = std::move(output);
 }
 
-std::shared_ptr<Media::ResourceBuffer> BokehFilter::windowMask(CommonResource& shared, std::int32_t figure,
-                                                               std::int32_t d) {
+const BokehFilter::Mask& BokehFilter::windowMask(CommonResource& shared, std::int32_t figure, std::int32_t d) {
     Resource::FigureList* list = figures;
     if (!list && Resource::ResourceService::instance()) list = &Resource::ResourceService::instance()->figures;
     auto maskOf = [&](std::int32_t index) -> const Mask& {
@@ -109,21 +146,21 @@ std::shared_ptr<Media::ResourceBuffer> BokehFilter::windowMask(CommonResource& s
             std::unique_ptr<Media::ResourceBuffer> image = list->renderFigure(index, d, d, d, d);
             if (image && image->width == static_cast<std::uint32_t>(d) &&
                 image->height == static_cast<std::uint32_t>(d)) {
-                at->second.covered = anyCoverage(*image);
                 at->second.image = std::move(image);
+                readMask(at->second);
             }
         }
         return at->second;
     };
     const Mask& chosen = maskOf(figure);
-    if (chosen.covered) return chosen.image;
+    if (chosen.covered) return chosen;
     if (!shapeWarned) {
         shapeWarned = true;
         System::Log::warn(kPlace, "figure %d gives no window mask, 円 is used", figure);
     }
     const Mask& circle = maskOf(kCircle);
     if (!circle.covered) throw System::Exception::fromMessage(kPlace, "no window mask.", nullptr);
-    return circle.image;
+    return circle;
 }
 
 std::unique_ptr<Media::ResourceBuffer> BokehFilter::lensBlur(std::unique_ptr<Media::ResourceBuffer> input,
@@ -140,13 +177,19 @@ std::unique_ptr<Media::ResourceBuffer> BokehFilter::lensBlur(std::unique_ptr<Med
     const std::int32_t d = 2 * r + 1;
     Constants& c = shared.constants.data;
     if (d <= kDirectWindow) {
-        const std::shared_ptr<Media::ResourceBuffer> mask = windowMask(shared, figure, d);
+        const Mask& mask = windowMask(shared, figure, d);
         const auto fd = static_cast<float>(d);
-        c = {{(fw - fd - ow) / 2, (fh - oh + fd) / 2}, {}, {}, d, 0};
-        shared.constants.update();
-        Media::Direct3DService::Get().context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1,
-                                                                  &shared.constants.buffer);
-        (keep ? shared.sameSize : shared.expand).draw2(*output, *input, *mask, nullptr);
+        const float offX = (fw - fd - ow) / 2, offY = (fh - oh + fd) / 2;
+        Media::Direct3DService& d3d = Media::Direct3DService::Get();
+        // Two loads a run beat two a tap unless the mask changes from texel to texel.
+        if (2 * mask.runCount >= d * d) {
+            c = {{offX, offY}, {}, {}, d, 0};
+            shared.constants.update();
+            d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.constants.buffer);
+            (keep ? shared.sameSize : shared.expand).draw2(*output, *input, *mask.image, nullptr);
+            return output;
+        }
+        runWindow(shared, mask, *input, *output, offX, offY, keep);
         return output;
     }
     // A large window on an image reduced s times: every sample of the window stands for s pixels.
@@ -163,7 +206,7 @@ std::unique_ptr<Media::ResourceBuffer> BokehFilter::lensBlur(std::unique_ptr<Med
     auto reduced = Media::ResourceBuffer::makeOverwritten(ceilDiv(w, us), rows->height);
     drawSmall(list.pixelShader(kBoxReduceX), Reduce{s, 0}, *reduced, *rows);
     rows.reset();
-    const std::shared_ptr<Media::ResourceBuffer> mask = windowMask(shared, figure, dr);
+    const std::shared_ptr<Media::ResourceBuffer> mask = windowMask(shared, figure, dr).image;
     const float offX = (fw - ow) / 2, offY = (fh - oh) / 2;
     const float stepX = static_cast<float>(s) / fw, stepY = static_cast<float>(s) / fh;
     const auto fdr = static_cast<float>(dr);
@@ -179,6 +222,41 @@ std::unique_ptr<Media::ResourceBuffer> BokehFilter::lensBlur(std::unique_ptr<Med
     d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.constants.buffer);
     shared.sampled.draw2(*output, *reduced, *mask, nullptr);
     return output;
+}
+
+void BokehFilter::runWindow(CommonResource& shared, const Mask& mask, Media::ResourceBuffer& input,
+                            Media::ResourceBuffer& output, float offX, float offY, bool keep) {
+    Media::Direct3DService& d3d = Media::Direct3DService::Get();
+    Platform::Gpu::DeviceContext& context = *d3d.context;
+    // A run spans at most the window's side, so that scale keeps its sums below 2^32.
+    const auto d = static_cast<double>(mask.image->width);
+    const auto scale = static_cast<float>(4.0e9 / (d * kLargest));
+    RunConstants& c = shared.runConstants.data;
+    c = {{scale, scale, scale, scale},
+         {offX, offY},
+         static_cast<std::int32_t>(input.width),
+         static_cast<std::int32_t>(input.height),
+         mask.runCount,
+         keep ? 1 : 0,
+         1 / mask.weights,
+         0};
+    shared.runConstants.update();
+    // Every texel of the sums is written by the pass.
+    Media::ResourceBuffer sums(0, 0, kR32G32B32A32UInt);
+    sums.width = input.width + 1;
+    sums.height = input.height;
+    sums.createTexture2D(nullptr, 0, true);
+    static const std::shared_ptr<Platform::Gpu::ShaderResourceView> noView;
+    static const std::shared_ptr<Platform::Gpu::UnorderedAccessView> noAccess;
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Compute, 0, 1, &shared.runConstants.buffer);
+    const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view = input.createShaderResourceView();
+    context.setShaderResources(Platform::Gpu::ShaderStage::Compute, 0, 1, &view);
+    d3d.setComputeUnorderedAccessView(0, sums);
+    shared.rowSums.dispatch(1, (input.height + kSumLines - 1) / kSumLines, 1);
+    context.setShaderResources(Platform::Gpu::ShaderStage::Compute, 0, 1, &noView);
+    context.setComputeUnorderedAccessViews(0, 1, &noAccess);
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.runConstants.buffer);
+    shared.runsWindow.draw2(output, sums, *mask.runs, nullptr);
 }
 
 }  // namespace Effect

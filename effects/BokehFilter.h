@@ -13,6 +13,7 @@
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemSources.h"
 #include "effects/BuiltinEffect.h"
+#include "media/ComputeShader.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
 #include "media/resource/ResourceService.h"
@@ -38,14 +39,32 @@ public:
     };
     static_assert(sizeof(Constants) == 32);
 
+    // The running-sum window's constants (slot b0 of the row sums and of the run window), 48 bytes.
+    struct RunConstants {
+        float scale[4] = {};     // integer steps a unit of each channel in the row sums
+        float offset[2] = {};    // output pixel to the window's corner
+        std::int32_t width = 0;  // the image's size
+        std::int32_t height = 0;
+        std::int32_t runCount = 0;    // runs of the mask
+        std::int32_t clampEdges = 0;  // 1: edges repeated, 0: transparent outside
+        float inverseWeights = 0;     // 1 / the sum of the mask
+        float padding = 0;
+    };
+    static_assert(sizeof(RunConstants) == 48);
+
     // Windows up to this side are summed texel by texel; larger ones on a reduced image.
     static constexpr std::int32_t kDirectWindow = 80;
     static constexpr std::int32_t kCircle = 1;  // the figure used when 形状 gives no mask
 
-    // A figure drawn as a window mask, and whether any of its texels covers.
+    // A figure drawn as a window mask, and whether any of its texels covers. Its runs: the stretches of
+    // equal non-zero weight along its rows, one texel each (mask row, first column, one past the last,
+    // weight) in 32-bit floats, and the sum of the weights.
     struct Mask {
         std::shared_ptr<Media::ResourceBuffer> image;
         bool covered = false;
+        std::shared_ptr<Media::ResourceBuffer> runs;
+        std::int32_t runCount = 0;
+        float weights = 0;
     };
 
     struct CommonResource {
@@ -53,6 +72,10 @@ public:
         Media::PixelShader sameSize;  // edges repeated, the size kept
         Media::PixelShader sampled;   // large windows, on the reduced image
         Media::ConstantBuffer<Constants> constants;
+        // Direct windows through the row sums of the image and the mask's runs.
+        Media::ComputeShader rowSums;
+        Media::PixelShader runsWindow;
+        Media::ConstantBuffer<RunConstants> runConstants;
         // The highlight transform around the blur, shared with ぼかし's light strength.
         Media::PixelShader raiseLight;
         Media::PixelShader lowerLight;
@@ -82,7 +105,11 @@ public:
 
 private:
     // The d × d mask of the figure; 円 with one warning per object when the figure gives none.
-    std::shared_ptr<Media::ResourceBuffer> windowMask(CommonResource& shared, std::int32_t figure, std::int32_t d);
+    const Mask& windowMask(CommonResource& shared, std::int32_t figure, std::int32_t d);
+    // The direct window of `mask` over `input` into `output` through the row sums of `input`; offX, offY
+    // place the window's corner as the direct passes' offset does.
+    void runWindow(CommonResource& shared, const Mask& mask, Media::ResourceBuffer& input,
+                   Media::ResourceBuffer& output, float offX, float offY, bool keep);
     bool shapeWarned = false;
 };
 

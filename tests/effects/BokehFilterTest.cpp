@@ -61,13 +61,19 @@ Image reference(const Image& in, int r, bool keep, float light, std::int32_t fig
     const float base = light * 0.15f + 1;
     const int ow = int(in.width) + (keep ? 0 : 2 * r), oh = int(in.height) + (keep ? 0 : 2 * r);
     const int offX = keep ? -r : -2 * r, offY = keep ? r + 1 : 1;
+    std::vector<Px> lifted(std::size_t(in.width) * in.height);
+    for (std::uint32_t y = 0; y < in.height; ++y)
+        for (std::uint32_t x = 0; x < in.width; ++x) {
+            const float* p = in.at(x, y);
+            lifted[y * in.width + x] = Px{raise(p[0], base), raise(p[1], base), raise(p[2], base), p[3]};
+        }
     auto raised = [&](int x, int y) {
         if (keep) {
             x = std::clamp(x, 0, int(in.width) - 1);
             y = std::clamp(y, 0, int(in.height) - 1);
         }
-        const Px p = ShaderTest::pixel(in, x, y);
-        return Px{raise(p[0], base), raise(p[1], base), raise(p[2], base), p[3]};
+        if (x < 0 || y < 0 || x >= int(in.width) || y >= int(in.height)) return Px{};
+        return lifted[std::size_t(y) * in.width + std::size_t(x)];
     };
     Image out(static_cast<std::uint32_t>(ow), static_cast<std::uint32_t>(oh));
     for (int qy = 0; qy < oh; ++qy) {
@@ -77,6 +83,7 @@ Image reference(const Image& in, int r, bool keep, float light, std::int32_t fig
             for (int j = 0; j < d; ++j) {
                 for (int i = 0; i < d; ++i) {
                     const float w = m[std::size_t(j * d + i)];
+                    if (w == 0) continue;
                     sum = ShaderTest::add(sum, ShaderTest::scale(raised(qx + offX + i, qy + offY - 1 - j), w));
                     weights += w;
                 }
@@ -142,6 +149,59 @@ TEST(BokehFilterTest, TheDirectPathSumsTheFiguresWindow) {
     // The grown corners see only the transparent surround: (0, 0, 0, 0), not the −∞ of ln(0).
     const Image grown = run(source, 3, 32, 1, false);
     for (const float v : {grown.at(0, 0)[0], grown.at(0, 0)[3], grown.at(15, 13)[1]}) EXPECT_EQ(v, 0.0f);
+}
+
+// The runs of equal weight along the mask's rows, as the filter sums them.
+int runsOf(const std::vector<float>& m, int d) {
+    int runs = 0;
+    for (int j = 0; j < d; ++j)
+        for (int i = 0; i < d; ++i)
+            if (m[std::size_t(j * d + i)] > 0 && (i == 0 || m[std::size_t(j * d + i - 1)] != m[std::size_t(j * d + i)]))
+                ++runs;
+    return runs;
+}
+
+// The direct window through the rows' running sums against the sum of every tap: textured detail under
+// the largest direct windows, figures with several runs a row, edges kept and grown, and a dark stretch
+// at the end of a long bright row (where running sums in floats would have lost the dark texels' few
+// units to the rounding of the bright sum before them).
+TEST(BokehFilterTest, TheRunningSumsGiveTheSumOfEveryTap) {
+    Image textured = FilterTest::texturedImage(30, 24);
+    for (std::uint32_t y = 4; y < 12; ++y)
+        for (std::uint32_t x = 6; x < 14; ++x) textured.set(x, y, 1, half(0.95f), half(0.6f), 1);
+    Image row = ShaderTest::filledImage(320, 3, {1, 1, 1, 1});
+    for (std::uint32_t y = 0; y < 3; ++y)
+        for (std::uint32_t x = 300; x < 320; ++x) row.set(x, y, half(0.02f), half(0.01f), 0, half(0.8f));
+    struct Case {
+        const char* name;
+        const Image& source;
+        int r;
+        bool keep;
+        float light;
+        std::int32_t figure;
+    };
+    const Case cases[] = {
+        {"circle 39 grown", textured, 39, false, 32, 1},
+        {"circle 39 kept, brightest", textured, 39, true, 60, 1},
+        {"star 12 grown", textured, 12, false, 0, 6},
+        {"heart 20 kept", textured, 20, true, 32, 7},
+        {"hexagon 5 grown", textured, 5, false, 32, 5},
+        {"dark end of a bright row", row, 4, false, 60, 1},
+        {"dark end of a bright row, kept", row, 4, true, 60, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int d = 2 * c.r + 1;
+        ASSERT_LT(2 * runsOf(maskOf(c.figure, d), d), d * d) << "the window is not summed by runs";
+        const Image out = run(c.source, c.r, c.light, c.figure, c.keep);
+        const Image expected = reference(c.source, c.r, c.keep, c.light, c.figure);
+        EXPECT_TRUE(imagesMatch(out, expected, FilterTest::kDirectForm));
+        if (c.source.width == row.width) {
+            // The dark end stays dark: its colour is that of the dark texels, not of rounding.
+            const std::uint32_t x = out.width - 3, y = out.height / 2;
+            EXPECT_NEAR(out.at(x, y)[0], expected.at(x, y)[0], 1.0f / 255);
+        }
+    }
 }
 
 TEST(BokehFilterTest, LargeWindowsRunOnAReducedImage) {

@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kPlace = "Effect::BokehFilter::filterVideo";
 constexpr std::uint32_t kBoxReduceX = 17, kBoxReduceY = 18;
 constexpr std::size_t kLinearTransparentBorder = 0, kLinearClamp = 1;
-constexpr std::uint32_t kR32G32B32A32Float = 2, kR32G32B32A32UInt = 3;
+constexpr std::uint32_t kR32G32B32A32UInt = 3;
 // Rows a compute group sums (kLines of effects/BokehFilterSums.hlsl).
 constexpr std::uint32_t kSumLines = 8;
 // The largest half float, which bounds every channel of the image (kLargest of the row sums).
@@ -57,7 +57,7 @@ void readMask(BokehFilter::Mask& mask) {
     Media::ResourceBuffer& image = *mask.image;
     Media::CpuAccessBuffer staging(image.width, image.height, Media::Direct3DService::Get().maskFormat);
     Media::Direct3DService::Get().context->copyResource(staging.texture, image.texture);
-    std::vector<float> runs;
+    std::vector<float> spans, singles;
     double weights = 0;
     {
         Media::CpuAccessBuffer::Read read(staging);
@@ -68,9 +68,10 @@ void readMask(BokehFilter::Mask& mask) {
                 std::uint32_t end = x + 1;
                 while (end < image.width && row[end] == value) ++end;
                 if (value != 0) {
-                    // The shader reads the mask as unorm: the weight is value / 255.
+                    // The shaders read the mask as unorm: the weight is value / 255.
                     const float weight = static_cast<float>(value) / 255.0f;
-                    runs.insert(runs.end(),
+                    std::vector<float>& list = end - x > 1 ? spans : singles;
+                    list.insert(list.end(),
                                 {static_cast<float>(y), static_cast<float>(x), static_cast<float>(end), weight});
                     weights += static_cast<double>(weight) * (end - x);
                 }
@@ -78,15 +79,14 @@ void readMask(BokehFilter::Mask& mask) {
             }
         }
     }
-    mask.covered = !runs.empty();
-    mask.runCount = static_cast<std::int32_t>(runs.size() / 4);
+    mask.spanCount = static_cast<std::int32_t>(spans.size() / 4);
+    mask.singleCount = static_cast<std::int32_t>(singles.size() / 4);
+    mask.covered = mask.spanCount + mask.singleCount > 0;
     mask.weights = static_cast<float>(weights);
-    if (runs.empty()) return;
-    auto texture = std::make_shared<Media::ResourceBuffer>(0, 0, kR32G32B32A32Float);
-    texture->width = static_cast<std::uint32_t>(mask.runCount);
-    texture->height = 1;
-    texture->createTexture2D(runs.data(), static_cast<std::uint32_t>(runs.size() * sizeof(float)));
-    mask.runs = std::move(texture);
+    if (!mask.covered || mask.spanCount + mask.singleCount > BokehFilter::kMaxRuns) return;
+    spans.insert(spans.end(), singles.begin(), singles.end());
+    spans.resize(4 * BokehFilter::kMaxRuns, 0.0f);
+    mask.runs.create(spans.data(), static_cast<std::uint32_t>(spans.size() * sizeof(float)));
 }
 
 std::uint32_t ceilDiv(std::uint32_t a, std::uint32_t b) { return (a + b - 1) / b; }
@@ -100,7 +100,8 @@ std::shared_ptr<BokehFilter::CommonResource> BokehFilter::makeCommonResource() {
     load(shared->expand, "BokehFilter.hlsl", "expand");
     load(shared->sameSize, "BokehFilter.hlsl", "sameSize");
     load(shared->sampled, "BokehFilter.hlsl", "sampled");
-    load(shared->runsWindow, "BokehFilterRuns.hlsl", "runsWindow");
+    load(shared->runsExpand, "BokehFilterRuns.hlsl", "runsExpand");
+    load(shared->runsKept, "BokehFilterRuns.hlsl", "runsKept");
     const Platform::Gpu::EmbeddedShader* sums =
         effectShaders.find(Platform::Gpu::ShaderStage::Compute, "BokehFilterSums.hlsl", "rowSums");
     if (!sums) {
@@ -181,8 +182,8 @@ std::unique_ptr<Media::ResourceBuffer> BokehFilter::lensBlur(std::unique_ptr<Med
         const auto fd = static_cast<float>(d);
         const float offX = (fw - fd - ow) / 2, offY = (fh - oh + fd) / 2;
         Media::Direct3DService& d3d = Media::Direct3DService::Get();
-        // Two loads a run beat two a tap unless the mask changes from texel to texel.
-        if (2 * mask.runCount >= d * d) {
+        // Runs beat taps unless the mask changes from texel to texel.
+        if (!mask.runs.buffer || 2 * mask.spanCount + mask.singleCount >= d * d) {
             c = {{offX, offY}, {}, {}, d, 0};
             shared.constants.update();
             d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.constants.buffer);
@@ -236,8 +237,8 @@ void BokehFilter::runWindow(CommonResource& shared, const Mask& mask, Media::Res
          {offX, offY},
          static_cast<std::int32_t>(input.width),
          static_cast<std::int32_t>(input.height),
-         mask.runCount,
-         keep ? 1 : 0,
+         mask.spanCount,
+         mask.singleCount,
          1 / mask.weights,
          0};
     shared.runConstants.update();
@@ -256,7 +257,10 @@ void BokehFilter::runWindow(CommonResource& shared, const Mask& mask, Media::Res
     context.setShaderResources(Platform::Gpu::ShaderStage::Compute, 0, 1, &noView);
     context.setComputeUnorderedAccessViews(0, 1, &noAccess);
     context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.runConstants.buffer);
-    shared.runsWindow.draw2(output, sums, *mask.runs, nullptr);
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &mask.runs.buffer);
+    (keep ? shared.runsKept : shared.runsExpand).draw2(output, sums, input, nullptr);
+    static const std::shared_ptr<Platform::Gpu::Buffer> noBuffer;
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &noBuffer);
 }
 
 }  // namespace Effect

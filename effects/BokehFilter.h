@@ -45,9 +45,9 @@ public:
         float offset[2] = {};    // output pixel to the window's corner
         std::int32_t width = 0;  // the image's size
         std::int32_t height = 0;
-        std::int32_t runCount = 0;    // runs of the mask
-        std::int32_t clampEdges = 0;  // 1: edges repeated, 0: transparent outside
-        float inverseWeights = 0;     // 1 / the sum of the mask
+        std::int32_t spanCount = 0;    // runs of more than one texel, first in the list
+        std::int32_t singleCount = 0;  // runs of one texel
+        float inverseWeights = 0;      // 1 / the sum of the mask
         float padding = 0;
     };
     static_assert(sizeof(RunConstants) == 48);
@@ -56,14 +56,18 @@ public:
     static constexpr std::int32_t kDirectWindow = 80;
     static constexpr std::int32_t kCircle = 1;  // the figure used when 形状 gives no mask
 
+    // Runs a window's list holds (kMaxRuns of effects/BokehFilterRuns.hlsl: 64 KiB of constants).
+    static constexpr std::int32_t kMaxRuns = 4096;
     // A figure drawn as a window mask, and whether any of its texels covers. Its runs: the stretches of
-    // equal non-zero weight along its rows, one texel each (mask row, first column, one past the last,
-    // weight) in 32-bit floats, and the sum of the weights.
+    // equal non-zero weight along its rows as four floats each (mask row, first column, one past the
+    // last, weight), those of more than one texel first, in a constant buffer of kMaxRuns; and the sum
+    // of the weights.
     struct Mask {
         std::shared_ptr<Media::ResourceBuffer> image;
         bool covered = false;
-        std::shared_ptr<Media::ResourceBuffer> runs;
-        std::int32_t runCount = 0;
+        Media::ConstantBufferCommon runs;
+        std::int32_t spanCount = 0;
+        std::int32_t singleCount = 0;
         float weights = 0;
     };
 
@@ -74,7 +78,8 @@ public:
         Media::ConstantBuffer<Constants> constants;
         // Direct windows through the row sums of the image and the mask's runs.
         Media::ComputeShader rowSums;
-        Media::PixelShader runsWindow;
+        Media::PixelShader runsExpand;  // transparent outside
+        Media::PixelShader runsKept;    // edges repeated
         Media::ConstantBuffer<RunConstants> runConstants;
         // The highlight transform around the blur, shared with ぼかし's light strength.
         Media::PixelShader raiseLight;

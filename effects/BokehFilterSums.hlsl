@@ -1,15 +1,12 @@
-// レンズブラー's running sums along the rows of the image, as 32-bit integers (see BokehFilterRuns.hlsl).
+// レンズブラー's running sums along the rows of the image, as 32-bit integers (see BokehFilterRuns.hlsl),
+// whose first constants these are.
 #include "Common.hlsli"
 
 cbuffer Constant : register(b0) {
-    float4 scale;         // the integer steps of one unit of each channel
-    float2 offset;        // output pixel to the window's corner
-    int width;            // the image's size
+    float4 scale;  // the integer steps of one unit of each channel
+    float2 offset;
+    int width;     // the image's size
     int height;
-    int runCount;         // runs of the window
-    int clampEdges;       // 1: positions beyond the image take its edge texel, 0: transparent
-    float inverseWeights; // 1 / the sum of the mask
-    float padding;
 };
 
 // One thread a row: S(x, y) = the sum of the image's texels 0 … x − 1 of row y, for x = 0 … width.

@@ -151,14 +151,20 @@ TEST(BokehFilterTest, TheDirectPathSumsTheFiguresWindow) {
     for (const float v : {grown.at(0, 0)[0], grown.at(0, 0)[3], grown.at(15, 13)[1]}) EXPECT_EQ(v, 0.0f);
 }
 
-// The runs of equal weight along the mask's rows, as the filter sums them.
-int runsOf(const std::vector<float>& m, int d) {
-    int runs = 0;
-    for (int j = 0; j < d; ++j)
-        for (int i = 0; i < d; ++i)
-            if (m[std::size_t(j * d + i)] > 0 && (i == 0 || m[std::size_t(j * d + i - 1)] != m[std::size_t(j * d + i)]))
-                ++runs;
-    return runs;
+// The loads of the window's runs (stretches of equal weight along the mask's rows): two for a stretch,
+// one for a single texel.
+int runLoads(const std::vector<float>& m, int d) {
+    int loads = 0;
+    for (int j = 0; j < d; ++j) {
+        for (int i = 0; i < d;) {
+            const float value = m[std::size_t(j * d + i)];
+            int end = i + 1;
+            while (end < d && m[std::size_t(j * d + end)] == value) ++end;
+            if (value > 0) loads += end - i > 1 ? 2 : 1;
+            i = end;
+        }
+    }
+    return loads;
 }
 
 // The direct window through the rows' running sums against the sum of every tap: textured detail under
@@ -192,7 +198,7 @@ TEST(BokehFilterTest, TheRunningSumsGiveTheSumOfEveryTap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int d = 2 * c.r + 1;
-        ASSERT_LT(2 * runsOf(maskOf(c.figure, d), d), d * d) << "the window is not summed by runs";
+        ASSERT_LT(runLoads(maskOf(c.figure, d), d), d * d) << "the window is not summed by runs";
         const Image out = run(c.source, c.r, c.light, c.figure, c.keep);
         const Image expected = reference(c.source, c.r, c.keep, c.light, c.figure);
         EXPECT_TRUE(imagesMatch(out, expected, FilterTest::kDirectForm));

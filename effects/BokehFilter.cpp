@@ -34,6 +34,13 @@ void load(Media::PixelShader& shader, const char* file, const char* entry) {
     shader.loadFromMemory(code->data(), code->size());
 }
 
+void loadCompute(Media::ComputeShader& shader, const char* file, const char* entry) {
+    const Platform::Gpu::EmbeddedShader* code = effectShaders.find(Platform::Gpu::ShaderStage::Compute, file, entry);
+    if (!code)
+        throw System::Exception::fromMessage("Effect::BokehFilter::createResource", "shader not embedded.", entry);
+    shader.loadFromMemory(code->data(), code->size());
+}
+
 Shader::BuiltinShaderList& builtins() {
     Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
     if (!list) throw System::Exception::fromMessage(kPlace, "built-in shaders not loaded.", nullptr);
@@ -102,13 +109,11 @@ std::shared_ptr<BokehFilter::CommonResource> BokehFilter::makeCommonResource() {
     load(shared->sampled, "BokehFilter.hlsl", "sampled");
     load(shared->runsExpand, "BokehFilterRuns.hlsl", "runsExpand");
     load(shared->runsKept, "BokehFilterRuns.hlsl", "runsKept");
-    const Platform::Gpu::EmbeddedShader* sums =
-        effectShaders.find(Platform::Gpu::ShaderStage::Compute, "BokehFilterSums.hlsl", "rowSums");
-    if (!sums) {
-        throw System::Exception::fromMessage("Effect::BokehFilter::createResource", "shader not embedded.", "rowSums");
-    }
-    shared->rowSums.loadFromMemory(sums->data(), sums->size());
+    load(shared->reducedRuns, "BokehFilterReduced.hlsl", "reducedRuns");
+    loadCompute(shared->rowSums, "BokehFilterSums.hlsl", "rowSums");
+    loadCompute(shared->strideSums, "BokehFilterReduced.hlsl", "strideSums");
     shared->runConstants.create();
+    shared->reducedConstants.create();
     load(shared->raiseLight, "BokashiFilterLight.hlsl", "raiseLight");
     load(shared->lowerLight, "BokashiFilterLight.hlsl", "lowerLight");
     shared->constants.create();
@@ -207,7 +212,7 @@ std::unique_ptr<Media::ResourceBuffer> BokehFilter::lensBlur(std::unique_ptr<Med
     auto reduced = Media::ResourceBuffer::makeOverwritten(ceilDiv(w, us), rows->height);
     drawSmall(list.pixelShader(kBoxReduceX), Reduce{s, 0}, *reduced, *rows);
     rows.reset();
-    const std::shared_ptr<Media::ResourceBuffer> mask = windowMask(shared, figure, dr).image;
+    const Mask& mask = windowMask(shared, figure, dr);
     const float offX = (fw - ow) / 2, offY = (fh - oh) / 2;
     const float stepX = static_cast<float>(s) / fw, stepY = static_cast<float>(s) / fh;
     const auto fdr = static_cast<float>(dr);
@@ -216,12 +221,34 @@ std::unique_ptr<Media::ResourceBuffer> BokehFilter::lensBlur(std::unique_ptr<Med
          {1 / fw, 1 / fh},
          dr,
          0};
+    // The lattice of the samples: t from 0 to the last column's last tap.
+    const std::uint32_t count = output->width + static_cast<std::uint32_t>((dr - 1) * s);
+    if (mask.runs.buffer && count + us <= Media::ResourceBuffer::kMaxSize) {
+        ReducedConstants& rc = shared.reducedConstants.data;
+        const auto rw = static_cast<float>(reduced->width), rh = static_cast<float>(reduced->height);
+        const auto scale = static_cast<float>(4.0e9 / (static_cast<double>(dr) * kLargest));
+        rc = {{scale, scale, scale, scale},
+              (0.5f / fw + c.offset[0]) * rw - 0.5f,
+              rw / fw,
+              (0.5f / fh + c.offset[1]) * rh - 0.5f,
+              rh / fh,
+              s,
+              static_cast<std::int32_t>(count),
+              static_cast<std::int32_t>(reduced->width),
+              static_cast<std::int32_t>(reduced->height),
+              mask.spanCount + mask.singleCount,
+              keep ? 1 : 0,
+              1 / mask.weights,
+              0};
+        reducedRunWindow(shared, mask, *reduced, *output, count + us);
+        return output;
+    }
     shared.constants.update();
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
     if (d3d.samplerStates)
         d3d.bindPixelSampler0(d3d.samplerStates->get(keep ? kLinearClamp : kLinearTransparentBorder));
     d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.constants.buffer);
-    shared.sampled.draw2(*output, *reduced, *mask, nullptr);
+    shared.sampled.draw2(*output, *reduced, *mask.image, nullptr);
     return output;
 }
 
@@ -260,6 +287,33 @@ void BokehFilter::runWindow(CommonResource& shared, const Mask& mask, Media::Res
     context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &mask.runs.buffer);
     (keep ? shared.runsKept : shared.runsExpand).draw2(output, sums, input, nullptr);
     static const std::shared_ptr<Platform::Gpu::Buffer> noBuffer;
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &noBuffer);
+}
+
+void BokehFilter::reducedRunWindow(CommonResource& shared, const Mask& mask, Media::ResourceBuffer& reduced,
+                                   Media::ResourceBuffer& output, std::uint32_t sumsWidth) {
+    Media::Direct3DService& d3d = Media::Direct3DService::Get();
+    Platform::Gpu::DeviceContext& context = *d3d.context;
+    shared.reducedConstants.update();
+    // Every texel of the sums is written by the pass.
+    Media::ResourceBuffer sums(0, 0, kR32G32B32A32UInt);
+    sums.width = sumsWidth;
+    sums.height = reduced.height;
+    sums.createTexture2D(nullptr, 0, true);
+    static const std::shared_ptr<Platform::Gpu::ShaderResourceView> noView;
+    static const std::shared_ptr<Platform::Gpu::UnorderedAccessView> noAccess;
+    static const std::shared_ptr<Platform::Gpu::Buffer> noBuffer;
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Compute, 0, 1, &shared.reducedConstants.buffer);
+    const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view = reduced.createShaderResourceView();
+    context.setShaderResources(Platform::Gpu::ShaderStage::Compute, 1, 1, &view);
+    d3d.setComputeUnorderedAccessView(0, sums);
+    const auto lines = static_cast<std::uint32_t>(shared.reducedConstants.data.stride) * reduced.height;
+    shared.strideSums.dispatch((lines + kSumLines - 1) / kSumLines, 1, 1);
+    context.setShaderResources(Platform::Gpu::ShaderStage::Compute, 1, 1, &noView);
+    context.setComputeUnorderedAccessViews(0, 1, &noAccess);
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.reducedConstants.buffer);
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &mask.runs.buffer);
+    shared.reducedRuns.drawNoConstant(output, sums, nullptr);
     context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &noBuffer);
 }
 

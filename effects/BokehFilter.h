@@ -52,6 +52,24 @@ public:
     };
     static_assert(sizeof(RunConstants) == 48);
 
+    // The reduced window's running-sum constants (slot b0 of its sums and its window), 64 bytes.
+    struct ReducedConstants {
+        float scale[4] = {};      // integer steps a unit of each channel in the sums
+        float originX = 0;        // reduced texel position of the first lattice column (t = 0)
+        float stepX = 0;          // reduced texels a pixel along x
+        float originY = 0;        // reduced texel position of lattice row w = 0
+        float stepY = 0;          // reduced texels a pixel along y
+        std::int32_t stride = 0;  // s: the pixels between two samples of the window
+        std::int32_t count = 0;   // lattice columns summed
+        std::int32_t reducedWidth = 0;
+        std::int32_t reducedHeight = 0;
+        std::int32_t runCount = 0;
+        std::int32_t clampEdges = 0;  // 1: edges repeated, 0: transparent outside
+        float inverseWeights = 0;     // 1 / the sum of the mask
+        float padding = 0;
+    };
+    static_assert(sizeof(ReducedConstants) == 64);
+
     // Windows up to this side are summed texel by texel; larger ones on a reduced image.
     static constexpr std::int32_t kDirectWindow = 80;
     static constexpr std::int32_t kCircle = 1;  // the figure used when 形状 gives no mask
@@ -81,6 +99,10 @@ public:
         Media::PixelShader runsExpand;  // transparent outside
         Media::PixelShader runsKept;    // edges repeated
         Media::ConstantBuffer<RunConstants> runConstants;
+        // Large windows through strided sums of the reduced image's resampled rows.
+        Media::ComputeShader strideSums;
+        Media::PixelShader reducedRuns;
+        Media::ConstantBuffer<ReducedConstants> reducedConstants;
         // The highlight transform around the blur, shared with ぼかし's light strength.
         Media::PixelShader raiseLight;
         Media::PixelShader lowerLight;
@@ -115,6 +137,10 @@ private:
     // place the window's corner as the direct passes' offset does.
     void runWindow(CommonResource& shared, const Mask& mask, Media::ResourceBuffer& input,
                    Media::ResourceBuffer& output, float offX, float offY, bool keep);
+    // The reduced window of `mask` over `reduced` into `output` through strided sums sumsWidth wide, with
+    // the constants already in the common resource's reducedConstants.
+    void reducedRunWindow(CommonResource& shared, const Mask& mask, Media::ResourceBuffer& reduced,
+                          Media::ResourceBuffer& output, std::uint32_t sumsWidth);
     bool shapeWarned = false;
 };
 

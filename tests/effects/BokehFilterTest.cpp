@@ -306,26 +306,36 @@ Image reducedReference(const Image& in, int r, bool keep, float light, std::int3
 
 // The reduced path on an image with sharp edges and texture against the window sum of its definition:
 // the window's place is exact to a fraction of a reduced texel (half a texel's shift fails), kept and
-// grown, s = 2 and s = 3.
+// grown, s = 2 and s = 3, on sizes that s divides and sizes it does not (the samples then drift across
+// the reduced texels), with a figure of several runs a row.
 TEST(BokehFilterTest, TheReducedPathSamplesTheFiguresWindowOnTheReducedImage) {
     Image source = FilterTest::texturedImage(36, 30);
     for (std::uint32_t y = 6; y < 18; ++y)
         for (std::uint32_t x = 4; x < 16; ++x) source.set(x, y, 1, half(0.9f), half(0.3f), 1);
+    Image odd = FilterTest::texturedImage(37, 29);
+    for (std::uint32_t y = 3; y < 11; ++y)
+        for (std::uint32_t x = 20; x < 31; ++x) odd.set(x, y, 1, 1, half(0.8f), 1);
     struct Case {
         const char* name;
+        const Image& image;
         int r;
         bool keep;
         float light;
+        std::int32_t figure;
     };
     const Case cases[] = {
-        {"range 40 kept (s = 2)", 40, true, 32},
-        {"range 40 grown", 40, false, 32},
-        {"range 100 kept (s = 3), no highlight", 100, true, 0},
+        {"range 40 kept (s = 2)", source, 40, true, 32, 1},
+        {"range 40 grown", source, 40, false, 32, 1},
+        {"range 100 kept (s = 3), no highlight", source, 100, true, 0, 1},
+        {"odd size, range 41 grown, brightest", odd, 41, false, 60, 1},
+        {"odd size, range 100 kept, star", odd, 100, true, 32, 6},
+        {"odd size, range 130 grown (s = 4), heart", odd, 130, false, 20, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Image out = run(source, c.r, c.light, 1, c.keep);
-        EXPECT_TRUE(imagesMatch(out, reducedReference(source, c.r, c.keep, c.light, 1), FilterTest::kDirectForm));
+        const Image out = run(c.image, c.r, c.light, c.figure, c.keep);
+        EXPECT_TRUE(
+            imagesMatch(out, reducedReference(c.image, c.r, c.keep, c.light, c.figure), FilterTest::kDirectForm));
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,17 +36,30 @@ public:
         float ratio[2] = {};   // pixels to texture coordinates (wide outline)
         std::int32_t range = 0;
         float inverseRange = 0;
-        float limit = 1;  // the coverage at which the outline is full
-        float padding[3] = {};
+        float limit = 1;            // the coverage at which the outline is full
+        std::int32_t tapPairs = 0;  // outline: pairs of taps in the tap list (slot b1)
+        float padding[2] = {};
     };
     static_assert(sizeof(Constants) == 64);
     // Outlines of up to this size sum every texel; larger ones run on a reduced image.
     static constexpr std::int32_t kDirectSize = 40;
+    // Taps a direct outline's list holds, two to a register (kMaxTapPairs of effects/BorderFilter.hlsl).
+    static constexpr std::int32_t kMaxTapPairs = 4096;
+    // The direct outline's taps of one size: those of non-zero weight, heaviest first, each as its offset
+    // (dx + 128 + 256 (dy + 128), a whole number in a float) and its weight, two to a register.
+    struct TapList {
+        Media::ConstantBufferCommon taps;
+        std::int32_t pairs = 0;
+    };
     struct CommonResource {
         // Outline, wide outline, pattern outline, wide pattern outline.
         std::array<Media::PixelShader, 4> shaders;
         Media::ConstantBuffer<Constants> constants;
+        std::mutex tapLock;
+        std::map<std::int32_t, TapList> tapLists;  // by size
     };
+    // The tap list of a direct outline of size s, made on first use.
+    static const TapList& tapList(CommonResource& shared, std::int32_t s);
     static std::shared_ptr<CommonResource> makeCommonResource();
 
     BorderFilter();

@@ -14,18 +14,31 @@ cbuffer Constant : register(b0) {
     int range;
     float inverseRange;
     float limit;
+    int tapPairs;
 };
+
+// The direct outline's taps of non-zero weight, heaviest first: (offset, weight) twice a register, the
+// offset packed as dx + 128 + 256 (dy + 128).
+static const int kMaxTapPairs = 4096;
+cbuffer Taps : register(b1) { float4 taps[kMaxTapPairs]; };
 
 float smooth01(float x) { return x * x * (3 - 2 * x); }
 
+int2 tapOffset(float packed) {
+    int p = (int)packed;
+    return int2((p & 255) - 128, (p >> 8) - 128);
+}
+
+// The taps' weights are at least 0 and so is the coverage, so the sum only grows: once it reaches the
+// limit the outline is full and the rest of the window can not change it.
 float coverage(float2 position) {
     int2 base = int2(position) + int2(offset);
     float acc = 0;
-    [loop] for (int dy = -range; dy <= range; ++dy) {
-        [loop] for (int dx = -range; dx <= range; ++dx) {
-            float w = 1 - min((sqrt(float(dx * dx + dy * dy)) - 1) * inverseRange, 1);
-            acc += loadTexel(texture0, base + int2(dx, dy)).a * w;
-        }
+    [loop] for (int k = 0; k < tapPairs; ++k) {
+        float4 pair = taps[k];
+        acc += loadTexel(texture0, base + tapOffset(pair.x)).a * pair.y;
+        acc += loadTexel(texture0, base + tapOffset(pair.z)).a * pair.w;
+        if (acc >= limit) break;
     }
     return smooth01(saturate(acc / limit));
 }

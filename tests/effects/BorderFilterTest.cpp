@@ -36,7 +36,7 @@ Image reference(const Image& in, int s, int b, const Px& colour, const Image* ti
             for (int dy = -s; dy <= s; ++dy) {
                 for (int dx = -s; dx <= s; ++dx) {
                     const float w = 1 - std::min((std::sqrt(float(dx * dx + dy * dy)) - 1) / float(s), 1.0f);
-                    acc += ShaderTest::pixel(in, int(x) - s + dx, int(y) - s + dy)[3] * w;
+                    if (w > 0) acc += ShaderTest::pixel(in, int(x) - s + dx, int(y) - s + dy)[3] * w;
                 }
             }
             const float a = smooth(std::clamp(acc / limit, 0.0f, 1.0f));
@@ -88,6 +88,26 @@ TEST(BorderFilterTest, TheOutlineFollowsTheCoverage) {
     const Image hard = run(source, 3, 0, 0xffffff);
     EXPECT_FLOAT_EQ(hard.at(3, 4)[3], 1.0f);
     EXPECT_NEAR(hard.at(6, 6)[2], 0.6f, 2e-3f);
+}
+
+// The direct outline's list of weighted taps, heaviest first and left once the outline is full, against
+// the sum of the whole window: the largest direct size with a hard, the default and the softest edge, on
+// an opaque block (which fills the outline after a few taps) beside varying, partial coverage.
+TEST(BorderFilterTest, TheTapListGivesTheWholeWindowsOutline) {
+    Image source = FilterTest::texturedImage(14, 12);
+    for (std::uint32_t y = 0; y < 12; ++y)
+        for (std::uint32_t x = 0; x < 5; ++x) source.set(x, y, half(0.1f), half(0.3f), half(0.5f), 1);
+    for (std::uint32_t y = 9; y < 12; ++y)
+        for (std::uint32_t x = 8; x < 14; ++x) source.set(x, y, 0, 0, 0, 0);
+    struct Case {
+        int size, blur;
+    };
+    for (const Case c : {Case{40, 0}, Case{40, 5}, Case{40, 100}, Case{17, 30}, Case{1, 0}}) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size << ", blur " << c.blur);
+        const Image out = run(source, c.size, c.blur, 0x40c0ff);
+        const Px colour = {float(0x40) / 255, float(0xc0) / 255, 1, 1};
+        EXPECT_TRUE(imagesMatch(out, reference(source, c.size, c.blur, colour, nullptr), FilterTest::kDirectForm));
+    }
 }
 
 TEST(BorderFilterTest, APatternIsTiledFromTheCorner) {

@@ -64,9 +64,9 @@ bool BorderFilter::getReferenceSceneTime(const Edit::Scene& scene, std::int32_t 
     return true;
 }
 
-const BorderFilter::TapList& BorderFilter::tapList(CommonResource& shared, std::int32_t s) {
+const BorderFilter::TapList& BorderFilter::tapList(CommonResource& shared, std::int32_t s, bool wide) {
     std::lock_guard lock(shared.tapLock);
-    auto [at, made] = shared.tapLists.try_emplace(s);
+    auto [at, made] = shared.tapLists.try_emplace({s, wide});
     if (!made) return at->second;
     struct Tap {
         float distance, weight, packed;
@@ -77,7 +77,7 @@ const BorderFilter::TapList& BorderFilter::tapList(CommonResource& shared, std::
         for (std::int32_t dx = -s; dx <= s; ++dx) {
             // The weight as the shader of the full window computes it.
             const float distance = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-            const float weight = 1 - std::min((distance - 1) * inverse, 1.0f);
+            const float weight = 1 - std::min((distance - (wide ? 0.5f : 1.0f)) * inverse, 1.0f);
             if (weight > 0) taps.push_back({distance, weight, static_cast<float>(dx + 128 + 256 * (dy + 128))});
         }
     }
@@ -133,12 +133,13 @@ void BorderFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
     for (int i = 0; i < 4; ++i) c.color[i] = colour[i];
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
     const std::size_t withPattern = tile ? 2 : 0;
+    static const std::shared_ptr<Platform::Gpu::Buffer> noBuffer;
     if (s <= kDirectSize) {
         c.range = s;
         c.inverseRange = 1.0f / static_cast<float>(s);
         c.offset[0] = c.offset[1] = static_cast<float>(-s);
         c.limit = (static_cast<float>(s) * b / 100 + 1) * (static_cast<float>(s) * b / 100 + 1);
-        const TapList& taps = tapList(*shared, s);
+        const TapList& taps = tapList(*shared, s, false);
         c.tapPairs = taps.pairs;
         shared->constants.update();
         d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared->constants.buffer);
@@ -148,7 +149,6 @@ void BorderFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
         } else {
             shared->shaders[0].draw(*border, *in, shared->constants, nullptr);
         }
-        static const std::shared_ptr<Platform::Gpu::Buffer> noBuffer;
         d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &noBuffer);
     } else {
         // A reduced image keeps the window at about 81 × 81 taps.
@@ -169,14 +169,18 @@ void BorderFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
         c.offset[0] = -fs / fw - static_cast<float>(sr) * c.step[0];
         c.offset[1] = -fs / fh - static_cast<float>(sr) * c.step[1];
         c.limit = (static_cast<float>(sr) * b / 100 + 1) * (static_cast<float>(sr) * b / 100 + 1);
+        const TapList& taps = tapList(*shared, sr, true);
+        c.tapPairs = taps.pairs;
         shared->constants.update();
         if (d3d.samplerStates) d3d.bindPixelSampler0(d3d.samplerStates->get(kLinearTransparentBorder));
         d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared->constants.buffer);
+        d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &taps.taps.buffer);
         if (tile) {
             shared->shaders[withPattern + 1].draw2(*border, *reduced, *tile, nullptr);
         } else {
             shared->shaders[1].draw(*border, *reduced, shared->constants, nullptr);
         }
+        d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &noBuffer);
     }
     LightPasses::place(*in, *border, LightPasses::kOver);
     in.reset();

@@ -17,7 +17,7 @@ cbuffer Constant : register(b0) {
     int tapPairs;
 };
 
-// The direct outline's taps of non-zero weight, heaviest first: (offset, weight) twice a register, the
+// The outline's taps of non-zero weight, heaviest first: (offset, weight) twice a register, the
 // offset packed as dx + 128 + 256 (dy + 128).
 static const int kMaxTapPairs = 4096;
 cbuffer Taps : register(b1) { float4 taps[kMaxTapPairs]; };
@@ -43,15 +43,15 @@ float coverage(float2 position) {
     return smooth01(saturate(acc / limit));
 }
 
+// The wide taps lie on the grid from `origin`, `range` steps from the middle tap on either side.
 float wideCoverage(float2 position) {
-    float2 origin = position * ratio + offset;
+    float2 origin = position * ratio + offset + float(range) * step;
     float acc = 0;
-    [loop] for (int j = 0; j <= 2 * range; ++j) {
-        [loop] for (int i = 0; i <= 2 * range; ++i) {
-            int dx = i - range, dy = j - range;
-            float w = 1 - min((sqrt(float(dx * dx + dy * dy)) - 0.5) * inverseRange, 1);
-            acc += texture0.SampleLevel(sampler0, origin + float2(i, j) * step, 0).a * w;
-        }
+    [loop] for (int k = 0; k < tapPairs; ++k) {
+        float4 pair = taps[k];
+        acc += texture0.SampleLevel(sampler0, origin + float2(tapOffset(pair.x)) * step, 0).a * pair.y;
+        acc += texture0.SampleLevel(sampler0, origin + float2(tapOffset(pair.z)) * step, 0).a * pair.w;
+        if (acc >= limit) break;
     }
     return smooth01(saturate(acc / limit));
 }

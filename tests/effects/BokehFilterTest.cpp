@@ -237,17 +237,6 @@ TEST(BokehFilterTest, LargeWindowsRunOnAReducedImage) {
     }
 }
 
-// A linear sample with a transparent border (sampler 0) at texture coordinate (u, v).
-Px sampleBorder(const Image& image, float u, float v) {
-    const float x = u * float(image.width) - 0.5f, y = v * float(image.height) - 0.5f;
-    const float fx = std::floor(x), fy = std::floor(y);
-    const int x0 = int(fx), y0 = int(fy);
-    const Px top = ShaderTest::lerp(ShaderTest::pixel(image, x0, y0), ShaderTest::pixel(image, x0 + 1, y0), x - fx);
-    const Px bottom =
-        ShaderTest::lerp(ShaderTest::pixel(image, x0, y0 + 1), ShaderTest::pixel(image, x0 + 1, y0 + 1), x - fx);
-    return ShaderTest::lerp(top, bottom, y - fy);
-}
-
 // The reduced path as defined: the raised image reduced s times by box means (rows first, the last row
 // and column repeated), then the figure's d' × d' window sampled linearly on it, s pixels apart, and the
 // transform back.
@@ -292,7 +281,8 @@ Image reducedReference(const Image& in, int r, bool keep, float light, std::int3
                 for (int i = 0; i < dr; ++i) {
                     const float wgt = m[std::size_t(j * dr + i)];
                     const float su = u + float(i) * stepX, sv = v - float(j + 1) * stepY;
-                    const Px t = keep ? ShaderTest::sampleClamp(reduced, su, sv) : sampleBorder(reduced, su, sv);
+                    const Px t =
+                        keep ? ShaderTest::sampleClamp(reduced, su, sv) : ShaderTest::sampleBorder(reduced, su, sv);
                     sum = ShaderTest::add(sum, ShaderTest::scale(t, wgt));
                     weights += wgt;
                 }

@@ -82,6 +82,16 @@ inline Px sampleClamp(const Image& image, float u, float v) {
     return lerp(top, bottom, y - fy);
 }
 
+// A linear sample with a transparent border (sampler 0) at texture coordinate (u, v).
+inline Px sampleBorder(const Image& image, float u, float v) {
+    const float x = u * float(image.width) - 0.5f, y = v * float(image.height) - 0.5f;
+    const float fx = std::floor(x), fy = std::floor(y);
+    const int x0 = int(fx), y0 = int(fy);
+    const Px top = lerp(pixel(image, x0, y0), pixel(image, x0 + 1, y0), x - fx);
+    const Px bottom = lerp(pixel(image, x0, y0 + 1), pixel(image, x0 + 1, y0 + 1), x - fx);
+    return lerp(top, bottom, y - fy);
+}
+
 inline float luminance(const Px& c) { return 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2]; }
 
 // The blend modes of the object drawing as the CPU computes them: s over d with opacity alpha; nullopt when

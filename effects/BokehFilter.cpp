@@ -98,6 +98,41 @@ void readMask(BokehFilter::Mask& mask) {
 
 std::uint32_t ceilDiv(std::uint32_t a, std::uint32_t b) { return (a + b - 1) / b; }
 
+// The 32-bit integer sums of `source` (bound at compute slot `slot`) that `shader` writes, every texel of
+// them, into a new buffer `width` wide and as high as the source, in groupsX × groupsY groups.
+std::unique_ptr<Media::ResourceBuffer> integerSums(Media::ComputeShader& shader,
+                                                   const Media::ConstantBufferCommon& constants,
+                                                   Media::ResourceBuffer& source, std::uint32_t slot,
+                                                   std::uint32_t width, std::uint32_t groupsX, std::uint32_t groupsY) {
+    Media::Direct3DService& d3d = Media::Direct3DService::Get();
+    Platform::Gpu::DeviceContext& context = *d3d.context;
+    auto sums = std::make_unique<Media::ResourceBuffer>(0, 0, kR32G32B32A32UInt);
+    sums->width = width;
+    sums->height = source.height;
+    sums->createTexture2D(nullptr, 0, true);
+    static const std::shared_ptr<Platform::Gpu::ShaderResourceView> noView;
+    static const std::shared_ptr<Platform::Gpu::UnorderedAccessView> noAccess;
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Compute, 0, 1, &constants.buffer);
+    const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view = source.createShaderResourceView();
+    context.setShaderResources(Platform::Gpu::ShaderStage::Compute, slot, 1, &view);
+    d3d.setComputeUnorderedAccessView(0, *sums);
+    shader.dispatch(groupsX, groupsY, 1);
+    context.setShaderResources(Platform::Gpu::ShaderStage::Compute, slot, 1, &noView);
+    context.setComputeUnorderedAccessViews(0, 1, &noAccess);
+    return sums;
+}
+
+// Runs `draw` with the window's constants at pixel slot b0 and its runs at b1.
+template <typename Draw>
+void withRuns(const Media::ConstantBufferCommon& constants, const Media::ConstantBufferCommon& runs, Draw draw) {
+    Platform::Gpu::DeviceContext& context = *Media::Direct3DService::Get().context;
+    static const std::shared_ptr<Platform::Gpu::Buffer> noBuffer;
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &constants.buffer);
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &runs.buffer);
+    draw();
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &noBuffer);
+}
+
 }  // namespace
 
 std::shared_ptr<BokehFilter::CommonResource> BokehFilter::makeCommonResource() {
@@ -254,8 +289,6 @@ std::unique_ptr<Media::ResourceBuffer> BokehFilter::lensBlur(std::unique_ptr<Med
 
 void BokehFilter::runWindow(CommonResource& shared, const Mask& mask, Media::ResourceBuffer& input,
                             Media::ResourceBuffer& output, float offX, float offY, bool keep) {
-    Media::Direct3DService& d3d = Media::Direct3DService::Get();
-    Platform::Gpu::DeviceContext& context = *d3d.context;
     // A run spans at most the window's side, so that scale keeps its sums below 2^32.
     const auto d = static_cast<double>(mask.image->width);
     const auto scale = static_cast<float>(4.0e9 / (d * kLargest));
@@ -269,52 +302,19 @@ void BokehFilter::runWindow(CommonResource& shared, const Mask& mask, Media::Res
          1 / mask.weights,
          0};
     shared.runConstants.update();
-    // Every texel of the sums is written by the pass.
-    Media::ResourceBuffer sums(0, 0, kR32G32B32A32UInt);
-    sums.width = input.width + 1;
-    sums.height = input.height;
-    sums.createTexture2D(nullptr, 0, true);
-    static const std::shared_ptr<Platform::Gpu::ShaderResourceView> noView;
-    static const std::shared_ptr<Platform::Gpu::UnorderedAccessView> noAccess;
-    context.setConstantBuffers(Platform::Gpu::ShaderStage::Compute, 0, 1, &shared.runConstants.buffer);
-    const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view = input.createShaderResourceView();
-    context.setShaderResources(Platform::Gpu::ShaderStage::Compute, 0, 1, &view);
-    d3d.setComputeUnorderedAccessView(0, sums);
-    shared.rowSums.dispatch(1, (input.height + kSumLines - 1) / kSumLines, 1);
-    context.setShaderResources(Platform::Gpu::ShaderStage::Compute, 0, 1, &noView);
-    context.setComputeUnorderedAccessViews(0, 1, &noAccess);
-    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.runConstants.buffer);
-    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &mask.runs.buffer);
-    (keep ? shared.runsKept : shared.runsExpand).draw2(output, sums, input, nullptr);
-    static const std::shared_ptr<Platform::Gpu::Buffer> noBuffer;
-    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &noBuffer);
+    std::unique_ptr<Media::ResourceBuffer> sums = integerSums(shared.rowSums, shared.runConstants, input, 0,
+                                                              input.width + 1, 1, ceilDiv(input.height, kSumLines));
+    withRuns(shared.runConstants, mask.runs,
+             [&] { (keep ? shared.runsKept : shared.runsExpand).draw2(output, *sums, input, nullptr); });
 }
 
 void BokehFilter::reducedRunWindow(CommonResource& shared, const Mask& mask, Media::ResourceBuffer& reduced,
                                    Media::ResourceBuffer& output, std::uint32_t sumsWidth) {
-    Media::Direct3DService& d3d = Media::Direct3DService::Get();
-    Platform::Gpu::DeviceContext& context = *d3d.context;
     shared.reducedConstants.update();
-    // Every texel of the sums is written by the pass.
-    Media::ResourceBuffer sums(0, 0, kR32G32B32A32UInt);
-    sums.width = sumsWidth;
-    sums.height = reduced.height;
-    sums.createTexture2D(nullptr, 0, true);
-    static const std::shared_ptr<Platform::Gpu::ShaderResourceView> noView;
-    static const std::shared_ptr<Platform::Gpu::UnorderedAccessView> noAccess;
-    static const std::shared_ptr<Platform::Gpu::Buffer> noBuffer;
-    context.setConstantBuffers(Platform::Gpu::ShaderStage::Compute, 0, 1, &shared.reducedConstants.buffer);
-    const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view = reduced.createShaderResourceView();
-    context.setShaderResources(Platform::Gpu::ShaderStage::Compute, 1, 1, &view);
-    d3d.setComputeUnorderedAccessView(0, sums);
     const auto lines = static_cast<std::uint32_t>(shared.reducedConstants.data.stride) * reduced.height;
-    shared.strideSums.dispatch((lines + kSumLines - 1) / kSumLines, 1, 1);
-    context.setShaderResources(Platform::Gpu::ShaderStage::Compute, 1, 1, &noView);
-    context.setComputeUnorderedAccessViews(0, 1, &noAccess);
-    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.reducedConstants.buffer);
-    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &mask.runs.buffer);
-    shared.reducedRuns.drawNoConstant(output, sums, nullptr);
-    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &noBuffer);
+    std::unique_ptr<Media::ResourceBuffer> sums =
+        integerSums(shared.strideSums, shared.reducedConstants, reduced, 1, sumsWidth, ceilDiv(lines, kSumLines), 1);
+    withRuns(shared.reducedConstants, mask.runs, [&] { shared.reducedRuns.drawNoConstant(output, *sums, nullptr); });
 }
 
 }  // namespace Effect

@@ -300,7 +300,7 @@ void BokehFilter::runWindow(CommonResource& shared, const Mask& mask, Media::Res
          mask.spanCount,
          mask.singleCount,
          1 / mask.weights,
-         0};
+         static_cast<std::int32_t>(mask.image->width)};
     shared.runConstants.update();
     std::unique_ptr<Media::ResourceBuffer> sums = integerSums(shared.rowSums, shared.runConstants, input, 0,
                                                               input.width + 1, 1, ceilDiv(input.height, kSumLines));

@@ -48,7 +48,7 @@ public:
         std::int32_t spanCount = 0;    // runs of more than one texel, first in the list
         std::int32_t singleCount = 0;  // runs of one texel
         float inverseWeights = 0;      // 1 / the sum of the mask
-        float padding = 0;
+        std::int32_t side = 0;         // the window's side d
     };
     static_assert(sizeof(RunConstants) == 48);
 

@@ -14,7 +14,7 @@ cbuffer Constant : register(b0) {
     int spanCount;         // runs of more than one texel, first in the list
     int singleCount;       // runs of one texel, after them
     float inverseWeights;  // 1 / the sum of the mask
-    float padding;
+    int side;              // the window's side d
 };
 
 // x: the mask row j, y: the first column, z: one past the last, w: the weight.
@@ -26,9 +26,26 @@ Texture2D<float4> image : register(t1);
 
 float4 stretch(int y, int a, int b) { return float4(rowSum.Load(int3(b, y, 0)) - rowSum.Load(int3(a, y, 0))); }
 
+// A window wholly inside the image, as most are, needs no care for the edges.
+float4 insideWindow(int2 p) {
+    float4 spans = float4(0, 0, 0, 0);
+    [loop] for (int k = 0; k < spanCount; ++k) {
+        float4 run = runs[k];
+        int y = p.y - 1 - (int)run.x;
+        spans += run.w * stretch(y, p.x + (int)run.y, p.x + (int)run.z);
+    }
+    float4 singles = float4(0, 0, 0, 0);
+    [loop] for (int n = spanCount; n < spanCount + singleCount; ++n) {
+        float4 run = runs[n];
+        singles += run.w * image.Load(int3(p.x + (int)run.y, p.y - 1 - (int)run.x, 0));
+    }
+    return (spans / scale + singles) * inverseWeights;
+}
+
 // Beyond the image: transparent, or with clampEdges the edge texel repeated.
 float4 runWindow(float2 position, bool clampEdges) {
     int2 p = int2(floor(position + offset));
+    if (p.x >= 0 && p.x + side <= width && p.y - side >= 0 && p.y <= height) return insideWindow(p);
     float4 spans = float4(0, 0, 0, 0);
     [loop] for (int k = 0; k < spanCount; ++k) {
         float4 run = runs[k];

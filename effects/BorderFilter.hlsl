@@ -31,14 +31,26 @@ int2 tapOffset(float packed) {
 
 // The taps' weights are at least 0 and so is the coverage, so the sum only grows: once it reaches the
 // limit the outline is full and the rest of the window can not change it.
+// A window wholly inside the image needs no care for its edges.
 float coverage(float2 position) {
     int2 base = int2(position) + int2(offset);
+    uint w, h;
+    texture0.GetDimensions(w, h);
     float acc = 0;
-    [loop] for (int k = 0; k < tapPairs; ++k) {
-        float4 pair = taps[k];
-        acc += loadTexel(texture0, base + tapOffset(pair.x)).a * pair.y;
-        acc += loadTexel(texture0, base + tapOffset(pair.z)).a * pair.w;
-        if (acc >= limit) break;
+    if (base.x >= range && base.y >= range && base.x + range < (int)w && base.y + range < (int)h) {
+        [loop] for (int k = 0; k < tapPairs; ++k) {
+            float4 pair = taps[k];
+            acc += texture0.Load(int3(base + tapOffset(pair.x), 0)).a * pair.y;
+            acc += texture0.Load(int3(base + tapOffset(pair.z), 0)).a * pair.w;
+            if (acc >= limit) break;
+        }
+    } else {
+        [loop] for (int k = 0; k < tapPairs; ++k) {
+            float4 pair = taps[k];
+            acc += loadTexel(texture0, base + tapOffset(pair.x)).a * pair.y;
+            acc += loadTexel(texture0, base + tapOffset(pair.z)).a * pair.w;
+            if (acc >= limit) break;
+        }
     }
     return smooth01(saturate(acc / limit));
 }

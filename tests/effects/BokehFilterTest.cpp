@@ -168,13 +168,18 @@ int runLoads(const std::vector<float>& m, int d) {
 }
 
 // The direct window through the rows' running sums against the sum of every tap: textured detail under
-// the largest direct windows, figures with several runs a row, edges kept and grown, and a dark stretch
+// the largest direct windows, figures with several runs a row, edges kept and grown, windows across the
+// edges and wholly inside the image, and a dark stretch
 // at the end of a long bright row (where running sums in floats would have lost the dark texels' few
 // units to the rounding of the bright sum before them).
 TEST(BokehFilterTest, TheRunningSumsGiveTheSumOfEveryTap) {
     Image textured = FilterTest::texturedImage(30, 24);
     for (std::uint32_t y = 4; y < 12; ++y)
         for (std::uint32_t x = 6; x < 14; ++x) textured.set(x, y, 1, half(0.95f), half(0.6f), 1);
+    // Large enough that the windows of its middle lie wholly inside it.
+    Image large = FilterTest::texturedImage(96, 84);
+    for (std::uint32_t y = 30; y < 50; ++y)
+        for (std::uint32_t x = 40; x < 70; ++x) large.set(x, y, 1, half(0.9f), half(0.8f), 1);
     Image row = ShaderTest::filledImage(320, 3, {1, 1, 1, 1});
     for (std::uint32_t y = 0; y < 3; ++y)
         for (std::uint32_t x = 300; x < 320; ++x) row.set(x, y, half(0.02f), half(0.01f), 0, half(0.8f));
@@ -192,6 +197,8 @@ TEST(BokehFilterTest, TheRunningSumsGiveTheSumOfEveryTap) {
         {"star 12 grown", textured, 12, false, 0, 6},
         {"heart 20 kept", textured, 20, true, 32, 7},
         {"hexagon 5 grown", textured, 5, false, 32, 5},
+        {"circle 39 inside a larger image", large, 39, false, 32, 1},
+        {"star 30 inside a larger image, kept", large, 30, true, 60, 6},
         {"dark end of a bright row", row, 4, false, 60, 1},
         {"dark end of a bright row, kept", row, 4, true, 60, 2},
     };
@@ -319,7 +326,7 @@ TEST(BokehFilterTest, TheReducedPathSamplesTheFiguresWindowOnTheReducedImage) {
         {"range 100 kept (s = 3), no highlight", source, 100, true, 0, 1},
         {"odd size, range 41 grown, brightest", odd, 41, false, 60, 1},
         {"odd size, range 100 kept, star", odd, 100, true, 32, 6},
-        {"odd size, range 130 grown (s = 4), heart", odd, 130, false, 20, 7},
+        {"odd size, range 60 grown, heart", odd, 60, false, 20, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

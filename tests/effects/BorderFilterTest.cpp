@@ -137,7 +137,8 @@ TEST(BorderFilterTest, TheOutlineFollowsTheCoverage) {
 
 // The direct outline's list of weighted taps, heaviest first and left once the outline is full, against
 // the sum of the whole window: the largest direct size with a hard, the default and the softest edge, on
-// an opaque block (which fills the outline after a few taps) beside varying, partial coverage.
+// an opaque block (which fills the outline after a few taps) beside varying, partial coverage, and with
+// windows wholly inside a larger image around a transparent band.
 TEST(BorderFilterTest, TheTapListGivesTheWholeWindowsOutline) {
     Image source = FilterTest::texturedImage(14, 12);
     for (std::uint32_t y = 0; y < 12; ++y)
@@ -147,12 +148,19 @@ TEST(BorderFilterTest, TheTapListGivesTheWholeWindowsOutline) {
     struct Case {
         int size, blur;
     };
+    // Large enough that the windows of its middle lie wholly inside it.
+    Image large = FilterTest::texturedImage(90, 86);
+    for (std::uint32_t y = 20; y < 60; ++y)
+        for (std::uint32_t x = 0; x < 90; ++x) large.set(x, y, 0, 0, 0, 0);
+    const Px colour = {float(0x40) / 255, float(0xc0) / 255, 1, 1};
     for (const Case c : {Case{40, 0}, Case{40, 5}, Case{40, 100}, Case{17, 30}, Case{1, 0}}) {
         SCOPED_TRACE(testing::Message() << "size " << c.size << ", blur " << c.blur);
         const Image out = run(source, c.size, c.blur, 0x40c0ff);
-        const Px colour = {float(0x40) / 255, float(0xc0) / 255, 1, 1};
         EXPECT_TRUE(imagesMatch(out, reference(source, c.size, c.blur, colour, nullptr), FilterTest::kDirectForm));
     }
+    SCOPED_TRACE("windows inside a larger image");
+    EXPECT_TRUE(
+        imagesMatch(run(large, 40, 5, 0x40c0ff), reference(large, 40, 5, colour, nullptr), FilterTest::kDirectForm));
 }
 
 TEST(BorderFilterTest, APatternIsTiledFromTheCorner) {

@@ -84,12 +84,20 @@ const BorderFilter::TapList& BorderFilter::tapList(CommonResource& shared, std::
     // The heaviest first, so that a covered pixel reaches the full outline in few taps.
     std::stable_sort(taps.begin(), taps.end(), [](const Tap& a, const Tap& b) { return a.distance < b.distance; });
     std::vector<float> values(4 * static_cast<std::size_t>(kMaxTapPairs), 0.0f);
-    for (std::size_t i = 0; i < taps.size() && i < 2 * static_cast<std::size_t>(kMaxTapPairs); ++i) {
+    for (std::size_t i = 0; i < taps.size() && i < 2 * static_cast<std::size_t>(kMaxTapPairs - kStartRegisters); ++i) {
         values[2 * i] = taps[i].packed;
         values[2 * i + 1] = taps[i].weight;
     }
     // An odd count leaves the last pair's second tap at weight 0.
     if (taps.size() % 2 != 0) values[2 * taps.size()] = static_cast<float>(128 + 256 * 128);
+    // The first pair holding a tap n or more from the middle, for n = 0 … 255 (all pairs are nearer when
+    // none is that far).
+    const std::size_t starts = 4 * static_cast<std::size_t>(kMaxTapPairs - kStartRegisters);
+    std::size_t first = 0;
+    for (std::size_t n = 0; n < 256; ++n) {
+        while (first < taps.size() && taps[first].distance < static_cast<float>(n)) ++first;
+        values[starts + n] = static_cast<float>(first / 2);
+    }
     at->second.pairs = static_cast<std::int32_t>((taps.size() + 1) / 2);
     at->second.taps.create(values.data(), static_cast<std::uint32_t>(values.size() * sizeof(float)));
     return at->second;

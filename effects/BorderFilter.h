@@ -46,6 +46,8 @@ public:
     static constexpr std::int32_t kDirectSize = 40;
     // Taps an outline's list holds, two to a register (kMaxTapPairs of effects/BorderFilter.hlsl).
     static constexpr std::int32_t kMaxTapPairs = 4096;
+    // Registers at the list's end that say where the taps of each distance start (kStartRegisters).
+    static constexpr std::int32_t kStartRegisters = 64;
     // An outline's taps of one range: those of non-zero weight, heaviest first, each as its offset from the middle
     // (dx + 128 + 256 (dy + 128), a whole number in a float) and its weight, two to a register.
     struct TapList {

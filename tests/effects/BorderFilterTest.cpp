@@ -135,7 +135,8 @@ TEST(BorderFilterTest, TheOutlineFollowsTheCoverage) {
     EXPECT_NEAR(hard.at(6, 6)[2], 0.6f, 2e-3f);
 }
 
-// The direct outline's list of weighted taps, heaviest first and left once the outline is full, against
+// The direct outline's list of weighted taps, heaviest first, begun beyond the image at the first taps
+// that can reach it and left once the outline is full, against
 // the sum of the whole window: the largest direct size with a hard, the default and the softest edge, on
 // an opaque block (which fills the outline after a few taps) beside varying, partial coverage, and with
 // windows wholly inside a larger image around a transparent band.

@@ -136,10 +136,10 @@ TEST(BorderFilterTest, TheOutlineFollowsTheCoverage) {
 }
 
 // The direct outline's list of weighted taps, heaviest first, begun beyond the image at the first taps
-// that can reach it and left once the outline is full, against
-// the sum of the whole window: the largest direct size with a hard, the default and the softest edge, on
-// an opaque block (which fills the outline after a few taps) beside varying, partial coverage, and with
-// windows wholly inside a larger image around a transparent band.
+// that can reach it and left once the outline is full, against the sum of the whole window: the largest
+// direct size with a hard, the default and the softest edge, on an opaque block (which fills the outline
+// after a few taps) beside varying, partial coverage, and with windows wholly inside a larger image
+// around a transparent band.
 TEST(BorderFilterTest, TheTapListGivesTheWholeWindowsOutline) {
     Image source = FilterTest::texturedImage(14, 12);
     for (std::uint32_t y = 0; y < 12; ++y)

@@ -90,10 +90,23 @@ void readMask(BokehFilter::Mask& mask) {
     mask.singleCount = static_cast<std::int32_t>(singles.size() / 4);
     mask.covered = mask.spanCount + mask.singleCount > 0;
     mask.weights = static_cast<float>(weights);
-    if (!mask.covered || mask.spanCount + mask.singleCount > BokehFilter::kMaxRuns) return;
-    spans.insert(spans.end(), singles.begin(), singles.end());
-    spans.resize(4 * BokehFilter::kMaxRuns, 0.0f);
-    mask.runs.create(spans.data(), static_cast<std::uint32_t>(spans.size() * sizeof(float)));
+    constexpr std::size_t kTables = 4 * (BokehFilter::kMaxRuns - BokehFilter::kRowStartRegisters);
+    if (!mask.covered || mask.spanCount + mask.singleCount > static_cast<std::int32_t>(kTables / 4) ||
+        image.height > 127) {
+        return;
+    }
+    std::vector<float> values = spans;
+    values.insert(values.end(), singles.begin(), singles.end());
+    values.resize(4 * BokehFilter::kMaxRuns, 0.0f);
+    // Where each mask row's runs start in either part of the list, rows 0 … height (the end).
+    std::size_t span = 0, single = 0;
+    for (std::uint32_t row = 0; row <= image.height; ++row) {
+        while (span < spans.size() && spans[span] < static_cast<float>(row)) span += 4;
+        while (single < singles.size() && singles[single] < static_cast<float>(row)) single += 4;
+        values[kTables + row] = static_cast<float>(span / 4);
+        values[kTables + 128 + row] = static_cast<float>(static_cast<std::size_t>(mask.spanCount) + single / 4);
+    }
+    mask.runs.create(values.data(), static_cast<std::uint32_t>(values.size() * sizeof(float)));
 }
 
 std::uint32_t ceilDiv(std::uint32_t a, std::uint32_t b) { return (a + b - 1) / b; }
@@ -274,7 +287,7 @@ std::unique_ptr<Media::ResourceBuffer> BokehFilter::lensBlur(std::unique_ptr<Med
               mask.spanCount + mask.singleCount,
               keep ? 1 : 0,
               1 / mask.weights,
-              0};
+              dr};
         reducedRunWindow(shared, mask, *reduced, *output, count + us);
         return output;
     }

@@ -66,7 +66,7 @@ public:
         std::int32_t runCount = 0;
         std::int32_t clampEdges = 0;  // 1: edges repeated, 0: transparent outside
         float inverseWeights = 0;     // 1 / the sum of the mask
-        float padding = 0;
+        std::int32_t side = 0;        // the mask's side d'
     };
     static_assert(sizeof(ReducedConstants) == 64);
 
@@ -76,6 +76,8 @@ public:
 
     // Runs a window's list holds (kMaxRuns of effects/BokehFilterRuns.hlsl: 64 KiB of constants).
     static constexpr std::int32_t kMaxRuns = 4096;
+    // Registers at the list's end that say where each mask row's runs start (kRowStartRegisters).
+    static constexpr std::int32_t kRowStartRegisters = 64;
     // A figure drawn as a window mask, and whether any of its texels covers. Its runs: the stretches of
     // equal non-zero weight along its rows as four floats each (mask row, first column, one past the
     // last, weight), those of more than one texel first, in a constant buffer of kMaxRuns; and the sum

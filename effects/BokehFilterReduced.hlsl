@@ -21,7 +21,7 @@ cbuffer Constant : register(b0) {
     int runCount;
     int clampEdges;
     float inverseWeights;  // 1 / the sum of the mask
-    float padding;
+    int side;              // the mask's side d'
 };
 
 // The sums: S(t + s, row) = the sum of the samples at t, t − s, t − 2s, … ≥ 0 of the row; S(c, row) = 0
@@ -53,9 +53,18 @@ float4 reducedTexel(int x, int row) {
     }
 }
 
-// x: the mask row j, y: the first column, z: one past the last, w: the weight.
+// x: the mask row j, y: the first column, z: one past the last, w: the weight; the runs of more than one
+// texel first, then those of one, each part in row order. The last kRowStartRegisters registers hold
+// where each row's runs start: in the first part at float 4 × (kMaxRuns − kRowStartRegisters) + j, in
+// the second 128 floats on, for j = 0 … the mask's side (its end).
 static const int kMaxRuns = 4096;
+static const int kRowStartRegisters = 64;
 cbuffer Runs : register(b1) { float4 runs[kMaxRuns]; };
+
+int rowStart(int part, int j) {
+    int at = part * 128 + j;
+    return (int)runs[kMaxRuns - kRowStartRegisters + (at >> 2)][at & 3];
+}
 
 Texture2D<uint4> strideSum : register(t0);
 
@@ -70,16 +79,27 @@ float4 rowRun(int row, int x, int a, int b) {
     return float4(strideSum.Load(int3(x + b * stride, row, 0)) - strideSum.Load(int3(x + a * stride, row, 0)));
 }
 
+// The runs of mask row j read the two reduced rows around y(j) = originY + (q.y − (j + 1) s) stepY,
+// which falls with j; beyond the image (edges not repeated) only the rows j with −1 < y(j) < the
+// reduced height can read anything, so the others are left out (one more kept on either side).
 float4 reducedRuns(float4 position : SV_Position) : SV_Target0 {
     int2 q = int2(position.xy);
     float4 sum = float4(0, 0, 0, 0);
-    [loop] for (int k = 0; k < runCount; ++k) {
-        float4 run = runs[k];
-        float y = originY + float(q.y - ((int)run.x + 1) * stride) * stepY;
-        float y0 = floor(y);
-        int a = (int)run.y, b = (int)run.z;
-        float4 top = rowRun(int(y0), q.x, a, b), bottom = rowRun(int(y0) + 1, q.x, a, b);
-        sum += run.w * lerp(top, bottom, y - y0);
+    float at = originY + float(q.y) * stepY, perRow = float(stride) * stepY;
+    int jLow = 0, jHigh = side;
+    if (clampEdges == 0) {
+        jLow = clamp((int)floor((at - float(reducedHeight)) / perRow) - 2, 0, side);
+        jHigh = clamp((int)ceil((at + 1) / perRow) + 1, jLow, side);
+    }
+    [unroll] for (int part = 0; part < 2; ++part) {
+        [loop] for (int k = rowStart(part, jLow); k < rowStart(part, jHigh); ++k) {
+            float4 run = runs[k];
+            float y = originY + float(q.y - ((int)run.x + 1) * stride) * stepY;
+            float y0 = floor(y);
+            int a = (int)run.y, b = (int)run.z;
+            float4 top = rowRun(int(y0), q.x, a, b), bottom = rowRun(int(y0) + 1, q.x, a, b);
+            sum += run.w * lerp(top, bottom, y - y0);
+        }
     }
     return sum / scale * inverseWeights;
 }

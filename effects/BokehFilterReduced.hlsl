@@ -81,22 +81,30 @@ float4 rowRun(int row, int x, int a, int b) {
 
 // The runs of mask row j read the two reduced rows around y(j) = originY + (q.y − (j + 1) s) stepY,
 // which falls with j; beyond the image (edges not repeated) only the rows j with −1 < y(j) < the
-// reduced height can read anything, so the others are left out (one more kept on either side).
+// reduced height can read anything, so the others are left out (one more kept on either side), and so
+// are the columns beyond it.
 float4 reducedRuns(float4 position : SV_Position) : SV_Target0 {
     int2 q = int2(position.xy);
     float4 sum = float4(0, 0, 0, 0);
     float at = originY + float(q.y) * stepY, perRow = float(stride) * stepY;
-    int jLow = 0, jHigh = side;
+    int jLow = 0, jHigh = side, iLow = 0, iHigh = side;
     if (clampEdges == 0) {
         jLow = clamp((int)floor((at - float(reducedHeight)) / perRow) - 2, 0, side);
         jHigh = clamp((int)ceil((at + 1) / perRow) + 1, jLow, side);
+        // Likewise the columns i whose samples x(q.x + i s) lie within −1 < x < the reduced width: the
+        // others read 0, so cutting them off a run leaves its sum as it is.
+        float left = ((-1 - originX) / stepX - float(q.x)) / float(stride);
+        float right = ((float(reducedWidth) - originX) / stepX - float(q.x)) / float(stride);
+        iLow = clamp((int)floor(left) - 1, 0, side);
+        iHigh = clamp((int)ceil(right) + 1, iLow, side);
     }
     [unroll] for (int part = 0; part < 2; ++part) {
         [loop] for (int k = rowStart(part, jLow); k < rowStart(part, jHigh); ++k) {
             float4 run = runs[k];
             float y = originY + float(q.y - ((int)run.x + 1) * stride) * stepY;
             float y0 = floor(y);
-            int a = (int)run.y, b = (int)run.z;
+            int a = max((int)run.y, iLow), b = min((int)run.z, iHigh);
+            if (a >= b) continue;
             float4 top = rowRun(int(y0), q.x, a, b), bottom = rowRun(int(y0) + 1, q.x, a, b);
             sum += run.w * lerp(top, bottom, y - y0);
         }

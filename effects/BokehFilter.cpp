@@ -284,7 +284,7 @@ std::unique_ptr<Media::ResourceBuffer> BokehFilter::lensBlur(std::unique_ptr<Med
               static_cast<std::int32_t>(count),
               static_cast<std::int32_t>(reduced->width),
               static_cast<std::int32_t>(reduced->height),
-              mask.spanCount + mask.singleCount,
+              0,
               keep ? 1 : 0,
               1 / mask.weights,
               dr};

@@ -63,7 +63,7 @@ public:
         std::int32_t count = 0;   // lattice columns summed
         std::int32_t reducedWidth = 0;
         std::int32_t reducedHeight = 0;
-        std::int32_t runCount = 0;
+        std::int32_t unused = 0;
         std::int32_t clampEdges = 0;  // 1: edges repeated, 0: transparent outside
         float inverseWeights = 0;     // 1 / the sum of the mask
         std::int32_t side = 0;        // the mask's side d'
@@ -80,8 +80,9 @@ public:
     static constexpr std::int32_t kRowStartRegisters = 64;
     // A figure drawn as a window mask, and whether any of its texels covers. Its runs: the stretches of
     // equal non-zero weight along its rows as four floats each (mask row, first column, one past the
-    // last, weight), those of more than one texel first, in a constant buffer of kMaxRuns; and the sum
-    // of the weights.
+    // last, weight), those of more than one texel first, each part in row order, in a constant buffer of
+    // kMaxRuns registers whose last kRowStartRegisters say where each row's runs start in either part;
+    // and the sum of the weights.
     struct Mask {
         std::shared_ptr<Media::ResourceBuffer> image;
         bool covered = false;

@@ -18,7 +18,7 @@ cbuffer Constant : register(b0) {
     int count;        // the lattice positions t = 0 … count − 1
     int reducedWidth;
     int reducedHeight;
-    int runCount;
+    int unused;
     int clampEdges;
     float inverseWeights;  // 1 / the sum of the mask
     int side;              // the mask's side d'

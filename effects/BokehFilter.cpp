@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "effectShaders.h"
 #include "media/CpuAccessBuffer.h"
@@ -20,9 +21,21 @@ namespace {
 constexpr const char* kPlace = "Effect::BokehFilter::filterVideo";
 constexpr std::uint32_t kBoxReduceX = 17, kBoxReduceY = 18;
 constexpr std::size_t kLinearTransparentBorder = 0, kLinearClamp = 1;
+constexpr std::uint32_t kR32G32B32A32UInt = 3;
+// Rows a compute group sums (kLines of effects/BokehFilterSums.hlsl).
+constexpr std::uint32_t kSumLines = 8;
+// The largest half float, which bounds every channel of the image (kLargest of the row sums).
+constexpr double kLargest = 65504;
 
 void load(Media::PixelShader& shader, const char* file, const char* entry) {
     const Platform::Gpu::EmbeddedShader* code = effectShaders.find(Platform::Gpu::ShaderStage::Pixel, file, entry);
+    if (!code)
+        throw System::Exception::fromMessage("Effect::BokehFilter::createResource", "shader not embedded.", entry);
+    shader.loadFromMemory(code->data(), code->size());
+}
+
+void loadCompute(Media::ComputeShader& shader, const char* file, const char* entry) {
+    const Platform::Gpu::EmbeddedShader* code = effectShaders.find(Platform::Gpu::ShaderStage::Compute, file, entry);
     if (!code)
         throw System::Exception::fromMessage("Effect::BokehFilter::createResource", "shader not embedded.", entry);
     shader.loadFromMemory(code->data(), code->size());
@@ -46,20 +59,92 @@ void drawSmall(Media::PixelShader& shader, const T& value, Media::ResourceBuffer
     shader.draw(target, source, list.smallConstants, nullptr);
 }
 
-// Whether any texel of an alpha mask is above 0 (read back once per mask).
-bool anyCoverage(Media::ResourceBuffer& mask) {
-    Media::CpuAccessBuffer staging(mask.width, mask.height, Media::Direct3DService::Get().maskFormat);
-    Media::Direct3DService::Get().context->copyResource(staging.texture, mask.texture);
-    Media::CpuAccessBuffer::Read read(staging);
-    for (std::uint32_t y = 0; y < mask.height; ++y) {
-        const std::uint8_t* row = read.data() + static_cast<std::size_t>(y) * read.rowPitch();
-        for (std::uint32_t x = 0; x < mask.width; ++x)
-            if (row[x] != 0) return true;
+// Reads a mask back once: whether any texel covers, and its runs (see Mask).
+void readMask(BokehFilter::Mask& mask) {
+    Media::ResourceBuffer& image = *mask.image;
+    Media::CpuAccessBuffer staging(image.width, image.height, Media::Direct3DService::Get().maskFormat);
+    Media::Direct3DService::Get().context->copyResource(staging.texture, image.texture);
+    std::vector<float> spans, singles;
+    double weights = 0;
+    {
+        Media::CpuAccessBuffer::Read read(staging);
+        for (std::uint32_t y = 0; y < image.height; ++y) {
+            const std::uint8_t* row = read.data() + static_cast<std::size_t>(y) * read.rowPitch();
+            for (std::uint32_t x = 0; x < image.width;) {
+                const std::uint8_t value = row[x];
+                std::uint32_t end = x + 1;
+                while (end < image.width && row[end] == value) ++end;
+                if (value != 0) {
+                    // The shaders read the mask as unorm: the weight is value / 255.
+                    const float weight = static_cast<float>(value) / 255.0f;
+                    std::vector<float>& list = end - x > 1 ? spans : singles;
+                    list.insert(list.end(),
+                                {static_cast<float>(y), static_cast<float>(x), static_cast<float>(end), weight});
+                    weights += static_cast<double>(weight) * (end - x);
+                }
+                x = end;
+            }
+        }
     }
-    return false;
+    mask.spanCount = static_cast<std::int32_t>(spans.size() / 4);
+    mask.singleCount = static_cast<std::int32_t>(singles.size() / 4);
+    mask.covered = mask.spanCount + mask.singleCount > 0;
+    mask.weights = static_cast<float>(weights);
+    constexpr std::size_t kTables = 4 * (BokehFilter::kMaxRuns - BokehFilter::kRowStartRegisters);
+    if (!mask.covered || mask.spanCount + mask.singleCount > static_cast<std::int32_t>(kTables / 4) ||
+        image.height > 127) {
+        return;
+    }
+    std::vector<float> values = spans;
+    values.insert(values.end(), singles.begin(), singles.end());
+    values.resize(4 * BokehFilter::kMaxRuns, 0.0f);
+    // Where each mask row's runs start in either part of the list, rows 0 … height (the end).
+    std::size_t span = 0, single = 0;
+    for (std::uint32_t row = 0; row <= image.height; ++row) {
+        while (span < spans.size() && spans[span] < static_cast<float>(row)) span += 4;
+        while (single < singles.size() && singles[single] < static_cast<float>(row)) single += 4;
+        values[kTables + row] = static_cast<float>(span / 4);
+        values[kTables + 128 + row] = static_cast<float>(static_cast<std::size_t>(mask.spanCount) + single / 4);
+    }
+    mask.runs.create(values.data(), static_cast<std::uint32_t>(values.size() * sizeof(float)));
 }
 
 std::uint32_t ceilDiv(std::uint32_t a, std::uint32_t b) { return (a + b - 1) / b; }
+
+// The 32-bit integer sums of `source` (bound at compute slot `slot`) that `shader` writes, every texel of
+// them, into a new buffer `width` wide and as high as the source, in groupsX × groupsY groups.
+std::unique_ptr<Media::ResourceBuffer> integerSums(Media::ComputeShader& shader,
+                                                   const Media::ConstantBufferCommon& constants,
+                                                   Media::ResourceBuffer& source, std::uint32_t slot,
+                                                   std::uint32_t width, std::uint32_t groupsX, std::uint32_t groupsY) {
+    Media::Direct3DService& d3d = Media::Direct3DService::Get();
+    Platform::Gpu::DeviceContext& context = *d3d.context;
+    auto sums = std::make_unique<Media::ResourceBuffer>(0, 0, kR32G32B32A32UInt);
+    sums->width = width;
+    sums->height = source.height;
+    sums->createTexture2D(nullptr, 0, true);
+    static const std::shared_ptr<Platform::Gpu::ShaderResourceView> noView;
+    static const std::shared_ptr<Platform::Gpu::UnorderedAccessView> noAccess;
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Compute, 0, 1, &constants.buffer);
+    const std::shared_ptr<Platform::Gpu::ShaderResourceView>& view = source.createShaderResourceView();
+    context.setShaderResources(Platform::Gpu::ShaderStage::Compute, slot, 1, &view);
+    d3d.setComputeUnorderedAccessView(0, *sums);
+    shader.dispatch(groupsX, groupsY, 1);
+    context.setShaderResources(Platform::Gpu::ShaderStage::Compute, slot, 1, &noView);
+    context.setComputeUnorderedAccessViews(0, 1, &noAccess);
+    return sums;
+}
+
+// Runs `draw` with the window's constants at pixel slot b0 and its runs at b1.
+template <typename Draw>
+void withRuns(const Media::ConstantBufferCommon& constants, const Media::ConstantBufferCommon& runs, Draw draw) {
+    Platform::Gpu::DeviceContext& context = *Media::Direct3DService::Get().context;
+    static const std::shared_ptr<Platform::Gpu::Buffer> noBuffer;
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &constants.buffer);
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &runs.buffer);
+    draw();
+    context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &noBuffer);
+}
 
 }  // namespace
 
@@ -70,6 +155,13 @@ std::shared_ptr<BokehFilter::CommonResource> BokehFilter::makeCommonResource() {
     load(shared->expand, "BokehFilter.hlsl", "expand");
     load(shared->sameSize, "BokehFilter.hlsl", "sameSize");
     load(shared->sampled, "BokehFilter.hlsl", "sampled");
+    load(shared->runsExpand, "BokehFilterRuns.hlsl", "runsExpand");
+    load(shared->runsKept, "BokehFilterRuns.hlsl", "runsKept");
+    load(shared->reducedRuns, "BokehFilterReduced.hlsl", "reducedRuns");
+    loadCompute(shared->rowSums, "BokehFilterSums.hlsl", "rowSums");
+    loadCompute(shared->strideSums, "BokehFilterReduced.hlsl", "strideSums");
+    shared->runConstants.create();
+    shared->reducedConstants.create();
     load(shared->raiseLight, "BokashiFilterLight.hlsl", "raiseLight");
     load(shared->lowerLight, "BokashiFilterLight.hlsl", "lowerLight");
     shared->constants.create();
@@ -97,8 +189,7 @@ void BokehFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     out = std::move(output);
 }
 
-std::shared_ptr<Media::ResourceBuffer> BokehFilter::windowMask(CommonResource& shared, std::int32_t figure,
-                                                               std::int32_t d) {
+const BokehFilter::Mask& BokehFilter::windowMask(CommonResource& shared, std::int32_t figure, std::int32_t d) {
     Resource::FigureList* list = figures;
     if (!list && Resource::ResourceService::instance()) list = &Resource::ResourceService::instance()->figures;
     auto maskOf = [&](std::int32_t index) -> const Mask& {
@@ -109,21 +200,21 @@ std::shared_ptr<Media::ResourceBuffer> BokehFilter::windowMask(CommonResource& s
             std::unique_ptr<Media::ResourceBuffer> image = list->renderFigure(index, d, d, d, d);
             if (image && image->width == static_cast<std::uint32_t>(d) &&
                 image->height == static_cast<std::uint32_t>(d)) {
-                at->second.covered = anyCoverage(*image);
                 at->second.image = std::move(image);
+                readMask(at->second);
             }
         }
         return at->second;
     };
     const Mask& chosen = maskOf(figure);
-    if (chosen.covered) return chosen.image;
+    if (chosen.covered) return chosen;
     if (!shapeWarned) {
         shapeWarned = true;
         System::Log::warn(kPlace, "figure %d gives no window mask, 円 is used", figure);
     }
     const Mask& circle = maskOf(kCircle);
     if (!circle.covered) throw System::Exception::fromMessage(kPlace, "no window mask.", nullptr);
-    return circle.image;
+    return circle;
 }
 
 std::unique_ptr<Media::ResourceBuffer> BokehFilter::lensBlur(std::unique_ptr<Media::ResourceBuffer> input,
@@ -140,13 +231,19 @@ std::unique_ptr<Media::ResourceBuffer> BokehFilter::lensBlur(std::unique_ptr<Med
     const std::int32_t d = 2 * r + 1;
     Constants& c = shared.constants.data;
     if (d <= kDirectWindow) {
-        const std::shared_ptr<Media::ResourceBuffer> mask = windowMask(shared, figure, d);
+        const Mask& mask = windowMask(shared, figure, d);
         const auto fd = static_cast<float>(d);
-        c = {{(fw - fd - ow) / 2, (fh - oh + fd) / 2}, {}, {}, d, 0};
-        shared.constants.update();
-        Media::Direct3DService::Get().context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1,
-                                                                  &shared.constants.buffer);
-        (keep ? shared.sameSize : shared.expand).draw2(*output, *input, *mask, nullptr);
+        const float offX = (fw - fd - ow) / 2, offY = (fh - oh + fd) / 2;
+        Media::Direct3DService& d3d = Media::Direct3DService::Get();
+        // Runs beat taps unless the mask changes from texel to texel.
+        if (!mask.runs.buffer || 2 * mask.spanCount + mask.singleCount >= d * d) {
+            c = {{offX, offY}, {}, {}, d, 0};
+            shared.constants.update();
+            d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.constants.buffer);
+            (keep ? shared.sameSize : shared.expand).draw2(*output, *input, *mask.image, nullptr);
+            return output;
+        }
+        runWindow(shared, mask, *input, *output, offX, offY, keep);
         return output;
     }
     // A large window on an image reduced s times: every sample of the window stands for s pixels.
@@ -163,7 +260,7 @@ std::unique_ptr<Media::ResourceBuffer> BokehFilter::lensBlur(std::unique_ptr<Med
     auto reduced = Media::ResourceBuffer::makeOverwritten(ceilDiv(w, us), rows->height);
     drawSmall(list.pixelShader(kBoxReduceX), Reduce{s, 0}, *reduced, *rows);
     rows.reset();
-    const std::shared_ptr<Media::ResourceBuffer> mask = windowMask(shared, figure, dr);
+    const Mask& mask = windowMask(shared, figure, dr);
     const float offX = (fw - ow) / 2, offY = (fh - oh) / 2;
     const float stepX = static_cast<float>(s) / fw, stepY = static_cast<float>(s) / fh;
     const auto fdr = static_cast<float>(dr);
@@ -172,13 +269,65 @@ std::unique_ptr<Media::ResourceBuffer> BokehFilter::lensBlur(std::unique_ptr<Med
          {1 / fw, 1 / fh},
          dr,
          0};
+    // The lattice of the samples: t from 0 to the last column's last tap.
+    const std::uint32_t count = output->width + static_cast<std::uint32_t>((dr - 1) * s);
+    if (mask.runs.buffer && count + us <= Media::ResourceBuffer::kMaxSize) {
+        ReducedConstants& rc = shared.reducedConstants.data;
+        const auto rw = static_cast<float>(reduced->width), rh = static_cast<float>(reduced->height);
+        const auto scale = static_cast<float>(4.0e9 / (static_cast<double>(dr) * kLargest));
+        rc = {{scale, scale, scale, scale},
+              (0.5f / fw + c.offset[0]) * rw - 0.5f,
+              rw / fw,
+              (0.5f / fh + c.offset[1]) * rh - 0.5f,
+              rh / fh,
+              s,
+              static_cast<std::int32_t>(count),
+              static_cast<std::int32_t>(reduced->width),
+              static_cast<std::int32_t>(reduced->height),
+              0,
+              keep ? 1 : 0,
+              1 / mask.weights,
+              dr};
+        reducedRunWindow(shared, mask, *reduced, *output, count + us);
+        return output;
+    }
     shared.constants.update();
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
     if (d3d.samplerStates)
         d3d.bindPixelSampler0(d3d.samplerStates->get(keep ? kLinearClamp : kLinearTransparentBorder));
     d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.constants.buffer);
-    shared.sampled.draw2(*output, *reduced, *mask, nullptr);
+    shared.sampled.draw2(*output, *reduced, *mask.image, nullptr);
     return output;
+}
+
+void BokehFilter::runWindow(CommonResource& shared, const Mask& mask, Media::ResourceBuffer& input,
+                            Media::ResourceBuffer& output, float offX, float offY, bool keep) {
+    // A run spans at most the window's side, so that scale keeps its sums below 2^32.
+    const auto d = static_cast<double>(mask.image->width);
+    const auto scale = static_cast<float>(4.0e9 / (d * kLargest));
+    RunConstants& c = shared.runConstants.data;
+    c = {{scale, scale, scale, scale},
+         {offX, offY},
+         static_cast<std::int32_t>(input.width),
+         static_cast<std::int32_t>(input.height),
+         mask.spanCount,
+         mask.singleCount,
+         1 / mask.weights,
+         static_cast<std::int32_t>(mask.image->width)};
+    shared.runConstants.update();
+    std::unique_ptr<Media::ResourceBuffer> sums = integerSums(shared.rowSums, shared.runConstants, input, 0,
+                                                              input.width + 1, 1, ceilDiv(input.height, kSumLines));
+    withRuns(shared.runConstants, mask.runs,
+             [&] { (keep ? shared.runsKept : shared.runsExpand).draw2(output, *sums, input, nullptr); });
+}
+
+void BokehFilter::reducedRunWindow(CommonResource& shared, const Mask& mask, Media::ResourceBuffer& reduced,
+                                   Media::ResourceBuffer& output, std::uint32_t sumsWidth) {
+    shared.reducedConstants.update();
+    const auto lines = static_cast<std::uint32_t>(shared.reducedConstants.data.stride) * reduced.height;
+    std::unique_ptr<Media::ResourceBuffer> sums =
+        integerSums(shared.strideSums, shared.reducedConstants, reduced, 1, sumsWidth, ceilDiv(lines, kSumLines), 1);
+    withRuns(shared.reducedConstants, mask.runs, [&] { shared.reducedRuns.drawNoConstant(output, *sums, nullptr); });
 }
 
 }  // namespace Effect

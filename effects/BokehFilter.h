@@ -13,6 +13,7 @@
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemSources.h"
 #include "effects/BuiltinEffect.h"
+#include "media/ComputeShader.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
 #include "media/resource/ResourceService.h"
@@ -38,14 +39,57 @@ public:
     };
     static_assert(sizeof(Constants) == 32);
 
+    // The running-sum window's constants (slot b0 of the row sums and of the run window), 48 bytes.
+    struct RunConstants {
+        float scale[4] = {};     // integer steps a unit of each channel in the row sums
+        float offset[2] = {};    // output pixel to the window's corner
+        std::int32_t width = 0;  // the image's size
+        std::int32_t height = 0;
+        std::int32_t spanCount = 0;    // runs of more than one texel, first in the list
+        std::int32_t singleCount = 0;  // runs of one texel
+        float inverseWeights = 0;      // 1 / the sum of the mask
+        std::int32_t side = 0;         // the window's side d
+    };
+    static_assert(sizeof(RunConstants) == 48);
+
+    // The reduced window's running-sum constants (slot b0 of its sums and its window), 64 bytes.
+    struct ReducedConstants {
+        float scale[4] = {};      // integer steps a unit of each channel in the sums
+        float originX = 0;        // reduced texel position of the first lattice column (t = 0)
+        float stepX = 0;          // reduced texels a pixel along x
+        float originY = 0;        // reduced texel position of lattice row w = 0
+        float stepY = 0;          // reduced texels a pixel along y
+        std::int32_t stride = 0;  // s: the pixels between two samples of the window
+        std::int32_t count = 0;   // lattice columns summed
+        std::int32_t reducedWidth = 0;
+        std::int32_t reducedHeight = 0;
+        std::int32_t unused = 0;
+        std::int32_t clampEdges = 0;  // 1: edges repeated, 0: transparent outside
+        float inverseWeights = 0;     // 1 / the sum of the mask
+        std::int32_t side = 0;        // the mask's side d'
+    };
+    static_assert(sizeof(ReducedConstants) == 64);
+
     // Windows up to this side are summed texel by texel; larger ones on a reduced image.
     static constexpr std::int32_t kDirectWindow = 80;
     static constexpr std::int32_t kCircle = 1;  // the figure used when 形状 gives no mask
 
-    // A figure drawn as a window mask, and whether any of its texels covers.
+    // Runs a window's list holds (kMaxRuns of effects/BokehFilterRuns.hlsl: 64 KiB of constants).
+    static constexpr std::int32_t kMaxRuns = 4096;
+    // Registers at the list's end that say where each mask row's runs start (kRowStartRegisters).
+    static constexpr std::int32_t kRowStartRegisters = 64;
+    // A figure drawn as a window mask, and whether any of its texels covers. Its runs: the stretches of
+    // equal non-zero weight along its rows as four floats each (mask row, first column, one past the
+    // last, weight), those of more than one texel first, each part in row order, in a constant buffer of
+    // kMaxRuns registers whose last kRowStartRegisters say where each row's runs start in either part;
+    // and the sum of the weights.
     struct Mask {
         std::shared_ptr<Media::ResourceBuffer> image;
         bool covered = false;
+        Media::ConstantBufferCommon runs;
+        std::int32_t spanCount = 0;
+        std::int32_t singleCount = 0;
+        float weights = 0;
     };
 
     struct CommonResource {
@@ -53,6 +97,15 @@ public:
         Media::PixelShader sameSize;  // edges repeated, the size kept
         Media::PixelShader sampled;   // large windows, on the reduced image
         Media::ConstantBuffer<Constants> constants;
+        // Direct windows through the row sums of the image and the mask's runs.
+        Media::ComputeShader rowSums;
+        Media::PixelShader runsExpand;  // transparent outside
+        Media::PixelShader runsKept;    // edges repeated
+        Media::ConstantBuffer<RunConstants> runConstants;
+        // Large windows through strided sums of the reduced image's resampled rows.
+        Media::ComputeShader strideSums;
+        Media::PixelShader reducedRuns;
+        Media::ConstantBuffer<ReducedConstants> reducedConstants;
         // The highlight transform around the blur, shared with ぼかし's light strength.
         Media::PixelShader raiseLight;
         Media::PixelShader lowerLight;
@@ -82,7 +135,15 @@ public:
 
 private:
     // The d × d mask of the figure; 円 with one warning per object when the figure gives none.
-    std::shared_ptr<Media::ResourceBuffer> windowMask(CommonResource& shared, std::int32_t figure, std::int32_t d);
+    const Mask& windowMask(CommonResource& shared, std::int32_t figure, std::int32_t d);
+    // The direct window of `mask` over `input` into `output` through the row sums of `input`; offX, offY
+    // place the window's corner as the direct passes' offset does.
+    void runWindow(CommonResource& shared, const Mask& mask, Media::ResourceBuffer& input,
+                   Media::ResourceBuffer& output, float offX, float offY, bool keep);
+    // The reduced window of `mask` over `reduced` into `output` through strided sums sumsWidth wide, with
+    // the constants already in the common resource's reducedConstants.
+    void reducedRunWindow(CommonResource& shared, const Mask& mask, Media::ResourceBuffer& reduced,
+                          Media::ResourceBuffer& output, std::uint32_t sumsWidth);
     bool shapeWarned = false;
 };
 

@@ -1,7 +1,9 @@
 #include "effects/BorderFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "edit/Scene.h"
 #include "effectShaders.h"
@@ -62,6 +64,45 @@ bool BorderFilter::getReferenceSceneTime(const Edit::Scene& scene, std::int32_t 
     return true;
 }
 
+const BorderFilter::TapList& BorderFilter::tapList(CommonResource& shared, std::int32_t s, bool wide) {
+    std::lock_guard lock(shared.tapLock);
+    auto [at, made] = shared.tapLists.try_emplace({s, wide});
+    if (!made) return at->second;
+    struct Tap {
+        float distance, weight, packed;
+    };
+    std::vector<Tap> taps;
+    const float inverse = 1.0f / static_cast<float>(s);
+    for (std::int32_t dy = -s; dy <= s; ++dy) {
+        for (std::int32_t dx = -s; dx <= s; ++dx) {
+            // The weight as the shader of the full window computes it.
+            const float distance = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+            const float weight = 1 - std::min((distance - (wide ? 0.5f : 1.0f)) * inverse, 1.0f);
+            if (weight > 0) taps.push_back({distance, weight, static_cast<float>(dx + 128 + 256 * (dy + 128))});
+        }
+    }
+    // The heaviest first, so that a covered pixel reaches the full outline in few taps.
+    std::stable_sort(taps.begin(), taps.end(), [](const Tap& a, const Tap& b) { return a.distance < b.distance; });
+    std::vector<float> values(4 * static_cast<std::size_t>(kMaxTapPairs), 0.0f);
+    for (std::size_t i = 0; i < taps.size() && i < 2 * static_cast<std::size_t>(kMaxTapPairs - kStartRegisters); ++i) {
+        values[2 * i] = taps[i].packed;
+        values[2 * i + 1] = taps[i].weight;
+    }
+    // An odd count leaves the last pair's second tap at weight 0.
+    if (taps.size() % 2 != 0) values[2 * taps.size()] = static_cast<float>(128 + 256 * 128);
+    // The first pair holding a tap n or more from the middle, for n = 0 … 255 (all pairs are nearer when
+    // none is that far).
+    const std::size_t starts = 4 * static_cast<std::size_t>(kMaxTapPairs - kStartRegisters);
+    std::size_t first = 0;
+    for (std::size_t n = 0; n < 256; ++n) {
+        while (first < taps.size() && taps[first].distance < static_cast<float>(n)) ++first;
+        values[starts + n] = static_cast<float>(first / 2);
+    }
+    at->second.pairs = static_cast<std::int32_t>((taps.size() + 1) / 2);
+    at->second.taps.create(values.data(), static_cast<std::uint32_t>(values.size() * sizeof(float)));
+    return at->second;
+}
+
 std::shared_ptr<BorderFilter::CommonResource> BorderFilter::makeCommonResource() {
     // A registry made without the GPU (declaration tests, tools) keeps the class without shaders.
     if (!Media::Direct3DService::instance()) return nullptr;
@@ -100,18 +141,23 @@ void BorderFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
     for (int i = 0; i < 4; ++i) c.color[i] = colour[i];
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
     const std::size_t withPattern = tile ? 2 : 0;
+    static const std::shared_ptr<Platform::Gpu::Buffer> noBuffer;
     if (s <= kDirectSize) {
         c.range = s;
         c.inverseRange = 1.0f / static_cast<float>(s);
         c.offset[0] = c.offset[1] = static_cast<float>(-s);
         c.limit = (static_cast<float>(s) * b / 100 + 1) * (static_cast<float>(s) * b / 100 + 1);
+        const TapList& taps = tapList(*shared, s, false);
+        c.tapPairs = taps.pairs;
         shared->constants.update();
         d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared->constants.buffer);
+        d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &taps.taps.buffer);
         if (tile) {
             shared->shaders[withPattern].draw2(*border, *in, *tile, nullptr);
         } else {
             shared->shaders[0].draw(*border, *in, shared->constants, nullptr);
         }
+        d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &noBuffer);
     } else {
         // A reduced image keeps the window at about 81 × 81 taps.
         const std::int32_t k = s / kDirectSize + 1;
@@ -131,14 +177,18 @@ void BorderFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
         c.offset[0] = -fs / fw - static_cast<float>(sr) * c.step[0];
         c.offset[1] = -fs / fh - static_cast<float>(sr) * c.step[1];
         c.limit = (static_cast<float>(sr) * b / 100 + 1) * (static_cast<float>(sr) * b / 100 + 1);
+        const TapList& taps = tapList(*shared, sr, true);
+        c.tapPairs = taps.pairs;
         shared->constants.update();
         if (d3d.samplerStates) d3d.bindPixelSampler0(d3d.samplerStates->get(kLinearTransparentBorder));
         d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared->constants.buffer);
+        d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &taps.taps.buffer);
         if (tile) {
             shared->shaders[withPattern + 1].draw2(*border, *reduced, *tile, nullptr);
         } else {
             shared->shaders[1].draw(*border, *reduced, shared->constants, nullptr);
         }
+        d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &noBuffer);
     }
     LightPasses::place(*in, *border, LightPasses::kOver);
     in.reset();

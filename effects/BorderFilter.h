@@ -4,8 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effect/EffectItemColor.h"
@@ -34,17 +37,33 @@ public:
         float ratio[2] = {};   // pixels to texture coordinates (wide outline)
         std::int32_t range = 0;
         float inverseRange = 0;
-        float limit = 1;  // the coverage at which the outline is full
-        float padding[3] = {};
+        float limit = 1;            // the coverage at which the outline is full
+        std::int32_t tapPairs = 0;  // pairs of taps in the tap list (slot b1)
+        float padding[2] = {};
     };
     static_assert(sizeof(Constants) == 64);
     // Outlines of up to this size sum every texel; larger ones run on a reduced image.
     static constexpr std::int32_t kDirectSize = 40;
+    // Taps an outline's list holds, two to a register (kMaxTapPairs of effects/BorderFilter.hlsl).
+    static constexpr std::int32_t kMaxTapPairs = 4096;
+    // Registers at the list's end that say where the taps of each distance start (kStartRegisters).
+    static constexpr std::int32_t kStartRegisters = 64;
+    // An outline's taps of one range: those of non-zero weight, heaviest first, each as its offset from the middle
+    // (dx + 128 + 256 (dy + 128), a whole number in a float) and its weight, two to a register.
+    struct TapList {
+        Media::ConstantBufferCommon taps;
+        std::int32_t pairs = 0;
+    };
     struct CommonResource {
         // Outline, wide outline, pattern outline, wide pattern outline.
         std::array<Media::PixelShader, 4> shaders;
         Media::ConstantBuffer<Constants> constants;
+        std::mutex tapLock;
+        std::map<std::pair<std::int32_t, bool>, TapList> tapLists;  // by range and wide
     };
+    // The tap list of an outline of `range` taps either side of the middle, made on first use; the wide
+    // outline's weights fall from half a tap, the direct one's from one pixel.
+    static const TapList& tapList(CommonResource& shared, std::int32_t range, bool wide);
     static std::shared_ptr<CommonResource> makeCommonResource();
 
     BorderFilter();

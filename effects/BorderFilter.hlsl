@@ -14,31 +14,75 @@ cbuffer Constant : register(b0) {
     int range;
     float inverseRange;
     float limit;
+    int tapPairs;
 };
+
+// The outline's taps of non-zero weight, heaviest first: (offset, weight) twice a register, the
+// offset packed as dx + 128 + 256 (dy + 128). The last kStartRegisters registers hold, four to a
+// register, the first pair with a tap n or more taps from the middle, for n = 0 … 255.
+static const int kMaxTapPairs = 4096;
+static const int kStartRegisters = 64;
+cbuffer Taps : register(b1) { float4 taps[kMaxTapPairs]; };
+
+// The first pair that can reach the image from a window whose middle lies `clear` taps away from it
+// along each axis (0 inside): every tap nearer the middle than the length of `clear` falls outside
+// the image, as it would have to come closer along one of the axes.
+int firstPair(float2 clear) {
+    int n = min((int)length(clear), 255);
+    return (int)taps[kMaxTapPairs - kStartRegisters + (n >> 2)][n & 3];
+}
 
 float smooth01(float x) { return x * x * (3 - 2 * x); }
 
+int2 tapOffset(float packed) {
+    int p = (int)packed;
+    return int2((p & 255) - 128, (p >> 8) - 128);
+}
+
+// The taps' weights are at least 0 and so is the coverage, so the sum only grows: once it reaches the
+// limit the outline is full and the rest of the window can not change it.
+// A window wholly inside the image needs no care for its edges; one beyond it starts at the first taps
+// that can reach it.
 float coverage(float2 position) {
     int2 base = int2(position) + int2(offset);
+    uint w, h;
+    texture0.GetDimensions(w, h);
     float acc = 0;
-    [loop] for (int dy = -range; dy <= range; ++dy) {
-        [loop] for (int dx = -range; dx <= range; ++dx) {
-            float w = 1 - min((sqrt(float(dx * dx + dy * dy)) - 1) * inverseRange, 1);
-            acc += loadTexel(texture0, base + int2(dx, dy)).a * w;
+    if (base.x >= range && base.y >= range && base.x + range < (int)w && base.y + range < (int)h) {
+        [loop] for (int k = 0; k < tapPairs; ++k) {
+            float4 pair = taps[k];
+            acc += texture0.Load(int3(base + tapOffset(pair.x), 0)).a * pair.y;
+            acc += texture0.Load(int3(base + tapOffset(pair.z), 0)).a * pair.w;
+            if (acc >= limit) break;
+        }
+    } else {
+        int2 clear = max(max(-base, base - int2((int)w - 1, (int)h - 1)), 0);
+        [loop] for (int k = firstPair(float2(clear)); k < tapPairs; ++k) {
+            float4 pair = taps[k];
+            acc += loadTexel(texture0, base + tapOffset(pair.x)).a * pair.y;
+            acc += loadTexel(texture0, base + tapOffset(pair.z)).a * pair.w;
+            if (acc >= limit) break;
         }
     }
     return smooth01(saturate(acc / limit));
 }
 
+// The wide taps lie on the grid from `origin`, `range` steps from the middle tap on either side. A linear
+// sample reads nothing when both its texels lie beyond the reduced image (a texel position of -1 or less,
+// or of its size or more; a hundredth of a texel kept clear of the rounding).
 float wideCoverage(float2 position) {
-    float2 origin = position * ratio + offset;
+    float2 origin = position * ratio + offset + float(range) * step;
+    uint w, h;
+    texture0.GetDimensions(w, h);
+    float2 size = float2(w, h);
+    float2 middle = origin * size - 0.5;
+    float2 clear = max(max(-1.01 - middle, middle - size - 0.01) / (step * size), 0);
     float acc = 0;
-    [loop] for (int j = 0; j <= 2 * range; ++j) {
-        [loop] for (int i = 0; i <= 2 * range; ++i) {
-            int dx = i - range, dy = j - range;
-            float w = 1 - min((sqrt(float(dx * dx + dy * dy)) - 0.5) * inverseRange, 1);
-            acc += texture0.SampleLevel(sampler0, origin + float2(i, j) * step, 0).a * w;
-        }
+    [loop] for (int k = firstPair(clear); k < tapPairs; ++k) {
+        float4 pair = taps[k];
+        acc += texture0.SampleLevel(sampler0, origin + float2(tapOffset(pair.x)) * step, 0).a * pair.y;
+        acc += texture0.SampleLevel(sampler0, origin + float2(tapOffset(pair.z)) * step, 0).a * pair.w;
+        if (acc >= limit) break;
     }
     return smooth01(saturate(acc / limit));
 }

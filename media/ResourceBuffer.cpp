@@ -18,6 +18,7 @@ constexpr std::uint32_t kG8R8G8B8 = 69;
 constexpr std::uint32_t kR32Float = 41;
 constexpr std::uint32_t kR32G32Float = 16;
 constexpr std::uint32_t kR32G32B32A32Float = 2;
+constexpr std::uint32_t kR32G32B32A32UInt = 3;
 
 }  // namespace
 
@@ -58,6 +59,8 @@ std::uint32_t ResourceBuffer::bindFlags() const {
         return Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::RenderTarget |
                Platform::Gpu::Bind::UnorderedAccess;
     }
+    // Integer sums are written by compute passes only.
+    if (format == kR32G32B32A32UInt) return Platform::Gpu::Bind::ShaderResource | Platform::Gpu::Bind::UnorderedAccess;
     return Platform::Gpu::Bind::ShaderResource;
 }
 

@@ -61,13 +61,19 @@ Image reference(const Image& in, int r, bool keep, float light, std::int32_t fig
     const float base = light * 0.15f + 1;
     const int ow = int(in.width) + (keep ? 0 : 2 * r), oh = int(in.height) + (keep ? 0 : 2 * r);
     const int offX = keep ? -r : -2 * r, offY = keep ? r + 1 : 1;
+    std::vector<Px> lifted(std::size_t(in.width) * in.height);
+    for (std::uint32_t y = 0; y < in.height; ++y)
+        for (std::uint32_t x = 0; x < in.width; ++x) {
+            const float* p = in.at(x, y);
+            lifted[y * in.width + x] = Px{raise(p[0], base), raise(p[1], base), raise(p[2], base), p[3]};
+        }
     auto raised = [&](int x, int y) {
         if (keep) {
             x = std::clamp(x, 0, int(in.width) - 1);
             y = std::clamp(y, 0, int(in.height) - 1);
         }
-        const Px p = ShaderTest::pixel(in, x, y);
-        return Px{raise(p[0], base), raise(p[1], base), raise(p[2], base), p[3]};
+        if (x < 0 || y < 0 || x >= int(in.width) || y >= int(in.height)) return Px{};
+        return lifted[std::size_t(y) * in.width + std::size_t(x)];
     };
     Image out(static_cast<std::uint32_t>(ow), static_cast<std::uint32_t>(oh));
     for (int qy = 0; qy < oh; ++qy) {
@@ -77,6 +83,7 @@ Image reference(const Image& in, int r, bool keep, float light, std::int32_t fig
             for (int j = 0; j < d; ++j) {
                 for (int i = 0; i < d; ++i) {
                     const float w = m[std::size_t(j * d + i)];
+                    if (w == 0) continue;
                     sum = ShaderTest::add(sum, ShaderTest::scale(raised(qx + offX + i, qy + offY - 1 - j), w));
                     weights += w;
                 }
@@ -144,6 +151,72 @@ TEST(BokehFilterTest, TheDirectPathSumsTheFiguresWindow) {
     for (const float v : {grown.at(0, 0)[0], grown.at(0, 0)[3], grown.at(15, 13)[1]}) EXPECT_EQ(v, 0.0f);
 }
 
+// The loads of the window's runs (stretches of equal weight along the mask's rows): two for a stretch,
+// one for a single texel.
+int runLoads(const std::vector<float>& m, int d) {
+    int loads = 0;
+    for (int j = 0; j < d; ++j) {
+        for (int i = 0; i < d;) {
+            const float value = m[std::size_t(j * d + i)];
+            int end = i + 1;
+            while (end < d && m[std::size_t(j * d + end)] == value) ++end;
+            if (value > 0) loads += end - i > 1 ? 2 : 1;
+            i = end;
+        }
+    }
+    return loads;
+}
+
+// The direct window through the rows' running sums against the sum of every tap: textured detail under
+// the largest direct windows, figures with several runs a row, edges kept and grown, windows across the
+// edges and wholly inside the image, and a dark stretch
+// at the end of a long bright row (where running sums in floats would have lost the dark texels' few
+// units to the rounding of the bright sum before them).
+TEST(BokehFilterTest, TheRunningSumsGiveTheSumOfEveryTap) {
+    Image textured = FilterTest::texturedImage(30, 24);
+    for (std::uint32_t y = 4; y < 12; ++y)
+        for (std::uint32_t x = 6; x < 14; ++x) textured.set(x, y, 1, half(0.95f), half(0.6f), 1);
+    // Large enough that the windows of its middle lie wholly inside it.
+    Image large = FilterTest::texturedImage(96, 84);
+    for (std::uint32_t y = 30; y < 50; ++y)
+        for (std::uint32_t x = 40; x < 70; ++x) large.set(x, y, 1, half(0.9f), half(0.8f), 1);
+    Image row = ShaderTest::filledImage(320, 3, {1, 1, 1, 1});
+    for (std::uint32_t y = 0; y < 3; ++y)
+        for (std::uint32_t x = 300; x < 320; ++x) row.set(x, y, half(0.02f), half(0.01f), 0, half(0.8f));
+    struct Case {
+        const char* name;
+        const Image& source;
+        int r;
+        bool keep;
+        float light;
+        std::int32_t figure;
+    };
+    const Case cases[] = {
+        {"circle 39 grown", textured, 39, false, 32, 1},
+        {"circle 39 kept, brightest", textured, 39, true, 60, 1},
+        {"star 12 grown", textured, 12, false, 0, 6},
+        {"heart 20 kept", textured, 20, true, 32, 7},
+        {"hexagon 5 grown", textured, 5, false, 32, 5},
+        {"circle 39 inside a larger image", large, 39, false, 32, 1},
+        {"star 30 inside a larger image, kept", large, 30, true, 60, 6},
+        {"dark end of a bright row", row, 4, false, 60, 1},
+        {"dark end of a bright row, kept", row, 4, true, 60, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int d = 2 * c.r + 1;
+        ASSERT_LT(runLoads(maskOf(c.figure, d), d), d * d) << "the window is not summed by runs";
+        const Image out = run(c.source, c.r, c.light, c.figure, c.keep);
+        const Image expected = reference(c.source, c.r, c.keep, c.light, c.figure);
+        EXPECT_TRUE(imagesMatch(out, expected, FilterTest::kDirectForm));
+        if (c.source.width == row.width) {
+            // The dark end stays dark: its colour is that of the dark texels, not of rounding.
+            const std::uint32_t x = out.width - 3, y = out.height / 2;
+            EXPECT_NEAR(out.at(x, y)[0], expected.at(x, y)[0], 1.0f / 255);
+        }
+    }
+}
+
 TEST(BokehFilterTest, LargeWindowsRunOnAReducedImage) {
     // Radius 39 (d = 79) is the last direct window, 40 (d = 81) the first reduced one (s = 2, d' = 41).
     const Image flat = ShaderTest::filledImage(24, 20, {0.5f, 0.25f, 0.75f, 1});
@@ -169,17 +242,6 @@ TEST(BokehFilterTest, LargeWindowsRunOnAReducedImage) {
         EXPECT_GT(grown.at(3, row)[3], 0.0f);
         EXPECT_LT(grown.at(3, row)[3], grown.at(std::uint32_t(r) / 2, row)[3]);
     }
-}
-
-// A linear sample with a transparent border (sampler 0) at texture coordinate (u, v).
-Px sampleBorder(const Image& image, float u, float v) {
-    const float x = u * float(image.width) - 0.5f, y = v * float(image.height) - 0.5f;
-    const float fx = std::floor(x), fy = std::floor(y);
-    const int x0 = int(fx), y0 = int(fy);
-    const Px top = ShaderTest::lerp(ShaderTest::pixel(image, x0, y0), ShaderTest::pixel(image, x0 + 1, y0), x - fx);
-    const Px bottom =
-        ShaderTest::lerp(ShaderTest::pixel(image, x0, y0 + 1), ShaderTest::pixel(image, x0 + 1, y0 + 1), x - fx);
-    return ShaderTest::lerp(top, bottom, y - fy);
 }
 
 // The reduced path as defined: the raised image reduced s times by box means (rows first, the last row
@@ -226,7 +288,8 @@ Image reducedReference(const Image& in, int r, bool keep, float light, std::int3
                 for (int i = 0; i < dr; ++i) {
                     const float wgt = m[std::size_t(j * dr + i)];
                     const float su = u + float(i) * stepX, sv = v - float(j + 1) * stepY;
-                    const Px t = keep ? ShaderTest::sampleClamp(reduced, su, sv) : sampleBorder(reduced, su, sv);
+                    const Px t =
+                        keep ? ShaderTest::sampleClamp(reduced, su, sv) : ShaderTest::sampleBorder(reduced, su, sv);
                     sum = ShaderTest::add(sum, ShaderTest::scale(t, wgt));
                     weights += wgt;
                 }
@@ -240,26 +303,36 @@ Image reducedReference(const Image& in, int r, bool keep, float light, std::int3
 
 // The reduced path on an image with sharp edges and texture against the window sum of its definition:
 // the window's place is exact to a fraction of a reduced texel (half a texel's shift fails), kept and
-// grown, s = 2 and s = 3.
+// grown, s = 2 and s = 3, on sizes that s divides and sizes it does not (the samples then drift across
+// the reduced texels), with a figure of several runs a row.
 TEST(BokehFilterTest, TheReducedPathSamplesTheFiguresWindowOnTheReducedImage) {
     Image source = FilterTest::texturedImage(36, 30);
     for (std::uint32_t y = 6; y < 18; ++y)
         for (std::uint32_t x = 4; x < 16; ++x) source.set(x, y, 1, half(0.9f), half(0.3f), 1);
+    Image odd = FilterTest::texturedImage(37, 29);
+    for (std::uint32_t y = 3; y < 11; ++y)
+        for (std::uint32_t x = 20; x < 31; ++x) odd.set(x, y, 1, 1, half(0.8f), 1);
     struct Case {
         const char* name;
+        const Image& image;
         int r;
         bool keep;
         float light;
+        std::int32_t figure;
     };
     const Case cases[] = {
-        {"range 40 kept (s = 2)", 40, true, 32},
-        {"range 40 grown", 40, false, 32},
-        {"range 100 kept (s = 3), no highlight", 100, true, 0},
+        {"range 40 kept (s = 2)", source, 40, true, 32, 1},
+        {"range 40 grown", source, 40, false, 32, 1},
+        {"range 100 kept (s = 3), no highlight", source, 100, true, 0, 1},
+        {"odd size, range 41 grown, brightest", odd, 41, false, 60, 1},
+        {"odd size, range 100 kept, star", odd, 100, true, 32, 6},
+        {"odd size, range 60 grown, heart", odd, 60, false, 20, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Image out = run(source, c.r, c.light, 1, c.keep);
-        EXPECT_TRUE(imagesMatch(out, reducedReference(source, c.r, c.keep, c.light, 1), FilterTest::kDirectForm));
+        const Image out = run(c.image, c.r, c.light, c.figure, c.keep);
+        EXPECT_TRUE(
+            imagesMatch(out, reducedReference(c.image, c.r, c.keep, c.light, c.figure), FilterTest::kDirectForm));
     }
 }
 

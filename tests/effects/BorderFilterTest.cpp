@@ -36,12 +36,57 @@ Image reference(const Image& in, int s, int b, const Px& colour, const Image* ti
             for (int dy = -s; dy <= s; ++dy) {
                 for (int dx = -s; dx <= s; ++dx) {
                     const float w = 1 - std::min((std::sqrt(float(dx * dx + dy * dy)) - 1) / float(s), 1.0f);
-                    acc += ShaderTest::pixel(in, int(x) - s + dx, int(y) - s + dy)[3] * w;
+                    if (w > 0) acc += ShaderTest::pixel(in, int(x) - s + dx, int(y) - s + dy)[3] * w;
                 }
             }
             const float a = smooth(std::clamp(acc / limit, 0.0f, 1.0f));
             const Px c = tile ? ShaderTest::pixel(*tile, int(x % tile->width), int(y % tile->height)) : colour;
             out.set(x, y, a * c[0], a * c[1], a * c[2], a * c[3]);
+        }
+    }
+    LightTest::place(in, out, 0);
+    return LightTest::rounded(out);
+}
+
+// The wide outline as defined: the coverage reduced k times by box means (rows first, the last row and
+// column repeated), then the (2 s' + 1)² grid of linear samples with a transparent border, reaching
+// s + 2 (k − 1) pixels, weighted from half a tap.
+Image wideReference(const Image& in, int s, int b, const Px& colour) {
+    const int k = s / 40 + 1, sr = (s + k) / k;
+    const int w = int(in.width), h = int(in.height), rw = (w + k - 1) / k, rh = (h + k - 1) / k;
+    Image rows(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(rh));
+    for (int y = 0; y < rh; ++y)
+        for (int x = 0; x < w; ++x) {
+            float sum = 0;
+            for (int m = 0; m < k; ++m) sum += ShaderTest::pixel(in, x, std::min(k * y + m, h - 1))[3];
+            rows.set(std::uint32_t(x), std::uint32_t(y), 0, 0, 0, half(sum / float(k)));
+        }
+    Image reduced(static_cast<std::uint32_t>(rw), static_cast<std::uint32_t>(rh));
+    for (int y = 0; y < rh; ++y)
+        for (int x = 0; x < rw; ++x) {
+            float sum = 0;
+            for (int m = 0; m < k; ++m) sum += ShaderTest::pixel(rows, std::min(k * x + m, w - 1), y)[3];
+            reduced.set(std::uint32_t(x), std::uint32_t(y), 0, 0, 0, half(sum / float(k)));
+        }
+    const float fw = float(w), fh = float(h), fs = float(s), reach = float(2 * (k - 1)) + fs;
+    const float stepX = reach / fw / float(sr), stepY = reach / fh / float(sr);
+    const float offX = -fs / fw - float(sr) * stepX, offY = -fs / fh - float(sr) * stepY;
+    const float limit = (float(sr) * float(b) / 100 + 1) * (float(sr) * float(b) / 100 + 1);
+    Image out(in.width + 2 * std::uint32_t(s), in.height + 2 * std::uint32_t(s));
+    for (std::uint32_t y = 0; y < out.height; ++y) {
+        for (std::uint32_t x = 0; x < out.width; ++x) {
+            const float u = (float(x) + 0.5f) / fw + offX, v = (float(y) + 0.5f) / fh + offY;
+            float acc = 0;
+            for (int j = 0; j <= 2 * sr; ++j) {
+                for (int i = 0; i <= 2 * sr; ++i) {
+                    const int dx = i - sr, dy = j - sr;
+                    const float wgt = 1 - std::min((std::sqrt(float(dx * dx + dy * dy)) - 0.5f) / float(sr), 1.0f);
+                    if (wgt > 0)
+                        acc += ShaderTest::sampleBorder(reduced, u + float(i) * stepX, v + float(j) * stepY)[3] * wgt;
+                }
+            }
+            const float a = smooth(std::clamp(acc / limit, 0.0f, 1.0f));
+            out.set(x, y, a * colour[0], a * colour[1], a * colour[2], a * colour[3]);
         }
     }
     LightTest::place(in, out, 0);
@@ -90,6 +135,35 @@ TEST(BorderFilterTest, TheOutlineFollowsTheCoverage) {
     EXPECT_NEAR(hard.at(6, 6)[2], 0.6f, 2e-3f);
 }
 
+// The direct outline's list of weighted taps, heaviest first, begun beyond the image at the first taps
+// that can reach it and left once the outline is full, against the sum of the whole window: the largest
+// direct size with a hard, the default and the softest edge, on an opaque block (which fills the outline
+// after a few taps) beside varying, partial coverage, and with windows wholly inside a larger image
+// around a transparent band.
+TEST(BorderFilterTest, TheTapListGivesTheWholeWindowsOutline) {
+    Image source = FilterTest::texturedImage(14, 12);
+    for (std::uint32_t y = 0; y < 12; ++y)
+        for (std::uint32_t x = 0; x < 5; ++x) source.set(x, y, half(0.1f), half(0.3f), half(0.5f), 1);
+    for (std::uint32_t y = 9; y < 12; ++y)
+        for (std::uint32_t x = 8; x < 14; ++x) source.set(x, y, 0, 0, 0, 0);
+    struct Case {
+        int size, blur;
+    };
+    // Large enough that the windows of its middle lie wholly inside it.
+    Image large = FilterTest::texturedImage(90, 86);
+    for (std::uint32_t y = 20; y < 60; ++y)
+        for (std::uint32_t x = 0; x < 90; ++x) large.set(x, y, 0, 0, 0, 0);
+    const Px colour = {float(0x40) / 255, float(0xc0) / 255, 1, 1};
+    for (const Case c : {Case{40, 0}, Case{40, 5}, Case{40, 100}, Case{17, 30}, Case{1, 0}}) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size << ", blur " << c.blur);
+        const Image out = run(source, c.size, c.blur, 0x40c0ff);
+        EXPECT_TRUE(imagesMatch(out, reference(source, c.size, c.blur, colour, nullptr), FilterTest::kDirectForm));
+    }
+    SCOPED_TRACE("windows inside a larger image");
+    EXPECT_TRUE(
+        imagesMatch(run(large, 40, 5, 0x40c0ff), reference(large, 40, 5, colour, nullptr), FilterTest::kDirectForm));
+}
+
 TEST(BorderFilterTest, APatternIsTiledFromTheCorner) {
     const Image source = shape();
     Image tile(2, 3);
@@ -115,6 +189,23 @@ TEST(BorderFilterTest, LargeSizesRunOnAReducedImage) {
         EXPECT_GT(out.at(us + 12, 12)[3], 0.5f);
         EXPECT_EQ(out.at(0, 0)[3], 0.0f);
         for (const float v : out.pixels) ASSERT_TRUE(std::isfinite(v));
+    }
+}
+
+// The wide outline's list of weighted taps against the grid of its definition: k = 2 and 3 on an
+// image of partial coverage whose size k does not divide, hard and soft.
+TEST(BorderFilterTest, TheWideTapListGivesTheWholeGridsOutline) {
+    Image source = FilterTest::texturedImage(13, 11);
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 9; x < 13; ++x) source.set(x, y, 0, 0, 0, 0);
+    struct Case {
+        int size, blur;
+    };
+    for (const Case c : {Case{41, 0}, Case{41, 100}, Case{100, 5}}) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size << ", blur " << c.blur);
+        const Image out = run(source, c.size, c.blur, 0xff8040);
+        const Px colour = {1, float(0x80) / 255, float(0x40) / 255, 1};
+        EXPECT_TRUE(imagesMatch(out, wideReference(source, c.size, c.blur, colour), FilterTest::kDirectForm));
     }
 }
 

@@ -72,15 +72,22 @@ inline Px scale(Px a, float k) {
 }
 inline Px lerp(const Px& a, const Px& b, float t) { return add(a, scale(add(b, scale(a, -1)), t)); }
 
-// A linear sample with clamped addressing (sampler 1) at texture coordinate (u, v).
-inline Px sampleClamp(const Image& image, float u, float v) {
+// A linear sample at texture coordinate (u, v) of the texels `at` gives for integer positions.
+template <typename At>
+Px sampleLinear(const Image& image, float u, float v, At at) {
     const float x = u * float(image.width) - 0.5f, y = v * float(image.height) - 0.5f;
     const float fx = std::floor(x), fy = std::floor(y);
     const int x0 = int(fx), y0 = int(fy);
-    const Px top = lerp(pixelClamped(image, x0, y0), pixelClamped(image, x0 + 1, y0), x - fx);
-    const Px bottom = lerp(pixelClamped(image, x0, y0 + 1), pixelClamped(image, x0 + 1, y0 + 1), x - fx);
+    const Px top = lerp(at(image, x0, y0), at(image, x0 + 1, y0), x - fx);
+    const Px bottom = lerp(at(image, x0, y0 + 1), at(image, x0 + 1, y0 + 1), x - fx);
     return lerp(top, bottom, y - fy);
 }
+
+// A linear sample with clamped addressing (sampler 1) at texture coordinate (u, v).
+inline Px sampleClamp(const Image& image, float u, float v) { return sampleLinear(image, u, v, pixelClamped); }
+
+// A linear sample with a transparent border (sampler 0) at texture coordinate (u, v).
+inline Px sampleBorder(const Image& image, float u, float v) { return sampleLinear(image, u, v, pixel); }
 
 inline float luminance(const Px& c) { return 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2]; }
 

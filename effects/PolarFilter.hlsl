@@ -29,8 +29,11 @@ float4 polar(float4 position : SV_Position) : SV_Target0 {
     float v = r * ky - offset;
     float2 size = float2(w, h);
     float f = abs(kx * 1.41421356 / max(r, 1) + pio);
-    if (f < 1.05) return texture0.SampleLevel(sampler0, float2(u, v) / size, 0);
-    int n = min((int)(f / 2 + 1.5), 16);
+    // The plain sample is taken everywhere and the footprint walk is a loop whose count is 0 outside
+    // the ring: behind an early return the software rasterizer still ran the walk for the plain pixels
+    // (the frame cost six times its plain sampling), while a loop with no step left ends at once.
+    float4 one = texture0.SampleLevel(sampler0, float2(u, v) / size, 0);
+    int n = f < 1.05 ? 0 : min((int)(f / 2 + 1.5), 16);
     float4 sum = float4(0, 0, 0, 0);
     float dv = 1 / (4 * float(h));
     [loop] for (int i = 0; i < n; ++i) {
@@ -38,5 +41,5 @@ float4 polar(float4 position : SV_Position) : SV_Target0 {
         sum += texture0.SampleLevel(sampler0, float2(at, v / float(h) - dv), 0);
         sum += texture0.SampleLevel(sampler0, float2(at, v / float(h) + dv), 0);
     }
-    return sum / (2 * n);
+    return n == 0 ? one : sum / (2 * n);
 }

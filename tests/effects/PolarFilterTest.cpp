@@ -122,6 +122,9 @@ TEST(PolarFilterTest, TheImageWrapsRoundTheCentre) {
     };
     const Case cases[] = {
         {"plain", {}, 16},
+        // Most of the square takes one sample; the footprint averages meet it on a ring near the centre,
+        // inside blocks of pixels that take both.
+        {"wide ring", {0, 400, 0, 0}, 62},
         {"inner width and zoom", {10, 200, 0, 0}, 51},
         // The seam between the last and the first column is a hard edge: no pixel centre may lie on it.
         {"turned back", {0, 150, -40, 0}, 23},

@@ -83,16 +83,18 @@ struct LoopStarter : Event::EventInstance {
         }
         scripts->runTimeLimit = mode == "limit" ? 1 : 60;
         Edit::Scene& scene = *edit->currentScene;
-        // A figure with the script control as its filter.
-        std::shared_ptr<Edit::Object> object = scene.createObject(L"図形", 0, 0, 99);
-        Effect::EffectService* registry = Effect::EffectService::instance();
-        if (!object || !registry) return;
-        auto* control =
-            dynamic_cast<Effect::ScriptEdit*>(object->setFilterEffect(registry->findEffect(L"スクリプト制御")).get());
-        if (!control) return;
-        control->script.text = L"while true do end";
         {
+            // A figure with the script control as its filter, made under the model's write lock: a frame
+            // drawn meanwhile (the preview's first paint) must not meet it half made, and once one has
+            // started looping the lock would wait for the run's limit.
             Edit::UpdateSection section = edit->beginUpdateSection();
+            std::shared_ptr<Edit::Object> object = scene.createObject(L"図形", 0, 0, 99);
+            Effect::EffectService* registry = Effect::EffectService::instance();
+            if (!object || !registry) return;
+            auto* control = dynamic_cast<Effect::ScriptEdit*>(
+                object->setFilterEffect(registry->findEffect(L"スクリプト制御")).get());
+            if (!control) return;
+            control->script.text = L"while true do end";
             section.refreshLanes = 1;
         }
         render->video().requestRenderingFrame(Render::kTaskEditPreview, scene.id, 0,

@@ -305,4 +305,16 @@ std::shared_ptr<Platform::Draw2d::Bitmap> ImageBuffer::createRenderTargetBitmap(
     return bitmap;
 }
 
+void ImageBuffer::updateRenderTargetBitmap(std::shared_ptr<Platform::Draw2d::Bitmap>& bitmap,
+                                           Platform::Draw2d::RenderTarget& target,
+                                           Platform::Draw2d::AlphaMode alphaMode) const {
+    if (bitmap && bitmap.use_count() == 1 && format == ImageFormat::kRGBA && pitch >= width * 4 &&
+        bitmap->width() == width && bitmap->height() == height &&
+        bitmap->format() == Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied) {
+        bitmap->write(data(), pitch, Platform::Draw2d::PixelOrder::Rgba, alphaMode);
+        return;
+    }
+    bitmap = createRenderTargetBitmap(target, alphaMode);
+}
+
 }  // namespace Media

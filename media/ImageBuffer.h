@@ -104,6 +104,10 @@ public:
     // "target->CreateBitmap".
     std::shared_ptr<Platform::Draw2d::Bitmap> createRenderTargetBitmap(Platform::Draw2d::RenderTarget& target,
                                                                        Platform::Draw2d::AlphaMode alphaMode) const;
+    // The same into `bitmap`: one of the same size that nothing else holds is written over in place, so a
+    // frame a frame costs no new bitmap; otherwise a new one takes its place.
+    void updateRenderTargetBitmap(std::shared_ptr<Platform::Draw2d::Bitmap>& bitmap,
+                                  Platform::Draw2d::RenderTarget& target, Platform::Draw2d::AlphaMode alphaMode) const;
 
     // Makes this image a YUY2 image of width × height from a 4-byte-a-pixel source whose bytes 0, 1 and 2
     // hold Y, U and V (rows sourcePitch apart): each pair gives Y0, U0, Y1, V0. The last pair of an odd

@@ -105,9 +105,12 @@ void WindowControlRenderTarget::bindHost() {
 void createWindowRenderTarget(Media::RenderTargetWindow& target, Platform::Ui::WindowHandle window) {
     const Platform::Ui::Rect client = Platform::Ui::clientRect(window);
     Media::RenderTargetWindow::WindowLink link;
-    link.present = [window](const Platform::Draw2d::Bitmap& frame) {
+    link.present = [window](const Platform::Draw2d::Bitmap& frame, const Platform::Draw2d::Rect& drawn) {
+        // Only the drawn part can differ from the frame before: the window compares no more than it.
+        const Platform::Ui::Rect changed{static_cast<int>(drawn.left), static_cast<int>(drawn.top),
+                                         static_cast<int>(drawn.width()), static_cast<int>(drawn.height())};
         Platform::Ui::presentWindowImage(window, frame.pixels(), static_cast<int>(frame.width()),
-                                         static_cast<int>(frame.height()), frame.stride());
+                                         static_cast<int>(frame.height()), frame.stride(), &changed);
     };
     link.repaint = [window] { Platform::Ui::invalidateWindow(window); };
     target.createRenderTarget(window, static_cast<std::uint32_t>(std::max(client.width, 1)),

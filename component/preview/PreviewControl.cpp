@@ -43,7 +43,7 @@ void PreviewControl::takeBitmap(const Media::PreviewImage& image) {
             bitmap_.reset();
             return;
         }
-        bitmap_ = frame.createRenderTargetBitmap(*target, Platform::Draw2d::AlphaMode::Ignore);
+        frame.updateRenderTargetBitmap(bitmap_, *target, Platform::Draw2d::AlphaMode::Ignore);
     });
 }
 

@@ -49,43 +49,47 @@ HResult Bitmap::create(std::uint32_t width, std::uint32_t height, SurfaceFormat 
     bitmap->width_ = width;
     bitmap->height_ = height;
     bitmap->format_ = format;
-    if (pixels) {
-        cairo_surface_flush(s);
-        std::uint8_t* dst = cairo_image_surface_get_data(s);
-        const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(s));
-        for (std::uint32_t y = 0; y < height; ++y) {
-            const auto* src = static_cast<const std::uint8_t*>(pixels) + y * pitch;
-            std::uint8_t* row = dst + y * stride;
-            if (order == PixelOrder::A8) {
-                if (a8) {
-                    std::memcpy(row, src, width);
-                } else {
-                    for (std::uint32_t x = 0; x < width; ++x) std::fill_n(row + 4 * x, 4, src[x]);
-                }
-                continue;
-            }
-            if (!a8 && alpha != AlphaMode::Straight) {
-                copyPremultipliedRow(src, row, width, order == PixelOrder::Rgba, alpha == AlphaMode::Ignore);
-                continue;
-            }
-            for (std::uint32_t x = 0; x < width; ++x) {
-                const std::uint8_t* p = src + 4 * x;
-                std::uint8_t r = order == PixelOrder::Rgba ? p[0] : p[2];
-                std::uint8_t g = p[1];
-                std::uint8_t b = order == PixelOrder::Rgba ? p[2] : p[0];
-                std::uint8_t a = alpha == AlphaMode::Ignore ? 255 : p[3];
-                if (alpha == AlphaMode::Straight) r = premultiply(r, a), g = premultiply(g, a), b = premultiply(b, a);
-                if (a8) {
-                    row[x] = a;
-                } else {
-                    row[4 * x] = b, row[4 * x + 1] = g, row[4 * x + 2] = r, row[4 * x + 3] = a;
-                }
-            }
-        }
-        cairo_surface_mark_dirty(s);
-    }
+    if (pixels) bitmap->write(pixels, pitch, order, alpha);
     *out = std::move(bitmap);
     return S_OK;
+}
+
+void Bitmap::write(const void* pixels, std::size_t pitch, PixelOrder order, AlphaMode alpha) {
+    const bool a8 = format_ == SurfaceFormat::A8;
+    cairo_surface_t* s = surface_->surface;
+    cairo_surface_flush(s);
+    std::uint8_t* dst = cairo_image_surface_get_data(s);
+    const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(s));
+    for (std::uint32_t y = 0; y < height_; ++y) {
+        const auto* src = static_cast<const std::uint8_t*>(pixels) + y * pitch;
+        std::uint8_t* row = dst + y * stride;
+        if (order == PixelOrder::A8) {
+            if (a8) {
+                std::memcpy(row, src, width_);
+            } else {
+                for (std::uint32_t x = 0; x < width_; ++x) std::fill_n(row + 4 * x, 4, src[x]);
+            }
+            continue;
+        }
+        if (!a8 && alpha != AlphaMode::Straight) {
+            copyPremultipliedRow(src, row, width_, order == PixelOrder::Rgba, alpha == AlphaMode::Ignore);
+            continue;
+        }
+        for (std::uint32_t x = 0; x < width_; ++x) {
+            const std::uint8_t* p = src + 4 * x;
+            std::uint8_t r = order == PixelOrder::Rgba ? p[0] : p[2];
+            std::uint8_t g = p[1];
+            std::uint8_t b = order == PixelOrder::Rgba ? p[2] : p[0];
+            std::uint8_t a = alpha == AlphaMode::Ignore ? 255 : p[3];
+            if (alpha == AlphaMode::Straight) r = premultiply(r, a), g = premultiply(g, a), b = premultiply(b, a);
+            if (a8) {
+                row[x] = a;
+            } else {
+                row[4 * x] = b, row[4 * x + 1] = g, row[4 * x + 2] = r, row[4 * x + 3] = a;
+            }
+        }
+    }
+    cairo_surface_mark_dirty(s);
 }
 
 Bitmap::~Bitmap() = default;

@@ -38,6 +38,10 @@ public:
         return create(width, height, format, nullptr, 0, PixelOrder::Bgra, AlphaMode::Premultiplied, out);
     }
 
+    // Replaces every pixel with `pixels` (rows of `pitch` bytes of this bitmap's size), converted as create
+    // converts them: a frame of the same size reuses the bitmap instead of allocating another.
+    void write(const void* pixels, std::size_t pitch, PixelOrder order, AlphaMode alpha);
+
     ~Bitmap();
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;

@@ -112,6 +112,18 @@ void appendRoundedRect(cairo_t* cr, const RoundedRect& r) {
 
 }  // namespace
 
+namespace {
+
+// The smallest rectangle holding both; an empty one adds nothing.
+Rect unite(const Rect& a, const Rect& b) {
+    if (b.width() <= 0 || b.height() <= 0) return a;
+    if (a.width() <= 0 || a.height() <= 0) return b;
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
 RenderTarget::RenderTarget() : context_(std::make_unique<Detail::CairoContext>()) {}
 RenderTarget::~RenderTarget() = default;
 
@@ -141,6 +153,7 @@ void RenderTarget::beginDraw() {
     }
     drawing_ = true;
     clips_ = 0;
+    drawn_ = Rect{};
     if (!target_) {
         fail(E_NOT_INITIALIZED);
         return;
@@ -171,6 +184,24 @@ HResult RenderTarget::endDraw() {
 }
 
 bool RenderTarget::ready() {
+    if (!prepared()) return false;
+    cairo_t* cr = context_->cr;
+    // The clip in the target's pixels bounds what the step can change.
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    cairo_identity_matrix(cr);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_set_matrix(cr, &user);
+    const auto w = static_cast<double>(target_->width()), h = static_cast<double>(target_->height());
+    const Rect area{
+        static_cast<float>(std::clamp(std::floor(x1), 0.0, w)), static_cast<float>(std::clamp(std::floor(y1), 0.0, h)),
+        static_cast<float>(std::clamp(std::ceil(x2), 0.0, w)), static_cast<float>(std::clamp(std::ceil(y2), 0.0, h))};
+    drawn_ = unite(drawn_, area);
+    return true;
+}
+
+bool RenderTarget::prepared() {
     if (!drawing_) {
         fail(E_WRONG_STATE);
         return false;
@@ -330,7 +361,7 @@ void RenderTarget::drawBitmap(const Bitmap& bitmap, const Rect* destination, flo
 }
 
 void RenderTarget::pushAxisAlignedClip(const Rect& rect, AntialiasMode mode) {
-    if (!ready()) return;
+    if (!prepared()) return;
     cairo_t* cr = context_->cr;
     const Point a = transform_.apply({rect.left, rect.top}), b = transform_.apply({rect.right, rect.bottom});
     double l = std::min(a.x, b.x), t = std::min(a.y, b.y), r = std::max(a.x, b.x), btm = std::max(a.y, b.y);
@@ -371,12 +402,22 @@ HResult WindowTarget::resize(std::uint32_t width, std::uint32_t height) {
     HResult hr = Bitmap::create(std::max(width, 1u), std::max(height, 1u), SurfaceFormat::Bgra32Premultiplied, &buffer);
     if (failed(hr)) return hr;
     setTarget(std::move(buffer));
+    fresh_ = true;
     return S_OK;
 }
 
 HResult WindowTarget::endDraw() {
     HResult hr = RenderTarget::endDraw();
-    if (succeeded(hr) && presenter_ && target()) presenter_(*target());
+    // A frame that failed is not shown, but its pixels were drawn: they count for the next one.
+    unshown_ = unite(unshown_, drawnRect());
+    if (succeeded(hr) && presenter_ && target()) {
+        // A new back buffer holds none of the frame shown before: all of it is new.
+        const Bitmap& frame = *target();
+        const Rect whole{0, 0, static_cast<float>(frame.width()), static_cast<float>(frame.height())};
+        presenter_(frame, fresh_ ? whole : unshown_);
+        fresh_ = false;
+        unshown_ = Rect{};
+    }
     return hr;
 }
 

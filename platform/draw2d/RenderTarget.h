@@ -49,6 +49,9 @@ public:
     void beginDraw();
     virtual HResult endDraw();
     bool drawing() const { return drawing_; }
+    // The pixels the drawing since beginDraw may have changed (whole pixels, within the target): the
+    // union of the clipped areas the drawing steps ran under. Empty when nothing was drawn.
+    const Rect& drawnRect() const { return drawn_; }
 
     // Fills the clipped area with the colour (transparent when none), replacing what is there.
     void clear(const Color* color = nullptr);
@@ -83,13 +86,17 @@ protected:
 
 private:
     friend class SvgDocument;  // draws through the same context and keeps its failures here
+    // Drawing may go ahead; the clipped area it may touch counts as drawn. `prepared` is the same without
+    // the counting, for steps that change no pixel.
     bool ready();
+    bool prepared();
     void fail(HResult hr);
     void fillPath(const Brush& brush);
     void strokePath(const Brush& brush, float width, const StrokeStyle* style);
     void appendFigures(const Geometry& geometry, bool filledOnly);
 
     std::shared_ptr<Bitmap> target_;
+    Rect drawn_;
     std::unique_ptr<Detail::CairoContext> context_;
     AntialiasMode antialias_ = AntialiasMode::PerPrimitive;
     Matrix transform_;
@@ -102,7 +109,9 @@ private:
 // presenter when an endDraw succeeds.
 class WindowTarget : public RenderTarget {
 public:
-    using Presenter = std::function<void(const Bitmap&)>;
+    // The finished frame and the pixels that may differ from the frame presented before; the whole frame
+    // after a new back buffer.
+    using Presenter = std::function<void(const Bitmap&, const Rect& changed)>;
     static HResult create(std::uint32_t width, std::uint32_t height, Presenter presenter,
                           std::shared_ptr<WindowTarget>* out);
 
@@ -113,6 +122,8 @@ public:
 private:
     WindowTarget() = default;
     Presenter presenter_;
+    bool fresh_ = true;
+    Rect unshown_;  // drawn since the last frame shown
 };
 
 }  // namespace Platform::Draw2d

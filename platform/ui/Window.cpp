@@ -76,22 +76,27 @@ public:
     // The client image the program drew; copied, so the program's buffer may change afterwards. Returns
     // the rectangle (image coordinates) whose pixels changed: only they are copied, and only they need
     // showing again. A new size copies and returns the whole image.
-    QRect setImage(const std::uint8_t* pixels, int width, int height, std::size_t stride) {
-        const auto rowBytes = static_cast<std::size_t>(width) * 4;
+    // `area` (image coordinates) bounds where the pixels may differ from the kept ones.
+    QRect setImage(const std::uint8_t* pixels, int width, int height, std::size_t stride, QRect area) {
         if (image_.width() != width || image_.height() != height) {
             image_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+            const auto rowBytes = static_cast<std::size_t>(width) * 4;
             for (int y = 0; y < height; ++y)
                 std::memcpy(image_.scanLine(y), pixels + static_cast<std::size_t>(y) * stride, rowBytes);
             return QRect(0, 0, width, height);
         }
+        area &= QRect(0, 0, width, height);
+        if (area.isEmpty()) return QRect();
+        const auto areaBytes = static_cast<std::size_t>(area.width()) * 4;
+        const std::size_t offset = static_cast<std::size_t>(area.left()) * 4;
         int left = width, right = -1, top = height, bottom = -1;
-        for (int y = 0; y < height; ++y) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
             const std::uint8_t* source = pixels + static_cast<std::size_t>(y) * stride;
             std::uint8_t* kept = image_.scanLine(y);
-            if (std::memcmp(source, kept, rowBytes) == 0) continue;
-            int first = 0;
+            if (std::memcmp(source + offset, kept + offset, areaBytes) == 0) continue;
+            int first = area.left();
             while (std::memcmp(source + first * 4, kept + first * 4, 4) == 0) ++first;
-            int last = width - 1;
+            int last = area.right();
             while (std::memcmp(source + last * 4, kept + last * 4, 4) == 0) --last;
             std::memcpy(kept + first * 4, source + first * 4, static_cast<std::size_t>(last - first + 1) * 4);
             left = std::min(left, first);
@@ -701,11 +706,14 @@ Rect clientRect(WindowHandle window) {
     return Rect{0, 0, target->width(), topLevel ? topLevel->clientHeight() : target->height()};
 }
 
-bool presentWindowImage(WindowHandle window, const std::uint8_t* pixels, int width, int height, std::size_t stride) {
+bool presentWindowImage(WindowHandle window, const std::uint8_t* pixels, int width, int height, std::size_t stride,
+                        const Rect* changed) {
     WindowRecord* record = recordOf(window);
     if (!record || !pixels || width <= 0 || height <= 0 || stride < static_cast<std::size_t>(width) * 4) return false;
-    const QRect changed = record->widget->setImage(pixels, width, height, stride);
-    if (!record->widget->inPaint()) record->widget->showChanged(changed);
+    const QRect area =
+        changed ? QRect(changed->x, changed->y, changed->width, changed->height) : QRect(0, 0, width, height);
+    const QRect shown = record->widget->setImage(pixels, width, height, stride, area);
+    if (!record->widget->inPaint()) record->widget->showChanged(shown);
     return true;
 }
 

@@ -149,8 +149,11 @@ Rect clientRect(WindowHandle window);
 // other time, the pixels that differ from the image shown before are shown again from the kept copy: that
 // paint sends no Paint message, so a small change does not redraw the window. The procedure gets Paint
 // only for the first paint, a resize it did not draw while handling Size, an expose of the desktop's and
-// invalidateWindow. False for an unknown window or an empty image.
-bool presentWindowImage(WindowHandle window, const std::uint8_t* pixels, int width, int height, std::size_t stride);
+// invalidateWindow. False for an unknown window or an empty image. `changed`, when given, is where the
+// image may differ from the one presented before (the caller vouches that every pixel outside it is the
+// same): only it is compared and copied. A new size still takes the whole image.
+bool presentWindowImage(WindowHandle window, const std::uint8_t* pixels, int width, int height, std::size_t stride,
+                        const Rect* changed = nullptr);
 // The rectangle covering every screen.
 Rect virtualScreenRect();
 // The program's icon, from a PNG image: every window that has none of its own and the notification-area

@@ -29,7 +29,7 @@ struct Window {
     Window(int w, int h) {
         service();
         EXPECT_EQ(WindowTarget::create(
-                      w, h, [this](const Bitmap&) { ++presents; }, &target),
+                      w, h, [this](const Bitmap&, const Rect&) { ++presents; }, &target),
                   S_OK);
         target->setAntialiasMode(AntialiasMode::Aliased);
         render = std::make_unique<Media::RenderTarget>(target.get());

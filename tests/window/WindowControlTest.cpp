@@ -127,7 +127,8 @@ TEST_F(WindowControlTest, ControlsDrawInsideTheWindowsOneBracket) {
     Media::Direct2DService direct2d;
     Media::RenderTargetWindow window;
     int presents = 0;
-    window.createRenderTarget(7, 300, 100, {[&](const Platform::Draw2d::Bitmap&) { ++presents; }, {}});
+    window.createRenderTarget(
+        7, 300, 100, {[&](const Platform::Draw2d::Bitmap&, const Platform::Draw2d::Rect&) { ++presents; }, {}});
     host.target = &window;
     Painter a(&container, 0, 0, 10, 10), b(&container, 20, 0, 10, 10);
     EXPECT_EQ(a.brushSet, &window.brushSet);

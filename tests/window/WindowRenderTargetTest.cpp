@@ -100,12 +100,81 @@ TEST(WindowRenderTarget, PaintOfTheWindowShowsWhatWasDrawnAndFollowsResize) {
     Ui::destroyWindow(window);
 }
 
+// A frame drawn in a control's rectangle outside a paint, as the preview shows each frame of playback: the
+// window compares and copies only the drawn area, and what it shows is the whole back buffer all the same.
+TEST(WindowRenderTarget, AFrameDrawnInAControlShowsTheWholeBackBuffer) {
+    direct2d();
+    RenderTargetWindow target;
+    auto grey = Draw2d::SolidColorBrush::create({0.25f, 0.25f, 0.25f, 1});
+    // The window is drawn whole only for its first paint and after a resize; the grabs' paints draw
+    // nothing, so what they show is the image the frames left.
+    bool drawWhole = true;
+    const Ui::WindowHandle window = Ui::createWindow(
+        {L"t", {0, 0, 40, 30}}, [&](Ui::WindowHandle w, Ui::Message m, std::uintptr_t p, std::intptr_t l) {
+            if (m == Ui::Message::Paint && target.windowTarget()) {
+                Media::RenderTarget::DrawScope scope(target, 0, 0, target.rect.width, target.rect.height, true);
+                if (drawWhole) target.fillRectangle(0, 0, target.rect.width, target.rect.height, *grey);
+                drawWhole = false;
+                return std::intptr_t{0};
+            }
+            if (m == Ui::Message::Size && target.windowTarget()) {
+                Window::resizeWindowRenderTarget(target, Ui::sizeWidth(l), Ui::sizeHeight(l));
+                drawWhole = true;
+            }
+            return Ui::defaultWindowProc(w, m, p, l);
+        });
+    ASSERT_NE(window, 0u);
+    Ui::showWindow(window, Ui::ShowCommand::Normal);
+    Window::createWindowRenderTarget(target, window);
+    const std::uint32_t texels[8] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffffffu,
+                                     0xff808000u, 0xff008080u, 0xff800080u, 0xff000000u};
+    std::shared_ptr<Draw2d::Bitmap> picture;
+    ASSERT_EQ(Draw2d::Bitmap::create(4, 2, Draw2d::SurfaceFormat::Bgra32Premultiplied, texels, 16,
+                                     Draw2d::PixelOrder::Bgra, Draw2d::AlphaMode::Premultiplied, &picture),
+              Draw2d::S_OK);
+
+    Media::RenderTarget control(target);
+    const auto expectShownIsBackBuffer = [&](const char* what) {
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> shown = Ui::Testing::grabWindow(window, &w, &h);
+        const Draw2d::Bitmap& buffer = *target.windowTarget()->target();
+        ASSERT_EQ(w, static_cast<int>(buffer.width())) << what;
+        ASSERT_EQ(h, static_cast<int>(buffer.height())) << what;
+        int wrong = 0;
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(buffer.pixels() + y * buffer.stride());
+            for (int x = 0; x < w; ++x) wrong += shown[static_cast<std::size_t>(y) * w + x] != row[x];
+        }
+        EXPECT_EQ(wrong, 0) << what;
+    };
+    const auto playFrame = [&](std::int32_t x, std::int32_t y, const Draw2d::Rect& place) {
+        control.rect = {x, y, 0, 0};
+        Media::RenderTarget::DrawScope scope(control, 0, 0, 16, 12, false);
+        target.target->drawBitmap(*picture, &place, 1.0f, Draw2d::Interpolation::Linear);
+    };
+    expectShownIsBackBuffer("the first paint");
+    ASSERT_FALSE(drawWhole);
+    playFrame(4, 3, {0, 0, 40, 30});
+    expectShownIsBackBuffer("a scaled picture in the control at (4, 3)");
+    playFrame(4, 3, {3, 5, 19, 13});
+    expectShownIsBackBuffer("the next frame placed elsewhere in the same control");
+    playFrame(22, 16, {-5, -5, 45, 35});
+    expectShownIsBackBuffer("a control at the window's corner");
+
+    Ui::resizeWindow(window, 48, 36);
+    expectShownIsBackBuffer("the resized window's paint");
+    playFrame(30, 20, {0, 0, 48, 36});
+    expectShownIsBackBuffer("after a resize");
+    Ui::destroyWindow(window);
+}
+
 TEST(WindowRenderTarget, FailedEndOfDrawMakesAFreshTargetAndAsksForRepaint) {
     direct2d();
     ::Test::LogCapture log;
     RenderTargetWindow target;
     int presents = 0, repaints = 0;
-    target.createRenderTarget(1, 8, 8, {[&](const Draw2d::Bitmap&) { ++presents; }, [&] { ++repaints; }});
+    target.createRenderTarget(1, 8, 8,
+                              {[&](const Draw2d::Bitmap&, const Draw2d::Rect&) { ++presents; }, [&] { ++repaints; }});
     const Draw2d::RenderTarget* shared = target.target;
     const auto fail = [&] {
         target.beginDraw();

@@ -89,6 +89,46 @@ TEST_F(PreviewControlTest, TwoHundredPercentSamplesNearestAndFitAveragesBoxes) {
     }
 }
 
+// Playback's frames of one size are converted into the pane's bitmap in place; what the pane shows is the
+// new frame all the same, and a bitmap someone else still holds is never written over.
+TEST_F(PreviewControlTest, PlayedFramesOfOneSizeReuseTheBitmapAndShowTheNewFrame) {
+    zoom = 200;
+    Component::PreviewControl pane(zoom, &*container, 10, 10, 12, 8);
+    const auto playFrame = [&](std::uint32_t w, std::uint32_t h, std::uint8_t red) {
+        image.write([&](Media::ImageBuffer& frame) {
+            frame.allocate(w, h);
+            for (std::uint32_t y = 0; y < h; ++y)
+                for (std::uint32_t x = 0; x < w; ++x) {
+                    std::uint8_t* p = frame.row(y) + 4 * x;
+                    p[0] = red, p[1] = static_cast<std::uint8_t>(40 * x), p[2] = static_cast<std::uint8_t>(90 * y);
+                    p[3] = 0;
+                }
+        });
+        pane.setPlayerImage(image);
+    };
+    const auto expectShown = [&](std::uint8_t red, const char* what) {
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(pixel(12 + x, 12 + y), (std::uint32_t{red} << 16) | ((40u * (x / 2)) << 8) | (90u * (y / 2)))
+                    << what << " at " << x << "," << y;
+    };
+    playFrame(4, 2, 10);
+    expectShown(10, "the first frame");
+    const Platform::Draw2d::Bitmap* first = pane.bitmap().get();
+    playFrame(4, 2, 200);
+    EXPECT_EQ(pane.bitmap().get(), first) << "the same size reuses the bitmap";
+    expectShown(200, "the next frame, written in place");
+
+    const std::shared_ptr<Platform::Draw2d::Bitmap> held = pane.bitmap();
+    playFrame(4, 2, 60);
+    EXPECT_NE(pane.bitmap().get(), held.get());
+    expectShown(60, "a frame while the old bitmap is held elsewhere");
+    EXPECT_EQ(held->pixels()[2], 200) << "the held bitmap keeps its picture";
+
+    playFrame(3, 2, 90);
+    EXPECT_EQ(pane.bitmap()->width(), 3u);
+}
+
 TEST_F(PreviewControlTest, WheelZoomPanAndTheZoomMenu) {
     // A 40 x 20 frame in a 200 x 100 pane fits at 500 %.
     image.write([](Media::ImageBuffer& frame) {

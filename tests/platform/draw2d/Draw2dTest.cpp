@@ -560,7 +560,7 @@ TEST(Draw2dTarget, WindowTargetPresentsAndCopiesPixelRectangles) {
     int presented = 0;
     std::shared_ptr<WindowTarget> win;
     ASSERT_EQ(WindowTarget::create(
-                  8, 4, [&](const Bitmap& b) { presented += static_cast<int>(b.width()); }, &win),
+                  8, 4, [&](const Bitmap& b, const Rect&) { presented += static_cast<int>(b.width()); }, &win),
               S_OK);
     auto white = SolidColorBrush::create({1, 1, 1, 1});
     const Color black{0, 0, 0, 1};
@@ -592,6 +592,80 @@ TEST(Draw2dTarget, WindowTargetPresentsAndCopiesPixelRectangles) {
     EXPECT_EQ(presented, 16);
     ASSERT_EQ(win->resize(3, 3), S_OK);
     EXPECT_EQ(win->size().width, 3);
+}
+
+// The window compares only the area a frame reports: a frame that reported less than it drew would leave
+// stale pixels on screen, so every step counts its whole clipped area, and a frame that was never shown or
+// a new back buffer reports the rest too.
+TEST(Draw2dTarget, WindowTargetReportsTheAreaEachFrameMayHaveChanged) {
+    std::vector<Rect> reported;
+    std::shared_ptr<WindowTarget> win;
+    ASSERT_EQ(WindowTarget::create(
+                  8, 6, [&](const Bitmap&, const Rect& changed) { reported.push_back(changed); }, &win),
+              S_OK);
+    auto white = SolidColorBrush::create({1, 1, 1, 1});
+    const auto frame = [&](auto&& draw) {
+        win->beginDraw();
+        draw();
+        return win->endDraw();
+    };
+    const auto clipped = [&](const Rect& clip, AntialiasMode mode) {
+        win->pushAxisAlignedClip(clip, mode);
+        win->fillRectangle({-10, -10, 20, 20}, *white);
+        win->popAxisAlignedClip();
+    };
+    const auto expectLast = [&](Rect want, const char* what) {
+        ASSERT_FALSE(reported.empty()) << what;
+        const Rect& got = reported.back();
+        EXPECT_EQ(std::vector<float>({got.left, got.top, got.right, got.bottom}),
+                  std::vector<float>({want.left, want.top, want.right, want.bottom}))
+            << what;
+    };
+
+    ASSERT_EQ(frame([&] { clipped({1, 1, 2, 2}, AntialiasMode::Aliased); }), S_OK);
+    expectLast({0, 0, 8, 6}, "the first frame of a back buffer is new everywhere");
+
+    ASSERT_EQ(frame([&] {
+                  win->setTransform(Matrix::translation(1, 1));
+                  clipped({2, 1, 5, 3}, AntialiasMode::Aliased);
+                  win->setTransform(Matrix::identity());
+              }),
+              S_OK);
+    expectLast({3, 2, 6, 4}, "the clip in the target's pixels, after the transform");
+
+    ASSERT_EQ(frame([&] { clipped({1.5f, 0.5f, 2.5f, 1.5f}, AntialiasMode::PerPrimitive); }), S_OK);
+    expectLast({1, 0, 3, 2}, "a clip with partial pixels takes them whole");
+
+    ASSERT_EQ(frame([&] {
+                  clipped({0, 0, 1, 1}, AntialiasMode::Aliased);
+                  clipped({6, 4, 7, 5}, AntialiasMode::Aliased);
+              }),
+              S_OK);
+    expectLast({0, 0, 7, 5}, "two steps: both areas");
+
+    ASSERT_EQ(frame([&] {
+                  win->pushAxisAlignedClip({0, 0, 4, 4}, AntialiasMode::Aliased);
+                  win->popAxisAlignedClip();
+              }),
+              S_OK);
+    expectLast({0, 0, 0, 0}, "a clip alone changes no pixel");
+
+    ASSERT_EQ(frame([&] { win->drawLine({0, 0}, {1, 1}, *white); }), S_OK);
+    expectLast({0, 0, 8, 6}, "an unclipped step may reach every pixel");
+
+    const std::size_t shown = reported.size();
+    EXPECT_EQ(frame([&] {
+                  clipped({0, 0, 2, 2}, AntialiasMode::Aliased);
+                  win->popAxisAlignedClip();
+              }),
+              E_WRONG_STATE);
+    EXPECT_EQ(reported.size(), shown);
+    ASSERT_EQ(frame([&] { clipped({6, 0, 8, 1}, AntialiasMode::Aliased); }), S_OK);
+    expectLast({0, 0, 8, 2}, "a frame that failed adds its pixels to the next one shown");
+
+    ASSERT_EQ(win->resize(5, 4), S_OK);
+    ASSERT_EQ(frame([&] { clipped({1, 1, 2, 2}, AntialiasMode::Aliased); }), S_OK);
+    expectLast({0, 0, 5, 4}, "a resized back buffer is new everywhere");
 }
 
 TEST(Draw2dLock, OneDrawingLockAcrossThreadsAndRecursive) {

@@ -11,18 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "app/Lifecycle.h"
-#include "app/ServiceTable.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "edit/undo/UndoService.h"
 #include "platform/ui/TestHooks.h"
 #include "plugin/OutputService.h"
-#include "support/AppFolder.h"
 #include "system/EventInstance.h"
 #include "system/EventService.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
+#include "tests/app/probe/ProbeRun.h"
 
 namespace {
 
@@ -61,9 +59,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     workFolder = fs::absolute(argv[1]);
-    ::Test::makeProgramFolder(workFolder);
-    std::vector<App::ServiceRow> table = App::serviceTable();
-    table.push_back(App::service<ExportStarter>());
-    App::Lifecycle lifecycle(table);
-    return lifecycle.run();
+    return ProbeRun::runInWorkFolder<ExportStarter>(workFolder);
 }

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Lifecycle.h"
-#include "app/ServiceTable.h"
 #include "component/EditComponent.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
@@ -26,12 +24,12 @@
 #include "platform/ui/ThreadTimer.h"
 #include "platform/ui/Window.h"
 #include "plugin/OutputService.h"
-#include "support/AppFolder.h"
 #include "system/EventInstance.h"
 #include "system/EventService.h"
 #include "system/MessageBox.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
+#include "tests/app/probe/ProbeRun.h"
 #include "window/WindowService.h"
 
 namespace {
@@ -116,9 +114,5 @@ int main(int argc, char** argv) {
     workFolder = fs::absolute(argv[1]);
     kind = argv[2];
     setenv("MOBRIX_UNATTENDED", "1", 1);
-    ::Test::makeProgramFolder(workFolder);
-    std::vector<App::ServiceRow> table = App::serviceTable();
-    table.push_back(App::service<LoopOpener>());
-    App::Lifecycle lifecycle(table);
-    return lifecycle.run();
+    return ProbeRun::runInWorkFolder<LoopOpener>(workFolder);
 }

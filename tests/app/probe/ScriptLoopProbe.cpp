@@ -20,8 +20,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/Lifecycle.h"
-#include "app/ServiceTable.h"
 #include "edit/EditReadSection.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -34,10 +32,10 @@
 #include "platform/ui/Window.h"
 #include "render/RenderService.h"
 #include "script/ScriptService.h"
-#include "support/AppFolder.h"
 #include "system/EventInstance.h"
 #include "system/EventService.h"
 #include "system/Singleton.h"
+#include "tests/app/probe/ProbeRun.h"
 #include "window/WindowService.h"
 
 namespace {
@@ -123,9 +121,5 @@ int main(int argc, char** argv) {
     }
     workFolder = fs::absolute(argv[1]);
     mode = argv[2];
-    ::Test::makeProgramFolder(workFolder);
-    std::vector<App::ServiceRow> table = App::serviceTable();
-    table.push_back(App::service<LoopStarter>());
-    App::Lifecycle lifecycle(table);
-    return lifecycle.run();
+    return ProbeRun::runInWorkFolder<LoopStarter>(workFolder);
 }

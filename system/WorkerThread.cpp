@@ -43,7 +43,12 @@ WorkerThread::WorkerThread(const char* name) : name_(name ? name : "") {
     thread_ = std::thread(&WorkerThread::threadMain, this);
 }
 
-WorkerThread::~WorkerThread() { stop(); }
+WorkerThread::~WorkerThread() {
+    stop();
+    // A thread that a bounded stop left running (a slow task, not a stuck one) is waited for here: what
+    // its task reaches goes with this worker only once it has ended.
+    if (thread_.joinable()) thread_.join();
+}
 
 void WorkerThread::post(std::uint32_t tag, std::function<void()> task) {
     // Counted before the flag is read, so that a stop that clears it afterwards waits for this call.

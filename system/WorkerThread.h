@@ -59,8 +59,8 @@ public:
     // stop with a bounded wait: false when the thread has not ended by the deadline (a task stuck in code
     // that never returns). The queued tasks are dropped all the same, so that threads waiting for them
     // (a flush behind the stuck task) are let go. A thread left running this way stays joinable: another
-    // stopUntil waits for it again, and the worker must then never be destroyed (what the stuck task
-    // reaches must outlive it; the caller ends the process without releasing it).
+    // stopUntil waits for it again, and destroying the worker waits for the task to end (a task that never
+    // returns: the caller ends the process without releasing the worker or what the task reaches).
     bool stopUntil(std::chrono::steady_clock::time_point deadline);
     // Tasks queued and not yet started (the running one is not counted).
     std::size_t queuedCount() const;

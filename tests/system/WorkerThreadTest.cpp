@@ -354,6 +354,24 @@ TEST(WorkerThread, StopUntilWaitsForTheRunningTaskOnlyUntilTheDeadline) {
     EXPECT_GE(std::chrono::steady_clock::now() - again, 90ms);
 }
 
+TEST(WorkerThread, AWorkerWhoseBoundedStopEndedEarlyWaitsForItsSlowTaskWhenDestroyed) {
+    // A task longer than the bound but not stuck (a heavy frame at the end): the owner that releases the
+    // worker after the bounded stop must neither end the program nor free what the task still uses.
+    std::atomic<bool> finished{false};
+    auto worker = std::make_unique<Worker::WorkerThread>("TestWorker");
+    Sync::Event started;
+    worker->postUntagged([&] {
+        started.set();
+        std::this_thread::sleep_for(300ms);
+        finished = true;
+    });
+    ASSERT_TRUE(started.waitFor(5000));
+    EXPECT_FALSE(worker->stopUntil(std::chrono::steady_clock::now() + 20ms));
+    EXPECT_FALSE(finished);
+    worker.reset();
+    EXPECT_TRUE(finished);
+}
+
 TEST(WorkerThread, PostAfterStopNeitherRunsNorBlocks) {
     Worker::WorkerThread worker("TestWorker");
     worker.semaphore().setMax(1);

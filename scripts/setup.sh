@@ -33,7 +33,7 @@ packages=(
   # colour glyphs (Noto Color Emoji)
   fonts-ipaexfont-gothic fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji
   # platform/imaging
-  libpng-dev libturbojpeg0-dev libgif-dev
+  libpng-dev libturbojpeg0-dev libgif-dev libdeflate-dev
   # platform/codec
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   # platform/audio

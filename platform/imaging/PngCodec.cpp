@@ -2,7 +2,6 @@
 // out of our frames; writing by the full interface, whose compression settings the simplified one does not
 // offer, with the jump kept inside one function of plain locals.
 #include <png.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "platform/imaging/Codecs.h"
+#include "platform/imaging/RunDeflate.h"
 
 namespace Platform::Imaging::Detail {
 
@@ -95,15 +95,63 @@ void convertRow(const std::uint8_t* s, std::uint8_t* d, std::uint32_t width, Pix
     }
 }
 
+// The row of the Up filter: each byte less the byte above it (bytes wrap), eight at a time.
+void upFilter(const std::uint8_t* row, const std::uint8_t* above, std::uint8_t* out, std::size_t size) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, row + i, 8);
+        std::memcpy(&b, above + i, 8);
+        // Per byte a - b: the low seven bits subtract without a borrow crossing into the next byte, and
+        // the top bit is set apart.
+        const std::uint64_t difference = ((a | kHigh) - (b & ~kHigh)) ^ ((a ^ ~b) & kHigh);
+        std::memcpy(out + i, &difference, 8);
+    }
+    for (; i < size; ++i) out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
+}
+
+// The file's image data: each row converted, filtered and compressed. Exported frames are large and
+// written by the thousand, so the settings favour speed: the Up filter on every row after the first (one
+// subtraction from the row above, no per-row trial of the five filters) and a compressor that only
+// finds runs of one byte. On rendered frames flat areas and unmoved edges repeat down the frame, so the
+// filtered rows are mostly zeros; the file stays within a few per cent of the best fast settings of
+// general compressors at a fraction of their time. The pixels are the same at any setting.
+std::vector<std::uint8_t> imageData(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
+                                    std::size_t pitch, PixelLayout source) {
+    // Straight RGBA for the alpha layouts, RGB for the opaque one.
+    const std::size_t rowBytes = std::size_t(width) * (source != PixelLayout::Bgrx ? 4 : 3);
+    std::vector<std::uint8_t> rows(rowBytes * 2), filtered(rowBytes + 1);
+    std::uint8_t* above = rows.data();
+    std::uint8_t* row = rows.data() + rowBytes;
+    std::vector<std::uint8_t> data;
+    // A frame rarely compresses to less than a sixteenth; one reservation saves most regrowth copies.
+    data.reserve(rowBytes * height / 16 + 1024);
+    RunDeflate deflate(data);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        convertRow(pixels + std::size_t(y) * pitch, row, width, source);
+        if (y == 0) {
+            filtered[0] = 0;  // None: the first row has no row above
+            std::memcpy(filtered.data() + 1, row, rowBytes);
+        } else {
+            filtered[0] = 2;  // Up
+            upFilter(row, above, filtered.data() + 1, rowBytes);
+        }
+        deflate.add(filtered.data(), filtered.size());
+        std::swap(row, above);
+    }
+    deflate.finish();
+    return data;
+}
+
 // The state one encode shares with libpng's callbacks. Only trivially destructible members: an error
 // leaves writeFile by longjmp.
 struct Writer {
     std::vector<std::uint8_t>* file = nullptr;
-    const std::uint8_t* pixels = nullptr;
-    std::size_t pitch = 0;
+    const std::uint8_t* data = nullptr;  // the compressed image data
+    std::size_t dataSize = 0;
     std::uint32_t width = 0, height = 0;
-    PixelLayout source = PixelLayout::Rgba;
-    std::uint8_t* row = nullptr;
+    bool alpha = true;
     bool outOfMemory = false;
     char message[128] = "the encoder failed";
 };
@@ -128,12 +176,9 @@ void onWrite(png_structp png, png_bytep data, png_size_t size) {
 
 void onFlush(png_structp) {}
 
-// Writes the whole file; false with the message on an error. Exported frames are large and written by
-// the thousand, so the settings favour speed: the Up filter on every row (one subtraction from the row
-// above, no per-row trial of the five filters) and zlib's fastest level with run-length matching, which
-// on rendered pictures costs a fraction of the default while the file stays a few tenths larger. On
-// rendered frames Up encodes a little faster than Sub and its files are a little smaller, since flat
-// areas and unmoved edges repeat down the frame. The pixels are the same at any setting.
+// Writes the whole file around the compressed image data; false with the message on an error. libpng
+// writes the header chunks and frames each chunk with its length and checksum; the image data goes in as
+// ready IDAT chunks and the file ends with IEND by the same chunk writer.
 bool writeFile(Writer& writer) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, onError, onWarning);
     if (!png) return false;
@@ -147,20 +192,17 @@ bool writeFile(Writer& writer) {
         return false;
     }
     png_set_write_fn(png, &writer, onWrite, onFlush);
-    const bool alpha = writer.source != PixelLayout::Bgrx;
-    png_set_IHDR(png, info, writer.width, writer.height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, writer.width, writer.height, 8,
+                 writer.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_set_pHYs(png, info, 2835, 2835, PNG_RESOLUTION_METER);  // 72 dpi
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_set_compression_level(png, Z_BEST_SPEED);
-    png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
-    for (std::uint32_t y = 0; y < writer.height; ++y) {
-        convertRow(writer.pixels + std::size_t(y) * writer.pitch, writer.row, writer.width, writer.source);
-        png_write_row(png, writer.row);
-    }
-    png_write_end(png, info);
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    static constexpr png_byte kIdat[5] = "IDAT", kIend[5] = "IEND";
+    for (std::size_t at = 0; at < writer.dataSize; at += kChunk)
+        png_write_chunk(png, kIdat, writer.data + at, std::min(kChunk, writer.dataSize - at));
+    png_write_chunk(png, kIend, nullptr, 0);
     png_destroy_write_struct(&png, &info);
     return true;
 }
@@ -191,21 +233,21 @@ void pngDecode(const Input& in, const ImageInfo& info, const Output& out) {
 
 std::vector<std::uint8_t> pngEncode(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
                                     std::size_t pitch, PixelLayout source) {
-    // Straight RGBA for the alpha layouts, RGB for the opaque one, one row at a time.
-    const bool alpha = source != PixelLayout::Bgrx;
-    const std::size_t channels = alpha ? 4 : 3;
-    std::vector<std::uint8_t> row(std::size_t(width) * channels);
+    std::vector<std::uint8_t> data;
+    try {
+        data = imageData(pixels, width, height, pitch, source);
+    } catch (const std::bad_alloc&) {
+        fail(ImagingError::Kind::Failed, kPng, "out of memory");
+    }
     std::vector<std::uint8_t> file;
-    // A frame rarely compresses to less than a tenth; one reservation saves most regrowth copies.
-    file.reserve(row.size() * height / 8 + 1024);
+    file.reserve(data.size() + 1024);
     Writer writer;
     writer.file = &file;
-    writer.pixels = pixels;
-    writer.pitch = pitch;
+    writer.data = data.data();
+    writer.dataSize = data.size();
     writer.width = width;
     writer.height = height;
-    writer.source = source;
-    writer.row = row.data();
+    writer.alpha = source != PixelLayout::Bgrx;
     if (!writeFile(writer)) fail(ImagingError::Kind::Failed, kPng, writer.message);
     return file;
 }

@@ -34,7 +34,7 @@ BACKING_HEADERS = re.compile(
     r"|glslang/|SPIRV/|spirv_cross/|spirv_cross_c\.h|spirv-tools/|spirv/"  # shader compiler and translator
     r"|cairo(?:/|[-.])|librsvg/|rsvg"  # Cairo, librsvg
     r"|ft2build\.h|freetype/|hb\.h|hb-|harfbuzz/|fontconfig/"  # FreeType, HarfBuzz, fontconfig
-    r"|png\.h|pngconf\.h|turbojpeg\.h|jpeglib\.h|gif_lib\.h"  # image codecs
+    r"|png\.h|pngconf\.h|turbojpeg\.h|jpeglib\.h|gif_lib\.h|libdeflate\.h"  # image codecs
     r"|zip\.h|zipconf\.h"  # libzip
     r"|libav[a-z]*/|libsw[a-z]*/"  # FFmpeg
     r"|portaudio\.h"  # PortAudio
@@ -52,7 +52,7 @@ BACKING_PACKAGES = re.compile(
 BACKING_LINK_ITEMS = re.compile(
     r"^(?:Qt\d*::.*|PkgConfig::.*|glslang::.*|SPIRV.*|spirv-cross.*|GIF::.*|PNG::.*|JPEG::.*|Freetype::.*"
     r"|Fontconfig::.*|OpenGL::.*|ICU::.*|"
-    r"-?l?(?:epoxy|EGL|GL|cairo|rsvg-2|png16?|turbojpeg|gif|zip|avcodec|avformat|avutil|swscale|swresample"
+    r"-?l?(?:epoxy|EGL|GL|cairo|rsvg-2|png16?|turbojpeg|deflate|gif|zip|avcodec|avformat|avutil|swscale|swresample"
     r"|portaudio|lua5\.1|luajit-5\.1|freetype|harfbuzz|fontconfig|icuuc|icui18n))$"
 )
 

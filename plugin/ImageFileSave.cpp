@@ -1,6 +1,7 @@
 #include "plugin/ImageFileSave.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -40,8 +41,8 @@ std::uint32_t pngFormat(bool transparent) {
 
 std::int32_t clampQuality(std::int32_t quality) { return std::clamp(quality, 1, 100); }
 
-// A few threads that encode frames beside the render, taking the jobs in the order given. The pool ends
-// once the jobs given have run.
+// A few threads that run a sequence's jobs beside the render (encoding frames, or with one thread writing
+// their files in order), taking the jobs in the order given. The pool ends once the jobs given have run.
 class EncodePool {
 public:
     using Bytes = std::vector<std::uint8_t>;
@@ -290,22 +291,27 @@ std::wstring SequentialFileSaveFile::fileName(std::int32_t i) const {
 
 bool SequentialFileSaveFile::save() {
     // Encoding is the slow part: frames are encoded on a pool of threads while the next ones render, and
-    // the files are written here in frame order, so the files on disk are always the first frames of the
-    // range (after a failure too). The frames waiting are bounded: each holds its image (the pre-load cache
-    // may evict it meanwhile) and then its encoded bytes. The pool is sized at the first frame, whose size
-    // bounds the memory the frames in flight take.
-    setVideoPreloadCount(2);
-    struct Pending {
-        std::wstring name;
-        std::future<std::vector<std::uint8_t>> bytes;
+    // the files are written by one thread of their own in frame order, so the files on disk are always the
+    // first frames of the range (after a failure too: once a write fails, no later frame is written). Each
+    // file is replaced safely (synced to disk before its name), which takes milliseconds a frame; on this
+    // loop that would hold back the requests of the next frames. The frames in flight are bounded: each
+    // holds its image (the pre-load cache may evict it meanwhile) and then its encoded bytes until its file
+    // is written. The pool is sized at the first frame, whose size bounds the memory they take. Two frames
+    // render ahead, as for the AVI writer.
+    setVideoPreloadCount(4);
+    using Bytes = std::vector<std::uint8_t>;
+    std::deque<std::future<Bytes>> written;  // a frame's file written (its result empty), in frame order
+    std::size_t inFlight = 0;
+    auto writeFailed = std::make_shared<std::atomic<bool>>(false);
+    // After written: their ends wait for the jobs whose results written holds.
+    std::optional<EncodePool> pool, writer;
+    const auto waitFront = [&written] {
+        std::future<Bytes> front = std::move(written.front());
+        written.pop_front();
+        front.get();  // a failed encode or write ends the run with its error
     };
-    std::deque<Pending> pending;
-    std::size_t waiting = 0;
-    std::optional<EncodePool> pool;  // after pending: its end waits for the jobs whose results pending holds
-    const auto writeFront = [&pending] {
-        Pending front = std::move(pending.front());
-        pending.pop_front();
-        Media::ImageService::writeEncoded(front.name, front.bytes.get());
+    const auto waitAll = [&] {
+        while (!written.empty()) waitFront();
     };
     const bool png = fileKind == 1;
     for (std::int32_t i = 0; i < frameCount; ++i) {
@@ -315,28 +321,39 @@ bool SequentialFileSaveFile::save() {
         std::shared_ptr<Media::ImageBuffer> image =
             getVideoImage(startFrame + i, png ? pngFormat(transparent) : Media::ImageFormat::kBGRX, false);
         if (!image) {
-            while (!pending.empty()) writeFront();
+            waitAll();
             throw System::Exception::fromMessage("Plugin::SequentialFileSaveFile::save", "a frame was not rendered.",
                                                  nullptr);
         }
         if (!pool) {
             const std::size_t threads =
                 SequentialFileSave::encodeThreads(std::thread::hardware_concurrency(), image->pitch * image->height);
-            waiting = threads + 2;
+            inFlight = threads + 2;
             pool.emplace(threads);
+            writer.emplace(1);
         }
-        while (pending.size() >= waiting) writeFront();
-        pending.push_back({currentFileName, pool->submit([image, name = currentFileName, png, transparent = transparent,
-                                                          quality = quality] {
-                               if (!png) return images().encodeJpeg(*image, name, quality);
-                               return images().encode(name, image->data(), image->width, image->height, image->pitch,
-                                                      transparent ? Media::ImageService::SourceFormat::PBGRA32
-                                                                  : Media::ImageService::SourceFormat::BGR32,
-                                                      Media::ImageService::Container::Png);
-                           })});
+        while (written.size() >= inFlight) waitFront();
+        auto encoded = std::make_shared<std::future<Bytes>>(
+            pool->submit([image, name = currentFileName, png, transparent = transparent, quality = quality] {
+                if (!png) return images().encodeJpeg(*image, name, quality);
+                return images().encode(
+                    name, image->data(), image->width, image->height, image->pitch,
+                    transparent ? Media::ImageService::SourceFormat::PBGRA32 : Media::ImageService::SourceFormat::BGR32,
+                    Media::ImageService::Container::Png);
+            }));
+        written.push_back(writer->submit([encoded, name = currentFileName, writeFailed] {
+            if (*writeFailed) return Bytes();
+            try {
+                Media::ImageService::writeEncoded(name, encoded->get());
+            } catch (...) {
+                *writeFailed = true;
+                throw;
+            }
+            return Bytes();
+        }));
     }
     // The frames rendered before a cancel are written.
-    while (!pending.empty()) writeFront();
+    waitAll();
     setProgress(static_cast<std::uint32_t>(frameCount), static_cast<std::uint32_t>(frameCount));
     return true;
 }

@@ -129,7 +129,16 @@ std::vector<std::uint8_t> imageData(const std::uint8_t* pixels, std::uint32_t wi
     data.reserve(rowBytes * height / 16 + 1024);
     RunDeflate deflate(data);
     for (std::uint32_t y = 0; y < height; ++y) {
-        convertRow(pixels + std::size_t(y) * pitch, row, width, source);
+        const std::uint8_t* sourceRow = pixels + std::size_t(y) * pitch;
+        if (y > 0 && std::memcmp(sourceRow, sourceRow - pitch, std::size_t(width) * 4) == 0) {
+            // The pixels of the row above (the background of most frames): the filtered row is all
+            // zeros, and the row above stays the one to subtract.
+            constexpr std::uint8_t kUp = 2;
+            deflate.add(&kUp, 1);
+            deflate.addRun(0, rowBytes);
+            continue;
+        }
+        convertRow(sourceRow, row, width, source);
         if (y == 0) {
             filtered[0] = 0;  // None: the first row has no row above
             std::memcpy(filtered.data() + 1, row, rowBytes);

@@ -156,24 +156,42 @@ void RunDeflate::add(const std::uint8_t* data, std::size_t size) {
         }
         if (!ended)
             while (end < size && data[end] == value) ++end;
-        const std::size_t run = end - i;
+        run(value, end - i);
         i = end;
-        literal(value);
-        if (run < 4) {
-            for (std::size_t k = 1; k < run; ++k) literal(value);
-            continue;
-        }
-        // The rest of the run as copies of 3..258 bytes; never leave a tail of one or two behind a copy
-        // that could have been shorter.
-        std::size_t rest = run - 1;
-        while (rest >= 3) {
-            std::size_t length = std::min<std::size_t>(rest, 258);
-            if (rest - length == 1 || rest - length == 2) length = rest - 3;
-            copy(static_cast<std::uint32_t>(length));
-            rest -= length;
-        }
-        for (; rest > 0; --rest) literal(value);
     }
+}
+
+void RunDeflate::run(std::uint8_t value, std::size_t count) {
+    literal(value);
+    if (count < 4) {
+        for (std::size_t k = 1; k < count; ++k) literal(value);
+        return;
+    }
+    // The rest of the run as copies of 3..258 bytes; never leave a tail of one or two behind a copy
+    // that could have been shorter.
+    std::size_t rest = count - 1;
+    while (rest >= 3) {
+        std::size_t length = std::min<std::size_t>(rest, 258);
+        if (rest - length == 1 || rest - length == 2) length = rest - 3;
+        copy(static_cast<std::uint32_t>(length));
+        rest -= length;
+    }
+    for (; rest > 0; --rest) literal(value);
+}
+
+void RunDeflate::addRun(std::uint8_t value, std::size_t count) {
+    if (count == 0) return;
+    // The checksum over count equal bytes without reading them: a grows by count * value, b by count
+    // times the old a and value times count (count + 1) / 2, all modulo 65521.
+    constexpr std::uint64_t kBase = 65521;
+    std::uint64_t a = adler_ & 0xFFFF, b = adler_ >> 16;
+    const std::uint64_t n = count % kBase;
+    const std::uint64_t triangle =
+        count % 2 == 0 ? (count / 2) % kBase * ((count + 1) % kBase) % kBase : n * ((count + 1) / 2 % kBase) % kBase;
+    b = (b + n * a + value * triangle) % kBase;
+    a = (a + n * value) % kBase;
+    adler_ = static_cast<std::uint32_t>(b << 16 | a);
+    run(value, count);
 }
 
 void RunDeflate::writeBlock(bool last) {

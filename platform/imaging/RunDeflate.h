@@ -20,6 +20,8 @@ public:
 
     // The next bytes of the uncompressed data. Runs do not span two calls.
     void add(const std::uint8_t* data, std::size_t size);
+    // count bytes of one value, as add would take them (a row the filter made all zeros).
+    void addRun(std::uint8_t value, std::size_t count);
     // Ends the last block and writes the checksum; add is not called after.
     void finish();
 
@@ -29,6 +31,7 @@ private:
 
     void literal(std::uint8_t value);
     void copy(std::uint32_t length);  // 3..258 bytes at distance 1
+    void run(std::uint8_t value, std::size_t count);
     void writeBlock(bool last);
     void reserve(std::size_t bytes);
     void put(std::uint32_t bits, int count);

@@ -65,6 +65,34 @@ TEST(RunDeflateTest, EveryStreamInflatesToItsBytes) {
     expectInflatesToItsBytes({Bytes(5 << 20, 0)}, "zeros");
 }
 
+// Runs handed over by count (a row the filter made all zeros) give the stream and checksum of the same
+// bytes handed over as data, between pieces of data and at counts past the checksum's modulus.
+TEST(RunDeflateTest, RunsByCountInflateLikeTheirBytes) {
+    const struct {
+        std::uint8_t value;
+        std::size_t count;
+    } runs[] = {{0, 0},    {0, 1},     {9, 2},     {0, 3},       {0, 258},    {0, 259},     {255, 260},
+                {0, 7681}, {0, 65520}, {0, 65521}, {200, 65522}, {0, 131043}, {77, 1000001}};
+    std::mt19937 random(7);
+    Bytes stream;
+    RunDeflate deflate(stream);
+    Bytes whole;
+    for (const auto& run : runs) {
+        Bytes noise(1 + random() % 40);
+        for (auto& byte : noise) byte = static_cast<std::uint8_t>(random());
+        deflate.add(noise.data(), noise.size());
+        whole.insert(whole.end(), noise.begin(), noise.end());
+        deflate.addRun(run.value, run.count);
+        whole.insert(whole.end(), run.count, run.value);
+    }
+    deflate.finish();
+    Bytes back(whole.size() + 16);
+    uLongf size = back.size();
+    ASSERT_EQ(uncompress(back.data(), &size, stream.data(), stream.size()), Z_OK);
+    back.resize(size);
+    EXPECT_TRUE(back == whole) << size << " bytes inflated, " << whole.size() << " given";
+}
+
 // The codes stay within the limit, every used symbol has one, and the code is complete (Kraft sum 1):
 // inflaters refuse incomplete codes.
 TEST(RunDeflateTest, CodeLengthsStayWithinTheLimitAndComplete) {

@@ -70,19 +70,18 @@ void convertRow(const std::uint8_t* s, std::uint8_t* d, std::uint32_t width, Pix
             };
             std::uint32_t x = 0;
             if constexpr (std::endian::native == std::endian::little) {
-                // Rendered frames are mostly opaque, where straight equals premultiplied: two pixels whose
-                // alphas are both 255 only swap blue and red, in one 64-bit word.
-                constexpr std::uint64_t kAlphas = 0xFF000000FF000000u, kKept = 0xFF00FF00FF00FF00u,
-                                        kLowest = 0x000000FF000000FFu;
-                for (; x + 2 <= width; x += 2, s += 8, d += 8) {
-                    std::uint64_t pair;
-                    std::memcpy(&pair, s, 8);
-                    if ((pair & kAlphas) == kAlphas) {
-                        pair = (pair & kKept) | ((pair >> 16) & kLowest) | ((pair & kLowest) << 16);
-                        std::memcpy(d, &pair, 8);
+                // Rendered frames are mostly opaque, where straight equals premultiplied: four pixels whose
+                // alphas are all 255 only swap blue and red, in one vector of four words.
+                using Pixels = std::uint32_t __attribute__((vector_size(16)));
+                for (; x + 4 <= width; x += 4, s += 16, d += 16) {
+                    Pixels four;
+                    std::memcpy(&four, s, 16);
+                    const Pixels alphas = four >> 24;
+                    if ((alphas[0] & alphas[1] & alphas[2] & alphas[3]) == 255) {
+                        four = (four & 0xFF00FF00u) | ((four >> 16) & 0xFFu) | ((four & 0xFFu) << 16);
+                        std::memcpy(d, &four, 16);
                     } else {
-                        straight(s, d);
-                        straight(s + 4, d + 4);
+                        for (int i = 0; i < 16; i += 4) straight(s + i, d + i);
                     }
                 }
             }
@@ -95,18 +94,16 @@ void convertRow(const std::uint8_t* s, std::uint8_t* d, std::uint32_t width, Pix
     }
 }
 
-// The row of the Up filter: each byte less the byte above it (bytes wrap), eight at a time.
+// The row of the Up filter: each byte less the byte above it (bytes wrap), sixteen at a time.
 void upFilter(const std::uint8_t* row, const std::uint8_t* above, std::uint8_t* out, std::size_t size) {
-    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    using Lanes = std::uint8_t __attribute__((vector_size(16)));
     std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t a, b;
-        std::memcpy(&a, row + i, 8);
-        std::memcpy(&b, above + i, 8);
-        // Per byte a - b: the low seven bits subtract without a borrow crossing into the next byte, and
-        // the top bit is set apart.
-        const std::uint64_t difference = ((a | kHigh) - (b & ~kHigh)) ^ ((a ^ ~b) & kHigh);
-        std::memcpy(out + i, &difference, 8);
+    for (; i + 16 <= size; i += 16) {
+        Lanes a, b;
+        std::memcpy(&a, row + i, 16);
+        std::memcpy(&b, above + i, 16);
+        a -= b;
+        std::memcpy(out + i, &a, 16);
     }
     for (; i < size; ++i) out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
 }

@@ -123,16 +123,34 @@ void RunDeflate::flushBits() {
     bits_ = 0;
 }
 
-void RunDeflate::literal(std::uint8_t value) {
+inline void RunDeflate::literal(std::uint8_t value) {
     if (symbols_.size() == kBlockSymbols) writeBlock(false);
     symbols_.push_back(value);
     ++frequencies_[value];
 }
 
-void RunDeflate::copy(std::uint32_t length) {
+inline void RunDeflate::copy(std::uint32_t length) {
     if (symbols_.size() == kBlockSymbols) writeBlock(false);
     symbols_.push_back(static_cast<std::uint16_t>(256 + length - 3));
     ++frequencies_[257 + kLengthCode[length]];
+}
+
+inline void RunDeflate::run(std::uint8_t value, std::size_t count) {
+    literal(value);
+    if (count < 4) {
+        for (std::size_t k = 1; k < count; ++k) literal(value);
+        return;
+    }
+    // The rest of the run as copies of 3..258 bytes; never leave a tail of one or two behind a copy
+    // that could have been shorter.
+    std::size_t rest = count - 1;
+    while (rest >= 3) {
+        std::size_t length = std::min<std::size_t>(rest, 258);
+        if (rest - length == 1 || rest - length == 2) length = rest - 3;
+        copy(static_cast<std::uint32_t>(length));
+        rest -= length;
+    }
+    for (; rest > 0; --rest) literal(value);
 }
 
 void RunDeflate::add(const std::uint8_t* data, std::size_t size) {
@@ -159,24 +177,6 @@ void RunDeflate::add(const std::uint8_t* data, std::size_t size) {
         run(value, end - i);
         i = end;
     }
-}
-
-void RunDeflate::run(std::uint8_t value, std::size_t count) {
-    literal(value);
-    if (count < 4) {
-        for (std::size_t k = 1; k < count; ++k) literal(value);
-        return;
-    }
-    // The rest of the run as copies of 3..258 bytes; never leave a tail of one or two behind a copy
-    // that could have been shorter.
-    std::size_t rest = count - 1;
-    while (rest >= 3) {
-        std::size_t length = std::min<std::size_t>(rest, 258);
-        if (rest - length == 1 || rest - length == 2) length = rest - 3;
-        copy(static_cast<std::uint32_t>(length));
-        rest -= length;
-    }
-    for (; rest > 0; --rest) literal(value);
 }
 
 void RunDeflate::addRun(std::uint8_t value, std::size_t count) {

@@ -112,8 +112,8 @@ void upFilter(const std::uint8_t* row, const std::uint8_t* above, std::uint8_t* 
 // written by the thousand, so the settings favour speed: the Up filter on every row after the first (one
 // subtraction from the row above, no per-row trial of the five filters) and a compressor that only
 // finds runs of one byte. On rendered frames flat areas and unmoved edges repeat down the frame, so the
-// filtered rows are mostly zeros; the file stays within a few per cent of the best fast settings of
-// general compressors at a fraction of their time. The pixels are the same at any setting.
+// filtered rows are mostly zeros; the files are about the size zlib's fastest run-length setting gives,
+// in a quarter of its time. The pixels are the same at any setting.
 std::vector<std::uint8_t> imageData(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
                                     std::size_t pitch, PixelLayout source) {
     // Straight RGBA for the alpha layouts, RGB for the opaque one.

@@ -26,7 +26,9 @@ public:
     void finish();
 
 private:
-    static constexpr std::size_t kBlockSymbols = 1 << 16;
+    // Symbols a block: small enough that each part of the picture gets codes that fit it (the size zlib's
+    // run-length strategy takes), large enough that the codes' own header hardly counts.
+    static constexpr std::size_t kBlockSymbols = 1 << 14;
     static constexpr int kLitLenCodes = 286;
 
     void literal(std::uint8_t value);

@@ -12,6 +12,7 @@
 
 #include "media/ImageBuffer.h"
 #include "media/ImageService.h"
+#include "platform/os/ThreadName.h"
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Format.h"
@@ -46,8 +47,13 @@ std::int32_t clampQuality(std::int32_t quality) { return std::clamp(quality, 1, 
 class EncodePool {
 public:
     using Bytes = std::vector<std::uint8_t>;
-    explicit EncodePool(std::size_t threads) {
-        for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+    // name: the threads' name, as profilers and top show it.
+    EncodePool(std::size_t threads, const char* name) {
+        for (std::size_t i = 0; i < threads; ++i)
+            workers_.emplace_back([this, name] {
+                Platform::Os::setCurrentThreadName(name);
+                work();
+            });
     }
     ~EncodePool() {
         {
@@ -329,8 +335,8 @@ bool SequentialFileSaveFile::save() {
             const std::size_t threads =
                 SequentialFileSave::encodeThreads(std::thread::hardware_concurrency(), image->pitch * image->height);
             inFlight = threads + 2;
-            pool.emplace(threads);
-            writer.emplace(1);
+            pool.emplace(threads, "SequenceEncode");
+            writer.emplace(1, "SequenceWrite");
         }
         while (written.size() >= inFlight) waitFront();
         auto encoded = std::make_shared<std::future<Bytes>>(

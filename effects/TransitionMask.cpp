@@ -130,7 +130,8 @@ std::unique_ptr<Media::ResourceBuffer> TransitionMask::createFromImage(const Res
     if (!image) return nullptr;
     Media::ResourceBuffer source(*image, Media::ConvertOptions{});
     if (source.empty()) return nullptr;
-    auto target = std::make_unique<Media::ResourceBuffer>(width, height, Media::Direct3DService::Get().pixelFormat);
+    // The threshold pass writes every pixel, so the mask may reuse released storage.
+    auto target = Media::ResourceBuffer::makeOverwritten(width, height);
 
     Shader::BuiltinShaderList* shaders = Shader::BuiltinShaderList::current();
     if (!shaders)

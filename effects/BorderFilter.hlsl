@@ -42,29 +42,22 @@ int2 tapOffset(float packed) {
 
 // The taps' weights are at least 0 and so is the coverage, so the sum only grows: once it reaches the
 // limit the outline is full and the rest of the window can not change it.
-// A window wholly inside the image needs no care for its edges; one beyond it starts at the first taps
-// that can reach it.
+// A window beyond the image starts at the first taps that can reach it (one inside at the first tap).
+// Every window takes the same loop of checked loads: a software rasterizer runs both sides of a branch,
+// and each loop at least once, so a loop of its own for windows inside the image costs more than the
+// checks it spares.
 // Only the first `pairs` pairs are summed (0: none, for a pixel the outline can not show through).
 float coverage(float2 position, int pairs) {
     int2 base = int2(position) + int2(offset);
     uint w, h;
     texture0.GetDimensions(w, h);
     float acc = 0;
-    if (base.x >= range && base.y >= range && base.x + range < (int)w && base.y + range < (int)h) {
-        [loop] for (int k = 0; k < pairs; ++k) {
-            float4 pair = taps[k];
-            acc += texture0.Load(int3(base + tapOffset(pair.x), 0)).a * pair.y;
-            acc += texture0.Load(int3(base + tapOffset(pair.z), 0)).a * pair.w;
-            if (acc >= limit) break;
-        }
-    } else {
-        int2 clear = max(max(-base, base - int2((int)w - 1, (int)h - 1)), 0);
-        [loop] for (int k = firstPair(float2(clear)); k < pairs; ++k) {
-            float4 pair = taps[k];
-            acc += loadTexel(texture0, base + tapOffset(pair.x)).a * pair.y;
-            acc += loadTexel(texture0, base + tapOffset(pair.z)).a * pair.w;
-            if (acc >= limit) break;
-        }
+    int2 clear = max(max(-base, base - int2((int)w - 1, (int)h - 1)), 0);
+    [loop] for (int k = firstPair(float2(clear)); k < pairs; ++k) {
+        float4 pair = taps[k];
+        acc += loadTexel(texture0, base + tapOffset(pair.x)).a * pair.y;
+        acc += loadTexel(texture0, base + tapOffset(pair.z)).a * pair.w;
+        if (acc >= limit) break;
     }
     return smooth01(saturate(acc / limit));
 }
@@ -98,8 +91,8 @@ float4 patternAt(float2 position) {
 }
 
 // The input pixel over the outline's paint, premultiplied. Where the input is opaque the outline does not
-// show, so its window is not summed at all (a loop of no taps, which a software rasterizer leaves at once
-// when all its pixels have none, where it would run both sides of a branch).
+// show, so its window sums no taps (a loop count of 0 rather than a branch, both sides of which a software
+// rasterizer runs).
 float4 overOutline(float2 position, float4 paint) {
     float4 image = loadTexel(texture0, int2(position) + int2(offset));
     return image + (1 - image.a) * coverage(position, image.a == 1 ? 0 : tapPairs) * paint;

@@ -62,14 +62,16 @@ void BorderBlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     Media::Direct3DService::Get().context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1,
                                                               &list->smallConstants.buffer);
 
-    auto output = std::make_unique<Media::ResourceBuffer>(in->width, in->height);
+    // Every pass writes each pixel of its target, so the targets may reuse released storage: a fresh
+    // texture's first write costs several passes on a software rasterizer.
+    auto output = Media::ResourceBuffer::makeOverwritten(in->width, in->height);
     if (!alphaEdge.value) {
         shared->edgeFade.drawNoConstant(*output, *in, nullptr);
     } else {
         shared->alphaBoxVertical.drawNoConstant(*output, *in, nullptr);
-        Media::ResourceBuffer blurred(in->width, in->height);
-        shared->alphaBoxHorizontal.drawNoConstant(blurred, *output, nullptr);
-        shared->combine.draw2(*output, *in, blurred, nullptr);
+        const auto blurred = Media::ResourceBuffer::makeOverwritten(in->width, in->height);
+        shared->alphaBoxHorizontal.drawNoConstant(*blurred, *output, nullptr);
+        shared->combine.draw2(*output, *in, *blurred, nullptr);
     }
     in.reset();
     out = std::move(output);

@@ -134,8 +134,9 @@ void BorderFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
     const std::array<float, 4> colour = ExpandedColorFilter::lookupColor(section, *this, color);
     const auto b = static_cast<float>(std::lround(blur.getValue(section)));
     const std::uint32_t w = in->width, h = in->height;
-    auto border = std::make_unique<Media::ResourceBuffer>(w + 2 * static_cast<std::uint32_t>(s),
-                                                          h + 2 * static_cast<std::uint32_t>(s));
+    // The outline pass writes every pixel, so the target may reuse released storage.
+    auto border = Media::ResourceBuffer::makeOverwritten(w + 2 * static_cast<std::uint32_t>(s),
+                                                         h + 2 * static_cast<std::uint32_t>(s));
     Constants& c = shared->constants.data;
     c = {};
     for (int i = 0; i < 4; ++i) c.color[i] = colour[i];
@@ -158,6 +159,7 @@ void BorderFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
             shared->shaders[0].draw(*border, *in, shared->constants, nullptr);
         }
         d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &noBuffer);
+        // The direct passes draw the input over the outline themselves.
     } else {
         // A reduced image keeps the window at about 81 × 81 taps.
         const std::int32_t k = s / kDirectSize + 1;
@@ -189,8 +191,8 @@ void BorderFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
             shared->shaders[1].draw(*border, *reduced, shared->constants, nullptr);
         }
         d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 1, 1, &noBuffer);
+        LightPasses::place(*in, *border, LightPasses::kOver);
     }
-    LightPasses::place(*in, *border, LightPasses::kOver);
     in.reset();
     out = std::move(border);
 }

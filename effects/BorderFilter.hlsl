@@ -1,6 +1,7 @@
 // 縁取り's outline: the input's coverage summed over a round window of radius `range` (weights falling
 // from the middle), smoothed up to `limit`, coloured or filled with the pattern tiled from the outline's
-// top-left corner (t1). The wide passes take their taps from a reduced image with the sampler s0.
+// top-left corner (t1). The direct passes draw the input over the outline in the same pass; the wide
+// passes take their taps from a reduced image with the sampler s0 and leave the input to a pass of its own.
 #include "Common.hlsli"
 
 Texture2D<float4> texture0 : register(t0);
@@ -41,28 +42,22 @@ int2 tapOffset(float packed) {
 
 // The taps' weights are at least 0 and so is the coverage, so the sum only grows: once it reaches the
 // limit the outline is full and the rest of the window can not change it.
-// A window wholly inside the image needs no care for its edges; one beyond it starts at the first taps
-// that can reach it.
-float coverage(float2 position) {
+// A window beyond the image starts at the first taps that can reach it (one inside at the first tap).
+// Every window takes the same loop of checked loads: a software rasterizer runs both sides of a branch,
+// and each loop at least once, so a loop of its own for windows inside the image costs more than the
+// checks it spares.
+// Only the first `pairs` pairs are summed (0: none, for a pixel the outline can not show through).
+float coverage(float2 position, int pairs) {
     int2 base = int2(position) + int2(offset);
     uint w, h;
     texture0.GetDimensions(w, h);
     float acc = 0;
-    if (base.x >= range && base.y >= range && base.x + range < (int)w && base.y + range < (int)h) {
-        [loop] for (int k = 0; k < tapPairs; ++k) {
-            float4 pair = taps[k];
-            acc += texture0.Load(int3(base + tapOffset(pair.x), 0)).a * pair.y;
-            acc += texture0.Load(int3(base + tapOffset(pair.z), 0)).a * pair.w;
-            if (acc >= limit) break;
-        }
-    } else {
-        int2 clear = max(max(-base, base - int2((int)w - 1, (int)h - 1)), 0);
-        [loop] for (int k = firstPair(float2(clear)); k < tapPairs; ++k) {
-            float4 pair = taps[k];
-            acc += loadTexel(texture0, base + tapOffset(pair.x)).a * pair.y;
-            acc += loadTexel(texture0, base + tapOffset(pair.z)).a * pair.w;
-            if (acc >= limit) break;
-        }
+    int2 clear = max(max(-base, base - int2((int)w - 1, (int)h - 1)), 0);
+    [loop] for (int k = firstPair(float2(clear)); k < pairs; ++k) {
+        float4 pair = taps[k];
+        acc += loadTexel(texture0, base + tapOffset(pair.x)).a * pair.y;
+        acc += loadTexel(texture0, base + tapOffset(pair.z)).a * pair.w;
+        if (acc >= limit) break;
     }
     return smooth01(saturate(acc / limit));
 }
@@ -95,12 +90,20 @@ float4 patternAt(float2 position) {
     return texture1.Load(int3(p.x % (int)w, p.y % (int)h, 0));
 }
 
-float4 outline(float4 position : SV_Position) : SV_Target0 { return coverage(position.xy) * color; }
+// The input pixel over the outline's paint, premultiplied. Where the input is opaque the outline does not
+// show, so its window sums no taps (a loop count of 0 rather than a branch, both sides of which a software
+// rasterizer runs).
+float4 overOutline(float2 position, float4 paint) {
+    float4 image = loadTexel(texture0, int2(position) + int2(offset));
+    return image + (1 - image.a) * coverage(position, image.a == 1 ? 0 : tapPairs) * paint;
+}
+
+float4 outline(float4 position : SV_Position) : SV_Target0 { return overOutline(position.xy, color); }
 
 float4 wideOutline(float4 position : SV_Position) : SV_Target0 { return wideCoverage(position.xy) * color; }
 
 float4 patternOutline(float4 position : SV_Position) : SV_Target0 {
-    return coverage(position.xy) * patternAt(position.xy);
+    return overOutline(position.xy, patternAt(position.xy));
 }
 
 float4 widePatternOutline(float4 position : SV_Position) : SV_Target0 {

@@ -36,8 +36,12 @@ float4 footprintSample(float2 source, float2 footprint) {
     texture0.GetDimensions(w, h);
     float2 size = float2(w, h);
     float2 f = abs(footprint);
-    if (f.x < 1.05 && f.y < 1.05) return texture0.SampleLevel(sampler0, source / size, 0);
-    int nx = min((int)(f.x / 2 + 1.5), 16), ny = min((int)(f.y / 2 + 1.5), 16);
+    // The plain sample is taken everywhere and the walk's loops count 0 where the footprint is a pixel:
+    // behind an early return a software rasterizer still runs all the walk's steps for the plain pixels,
+    // while a loop none of whose pixels has a step left ends after one. The result is chosen at the end.
+    float4 one = texture0.SampleLevel(sampler0, source / size, 0);
+    bool plain = f.x < 1.05 && f.y < 1.05;
+    int nx = plain ? 0 : min((int)(f.x / 2 + 1.5), 16), ny = plain ? 0 : min((int)(f.y / 2 + 1.5), 16);
     float4 sum = float4(0, 0, 0, 0);
     [loop] for (int j = 0; j < ny; ++j) {
         [loop] for (int i = 0; i < nx; ++i) {
@@ -45,7 +49,7 @@ float4 footprintSample(float2 source, float2 footprint) {
             sum += texture0.SampleLevel(sampler0, at / size, 0);
         }
     }
-    return sum / (nx * ny);
+    return plain ? one : sum / (nx * ny);
 }
 
 float4 moveScale(float4 position : SV_Position) : SV_Target0 {

@@ -16,7 +16,9 @@ namespace Effect {
 namespace {
 
 constexpr const char* kPlace = "Effect::RasterFilter::filterVideo";
-constexpr const char* kEntries[4] = {"horizontalSine", "verticalSine", "horizontalRandom", "verticalRandom"};
+constexpr const char* kEntries[6] = {"horizontalSine", "verticalSine",   "horizontalRandom",
+                                     "verticalRandom", "horizontalMean", "verticalMean"};
+constexpr std::uint32_t kWindowFormat = 16;  // R32G32_FLOAT: a line's window as two whole numbers
 
 }  // namespace
 
@@ -24,7 +26,7 @@ std::shared_ptr<RasterFilter::CommonResource> RasterFilter::makeCommonResource()
     // A registry made without the GPU (declaration tests, tools) keeps the class without shaders.
     if (!Media::Direct3DService::instance()) return nullptr;
     auto shared = std::make_shared<CommonResource>();
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < shared->shaders.size(); ++i) {
         const Platform::Gpu::EmbeddedShader* code =
             effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "RasterFilter.hlsl", kEntries[i]);
         if (!code) {
@@ -67,18 +69,23 @@ void RasterFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
     c.PI2divideRange = static_cast<float>(2 * std::numbers::pi / h);
     c.divideRange = 1.0f / static_cast<float>(h);
     shared->constants.update();
-    auto output = Media::ResourceBuffer::makeOverwritten(outWidth, outHeight);
-    Media::PixelShader& shader = shared->shaders[static_cast<std::size_t>(c.type)];
+    // The windows of the lines, one texel each: a column for rows, a row for columns.
+    Media::ResourceBuffer windows(isVertical ? outWidth : 1, isVertical ? 1 : outHeight, kWindowFormat);
+    Media::PixelShader& wave = shared->shaders[static_cast<std::size_t>(c.type)];
     if (!isRandom) {
-        shader.draw(*output, *in, shared->constants, nullptr);
+        wave.draw(windows, *in, shared->constants, nullptr);
     } else {
         Resource::ResourceService* resources = Resource::ResourceService::instance();
         std::shared_ptr<Media::ResourceBuffer> amplitudes = resources ? resources->randomTexture.get() : nullptr;
         if (!amplitudes) throw System::Exception::fromMessage(kPlace, "no random texture.", nullptr);
         Media::Direct3DService::Get().context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1,
                                                                   &shared->constants.buffer);
-        shader.draw2(*output, *in, *amplitudes, nullptr);
+        wave.draw2(windows, *in, *amplitudes, nullptr);
     }
+    auto output = Media::ResourceBuffer::makeOverwritten(outWidth, outHeight);
+    Media::Direct3DService::Get().context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1,
+                                                              &shared->constants.buffer);
+    shared->shaders[isVertical ? 5 : 4].draw2(*output, *in, windows, nullptr);
     in.reset();
     out = std::move(output);
 }

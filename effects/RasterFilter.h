@@ -34,8 +34,9 @@ public:
     };
     static_assert(sizeof(Constants) == 32);
     struct CommonResource {
-        // Horizontal sine, vertical sine, horizontal random, vertical random.
-        std::array<Media::PixelShader, 4> shaders;
+        // The lines' windows: horizontal sine, vertical sine, horizontal random, vertical random; then
+        // the horizontal and the vertical mean over them.
+        std::array<Media::PixelShader, 6> shaders;
         Media::ConstantBuffer<Constants> constants;
     };
     static std::shared_ptr<CommonResource> makeCommonResource();

@@ -2,6 +2,8 @@
 // mean of the source texels between the shifts of its two neighbouring rows, which smooths steep
 // slopes; texels outside the source are transparent. The random wave sums three layers moving at
 // different speeds in three octaves, their amplitudes read from the shared random texture (t1).
+// The wave is the same along a line, so a first pass over one column (or row) gives each line its
+// window and the second pass only sums it.
 #include "Common.hlsli"
 
 Texture2D<float4> texture0 : register(t0);
@@ -37,33 +39,56 @@ float randomWave(float q) {
     return sum / 49;
 }
 
-// The mean along the shifted line from base + lo to base + hi; `along` is the unit step of the line.
-float4 lineMean(int2 origin, int2 along, float a, float b) {
-    int lo = (int)(min(a, b) * length + 0.5);
-    int hi = (int)(max(a, b) * length + 0.5);
-    float4 sum = float4(0, 0, 0, 0);
-    [loop] for (int k = lo; k <= hi; ++k) sum += loadTexel(texture0, origin + along * k);
-    return sum / (hi - lo + 1);
+// The shifted window [lo, hi] of a line whose neighbours' waves are a and b (one pass over a single
+// column or row of lines, as whole numbers in a two-channel float target).
+float4 span(float a, float b) {
+    return float4((int)(min(a, b) * length + 0.5), (int)(max(a, b) * length + 0.5), 0, 0);
 }
 
 float4 horizontalSine(float4 position : SV_Position) : SV_Target0 {
-    int2 p = int2(position.xy);
-    float a = sin((p.y - 1 + cycle) * PI2divideRange), b = sin((p.y + 1 + cycle) * PI2divideRange);
-    return lineMean(int2(p.x + offset - (int)length, p.y), int2(1, 0), a, b);
+    int y = int(position.y);
+    return span(sin((y - 1 + cycle) * PI2divideRange), sin((y + 1 + cycle) * PI2divideRange));
 }
 
 float4 verticalSine(float4 position : SV_Position) : SV_Target0 {
-    int2 p = int2(position.xy);
-    float a = sin((p.x - 1 + cycle) * PI2divideRange), b = sin((p.x + 1 + cycle) * PI2divideRange);
-    return lineMean(int2(p.x, p.y + offset - (int)length), int2(0, 1), a, b);
+    int x = int(position.x);
+    return span(sin((x - 1 + cycle) * PI2divideRange), sin((x + 1 + cycle) * PI2divideRange));
 }
 
 float4 horizontalRandom(float4 position : SV_Position) : SV_Target0 {
-    int2 p = int2(position.xy);
-    return lineMean(int2(p.x + offset - (int)length, p.y), int2(1, 0), randomWave(p.y - 1), randomWave(p.y + 1));
+    int y = int(position.y);
+    return span(randomWave(y - 1), randomWave(y + 1));
 }
 
 float4 verticalRandom(float4 position : SV_Position) : SV_Target0 {
+    int x = int(position.x);
+    return span(randomWave(x - 1), randomWave(x + 1));
+}
+
+// The mean of the texels origin + along × k, k = lo … hi, of the line's window (t1); texels outside the
+// source count 0, so only those inside are loaded. `at` is the origin's place along the line and `size`
+// the source's length along it.
+float4 lineMean(int2 origin, int2 along, int at, int size, float2 window) {
+    int lo = (int)window.x, hi = (int)window.y;
+    float4 sum = float4(0, 0, 0, 0);
+    [loop] for (int k = max(lo, -at); k <= min(hi, size - 1 - at); ++k) sum += texture0.Load(int3(origin + along * k, 0));
+    return sum / (hi - lo + 1);
+}
+
+// t0 the source, t1 the windows of the rows (one column).
+float4 horizontalMean(float4 position : SV_Position) : SV_Target0 {
     int2 p = int2(position.xy);
-    return lineMean(int2(p.x, p.y + offset - (int)length), int2(0, 1), randomWave(p.x - 1), randomWave(p.x + 1));
+    uint w, h;
+    texture0.GetDimensions(w, h);
+    int x = p.x + offset - (int)length;
+    return lineMean(int2(x, p.y), int2(1, 0), x, (int)w, texture1.Load(int3(0, p.y, 0)).xy);
+}
+
+// t0 the source, t1 the windows of the columns (one row).
+float4 verticalMean(float4 position : SV_Position) : SV_Target0 {
+    int2 p = int2(position.xy);
+    uint w, h;
+    texture0.GetDimensions(w, h);
+    int y = p.y + offset - (int)length;
+    return lineMean(int2(p.x, y), int2(0, 1), y, (int)h, texture1.Load(int3(p.x, 0, 0)).xy);
 }

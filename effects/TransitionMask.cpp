@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "effect/EffectService.h"
 #include "effects/AngleClipFilter.h"
@@ -27,9 +28,17 @@ constexpr std::uint32_t kImageMaskShader = 27;
 constexpr std::size_t kImageMaskSampler = 1;
 
 std::unique_ptr<Media::ResourceBuffer> newBuffer(std::uint32_t width, std::uint32_t height, const float colour[4]) {
-    auto buffer = std::make_unique<Media::ResourceBuffer>(width, height, Media::Direct3DService::Get().pixelFormat);
+    // The clear writes every pixel, so the buffer may reuse released storage.
+    auto buffer = Media::ResourceBuffer::makeOverwritten(width, height);
     buffer->clear(colour);
     return buffer;
+}
+
+// The size of a shape wipe's figure at the progress.
+std::pair<float, float> shapeSize(const Resource::TransitionData& entry, float w, float h, float progress,
+                                  bool keepAspect) {
+    if (keepAspect) return {progress * std::max(w, h) * entry.scale, progress * std::max(w, h) * entry.scale};
+    return {progress * entry.scale * w, progress * entry.scale * h};
 }
 
 void fillShape(Media::ResourceBuffer& buffer, const Resource::PathData& path, float x, float y, float w, float h) {
@@ -67,6 +76,13 @@ TransitionMask::ImageConstants TransitionMask::imageConstants(std::uint32_t widt
     return c;
 }
 
+bool TransitionMask::coversNothing(const Resource::TransitionData& entry, std::uint32_t width, std::uint32_t height,
+                                   float progress, bool keepAspect) {
+    if (!entry.path || entry.kind != Resource::TransitionKind::Shape) return false;
+    const auto [sw, sh] = shapeSize(entry, static_cast<float>(width), static_cast<float>(height), progress, keepAspect);
+    return !(sw > 0) || !(sh > 0);
+}
+
 std::unique_ptr<Media::ResourceBuffer> TransitionMask::create(const Resource::TransitionData& entry,
                                                               std::uint32_t width, std::uint32_t height, float progress,
                                                               std::int32_t softness, bool keepAspect) {
@@ -96,8 +112,7 @@ std::unique_ptr<Media::ResourceBuffer> TransitionMask::create(const Resource::Tr
             break;
     }
     buffer = newBuffer(width, height, kTransparent);
-    float sw = progress * entry.scale * w, sh = progress * entry.scale * h;
-    if (keepAspect) sw = sh = progress * std::max(w, h) * entry.scale;
+    const auto [sw, sh] = shapeSize(entry, w, h, progress, keepAspect);
     fillShape(*buffer, *entry.path, (w - sw) * 0.5f, (h - sh) * 0.5f, sw, sh);
     if (softness > 0)
         buffer = EffectService::requireDefaultEffect<BokashiFilter>().execute(std::move(buffer), softness, 0.0f,
@@ -115,7 +130,8 @@ std::unique_ptr<Media::ResourceBuffer> TransitionMask::createFromImage(const Res
     if (!image) return nullptr;
     Media::ResourceBuffer source(*image, Media::ConvertOptions{});
     if (source.empty()) return nullptr;
-    auto target = std::make_unique<Media::ResourceBuffer>(width, height, Media::Direct3DService::Get().pixelFormat);
+    // The threshold pass writes every pixel, so the mask may reuse released storage.
+    auto target = Media::ResourceBuffer::makeOverwritten(width, height);
 
     Shader::BuiltinShaderList* shaders = Shader::BuiltinShaderList::current();
     if (!shaders)

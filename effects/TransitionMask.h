@@ -32,6 +32,10 @@ struct TransitionMask {
                                          std::uint32_t imageHeight, float progress, std::int32_t softness,
                                          bool keepAspect);
 
+    // True when the mask holds nothing at this progress: a shape wipe whose figure has no size yet (its
+    // mask, blurred or not, is transparent everywhere).
+    static bool coversNothing(const Resource::TransitionData& entry, std::uint32_t width, std::uint32_t height,
+                              float progress, bool keepAspect);
     // None for a size of 0 or an image transition whose file can not be read.
     static std::unique_ptr<Media::ResourceBuffer> create(const Resource::TransitionData& entry, std::uint32_t width,
                                                          std::uint32_t height, float progress, std::int32_t softness,

@@ -76,6 +76,12 @@ void WipeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
 
     const Resource::TransitionData* entry = transitions ? transitions->at(type.value) : nullptr;
     if (!entry) return;
+    if (TransitionMask::coversNothing(*entry, out->width, out->height, p.ratio, keepAspect.value != 0)) {
+        // A mask with nothing in it hides the whole image, or as the eraser of an inverted wipe hides none.
+        static constexpr float kTransparent[4] = {0, 0, 0, 0};
+        if (!p.inverted) out->clear(kTransparent);
+        return;
+    }
     const auto softness = static_cast<std::int32_t>(std::lround(blur.getValue(section)));
     std::unique_ptr<Media::ResourceBuffer> mask =
         TransitionMask::create(*entry, out->width, out->height, p.ratio, softness, keepAspect.value != 0);

@@ -121,4 +121,20 @@ TEST(BorderBlurFilterTest, AlphaEdgeSoftensAHardEdge) {
     EXPECT_NEAR(run(2, 0, true, kOpaque).at(0, 5)[3], 0.2f, 2.0f / 1024);
 }
 
+TEST(BorderBlurFilterTest, EveryPixelIsWrittenWhenTheOutputsReuseStorage) {
+    const Image left = ShaderTest::filledImage(14, 10, {1, 0, 1, 1});
+    {
+        FilterTest::leaveUsedStorage(14, 10, 1);
+        auto probe = Media::ResourceBuffer::makeOverwritten(14, 10);
+        ASSERT_TRUE(imagesMatch(MediaTest::readImage(*probe), left, kHalfAbsolute)) << "no storage was reused";
+    }
+    for (const bool alphaEdge : {false, true}) {
+        SCOPED_TRACE(alphaEdge ? "alpha edge" : "edge fade");
+        FilterTest::leaveUsedStorage(14, 10, 2);
+        const Image out = run(3, 0, alphaEdge, kOpaque);
+        EXPECT_TRUE(imagesMatch(out, alphaEdge ? alphaEdgeReference(kOpaque, 3, 3) : fadeReference(kOpaque, 3, 3),
+                                kHalfAbsolute));
+    }
+}
+
 }  // namespace

@@ -209,6 +209,24 @@ TEST(BorderFilterTest, TheWideTapListGivesTheWholeGridsOutline) {
     }
 }
 
+// The direct pass draws the input over the outline itself and skips the window under opaque pixels: every
+// output pixel is still written, over storage left by an earlier frame, and the input sits unchanged in the
+// middle.
+TEST(BorderFilterTest, TheDirectPassWritesTheWholeOutputOverReusedStorage) {
+    Image source = FilterTest::texturedImage(12, 9);
+    for (std::uint32_t y = 2; y < 7; ++y)
+        for (std::uint32_t x = 3; x < 9; ++x) source.set(x, y, half(0.1f), half(0.3f), half(0.5f), 1);
+    const Px colour = {1, float(0x80) / 255, float(0x40) / 255, 1};
+    for (const int size : {1, 5, 40}) {
+        SCOPED_TRACE(size);
+        const auto grown = std::uint32_t(2 * size);
+        FilterTest::leaveUsedStorage(12 + grown, 9 + grown, 1);
+        const Image out = run(source, size, 5, 0xff8040);
+        EXPECT_TRUE(imagesMatch(out, reference(source, size, 5, colour, nullptr), FilterTest::kDirectForm));
+        EXPECT_NEAR(out.at(std::uint32_t(size) + 5, std::uint32_t(size) + 4)[2], 0.5f, 1e-3f);
+    }
+}
+
 TEST(BorderFilterTest, SizeZeroLeavesTheImage) {
     const Image source = shape();
     EXPECT_TRUE(imagesMatch(run(source, 0, 5, 0xffffff), source, GpuTest::kHalfAbsolute));

@@ -38,6 +38,16 @@ Image ramp() {
     return image;
 }
 
+// Grey (no movement) on the left, red and green rising steeply on the right: pixels there span several
+// source pixels.
+Image steepMap() {
+    Image map(64, 64);
+    for (std::uint32_t y = 0; y < 64; ++y)
+        for (std::uint32_t x = 0; x < 64; ++x)
+            map.set(x, y, x < 32 ? 0.5f : half(float(x - 32) / 31), half(x < 32 ? 0.5f : float(y) / 63), 0.5f, 1);
+    return map;
+}
+
 Image run(const Image& source, const Map& m) {
     static Render::ResourceCache* cache = [] {
         auto* made = new Render::ResourceCache(1 << 20);
@@ -45,6 +55,7 @@ Image run(const Image& source, const Map& m) {
                      std::shared_ptr<Media::ResourceBuffer>(
                          MediaTest::makeBuffer(ShaderTest::filledImage(64, 64, {0.5f, 0.5f, 0.5f, 1}))),
                      32768);
+        made->insert("steep", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(steepMap())), 32768);
         made->insert("red",
                      std::shared_ptr<Media::ResourceBuffer>(
                          MediaTest::makeBuffer(ShaderTest::filledImage(64, 64, {1, 0, 0, 1}))),
@@ -144,6 +155,54 @@ TEST(DisplacementFilterTest, ScaleAndTurnByARedMapMoveAboutTheMapCentre) {
         }
         EXPECT_GT(checked, 30);
         EXPECT_GT(largest, 0.3f) << "the pixels did move";
+    }
+}
+
+// 移動変形 as defined, on the CPU: the four map samples of each pixel, the moved footprint's middle sampled
+// once where it spans about a pixel and its walk of up to 16 × 16 samples averaged where it spans more.
+Image moveReference(const Image& source, const Image& map, float moveX, float moveY) {
+    const float w = float(source.width), h = float(source.height);
+    Image out(source.width, source.height);
+    for (std::uint32_t y = 0; y < source.height; ++y) {
+        for (std::uint32_t x = 0; x < source.width; ++x) {
+            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            const float u = (px - w / 2) / w + 0.5f, v = (py - h / 2) / h + 0.5f;
+            float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+            for (const auto& [du, dv] : {std::pair{0.0f, 0.0f}, {1 / w, 0.0f}, {0.0f, 1 / h}, {1 / w, 1 / h}}) {
+                const ShaderTest::Px m = ShaderTest::sampleBorder(map, u + du, v + dv);
+                const float d[2] = {(m[0] - m[3] / 2) * 2 * moveX, (m[1] - m[3] / 2) * 2 * moveY};
+                for (int k = 0; k < 2; ++k) lo[k] = std::min(lo[k], d[k]), hi[k] = std::max(hi[k], d[k]);
+            }
+            const float cx = px + (lo[0] + hi[0]) / 2, cy = py + (lo[1] + hi[1]) / 2;
+            const float fx = hi[0] - lo[0], fy = hi[1] - lo[1];
+            ShaderTest::Px c{};
+            if (fx < 1.05f && fy < 1.05f) {
+                c = ShaderTest::sampleBorder(source, cx / w, cy / h);
+            } else {
+                const int nx = std::min(int(fx / 2 + 1.5f), 16), ny = std::min(int(fy / 2 + 1.5f), 16);
+                for (int j = 0; j < ny; ++j)
+                    for (int i = 0; i < nx; ++i) {
+                        const float ax = cx + ((float(i) + 0.5f) / float(nx) - 0.5f) * fx;
+                        const float ay = cy + ((float(j) + 0.5f) / float(ny) - 0.5f) * fy;
+                        c = ShaderTest::add(c, ShaderTest::sampleBorder(source, ax / w, ay / h));
+                    }
+                c = ShaderTest::scale(c, 1.0f / float(nx * ny));
+            }
+            out.set(x, y, half(c[0]), half(c[1]), half(c[2]), half(c[3]));
+        }
+    }
+    return out;
+}
+
+// Pixels of one sample beside pixels whose footprint is walked, in one frame: each gets its own form.
+TEST(DisplacementFilterTest, PlainPixelsAndWalkedFootprintsSitSideBySide) {
+    const Image source = FilterTest::texturedImage(24, 10);
+    const Image steep = steepMap();
+    for (const auto& [moveX, moveY] : {std::pair{20.0, 0.0}, {40.0, 25.0}, {-30.0, 60.0}}) {
+        SCOPED_TRACE(testing::Message() << "X " << moveX << ", Y " << moveY);
+        const Image out = run(source, {.moveX = moveX, .moveY = moveY, .map = L"*steep"});
+        EXPECT_TRUE(
+            imagesMatch(out, moveReference(source, steep, float(moveX), float(moveY)), FilterTest::kDirectForm));
     }
 }
 

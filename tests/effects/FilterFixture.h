@@ -9,9 +9,11 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "effect/EffectService.h"
 #include "effects/DeclarationTable.h"
+#include "media/ResourceBuffer.h"
 #include "media/ShaderSetFixture.h"
 #include "render/RenderSection.h"
 
@@ -97,6 +99,18 @@ inline Image texturedImage(std::uint32_t w, std::uint32_t h) {
         }
     }
     return image;
+}
+
+// Leaves count released textures of w × h full of an opaque colour in the device's storage for reuse, so
+// that the next outputs a filter makes with Media::ResourceBuffer::makeOverwritten start with it: a pixel
+// the filter's passes leave unwritten then shows in its result.
+inline constexpr float kLeftColour[4] = {1, 0, 1, 1};
+inline void leaveUsedStorage(std::uint32_t w, std::uint32_t h, int count) {
+    std::vector<std::unique_ptr<Media::ResourceBuffer>> used;
+    for (int i = 0; i < count; ++i) {
+        used.push_back(std::make_unique<Media::ResourceBuffer>(w, h));
+        used.back()->clear(kLeftColour);
+    }
 }
 
 }  // namespace FilterTest

@@ -140,6 +140,24 @@ TEST(RasterFilterTest, RowsFollowTheWave) {
     }
 }
 
+// Each line's window comes from a pass of its own and only its texels inside the source are summed: wide
+// windows that cross either edge of the source, on every line of both directions, over storage left by an
+// earlier frame.
+TEST(RasterFilterTest, WindowsCrossingTheEdgesKeepTheirMean) {
+    const Image source = stripes(9, 7);
+    const Tolerance tolerance = Tolerance::absolute(3.0f / 1024, 1.0f / 1024);
+    for (const Raster r :
+         {Raster{.amplitude = 7, .wavelength = 5}, Raster{.amplitude = 6, .wavelength = 4, .vertical = true},
+          Raster{.amplitude = 8, .wavelength = 6, .filterObject = true},
+          Raster{.amplitude = 5, .wavelength = 4, .vertical = true, .random = true}}) {
+        SCOPED_TRACE(testing::Message() << "amplitude " << r.amplitude << (r.vertical ? ", vertical" : "")
+                                        << (r.filterObject ? ", filter object" : "") << (r.random ? ", random" : ""));
+        const auto grow = std::uint32_t(r.filterObject ? 0 : 2 * r.amplitude);
+        FilterTest::leaveUsedStorage(9 + (r.vertical ? 0 : grow), 7 + (r.vertical ? grow : 0), 1);
+        EXPECT_TRUE(imagesMatch(run(source, r), reference(source, r), tolerance));
+    }
+}
+
 TEST(RasterFilterTest, ZeroAmplitudeOrWavelengthIsTheIdentity) {
     const Image source = stripes(12, 10);
     for (const Raster r : {Raster{.amplitude = 0}, Raster{.wavelength = 0}, Raster{.amplitude = 0, .random = true}}) {

@@ -226,6 +226,12 @@ TEST_F(TransitionMaskTest, ImageTransitionsRevealTheDarkPartsFirstThroughTheImag
     });
     Resource::TransitionData ramp{L"ramp", nullptr, 1, L"C:\\ramp.png", Resource::TransitionKind::Shape};
     const auto made = [&](float progress) {
+        {
+            // Storage an earlier frame left, which the mask may reuse: every pixel is written over it.
+            static constexpr float kLeft[4] = {1, 0, 1, 1};
+            Media::ResourceBuffer used(16, 16);
+            used.clear(kLeft);
+        }
         std::unique_ptr<Media::ResourceBuffer> m = TransitionMask::create(ramp, 16, 16, progress, 0, false);
         return m ? MediaTest::readImage(*m) : Image();
     };

@@ -47,12 +47,12 @@ TEST(WipeFilterProgressTest, RevealsAtTheStartAndHidesAtTheEnd) {
 class WipeFilterTest : public DrawTest::Drawing {
 protected:
     // The wipe on a 16 × 16 image of a 3-second object (frames 0 to 90 at 30 fps) at a frame.
-    Image wipe(double frame, std::int32_t type, bool invertIn = false) {
+    Image wipe(double frame, std::int32_t type, bool invertIn = false, double blur = 0) {
         auto filter = std::dynamic_pointer_cast<WipeFilter>(make(WipeFilter::registryName));
         EXPECT_NE(filter, nullptr);
         if (!filter) return Image();
         filter->type.value = type;
-        filter->blur.setValue(0, 0);
+        filter->blur.setValue(blur, 0);
         filter->invertIn.value = invertIn ? 1 : 0;
         Render::RenderSection section;
         section.scene = &scene();
@@ -65,6 +65,7 @@ protected:
         return out ? MediaTest::readImage(*out) : Image();
     }
     static inline const Image kSource = DrawTest::uniform(16, 16, {0.5f, 0.25f, 1, 1});
+    static constexpr std::int32_t kCircle = 0;      // ワイプ(円)
     static constexpr std::int32_t kHorizontal = 3;  // ワイプ(横)
 };
 
@@ -95,6 +96,19 @@ TEST_F(WipeFilterTest, InvertedTheOtherSideShows) {
     for (std::uint32_t x = 0; x < 16; ++x) {
         // Where the plain wipe shows, the inverted one does not.
         EXPECT_LT(plain.at(x, 8)[3] * inverted.at(x, 8)[3], 0.26f) << x;
+    }
+}
+
+// At the first frame a shape wipe's figure has no size: the image is hidden without drawing a mask, whatever
+// the blur; a frame later the figure shows in the middle.
+TEST_F(WipeFilterTest, AShapeOfNoSizeHidesTheImageWithoutAMask) {
+    const Image hidden = DrawTest::uniform(16, 16, {0, 0, 0, 0});
+    for (const double blur : {0.0, 5.0}) {
+        SCOPED_TRACE(blur);
+        EXPECT_TRUE(GpuTest::imagesMatch(wipe(0, kCircle, false, blur), hidden, GpuTest::kHalfAbsolute));
+        const Image opening = wipe(3, kCircle, false, blur);
+        EXPECT_GT(opening.at(8, 8)[3], 0.25f);
+        EXPECT_EQ(opening.at(0, 0)[3], 0.0f);
     }
 }
 

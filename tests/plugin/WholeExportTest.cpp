@@ -293,13 +293,13 @@ TEST_F(WholeExportTest, AFilterObjectsSmallBlurExportsTheFramesBlurredByItsBoxes
         blur->disable = true;
         for (std::int32_t f = 0; f < kFrames; f += 7) {
             SCOPED_TRACE("frame " + std::to_string(f));
-            Image want = renderFrame(f);
-            ASSERT_EQ(want.width, kWidth);
+            const Image unblurred = renderFrame(f);
+            ASSERT_EQ(unblurred.width, kWidth);
+            Image want = unblurred;
             for (int box = 0; box < 2 * range; ++box) want = repeatedEdgeBox1(want, box % 2 == 0);
             std::shared_ptr<ImageBuffer> frame = input.readVideo(f);
             ASSERT_NE(frame, nullptr);
             int worst = 0, changed = 0;
-            const Image unblurred = renderFrame(f);
             for (std::uint32_t y = 0; y < kHeight; ++y)
                 for (std::uint32_t x = 0; x < kWidth; ++x) {
                     const Bgr got = bgrAt(*frame, x, y);

@@ -1,11 +1,14 @@
 // What one full-frame pass costs on this renderer, by what it does per pixel: a copy with the guarded texel
 // load of the built-in shaders (size query and bounds test per load) against a plain load, into the
 // working format and into 8 bits; three taps along a column by guarded clamped loads, by loads clamped with
-// the size from the constants (in a loop and written out), and by one bilinear pair and one load; the
+// the size from the constants (in a loop and written out), and by one bilinear pair and one load; the nine
+// loads of a 3 × 3 window in one pass (on a software rasterizer no cheaper than two passes of three); the
 // object drawing's sampling with explicit gradients against the top level, and the top level read turned
 // (a picture turned on the frame reads its texture across the rows); and making a frame-sized texture.
-// Each iteration draws and waits for the driver.
+// Each iteration draws and waits for the driver; process_cpu_ms is the CPU time of every thread of the
+// process (the rasterizer's too) an iteration.
 
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -66,6 +69,15 @@ float4 taps3Unrolled(float4 pos : SV_Position) : SV_Target0 {
     sum += texture0.Load(int3(p.x, min(p.y + 1, height - 1), 0));
     return sum * divide;
 }
+float4 box3x3Unrolled(float4 pos : SV_Position) : SV_Target0 {
+    int2 p = int2(pos.xy);
+    int x0 = max(p.x - 1, 0), x2 = min(p.x + 1, width - 1);
+    int y0 = max(p.y - 1, 0), y2 = min(p.y + 1, height - 1);
+    float4 sum = texture0.Load(int3(x0, y0, 0)) + texture0.Load(int3(p.x, y0, 0)) + texture0.Load(int3(x2, y0, 0));
+    sum += texture0.Load(int3(x0, p.y, 0)) + texture0.Load(int3(p, 0)) + texture0.Load(int3(x2, p.y, 0));
+    sum += texture0.Load(int3(x0, y2, 0)) + texture0.Load(int3(p.x, y2, 0)) + texture0.Load(int3(x2, y2, 0));
+    return sum * (1.0 / 9);
+}
 float4 sampleLevelTurned(float4 pos : SV_Position) : SV_Target0 {
     // The source shown at 75 % and turned by 37 degrees about the centre, every pixel inside it.
     float2 c = (pos.xy - float2(width, height) * 0.5) * 0.5;
@@ -116,6 +128,12 @@ struct PassFixture : Bench::GpuServices {
     }
 };
 
+double processMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 PassFixture& fixture() { return Bench::fixture<PassFixture>(); }
 
 void pass(benchmark::State& state, const char* entry, bool eightBit) {
@@ -124,6 +142,7 @@ void pass(benchmark::State& state, const char* entry, bool eightBit) {
     shader.compileFromMemory("PassCostBenchmark.hlsl", kShaders, entry);
     const std::shared_ptr<Platform::Gpu::SamplerState> clamp = f.service->samplerStates->get(1);
     f.service->context->setSamplers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &clamp);
+    const double start = processMs();
     for (auto _ : state) {
         f.service->context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &f.constants.buffer);
         if (eightBit) {
@@ -133,6 +152,7 @@ void pass(benchmark::State& state, const char* entry, bool eightBit) {
         }
         f.service->context->finish();
     }
+    state.counters["process_cpu_ms"] = (processMs() - start) / static_cast<double>(state.iterations());
 }
 BENCHMARK_CAPTURE(pass, copy_guarded, "copyGuarded", false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(pass, copy_plain, "copyPlain", false)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -142,6 +162,7 @@ BENCHMARK_CAPTURE(pass, taps3_guarded, "taps3Guarded", false)->Unit(benchmark::k
 BENCHMARK_CAPTURE(pass, taps3_constants, "taps3Constants", false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(pass, taps3_paired, "taps3Paired", false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(pass, taps3_unrolled, "taps3Unrolled", false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(pass, box3x3_unrolled, "box3x3Unrolled", false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(pass, sample_grad_2x2, "sampleGrad", false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(pass, sample_level_2x2, "sampleLevel", false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(pass, sample_level_2x2_turned, "sampleLevelTurned", false)

@@ -111,6 +111,8 @@ std::shared_ptr<BokashiFilter::CommonResource> BokashiFilter::makeCommonResource
                                   i == 0 ? "repeatHorizontal1" : "repeatVertical1");
         shared->repeatRadius1[i].loadFromMemory(ps.data(), ps.size());
     }
+    const auto& box1 = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilter.hlsl", "repeatBox1");
+    shared->repeatBox1.loadFromMemory(box1.data(), box1.size());
     constexpr std::string_view kTransposed[3] = {"expandTransposed", "transparentTransposed", "repeatTransposed"};
     for (std::size_t i = 0; i < std::size(kTransposed); ++i) {
         const auto& cs = embedded(Platform::Gpu::ShaderStage::Compute, "BokashiFilterTwoBoxes.hlsl", kTransposed[i]);
@@ -179,6 +181,12 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::execute(std::unique_ptr<Me
         return input;
     }
     for (int i = 0; i < 4; ++i) {
+        // A vertical and a horizontal box of radius 1 with the repeated edge, loaded texel by texel: one pass.
+        if (i % 2 == 0 && radii[i] == 1 && radii[i + 1] == 1 && mode == kRepeat && path == Path::PixelDirect) {
+            input = repeatBox1(shared, std::move(input));
+            ++i;
+            continue;
+        }
         if (radii[i] > 0) input = pass(shared, std::move(input), i % 2 == 0, radii[i], mode, path);
     }
     return input;
@@ -237,6 +245,18 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::pass(CommonResource& share
     const std::uint32_t columnGroups = (output->width + kComputeLines - 1) / kComputeLines;
     const std::uint32_t rowGroups = (output->height + kComputeLines - 1) / kComputeLines;
     dispatchLines(shared.computeShaders[kind], *input, *output, vertical ? columnGroups : 1, vertical ? 1 : rowGroups);
+    return output;
+}
+
+std::unique_ptr<Media::ResourceBuffer> BokashiFilter::repeatBox1(CommonResource& shared,
+                                                                 std::unique_ptr<Media::ResourceBuffer> input) {
+    auto output = Media::ResourceBuffer::makeOverwritten(input->width, input->height);
+    shared.constants.data = {static_cast<std::int32_t>(output->width), static_cast<std::int32_t>(output->height), 1,
+                             1.0f / 9};
+    shared.constants.update();
+    Media::Direct3DService::Get().context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1,
+                                                              &shared.constants.buffer);
+    shared.repeatBox1.drawNoConstant(*output, *input, nullptr);
     return output;
 }
 

@@ -11,7 +11,9 @@
 // the expanding blur both boxes of an axis in one pass; on a software rasterizer the expanding blur takes
 // them from small radii on.
 // Radius 1 with the repeated edge (a filter object's 範囲 1 or 2) has one-load-a-texel programs of its own
-// without the loop, which a software rasterizer runs at three quarters of the looped pass's cost.
+// without the loop, which a software rasterizer runs at three quarters of the looped pass's cost; a
+// vertical and a horizontal box of radius 1 there run as one pass of four loads a pixel, the pixels of a
+// 2 × 2 quad sharing their texels through fine derivatives (about two thirds of the two passes' cost).
 
 #include <array>
 #include <cstdint>
@@ -75,6 +77,8 @@ public:
         std::array<Media::ComputeShader, 6> computeShaders;
         // Radius 1 with the repeated edge, horizontal and vertical: the loads without a loop.
         std::array<Media::PixelShader, 2> repeatRadius1;
+        // Both of those in one pass, from four loads a pixel (the 3 × 3 window's mean).
+        Media::PixelShader repeatBox1;
         Media::ConstantBuffer<Constants> constants;
         // The compute path's running sums down each column, written transposed, per mode
         // (effects/BokashiFilterTwoBoxes.hlsl): both boxes of an axis when expanding, one box otherwise.
@@ -110,6 +114,9 @@ public:
     EffectItemCheck keepSize{items, L"サイズ固定", false};
 
 private:
+    // The vertical and the horizontal box of radius 1 with the repeated edge in one pass; consumes the input.
+    std::unique_ptr<Media::ResourceBuffer> repeatBox1(CommonResource& shared,
+                                                      std::unique_ptr<Media::ResourceBuffer> input);
     // One box pass of radius r > 0 along one axis; consumes the input.
     std::unique_ptr<Media::ResourceBuffer> pass(CommonResource& shared, std::unique_ptr<Media::ResourceBuffer> input,
                                                 bool vertical, std::int32_t r, std::int32_t mode, Path path);

@@ -182,20 +182,26 @@ Image loopedRepeatPass(const Image& in, bool vertical, int r) {
     return MediaTest::readImage(out);
 }
 
-// A filter object's blur of 範囲 1 or 2 is passes of radius 1 with the repeated edge, which load their
-// three texels without a loop: the pixels must be the very ones of the loop, not merely close.
-TEST(BokashiFilterTest, RadiusOneRepeatedEdgePassesGiveTheLoopsPixels) {
+// A filter object's blur of 範囲 1 or 2 is boxes of radius 1 with the repeated edge, a vertical and a
+// horizontal one at a time; loaded texel by texel each such pair runs as one pass whose pixels share their
+// texels within a 2 × 2 quad. Its pixels follow the two looped passes up to the half-float rounding of the
+// image between them, also where a quad reaches past an odd-sized image's last row or column; a neighbour
+// taken from the wrong side or an edge not repeated is a whole texel's weight off.
+TEST(BokashiFilterTest, RadiusOneRepeatedEdgeBoxesInOnePassFollowTheLoopedPasses) {
+    const GpuTest::Tolerance halfStep = GpuTest::Tolerance::relative(1.0f / 1024, 1.0f / 2048);
     for (const auto& [name, source] :
-         std::vector<std::pair<const char*, Image>>{{"stripes", stripes()}, {"edge", edge()}}) {
-        SCOPED_TRACE(name);
-        // 範囲 2 runs four passes of radius 1: vertical, horizontal, vertical, horizontal.
-        Image looped = source;
-        for (bool vertical : {true, false, true, false}) looped = loopedRepeatPass(looped, vertical, 1);
-        const Image got = runExecute(source, 2, 0, BokashiFilter::kRepeat, BokashiFilter::Path::PixelDirect);
-        ASSERT_EQ(got.width, looped.width);
-        ASSERT_EQ(got.height, looped.height);
-        EXPECT_EQ(got.pixels, looped.pixels);
-        EXPECT_TRUE(imagesMatch(got, blurReference(source, 2, 0, BokashiFilter::kRepeat), kHalfRelative));
+         std::vector<std::pair<const char*, Image>>{{"stripes", stripes()}, {"edge", edge()}, {"dot", dot()}}) {
+        for (const int range : {1, 2}) {
+            SCOPED_TRACE(std::string(name) + " range " + std::to_string(range));
+            // 範囲 1 is one vertical and one horizontal pass of radius 1, 範囲 2 two of each, alternating.
+            Image looped = source;
+            for (int pass = 0; pass < 2 * range; ++pass) looped = loopedRepeatPass(looped, pass % 2 == 0, 1);
+            const Image got = runExecute(source, range, 0, BokashiFilter::kRepeat, BokashiFilter::Path::PixelDirect);
+            ASSERT_EQ(got.width, looped.width);
+            ASSERT_EQ(got.height, looped.height);
+            EXPECT_TRUE(imagesMatch(got, looped, halfStep));
+            EXPECT_TRUE(imagesMatch(got, blurReference(source, range, 0, BokashiFilter::kRepeat), kHalfRelative));
+        }
     }
 }
 

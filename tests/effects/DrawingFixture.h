@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -90,6 +91,23 @@ inline Px over(const Px& o, const Px& d) {
 }
 
 inline Px times(const Px& p, float k) { return {p[0] * k, p[1] * k, p[2] * k, p[3] * k}; }
+
+// One box of radius 1 along an axis, edge pixels repeated.
+inline Image repeatedEdgeBox1(const Image& in, bool vertical) {
+    Image out = in;
+    for (std::uint32_t y = 0; y < in.height; ++y)
+        for (std::uint32_t x = 0; x < in.width; ++x) {
+            float sum[4] = {0, 0, 0, 0};
+            for (int d = -1; d <= 1; ++d) {
+                const int sx = vertical ? int(x) : std::clamp(int(x) + d, 0, int(in.width) - 1);
+                const int sy = vertical ? std::clamp(int(y) + d, 0, int(in.height) - 1) : int(y);
+                const float* p = in.at(std::uint32_t(sx), std::uint32_t(sy));
+                for (int c = 0; c < 4; ++c) sum[c] += p[c];
+            }
+            out.set(x, y, sum[0] / 3, sum[1] / 3, sum[2] / 3, sum[3] / 3);
+        }
+    return out;
+}
 
 // The frame that shows `image` over `background` with its top-left pixel at (left, top), faded by k.
 inline Image placedOver(const Image& background, const Image& image, int left, int top, float k = 1) {

@@ -198,23 +198,6 @@ TEST_F(FilterObjectTest, TheFrameFilteredInPlaceEqualsTheFrameFilteredOnACopy) {
     }
 }
 
-// One box of radius 1 along an axis, edge pixels repeated.
-Image box1(const Image& in, bool vertical) {
-    Image out = in;
-    for (std::uint32_t y = 0; y < in.height; ++y)
-        for (std::uint32_t x = 0; x < in.width; ++x) {
-            float sum[4] = {0, 0, 0, 0};
-            for (int d = -1; d <= 1; ++d) {
-                const int sx = vertical ? int(x) : std::clamp(int(x) + d, 0, int(in.width) - 1);
-                const int sy = vertical ? std::clamp(int(y) + d, 0, int(in.height) - 1) : int(y);
-                const float* p = in.at(std::uint32_t(sx), std::uint32_t(sy));
-                for (int c = 0; c < 4; ++c) sum[c] += p[c];
-            }
-            out.set(x, y, sum[0] / 3, sum[1] / 3, sum[2] / 3, sum[3] / 3);
-        }
-    return out;
-}
-
 TEST_F(FilterObjectTest, WithoutFiltersTheFrameStaysAndABlurBlursTheWholeFrameAtItsSize) {
     build({});
     EXPECT_TRUE(imagesMatch(renderFrame(), unfiltered(), kHalfRelative));
@@ -224,7 +207,8 @@ TEST_F(FilterObjectTest, WithoutFiltersTheFrameStaysAndABlurBlursTheWholeFrameAt
     TearDown();
     SetUp();
     setNumber(*build({make(L"ぼかし")}), L"範囲", 1, 1);
-    EXPECT_TRUE(imagesMatch(renderFrame(), box1(box1(unfiltered(), true), false), kHalfRelative));
+    EXPECT_TRUE(
+        imagesMatch(renderFrame(), repeatedEdgeBox1(repeatedEdgeBox1(unfiltered(), true), false), kHalfRelative));
 }
 
 // The audio side: the filters work on the mix of the layers above and their result replaces it, at the

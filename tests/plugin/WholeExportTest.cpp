@@ -269,6 +269,55 @@ TEST_F(WholeExportTest, TheAviHoldsTheRenderersFramesAndTheScenesSound) {
     EXPECT_EQ(sound, want);
 }
 
+// A filter object's ぼかし of 範囲 1 or 2 over the whole frame: the exported frames are the frames drawn
+// without it, blurred by its boxes of radius 1 with the repeated edge (vertical, horizontal, 範囲 2 twice),
+// up to the 8-bit rounding, which the blur's one pass a pair of boxes must keep.
+TEST_F(WholeExportTest, AFilterObjectsSmallBlurExportsTheFramesBlurredByItsBoxes) {
+    for (const int range : {1, 2}) {
+        SCOPED_TRACE("範囲 " + std::to_string(range));
+        TearDown();
+        SetUp();
+        auto control = scene().createEmptyObject(4, 0, kFrames - 1);
+        control->effects.push_back(make(L"フィルタオブジェクト"));
+        std::shared_ptr<Effect::EffectBase> blur = make(L"ぼかし");
+        control->effects.push_back(blur);
+        refreshLanes();
+        scene().length = kFrames - 1;
+        setNumber(*control, L"範囲", range, 1);
+        const std::wstring path = file(L"blurred.avi");
+        run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGBA32bit", L"PCM16bit"));
+        Plugin::AviFileInput input;
+        ASSERT_TRUE(input.open(path));
+        ASSERT_EQ(input.videoIndex.size(), std::size_t(kFrames));
+
+        blur->disable = true;
+        for (std::int32_t f = 0; f < kFrames; f += 7) {
+            SCOPED_TRACE("frame " + std::to_string(f));
+            const Image unblurred = renderFrame(f);
+            ASSERT_EQ(unblurred.width, kWidth);
+            Image want = unblurred;
+            for (int box = 0; box < 2 * range; ++box) want = repeatedEdgeBox1(want, box % 2 == 0);
+            std::shared_ptr<ImageBuffer> frame = input.readVideo(f);
+            ASSERT_NE(frame, nullptr);
+            int worst = 0, changed = 0;
+            for (std::uint32_t y = 0; y < kHeight; ++y)
+                for (std::uint32_t x = 0; x < kWidth; ++x) {
+                    const Bgr got = bgrAt(*frame, x, y);
+                    const int channels[3] = {got.r, got.g, got.b};
+                    for (int c = 0; c < 3; ++c) {
+                        const auto byte = [&](const Image& image) {
+                            return int(std::lround(std::clamp(image.at(x, y)[c], 0.0f, 1.0f) * 255));
+                        };
+                        worst = std::max(worst, std::abs(channels[c] - byte(want)));
+                        if (std::abs(channels[c] - byte(unblurred)) > 8) ++changed;
+                    }
+                }
+            EXPECT_LE(worst, 1);
+            EXPECT_GT(changed, 100) << "the blur shows";
+        }
+    }
+}
+
 TEST_F(WholeExportTest, SequencesHoldTheRenderersFrames) {
     const struct {
         const wchar_t* name;

@@ -1,7 +1,7 @@
 // クロマキー: the key map (how far each pixel's hue and saturation lie from the key's), then the image keyed
 // by it, optionally with the key's opacity averaged over a box (境界補正) and the spill of the key colour
 // corrected (色彩補正). Colours are premultiplied.
-#include "Common.hlsli"
+#include "ChromaKeyMap.hlsli"
 
 Texture2D<float4> texture0 : register(t0);
 Texture2D<float4> keyTexture : register(t1);
@@ -19,22 +19,8 @@ cbuffer Constant : register(b0) {
     float transparent;
 };
 
-static const float kPi = 3.1415927;
-
-// The hue of (u, v) / pi; 0 for a colour without chroma, where the angle is undefined.
-float hueOf(float u, float v) { return (u == 0 && v == 0) ? 0 : atan2(v, u) / kPi; }
-
 float4 keyMap(float4 position : SV_Position) : SV_Target0 {
-    float4 c = loadTexel(texture0, int2(position.xy));
-    if (c.a < kMinAlpha) return float4(0, 0, 0, 0);
-    float3 ycc = toYCbCr(c.rgb / c.a);
-    float h = hueOf(ycc.y, ycc.z);
-    float s = sqrt(ycc.y * ycc.y + ycc.z * ycc.z);
-    float d = abs(h - keyH);
-    if (d >= 1) d = 2 - d;
-    float dh = max(0, d - lenH);
-    float ds = max(0, abs(s - keyS) - lenS);
-    return float4(max(abs(keyS - s) / keyS, 8 * dh), ycc.y, ycc.z, min(1, 8 * (dh + ds)));
+    return keyMapOf(loadTexel(texture0, int2(position.xy)), keyH, keyS, lenH, lenS);
 }
 
 float4 keyed(float4 p, float4 m, float k) {
@@ -47,11 +33,13 @@ float4 keyed(float4 p, float4 m, float k) {
     return float4(fromYCbCr(float3(y, uv)) * p.a, p.a) * k;
 }
 
+// Without 境界補正 the key map is made from the pixel itself, so it is made where it is used: one load a
+// pixel and no map image.
 float4 apply(float4 position : SV_Position) : SV_Target0 {
-    int2 p = int2(position.xy);
-    float4 m = loadTexel(keyTexture, p);
+    float4 c = loadTexel(texture0, int2(position.xy));
+    float4 m = keyMapOf(c, keyH, keyS, lenH, lenS);
     if (m.w < 0.001) return float4(0, 0, 0, 0);
-    return keyed(loadTexel(texture0, p), m, m.w);
+    return keyed(c, m, m.w);
 }
 
 // 境界補正: the key's opacity summed over the box of side 2 range + 1 around each pixel. The box is

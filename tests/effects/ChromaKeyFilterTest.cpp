@@ -112,7 +112,9 @@ TEST(ChromaKeyFilterTest, KeysTheRangeAroundTheKeyColour) {
 
 // 境界補正 sums the box in a pass along the rows and one down the columns; the direct box of every pixel's
 // (2b + 1)² neighbours is the reference, on an image whose hues wander in and out of the key's range so
-// that the box straddles keyed and kept pixels everywhere.
+// that the box straddles keyed and kept pixels everywhere. Without 境界補正 one pass makes each pixel's
+// key and keys it; the reference is the direct form, a key map image (in the working format) and then
+// the image keyed by it.
 TEST(ChromaKeyFilterTest, TheSeparableBoxMatchesTheDirectBoxOnATexturedImage) {
     const Image source = FilterTest::texturedImage(40, 30);
     struct Case {
@@ -120,6 +122,9 @@ TEST(ChromaKeyFilterTest, TheSeparableBoxMatchesTheDirectBoxOnATexturedImage) {
         Settings settings;
     };
     const Case cases[] = {
+        {"no 境界補正", {.hueRange = 20, .saturationRange = 64, .boundary = 0, .key = 0xa08040}},
+        {"no 境界補正, 色彩補正 and 透過補正",
+         {.hueRange = 40, .saturationRange = 96, .boundary = 0, .key = 0xa08040, .correct = true, .transparent = true}},
         {"境界補正 1", {.hueRange = 20, .saturationRange = 64, .boundary = 1, .key = 0xa08040}},
         {"境界補正 3 with 色彩補正",
          {.hueRange = 20, .saturationRange = 64, .boundary = 3, .key = 0xa08040, .correct = true}},

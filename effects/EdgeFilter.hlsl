@@ -2,6 +2,7 @@
 // magnitudes summed), of Y alone or of alpha, drawn in one colour with the edge strength as opacity inside
 // the object's alpha. Neighbours beyond the image repeat its edge.
 #include "Common.hlsli"
+#include "QuadPartner.hlsli"
 
 Texture2D<float4> texture0 : register(t0);
 
@@ -16,23 +17,11 @@ float4 yuva(int2 p) {
     return float4(toYCbCr(c.rgb), c.a);
 }
 
-// The pixels of a 2 × 2 quad run together, and their 3 × 3 windows together cover 4 × 4 texels: each
-// pixel loads the 2 × 2 of them on its own side (its texel, the one away from its horizontal partner, the
-// one away from its vertical partner and the one between) and takes the rest from its partners' loads
-// through the quad's fine derivatives, four loads a pixel instead of nine. Quads lie at even rows and
-// columns of the target; which of the pair a pixel is follows from the parity of its row or column,
-// counted from the side the derivative starts at (the target's size is the image's).
-// How far the partner lies along the axis (+1 or -1), and the factor k with which value + k × derivative
-// is the partner's value.
-void quadPartner(float position, float step, uint size, out int toPartner, out float k) {
-    const int i = (int)position;
-    const bool first = step > 0 ? (i % 2 == 0) : (((int)size - 1 - i) % 2 == 0);
-    k = first ? 1 : -1;
-    toPartner = (int)(k * step);
-}
-
-// The gradients of (Y, U, V, alpha): x the right column minus the left, y the bottom row minus the top;
-// alpha, the pixel's own.
+// Each pixel loads the 2 × 2 texels on its own side of its quad (its texel, the one away from its
+// horizontal partner, the one away from its vertical partner and the one between) and takes the rest of
+// its 3 × 3 window from the other three pixels' loads: four loads a pixel instead of nine. The gradients
+// of (Y, U, V, alpha): x the right column minus the left, y the bottom row minus the top; alpha, the
+// pixel's own.
 void gradients(float4 position, out float4 gx, out float4 gy, out float alpha) {
     uint w, h;
     texture0.GetDimensions(w, h);

@@ -8,7 +8,8 @@
 // the median of three runs after a warm-up, or the single run when that took more than a second. The
 // machine's load changes the numbers a lot: compare builds in alternating runs.
 // Arguments: a part of a filter's name (UTF-8) keeps only the filters whose name holds it; --items lists
-// the number items of each filter with their ranges instead of measuring.
+// the number items of each filter with their ranges instead of measuring; --profile prints, under each
+// row, the pass profile of three more runs (ms a run by pass kind; each pass waits for the driver).
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/ProcessFigures.h"
 #include "benchmarks/ProgramFilters.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
@@ -28,6 +30,7 @@
 #include "effect/EffectService.h"
 #include "media/Direct3DService.h"
 #include "media/PixelShader.h"
+#include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "platform/gpu/DeviceContext.h"
 #include "render/RenderSection.h"
@@ -110,9 +113,27 @@ double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Milliseconds of one filterVideo on a fresh copy of the source; the output's size into width, height.
-double filterOnce(Effect::EffectBase& filter, Media::ResourceBuffer& source, Render::RenderSection& section,
-                  std::uint32_t& width, std::uint32_t& height) {
+// Where a filter runs: in an object of the scene, drawn into a frame, as every filter of the program does
+// (オフスクリーン描画 places the object in an image of the frame's size).
+struct Place {
+    Render::ResourceCache* cache = nullptr;
+    Media::RenderBuffer* frame = nullptr;
+    Edit::Scene* scene = nullptr;
+    std::shared_ptr<Edit::Object> object;
+};
+
+// Milliseconds of one filterVideo on a fresh copy of the source in a fresh section (a filter may leave
+// its marks on the section, as オフスクリーン描画 does); the output's size into width, height.
+double filterOnce(Effect::EffectBase& filter, Media::ResourceBuffer& source, const Place& place, std::uint32_t& width,
+                  std::uint32_t& height) {
+    Render::RenderSection section;
+    section.resourceCache = place.cache;
+    section.view.target = place.frame;
+    section.scene = place.scene;
+    if (place.object) {
+        section.setCurrentObject(place.object);
+        section.filterObjects = std::make_shared<Render::RenderSection::ObjectList>(1, place.object);
+    }
     std::unique_ptr<Media::ResourceBuffer> input = source.clone();
     gpu().context->finish();
     const auto start = std::chrono::steady_clock::now();
@@ -126,12 +147,12 @@ double filterOnce(Effect::EffectBase& filter, Media::ResourceBuffer& source, Ren
 }
 
 // The median of three runs after a warm-up, or the first run alone when it took more than a second.
-double measure(Effect::EffectBase& filter, Media::ResourceBuffer& source, Render::RenderSection& section,
-               std::uint32_t& width, std::uint32_t& height) {
-    const double first = filterOnce(filter, source, section, width, height);
+double measure(Effect::EffectBase& filter, Media::ResourceBuffer& source, const Place& place, std::uint32_t& width,
+               std::uint32_t& height) {
+    const double first = filterOnce(filter, source, place, width, height);
     if (first > 1000) return first;
     std::vector<double> runs;
-    for (int i = 0; i < 3; ++i) runs.push_back(filterOnce(filter, source, section, width, height));
+    for (int i = 0; i < 3; ++i) runs.push_back(filterOnce(filter, source, place, width, height));
     std::sort(runs.begin(), runs.end());
     return runs[1];
 }
@@ -170,7 +191,21 @@ void listItems(const std::vector<Effect::EffectDefine*>& filters) {
     }
 }
 
-int runTable(const std::string& only, bool items) {
+// Three more runs with the pass profile on, printed per run.
+void profileRow(Effect::EffectBase& filter, Media::ResourceBuffer& source, const Place& place) {
+    constexpr std::int32_t kRuns = 3;
+    std::uint32_t width = 0, height = 0;
+    Platform::Gpu::PassProfile::reset();
+    Platform::Gpu::PassProfile::setEnabled(true);
+    double ms = 0;
+    for (std::int32_t i = 0; i < kRuns; ++i) ms += filterOnce(filter, source, place, width, height);
+    Platform::Gpu::PassProfile::setEnabled(false);
+    std::printf("\n");
+    Bench::printProfile(kRuns, ms / 1000);
+    std::printf("\n");
+}
+
+int runTable(const std::string& only, bool items, bool profile) {
     Effect::EffectService* effects = Effect::EffectService::instance();
     if (!effects) return std::fprintf(stderr, "no effect service\n"), 1;
     std::vector<Effect::EffectDefine*> filters;
@@ -183,6 +218,15 @@ int runTable(const std::string& only, bool items) {
     if (items) return listItems(filters), 0;
 
     static Render::ResourceCache cache(std::int64_t(1) << 30);
+    Media::RenderBuffer frame;
+    frame.createTexture2D(kWidth, kHeight);
+    Place place;
+    place.cache = &cache;
+    place.frame = &frame;
+    if (Edit::EditService* edit = System::Singleton<Edit::EditService>::instance())
+        place.scene = edit->getCurrentScene().get();
+    // A figure drawn by 標準描画.
+    if (place.scene) place.object = place.scene->createObject(L"図形", 0, 0, 299);
     const std::unique_ptr<Media::ResourceBuffer> image = Bench::filterPattern(kWidth, kHeight);
     Media::ResourceBuffer& source = *image;
     const double copy = copyPassMs(source);
@@ -205,22 +249,20 @@ int runTable(const std::string& only, bool items) {
                     continue;
                 }
             }
-            Render::RenderSection section;
-            section.resourceCache = &cache;
-            if (Edit::EditService* edit = System::Singleton<Edit::EditService>::instance())
-                section.scene = edit->getCurrentScene().get();
             try {
-                row.ms = measure(*filter, source, section, row.width, row.height);
+                row.ms = measure(*filter, source, place, row.width, row.height);
             } catch (const std::exception& e) {
                 std::printf("| %s | %s | failed: %s | | |\n", row.name.c_str(), row.setting.c_str(), e.what());
                 continue;
             }
             std::printf("| %s | %s | %.1f | %.1f | %u × %u |\n", row.name.c_str(), row.setting.c_str(), row.ms,
                         row.ms / copy, row.width, row.height);
+            if (profile) profileRow(*filter, source, place);
             std::fflush(stdout);
             rows.push_back(row);
         }
     }
+    if (place.object) place.scene->detachObject(*place.object);
     if (rows.empty()) return 0;
     std::vector<double> multiples;
     for (const Row& row : rows) multiples.push_back(row.ms / copy);
@@ -243,15 +285,17 @@ int runTable(const std::string& only, bool items) {
 
 int main(int argc, char** argv) {
     std::string only;
-    bool items = false;
+    bool items = false, profile = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--items")
             items = true;
+        else if (arg == "--profile")
+            profile = true;
         else
             only = arg;
     }
     int status = 0;
-    Bench::runInProgram("mobrix-filter-table", [&] { status = runTable(only, items); });
+    Bench::runInProgram("mobrix-filter-table", [&] { status = runTable(only, items, profile); });
     return status;
 }

@@ -78,13 +78,25 @@ void ChromaKeyFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, R
     }
     const std::int32_t n = EffectItemNumber::nearest(boundary.getValue(section));
     // The keys read the colour's own bytes.
-    std::unique_ptr<Media::ResourceBuffer> map = makeKeyMap(
-        *input, keyColor.red / 255.0f, keyColor.green / 255.0f, keyColor.blue / 255.0f, hueRange.getValue(section),
-        saturationRange.getValue(section), n, colorCorrection.value != 0, transparencyCorrection.value != 0);
-    CommonResource* shared = commonResource();
+    const float r = keyColor.red / 255.0f, g = keyColor.green / 255.0f, b = keyColor.blue / 255.0f;
+    const bool correct = colorCorrection.value != 0, transparent = transparencyCorrection.value != 0;
     auto output = Media::ResourceBuffer::makeOverwritten(input->width, input->height);
-    FilterPasses::bindConstants(shared->constants);
-    (n < 1 ? shared->apply : shared->applyBoundary).draw2(*output, *input, *map, nullptr);
+    if (n < 1) {
+        // Each pixel's key from the pixel alone: one pass makes and applies it.
+        CommonResource* shared = commonResource();
+        if (!shared)
+            throw System::Exception::fromMessage("Effect::ChromaKeyFilter::filterVideo", "shaders not created.",
+                                                 nullptr);
+        shared->constants.data = keyConstants(r, g, b, hueRange.getValue(section), saturationRange.getValue(section), n,
+                                              correct, transparent);
+        shared->constants.update();
+        shared->apply.draw(*output, *input, shared->constants, nullptr);
+    } else {
+        std::unique_ptr<Media::ResourceBuffer> map = makeKeyMap(
+            *input, r, g, b, hueRange.getValue(section), saturationRange.getValue(section), n, correct, transparent);
+        FilterPasses::bindConstants(commonResource()->constants);
+        commonResource()->applyBoundary.draw2(*output, *input, *map, nullptr);
+    }
     out = std::move(output);
 }
 

@@ -1,7 +1,8 @@
 // クロマキー: the key map (how far each pixel's hue and saturation lie from the key's), then the image keyed
 // by it, optionally with the key's opacity averaged over a box (境界補正) and the spill of the key colour
 // corrected (色彩補正). Colours are premultiplied.
-#include "Common.hlsli"
+#include "ChromaKeyMap.hlsli"
+#include "QuadPartner.hlsli"
 
 Texture2D<float4> texture0 : register(t0);
 Texture2D<float4> keyTexture : register(t1);
@@ -19,22 +20,8 @@ cbuffer Constant : register(b0) {
     float transparent;
 };
 
-static const float kPi = 3.1415927;
-
-// The hue of (u, v) / pi; 0 for a colour without chroma, where the angle is undefined.
-float hueOf(float u, float v) { return (u == 0 && v == 0) ? 0 : atan2(v, u) / kPi; }
-
 float4 keyMap(float4 position : SV_Position) : SV_Target0 {
-    float4 c = loadTexel(texture0, int2(position.xy));
-    if (c.a < kMinAlpha) return float4(0, 0, 0, 0);
-    float3 ycc = toYCbCr(c.rgb / c.a);
-    float h = hueOf(ycc.y, ycc.z);
-    float s = sqrt(ycc.y * ycc.y + ycc.z * ycc.z);
-    float d = abs(h - keyH);
-    if (d >= 1) d = 2 - d;
-    float dh = max(0, d - lenH);
-    float ds = max(0, abs(s - keyS) - lenS);
-    return float4(max(abs(keyS - s) / keyS, 8 * dh), ycc.y, ycc.z, min(1, 8 * (dh + ds)));
+    return keyMapOf(loadTexel(texture0, int2(position.xy)), keyH, keyS, lenH, lenS);
 }
 
 float4 keyed(float4 p, float4 m, float k) {
@@ -47,34 +34,61 @@ float4 keyed(float4 p, float4 m, float k) {
     return float4(fromYCbCr(float3(y, uv)) * p.a, p.a) * k;
 }
 
+// Without 境界補正 the key map is made from the pixel itself, so it is made where it is used: one load a
+// pixel and no map image.
 float4 apply(float4 position : SV_Position) : SV_Target0 {
-    int2 p = int2(position.xy);
-    float4 m = loadTexel(keyTexture, p);
+    float4 c = loadTexel(texture0, int2(position.xy));
+    float4 m = keyMapOf(c, keyH, keyS, lenH, lenS);
     if (m.w < 0.001) return float4(0, 0, 0, 0);
-    return keyed(loadTexel(texture0, p), m, m.w);
+    return keyed(c, m, m.w);
 }
 
 // 境界補正: the key's opacity summed over the box of side 2 range + 1 around each pixel. The box is
-// separable, so it is summed in two passes of one line each instead of (2 range + 1)² loads a pixel:
-// first the mean of each row's stretch (kept as a mean, within 0..1, where the working format's half
+// separable, so it is summed in two passes of one line each instead of (2 range + 1)² loads a pixel.
+// Along a line the windows of a quad's two pixels share all but one texel at each end: each pixel loads
+// the range + 1 texels from itself away from its partner and takes the partner's sum of the rest through
+// the quad's fine derivative, so a line costs range + 1 loads instead of 2 range + 1. Outside the image
+// the key counts as transparent.
+// This pixel's half of the window along axis (1, 0) or (0, 1): the sum of t's opacity from p away from
+// the partner (partner from quadPartner), and in overlap the part of it that the partner's window takes
+// too. The partner's value of an expression v is v + k × (fine derivative of v along the axis).
+float halfWindow(Texture2D<float4> t, int2 p, int2 axis, int partner, out float overlap) {
+    float sum = 0, far = 0;
+    for (int i = 0; i <= range; ++i) {
+        far = loadTexel(t, p - i * partner * axis).w;
+        sum += far;
+    }
+    // The texels of this half that the partner's window takes too: all but the farthest.
+    overlap = sum - far;
+    return sum;
+}
+
+// First the mean of each row's stretch (kept as a mean, within 0..1, where the working format's half
 // floats are finest) ...
 float4 boundaryRows(float4 position : SV_Position) : SV_Target0 {
-    int2 p = int2(position.xy);
-    float sum = 0;
-    for (int dx = -range; dx <= range; ++dx) sum += loadTexel(texture0, p + int2(dx, 0)).w;
-    return float4(0, 0, 0, sum / (2 * range + 1));
+    uint w, h;
+    texture0.GetDimensions(w, h);
+    int partner;
+    float k, overlap;
+    quadPartner(position.x, ddx_fine(position.x), w, partner, k);
+    const float sum = halfWindow(texture0, int2(position.xy), int2(1, 0), partner, overlap);
+    return float4(0, 0, 0, (sum + overlap + k * ddx_fine(overlap)) / (2 * range + 1));
 }
 
 // ... then those means down the box's column, giving the key map with its opacity replaced by the
-// corrected weight max(0, (box sum x opacity x divie - 1) x range + 1). Outside the image the key counts
-// as transparent. t0: the row means, t1: the key map.
+// corrected weight max(0, (box sum x opacity x divie - 1) x range + 1). t0: the row means, t1: the key
+// map.
 float4 boundaryColumns(float4 position : SV_Position) : SV_Target0 {
-    int2 p = int2(position.xy);
+    uint w, h;
+    texture0.GetDimensions(w, h);
+    int partner;
+    float k, overlap;
+    quadPartner(position.y, ddy_fine(position.y), h, partner, k);
+    const int2 p = int2(position.xy);
+    const float sum = halfWindow(texture0, p, int2(0, 1), partner, overlap);
+    const float rows = sum + overlap + k * ddy_fine(overlap);
     float4 m = loadTexel(keyTexture, p);
-    float rows = 0;
-    for (int dy = -range; dy <= range; ++dy) rows += loadTexel(texture0, p + int2(0, dy)).w;
-    float sum = rows * (2 * range + 1);
-    return float4(m.xyz, max(0, (sum * m.w * divie - 1) * range + 1));
+    return float4(m.xyz, max(0, (rows * (2 * range + 1) * m.w * divie - 1) * range + 1));
 }
 
 // The image keyed by a key map whose opacity the two passes above corrected. (A pixel whose own opacity

@@ -22,6 +22,7 @@ std::shared_ptr<ColorChangeFilter::CommonResource> ColorChangeFilter::makeCommon
     if (!Media::Direct3DService::instance()) return nullptr;
     auto shared = std::make_shared<CommonResource>();
     FilterPasses::loadPass(shared->convert, "ColorChangeFilter.hlsl", "convert", kCreate);
+    FilterPasses::loadPass(shared->convertDirect, "ColorChangeFilter.hlsl", "convertDirect", kCreate);
     shared->constants.create();
     return shared;
 }
@@ -39,11 +40,6 @@ void ColorChangeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out,
     const std::int32_t n = std::max(0, EffectItemNumber::nearest(boundary.getValue(section)));
     const std::array<float, 4> from = ExpandedColorFilter::lookupColor(section, *this, before);
     const std::array<float, 4> to = ExpandedColorFilter::lookupColor(section, *this, after);
-    ChromaKeyFilter& key = EffectService::requireDefaultEffect<ChromaKeyFilter>();
-    std::unique_ptr<Media::ResourceBuffer> map =
-        key.makeKeyMap(*input, from[0], from[1], from[2], hueRange.getValue(section), saturationRange.getValue(section),
-                       n, false, false);
-
     Constants& c = shared->constants.data;
     const YuvColour::Yuv a = YuvColour::fromRgb(to);
     const YuvColour::Yuv b = YuvColour::fromRgb(from);
@@ -57,10 +53,25 @@ void ColorChangeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out,
     const float side = static_cast<float>(2 * n + 1);
     c.divie = 1.0f / (side * side);
     c.correct = colorCorrection.value ? 1.0f : 0.0f;
-    shared->constants.update();
+    const ChromaKeyFilter::Constants key = ChromaKeyFilter::keyConstants(
+        from[0], from[1], from[2], hueRange.getValue(section), saturationRange.getValue(section), n, false, false);
+    c.keyH = key.keyH;
+    c.keyS = key.keyS;
+    c.lenH = key.lenH;
+    c.lenS = key.lenS;
     auto output = Media::ResourceBuffer::makeOverwritten(input->width, input->height);
-    FilterPasses::bindConstants(shared->constants);
-    shared->convert.draw2(*output, *input, *map, nullptr);
+    if (n < 1) {
+        // Each pixel's key map from the pixel alone: one pass makes and uses it.
+        shared->constants.update();
+        shared->convertDirect.draw(*output, *input, shared->constants, nullptr);
+    } else {
+        std::unique_ptr<Media::ResourceBuffer> map = EffectService::requireDefaultEffect<ChromaKeyFilter>().makeKeyMap(
+            *input, from[0], from[1], from[2], hueRange.getValue(section), saturationRange.getValue(section), n, false,
+            false);
+        shared->constants.update();
+        FilterPasses::bindConstants(shared->constants);
+        shared->convert.draw2(*output, *input, *map, nullptr);
+    }
     out = std::move(output);
 }
 

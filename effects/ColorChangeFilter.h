@@ -27,12 +27,16 @@ public:
         std::int32_t range = 0;  // 境界補正: the box radius
         float divie = 1;         // 1 / (2 range + 1)²
         float correct = 0;       // 色彩補正
+        // The before colour's key range (クロマキー's keyH, keyS, lenH and lenS), for the pass without
+        // 境界補正, which makes each pixel's key map itself.
+        float keyH = 0, keyS = 0.001f, lenH = 0, lenS = 0;
         float padding[3] = {0, 0, 0};
     };
-    static_assert(sizeof(Constants) == 48);
+    static_assert(sizeof(Constants) == 64);
 
     struct CommonResource {
         Media::PixelShader convert;
+        Media::PixelShader convertDirect;
         Media::ConstantBuffer<Constants> constants;
     };
     static std::shared_ptr<CommonResource> makeCommonResource();

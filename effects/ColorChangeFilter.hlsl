@@ -1,7 +1,7 @@
 // 特定色域変換: the pixels that the key map places inside the range around the "before" colour take the
 // "after" colour's chroma and a luminance scaled by the two colours' ratio; outside it they keep theirs.
 // Colours are premultiplied.
-#include "Common.hlsli"
+#include "ChromaKeyMap.hlsli"
 
 Texture2D<float4> texture0 : register(t0);
 Texture2D<float4> keyTexture : register(t1);
@@ -16,6 +16,11 @@ cbuffer Constant : register(b0) {
     int range;
     float divie;
     float correct;
+    // The key range of the before colour, for the pass that makes each pixel's key map itself.
+    float keyH;
+    float keyS;
+    float lenH;
+    float lenS;
 };
 
 float4 converted(float4 p, float4 m, float k) {
@@ -37,4 +42,11 @@ float4 convert(float4 position : SV_Position) : SV_Target0 {
     int2 p = int2(position.xy);
     float4 m = loadTexel(keyTexture, p);
     return converted(loadTexel(texture0, p), m, m.w);
+}
+
+// Without 境界補正 the key map is the pixel's own: made here, one load a pixel and no map image.
+float4 convertDirect(float4 position : SV_Position) : SV_Target0 {
+    float4 c = loadTexel(texture0, int2(position.xy));
+    float4 m = keyMapOf(c, keyH, keyS, lenH, lenS);
+    return converted(c, m, m.w);
 }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "effectShaders.h"
+#include "effects/FilterPasses.h"
 #include "effects/OptionList.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
@@ -27,13 +27,11 @@ std::shared_ptr<ColorShiftFilter::CommonResource> ColorShiftFilter::makeCommonRe
     // A registry made without the GPU (declaration tests, tools) keeps the class without shaders.
     if (!Media::Direct3DService::instance()) return nullptr;
     auto shared = std::make_shared<CommonResource>();
-    const Platform::Gpu::EmbeddedShader* code =
-        effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "ColorShiftFilter.hlsl", "shift");
-    if (!code) {
-        throw System::Exception::fromMessage("Effect::ColorShiftFilter::createResource", "shader not embedded.",
-                                             "shift");
-    }
-    shared->shift.loadFromMemory(code->data(), code->size());
+    constexpr const char* kCreate = "Effect::ColorShiftFilter::createResource";
+    FilterPasses::loadPass(shared->passes[0][0], "ColorShiftFilter.hlsl", "shiftFull", kCreate);
+    FilterPasses::loadPass(shared->passes[0][1], "ColorShiftFilter.hlsl", "shift", kCreate);
+    FilterPasses::loadPass(shared->passes[1][0], "ColorShiftFilter.hlsl", "shiftWholeFull", kCreate);
+    FilterPasses::loadPass(shared->passes[1][1], "ColorShiftFilter.hlsl", "shiftWhole", kCreate);
     shared->constants.create();
     return shared;
 }
@@ -69,16 +67,29 @@ void ColorShiftFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     c.alpha = static_cast<float>(strength.getValue(section) * 0.01);
     c.mode = kind / 3;
     const float sx = dx / w, sy = dy / h;
-    float* first = kind % 3 == 2 ? c.offsetG : c.offsetR;   // 赤緑, 赤青: red; 緑青: green
-    float* second = kind % 3 == 0 ? c.offsetG : c.offsetB;  // 赤緑: green; 赤青, 緑青: blue
+    const bool redFirst = kind % 3 != 2, greenSecond = kind % 3 == 0;  // 赤緑, 赤青: red first; 赤緑: green second
+    float* first = redFirst ? c.offsetR : c.offsetG;
+    float* second = greenSecond ? c.offsetG : c.offsetB;
     first[0] = sx;
     first[1] = sy;
     second[0] = -sx;
     second[1] = -sy;
+    // A shift within a thousandth of whole pixels samples texel centres: below the bilinear weights'
+    // 1/256 steps, the sample is the texel.
+    const float wx = std::round(dx), wy = std::round(dy);
+    const bool whole = std::fabs(dx - wx) < 1e-3f && std::fabs(dy - wy) < 1e-3f;
+    if (whole) {
+        std::int32_t* firstWhole = redFirst ? c.wholeR : c.wholeG;
+        std::int32_t* secondWhole = greenSecond ? c.wholeG : c.wholeB;
+        firstWhole[0] = static_cast<std::int32_t>(wx);
+        firstWhole[1] = static_cast<std::int32_t>(wy);
+        secondWhole[0] = -firstWhole[0];
+        secondWhole[1] = -firstWhole[1];
+    }
     shared->constants.update();
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
     if (d3d.samplerStates) d3d.bindPixelSampler0(d3d.samplerStates->get(kLinearTransparentBorder));
-    shared->shift.draw(*output, *in, shared->constants, nullptr);
+    shared->passes[whole ? 1 : 0][c.alpha < 1 ? 1 : 0].draw(*output, *in, shared->constants, nullptr);
     in.reset();
     out = std::move(output);
 }

@@ -13,17 +13,43 @@ cbuffer Constant : register(b0) {
     float2 offsetB;
     float alpha;
     int mode;
+    int2 wholeR;  // the offsets in whole pixels, for the passes that load texels
+    int2 wholeG;
+    int2 wholeB;
 };
 
-float4 shift(float4 position : SV_Position) : SV_Target0 {
-    float2 p = position.xy + offset;
-    float2 uv = p * inverseSize;
-    float4 r = texture0.SampleLevel(sampler0, uv + offsetR, 0);
-    float4 g = texture0.SampleLevel(sampler0, uv + offsetG, 0);
-    float4 b = texture0.SampleLevel(sampler0, uv + offsetB, 0);
+float4 combined(float4 r, float4 g, float4 b) {
     float a = (r.a + g.a + b.a) / 3;
     float3 c = float3(r.r, g.g, b.b);
-    float4 shifted = float4(mode == 0 ? c * a : c, a);
+    return float4(mode == 0 ? c * a : c, a);
+}
+
+// The entry points come in pairs: with 強さ below 100 the unshifted pixel is mixed in; at 100 the result
+// is the shifted pixel alone, and that load is left out.
+float4 sampledShift(float4 position, bool mixed) {
+    float2 p = position.xy + offset;
+    float2 uv = p * inverseSize;
+    float4 shifted = combined(texture0.SampleLevel(sampler0, uv + offsetR, 0),
+                              texture0.SampleLevel(sampler0, uv + offsetG, 0),
+                              texture0.SampleLevel(sampler0, uv + offsetB, 0));
+    if (!mixed) return shifted;
     float4 unshifted = loadTexel(texture0, int2(floor(p)));
     return unshifted + (shifted - unshifted) * alpha;
 }
+
+float4 shift(float4 position : SV_Position) : SV_Target0 { return sampledShift(position, true); }
+float4 shiftFull(float4 position : SV_Position) : SV_Target0 { return sampledShift(position, false); }
+
+// A shift by whole pixels samples texel centres, where the bilinear sample is the texel itself: the
+// texels are loaded instead (0 outside, as the transparent border gives).
+float4 wholeShift(float4 position, bool mixed) {
+    int2 p = int2(floor(position.xy + offset));
+    float4 shifted = combined(loadTexel(texture0, p + wholeR), loadTexel(texture0, p + wholeG),
+                              loadTexel(texture0, p + wholeB));
+    if (!mixed) return shifted;
+    float4 unshifted = loadTexel(texture0, p);
+    return unshifted + (shifted - unshifted) * alpha;
+}
+
+float4 shiftWhole(float4 position : SV_Position) : SV_Target0 { return wholeShift(position, true); }
+float4 shiftWholeFull(float4 position : SV_Position) : SV_Target0 { return wholeShift(position, false); }

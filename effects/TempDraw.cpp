@@ -34,7 +34,8 @@ void TempDraw::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
     // object's own size.
     section.collectOutputAnchors(in->width, in->height);
 
-    auto placed = std::make_unique<Media::ResourceBuffer>(frame->width, frame->height);
+    // The clear writes every pixel, so the image may reuse released storage of its size.
+    auto placed = Media::ResourceBuffer::makeOverwritten(frame->width, frame->height);
     const float transparent[4] = {0, 0, 0, 0};
     placed->clear(transparent);
 

@@ -112,21 +112,33 @@ TEST(ChromaKeyFilterTest, KeysTheRangeAroundTheKeyColour) {
 
 // 境界補正 sums the box in a pass along the rows and one down the columns; the direct box of every pixel's
 // (2b + 1)² neighbours is the reference, on an image whose hues wander in and out of the key's range so
-// that the box straddles keyed and kept pixels everywhere.
+// that the box straddles keyed and kept pixels everywhere. Without 境界補正 one pass makes each pixel's
+// key and keys it; the reference is the direct form, a key map image (in the working format) and then
+// the image keyed by it.
 TEST(ChromaKeyFilterTest, TheSeparableBoxMatchesTheDirectBoxOnATexturedImage) {
-    const Image source = FilterTest::texturedImage(40, 30);
     struct Case {
         const char* name;
         Settings settings;
+        std::uint32_t width = 40, height = 30;
     };
     const Case cases[] = {
+        {"no 境界補正", {.hueRange = 20, .saturationRange = 64, .boundary = 0, .key = 0xa08040}},
+        {"no 境界補正, 色彩補正 and 透過補正",
+         {.hueRange = 40, .saturationRange = 96, .boundary = 0, .key = 0xa08040, .correct = true, .transparent = true}},
         {"境界補正 1", {.hueRange = 20, .saturationRange = 64, .boundary = 1, .key = 0xa08040}},
         {"境界補正 3 with 色彩補正",
          {.hueRange = 20, .saturationRange = 64, .boundary = 3, .key = 0xa08040, .correct = true}},
         {"境界補正 8, the largest", {.hueRange = 20, .saturationRange = 64, .boundary = 8, .key = 0xa08040}},
+        // Each pixel sums half of its line and takes the rest from the other pixel of its quad: odd sizes
+        // put quads across the right and bottom edges.
+        {"境界補正 5 on an image of odd sizes",
+         {.hueRange = 20, .saturationRange = 64, .boundary = 5, .key = 0xa08040},
+         41,
+         31},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const Image source = FilterTest::texturedImage(c.width, c.height);
         const Image out = run(source, c.settings);
         EXPECT_TRUE(ShaderTest::imagesMatch(out, reference(source, c.settings), FilterTest::kDirectForm));
         // The key takes some of the image whole and leaves some of the rest: the box sees both.

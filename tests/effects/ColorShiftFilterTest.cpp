@@ -1,5 +1,6 @@
-// 色ずれ through the registered class: the six kinds against a CPU bilinear shift, the growth by the
-// shift (none across a filter object), and 強さ mixing with the unshifted image.
+// 色ずれ through the registered class: the six kinds against a CPU bilinear shift, whole-pixel shifts
+// (which load texels) against it on a textured image, the growth by the shift (none across a filter
+// object), and 強さ mixing with the unshifted image.
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,27 @@ TEST(ColorShiftFilterTest, EveryKindShiftsItsTwoChannelsApart) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(imagesMatch(run(source, c.width, c.angle, c.strength, c.kind),
                                 reference(source, c.kind, c.dx, c.dy, c.ex, c.ey, float(c.strength) / 100), tolerance));
+    }
+}
+
+// A shift by whole pixels (角度 a multiple of 90, ずれ幅 whole) loads its texels instead of sampling them:
+// against the bilinear shift on an image with detail at every scale, each kind, both sides of 強さ 100.
+TEST(ColorShiftFilterTest, WholePixelShiftsMatchTheBilinearShift) {
+    const Image source = FilterTest::texturedImage(40, 30);
+    struct Case {
+        double width, angle, strength;
+        int kind;
+    };
+    const Case cases[] = {{5, 90, 100, 0},  {3, 0, 100, 4},  {2, 180, 50, 2},
+                          {7, -90, 100, 5}, {1, 270, 30, 1}, {4, 450, 100, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " at " + std::to_string(c.angle) + ", kind " + std::to_string(c.kind));
+        const double theta = c.angle * 3.141592653589793 / 180;
+        const float dx = float(-std::sin(theta) * c.width), dy = float(std::cos(theta) * c.width);
+        const int ex = int(std::ceil(std::fabs(dx) - 0.001f)), ey = int(std::ceil(std::fabs(dy) - 0.001f));
+        EXPECT_TRUE(imagesMatch(run(source, c.width, c.angle, c.strength, c.kind),
+                                reference(source, c.kind, dx, dy, ex, ey, float(c.strength) / 100),
+                                FilterTest::kDirectForm));
     }
 }
 

@@ -1,5 +1,6 @@
 // エッジ抽出 through the registered class: colour, luminance and alpha edges from a 3 × 3 Prewitt gradient
-// with the border repeated, against a CPU version; no edges on a flat image; a negative しきい値 showing
+// with the border repeated, against a CPU version (on textured images of odd sizes too, where the loads a
+// quad's pixels share cross the edges); no edges on a flat image; a negative しきい値 showing
 // the colour over flat areas; the colour driven by a 拡張色設定.
 
 #include <gtest/gtest.h>
@@ -82,6 +83,31 @@ TEST(EdgeFilterTest, EdgesOfColourLuminanceAndAlpha) {
         EXPECT_TRUE(ShaderTest::imagesMatch(run(square, c.mode, c.strength, c.threshold, c.rgb),
                                             reference(square, c.mode, float(c.strength), float(c.threshold), c.colour),
                                             ShaderTest::kHalfAbsolute));
+    }
+}
+
+// Each pixel loads a quarter of its quad's texels and takes the rest from the other three pixels: against
+// the CPU version on images with detail at every scale, of odd and even sizes (so that quads cross the
+// right and bottom edges, whose neighbours repeat the edge) and in every mode.
+TEST(EdgeFilterTest, TheQuadsSharedLoadsGiveTheWholeWindow) {
+    struct Case {
+        const char* name;
+        std::uint32_t width, height;
+        Mode mode;
+        double strength, threshold;
+    };
+    const Case cases[] = {{"colour edges", 37, 30, Mode::Colour, 100, 0},
+                          {"luminance edges", 36, 29, Mode::Luminance, 400, 5},
+                          {"alpha edges", 33, 31, Mode::Alpha, 250, -10},
+                          {"one pixel", 1, 1, Mode::Colour, 100, -20},
+                          {"a column", 1, 6, Mode::Luminance, 300, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image source = FilterTest::texturedImage(c.width, c.height);
+        EXPECT_TRUE(ShaderTest::imagesMatch(
+            run(source, c.mode, c.strength, c.threshold, 0xff8020),
+            reference(source, c.mode, float(c.strength), float(c.threshold), {1, 128 / 255.0f, 32 / 255.0f}),
+            FilterTest::kDirectForm));
     }
 }
 

@@ -1,5 +1,7 @@
 // ぼかし's box passes as pixel shaders: every output pixel sums its whole window of 2 × range + 1 texels
 // along one axis with integer loads. Colours are premultiplied; all four channels are summed alike.
+#include "QuadPartner.hlsli"
+
 Texture2D<float4> texture0 : register(t0);
 
 cbuffer Constant : register(b0) {
@@ -92,26 +94,28 @@ float4 repeatVertical1(float4 position : SV_Position) : SV_Target0 {
 
 // Both radius-1 boxes with the repeated edge, vertical then horizontal, in one pass: the 3 × 3 window's
 // mean. The four pixels of a 2 × 2 quad need the quad's 4 × 4 texels between them, so each loads only the
-// 2 × 2 texels of its own corner (the texel under it, the one outside it across x, across y and across
-// the corner, each clamped into the image) and takes the rest from its neighbours through fine
-// derivatives: across x, d = right - left, so the left pixel gets its neighbour's value as v + d and the
-// right one as v - d; likewise across y. A neighbour past the image's last row or column loads clamped
-// texels, which are the repeated edge that the pixel next to it needs.
+// 2 × 2 texels of its own corner (the texel under it, the one away from its partner across x, across y and
+// across the corner, each clamped into the image) and takes the rest from its partners through fine
+// derivatives. A partner past the image's last row or column loads clamped texels, which are the repeated
+// edge that the pixel next to it needs.
 float4 repeatBox1(float4 position : SV_Position) : SV_Target0 {
     int2 p = int2(position.xy);
     int2 last = int2(width - 1, height - 1);
-    int2 outward = int2((p.x & 1) != 0 ? 1 : -1, (p.y & 1) != 0 ? 1 : -1);  // away from the quad's centre
+    int sx, sy;
+    float kx, ky;
+    quadPartner(position.x, ddx_fine(position.x), width, sx, kx);
+    quadPartner(position.y, ddy_fine(position.y), height, sy, ky);
+    int2 outward = -int2(sx, sy);  // away from the quad's centre
     int2 inner = min(p, last);
     int2 outer = clamp(p + outward, int2(0, 0), last);
     float4 here = texture0.Load(int3(inner, 0));
     float4 acrossX = texture0.Load(int3(outer.x, inner.y, 0));
     float4 acrossY = texture0.Load(int3(inner.x, outer.y, 0));
     float4 corner = texture0.Load(int3(outer, 0));
-    const float2 towardsNeighbour = -float2(outward);
-    // The three texels of this pixel's row and of the row beyond it, the middle one from the neighbour.
-    float4 row = acrossX + here + (here + towardsNeighbour.x * ddx_fine(here));
-    float4 outerRow = corner + acrossY + (acrossY + towardsNeighbour.x * ddx_fine(acrossY));
-    // The third row is the row the neighbour across y holds as its own.
-    float4 neighbourRow = row + towardsNeighbour.y * ddy_fine(row);
-    return (outerRow + row + neighbourRow) * (1.0 / 9);
+    // The three texels of this pixel's row and of the row beyond it, the middle one from the partner.
+    float4 row = acrossX + here + (here + kx * ddx_fine(here));
+    float4 outerRow = corner + acrossY + (acrossY + kx * ddx_fine(acrossY));
+    // The third row is the row the partner across y holds as its own.
+    float4 partnerRow = row + ky * ddy_fine(row);
+    return (outerRow + row + partnerRow) * (1.0 / 9);
 }

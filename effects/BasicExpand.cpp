@@ -37,7 +37,7 @@ void BasicExpand::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
         throw System::Exception::fromMessage("Effect::BasicExpand::filterVideo", "built-in shaders not created.",
                                              nullptr);
     }
-    auto expanded = std::make_unique<Media::ResourceBuffer>(in->width + l + r, in->height + t + b);
+    auto expanded = Media::ResourceBuffer::makeOverwritten(in->width + l + r, in->height + t + b);
     const std::int32_t offset[2] = {-static_cast<std::int32_t>(l), -static_cast<std::int32_t>(t)};
     auto& constants = shaders->smallConstants;
     constants.data = {};

@@ -32,7 +32,7 @@ void pass(std::unique_ptr<Media::ResourceBuffer>& image, Media::PixelShader& sha
     constants.data = {};
     std::memcpy(constants.data.bytes, &values, sizeof(T));
     constants.update();
-    auto next = std::make_unique<Media::ResourceBuffer>(image->width, image->height);
+    auto next = Media::ResourceBuffer::makeOverwritten(image->width, image->height);
     shader.draw(*next, *image, constants, nullptr);
     image = std::move(next);
 }

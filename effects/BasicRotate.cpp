@@ -47,11 +47,11 @@ void BasicRotate::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     std::unique_ptr<Media::ResourceBuffer> turned;
     if (turns == 2) {
         c = {{w - 1, h - 1}, {-1, -1}};
-        turned = std::make_unique<Media::ResourceBuffer>(in->width, in->height);
+        turned = Media::ResourceBuffer::makeOverwritten(in->width, in->height);
     } else {
         // Output (x, y) reads (y, h - 1 - x) turning clockwise, (w - 1 - y, x) counter-clockwise.
         c = turns == 1 ? Constants{{0, h - 1}, {1, -1}} : Constants{{w - 1, 0}, {-1, 1}};
-        turned = std::make_unique<Media::ResourceBuffer>(in->height, in->width);
+        turned = Media::ResourceBuffer::makeOverwritten(in->height, in->width);
     }
     resource->constants.update();
     (turns == 2 ? resource->straight : resource->transposed).draw(*turned, *in, resource->constants, nullptr);

@@ -32,7 +32,8 @@ void BloomFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
         result = in->clone();
     } else {
         const std::uint32_t grow = 2 * static_cast<std::uint32_t>(r);
-        result = std::make_unique<Media::ResourceBuffer>(in->width + grow, in->height + grow);
+        // The unblended copy writes every pixel of the result (transparent outside the image).
+        result = Media::ResourceBuffer::makeOverwritten(in->width + grow, in->height + grow);
         LightPasses::place(*in, *result, LightPasses::kCopy);
     }
     in.reset();

@@ -71,7 +71,7 @@ void CameraLightBloom::controlVideo(Render::RenderSection& section) {
         std::unique_ptr<Media::ResourceBuffer> copy = frame->copyToResource(true);
         a = LightPasses::extractLight(*copy, 1.0f, 1.0f, 1.0f);
     }
-    Media::ResourceBuffer b(a->width, a->height);
+    const auto b = Media::ResourceBuffer::makeOverwritten(a->width, a->height);
     const float weight = static_cast<float>(r) * s / 800.0f;
     const float factor[4] = {weight, weight, weight, weight};
     const std::shared_ptr<Platform::Gpu::BlendState> add = service.blendStates->get(kBlendAddByFactor);
@@ -88,8 +88,8 @@ void CameraLightBloom::controlVideo(Render::RenderSection& section) {
             std::memcpy(list->smallConstants.data.bytes, &constants, sizeof(constants));
             list->smallConstants.update();
             service.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &list->smallConstants.buffer);
-            shared->boxHorizontal.drawNoConstant(b, *a, nullptr);
-            shared->boxVertical.drawNoConstant(*a, b, nullptr);
+            shared->boxHorizontal.drawNoConstant(*b, *a, nullptr);
+            shared->boxVertical.drawNoConstant(*a, *b, nullptr);
         }
         if (i > 0) list->pixelShader(kCopyShader).drawToRenderBlendFactor(*frame, *a, add, factor);
     }

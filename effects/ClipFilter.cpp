@@ -46,8 +46,8 @@ void ClipFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
         out.reset();  // nothing left to draw: the chain ends here
         return;
     }
-    auto kept = std::make_unique<Media::ResourceBuffer>(static_cast<std::uint32_t>(x1 - x0),
-                                                        static_cast<std::uint32_t>(y1 - y0));
+    auto kept = Media::ResourceBuffer::makeOverwritten(static_cast<std::uint32_t>(x1 - x0),
+                                                       static_cast<std::uint32_t>(y1 - y0));
     kept->copyRegionFrom(*in, static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0), kept->width,
                          kept->height);
     if (!moveCenter.value) {

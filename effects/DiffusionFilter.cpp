@@ -47,7 +47,8 @@ void DiffusionFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, R
     const auto r = static_cast<std::int32_t>(std::lround(spread.getValue(section)));
     std::unique_ptr<Media::ResourceBuffer> blurred =
         blurring.execute(in->clone(), r, 0, keep ? BokashiFilter::kTransparent : BokashiFilter::kExpand);
-    auto result = std::make_unique<Media::ResourceBuffer>(blurred->width, blurred->height);
+    // The unblended copy writes every pixel of the result (transparent outside the image).
+    auto result = Media::ResourceBuffer::makeOverwritten(blurred->width, blurred->height);
     LightPasses::place(*in, *result, LightPasses::kCopy);
     struct {
         std::int32_t offset[2];

@@ -59,8 +59,9 @@ void DropShadowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
         out = std::move(in);
         return;
     }
-    auto result = std::make_unique<Media::ResourceBuffer>(static_cast<std::uint32_t>(std::abs(x)) + shadow->width,
-                                                          static_cast<std::uint32_t>(std::abs(y)) + shadow->height);
+    // The unblended copy of the shadow writes every pixel of the result (transparent outside the shadow).
+    auto result = Media::ResourceBuffer::makeOverwritten(static_cast<std::uint32_t>(std::abs(x)) + shadow->width,
+                                                         static_cast<std::uint32_t>(std::abs(y)) + shadow->height);
     const std::int32_t sx = x < 0 ? 0 : -x, sy = y < 0 ? 0 : -y;
     LightPasses::placeAt(*shadow, *result, sx, sy, LightPasses::kCopy);
     LightPasses::placeAt(*in, *result, sx + x - d, sy + y - d, LightPasses::kOver);

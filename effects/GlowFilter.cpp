@@ -63,7 +63,10 @@ void GlowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
     const bool keep = keepSize.value || section.filterObjectMode;
     const auto r = static_cast<std::int32_t>(std::lround(spread.getValue(section)));
     const std::uint32_t grow = keep ? 0 : 2 * static_cast<std::uint32_t>(std::max(r, 0));
-    auto glow = std::make_unique<Media::ResourceBuffer>(in->width + grow, in->height + grow);
+    // Reused storage: the first streak is drawn unblended (added onto transparent it is the same), and
+    // without one the glow is cleared before the halo's rectangles are added.
+    auto glow = Media::ResourceBuffer::makeOverwritten(in->width + grow, in->height + grow);
+    bool written = false;
     const auto fr = static_cast<float>(r);
     const auto rho = static_cast<float>(ratio.getValue(section) * 0.01);
     const float fs = rho * fr;
@@ -111,7 +114,13 @@ void GlowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
             n,
             {}};
         shared->constants.update();
-        shared->streak.draw(*glow, *light, shared->constants, d3d.blendStates->get(LightPasses::kAdd));
+        shared->streak.draw(*glow, *light, shared->constants,
+                            written ? d3d.blendStates->get(LightPasses::kAdd) : nullptr);
+        written = true;
+    }
+    if (!written) {
+        static constexpr float kTransparent[4] = {0, 0, 0, 0};
+        glow->clear(kTransparent);
     }
     if (halo) {
         // A softer and a wider blur of the light added together.

@@ -40,7 +40,7 @@ std::unique_ptr<Media::ResourceBuffer> tiled(Media::PixelShader& shader, Media::
     constants.data = {};
     std::memcpy(constants.data.bytes, &values, sizeof(values));
     constants.update();
-    auto target = std::make_unique<Media::ResourceBuffer>(width, height);
+    auto target = Media::ResourceBuffer::makeOverwritten(width, height);
     shader.draw(*target, source, constants, nullptr);
     return target;
 }

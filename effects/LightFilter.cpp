@@ -95,7 +95,7 @@ void LightFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
             Media::ResourceBuffer tall(w, h + 2 * static_cast<std::uint32_t>(r), RunningSums::kFormat);
             RunningSums::box(sums, sums.boxScalar, *columns, tall, true, -2 * r, 0, h, box);
             auto rows = RunningSums::build(sums, tall, false, 0);
-            auto grown = std::make_unique<Media::ResourceBuffer>(w + 2 * static_cast<std::uint32_t>(r), tall.height);
+            auto grown = Media::ResourceBuffer::makeOverwritten(w + 2 * static_cast<std::uint32_t>(r), tall.height);
             RunningSums::box(sums, sums.boxColour, *rows, *grown, false, -2 * r, 0, w, outer * box);
             placeOver(*grown);
             in = std::move(grown);
@@ -106,24 +106,24 @@ void LightFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     if (inner > 0) {
         c.divive = box;
         shared->constants.update();
-        Media::ResourceBuffer light(w, h);
+        const auto light = Media::ResourceBuffer::makeOverwritten(w, h);
         (backLight.value ? shared->verticalTransparency : shared->verticalCoverage)
-            .draw(light, *in, shared->constants, nullptr);
+            .draw(*light, *in, shared->constants, nullptr);
         // The coverage light shows on both sides of the edge; inside it counts half.
         if (!backLight.value) inner *= 0.5f;
         c.divive = inner * box;
         shared->constants.update();
-        shared->horizontal.draw(*in, light, shared->constants, d3d.blendStates->get(kAddByTargetAlpha));
+        shared->horizontal.draw(*in, *light, shared->constants, d3d.blendStates->get(kAddByTargetAlpha));
     }
     if (outer > 0) {
         c.divive = box;
         shared->constants.update();
-        Media::ResourceBuffer tall(w, h + 2 * static_cast<std::uint32_t>(r));
-        shared->expandVertical.draw(tall, *in, shared->constants, nullptr);
+        const auto tall = Media::ResourceBuffer::makeOverwritten(w, h + 2 * static_cast<std::uint32_t>(r));
+        shared->expandVertical.draw(*tall, *in, shared->constants, nullptr);
         c.divive = outer * box;
         shared->constants.update();
-        auto grown = std::make_unique<Media::ResourceBuffer>(w + 2 * static_cast<std::uint32_t>(r), tall.height);
-        shared->expandHorizontal.draw(*grown, tall, shared->constants, nullptr);
+        auto grown = Media::ResourceBuffer::makeOverwritten(w + 2 * static_cast<std::uint32_t>(r), tall->height);
+        shared->expandHorizontal.draw(*grown, *tall, shared->constants, nullptr);
         placeOver(*grown);
         in = std::move(grown);
     }

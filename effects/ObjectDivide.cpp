@@ -34,8 +34,8 @@ void ObjectDivide::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
                 ++section.individualIndex;
                 continue;
             }
-            auto piece = std::make_unique<Media::ResourceBuffer>(static_cast<std::uint32_t>(x1 - x0),
-                                                                 static_cast<std::uint32_t>(y1 - y0));
+            auto piece = Media::ResourceBuffer::makeOverwritten(static_cast<std::uint32_t>(x1 - x0),
+                                                                static_cast<std::uint32_t>(y1 - y0));
             piece->copyRegionFrom(*in, static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
                                   static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0));
             drawSeparateObject(section, *this, std::move(piece), (x1 - x0 - w) / 2.0 + x0, (y1 - y0 - h) / 2.0 + y0);

@@ -101,15 +101,15 @@ inline Image texturedImage(std::uint32_t w, std::uint32_t h) {
     return image;
 }
 
-// Leaves count released textures of w × h full of an opaque colour in the device's storage for reuse, so
-// that the next outputs a filter makes with Media::ResourceBuffer::makeOverwritten start with it: a pixel
-// the filter's passes leave unwritten then shows in its result.
+// Leaves count released textures of w × h full of an opaque colour (or the one given) in the device's
+// storage for reuse, so that the next outputs a filter makes with Media::ResourceBuffer::makeOverwritten
+// start with it: a pixel the filter's passes leave unwritten then shows in its result.
 inline constexpr float kLeftColour[4] = {1, 0, 1, 1};
-inline void leaveUsedStorage(std::uint32_t w, std::uint32_t h, int count) {
+inline void leaveUsedStorage(std::uint32_t w, std::uint32_t h, int count, const float (&colour)[4] = kLeftColour) {
     std::vector<std::unique_ptr<Media::ResourceBuffer>> used;
     for (int i = 0; i < count; ++i) {
         used.push_back(std::make_unique<Media::ResourceBuffer>(w, h));
-        used.back()->clear(kLeftColour);
+        used.back()->clear(colour);
     }
 }
 

@@ -1,10 +1,11 @@
 // The program's own services with an export that runs for a long time, for a test that ends it with a
 // termination signal.
-// Usage: mobrix_export_probe <work folder>
+// Usage: mobrix_export_probe <work folder> [avi|sequence]
 // The work folder becomes the program's folder (the shipped system.conf and style.conf copied into it, its
-// data folder "data" below it). Once the application has begun, the project is marked modified and an AVI
-// export of a small scene with many frames is started into "<work>/out.avi"; the file "<work>/started"
-// then appears, and the program runs until a termination signal ends it.
+// data folder "data" below it). Once the application has begun, the project is marked modified and an
+// export of a small scene with many frames is started: an AVI into "<work>/out.avi", or a PNG sequence into
+// "<work>/frames/frame*.png"; the file "<work>/started" then appears, and the program runs until a
+// termination signal ends it.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path workFolder;
+bool sequence = false;
 
 struct ExportStarter : Event::EventInstance {
     ExportStarter() {
@@ -43,10 +45,12 @@ struct ExportStarter : Event::EventInstance {
         scene.height = 16;
         scene.length = 200000;
         System::Singleton<Undo::UndoService>::instance()->setModified(true);
-        const fs::path target = workFolder / "out.avi";
+        // The built-in writers' registration indices: 0 AVI, 3 the numbered sequence.
+        if (sequence) fs::create_directories(workFolder / "frames");
+        const fs::path target = sequence ? workFolder / "frames" / "frame.png" : workFolder / "out.avi";
         Platform::Ui::Testing::scriptFileDialogAnswer(
             {Platform::Ui::FileDialogStatus::Chosen, System::utf8ToWide(target.string())});
-        output->outputFile(0);
+        output->outputFile(sequence ? 3 : 0);
         if (output->isOutputting()) std::ofstream(workFolder / "started") << "started\n";
     }
 };
@@ -59,5 +63,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     workFolder = fs::absolute(argv[1]);
+    sequence = argc > 2 && std::string(argv[2]) == "sequence";
     return ProbeRun::runInWorkFolder<ExportStarter>(workFolder);
 }

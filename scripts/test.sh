@@ -18,7 +18,7 @@ case "$mode" in
   normal)     dir=build;      flags=() ;;
   --sanitize) dir=build-asan; flags=(-DMOBRIX_SANITIZE=ON -DMOBRIX_BENCHMARKS=OFF) ;;
   --tsan)     dir=build-tsan; flags=(-DMOBRIX_TSAN=ON -DMOBRIX_BENCHMARKS=OFF) ;;
-  --fuzz)     dir=build-fuzz; flags=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMOBRIX_BENCHMARKS=OFF) ;;
+  --fuzz)     dir=build-fuzz; flags=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "usage: scripts/test.sh [--sanitize|--tsan|--fuzz]" >&2; exit 2 ;;
 esac
 
@@ -26,8 +26,8 @@ cmake -S . -B "$dir" -G Ninja -DMOBRIX_WERROR=$werror "${flags[@]}" >/dev/null
 target=()
 # Under ThreadSanitizer only the concurrency tests are built and run (label "concurrency").
 [ "$mode" = "--tsan" ] && target=(--target concurrency_tests)
-# The clang build compiles the whole tree, tests included, so that clang's own warnings are errors in CI
-# too; of its tests only the fuzz runs run (the normal build runs the rest).
+# The clang build compiles the whole tree, tests and benchmarks included, so that clang's own warnings are
+# errors in CI too; of its tests only the fuzz runs run (the normal build runs the rest).
 cmake --build "$dir" -j "$jobs" "${target[@]}"
 
 export QT_QPA_PLATFORM=offscreen
@@ -41,4 +41,7 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:supp
 label=()
 [ "$mode" = "--tsan" ] && label=(-L concurrency --no-tests=ignore)
 [ "$mode" = "--fuzz" ] && label=(-L fuzz --no-tests=error)
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" "${label[@]}"
+output="$dir/ctest-output.txt"
+ctest --test-dir "$dir" --output-on-failure -j "$jobs" "${label[@]}" | tee "$output"
+# The README's list of skipped tests is checked against what this run skipped (the fuzz run skips none).
+[ "$mode" = "--fuzz" ] || bash scripts/check-skipped.sh "$mode" "$dir" "$output"

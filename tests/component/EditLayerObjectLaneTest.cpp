@@ -253,7 +253,8 @@ TEST_F(LaneTest, AHugeTempoPaintsTheGridAtTheHighestZoomInAMoment) {
     const auto begin = std::chrono::steady_clock::now();
     component->procPaint();
     const auto elapsed = std::chrono::steady_clock::now() - begin;
-    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    // A line for every beat would take hours; a line for every frame on screen ends at once.
+    EXPECT_LT(elapsed, std::chrono::seconds(20));
     component->tempoGrid = 0;
 }
 

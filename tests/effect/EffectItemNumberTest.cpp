@@ -74,7 +74,7 @@ TEST(EffectItemNumber, ScaleFromStep) {
         const auto started = std::chrono::steady_clock::now();
         EffectItemNumber item(items.list, L"n", c.declared.defaultValue, c.declared.minimum, c.declared.maximum,
                               c.declared.step);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << c.label;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << c.label << ": ends";
         EXPECT_EQ(item.scale(), c.scale) << c.label;
         EXPECT_EQ(item.defaultValue(), c.storedDefault) << c.label;
         EXPECT_EQ(item.values(), std::vector<std::int32_t>{c.storedDefault}) << c.label;

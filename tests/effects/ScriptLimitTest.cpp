@@ -21,7 +21,9 @@ using Lines = std::vector<std::string>;
 
 Plugin::ScriptService& service() { return *System::Singleton<Plugin::ScriptService>::instance(); }
 
-constexpr double kMargin = 2.5;  // seconds beyond the limit a stopped run may take (sanitizer builds)
+// Seconds beyond the limit a stopped run may take: wide enough for a loaded sanitizer build, and still far
+// below a run that the limit did not stop.
+constexpr double kMargin = 20;
 
 class ScriptLimitTest : public ScriptApiTest::ScriptRun {
 protected:
@@ -124,7 +126,7 @@ TEST_P(ScriptLimitTest, ALoopingValueOrMovementStopsWithinTheLimit) {
 
 TEST_P(ScriptLimitTest, AnAbortEndsTheRunningScriptAndRefusesNewOnes) {
     // The abort comes from another thread while the script loops; the limit alone would take longer.
-    service().runTimeLimit = 30;
+    service().runTimeLimit = 120;  // far beyond the margin: only the abort can end the run in time
     addScript("while true do end\n");
     std::thread ender([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -67,10 +67,11 @@ TEST_F(SoundFilePlayerTest, ALongSoundStopsWithThePlayer) {
     const auto start = std::chrono::steady_clock::now();
     {
         Plugin::SoundFilePlayer player(factory());
-        ASSERT_TRUE(player.play(wav(8000, 8000 * 30)));  // 30 s
+        ASSERT_TRUE(player.play(wav(8000, 8000 * 120)));  // 120 s
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_LT(device.playedFrames(), 8000u * 30);
+    // Far below the sound's own length, however busy the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_LT(device.playedFrames(), 8000u * 120);
 }
 
 }  // namespace

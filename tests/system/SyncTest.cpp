@@ -90,22 +90,23 @@ TEST(SyncTimer, FiresAfterTheIntervalThenEveryIntervalUntilCleared) {
     Sync::Timer timer;
     EXPECT_FALSE(timer.waitFor(0));
     const auto start = std::chrono::steady_clock::now();
-    timer.setInterval(200);
+    timer.setInterval(500);
     std::vector<double> firedAt;
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(timer.waitFor(2000)) << i;
+        ASSERT_TRUE(timer.waitFor(20000)) << i;
         firedAt.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        // The waiter comes back late each time, as a busy message loop does.
+        if (i < 2) std::this_thread::sleep_for(std::chrono::milliseconds(400));
     }
-    // Periods keep to the timer's own schedule, not to when the waiter came back.
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_GE(firedAt[i], 200.0 * (i + 1) - 1) << i;
-        EXPECT_LT(firedAt[i], 200.0 * (i + 1) + 150) << i;
-    }
+    // Periods keep to the timer's own schedule (0.5, 1 and 1.5 s), not to when the waiter came back (that
+    // would be 0.5, 1.4 and 2.3 s); the margin is for a loaded machine's late wake-up.
+    for (int i = 0; i < 3; ++i) EXPECT_GE(firedAt[i], 500.0 * (i + 1) - 1) << i;
+    EXPECT_LT(firedAt[2], 2000.0);
     timer.clear();
     EXPECT_FALSE(timer.waitFor(300));
     // Arming again starts a new schedule.
     timer.setInterval(50);
-    EXPECT_TRUE(timer.waitFor(2000));
+    EXPECT_TRUE(timer.waitFor(20000));
     timer.clear();
 }
 

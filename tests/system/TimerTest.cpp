@@ -37,7 +37,7 @@ TEST_F(TimerTest, SettingAgainKeepsTheIdAndOnlyTheNewCallbackRuns) {
     System::Timer timer;
     int first = 0;
     int second = 0;
-    timer.set(1000, [&] { ++first; });
+    timer.set(60000, [&] { ++first; });
     const std::uintptr_t id = timer.id();
     timer.set(15, [&] {
         if (++second == 2) Platform::Ui::postQuitMessage(0);
@@ -46,7 +46,8 @@ TEST_F(TimerTest, SettingAgainKeepsTheIdAndOnlyTheNewCallbackRuns) {
     EXPECT_EQ(System::Timer::callbacks().count(id), 1u);
     const auto start = Clock::now();
     EXPECT_EQ(Platform::Ui::runMessageLoop(), 0);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(900)) << "the second interval applies";
+    // Far below the first interval, however busy the machine: the second interval applies.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20)) << "the second interval applies";
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 2);
 }

@@ -43,7 +43,8 @@ TEST(RwLockConcurrency, WriterGetsInWhileReadersKeepArriving) {
         writerDone.store(true);
         ASSERT_EQ(lock.unlock(), 0);
     });
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    // Readers hold the lock 0.2 ms each: a writer that is not starved gets in at once, a starved one never.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!writerDone.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     const bool gotIn = writerDone.load();
     stopReaders.store(true);

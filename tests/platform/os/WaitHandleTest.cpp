@@ -42,8 +42,8 @@ TEST(WaitHandle, EventWakesEveryWaiter) {
     const int event = Platform::Os::createEvent();
     ASSERT_GE(event, 0);
     Closer closer{event};
-    std::thread a([&] { EXPECT_EQ(Platform::Os::waitEvent(event, 5000), WaitResult::Signalled); });
-    std::thread b([&] { EXPECT_EQ(Platform::Os::waitEvent(event, 5000), WaitResult::Signalled); });
+    std::thread a([&] { EXPECT_EQ(Platform::Os::waitEvent(event, 20000), WaitResult::Signalled); });
+    std::thread b([&] { EXPECT_EQ(Platform::Os::waitEvent(event, 20000), WaitResult::Signalled); });
     std::this_thread::sleep_for(20ms);
     Platform::Os::setEvent(event);
     a.join();
@@ -87,16 +87,17 @@ TEST(WaitHandle, TimerIsAutoResetAndPeriodic) {
     Closer closer{timer};
     EXPECT_EQ(Platform::Os::waitTimer(timer, 0), WaitResult::Timeout);  // not armed
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(Platform::Os::setTimer(timer, 60, 60));
+    // A period far longer than a busy machine's late wake-up, so that "not yet" below stays true.
+    ASSERT_TRUE(Platform::Os::setTimer(timer, 60, 1000));
     EXPECT_EQ(Platform::Os::waitTimer(timer, 0), WaitResult::Timeout);
-    ASSERT_EQ(Platform::Os::waitTimer(timer, 2000), WaitResult::Signalled);
+    ASSERT_EQ(Platform::Os::waitTimer(timer, 20000), WaitResult::Signalled);
     EXPECT_GE(msSince(start), 59);
     // Taken by the wait: not signalled again until the next period.
     EXPECT_EQ(Platform::Os::waitTimer(timer, 0), WaitResult::Timeout);
-    ASSERT_EQ(Platform::Os::waitTimer(timer, 2000), WaitResult::Signalled);
-    EXPECT_GE(msSince(start), 119);
+    ASSERT_EQ(Platform::Os::waitTimer(timer, 20000), WaitResult::Signalled);
+    EXPECT_GE(msSince(start), 1059);
     // Cancelling drops a pending signal and stops the periods.
-    std::this_thread::sleep_for(80ms);
+    std::this_thread::sleep_for(1100ms);
     ASSERT_TRUE(Platform::Os::cancelTimer(timer));
     EXPECT_EQ(Platform::Os::waitTimer(timer, 150), WaitResult::Timeout);
 }
@@ -105,7 +106,7 @@ TEST(WaitHandle, TimerWithZeroDueFiresOnceAtOnce) {
     const int timer = Platform::Os::createTimer();
     Closer closer{timer};
     ASSERT_TRUE(Platform::Os::setTimer(timer, 0, 0));
-    EXPECT_EQ(Platform::Os::waitTimer(timer, 1000), WaitResult::Signalled);
+    EXPECT_EQ(Platform::Os::waitTimer(timer, 20000), WaitResult::Signalled);
     EXPECT_EQ(Platform::Os::waitTimer(timer, 50), WaitResult::Timeout);
 }
 

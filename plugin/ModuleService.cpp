@@ -117,8 +117,10 @@ void ModuleService::saveTrustList() {
         std::string text;
         for (const auto& [key, entry] : trustList_) {
             if (!entry.seen) continue;
-            // A key that would break its section line could trust another file: it is never written.
-            if (!System::IniFile::isPlainName(key)) {
+            // A key that would break its section line (a control character) could trust another file: it is
+            // never written. Brackets and "=" read back as they stand, as a section line runs from its first
+            // "[" to its last "]": "[c[1].mbx2]" is the section "c[1].mbx2".
+            if (key.empty() || !System::IniFile::isPlainValue(key)) {
                 System::Log::warn("Plugin::ModuleService::saveTrustList", L"trust key left out [%s]", key);
                 continue;
             }

@@ -393,10 +393,9 @@ void ModuleService::requestUninstallPackage(const std::vector<std::wstring>& rec
     for (const std::wstring& path : recordPaths) {
         const InstalledPackage installed(path, L"");
         if (installed.files.empty()) continue;  // damaged or empty: nothing to ask about or remove
+        // Every file the record claims, also one already gone: the list says what the uninstall removes.
         std::vector<PackageFile> rows;
-        std::error_code error;
-        for (const std::wstring& file : installed.files)
-            if (std::filesystem::exists(native(L"%AppData%/" + file), error)) rows.push_back({file, 2, false});
+        for (const std::wstring& file : installed.files) rows.push_back({file, 2, false});
         markPackageConflicts(rows, path);
         const auto& confirm = hooks().confirmPackageUninstall;
         if (!confirm || !confirm(rows, installed.name, installed.information)) continue;

@@ -340,6 +340,8 @@ TEST_F(PackageTest, ConflictsAndUninstallRequests) {
     EXPECT_TRUE(shown->files[0].conflict);
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/shared.mbx2"), "1");  // declined: untouched
 
+    // The confirmation lists every file of the record, also one the user deleted already.
+    fs::remove(data / "Plugin/one.mbx2");
     std::vector<ModuleService::PackageFile> removal;
     ModuleService::hooks().confirmPackageUninstall = [&](const auto& files, const std::wstring&, const std::wstring&) {
         removal = files;
@@ -349,9 +351,13 @@ TEST_F(PackageTest, ConflictsAndUninstallRequests) {
         ModuleService service;
         service.requestUninstallPackage({wide(data / "Package/one.mb2pkg.ini")});
         EXPECT_EQ(service.uninstallQueue().size(), 1u);
-        EXPECT_TRUE(fs::exists(data / "Plugin/one.mbx2"));
+        EXPECT_TRUE(fs::exists(data / "Plugin/shared.mbx2"));
     }
-    EXPECT_EQ(removal.size(), 2u);
+    ASSERT_EQ(removal.size(), 2u);
+    EXPECT_EQ(removal[0].path, L"Plugin\\one.mbx2");
+    EXPECT_EQ(removal[1].path, L"Plugin\\shared.mbx2");
+    for (const ModuleService::PackageFile& file : removal) EXPECT_EQ(file.state, 2);
+    EXPECT_FALSE(fs::exists(data / "Plugin/shared.mbx2"));
     EXPECT_FALSE(fs::exists(data / "Plugin/one.mbx2"));
     EXPECT_FALSE(fs::exists(data / "Package/one.mb2pkg.ini"));
 }

@@ -142,7 +142,7 @@ void installMenuHooks() {
     };
     Plugin::setScriptModuleLister(&Menu::addScriptModules);
     Component::PreviewEditComponent::installableFile = [](const std::wstring& path) {
-        return Plugin::ModuleService::getInstallFileType(path) != 0;
+        return Plugin::ModuleService::getDroppedFileType(path) != 0;
     };
 }
 

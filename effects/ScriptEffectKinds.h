@@ -1,8 +1,9 @@
 #pragma once
 // The effects a script file becomes: object scripts (.obj2/.obj), filter scripts (.anm2/.anm), camera
 // scripts (.cam2/.cam) and scene-change scripts (.scn2/.scn). One prototype per script, named after it; the
-// items come from the script's header. A run that fails logs "script exception: %s" and the object goes
-// on without the script's image.
+// items come from the script's header. A run that fails logs "script exception: %s"; an object or filter
+// script then leaves no image, so its object is not drawn for that frame (a half-run script's image is
+// never shown, nor the input it may have changed in place).
 
 #include <memory>
 #include <string>

@@ -12,6 +12,8 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectDefine.h"
 #include "effect/EffectService.h"
+#include "effects/SceneChange.h"
+#include "effects/ScriptEffectKinds.h"
 #include "plugin/CommonEditSection.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
@@ -88,10 +90,12 @@ std::int32_t effectNameType(Effect::EffectDefine& define) {
         case Effect::EffectBase::kInput:
             return 2;
         case Effect::EffectBase::kControl: {
-            constexpr std::wstring_view kSceneChange = L"シーンチェンジ";
-            const bool scripted =
-                define.prototype && define.prototype->menuGroup && kSceneChange == define.prototype->menuGroup;
-            return scripted || kSceneChange == define.getName() ? 3 : 0;
+            // By the class: a script scene change keeps its kind whatever menu group its folder or its
+            // --label gives it.
+            const Effect::EffectBase* prototype = define.prototype.get();
+            const bool sceneChange = dynamic_cast<const Effect::SceneChange*>(prototype) != nullptr ||
+                                     dynamic_cast<const Effect::SceneChangeScript*>(prototype) != nullptr;
+            return sceneChange ? 3 : 0;
         }
         default:
             return 0;

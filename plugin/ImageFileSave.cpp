@@ -16,6 +16,7 @@
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Format.h"
+#include "system/Log.h"
 #include "system/MessageBox.h"
 #include "system/Singleton.h"
 
@@ -114,8 +115,12 @@ std::size_t SequentialFileSave::encodeThreads(unsigned cores, std::size_t frameB
 std::function<bool(const std::wstring&)> SequentialFileSave::confirmOverwrite = [](const std::wstring& text) {
     return Dialog::confirm(text.c_str(), false);
 };
+// The user's choice of name is refused, not a failure of the program: an exclamation box.
 std::function<void(const std::wstring&)> SequentialFileSave::refuseExtension = [](const std::wstring& text) {
-    Dialog::showErrorText(text);
+    Dialog::MessageBoxOptions box;
+    box.text = text;
+    box.icon = Dialog::MessageBoxIcon::Warning;
+    Dialog::showMessageBox(std::move(box));
 };
 
 // PNG
@@ -216,7 +221,7 @@ bool JpgFileSaveFile::save() {
 // Sequence
 
 SequentialFileSave::SequentialFileSave()
-    : OutputPlugin(L"連番ファイル出力", fileFilterOf(L"Imaeg File (*.png;*.jpg)", L"*.png;*.jpg"), kVideo | kSetting) {}
+    : OutputPlugin(L"連番ファイル出力", fileFilterOf(L"Image File (*.png;*.jpg)", L"*.png;*.jpg"), kVideo | kSetting) {}
 
 SequentialFileSave::~SequentialFileSave() { saveGroup(settings); }
 
@@ -265,6 +270,7 @@ bool SequentialFileSaveFile::prepareFileNames() {
     } else if (ext == L"jpg") {
         fileKind = 2;
     } else {
+        System::Log::warn("Plugin::SequentialFileSaveFile::prepareFileNames", L"unsupported file extension [%s]", path);
         if (SequentialFileSave::refuseExtension)
             SequentialFileSave::refuseExtension(translateMessageText(L"対応していないファイル拡張子です"));
         return false;

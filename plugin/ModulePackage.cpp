@@ -79,6 +79,13 @@ std::wstring recordDate(const std::filesystem::path& record) {
     return text;
 }
 
+// A value of the record on one line: a TAB is written as a space (another control character is refused
+// before the question, see checkRecordValues).
+std::wstring recordLine(std::wstring text) {
+    std::replace(text.begin(), text.end(), L'\t', L' ');
+    return text;
+}
+
 }  // namespace
 
 // ---- the archive ---------------------------------------------------------------------------------------
@@ -151,10 +158,12 @@ std::wstring ModuleService::Package::getName() {
         name = fileNameOf(path_);
         name = name.substr(0, name.find(L'.'));
     }
-    return name;
+    return recordLine(std::move(name));
 }
 
-std::wstring ModuleService::Package::getInformation() { return value("information"); }
+std::wstring ModuleService::Package::getInformation() { return recordLine(value("information")); }
+
+std::wstring ModuleService::Package::getFileName() const { return recordLine(fileNameOf(path_)); }
 
 std::wstring ModuleService::Package::getId() {
     std::wstring id = value("id");
@@ -179,18 +188,24 @@ std::wstring ModuleService::Package::getRecordPath() {
     return System::FileName::expanded(L"%Package%/" + getId() + L".ini");
 }
 
-void ModuleService::Package::install(const std::wstring& destination) {
-    constexpr const char* kPlace = "Plugin::ModuleService::Package::install";
-    if (files_.empty()) return;
+void ModuleService::Package::checkRecordValues() {
     // The record is what uninstalls the package later: a line it cannot hold as written (a break, or a
     // path that is not one of the package's installable files) is refused before anything is copied.
     const bool recordable = std::all_of(files_.begin(), files_.end(),
                                         [](const std::wstring& file) { return installablePath(file) == file; }) &&
                             System::IniFile::isPlainValue(getName()) &&
                             System::IniFile::isPlainValue(getInformation()) &&
-                            System::IniFile::isPlainValue(fileNameOf(path_));
+                            System::IniFile::isPlainValue(getFileName());
     if (!recordable)
-        throw System::Exception::fromMessageFormat(kPlace, "package record value is not a plain line", L"%s", path_);
+        throw System::Exception::fromMessageFormat("Plugin::ModuleService::Package::checkRecordValues",
+                                                   "package name, information or file name holds a control character",
+                                                   L"%s", path_);
+}
+
+void ModuleService::Package::install(const std::wstring& destination) {
+    constexpr const char* kPlace = "Plugin::ModuleService::Package::install";
+    if (files_.empty()) return;
+    checkRecordValues();
     const std::wstring record = getRecordPath();
     const std::filesystem::path target = native(destination);
     // 1. The new files go to a staging folder first: a failed copy leaves the installed version alone.
@@ -257,7 +272,7 @@ void ModuleService::Package::install(const std::wstring& destination) {
     std::string text = "[package]\r\n";
     text += "name=" + System::wideToUtf8(getName()) + "\r\n";
     text += "information=" + System::wideToUtf8(getInformation()) + "\r\n";
-    text += "file=" + System::wideToUtf8(fileNameOf(path_)) + "\r\n";
+    text += "file=" + System::wideToUtf8(getFileName()) + "\r\n";
     text += "[files]\r\n";
     for (std::size_t i = 0; i < files_.size(); ++i)
         text += std::to_string(i) + "=" + System::wideToUtf8(files_[i]) + "\r\n";
@@ -330,6 +345,12 @@ void ModuleService::markPackageConflicts(std::vector<PackageFile>& files, const 
 bool ModuleService::confirmInstallPackage(const std::wstring& path) {
     Package package(path);
     if (package.files().empty()) return false;
+    try {
+        package.checkRecordValues();
+    } catch (const std::exception& error) {
+        showError(error);
+        return false;
+    }
     const std::wstring record = package.getRecordPath();
     const InstalledPackage installed(record, L"");
     std::vector<PackageFile> rows;
@@ -372,10 +393,9 @@ void ModuleService::requestUninstallPackage(const std::vector<std::wstring>& rec
     for (const std::wstring& path : recordPaths) {
         const InstalledPackage installed(path, L"");
         if (installed.files.empty()) continue;  // damaged or empty: nothing to ask about or remove
+        // Every file the record claims, also one already gone: the list says what the uninstall removes.
         std::vector<PackageFile> rows;
-        std::error_code error;
-        for (const std::wstring& file : installed.files)
-            if (std::filesystem::exists(native(L"%AppData%/" + file), error)) rows.push_back({file, 2, false});
+        for (const std::wstring& file : installed.files) rows.push_back({file, 2, false});
         markPackageConflicts(rows, path);
         const auto& confirm = hooks().confirmPackageUninstall;
         if (!confirm || !confirm(rows, installed.name, installed.information)) continue;

@@ -23,14 +23,20 @@ public:
     explicit Package(const std::wstring& path);
 
     const std::vector<std::wstring>& files() const { return files_; }
+    // The name and the information as the record holds them (a TAB written as a space).
     std::wstring getName();
     std::wstring getInformation();
+    // The archive's file name as the record holds it (a TAB written as a space).
+    std::wstring getFileName() const;
     std::wstring getId();
     std::wstring getText();
     // "%Package%/" + id + ".ini", expanded.
     std::wstring getRecordPath();
     // See ModuleService::installPackageFile; throws.
     void install(const std::wstring& destination);
+    // Throws when a value of the record (name, information, file name, a file's path) cannot stand on its
+    // line: asked before the user is, so that an accepted package is never refused after the restart.
+    void checkRecordValues();
 
     // The installable form of an entry path ("\" between levels), or "" when it is not installable.
     static std::wstring installablePath(const std::wstring& entry);

@@ -1,7 +1,9 @@
 #include "plugin/ModuleService.h"
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -117,8 +119,10 @@ void ModuleService::saveTrustList() {
         std::string text;
         for (const auto& [key, entry] : trustList_) {
             if (!entry.seen) continue;
-            // A key that would break its section line could trust another file: it is never written.
-            if (!System::IniFile::isPlainName(key)) {
+            // A key that would break its section line (a control character) could trust another file: it is
+            // never written. Brackets and "=" read back as they stand, as a section line runs from its first
+            // "[" to its last "]": "[c[1].mbx2]" is the section "c[1].mbx2".
+            if (key.empty() || !System::IniFile::isPlainValue(key)) {
                 System::Log::warn("Plugin::ModuleService::saveTrustList", L"trust key left out [%s]", key);
                 continue;
             }
@@ -177,6 +181,50 @@ std::int32_t ModuleService::getInstallFileType(const std::wstring& text) {
     if (text.size() >= kPackage.size() && std::wstring_view(text).substr(text.size() - kPackage.size()) == kPackage)
         return kInstallPackage;
     return 0;
+}
+
+std::int32_t ModuleService::getDroppedFileType(const std::wstring& path) {
+    const std::int32_t type = getInstallFileType(path);
+    if (type == kInstallScript && System::FileName::getExtension(fileNameOf(path)) == L"obj" && isWavefrontModel(path))
+        return 0;
+    return type;
+}
+
+bool ModuleService::isWavefrontModel(const std::wstring& path) {
+    constexpr std::size_t kRead = 64 * 1024;
+    std::ifstream in(System::wideToUtf8(System::FileName::expanded(path)), std::ios::binary);
+    if (!in) return false;
+    std::string text(kRead, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(kRead));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    // "v 1 2 3" is no Lua statement, and a script's header lines are Lua comments: a file with both is
+    // left a script, as its extension says.
+    bool vertex = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos) continue;
+        line.remove_prefix(first);
+        if (line.substr(0, 2) == "--") return false;
+        if (vertex || line.size() < 2 || line[0] != 'v' || (line[1] != ' ' && line[1] != '\t')) continue;
+        const char* p = line.data() + 2;
+        const char* const stop = line.data() + line.size();
+        int count = 0;
+        for (; count < 3; ++count) {
+            while (p < stop && (*p == ' ' || *p == '\t')) ++p;
+            if (p < stop && *p == '+') ++p;
+            double value = 0;
+            const std::from_chars_result read = std::from_chars(p, stop, value);
+            if (read.ec != std::errc() || read.ptr == p) break;
+            p = read.ptr;
+        }
+        vertex = count == 3;
+    }
+    return vertex;
 }
 
 std::wstring ModuleService::findScriptFolder(const std::wstring& fileName) {

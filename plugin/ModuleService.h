@@ -96,6 +96,12 @@ public:
 
     // 1 plug-in, 2 script, 3 package ("mb2pkg.zip" at the very end, case kept), 0 anything else.
     static std::int32_t getInstallFileType(const std::wstring& text);
+    // The install type of a file dropped on the preview, read from disk where its name is not enough: an
+    // ".obj" file whose text is a Wavefront model (a vertex line "v x y z" and no Lua comment line) is a
+    // model to place on a layer, not an object script of the older form (0); otherwise getInstallFileType.
+    static std::int32_t getDroppedFileType(const std::wstring& path);
+    // Whether the file's first 64 KiB read as a Wavefront model, as getDroppedFileType tests it.
+    static bool isWavefrontModel(const std::wstring& path);
     // The first sub-folder of %Script% that holds a file of the name, or "".
     static std::wstring findScriptFolder(const std::wstring& fileName);
     // Confirms each dropped file (all must be installable: a type 0 throws "invalid install file type"),

@@ -62,7 +62,7 @@ std::wstring fromUtf16(const std::u16string& text) {
     return out;
 }
 
-std::u16string copyText(const ScriptModuleChar* text) {
+std::u16string copyText(const char16_t* text) {
     std::u16string out;
     if (text)
         for (; *text; ++text) out += *text;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/os/SharedLibrary.h"
+#include "plugin/sdk/ScriptModuleSdk.h"
 #include "script/LuaApi.h"
-#include "script/ScriptModuleAbi.h"
 
 namespace Plugin {
 

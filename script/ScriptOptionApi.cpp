@@ -158,9 +158,10 @@ int setoption(lua_State* L) {
             const double height = LuaBoundary::checkNumber(L, 4);
             const double width = LuaBoundary::checkNumber(L, 3);
             const double limit = Media::ResourceBuffer::kMaxSize;
-            instance.drawTarget = section.resourceCache->getBuffer(
-                "tempbuffer", static_cast<std::uint32_t>(std::clamp(width, 0.0, limit)),
-                static_cast<std::uint32_t>(std::clamp(height, 0.0, limit)));
+            const auto side = [limit](double value) {
+                return std::isnan(value) ? 0u : static_cast<std::uint32_t>(std::clamp(value, 0.0, limit));
+            };
+            instance.drawTarget = section.resourceCache->getBuffer("tempbuffer", side(width), side(height));
             const float clear[4] = {0, 0, 0, 0};
             if (instance.drawTarget && instance.drawTarget->texture) instance.drawTarget->clear(clear);
         } else {
@@ -177,9 +178,12 @@ int setoption(lua_State* L) {
     if (name == "blend") {
         Render::RenderSection& section = instance.getRenderVideoTarget();
         std::int32_t mode = 0;
-        if (m.lua_isnumber(L, 2) && m.lua_type(L, 2) == Lua::LUA_TNUMBER) {
+        // A number, also one given as a text ("1"), is the mode itself; any other text names one.
+        if (m.lua_isnumber(L, 2)) {
             const double value = LuaBoundary::checkNumber(L, 2);
-            mode = static_cast<std::int32_t>(std::clamp(value, 0.0, static_cast<double>(kLastBlendMode)));
+            mode = std::isnan(value)
+                       ? 0
+                       : static_cast<std::int32_t>(std::clamp(value, 0.0, static_cast<double>(kLastBlendMode)));
         } else if (!blendOf(LuaBoundary::checkString(L, 2), mode)) {
             throw ScriptError("invalid blend type");
         }
@@ -263,8 +267,9 @@ int getoption(lua_State* L) {
         return 1;
     }
     if (name == "script_name") {
-        const std::int64_t offset =
-            m.lua_gettop(L) >= 2 ? static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 2)) : 0;
+        const double given = m.lua_gettop(L) >= 2 ? LuaBoundary::checkNumber(L, 2) : 0;
+        // An offset beyond any effect list only walks off it.
+        const std::int64_t offset = std::isnan(given) ? 0 : static_cast<std::int64_t>(std::clamp(given, -1e9, 1e9));
         const bool skip = m.lua_gettop(L) >= 3 && m.lua_toboolean(L, 3);
         m.lua_pushstring(L, scriptNameAt(instance, offset, skip).c_str());
         return 1;

@@ -16,18 +16,28 @@ using Lines = std::vector<std::string>;
 class ScriptOptionApiTest : public ScriptRun {};
 
 TEST_P(ScriptOptionApiTest, BlendNamesAndNumbersReachTheDrawnObject) {
-    // Add over the background: red + background, clamped by the frame's format only where it is stored.
-    run("obj.setoption('blend', 'add')\n");
-    const Px got = pixelOf(lastFrame, 31, 17);
-    EXPECT_NEAR(got[0], 1.0f + background[0], 0.02f);
-    EXPECT_NEAR(got[1], background[1], 0.02f);
+    // Add over the background: red + background, clamped by the frame's format only where it is stored. The
+    // mode by its name, as a number and as a number given as a text.
+    for (const char* script : {"obj.setoption('blend', 'add')\n", "obj.setoption('blend', 1)\n",
+                               "obj.setoption('blend', '1')\n", "obj.setoption('blend', ' 0x1 ')\n"}) {
+        SCOPED_TRACE(script);
+        auto object = addScript(script);
+        EXPECT_TRUE(printed().empty());
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
+        const Px got = pixelOf(lastFrame, 31, 17);
+        EXPECT_NEAR(got[0], 1.0f + background[0], 0.02f);
+        EXPECT_NEAR(got[1], background[1], 0.02f);
+        scene().detachObject(*object);
+        refreshLanes();
+    }
 }
 
 TEST_P(ScriptOptionApiTest, SettingsCheckTheirValues) {
     const Lines lines =
         run("local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n"
             "print(fails(obj.setoption, 'blend', 45), fails(obj.setoption, 'blend', -1), "
-            "fails(obj.setoption, 'blend', 15))\n"
+            "fails(obj.setoption, 'blend', 15), fails(obj.setoption, 'blend', 0/0), "
+            "fails(obj.setoption, 'blend', '15'))\n"
             "print(fails(obj.setoption, 'blend', 'Add'))\n"
             "print(fails(obj.setoption, 'sampler', 'dot'), fails(obj.setoption, 'sampler'))\n"
             "print(fails(obj.setoption, 'sampler', 'nearest'))\n"
@@ -42,8 +52,10 @@ TEST_P(ScriptOptionApiTest, SettingsCheckTheirValues) {
             "obj.setoption('Shadow', 1)\n"
             "print(fails(obj.setoption, 'camera_param', {x = 1}), fails(obj.getoption, 'camera_param'))\n"
             "print(obj.getoption('camera_mode'), obj.getoption('multi_object'), obj.getoption('section_num'))\n"
-            "print(obj.getoption('gui'), fails(obj.getoption, 'nothing'))\n");
-    const Lines expected = {"ok ok ok",
+            "print(obj.getoption('gui'), fails(obj.getoption, 'nothing'))\n"
+            "obj.setoption('drawtarget', 'tmp', '8', '4')\n"
+            "print(obj.copybuffer('obj', 'tmp'), obj.w, obj.h, obj.getoption('script_name', 0/0))\n");
+    const Lines expected = {"ok ok ok ok ok",
                             "invalid blend type",
                             "ok ok",
                             "invalid shader sampler type",
@@ -53,7 +65,8 @@ TEST_P(ScriptOptionApiTest, SettingsCheckTheirValues) {
                             "invalid set option name=Shadow",
                             "no camera control no camera control",
                             "false false 1",
-                            "false invalid get option name"};
+                            "false invalid get option name",
+                            "true 8 4 Api"};
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << i << ": " << lines[i];

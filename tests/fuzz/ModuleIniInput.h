@@ -64,7 +64,7 @@ inline void run(const std::uint8_t* data, std::size_t size) {
             if (!entry.seen || key.empty()) continue;
             const auto found = again.trustList().find(key);
             // A key that would break its section line is never written, so it cannot trust another file.
-            if (!System::IniFile::isPlainName(key)) {
+            if (!System::IniFile::isPlainValue(key)) {
                 check(found == again.trustList().end(), "a key that is not plain is left out");
                 continue;
             }

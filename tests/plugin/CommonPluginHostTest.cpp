@@ -53,10 +53,16 @@ protected:
         InstalledProgramTest::stop();
         service = nullptr;
     }
-    // The fixture's control functions, from the copy the service loaded first.
+    // The common fixture's control functions, from the copy the service loaded (the first plug-in when
+    // none is the common fixture).
     template <typename F>
     F control(const char* name) {
-        return library(service->plugins().front()->library.filePath()).function<F>(name);
+        const auto& plugins = service->plugins();
+        const auto found = std::find_if(plugins.begin(), plugins.end(),
+                                        [](const auto& plugin) { return plugin->fileStem == L"fixture_common"; });
+        Platform::Os::SharedLibrary& loaded =
+            library((found != plugins.end() ? *found : plugins.front())->library.filePath());
+        return loaded.function<F>(name);
     }
     int counter(const char* name) { return control<int (*)(const char*)>("fixture_counter")(name); }
     Edit::Scene& scene() { return *System::Singleton<Edit::EditService>::instance()->getCurrentScene(); }
@@ -220,6 +226,44 @@ TEST_F(CommonPluginHostTest, AnUntrustedPluginIsAskedAboutAndLoadsOnlyWhenTruste
     EXPECT_EQ(::Test::TempDir::read(dir.path() / "data" / "module.ini"), "[fixture_common.mbx2]\r\ntrust=1\r\n");
 }
 
+// Names with brackets and an equals sign are kept in the trust list as they read back: a plug-in trusted
+// once is not asked about at the next start.
+TEST_F(CommonPluginHostTest, PluginsWithBracketsInTheirNamesStayTrustedAcrossARestart) {
+    const fs::path folder = dir.path() / "data" / "Plugin";
+    fs::create_directories(folder / "[FX]");
+    fs::copy_file(PluginTesting::fixtureFile("fixture_common.mbx2"), folder / "c[1].mbx2");
+    fs::copy_file(PluginTesting::fixtureFile("fixture_no_register.mbx2"), folder / "[FX]" / "effect=v2.mbx2");
+    std::vector<std::wstring> asked;
+    const auto confirmAndNote = [&asked](Platform::Ui::ControlHandle dialog) {
+        for (Platform::Ui::ControlHandle control : Platform::Ui::Testing::childControls(dialog))
+            if (Platform::Ui::kindOf(control) == Platform::Ui::ControlKind::Label)
+                asked.push_back(Platform::Ui::controlText(control));
+        for (Platform::Ui::ControlHandle control : Platform::Ui::Testing::childControls(dialog)) {
+            if (Platform::Ui::kindOf(control) == Platform::Ui::ControlKind::Button) {
+                Platform::Ui::Testing::clickControl(control);  // the confirm button comes first
+                return;
+            }
+        }
+    };
+    (void)Platform::Ui::Testing::takeDialogs();  // what tests before this one showed
+    Platform::Ui::Testing::scriptDialogAnswer(confirmAndNote);
+    Platform::Ui::Testing::scriptDialogAnswer(confirmAndNote);
+    start();
+    EXPECT_EQ(service->plugins().size(), 2u);
+    EXPECT_EQ(Platform::Ui::Testing::takeDialogs(),
+              (std::vector<std::wstring>{L"スクリプト・プラグインの追加", L"スクリプト・プラグインの追加"}));
+    EXPECT_THAT(asked, testing::Contains(std::wstring(L"c[1].mbx2")));
+    EXPECT_THAT(asked, testing::Contains(std::wstring(L"[FX]\\effect=v2.mbx2")));
+    stop();
+    const std::string trustList = ::Test::TempDir::read(dir.path() / "data" / "module.ini");
+    EXPECT_THAT(trustList, HasSubstr("[c[1].mbx2]\r\ntrust=1\r\n"));
+    EXPECT_THAT(trustList, HasSubstr("[[FX]\\effect=v2.mbx2]\r\ntrust=1\r\n"));
+    // The next start, as the program makes it: no question (unattended, one would decline), both loaded.
+    start();
+    EXPECT_EQ(service->plugins().size(), 2u);
+    EXPECT_TRUE(Platform::Ui::Testing::takeDialogs().empty());
+}
+
 TEST_F(CommonPluginHostTest, ScanTakesTheRootAndOneFolderLevelAndReportsEachFailureOnce) {
     MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
     install("fixture_common.mbx2", "one");
@@ -291,13 +335,16 @@ TEST_F(CommonPluginHostTest, AMenuEntryEditsInOneUndoStepAndAParamEntryRunsWitho
 }
 
 // A plug-in whose entries and handlers fault beside one whose entries work: every fault is shown in an error
-// box and the editor goes on; a save keeps the working plug-in's data and names the faulting one.
+// box and the editor goes on; a save keeps the working plug-in's data and names the faulting one. The
+// faulting plug-in loads first (the root before the folders), so its entry and handler of each list run
+// before the working one's: a fault that stopped the list would leave the working plug-in's undone.
 TEST_F(CommonPluginHostTest, FaultingEntriesAndHandlersAreShownAndTheOtherPluginsDataIsSaved) {
     MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
-    install("fixture_common.mbx2");
     install("fixture_fault.mbx2");
+    install("fixture_common.mbx2", "later");
     start();
     ASSERT_EQ(service->plugins().size(), 2u);
+    ASSERT_EQ(service->plugins().front()->fileStem, L"fixture_fault");
     const auto boxTexts = [] {
         Platform::Ui::processPendingMessages();
         std::vector<std::wstring> texts;

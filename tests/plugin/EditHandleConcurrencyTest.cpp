@@ -1,5 +1,6 @@
 // A plug-in may list the effects from threads of its own, the first time from two at once: both get the
-// one list the host builds for the run, script scene changes among the scene changes.
+// one list the host builds for the run, script scene changes among the scene changes (also those of a
+// sub-folder and those with a label of their own, which are listed under another menu group).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +30,9 @@ void collect(void* param, const char16_t* name, int type, int) {
 TEST_F(EditHandleConcurrencyTest, TheFirstEffectListingFromTwoThreadsGivesBothTheSameList) {
     install("fixture_common.mbx2");
     dir.write("data/Script/wipe.scn2", "--track0:time,0,100,50\n");
-    trust += "[wipe.scn2]\r\ntrust=1\r\n";
+    dir.write("data/Script/trans/slide.scn2", "--track0:time,0,100,50\n");
+    dir.write("data/Script/labelled.scn2", "--label:切替効果\n--track0:time,0,100,50\n");
+    trust += "[wipe.scn2]\r\ntrust=1\r\n[trans\\slide.scn2]\r\ntrust=1\r\n[labelled.scn2]\r\ntrust=1\r\n";
     dir.write("data/module.ini", trust);
     startServices();
     Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance();
@@ -53,7 +56,10 @@ TEST_F(EditHandleConcurrencyTest, TheFirstEffectListingFromTwoThreadsGivesBothTh
     for (std::size_t i = 0; i < first.names.size(); ++i)
         if (first.types[i] == 3) sceneChanges.emplace_back(first.names[i]);
     EXPECT_NE(std::find(sceneChanges.begin(), sceneChanges.end(), u"シーンチェンジ"), sceneChanges.end());
-    EXPECT_NE(std::find(sceneChanges.begin(), sceneChanges.end(), u"wipe"), sceneChanges.end());
+    const std::pair<const char*, std::u16string> scripts[] = {
+        {"in the script folder", u"wipe"}, {"in a sub-folder", u"slide"}, {"with a label", u"labelled"}};
+    for (const auto& [where, name] : scripts)
+        EXPECT_NE(std::find(sceneChanges.begin(), sceneChanges.end(), name), sceneChanges.end()) << where;
     libraries.clear();
 }
 

@@ -181,10 +181,12 @@ TEST_F(ExportTest, SequenceNamesAndOverwriteQuestion) {
     ASSERT_TRUE(ten->prepareFileNames());
     EXPECT_EQ(ten->fileName(9), dir.path() + L"/t09.jpg");
     std::wstring refused;
+    const auto savedRefusal = Plugin::SequentialFileSave::refuseExtension;
     Plugin::SequentialFileSave::refuseExtension = [&](const std::wstring& text) { refused = text; };
     auto jpeg =
         std::make_shared<Plugin::SequentialFileSaveFile>(dir.path() + L"/t.jpeg", scene(), service.get(), true, 90);
     EXPECT_FALSE(jpeg->prepareFileNames());
+    Plugin::SequentialFileSave::refuseExtension = savedRefusal;
     EXPECT_EQ(refused, L"対応していないファイル拡張子です");
 }
 

@@ -250,6 +250,37 @@ TEST_F(PackageTest, EntryNamesThatWouldForgeRecordOrTrustLinesAreLeftOut) {
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/victim.mbx2"), "declined");
 }
 
+// A TAB in package.ini's values is written as a space, as the question already shows it; another control
+// character is refused before the question. Nothing accepted is refused after the restart.
+TEST_F(PackageTest, PackageValuesAreCheckedBeforeTheQuestion) {
+    std::vector<std::string> errors;
+    ModuleService::hooks().showInstallError = [&](const std::exception& e) { errors.push_back(e.what()); };
+    installDropped(
+        makeZip(dir.file("tab.mb2pkg.zip"),
+                {{"package.ini", "[package]\r\nname=Tab\tTools\r\ninformation=one\ttwo\r\n"}, {"Plugin/t.mbx2", "t"}}));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->name, L"Tab Tools");
+    EXPECT_EQ(shown->information, L"one two");
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/t.mbx2"), "t");
+    EXPECT_EQ(::Test::TempDir::read(data / "Package/tab.mb2pkg.ini"),
+              "[package]\r\nname=Tab Tools\r\ninformation=one two\r\nfile=tab.mb2pkg.zip\r\n[files]\r\n"
+              "0=Plugin\\t.mbx2\r\n");
+
+    shown.reset();
+    {
+        ModuleService service;
+        service.requestInstallPluginScriptFile({wide(makeZip(
+            dir.file("bell.mb2pkg.zip"), {{"package.ini", "[package]\r\nname=Bell\a\r\n"}, {"Plugin/b.mbx2", "b"}}))});
+        EXPECT_TRUE(service.installQueue().empty());
+    }
+    EXPECT_FALSE(shown) << "no question for a package that cannot be recorded";
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("control character"));
+    EXPECT_THAT(errors[0], HasSubstr("bell.mb2pkg.zip"));
+    EXPECT_FALSE(fs::exists(data / "Plugin/b.mbx2"));
+}
+
 // A dropped file whose own name would forge a trust section is asked about and queued, but its key is
 // never written to the trust list.
 TEST_F(InstallTest, ATrustKeyThatWouldBreakItsSectionIsNotWritten) {
@@ -309,6 +340,8 @@ TEST_F(PackageTest, ConflictsAndUninstallRequests) {
     EXPECT_TRUE(shown->files[0].conflict);
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/shared.mbx2"), "1");  // declined: untouched
 
+    // The confirmation lists every file of the record, also one the user deleted already.
+    fs::remove(data / "Plugin/one.mbx2");
     std::vector<ModuleService::PackageFile> removal;
     ModuleService::hooks().confirmPackageUninstall = [&](const auto& files, const std::wstring&, const std::wstring&) {
         removal = files;
@@ -318,9 +351,13 @@ TEST_F(PackageTest, ConflictsAndUninstallRequests) {
         ModuleService service;
         service.requestUninstallPackage({wide(data / "Package/one.mb2pkg.ini")});
         EXPECT_EQ(service.uninstallQueue().size(), 1u);
-        EXPECT_TRUE(fs::exists(data / "Plugin/one.mbx2"));
+        EXPECT_TRUE(fs::exists(data / "Plugin/shared.mbx2"));
     }
-    EXPECT_EQ(removal.size(), 2u);
+    ASSERT_EQ(removal.size(), 2u);
+    EXPECT_EQ(removal[0].path, L"Plugin\\one.mbx2");
+    EXPECT_EQ(removal[1].path, L"Plugin\\shared.mbx2");
+    for (const ModuleService::PackageFile& file : removal) EXPECT_EQ(file.state, 2);
+    EXPECT_FALSE(fs::exists(data / "Plugin/shared.mbx2"));
     EXPECT_FALSE(fs::exists(data / "Plugin/one.mbx2"));
     EXPECT_FALSE(fs::exists(data / "Package/one.mb2pkg.ini"));
 }

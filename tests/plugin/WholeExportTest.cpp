@@ -659,6 +659,36 @@ TEST_F(SaveDialogPanelTest, EachWritersSettingsButtonOpensItsDialog) {
     EXPECT_EQ(after[Plugin::OutputPlugin::kSettingText], L"PNG透明色なし / JPEG品質:90");
 }
 
+// A sequence name of another extension is the user's choice refused, not a failure: an exclamation box with
+// OK only and a WARN line, and the save dialog opens again until a good name or Cancel.
+TEST_F(SaveDialogPanelTest, ASequenceNameOfAnotherExtensionIsRefusedWithAnExclamationAndAsksAgain) {
+    namespace Ui = Platform::Ui;
+    (void)Ui::Testing::takeMessageBoxes();
+    (void)Ui::Testing::takeFileDialogs();
+    ::Test::LogCapture log;
+    Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, file(L"seq.jpeg")});
+    Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, file(L"seq")});
+    Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+    service->outputFile(3);
+    EXPECT_FALSE(service->isOutputting());
+    const std::vector<Ui::Testing::FileDialogRecord> dialogs = Ui::Testing::takeFileDialogs();
+    ASSERT_EQ(dialogs.size(), 3u);
+    ASSERT_FALSE(dialogs[0].request.filters.empty());
+    EXPECT_EQ(dialogs[0].request.filters.front().description, L"Image File (*.png;*.jpg)");
+    const std::vector<Ui::Testing::MessageBoxRecord> boxes = Ui::Testing::takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const Ui::Testing::MessageBoxRecord& box : boxes) {
+        EXPECT_EQ(box.request.text, L"対応していないファイル拡張子です");
+        EXPECT_EQ(box.request.icon, Ui::MessageBoxIcon::Warning);
+        EXPECT_EQ(box.request.buttons, Ui::MessageBoxButtons::Ok);
+    }
+    EXPECT_EQ(log.count("ERROR"), 0u);
+    std::size_t warned = 0;
+    for (const auto& line : log.ofType("WARN"))
+        if (line.message.find("unsupported file extension") != std::string::npos) ++warned;
+    EXPECT_EQ(warned, 2u);
+}
+
 // The save dialog with the panel as it is drawn (with MOBRIX_SCREENSHOT_DIR set the picture is written there
 // as save-dialog-panel.png; scripts/dialog-screenshot.sh runs this under Xvfb).
 TEST_F(SaveDialogPanelTest, TheDialogIsDrawnWithThePanelUnderItsControls) {

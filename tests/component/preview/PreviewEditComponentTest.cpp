@@ -201,6 +201,42 @@ TEST_F(PreviewEditTest, DroppedLanguageInstallablesAndProjectsReachTheirServices
     });
 }
 
+// An ".obj" file is an object script of the older form or a Wavefront model: one whose text is a model is
+// placed on a layer as a model object and never offered for installation; a Lua one still is.
+TEST_F(PreviewEditTest, AWavefrontModelIsPlacedAndAnObjScriptIsOfferedForInstallation) {
+    runWithPreview([this] {
+        auto& hooks = Plugin::ModuleService::hooks();
+        const auto savedConfirm = hooks.confirmInstall;
+        std::vector<std::wstring> asked;
+        hooks.confirmInstall = [&asked](const std::wstring& key, bool) {
+            asked.push_back(key);
+            return false;
+        };
+        const std::size_t objects = objectCount();
+        const std::wstring model = writeFile("cube.obj",
+                                             "# exported model\nmtllib cube.mtl\no Cube\nv 1.000000 1.0 -1.0\n"
+                                             "v 1 -1 -1\nv -1 -1 -1\nvn 0 0 1\nf 1//1 2//1 3//1\n");
+        const std::vector<std::wstring> url = {fileUrl(model)};
+        EXPECT_TRUE(Testing::dragEnter(mainWindow, url, previewX(), previewY()).copy);
+        EXPECT_TRUE(Testing::dragDrop(mainWindow, url, previewX(), previewY()).accepted);
+        settle();
+        EXPECT_TRUE(asked.empty());
+        ASSERT_EQ(objectCount(), objects + 1);
+        EXPECT_TRUE(errorBoxes().empty());
+        bool placed = false;
+        for (std::int32_t layer = 0; layer < 4; ++layer)
+            for (const auto& object : objectsOn(layer))
+                placed = placed ||
+                         (!object->effects.empty() && object->effects.front()->name == std::wstring(L"モデルファイル"));
+        EXPECT_TRUE(placed);
+
+        EXPECT_TRUE(drop({writeFile("old.obj", "--track0:size,0,100,50\nobj.zoom = obj.track0 / 50\n")}));
+        hooks.confirmInstall = savedConfirm;
+        EXPECT_EQ(asked, std::vector<std::wstring>{L"old.obj"});
+        EXPECT_EQ(objectCount(), objects + 1);
+    });
+}
+
 // Only what the module service installs counts as an installable drop: a plain zip (or a package suffix in
 // capitals) is refused at the drag and at the drop, queues nothing and asks nothing; a failing install
 // request is shown and the editor goes on.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A plug-in builds from the installed plug-in headers alone: the headers of the build's install rule go to
-# a prefix of their own, a C and a C++ plug-in are built against that folder only with hidden visibility,
-# and the libraries export exactly the entry points the host looks up. The short record names come only
-# on request.
+# a prefix of their own, a C and a C++ plug-in and a C script module are built against that folder only
+# with hidden visibility, and the libraries export exactly the entry points the host looks up. The short
+# record names come only on request.
 #   build-from-installed-headers.sh <build folder> <C compiler> <C++ compiler>
 set -euo pipefail
 build=$1
@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" --component sdk > /dev/null
 include="$work/prefix/include/mobrix2"
-for header in PluginSdk.h InputPluginSdk.h OutputPluginSdk.h FilterPluginSdk.h; do
+for header in PluginSdk.h InputPluginSdk.h OutputPluginSdk.h FilterPluginSdk.h ScriptModuleSdk.h; do
   [ -f "$include/$header" ] || { echo "not installed: $header" >&2; exit 1; }
 done
 
@@ -46,13 +46,33 @@ SOURCE
 "$cxx" -std=c++20 -Wall -Wextra -Werror -fPIC -shared -fvisibility=hidden -I"$include" "$work/plugin.cpp" \
   -o "$work/authors.mbi2"
 
+# A script module: its function table, the callbacks it reads its arguments with and pushes its results
+# through, and one of the initialisation exports.
+cat > "$work/module.c" <<'SOURCE'
+#include "ScriptModuleSdk.h"
+
+static void add(SCRIPT_MODULE_PARAM* param) {
+    param->push_result_double(param->get_param_double(0) + param->get_param_double(1));
+}
+static void fail(SCRIPT_MODULE_PARAM* param) { param->set_error("refused"); }
+static SCRIPT_MODULE_FUNCTION functions[] = {{u"add", add}, {u"fail", fail}, {NULL, NULL}};
+static SCRIPT_MODULE_TABLE table = {u"Authors' module", functions};
+SCRIPT_MODULE_TABLE* GetScriptModuleTable(void) { return &table; }
+uint32_t RequiredVersion(void) { return MOBRIX_HOST_VERSION; }
+SOURCE
+"$cc" -std=c11 -Wall -Wextra -Werror -fPIC -shared -fvisibility=hidden -I"$include" "$work/module.c" \
+  -o "$work/authors.mod2"
+
 exports() { nm -D --defined-only "$1" | awk '$2 == "T" { print $3 }' | sort | tr '\n' ' '; }
 c_exports=$(exports "$work/authors.mbx2")
 cxx_exports=$(exports "$work/authors.mbi2")
+module_exports=$(exports "$work/authors.mod2")
 [ "$c_exports" = "GetCommonPluginTable RegisterPlugin RequiredVersion " ] \
   || { echo "C plug-in exports: $c_exports" >&2; exit 1; }
 [ "$cxx_exports" = "GetInputPluginTable InitializePlugin " ] \
   || { echo "C++ plug-in exports: $cxx_exports" >&2; exit 1; }
+[ "$module_exports" = "GetScriptModuleTable RequiredVersion " ] \
+  || { echo "script module exports: $module_exports" >&2; exit 1; }
 
 # The short names clash with other headers' records: only on request.
 printf '#include "InputPluginSdk.h"\nBITMAPINFOHEADER h;\nWAVEFORMATEX w;\n' > "$work/short.c"

@@ -1,17 +1,15 @@
-/* The record layouts a script module (.mod2) and the host share. Plain C, so that modules written in C
- * include it as it stands; texts of names and information are UTF-16, argument and result texts UTF-8. */
-#ifndef MOBRIX_SCRIPT_MODULE_ABI_H
-#define MOBRIX_SCRIPT_MODULE_ABI_H
+/* The records of script modules: .mod2 files in %Script% (or one folder below it) exporting
+ * GetScriptModuleTable, or tables a common plug-in hands to register_script_module. Same conventions as
+ * PluginSdk.h (a .mod2 file may export the initialisation functions declared there too), except that the
+ * argument and result texts of SCRIPT_MODULE_PARAM are UTF-8. A script reaches the module's functions with
+ * obj.module(key), the key being the file name without folder and extension. */
+#ifndef MOBRIX_SCRIPT_MODULE_SDK_H
+#define MOBRIX_SCRIPT_MODULE_SDK_H
+
+#include "PluginSdk.h"
 
 #ifdef __cplusplus
-#include <cstddef>
-#include <cstdint>
-typedef char16_t ScriptModuleChar;
 extern "C" {
-#else
-#include <stdbool.h>
-#include <stdint.h>
-typedef uint16_t ScriptModuleChar;
 #endif
 
 /* The host's callbacks for one call of a module function; indices are 0-based argument positions. */
@@ -45,22 +43,31 @@ typedef struct SCRIPT_MODULE_PARAM {
 } SCRIPT_MODULE_PARAM;
 
 typedef struct SCRIPT_MODULE_FUNCTION {
-    const ScriptModuleChar* name; /* null ends the array */
+    const char16_t* name; /* null ends the array; the text stays in the module, valid while it is loaded */
     void (*func)(SCRIPT_MODULE_PARAM* param);
 } SCRIPT_MODULE_FUNCTION;
 
 typedef struct SCRIPT_MODULE_TABLE {
-    const ScriptModuleChar* information;
+    const char16_t* information; /* copied at once; an empty text keeps the module out of the module list */
     SCRIPT_MODULE_FUNCTION* functions;
 } SCRIPT_MODULE_TABLE;
 
+MOBRIX_SDK_ASSERT(sizeof(SCRIPT_MODULE_TABLE) == 16, "SCRIPT_MODULE_TABLE size");
+MOBRIX_SDK_ASSERT(offsetof(SCRIPT_MODULE_TABLE, functions) == 8, "SCRIPT_MODULE_TABLE.functions");
+MOBRIX_SDK_ASSERT(sizeof(SCRIPT_MODULE_FUNCTION) == 16, "SCRIPT_MODULE_FUNCTION size");
+MOBRIX_SDK_ASSERT(offsetof(SCRIPT_MODULE_FUNCTION, func) == 8, "SCRIPT_MODULE_FUNCTION.func");
+MOBRIX_SDK_ASSERT(sizeof(SCRIPT_MODULE_PARAM) == 208, "SCRIPT_MODULE_PARAM size");
+MOBRIX_SDK_ASSERT(offsetof(SCRIPT_MODULE_PARAM, push_result_int) == 96, "SCRIPT_MODULE_PARAM.push_result_int");
+MOBRIX_SDK_ASSERT(offsetof(SCRIPT_MODULE_PARAM, set_error) == 176, "SCRIPT_MODULE_PARAM.set_error");
+MOBRIX_SDK_ASSERT(offsetof(SCRIPT_MODULE_PARAM, get_param_table_boolean) == 200,
+                  "SCRIPT_MODULE_PARAM.get_param_table_boolean");
+
+/* A script module file's table, read once when it loads (it need not outlive that call; the function names
+ * and the functions must). */
+MOBRIX_PLUGIN_EXPORT SCRIPT_MODULE_TABLE* GetScriptModuleTable(void);
+
 #ifdef __cplusplus
 }
-static_assert(sizeof(SCRIPT_MODULE_TABLE) == 16 && offsetof(SCRIPT_MODULE_TABLE, functions) == 8);
-static_assert(sizeof(SCRIPT_MODULE_FUNCTION) == 16 && offsetof(SCRIPT_MODULE_FUNCTION, func) == 8);
-static_assert(sizeof(SCRIPT_MODULE_PARAM) == 208);
-static_assert(offsetof(SCRIPT_MODULE_PARAM, push_result_int) == 96 && offsetof(SCRIPT_MODULE_PARAM, set_error) == 176);
-static_assert(offsetof(SCRIPT_MODULE_PARAM, get_param_table_boolean) == 200);
 #endif
 
 #endif

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "effect/EffectBase.h"
+#include "effect/EffectItemSelect.h"
 #include "system/IniFile.h"
 #include "system/Log.h"
 #include "system/SettingService.h"
@@ -96,7 +97,15 @@ void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& sect
         const std::string key = System::wideToUtf8(item->name);
         if (!item->notSaved && section.contains(key)) {
             try {
-                item->fromString(section.findValue(key).text.str());
+                const std::string text = section.findValue(key).text.str();
+                item->fromString(text);
+                // A hand-edited or foreign choice would otherwise pass unnoticed: the item keeps its value
+                // (and writes the text back while that value is not in the list).
+                if (const auto* select = dynamic_cast<const EffectItemSelect*>(item);
+                    select && !select->list->containsName(System::utf8ToWide(text)))
+                    System::Log::warn("Effect::EffectBase::loadIniSectionParameter",
+                                      L"unknown option [%s] of item [%s] in [%s]: the item keeps [%s]",
+                                      System::utf8ToWide(text), item->name, name, System::utf8ToWide(item->toString()));
             } catch (const std::exception& e) {
                 System::Log::warn("Effect::EffectBase::loadIniSectionParameter", "%s", e.what());
             }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "system/IniFile.h"
 #include "system/Utf8.h"
 
 namespace Menu {
@@ -15,6 +16,7 @@ MenuDefineBase::MenuDefineBase(const char* prefix, const std::wstring& name, std
     // The group was bound without a name (nothing loaded); now it gets the entry's section and reads it.
     section = std::string(prefix) + "." + System::wideToUtf8(name);
     group.setName(section);
+    storedSection = registration_.document && registration_.document->hasSection(section);
     System::Config::load(group, registration_.document);
 }
 

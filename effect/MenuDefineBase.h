@@ -39,6 +39,9 @@ public:
 
     // The settings section name: prefix, ".", the name in UTF-8.
     std::string section;
+    // Whether the settings file held the section when the entry was made: from then on the stored label is
+    // the user's, and registrations that would label the entry leave it alone.
+    bool storedSection = false;
     System::Config::Group group;
 
     // Public data: the menu-definition dialogs change these directly.

@@ -69,8 +69,9 @@ void registerEffectEntries(EffectService& registry, const std::wstring& path, co
             throw System::Exception::fromMessage("Effect::EffectService::registerScriptEffect",
                                                  "not found script effect.", System::wideToUtf8(entryName));
         auto& effect = static_cast<ScriptEffect&>(*define->prototype);
-        // A file in a sub-folder is listed under the sub-folder unless the user gave the entry a label.
-        const bool labelDefault = define->label.value() == std::wstring(effect.menuGroup);
+        // A new entry is labelled by its sub-folder (or its header); once the settings file has the entry's
+        // section, the label stored there is the user's and stays.
+        const bool labelDefault = !define->storedSection;
         std::wstring label = subFolder.empty() ? std::wstring(effect.menuGroup) : subFolder;
         effect.setScriptSource(std::move(entry), folderOf(path), labelDefault ? &label : nullptr, engine);
         if (labelDefault) define->label.set(effect.resource->menuLabel.empty() ? label : effect.resource->menuLabel);
@@ -99,7 +100,7 @@ void registerMovementEntries(EffectService& registry, const std::wstring& path, 
         auto& movement = static_cast<ScriptMovement&>(*made);
         movement.source.text = std::move(entry.text);
         movement.source.folder = folderOf(path);
-        const bool labelDefault = define->label.value().empty();
+        const bool labelDefault = !define->storedSection;
         std::wstring label = subFolder;
         movement.makeScriptParams(labelDefault ? &label : nullptr, engine);
         if (labelDefault) define->label.set(label);

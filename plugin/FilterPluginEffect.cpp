@@ -636,9 +636,9 @@ void registerFilterPluginEffects(Effect::EffectService& registry) {
                 System::format("%s\n\n%s", "not found script effect.", System::wideToUtf8(plugin->name)));
             continue;
         }
-        // The default label is the effect's group; a label the user set in the settings stays.
-        if (plugin->hasLabel && !plugin->label.empty() && define->label.value() == std::wstring(effect->menuGroup))
-            define->label.set(plugin->label);
+        // The default label is the effect's group; once the settings file has the entry's section, the label
+        // stored there stays.
+        if (plugin->hasLabel && !plugin->label.empty() && !define->storedSection) define->label.set(plugin->label);
     }
 }
 

@@ -15,6 +15,9 @@
 #include "media/Direct3DService.h"
 #include "render/PreInputBuffer.h"
 #include "render/RenderVideoWorker.h"
+#include "support/LogCapture.h"
+#include "system/IniFile.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -219,6 +222,30 @@ TEST_F(SceneChangeRenderTest, AWipeTheListLacksLeavesTheFrame) {
     const Image wiped = renderFrame(15);
     EXPECT_NEAR(share(wiped, kBefore), 0.5f, 0.05f);
     EXPECT_NEAR(share(wiped, kBefore) + share(wiped, kAfter), 1, 0.05f);
+}
+
+TEST_F(SceneChangeTest, AHandEditedKindTheListLacksKeepsTheKindAndIsLogged) {
+    auto effect = std::dynamic_pointer_cast<SceneChange>(make(SceneChange::registryName));
+    ASSERT_NE(effect, nullptr);
+    const std::string third = System::wideToUtf8(SceneChange::typeList()->nameOf(2));
+    struct Case {
+        std::string value;
+        std::int32_t kind;
+        std::size_t warnings;
+    };
+    for (const Case& c : {Case{third, 2, 0}, Case{"5", 2, 1}, Case{"存在しない種類", 2, 1}}) {
+        ::Test::LogCapture log;
+        System::IniFile document;
+        document.loadMemory("[effect]\r\neffect.name=シーンチェンジ\r\n種類=" + c.value + "\r\n");
+        effect->loadIniSectionParameter(document.getSection("effect"));
+        EXPECT_EQ(effect->type.value, c.kind) << c.value;
+        const auto warnings = log.ofType("WARN");
+        ASSERT_EQ(warnings.size(), c.warnings) << c.value;
+        if (c.warnings) {
+            EXPECT_NE(warnings[0].message.find("unknown option [" + c.value + "] of item [種類]"), std::string::npos)
+                << warnings[0].message;
+        }
+    }
 }
 
 // Some other kind of pre-input image.

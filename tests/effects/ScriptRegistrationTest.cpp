@@ -97,6 +97,23 @@ TEST_F(ScriptRegistrationTest, TrustedFilesOfTheFolderAndItsSubFoldersRegister) 
     EXPECT_EQ(mode->movement->decelerate, 0);
 }
 
+TEST_F(ScriptRegistrationTest, ALabelTheSettingsFileHoldsStaysEvenWhereItIsTheDefault) {
+    // The user put t back under the category, cleared nothing on m, and gave Up a label of its own.
+    document().loadMemory(
+        "[Effect.t]\r\nlabel=アニメーション効果\r\n"
+        "[Movement.m]\r\nlabel=\r\n"
+        "[Effect.Up]\r\nlabel=mine\r\n");
+    dir.write("data/Script/tools/h.anm2", "--label:header\nx=8\n");
+    trustAllBut(L"untrusted");
+    Effect::EffectService& service = build();
+    EXPECT_EQ(service.findEffect(L"t").label.value(), L"アニメーション効果");
+    EXPECT_EQ(service.tryFindMovement(L"m")->label.value(), L"");
+    EXPECT_EQ(service.findEffect(L"Up").label.value(), L"mine");
+    // Entries the file has no section for yet take their sub-folder or header label.
+    EXPECT_EQ(service.findEffect(L"h").label.value(), L"header");
+    EXPECT_EQ(service.findEffect(L"a").label.value(), L"アニメーション効果");
+}
+
 TEST_F(ScriptRegistrationTest, TheRefreshGivesRegisteredScriptsTheirTextAndAddsNothing) {
     trustAllBut(L"untrusted");
     Effect::EffectService& service = build();

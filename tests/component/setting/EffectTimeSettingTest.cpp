@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "SettingProgramFixture.h"
 #include "component/setting/EffectTimeSettingComponent.h"
 #include "component/setting/SettingDialogs.h"
+#include "component/setting/TimeCurve.h"
 #include "edit/undo/UndoService.h"
 #include "effect/MovementParamsManager.h"
 #include "system/FileName.h"
@@ -161,6 +163,40 @@ TEST_F(TimeWindowTest, TheTitlePopupListsALinkedGroupOnceAndThePresetPopupEndsWi
         ASSERT_EQ(menus[0].size(), 2u);
         EXPECT_EQ(menus[0][0].kind, Platform::Ui::MenuItem::Kind::Separator);
         EXPECT_EQ(menus[0][1].text, L"現在の設定でプリセットを作成");
+    });
+}
+
+TEST_F(TimeWindowTest, TheShippedPresetsAreListedAndEachGivesItsCurve) {
+    // A fresh install: the program folder holds the shipped preset file.
+    std::filesystem::copy_file(::Test::appFolder() / "preset.params", dir.path() / "preset.params");
+    run([&] {
+        auto& window = timeWindow();
+        const auto text = createObject(L"テキスト", 0);
+        auto& x = SettingProgram::item<Effect::EffectItemNumber>(*text, L"標準描画", L"X");
+        timeControl(*text, x);
+        window.openTarget(text, &x);
+
+        struct Case {
+            const wchar_t* name;
+            bool slowStart;  // behind the straight curve a quarter of the way in, or ahead of it
+        };
+        for (const Case& c : {Case{L"加速", true}, Case{L"減速", false}, Case{L"加速減速", true}}) {
+            std::vector<std::wstring> shown;
+            Platform::Ui::Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+                std::uint32_t id = 0;
+                for (const Platform::Ui::MenuItem& item : items) {
+                    shown.push_back(item.text);
+                    if (item.text == c.name) id = item.id;
+                }
+                return id;
+            });
+            window.showPresetMenu();
+            ASSERT_NE(std::find(shown.begin(), shown.end(), c.name), shown.end()) << System::wideToUtf8(c.name);
+            EXPECT_EQ(shown.size(), 8u) << "six presets, the separator and the create item";
+            ASSERT_EQ(x.timeCurve.size(), 4u) << System::wideToUtf8(c.name);
+            const double quarter = Component::TimeCurve::evaluate(Component::TimeCurve::fromValues(x.timeCurve), 0.25);
+            EXPECT_EQ(quarter < 0.25, c.slowStart) << System::wideToUtf8(c.name) << " " << quarter;
+        }
     });
 }
 

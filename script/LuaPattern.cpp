@@ -1,7 +1,8 @@
 #include "script/LuaPattern.h"
 
-#include <cstring>
 #include <string.h>  // memmem
+
+#include <cstring>
 
 namespace Plugin::LuaPattern {
 
@@ -97,21 +98,42 @@ std::size_t Matcher::classEnd(std::size_t p) const {
 bool Matcher::classMatches(unsigned char c, unsigned char cl) const {
     bool result = false;
     switch (cl | 0x20) {
-        case 'a': result = isAlpha(c); break;
-        case 'c': result = isControl(c); break;
-        case 'd': result = isDigit(c); break;
-        case 'l': result = isLower(c); break;
-        case 'p': result = isPunct(c); break;
-        case 's': result = isSpace(c); break;
-        case 'u': result = isUpper(c); break;
-        case 'w': result = isAlpha(c) || isDigit(c); break;
-        case 'x': result = isHexDigit(c); break;
-        case 'z': result = c == 0; break;
+        case 'a':
+            result = isAlpha(c);
+            break;
+        case 'c':
+            result = isControl(c);
+            break;
+        case 'd':
+            result = isDigit(c);
+            break;
+        case 'l':
+            result = isLower(c);
+            break;
+        case 'p':
+            result = isPunct(c);
+            break;
+        case 's':
+            result = isSpace(c);
+            break;
+        case 'u':
+            result = isUpper(c);
+            break;
+        case 'w':
+            result = isAlpha(c) || isDigit(c);
+            break;
+        case 'x':
+            result = isHexDigit(c);
+            break;
+        case 'z':
+            result = c == 0;
+            break;
         case 'g':
             if (!dialect_.graphClass) return cl == c;
             result = isGraph(c);
             break;
-        default: return cl == c;
+        default:
+            return cl == c;
     }
     return isUpper(cl) ? !result : result;
 }
@@ -142,10 +164,14 @@ bool Matcher::singleMatch(std::ptrdiff_t s, std::size_t p, std::size_t ep) {
     step();
     const auto c = static_cast<unsigned char>(subjectAt(s));
     switch (patternAt(p)) {
-        case '.': return true;
-        case '%': return classMatches(c, static_cast<unsigned char>(patternAt(p + 1)));
-        case '[': return setMatches(c, p, ep - 1);
-        default: return static_cast<unsigned char>(patternAt(p)) == c;
+        case '.':
+            return true;
+        case '%':
+            return classMatches(c, static_cast<unsigned char>(patternAt(p + 1)));
+        case '[':
+            return setMatches(c, p, ep - 1);
+        default:
+            return static_cast<unsigned char>(patternAt(p)) == c;
     }
 }
 
@@ -162,11 +188,13 @@ std::ptrdiff_t Matcher::matchItems(std::ptrdiff_t s, std::size_t p) {
     for (;;) {
         step();
         switch (patternAt(p)) {
-            case '\0': return s;
+            case '\0':
+                return s;
             case '(':
                 if (patternAt(p + 1) == ')') return openCapture(s, p + 2, Capture::kPosition);
                 return openCapture(s, p + 1, Capture::kUnfinished);
-            case ')': return closeCapture(s, p + 1);
+            case ')':
+                return closeCapture(s, p + 1);
             case '$':
                 if (patternAt(p + 1) == '\0') return s == size ? s : -1;
                 break;
@@ -197,7 +225,8 @@ std::ptrdiff_t Matcher::matchItems(std::ptrdiff_t s, std::size_t p) {
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         const std::size_t ep = classEnd(p);
         const bool matched = s < size && singleMatch(s, p, ep);
@@ -209,9 +238,12 @@ std::ptrdiff_t Matcher::matchItems(std::ptrdiff_t s, std::size_t p) {
                 }
                 p = ep + 1;
                 continue;
-            case '*': return greedy(s, p, ep);
-            case '+': return matched ? greedy(s + 1, p, ep) : -1;
-            case '-': return lazy(s, p, ep);
+            case '*':
+                return greedy(s, p, ep);
+            case '+':
+                return matched ? greedy(s + 1, p, ep) : -1;
+            case '-':
+                return lazy(s, p, ep);
             default:
                 if (!matched) return -1;
                 ++s;

@@ -55,8 +55,7 @@ std::ptrdiff_t findPlain(std::string_view text, std::string_view needle, std::si
 class Matcher {
 public:
     // pattern: without the anchor; it ends at its first NUL.
-    Matcher(std::string_view subject, std::string_view pattern, const Dialect& dialect, StepCheck check,
-            void* context);
+    Matcher(std::string_view subject, std::string_view pattern, const Dialect& dialect, StepCheck check, void* context);
 
     // Matches the whole pattern at the subject offset; the end offset, or -1. Resets the captures.
     std::ptrdiff_t matchAt(std::size_t start);

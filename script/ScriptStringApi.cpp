@@ -56,8 +56,8 @@ std::int64_t integerArgument(const LuaModule& m, lua_State* L, int index, std::i
 }
 
 const char* typeName(int type) {
-    static const char* const kNames[] = {"nil",      "boolean", "userdata", "number", "string",
-                                         "table",    "function", "userdata", "thread"};
+    static const char* const kNames[] = {"nil",   "boolean",  "userdata", "number", "string",
+                                         "table", "function", "userdata", "thread"};
     if (type >= 0 && type < static_cast<int>(std::size(kNames))) return kNames[type];
     return type == 10 ? "cdata" : "no value";
 }

@@ -48,6 +48,8 @@ inline constexpr int LUA_ERRERR = 5;
 
 inline constexpr int LUA_MASKCOUNT = 1 << 3;
 
+inline constexpr int LUA_GCSTOP = 0;
+inline constexpr int LUA_GCRESTART = 1;
 inline constexpr int LUA_GCCOLLECT = 2;
 
 // luaJIT_setmode (LuaJIT only): the whole compiler off.

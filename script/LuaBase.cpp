@@ -6,6 +6,7 @@
 #include "script/LuaInstance.h"
 #include "script/ScriptApi.h"
 #include "script/ScriptLimits.h"
+#include "script/ScriptStringApi.h"
 #include "system/Exception.h"
 
 namespace Plugin {
@@ -87,6 +88,8 @@ Lua::lua_State* LuaBase::createLuaState(int& slot) {
         Lua::lua_State* L = newState(kCreatePlace);
         luaL_openlibs(L);
         compilerOff(L);
+        ScriptStringApi::install(*this, L);
+        ScriptLimits::guardLibraries(*this, L);
         registerApi(L);
         ++statesMade_;
         if (index == pool_.size()) pool_.emplace_back();
@@ -116,6 +119,8 @@ Lua::lua_State* LuaBase::createLuaStateRestricted() {
         lua_call(L, 1, 0);
     }
     compilerOff(L);
+    ScriptStringApi::install(*this, L);
+    ScriptLimits::guardLibraries(*this, L);
     ScriptApi::restrictBaseLibrary(*this, L);
     registerApi(L);
     lua_settop(L, 0);

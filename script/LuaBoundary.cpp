@@ -106,6 +106,12 @@ void capture(Failure& failure) {
         failure.kind = Failure::argument;
         failure.index = e.index;
         failure.expectedType = e.expectedType;
+    } catch (const ArgumentMessage& e) {
+        failure.kind = Failure::argumentMessage;
+        failure.index = e.index;
+        failure.message = e.message;
+    } catch (const PendingError&) {
+        failure.kind = Failure::pending;
     } catch (const ScriptError& e) {
         failure.kind = Failure::script;
         copyText(failure.text, e.what());
@@ -137,6 +143,8 @@ int raise(Lua::lua_State* L, const Failure& failure) {
         // The engine accepted what the body refused: still an argument error.
         return m->luaL_error(L, "bad argument #%d", failure.index);
     }
+    if (failure.kind == Failure::argumentMessage) return m->luaL_argerror(L, failure.index, failure.message);
+    if (failure.kind == Failure::pending) return m->lua_error(L);
     return m->luaL_error(L, "%s", failure.text);
 }
 

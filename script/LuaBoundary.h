@@ -29,6 +29,14 @@ struct ArgumentError {
     int index;
     int expectedType;  // LUA_TNUMBER, LUA_TSTRING, LUA_TTABLE, ...
 };
+// An argument refused with the engine's own wording: "bad argument #index to 'name' (message)".
+struct ArgumentMessage {
+    int index;
+    const char* message;  // a literal
+};
+// The body left an error value of the engine at the top of the stack (a callback it called protected
+// failed): raised as it is, so a table or a limit's error reaches the script unchanged.
+struct PendingError {};
 // A Lua-side error of the body (its text is raised as the script's error, not kept as a host error).
 struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -54,9 +62,10 @@ void clearHostError();
 std::exception_ptr hostErrorFor(const std::string& message);
 
 struct Failure {
-    enum Kind { none, argument, script } kind = none;
+    enum Kind { none, argument, argumentMessage, pending, script } kind = none;
     int index = 0;
     int expectedType = 0;
+    const char* message = nullptr;
     char text[1024] = {};
 };
 // Raises the failure in the engine (does not return).

@@ -49,7 +49,8 @@ void LuaModule::loadModule(const std::wstring& fileName) {
         MOBRIX_LUA_RESOLVE(luaopen_math) && MOBRIX_LUA_RESOLVE(luaopen_string) && MOBRIX_LUA_RESOLVE(luaopen_table) &&
         MOBRIX_LUA_RESOLVE(lua_pushcclosure) && MOBRIX_LUA_RESOLVE(lua_call) && MOBRIX_LUA_RESOLVE(lua_checkstack) &&
         MOBRIX_LUA_RESOLVE(lua_setfenv) && MOBRIX_LUA_RESOLVE(lua_topointer) && MOBRIX_LUA_RESOLVE(lua_getallocf) &&
-        MOBRIX_LUA_RESOLVE(lua_setallocf) && MOBRIX_LUA_RESOLVE(lua_gc);
+        MOBRIX_LUA_RESOLVE(lua_setallocf) && MOBRIX_LUA_RESOLVE(lua_gc) && MOBRIX_LUA_RESOLVE(lua_pushlstring) &&
+        MOBRIX_LUA_RESOLVE(lua_error) && MOBRIX_LUA_RESOLVE(luaL_argerror) && MOBRIX_LUA_RESOLVE(lua_tothread);
     if (complete) resolve(library_, luaJIT_setmode, "luaJIT_setmode");  // optional
 #undef MOBRIX_LUA_RESOLVE
     if (!complete) {

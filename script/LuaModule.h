@@ -86,6 +86,11 @@ public:
     Lua::lua_Alloc (*lua_getallocf)(lua_State*, void**) = nullptr;
     void (*lua_setallocf)(lua_State*, Lua::lua_Alloc, void*) = nullptr;
     int (*lua_gc)(lua_State*, int, int) = nullptr;
+    // Texts with NULs, raising a value as an error, argument errors in the engine's words, coroutines.
+    void (*lua_pushlstring)(lua_State*, const char*, std::size_t) = nullptr;
+    int (*lua_error)(lua_State*) = nullptr;
+    int (*luaL_argerror)(lua_State*, int, const char*) = nullptr;
+    lua_State* (*lua_tothread)(lua_State*, int) = nullptr;
     // LuaJIT only (null on Lua 5.1): compiled code calls no hook, so the compiler is turned off where a
     // run must stay bounded.
     int (*luaJIT_setmode)(lua_State*, int, int) = nullptr;

@@ -148,6 +148,11 @@ void restrictBaseLibrary(const LuaModule& m, lua_State* L) {
     m.setglobal(L, "dofile");
     m.lua_pushnil(L);
     m.setglobal(L, "loadfile");
+    // Project text gets no finalizers: the engines run them with every hook off (in a collection, and at
+    // the close of the state), so a looping one would escape the time limit. newproxy is the only way
+    // to make a value with one here (tables get none in these engines, the host's values no metatable).
+    m.lua_pushnil(L);
+    m.setglobal(L, "newproxy");
     m.getglobal(L, "loadstring");
     m.lua_pushvalue(L, -1);
     m.lua_pushcclosure(L, &LuaBoundary::entry<&loadText>, 1);

@@ -15,7 +15,7 @@ namespace Plugin::ScriptApi {
 const Lua::luaL_Reg* globalFunctions();
 const Lua::luaL_Reg* objFunctions();
 
-// The base library of a restricted state: dofile and loadfile removed, load and loadstring taking text
+// The base library of a restricted state: dofile, loadfile and newproxy removed, load and loadstring taking text
 // only (never a precompiled chunk). Expects the base library opened; leaves the stack as it was.
 void restrictBaseLibrary(const LuaModule& module, Lua::lua_State* L);
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -31,6 +32,11 @@ struct Budget {
     void* originalData;
     std::size_t used = 0;
     bool refusable = false;
+    // Scopes open on the state; the host stopped the collector and it has not been let go since; the
+    // script stopped it itself (collectgarbage "stop").
+    int scopes = 0;
+    bool collectorHeld = false;
+    bool scriptStopped = false;
 };
 
 void* countingAlloc(void* data, void* block, std::size_t oldSize, std::size_t newSize) {
@@ -49,6 +55,16 @@ Budget* budgetOf(const LuaModule& m, Lua::lua_State* L) {
     return static_cast<Budget*>(data);
 }
 
+void holdCollector(const LuaModule& m, Lua::lua_State* L, Budget& budget) {
+    m.lua_gc(L, Lua::LUA_GCSTOP, 0);
+    budget.collectorHeld = true;
+}
+
+void releaseCollector(const LuaModule& m, Lua::lua_State* L, Budget& budget) {
+    if (budget.collectorHeld && !budget.scriptStopped) m.lua_gc(L, Lua::LUA_GCRESTART, 0);
+    budget.collectorHeld = false;
+}
+
 const char* trippedBy() {
     if (gAborted.load(std::memory_order_relaxed)) return kAbortMessage;
     if (tRuns > 0 && Clock::now() > tDeadline) return kTimeMessage;
@@ -62,9 +78,13 @@ std::atomic<const LuaModule*> gEngines[kEngineSlots] = {};
 
 template <int Slot>
 void hook(Lua::lua_State* L, Lua::lua_Debug*) {
+    const LuaModule* m = gEngines[Slot].load(std::memory_order_acquire);
+    if (!m) return;
+    // Script code of a run: the collector a host body stopped may go again.
+    if (Budget* budget = budgetOf(*m, L); budget && budget->collectorHeld && budget->refusable)
+        releaseCollector(*m, L, *budget);
     const char* limit = trippedBy();
     if (!limit) return;
-    const LuaModule* m = gEngines[Slot].load(std::memory_order_acquire);
     // From now on every instruction fails, also inside the script's own pcall.
     m->lua_sethook(L, &hook<Slot>, Lua::LUA_MASKCOUNT, 1);
     m->luaL_error(L, "%s", limit);
@@ -114,6 +134,8 @@ void throwIfAborted() {
     if (aborted()) throw std::runtime_error(kAbortMessage);
 }
 
+const char* limitReached() { return trippedBy(); }
+
 RunClock::RunClock() {
     if (tRuns++ == 0)
         tDeadline =
@@ -128,11 +150,23 @@ AllocationScope::AllocationScope(const LuaModule* m, Lua::lua_State* L, bool ref
         previous_ = budget->refusable;
         budget->refusable = refusable;
         budget_ = budget;
+        module_ = m;
+        state_ = L;
+        const bool outermost = budget->scopes++ == 0;
+        if (!refusable)
+            holdCollector(*m, L, *budget);
+        else if (outermost)
+            releaseCollector(*m, L, *budget);  // a run starts
     }
 }
 
 AllocationScope::~AllocationScope() {
-    if (budget_) static_cast<Budget*>(budget_)->refusable = previous_;
+    if (!budget_) return;
+    auto* budget = static_cast<Budget*>(budget_);
+    budget->refusable = previous_;
+    --budget->scopes;
+    // Back in a host body or in the host's own work.
+    if (!previous_) holdCollector(*module_, state_, *budget);
 }
 
 HostBody::HostBody(Lua::lua_State* L) : AllocationScope(ScriptLock::globals().currentModule, L, false) {}
@@ -142,11 +176,96 @@ void attach(const LuaModule& m, Lua::lua_State* L) {
     const Lua::lua_Alloc original = m.lua_getallocf(L, &data);
     auto* budget = new Budget{original, data};
     m.lua_setallocf(L, &countingAlloc, budget);
+    holdCollector(m, L, *budget);
     rearm(m, L);
 }
 
 void rearm(const LuaModule& m, Lua::lua_State* L) {
     if (const Lua::lua_Hook h = hookOf(m)) m.lua_sethook(L, h, Lua::LUA_MASKCOUNT, kHookPeriod);
+    if (m.luaJIT_setmode) m.luaJIT_setmode(L, 0, Lua::LUAJIT_MODE_ENGINE | Lua::LUAJIT_MODE_OFF);
+}
+
+namespace {
+
+// The guards below call the library's own function (upvalue 1) and arm the bound again. They hold no C++
+// object while the engine runs, since its errors may jump over them. Only scripts call them, in a run of
+// their engine (the current module).
+
+// Calls upvalue 1 with every argument; the number of its results.
+int callOriginal(const LuaModule& m, Lua::lua_State* L) {
+    const int arguments = m.lua_gettop(L);
+    if (!m.lua_checkstack(L, arguments + 1)) return m.luaL_error(L, "stack overflow");
+    m.lua_pushvalue(L, Lua::lua_upvalueindex(1));
+    for (int i = 1; i <= arguments; ++i) m.lua_pushvalue(L, i);
+    m.lua_call(L, arguments, Lua::LUA_MULTRET);
+    return m.lua_gettop(L) - arguments;
+}
+
+// debug.sethook([thread,] ...): the script's hook replaces the count hook; the count hook comes back.
+int sethookGuard(Lua::lua_State* L) {
+    const LuaModule* engine = ScriptLock::globals().currentModule;
+    if (!engine) return 0;
+    const LuaModule& m = *engine;
+    Lua::lua_State* target = m.lua_type(L, 1) == Lua::LUA_TTHREAD ? m.lua_tothread(L, 1) : L;
+    const int results = callOriginal(m, L);
+    rearm(m, target ? target : L);
+    return results;
+}
+
+// jit.on(...): the compiler stays off.
+int jitOnGuard(Lua::lua_State* L) {
+    const LuaModule* engine = ScriptLock::globals().currentModule;
+    if (!engine) return 0;
+    const LuaModule& m = *engine;
+    const int results = callOriginal(m, L);
+    rearm(m, L);
+    return results;
+}
+
+int collectGuard(Lua::lua_State* L) {
+    const LuaModule* engine = ScriptLock::globals().currentModule;
+    if (!engine) return 0;
+    const LuaModule& m = *engine;
+    if (Budget* budget = budgetOf(m, L)) {
+        const char* option = m.lua_type(L, 1) == Lua::LUA_TSTRING ? m.lua_tolstring(L, 1, nullptr) : "collect";
+        if (m.lua_type(L, 1) <= Lua::LUA_TNIL) option = "collect";
+        // A collection or a step starts the collector again in both engines.
+        if (std::strcmp(option, "stop") == 0)
+            budget->scriptStopped = true;
+        else if (std::strcmp(option, "restart") == 0 || std::strcmp(option, "collect") == 0 ||
+                 std::strcmp(option, "step") == 0)
+            budget->scriptStopped = false;
+    }
+    return callOriginal(m, L);
+}
+
+// Replaces table[name] (table: a global, or the globals when null) with the guard around it.
+void guard(const LuaModule& m, Lua::lua_State* L, const char* table, const char* name, Lua::lua_CFunction with) {
+    if (table) {
+        m.lua_pushstring(L, table);
+        m.lua_rawget(L, Lua::LUA_GLOBALSINDEX);
+    } else {
+        m.lua_pushvalue(L, Lua::LUA_GLOBALSINDEX);
+    }
+    if (m.lua_type(L, -1) == Lua::LUA_TTABLE) {
+        m.lua_pushstring(L, name);
+        m.lua_rawget(L, -2);
+        if (m.lua_type(L, -1) == Lua::LUA_TFUNCTION) {
+            m.lua_pushcclosure(L, with, 1);
+            m.lua_setfield(L, -2, name);
+        } else {
+            m.pop(L, 1);
+        }
+    }
+    m.pop(L, 1);
+}
+
+}  // namespace
+
+void guardLibraries(const LuaModule& m, Lua::lua_State* L) {
+    guard(m, L, "debug", "sethook", &sethookGuard);
+    guard(m, L, "jit", "on", &jitOnGuard);
+    guard(m, L, nullptr, "collectgarbage", &collectGuard);
 }
 
 namespace {
@@ -170,6 +289,11 @@ void collectGarbage(const LuaModule& m, Lua::lua_State* L) {
     if (!m.lua_checkstack(L, 2)) return;
     m.pushcfunction(L, &collectBody);
     if (m.lua_pcall(L, 0, 0, 0) != 0) m.pop(L, 1);
+    // The collection set the collector going again; the host's own work goes on without it.
+    if (Budget* budget = budgetOf(m, L)) {
+        budget->scriptStopped = false;
+        if (budget->scopes == 0 || !budget->refusable) holdCollector(m, L, *budget);
+    }
 }
 
 void close(const LuaModule& m, Lua::lua_State* L) {

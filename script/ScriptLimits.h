@@ -41,6 +41,9 @@ void clearAbort();
 
 // Throws kAbortMessage after abortAll.
 void throwIfAborted();
+// The message of the limit a run on this thread has reached (the abort or the time), else null: for
+// host work that a script starts and that the hook cannot reach (the pattern matcher).
+const char* limitReached();
 
 // Held over each run: the outermost one on a thread sets the thread's deadline.
 class RunClock {
@@ -51,7 +54,12 @@ public:
     RunClock& operator=(const RunClock&) = delete;
 };
 
-// Scopes that decide, innermost first, whether the state's allocations may be refused.
+// Scopes that decide, innermost first, whether the state's allocations may be refused, and whether its
+// collector may run. A collection runs finalizers, and a finalizer's error is raised wherever the
+// collection happened: in a host function body (or in the host's own work on the state) that would jump
+// over C++ objects (on Lua 5.1) or out of every protected call. So the collector is stopped outside the
+// host's protected calls and in host bodies; a run's call lets it go at once, and within a run the hook
+// lets it go again soon after a host body returned (never in the body itself).
 class AllocationScope {
 public:
     AllocationScope(const AllocationScope&) = delete;
@@ -63,6 +71,8 @@ protected:
 
 private:
     void* budget_ = nullptr;
+    const LuaModule* module_ = nullptr;
+    Lua::lua_State* state_ = nullptr;
     bool previous_ = false;
 };
 // Held over the host's lua_pcall of a run, an evaluation or an expression: over the cap is refused.
@@ -78,8 +88,13 @@ public:
 
 // Gives a new state its allocator and hook (before anything else is made in it).
 void attach(const LuaModule& m, Lua::lua_State* L);
-// Before each run on the state: the hook back to its normal period.
+// Before each run on the state: the hook back to its normal period and, on LuaJIT, the compiler off
+// (compiled code calls no hook).
 void rearm(const LuaModule& m, Lua::lua_State* L);
+// Wraps the library functions that could switch the bound off, so that it is armed again right after
+// them: debug.sethook (the hook), jit.on (the compiler); and collectgarbage, so that a script's own
+// "stop" is kept while the host stops and lets go the collector. Expects the libraries opened.
+void guardLibraries(const LuaModule& m, Lua::lua_State* L);
 // After a failed run: a full collection, protected, so that what a run that hit the cap left unreachable
 // does not fail the next run on the state.
 void collectGarbage(const LuaModule& m, Lua::lua_State* L);

@@ -1,6 +1,8 @@
 // The scripts the program ships, as installed: each entry by what it does to the frame (カメラ揺れ, クロス)
 // or to a value (一定値, 振り子).
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -36,7 +38,7 @@ std::string shippedEntry(const char* file, const std::string& name) {
 
 class DefaultScriptsTest : public ScriptApiTest::ScriptFrame {};
 
-TEST_F(DefaultScriptsTest, TheCameraShakeMovesTheViewFromFrameToFrame) {
+TEST_F(DefaultScriptsTest, TheCameraShakeMovesEyeAndTargetTogetherByItsStrength) {
     auto camera = scene().createEmptyObject(0, 0, 99);
     camera->effects.push_back(make(L"カメラ制御"));
     auto shake = scriptEffect<Effect::CameraScript>(L"カメラ揺れ", shippedEntry("script.cam2", "カメラ揺れ"));
@@ -45,14 +47,37 @@ TEST_F(DefaultScriptsTest, TheCameraShakeMovesTheViewFromFrameToFrame) {
     ASSERT_NE(strength, nullptr);
     strength->setValue(10, 0);  // in pixels of the 64 × 36 frame
     camera->effects.push_back(shake);
+    // A camera script after the shake reads the camera the shake left for the frame.
+    camera->effects.push_back(scriptEffect<Effect::CameraScript>(
+        L"Probe",
+        "local c = obj.getoption('camera_param')\n"
+        "print(string.format('%.9g %.9g %.9g %.9g %.9g %.9g %.9g', obj.time, c.x, c.y, c.z, c.tx, c.ty, c.tz))\n"));
     addObject(1, columns());
-    ::Test::LogCapture log;
+    const double rate = static_cast<double>(scene().videoRate) / scene().videoScale;
     const Image still = placedOver(backgroundImage(), columns(), 30, 17);
-    const Image at10 = renderFrame(10);
-    const Image at13 = renderFrame(13);
-    EXPECT_FALSE(imagesMatch(at10, at13, kHalfRelative)) << "frames 10 and 13 show the same view";
-    EXPECT_FALSE(imagesMatch(at10, still, kHalfRelative)) << "frame 10 is not shaken";
-    EXPECT_EQ(log.count("WARN"), 0u);
+    for (const std::int32_t frame : {10, 13}) {
+        ::Test::LogCapture log;
+        const Image image = renderFrame(frame);
+        const auto lines = log.ofType("SCRIPT");
+        ASSERT_EQ(lines.size(), 1u) << "frame " << frame;
+        double time = 0, x = 0, y = 0, z = 0, tx = 0, ty = 0, tz = 0;
+        ASSERT_EQ(
+            std::sscanf(lines[0].message.c_str(), "%lf %lf %lf %lf %lf %lf %lf", &time, &x, &y, &z, &tx, &ty, &tz), 7)
+            << lines[0].message;
+        // The shipped text: the strength times sin(7 t) across, times cos(5 t) down, eye and target alike,
+        // from the camera's own eye (0, 0, -1024) and target (0, 0, 0).
+        const double t = frame / rate;
+        const double dx = 10 * std::sin(t * 7), dy = 10 * std::cos(t * 5);
+        EXPECT_NEAR(time, t, 1e-6) << "frame " << frame;
+        EXPECT_NEAR(x, dx, 1e-3) << "frame " << frame;
+        EXPECT_NEAR(y, dy, 1e-3) << "frame " << frame;
+        EXPECT_NEAR(z, -1024, 1e-3) << "frame " << frame;
+        EXPECT_NEAR(tx, dx, 1e-3) << "frame " << frame;
+        EXPECT_NEAR(ty, dy, 1e-3) << "frame " << frame;
+        EXPECT_NEAR(tz, 0, 1e-3) << "frame " << frame;
+        EXPECT_FALSE(imagesMatch(image, still, kHalfRelative)) << "frame " << frame << " is not shaken";
+        EXPECT_EQ(log.count("WARN"), 0u);
+    }
 }
 
 TEST_F(DefaultScriptsTest, TheCrossFadesTheFrameBeforeIntoTheFrameAfter) {

@@ -79,6 +79,17 @@ TEST_P(ScriptLimitTest, RunawayScriptsStopWithinTheLimit) {
          Plugin::ScriptLimits::kTimeMessage},
         {"a table of large strings", "local t = {}\nwhile true do t[#t + 1] = string.rep('x', 1048576) .. #t end\n",
          "not enough memory"},
+        {"a backtracking pattern", "local s = string.rep('a', 20000)\nlocal x = s:find('.-.-.-.-.-b')\n",
+         Plugin::ScriptLimits::kTimeMessage},
+        {"a compiled loop after the compiler was turned on",
+         "if jit then jit.on() end\nlocal x = 0\nfor i = 1, 1e15 do x = x + i % 7 end\nprint(x)\n",
+         Plugin::ScriptLimits::kTimeMessage},
+        {"a loop after the hook was removed", "debug.sethook()\nwhile true do end\n",
+         Plugin::ScriptLimits::kTimeMessage},
+        {"a loop in a coroutine whose hook was removed",
+         "local co = coroutine.create(function() while true do end end)\ndebug.sethook(co)\n"
+         "print(coroutine.resume(co))\nwhile true do end\n",
+         Plugin::ScriptLimits::kTimeMessage},
     };
     for (const Case& c : cases) {
         clearObjects();
@@ -91,6 +102,32 @@ TEST_P(ScriptLimitTest, RunawayScriptsStopWithinTheLimit) {
         expectLeftOut(c.what);
         expectNextRunWorks(c.what);
     }
+}
+
+TEST_P(ScriptLimitTest, ARunCannotSwitchTheBoundOffForLaterRuns) {
+    // The compiler turned on and the hook removed in one run; the next run on the same pooled state loops.
+    EXPECT_EQ(run("if jit then jit.on() end\ndebug.sethook()\nprint('switched')\n"), Lines{"switched"});
+    clearObjects();
+    addScript("local x = 0\nfor i = 1, 1e15 do x = x + i % 7 end\nprint(x)\n");
+    Lines lines;
+    EXPECT_LT(timedFrame(lines), 1 + kMargin);
+    EXPECT_TRUE(holds(lines, Plugin::ScriptLimits::kTimeMessage)) << (lines.empty() ? "" : lines.back());
+    expectLeftOut("after the bound was switched off");
+    expectNextRunWorks("after the bound was switched off");
+}
+
+TEST_P(ScriptLimitTest, AFinalizersErrorNeverLeavesAHostFunction) {
+    // A trusted script's finalizer fails: while host functions allocate (gmatch makes its iterator), no
+    // collection runs, so the error cannot jump out of one (over its C++ objects); it comes in the
+    // script's own code.
+    const Lines lines =
+        run("local p = newproxy(true)\ngetmetatable(p).__gc = function() error('boom from gc') end\np = nil\n"
+            "local s = 'abc'\nprint(pcall(function() for i = 1, 200000 do local it = s:gmatch('b') end end))\n"
+            "print(pcall(collectgarbage))\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "true");
+    EXPECT_NE(lines[1].find("boom from gc"), std::string::npos) << lines[1];
+    expectNextRunWorks("after a failing finalizer");
 }
 
 TEST_P(ScriptLimitTest, ALoopingValueOrMovementStopsWithinTheLimit) {
@@ -182,6 +219,12 @@ TEST_F(ScriptControlLimitTest, ALoopingScriptControlLeavesItsObjectOut) {
          {Case{L"while true do end", Plugin::ScriptLimits::kTimeMessage},
           Case{L"local x = 0 for i = 1, 1e15 do x = x + i % 7 end", Plugin::ScriptLimits::kTimeMessage},
           Case{L"local t = {} while true do t[#t + 1] = string.rep('y', 1048576) .. #t end", "not enough memory"},
+          Case{L"local s = string.rep('a', 20000) local x = s:find('.-.-.-.-.-b')", Plugin::ScriptLimits::kTimeMessage},
+          // Project text gets no finalizers: the engines run them with every hook off.
+          Case{L"local p = newproxy(true) getmetatable(p).__gc = function() while true do end end",
+               "attempt to call global 'newproxy'"},
+          Case{L"setmetatable({}, {__gc = function() while true do end end}) collectgarbage() error('collected')",
+               "collected"},
           Case{L"", nullptr}}) {
         clearObjects();
         auto control = make(L"スクリプト制御");

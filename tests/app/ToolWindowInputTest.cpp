@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "SettingWindowFixture.h"
 #include "component/setting/EffectColorSettingComponent.h"
@@ -122,7 +123,8 @@ TEST_F(ToolWindowInputTest, TheColourSlidersFollowTheOptionMenuAndTheCircleMoves
                 EXPECT_FALSE(slider->decreaseButton.visible);
             }
         int width = 0, height = 0;
-        PanelTest::writeScreenshot(grab(width, height), width, height, "colour-sliders-without-buttons.png");
+        const std::vector<std::uint32_t> pixels = grab(width, height);
+        PanelTest::writeScreenshot(pixels, width, height, "colour-sliders-without-buttons.png");
         toggleButtons();
         EXPECT_EQ(window->sliderButtonHidden.value(), 0);
         EXPECT_TRUE(red.increaseButton.visible);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/os/SystemInfo.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DesktopMetrics.h"
 #include "system/Exception.h"
 #include "system/Format.h"
@@ -94,7 +95,10 @@ SettingService::SettingService() {
     reload();
 }
 
-SettingService::~SettingService() = default;
+SettingService::~SettingService() {
+    // The toolkit's font follows the desktop again (a later start reads its own mode).
+    Platform::Ui::setFixedInterfaceSize(false);
+}
 
 void SettingService::addReloadCallback(ReloadCallback callback) { reloadCallbacks().push_back(std::move(callback)); }
 
@@ -105,8 +109,11 @@ void SettingService::reload() {
 void SettingService::applyHighDpiMode(double dpi) {
     ::System::IniFile* configuration = ::System::Config::document;
     // Unset, the mode is the enlarged one, as the display setting shows it.
-    if (!configuration || configuration->findOrAddValue("Direct3D", "HighDpiMode").toInt(1) == 0) return;
-    if (dpi == 96.0) return;
+    if (!configuration) return;
+    const bool fixedSize = configuration->findOrAddValue("Direct3D", "HighDpiMode").toInt(1) == 0;
+    // Fixed size is one size for everything: the toolkit's menus, boxes and dialogs too.
+    Platform::Ui::setFixedInterfaceSize(fixedSize);
+    if (fixedSize || dpi == 96.0) return;
     system.dpiScale = static_cast<float>(dpi / 96.0);
     scaleStyle(style, system.dpiScale);
 }

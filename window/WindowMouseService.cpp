@@ -216,7 +216,7 @@ bool WindowMouseService::procMessage(WindowHandle window, Message message, std::
             contextMenu(window, lParam);
             return true;
         case Message::KeyDown:
-            return keyDown(window, key);
+            return keyDown(window, key, lParam);
         case Message::SysKeyDown:
             return systemKeyDown(window, key, lParam);
         case Message::SysKeyUp:
@@ -264,9 +264,9 @@ void WindowMouseService::contextMenu(WindowHandle window, std::intptr_t lParam) 
     cursor.updateWindowCursor();
 }
 
-bool WindowMouseService::systemKeyDown(WindowHandle window, std::uint32_t key, std::intptr_t lParam) {
+bool WindowMouseService::systemKeyDown(WindowHandle, std::uint32_t key, std::intptr_t lParam) {
+    // A repeat answers as the first press did; a new press always counts, however fast it follows.
     if (lParam & Ui::kKeyRepeatBit) return systemKeyResult_;
-    if (Ui::isKeyDownQueued(window, key)) return false;
     cancelColorPick();
     systemKeyResult_ = Shortcut::processKeyDown(key);
     return systemKeyResult_;
@@ -471,9 +471,10 @@ bool WindowMouseService::mouseWheel(WindowHandle window, std::uintptr_t wParam, 
     return true;
 }
 
-bool WindowMouseService::keyDown(WindowHandle window, std::uint32_t key) {
-    // Of a backlog of repeats of a held key only the last one is processed.
-    if (Ui::isKeyDownQueued(window, key)) return false;
+bool WindowMouseService::keyDown(WindowHandle window, std::uint32_t key, std::intptr_t lParam) {
+    // Of a backlog of repeats of a held key only the last one is processed; a new press always counts,
+    // however fast it follows the one before.
+    if ((lParam & Ui::kKeyRepeatBit) && Ui::isKeyDownQueued(window, key)) return false;
     cancelColorPick();
     if (captured_ && pressed_) {
         if (std::find(std::begin(kArrowKeys), std::end(kArrowKeys), key) != std::end(kArrowKeys)) dragStarted_ = true;

@@ -179,7 +179,7 @@ private:
     WindowMouse* buttonTarget(WindowHandle window, const MouseButton& button, int x, int y);
     void captureChanged();
     bool mouseWheel(WindowHandle window, std::uintptr_t wParam, std::intptr_t lParam);
-    bool keyDown(WindowHandle window, std::uint32_t key);
+    bool keyDown(WindowHandle window, std::uint32_t key, std::intptr_t lParam);
     void contextMenu(WindowHandle window, std::intptr_t lParam);
     bool systemKeyDown(WindowHandle window, std::uint32_t key, std::intptr_t lParam);
     void imeStartComposition();

@@ -150,13 +150,21 @@ void EffectColorPreviewControl::procPaint() {
 
 // ---- slider groups ---------------------------------------------------------------------------------------
 
+namespace {
+
+// The display options of the sliders as the object setting window's option menu sets them.
+Control::SliderInputControl::Settings sharedSliderOptions() {
+    return Control::SliderInputControl::settingsSource ? Control::SliderInputControl::settingsSource()
+                                                       : Control::SliderInputControl::Settings{};
+}
+
+}  // namespace
+
 EffectColorInputBase::EffectColorInputBase(Window::WindowControlParent* parent, EffectColorSettingComponent* owner,
                                            const std::array<const wchar_t*, 3>& names, double maximum0, double maximum,
                                            double step)
     : AreaControl(parent, 0, 0, 0, 0), owner(owner), rowHeight(owner->itemHeight) {
-    const Control::SliderInputControl::Settings options = Control::SliderInputControl::settingsSource
-                                                              ? Control::SliderInputControl::settingsSource()
-                                                              : Control::SliderInputControl::Settings{};
+    const Control::SliderInputControl::Settings options = sharedSliderOptions();
     auto group = std::make_shared<Control::EditFocusGroup::Group>();
     for (std::size_t r = 0; r < 3; ++r) {
         const std::int32_t y = 2 + static_cast<std::int32_t>(r) * (rowHeight + 2);
@@ -173,6 +181,12 @@ EffectColorInputBase::EffectColorInputBase(Window::WindowControlParent* parent, 
 }
 
 void EffectColorInputBase::procMove() { AreaControl::procMove(); }
+
+void EffectColorInputBase::applySliderOptions() {
+    const Control::SliderInputControl::Settings options = sharedSliderOptions();
+    for (const std::unique_ptr<Control::SliderInputControl>& slider : sliders) slider->applyOptions(options);
+    procMove();
+}
 
 void EffectColorInputBase::procPaint() {
     if (!paintable(*this)) return;
@@ -246,7 +260,11 @@ void EffectColorCircleControl::procLeftDown(int x, int y) {
     procMouseMove(x, y);
     if (hoverZone == ColorCircle::kNone || dragMode != ColorCircle::kNone) return;
     dragMode = hoverZone;
-    if (Window::WindowMouseService* mice = dispatcher()) mice->beginCapture(0, 0, nullptr);
+    if (Window::WindowMouseService* mice = dispatcher()) {
+        // The drag counts from the press: the first small motion already moves the colour.
+        mice->beginCapture(0, 0, nullptr);
+        mice->holdPress();
+    }
     owner->beginGesture();
     applyPoint(x, y);
 }

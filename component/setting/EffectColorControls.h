@@ -46,6 +46,8 @@ public:
     void procPaint() override;
     void procMove() override;
     virtual void updateValues() = 0;
+    // Takes the sliders' display options again (they change in the object setting window's menu).
+    void applySliderOptions();
 
     EffectColorSettingComponent* owner;
     std::int32_t rowHeight;

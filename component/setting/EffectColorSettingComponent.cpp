@@ -280,6 +280,12 @@ void EffectColorSettingComponent::updateInputs() {
     hsvInput.updateValues();
 }
 
+void EffectColorSettingComponent::applySliderOptions() {
+    rgbInput.applySliderOptions();
+    hsvInput.applySliderOptions();
+    procPaint();
+}
+
 void EffectColorSettingComponent::repaintColorControls() {
     if (isHidden()) return;
     PaintScope scope(*this);

@@ -65,6 +65,8 @@ public:
     // The colour controls show the colour again.
     void updateInputs();
     void repaintColorControls();
+    // The sliders take their display options again (the object setting window's option menu changed them).
+    void applySliderOptions();
 
     // A gesture's undo group (circle drag, slider change): opened and recorded at its begin, committed at
     // its end; nothing without a target.

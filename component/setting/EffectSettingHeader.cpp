@@ -25,7 +25,9 @@ bool named(const Effect::EffectBase& effect, const wchar_t* name) { return std::
 
 EffectSettingHeader::EffectSettingHeader(Window::WindowControlParent* container, EffectSetting* block,
                                          std::int32_t unit)
-    : WindowControlRenderTarget(container, 0, 2, 0, 0),
+    // The top strip of the block only: a repaint of the header (its hover, the block's highlight) must not
+    // fill over the block's rows below it.
+    : WindowControlRenderTarget(container, 0, 2, 0, unit + 2),
       block(block),
       unit(unit),
       children(container->owner, &controlRect, &fullRect, order()),
@@ -161,9 +163,7 @@ void EffectSettingHeader::createButtons() {
     } else {
         addGroupCheck(L"グループ制御の対象");
     }
-    std::wstring name = effect.getDisplayName();
-    if (output) name += L" [" + output->getDisplayName() + L"]";
-    nameText.text = name;
+    updateName();
     // The background of the header's buttons follows the block's highlight and the header's hover.
     auto background = [this]() -> Control::Brush* {
         if (!brushSet) return nullptr;
@@ -177,6 +177,15 @@ void EffectSettingHeader::createButtons() {
         if (check) check->backgroundProvider = background;
     }
     children.procMove();
+}
+
+bool EffectSettingHeader::updateName() {
+    // A text object's name is its text, a file input's the file's: an edit of the effect can change it.
+    std::wstring name = block->effect->getDisplayName();
+    if (block->outputEffect) name += L" [" + block->outputEffect->getDisplayName() + L"]";
+    if (name == nameText.text) return false;
+    nameText.text = std::move(name);
+    return true;
 }
 
 void EffectSettingHeader::procLeftDown(int x, int y) {

@@ -33,6 +33,8 @@ public:
 
     // The buttons for the block's effect and output effect, and its name.
     void createButtons();
+    // Sets the name text from the block's effects again; whether it changed.
+    bool updateName();
     void addEnableCheck();
     void addGroupCheck(const wchar_t* tooltip);
     void addSwitchButton(const wchar_t* tooltip);

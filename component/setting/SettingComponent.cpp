@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "component/setting/EffectColorSettingComponent.h"
 #include "component/setting/EffectItemControl.h"
 #include "component/setting/EffectSetting.h"
 #include "component/setting/EffectSettingHeader.h"
@@ -244,6 +245,7 @@ void SettingComponent::refreshSettingValues() {
         if (EffectSettingHeader* row = block->header.get()) {
             if (row->enableCheck) row->enableCheck->isChecked = block->effect->disable == 0;
             if (row->lockCheck) row->lockCheck->isChecked = block->effect->displayLock != 0;
+            row->updateName();
         }
         for (const std::shared_ptr<EffectItemBaseControl>& item : block->itemControls) item->updateValue();
     }
@@ -439,6 +441,9 @@ void SettingComponent::fillWindowMenu(Window::BaseMenu& menu) {
             Window::BaseMenu::Item item = options.insertItem(flag.label, [this, value] {
                 *value = *value != 0 ? 0 : 1;
                 rebuild();
+                // The colour window's sliders show the same options.
+                if (auto* colour = System::Singleton<EffectColorSettingComponent>::instance())
+                    colour->applySliderOptions();
             });
             Window::BaseMenu::checkItem(item, (*value != 0) != flag.inverted);
         }

@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFont>
 #include <QGuiApplication>
 #include <QTimerEvent>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,6 +164,20 @@ bool ensureApplication() {
 }
 
 bool applicationExists() { return application != nullptr; }
+
+void setFixedInterfaceSize(bool fixed) {
+    if (!isMainThread() || !ensureApplication()) return;
+    // The toolkit's own font as the desktop gave it, kept to go back to.
+    static std::optional<QFont> desktopFont;
+    if (!desktopFont) {
+        if (!fixed) return;
+        desktopFont = QApplication::font();
+    }
+    QFont font = *desktopFont;
+    if (fixed && font.pixelSize() <= 0 && font.pointSizeF() > 0)
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pointSizeF() * 96.0 / 72.0))));
+    QApplication::setFont(font);
+}
 
 bool isMainThread() { return !mainThreadKnown.load() || std::this_thread::get_id() == mainThread.load(); }
 

@@ -17,6 +17,11 @@ namespace Platform::Ui {
 // when the window system cannot be reached (no display); errno is then set.
 bool ensureApplication();
 bool applicationExists();
+// The interface at one size whatever the desktop's DPI (fixed), or following it. The program scales the
+// controls it draws itself; fixed, the toolkit's own fonts (the menu bar, boxes, dialogs without a font of
+// their own, the file browser) take the pixel size a 96-DPI desktop gives their point size, so that they
+// keep the size of those controls. Not fixed, they follow the desktop's DPI again.
+void setFixedInterfaceSize(bool fixed);
 // True on the thread that created the application object (and on every thread while there is none).
 bool isMainThread();
 

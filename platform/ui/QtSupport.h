@@ -2,6 +2,7 @@
 // Internal to platform/ui: the pieces of the layer that share Qt objects. Not for use outside this folder.
 
 #include <QEvent>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <condition_variable>
@@ -115,6 +116,8 @@ int clientTop(WindowHandle window);
 Testing::PaintRecord paintRecord(WindowHandle window);
 // Window.cpp: the next paint of the window runs its procedure (a grab shows what the program draws now).
 void markWindowStale(WindowHandle window);
+// Window.cpp: the client image the window shows between paints, as the program last presented it.
+QImage keptWindowImage(WindowHandle window);
 
 // Input.cpp: what the windows tell the input layer. The modifiers follow every input event; key downs
 // are counted while they wait in the queue; a window that goes takes its input records with it.

@@ -1,5 +1,7 @@
 #include "platform/ui/TestHooks.h"
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/QtSupport.h"
 #include "platform/ui/Unattended.h"
 #include "platform/ui/Window.h"
@@ -97,6 +100,24 @@ std::vector<std::uint32_t> grabWindow(WindowHandle window, int* width, int* heig
         pixels.insert(pixels.end(), row, row + image.width());
     }
     return pixels;
+}
+
+std::vector<std::uint32_t> shownWindowImage(WindowHandle window, int* width, int* height) {
+    std::vector<std::uint32_t> pixels;
+    const QImage image = Detail::keptWindowImage(window).convertToFormat(QImage::Format_ARGB32);
+    *width = image.width();
+    *height = image.height();
+    pixels.reserve(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        pixels.insert(pixels.end(), row, row + image.width());
+    }
+    return pixels;
+}
+
+int interfaceFontPixelHeight() {
+    if (!ensureApplication()) return 0;
+    return QFontInfo(QApplication::font()).pixelSize();
 }
 
 std::vector<std::uint32_t> windowIcon(WindowHandle window, int* width, int* height) {

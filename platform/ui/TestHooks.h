@@ -46,6 +46,11 @@ bool clipboardHeld();
 // The window's client area as the desktop would show it now: a paint runs (with its Paint message) and
 // its pixels come back as 0xAARRGGBB values, row by row; empty for an unknown window.
 std::vector<std::uint32_t> grabWindow(WindowHandle window, int* width, int* height);
+// The client area as the window shows it now, without a paint: what the program presented last, so a
+// part it forgot to draw again shows as it was. Pixels and sizes as grabWindow gives them.
+std::vector<std::uint32_t> shownWindowImage(WindowHandle window, int* width, int* height);
+// The pixel height of the toolkit's own font, which its menu bar, boxes and file browser use.
+int interfaceFontPixelHeight();
 // The paints of a window since it was made: all of them, those that ran its procedure (Paint messages;
 // a change presented outside a paint shows the kept image and sends none) and the client rectangle the
 // last one covered. Zero for an unknown window.

@@ -116,6 +116,7 @@ public:
     }
     // The next paint runs the procedure, whatever it covers.
     void markStale() { stale_ = true; }
+    const QImage& keptImage() const { return image_; }
     WindowHandle handle() const { return handle_; }
 
     int clientTop() const { return top_; }
@@ -470,6 +471,11 @@ void setClientTop(WindowHandle window, int top) {
 
 void markWindowStale(WindowHandle window) {
     if (WindowRecord* record = recordOf(window)) record->widget->markStale();
+}
+
+QImage keptWindowImage(WindowHandle window) {
+    const WindowRecord* record = recordOf(window);
+    return record ? record->widget->keptImage() : QImage();
 }
 
 Testing::PaintRecord paintRecord(WindowHandle window) {

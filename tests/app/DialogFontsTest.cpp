@@ -1,11 +1,13 @@
 // The dialogs take the dialog font of the shared resources, made from style.conf's Font key "Control",
 // once the program has started; a value that is not a size falls back with a warning instead of ending the
-// start-up.
+// start-up. The fixed display size (HighDpiMode 0) is one size for the program's controls and the
+// toolkit's own font alike, whatever the desktop's DPI.
 
 #include <gtest/gtest.h>
 
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProgramRun.h"
@@ -18,6 +20,7 @@
 #include "support/TempDir.h"
 #include "system/FileName.h"
 #include "system/Logger.h"
+#include "system/SettingService.h"
 #include "system/Singleton.h"
 
 namespace {
@@ -79,6 +82,42 @@ TEST(DialogFontsTest, DialogsTakeTheControlFontAndABadSizeFallsBack) {
     // The fallback size (12 pixels) is applied, not the 40 of the run before.
     EXPECT_LT(fallback.height, big.height / 2);
     EXPECT_GT(fallback.height, 0);
+}
+
+// The toolkit font's pixel height and the setting rows' height in a run with that display mode.
+std::pair<int, int> runWithDisplayMode(const ::Test::TempDir& dir, int mode) {
+    ::Test::makeProgramFolder(dir.path(), false);
+    dir.write("style.conf",
+              "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\nTimeGaugeHeight=24\n"
+              "LayerHeaderWidth=112\nLayerHeight=30\nLayerSectionSize=4\n[Font]\nControl=13,DejaVu Sans\n");
+    dir.write("data/mobrix2.ini", "[Direct3D]\r\nHighDpiMode=" + std::to_string(mode) + "\r\n");
+    std::pair<int, int> sizes{0, 0};
+    ProgramTest::runProgramWith([&] { sizes = {Ui::Testing::interfaceFontPixelHeight(), Setting::SettingItemHeight}; });
+    Ui::processPendingMessages();
+    Ui::postQuitMessage(0);
+    Ui::runMessageLoop();
+    System::FileName::clearVariableList();
+    Ui::Testing::reset();
+    return sizes;
+}
+
+// The desktop's DPI is the platform's: CTest runs this once more on a 144-DPI screen.
+TEST(DialogFontsTest, TheFixedDisplaySizeIsOneScaleForTheControlsAndTheToolkitsFont) {
+    ASSERT_TRUE(Ui::ensureApplication());
+    const int desktopFont = Ui::Testing::interfaceFontPixelHeight();
+    ::Test::TempDir fixedDir, enlargedDir;
+    const auto [fixedFont, fixedRow] = runWithDisplayMode(fixedDir, 0);
+    const auto [enlargedFont, enlargedRow] = runWithDisplayMode(enlargedDir, 1);
+    ASSERT_GT(fixedFont, 0);
+    ASSERT_GT(enlargedFont, 0);
+    // Fixed: the rows keep their 96-DPI height, and so does the font.
+    EXPECT_EQ(fixedRow, 22);
+    const double scale = enlargedRow / 22.0;
+    EXPECT_NEAR(fixedFont * scale, enlargedFont, 1.0) << "rows " << fixedRow << " / " << enlargedRow;
+    // Enlarged: the toolkit's font is the desktop's own, scaled as the rows are.
+    EXPECT_EQ(enlargedFont, desktopFont);
+    // The next run of the process starts from the desktop's font again.
+    EXPECT_EQ(Ui::Testing::interfaceFontPixelHeight(), desktopFont);
 }
 
 }  // namespace

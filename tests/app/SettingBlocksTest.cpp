@@ -1,5 +1,6 @@
 // The object setting window's blocks, headers, gauge and menus as the program installs them: a filter
-// block dragged past two others is one undo step; each kind of block gets its header buttons in the
+// block dragged past two others is one undo step, and a block dragged or showing its menu is drawn with its
+// rows; each kind of block gets its header buttons in the
 // slots from the right; the gauge hits a point within 8 pixels and shows its time on hover; the block
 // menu adds filters before the block and switches a media object's input and output; the movement menu
 // links and unlinks a group; the slider dialog stores its values on OK; the effects' additions to their
@@ -32,6 +33,7 @@
 #include "effect/SettingBlockHooks.h"
 #include "menu/DialogHelpers.h"
 #include "platform/imaging/ImageCodec.h"
+#include "platform/ui/Menu.h"
 #include "plugin/AviFixture.h"
 #include "system/TextUtil.h"
 #include "system/Utf8.h"
@@ -182,6 +184,89 @@ TEST_F(SettingBlocksTest, AFilterDraggedUpOrDownMovesThatWayInOneStepAndTheOnlyF
         send(Message::LButtonUp, x, top - 40);
         EXPECT_EQ(filterNames(*single), std::vector<std::wstring>{L"反転"});
         EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+    });
+}
+
+// The colour of the pixel as the window shows it now, without a paint of its own: what the program last
+// presented there.
+std::uint32_t shownPixel(Ui::WindowHandle window, int x, int y) {
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels = Ui::Testing::shownWindowImage(window, &width, &height);
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFF;
+}
+
+TEST_F(SettingBlocksTest, ABlockDraggedByItsHeaderOrShowingItsMenuIsDrawnWithItsRows) {
+    runWithWindow([this] {
+        // ぼかし before 反転, the figure's own block folded so that both filters lie in view.
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"ぼかし").front();
+        Edit::EditCommand::setEffect(object, L"反転", nullptr, false);
+        object->effects.front()->displayHide = 1;
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        ASSERT_EQ(window->blocks.size(), 3u);
+        ASSERT_EQ(filterNames(*object), (std::vector<std::wstring>{L"ぼかし", L"反転"}));
+        const auto rangeFace = [this]() -> const Window::WindowControl& {
+            return row<Component::EffectItemNumberControl>(L"範囲")->startCell.face;
+        };
+        ASSERT_NE(row<Component::EffectItemNumberControl>(L"範囲"), nullptr);
+        const auto faceShown = [&] {
+            const Window::WindowControl& face = rangeFace();
+            return shownPixel(mainWindow, face.controlRect.left + 2, face.controlRect.top + 2);
+        };
+        // The idle face in ButtonBody while nothing is pressed.
+        constexpr std::uint32_t kIdleFace = 0x363636u;
+        ASSERT_EQ(faceShown(), kIdleFace);
+
+        // ぼかし's header pressed and dragged below 反転 with the window system's own mouse events.
+        const auto qt = [this](Ui::Testing::MouseEventKind kind, int x, int y, int button) {
+            Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, button, 0);
+        };
+        using Kind = Ui::Testing::MouseEventKind;
+        const Component::EffectSettingHeader& header = *window->blocks[1]->header;
+        const int x = header.fullRect.left + 40, from = centreY(header.nameText);
+        const int to = window->blocks[2]->fullRect.top + window->blocks[2]->height + 8;
+        ASSERT_LT(to, window->rect[1] + window->rect[3]);
+        qt(Kind::Move, x, from, Ui::Testing::NoButton);
+        qt(Kind::Press, x, from, Ui::Testing::LeftButton);
+        for (int y = from; y <= to; y += 4) qt(Kind::Move, x, y, Ui::Testing::LeftButton);
+        // While the block is held: highlighted, with its rows drawn over its highlight.
+        EXPECT_EQ(filterNames(*object), (std::vector<std::wstring>{L"反転", L"ぼかし"}));
+        ASSERT_TRUE(window->blocks[2]->highlighted);
+        const std::uint32_t heldFace = faceShown();
+        qt(Kind::Release, x, to, Ui::Testing::LeftButton);
+        Ui::processPendingMessages();
+        EXPECT_EQ(heldFace, kIdleFace);
+        EXPECT_EQ(faceShown(), kIdleFace);
+        // The pointer over the moved block's header and away again: its rows stay drawn.
+        const Component::EffectSettingHeader& dropped = *window->blocks[2]->header;
+        qt(Kind::Move, centreX(dropped.nameText), centreY(dropped.nameText), Ui::Testing::NoButton);
+        qt(Kind::Move, 1, 1, Ui::Testing::NoButton);
+        EXPECT_EQ(faceShown(), kIdleFace);
+
+        // The block's menu from its header: the rows stay drawn while it is open and after it closes.
+        std::uint32_t faceWhileOpen = 0;
+        bool menuShown = false;
+        Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems&) -> std::uint32_t {
+            menuShown = true;
+            faceWhileOpen = faceShown();
+            return 0;
+        });
+        const Component::EffectSettingHeader& moved = *window->blocks[2]->header;
+        const int mx = centreX(moved.nameText), my = centreY(moved.nameText);
+        qt(Kind::Move, mx, my, Ui::Testing::NoButton);
+        qt(Kind::Press, mx, my, Ui::Testing::RightButton);
+        qt(Kind::Release, mx, my, Ui::Testing::RightButton);
+        Ui::processPendingMessages();
+        EXPECT_TRUE(menuShown);
+        EXPECT_EQ(faceWhileOpen, kIdleFace);
+        const std::uint32_t faceAfterMenu = faceShown();
+        qt(Kind::Move, 1, 1, Ui::Testing::NoButton);
+        EXPECT_EQ(faceAfterMenu, kIdleFace);
+        EXPECT_EQ(faceShown(), kIdleFace);
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> shown = Ui::Testing::shownWindowImage(mainWindow, &width, &height);
+        PanelTest::writeScreenshot(shown, width, height, "setting-block-after-menu.png");
     });
 }
 

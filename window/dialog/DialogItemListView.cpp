@@ -181,10 +181,19 @@ bool DialogItemListViewBase::endCellEdit() {
     item->storeEditor(editColumn, *column.editor);
     Ui::listRedraw(control, editRow);
     editRow = editColumn = -1;
+    // The focus leaves the hidden editor; where a click already gave it to another control (a button
+    // being pressed, another row's editor), it stays there, so that the click does its own work.
+    const Ui::ControlHandle focused = Ui::focusedControl();
     Ui::showControl(column.editor->control, false);
-    Ui::setControlFocus(dialog_);
+    if (focused == column.editor->control || focused == 0) Ui::setControlFocus(dialog_);
     item->onEdited(*this);
     return true;
+}
+
+bool DialogItemListViewBase::editorHasFocus() const {
+    if (editRow < 0 || editColumn < 0) return false;
+    const DialogItem* editor = columns[static_cast<std::size_t>(editColumn)].editor.get();
+    return editor && editor->control && Ui::focusedControl() == editor->control;
 }
 
 void DialogItemListViewBase::setTickImage(int row) { Ui::listSetTick(control, row, getItem(row)->getCheck()); }
@@ -316,7 +325,9 @@ bool DialogItemListViewBase::listProcedure(ControlHandle list, const Event& even
             Ui::setControlFocus(dialog_);
             return true;
         case Event::Kind::ChildCommand:
-            if (event.key == Ui::NotifyKillFocus) endCellEdit();
+            // The notice follows the focus loss later: by then a click may have opened the editor on
+            // another cell, which keeps its edit.
+            if (event.key == Ui::NotifyKillFocus && !editorHasFocus()) endCellEdit();
             return false;
         case Event::Kind::Destroy:
             updateItemViewList();

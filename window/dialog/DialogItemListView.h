@@ -60,6 +60,8 @@ public:
     // stays.
     void setViewOrder(const std::vector<Item*>& order);
     bool endCellEdit();
+    // Whether the editor of the cell being edited holds the keyboard focus.
+    bool editorHasFocus() const;
     void addColumn(const wchar_t* name, std::uint32_t columnWidth = 0, std::unique_ptr<DialogItem> editor = {});
     void addRow(std::unique_ptr<Item> row) { rows.push_back(std::move(row)); }
     // Searches as a typed text does; forward false goes to the previous hit.

@@ -1,6 +1,6 @@
 // The shortcut key dialog over a shortcut table: keys captured from synthetic key events (with the
 // modifiers, Tab, Escape, a right release), the duplicate markers, the resets, and OK's codes, menu texts
-// and keyboard.ini.
+// and keyboard.ini; a click that ends a capture (on OK, on the next row) does its own work too.
 
 #include <filesystem>
 #include <optional>
@@ -112,6 +112,39 @@ TEST_F(ShortcutKeyDialogTest, KeysAreCapturedWithTheirModifiersAndOkStoresThemWi
     // 保存 lost its default to 開く: the table does not write it (the next start gives the same result).
     EXPECT_EQ(ini, "[shortcut.0]\r\nname=" + System::wideToUtf8(L"開く") +
                        "\r\ncode=16467\r\n[shortcut.1]\r\nname=" + System::wideToUtf8(L"再生") + "\r\ncode=9\r\n");
+}
+
+// A press and a release on the control with the event loop turning in between, as a real click comes.
+void realClick(Ui::ControlHandle control, int x = -1, int y = -1) {
+    Ui::Testing::pressMouse(control, x, y);
+    Ui::processPendingMessages();
+    Ui::Testing::releaseMouse(control, x, y);
+    Ui::processPendingMessages();
+}
+
+TEST_F(ShortcutKeyDialogTest, TheClickThatEndsACaptureDoesItsOwnWorkOnOkAndOnTheNextRow) {
+    constexpr std::uint32_t kF9 = Vk::F1 + 8, kF10 = Vk::F1 + 9;
+    Dialog::ShortcutKeyDialog dialog;
+    std::vector<std::wstring> shown;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+        Dialog::ShortcutKeyDialog::ListView& list = *dialog.list;
+        const auto clickKeyCell = [&](int row) {
+            const Ui::Rect cell = Ui::listCellRect(list.control, row, 1);
+            realClick(list.control, cell.x + cell.width / 2, cell.y + cell.height / 2);
+        };
+        // F9 on 開く, then a click on the key cell of 再生: that row captures the key typed next.
+        clickKeyCell(1);
+        Ui::Testing::pressKey(kF9);
+        clickKeyCell(2);
+        Ui::processPendingMessages();
+        Ui::Testing::pressKey(kF10);
+        shown.push_back(Ui::controlText(Ui::focusedControl()));
+        // The click on OK ends the capture of 再生 and closes the dialog.
+        realClick(buttonTitled(handle, L"OK"));
+    });
+    ASSERT_TRUE(dialog.show());
+    EXPECT_EQ(shown, std::vector<std::wstring>{L"F10"});
+    EXPECT_EQ(codes(), (std::vector<std::uint32_t>{kCtrl | 'S', kF9, kF10}));
 }
 
 TEST_F(ShortcutKeyDialogTest, TheResetsSetTheDefaultsWithoutMarkersAndCancelKeepsEveryKey) {

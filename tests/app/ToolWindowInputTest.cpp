@@ -1,0 +1,176 @@
+// The object setting window beside the text and colour windows as the program installs them, driven by
+// the window system's own mouse and key events: a text typed in テキスト編集 renames the text block's
+// header, the colour window's sliders follow the option menu of the setting window, the colour circle
+// moves the colour from the first pixel of a drag, and every one of fast arrow presses moves the cursor
+// (only a backlog of repeats of a held key is thinned).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SettingWindowFixture.h"
+#include "component/setting/EffectColorSettingComponent.h"
+#include "component/setting/EffectSettingHeader.h"
+#include "component/setting/EffectTextSettingComponent.h"
+#include "edit/Scene.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemText.h"
+#include "platform/ui/Menu.h"
+#include "system/Singleton.h"
+#include "window/WindowService.h"
+
+namespace {
+
+namespace Ui = Platform::Ui;
+using Kind = Ui::Testing::MouseEventKind;
+
+// Qt key numbers, as the window system's key events carry them.
+constexpr int kQtKeyRight = 0x01000014;
+
+class ToolWindowInputTest : public SettingWindowFixtures::SettingWindowProgram {
+protected:
+    void TearDown() override {
+        Ui::Testing::clearKeyState();
+        SettingWindowProgram::TearDown();
+    }
+    // The tool window panel shown beside the setting window.
+    template <typename Panel>
+    Panel& show() {
+        Panel* panel = System::Singleton<Panel>::instance();
+        EXPECT_NE(panel, nullptr);
+        if (panel->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(panel);
+        EXPECT_FALSE(panel->isHidden());
+        return *panel;
+    }
+    void mouse(Kind kind, int x, int y, int button = Ui::Testing::NoButton) {
+        Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, button, 0);
+    }
+    void click(int x, int y) {
+        mouse(Kind::Move, x, y);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        mouse(Kind::Release, x, y, Ui::Testing::LeftButton);
+    }
+    // A key of the keyboard pressed (and released) in the main window; the keys wait in its queue until
+    // the loop turns.
+    void key(int qtKey, bool press, const std::wstring& text = {}, bool autoRepeat = false) {
+        Ui::Testing::sendKeyEvent(mainWindow, press, qtKey, 0, text, autoRepeat);
+    }
+};
+
+TEST_F(ToolWindowInputTest, TextTypedInTheTextWindowRenamesTheTextBlocksHeader) {
+    runWithWindow([this] {
+        auto& text = show<Component::EffectTextSettingComponent>();
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        ASSERT_FALSE(window->blocks.empty());
+        ASSERT_TRUE(text.editor.target);
+        const std::wstring before = window->blocks.front()->header->nameText.text;
+
+        click(centreX(text.editor), centreY(text.editor));
+        for (const wchar_t* letter : {L"a", L"b", L"c"}) {
+            const int qtKey = 'A' + (letter[0] - L'a');
+            key(qtKey, true, letter);
+            key(qtKey, false);
+        }
+        Ui::processPendingMessages();
+        EXPECT_EQ(itemOf<Effect::EffectItemText>(*object, L"テキスト").text, L"abc");
+        ASSERT_FALSE(window->blocks.empty());
+        EXPECT_NE(before, L"abc");
+        // The block's name is the object's text: [テキスト] [標準描画] of the block with input and output.
+        const std::wstring shown = window->blocks.front()->header->nameText.text;
+        EXPECT_EQ(shown.rfind(L"abc [", 0), 0u) << System::wideToUtf8(shown);
+    });
+}
+
+TEST_F(ToolWindowInputTest, TheColourSlidersFollowTheOptionMenuAndTheCircleMovesFromTheFirstPixel) {
+    runWithWindow([this] {
+        auto& colour = show<Component::EffectColorSettingComponent>();
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        auto& item = itemOf<Effect::EffectItemColor>(*object, L"文字色");
+        // A saturated colour, so that a hue change changes the item.
+        item.red = 255, item.green = 0, item.blue = 0;
+        colour.setTarget(object, &item, false);
+        ASSERT_EQ(colour.target.item, &item);
+        Control::SliderInputControl& red = *colour.rgbInput.sliders[0];
+        ASSERT_TRUE(red.increaseButton.visible);
+
+        // スライダーの増減ボタンを表示 from the setting window's own menu (a right click on its header).
+        const auto toggleButtons = [&] {
+            Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems& items) -> std::uint32_t {
+                for (const Ui::MenuItem& entry : items)
+                    if (entry.text == L"オプション")
+                        for (const Ui::MenuItem& option : entry.children)
+                            if (option.text == L"スライダーの増減ボタンを表示") return option.id;
+                return 0;
+            });
+            const Window::WindowControl& area = *window->blocks.back()->header;
+            const int x = area.controlRect.left + 4, y = centreY(area);
+            mouse(Kind::Move, x, y);
+            mouse(Kind::Press, x, y, Ui::Testing::RightButton);
+            mouse(Kind::Release, x, y, Ui::Testing::RightButton);
+            Ui::processPendingMessages();
+        };
+        toggleButtons();
+        EXPECT_NE(window->sliderButtonHidden.value(), 0);
+        for (const auto* input : {static_cast<Component::EffectColorInputBase*>(&colour.rgbInput),
+                                  static_cast<Component::EffectColorInputBase*>(&colour.hsvInput)})
+            for (const auto& slider : input->sliders) {
+                EXPECT_FALSE(slider->increaseButton.visible);
+                EXPECT_FALSE(slider->decreaseButton.visible);
+            }
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> pixels = grab(width, height);
+        PanelTest::writeScreenshot(pixels, width, height, "colour-sliders-without-buttons.png");
+        toggleButtons();
+        EXPECT_EQ(window->sliderButtonHidden.value(), 0);
+        EXPECT_TRUE(red.increaseButton.visible);
+
+        // A press on the ring and a move of one pixel: the hue follows that pixel at once.
+        const Component::EffectColorCircleControl& circle = colour.circle;
+        const int cx = circle.controlRect.left + circle.geometry.x0 + circle.geometry.D / 2;
+        const int ringY = circle.controlRect.top + circle.geometry.y0 + circle.geometry.T / 2;
+        ASSERT_GT(circle.geometry.D, 40);
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        mouse(Kind::Move, cx, ringY);
+        mouse(Kind::Press, cx, ringY, Ui::Testing::LeftButton);
+        const float pressed = colour.hue;
+        mouse(Kind::Move, cx + 1, ringY, Ui::Testing::LeftButton);
+        const float moved = colour.hue;
+        mouse(Kind::Move, cx + 2, ringY, Ui::Testing::LeftButton);
+        const float movedAgain = colour.hue;
+        mouse(Kind::Release, cx + 2, ringY, Ui::Testing::LeftButton);
+        EXPECT_NE(moved, pressed);
+        EXPECT_NE(movedAgain, moved);
+        EXPECT_FALSE(undo->isGroupOpen());
+        // The whole drag is one step.
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+    });
+}
+
+TEST_F(ToolWindowInputTest, EveryFastArrowPressCountsWhileABacklogOfRepeatsIsThinned) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setCurrentFrame(0);
+        mouse(Kind::Move, 1, 1);
+        // Five presses and releases, all waiting in the queue before the first is handled.
+        for (int i = 0; i < 5; ++i) {
+            key(kQtKeyRight, true);
+            key(kQtKeyRight, false);
+        }
+        Ui::processPendingMessages();
+        EXPECT_EQ(edit->currentScene->getCursorFrame(), 5);
+        // A held key: its press counts, of the repeats waiting behind it only the last one.
+        key(kQtKeyRight, true);
+        for (int i = 0; i < 4; ++i) key(kQtKeyRight, true, {}, true);
+        key(kQtKeyRight, false);
+        Ui::processPendingMessages();
+        EXPECT_EQ(edit->currentScene->getCursorFrame(), 7);
+    });
+}
+
+}  // namespace

@@ -58,7 +58,8 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   pid=$!
   sleep 8
   import -window root "$SHOT_OUT/tool-float.png"
-  for entry in color:色設定 time:時間制御 text:テキスト編集 layer:レイヤー設定; do
+  # The layer window names its layer in its caption.
+  for entry in color:色設定 time:時間制御 text:テキスト編集 "layer:(レイヤー設定|Layer)"; do
     name=${entry%%:*} title=${entry#*:}
     id=$(xdotool search --onlyvisible --name "^$title" 2>/dev/null | head -1 || true)
     if [ -z "$id" ]; then echo "$name missing" >>"$SHOT_OUT/frames.txt"; continue; fi

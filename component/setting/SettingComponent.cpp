@@ -29,13 +29,14 @@ std::int32_t rowHeight() { return Setting::SettingItemHeight + 2; }
 
 SettingComponent::HandlerScope::HandlerScope(SettingComponent* window) : window_(window) {
     if (!window_) return;
+    alive_ = window_->alive;
     // A new gesture from outside: what earlier handlers retired is no longer on any stack.
     if (window_->handlerDepth == 0) window_->flushRetired();
     ++window_->handlerDepth;
 }
 
 SettingComponent::HandlerScope::~HandlerScope() {
-    if (window_) --window_->handlerDepth;
+    if (window_ && !alive_.expired()) --window_->handlerDepth;
 }
 
 SettingComponent::SettingComponent()

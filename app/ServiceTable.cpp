@@ -1,5 +1,7 @@
 #include "app/ServiceTable.h"
 
+#include <cerrno>
+
 #include "app/CacheServiceHooks.h"
 #include "app/CommandHooks.h"
 #include "app/InputHooks.h"
@@ -49,6 +51,7 @@
 #include "media/YUVformat.h"
 #include "media/resource/ResourceService.h"
 #include "menu/MainMenu.h"
+#include "platform/ui/TerminationSignals.h"
 #include "plugin/ModuleService.h"
 #include "plugin/OutputService.h"
 #include "plugin/PluginHandleList.h"
@@ -73,6 +76,14 @@ namespace {
 
 constexpr const char* kPlace = "wWinMain";
 constexpr int kVersion = 2003800;
+
+// A termination signal ends the program in order from the start on: the first boxes of the start-up (the
+// GPU service's warning) come long before the main window, and a signal while one is open must end it with
+// its cancel and let the start-up and the shut-down run, not end the process where it stands.
+void installTerminationHandling(ServiceStack&) {
+    if (!Platform::Ui::installTerminationSignals())
+        System::Log::warn(kPlace, "termination signals not handled (errno %d).", errno);
+}
 
 // The registry's catalogue lives above it (in the effects library), so it is handed over just before the
 // registry is made; registration failures are shown in the error box.
@@ -185,6 +196,7 @@ void installItemSources(Edit::EffectItemSourceService& sources) {
 
 const std::vector<ServiceRow>& serviceTable() {
     static const std::vector<ServiceRow> table = {
+        ServiceRow{&installTerminationHandling},
         service<Setting::SettingService>(setMainThreadPriority),
         service<System::Log::Logger>(logApplicationStart),
         service<Translate::TranslateService>(),

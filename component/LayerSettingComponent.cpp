@@ -45,7 +45,7 @@ constexpr RowSpec kRows[LayerSettingComponent::kRowCount] = {
 }  // namespace
 
 LayerSettingComponent::LayerSettingComponent()
-    : WindowClientRenderTarget(kTitle, kConfigId, Window::DefaultPlacement::layerSetting, Window::kCanFloat),
+    : WindowClientRenderTarget(kTitle, kConfigId, Window::DefaultPlacement::layerSetting, Window::kFloatWithoutTitle),
       margin(Setting::SettingItemMarginWidth),
       itemHeight(Setting::SettingItemHeight),
       headerWidth(Setting::SettingItemHeaderWidth),

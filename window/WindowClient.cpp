@@ -20,6 +20,12 @@ namespace {
 
 constexpr const char* kPlace = "Window::WindowClient::WindowClient";
 
+// A docked extent as the floating window's: at least the smallest window, at most the screen (when known).
+std::int32_t floatingExtent(std::int32_t docked, std::int32_t screen) {
+    const std::int32_t limit = std::max(screen > 0 ? screen : docked, WindowFloating::kMinimumSize);
+    return std::clamp(docked, WindowFloating::kMinimumSize, limit);
+}
+
 }  // namespace
 
 DockLayout::Fractions WindowClient::LayoutConfig::fractions() const {
@@ -265,8 +271,11 @@ void WindowClient::setFloating(bool floating) {
             Platform::Ui::clientToScreen(service_->mainWindow, x, y);
             layout.x = x;
             layout.y = y;
-            layout.w = rect[2];
-            layout.h = rect[3];
+            // A docked size is no stored floating size to warn about: one smaller than any floating window
+            // opens the window at its smallest, one larger than the screen at the screen's size.
+            const Platform::Ui::Rect screen = Platform::Ui::virtualScreenRect();
+            layout.w = floatingExtent(rect[2], screen.width);
+            layout.h = floatingExtent(rect[3], screen.height);
         }
     } else {
         service_->insertClient(this);

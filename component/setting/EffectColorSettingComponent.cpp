@@ -57,7 +57,7 @@ void showTip(const wchar_t* text) {
 }  // namespace
 
 EffectColorSettingComponent::EffectColorSettingComponent()
-    : WindowClientRenderTarget(kTitle, kConfigId, Window::DefaultPlacement::settingColor, Window::kCanFloat),
+    : WindowClientRenderTarget(kTitle, kConfigId, Window::DefaultPlacement::settingColor, Window::kFloatWithoutTitle),
       marginWidth(layoutValue("SettingItemMarginWidth", 4)),
       itemHeight(layoutValue("SettingItemHeight", 22)),
       clientArea{rect[0], rect[1], rect[2], rect[3]},
@@ -185,8 +185,23 @@ void EffectColorSettingComponent::fillWindowMenu(Window::BaseMenu& menu) {
 }
 
 void EffectColorSettingComponent::recreateClient() {
+    // The rebuilt window (floated or docked) goes on editing what this one edited, with the same colours.
+    const ColorTarget keptTarget = target;
+    const ColorValue keptCurrent = currentColor, keptPrevious = previousColor, keptClipboard = clipboardColor;
+    const float keptHue = hue, keptSaturation = saturation, keptValue = value;
     System::Singleton<EffectColorSettingComponent>::recreateInstance("Component::EffectColorSettingComponent");
-    if (auto* fresh = System::Singleton<EffectColorSettingComponent>::instance()) fresh->setVisible(true);
+    // This object is gone: only the copies above and the new instance remain.
+    auto* fresh = System::Singleton<EffectColorSettingComponent>::instance();
+    if (!fresh) return;
+    fresh->setVisible(true);
+    fresh->currentColor = keptCurrent, fresh->previousColor = keptPrevious, fresh->clipboardColor = keptClipboard;
+    fresh->hue = keptHue, fresh->saturation = keptSaturation, fresh->value = keptValue;
+    fresh->target = keptTarget;
+    // A target that left the scene meanwhile is dropped here; a live one shows its colour and label.
+    fresh->refreshColorSetting();
+    fresh->updateInputs();
+    fresh->procPaint();
+    repaintSettingRows();
 }
 
 void EffectColorSettingComponent::setColor(const ColorValue& color) {

@@ -308,11 +308,12 @@ bool EffectTextSettingControl::insertFile(const std::wstring& path) {
 // ---- panel -----------------------------------------------------------------------------------------------
 
 EffectTextSettingComponent::EffectTextSettingComponent()
-    : WindowClientRenderTarget(kTitle, kConfigId, Window::DefaultPlacement::settingText, Window::kCanFloat),
+    : WindowClientRenderTarget(kTitle, kConfigId, Window::DefaultPlacement::settingText, Window::kFloatWithoutTitle),
       itemHeight(layoutValue("SettingItemHeight", 22)),
       clientArea{rect[0], rect[1], rect[2], rect[3]},
       controls(this, &clientArea, &clientArea),
-      title(&controls, itemHeight, kTitle, bitmapSet ? &bitmapSet->IconText : nullptr, false),
+      // The window floats without a caption: the bar stays, to move it, close it and dock it again.
+      title(&controls, itemHeight, kTitle, bitmapSet ? &bitmapSet->IconText : nullptr, true),
       layout(&controls, 8, itemHeight + 8, -8, -8),
       editor(&layout.inner, 0, 0, -layoutValue("ScrollBarSize", 20), 0),
       scrollBar(&layout.inner, &editor, -layoutValue("ScrollBarSize", 20), 0, 0, 0) {

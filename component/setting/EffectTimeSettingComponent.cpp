@@ -400,7 +400,7 @@ void EffectTimeSettingControl::procPaint() {
 // ---- panel -----------------------------------------------------------------------------------------------
 
 EffectTimeSettingComponent::EffectTimeSettingComponent()
-    : WindowClientRenderTarget(kTitle, kConfigId, Window::DefaultPlacement::settingTime, Window::kCanFloat),
+    : WindowClientRenderTarget(kTitle, kConfigId, Window::DefaultPlacement::settingTime, Window::kFloatWithoutTitle),
       titleHeight(layoutValue("SettingItemHeight", 22)),
       clientArea{rect[0], rect[1], rect[2], rect[3]},
       controls(this, &clientArea, &clientArea),
@@ -464,8 +464,19 @@ void EffectTimeSettingComponent::fillWindowMenu(Window::BaseMenu& menu) {
 }
 
 void EffectTimeSettingComponent::recreateClient() {
+    // The rebuilt window (floated or docked) goes on editing the curve this one edited.
+    const EffectItemTarget keptTarget = curve.target;
     System::Singleton<EffectTimeSettingComponent>::recreateInstance("Component::EffectTimeSettingComponent");
-    if (auto* fresh = System::Singleton<EffectTimeSettingComponent>::instance()) fresh->setVisible(true);
+    // This object is gone: only the copy above and the new instance remain.
+    auto* fresh = System::Singleton<EffectTimeSettingComponent>::instance();
+    if (!fresh) return;
+    fresh->setVisible(true);
+    if (!keptTarget) return;
+    fresh->curve.setTarget(keptTarget);
+    fresh->showCursorFrame();
+    fresh->updateTitle();
+    // A target that changed meanwhile (left the scene, lost its time control) is dropped as at any refresh.
+    fresh->refreshTimeSetting(keptTarget.object);
 }
 
 void EffectTimeSettingComponent::updateTarget(const std::shared_ptr<Edit::Object>& object) {

@@ -30,13 +30,14 @@ std::int32_t rowHeight() { return Setting::SettingItemHeight + 2; }
 
 SettingComponent::HandlerScope::HandlerScope(SettingComponent* window) : window_(window) {
     if (!window_) return;
+    alive_ = window_->alive;
     // A new gesture from outside: what earlier handlers retired is no longer on any stack.
     if (window_->handlerDepth == 0) window_->flushRetired();
     ++window_->handlerDepth;
 }
 
 SettingComponent::HandlerScope::~HandlerScope() {
-    if (window_) --window_->handlerDepth;
+    if (window_ && !alive_.expired()) --window_->handlerDepth;
 }
 
 SettingComponent::SettingComponent()
@@ -377,9 +378,15 @@ void SettingComponent::procMouseDrag(int, int y) { scrollTo(panStart_ - y); }
 void SettingComponent::procMouseWheel(int x, int y, std::int32_t delta) { scrollBar.procMouseWheel(x, y, delta); }
 
 void SettingComponent::procContextMenu(int, int) {
-    if (!focusObject) return;
     HandlerScope scope(this);
     Window::PopupMenu menu;
+    // Without an object there is nothing to add or paste, but the window's own items (docking a floating
+    // window again among them) stay within reach.
+    if (!focusObject) {
+        fillWindowMenu(menu);
+        menu.show();
+        return;
+    }
     {
         Window::BaseMenu add(menu, L"フィルタ効果を追加");
         appendAddFilterMenu(add, focusObject, nullptr);

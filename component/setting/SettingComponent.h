@@ -106,7 +106,8 @@ public:
     // outside, or the window's end), so that a row rebuilt by its own press is not destroyed under it.
     void retire(std::shared_ptr<Window::WindowControl> leaving);
     void flushRetired();
-    // Marks a handler of the window's blocks and rows as running.
+    // Marks a handler of the window's blocks and rows as running. A handler's command may rebuild the window
+    // (floating or docking it): the scope then ends without touching the window that is gone.
     class HandlerScope {
     public:
         explicit HandlerScope(SettingComponent* window);
@@ -116,8 +117,11 @@ public:
 
     private:
         SettingComponent* window_;
+        std::weak_ptr<const bool> alive_;
     };
     std::int32_t handlerDepth = 0;
+    // Lives as long as the window: a handler scope asks a weak copy whether the window still exists.
+    std::shared_ptr<const bool> alive = std::make_shared<const bool>(true);
 
     const std::shared_ptr<Edit::Object>& getFocusObject() const { return focusObject; }
     std::int32_t headerHeight() const;

@@ -136,6 +136,9 @@ public:
 
 protected:
     bool event(QEvent* event) override {
+        // The delete that destroyWindow left for later frees this widget inside the call: nothing of it may
+        // be touched afterwards.
+        if (event->type() == QEvent::DeferredDelete) return QWidget::event(event);
         ++depth_;
         bool handled = false;
         switch (event->type()) {

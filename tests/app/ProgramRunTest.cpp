@@ -46,18 +46,52 @@ protected:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+
+    // A virtual X display of the test's own ("" without Xvfb): the server picks a free display number and
+    // writes it to a pipe once it accepts clients.
+    std::string startDisplay() {
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return {};
+        int fds[2];
+        if (pipe(fds) != 0) return {};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const std::string serverLog = (home.path() / "xvfb.txt").string();
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, serverLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        std::string args[] = {"Xvfb",      "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24",
+                              "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const bool spawned = posix_spawnp(&server, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (spawned && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        return number.empty() ? std::string() : ":" + number;
     }
 
     fs::path dataFolder() const { return home.path() / "share" / "mobrix2"; }
 
-    void start() {
+    // On a display given (QT_QPA_PLATFORM=xcb, DISPLAY) the boxes wait for their answer as for a user;
+    // without one the program runs offscreen, where every box answers by itself.
+    void start(const std::string& display = {}) {
         std::vector<std::string> variables = {"HOME=" + home.path().string(),
                                               "XDG_DATA_HOME=" + (home.path() / "share").string(),
                                               "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
                                               "XDG_CACHE_HOME=" + (home.path() / "cache").string(),
                                               "XDG_RUNTIME_DIR=" + (home.path() / "run").string(),
-                                              "QT_QPA_PLATFORM=offscreen",
+                                              display.empty() ? "QT_QPA_PLATFORM=offscreen" : "QT_QPA_PLATFORM=xcb",
                                               "LANG=C.UTF-8"};
+        if (!display.empty()) variables.push_back("DISPLAY=" + display);
         if (const char* path = std::getenv("PATH")) variables.push_back(std::string("PATH=") + path);
         for (char** entry = environ; *entry; ++entry) {
             // The sanitizer builds pass their options on.
@@ -128,18 +162,21 @@ protected:
         return text;
     }
 
+    void writeSettings(const char* text) {
+        std::FILE* ini = std::fopen((dataFolder() / "mobrix2.ini").c_str(), "wb");
+        ASSERT_NE(ini, nullptr);
+        std::fputs(text, ini);
+        std::fclose(ini);
+    }
+
     ::Test::TempDir home;
     fs::path program;
     pid_t pid = -1;
+    pid_t server = -1;
 };
 
 TEST_F(ProgramRunTest, StartsLogsAndShutsDownInOrderOnSigterm) {
-    {
-        std::FILE* ini = std::fopen((dataFolder() / "mobrix2.ini").c_str(), "wb");
-        ASSERT_NE(ini, nullptr);
-        std::fputs("[Logger]\r\nFileLogLevel=2\r\n", ini);
-        std::fclose(ini);
-    }
+    writeSettings("[Logger]\r\nFileLogLevel=2\r\n");
     start();
     const std::string log = waitForLog("Memory: ", 30s);
     // The first three lines, each after its time stamp "[MM/DD hh:mm:ss] ".
@@ -177,6 +214,31 @@ TEST_F(ProgramRunTest, StartsLogsAndShutsDownInOrderOnSigterm) {
     for (const char* key : {"ProjectWidth", "DragAutoScrollRatio", "EditResume", "AutoBackupInterval"})
         EXPECT_FALSE(ini.getSection("Edit").findValue(key).text.empty()) << key;
     EXPECT_EQ(ini.getSection("Translate").findValue("Language").text, "");
+}
+
+// The GPU service's warning box comes up on every start on a software renderer, before the main window: a
+// termination signal while it waits for its answer cancels it, and the program starts up, quits and
+// writes its settings as on any other termination.
+TEST_F(ProgramRunTest, SigtermWhileTheStartUpBoxIsOpenCancelsItAndEndsInOrder) {
+    const std::string display = startDisplay();
+    if (display.empty()) GTEST_SKIP() << "no Xvfb";
+    writeSettings("[Logger]\r\nFileLogLevel=2\r\n");
+    start(display);
+    const std::string log = waitForLog("D3D ROVsSupported : ", 30s);
+    ASSERT_NE(log.find("D3D ROVsSupported : "), std::string::npos)
+        << log << ::Test::TempDir::read(home.path() / "stderr.txt");
+    if (log.find("D3D ROVsSupported : 0") == std::string::npos) GTEST_SKIP() << "the renderer has ROVs: no box";
+    // The box follows that line at once; on a display it stays open until it is answered.
+    EXPECT_TRUE(waitUntilCaught(SIGTERM, 5s)) << "the program handles the signal while the box is open";
+    std::this_thread::sleep_for(700ms);
+    ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the program ended before the signal";
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    const std::optional<int> status = waitForExit(30s);
+    ASSERT_TRUE(status) << "the program did not end after SIGTERM";
+    EXPECT_EQ(*status, 0) << ::Test::TempDir::read(home.path() / "stderr.txt");
+    System::IniFile ini;
+    ini.loadFile(System::utf8ToWide((dataFolder() / "mobrix2.ini").string()), false, false);
+    for (const char* section : {"Logger", "Window", "Direct3D"}) EXPECT_TRUE(ini.hasSection(section)) << section;
 }
 
 TEST_F(ProgramRunTest, BrokenUserSettingsEndTheProgramWithItsErrorAndStatusZero) {

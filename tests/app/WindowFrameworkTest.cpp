@@ -1,8 +1,8 @@
 // The window framework as the program installs it: the real service table runs and the tests drive the
 // main window and floating windows through the real dispatcher. Small redraws present only what changed,
 // dialogs stop playback, floating panels land on and fill the right rectangles, stored window sizes are
-// limited to the screen, the dispatcher's press, menu and tab-strip paths behave, and the titled setting
-// panels float and dock again through their own title bar's menu, round after round.
+// limited to the screen, the dispatcher's press, menu and tab-strip paths behave, and every panel that can
+// float floats and docks again through its own menu, round after round.
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,28 @@
 #include "app/ProgramRun.h"
 #include "component/EditComponent.h"
 #include "component/LayerSettingComponent.h"
+#include "component/ObjectListComponent.h"
+#include "component/SceneListComponent.h"
 #include "component/TimelineOnly.h"
+#include "component/info/HistogramComponent.h"
+#include "component/info/LogComponent.h"
+#include "component/info/SystemInfoComponent.h"
+#include "component/preview/PreviewEditComponent.h"
+#include "component/preview/ScenePreviewComponent.h"
 #include "component/setting/EffectColorSettingComponent.h"
 #include "component/setting/EffectTextSettingComponent.h"
 #include "component/setting/EffectTimeSettingComponent.h"
+#include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/LayerLane.h"
+#include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/commands/ObjectCommands.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectService.h"
+#include "effect/MovementDefine.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
@@ -35,6 +50,7 @@
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/ApplicationFlags.h"
+#include "system/Color.h"
 #include "system/Config.h"
 #include "system/FileName.h"
 #include "system/IniFile.h"
@@ -370,70 +386,110 @@ TEST_F(WindowFrameworkTest, TheMainWindowShowsTheProgramIcon) {
     });
 }
 
-// The titled setting panels floated and docked again through the menu of their own title bar, clicked
-// through the real dispatcher: the chosen command rebuilds the panel, and with it the bar whose button was
-// clicked (docking also destroys the floating window the click came to), and the panel goes on working.
-class TitleMenuFloatingTest : public WindowFrameworkTest {
+// Every panel that can float, floated and docked again through the window system's own mouse events where
+// the user finds the commands: the icon button of a setting window's bar (in its window without caption
+// while it floats), the context menu of every other panel. The chosen command rebuilds the panel, and with
+// it the bar or control that was clicked; docking also destroys the floating window whose event handler is
+// still running, which the toolkit deletes once the handler is over. The panel goes on working after each
+// step, and a docked size that no floating window may have opens the window at its smallest, unwarned.
+class FloatingPanelsTest : public WindowFrameworkTest {
 protected:
-    // The menu as the user sees it; the item named by choose is picked.
-    void trackMenus() {
-        Window::PopupMenu::setTracker([this](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
-            ++menus;
-            for (const Window::MenuEntry& entry : menu.model().entries)
-                if (entry.text == choose) return entry.id;
-            return 0;
-        });
+    // A click well after the last one: two at one point are never taken for a double click.
+    void click(Ui::WindowHandle window, int x, int y, int button) {
+        using Kind = Ui::Testing::MouseEventKind;
+        if (Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance()) {
+            now += 5000;
+            dispatcher->tickCount = [this] { return now; };
+        }
+        Ui::Testing::sendMouseEvent(window, Kind::Move, x, y, 0, 0);
+        Ui::Testing::sendMouseEvent(window, Kind::Press, x, y, button, 0);
+        Ui::Testing::sendMouseEvent(window, Kind::Release, x, y, button, 0);
     }
-    // A click on the bar's icon button in the window that shows the panel, choosing the item.
-    void chooseFromTitle(Component::WindowTitleControl& bar, Ui::WindowHandle window, const wchar_t* item) {
-        choose = item;
-        const int before = menus;
-        const Window::ControlRect& r = bar.iconButton.controlRect;
-        const int x = r.left + r.width / 2, y = r.top + r.height / 2;
-        send(window, Message::MouseMove, x, y);
-        send(window, Message::LButtonDown, x, y, Ui::MouseLeft);
-        send(window, Message::LButtonUp, x, y);
-        EXPECT_EQ(menus, before + 1) << "the title's menu opened";
+    static std::uint32_t findItem(const Ui::MenuItems& items, const std::wstring& text) {
+        for (const Ui::MenuItem& item : items) {
+            if (item.kind == Ui::MenuItem::Kind::SubMenu) {
+                if (const std::uint32_t id = findItem(item.children, text)) return id;
+            } else if (item.kind == Ui::MenuItem::Kind::Command && item.enabled && item.text == text) {
+                return item.id;
+            }
+        }
+        return 0;
+    }
+    // Opens the panel's menu in the window that shows it, as the user would, and chooses the item there.
+    template <typename Panel>
+    void choose(Panel& panel, Ui::WindowHandle window, const wchar_t* text) {
+        bool offered = false;
+        int menus = 0;
+        Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& shown) -> std::uint32_t {
+            ++menus;
+            const std::uint32_t id = findItem(shown, text);
+            offered = id != 0;
+            return id;
+        });
+        if constexpr (requires { panel.title.iconButton; }) {
+            const Window::ControlRect& r = panel.title.iconButton.controlRect;
+            click(window, r.left + r.width / 2, r.top + r.height / 2, Ui::Testing::LeftButton);
+        } else {
+            click(window, panel.rect[0] + panel.rect[2] / 2, panel.rect[1] + panel.rect[3] / 2,
+                  Ui::Testing::RightButton);
+        }
+        // The deferred deletes of the rebuild run here.
         settle();
+        EXPECT_EQ(menus, 1) << "one menu opened";
+        EXPECT_TRUE(offered) << System::wideToUtf8(text) << " is offered";
+    }
+    std::uint64_t now = 1000000;
+
+    static int extentWarnings() {
+        int warnings = 0;
+        for (const std::string& line : ::Test::loggedLines())
+            if (line.find("limitWindowExtent") != std::string::npos) ++warnings;
+        return warnings;
     }
 
-    // Floats the panel from its docked bar and docks it again, rounds times. The text panel hides its bar
-    // while it floats: it docks through its window's caption menu instead. check runs on the rebuilt
-    // panel after each step.
+    // Floats the panel from its own menu and docks it again from the floating window's, rounds times; check
+    // runs on the rebuilt panel after each step.
     template <typename Panel>
-    void floatAndDock(int rounds, const std::function<void(Panel&)>& check = {}) {
+    void floatAndDock(int rounds, std::uint32_t flags, const std::function<void(Panel&)>& check = {}) {
         SCOPED_TRACE(System::wideToUtf8(Panel::kTitle));
         TimelineTest::hideExplorers();
         Panel* panel = System::Singleton<Panel>::instance();
         ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->flags(), flags);
         if (panel->isFloating()) panel->setFloating(false);
         panel = System::Singleton<Panel>::instance();
         if (panel->isHidden()) windows->toggleClient(panel);
         windows->updateLayout();
         settle();
+        const int warnings = extentWarnings();
+        const Window::DockLayout::Fractions place = panel->Window::WindowClient::layout.fractions();
         for (int round = 0; round < rounds; ++round) {
             SCOPED_TRACE(round);
             panel = System::Singleton<Panel>::instance();
             ASSERT_FALSE(panel->isHidden());
             ASSERT_FALSE(panel->isFloating());
-            ASSERT_TRUE(panel->title.visible);
-            chooseFromTitle(panel->title, mainWindow, L"ウィンドウを分離");
+            // Docking makes room at the stored fractions, taking a share from the neighbours each time; the
+            // panel starts every round at its first place (the share is the layout's matter, not tested here).
+            panel->Window::WindowClient::layout.setFractions(place);
+            windows->updateLayout();
+            settle();
+            choose(*panel, mainWindow, L"ウィンドウを分離");
 
             panel = System::Singleton<Panel>::instance();
             ASSERT_TRUE(panel->isFloating());
             ASSERT_NE(panel->floatingWindow(), nullptr);
             const Ui::WindowHandle window = panel->floatingWindow()->window();
             EXPECT_FALSE(Ui::windowText(window).empty());
-            if (check) check(*panel);
-            if (panel->title.visible) {
-                chooseFromTitle(panel->title, window, L"ウィンドウを統合");
-            } else {
-                const auto items = panel->floatingWindow()->systemMenuItems();
-                ASSERT_FALSE(items.empty());
-                ASSERT_EQ(items.front().text, L"ウィンドウを統合");
-                panel->floatingWindow()->runSystemCommand(items.front().id);
-                settle();
+            // Without a caption of the desktop's, the panel's own bar is the one title.
+            EXPECT_EQ(Ui::isFrameless(window), flags == Window::kFloatWithoutTitle);
+            if constexpr (requires { panel->title.iconButton; }) {
+                EXPECT_TRUE(panel->title.visible);
             }
+            const Window::WindowClient::LayoutConfig& placed = panel->Window::WindowClient::layout;
+            EXPECT_GE(placed.w.value(), Window::WindowFloating::kMinimumSize);
+            EXPECT_GE(placed.h.value(), Window::WindowFloating::kMinimumSize);
+            if (check) check(*panel);
+            choose(*panel, window, L"ウィンドウを統合");
 
             panel = System::Singleton<Panel>::instance();
             EXPECT_FALSE(panel->isFloating());
@@ -442,24 +498,87 @@ protected:
             EXPECT_GT(panel->rect[2], 0) << "docked again, with room of its own";
             if (check) check(*panel);
         }
+        EXPECT_EQ(extentWarnings(), warnings) << "no floating size warning";
     }
-
-    std::wstring choose;
-    int menus = 0;
 };
 
-TEST_F(TitleMenuFloatingTest, EachTitledPanelFloatsAndDocksFromItsOwnBarAndGoesOnWorking) {
+TEST_F(FloatingPanelsTest, EachSettingWindowFloatsWithoutCaptionAndDocksFromItsOwnBarKeepingItsTarget) {
     run([this] {
-        trackMenus();
+        auto* edit = System::Singleton<Edit::EditService>::instance();
+        const std::shared_ptr<Edit::Object> text = Edit::ObjectCommands::createObject(L"テキスト", 0, 0);
+        ASSERT_NE(text, nullptr);
         // The layer panel keeps its target layer through every rebuild.
-        floatAndDock<Component::LayerSettingComponent>(10, [](Component::LayerSettingComponent& panel) {
-            auto* edit = System::Singleton<Edit::EditService>::instance();
-            EXPECT_EQ(panel.targetIndex(), 0);
-            EXPECT_EQ(panel.targetLayer(), edit->currentScene->getLayerLane(0).layer);
-        });
-        floatAndDock<Component::EffectColorSettingComponent>(2);
-        floatAndDock<Component::EffectTextSettingComponent>(2);
-        floatAndDock<Component::EffectTimeSettingComponent>(2);
+        floatAndDock<Component::LayerSettingComponent>(
+            10, Window::kFloatWithoutTitle, [edit](Component::LayerSettingComponent& panel) {
+                EXPECT_EQ(panel.targetIndex(), 0);
+                EXPECT_EQ(panel.targetLayer(), edit->currentScene->getLayerLane(0).layer);
+            });
+
+        // The colour window keeps the text's colour item: a click on a palette cell of the floating window
+        // colours the text, not only the window's swatch.
+        auto* color = System::Singleton<Component::EffectColorSettingComponent>::instance();
+        Effect::EffectItem* colorItem = nullptr;
+        for (Effect::EffectItem* item : text->effects.front()->items)
+            if (!colorItem && item->type == Effect::EffectItemColor::kType) colorItem = item;
+        ASSERT_NE(colorItem, nullptr);
+        // As the text's colour row opens it.
+        Component::openColorSetting(text, &colorItem->to<Effect::EffectItemColor>(), false);
+        ASSERT_EQ(color->target.item, colorItem);
+        int painted = 0;
+        floatAndDock<Component::EffectColorSettingComponent>(
+            10, Window::kFloatWithoutTitle, [&](Component::EffectColorSettingComponent& panel) {
+                EXPECT_EQ(panel.target.item, colorItem);
+                EXPECT_EQ(panel.target.object, text);
+                if (!panel.isFloating() || !panel.palette.palette) return;
+                auto& item = colorItem->to<Effect::EffectItemColor>();
+                const Window::ControlRect& r = panel.palette.controlRect;
+                for (std::int32_t cell = 0; cell < 64; ++cell) {
+                    if (static_cast<std::size_t>(cell) >= panel.palette.palette->colors.size()) break;
+                    const auto& c = panel.palette.palette->colors[static_cast<std::size_t>(cell)].color;
+                    const System::Color::Bytes b = System::Color::toBytes(c[0], c[1], c[2]);
+                    if (b.red == item.red && b.green == item.green && b.blue == item.blue) continue;
+                    const int x = r.left + (2 * (cell % 8) + 1) * r.width / 16;
+                    const int y = r.top + (2 * (cell / 8) + 1) * r.height / 16;
+                    click(panel.floatingWindow()->window(), x, y, Ui::Testing::LeftButton);
+                    EXPECT_EQ(item.red, b.red);
+                    EXPECT_EQ(item.green, b.green);
+                    EXPECT_EQ(item.blue, b.blue);
+                    ++painted;
+                    break;
+                }
+            });
+        EXPECT_EQ(painted, 10);
+
+        floatAndDock<Component::EffectTextSettingComponent>(
+            10, Window::kFloatWithoutTitle,
+            [&](Component::EffectTextSettingComponent& panel) { EXPECT_EQ(panel.editor.target.object, text); });
+
+        // The time window keeps its curve's item.
+        auto& size = text->effects.front()->findItem(L"サイズ")->to<Effect::EffectItemNumber>();
+        size.chooseMovement(*Effect::EffectService::instance()->linearSpeed->movement, text->getObjectFrames());
+        auto* time = System::Singleton<Component::EffectTimeSettingComponent>::instance();
+        time->openTarget(text, &size);
+        ASSERT_EQ(time->curve.item(), &size);
+        const std::wstring titled = time->titleText;
+        floatAndDock<Component::EffectTimeSettingComponent>(10, Window::kFloatWithoutTitle,
+                                                            [&](Component::EffectTimeSettingComponent& panel) {
+                                                                EXPECT_EQ(panel.curve.item(), &size);
+                                                                EXPECT_EQ(panel.titleText, titled);
+                                                            });
+    });
+}
+
+TEST_F(FloatingPanelsTest, EveryOtherPanelDocksAgainFromTheMenuOfItsFloatingWindow) {
+    run([this] {
+        floatAndDock<Component::ScenePreviewComponent>(10, Window::kCanFloat);
+        floatAndDock<Component::EditComponent>(10, Window::kCanFloat);
+        floatAndDock<Component::SettingComponent>(10, Window::kCanFloat);
+        floatAndDock<Component::PreviewEditComponent>(10, Window::kCanFloat);
+        floatAndDock<Component::SceneListComponent>(10, Window::kCanFloat);
+        floatAndDock<Component::ObjectListComponent>(10, Window::kCanFloat);
+        floatAndDock<Component::LogComponent>(10, Window::kCanFloat);
+        floatAndDock<Component::SystemInfoComponent>(10, Window::kCanFloat);
+        floatAndDock<Component::HistogramComponent>(10, Window::kCanFloat);
     });
 }
 

@@ -244,4 +244,29 @@ TEST_F(InputTest, CursorsLoadOnceAndUnknownNumbersFail) {
     Ui::setClassCursor(window, 0);  // hides the pointer
 }
 
+// A window destroyed by its own procedure while it handles a click (docking a floating panel from its own
+// bar): the widget outlives the handler and goes when the toolkit's deferred delete comes, which touches
+// nothing of it afterwards (the sanitizer builds see any write into the freed widget).
+TEST_F(InputTest, AWindowDestroyedFromItsOwnClickGoesOnceTheHandlerIsOver) {
+    int destroys = 0;
+    const WindowHandle own = Ui::createWindow({L"own", {40, 40, 200, 100}},
+                                              [&](WindowHandle w, Message m, std::uintptr_t wp, std::intptr_t lp) {
+                                                  if (m == Message::Destroy) ++destroys;
+                                                  if (m == Message::LButtonUp) Ui::destroyWindow(w);
+                                                  return Ui::defaultWindowProc(w, m, wp, lp);
+                                              });
+    ASSERT_NE(own, 0u);
+    Ui::showWindow(own, Ui::ShowCommand::Normal);
+    using Kind = Ui::Testing::MouseEventKind;
+    ASSERT_TRUE(Ui::Testing::sendMouseEvent(own, Kind::Press, 20, 20, Ui::Testing::LeftButton, 0));
+    ASSERT_TRUE(Ui::Testing::sendMouseEvent(own, Kind::Release, 20, 20, Ui::Testing::LeftButton, 0));
+    EXPECT_FALSE(Ui::isWindow(own));
+    EXPECT_EQ(destroys, 1);
+    // The deferred delete runs here.
+    Ui::processPendingMessages();
+    Ui::processPendingMessages();
+    EXPECT_FALSE(Ui::Testing::sendMouseEvent(own, Kind::Press, 20, 20, Ui::Testing::LeftButton, 0));
+    EXPECT_EQ(destroys, 1);
+}
+
 }  // namespace

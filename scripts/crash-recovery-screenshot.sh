@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What a crash costs, on a virtual X display: the program opens a small project with the automatic backup
 # every minute, the figure's bar is dragged 60 frames to the right (xdotool), the backup is written at the
-# first tick, and the program is killed with SIGKILL. Started again, it asks whether to restore the
-# project (recovery-question.png); OK (Enter) opens the backup with the moved bar (recovered.png).
+# first tick, and the program is killed with SIGKILL (edited.png before). Started again, after the software
+# GPU's warning, it asks whether to restore the project (recovery-question.png); OK (Enter) opens the
+# backup with the moved bar (recovered.png).
 #   scripts/crash-recovery-screenshot.sh [output folder] [build folder]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,6 +38,8 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   "$SHOT_PROGRAM" > "$SHOT_WORK/program2.log" 2>&1 &
   pid=$!
   sleep 8
+  # The software GPU'"'"'s warning comes first on this display; the question follows it.
+  xdotool key Return; sleep 2
   import -window root "$SHOT_OUT/recovery-question.png"
   xdotool key Return; sleep 3; xdotool mousemove 700 500; sleep 0.5
   import -window root "$SHOT_OUT/recovered.png"

@@ -307,4 +307,13 @@ std::int32_t File::copyFile(const std::wstring& from, const std::wstring& to) {
     return Platform::Os::copyFile(nativePath(from), nativePath(to));
 }
 
+std::size_t File::removeAbandonedTemporaries(const std::wstring& folder) {
+    const std::wstring expanded = FileName::expanded(folder);
+    const std::size_t removed = FileStream::removeAbandonedTemporaries(nativePath(expanded));
+    if (removed > 0)
+        Log::info("System::File::removeAbandonedTemporaries", L"removed %d abandoned temporary files in %s",
+                  static_cast<int>(removed), expanded);
+    return removed;
+}
+
 }  // namespace System

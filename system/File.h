@@ -111,6 +111,9 @@ public:
     static std::int32_t deleteFile(const std::wstring& path);
     // Copies a file over another, replacing it safely as mode 1 does: 0, or the Windows error number.
     static std::int32_t copyFile(const std::wstring& from, const std::wstring& to);
+    // Removes the temporary files that writers killed while replacing a file in folder (path variables
+    // allowed) left behind; a file that a live writer still writes stays. Returns how many went.
+    static std::size_t removeAbandonedTemporaries(const std::wstring& folder);
 
 private:
     // Throws after marking a pending replace as failed.

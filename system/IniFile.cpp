@@ -612,6 +612,7 @@ void IniFile::parse(char* begin, char* end, const ParseMode& mode) {
             const std::string_view name(line + 1, length - 2);
             if (Section* found = findSection(name)) {
                 current = found;
+                if (!mode.append) ++found->repeats_;
             } else {
                 stop[-1] = '\0';
                 current = addSection(name);

@@ -163,6 +163,9 @@ public:
         std::string_view name() const noexcept { return name_; }
         std::size_t size() const noexcept { return count_; }
         bool empty() const noexcept { return count_ == 0; }
+        // How often its header came again in the text of a load (append-mode loads not counted): the
+        // keys after such a header merge into the first, and only keys it lacked are kept.
+        std::uint32_t repeats() const noexcept { return repeats_; }
         iterator begin() const noexcept;
         iterator end() const noexcept { return iterator(); }
 
@@ -180,6 +183,7 @@ public:
         void* head_ = nullptr;
         void* tail_ = nullptr;
         std::uint32_t count_ = 0;
+        std::uint32_t repeats_ = 0;
         bool indexed_ = false;  // its keys are in the document's hash index (large sections only)
         std::uint64_t id_ = 0;  // mixes the section into the key hashes
     };

@@ -48,7 +48,12 @@ ProjectCommands::ProjectCommands(EditService& edit) : edit(edit), scenes(edit, d
     projectHistory.load();
     backupHistory.host.edit = &edit;
     backupHistory.host.isExporting = [this] { return isExporting && isExporting(); };
-    backupHistory.host.write = [this](const std::wstring& path) { return saveProject(path, true); };
+    backupHistory.host.write = [this](const std::wstring& path) {
+        if (!saveProject(path, true)) return false;
+        // A crash from here on is offered this backup at the next start.
+        start.noteBackup(path);
+        return true;
+    };
     backupHistory.load();
     if (Event::EventService* events = eventService()) {
         events->addListener(events->applicationBeginHandlers, this, [this] { start.applicationBegin(); });
@@ -94,7 +99,19 @@ void ProjectCommands::reportHandlerFailures(const std::vector<std::wstring>& fai
         EditDialogs::postError(text.c_str());
 }
 
+void ProjectCommands::rememberProject(const std::wstring& path) {
+    projectHistory.add(path);
+    // Written at once, so that a crash does not forget the projects of the run.
+    try {
+        projectHistory.save();
+    } catch (const std::exception&) {
+        // Logged by the file layer; the list is written again at the next change and at the end.
+    }
+}
+
 void ProjectCommands::emptyProject() {
+    // The last backup was of the project that goes now.
+    start.forgetBackup();
     if (edit.undoService) edit.undoService->setModified(false);
     edit.objectClipboard.clear();
     SceneList::clear(edit.project);
@@ -166,7 +183,7 @@ bool ProjectCommands::loadProject(const std::wstring& path, bool confirm, bool f
     const std::vector<std::wstring> failed = callProjectHandlers(true);
     showScene(section, project.displaySceneId);
     showStatus(L"");
-    if (!backupFile) projectHistory.add(project.path);
+    if (!backupFile) rememberProject(project.path);
     // The project is open by now; a listener that fails on the close is thrown to the caller.
     section.close();
     reportHandlerFailures(failed, true, false);
@@ -207,7 +224,9 @@ bool ProjectCommands::saveProject(const std::wstring& path, bool backupMode) {
     if (backupMode) return true;
     if (edit.undoService) edit.undoService->setModified(false);
     showStatus(L"");
-    projectHistory.add(edit.project.path);
+    // The file holds everything now: no backup of this run is worth offering after a crash.
+    start.forgetBackup();
+    rememberProject(edit.project.path);
     return true;
 }
 

@@ -84,6 +84,8 @@ private:
     // when the file could not be read.
     bool readStaging(Project& staging, const std::wstring& opened, bool fixPaths, bool backupFile);
     void showStatus(const wchar_t* text);
+    // Puts the path at the front of the recent projects and writes history.ini.
+    void rememberProject(const std::wstring& path);
 };
 
 }  // namespace Edit

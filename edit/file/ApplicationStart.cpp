@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "edit/EditService.h"
@@ -28,6 +30,31 @@ std::mutex& commandLineMutex() {
 std::vector<std::wstring>& commandLine() {
     static std::vector<std::wstring> arguments;
     return arguments;
+}
+
+constexpr const char* kRunMarkPrefix = "running.";
+constexpr const char* kRunMarkSuffix = ".mark";
+constexpr const char* kRunPlace = "Edit::EditService::applicationBegin";
+
+// The value of "key=" in a run mark's lines, empty when it has none.
+std::wstring markValue(const std::string& content, const std::string& key) {
+    const std::string start = key + "=";
+    std::size_t at = 0;
+    while (at < content.size()) {
+        const std::size_t end = content.find('\n', at);
+        const std::string_view line(content.data() + at, (end == std::string::npos ? content.size() : end) - at);
+        if (line.starts_with(start)) return System::utf8ToWide(std::string(line.substr(start.size())));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return {};
+}
+
+// The file's last write time, or nothing when it has none to read.
+bool writeTime(const std::wstring& path, std::filesystem::file_time_type& time) {
+    std::error_code error;
+    time = std::filesystem::last_write_time(std::filesystem::path(System::wideToUtf8(path)), error);
+    return !error;
 }
 
 }  // namespace
@@ -112,9 +139,94 @@ bool ApplicationStart::saveStartFile(const std::wstring& file) {
     return true;
 }
 
+bool ApplicationStart::adoptAbandonedRun() {
+    const std::string folder = System::wideToUtf8(System::FileName::expanded(runMarkFolder));
+    std::wstring backup;
+    std::wstring project;
+    std::filesystem::file_time_type newest{};
+    for (const Platform::Os::RunMark::Abandoned& mark :
+         Platform::Os::RunMark::claimAbandoned(folder, kRunMarkPrefix, kRunMarkSuffix)) {
+        const std::wstring markBackup = markValue(mark.content, "backup");
+        System::Log::info(kRunPlace, L"a previous run did not end : %s backup=%s", System::utf8ToWide(mark.path),
+                          markBackup);
+        std::filesystem::file_time_type time;
+        if (markBackup.empty() || !writeTime(markBackup, time)) continue;
+        if (!backup.empty() && time <= newest) continue;
+        backup = markBackup;
+        project = markValue(mark.content, "project");
+        newest = time;
+    }
+    if (backup.empty()) return false;
+    std::filesystem::file_time_type saved;
+    if (!project.empty() && writeTime(project, saved) && saved >= newest) {
+        System::Log::info(kRunPlace, L"the project was saved after its last backup : %s", project);
+        return false;
+    }
+    const std::wstring recover = System::FileName::expanded(recoverFile);
+    // The recovery file of a failure that was handled in order is the newer word.
+    if (System::File::exists(recover)) return false;
+    if (System::File::copyFile(backup, recover) != 0) {
+        System::Log::error(kRunPlace, L"the backup of the previous run could not be offered : %s", backup);
+        return false;
+    }
+    // The backup holds work that its project's file does not.
+    try {
+        System::File out(markerOf(recoverFile), System::File::kReplace);
+        out.commit();
+    } catch (const std::exception&) {
+        // The recovery file is there; only its modified mark is missing (already logged).
+    }
+    return true;
+}
+
+void ApplicationStart::markRunning() {
+    const std::string folder = System::wideToUtf8(System::FileName::expanded(runMarkFolder));
+    if (const std::int32_t error = runMark_.create(folder, kRunMarkPrefix, kRunMarkSuffix)) {
+        // The run goes on; only a crash of it could not be offered back.
+        System::Log::error(kRunPlace, L"the run mark could not be made (error %d) in %s", error,
+                           System::utf8ToWide(folder));
+        return;
+    }
+    writeRunMark();
+}
+
+void ApplicationStart::writeRunMark() {
+    if (!runMark_.isHeld()) return;
+    std::string content = "project=" + System::wideToUtf8(markedProject_) + "\n";
+    content += "backup=" + System::wideToUtf8(markedBackup_) + "\n";
+    if (const std::int32_t error = runMark_.write(content))
+        System::Log::error("Edit::BackupHistory::autoBackupProject", L"the run mark could not be written (error %d)",
+                           error);
+}
+
+void ApplicationStart::noteBackup(const std::wstring& path) {
+    // Paths with a line break cannot be a line of the mark.
+    const std::wstring project = commands_.edit.project.path;
+    if (path.find_first_of(L"\r\n") != std::wstring::npos || project.find_first_of(L"\r\n") != std::wstring::npos)
+        return;
+    markedBackup_ = System::FileName::expanded(path);
+    markedProject_ = project.empty() ? project : System::FileName::expanded(project);
+    writeRunMark();
+}
+
+void ApplicationStart::forgetBackup() {
+    if (markedBackup_.empty()) return;
+    markedBackup_.clear();
+    markedProject_.clear();
+    writeRunMark();
+}
+
+std::wstring ApplicationStart::runMarkPath() const {
+    return runMark_.isHeld() ? System::utf8ToWide(runMark_.path()) : std::wstring();
+}
+
 void ApplicationStart::applicationBegin() {
     EditService& edit = commands_.edit;
     OptionMap options = parseCommandLine();
+    // What killed writers left in the data folders.
+    System::File::removeAbandonedTemporaries(L"%AppData%");
+    System::File::removeAbandonedTemporaries(backupFolder);
+    adoptAbandonedRun();
 
     if (System::File::exists(System::FileName::expanded(recoverFile))) {
         if (EditDialogs::confirm(L"前回アプリケーションが正常に終了しませんでした\n\nプロジェクトを復元しますか？",
@@ -145,6 +257,8 @@ void ApplicationStart::applicationBegin() {
     commands_.backupHistory.setMaxCount(edit.options().autoBackupFileMax);
     commands_.backupHistory.trim();
     commands_.backupHistory.updateTimer();
+    // The registration of this run's recovery.
+    markRunning();
 }
 
 void ApplicationStart::applicationEnd() {
@@ -154,6 +268,8 @@ void ApplicationStart::applicationEnd() {
     if (System::ApplicationFlags::abnormalExit.load() && !recoveryWritten_.load()) applicationRecovery();
     if (commands_.edit.options().editResume != 0 && !System::ApplicationFlags::abnormalExit.load())
         saveStartFile(resumeFile);
+    // The run ends in order: nothing for the next start to recover but what was written above.
+    runMark_.remove();
 }
 
 void ApplicationStart::applicationRestart() {

@@ -24,6 +24,15 @@
 // application-recovery service to register with; recoveryCallback is what such a service would call. The
 // recovery after an exception in the message loop is run by the entry function right after its dialog;
 // the end handler runs it only when nobody has.
+//
+// For a run that ends without any code of its own running (a crash, a kill), the registration is the run
+// mark (Platform::Os::RunMark): %AppData%/running.<process id>.mark, locked for the whole run and removed
+// by the end handler, also at the end that a termination signal asks for. It names the last automatic
+// backup of the run and the project's file at that time (no backup after the project was saved, opened or
+// made new). A start that finds the mark of a run that did not end does what the recovery callback would
+// have done in that run: when the backup is newer than the project's file, it becomes the recovery file
+// (with its modified mark), and the recovery question follows as after any failure. The mark of another
+// instance that is still running is held by it and never taken.
 // Main thread only, except recoveryCallback.
 
 #include <atomic>
@@ -33,6 +42,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/os/RunMark.h"
 
 namespace Edit {
 
@@ -80,10 +91,18 @@ public:
 
     bool recoveryWritten() const { return recoveryWritten_.load(); }
 
+    // The run mark: an automatic backup was written to path (of the project's file as it is now); the
+    // project was saved, opened or made new, so no backup holds more than its file.
+    void noteBackup(const std::wstring& path);
+    void forgetBackup();
+    // The run mark's file while this run holds it, else empty.
+    std::wstring runMarkPath() const;
+
     std::wstring recoverFile = L"%AppData%/recover.mbp2";
     std::wstring restartFile = L"%AppData%/restart.mbp2";
     std::wstring resumeFile = L"%AppData%/resume.mbp2";
     std::wstring backupFolder = L"%Backup%";
+    std::wstring runMarkFolder = L"%AppData%";
     // How long the recovery thread waits for the model to be free before it gives up writing.
     std::chrono::milliseconds recoveryLockWait{3000};
 
@@ -95,10 +114,18 @@ private:
     bool saveStartFile(const std::wstring& file);
     static std::wstring markerOf(const std::wstring& file);
     static void removeStartFile(const std::wstring& file);
+    // A run that did not end: its last backup, where newer than its project's file, becomes the recovery
+    // file. True when one did.
+    bool adoptAbandonedRun();
+    void markRunning();
+    void writeRunMark();
 
     ProjectCommands& commands_;
     std::mutex recoveryMutex_;  // the recovery thread and the main thread may both try
     std::atomic<bool> recoveryWritten_{false};
+    Platform::Os::RunMark runMark_;
+    std::wstring markedBackup_;
+    std::wstring markedProject_;
 };
 
 }  // namespace Edit

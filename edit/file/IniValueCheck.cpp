@@ -6,8 +6,36 @@
 
 namespace Edit::IniValueCheck {
 
+namespace {
+
+thread_local Report* innermost = nullptr;
+
+}  // namespace
+
+Report::Report() : outer_(innermost) { innermost = this; }
+
+Report::~Report() {
+    innermost = outer_;
+    if (outer_)
+        for (std::wstring& line : lines_) outer_->lines_.push_back(std::move(line));
+}
+
+std::wstring Report::text() const {
+    constexpr std::size_t kShown = 10;
+    std::wstring text = L"値が不正です\n";
+    for (std::size_t i = 0; i < lines_.size() && i < kShown; ++i) text += L"\n" + lines_[i];
+    if (lines_.size() > kShown) text += L"\n...";
+    return text;
+}
+
+void Report::add(std::wstring line) {
+    if (innermost) innermost->lines_.push_back(std::move(line));
+}
+
 void warn(const char* place, const wchar_t* what, const System::IniFile::VALUE& value) {
-    System::Log::warn(place, L"%s : %s", what, value.describe());
+    const std::wstring where = value.describe();
+    System::Log::warn(place, L"%s : %s", what, where);
+    Report::add(where + L" value=" + value.toString(L"") + L" : " + what);
 }
 
 namespace {
@@ -15,7 +43,10 @@ namespace {
 std::int32_t checked(std::int32_t number, const System::IniFile::VALUE& value, std::int32_t fallback, std::int32_t min,
                      std::int32_t max, const char* place) {
     if (number >= min && number <= max) return number;
-    warn(place, L"value out of range, default used", value);
+    const std::wstring where = value.describe();
+    System::Log::warn(place, L"%s : %s", L"value out of range, default used", where);
+    Report::add(where + L" value=" + value.toString(L"") + L" (" + std::to_wstring(min) + L" - " +
+                std::to_wstring(max) + L")");
     return fallback;
 }
 

@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "edit/EffectItemSourceService.h"
 #include "edit/Layer.h"
@@ -48,6 +49,55 @@ bool isWritableKey(std::string_view key) {
 }
 
 bool isWritableValue(std::string_view value) { return value.find_first_of("\r\n") == std::string_view::npos; }
+
+// A section number as the writer writes it: decimal digits without a sign or a leading zero.
+bool sectionNumber(std::string_view text, std::int32_t& out) {
+    if (text.empty() || text.size() > 10 || (text.size() > 1 && text.front() == '0')) return false;
+    std::int64_t number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + (c - '0');
+    }
+    if (number > INT32_MAX) return false;
+    out = static_cast<std::int32_t>(number);
+    return true;
+}
+
+// Every section named prefix + number (the object sections have no prefix: "[k]"), in number order. A gap
+// in the numbers (a damaged header, a hand-edited file) ends nothing: what follows is still read.
+std::vector<std::pair<std::int32_t, System::IniFile::SectionRef>> numberedSections(const System::IniFile& document,
+                                                                                   std::string_view prefix) {
+    std::vector<std::pair<std::int32_t, System::IniFile::SectionRef>> found;
+    for (System::IniFile::Section* section : document.sections()) {
+        const std::string_view name = section->name();
+        std::int32_t number = 0;
+        if (section->empty() || !name.starts_with(prefix) || !sectionNumber(name.substr(prefix.size()), number))
+            continue;
+        System::IniFile::SectionRef ref;
+        ref.name = name;
+        ref.section = section;
+        found.emplace_back(number, ref);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return found;
+}
+
+// The objects whose effect sections "[k.m]" are in the file without their object section "[k]" (its header
+// was damaged or lost): objects that could not be read.
+std::set<std::int32_t> objectsWithoutSection(System::IniFile& document) {
+    std::set<std::int32_t> missing;
+    for (System::IniFile::Section* section : document.sections()) {
+        const std::string_view name = section->name();
+        const std::size_t dot = name.find('.');
+        std::int32_t object = 0;
+        std::int32_t effect = 0;
+        if (dot == std::string_view::npos || !sectionNumber(name.substr(0, dot), object) ||
+            !sectionNumber(name.substr(dot + 1), effect))
+            continue;
+        if (document.getSection(name.substr(0, dot)).empty()) missing.insert(object);
+    }
+    return missing;
+}
 
 // The scene a layer or object section names by its key "scene" (default 0); -1 for a value that is no id.
 std::int32_t sceneKey(const System::IniFile::SectionRef& section, const char* place) {
@@ -201,9 +251,7 @@ void ProjectFile::readDocument(System::IniFile& document, const std::wstring& pa
 
 ProjectFile::SceneBody ProjectFile::readSceneBody(System::IniFile& document, const SceneBodyTarget& target,
                                                   const char* place) {
-    for (std::int32_t j = 0;; ++j) {
-        const System::IniFile::SectionRef section = document.getIndexedSection("layer", j);
-        if (section.empty()) break;
+    for (const auto& [j, section] : numberedSections(document, "layer.")) {
         const std::int32_t id = target.sceneId(section);
         // A missing layer number fails the file even when the section is skipped for its scene.
         const System::IniFile::VALUE& layerValue = section.getValue("layer");
@@ -220,9 +268,19 @@ ProjectFile::SceneBody ProjectFile::readSceneBody(System::IniFile& document, con
 
     SceneBody body;
     ObjectRemap groups;
-    for (std::int32_t k = 0;; ++k) {
-        const System::IniFile::SectionRef section = document.getSection(std::to_string(k));
-        if (section.empty()) break;
+    for (const std::int32_t k : objectsWithoutSection(document)) {
+        System::Log::warn(place, L"effect sections of object [%d] without its object section : file=%s", k,
+                          document.path);
+        ++body.failed;
+    }
+    for (const auto& [k, section] : numberedSections(document, "")) {
+        // The same number twice (two files joined into one): the later objects' keys were merged into the
+        // first one's and are lost, so the load reports objects it could not read.
+        if (section.section->repeats() != 0) {
+            System::Log::warn(place, L"object section [%d] appears %d times; only the first is read : file=%s", k,
+                              static_cast<int>(section.section->repeats() + 1), document.path);
+            body.failed += section.section->repeats();
+        }
         try {
             const std::int32_t id = target.sceneId(section);
             if (id < 0) throw System::Exception::fromMessage(place, "invalid scene id.", std::to_string(k));
@@ -258,6 +316,7 @@ void ProjectFile::finishScene(Scene& scene, const std::wstring& path, const Scen
 }
 
 std::size_t ProjectFile::readFile(Project& staged, const std::wstring& path, bool postError) {
+    const IniValueCheck::Report refused;
     System::IniFile document;
     readDocument(document, path);
     const System::IniFile::SectionRef projectSection = document.getSection("project");
@@ -320,14 +379,17 @@ std::size_t ProjectFile::readFile(Project& staged, const std::wstring& path, boo
     }
 
     if (body.failed && postError) postErrorText(kObjectLoadFailed);
+    if (!refused.empty() && postError) postErrorText(refused.text());
     return body.failed;
 }
 
 std::size_t ProjectFile::loadFile(Project& project, const std::wstring& path, bool postError) {
     Project staged;
+    const IniValueCheck::Report refused;
     const std::size_t failed = readFile(staged, path, false);
     adopt(project, staged);
     if (failed && postError) postErrorText(kObjectLoadFailed);
+    if (!refused.empty() && postError) postErrorText(refused.text());
     return failed;
 }
 

@@ -2,6 +2,7 @@
 
 #include "edit/Scene.h"
 #include "edit/file/IniTextWriter.h"
+#include "edit/file/IniValueCheck.h"
 #include "edit/file/ObjectRemap.h"
 #include "edit/file/ProjectFile.h"
 #include "edit/file/SceneIniSection.h"
@@ -39,6 +40,7 @@ void SceneFile::saveSceneFile(const std::wstring& path, const Scene& scene) {
 }
 
 std::size_t SceneFile::loadSceneFile(const std::wstring& path, Scene& scene, bool postError) {
+    const IniValueCheck::Report refused;
     System::IniFile document;
     ProjectFile::readDocument(document, path);
     const System::IniFile::SectionRef sceneSection = document.getSection("scene");
@@ -52,6 +54,7 @@ std::size_t SceneFile::loadSceneFile(const std::wstring& path, Scene& scene, boo
     const ProjectFile::SceneBody body = ProjectFile::readSceneBody(document, target, kLoadPlace);
     ProjectFile::finishScene(scene, document.path, body);
     if (body.failed && postError) ProjectFile::postErrorText(ProjectFile::kObjectLoadFailed);
+    if (!refused.empty() && postError) ProjectFile::postErrorText(refused.text());
     return body.failed;
 }
 

@@ -10,6 +10,7 @@
 #include "edit/file/IniValueCheck.h"
 #include "system/Color.h"
 #include "system/FileName.h"
+#include "system/Log.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 
@@ -112,15 +113,28 @@ void SceneIniSection::loadIniSection(Scene& scene, const System::IniFile::Sectio
     if (scene.name.empty()) scene.name = Scene::getDefaultName(scene.id);
     scene.width = requiredIntInRange(section.getValue("video.width"), scene.width, 1, kMaxFrameSize, kPlace);
     scene.height = requiredIntInRange(section.getValue("video.height"), scene.height, 1, kMaxFrameSize, kPlace);
+    const std::int32_t previousRate = scene.videoRate;
+    const std::int32_t previousScale = scene.videoScale;
     scene.videoRate = requiredIntInRange(section.getValue("video.rate"), scene.videoRate, 1, INT32_MAX, kPlace);
     scene.videoScale = requiredIntInRange(section.getValue("video.scale"), scene.videoScale, 1, INT32_MAX, kPlace);
+    // Each number alone may be fine while the rate they make is not one the scene dialog takes.
+    const double fps = static_cast<double>(scene.videoRate) / static_cast<double>(scene.videoScale);
+    if (fps < kMinFrameRate || fps > kMaxFrameRate) {
+        const System::IniFile::VALUE& rate = section.getValue("video.rate");
+        System::Log::warn(kPlace, L"frame rate %d/%d out of range, default used : %s", scene.videoRate,
+                          scene.videoScale, rate.describe());
+        Report::add(rate.describe() + L" value=" + std::to_wstring(scene.videoRate) + L"/" +
+                    std::to_wstring(scene.videoScale) + L" (0.001 - 1000)");
+        scene.videoRate = previousRate;
+        scene.videoScale = previousScale;
+    }
 
     float background[4];
     const float noBackground[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     value("video.background").toRGBA(background, noBackground);
     for (std::size_t i = 0; i < 4; ++i) scene.background[i] = background[i];
 
-    scene.audioRate = intInRange(value("audio.rate"), 48000, 1, INT32_MAX, kPlace);
+    scene.audioRate = intInRange(value("audio.rate"), 48000, 1, kMaxAudioRate, kPlace);
     scene.outputWidth = intInRange(value("output.width"), 0, 0, kMaxFrameSize, kPlace);
     scene.outputHeight = intInRange(value("output.height"), 0, 0, kMaxFrameSize, kPlace);
     scene.outputAudio = value("output.audio").toInt(1) != 0 ? 1 : 0;

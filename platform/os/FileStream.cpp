@@ -1,6 +1,8 @@
 #include "platform/os/FileStream.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 #include "platform/os/HResult.h"
 
@@ -81,6 +84,72 @@ std::string randomSuffix() {
     return suffix;
 }
 
+// A temporary file's name: "." + the target's name + "." + 8 letters + ".tmp". The target's name is cut
+// (at a character boundary) where the whole would pass the folder's name limit, so every name that may
+// be saved can be saved.
+constexpr std::size_t kSuffixLength = 8;
+constexpr std::size_t kNameOverhead = 1 + 1 + kSuffixLength + 4;
+
+std::size_t nameLimit(const std::string& folder) {
+    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > static_cast<long>(kNameOverhead) ? static_cast<std::size_t>(limit) : 255;
+}
+
+std::string temporaryStem(const std::string& folder, const std::string& name) {
+    std::size_t keep = name.size();
+    const std::size_t limit = nameLimit(folder);
+    if (keep + kNameOverhead > limit) {
+        keep = limit - kNameOverhead;
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    }
+    return "." + name.substr(0, keep) + ".";
+}
+
+bool isSuffix(const std::string& name, std::size_t from) {
+    if (name.size() != from + kSuffixLength + 4 || name.compare(from + kSuffixLength, 4, ".tmp") != 0) return false;
+    for (std::size_t i = from; i < from + kSuffixLength; ++i)
+        if (!((name[i] >= 'a' && name[i] <= 'z') || (name[i] >= '0' && name[i] <= '9'))) return false;
+    return true;
+}
+
+// One of our temporary files, of any target (stem empty) or of the target with that stem.
+bool isTemporaryName(const std::string& name, const std::string& stem) {
+    if (!stem.empty()) return name.compare(0, stem.size(), stem) == 0 && isSuffix(name, stem.size());
+    if (name.size() < kNameOverhead + 1 || name[0] != '.') return false;
+    const std::size_t dot = name.size() - kSuffixLength - 5;
+    return dot > 1 && name[dot] == '.' && isSuffix(name, dot + 1);
+}
+
+// A temporary file whose writer has gone: its writer holds a lock on it from creation to rename, so a
+// lock that can be had means nobody writes it any more. The lock is held while the name is checked and
+// removed, so a writer that just created the file sees its loss and takes another name.
+bool removeIfAbandoned(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool removed = false;
+    struct stat opened {};
+    struct stat named {};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+        removed = unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+std::size_t removeAbandonedIn(const std::string& folder, const std::string& stem) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir))
+        if (isTemporaryName(entry->d_name, stem)) names.emplace_back(entry->d_name);
+    closedir(dir);
+    std::size_t removed = 0;
+    const std::string base = folder == "/" ? std::string() : folder;
+    for (const std::string& name : names)
+        if (removeIfAbandoned(base + "/" + name)) ++removed;
+    return removed;
+}
+
 void syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -95,8 +164,10 @@ FileStream::~FileStream() { discard(); }
 void FileStream::closeAll() {
     if (fd_ >= 0) ::close(fd_);
     if (targetLock_ >= 0) ::close(targetLock_);
+    if (temporaryLock_ >= 0) ::close(temporaryLock_);
     fd_ = -1;
     targetLock_ = -1;
+    temporaryLock_ = -1;
     target_.clear();
     temporary_.clear();
     removeOnClose_.clear();
@@ -243,7 +314,10 @@ std::int32_t FileStream::openReplace(const std::string& path) {
 
 std::int32_t FileStream::createTemporary(const std::string& target) {
     const std::string folder = folderOf(target);
-    const std::string prefix = (folder == "/" ? std::string() : folder) + "/." + nameOf(target) + ".";
+    const std::string stem = temporaryStem(folder, nameOf(target));
+    // What an earlier writer of this target left behind when it was killed.
+    removeAbandonedIn(folder, stem);
+    const std::string prefix = (folder == "/" ? std::string() : folder) + "/" + stem;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temporary = prefix + randomSuffix() + ".tmp";
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -253,7 +327,26 @@ std::int32_t FileStream::createTemporary(const std::string& target) {
             closeAll();
             return error;
         }
+        // The lock tells a cleaner that this file is being written. A cleaner that locked it first
+        // removes it: then another name is taken.
+        struct stat opened {};
+        struct stat named {};
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &opened) != 0 || lstat(temporary.c_str(), &named) != 0 ||
+            named.st_ino != opened.st_ino || named.st_dev != opened.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        // A second descriptor of the same open file keeps the lock from the close to the rename.
+        const int lock = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (lock < 0) {
+            const std::int32_t error = errorFromErrno(errno);
+            ::close(fd);
+            unlink(temporary.c_str());
+            closeAll();
+            return error;
+        }
         fd_ = fd;
+        temporaryLock_ = lock;
         target_ = target;
         temporary_ = temporary;
         return ERROR_SUCCESS;
@@ -347,6 +440,14 @@ std::int32_t FileStream::commit() {
     temporary_.clear();
     closeAll();
     return ERROR_SUCCESS;
+}
+
+std::size_t FileStream::removeAbandonedTemporaries(const std::string& folder) {
+    return removeAbandonedIn(folder.empty() ? std::string(".") : folder, std::string());
+}
+
+std::string FileStream::temporaryPrefix(const std::string& target) {
+    return temporaryStem(folderOf(target), nameOf(target));
 }
 
 }  // namespace Platform::Os

@@ -13,8 +13,11 @@
 // Replace never writes into the target: the content goes to a temporary file in the target's folder, and
 // commit() puts it in the target's place in one rename (after flushing it to disk), keeping the target's
 // permission bits. A stream closed without commit, a failed commit or a crash leave the previous file
-// untouched (a crash may leave a ".<name>.<random>.tmp" file behind). A target that is not a regular file
-// (a device, a pipe) is written directly.
+// untouched. The temporary file is ".<name>.<8 letters>.tmp", with the name cut where the whole would pass
+// the folder's name limit; its writer holds a lock on it until the rename, so one that a killed writer
+// left behind is known by the lock nobody holds: the next replace of the same target removes it, and
+// removeAbandonedTemporaries clears a whole folder. A target that is not a regular file (a device, a
+// pipe) is written directly.
 //
 // Every function returns 0 or a Windows error number (platform/os/HResult.h). Not thread-safe: one owner.
 
@@ -52,6 +55,12 @@ public:
     // Closes the stream; a pending replace is dropped and the target stays as it was.
     void discard();
 
+    // Removes the temporary files of any target in folder whose writer has gone (a live writer's file
+    // stays); returns how many.
+    static std::size_t removeAbandonedTemporaries(const std::string& folder);
+    // The start of the names of target's temporary files (its name, cut to fit, between dots).
+    static std::string temporaryPrefix(const std::string& target);
+
 private:
     void closeAll();
     // Replace: the existing target is locked, and a temporary file beside it takes the writes.
@@ -61,6 +70,7 @@ private:
 
     int fd_ = -1;
     int targetLock_ = -1;        // Replace: the existing target, held open for its sharing locks
+    int temporaryLock_ = -1;     // Replace: the temporary file's writer lock, held until the rename
     std::string target_;         // Replace: the file that commit() replaces
     std::string temporary_;      // Replace: the file being written
     std::string removeOnClose_;  // Scratch: the file to remove when closed

@@ -45,7 +45,9 @@ public:
     ProbeProcess(const ProbeProcess&) = delete;
     ProbeProcess& operator=(const ProbeProcess&) = delete;
 
-    fs::path work() const { return folder.path() / "work"; }
+    // Another probe's work folder, for a program started again (or twice at once) on the same data.
+    void shareWorkOf(const ProbeProcess& other) { sharedWork = other.work(); }
+    fs::path work() const { return sharedWork ? *sharedWork : folder.path() / "work"; }
     std::string errors() const { return ::Test::TempDir::read(folder.path() / "stderr.txt"); }
 
     // Starts the probe with the work folder and the further arguments; false when it cannot start.
@@ -112,6 +114,7 @@ public:
     ::Test::TempDir folder;
     fs::path probe;
     pid_t pid = -1;
+    std::optional<fs::path> sharedWork;
 };
 
 }  // namespace ProbeTest

@@ -1,4 +1,7 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -271,8 +274,105 @@ TEST(FileTest, ACrashWhileSavingLeavesThePreviousFile) {
         "");
     unsetenv(kTarget);
     EXPECT_EQ(::Test::TempDir::read(path), "old");
-    // The child did write beside it: its abandoned temporary file is there.
+    // The child did write beside it: its abandoned temporary file is there, until the same file is written
+    // again.
     EXPECT_EQ(namesIn(dir->path()).size(), 2u);
+    {
+        File file(wide(path), File::kReplace);
+        file.write("newer");
+    }
+    EXPECT_EQ(::Test::TempDir::read(path), "newer");
+    EXPECT_EQ(namesIn(dir->path()), std::vector<std::string>{"settings.ini"});
+}
+
+TEST(FileTest, AbandonedTemporaryFilesGoButALiveWritersFileAndOtherFilesStay) {
+    ::Test::TempDir dir;
+    // Left by killed writers: one of the target written next, one of another file.
+    dir.write(".project.mbp2.a1b2c3d4.tmp", "half a project");
+    dir.write(".render.avi.zz99zz99.tmp", "half an export");
+    // Not ours: other hidden files, a name without our suffix, a folder of our pattern.
+    dir.write(".profile.tmp", "x");
+    dir.write(".project.mbp2.ABCDEFGH.tmp", "x");
+    dir.write("project.mbp2.a1b2c3d4.tmp", "x");
+    fs::create_directories(dir.path() / ".dir.mbp2.00000000.tmp");
+    const std::vector<std::string> others = {".dir.mbp2.00000000.tmp", ".profile.tmp", ".project.mbp2.ABCDEFGH.tmp",
+                                             "project.mbp2.a1b2c3d4.tmp"};
+
+    // A writer that is still writing: its temporary file survives both cleanings.
+    File live(wide(dir.file("live.ini")), File::kReplace);
+    live.write("live content");
+    std::vector<std::string> expected = others;
+    expected.push_back(".render.avi.zz99zz99.tmp");
+    std::vector<std::string> names;
+    {
+        File file(wide(dir.file("project.mbp2")), File::kReplace);
+        file.write("saved");
+    }
+    names = namesIn(dir.path());
+    EXPECT_EQ(
+        std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind(".live.ini.", 0) == 0; }),
+        1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), ".project.mbp2.a1b2c3d4.tmp"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), ".render.avi.zz99zz99.tmp"), 1);
+
+    ::Test::LogCapture log;
+    EXPECT_EQ(File::removeAbandonedTemporaries(wide(dir.path())), 1u);  // the export's; the live one stays
+    live.commit();
+    expected = others;
+    expected.push_back("live.ini");
+    expected.push_back("project.mbp2");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(dir.path()), expected);
+    EXPECT_EQ(::Test::TempDir::read(dir.file("live.ini")), "live content");
+    EXPECT_EQ(File::removeAbandonedTemporaries(wide(dir.path())), 0u);
+    EXPECT_EQ(File::removeAbandonedTemporaries(wide(dir.file("missing-folder"))), 0u);
+}
+
+TEST(FileTest, NamesUpToTheLimitSave) {
+    ::Test::TempDir dir;
+    std::string japanese = "ab";
+    for (int i = 0; i < 83; ++i) japanese += "\xE7\xB7\xA8";  // 編, 3 bytes
+    const std::string names[] = {
+        std::string(255, 'a'), std::string(241, 'b'), std::string(242, 'c'),
+        japanese + ".ini",  // 255 bytes, cut for the temporary name inside a character
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        ASSERT_LE(name.size(), 255u);
+        const fs::path path = dir.path() / name;
+        for (const char* content : {"first", "second"}) {  // a new file, then a replaced one
+            File file(wide(path), File::kReplace);
+            file.write(content);
+            // Its temporary file is there while it is written, with a name the folder can hold.
+            for (const std::string& other : namesIn(dir.path())) EXPECT_LE(other.size(), 255u);
+            file.commit();
+            EXPECT_EQ(::Test::TempDir::read(path), content);
+        }
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{name});
+        fs::remove(path);
+    }
+}
+
+// Runs check as a user who is not root: in a forked child that gives up root for the unprivileged user
+// (root may write any file, so a read-only file is only read-only for somebody else). The folder is made
+// that user's and writable, the files in it stay as the caller made them. Returns the child's failed
+// checks, or a reason to skip when the kernel refuses the change of user.
+template <typename Check>
+std::string asAnotherUser(const fs::path& folder, Check&& check, int& failures) {
+    constexpr uid_t kNobody = 65534;
+    if (chown(folder.c_str(), kNobody, kNobody) != 0) return "the folder cannot be given to another user";
+    const pid_t child = fork();
+    if (child < 0) return "no child process";
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(100);
+        _exit(std::min(check(), 99));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) return "the child ended by signal " + std::to_string(WTERMSIG(status));
+    if (WEXITSTATUS(status) == 100) return "the kernel refuses to change the user";
+    failures = WEXITSTATUS(status);
+    return {};
 }
 
 TEST(FileTest, ReplacingRespectsReadOnlyFilesLinksAndMissingFolders) {
@@ -280,9 +380,31 @@ TEST(FileTest, ReplacingRespectsReadOnlyFilesLinksAndMissingFolders) {
     ::Test::LogCapture log;
     const fs::path locked = dir.write("locked.ini", "keep");
     fs::permissions(locked, fs::perms::owner_read);
-    if (!std::ofstream(locked, std::ios::app)) {  // root may write anything
-        EXPECT_NE(thrownText([&] { File(wide(locked), File::kReplace); }), "");
-        EXPECT_EQ(::Test::TempDir::read(locked), "keep");
+    // A read-only file in a folder that would allow the rename, and a file in a read-only folder: neither
+    // is replaced, and nothing is left beside them.
+    const fs::path sealed = dir.write("sealed/settings.ini", "sealed");
+    fs::permissions(dir.path() / "sealed", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const auto readOnlyChecks = [&] {
+        int failed = 0;
+        for (const fs::path& path : {locked, sealed})
+            failed += thrownText([&] { File(wide(path), File::kReplace); }).empty();
+        failed += ::Test::TempDir::read(locked) != "keep";
+        failed += ::Test::TempDir::read(sealed) != "sealed";
+        failed += namesIn(dir.path() / "sealed") != std::vector<std::string>{"settings.ini"};
+        return failed;
+    };
+    if (geteuid() != 0) {
+        EXPECT_EQ(readOnlyChecks(), 0);
+    } else {
+        fs::permissions(dir.path(), fs::perms::all, fs::perm_options::replace);
+        // The locked file is the other user's own, read-only for its owner too; the sealed folder is root's.
+        ASSERT_EQ(chown(locked.c_str(), 65534, 65534), 0);
+        int failures = -1;
+        const std::string skipped = asAnotherUser(dir.path(), readOnlyChecks, failures);
+        if (!skipped.empty()) GTEST_SKIP() << skipped;
+        EXPECT_EQ(failures, 0) << "checks that failed as another user";
+        fs::permissions(dir.path(), fs::perms::owner_all, fs::perm_options::replace);
     }
 
     const fs::path real = dir.write("real.ini", "old");

@@ -1,7 +1,10 @@
 // Start-up with a project argument, "-restart", the resume file and crash recovery; the end handler's
 // resume file; restart requests and the exception backup.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -226,6 +229,85 @@ TEST_F(Start, DecliningTheRecoveryRemovesItAndTheUsualRulesApply) {
     EXPECT_FALSE(exists("recover.mbp2"));
     runBegin();  // asked once only
     EXPECT_TRUE(boxTexts().size() == 1u);
+}
+
+TEST_F(Start, ARunThatDidNotEndHasItsLastBackupOfferedAtTheNextStart) {
+    runBegin();
+    const std::filesystem::path mark(narrow(start().runMarkPath()));
+    ASSERT_TRUE(std::filesystem::exists(mark));
+    EXPECT_EQ(mark.parent_path(), dir.path() / "data");
+    makeEdit();
+    commands->backupHistory.elapsedMinutes = edit().options().autoBackupInterval;
+    ASSERT_TRUE(commands->backupHistory.autoBackupProject());
+    const std::string backup = narrow(commands->backupHistory.getPath(0));
+    EXPECT_EQ(::Test::TempDir::read(mark), "project=\nbackup=" + backup + "\n");
+
+    // That run is killed: its mark stays behind, unlocked. Another instance runs: its mark is held.
+    const std::string content = ::Test::TempDir::read(mark);
+    const std::filesystem::path dead = dir.write("data/running.4000001.mark", content);
+    const std::filesystem::path live = dir.write("data/running.4000002.mark", content);
+    const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+
+    // The next start: the backup is offered and, on OK, opened as unsaved work.
+    commands->newProject();
+    EXPECT_EQ(::Test::TempDir::read(mark), "project=\nbackup=\n") << "the new project has no backup yet";
+    answer(MessageBoxResult::Ok);
+    runBegin();
+    EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{kRecoveryQuestion}));
+    EXPECT_EQ(current().getLayerLane(0).objects.size(), 1u);
+    EXPECT_TRUE(modified());
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    EXPECT_FALSE(exists("recover.mbp2"));
+    ::close(held);
+
+    // An orderly end removes this run's mark; the unlocked one is offered at the next start.
+    runEnd();
+    EXPECT_FALSE(std::filesystem::exists(mark));
+    commands->newProject();
+    answer(MessageBoxResult::Cancel);
+    runBegin();
+    EXPECT_EQ(boxTexts().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(live));
+    EXPECT_TRUE(current().getLayerLane(0).objects.empty());
+}
+
+TEST_F(Start, ABackupOlderThanItsProjectsFileOrGoneIsNotOffered) {
+    const std::wstring saved = writeProject("saved.mbp2", "", {{0, "Saved"}});
+    const std::filesystem::path backup =
+        dir.write("data/Backup/AutoBackup_2026-01-01_00-00-00-000.mbp2", "path=\ndisplay=0\nscene=0,0,Backup\n");
+    std::filesystem::last_write_time(narrow(saved), std::filesystem::last_write_time(backup) + std::chrono::seconds(5));
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"saved after the backup", "project=" + narrow(saved) + "\nbackup=" + backup.string() + "\n"},
+        {"backup gone", "project=\nbackup=" + (dir.path() / "data" / "Backup" / "gone.mbp2").string() + "\n"},
+        {"no backup", "project=\nbackup=\n"},
+        {"no content", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path dead = dir.write("data/running.4000003.mark", c.content);
+        runBegin();
+        EXPECT_TRUE(boxTexts().empty());
+        EXPECT_FALSE(exists("recover.mbp2"));
+        EXPECT_FALSE(std::filesystem::exists(dead));
+    }
+}
+
+TEST_F(Start, TheRecentProjectsAreWrittenWhenTheyChange) {
+    const std::wstring path = writeProject("recent.mbp2", "", {{0, "Root"}});
+    ASSERT_TRUE(commands->loadProject(path, false, true, false));
+    EXPECT_EQ(::Test::TempDir::read(dir.path() / "data" / "history.ini"), "[project]\r\n1=" + narrow(path) + "\r\n");
+    const std::wstring other = writeProject("other.mbp2", "", {{0, "Root"}});
+    ASSERT_TRUE(commands->loadProject(other, false, true, false));
+    makeEdit();
+    std::filesystem::remove(dir.path() / "data" / "history.ini");
+    ASSERT_TRUE(commands->saveProject(other, false));
+    EXPECT_EQ(::Test::TempDir::read(dir.path() / "data" / "history.ini"),
+              "[project]\r\n1=" + narrow(other) + "\r\n2=" + narrow(path) + "\r\n");
 }
 
 TEST_F(Start, RecoveryFromAnotherThreadWritesNothingWhileAChangeIsUnderWay) {

@@ -263,6 +263,10 @@ TEST_F(ProjectFileTest, SceneValuesOutOfRangeFallBackWithAWarningNamingFileAndLi
         {"output.width=20000", &Edit::Scene::outputWidth, 0},
         {"cursor.layer=-2", &Edit::Scene::cursorLayer, 0},
         {"display.tempo.beat=0", &Edit::Scene::tempoBeat, 4},
+        // The scene dialog's bounds: 1 .. 3072000 Hz, 0.001 .. 1000 frames per second (the scale is 4).
+        {"audio.rate=2147483647", &Edit::Scene::audioRate, 48000},
+        {"audio.rate=3072001", &Edit::Scene::audioRate, 48000},
+        {"video.rate=4001", &Edit::Scene::videoRate, fresh.videoRate},
         {"video.width=16384", &Edit::Scene::width, 16384},
     };
     for (const auto& c : cases) {
@@ -285,6 +289,24 @@ TEST_F(ProjectFileTest, SceneValuesOutOfRangeFallBackWithAWarningNamingFileAndLi
         }
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].message.find("bad.scene(line 2)"), std::string::npos) << warnings[0].message;
+        // The box says which value was not taken.
+        const auto errors = log.ofType("ERROR");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].message.find("show error dialog.\n値が不正です\n\nfile="), 0u) << errors[0].message;
+        EXPECT_NE(errors[0].message.find("bad.scene(line 2)"), std::string::npos) << errors[0].message;
+    }
+    {
+        // The values the dialog takes at its bounds load without a word.
+        const auto path = dir.write("edge.scene",
+                                    "[scene]\nvideo.width=1\nvideo.height=1\nvideo.rate=1000\nvideo.scale=1\n"
+                                    "audio.rate=3072000\n");
+        Edit::Scene scene(1, 0);
+        ::Test::LogCapture log;
+        Edit::SceneFile::loadSceneFile(wide(path), scene);
+        EXPECT_EQ(scene.videoRate, 1000);
+        EXPECT_EQ(scene.audioRate, 3072000);
+        EXPECT_TRUE(log.ofType("WARN").empty());
+        EXPECT_TRUE(log.ofType("ERROR").empty());
     }
     Edit::Scene scene(1, 0);
     const auto path = dir.write("nan.scene",
@@ -430,6 +452,84 @@ TEST_F(ProjectFileTest, ReadingFollowsTheNumberedSectionsAndSkipsBrokenObjects) 
     for (const auto& entry : log.ofType("WARN"))
         warned = warned || entry.message.find("p.mbp2(line 22)") != std::string::npos;
     EXPECT_TRUE(warned) << "the skipped layer section is named";
+}
+
+TEST_F(ProjectFileTest, EveryObjectSectionIsReadWhateverItsNumbering) {
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    auto objectsIn = [](const Edit::Project& project, std::int32_t layer) {
+        const Edit::Scene& root = *project.findScene(0);
+        return layer < root.getLaneCount() ? root.getLayerLane(layer).objects.size() : 0u;
+    };
+    Edit::Project first;
+    for (std::int32_t i = 0; i < 4; ++i) figure(scene(first, 0), 0, i * 10, i * 10 + 9);
+    scene(first, 0).updateLayerLanes();
+    const std::string four = save(first, "four.mbp2");
+    Edit::Project firstTwo;
+    for (std::int32_t i = 0; i < 2; ++i) figure(scene(firstTwo, 0), 0, i * 10, i * 10 + 9);
+    scene(firstTwo, 0).updateLayerLanes();
+    const std::string two = save(firstTwo, "two.mbp2");
+    Edit::Project second;
+    for (std::int32_t i = 0; i < 3; ++i) figure(scene(second, 0), 1, i * 10, i * 10 + 9);
+    scene(second, 0).updateLayerLanes();
+    const std::string three = save(second, "three.mbp2");
+    ASSERT_NE(four.find("[1]\r\n"), std::string::npos);
+
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t onLayer0, onLayer1, failed;
+    } cases[] = {
+        // Object 1 with its effects renumbered 9: all four load.
+        {"renumbered", replaced(replaced(four, "[1]\r\n", "[9]\r\n"), "[1.", "[9."), 4, 0, 0},
+        // One flipped bit in the header alone: [9] has no effects and [1.m] no object; the objects after
+        // it still load.
+        {"flipped header", replaced(four, "[1]\r\n", "[9]\r\n"), 3, 0, 2},
+        // The headers of objects 0 and 2 damaged: 1 and 3 load.
+        {"gaps", replaced(replaced(four, "[0]\r\n", "[x0]\r\n"), "[2]\r\n", "[x2]\r\n"), 2, 0, 2},
+        // Two project files joined: the second file's objects 0 and 1 have the numbers of the first's and
+        // are lost; its object 2 loads.
+        {"concatenated", two + three, 2, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = dir.write("read.mbp2", c.text);
+        Edit::Project project;
+        ::Test::LogCapture log;
+        EXPECT_EQ(ProjectFile::loadFile(project, wide(path), true), c.failed);
+        EXPECT_EQ(objectsIn(project, 0), c.onLayer0);
+        EXPECT_EQ(objectsIn(project, 1), c.onLayer1);
+        std::size_t boxes = 0;
+        for (const auto& entry : log.ofType("ERROR"))
+            if (entry.message.find("一部のオブジェクトの読み込みに失敗しました") != std::string::npos) ++boxes;
+        EXPECT_EQ(boxes, c.failed ? 1u : 0u);
+    }
+}
+
+TEST_F(ProjectFileTest, AProjectBeyondTheSceneDialogsBoundsOpensWithTheDefaultsAndOneBoxNamingThem) {
+    const auto path = dir.write("p.mbp2",
+                                "[project]\nfile=x\n"
+                                "[scene.0]\nscene=0\nvideo.width=64\nvideo.height=64\nvideo.rate=30\nvideo.scale=1\n"
+                                "audio.rate=2147483647\n"
+                                "[scene.1]\nscene=1\nvideo.width=64\nvideo.height=64\nvideo.rate=1\n"
+                                "video.scale=100000\naudio.rate=44100\n");
+    Edit::Project project;
+    ::Test::LogCapture log;
+    ProjectFile::loadFile(project, wide(path));
+    EXPECT_EQ(project.findScene(0)->audioRate, 48000);
+    EXPECT_EQ(project.findScene(1)->audioRate, 44100);
+    const Edit::Scene fresh(1, 0);
+    EXPECT_EQ(project.findScene(1)->videoRate, fresh.videoRate);
+    EXPECT_EQ(project.findScene(1)->videoScale, fresh.videoScale);
+    const auto errors = log.ofType("ERROR");
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string& box = errors[0].message;
+    EXPECT_NE(box.find("値が不正です"), std::string::npos);
+    EXPECT_NE(box.find("key=audio.rate value=2147483647 (1 - 3072000)"), std::string::npos) << box;
+    EXPECT_NE(box.find("key=video.rate value=1/100000 (0.001 - 1000)"), std::string::npos) << box;
 }
 
 TEST_F(ProjectFileTest, BadLinesAndDuplicateKeysAreLoggedWithTheFile) {

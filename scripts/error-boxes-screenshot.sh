@@ -10,7 +10,17 @@ out=$(realpath "${1:-.}")
 build=$(realpath "${2:-$root/build}")
 probe="$build/tests/mobrix_error_boxes_probe"
 [ -x "$probe" ] || { echo "error-boxes-screenshot: $probe is not built" >&2; exit 2; }
-for tool in xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+for tool in xvfb-run import xdotool; do
+  command -v "$tool" >/dev/null || { echo "error-boxes-screenshot: $tool is not installed" >&2; exit 2; }
+done
+mkdir -p "$out"
+rm -f "$out/error-boxes.log"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/run"
+chmod 700 "$work/run"
+export SHOT_WORK=$work SHOT_OUT=$out SHOT_PROBE=$probe MOBRIX_APP_DIR=$build/bin
+xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   set -u
   # Not unattended: the boxes must really open.
   export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 XDG_RUNTIME_DIR=$SHOT_WORK/run

@@ -50,6 +50,11 @@ public:
         return true;
     }
 
+    bool claimsFile(const std::wstring& path) const override {
+        const Plugin::InputService* service = Plugin::InputService::instance();
+        return service && service->claimsFile(path);
+    }
+
     std::wstring fileFilter(std::uint64_t filterId) const override {
         Plugin::InputService* service = Plugin::InputService::instance();
         if (!service) return {};

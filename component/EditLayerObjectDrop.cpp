@@ -17,6 +17,7 @@
 #include "plugin/InputService.h"
 #include "plugin/LayerDropFile.h"
 #include "system/FileName.h"
+#include "system/MediaRefusal.h"
 #include "system/MessageBox.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
@@ -27,7 +28,6 @@ namespace Component {
 namespace {
 
 constexpr const wchar_t* kAddToLayer = L"レイヤーに追加";
-constexpr const wchar_t* kUnsupportedFile = L"このファイルには対応していません";
 constexpr const wchar_t* kObjectAliasExtension = L"object";
 
 // The handler registered for the file's extension, or null.
@@ -104,7 +104,7 @@ bool EditLayerObjectControl::procDrop(int x, int y, Window::DropTarget::DropData
     for (const std::wstring& path : data->files) {
         if (!dropFile(path, layer, frame)) {
             // The files before stay: each made its own undo step.
-            Dialog::postError(kUnsupportedFile);
+            Dialog::postErrorText(System::unsupportedFileText(path, false));
             return false;
         }
         ++layer;

@@ -100,8 +100,10 @@ EffectManager::EffectPtr EffectManager::setInputEffect(const Effect::EffectDefin
     }
     if (effects[0]->kind != EffectBase::kInput) fail(kPlace, "different effect type.");
     if (isDefineOf(define, *effects[0])) return effects[0];
-    // The filters must suit the input that replaces the first effect, not the one that goes.
-    const std::uint8_t subMedia = effectRegistry.getPrototype(define).subMedia;
+    // The filters are checked against the input that stands now: a list that already breaks its own rule
+    // is refused. Filters that only the new input cannot carry go in the caller's validateEffects, so
+    // switching a video object to a sound file drops its video filters instead of failing.
+    const std::uint8_t subMedia = effects[0]->subMedia;
     for (std::size_t i = 2; i < effects.size(); ++i)
         if (!fitsSetting(subMedia, effects[i]->media)) fail(kPlace, "different filter effect type.");
     effects[0] = effectRegistry.createEffect(define);

@@ -159,7 +159,9 @@ void EffectDefine::resetDefaultFile() {
     const std::wstring path = getDefaultFilePath();
     if (!path.empty() && System::File::exists(path)) {
         if (const std::int32_t error = System::File::deleteFile(path)) {
-            throw System::Exception::fromWin32Error("Effect::EffectDefine::resetDefaultFile", error);
+            throw System::Exception::fromMessageFormat(
+                "Effect::EffectDefine::resetDefaultFile", "failed to delete file.", L"%s\n%s", path,
+                System::utf8ToWide(System::Exception::messageOf(System::Exception::hresultFromError(error))));
         }
     }
     const std::shared_ptr<EffectBase> fresh = prototype->newInstance();

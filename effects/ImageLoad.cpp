@@ -229,9 +229,10 @@ bool ImageLoad::itemCommand(ItemCommandRequest& request) {
                 const std::shared_ptr<const InputFileLookup> lookup = InputFileLookup::current();
                 if (!lookup || !lookup->findInputFile(file.path(), kMediaVideo, facts)) {
                     // The choice is refused; the file chosen before it stays.
+                    const std::wstring refused = file.path();
                     file.setPath(request.previousPath);
                     rescan();
-                    postUnsupportedFile();
+                    postUnsupportedFile(refused);
                     return false;
                 }
                 if (sequence.value && updateSourceInfo(scene)) fitObjectLength(request);

@@ -131,9 +131,10 @@ bool InputMovieEffect::onFileChanged(ItemCommandRequest& request) {
     }
     // The choice is refused, not the file chosen before it: that one comes back (none when there was none,
     // or when the change did not come from a choice that knew it).
+    const std::wstring refused = fileItem->path();
     fileItem->setPath(request.previousPath);
     invalidateSourceInfo();
-    postUnsupportedFile();
+    postUnsupportedFile(refused);
     return false;
 }
 

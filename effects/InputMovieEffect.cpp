@@ -23,6 +23,7 @@
 #include "system/FileName.h"
 #include "system/Format.h"
 #include "system/Log.h"
+#include "system/MediaRefusal.h"
 #include "system/NumberText.h"
 #include "system/Singleton.h"
 #include "system/TextUtil.h"
@@ -515,7 +516,10 @@ void InputMovieEffect::setErrorPoster(ErrorPoster poster) {
     installedPoster() = std::move(poster);
 }
 
-void InputMovieEffect::postUnsupportedFile() { postError(kUnsupportedFile); }
+void InputMovieEffect::postUnsupportedFile(const std::wstring& path) {
+    const std::shared_ptr<const InputFileLookup> lookup = InputFileLookup::current();
+    postError(System::unsupportedFileText(path, lookup && lookup->claimsFile(path)));
+}
 
 void InputMovieEffect::setRangePoint(double seconds, std::int64_t index) {
     setRangePoint(sourceFacts(), seconds, index);

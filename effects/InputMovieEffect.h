@@ -75,6 +75,8 @@ public:
     // The file-dialog filter of a file item's filterId (the readers' video, audio or image filter); empty
     // for an id the lookup does not know.
     virtual std::wstring fileFilter(std::uint64_t /*filterId*/) const { return {}; }
+    // Whether a reader claims the file's kind (its extension), whatever the file holds.
+    virtual bool claimsFile(const std::wstring& /*path*/) const { return false; }
 
     // The installed lookup, or null.
     static std::shared_ptr<const InputFileLookup> current();
@@ -240,7 +242,8 @@ public:
     using ErrorPoster = std::function<void(const std::wstring& text)>;
     static void setErrorPoster(ErrorPoster poster);
     static constexpr wchar_t kUnsupportedFile[] = L"このファイルには対応していません";
-    static void postUnsupportedFile();
+    // The refusal of path: the first line, the file and why when that can be told (empty, cut).
+    static void postUnsupportedFile(const std::wstring& path);
 
     // Where the information tooltip goes (the window side shows it at the cursor); without one it is logged.
     using InformationShower = std::function<void(const std::wstring& text)>;

@@ -176,6 +176,12 @@ std::wstring InputService::MakeMultiTrackFileName(const std::wstring& path, std:
     return name + path;
 }
 
+bool InputService::claimsFile(const std::wstring& path) const {
+    const std::wstring file = path.size() > 1 && path[0] == L':' ? path.substr(2) : path;
+    const std::wstring extension = System::FileName::getExtension(file);
+    return videoExtensions.count(extension) != 0 || audioExtensions.count(extension) != 0;
+}
+
 std::shared_ptr<InputFile> InputService::openFile(const std::wstring& path, std::uint32_t kind) {
     std::uint32_t track = 0;
     std::wstring filePath = path;

@@ -77,6 +77,8 @@ public:
     std::shared_ptr<InputFile> getInputFile(const std::wstring& path, std::uint32_t kind);
     // The file as video, or else as audio.
     std::shared_ptr<InputFile> getMediaFile(const std::wstring& path);
+    // Whether a reader claims the file's kind (the extension of path, a track prefix ":N" left out).
+    bool claimsFile(const std::wstring& path) const;
     // Opens path for kind, or throws.
     std::shared_ptr<InputFile> openFile(const std::wstring& path, std::uint32_t kind);
     // Releases every cached file.

@@ -145,6 +145,15 @@ std::vector<ModuleListEntry> OutputService::getModuleInfoList() const {
     return list;
 }
 
+std::string OutputService::exportFailureText(const std::wstring& path, const std::string& what) {
+    const std::string file = System::wideToUtf8(path);
+    const std::string readable = System::Exception::readableText(what, file);
+    const std::size_t firstEnd = readable.find('\n');
+    std::string text = readable.substr(0, firstEnd) + "\n\n" + file;
+    if (firstEnd != std::string::npos) text += "\n\n" + readable.substr(firstEnd + 1);
+    return text;
+}
+
 void OutputService::outputFile(std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= writers_.size())
         throw System::Exception::fromMessage(kOutputPlace, "not found output plugin.", nullptr);
@@ -178,7 +187,9 @@ bool OutputService::startRun(std::shared_ptr<OutputFile> run) {
             result.cancelled = run->cancelled();
         } catch (const std::exception& error) {
             result.error = error.what();
-            if (ui.showError) ui.showError(error);
+            // The box names the file and a readable reason after the failure's own first line; the call
+            // and its code are in the log.
+            if (ui.showError) ui.showError(std::runtime_error(exportFailureText(run->path, error.what())));
         } catch (...) {
             // A writer's own failure of no known kind is a failure all the same: the same box says so.
             const std::runtime_error unknown("unknown error.");

@@ -98,6 +98,8 @@ public:
     // worker, plug-in calls).
     bool isOutputting() const { return running_.load(std::memory_order_acquire); }
     void updateProgress();
+    // The box of a failed export: the failure's first line, the file, then the readable reason.
+    static std::string exportFailureText(const std::wstring& path, const std::string& what);
     static std::wstring progressText(std::uint32_t done, std::uint32_t total, std::uint64_t elapsedMs);
 
     // Waits until the export worker has run everything posted to it (tests, shut-down).

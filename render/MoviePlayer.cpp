@@ -13,6 +13,8 @@
 #include "render/RenderAudioWorker.h"
 #include "render/XAudio2Service.h"
 #include "system/EventService.h"
+#include "system/Exception.h"
+#include "system/Log.h"
 
 namespace Render {
 
@@ -146,7 +148,7 @@ void MoviePlayer::play(RenderTaskType mode, bool waitForBuffer) {
     }
     if (output_) {
         output_->createPlayer(static_cast<std::uint32_t>(std::max(scene->audioRate, 1)));
-        output_->setVolume(volume);
+        outputCall("Render::MoviePlayer::play", [this] { output_->setVolume(volume); });
     }
     setClock(waitForBuffer ? startTime_ - 1800.0 : startTime_ - 0.333);
     video_->playerFrame.store(0, std::memory_order_release);
@@ -176,7 +178,8 @@ void MoviePlayer::stop(bool keepCursor) {
     if (timerRegistered_ && hooks.unregisterWaitHandle) hooks.unregisterWaitHandle(timer_.handle());
     timerRegistered_ = false;
     timer_.clear();
-    if (output_) output_->stop();
+    // Every edit stops the player first: a device that fails to stop must not fail the edit.
+    if (output_) outputCall("Render::MoviePlayer::stop", [this] { output_->stop(); });
 
     // No callback of this playback may still be on its way when the queues are emptied.
     video_->walkThread().cancel(mode_);
@@ -192,7 +195,7 @@ void MoviePlayer::stop(bool keepCursor) {
         audioQueue_.clear();
     }
     clearLevels();
-    if (output_) output_->clearBuffer();
+    if (output_) outputCall("Render::MoviePlayer::stop", [this] { output_->clearBuffer(); });
 
     if (Event::EventService* events = eventService())
         events->callListeners(events->changePlayStateHandlers, static_cast<int>(mode_), false);
@@ -216,7 +219,7 @@ void MoviePlayer::stop(bool keepCursor) {
 void MoviePlayer::setVolume(std::int32_t value) {
     value = std::clamp(value, 0, 100);
     volume = value;
-    if (output_) output_->setVolume(value);
+    if (output_) outputCall("Render::MoviePlayer::setVolume", [this, value] { output_->setVolume(value); });
 }
 
 // ---- The tick ----
@@ -336,14 +339,30 @@ void MoviePlayer::submitAudio() {
     if (!isPlaying()) return;
     requestAudio();
     if (!output_) return;
-    if (!output_->started && output_->hasPlayer() && clock() >= startTime_) output_->play();
+    if (!output_->started && output_->hasPlayer() && clock() >= startTime_ &&
+        !outputCall("Render::MoviePlayer::submitAudio", [this] { output_->play(); }))
+        return;
     std::lock_guard lock(audioMutex_);
     while (!audioQueue_.empty()) {
         if (!output_->hasPlayer()) break;
         output_->freeFinished();
         if (output_->submitted.size() >= kMaxOutputBuffers || output_->queuedBytes >= kMaxOutputBytes) break;
-        output_->submitBuffer(std::move(audioQueue_.front().buffer));
+        System::AlignedBuffer block = std::move(audioQueue_.front().buffer);
         audioQueue_.pop_front();
+        if (!outputCall("Render::MoviePlayer::submitAudio",
+                        [this, &block] { output_->submitBuffer(std::move(block)); }))
+            break;
+    }
+}
+
+bool MoviePlayer::outputCall(const char* place, const std::function<void()>& call) {
+    try {
+        call();
+        return true;
+    } catch (const System::Exception::Error& error) {
+        System::Log::warn(place, "audio output failed, playback goes on without sound. %s", error.what());
+        output_->abandon();
+        return false;
     }
 }
 
@@ -351,8 +370,8 @@ void MoviePlayer::requestAudio() {
     if (!isPlaying()) return;
     if (output_ && output_->started && output_->freeFinished() == 0) {
         // The sound ran dry: start again one second ahead of the clock, from the frame it will show then.
-        output_->stop();
-        output_->clearBuffer();
+        if (outputCall("Render::MoviePlayer::requestAudio", [this] { output_->stop(); }))
+            outputCall("Render::MoviePlayer::requestAudio", [this] { output_->clearBuffer(); });
         audioWorker_->walkThread().cancel(mode_);
         audioWorker_->flush();
         std::lock_guard lock(audioMutex_);

@@ -154,6 +154,9 @@ private:
     void adjustClock();
     void submitAudio();
     void requestAudio();
+    // Runs a call of the sound output; when the device fails, a WARN is logged and the sound is dropped
+    // (the stream closed), so playback goes on with pictures only. False when it failed.
+    bool outputCall(const char* place, const std::function<void()>& call);
     void onFrameRendered(std::int32_t frame, Media::RenderBuffer& buffer);
     void onAudioRendered(std::int32_t frame, Media::AudioBuffer& buffer);
     void resetMeters();

@@ -80,9 +80,10 @@ void XAudio2Service::createPlayer(std::uint32_t rate) {
 
 void XAudio2Service::play() {
     if (!stream_ || started) return;
-    started = 1;
     System::Log::info("Media::XAudio2Service::play", "start audio player");
+    // Started only once the stream says so: a stop after a failed start has nothing to stop.
     check(stream_->start(), "sourceVoice->Start", "Media::XAudio2Service::play");
+    started = 1;
 }
 
 void XAudio2Service::submitBuffer(System::AlignedBuffer block) {
@@ -122,6 +123,16 @@ void XAudio2Service::clearBuffer() {
     if (stream_) check(stream_->flush(), "sourceVoice->FlushSourceBuffers", "Media::XAudio2Service::clearBuffer");
     submitted.clear();
     queuedBytes = 0;
+}
+
+void XAudio2Service::abandon() {
+    // The stream answered with a failure: it is closed as it stands, without a stop or a flush that
+    // would fail again.
+    started = 0;
+    stream_.reset();
+    submitted.clear();
+    queuedBytes = 0;
+    sampleRate_ = 0;
 }
 
 void XAudio2Service::release() {

@@ -46,6 +46,9 @@ public:
     void clearBuffer();
     // stop, clearBuffer and close the stream (the device stays).
     void release();
+    // Closes the stream and drops its blocks without calling it again (after it failed); never throws.
+    // The next createPlayer opens a new one.
+    void abandon();
 
     bool hasPlayer() const { return stream_ != nullptr; }
     std::uint32_t sampleRate() const { return sampleRate_; }

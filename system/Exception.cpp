@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "platform/os/CrashGuard.h"
 #include "platform/os/HResult.h"
@@ -21,6 +22,28 @@ Error build(const char* format, const A&... args) {
 }  // namespace
 
 std::string messageOf(std::int32_t hresult) { return Platform::Os::messageOf(hresult); }
+
+std::string readableText(const std::string& text, const std::string& skip) {
+    constexpr std::string_view kNote = "\n\n[Note]\n";
+    const std::string_view whole = std::string_view(text).substr(0, text.find("\n\n[Place]\n"));
+    const std::size_t note = whole.find(kNote);
+    const std::string body = note == std::string_view::npos ? std::string(whole)
+                                                            : std::string(whole.substr(0, note)) + "\n" +
+                                                                  std::string(whole.substr(note + kNote.size()));
+    std::string out;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        std::size_t end = body.find('\n', start);
+        if (end == std::string::npos) end = body.size();
+        const std::string line = body.substr(start, end - start);
+        if (line.rfind("HRESULT: ", 0) != 0 && (skip.empty() || line != skip)) {
+            if (!out.empty()) out += '\n';
+            out += line;
+        }
+        start = end + 1;
+    }
+    return out;
+}
 
 std::int32_t hresultFromError(std::int32_t error) { return Platform::Os::hresultFromError(error); }
 

@@ -47,6 +47,13 @@ std::int32_t hresultFromError(std::int32_t error);
 [[nodiscard]] Error fromPluginStructuredException(const char* call, const char* place, const FaultInfo& fault,
                                                   const std::wstring& pluginName);
 
+// An error's text as a user reads it in a box: the message, then the note's lines, without the place and
+// the section marks, and without the HRESULT code lines (the log has them):
+// "failed to open file.\n\n[Note]\nC:\\a.mbp2\nAccess is denied.\n\n[Place]\n..." gives
+// "failed to open file.\nC:\\a.mbp2\nAccess is denied.". Other texts come back as they are.
+// Lines equal to skip (the file a box names already) are left out too.
+std::string readableText(const std::string& text, const std::string& skip = {});
+
 // Wide note to the narrow note text (helper of fromMessageFormat).
 std::string noteText(const std::wstring& note);
 

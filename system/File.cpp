@@ -142,9 +142,11 @@ void File::open(const std::wstring& path, std::int32_t mode) {
     std::int32_t error = Platform::Os::ERROR_INVALID_PARAMETER;
     if (mode >= kRead && mode <= kScratch) error = stream_.open(nativePath(path), static_cast<FileStream::Mode>(mode));
     if (error == Platform::Os::ERROR_SUCCESS) return;
-    // The platform's reason goes to the log; the user gets the message with the path.
-    (void)Exception::fromHResult("CreateFileW", "System::File::open", Exception::hresultFromError(error));
-    throw Exception::fromMessageFormat("System::File::open", "failed to open file.", L"%s", path);
+    // The call and its code go to the log; the user gets the message with the path and the reason.
+    const std::int32_t hresult = Exception::hresultFromError(error);
+    (void)Exception::fromHResult("CreateFileW", "System::File::open", hresult);
+    throw Exception::fromMessageFormat("System::File::open", "failed to open file.", L"%s\n%s", path,
+                                       System::utf8ToWide(Exception::messageOf(hresult)));
 }
 
 void File::readBlock(void* buffer, std::uint32_t count) {

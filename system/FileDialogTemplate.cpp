@@ -4,6 +4,7 @@
 
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/FileDialog.h"
+#include "system/MessageBox.h"
 
 namespace Dialog {
 
@@ -17,7 +18,8 @@ bool FileDialogTemplate::hookProc(Handle panel, std::uint32_t message, std::uint
             if ((wParam >> 16) != Ui::NotifyClicked) return false;
             const std::int32_t id = static_cast<std::int32_t>(wParam & 0xFFFF);
             if (id == Ui::kIdOk || id == Ui::kIdCancel) return false;
-            onCommand(id);
+            // The button's error (a writer's settings that failed) is shown; the save dialog stays.
+            runUserCommand([&] { onCommand(id); });
             return true;
         }
         case Ui::DialogMessage::Size:

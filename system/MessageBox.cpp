@@ -1,6 +1,7 @@
 #include "system/MessageBox.h"
 
 #include "system/EventCommandType.h"
+#include "system/Exception.h"
 #include "system/Log.h"
 #include "system/ModalHost.h"
 #include "system/Translation.h"
@@ -53,6 +54,16 @@ bool confirm(const wchar_t* text, bool okIsDefault) {
 void showException(const std::exception& exception) {
     System::Log::error("Dialog::showException", "show exception dialog.\n%s", exception.what());
     messageBoxError(exception.what(), kExceptionCaption);
+}
+
+bool runUserCommand(const std::function<void()>& command) {
+    try {
+        if (command) command();
+        return true;
+    } catch (const System::Exception::Error& error) {
+        showException(error);
+        return false;
+    }
 }
 
 void showFatalException(const std::exception& exception) {

@@ -13,6 +13,7 @@
 // they only format and post.
 
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "platform/ui/MessageBox.h"
@@ -68,6 +69,13 @@ bool confirm(const wchar_t* text, bool okIsDefault);
 // Logs "show exception dialog.\n%s" (place "Dialog::showException") and shows the exception's text in an
 // error box captioned with the exception caption.
 void showException(const std::exception& exception);
+// Runs a command the user started (a menu entry, a press or key on a panel, a dialog button). A failure the
+// system reports as its own error (System::Exception::Error, which covers what the platform layer throws
+// for files) is shown like showException and the editor goes on: whatever edit section the command had
+// open was closed as one undo step on the way out. Other exceptions are faults of the program and pass on
+// to the main loop's guard. False when the command failed.
+bool runUserCommand(const std::function<void()>& command);
+
 // The form the main loop's guard uses before the program backs the project up and ends: the text with the
 // backup note, logged like showException.
 void showFatalException(const std::exception& exception);

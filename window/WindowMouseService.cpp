@@ -191,6 +191,14 @@ bool WindowMouseService::wheelAccepts(WindowMouse& object, std::uint64_t now) {
 
 bool WindowMouseService::procMessage(WindowHandle window, Message message, std::uintptr_t wParam,
                                      std::intptr_t lParam) {
+    bool answered = true;
+    // The box opens after the dispatch guard is gone, so the input that follows it finds its targets.
+    Dialog::runUserCommand([&] { answered = dispatchMessage(window, message, wParam, lParam); });
+    return answered;
+}
+
+bool WindowMouseService::dispatchMessage(WindowHandle window, Message message, std::uintptr_t wParam,
+                                         std::intptr_t lParam) {
     Guard guard(*this);
     for (const MouseButton& button : kButtons) {
         if (message == button.down) return buttonDown(window, button, lParam);

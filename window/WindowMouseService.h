@@ -91,7 +91,9 @@ public:
     void attach(WindowMouse* object);
     void detach(WindowMouse* object);
 
-    // Handles one message of a program window; true: answered, the procedure returns 0 at once.
+    // Handles one message of a program window; true: answered, the procedure returns 0 at once. What a
+    // press, a key or a drop starts may fail with the system's error: it is shown (the message counts as
+    // answered) and the editor goes on.
     bool procMessage(WindowHandle window, Message message, std::uintptr_t wParam, std::intptr_t lParam);
 
     // The target at a client point of the window (see above); hitTestIf adds a condition.
@@ -164,6 +166,7 @@ public:
     static std::function<void()> hideTooltipOnPress;
 
 private:
+    bool dispatchMessage(WindowHandle window, Message message, std::uintptr_t wParam, std::intptr_t lParam);
     class Guard;
 
     // One row per mouse button: left, right, middle.

@@ -26,6 +26,7 @@
 #include "system/EventCommandType.h"
 #include "system/EventService.h"
 #include "system/Log.h"
+#include "system/MediaRefusal.h"
 #include "system/MessageBox.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -39,7 +40,6 @@ namespace Component {
 namespace {
 
 constexpr const char* kPlace = "Component::PreviewEditComponent";
-constexpr const wchar_t* kUnsupportedFile = L"このファイルには対応していません";
 
 std::wstring translatedMenuText(const std::wstring& text) {
     const Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
@@ -394,7 +394,7 @@ bool PreviewEditComponent::dropFiles(const std::vector<std::wstring>& files) {
     for (const std::wstring& path : files) {
         if (!EditLayerObjectControl::dropFile(path, layer, frame)) {
             // The files before stay: each made its own undo step.
-            Dialog::postError(kUnsupportedFile);
+            Dialog::postErrorText(System::unsupportedFileText(path, false));
             return false;
         }
         ++layer;

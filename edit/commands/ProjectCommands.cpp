@@ -14,10 +14,12 @@
 #include "edit/undo/UndoService.h"
 #include "system/ApplicationFlags.h"
 #include "system/EventService.h"
+#include "system/Exception.h"
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
+#include "system/Translation.h"
 #include "system/Utf8.h"
 
 namespace Edit {
@@ -215,9 +217,13 @@ bool ProjectCommands::saveProject(const std::wstring& path, bool backupMode) {
     const std::vector<std::wstring> failed = callProjectHandlers(false);
     try {
         files.saveFile(edit.project, target);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         if (!backupMode) showStatus(L"");
-        EditDialogs::postError(L"プロジェクトの保存に失敗しました");
+        // The first line says what failed; the file and the reason follow it.
+        const std::wstring text =
+            Window::translateMessage(L"プロジェクトの保存に失敗しました") + L"\n\n" + target + L"\n\n" +
+            System::utf8ToWide(System::Exception::readableText(error.what(), System::wideToUtf8(target)));
+        EditDialogs::postError(text.c_str());
         return false;
     }
     reportHandlerFailures(failed, false, backupMode);

@@ -20,13 +20,13 @@
 #include "effect/EffectService.h"
 #include "system/FileName.h"
 #include "system/Log.h"
+#include "system/MediaRefusal.h"
 #include "system/Singleton.h"
 
 namespace Edit {
 
 namespace {
 
-constexpr const wchar_t* kUnsupportedFile = L"このファイルには対応していません";
 constexpr std::wstring_view kVideoFileInput = L"動画ファイル";
 constexpr std::wstring_view kTextInput = L"テキスト";
 
@@ -232,7 +232,7 @@ bool EditService::createSceneFromMediaFile(const std::wstring& path, std::int32_
     if (!currentScene) return false;
     const std::wstring effectName = inputEffectName(path);
     if (effectName.empty()) {
-        CommandDialogs::instance().postError(kUnsupportedFile);
+        CommandDialogs::instance().postError(System::unsupportedFileText(path, false));
         return false;
     }
 
@@ -250,7 +250,8 @@ bool EditService::createSceneFromMediaFile(const std::wstring& path, std::int32_
     } else {
         MediaInformation info;
         if (!readMediaFile(path, info)) {
-            CommandDialogs::instance().postError(kUnsupportedFile);
+            // Its kind is one the program reads: an empty or cut file says so.
+            CommandDialogs::instance().postError(System::unsupportedFileText(path, true));
             return false;
         }
         takeVideo(info, values.width, values.height, values.videoRate, values.videoScale);

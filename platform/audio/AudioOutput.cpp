@@ -225,11 +225,13 @@ public:
     }
 
     int start() override {
+        if (device_ && device_->options_.failStart) return kErrorInternal;
         if (!started_) lastTick_ = std::chrono::steady_clock::now();
         started_ = true;
         return 0;
     }
     int stop() override {
+        if (device_ && device_->options_.failStop) return kErrorInternal;
         advanceClock();
         started_ = false;
         return 0;

@@ -60,6 +60,8 @@ struct NullDeviceOptions {
     bool failOpen = false;         // openStream fails with kErrorDevice
     std::uint32_t rejectRate = 0;  // setSampleRate to this rate fails with kErrorRate
     bool clockPlayback = true;     // false: blocks play only through NullDevice::play
+    bool failStart = false;        // a stream's start fails with kErrorInternal, as a refusing backend's does
+    bool failStop = false;         // a stream's stop fails with kErrorInternal
 };
 
 class NullDevice : public OutputDevice {

@@ -258,7 +258,10 @@ TEST_F(SettingSourceRowsTest, AnUnsupportedFileChosenWithTheButtonShowsTheBoxAnd
             EXPECT_EQ(file.path(), c.good) << "the refused choice leaves the file before it";
             const auto boxes = Ui::Testing::takeMessageBoxes();
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].request.text, L"このファイルには対応していません");
+            EXPECT_EQ(boxes[0].request.text.rfind(L"このファイルには対応していません\n\n" + bad, 0), 0u)
+                << System::wideToUtf8(boxes[0].request.text);
+            // Its kind is one a reader claims: the box says the content is cut or damaged.
+            EXPECT_NE(boxes[0].request.text.find(L"ファイルが途中で切れているか、壊れています"), std::wstring::npos);
             const Component::EffectItemFileControl* row = this->row<Component::EffectItemFileControl>(L"ファイル");
             ASSERT_NE(row, nullptr);
             EXPECT_EQ(row->field.text, c.good.substr(c.good.rfind(L'/') + 1));

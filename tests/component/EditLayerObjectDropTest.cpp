@@ -89,11 +89,13 @@ TEST_F(LaneDropTest, AnUnsupportedFileStopsTheDropAndKeepsWhatWasMadeBefore) {
         EXPECT_EQ(objectsOn(1).size(), 1u);
         EXPECT_TRUE(objectsOn(2).empty());
         EXPECT_TRUE(objectsOn(3).empty()) << "the files after the unsupported one are abandoned";
-        EXPECT_EQ(errorBoxes(), std::vector<std::wstring>{kUnsupported});
+        // The refusal names the file after its first line.
+        const std::wstring refusal = std::wstring(kUnsupported) + L"\n\n" + unknown;
+        EXPECT_EQ(errorBoxes(), std::vector<std::wstring>{refusal});
 
         EXPECT_FALSE(drop({unknown}, 10, 5));
         EXPECT_EQ(objectCount(), 1u);
-        EXPECT_EQ(errorBoxes(), std::vector<std::wstring>{kUnsupported});
+        EXPECT_EQ(errorBoxes(), std::vector<std::wstring>{refusal});
     });
 }
 

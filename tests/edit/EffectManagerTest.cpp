@@ -105,24 +105,36 @@ TEST_F(EffectLists, FiltersMustSuitTheFirstEffect) {
     expectError([&] { object.setEffectByName(L"グループ制御"); }, "can not change control effect.");
 }
 
-TEST_F(EffectLists, ReplacingTheInputChecksTheFiltersAgainstTheNewInput) {
+TEST_F(EffectLists, ReplacingTheInputChecksTheFiltersAgainstTheCurrentInputAndValidationDropsTheMisfits) {
     object.setEffectByName(L"動画ファイル");  // video and audio: takes video and audio filters
     object.setEffectByName(L"ぼかし");
-    const auto before = object.effects;
-    // An audio input cannot carry the video filter: the new input's sub-media decides.
-    expectError([&] { object.setEffectByName(L"音声ファイル"); }, "different filter effect type.");
-    EXPECT_EQ(object.effects, before) << "a failed replacement leaves the list as it was";
-    // A video input can, and keeps the output and the filters.
+    object.setEffectByName(L"音量");
+    const auto output = object.effects[1];
+    const auto volume = object.effects[3];
+    // The filters suit the input that stands, so an audio input may replace it; the video filter that
+    // the sound cannot carry goes with the validation the commands run after it.
+    object.setEffectByName(L"音声ファイル");
+    EXPECT_EQ(names(object), (std::vector<std::wstring>{L"音声ファイル", L"映像再生", L"ぼかし", L"音量"}));
+    object.validateEffects();
+    EXPECT_EQ(names(object), (std::vector<std::wstring>{L"音声ファイル", L"映像再生", L"音量"}));
+    EXPECT_EQ(object.effects[1], output) << "the video-and-audio output suits the sound too";
+    EXPECT_EQ(object.effects[2], volume);
+    // A video input replaces it in turn; the audio filter goes and the output stays.
     object.setEffectByName(L"画像ファイル");
-    EXPECT_EQ(names(object), (std::vector<std::wstring>{L"画像ファイル", L"映像再生", L"ぼかし"}));
-    EXPECT_EQ(object.effects[2], before[2]);
+    object.validateEffects();
+    EXPECT_EQ(names(object), (std::vector<std::wstring>{L"画像ファイル", L"映像再生"}));
     // Replacing it by an instance of the same input keeps the instance.
     const auto input = object.effects[0];
     object.setInputEffect(registry.handle(L"画像ファイル"));
     EXPECT_EQ(object.effects[0], input);
-    // The video-and-audio output suits a video input too: validating keeps the list.
-    object.validateEffects();
-    EXPECT_EQ(names(object), (std::vector<std::wstring>{L"画像ファイル", L"映像再生", L"ぼかし"}));
+
+    // A list that already breaks the rule of the input standing now is refused and left as it was.
+    Object broken;
+    broken.setEffectByName(L"画像ファイル");
+    broken.effects.push_back(registry.createEffect(registry.handle(L"音量")));
+    const auto before = broken.effects;
+    expectError([&] { broken.setEffectByName(L"動画ファイル"); }, "different filter effect type.");
+    EXPECT_EQ(broken.effects, before);
 }
 
 TEST_F(EffectLists, ValidateKeepsTheFiltersWhenTheOutputGoes) {

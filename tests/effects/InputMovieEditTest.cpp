@@ -140,7 +140,7 @@ TEST_F(InputMovieEditTest, SpeedChangeRefitsAndAnUnreadableFileIsRefused) {
     EXPECT_FALSE(sound->itemCommand(r));
     EXPECT_EQ(sound->file.path(), L"");
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0], L"このファイルには対応していません");
+    EXPECT_EQ(posted[0], L"このファイルには対応していません\n\n/m/other.wav\nファイルが見つかりません");
     EXPECT_EQ(object->end, 74) << "a refused file leaves the object alone";
 }
 

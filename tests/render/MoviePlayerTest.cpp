@@ -20,6 +20,7 @@
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
 #include "render/XAudio2Service.h"
+#include "support/LogCapture.h"
 #include "system/EventService.h"
 #include "system/Singleton.h"
 
@@ -405,6 +406,55 @@ TEST_F(MoviePlayerTest, WithoutSoundPicturesStillPlay) {
     EXPECT_EQ(player().queuedAudio(), player().audioAhead());
     EXPECT_EQ(shown, (std::vector<int>{0}));
     player().stop(false);
+}
+
+// A device that refuses to start or to stop: a WARN, the sound goes, the pictures go on, and the stop
+// that every edit command runs first does not fail.
+TEST_F(MoviePlayerTest, ASoundDeviceThatFailsToStartOrStopDropsTheSoundAndThePicturesGoOn) {
+    const struct { bool failStart, failStop; } cases[] = {{true, false}, {false, true}, {true, true}};
+    addSound(1.0f, 1.0f);
+    scene().length = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "start fails " << c.failStart << ", stop fails " << c.failStop);
+        Platform::Audio::NullDeviceOptions options;
+        options.clockPlayback = false;
+        options.failStart = c.failStart;
+        options.failStop = c.failStop;
+        Media::XAudio2Service failing([options] { return std::make_unique<Platform::Audio::NullDevice>(options); });
+        player().setAudioOutput(&failing);
+        shown.clear();
+        ::Test::LogCapture log;
+        player().play(Render::kTaskPlayerEdit, false);
+        ASSERT_NO_THROW({
+            for (int i = 0; i < 4; ++i) {
+                tick();
+                counter->advance(1.0 / 30);
+            }
+        });
+        EXPECT_TRUE(player().isPlaying());
+        if (c.failStart) {
+            EXPECT_FALSE(failing.hasPlayer()) << "the sound is dropped";
+            EXPECT_EQ(log.count("WARN"), 1u);
+        } else {
+            EXPECT_TRUE(failing.started);
+        }
+        for (int i = 0; i < 4; ++i) {
+            tick();
+            counter->advance(1.0 / 30);
+        }
+        EXPECT_GT(shown.size(), 1u) << "the pictures go on";
+        EXPECT_NO_THROW(player().stop(false));
+        EXPECT_FALSE(player().isPlaying());
+        EXPECT_FALSE(failing.hasPlayer() && failing.started);
+        EXPECT_GE(log.count("WARN"), 1u);
+        // The next playback tries the device again and ends as cleanly.
+        player().play(Render::kTaskPlayerEdit, false);
+        tick();
+        counter->advance(1.0 / 30);
+        tick();
+        EXPECT_NO_THROW(player().stop(false));
+        player().setAudioOutput(output.get());
+    }
 }
 
 }  // namespace

@@ -124,6 +124,34 @@ TEST(XAudio2ServiceTest, AFailedRateChangeStopsPlaybackWithAWarning) {
     EXPECT_TRUE(out.service->hasPlayer());
 }
 
+TEST(XAudio2ServiceTest, AFailedStartLeavesTheStreamStoppedSoTheStopAfterItAsksNothing) {
+    NullDeviceOptions options;
+    options.failStart = true;
+    options.failStop = true;
+    NullOutput out(options);
+    out.service->createPlayer(48000);
+    ASSERT_TRUE(out.service->hasPlayer());
+    ::Test::LogCapture log;
+    EXPECT_THROW(out.service->play(), std::runtime_error);
+    EXPECT_EQ(out.service->started, 0) << "not started before the start succeeded";
+    EXPECT_NO_THROW(out.service->stop()) << "nothing was started, so nothing is stopped";
+    // A started stream whose stop fails throws, and is no longer taken as started.
+    NullDeviceOptions stopOnly;
+    stopOnly.failStop = true;
+    NullOutput other(stopOnly);
+    other.service->createPlayer(48000);
+    other.service->play();
+    ASSERT_EQ(other.service->started, 1);
+    EXPECT_THROW(other.service->stop(), std::runtime_error);
+    EXPECT_EQ(other.service->started, 0);
+    // Abandoning closes the stream and its blocks without a call that could fail again.
+    other.service->submitBuffer(stereoBlock(16));
+    EXPECT_NO_THROW(other.service->abandon());
+    EXPECT_FALSE(other.service->hasPlayer());
+    EXPECT_TRUE(other.service->submitted.empty());
+    EXPECT_EQ(other.service->queuedBytes, 0u);
+}
+
 TEST(XAudio2ServiceTest, WithoutADeviceOrStreamPlaybackIsSilent) {
     for (bool failOpen : {false, true}) {
         ::Test::LogCapture log;

@@ -196,4 +196,25 @@ TEST(ExceptionTest, FaultModuleIsFoundOrUnknown) {
     EXPECT_STREQ(fault.module, "unknown");
 }
 
+// What a box shows of an error: the message and the note's lines, without the marks, the place and the
+// code lines, and without the line the box names already.
+TEST(ExceptionTest, TheReadableTextKeepsTheMessageAndTheNotesLinesOnly) {
+    ::Test::LogCapture log;
+    const struct {
+        std::string text, skip, readable;
+    } cases[] = {
+        {System::Exception::fromMessage("System::File::open", "failed to open file.", "/a/b.mbp2\nAccess is denied.")
+             .what(),
+         "", "failed to open file.\n/a/b.mbp2\nAccess is denied."},
+        {System::Exception::fromMessage("System::File::open", "failed to open file.", "/a/b.mbp2\nAccess is denied.")
+             .what(),
+         "/a/b.mbp2", "failed to open file.\nAccess is denied."},
+        {System::Exception::fromHResult("WriteFile", "Plugin::AviFileSaveFile::save", 0x80070070).what(), "",
+         "WriteFile() failed.\nThere is not enough space on the disk."},
+        {System::Exception::fromMessage("A::b", "bad.", nullptr).what(), "", "bad."},
+        {"plain text", "", "plain text"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(System::Exception::readableText(c.text, c.skip), c.readable) << c.text;
+}
+
 }  // namespace

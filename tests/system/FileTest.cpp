@@ -50,23 +50,26 @@ TEST(FileTest, OpeningAMissingFileLogsTheCallAndThrowsTheMessageWithThePath) {
     const struct {
         fs::path path;
         const char* hresult;
+        const char* reason;
     } cases[] = {
-        {dir.file("missing.txt"), "0x80070002"},
-        {dir.file("no-folder/missing.txt"), "0x80070003"},
-        {dir.path(), "0x80070005"},  // a folder is no file
+        {dir.file("missing.txt"), "0x80070002", "The system cannot find the file specified."},
+        {dir.file("no-folder/missing.txt"), "0x80070003", "The system cannot find the path specified."},
+        {dir.path(), "0x80070005", "Access is denied."},  // a folder is no file
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());
         ::Test::LogCapture log;
         File file;
         const std::string text = thrownText([&] { file.open(wide(c.path), File::kRead); });
-        EXPECT_EQ(text, "failed to open file.\n\n[Note]\n" + c.path.string() + "\n\n[Place]\nSystem::File::open()");
+        EXPECT_EQ(text, "failed to open file.\n\n[Note]\n" + c.path.string() + "\n" + c.reason +
+                            "\n\n[Place]\nSystem::File::open()");
         const auto errors = log.ofType("ERROR");
         ASSERT_EQ(errors.size(), 2u);
         EXPECT_NE(errors[0].message.find(std::string("CreateFileW() failed in System::File::open() [")),
                   std::string::npos);
         EXPECT_NE(errors[0].message.find(c.hresult), std::string::npos) << errors[0].message;
-        EXPECT_EQ(errors[1].message, "failed to open file. in System::File::open() [" + c.path.string() + "]");
+        EXPECT_EQ(errors[1].message,
+                  "failed to open file. in System::File::open() [" + c.path.string() + "\n" + c.reason + "]");
         EXPECT_FALSE(file.isOpen());
     }
     ::Test::LogCapture log;

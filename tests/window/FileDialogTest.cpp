@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -168,13 +169,15 @@ public:
     void onCommand(std::int32_t control) override {
         calls.push_back("command " + std::to_string(control));
         if (failOnCommand) throw System::Exception::fromMessage("RecordingPanel::onCommand", "panel failure.", nullptr);
+        if (faultOnCommand) throw std::logic_error("panel fault");
         setControlText(1003, L"changed");
     }
 
     std::vector<std::string> calls;
     std::vector<Handle> handles;
     Dialog::PanelRect saveButton;
-    bool failOnCommand = false;
+    bool failOnCommand = false;   // the command's error: shown, the dialog stays
+    bool faultOnCommand = false;  // a fault of the program's own: it ends the dialog
 };
 
 Platform::Ui::ControlHandle childWithId(Platform::Ui::ControlHandle parent, int id) {
@@ -220,14 +223,27 @@ TEST_F(FileDialogTest, PanelThatEndsTheDialogOrFailsCancelsIt) {
     EXPECT_TRUE(Dialog::saveFileDialog(path, kFilter, L"t", nullptr, true, 0));
     EXPECT_EQ(path, L"/tmp/kept.avi");
 
-    // A handler's exception ends the dialog and reaches the caller after the panel has gone.
+    // A button's error is shown and the dialog goes on to its answer.
     panel.failOnCommand = true;
+    Platform::Ui::Testing::takeMessageBoxes();
+    Platform::Ui::Testing::scriptDialogAnswer(
+        [](Platform::Ui::ControlHandle made) { Platform::Ui::Testing::clickControl(childWithId(made, 1002)); });
+    scriptFileDialogAnswer({FileDialogStatus::Chosen, L"/tmp/chosen.avi"});
+    EXPECT_TRUE(Dialog::saveFileDialog(path, kFilter, L"t", &panel, true, 0));
+    EXPECT_EQ(path, L"/tmp/chosen.avi");
+    const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].request.text.find(L"panel failure."), std::wstring::npos);
+    panel.failOnCommand = false;
+
+    // A fault ends the dialog and reaches the caller after the panel has gone.
+    panel.faultOnCommand = true;
     panel.calls.clear();
     Platform::Ui::Testing::scriptDialogAnswer(
         [](Platform::Ui::ControlHandle made) { Platform::Ui::Testing::clickControl(childWithId(made, 1002)); });
     scriptFileDialogAnswer({FileDialogStatus::Chosen, L"/tmp/never.avi"});
-    EXPECT_THROW(Dialog::saveFileDialog(path, kFilter, L"t", &panel, true, 0), std::exception);
-    EXPECT_EQ(path, L"/tmp/kept.avi");
+    EXPECT_THROW(Dialog::saveFileDialog(path, kFilter, L"t", &panel, true, 0), std::logic_error);
+    EXPECT_EQ(path, L"/tmp/chosen.avi");
     EXPECT_EQ(panel.calls.back(), "destroy");
     Platform::Ui::Testing::reset();
 }

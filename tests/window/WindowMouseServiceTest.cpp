@@ -13,9 +13,11 @@
 #include "edit/undo/UndoService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "support/TempDir.h"
 #include "system/EventService.h"
+#include "system/Exception.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
@@ -50,7 +52,8 @@ public:
     void procLeftDown(int x, int y) override {
         note("LeftDown", x, y);
         press();
-        if (throwOnPress) throw std::runtime_error("press failed");
+        if (throwOnPress) throw std::logic_error("press faulted");
+        if (failOnPress) throw System::Exception::fromMessage("Probe::procLeftDown", "press failed.", "probe.txt");
     }
     void procLeftUp(int x, int y) override { note("LeftUp", x, y); }
     void procRightDown(int x, int y) override {
@@ -100,7 +103,8 @@ public:
     Window::CursorResource* captureCursor = &Window::CursorResource::sizeWE;
     bool takeCaptureKeys = false;
     bool acceptDrag = false;
-    bool throwOnPress = false;
+    bool throwOnPress = false;  // a fault of the program's own
+    bool failOnPress = false;   // an error of the command the press starts
     bool wantsIme = false;
 
 private:
@@ -536,9 +540,20 @@ TEST_F(WindowMouseServiceTest, DispatchGuardStopsReentrantDispatchAndIsClearedWh
     Probe& b = add("b", 200, 0, 200, 200);
     b.acceptContextMenu = true;
     a.throwOnPress = true;
-    EXPECT_THROW(at(Message::LButtonDown, 10, 10), std::runtime_error);
+    EXPECT_THROW(at(Message::LButtonDown, 10, 10), std::logic_error);
     EXPECT_FALSE(dispatcher->isDispatchGuarded());
     a.throwOnPress = false;
+    at(Message::LButtonUp, 10, 10);
+    // A command's error is shown after the guard is gone, and the input after it is dispatched again.
+    Ui::Testing::takeMessageBoxes();
+    a.failOnPress = true;
+    now += 1000;
+    EXPECT_NO_THROW(at(Message::LButtonDown, 10, 10));
+    EXPECT_FALSE(dispatcher->isDispatchGuarded());
+    const auto boxes = Ui::Testing::takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].request.text.find(L"press failed."), std::wstring::npos);
+    a.failOnPress = false;
     at(Message::LButtonUp, 10, 10);
     take();
 

@@ -9,6 +9,7 @@
 
 #include "platform/ui/Menu.h"
 #include "system/Exception.h"
+#include "system/MessageBox.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TextUtil.h"
@@ -244,6 +245,14 @@ bool DialogTemplate::submitAll() {
 
 bool DialogTemplate::procedure(ControlHandle target, Ui::DialogMessage message, std::uintptr_t wParam,
                                std::intptr_t lParam) {
+    // A button's or an item's error is shown over the dialog, which stays open with what was typed.
+    bool handled = false;
+    Dialog::runUserCommand([&] { handled = dispatch(target, message, wParam, lParam); });
+    return handled;
+}
+
+bool DialogTemplate::dispatch(ControlHandle target, Ui::DialogMessage message, std::uintptr_t wParam,
+                              std::intptr_t lParam) {
     if (message == Ui::DialogMessage::Command) {
         const int id = static_cast<int>(wParam & 0xFFFF);
         const std::uint32_t code = static_cast<std::uint32_t>(wParam >> 16);

@@ -196,6 +196,8 @@ private:
     };
 
     bool submitAll();
+    bool dispatch(ControlHandle dialog, Platform::Ui::DialogMessage message, std::uintptr_t wParam,
+                  std::intptr_t lParam);
     // Measures the items, settles the OK button, centring and Enter, and the dialog's size.
     Rows measureRows();
     // Centred over the owner, or at the menu's point or the pointer, kept inside the owner.

@@ -1,6 +1,7 @@
 #include "window/model/BaseMenu.h"
 
 #include "system/Exception.h"
+#include "system/MessageBox.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 
@@ -134,7 +135,9 @@ bool RootMenu::runCommand(std::uint32_t id) const {
     if (found == commands_.end() || !found->second) return false;
     // A copy: the command may end the menu that holds the table.
     const Command command = found->second;
-    command();
+    // Every menu entry, of the bar, a shortcut or a context menu, comes through here: a command's error is
+    // shown and the editor goes on.
+    Dialog::runUserCommand(command);
     return true;
 }
 

@@ -133,9 +133,10 @@ TEST_F(PreviewEditTest, DroppedFilesGoOntoLayersFromTheFirstFreeOneAtTheCursor) 
 
         // An unsupported file stops the drop with the error; the files before it stay.
         const std::size_t before = objectCount();
-        EXPECT_FALSE(drop({writeFile("d.avi", smallAvi()), writeFile("x.unknown", "?")}));
+        const std::wstring unknown = writeFile("x.unknown", "?");
+        EXPECT_FALSE(drop({writeFile("d.avi", smallAvi()), unknown}));
         EXPECT_EQ(objectCount(), before + 1);
-        EXPECT_EQ(errorBoxes(), (std::vector<std::wstring>{L"このファイルには対応していません"}));
+        EXPECT_EQ(errorBoxes(), (std::vector<std::wstring>{L"このファイルには対応していません\n\n" + unknown}));
         // Nothing to add is refused, not installed.
         EXPECT_FALSE(preview->dropFiles({}));
         EXPECT_EQ(objectCount(), before + 1);

@@ -331,8 +331,11 @@ TEST_F(ViewCommands, SceneFromMediaFileFailsWithoutInputEffectMediaInformationOr
         errors.clear();
         answerScene = c.consent;
         EXPECT_FALSE(edit().createSceneFromMediaFile(c.path, -1));
-        EXPECT_EQ(errors, c.error ? std::vector<std::wstring>{L"このファイルには対応していません"}
-                                  : std::vector<std::wstring>{});
+        ASSERT_EQ(errors.size(), c.error ? 1u : 0u);
+        // The refusal names the file after its first line.
+        if (c.error) {
+            EXPECT_EQ(errors[0].rfind(L"このファイルには対応していません\n\n" + c.path, 0), 0u);
+        }
         EXPECT_EQ(edit().project.scenes.size(), 1u);
         EXPECT_EQ(scene().id, 0u);
         EXPECT_TRUE(Edit::SceneCommands::isEmptyScene(scene()));

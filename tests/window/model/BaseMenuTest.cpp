@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/TestHooks.h"
 #include "support/TempDir.h"
 #include "system/Config.h"
+#include "system/Exception.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
@@ -193,10 +195,19 @@ TEST_F(Popups, DismissedUnknownOrEmptyChoicesRunNothing) {
     EXPECT_FALSE(menu.runCommand(45678));
 }
 
-TEST_F(Popups, ACommandThatThrowsLeavesTheMenuInactive) {
+TEST_F(Popups, ACommandsErrorIsShownAndAFaultPassesOnBothLeavingTheMenuInactive) {
     PopupMenu menu;
-    choose = menu.insertItem(L"fails", [] { throw std::runtime_error("failed"); }).id;
-    EXPECT_THROW(menu.show(), std::runtime_error);
+    Platform::Ui::Testing::takeMessageBoxes();
+    choose =
+        menu.insertItem(L"fails", [] { throw System::Exception::fromMessage("Test::fails", "failed.", "x.txt"); }).id;
+    EXPECT_EQ(menu.show(), choose) << "the error is the command's: shown, and the menu returns";
+    EXPECT_FALSE(PopupMenu::isMenuActive());
+    const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].request.text.find(L"failed.\n\n[Note]\nx.txt"), std::wstring::npos);
+    // A fault of the program's own keeps the path that ends it with a backup.
+    choose = menu.insertItem(L"faults", [] { throw std::logic_error("broken"); }).id;
+    EXPECT_THROW(menu.show(), std::logic_error);
     EXPECT_FALSE(PopupMenu::isMenuActive());
 }
 

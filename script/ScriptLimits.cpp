@@ -3,8 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
+#include "edit/ReaderYield.h"
 #include "effects/ScriptLock.h"
 #include "script/LuaModule.h"
 #include "system/Config.h"
@@ -51,6 +53,10 @@ Budget* budgetOf(const LuaModule& m, Lua::lua_State* L) {
 
 const char* trippedBy() {
     if (gAborted.load(std::memory_order_relaxed)) return kAbortMessage;
+    if (Edit::ReaderYield::requested()) {
+        Edit::ReaderYield::noteYielded();
+        return kYieldMessage;
+    }
     if (tRuns > 0 && Clock::now() > tDeadline) return kTimeMessage;
     return nullptr;
 }
@@ -104,6 +110,10 @@ std::size_t memoryBytes() {
     return static_cast<std::size_t>(value > 0 ? value : kDefaultMemoryMegabytes) << 20;
 }
 
+static_assert(std::atomic<bool>::is_always_lock_free, "the abort is set from a signal handler");
+
+std::atomic<bool>& abortFlag() { return gAborted; }
+
 void abortAll() { gAborted.store(true, std::memory_order_release); }
 
 bool aborted() { return gAborted.load(std::memory_order_acquire); }
@@ -113,6 +123,14 @@ void clearAbort() { gAborted.store(false, std::memory_order_release); }
 void throwIfAborted() {
     if (aborted()) throw std::runtime_error(kAbortMessage);
 }
+
+void throwIfYieldRequested() {
+    if (!Edit::ReaderYield::requested()) return;
+    Edit::ReaderYield::noteYielded();
+    throw std::runtime_error(kYieldMessage);
+}
+
+bool isYield(const std::string& message) { return message.find(kYieldMessage) != std::string::npos; }
 
 RunClock::RunClock() {
     if (tRuns++ == 0)

@@ -1,9 +1,12 @@
 // An edit never waits for a script: with a script control looping for ever on the frame (the run time
 // limit raised to 60 seconds), an expression typed into a number row of the object setting window through
 // the window system's own mouse and key events is evaluated and committed at once, character by
-// character; the frame the edits cut short is drawn again afterwards, and the other object is drawn.
+// character; the frame the edits cut short is drawn again afterwards. A termination signal then ends the
+// loop from its handler.
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <chrono>
 #include <cstdio>
@@ -44,12 +47,15 @@ protected:
     }
 
     // A key typed through the window system: its press (with the text it types) and its release; the
-    // seconds the press took to be handled.
+    // seconds the press and the character it typed took to be handled.
     double typeKey(int qtKey, const std::wstring& text) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(Ui::Testing::sendKeyEvent(mainWindow, true, qtKey, 0, text, false));
+        // The window posts the character it types: handled with the messages that are waiting.
+        Ui::processPendingMessages();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         Ui::Testing::sendKeyEvent(mainWindow, false, qtKey, 0, text, false);
+        Ui::processPendingMessages();
         return seconds;
     }
 };
@@ -110,6 +116,21 @@ TEST_F(EditWhileScriptLoopsTest, AnExpressionTypedIntoARowCommitsEachCharacterWh
         // The frame cut short by the edits is never handed out: it is drawn again, and loops again.
         EXPECT_EQ(delivered.load(), 0);
         EXPECT_TRUE(waitForRunningScript(30s)) << "the frame was not drawn again";
+
+        // A termination signal ends the loop from its handler, before the main thread reads the signal.
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        EXPECT_TRUE(Plugin::ScriptLimits::aborted());
+        const auto start = std::chrono::steady_clock::now();
+        const auto until = start + 20s;
+        bool ended = false;
+        while (!ended && std::chrono::steady_clock::now() < until) {
+            ended = Plugin::ScriptLock::tryLockFor(0ms);
+            if (ended) Plugin::ScriptLock::unlock();
+            std::this_thread::sleep_for(1ms);
+        }
+        std::printf("the loop ended %.3f s after the signal\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        EXPECT_TRUE(ended) << "the signal did not end the running script";
     });
     Plugin::ScriptLimits::clearAbort();
 }

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 Plugin::ScriptService& service() { return *System::Singleton<Plugin::ScriptService>::instance(); }
 
-class ScriptYieldTest : public ScriptApiTest::ScriptRun {
+class ScriptYieldConcurrencyTest : public ScriptApiTest::ScriptRun {
 protected:
     void SetUp() override {
         ScriptRun::SetUp();
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_P(ScriptYieldTest, AnEditEndsTheRunningScriptAndTheFrameIsDrawnAgainWhole) {
+TEST_P(ScriptYieldConcurrencyTest, AnEditEndsTheRunningScriptAndTheFrameIsDrawnAgainWhole) {
     // The first run loops; the run of the frame drawn again finishes (a pooled state keeps its globals).
     addScript("yieldRuns = (yieldRuns or 0) + 1\nprint('run ' .. yieldRuns)\n"
               "if yieldRuns == 1 then while true do end end\n");
@@ -75,7 +75,7 @@ TEST_P(ScriptYieldTest, AnEditEndsTheRunningScriptAndTheFrameIsDrawnAgainWhole) 
     EXPECT_FALSE(holds(log.entries(), Plugin::ScriptLimits::kTimeMessage));
 }
 
-TEST_P(ScriptYieldTest, AWaitOfTheMainThreadRefusesNewRunsAndCountsThem) {
+TEST_P(ScriptYieldConcurrencyTest, AWaitOfTheMainThreadRefusesNewRunsAndCountsThem) {
     Effect::TextInput text;
     text.createResource();
     text.text.text = L"<?mes('ok')?>";
@@ -95,7 +95,7 @@ TEST_P(ScriptYieldTest, AWaitOfTheMainThreadRefusesNewRunsAndCountsThem) {
 
 // A correct script that waited behind another run for the lock still has its whole limit: the clock starts
 // when the run has the engine.
-TEST_P(ScriptYieldTest, ARunThatWaitedForTheEngineGetsItsWholeLimit) {
+TEST_P(ScriptYieldConcurrencyTest, ARunThatWaitedForTheEngineGetsItsWholeLimit) {
     service().runTimeLimit = 1;
     std::atomic<bool> held{false};
     std::thread holder([&held] {
@@ -112,6 +112,6 @@ TEST_P(ScriptYieldTest, ARunThatWaitedForTheEngineGetsItsWholeLimit) {
         EXPECT_EQ(warning.find(Plugin::ScriptLimits::kTimeMessage), std::string::npos) << warning;
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ScriptYieldTest, ::testing::Values("lua", "luaJIT"));
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptYieldConcurrencyTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

@@ -166,7 +166,8 @@ TEST_F(ScriptCalculatorTest, AnExpressionTheBusyEngineCannotComputeCommitsNothin
     auto slider = expressionSlider(values);
     click(100, 20);
     chars(u"10*3");
-    EXPECT_EQ(values, (std::vector<std::wstring>{L"1", L"10"})) << "10* and 10*3 commit no prefix";
+    // 10* and 10*3 cannot be computed: the 10 typed on the way is taken back, to the value before typing.
+    EXPECT_EQ(values, (std::vector<std::wstring>{L"1", L"10", L"0"}));
     EXPECT_EQ(slider->edit.text, L"10*3") << "the text stays as typed";
     EXPECT_TRUE(Window::ToolTips::isVisible());
     EXPECT_NE(Window::ToolTips::text().find(SliderInputControl::kNotComputedText), std::wstring::npos)

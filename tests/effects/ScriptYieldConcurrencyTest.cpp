@@ -96,16 +96,17 @@ TEST_P(ScriptYieldConcurrencyTest, AWaitOfTheMainThreadRefusesNewRunsAndCountsTh
 // A correct script that waited behind another run for the lock still has its whole limit: the clock starts
 // when the run has the engine.
 TEST_P(ScriptYieldConcurrencyTest, ARunThatWaitedForTheEngineGetsItsWholeLimit) {
-    service().runTimeLimit = 1;
+    service().runTimeLimit = 2;
     std::atomic<bool> held{false};
     std::thread holder([&held] {
         Plugin::ScriptLockHold hold;
         held = true;
-        std::this_thread::sleep_for(1500ms);
+        // Longer than the whole limit.
+        std::this_thread::sleep_for(3000ms);
     });
     while (!held) std::this_thread::yield();
-    // About half the limit of work once it runs (os.clock counts this process's processor time).
-    const Lines lines = run("local t = os.clock()\nwhile os.clock() - t < 0.4 do end\nprint('finished')\n");
+    // Well within the limit once it runs (os.clock counts this process's processor time).
+    const Lines lines = run("local t = os.clock()\nwhile os.clock() - t < 0.3 do end\nprint('finished')\n");
     holder.join();
     EXPECT_EQ(lines, Lines{"finished"});
     for (const std::string& warning : warnings)

@@ -470,6 +470,7 @@ double SliderInputControl::parseValue(const std::wstring& text) const {
 }
 
 void SliderInputControl::commitText(const std::wstring& text, std::int32_t delta) {
+    if (!changing) typedFrom = value;
     beginChange();
     std::int32_t units = 0;
     try {
@@ -485,6 +486,11 @@ void SliderInputControl::commitText(const std::wstring& text, std::int32_t delta
         if (window) Platform::Ui::clientToScreen(window, x, y);
         Window::ToolTips::show(x, y, std::wstring(kNotComputedText) + L" (" + System::utf8ToWide(busy.what()) + L")",
                                Window::ToolTips::kUnderTime);
+        if (typedFrom == value) return;
+        value = typedFrom;
+        updateValueText();
+        face.procPaint();
+        if (changeCallback) changeCallback(*this);
         return;
     } catch (const std::exception&) {
         if (!text.empty()) return;

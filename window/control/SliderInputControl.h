@@ -126,8 +126,9 @@ public:
     double getValue() const;
     void updateValueText();
     // Typed text: begin-change (once), the text's value plus delta units, limited; the change callback when
-    // it differs. An empty text restores the default; any other unreadable text changes nothing, and an
-    // expression the busy engine could not compute changes nothing and says so in a tip under the field.
+    // it differs. An empty text restores the default; any other unreadable text changes nothing. An
+    // expression the busy engine could not compute puts back the value the typing began with (a leading
+    // number already taken is no value of it) and says so in a tip under the field; the text stays.
     void commitText(const std::wstring& text, std::int32_t delta);
     // The text's value: an expression through the calculator (expressions on and one installed), else a
     // plain decimal number that the whole text must be. Throws std::invalid_argument or std::out_of_range
@@ -169,6 +170,9 @@ public:
     bool rightMark = false;
     bool showCursor = false;
     bool changing = false;
+    // The value when the typing of the gesture began: an expression that could not be computed puts it
+    // back, so that no leading number of the expression stays committed.
+    std::int32_t typedFrom = 0;
     bool expressions = false;
     bool converter = false;
     double converterStep = 1.0;

@@ -5,7 +5,6 @@
 // loop from its handler.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>

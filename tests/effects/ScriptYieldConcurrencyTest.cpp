@@ -49,8 +49,9 @@ protected:
 
 TEST_P(ScriptYieldConcurrencyTest, AnEditEndsTheRunningScriptAndTheFrameIsDrawnAgainWhole) {
     // The first run loops; the run of the frame drawn again finishes (a pooled state keeps its globals).
-    addScript("yieldRuns = (yieldRuns or 0) + 1\nprint('run ' .. yieldRuns)\n"
-              "if yieldRuns == 1 then while true do end end\n");
+    addScript(
+        "yieldRuns = (yieldRuns or 0) + 1\nprint('run ' .. yieldRuns)\n"
+        "if yieldRuns == 1 then while true do end end\n");
     ::Test::LogCapture log;
     std::atomic<int> delivered{0};
     DrawTest::Image image;

@@ -5,6 +5,7 @@
 
 #include "edit/commands/ProjectCommands.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TerminationSignals.h"
 #include "plugin/OutputService.h"
 #include "script/ScriptLimits.h"
 #include "system/Singleton.h"
@@ -42,6 +43,9 @@ bool mayCloseMainWindow(bool termination) {
 }
 
 void installCloseQuery(Lifecycle&) {
+    // A termination signal ends a running script from the handler itself: the main thread may be waiting
+    // for that script's frame, and would only read the signal afterwards.
+    Platform::Ui::setTerminationFlag(&Plugin::ScriptLimits::abortFlag());
     if (Window::WindowService* windows = System::Singleton<Window::WindowService>::instance())
         windows->setCloseQuery(&mayCloseMainWindow);
 }

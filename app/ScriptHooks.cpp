@@ -11,6 +11,7 @@
 #include "plugin/CommonPluginService.h"
 #include "plugin/FilterPluginEffect.h"
 #include "plugin/ModuleService.h"
+#include "script/ScriptLimits.h"
 #include "script/ScriptModuleService.h"
 #include "script/ScriptService.h"
 #include "system/Singleton.h"
@@ -47,7 +48,11 @@ void showScriptInformation(const wchar_t* title) {
 void installScriptHooks() {
     Plugin::ScriptPlugin::setFinder([](const char* name) { return scriptService().findScriptPlugin(name); });
     Control::SliderInputControl::calculator = [](const std::wstring& text) {
-        return scriptService().executeCalc(text);
+        try {
+            return scriptService().executeCalc(text);
+        } catch (const Plugin::ScriptLimits::EngineBusy&) {
+            throw Control::SliderInputControl::CalculatorBusy();
+        }
     };
     // The registry's step 5: the script files, then the filter plug-ins. Without the plug-in host's trust
     // check only the default script files register.

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "edit/EditService.h"
+#include "edit/ReaderYield.h"
 #include "edit/Scene.h"
 #include "edit/SettingRefresh.h"
 #include "edit/undo/UndoService.h"
@@ -49,7 +50,12 @@ UpdateSection::UpdateSection(std::shared_ptr<Scene> scene, Sync::RwLock& lock, E
     if (heldSectionCount() != 0)
         throw System::Exception::fromMessage("Edit::UpdateSection::UpdateSection",
                                              "edit section already held by this thread.", nullptr);
-    lock.lock();
+    if (!lock.try_lock()) {
+        // A frame's walk holds the model: its scripts end now rather than at their own pace, and the walk
+        // draws its frame again after this edit.
+        const ReaderYield yield;
+        lock.lock();
+    }
     lock_ = &lock;
     count_ = 1;
     addHeldSections(1);

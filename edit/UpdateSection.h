@@ -34,7 +34,8 @@ class Scene;
 
 class UpdateSection : public EditSection, public Event::EventInstance {
 public:
-    // Takes the lock exclusively (blocking). service: whose undo service and setting windows the close
+    // Takes the lock exclusively (blocking; while it waits, the running scripts of a frame's walk are
+    // ended, Edit::ReaderYield). service: whose undo service and setting windows the close
     // uses; by default the edit service's instance.
     UpdateSection(std::shared_ptr<Scene> scene, Sync::RwLock& lock);
     UpdateSection(std::shared_ptr<Scene> scene, Sync::RwLock& lock, EditService* service);

@@ -12,6 +12,7 @@
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
+#include "edit/ReaderYield.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
@@ -390,30 +391,45 @@ void RenderAudioWorker::requestRenderingAudio(RenderTaskType tag, std::uint32_t 
     if (tag == kTaskEditPreview) walkThread_.cancel(tag);
     walkThread_.post(tag, [this, tag, sceneId, frame, callback = std::move(callback)] {
         WalkThreadMark mark(preInputs_.get());
-        std::unique_ptr<Edit::EditReadSection> read;
-        acquireReadSection(read);
-        if (!read) return;
-        if (tag == kTaskEditPreview && isScenePreviewShown && clearSceneAudio && isScenePreviewShown() &&
-            sceneId != edit_->project.previewSceneId)
-            clearSceneAudio();
-        const std::shared_ptr<Edit::Scene> scene = edit_->project.findScene(sceneId);
-        if (!scene) {
-            // A request queued before its scene was deleted: no sound. Thrown, it would end the program.
-            System::Log::error("Edit::EditService::findSceneOrThrow", "invalid scene index");
-            return;
+        // A block that lost a script run to an edit (Edit::ReaderYield) is mixed again once the edit is in,
+        // unless a newer preview request replaces it or the worker is stopping.
+        for (;;) {
+            if (renderRequest(tag, sceneId, frame, callback)) return;
+            if (tag == kTaskEditPreview && walkThread_.hasQueued(tag)) return;
+            Edit::ReaderYield::waitWhileRequested(std::chrono::milliseconds(100));
+            if (!walkThread_.running()) return;
         }
-        sceneKeys.clear();
-        Media::AudioBuffer block;
-        {
-            struct Flush {
-                Worker::WorkerThread& thread;
-                ~Flush() { thread.flush(); }
-            } flushOnExit{objectThread_};
-            renderScene(*scene, frame, block);
-        }
-        read.reset();
-        callback(frame, block);
     });
+}
+
+bool RenderAudioWorker::renderRequest(RenderTaskType tag, std::uint32_t sceneId, std::int32_t frame,
+                                      const AudioCallback& callback) {
+    std::unique_ptr<Edit::EditReadSection> read;
+    acquireReadSection(read);
+    if (!read) return true;
+    const std::uint64_t yields = Edit::ReaderYield::yieldCount();
+    if (tag == kTaskEditPreview && isScenePreviewShown && clearSceneAudio && isScenePreviewShown() &&
+        sceneId != edit_->project.previewSceneId)
+        clearSceneAudio();
+    const std::shared_ptr<Edit::Scene> scene = edit_->project.findScene(sceneId);
+    if (!scene) {
+        // A request queued before its scene was deleted: no sound. Thrown, it would end the program.
+        System::Log::error("Edit::EditService::findSceneOrThrow", "invalid scene index");
+        return true;
+    }
+    sceneKeys.clear();
+    Media::AudioBuffer block;
+    {
+        struct Flush {
+            Worker::WorkerThread& thread;
+            ~Flush() { thread.flush(); }
+        } flushOnExit{objectThread_};
+        renderScene(*scene, frame, block);
+    }
+    read.reset();
+    if (Edit::ReaderYield::yieldCount() != yields) return false;
+    callback(frame, block);
+    return true;
 }
 
 void RenderAudioWorker::acquireReadSection(std::unique_ptr<Edit::EditReadSection>& read) {
@@ -527,6 +543,7 @@ void RenderAudioWorker::RenderingBuffer::wait() {
 void RenderAudioWorker::createSceneAudioBlock(Edit::Scene& scene, std::int32_t block, BlockCallback callback) {
     constexpr const char* kPlace = "Render::RenderAudioWorker::createSceneAudioBlock";
     const auto rate = static_cast<std::uint32_t>(std::max(scene.audioRate, 0));
+    const std::uint64_t yields = Edit::ReaderYield::yieldCount();
     auto out = std::make_shared<Media::AudioBlockBuffer>();
     out->allocate(rate, 2);
     out->clear();
@@ -556,7 +573,10 @@ void RenderAudioWorker::createSceneAudioBlock(Edit::Scene& scene, std::int32_t b
         });
         written += count - sourceStart;
     }
-    objectThread_.postUntagged([out, callback = std::move(callback)] { callback(out); });
+    // A block that lost a script run to an edit is not cached: the cache's key stays empty and is mixed anew.
+    objectThread_.postUntagged([out, yields, callback = std::move(callback)] {
+        if (Edit::ReaderYield::yieldCount() == yields) callback(out);
+    });
 }
 
 }  // namespace Render

@@ -99,6 +99,8 @@ public:
 
 private:
     friend class RenderingBuffer;
+    // One request's walk; false when a script run of it ended for an edit (the callback was not called).
+    bool renderRequest(RenderTaskType tag, std::uint32_t sceneId, std::int32_t frame, const AudioCallback& callback);
     // The shared side of the edit lock, filling pending pre-input buffers while it is not free.
     void acquireReadSection(std::unique_ptr<Edit::EditReadSection>& read);
     // Fills the pending buffers that can be filled now; with block, waits until the first one can.

@@ -7,6 +7,7 @@
 #include "edit/EditReadSection.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
+#include "edit/ReaderYield.h"
 #include "edit/Scene.h"
 #include "edit/ViewOptions.h"
 #include "effect/EffectBase.h"
@@ -120,27 +121,39 @@ void RenderVideoWorker::requestRenderingFrame(RenderTaskType tag, std::uint32_t 
                                               FrameCallback callback) {
     if (tag == kTaskEditPreview || tag == kTaskScenePreview) walkThread_.cancel(tag);
     walkThread_.post(tag, [this, tag, sceneId, frame, callback = std::move(callback)]() mutable {
-        if ((tag == kTaskPlayerEdit || tag == kTaskPlayerScene) && frame < playerFrame.load(std::memory_order_acquire))
-            return;
-        if (tag == kTaskEditPreview && isScenePreviewShown && isScenePreviewShown() && removeSceneImages) {
-            // The scene preview shows another scene: scene images may be stale after the edit.
-            bool otherScene;
-            {
-                Edit::EditReadSection read = edit_->beginReadSection();
-                otherScene = sceneId != edit_->project.previewSceneId;
+        for (;;) {
+            if ((tag == kTaskPlayerEdit || tag == kTaskPlayerScene) &&
+                frame < playerFrame.load(std::memory_order_acquire))
+                return;
+            if (tag == kTaskEditPreview && isScenePreviewShown && isScenePreviewShown() && removeSceneImages) {
+                // The scene preview shows another scene: scene images may be stale after the edit.
+                bool otherScene;
+                {
+                    Edit::EditReadSection read = edit_->beginReadSection();
+                    otherScene = sceneId != edit_->project.previewSceneId;
+                }
+                if (otherScene) removeSceneImages();
             }
-            if (otherScene) removeSceneImages();
+            const auto start = std::chrono::steady_clock::now();
+            const bool complete = renderFrame(tag, sceneId, frame, callback);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            System::Log::verbose(kRequestPlace, "rendered video frame [%d](%d) %1.3lf ms", frame, sceneId, ms);
+            if (complete) return;
+            // A script of the frame ended for an edit: the frame is drawn again once the edit is in,
+            // unless a newer request of the same preview replaces it, or the worker is stopping.
+            if ((tag == kTaskEditPreview || tag == kTaskScenePreview) && walkThread_.hasQueued(tag)) return;
+            Edit::ReaderYield::waitWhileRequested(std::chrono::milliseconds(100));
+            if (!walkThread_.running()) return;
         }
-        const auto start = std::chrono::steady_clock::now();
-        renderFrame(tag, sceneId, frame, callback);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        System::Log::verbose(kRequestPlace, "rendered video frame [%d](%d) %1.3lf ms", frame, sceneId, ms);
     });
 }
 
-void RenderVideoWorker::renderFrame(RenderTaskType tag, std::uint32_t sceneId, std::int32_t frame,
+bool RenderVideoWorker::renderFrame(RenderTaskType tag, std::uint32_t sceneId, std::int32_t frame,
                                     FrameCallback& callback) {
     Edit::EditReadSection read = edit_->beginReadSection();
+    // Runs that end for an edit from now on are this frame's (or a walk's beside it: drawn again too).
+    const std::uint64_t yields = Edit::ReaderYield::yieldCount();
     lockSlot_.store(&read, std::memory_order_release);
     struct SlotReset {
         std::atomic<Edit::EditReadSection*>& slot;
@@ -152,7 +165,7 @@ void RenderVideoWorker::renderFrame(RenderTaskType tag, std::uint32_t sceneId, s
         // A request queued before its scene was deleted: nothing to draw. Thrown, it would end the program,
         // since a worker's exception leaves the main message loop.
         System::Log::error("Edit::EditService::findSceneOrThrow", "invalid scene index");
-        return;
+        return true;
     }
     if (rollVramUploadCounters) rollVramUploadCounters();
     {
@@ -167,12 +180,18 @@ void RenderVideoWorker::renderFrame(RenderTaskType tag, std::uint32_t sceneId, s
     ResourceCache cache(settings_.temporaryImageBudget);
     anchorList_.clear();
     sceneKeys.clear();
+    bool complete = true;
     {
         ObjectThreadFlush flushOnExit{objectThread_};
         renderScene(*scene, frame, target, cache, tag == kTaskEditPreview ? &anchorList_ : nullptr, 0x7FFFFFFF, false,
                     frame);
-        objectThread_.postUntagged([&callback, frame, &target, this] { callback(frame, target, anchorList_); });
+        // Behind every object task: a frame that lost a script run to an edit is never handed out.
+        objectThread_.postUntagged([&callback, &complete, yields, frame, &target, this] {
+            complete = Edit::ReaderYield::yieldCount() == yields;
+            if (complete) callback(frame, target, anchorList_);
+        });
     }
+    return complete;
 }
 
 // ---- Nested renders ----
@@ -181,8 +200,13 @@ void RenderVideoWorker::renderSceneImage(Edit::Scene& scene, std::int32_t frame,
     auto target = std::make_shared<Media::RenderBuffer>();
     auto cache = std::make_shared<ResourceCache>(settings_.temporaryImageBudget);
     NestedRenderKeeper keeper(objectThread_, target, cache);
+    const std::uint64_t yields = Edit::ReaderYield::yieldCount();
     renderScene(scene, frame, *target, *cache, nullptr, 0x7FFFFFFF, false, frame);
-    keeper.finish([target, cache, callback = std::move(callback)] { callback(target->copyToImage()); });
+    // A scene image that lost a script run to an edit is not cached: the dropped callback leaves the
+    // cache's key empty, and the enclosing frame, drawn again, renders it anew.
+    keeper.finish([target, cache, yields, callback = std::move(callback)] {
+        if (Edit::ReaderYield::yieldCount() == yields) callback(target->copyToImage());
+    });
 }
 
 std::shared_ptr<RenderVideoWorker::RenderingBuffer> RenderVideoWorker::renderSceneBuffer(Edit::Scene& scene,

@@ -14,7 +14,9 @@
 //
 // An error of one object (an effect that throws while the object is prepared or drawn) skips that object
 // for the frame and is logged once per object and message until the edit scene changes; the frame
-// completes. Out-of-memory leaves the task as before.
+// completes. Out-of-memory leaves the task as before. A frame whose script run ended because the main
+// thread waited for the walk (an edit, Edit::ReaderYield) is not handed out: it is drawn again after the
+// edit, unless a newer request of the same preview is queued; a scene image made in it is not cached.
 //
 // Threads: requestRenderingFrame from any thread; the nested renders and renderScene from the walk thread
 // inside a frame; the hooks are set on the main thread before the first request.
@@ -141,7 +143,9 @@ public:
     bool reportObjectError(const RenderSection& section, const char* stage, const std::exception& error);
 
 private:
-    void renderFrame(RenderTaskType tag, std::uint32_t sceneId, std::int32_t frame, FrameCallback& callback);
+    // False when a script run of the frame ended for an edit (Edit::ReaderYield): the callback was not
+    // called, and the frame is to be drawn again.
+    bool renderFrame(RenderTaskType tag, std::uint32_t sceneId, std::int32_t frame, FrameCallback& callback);
 
     Worker::WorkerThread walkThread_{"RenderVideoWorker"};
     Edit::EditService* edit_;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "edit/ReaderYield.h"
 #include "effects/ScriptLock.h"
 #include "script/LuaInstance.h"
 #include "script/ScriptApi.h"
@@ -18,7 +19,8 @@ constexpr const char* kRestrictedPlace = "Plugin::LuaBase::createLuaStateRestric
 constexpr const char* kImmediatePlace = "Plugin::LuaBase::getImmediateLuaState";
 constexpr const char* kExecutePlace = "Plugin::LuaBase::executeScript";
 
-// How long an expression waits for a running script before the field takes the text as a plain number.
+// How long an expression waits for the engine. A running script ends for it at its next check; one inside
+// a long host call keeps the engine, and the field then says that the value could not be computed.
 constexpr std::chrono::milliseconds kExpressionLockWait{250};
 
 }  // namespace
@@ -168,7 +170,11 @@ std::unique_ptr<ScriptPluginInstance> LuaBase::createEffectInstance(const Script
 }
 
 double LuaBase::executeScript(const std::string& chunk) {
-    if (!ScriptLock::tryLockFor(kExpressionLockWait)) throw std::runtime_error("script engine busy");
+    {
+        // The main thread's expression: a run of a frame's walk that holds the engine ends for it.
+        const Edit::ReaderYield yield;
+        if (!ScriptLock::tryLockFor(kExpressionLockWait)) throw ScriptLimits::EngineBusy();
+    }
     struct Release {
         ~Release() { ScriptLock::unlock(); }
     } release;

@@ -108,8 +108,11 @@ LuaInstance::LuaInstance(LuaBase& plugin, const ScriptSourceRecord& source, bool
     ScriptLock::lock();
     locked_ = true;
     try {
-        // Once the program is ending no run starts.
+        // Once the program is ending no run starts, nor while the main thread waits for a walk.
         ScriptLimits::throwIfAborted();
+        ScriptLimits::throwIfYieldRequested();
+        // The time limit counts the run, not the wait for the lock behind another run.
+        clock_.emplace();
         if (restricted) {
             state_ = plugin_.createLuaStateRestricted();
             ownsState_ = true;
@@ -117,6 +120,7 @@ LuaInstance::LuaInstance(LuaBase& plugin, const ScriptSourceRecord& source, bool
             state_ = plugin_.createLuaState(poolIndex_);
         }
     } catch (...) {
+        clock_.reset();
         ScriptLock::unlock();
         locked_ = false;
         throw;
@@ -212,7 +216,9 @@ void LuaInstance::reportScriptError(const std::string& chunk) {
         logText = std::string(text) + contextLines(chunk, line);
     else
         logText = message;
-    System::Log::script(scriptSource ? scriptSource->name : std::wstring(), L"%s", System::utf8ToWide(logText));
+    // A run ended for an edit is no fault of the script's: its frame is drawn again.
+    if (!ScriptLimits::isYield(message))
+        System::Log::script(scriptSource ? scriptSource->name : std::wstring(), L"%s", System::utf8ToWide(logText));
     // A host error that became this Lua error leaves as itself, with its own text and place.
     if (std::exception_ptr host = LuaBoundary::hostErrorFor(message)) {
         LuaBoundary::clearHostError();

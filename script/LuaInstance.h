@@ -4,6 +4,7 @@
 // the run that was current before, also when the run threw.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "effects/ScriptPlugin.h"
@@ -65,8 +66,8 @@ private:
     [[noreturn]] void reportScriptError(const std::string& chunk);
 
     LuaBase& plugin_;
-    // The outermost run on the thread starts the clock of the time limit.
-    ScriptLimits::RunClock clock_;
+    // The outermost run on the thread starts the clock of the time limit, once it holds the lock.
+    std::optional<ScriptLimits::RunClock> clock_;
     Lua::lua_State* state_ = nullptr;
     int poolIndex_ = -1;
     bool ownsState_ = false;

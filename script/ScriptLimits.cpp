@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
+#include "edit/ReaderYield.h"
 #include "effects/ScriptLock.h"
 #include "script/LuaModule.h"
 #include "system/Config.h"
@@ -67,6 +69,10 @@ void releaseCollector(const LuaModule& m, Lua::lua_State* L, Budget& budget) {
 
 const char* trippedBy() {
     if (gAborted.load(std::memory_order_relaxed)) return kAbortMessage;
+    if (Edit::ReaderYield::requested()) {
+        Edit::ReaderYield::noteYielded();
+        return kYieldMessage;
+    }
     if (tRuns > 0 && Clock::now() > tDeadline) return kTimeMessage;
     return nullptr;
 }
@@ -124,6 +130,10 @@ std::size_t memoryBytes() {
     return static_cast<std::size_t>(value > 0 ? value : kDefaultMemoryMegabytes) << 20;
 }
 
+static_assert(std::atomic<bool>::is_always_lock_free, "the abort is set from a signal handler");
+
+std::atomic<bool>& abortFlag() { return gAborted; }
+
 void abortAll() { gAborted.store(true, std::memory_order_release); }
 
 bool aborted() { return gAborted.load(std::memory_order_acquire); }
@@ -135,6 +145,14 @@ void throwIfAborted() {
 }
 
 const char* limitReached() { return trippedBy(); }
+
+void throwIfYieldRequested() {
+    if (!Edit::ReaderYield::requested()) return;
+    Edit::ReaderYield::noteYielded();
+    throw std::runtime_error(kYieldMessage);
+}
+
+bool isYield(const std::string& message) { return message.find(kYieldMessage) != std::string::npos; }
 
 RunClock::RunClock() {
     if (tRuns++ == 0)

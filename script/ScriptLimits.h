@@ -1,7 +1,9 @@
 #pragma once
 // Bounds on a script run: its time (counted from the outermost run on its thread) and the memory of each
 // Lua state, plus a process-wide abort that ends every run at the next check and refuses new ones (the
-// program is ending). Every state the engines make gets a count hook and a counting allocator here.
+// program is ending). While the main thread waits for what a frame's walk holds (Edit::ReaderYield), every
+// run ends at its next check as well and none starts, so that an edit never waits for a script; the
+// walk then draws its frame again. Every state the engines make gets a count hook and a counting allocator here.
 //
 // The hook checks every few thousand instructions; once tripped it fires on every instruction, so a
 // script's own pcall cannot swallow the error: the run fails as a script error does. Memory over the cap
@@ -9,7 +11,10 @@
 // on a state, and a host function body called from a script (HostBody), are counted but never refused,
 // since a refusal there would jump over C++ objects or out of every protected call.
 
+#include <atomic>
 #include <cstddef>
+#include <stdexcept>
+#include <string>
 
 #include "script/LuaApi.h"
 
@@ -27,6 +32,13 @@ inline constexpr int kDefaultRunSeconds = 3;
 inline constexpr int kDefaultMemoryMegabytes = 1024;
 inline constexpr const char* kTimeMessage = "script run time limit exceeded.";
 inline constexpr const char* kAbortMessage = "script run aborted.";
+inline constexpr const char* kYieldMessage = "script run ended for an edit.";
+
+// An expression that could not have the engine within its wait (a run holds it in a long host call).
+class EngineBusy : public std::runtime_error {
+public:
+    EngineBusy() : std::runtime_error("script engine busy") {}
+};
 
 // The settings the limits follow (null: the defaults); the script service installs its own.
 void follow(const System::Config::Int* runSeconds, const System::Config::Int* memoryMegabytes);
@@ -35,6 +47,8 @@ std::size_t memoryBytes();
 
 // Ends every run at its next check and refuses new runs, for the rest of the process.
 void abortAll();
+// The flag abortAll sets: a lock-free atomic, so that a signal handler may set it.
+std::atomic<bool>& abortFlag();
 bool aborted();
 // Lets runs start again (tests that end a program and start the next one in one process).
 void clearAbort();
@@ -44,6 +58,10 @@ void throwIfAborted();
 // The message of the limit a run on this thread has reached (the abort or the time), else null: for
 // host work that a script starts and that the hook cannot reach (the pattern matcher).
 const char* limitReached();
+// Throws kYieldMessage (and counts the yield) while the main thread waits for a walk.
+void throwIfYieldRequested();
+// The message of a run that ended for an edit.
+bool isYield(const std::string& message);
 
 // Held over each run: the outermost one on a thread sets the thread's deadline.
 class RunClock {

@@ -137,6 +137,13 @@ std::size_t WorkerThread::queuedCount() const {
     return queue_.size();
 }
 
+bool WorkerThread::hasQueued(std::uint32_t tag) const {
+    std::lock_guard lock(mutex_);
+    for (const Task& task : queue_)
+        if (task.tag == tag) return true;
+    return false;
+}
+
 WorkerThread::Task WorkerThread::takeTask() {
     std::lock_guard lock(mutex_);
     if (queue_.empty()) return {};

@@ -64,6 +64,8 @@ public:
     bool stopUntil(std::chrono::steady_clock::time_point deadline);
     // Tasks queued and not yet started (the running one is not counted).
     std::size_t queuedCount() const;
+    // Whether a task with the tag is queued and not yet started.
+    bool hasQueued(std::uint32_t tag) const;
 
     Sync::Semaphore& semaphore() { return semaphore_; }
     const char* name() const { return name_; }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
 
 #include "platform/ui/Application.h"
@@ -25,8 +26,14 @@ bool installed = false;
 bool closing = false;
 WindowHandle closingWindow = 0;
 
+static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the handler stores into the flag");
+std::atomic<std::atomic<bool>*> terminationFlag{nullptr};
+
 extern "C" void onTerminationSignal(int signalNumber) {
     const int saved = errno;
+    if (std::atomic<bool>* flag = terminationFlag.load(std::memory_order_acquire))
+        flag->store(true, std::memory_order_release);
     const char byte = static_cast<char>(signalNumber);
     // Async-signal-safe; a full pipe already holds a pending request.
     [[maybe_unused]] const ssize_t written = ::write(pipeWrite, &byte, 1);
@@ -100,6 +107,8 @@ bool installTerminationSignals() {
     installed = true;
     return true;
 }
+
+void setTerminationFlag(std::atomic<bool>* flag) { terminationFlag.store(flag, std::memory_order_release); }
 
 void removeTerminationSignals() {
     if (!installed) return;

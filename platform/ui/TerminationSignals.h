@@ -7,11 +7,16 @@
 // their cancel answers, loops opened meanwhile end at once, and the close comes after the outermost has
 // returned. Main thread only.
 
+#include <atomic>
+
 namespace Platform::Ui {
 
 // Installs the handlers (once); false with errno set when the pipe or a handler cannot be set up.
 bool installTerminationSignals();
 // Puts back the dispositions that were there before.
 void removeTerminationSignals();
+// A flag the handler itself sets, right when a signal comes (the main thread may be busy then, or
+// waiting for a thread that only this flag stops): a lock-free atomic, kept until replaced. Null: none.
+void setTerminationFlag(std::atomic<bool>* flag);
 
 }  // namespace Platform::Ui

@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <thread>
 
 #include "app/ScriptHooks.h"
+#include "effects/ScriptLock.h"
 #include "effects/ScriptPlugin.h"
 #include "effects/TextInput.h"
 #include "render/RenderSection.h"
@@ -15,6 +17,8 @@
 #include "script/ScriptService.h"
 #include "support/LogCapture.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
+#include "window/ToolTips.h"
 #include "window/control/ControlFixture.h"
 #include "window/control/SliderInputControl.h"
 
@@ -42,6 +46,13 @@ public:
         slider->edit.charFilter = SliderInputControl::kExpressionFilter;
         slider->changeCallback = [&values](SliderInputControl& s) { values.push_back(s.valueText); };
         return slider;
+    }
+    // The WARN lines of failed runs holding text.
+    static std::size_t warningsWith(const ::Test::LogCapture& log, const char* text) {
+        std::size_t n = 0;
+        for (const auto& entry : log.ofType("WARN"))
+            if (entry.message.find(text) != std::string::npos) ++n;
+        return n;
     }
     std::optional<System::Singleton<Plugin::ScriptService>> scripts;
 };
@@ -102,40 +113,72 @@ TEST(ScriptServiceStart, RegistersBothEnginesWithoutLoadingALibrary) {
 }
 
 TEST_F(ScriptCalculatorTest, ASliderStaysResponsiveWhileASlowScriptRuns) {
-    // A text tag loops on another thread until the time limit ends it, holding the script lock.
+    // A text tag loops on another thread, holding the engine; the limit is far off.
+    System::Singleton<Plugin::ScriptService>::instance()->runTimeLimit = 60;
     Effect::TextInput text;
     text.createResource();
     text.text.text = L"<?while true do end?>";
-    std::atomic<bool> started{false};
-    std::wstring expanded;
+    std::wstring expanded = L"unset";
     ::Test::LogCapture log;
     std::thread slow([&] {
         Render::RenderSection section;
-        started = true;
         expanded = text.expandText(section);
     });
-    while (!started) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The loop holds the engine once the lock is taken by the other thread.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Plugin::ScriptLock::tryLockFor(std::chrono::milliseconds(0))) {
+        Plugin::ScriptLock::unlock();
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the text tag never ran";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 
     std::vector<std::wstring> values;
     auto slider = expressionSlider(values);
     const auto start = std::chrono::steady_clock::now();
     click(100, 20);
-    chars(u"12");
+    chars(u"6*7");
     key(Platform::Ui::VirtualKey::Return);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 1.5) << "the calculator waits a bounded time for the lock";
-    ASSERT_FALSE(values.empty());
-    EXPECT_EQ(values.back(), L"12") << "taken as a plain number";
+    std::printf("the expression took %.3f s beside the loop\n", seconds);
+    EXPECT_LT(seconds, 20.0) << "the calculator waited for the loop (limit 60 s)";
+    // The expression is computed (the loop ends for it); its prefix 6 is committed only as typed, never as
+    // the value of 6*.
+    EXPECT_EQ(values, (std::vector<std::wstring>{L"6", L"42"}));
     slow.join();
 
     EXPECT_EQ(expanded, L"");
-    bool stopped = false;
-    for (const auto& entry : log.ofType("WARN"))
-        stopped = stopped || entry.message.find(Plugin::ScriptLimits::kTimeMessage) != std::string::npos;
-    EXPECT_TRUE(stopped) << "the loop ended at the time limit";
-    // With the lock free again expressions are evaluated.
-    EXPECT_EQ(System::Singleton<Plugin::ScriptService>::instance()->executeCalc(L"2*(3+4)"), 14.0);
+    EXPECT_EQ(warningsWith(log, Plugin::ScriptLimits::kYieldMessage), 1u) << "the loop ended for the expression";
+    EXPECT_EQ(warningsWith(log, Plugin::ScriptLimits::kTimeMessage), 0u);
+}
+
+TEST_F(ScriptCalculatorTest, AnExpressionTheBusyEngineCannotComputeCommitsNothingAndSaysSo) {
+    // A run inside a long host call keeps the engine (no script check reaches it).
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        Plugin::ScriptLockHold hold;
+        held = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    while (!held) std::this_thread::yield();
+
+    std::vector<std::wstring> values;
+    auto slider = expressionSlider(values);
+    click(100, 20);
+    chars(u"10*3");
+    // 10* and 10*3 cannot be computed: the 10 typed on the way is taken back, to the value before typing.
+    EXPECT_EQ(values, (std::vector<std::wstring>{L"1", L"10", L"0"}));
+    EXPECT_EQ(slider->edit.text, L"10*3") << "the text stays as typed";
+    EXPECT_TRUE(Window::ToolTips::isVisible());
+    EXPECT_NE(Window::ToolTips::text().find(SliderInputControl::kNotComputedText), std::wstring::npos)
+        << System::wideToUtf8(Window::ToolTips::text());
+    release = true;
+    holder.join();
+
+    // With the engine free the next change computes the expression.
+    chars(u"0");
+    EXPECT_EQ(values.back(), L"300");
+    Window::ToolTips::hide();
 }
 
 }  // namespace

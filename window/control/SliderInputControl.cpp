@@ -13,7 +13,9 @@
 #include "system/IniFile.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 #include "window/IconShape.h"
+#include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 
 namespace Control {
@@ -458,6 +460,8 @@ double SliderInputControl::parseValue(const std::wstring& text) const {
         try {
             const double result = calculator(text);
             if (std::isfinite(result)) return result;
+        } catch (const CalculatorBusy&) {
+            throw;
         } catch (const std::exception&) {
             // Not an expression the calculator takes: read as a plain number below.
         }
@@ -466,6 +470,7 @@ double SliderInputControl::parseValue(const std::wstring& text) const {
 }
 
 void SliderInputControl::commitText(const std::wstring& text, std::int32_t delta) {
+    if (!changing) typedFrom = value;
     beginChange();
     std::int32_t units = 0;
     try {
@@ -473,6 +478,20 @@ void SliderInputControl::commitText(const std::wstring& text, std::int32_t delta
             std::clamp(parseValue(text) * scale, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
                        static_cast<double>(std::numeric_limits<std::int32_t>::max()));
         units = roundUnits(scaled);
+    } catch (const CalculatorBusy& busy) {
+        // The edit keeps the text as typed; the next key or Enter tries again.
+        const Platform::Ui::WindowHandle window = container && container->owner ? container->owner->controlWindow() : 0;
+        int x = controlRect.left;
+        int y = controlRect.top + controlRect.height + 1;
+        if (window) Platform::Ui::clientToScreen(window, x, y);
+        Window::ToolTips::show(x, y, std::wstring(kNotComputedText) + L" (" + System::utf8ToWide(busy.what()) + L")",
+                               Window::ToolTips::kUnderTime);
+        if (typedFrom == value) return;
+        value = typedFrom;
+        updateValueText();
+        face.procPaint();
+        if (changeCallback) changeCallback(*this);
+        return;
     } catch (const std::exception&) {
         if (!text.empty()) return;
         units = defaultValue;

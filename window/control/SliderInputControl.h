@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/text/TextLayout.h"
@@ -50,7 +51,15 @@ public:
 
     // The script engine's calculator: evaluates an expression typed into a slider (the text as typed) or
     // throws. Empty until the scripting service installs it; without it only plain numbers are taken.
+    // CalculatorBusy: the engine could not be had in time. The text may well be an expression then, and its
+    // leading number is no value of it: nothing is committed.
     static std::function<double(const std::wstring&)> calculator;
+    class CalculatorBusy : public std::runtime_error {
+    public:
+        CalculatorBusy() : std::runtime_error("script engine busy") {}
+    };
+    // The tip shown under the field when a typed expression could not be computed.
+    static constexpr const wchar_t* kNotComputedText = L"値を計算できませんでした";
 
     // What the edit takes while typing: only what a number can hold, and with expressions the operators.
     static constexpr const wchar_t* kNumberFilter = L"[0-9+\\-.]";
@@ -117,11 +126,13 @@ public:
     double getValue() const;
     void updateValueText();
     // Typed text: begin-change (once), the text's value plus delta units, limited; the change callback when
-    // it differs. An empty text restores the default; any other unreadable text changes nothing.
+    // it differs. An empty text restores the default; any other unreadable text changes nothing. An
+    // expression the busy engine could not compute puts back the value the typing began with (a leading
+    // number already taken is no value of it) and says so in a tip under the field; the text stays.
     void commitText(const std::wstring& text, std::int32_t delta);
     // The text's value: an expression through the calculator (expressions on and one installed), else a
     // plain decimal number that the whole text must be. Throws std::invalid_argument or std::out_of_range
-    // for a text that is neither.
+    // for a text that is neither, and CalculatorBusy when the calculator could not run.
     double parseValue(const std::wstring& text) const;
     void setEditMode(bool on);
     // The display options of the settings: hide mouse, no buttons, thumb, direct move, cursor shown.
@@ -159,6 +170,9 @@ public:
     bool rightMark = false;
     bool showCursor = false;
     bool changing = false;
+    // The value when the typing of the gesture began: an expression that could not be computed puts it
+    // back, so that no leading number of the expression stays committed.
+    std::int32_t typedFrom = 0;
     bool expressions = false;
     bool converter = false;
     double converterStep = 1.0;

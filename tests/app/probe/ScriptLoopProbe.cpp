@@ -83,8 +83,7 @@ struct LoopStarter : Event::EventInstance {
         Edit::Scene& scene = *edit->currentScene;
         {
             // A figure with the script control as its filter, made under the model's write lock: a frame
-            // drawn meanwhile (the preview's first paint) must not meet it half made, and once one has
-            // started looping the lock would wait for the run's limit.
+            // drawn meanwhile (the preview's first paint) must not meet it half made.
             Edit::UpdateSection section = edit->beginUpdateSection();
             std::shared_ptr<Edit::Object> object = scene.createObject(L"図形", 0, 0, 99);
             Effect::EffectService* registry = Effect::EffectService::instance();

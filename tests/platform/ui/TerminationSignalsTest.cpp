@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/ui/Application.h"
@@ -47,6 +48,20 @@ protected:
     WindowHandle window = 0;
     std::uintptr_t guard = 0;
 };
+
+TEST_F(TerminationSignalsTest, TheHandlerSetsTheFlagBeforeTheMainThreadSeesTheSignal) {
+    // The main thread may be waiting for a thread that only the flag stops: it must not take the loop.
+    std::atomic<bool> flag{false};
+    Platform::Ui::setTerminationFlag(&flag);
+    int closes = 0;
+    makeMainWindow(closes, 0);
+    ::raise(SIGTERM);  // the handler runs before raise returns
+    EXPECT_TRUE(flag.load());
+    EXPECT_EQ(closes, 0) << "no message was handled yet";
+    EXPECT_EQ(Platform::Ui::runMessageLoop(), 0);
+    EXPECT_EQ(closes, 1);
+    Platform::Ui::setTerminationFlag(nullptr);
+}
 
 TEST_F(TerminationSignalsTest, SigtermClosesTheMainWindowAndTheLoopReturns) {
     int closes = 0;

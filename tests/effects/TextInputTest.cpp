@@ -4,6 +4,8 @@
 // without a script engine; the display name, dropped files and the object length fitted to the display
 // speed; the image kept between frames, reused only while nothing that shapes it changed.
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -716,4 +718,47 @@ TEST_F(TextInputTest, ManyScriptTagsRunOnceEachInOrder) {
     EXPECT_EQ(chunks.front(), "mes(0)");
     EXPECT_EQ(chunks[12345], "mes(12345)");
     EXPECT_EQ(chunks.back(), "mes(79999)");
+}
+
+namespace {
+
+// The peak resident size of the process so far, in MiB.
+long peakMiB() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+}  // namespace
+
+// 512 lines of 1,024 characters at size 34 (an image of some 20,000 × 22,000 pixels whole) cost what the
+// frame shows: the first frame draws the part that can reach the frame, well within a gigabyte; a
+// keystroke lays the text out again, and a frame that only moves on draws nothing new.
+TEST_F(TextInputTest, AVeryLargeTextCostsWhatTheFrameShows) {
+    std::wstring line;
+    for (int i = 0; line.size() < 1024; ++i) line += L"text " + std::to_wstring(i) + L" ";
+    line.resize(1024);
+    std::wstring text;
+    for (int i = 0; i < 512; ++i) text += line + L"\n";
+    auto input = addText(text.c_str(), 4);
+    input->size.setValue(34, 0);
+    const long before = peakMiB();
+    auto start = std::chrono::steady_clock::now();
+    const Image first = renderFrame(0);
+    const auto ms = [&start] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::printf("first frame %.0f ms, peak %ld MiB -> %ld MiB\n", ms(), before, peakMiB());
+    EXPECT_GT(changedPixels(first), 100);
+    EXPECT_LT(peakMiB() - before, 1024) << "no image much larger than what can be seen";
+    start = std::chrono::steady_clock::now();
+    const std::uint64_t passes = Media::TextDraw::drawingPasses();
+    const Image next = renderFrame(1);
+    std::printf("next frame %.0f ms\n", ms());
+    EXPECT_EQ(Media::TextDraw::drawingPasses(), passes);
+    EXPECT_TRUE(imagesMatch(next, first, GpuTest::Tolerance::absolute(0, 0)));
+    input->text.text[100] = L'X';
+    start = std::chrono::steady_clock::now();
+    renderFrame(1);
+    std::printf("frame after a keystroke %.0f ms\n", ms());
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "edit/EditSection.h"
@@ -22,6 +23,7 @@
 #include "media/ResourceBuffer.h"
 #include "media/TextDraw.h"
 #include "render/RenderSection.h"
+#include "render/ViewMatrices.h"
 #include "system/EventCommandType.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -70,6 +72,7 @@ constexpr std::array<TextInput::Alignment, 18> kAlignments{{
 struct ScriptTag {
     std::wstring whole;
     std::wstring code;
+    std::size_t at = 0;  // where the tag starts in the text
 };
 
 // The tags as written, in order. A tag runs from "<?" to the nearest following "?>" and holds no zero
@@ -90,7 +93,7 @@ std::vector<ScriptTag> scriptTags(const std::wstring& text) {
             from = static_cast<std::size_t>(zero - text.begin()) + 1;
             continue;
         }
-        tags.push_back({text.substr(open, close + 2 - open), text.substr(open + 2, close - open - 2)});
+        tags.push_back({text.substr(open, close + 2 - open), text.substr(open + 2, close - open - 2), open});
         from = close + 2;
     }
     return tags;
@@ -113,10 +116,81 @@ constexpr std::size_t kShownCharacters = 100;
 // The largest side of a whole-text image that is kept for the next frame (at most 128 MiB of half floats).
 constexpr std::uint32_t kMaxKeptSide = 4096;
 
+// A text image larger than this on a side is drawn in the part that can be seen, never whole.
+constexpr std::uint32_t kMaxWholeSide = kMaxKeptSide;
+// The seen part of such a text is drawn in whole blocks of this many pixels with this margin around what
+// can be seen (for filters that read their neighbourhood), so that a small move draws nothing again.
+constexpr double kPartBlock = 1024;
+constexpr double kPartMargin = 512;
+// At most this many pixels (512 MiB of half floats) for the seen part of a very large text shown small.
+constexpr std::uint64_t kMaxPartPixels = std::uint64_t(8192) * 8192;
+
 // The object's frames as seconds of its scene.
 double framesToSeconds(double frames, const Edit::Scene* scene) {
     if (!scene || scene->videoRate == 0) return 0;
     return frames * scene->videoScale / scene->videoRate;
+}
+
+// The part of a width × height object image, with its origin at (centreX, centreY) from the image's centre,
+// that can reach the frame: its bounding box in image pixels (left, top, right, bottom). Nothing when the
+// placement does not say (a view behind the eye, a projection that cannot be inverted).
+std::optional<std::array<double, 4>> seenBox(const Render::RenderSection& section, float centreX, float centreY) {
+    Render::RenderSection probe = section;
+    probe.view.values[Render::SectionView::kCenterX] = centreX;
+    probe.view.values[Render::SectionView::kCenterY] = centreY;
+    Render::SectionView view = probe.view;
+    Media::Matrix4 m;
+    try {
+        probe.getOutputView(view);
+        m = Render::getCameraDepth(view);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    // The image plane (u, v, 0, 1) × m in clip space, as the homography of (u, v, 1).
+    const double h[3][3] = {
+        {m.m[0][0], m.m[1][0], m.m[3][0]}, {m.m[0][1], m.m[1][1], m.m[3][1]}, {m.m[0][3], m.m[1][3], m.m[3][3]}};
+    const double det = h[0][0] * (h[1][1] * h[2][2] - h[1][2] * h[2][1]) -
+                       h[0][1] * (h[1][0] * h[2][2] - h[1][2] * h[2][0]) +
+                       h[0][2] * (h[1][0] * h[2][1] - h[1][1] * h[2][0]);
+    if (!(std::abs(det) > 1e-30)) return std::nullopt;
+    double inv[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+            inv[r][c] = (h[r1][c1] * h[r2][c2] - h[r1][c2] * h[r2][c1]) / det;
+        }
+    std::array<double, 4> box = {1e300, 1e300, -1e300, -1e300};
+    for (const double x : {-1.0, 1.0})
+        for (const double y : {-1.0, 1.0}) {
+            const double pu = inv[0][0] * x + inv[0][1] * y + inv[0][2];
+            const double pv = inv[1][0] * x + inv[1][1] * y + inv[1][2];
+            const double pw = inv[2][0] * x + inv[2][1] * y + inv[2][2];
+            if (!(std::abs(pw) > 1e-30)) return std::nullopt;
+            const double u = pu / pw, v = pv / pw;
+            // The frame's corner must look at the plane in front of the eye.
+            if (!(h[2][0] * u + h[2][1] * v + h[2][2] > 0)) return std::nullopt;
+            box = {std::min(box[0], u), std::min(box[1], v), std::max(box[2], u), std::max(box[3], v)};
+        }
+    return box;
+}
+
+// One side of the seen part: [first, first + length) of 0 .. extent, around [low, high) of what can be seen,
+// in whole blocks with a margin, at most `most` long (around the middle of what can be seen).
+std::pair<std::uint32_t, std::uint32_t> seenRange(double low, double high, std::uint32_t extent, std::uint32_t most) {
+    const double e = extent;
+    low = std::floor((low - kPartMargin) / kPartBlock) * kPartBlock;
+    high = std::ceil((high + kPartMargin) / kPartBlock) * kPartBlock;
+    // Wholly outside: the nearest block, which a filter may still move into view.
+    if (high <= 0) low = 0, high = kPartBlock;
+    if (low >= e) low = e - kPartBlock, high = e;
+    if (high - low > most) {
+        const double middle = std::floor((low + high) / 2);
+        low = middle - most / 2.0;
+        high = low + most;
+    }
+    low = std::clamp(low, 0.0, e);
+    high = std::clamp(high, low, e);
+    return {static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high - low)};
 }
 
 }  // namespace
@@ -170,14 +244,22 @@ std::wstring TextInput::expandScript(const std::wstring& chunk, Render::RenderSe
 std::wstring TextInput::expandText(Render::RenderSection& section) {
     const std::wstring& source = text.text;
     if (source.find(L"<?") == std::wstring::npos) return source;
-    std::wstring result = source;
-    // The tags are found in the text as written; each one's output replaces every copy of that tag, so
-    // a later copy of the same tag has nothing left to replace.
+    // One pass over the text as written: each tag runs once, and its output stands in for every copy of
+    // that tag (a later copy takes the first one's output), so the cost is the text's length and the
+    // tags' runs, however many tags there are.
+    std::wstring result;
+    result.reserve(source.size());
+    std::unordered_map<std::wstring, std::wstring> outputs;
+    std::size_t from = 0;
     for (const ScriptTag& tag : scriptTags(source)) {
-        if (result.find(tag.whole) == std::wstring::npos) continue;
-        const std::wstring output = expandScript(tag.code, section);
-        System::replaceAll(result, tag.whole, output);
+        const std::size_t at = tag.at;
+        result.append(source, from, at - from);
+        auto found = outputs.find(tag.whole);
+        if (found == outputs.end()) found = outputs.emplace(tag.whole, expandScript(tag.code, section)).first;
+        result += found->second;
+        from = at + tag.whole.size();
     }
+    result.append(source, from, std::wstring::npos);
     return result;
 }
 
@@ -265,6 +347,10 @@ struct TextInput::KeptImage {
     std::size_t lines = 0;
     // Null while the text changes from frame to frame: a copy kept then would never be used.
     std::shared_ptr<Media::ResourceBuffer> image;
+    // A text too large to draw whole: its layout, measured once for all the frames that show the same
+    // text, and where the kept image (the part seen last) lies in the whole text image.
+    std::unique_ptr<Media::TextDraw> layout;
+    std::uint32_t partX = 0, partY = 0;
 };
 
 TextInput::~TextInput() = default;
@@ -284,6 +370,10 @@ void TextInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
         return;
     }
     std::optional<KeptImage::Key> key = KeptImage::keyOf(arguments);
+    if (kept_ && kept_->layout && key && kept_->key == *key) {
+        drawSeenPart(out, section, align, *kept_->layout, kept_->width, kept_->height, kept_->lines, kept_.get());
+        return;
+    }
     std::unique_ptr<Media::ResourceBuffer> full;
     std::uint32_t width = 0, height = 0;
     std::size_t lineCount = 0;
@@ -299,19 +389,39 @@ void TextInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
         // changes every frame keeps only the key.
         const bool stillNow = !kept_ || (key && kept_->key == *key);
         kept_.reset();
-        const std::unique_ptr<Media::TextDraw> draw = makeTextDraw(arguments);
+        // The record for the next frame comes first: the layout of a large text, kept in it, borrows its
+        // arguments.
+        std::unique_ptr<KeptImage> next;
+        if (key) {
+            next = std::make_unique<KeptImage>();
+            next->key = std::move(*key);
+        }
+        std::unique_ptr<Media::TextDraw> draw = makeTextDraw(next ? next->key.arguments : arguments);
+        draw->keepPlacements = false;
         draw->drawLines(nullptr);
         width = static_cast<std::uint32_t>(std::ceil(draw->overhangLeft + draw->width + draw->overhangRight));
         height = static_cast<std::uint32_t>(std::ceil(draw->overhangTop + draw->height + draw->overhangBottom));
         if (width == 0 || height == 0) return;
+        lineCount = draw->lines.size();
+        if (width > kMaxWholeSide || height > kMaxWholeSide) {
+            if (!next) {
+                drawSeenPart(out, section, align, *draw, width, height, lineCount, nullptr);
+                return;
+            }
+            next->width = width;
+            next->height = height;
+            next->lines = lineCount;
+            next->layout = std::move(draw);
+            kept_ = std::move(next);
+            drawSeenPart(out, section, align, *kept_->layout, width, height, lineCount, kept_.get());
+            return;
+        }
         full = std::make_unique<Media::ResourceBuffer>(width, height);
         const float clear[4] = {0, 0, 0, 0};
         full->clear(clear);
         draw->drawToBuffer(*full);
-        lineCount = draw->lines.size();
-        if (key && width <= kMaxKeptSide && height <= kMaxKeptSide) {
-            kept_ = std::make_unique<KeptImage>();
-            kept_->key = std::move(*key);
+        if (next) {
+            kept_ = std::move(next);
             kept_->width = width;
             kept_->height = height;
             kept_->lines = lineCount;
@@ -356,6 +466,83 @@ void TextInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
         out->copyRegionFrom(source, 0, 0, width - cut, height);
         v[Render::SectionView::kCenterX] = static_cast<float>(width - cut) * align.x;
     }
+}
+
+void TextInput::drawSeenPart(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                             const Alignment& align, Media::TextDraw& layout, std::uint32_t width, std::uint32_t height,
+                             std::size_t lineCount, KeptImage* keep) {
+    // The image the object shows: the whole text, or what automatic scrolling leaves of it, at (ax, ay) of
+    // the whole text image.
+    std::uint32_t ax = 0, ay = 0, vw = width, vh = height;
+    if (autoScroll.value) {
+        const double t = framesToSeconds(section.frame - section.object.firstFrame, section.scene);
+        const double length = framesToSeconds(section.object.lastFrame - section.object.firstFrame + 1, section.scene);
+        if (length > 0) {
+            const bool rows = !align.vertical && lineCount >= 2;
+            const std::uint32_t extent = rows ? height : width;
+            const double cutValue = std::round(extent * t / length);
+            if (cutValue >= extent) return;
+            const auto cut = static_cast<std::uint32_t>(std::max(0.0, cutValue));
+            if (rows) {
+                ay = cut;
+                vh = height - cut;
+            } else {
+                // One line loses its left columns; columns of vertical writing go from the right.
+                ax = align.vertical ? 0 : cut;
+                vw = width - cut;
+            }
+        }
+    }
+    const float centreX = static_cast<float>(vw) * align.x, centreY = static_cast<float>(vh) * align.y;
+    std::array<double, 4> seen;
+    if (const std::optional<std::array<double, 4>> box = seenBox(section, centreX, centreY)) {
+        seen = {(*box)[0] + vw / 2.0, (*box)[1] + vh / 2.0, (*box)[2] + vw / 2.0, (*box)[3] + vh / 2.0};
+    } else {
+        // No placement to go by: as much as a texture holds around the object's origin.
+        const double ox = vw / 2.0 + centreX, oy = vh / 2.0 + centreY, half = Media::ResourceBuffer::kMaxSize / 2.0;
+        seen = {ox - half, oy - half, ox + half, oy + half};
+    }
+    constexpr std::uint32_t kMost = Media::ResourceBuffer::kMaxSize;
+    auto xs = seenRange(seen[0], seen[2], vw, kMost);
+    auto ys = seenRange(seen[1], seen[3], vh, kMost);
+    // A text shown very small: the middle of what can be seen, within the pixel budget.
+    if (std::uint64_t(xs.second) * ys.second > kMaxPartPixels) {
+        const auto most = [](std::uint32_t other) {
+            return static_cast<std::uint32_t>(std::max<std::uint64_t>(kMaxPartPixels / std::max(other, 1u), 1024));
+        };
+        if (xs.second >= ys.second)
+            xs = seenRange(seen[0], seen[2], vw, most(ys.second));
+        else
+            ys = seenRange(seen[1], seen[3], vh, most(xs.second));
+    }
+    if (xs.second == 0 || ys.second == 0) return;
+    const std::uint32_t partX = ax + xs.first, partY = ay + ys.first;
+    auto& v = section.view.values;
+    // The part keeps the place it has in the whole image: the origin moves by the part's offset.
+    v[Render::SectionView::kCenterX] = static_cast<float>(vw * (align.x + 0.5) - xs.first - xs.second / 2.0);
+    v[Render::SectionView::kCenterY] = static_cast<float>(vh * (align.y + 0.5) - ys.first - ys.second / 2.0);
+    if (keep && keep->image && keep->partX == partX && keep->partY == partY && keep->image->width == xs.second &&
+        keep->image->height == ys.second) {
+        out = Media::ResourceBuffer::sharing(keep->image);
+        return;
+    }
+    auto part = std::make_unique<Media::ResourceBuffer>(xs.second, ys.second);
+    const float clear[4] = {0, 0, 0, 0};
+    part->clear(clear);
+    layout.setClip(static_cast<float>(partX), static_cast<float>(partY), static_cast<float>(xs.second),
+                   static_cast<float>(ys.second));
+    layout.drawToBuffer(*part);
+    if (keep) {
+        keep->image.reset();
+        if (xs.second <= kMaxKeptSide && ys.second <= kMaxKeptSide) {
+            keep->image = std::move(part);
+            keep->partX = partX;
+            keep->partY = partY;
+            out = Media::ResourceBuffer::sharing(keep->image);
+            return;
+        }
+    }
+    out = std::move(part);
 }
 
 void TextInput::drawPerCharacter(Media::TextDraw& draw, const Alignment& align, Render::RenderSection& section) {

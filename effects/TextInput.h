@@ -134,6 +134,11 @@ private:
     // The renderer (borrowed: the arguments must outlive it).
     static std::unique_ptr<Media::TextDraw> makeTextDraw(const DrawArguments& arguments);
     void drawPerCharacter(Media::TextDraw& draw, const Alignment& align, Render::RenderSection& section);
+    // A text image too large to draw whole (laid out by `layout`, width × height): only the part that can
+    // reach the frame, placed where it lies in the whole image; kept in `keep` when there is one.
+    void drawSeenPart(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+                      const Alignment& align, Media::TextDraw& layout, std::uint32_t width, std::uint32_t height,
+                      std::size_t lineCount, KeptImage* keep);
     // Sets the object's length so that its last character appears (kinds 4 and 5 keep the dragged edge).
     void fitObjectLength(ItemCommandRequest& request);
 

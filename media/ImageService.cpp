@@ -1,11 +1,14 @@
 #include "media/ImageService.h"
 
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/imaging/ImageCodec.h"
 #include "system/Exception.h"
 #include "system/File.h"
+#include "system/Log.h"
 
 namespace Media {
 
@@ -40,6 +43,18 @@ Platform::Imaging::PixelLayout layoutOf(ImageService::SourceFormat source) {
     return Platform::Imaging::PixelLayout::Rgba;
 }
 
+// A file cut short is shown as far as it goes, and said once per file and run: a cache that loads it
+// again (after evicting it) adds no further line.
+void warnPartialOnce(const char* place, const std::wstring& path) {
+    static std::mutex mutex;
+    static std::set<std::wstring> warned;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!warned.insert(path).second) return;
+    }
+    System::Log::warn(place, L"image file ends early; the part it holds is shown. [%s]", path);
+}
+
 }  // namespace
 
 std::shared_ptr<ImageBuffer> ImageService::loadFromFile(const std::wstring& path) const {
@@ -48,8 +63,9 @@ std::shared_ptr<ImageBuffer> ImageService::loadFromFile(const std::wstring& path
     try {
         const Platform::Imaging::ImageInfo info = Platform::Imaging::readInfo(bytes.data(), bytes.size());
         auto image = ImageBuffer::makeShared(ImageFormat::kRGBA, info.width, info.height, 0);
-        Platform::Imaging::decode(bytes.data(), bytes.size(), Platform::Imaging::PixelLayout::Rgba, image->data(),
-                                  image->pitch, image->size);
+        const Platform::Imaging::ImageInfo decoded = Platform::Imaging::decode(
+            bytes.data(), bytes.size(), Platform::Imaging::PixelLayout::Rgba, image->data(), image->pitch, image->size);
+        if (decoded.partial) warnPartialOnce(kPlace, path);
         return image;
     } catch (const ImagingError& e) {
         decodeFailed(kPlace, path, e);

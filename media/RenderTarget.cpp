@@ -288,8 +288,16 @@ void RenderTarget::drawTextLayout(const Platform::Text::TextLayout& layout, floa
     if (!target || !format) return;
     const float size = format->fontSize();
     const float ox = x + f(origin.x), oy = y + f(origin.y);
+    // Only glyphs that may reach the clip are drawn: a long text shows a few of its lines. The margin
+    // holds any glyph's ink around its origin (each glyph is placed by a translation of its own).
+    const Draw2d::Rect clip = target->clipBounds();
+    const float margin = 2 * size + 2;
     for (const Platform::Text::LayoutGlyph& g : layout.glyphs()) {
         if (!g.face) continue;
+        const float gx = ox + g.x, gy = oy + g.y;
+        if (gy + margin < clip.top || gy - margin > clip.bottom || gx + g.advance + margin < clip.left ||
+            gx - margin > clip.right)
+            continue;
         const std::shared_ptr<Draw2d::PathGeometry> geometry = glyphGeometry(g.face, g.glyph, size);
         if (!geometry) continue;
         target->setTransform(Draw2d::Matrix::translation(ox + g.x, oy + g.y));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cwchar>
 #include <mutex>
 #include <utility>
 
@@ -293,8 +294,56 @@ void TextDraw::endLine() {
     atlasHeight = std::max(atlasHeight, rowY_);
 }
 
+void TextDraw::setClip(float x, float y, float w, float h) {
+    clipped_ = true;
+    clipX_ = x;
+    clipY_ = y;
+    clipWidth_ = w;
+    clipHeight_ = h;
+}
+
+bool TextDraw::insideClip(float x, float y) const {
+    if (!clipped_) return true;
+    // Ink stays within a few sizes of the pen: bearings, border, shadow and the line's height.
+    const float pad = 2 * std::max(size, lineThickness) + borderWidth + shadowOffset + 2;
+    const float w = std::abs(glyph_.advanceX), h = std::abs(glyph_.advanceY) + lineThickness;
+    return x + w + pad >= 0 && x - pad <= clipWidth_ && y + h + pad >= 0 && y - pad <= clipHeight_;
+}
+
+bool TextDraw::skipHiddenLine() {
+    if (!clipped_ || !target_ || perCharacter || lineIndex >= lines.size()) return false;
+    if (hasTags_ < 0) hasTags_ = std::wcschr(text_, L'<') ? 1 : 0;
+    // A tag may change what follows (fonts, colours, times, a clear): such a text is laid out whole.
+    if (hasTags_) return false;
+    const float pad = 2 * std::max(size, lineThickness) + borderWidth + shadowOffset + 2;
+    if (vertical_) {
+        const float x = overhangLeft + penX - clipX_;
+        if (x + pad >= 0 && x - lineThickness - pad <= clipWidth_) return false;
+    } else {
+        const float y = overhangTop + penY - clipY_;
+        if (y + lineThickness + pad >= 0 && y - pad <= clipHeight_) return false;
+    }
+    // Counted as layoutLine counts: control characters take no place, a surrogate pair is one character.
+    for (;;) {
+        const wchar_t c = *cursor_;
+        if (c == 0 || c == L'\n') return true;
+        ++cursor_;
+        if (static_cast<std::uint32_t>(c) < 32) continue;
+        if (c >= 0xD800 && c <= 0xDBFF && *cursor_ >= 0xDC00 && *cursor_ <= 0xDFFF) ++cursor_;
+        ++lineCharacterCount_;
+        ++characterCount;
+        ++charactersSinceWait_;
+        time += secondsPerCharacter;
+    }
+}
+
 bool TextDraw::layoutLine() {
     beginLine();
+    if (skipHiddenLine()) {
+        if (*cursor_ == 0) return false;
+        ++cursor_;
+        return true;
+    }
     for (;;) {
         const wchar_t c = *cursor_;
         if (c == 0) return false;
@@ -319,12 +368,14 @@ void TextDraw::layoutCharacter(std::uint32_t codePoint) {
     placeGlyph(codePoint);
     const bool drawn =
         static_cast<std::int64_t>(characterCount) >= firstVisible && time <= timeLimit_ && target_ != nullptr;
-    placements.push_back({static_cast<std::int32_t>(characterCount), codePoint, glyph_.glyphIndex, penX, penY,
-                          penX + glyph_.offsetX, penY + glyph_.offsetY, glyph_.advanceX, glyph_.advanceY, size,
-                          borderWidth, face_.font, textColor, time, lineIndex, drawn});
+    if (keepPlacements)
+        placements.push_back({static_cast<std::int32_t>(characterCount), codePoint, glyph_.glyphIndex, penX, penY,
+                              penX + glyph_.offsetX, penY + glyph_.offsetY, glyph_.advanceX, glyph_.advanceY, size,
+                              borderWidth, face_.font, textColor, time, lineIndex, drawn});
     if (drawn) {
         if (!perCharacter) {
-            drawGlyph(overhangLeft + penX, overhangTop + penY);
+            const float x = overhangLeft + penX - clipX_, y = overhangTop + penY - clipY_;
+            if (insideClip(x, y)) drawGlyph(x, y);
         } else {
             const float k = vertical_ ? face_.ascent - lineAscent + lineThickness : 0.0f;
             const float j = vertical_ ? 0.0f : face_.ascent - lineAscent;

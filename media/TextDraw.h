@@ -112,6 +112,12 @@ public:
     // before it. Drawing calls go to the target, which must be drawing (beginDraw) and is used under the
     // caller's drawing lock. Throws on a failed lookup of a font or glyph.
     void drawLines(Platform::Draw2d::RenderTarget* target);
+    // Drawing passes draw only what lies in the rectangle (x, y)-(x + width, y + height) of the measured
+    // text image (overhangs included), shifted so that the rectangle's corner lands at the target's
+    // origin: a text larger than any texture is drawn in the part that can be seen. Characters outside it
+    // are laid out all the same; whole lines outside it are stepped over without their glyphs when the
+    // text holds no tag.
+    void setClip(float x, float y, float width, float height);
     // Draws the measured text into the bitmap (not cleared here) under the drawing lock; nothing when no
     // character was laid out. Throws when the draw fails: a failed draw is never a blank success.
     void drawToBitmap(const std::shared_ptr<Platform::Draw2d::Bitmap>& bitmap);
@@ -140,6 +146,7 @@ public:
     bool perCharacter = false;
     std::vector<CharacterRecord> characters;
     std::vector<Placement> placements;  // of the last pass
+    bool keepPlacements = true;         // false: passes record no placements (a long text's users need none)
     bool measured = false;
 
     // State read by the tags and visible for tests.
@@ -174,6 +181,11 @@ private:
     bool drawColorGlyph(float gx, float gy);
     void flushLine();
     void growLine();
+    // Drawing pass with a clip: whether the glyph at (x, y) of the target may touch the clip.
+    bool insideClip(float x, float y) const;
+    // Drawing pass with a clip, at the start of a line: steps over the line when none of it can be seen
+    // (the cursor then stands at its line feed or the end, the counts and the time as after laying it out).
+    bool skipHiddenLine();
 
     // Tags: cursor_ stands after "<"; true when a tag was applied (cursor_ then after its ">").
     bool parseTag();
@@ -212,6 +224,9 @@ private:
     float cellX_ = 0, rowY_ = 0, rowHeight_ = 0;
     float cell_[4] = {0, 0, 0, 0};
     PendingLine pendingLine_;
+    bool clipped_ = false;
+    float clipX_ = 0, clipY_ = 0, clipWidth_ = 0, clipHeight_ = 0;
+    int hasTags_ = -1;  // whether the text holds "<" (-1 until asked)
     Platform::Draw2d::RenderTarget* target_ = nullptr;
     std::shared_ptr<Platform::Draw2d::SolidColorBrush> textBrush_, decorationBrush_;
     const Platform::Draw2d::StrokeStyle* strokeStyle_ = nullptr;

@@ -420,7 +420,7 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(std::int32_t frame) 
         while (start > 0 && videoIndex[start].size == 0) --start;
         const VideoEntry& entry = videoIndex[start];
         if (entry.size == 0) {
-            System::Log::warn(kReadPlace, "no frame data. frame=%d", target);
+            if (firstWarning(kNoFrameData)) System::Log::warn(kReadPlace, "no frame data. frame=%d", target);
             return {};
         }
         lastDecodedFrame = -256;
@@ -432,8 +432,10 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(std::int32_t frame) 
         size = scratch.buffer.size();
     }
     if (size < outputHeader.biSizeImage) {
-        System::Log::warn(kReadPlace, "frame data is shorter than the frame. frame=%d size=%u", target,
-                          static_cast<std::uint32_t>(size));
+        if (firstWarning(kShortFrame)) {
+            System::Log::warn(kReadPlace, "frame data is shorter than the frame. frame=%d size=%u", target,
+                              static_cast<std::uint32_t>(size));
+        }
         return {};
     }
     auto image = Media::ImageBuffer::makeShared(imageFormat, width, height);

@@ -14,6 +14,7 @@
 // frame, a stream with rate or scale 0 is not used, a frame shorter than its picture or one the codec
 // cannot decode gives an empty result with a WARN line.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -81,6 +82,12 @@ public:
     class FileParse;
 
 private:
+    // Frames whose stored data gives no picture (an index past the end, a cut frame) say so once per file:
+    // such a frame is asked for again on every frame the object shows, since nothing is cached for it.
+    enum Warning : std::uint32_t { kNoFrameData = 1, kShortFrame = 2 };
+    bool firstWarning(Warning warning) { return (warned_.fetch_or(warning) & warning) == 0; }
+    std::atomic<std::uint32_t> warned_{0};
+
     bool setupVideo();
     bool setupAudio();
     bool decodeFrame(VideoScratch& scratch, std::int32_t target);

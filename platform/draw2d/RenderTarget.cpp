@@ -377,6 +377,20 @@ void RenderTarget::pushAxisAlignedClip(const Rect& rect, AntialiasMode mode) {
     ++clips_;
 }
 
+Rect RenderTarget::clipBounds() const {
+    const Size whole = size();
+    if (!drawing_ || !context_ || !context_->cr) return {0, 0, whole.width, whole.height};
+    cairo_t* cr = context_->cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    double l = 0, t = 0, r = 0, b = 0;
+    cairo_clip_extents(cr, &l, &t, &r, &b);
+    cairo_restore(cr);
+    return {static_cast<float>(std::max(0.0, l)), static_cast<float>(std::max(0.0, t)),
+            static_cast<float>(std::min<double>(whole.width, r)),
+            static_cast<float>(std::min<double>(whole.height, b))};
+}
+
 void RenderTarget::popAxisAlignedClip() {
     if (!drawing_ || clips_ == 0) {
         fail(E_WRONG_STATE);

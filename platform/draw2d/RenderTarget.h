@@ -80,6 +80,9 @@ public:
     // only pushes clips with such transforms); the aliased mode snaps it to whole pixels.
     void pushAxisAlignedClip(const Rect& rect, AntialiasMode mode);
     void popAxisAlignedClip();
+    // The pixels a drawing step may touch now, in target pixels: the target within the pushed clips
+    // (the whole target outside a draw). Lets a caller leave out what lies outside, as a long text does.
+    Rect clipBounds() const;
 
 protected:
     RenderTarget();

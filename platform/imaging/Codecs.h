@@ -55,7 +55,8 @@ std::vector<std::uint8_t> pngEncode(const std::uint8_t* pixels, std::uint32_t wi
                                     std::size_t pitch, PixelLayout source);
 
 ImageInfo jpegInfo(const Input& in);
-void jpegDecode(const Input& in, const ImageInfo& info, const Output& out);
+// False when the stream ends early and the pixels hold only the part it has.
+bool jpegDecode(const Input& in, const ImageInfo& info, const Output& out);
 std::vector<std::uint8_t> jpegEncode(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
                                      std::size_t pitch, PixelLayout source, float quality);
 

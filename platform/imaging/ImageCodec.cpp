@@ -77,7 +77,7 @@ ImageInfo readInfo(const std::uint8_t* data, std::size_t size) {
 
 ImageInfo decode(const std::uint8_t* data, std::size_t size, PixelLayout layout, std::uint8_t* pixels,
                  std::size_t pitch, std::size_t bufferSize) {
-    const ImageInfo info = readInfo(data, size);
+    ImageInfo info = readInfo(data, size);
     if (!pixels || pitch < std::size_t(info.width) * 4 || bufferSize / pitch < info.height) {
         throw ImagingError(ImagingError::Kind::InvalidArgument, "the pixel buffer is too small for the image");
     }
@@ -88,7 +88,7 @@ ImageInfo decode(const std::uint8_t* data, std::size_t size, PixelLayout layout,
             Detail::pngDecode(in, info, out);
             break;
         case ContainerFormat::Jpeg:
-            Detail::jpegDecode(in, info, out);
+            info.partial = !Detail::jpegDecode(in, info, out);
             break;
         case ContainerFormat::Gif:
             Detail::gifDecode(in, info, out);

@@ -48,6 +48,9 @@ struct ImageInfo {
     ContainerFormat format = ContainerFormat::Unknown;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    // Set by decode for a JPEG stream that ends early: the pixels hold the part the data has, the rest as
+    // the decoder fills it (grey), and `partial` tells why.
+    bool partial = false;
 };
 
 // The container of data by its signature; Unknown when none matches.
@@ -58,8 +61,9 @@ const char* formatName(ContainerFormat format);
 ImageInfo readInfo(const std::uint8_t* data, std::size_t size);
 
 // Decodes the first frame into pixels: info.height rows of pitch bytes (pitch ≥ 4 × width), top row first,
-// in the given layout. bufferSize is the size of pixels and must hold pitch × height bytes. Pixels outside
-// the frame of an animation's first image are transparent.
+// in the given layout. A JPEG cut short inside its picture data decodes as far as the data goes
+// (ImageInfo::partial); other files cut short throw Truncated. bufferSize is the size of pixels and must hold pitch ×
+// height bytes. Pixels outside the frame of an animation's first image are transparent.
 ImageInfo decode(const std::uint8_t* data, std::size_t size, PixelLayout layout, std::uint8_t* pixels,
                  std::size_t pitch, std::size_t bufferSize);
 

@@ -74,7 +74,7 @@ ImageInfo jpegInfo(const Input& in) {
     return {ContainerFormat::Jpeg, std::uint32_t(h.width), std::uint32_t(h.height)};
 }
 
-void jpegDecode(const Input& in, const ImageInfo& info, const Output& out) {
+bool jpegDecode(const Input& in, const ImageInfo& info, const Output& out) {
     if (out.pitch > std::size_t(std::numeric_limits<int>::max())) {
         fail(ImagingError::Kind::TooLarge, kJpeg, "the row pitch is too large");
     }
@@ -84,10 +84,12 @@ void jpegDecode(const Input& in, const ImageInfo& info, const Output& out) {
     // CMYK files are decoded as CMYK and converted here; every other colour space goes straight to RGBA.
     const int result = tjDecompress2(handle.get(), in.data, static_cast<unsigned long>(in.size), out.pixels, h.width,
                                      static_cast<int>(out.pitch), h.height, cmyk ? TJPF_CMYK : TJPF_RGBA, 0);
+    bool whole = true;
     if (result != 0) {
         if (tjGetErrorCode(handle.get()) == TJERR_FATAL) fail(failureKind(in), kJpeg, tjGetErrorStr2(handle.get()));
-        // A warning: the picture is whole unless the stream was cut short.
-        if (!hasEndMarker(in)) fail(ImagingError::Kind::Truncated, kJpeg, tjGetErrorStr2(handle.get()));
+        // A warning: the picture is whole unless the stream was cut short, in which case the rows it has
+        // are decoded and the decoder has filled the rest.
+        whole = hasEndMarker(in);
     }
     if (cmyk) {
         // Files of this kind store inverted CMYK (as Adobe writes them): R = C × K / 255 and so on.
@@ -103,6 +105,7 @@ void jpegDecode(const Input& in, const ImageInfo& info, const Output& out) {
         }
     }
     convertRgbaRows(out, info.width, info.height);
+    return whole;
 }
 
 std::vector<std::uint8_t> jpegEncode(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,

@@ -100,14 +100,38 @@ void FontFace::glyphIndices(const char32_t* characters, std::size_t count, std::
         glyphs[i] = static_cast<std::uint16_t>(FT_Get_Char_Index(handles_->face, characters[i]));
 }
 
+namespace {
+
+// Turned a quarter clockwise: the horizontal advance runs down the column.
+GlyphMetrics turnedSideways(const GlyphMetrics& m, std::int32_t yMin, std::int32_t yMax, int ascent, int descent) {
+    GlyphMetrics s;
+    s.advanceHeight = m.advanceWidth;
+    s.topSideBearing = m.leftSideBearing;
+    s.bottomSideBearing = m.rightSideBearing;
+    s.advanceWidth = static_cast<std::uint32_t>(ascent + descent);
+    s.leftSideBearing = static_cast<std::int32_t>(descent + yMin);
+    s.rightSideBearing = static_cast<std::int32_t>(ascent - yMax);
+    s.verticalOriginY = 0;
+    return s;
+}
+
+}  // namespace
+
 HResult FontFace::designGlyphMetrics(const std::uint16_t* glyphs, std::size_t count, GlyphMetrics* out,
                                      bool sideways) const {
     std::lock_guard lock(mutex_);
     FT_Face face = handles_->face;
     const int ascent = metrics_.ascent, descent = metrics_.descent;
+    // Design metrics never change: each glyph is loaded once per face (a long text repeats few glyphs).
+    if (designCache_.empty()) designCache_.resize(glyphCount_);
     for (std::size_t i = 0; i < count; ++i) {
         if (glyphs[i] >= glyphCount_) return E_INVALIDARG;
         GlyphMetrics m;
+        const DesignEntry& known = designCache_[glyphs[i]];
+        if (known.known) {
+            out[i] = sideways ? turnedSideways(known.metrics, known.yMin, known.yMax, ascent, descent) : known.metrics;
+            continue;
+        }
         FT_Fixed advance = 0;
         long xMin = 0, xMax = 0, yMin = 0, yMax = 0;
         bool ink = false;
@@ -143,19 +167,10 @@ HResult FontFace::designGlyphMetrics(const std::uint16_t* glyphs, std::size_t co
         if (!ink)
             m.topSideBearing = m.verticalOriginY,
             m.bottomSideBearing = static_cast<std::int32_t>(m.advanceHeight) - m.verticalOriginY;
-        if (sideways) {
-            // Turned a quarter clockwise: the horizontal advance runs down the column.
-            GlyphMetrics s;
-            s.advanceHeight = m.advanceWidth;
-            s.topSideBearing = m.leftSideBearing;
-            s.bottomSideBearing = m.rightSideBearing;
-            s.advanceWidth = static_cast<std::uint32_t>(ascent + descent);
-            s.leftSideBearing = static_cast<std::int32_t>(descent + yMin);
-            s.rightSideBearing = static_cast<std::int32_t>(ascent - yMax);
-            s.verticalOriginY = 0;
-            m = s;
-        }
-        out[i] = m;
+        designCache_[glyphs[i]] = {m, static_cast<std::int32_t>(yMin), static_cast<std::int32_t>(yMax), true};
+        out[i] = sideways ? turnedSideways(m, static_cast<std::int32_t>(yMin), static_cast<std::int32_t>(yMax), ascent,
+                                           descent)
+                          : m;
     }
     return S_OK;
 }

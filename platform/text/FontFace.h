@@ -58,6 +58,14 @@ private:
     mutable std::mutex mutex_;
     mutable bool lookupsRead_ = false;
     mutable std::map<std::uint16_t, std::uint16_t> verticalMap_;
+    // Design metrics of the glyphs read so far (by glyph index), and the ink's vertical extent in design
+    // units that the sideways form needs.
+    struct DesignEntry {
+        GlyphMetrics metrics;
+        std::int32_t yMin = 0, yMax = 0;
+        bool known = false;
+    };
+    mutable std::vector<DesignEntry> designCache_;
 };
 
 }  // namespace Platform::Text

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace Platform::Text {
 
@@ -118,18 +119,28 @@ void TextLayout::layout() {
         for (const Shaped& s : sign) signWidth += s.advance;
     }
 
+    // Each character is shaped once a layout: a long text repeats few characters, and shaping asks the
+    // fonts (fallbacks, glyph indices, metrics) under their locks.
+    std::unordered_map<char32_t, Shaped> shapes;  // node-based: the pointers below stay valid
+    glyphs_.reserve(text_.size());
+    const auto shapeOf = [&](char32_t c) -> const Shaped& {
+        auto found = shapes.find(c);
+        if (found == shapes.end()) found = shapes.emplace(c, shape(format, c)).first;
+        return found->second;
+    };
+
     std::size_t start = 0;
     std::uint32_t line = 0;
     for (;;) {
         std::size_t end = start;
         while (end < text_.size() && text_[end] != U'\n' && text_[end] != U'\r') ++end;
         const float baseline = line * format.lineHeight() + format.ascent();
-        std::vector<Shaped> shaped;
+        std::vector<const Shaped*> shaped;
         shaped.reserve(end - start);
         float full = 0;
         for (std::size_t i = start; i < end; ++i) {
-            shaped.push_back(shape(format, text_[i]));
-            full += shaped.back().advance;
+            shaped.push_back(&shapeOf(text_[i]));
+            full += shaped.back()->advance;
         }
         std::size_t kept = shaped.size();
         bool cut = false;
@@ -137,17 +148,17 @@ void TextLayout::layout() {
             // As many characters as fit together with the sign.
             float x = 0;
             kept = 0;
-            while (kept < shaped.size() && x + shaped[kept].advance + signWidth <= maxWidth_)
-                x += shaped[kept++].advance;
+            while (kept < shaped.size() && x + shaped[kept]->advance + signWidth <= maxWidth_)
+                x += shaped[kept++]->advance;
             cut = true;
             trimmed_ = true;
         }
         float x = 0, inkEnd = 0;
         for (std::size_t k = 0; k < kept; ++k) {
             caretX_[start + k] = x;
-            glyphs_.push_back({shaped[k].face, shaped[k].glyph, x, baseline, shaped[k].advance,
+            glyphs_.push_back({shaped[k]->face, shaped[k]->glyph, x, baseline, shaped[k]->advance,
                                static_cast<std::uint32_t>(start + k), false});
-            x += shaped[k].advance;
+            x += shaped[k]->advance;
             if (!isWhitespace(text_[start + k])) inkEnd = x;
         }
         if (cut) {

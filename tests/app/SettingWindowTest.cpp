@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -715,6 +717,52 @@ TEST(SettingFileRowTest, TheNameIsThePartAfterTheLastSeparatorOfEitherKind) {
     EXPECT_EQ(Component::fileNameOf(L"a/b\\c.wav"), L"c.wav");
     EXPECT_EQ(Component::fileNameOf(L"plain.txt"), L"plain.txt");
     EXPECT_EQ(Component::fileNameOf(L"dir/"), L"");
+}
+
+}  // namespace
+
+namespace {
+
+// A text object holding 1 MiB (1,024 lines of 1,024 characters): every key typed into its row is taken
+// at once, as one step, and the text the object holds follows the keys. Times are printed, not bounded:
+// the bound here only tells an answer from a hang.
+TEST_F(SettingWindowTest, KeysTypedIntoA1MiBTextAreTakenAtOnce) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_TRUE(object);
+        auto& text = object->effects.front()->findItem(L"テキスト")->to<Effect::EffectItemText>();
+        std::wstring line(1023, L'a');
+        for (std::size_t i = 0; i < line.size(); i += 7) line[i] = L' ';
+        std::wstring big;
+        for (int i = 0; i < 1024; ++i) big += line + L"\n";
+        text.text = big;
+        edit->setFocusObject(object);
+        auto* row = this->row<Component::EffectItemTextControl>();
+        ASSERT_NE(row, nullptr);
+        scrollIntoView(*row);
+        Control::EditControl& field = row->edit;
+        const Ui::WindowHandle handle = field.container->owner->controlWindow();
+        const int x = field.controlRect.left + field.controlRect.width / 2;
+        const int y = field.controlRect.top + field.controlRect.height / 2;
+        // Real window-system events: a click gives the field the focus, then the keys.
+        namespace T = Ui::Testing;
+        T::sendMouseEvent(handle, T::MouseEventKind::Move, x, y, T::NoButton, T::NoModifier);
+        T::sendMouseEvent(handle, T::MouseEventKind::Press, x, y, T::LeftButton, T::NoModifier);
+        T::sendMouseEvent(handle, T::MouseEventKind::Release, x, y, T::NoButton, T::NoModifier);
+        Ui::processPendingMessages();
+        const auto start = std::chrono::steady_clock::now();
+        for (const wchar_t c : std::wstring(L"typed")) {
+            const int key = 0x41 + (c - L'a');  // the window system's numbers of letter keys: their capitals
+            T::sendKeyEvent(handle, true, key, T::NoModifier, std::wstring(1, c), false);
+            T::sendKeyEvent(handle, false, key, T::NoModifier, std::wstring(1, c), false);
+            Ui::processPendingMessages();
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("5 keys into a 1 MiB text: %.0f ms\n", ms);
+        EXPECT_EQ(text.text.size(), big.size() + 5);
+        EXPECT_NE(text.text.find(L"typed"), std::wstring::npos);
+        EXPECT_LT(ms, 60000);
+    });
 }
 
 }  // namespace

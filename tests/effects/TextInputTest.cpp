@@ -4,8 +4,12 @@
 // without a script engine; the display name, dropped files and the object length fitted to the display
 // speed; the image kept between frames, reused only while nothing that shapes it changed.
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -644,4 +648,117 @@ TEST_F(TextInputTest, AHugeTextOfUnclosedTagsIsDrawnAsText) {
         EXPECT_EQ(box[3], int(kHeight));
         removeObject();
     }
+}
+
+// A line wider than the largest texture (some 18,000 pixels at size 16) shows the part that lies in the
+// frame, where the whole line puts it: the frame is the frame of the same text drawn narrower (whole),
+// for the origin at the line's left end, its middle and its right end. The texts repeat a unit whose run
+// of m copies advances a whole, even number of pixels, so that the narrow text's glyphs stand on the same
+// pixels (and the same half pixels when centred) as the wide one's.
+TEST_F(TextInputTest, ALineWiderThanAnyTextureShowsThePartInTheFrame) {
+    const std::wstring unit = L"Wi";
+    const auto repeat = [&unit](int n) {
+        std::wstring t;
+        for (int i = 0; i < n; ++i) t += unit;
+        return t;
+    };
+    const auto measure = [](const std::wstring& t) {
+        Media::TextDraw draw(t.c_str(), L"DejaVu Sans", kSize, 0.0f, 0.0f, true, false, false, false, 0.0f, 0.0f, 0.0f,
+                             1000.0, 0.0, {1, 1, 1, 1}, {1, 1, 1, 1});
+        draw.drawLines(nullptr);
+        return draw;
+    };
+    const std::wstring two = repeat(2);
+    const Media::TextDraw probe = measure(two);
+    const double period = probe.placements[unit.size()].penX - probe.placements[0].penX;
+    int m = 1;
+    while (m < 512 && std::abs(std::remainder(m * period, 2.0)) > 1e-3) ++m;
+    ASSERT_LT(m, 512);
+    ASSERT_LT(m * period, 4000);
+    int copies = m;
+    while (copies * period < 17000) copies += m;
+    const std::wstring wide = repeat(copies), narrow = repeat(m);
+    {
+        const Media::TextDraw w = measure(wide);
+        ASSERT_GT(std::ceil(w.overhangLeft + w.width + w.overhangRight), float(Media::ResourceBuffer::kMaxSize));
+    }
+    for (const std::int32_t alignment : {0, 1, 2}) {
+        SCOPED_TRACE(alignment);
+        addText(narrow.c_str(), alignment);
+        const Image expected = renderFrame();
+        removeObject();
+        EXPECT_GT(changedPixels(expected), 20) << "the text reaches into the frame";
+        addText(wide.c_str(), alignment);
+        EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
+        removeObject();
+    }
+}
+
+// 80,000 different tags (in lines of 100) each run once, in order, and the text is laid out with their
+// outputs: expanding them costs the text's length and the runs, not tags × length.
+TEST_F(TextInputTest, ManyScriptTagsRunOnceEachInOrder) {
+    std::vector<std::string> chunks;
+    TextInput::setScriptRunner([&](const std::string& chunk, TextInput&, Render::RenderSection&) {
+        chunks.push_back(chunk);
+        return std::wstring(L"b");
+    });
+    std::wstring text;
+    constexpr int kTags = 80000;
+    for (int i = 0; i < kTags; ++i) {
+        text += L"<?=" + std::to_wstring(i) + L"?>";
+        if (i % 100 == 99) text += L"\n";
+    }
+    auto input = addText(text.c_str(), 0);
+    input->size.setValue(1, 0);
+    const auto start = std::chrono::steady_clock::now();
+    renderFrame();
+    std::printf("%d tags expanded and drawn in %.0f ms\n", kTags,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    ASSERT_EQ(chunks.size(), std::size_t(kTags));
+    EXPECT_EQ(chunks.front(), "mes(0)");
+    EXPECT_EQ(chunks[12345], "mes(12345)");
+    EXPECT_EQ(chunks.back(), "mes(79999)");
+}
+
+namespace {
+
+// The peak resident size of the process so far, in MiB.
+long peakMiB() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+}  // namespace
+
+// 512 lines of 1,024 characters at size 34 (an image of some 20,000 × 22,000 pixels whole) cost what the
+// frame shows: the first frame draws the part that can reach the frame, well within a gigabyte; a
+// keystroke lays the text out again, and a frame that only moves on draws nothing new.
+TEST_F(TextInputTest, AVeryLargeTextCostsWhatTheFrameShows) {
+    std::wstring line;
+    for (int i = 0; line.size() < 1024; ++i) line += L"text " + std::to_wstring(i) + L" ";
+    line.resize(1024);
+    std::wstring text;
+    for (int i = 0; i < 512; ++i) text += line + L"\n";
+    auto input = addText(text.c_str(), 4);
+    input->size.setValue(34, 0);
+    const long before = peakMiB();
+    auto start = std::chrono::steady_clock::now();
+    const Image first = renderFrame(0);
+    const auto ms = [&start] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::printf("first frame %.0f ms, peak %ld MiB -> %ld MiB\n", ms(), before, peakMiB());
+    EXPECT_GT(changedPixels(first), 100);
+    EXPECT_LT(peakMiB() - before, 1024) << "no image much larger than what can be seen";
+    start = std::chrono::steady_clock::now();
+    const std::uint64_t passes = Media::TextDraw::drawingPasses();
+    const Image next = renderFrame(1);
+    std::printf("next frame %.0f ms\n", ms());
+    EXPECT_EQ(Media::TextDraw::drawingPasses(), passes);
+    EXPECT_TRUE(imagesMatch(next, first, GpuTest::Tolerance::absolute(0, 0)));
+    input->text.text[100] = L'X';
+    start = std::chrono::steady_clock::now();
+    renderFrame(1);
+    std::printf("frame after a keystroke %.0f ms\n", ms());
 }

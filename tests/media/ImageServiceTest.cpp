@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -9,6 +10,7 @@
 #include "media/ImageService.h"
 #include "platform/draw2d/RenderTarget.h"
 #include "platform/imaging/ImageCodec.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "system/Utf8.h"
 
@@ -185,6 +187,47 @@ TEST(ImageServiceTest, UnreadableFilesGiveClearErrors) {
     const auto cut = dir.write("cut.png", bytes.substr(0, bytes.size() - 30));
     const std::string truncated = errorText([&] { service.loadFromFile(wide(cut)); });
     EXPECT_NE(truncated.find("PNG: "), std::string::npos) << truncated;
+}
+
+// A JPEG cut inside its picture data shows the rows it holds (the decoder fills the rest) and says so once
+// per file, however often a cache loads it again; a JPEG cut inside its headers is refused.
+TEST(ImageServiceTest, ACutJpegShowsThePartItHoldsAndSaysSoOnce) {
+    ::Test::TempDir dir;
+    const ImageService service;
+    auto image = ImageBuffer::makeShared(Format::kBGRX, 64, 64);
+    for (std::uint32_t y = 0; y < 64; ++y)
+        for (std::uint32_t x = 0; x < 64; ++x) {
+            std::uint8_t* p = image->row(y) + x * 4;
+            p[0] = std::uint8_t(x * 4), p[1] = std::uint8_t(y * 4), p[2] = std::uint8_t((x ^ y) * 4), p[3] = 255;
+        }
+    const std::wstring good = wide(dir.file("good.jpg"));
+    service.saveToFile(good, image->data(), 64, 64, image->pitch, ImageService::SourceFormat::BGR32,
+                       ImageService::Container::Jpeg);
+    const std::string bytes = ::Test::TempDir::read(dir.file("good.jpg"));
+    const auto whole = service.loadFromFile(good);
+    const std::wstring cut = wide(dir.write("cut.jpg", bytes.substr(0, bytes.size() * 3 / 4)));
+
+    ::Test::LogCapture capture;
+    std::shared_ptr<ImageBuffer> part;
+    for (int load = 0; load < 3; ++load) {
+        ASSERT_NO_THROW(part = service.loadFromFile(cut));
+        ASSERT_TRUE(part);
+    }
+    ASSERT_EQ(part->width, 64u);
+    ASSERT_EQ(part->height, 64u);
+    // The first rows are those of the whole file; the last ones are not.
+    EXPECT_EQ(std::memcmp(part->row(0), whole->row(0), 64 * 4), 0);
+    EXPECT_EQ(std::memcmp(part->row(7), whole->row(7), 64 * 4), 0);
+    EXPECT_NE(std::memcmp(part->row(63), whole->row(63), 64 * 4), 0);
+    ASSERT_EQ(capture.count("WARN"), 1u);
+    EXPECT_NE(capture.ofType("WARN")[0].message.find("cut.jpg"), std::string::npos);
+    EXPECT_EQ(capture.count("ERROR"), 0u);
+    // The whole file says nothing.
+    service.loadFromFile(good);
+    EXPECT_EQ(capture.count("WARN"), 1u);
+
+    const std::wstring header = wide(dir.write("header.jpg", bytes.substr(0, 100)));
+    EXPECT_NE(errorText([&] { service.loadFromFile(header); }).find("JPEG: "), std::string::npos);
 }
 
 }  // namespace

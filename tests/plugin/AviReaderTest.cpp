@@ -473,3 +473,21 @@ TEST_F(AviReader, CompressedAudioContinuesItsDecoder) {
 }
 
 }  // namespace
+
+// An index whose every entry points past the end of the file: opening says so, and the frames, which have
+// no data and are asked for again on every frame shown, add one line for the file, not one a read.
+TEST_F(AviReader, AnIndexPastTheEndIsLoggedOnceForTheFile) {
+    std::string bytes = Fixture::avi(uncompressed(3), Fixture::AviIndex::AbsoluteIdx1);
+    const std::size_t idx1 = bytes.rfind("idx1");
+    for (int e = 0; e < 3; ++e) bytes[idx1 + 8 + std::size_t(e) * 16 + 8 + 3] = '\x70';
+    capture.clear();
+    const std::shared_ptr<InputFile> pastEnd = open(bytes);
+    ASSERT_TRUE(pastEnd);
+    ASSERT_EQ(capture.count("WARN"), 1u);
+    EXPECT_THAT(capture.ofType("WARN")[0].message, HasSubstr("past the end"));
+    for (int shown = 0; shown < 5; ++shown)
+        for (int f = 0; f < 3; ++f) EXPECT_FALSE(pastEnd->readVideo(f));
+    ASSERT_EQ(capture.count("WARN"), 2u);
+    EXPECT_THAT(capture.ofType("WARN")[1].message, HasSubstr("no frame data"));
+    EXPECT_EQ(capture.count("ERROR"), 0u);
+}

@@ -114,8 +114,10 @@ std::size_t SequentialFileSave::encodeThreads(unsigned cores, std::size_t frameB
 std::function<bool(const std::wstring&)> SequentialFileSave::confirmOverwrite = [](const std::wstring& text) {
     return Dialog::confirm(text.c_str(), false);
 };
+// A refused name is the user's to correct, not a failure: a warning with OK only (the text is translated).
 std::function<void(const std::wstring&)> SequentialFileSave::refuseExtension = [](const std::wstring& text) {
-    Dialog::showErrorText(text);
+    Dialog::showMessageBox(
+        {text, L"Mobrix Tavlek2", Dialog::MessageBoxButtons::Ok, Dialog::MessageBoxIcon::Warning, 0, false});
 };
 
 // PNG

@@ -68,6 +68,7 @@ void showPackageInformation(const wchar_t* title) {
     Plugin::ModuleService* modules = System::Singleton<Plugin::ModuleService>::instance();
     Dialog::ListViewDialog dialog;
     dialog.title = title;
+    dialog.message = L"パッケージ項目の右クリックメニューからアンインストールが出来ます";
     dialog.searchBox = 1;
     dialog.minimumWidth = 1050;
     dialog.addColumn(L"名前", 250);
@@ -78,11 +79,12 @@ void showPackageInformation(const wchar_t* title) {
     if (modules)
         for (const auto& package : modules->getInstalledPackageList())
             dialog.addRow({package.name, package.information, package.file, package.date, package.recordPath});
-    dialog.show([modules](Dialog::ListViewDialog::ListView& view) {
-        view.contextMenu.insertItem(L"アンインストール", [modules, &view] {
+    dialog.show([modules, &dialog](Dialog::ListViewDialog::ListView& view) {
+        view.contextMenu.insertItem(L"アンインストール", [modules, &view, &dialog] {
             const auto* row = dynamic_cast<const Dialog::ListViewDialog::ListViewItem*>(view.contextRow);
             if (!modules || !row || row->cells.size() < 5 || row->cells[4].empty()) return;
-            modules->requestUninstallPackage({row->cells[4]});
+            // The confirmation stays over the list it was asked from.
+            modules->requestUninstallPackage(dialog.dialog, {row->cells[4]});
         });
     });
 }

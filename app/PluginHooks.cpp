@@ -53,9 +53,10 @@ void installModuleServiceHooks(Lifecycle&) {
                                      const std::wstring& text) {
         return Dialog::confirmInstallPackage(fileRecords(files), name, information, text);
     };
-    hooks.confirmPackageUninstall = [](const std::vector<Plugin::ModuleService::PackageFile>& files,
+    hooks.confirmPackageUninstall = [](std::uintptr_t ownerDialog,
+                                       const std::vector<Plugin::ModuleService::PackageFile>& files,
                                        const std::wstring& name, const std::wstring& information) {
-        return Dialog::confirmUninstallPackage(0, fileRecords(files), name, information);
+        return Dialog::confirmUninstallPackage(ownerDialog, fileRecords(files), name, information);
     };
 }
 

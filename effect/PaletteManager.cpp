@@ -26,7 +26,7 @@ constexpr const wchar_t* kExtension = L"palette";
 constexpr const wchar_t* kSaveFailed = L"パレットの保存に失敗しました";
 constexpr const wchar_t* kCreateFailed = L"パレットの作成に失敗しました";
 constexpr const wchar_t* kRenameFailed = L"パレット名の変更に失敗しました";
-constexpr const wchar_t* kReplaceQuestion = L"同名のパレットが存在しています\n置き換えますか？";
+constexpr const wchar_t* kReplaceQuestion = L"同名のパレットが存在しています\n上書きしますか？";
 
 // The UTF-16 code units of a text, for the order the lists are sorted in.
 std::u16string utf16Units(const std::wstring& text) {

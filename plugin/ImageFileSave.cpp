@@ -115,12 +115,10 @@ std::size_t SequentialFileSave::encodeThreads(unsigned cores, std::size_t frameB
 std::function<bool(const std::wstring&)> SequentialFileSave::confirmOverwrite = [](const std::wstring& text) {
     return Dialog::confirm(text.c_str(), false);
 };
-// The user's choice of name is refused, not a failure of the program: an exclamation box.
+// A refused name is the user's to correct, not a failure: a warning with OK only (the text is translated).
 std::function<void(const std::wstring&)> SequentialFileSave::refuseExtension = [](const std::wstring& text) {
-    Dialog::MessageBoxOptions box;
-    box.text = text;
-    box.icon = Dialog::MessageBoxIcon::Warning;
-    Dialog::showMessageBox(std::move(box));
+    Dialog::showMessageBox(
+        {text, L"Mobrix Tavlek2", Dialog::MessageBoxButtons::Ok, Dialog::MessageBoxIcon::Warning, 0, false});
 };
 
 // PNG

@@ -388,7 +388,7 @@ std::vector<ModuleService::InstalledPackage> ModuleService::getInstalledPackageL
     return list;
 }
 
-void ModuleService::requestUninstallPackage(const std::vector<std::wstring>& recordPaths) {
+void ModuleService::requestUninstallPackage(std::uintptr_t ownerDialog, const std::vector<std::wstring>& recordPaths) {
     bool queued = false;
     for (const std::wstring& path : recordPaths) {
         const InstalledPackage installed(path, L"");
@@ -398,7 +398,7 @@ void ModuleService::requestUninstallPackage(const std::vector<std::wstring>& rec
         for (const std::wstring& file : installed.files) rows.push_back({file, 2, false});
         markPackageConflicts(rows, path);
         const auto& confirm = hooks().confirmPackageUninstall;
-        if (!confirm || !confirm(rows, installed.name, installed.information)) continue;
+        if (!confirm || !confirm(ownerDialog, rows, installed.name, installed.information)) continue;
         uninstallQueue_.push_back(path);
         uninstallPending_ = true;
         queued = true;

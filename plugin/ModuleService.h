@@ -65,7 +65,8 @@ public:
         std::function<bool(const std::vector<PackageFile>& files, const std::wstring& name,
                            const std::wstring& information, const std::wstring& text)>
             confirmPackageInstall;
-        std::function<bool(const std::vector<PackageFile>& files, const std::wstring& name,
+        // The uninstall confirmation stays over the dialog that asked (its handle; 0: the main window).
+        std::function<bool(std::uintptr_t ownerDialog, const std::vector<PackageFile>& files, const std::wstring& name,
                            const std::wstring& information)>
             confirmPackageUninstall;
         // Shows an error of the install thread on the main thread after the join; by default the
@@ -122,8 +123,9 @@ public:
     static void installPackageFile(const std::wstring& source, const std::wstring& destination);
     // The installed packages of %Package%, each with its record's date.
     std::vector<InstalledPackage> getInstalledPackageList() const;
-    // Confirms and queues the removal of the records' packages; then asks for a restart.
-    void requestUninstallPackage(const std::vector<std::wstring>& recordPaths);
+    // Confirms and queues the removal of the records' packages; then asks for a restart. The confirmation
+    // stays over the dialog it was asked from (its handle; 0: the main window).
+    void requestUninstallPackage(std::uintptr_t ownerDialog, const std::vector<std::wstring>& recordPaths);
     void executeUninstallPackage();
     // Sets the conflict flags against every record but ownRecordPath.
     static void markPackageConflicts(std::vector<PackageFile>& files, const std::wstring& ownRecordPath);

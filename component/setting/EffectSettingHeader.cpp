@@ -164,18 +164,13 @@ void EffectSettingHeader::createButtons() {
         addGroupCheck(L"グループ制御の対象");
     }
     updateName();
-    // The background of the header's buttons follows the block's highlight and the header's hover.
-    auto background = [this]() -> Control::Brush* {
-        if (!brushSet) return nullptr;
-        if (block->highlighted) return &brushSet->GroupingSelect;
-        return hovered ? &brushSet->GroupingHover : &brushSet->Grouping;
-    };
     for (Control::CheckButtonControl* check :
          {enableCheck.get(), static_cast<Control::CheckButtonControl*>(lockCheck.get()),
           static_cast<Control::CheckButtonControl*>(cameraCheck.get()),
           static_cast<Control::CheckButtonControl*>(clippingCheck.get())}) {
-        if (check) check->backgroundProvider = background;
+        if (check) check->backgroundProvider = [this] { return buttonBackground(); };
     }
+    followButtonBackground();
     children.procMove();
 }
 
@@ -186,6 +181,21 @@ bool EffectSettingHeader::updateName() {
     if (name == nameText.text) return false;
     nameText.text = std::move(name);
     return true;
+}
+
+Control::Brush* EffectSettingHeader::buttonBackground() const {
+    if (!brushSet) return nullptr;
+    if (block->highlighted) return &brushSet->GroupingSelect;
+    return hovered ? &brushSet->GroupingHover : &brushSet->Grouping;
+}
+
+void EffectSettingHeader::followButtonBackground() {
+    // The plain buttons keep a brush of their own rather than asking at each paint; the header sets it
+    // before they paint with it, so that a button repainting alone on its own hover keeps the header's.
+    Control::Brush* background = buttonBackground();
+    if (!background) return;
+    if (switchButton) switchButton->backgroundBrush = background;
+    if (presetButton) presetButton->backgroundBrush = background;
 }
 
 void EffectSettingHeader::procLeftDown(int x, int y) {
@@ -208,6 +218,7 @@ void EffectSettingHeader::procPaint() {
         origin = {fullRect.left, fullRect.top};
         EffectItemBaseControl::paintRowBackground(*this, block->effect.get(), hovered);
     }
+    followButtonBackground();
     for (Window::WindowControl* child : children.children) child->procPaint();
 }
 

@@ -66,6 +66,10 @@ public:
     std::unique_ptr<Control::IconButtonControl> presetButton;
 
 private:
+    // The background of the header's buttons: GroupingSelect while the block is highlighted, GroupingHover
+    // while the pointer is over the header, else Grouping (null without a brush set).
+    Control::Brush* buttonBackground() const;
+    void followButtonBackground();
     std::unique_ptr<Control::CheckBitmapButtonControl> makeFlagCheck(Control::Bitmap* on, Control::Bitmap* off,
                                                                      const wchar_t* tooltip);
     std::shared_ptr<Edit::Object> object() const;

@@ -103,8 +103,9 @@ bool ConfirmTrustModule::showInstall(const std::vector<FileRecord>& files, const
     return run(kTrustConfirm, L"インストールしない", 0);
 }
 
-bool ConfirmTrustModule::showUninstall(Ui::WindowHandle owner, const std::vector<FileRecord>& files,
+bool ConfirmTrustModule::showUninstall(ControlHandle listDialog, const std::vector<FileRecord>& files,
                                        const std::wstring& packageName, const std::wstring& packageInfo) {
+    ownerDialog = listDialog;
     addHeadline(kUninstallHeadline, 2.25f);
     addMargin(4);
     addPackage(packageName, packageInfo);
@@ -113,7 +114,7 @@ bool ConfirmTrustModule::showUninstall(Ui::WindowHandle owner, const std::vector
     addMargin(8);
     addBoldLine(kUninstallRestart);
     addMargin(8);
-    return run(kUninstallConfirm, L"アンインストールしない", owner);
+    return run(kUninstallConfirm, L"アンインストールしない", 0);
 }
 
 bool ConfirmTrustModule::showTrustAdded(const std::wstring& fileName) {
@@ -141,11 +142,11 @@ bool confirmInstallPackage(const std::vector<ConfirmTrustModule::FileRecord>& fi
     return dialog.showInstall(files, packageName, packageInfo, packageDescription);
 }
 
-bool confirmUninstallPackage(Ui::WindowHandle owner, const std::vector<ConfirmTrustModule::FileRecord>& files,
+bool confirmUninstallPackage(ControlHandle listDialog, const std::vector<ConfirmTrustModule::FileRecord>& files,
                              const std::wstring& packageName, const std::wstring& packageInfo) {
     ConfirmTrustModule dialog;
     dialog.title = ConfirmTrustModule::kUninstallTitle;
-    return dialog.showUninstall(owner, files, packageName, packageInfo);
+    return dialog.showUninstall(listDialog, files, packageName, packageInfo);
 }
 
 bool confirmTrustAddedFile(const std::wstring& fileName) {

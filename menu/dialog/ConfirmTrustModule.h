@@ -47,9 +47,9 @@ public:
     // Several files or a package; name, information and description may be empty. Over the main window.
     bool showInstall(const std::vector<FileRecord>& files, const std::wstring& packageName,
                      const std::wstring& packageInfo, const std::wstring& packageDescription);
-    // Removal of installed packages, over owner (0: the main window).
-    bool showUninstall(Platform::Ui::WindowHandle owner, const std::vector<FileRecord>& files,
-                       const std::wstring& packageName, const std::wstring& packageInfo);
+    // Removal of installed packages, over the list dialog it was asked from (0: over the main window).
+    bool showUninstall(ControlHandle listDialog, const std::vector<FileRecord>& files, const std::wstring& packageName,
+                       const std::wstring& packageInfo);
     // A plug-in or script file found that was not seen before. Over the main window.
     bool showTrustAdded(const std::wstring& fileName);
 
@@ -75,7 +75,7 @@ private:
 bool confirmInstallFile(const std::wstring& fileName, bool overwrite);
 bool confirmInstallPackage(const std::vector<ConfirmTrustModule::FileRecord>& files, const std::wstring& packageName,
                            const std::wstring& packageInfo, const std::wstring& packageDescription);
-bool confirmUninstallPackage(Platform::Ui::WindowHandle owner, const std::vector<ConfirmTrustModule::FileRecord>& files,
+bool confirmUninstallPackage(ControlHandle listDialog, const std::vector<ConfirmTrustModule::FileRecord>& files,
                              const std::wstring& packageName, const std::wstring& packageInfo);
 bool confirmTrustAddedFile(const std::wstring& fileName);
 

@@ -334,6 +334,49 @@ TEST_F(SettingBlocksTest, EachKindOfBlockHasItsHeaderButtonsInTheSlotsFromTheRig
     });
 }
 
+// The switch and preset buttons sit on the header's background as the checks do: Grouping, GroupingHover
+// while the pointer is over the header, GroupingSelect while the block is highlighted; the switch button
+// hovered itself shows the hover body (the shipped style's colours).
+TEST_F(SettingBlocksTest, TheHeadersSwitchAndPresetButtonsFollowItsHoverAndHighlight) {
+    runWithWindow([this] {
+        foldedFigureWithThreeFilters();
+        ASSERT_GT(window->blocks.size(), 1u);
+        EffectSetting& block = *window->blocks[1];
+        const Component::EffectSettingHeader& header = *block.header;
+        ASSERT_TRUE(header.switchButton && header.presetButton && header.enableCheck);
+        const auto colours = [&] {
+            int width = 0, height = 0;
+            const std::vector<std::uint32_t> pixels = grab(width, height);
+            std::vector<std::uint32_t> out;
+            for (const Window::WindowControl* c :
+                 {static_cast<const Window::WindowControl*>(header.switchButton.get()),
+                  static_cast<const Window::WindowControl*>(header.presetButton.get())}) {
+                const int x = c->controlRect.left + 1, y = c->controlRect.top + 1;
+                EXPECT_TRUE(c->controlRect.width > 2 && x < width && y < height);
+                out.push_back(x < width && y < height
+                                  ? pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu
+                                  : 0u);
+            }
+            return out;
+        };
+        using Colours = std::vector<std::uint32_t>;
+        send(Message::MouseMove, 1, 1);
+        EXPECT_EQ(colours(), (Colours{0x2c2c2cu, 0x2c2c2cu})) << "idle: Grouping";
+        send(Message::MouseMove, centreX(header.nameText), centreY(header.nameText));
+        EXPECT_EQ(colours(), (Colours{0x383838u, 0x383838u})) << "over the header: GroupingHover";
+        send(Message::MouseMove, centreX(*header.switchButton), centreY(*header.switchButton));
+        EXPECT_EQ(colours().front(), 0x444444u) << "the switch button hovered: ButtonBodyHover";
+        // A press on the header highlights its block while it is held.
+        const int x = centreX(header.nameText), y = centreY(header.nameText);
+        send(Message::MouseMove, x, y);
+        send(Message::LButtonDown, x, y, Ui::MouseLeft);
+        ASSERT_TRUE(block.highlighted);
+        EXPECT_EQ(colours(), (Colours{0x44505cu, 0x44505cu})) << "highlighted: GroupingSelect";
+        send(Message::LButtonUp, x, y);
+        send(Message::MouseMove, 1, 1);
+    });
+}
+
 TEST_F(SettingBlocksTest, TheGaugeHitsAPointShowsItsTimesOnHoverAndOpensItsMenuForTheSectionUnderThePointer) {
     runWithWindow([this] {
         std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();

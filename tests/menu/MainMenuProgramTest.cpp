@@ -3,6 +3,7 @@
 // moves, undo and redo with a throwing record, and the settings and data-folder items.
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 
@@ -23,6 +24,7 @@
 #include "render/RenderService.h"
 #include "system/TranslateService.h"
 #include "window/Shortcut.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 
@@ -296,6 +298,60 @@ TEST_F(MainMenuTest, RangeKeysAndCustomMoves) {
         EXPECT_EQ(scene().getCursorFrame(), 105);
         choose(L"編集/移動/カスタムフレーム次移動B");  // "1": one second at 30 fps
         EXPECT_EQ(scene().getCursorFrame(), 135);
+    });
+}
+
+// The package list tells where the uninstall is; the uninstall confirmation a row's menu opens stays over
+// the list (centred on it), not over the main window behind it.
+TEST_F(MainMenuTest, ThePackageListShowsItsNoteAndItsUninstallQuestionStaysOverTheList) {
+    dir.write("data/Plugin/a.mbx2", "a");
+    dir.write("data/Package/my_tools.ini",
+              "[package]\r\nname=Tools\r\ninformation=Handy\r\nfile=tools.mb2pkg.zip\r\n[files]\r\n"
+              "0=Plugin\\a.mbx2\r\n");
+    run([](Component::EditComponent&) {
+        Ui::ControlHandle question = 0;
+        Ui::Rect listRect, questionRect;
+        std::vector<std::wstring> labels;
+        int rows = 0;
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.text == L"アンインストール") return entry.id;
+            return 0;
+        });
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            // The list away from the middle of the main window, so that the two centres differ.
+            const Ui::Rect main = Ui::windowRect(Window::WindowService::mainWindowHandle());
+            Ui::setDialogGeometry(dialog, main.x + main.width / 2 + 150, main.y + 40, 1100, 820);
+            listRect = Ui::dialogGeometry(dialog);
+            Ui::ControlHandle view = 0;
+            for (Ui::ControlHandle c : Ui::Testing::childControls(dialog)) {
+                if (Ui::kindOf(c) == Ui::ControlKind::Label) labels.push_back(Ui::controlText(c));
+                if (Ui::kindOf(c) == Ui::ControlKind::ListView) view = c;
+            }
+            ASSERT_NE(view, 0u);
+            rows = Ui::listRowCount(view);
+            // The uninstall question is declined: nothing is queued.
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle asked) {
+                question = asked;
+                questionRect = Ui::dialogGeometry(asked);
+                Ui::Testing::closeDialog(asked);
+            });
+            const Ui::Rect row = Ui::listRowRect(view, 0);
+            Ui::Testing::clickControl(view, row.x + 10, row.y + row.height / 2, true);
+            Ui::Testing::closeDialog(dialog);
+        });
+        choose(L"その他/パッケージ情報");
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(rows, 1);
+        EXPECT_NE(std::find(labels.begin(), labels.end(),
+                            L"パッケージ項目の右クリックメニューからアンインストールが出来ます"),
+                  labels.end());
+        ASSERT_NE(question, 0u) << "the row's menu asked";
+        const auto centre = [](const Ui::Rect& r) { return std::pair{r.x + r.width / 2, r.y + r.height / 2}; };
+        const auto [qx, qy] = centre(questionRect);
+        const auto [lx, ly] = centre(listRect);
+        EXPECT_LE(std::abs(qx - lx), 2) << qx << "," << qy << " list " << lx << "," << ly;
+        EXPECT_LE(std::abs(qy - ly), 2) << qx << "," << qy << " list " << lx << "," << ly;
     });
 }
 

@@ -239,12 +239,11 @@ TEST_F(PackageTest, EntryNamesThatWouldForgeRecordOrTrustLinesAreLeftOut) {
         EXPECT_THAT(file.filename().string(), testing::AnyOf("ok.mbx2", "victim.mbx2"));
 
     // Uninstalling the package takes its one file and leaves the declined plug-in alone.
-    ModuleService::hooks().confirmPackageUninstall = [](const auto&, const std::wstring&, const std::wstring&) {
-        return true;
-    };
+    ModuleService::hooks().confirmPackageUninstall = [](std::uintptr_t, const auto&, const std::wstring&,
+                                                        const std::wstring&) { return true; };
     {
         ModuleService service;
-        service.requestUninstallPackage({wide(data / "Package/forge.mb2pkg.ini")});
+        service.requestUninstallPackage(0, {wide(data / "Package/forge.mb2pkg.ini")});
     }
     EXPECT_FALSE(fs::exists(data / "Plugin/ok.mbx2"));
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/victim.mbx2"), "declined");
@@ -343,13 +342,14 @@ TEST_F(PackageTest, ConflictsAndUninstallRequests) {
     // The confirmation lists every file of the record, also one the user deleted already.
     fs::remove(data / "Plugin/one.mbx2");
     std::vector<ModuleService::PackageFile> removal;
-    ModuleService::hooks().confirmPackageUninstall = [&](const auto& files, const std::wstring&, const std::wstring&) {
+    ModuleService::hooks().confirmPackageUninstall = [&](std::uintptr_t, const auto& files, const std::wstring&,
+                                                         const std::wstring&) {
         removal = files;
         return true;
     };
     {
         ModuleService service;
-        service.requestUninstallPackage({wide(data / "Package/one.mb2pkg.ini")});
+        service.requestUninstallPackage(0, {wide(data / "Package/one.mb2pkg.ini")});
         EXPECT_EQ(service.uninstallQueue().size(), 1u);
         EXPECT_TRUE(fs::exists(data / "Plugin/shared.mbx2"));
     }
@@ -377,7 +377,8 @@ TEST_F(PackageTest, DamagedRecordsAreSkippedAndAnUninstallLogsItsArchiveAndRemov
     ASSERT_TRUE(fs::exists(data / "Plugin/sound.mbx2"));
 
     std::vector<std::wstring> asked;
-    ModuleService::hooks().confirmPackageUninstall = [&](const auto&, const std::wstring& name, const std::wstring&) {
+    ModuleService::hooks().confirmPackageUninstall = [&](std::uintptr_t, const auto&, const std::wstring& name,
+                                                         const std::wstring&) {
         asked.push_back(name);
         return true;
     };
@@ -389,11 +390,11 @@ TEST_F(PackageTest, DamagedRecordsAreSkippedAndAnUninstallLogsItsArchiveAndRemov
         EXPECT_EQ(list[0].file, L"sound.mb2pkg.zip");
         std::vector<std::wstring> records;
         for (const auto& [id, text] : damaged) records.push_back(wide(data / "Package" / (std::string(id) + ".ini")));
-        service.requestUninstallPackage(records);
+        service.requestUninstallPackage(0, records);
         EXPECT_TRUE(asked.empty());
         EXPECT_TRUE(service.uninstallQueue().empty());
         records.push_back(wide(data / "Package/sound.mb2pkg.ini"));
-        service.requestUninstallPackage(records);
+        service.requestUninstallPackage(0, records);
         EXPECT_EQ(asked, (std::vector<std::wstring>{L"sound"}));
         EXPECT_EQ(service.uninstallQueue().size(), 1u);
     }

@@ -591,6 +591,41 @@ TEST_F(SaveDialogPanelTest, AviSettingsChosenInThePanelAreWhatTheExportWrites) {
     EXPECT_EQ(tag, 3);
 }
 
+// The sequence writer's two boxes, each the answer to a chosen name: a refused extension (a warning with OK
+// only, the save dialog opening again) and a name already on disk (OK/Cancel, Cancel the default).
+TEST_F(SaveDialogPanelTest, TheSequenceWritersBoxesAreWarningsWithTheirButtons) {
+    namespace Ui = Platform::Ui;
+    scene().selectFrameStart = 0;
+    scene().selectFrameEnd = 1;
+    std::ofstream(System::wideToUtf8(file(L"taken0.png"))) << "x";
+    const struct {
+        const wchar_t* name;
+        std::wstring text;
+        Ui::MessageBoxButtons buttons;
+        int defaultButton;
+    } cases[] = {
+        {L"seq.jpeg", L"対応していないファイル拡張子です", Ui::MessageBoxButtons::Ok, 0},
+        {L"taken.png", L"同名のファイルが存在しています\n上書きしますか？", Ui::MessageBoxButtons::OkCancel, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.name));
+        Ui::Testing::takeMessageBoxes();
+        Ui::Testing::takeFileDialogs();
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, file(c.name)});
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+        service->outputFile(3);
+        EXPECT_FALSE(service->isOutputting());
+        EXPECT_EQ(Ui::Testing::takeFileDialogs().size(), 2u) << "the save dialog opens again";
+        const std::vector<Ui::Testing::MessageBoxRecord> boxes = Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].request.text, c.text);
+        EXPECT_EQ(boxes[0].request.caption, L"Mobrix Tavlek2");
+        EXPECT_EQ(boxes[0].request.icon, Ui::MessageBoxIcon::Warning);
+        EXPECT_EQ(boxes[0].request.buttons, c.buttons);
+        EXPECT_EQ(boxes[0].request.defaultButton, c.defaultButton);
+    }
+}
+
 TEST_F(SaveDialogPanelTest, EachWritersSettingsButtonOpensItsDialog) {
     namespace Ui = Platform::Ui;
     const Media::ImageService images;

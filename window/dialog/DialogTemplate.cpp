@@ -339,7 +339,11 @@ DialogTemplate::Rows DialogTemplate::measureRows() {
 
 void DialogTemplate::placeDialog(ControlHandle target) {
     // The layer places the client area; the frame is the desktop's. Without an owner the screen stands in.
-    const Ui::Rect ownerRect = owner_ ? Ui::windowRect(owner_) : Ui::virtualScreenRect();
+    Ui::Rect ownerRect = owner_ ? Ui::windowRect(owner_) : Ui::virtualScreenRect();
+    if (ownerDialog) {
+        const Ui::Rect over = Ui::dialogGeometry(ownerDialog);
+        if (over.width > 0 && over.height > 0) ownerRect = over;
+    }
     int x = 0;
     int y = 0;
     if (centred) {

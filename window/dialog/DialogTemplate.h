@@ -171,6 +171,9 @@ public:
     std::uint8_t enterOff = 0;
     std::uint8_t centred = 0;
     std::int32_t mode = Automatic;
+    // The program's open dialog this one is asked from (0: none): it is placed over that dialog, which the
+    // platform keeps it above while both are open.
+    ControlHandle ownerDialog = 0;
     std::vector<std::unique_ptr<DialogItem>> items;
     std::vector<Button> buttons;
     // While open: the dialog and the controls the layout made (the OK button 0 without one).

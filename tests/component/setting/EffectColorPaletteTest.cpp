@@ -63,7 +63,11 @@ TEST_F(ColorPaletteTest, CreateAsksOnceForATakenNameAndRenameAcceptsACaseOnlyCha
         names.answers.push_back({L"b", L"a"});
         names.answers.push_back({L"", L"", false});
         palette.createPalette();
-        EXPECT_EQ(Platform::Ui::Testing::takeMessageBoxes().size(), 1u);
+        const auto asked = Platform::Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].request.text, L"同名のパレットが存在しています\n上書きしますか？");
+        EXPECT_EQ(asked[0].request.icon, Platform::Ui::MessageBoxIcon::Warning);
+        EXPECT_EQ(asked[0].request.buttons, Platform::Ui::MessageBoxButtons::OkCancel);
         ASSERT_EQ(names.shown.size(), 2u);
         EXPECT_EQ(names.shown[1], (std::pair<std::wstring, std::wstring>{L"b", L"a"}));
 

@@ -58,14 +58,12 @@ void BM_ScriptFilterRun(benchmark::State& state, const char* engine) {
 BENCHMARK_CAPTURE(BM_ScriptFilterRun, lua, "lua");
 BENCHMARK_CAPTURE(BM_ScriptFilterRun, luaJIT, "luaJIT");
 
-// A heavy trusted script: 10^7 arithmetic steps in a pooled run, interpreted (the compiler is off).
-void BM_HeavyScriptRun(benchmark::State& state, const char* engine) {
+// Runs a trusted script filter of the given body on the engine, once per iteration.
+void runScriptFilter(benchmark::State& state, const char* engine, const char* body) {
     scripts();
     auto prototype = std::make_shared<Effect::ScriptFilter>();
     prototype->createCommonResource();
-    prototype->setScriptSource({L"Bench", std::string("--script:") + engine +
-                                              "\nlocal x = 0\nfor i = 1, 10000000 do x = x + i % 7 end\nobj.ox = x\n"},
-                               L"/b", nullptr, nullptr);
+    prototype->setScriptSource({L"Bench", std::string("--script:") + engine + "\n" + body}, L"/b", nullptr, nullptr);
     auto effect = std::static_pointer_cast<Effect::ScriptFilter>(prototype->newInstance());
     effect->shareResource(*prototype);
     Render::RenderSection section;
@@ -75,28 +73,20 @@ void BM_HeavyScriptRun(benchmark::State& state, const char* engine) {
         benchmark::DoNotOptimize(section.view.values[0]);
     }
 }
+
+// A heavy trusted script: 10^7 arithmetic steps in a pooled run, interpreted (the compiler is off).
+void BM_HeavyScriptRun(benchmark::State& state, const char* engine) {
+    runScriptFilter(state, engine, "local x = 0\nfor i = 1, 10000000 do x = x + i % 7 end\nobj.ox = x\n");
+}
 BENCHMARK_CAPTURE(BM_HeavyScriptRun, lua, "lua")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HeavyScriptRun, luaJIT, "luaJIT")->Unit(benchmark::kMillisecond);
 
 // Pattern work of a trusted script: 2000 gsub calls with a function replacement over a short text.
 void BM_PatternRun(benchmark::State& state, const char* engine) {
-    scripts();
-    auto prototype = std::make_shared<Effect::ScriptFilter>();
-    prototype->createCommonResource();
-    prototype->setScriptSource(
-        {L"Bench", std::string("--script:") + engine +
-                       "\nlocal n = 0\nlocal s = string.rep('key = value; ', 20)\nfor i = 1, 2000 do\n"
-                       "  n = n + #s:gsub('(%w+) = (%w+)', function(k, v) return v .. k end)\n"
-                       "  n = n + (s:find('value', 1, true) or 0) + #(s:match('(%a+);') or '')\nend\nobj.ox = n\n"},
-        L"/b", nullptr, nullptr);
-    auto effect = std::static_pointer_cast<Effect::ScriptFilter>(prototype->newInstance());
-    effect->shareResource(*prototype);
-    Render::RenderSection section;
-    std::unique_ptr<Media::ResourceBuffer> out;
-    for (auto _ : state) {
-        effect->filterVideo(out, section, nullptr);
-        benchmark::DoNotOptimize(section.view.values[0]);
-    }
+    runScriptFilter(state, engine,
+                    "local n = 0\nlocal s = string.rep('key = value; ', 20)\nfor i = 1, 2000 do\n"
+                    "  n = n + #s:gsub('(%w+) = (%w+)', function(k, v) return v .. k end)\n"
+                    "  n = n + (s:find('value', 1, true) or 0) + #(s:match('(%a+);') or '')\nend\nobj.ox = n\n");
 }
 BENCHMARK_CAPTURE(BM_PatternRun, lua, "lua")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PatternRun, luaJIT, "luaJIT")->Unit(benchmark::kMillisecond);

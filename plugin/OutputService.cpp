@@ -194,7 +194,7 @@ bool OutputService::startRun(std::shared_ptr<OutputFile> run) {
             // A writer's own failure of no known kind is a failure all the same: the same box says so.
             const std::runtime_error unknown("unknown error.");
             result.error = unknown.what();
-            if (ui.showError) ui.showError(unknown);
+            if (ui.showError) ui.showError(std::runtime_error(exportFailureText(run->path, unknown.what())));
         }
         {
             std::lock_guard lock(resultMutex_);

@@ -219,11 +219,11 @@ TEST_F(ExportTest, FailedAndCancelledRunsAreNotComplete) {
     EXPECT_FALSE(service->lastResult().finished);
     EXPECT_EQ(service->lastResult().error, "disk full");
     EXPECT_FALSE(balloon);
-    // A failure of no known kind gets the same box.
+    // A failure of no known kind gets the same box; each names the file.
     run(std::make_shared<StrangelyFailingRun>(L"x", scene(), Plugin::OutputPlugin::kVideo, service.get()));
     EXPECT_FALSE(service->lastResult().finished);
     EXPECT_EQ(service->lastResult().error, "unknown error.");
-    EXPECT_EQ(shown, (std::vector<std::string>{"disk full", "unknown error."}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"disk full\n\nx", "unknown error.\n\nx"}));
     service->ui.showError = {};
 
     // A failed AVI leaves the file that was there.

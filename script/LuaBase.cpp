@@ -1,5 +1,6 @@
 #include "script/LuaBase.h"
 
+#include <chrono>
 #include <stdexcept>
 
 #include "edit/ReaderYield.h"
@@ -170,8 +171,9 @@ std::unique_ptr<ScriptPluginInstance> LuaBase::createEffectInstance(const Script
 }
 
 double LuaBase::executeScript(const std::string& chunk) {
-    {
-        // The main thread's expression: a run of a frame's walk that holds the engine ends for it.
+    // The main thread's expression: a run of a frame's walk that holds the engine ends for it. A free
+    // engine is taken at once, ending nobody's run.
+    if (!ScriptLock::tryLockFor(std::chrono::milliseconds(0))) {
         const Edit::ReaderYield yield;
         if (!ScriptLock::tryLockFor(kExpressionLockWait)) throw ScriptLimits::EngineBusy();
     }

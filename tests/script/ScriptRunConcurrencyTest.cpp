@@ -1,14 +1,18 @@
 // Script work from several threads at once, as the program does it: effect runs from object threads,
 // movement runs from an audio thread, expressions from the main thread and a refresh of the script text;
-// the script lock serialises them and every run sees a whole text.
+// the script lock serialises them and every run sees a whole text. An expression that finds the engine taken
+// ends the running script for it (the walk draws such a frame again): only a run that no such wait ended
+// must give its result.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "app/ScriptHooks.h"
+#include "edit/ReaderYield.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/ScriptEffectKinds.h"
 #include "effects/ScriptMovement.h"
@@ -31,6 +35,7 @@ TEST(ScriptRunConcurrencyTest, RunsMovementsExpressionsAndARefreshAtOnce) {
     movement.makeScriptParams(nullptr, "lua");
 
     std::atomic<int> failures{0};
+    std::atomic<int> whole{0};
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
     for (int t = 0; t < 2; ++t)
@@ -40,9 +45,15 @@ TEST(ScriptRunConcurrencyTest, RunsMovementsExpressionsAndARefreshAtOnce) {
             Render::RenderSection section;
             for (int i = 0; i < 200; ++i) {
                 std::unique_ptr<Media::ResourceBuffer> out;
+                section.view.values[Effect::OutputView::kPositionX] = 0;
+                const std::uint64_t yields = Edit::ReaderYield::yieldCount();
                 effect->filterVideo(out, section, nullptr);
                 const float ox = section.view.values[Effect::OutputView::kPositionX];
-                if (ox != 1 && ox != 2) ++failures;  // one of the two texts, never a mix
+                // One of the two texts, never a mix.
+                if (ox == 1 || ox == 2)
+                    ++whole;
+                else if (Edit::ReaderYield::yieldCount() == yields)
+                    ++failures;
             }
         });
     threads.emplace_back([&] {
@@ -50,8 +61,10 @@ TEST(ScriptRunConcurrencyTest, RunsMovementsExpressionsAndARefreshAtOnce) {
         Effect::EffectItemNumber item(items, L"x", 0, 0, 10, 1);
         Render::SectionTime time;
         Render::RenderSection section;
-        for (int i = 0; i < 200; ++i)
-            if (movement.getValue(item, time, section) != 4) ++failures;
+        for (int i = 0; i < 200; ++i) {
+            const std::uint64_t yields = Edit::ReaderYield::yieldCount();
+            if (movement.getValue(item, time, section) != 4 && Edit::ReaderYield::yieldCount() == yields) ++failures;
+        }
     });
     threads.emplace_back([&] {
         for (int i = 0; i < 200; ++i)
@@ -67,6 +80,7 @@ TEST(ScriptRunConcurrencyTest, RunsMovementsExpressionsAndARefreshAtOnce) {
     stop = true;
     threads.back().join();
     EXPECT_EQ(failures.load(), 0);
+    EXPECT_GT(whole.load(), 0);
     App::removeScriptHooks();
 }
 

@@ -26,6 +26,7 @@
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
 #include "render/XAudio2Service.h"
+#include "support/Sanitizers.h"
 #include "system/ApplicationFlags.h"
 #include "system/FileName.h"
 #include "system/Utf8.h"
@@ -238,6 +239,7 @@ TEST_F(CommandErrorsTest, ASoundDeviceThatFailsToStartAndStopLeavesPlaybackSilen
 
 // A reader's and a writer's settings that fault inside the plug-in, from each place that opens them.
 TEST_F(CommandErrorsTest, FaultingPluginSettingsAreShownFromTheMenuTheReaderListAndTheSaveDialog) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
     installPlugin("fixture_input.mbi2");
     installPlugin("fixture_output.mbo2");
     runWithWindow([this] {

@@ -89,8 +89,12 @@ ObjectPtr ObjectCommands::createObject(const std::wstring& effectName, std::int3
     }
 
     ObjectPtr object = scene.createObject(effectName, layer, clampFrame(start), clampFrame(end));
-    if (callback) callback(object, section);
+    // The creation is recorded before what the callback does to the new object (a filter object's effect,
+    // a dropped file's settings): undo runs the records backwards, so those are taken back first and the
+    // object then leaves the timeline. Recorded after them, the callback's records ran last and put the
+    // object's state back on an object that stayed.
     undo.pushObjectCreate(object);
+    if (callback) callback(object, section);
     if (scene.getFocusObject() != object) {
         scene.setFocusObjectValue(object);
         section.notifyFocusChanged = 1;

@@ -5,18 +5,29 @@
 // program ended with a backup (processPendingMessages rethrows what the handlers let out).
 
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "SettingWindowFixture.h"
+#include "component/EditComponent.h"
+#include "component/EditLayerObjectControl.h"
 #include "component/preview/PreviewEditComponent.h"
 #include "component/setting/EffectSettingHeader.h"
 #include "edit/Scene.h"
+#include "edit/file/IniTextWriter.h"
+#include "edit/file/ObjectRemap.h"
+#include "edit/file/ProjectFile.h"
+#include "effect/EffectItemString.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/os/SharedLibrary.h"
 #include "platform/ui/DialogWindow.h"
@@ -84,7 +95,7 @@ protected:
         Testing::sendMouseEvent(mainWindow, kind, x, y, button, 0);
     }
     // A right click on the block's header name with the popup's item on the path chosen.
-    void chooseInBlockMenu(std::size_t block, const std::vector<std::wstring>& path) {
+    void chooseInBlockMenu(std::size_t block, const std::vector<std::wstring>& path, bool mustOffer = true) {
         ASSERT_LT(block, window->blocks.size());
         scrollIntoView(*window->blocks[block]);
         const Component::EffectSettingHeader& header = *window->blocks[block]->header;
@@ -98,7 +109,9 @@ protected:
         mouse(Testing::MouseEventKind::Move, x, y, Testing::NoButton);
         mouse(Testing::MouseEventKind::Press, x, y, Testing::RightButton);
         mouse(Testing::MouseEventKind::Release, x, y, Testing::RightButton);
-        EXPECT_TRUE(offered) << "the menu offers " << System::wideToUtf8(path.back());
+        if (mustOffer) {
+            EXPECT_TRUE(offered) << "the menu offers " << System::wideToUtf8(path.back());
+        }
     }
     // The item on the path chosen in the menu bar as a click does.
     void chooseInBar(const std::vector<std::wstring>& path) {
@@ -339,4 +352,347 @@ TEST_F(CommandErrorsTest, AFailedSaveAndAFailedExportNameTheFileAndTheReason) {
     });
 }
 
+}  // namespace
+
+namespace {
+
+// A command of a menu as the user reaches it: the texts from the menu's title down to the entry.
+struct MenuEntry {
+    std::vector<std::wstring> path;
+    std::string name() const {
+        std::string text;
+        for (const std::wstring& part : path) text += (text.empty() ? "" : " > ") + System::wideToUtf8(part);
+        return text;
+    }
+};
+
+void collectEntries(const Ui::MenuItems& items, std::vector<std::wstring>& path, std::vector<MenuEntry>& out) {
+    for (const Ui::MenuItem& item : items) {
+        const std::wstring text = item.text.substr(0, item.text.find(L'\t'));
+        path.push_back(text);
+        if (item.kind == Ui::MenuItem::Kind::SubMenu)
+            collectEntries(item.children, path, out);
+        else if (item.kind == Ui::MenuItem::Kind::Command && item.enabled)
+            out.push_back({path});
+        path.pop_back();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The test's program folder, readable but not writable where the commands run (the main thread), for as
+// long as it lives. Root may write any file, so as root the main thread takes another user's file rights
+// for the while (a thread's own: the render and writer threads keep theirs); another user's run takes the
+// write rights off the folders instead.
+class ReadOnlyData {
+public:
+    explicit ReadOnlyData(const fs::path& root) : root_(root) {
+        constexpr auto readable = fs::perms::group_read | fs::perms::others_read;
+        constexpr auto searchable = fs::perms::group_exec | fs::perms::others_exec;
+        fs::permissions(root, readable | searchable, fs::perm_options::add);
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            const bool folder = entry.is_directory();
+            fs::permissions(entry.path(), folder ? readable | searchable : readable, fs::perm_options::add);
+            if (folder) folders_.push_back(entry.path());
+        }
+        folders_.push_back(root);
+        if (geteuid() == 0) {
+            setfsuid(65534);
+            // An id that cannot be taken changes nothing and answers with the current one.
+            switched_ = setfsuid(static_cast<uid_t>(-1)) == 65534;
+        } else {
+            for (const fs::path& folder : folders_)
+                fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                                fs::perm_options::remove);
+        }
+        const fs::path probe = root / "data" / "write-probe";
+        held_ = !std::ofstream(probe).is_open();
+        if (!held_) fs::remove(probe);
+    }
+    ~ReadOnlyData() {
+        if (geteuid() == 0) {
+            setfsuid(0);
+        } else {
+            for (const fs::path& folder : folders_)
+                fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+        }
+    }
+    ReadOnlyData(const ReadOnlyData&) = delete;
+    ReadOnlyData& operator=(const ReadOnlyData&) = delete;
+    bool held() const { return held_; }
+
+private:
+    fs::path root_;
+    std::vector<fs::path> folders_;
+    bool switched_ = false;
+    bool held_ = false;
+};
+
+class HostileProjectTest : public CommandErrorsTest {
+protected:
+    // The objects and layers of every scene as the project file writes them (the view of a scene, its
+    // cursor and zoom, is not part of what an edit may change).
+    std::string projectText() const {
+        Edit::IniTextWriter out(nullptr);
+        Edit::ObjectRemap groups;
+        std::int32_t layerNumber = 0, objectNumber = 0;
+        for (const auto& scene : Edit::ProjectFile::getSceneList(edit->project))
+            Edit::ProjectFile::writeSceneBody(*scene, out, scene->id, groups, layerNumber, objectNumber);
+        // Which object has the focus, and which blocks the setting window shows folded, are the view's,
+        // kept in the file but not edits: selection and folding commands change them.
+        std::string text;
+        std::size_t at = 0;
+        const std::string& all = out.text();
+        while (at < all.size()) {
+            const std::size_t end = std::min(all.find('\n', at), all.size() - 1) + 1;
+            if (all.compare(at, 6, "focus=") != 0 && all.compare(at, 13, "display.hide=") != 0)
+                text.append(all, at, end - at);
+            at = end;
+        }
+        return text;
+    }
+    // The figure of the first layer selected and focused, as the entries expect to find it.
+    void selectFigure() {
+        edit->clearSelection(true);
+        Edit::Scene& scene = *edit->currentScene;
+        if (scene.lanes.empty() || scene.getLayerLane(0).objects.empty()) return;
+        const std::shared_ptr<Edit::Object> figure = scene.getLayerLane(0).objects.front();
+        edit->selectObject(figure, true);
+        edit->setFocusObject(figure);
+        // The view at its start, so that a lane point means the same frame and layer for every entry.
+        scene.frameZoom.zoom = 10000;
+        scene.displayFrame = 0;
+        scene.displayLayer = 0;
+        EXPECT_NO_THROW(Ui::processPendingMessages());
+    }
+    // The timeline and the setting window docked and shown: the display menu's entries toggle them, the
+    // panel frames' entries float and move them, and floating or docking makes a panel anew.
+    void showPanels() {
+        auto* windows = System::Singleton<Window::WindowService>::instance();
+        for (int pass = 0; pass < 2; ++pass) {
+            Window::WindowClient* clients[] = {System::Singleton<Component::EditComponent>::instance(),
+                                               System::Singleton<Component::SettingComponent>::instance()};
+            for (Window::WindowClient* client : clients) {
+                if (pass == 0 && client->isFloating()) client->setFloating(false);
+                if (pass == 1 && client->isHidden()) windows->toggleClient(client);
+            }
+        }
+        windows->updateLayout();
+        window = System::Singleton<Component::SettingComponent>::instance();
+        EXPECT_NO_THROW(Ui::processPendingMessages());
+    }
+    // A right click on the lane at the frame and the middle of the layer's row, as the user gives it; the
+    // item at the path chosen from the menu shown (none: the menu is dismissed), which *seen receives.
+    void laneMenu(int frame, std::int32_t layer, const std::vector<std::wstring>& path, Ui::MenuItems* seen,
+                  bool mustOffer = true) {
+        auto* timeline = System::Singleton<Component::EditComponent>::instance();
+        const auto* lane = timeline->getLane();
+        const int x = lane->controlRect.left + frame;
+        const int y = lane->controlRect.top + layer * timeline->getLayerHeight() + timeline->getLayerHeight() / 2;
+        bool offered = path.empty();
+        Testing::scriptPopupMenuChoice([&offered, seen, path](const Ui::MenuItems& items) -> std::uint32_t {
+            if (seen) *seen = items;
+            if (path.empty()) return 0;
+            const std::uint32_t id = findCommand(items, path);
+            offered = id != 0;
+            return id;
+        });
+        mouse(Testing::MouseEventKind::Move, x, y, Testing::NoButton);
+        mouse(Testing::MouseEventKind::Press, x, y, Testing::RightButton);
+        mouse(Testing::MouseEventKind::Release, x, y, Testing::RightButton);
+        EXPECT_NO_THROW(Ui::processPendingMessages()) << "the error left the handler: the program ends";
+        if (mustOffer) {
+            EXPECT_TRUE(offered) << "the menu offers " << System::wideToUtf8(path.back());
+        }
+    }
+    void rightClickBlockHeader() {
+        scrollIntoView(*window->blocks[0]);
+        const Component::EffectSettingHeader& header = *window->blocks[0]->header;
+        const int x = centreX(header.nameText), y = centreY(header.nameText);
+        mouse(Testing::MouseEventKind::Move, x, y, Testing::NoButton);
+        mouse(Testing::MouseEventKind::Press, x, y, Testing::RightButton);
+        mouse(Testing::MouseEventKind::Release, x, y, Testing::RightButton);
+    }
+    // After an entry: the editor goes on and the project is as it was, or one undo takes it back.
+    void expectWholeOrOneUndoBack(const std::string& before, const std::string& entry) {
+        SCOPED_TRACE(entry);
+        expectTheEditorGoesOn();
+        if (projectText() == before) return;
+        undo->undo();
+        EXPECT_NO_THROW(Ui::processPendingMessages());
+        EXPECT_EQ(projectText(), before) << "one undo takes the project back";
+    }
+};
+
+}  // namespace
+
+namespace {
+
+// The main menu, the timeline's lane menus (on free space and on an object) and the setting window's block
+// menu, every entry chosen as the user does, on a small project with a movie whose file is gone, a data
+// folder the program may read but not write, and (outside the sanitizers) plug-ins that fault in their
+// entries and settings. Each entry either leaves the project as it was or changes it by one undo step,
+// and the editor goes on. The entries that end the program by their nature, and those that replace the
+// project, run apart: after the latter only the editor's going on is checked.
+TEST_F(HostileProjectTest, EveryMenuEntryLeavesTheEditorRunningAndTheProjectWholeOrOneUndoBack) {
+    if (!::Test::kSanitized) {
+        installPlugin("fixture_fault.mbx2");
+        installPlugin("fixture_input.mbi2");
+        installPlugin("fixture_output.mbo2");
+    }
+    runWithWindow([this] {
+        if (!::Test::kSanitized) {
+            control<void (*)(int)>("fixture_input_fault_config", "fixture_input.mbi2")(1);
+            control<void (*)(int)>("fixture_output_fault_config", "fixture_output.mbo2")(1);
+        }
+        showPanels();
+        makeSelected(1, L"図形", L"反転");
+        std::shared_ptr<Edit::Object> movie = Edit::EditCommand::createObject(L"動画ファイル", 1, 0);
+        ASSERT_TRUE(movie);
+        itemOf<Effect::EffectItemFile>(*movie, L"ファイル")
+            .setPath(System::utf8ToWide((dir.path() / "gone" / "clip.avi").string()));
+        ASSERT_TRUE(Edit::EditCommand::createObject(L"テキスト", 2, 50));
+        edit->currentScene->length = 120;
+        edit->currentScene->undoHistory.steps.clear();
+        edit->currentScene->undoHistory.undone = 0;
+        ReadOnlyData readOnly(dir.path());
+        ASSERT_TRUE(readOnly.held()) << "the data folder could not be made read-only";
+        boxes();
+
+        const std::string whole = projectText();
+        std::size_t shown = 0, ran = 0;
+        const auto runEntry = [&](const std::string& name, const std::function<void()>& choose) {
+            // A scripted choice that no menu took (an entry the menu did not offer) is dropped.
+            Testing::resetMenus();
+            selectFigure();
+            const std::string before = projectText();
+            choose();
+            expectWholeOrOneUndoBack(before, name);
+            shown += boxes().size();
+            ++ran;
+        };
+
+        // The main menu: each menu of the bar opened again for each entry, as the user does.
+        std::vector<std::pair<int, MenuEntry>> barEntries;
+        for (int index = 0;; ++index) {
+            const std::optional<Ui::MenuItems> items = Ui::Testing::openMenuBarMenu(mainWindow, index);
+            if (!items) break;
+            std::vector<MenuEntry> entries;
+            std::vector<std::wstring> path;
+            collectEntries(*items, path, entries);
+            for (MenuEntry& entry : entries) barEntries.emplace_back(index, std::move(entry));
+        }
+        ASSERT_GT(barEntries.size(), 100u);
+        const std::vector<std::wstring> ending = {L"プロジェクトを保存して終了", L"終了", L"アプリケーションを再起動"};
+        const std::vector<std::wstring> replacing = {L"プロジェクトを新規作成", L"プロジェクトを開く",
+                                                     L"プロジェクトを閉じる"};
+        const auto isIn = [](const std::vector<std::wstring>& list, const MenuEntry& entry) {
+            return std::find(list.begin(), list.end(), entry.path.back()) != list.end();
+        };
+        const auto chooseBarEntry = [this](int index, const MenuEntry& entry) {
+            const std::optional<Ui::MenuItems> items = Ui::Testing::openMenuBarMenu(mainWindow, index);
+            ASSERT_TRUE(items);
+            const std::uint32_t id = findCommand(*items, entry.path);
+            ASSERT_NE(id, 0u) << "the menu offers " << entry.name();
+            EXPECT_TRUE(Testing::chooseMenuBarItem(mainWindow, id));
+            EXPECT_NO_THROW(Ui::processPendingMessages()) << "the error left the handler: the program ends";
+        };
+        for (const auto& [index, entry] : barEntries) {
+            if (isIn(ending, entry) || isIn(replacing, entry)) continue;
+            runEntry(entry.name(), [&, index = index] { chooseBarEntry(index, entry); });
+        }
+        System::Singleton<Render::RenderService>::instance()->player().stop(true);
+
+        // The lane's menus: on free space of a layer, and on the figure. The panel frame's own entries
+        // ("ウィンドウ配置") move or float the panel: they run last, each on the panel docked again.
+        const std::wstring kPlacement = L"ウィンドウ配置";
+        std::vector<std::function<void()>> placement;
+        const struct {
+            const char* where;
+            int frame;
+            std::int32_t layer;
+        } places[] = {{"free space", 300, 3}, {"the figure", 10, 0}};
+        for (const auto& place : places) {
+            showPanels();
+            selectFigure();
+            Ui::MenuItems items;
+            laneMenu(place.frame, place.layer, {}, &items);
+            std::vector<MenuEntry> entries;
+            std::vector<std::wstring> path;
+            collectEntries(items, path, entries);
+            EXPECT_GT(entries.size(), 5u) << place.where;
+            for (const MenuEntry& entry : entries) {
+                if (entry.path.front() == kPlacement) {
+                    // Which of them the menu offers depends on where the earlier ones put the panel.
+                    placement.push_back(
+                        [this, place, entry] { laneMenu(place.frame, place.layer, entry.path, nullptr, false); });
+                    continue;
+                }
+                const auto choose = [this, place, entry] { laneMenu(place.frame, place.layer, entry.path, nullptr); };
+                runEntry(std::string(place.where) + ": " + entry.name(), [&] {
+                    showPanels();
+                    choose();
+                });
+            }
+        }
+        System::Singleton<Render::RenderService>::instance()->player().stop(true);
+
+        // The setting window's block menu of the figure's first block.
+        showPanels();
+        selectFigure();
+        ASSERT_FALSE(window->blocks.empty()) << "the setting window shows the figure";
+        Ui::MenuItems items;
+        Testing::scriptPopupMenuChoice([&items](const Ui::MenuItems& shownItems) -> std::uint32_t {
+            items = shownItems;
+            return 0;
+        });
+        rightClickBlockHeader();
+        std::vector<MenuEntry> entries;
+        std::vector<std::wstring> path;
+        collectEntries(items, path, entries);
+        EXPECT_GT(entries.size(), 5u) << "the block menu";
+        for (const MenuEntry& entry : entries) {
+            if (entry.path.front() == kPlacement) {
+                placement.push_back([this, entry] {
+                    if (!window->blocks.empty()) chooseInBlockMenu(0, entry.path, false);
+                });
+                continue;
+            }
+            const auto choose = [this, entry] {
+                if (!window->blocks.empty()) chooseInBlockMenu(0, entry.path);
+            };
+            runEntry("block menu: " + entry.name(), [&] {
+                showPanels();
+                selectFigure();
+                choose();
+            });
+        }
+        EXPECT_EQ(projectText(), whole) << "every change was taken back";
+
+        // The panel frames' entries, each on the panels docked and shown again: the editor goes on.
+        EXPECT_GE(placement.size(), 10u);
+        for (const auto& choose : placement) {
+            Testing::resetMenus();
+            showPanels();
+            selectFigure();
+            choose();
+            expectTheEditorGoesOn();
+            shown += boxes().size();
+            ++ran;
+        }
+        showPanels();
+        EXPECT_EQ(projectText(), whole);
+
+        // The entries that replace the project: the editor goes on.
+        for (const auto& [index, entry] : barEntries) {
+            if (!isIn(replacing, entry)) continue;
+            SCOPED_TRACE(entry.name());
+            chooseBarEntry(index, entry);
+            expectTheEditorGoesOn();
+        }
+        std::printf("[ menu entries run: %zu, boxes shown: %zu ]\n", ran, shown);
+    });
+}
 }  // namespace

@@ -120,6 +120,8 @@ void SettingService::applyHighDpiMode(double dpi) {
 
 void SettingService::scaleStyle(::System::IniFile& style, float scale) {
     for (::System::IniFile::Entry& entry : style.getSection("Layout")) {
+        // The number of explorer windows is a count, not a size: a larger display gets no more windows.
+        if (entry.key == "ExplorerWindowNum") continue;
         std::int32_t value = 0;
         if (!::System::IniFile::parseInt(entry.value.text.view(), value)) continue;
         entry.value.text = ::System::format("%d", scaled(value, scale));

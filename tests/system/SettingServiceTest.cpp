@@ -264,6 +264,18 @@ TEST_F(SettingServiceTest, HighDpiModeScalesOnlyWhenOnAndAwayFrom96) {
     EXPECT_EQ(settings.layout.findOrAddValue("WindowSeparatorSize").text, "11");
 }
 
+// The Layout section also holds the number of explorer windows: the sizes grow with the display, the
+// count stays what the user set.
+TEST_F(SettingServiceTest, TheExplorerWindowCountIsNotScaledWithTheSizes) {
+    folder.writeInstall("style.conf", std::string(kInstallStyle) + "[Layout]\nExplorerWindowNum=3\n");
+    SettingService& settings = create();
+    System::Config::document->findOrAddValue("Direct3D", "HighDpiMode").text = "1";
+    settings.applyHighDpiMode(144);
+    settings.reload();
+    EXPECT_EQ(Setting::FooterHeight, 39);
+    EXPECT_EQ(Setting::ExplorerWindowNum, 3);
+}
+
 TEST_F(SettingServiceTest, AnUnsetHighDpiModeIsTheEnlargedOneTheDisplaySettingShows) {
     folder.writeInstall("style.conf", kInstallStyle);
     SettingService& settings = create();

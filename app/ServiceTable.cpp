@@ -67,6 +67,7 @@
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "window/IconResources.h"
+#include "window/WindowFooter.h"
 #include "window/WindowService.h"
 #include "window/dialog/DialogFonts.h"
 
@@ -208,7 +209,7 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Resource::ResourceService>(installDialogFonts),
         service<Event::EventService>(),
         ServiceRow{&acquireWindowInput},
-        service<Window::WindowService>(installMenuDisplay),
+        service<Window::WindowService>(windowServiceStarted),
         ServiceRow{&connectMainWindowInput},
         service<Plugin::LogHandleList>(),
         service<Plugin::ConfigHandleList>(),
@@ -252,6 +253,14 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Menu::MainMenu>(),
     };
     return table;
+}
+
+void windowServiceStarted(Lifecycle& lifecycle) {
+    installMenuDisplay(lifecycle);
+    // The rest of the start-up (plug-ins, scripts, caches, panels) can take a while: the footer says so
+    // until the panels are laid out.
+    if (Window::WindowService* windows = System::Singleton<Window::WindowService>::instance())
+        if (Window::WindowFooter* footer = windows->footer()) footer->setStatus(L"Initializing...", nullptr, 0.0f);
 }
 
 void setMainThreadPriority(Lifecycle&) {

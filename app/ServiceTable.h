@@ -44,6 +44,8 @@ void installItemSources(Edit::EffectItemSourceService& sources);
 
 // The steps between the rows.
 void setMainThreadPriority(Lifecycle& lifecycle);
+// After the window service: the popup menus are shown, and the footer shows the start-up's status.
+void windowServiceStarted(Lifecycle& lifecycle);
 void logApplicationStart(Lifecycle& lifecycle);
 // The program's icon pictures go to the image service as soon as it exists.
 void installIconResources(Lifecycle& lifecycle);

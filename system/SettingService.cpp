@@ -120,6 +120,19 @@ void SettingService::applyHighDpiMode(double dpi) {
 
 void SettingService::scaleStyle(::System::IniFile& style, float scale) {
     for (::System::IniFile::Entry& entry : style.getSection("Layout")) {
+        // The number of explorer windows is a count, not a size: a larger display gets no more windows.
+        if (entry.key == "ExplorerWindowNum") continue;
+        // A layer-height menu entry is a label and a height: the height grows, the label stays (also a
+        // label that begins with digits).
+        if (entry.key.starts_with("LayerHeightMenu")) {
+            const std::string_view text = entry.value.text.view();
+            const std::size_t comma = text.find(',');
+            std::int32_t height = 0;
+            if (comma == std::string_view::npos || !::System::IniFile::parseInt(text.substr(comma + 1), height))
+                continue;
+            entry.value.text = std::string(text.substr(0, comma + 1)) + ::System::format("%d", scaled(height, scale));
+            continue;
+        }
         std::int32_t value = 0;
         if (!::System::IniFile::parseInt(entry.value.text.view(), value)) continue;
         entry.value.text = ::System::format("%d", scaled(value, scale));

@@ -2,6 +2,7 @@
 // failures, the backup on an abnormal end, closing with a modified project, termination signals, restarts
 // and the resume file written at the exit.
 #include "ProgramFixture.h"
+#include "window/WindowFooter.h"
 
 namespace {
 
@@ -274,6 +275,40 @@ TEST_F(ProgramLifecycleTest, TerminationSignalWritesAModifiedProjectToABackupWit
         said = said || (line.find("termination signal: modified project backup : ") != std::string::npos &&
                         line.find(backups[0].filename().string()) != std::string::npos);
     EXPECT_TRUE(said);
+}
+
+// The footer's status text after every row of the start-up: none before the main window, "Initializing..."
+// from the window service until the panels are laid out, none once the begin handlers run.
+std::vector<std::wstring> footerStatuses;
+
+void recordFooterStatus() {
+    const Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+    const Window::WindowFooter* footer = windows ? windows->footer() : nullptr;
+    const std::wstring status = footer ? footer->statusText() : L"(no footer)";
+    if (footerStatuses.empty() || footerStatuses.back() != status) footerStatuses.push_back(status);
+}
+
+void noteFooterStatus(App::ServiceStack&) { recordFooterStatus(); }
+
+TEST_F(ProgramLifecycleTest, TheFooterShowsInitializingWhileTheServicesAreMade) {
+    footerStatuses.clear();
+    std::vector<App::ServiceRow> table;
+    for (const App::ServiceRow& row : App::serviceTable()) {
+        table.push_back(row);
+        table.push_back(App::ServiceRow{&noteFooterStatus});
+    }
+    table.push_back(App::service<Probe>());
+    Probe::begin = [this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        recordFooterStatus();
+        Platform::Ui::postQuitMessage(0);
+    };
+    App::Lifecycle lifecycle(table);
+    lifecycle.restartProgram = nullptr;
+    EXPECT_EQ(lifecycle.run(), 0);
+    EXPECT_EQ(footerStatuses, (std::vector<std::wstring>{L"(no footer)", L"Initializing...", L""}));
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(ProgramLifecycleTest, RestartRequestQuitsNormallyAndStartsAgainAfterwards) {

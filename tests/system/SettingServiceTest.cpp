@@ -264,6 +264,38 @@ TEST_F(SettingServiceTest, HighDpiModeScalesOnlyWhenOnAndAwayFrom96) {
     EXPECT_EQ(settings.layout.findOrAddValue("WindowSeparatorSize").text, "11");
 }
 
+// The Layout section also holds the number of explorer windows: the sizes grow with the display, the
+// count stays what the user set.
+TEST_F(SettingServiceTest, TheExplorerWindowCountIsNotScaledWithTheSizes) {
+    folder.writeInstall("style.conf", std::string(kInstallStyle) + "[Layout]\nExplorerWindowNum=3\n");
+    SettingService& settings = create();
+    System::Config::document->findOrAddValue("Direct3D", "HighDpiMode").text = "1";
+    settings.applyHighDpiMode(144);
+    settings.reload();
+    EXPECT_EQ(Setting::FooterHeight, 39);
+    EXPECT_EQ(Setting::ExplorerWindowNum, 3);
+}
+
+// The layer-height menu's entries are a label and a height: only the height grows with the display.
+TEST_F(SettingServiceTest, LayerHeightMenuEntriesScaleTheirHeightOnly) {
+    folder.writeInstall("style.conf", std::string(kInstallStyle) +
+                                          "[Layout]\nLayerHeightMenu0=中,30\nLayerHeightMenu1=2倍,60\n"
+                                          "LayerHeightMenu2=小\nLayerHeightMenu3=小,narrow\n");
+    SettingService& settings = create();
+    System::Config::document->findOrAddValue("Direct3D", "HighDpiMode").text = "1";
+    settings.applyHighDpiMode(144);
+    const struct {
+        const char* key;
+        const char* after;
+    } cases[] = {
+        {"LayerHeightMenu0", "中,45"},
+        {"LayerHeightMenu1", "2倍,90"},  // a label that begins with digits is still a label
+        {"LayerHeightMenu2", "小"},
+        {"LayerHeightMenu3", "小,narrow"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(settings.layout.findOrAddValue(c.key).text, c.after) << c.key;
+}
+
 TEST_F(SettingServiceTest, AnUnsetHighDpiModeIsTheEnlargedOneTheDisplaySettingShows) {
     folder.writeInstall("style.conf", kInstallStyle);
     SettingService& settings = create();

@@ -11,9 +11,7 @@ void CameraLightAmbient::preInputVideo(Render::RenderSection& section) {
     Media::RenderBuffer* frame = section.view.target;
     if (!frame) return;
     const float b = static_cast<float>(brightness.getValue(section) * 0.01);
-    const std::array<float, 4> c = section.currentObject ? ExpandedColorFilter::lookupColorInList(
-                                                               section.currentObject->effects, section, *this, color)
-                                                         : color.storedColor();
+    const std::array<float, 4> c = ExpandedColorFilter::lookupColor(section, *this, color);
     Media::LightSource record;
     record.type = 0;
     for (std::size_t i = 0; i < 3; ++i) record.col[i] = c[i] * b;

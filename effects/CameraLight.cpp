@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "edit/EditSection.h"
-#include "edit/Object.h"
 #include "effects/ControlMath.h"
 #include "effects/ExpandedColorFilter.h"
 #include "render/RenderSection.h"

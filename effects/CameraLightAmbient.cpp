@@ -1,6 +1,5 @@
 #include "effects/CameraLightAmbient.h"
 
-#include "edit/Object.h"
 #include "effects/ExpandedColorFilter.h"
 #include "media/RenderBuffer.h"
 #include "render/RenderSection.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "edit/EditSection.h"
-#include "edit/Object.h"
 #include "effects/ControlMath.h"
 #include "effects/ExpandedColorFilter.h"
 #include "render/RenderSection.h"
@@ -51,11 +50,7 @@ Media::LightSource CameraLight::makeRecord(float lat, float lon, float t, float 
 void CameraLight::preInputVideo(Render::RenderSection& section) {
     Media::RenderBuffer* frame = section.view.target;
     if (!frame) return;
-    // The light is an effect of the camera object's list, which its 拡張色設定 drives.
-    const std::array<float, 4> colour =
-        section.currentObject
-            ? ExpandedColorFilter::lookupColorInList(section.currentObject->effects, section, *this, color)
-            : color.storedColor();
+    const std::array<float, 4> colour = ExpandedColorFilter::lookupColor(section, *this, color);
     frame->lightSources.push_back(
         makeRecord(static_cast<float>(latitude.getValue(section)), static_cast<float>(longitude.getValue(section)),
                    static_cast<float>(tilt.getValue(section)), static_cast<float>(brightness.getValue(section)), colour,

@@ -1,6 +1,5 @@
 #include "effects/CameraLightAmbient.h"
 
-#include "edit/Object.h"
 #include "effects/ExpandedColorFilter.h"
 #include "media/RenderBuffer.h"
 #include "render/RenderSection.h"
@@ -11,9 +10,7 @@ void CameraLightAmbient::preInputVideo(Render::RenderSection& section) {
     Media::RenderBuffer* frame = section.view.target;
     if (!frame) return;
     const float b = static_cast<float>(brightness.getValue(section) * 0.01);
-    const std::array<float, 4> c = section.currentObject ? ExpandedColorFilter::lookupColorInList(
-                                                               section.currentObject->effects, section, *this, color)
-                                                         : color.storedColor();
+    const std::array<float, 4> c = ExpandedColorFilter::lookupColor(section, *this, color);
     Media::LightSource record;
     record.type = 0;
     for (std::size_t i = 0; i < 3; ++i) record.col[i] = c[i] * b;

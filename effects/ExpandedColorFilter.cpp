@@ -92,18 +92,6 @@ std::array<std::uint8_t, 3> ExpandedColorFilter::lookupColorBytes(const Render::
     return {item.red, item.green, item.blue};
 }
 
-std::array<float, 4> ExpandedColorFilter::lookupColorInList(const std::vector<std::shared_ptr<EffectBase>>& list,
-                                                            const FrameContext& context, const EffectBase& owner,
-                                                            const EffectItemColor& item) {
-    const bool on = std::any_of(list.begin(), list.end(), [](const std::shared_ptr<EffectBase>& effect) {
-        return effect && effect->objectOption && !effect->disable && isExpandedColor(*effect);
-    });
-    std::array<std::uint8_t, 3> bytes = {item.red, item.green, item.blue};
-    if (const ExpandedColorFilter* driving = on ? drivingEffect(list, owner, item) : nullptr)
-        bytes = driving->getColorBytes(context);
-    return {bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, 1.0f};
-}
-
 std::array<float, 4> ExpandedColorFilter::lookupColor(const Render::RenderSection& section, const EffectBase& owner,
                                                       const EffectItemColor& item) {
     const std::array<std::uint8_t, 3> bytes = lookupColorBytes(section, owner, item);

@@ -47,11 +47,6 @@ public:
     // The bytes the lookup reads: the driving 拡張色設定's R, G, B, else the item's own.
     static std::array<std::uint8_t, 3> lookupColorBytes(const Render::RenderSection& section, const EffectBase& owner,
                                                         const EffectItemColor& item);
-    // The lookup for an effect of a control object's own list (the camera's lights), whose effects run
-    // outside an object drawing: the switch is on while that list holds an enabled 拡張色設定.
-    static std::array<float, 4> lookupColorInList(const std::vector<std::shared_ptr<EffectBase>>& list,
-                                                  const FrameContext& context, const EffectBase& owner,
-                                                  const EffectItemColor& item);
 
     // Items in declaration order.
     EffectItemNumber red{items, L"R", 255, 0, 255, 1};

@@ -159,8 +159,25 @@ void ObjectIniSection::loadEffectIniFile(Object& object, System::IniFile& docume
             if (m == 0) throw System::Exception::fromMessage(kLoadEffectPlace, "no effect defined.", std::string(name));
             return;
         }
+        // A filter that this object cannot carry (a video filter after a camera light, say, or a file
+        // edited by hand) is left out with a warning; the object and its other effects still load.
+        if (!fitsObject(object, section)) continue;
         loadEffectSection(object, section, kLoadEffectPlace);
     }
+}
+
+bool ObjectIniSection::fitsObject(const Object& object, const System::IniFile::SectionRef& section) {
+    if (object.effects.empty() || !object.effectService) return true;
+    const System::IniFile::VALUE& nameValue = section.getValue("effect.name");
+    // An unknown name fails here as it would in loadEffectSection.
+    const std::wstring name = nameValue.toString();
+    const Effect::EffectBase& prototype = object.effectService->getPrototype(object.effectService->findEffect(name));
+    if (prototype.kind != Effect::EffectBase::kFilter ||
+        EffectManager::fitsSetting(object.effects[0]->subMedia, prototype.media))
+        return true;
+    const std::wstring what = L"effect " + name + L" does not fit the object, effect skipped";
+    IniValueCheck::warn(kLoadEffectPlace, what.c_str(), nameValue);
+    return false;
 }
 
 std::shared_ptr<Effect::EffectBase> ObjectIniSection::loadEffectSection(Object& object,

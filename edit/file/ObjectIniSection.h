@@ -75,7 +75,11 @@ public:
     static void loadFlags(Object& object, const System::IniFile::SectionRef& section);
     // Appends the effects of the sections "<name>.0", "<name>.1", ... up to the first missing or empty one;
     // none at all throws "no effect defined.".
+    // A filter section whose effect the object's first effect cannot carry is skipped with a WARN line.
     static void loadEffectIniFile(Object& object, System::IniFile& document, std::string_view name);
+    // Whether the effect of the section may follow the object's effects; false (with the WARN line) for a
+    // filter that does not fit the first effect.
+    static bool fitsObject(const Object& object, const System::IniFile::SectionRef& section);
     // Appends the effect of one effect section (effect.name and its parameters, every item given the
     // object's section count); null when the effect could not be set into the list. place names the
     // reader when no effect registry exists.

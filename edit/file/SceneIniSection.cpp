@@ -48,20 +48,23 @@ std::string SceneIniSection::formatCameraState(const std::array<float, 14>& came
 }
 
 bool SceneIniSection::parseCameraState(std::array<float, 14>& camera, std::string_view text) {
-    float values[6];
+    std::string_view fields[6];
     std::size_t count = 0;
-    std::size_t from = 0;
-    while (true) {
+    for (std::size_t from = 0;;) {
         const std::size_t comma = text.find(',', from);
-        const std::string_view part = text.substr(from, comma == std::string_view::npos ? text.npos : comma - from);
-        if (count == 6 || !System::IniFile::parseFloat(part, values[count]) || !std::isfinite(values[count]))
-            return false;
-        ++count;
+        if (count == 6) return false;
+        fields[count++] = text.substr(from, comma == std::string_view::npos ? text.npos : comma - from);
         if (comma == std::string_view::npos) break;
         from = comma + 1;
     }
     if (count != 6) return false;
-    for (std::size_t i = 0; i < 6; ++i) camera[kCameraPlaces[i]] = values[i];
+    // The fields are taken in order; the first one that is not a finite number ends the reading, and the
+    // ones before it stay taken (a camera of NaN would show nothing at all).
+    for (std::size_t i = 0; i < 6; ++i) {
+        float value = 0;
+        if (!System::IniFile::parseFloat(fields[i], value) || !std::isfinite(value)) return false;
+        camera[kCameraPlaces[i]] = value;
+    }
     return true;
 }
 

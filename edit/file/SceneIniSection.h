@@ -33,8 +33,9 @@ public:
     // The camera's first to third and fifth to seventh values with "%f", joined by ","; empty while they
     // are 0, 0, -1024, 0, 0, 0.
     static std::string formatCameraState(const std::array<float, 14>& camera);
-    // Takes exactly six finite numbers into those places; any other text leaves the camera as it was.
-    // True when taken.
+    // Takes six comma-separated numbers into those places, in order; a field that is not a finite number
+    // ends the reading there (the fields before it are taken). Any other count of fields leaves the camera
+    // as it was. True when all six were taken.
     static bool parseCameraState(std::array<float, 14>& camera, std::string_view text);
 };
 

@@ -79,6 +79,28 @@ TEST_F(CameraLightTest, ALightFacingTheSurfaceLightsItAndOneBehindItLeavesItDark
     }
 }
 
+// Only the first eight lights of a frame count: seven lights from behind and one from the camera light the
+// surface head on; with eight from behind, a ninth from the camera (casting a shadow too) adds nothing.
+TEST_F(CameraLightTest, ANinthLightHasNoEffect) {
+    addObject(1, uniform(8, 8, {0.25f, 0.125f, 0.0625f, 1}));
+    struct Case {
+        const char* name;
+        int behind;
+        float factor;
+    };
+    for (const Case& c : {Case{"eighth light from the camera", 7, headOnLight()}, Case{"ninth light", 8, 0}}) {
+        SCOPED_TRACE(c.name);
+        camera->effects.resize(1);
+        for (int i = 0; i < c.behind; ++i) addLight(180, 100, false);
+        addLight(0, 100, true);
+        const Image frame = renderFrame();
+        const float* centre = frame.at(32, 18);
+        EXPECT_NEAR(centre[0], 0.25f * c.factor, 4e-3);
+        EXPECT_NEAR(centre[1], 0.125f * c.factor, 4e-3);
+        EXPECT_NEAR(centre[3], 1, 2e-3);
+    }
+}
+
 TEST_F(CameraLightTest, AnOpaqueObjectCastsAShadowOnAPlaneBehindIt) {
     // Shadow maps fine enough for a small frame: 512 texels over the light's 1000-pixel range.
     Media::Direct3DService::Get().shadowBufferSize = 512;
@@ -93,12 +115,18 @@ TEST_F(CameraLightTest, AnOpaqueObjectCastsAShadowOnAPlaneBehindIt) {
     struct Case {
         const char* name;
         std::int32_t blend;
+        float alpha;
         bool shadow;
     };
-    const Case cases[] = {{"通常 casts a shadow", 0, true}, {"加算 casts none", 1, false}};
+    // Where the blocker's alpha is below 0.5 it casts no shadow, though it is still drawn.
+    const Case cases[] = {{"通常 casts a shadow", 0, 1, true},
+                          {"加算 casts none", 1, 1, false},
+                          {"alpha 0.6 casts a shadow", 0, 0.6f, true},
+                          {"alpha 0.4 casts none", 0, 0.4f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setBlend(*blocker, c.blend);
+        blocker->effects[0] = std::make_shared<PictureInput>(uniform(12, 12, {c.alpha, 0, 0, c.alpha}));
         const Image lit = renderFrame();
         light.shadow.value = 0;
         const Image unshadowed = renderFrame();
@@ -125,6 +153,35 @@ TEST_F(CameraLightTest, AnOpaqueObjectCastsAShadowOnAPlaneBehindIt) {
         }
         // Far from the blocker both renders agree.
         EXPECT_NEAR(lit.at(4, 4)[1], unshadowed.at(4, 4)[1], 2e-3);
+    }
+}
+
+// Outside a light's shadow map every surface counts as lit. The light's square is 30 units here (a frame
+// of 64 x 36 pixels is far smaller than the item's least range): a blocker at X 22 lies beside it and
+// casts no shadow, while with a square of 1000 the same blocker darkens the plane behind it.
+TEST_F(CameraLightTest, OutsideTheShadowMapEverythingIsLit) {
+    Media::Direct3DService::Get().shadowBufferSize = 512;
+    addAmbient(0);
+    auto& light = addLight(10, 100, true);
+    auto plane = addObject(1, uniform(64, 36, {0.5f, 0.5f, 0.5f, 1}));
+    setNumber(*plane, L"Z", 10);
+    auto blocker = addObject(2, uniform(12, 12, {1, 0, 0, 1}));
+    setNumber(*blocker, L"X", 22);
+    setNumber(*blocker, L"Z", -10);
+    for (const std::int32_t range : {1000, 30}) {
+        SCOPED_TRACE(::testing::Message() << "range " << range);
+        light.shadowRange.value = range;
+        const Image lit = renderFrame();
+        light.shadow.value = 0;
+        const Image unshadowed = renderFrame();
+        light.shadow.value = 1;
+        int darker = 0;
+        for (std::uint32_t y = 0; y < 36; ++y)
+            for (std::uint32_t x = 40; x < 64; ++x) darker += lit.at(x, y)[1] < unshadowed.at(x, y)[1] * 0.6f;
+        if (range == 1000)
+            EXPECT_GT(darker, 4);
+        else
+            EXPECT_EQ(darker, 0);
     }
 }
 

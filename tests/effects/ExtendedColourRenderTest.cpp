@@ -1,8 +1,7 @@
 // 拡張色設定 through the render service: every colour a render reads goes through the setting that follows
-// its effect (the render section switches the lookup on for the object; the camera's lights are looked up
-// in the camera object's own list). A 図形, a テキスト, a 音声波形表示, a filter and the lights draw in the
-// setting's colour; a second colour item without a second setting, or a setting behind a gap, leaves the
-// stored colour.
+// its effect (the render section switches the lookup on for the object). A 図形, a テキスト, a 音声波形表示
+// and a filter draw in the setting's colour, the camera's lights (which cannot carry one) in their own; a
+// second colour item without a second setting, or a setting behind a gap, leaves the stored colour.
 
 #include <gtest/gtest.h>
 
@@ -40,13 +39,12 @@ protected:
     }
     // The camera on layer 0 with one light (and whatever follows it), a white square on layer 1.
     template <typename Light>
-    Light& litSquare(const wchar_t* light, bool withSetting) {
-        auto camera = scene().createEmptyObject(0, 0, 99);
-        camera->effects.push_back(make(L"カメラ制御"));
-        camera->effects.push_back(make(light));
+    Light& litSquare(const wchar_t* light) {
+        auto camera = scene().createObject(L"カメラ制御", 0, 0, 99);
+        camera->setEffectByName(light);
+        EXPECT_THROW(camera->setEffectByName(Effect::ExpandedColorFilter::registryName), std::exception);
         auto& made = dynamic_cast<Light&>(*camera->effects.back());
         made.brightness.setValue(100, 0);
-        if (withSetting) camera->effects.push_back(blueSetting());
         addObject(1, uniform(8, 8, {1, 1, 1, 1}));
         return made;
     }
@@ -108,15 +106,13 @@ TEST_F(ExtendedColourRender, EveryColourOfARenderFollowsTheSettingBehindItsEffec
              addObject(0, uniform(8, 8, {0.5f, 0.5f, 0.5f, 1}), L"標準描画", {mono, blueSetting()});
          },
          false, false, true},
-        {"並行光源 with the setting in the camera's list lights blue",
-         [&] { litSquare<Effect::CameraLight>(L"並行光源(カメラ制御)", true).color.setRgb(0xff0000); }, false, false,
-         true},
-        {"並行光源 without it lights in its own red",
-         [&] { litSquare<Effect::CameraLight>(L"並行光源(カメラ制御)", false).color.setRgb(0xff0000); }, true, false,
+        // A camera object carries no 拡張色設定 (its list takes camera effects only): the lights keep the
+        // colour of their own item, through the same lookup as every other colour.
+        {"並行光源 lights in its own red",
+         [&] { litSquare<Effect::CameraLight>(L"並行光源(カメラ制御)").color.setRgb(0xff0000); }, true, false, false},
+        {"環境光 lights in its own red",
+         [&] { litSquare<Effect::CameraLightAmbient>(L"環境光(カメラ制御)").color.setRgb(0xff0000); }, true, false,
          false},
-        {"環境光 with the setting lights blue",
-         [&] { litSquare<Effect::CameraLightAmbient>(L"環境光(カメラ制御)", true).color.setRgb(0xff0000); }, false,
-         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -181,6 +181,40 @@ TEST_F(ProjectFileBuiltin, EveryBuiltinEffectSurvivesSaveAndLoadByteForByte) {
     EXPECT_EQ(readYuvs, yuvs);
 }
 
+// A camera object carries only camera effects; a video filter among them (拡張色設定 after a light, as a
+// hand-edited file may hold) is left out with a warning, and the camera with its lights still loads.
+TEST_F(ProjectFileBuiltin, MisfitFilterIsSkippedAndItsObjectKept) {
+    Edit::Project project;
+    Edit::Scene& scene = *project.findOrCreateScene(0);
+    auto camera = scene.createObject(L"カメラ制御", 0, 0, 99);
+    for (const wchar_t* name : {L"並行光源(カメラ制御)", L"環境光(カメラ制御)", L"環境光(カメラ制御)"})
+        camera->setEffectByName(name);
+    scene.createObject(L"図形", 1, 0, 99);
+    scene.updateLayerLanes();
+    ASSERT_THROW(camera->setEffectByName(L"拡張色設定"), std::exception) << "the edit model refuses it";
+    Edit::ProjectFile::saveFile(project, wide(dir->file("camera.mbp2")));
+    std::string text = ::Test::TempDir::read(dir->file("camera.mbp2"));
+    const std::string ambient = "effect.name=環境光(カメラ制御)\r\n";
+    const std::size_t at = text.find(ambient);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, ambient.size(), "effect.name=拡張色設定\r\n");
+    dir->write("camera.mbp2", text);
+
+    Edit::Project read;
+    ::Test::LogCapture log;
+    EXPECT_EQ(Edit::ProjectFile::loadFile(read, wide(dir->file("camera.mbp2")), false), 0u);
+    const std::vector<::Test::LogEntry> warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].message.find("拡張色設定"), std::string::npos) << warnings[0].message;
+    const Edit::Scene& loaded = *read.findOrCreateScene(0);
+    ASSERT_EQ(loaded.getLayerLane(0).objects.size(), 1u) << "the camera object is kept";
+    const auto& effects = loaded.getLayerLane(0).objects[0]->effects;
+    std::vector<std::wstring> names;
+    for (const auto& effect : effects) names.emplace_back(effect->name);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"カメラ制御", L"並行光源(カメラ制御)", L"環境光(カメラ制御)"}));
+    EXPECT_EQ(loaded.getLayerLane(1).objects.size(), 1u);
+}
+
 TEST_F(ProjectFileBuiltin, MovedProjectTakesItsMissingMediaAlong) {
     std::filesystem::create_directories(dir->path() / "new");
     dir->write("new/a.png", "x");

@@ -241,8 +241,16 @@ TEST_F(ProjectFileTest, SceneSectionRoundTripsAndClampsTheZoom) {
     auto camera = read.camera;
     EXPECT_FALSE(Edit::SceneIniSection::parseCameraState(camera, "1,2,3,4,5"));
     EXPECT_FALSE(Edit::SceneIniSection::parseCameraState(camera, "1,2,3,4,5,6,7"));
-    EXPECT_FALSE(Edit::SceneIniSection::parseCameraState(camera, "1,2,3,4,5,nan"));
-    EXPECT_EQ(camera, read.camera);
+    EXPECT_EQ(camera, read.camera) << "another count of fields leaves the camera";
+    // Six fields are taken in order up to the first that is not a finite number.
+    EXPECT_FALSE(Edit::SceneIniSection::parseCameraState(camera, "1,2,x,4,5,6"));
+    auto expected = read.camera;
+    expected[0] = 1, expected[1] = 2;
+    EXPECT_EQ(camera, expected) << "only the eye's x and y are taken";
+    EXPECT_FALSE(Edit::SceneIniSection::parseCameraState(camera, "7,8,9,10,11,nan"));
+    expected[0] = 7, expected[1] = 8, expected[2] = 9, expected[4] = 10, expected[5] = 11;
+    EXPECT_EQ(camera, expected) << "a NaN target is not taken";
+    EXPECT_TRUE(Edit::SceneIniSection::parseCameraState(camera, "1,2,3,4,5,6"));
 }
 
 TEST_F(ProjectFileTest, SceneValuesOutOfRangeFallBackWithAWarningNamingFileAndLine) {

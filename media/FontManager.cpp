@@ -160,19 +160,6 @@ std::vector<std::wstring> FontManager::sortedFamilyNames() const {
     return names;
 }
 
-const Font* FontManager::fallbackFont(char32_t character, const Font& base) const {
-    if (base.hasCharacter(character)) return &base;
-    const FallbackKey key{&base, character};
-    {
-        const std::lock_guard<std::mutex> lock(fallbackMutex_);
-        if (const auto it = fallbacks_.find(key); it != fallbacks_.end()) return it->second;
-    }
-    const Font* found = collection_->fallbackFont(character, base);
-    const std::lock_guard<std::mutex> lock(fallbackMutex_);
-    fallbacks_.emplace(key, found);
-    return found;
-}
-
 const FontDefine* FontManager::find(const std::wstring& name) const {
     const auto it = fonts_.find(name);
     return it == fonts_.end() ? nullptr : it->second.get();

@@ -6,12 +6,11 @@
 // entries in menu order, the font pick lists of the effects in name order.
 //
 // Entries are made once, when the registry is made, and are never added or removed afterwards, so any
-// thread may look fonts up without a lock (text drawing runs on the render worker); the fallback cache
-// has a lock of its own. The entries' menu settings change only on the main thread.
+// thread may look fonts up without a lock (text drawing runs on the render worker). The entries' menu
+// settings change only on the main thread.
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -74,11 +73,6 @@ public:
     // The names of getSortedFontDefines (the font pick lists of the effects).
     std::vector<std::wstring> sortedFamilyNames() const;
 
-    // The font that draws a character `base` lacks (the system's fallback order), or null when no font
-    // has it. Asked once per base font and character; later calls come from a cache, so drawing a frame
-    // does not ask the system again.
-    const Platform::Text::Font* fallbackFont(char32_t character, const Platform::Text::Font& base) const;
-
     const FontDefine* find(const std::wstring& name) const;
     std::size_t size() const { return fonts_.size(); }
     // A number no other registry of the run has: a user that keeps what it drew with this registry's
@@ -92,18 +86,6 @@ private:
     std::unordered_map<std::wstring, std::unique_ptr<FontDefine>> fonts_;
     std::uint32_t nextOrder_ = 0;
     const std::uint64_t serial_;
-    struct FallbackKey {
-        const Platform::Text::Font* base;
-        char32_t character;
-        bool operator==(const FallbackKey&) const = default;
-    };
-    struct FallbackHash {
-        std::size_t operator()(const FallbackKey& k) const noexcept {
-            return std::hash<const void*>()(k.base) ^ (std::hash<char32_t>()(k.character) * 0x9E3779B97F4A7C15ull);
-        }
-    };
-    mutable std::mutex fallbackMutex_;
-    mutable std::unordered_map<FallbackKey, const Platform::Text::Font*, FallbackHash> fallbacks_;
 };
 
 }  // namespace Media

@@ -12,6 +12,7 @@
 #include "media/Surface.h"
 #include "platform/draw2d/DrawingLock.h"
 #include "platform/draw2d/Geometry.h"
+#include "platform/draw2d/SvgDocument.h"
 #include "system/Exception.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -22,27 +23,14 @@ namespace {
 
 using Platform::Text::failed;
 
-// The face of the glyph for a character: the text's face, or the first fallback font that has it when the
-// text's face maps it to the missing glyph. Fallback faces are the fonts' own shared faces.
+// The glyph of a character in the text's own face. A character the face lacks keeps the face's missing
+// glyph (index 0): no other font is looked for, so the text shows in the font the user chose.
 void mapCharacter(const FontFace& face, std::uint32_t codePoint, FontGlyph& glyph, const char* place) {
     if (!face.face) throw System::Exception::fromMessage(place, "no font face.", nullptr);
     const char32_t c = static_cast<char32_t>(codePoint);
     glyph.face = face.face;
     glyph.scale = face.scale;
     glyph.face->glyphIndices(&c, 1, &glyph.glyphIndex);
-    if (glyph.glyphIndex != 0 || !face.font) return;
-    const Media::FontManager* fonts = System::Singleton<Media::FontManager>::instance();
-    if (!fonts) return;
-    const Platform::Text::Font* fallback = fonts->fallbackFont(c, *face.font);
-    if (!fallback || fallback == face.font) return;
-    std::shared_ptr<Platform::Text::FontFace> other;
-    if (failed(fallback->createFontFace(&other)) || !other || other->metrics().designUnitsPerEm == 0) return;
-    std::uint16_t index = 0;
-    other->glyphIndices(&c, 1, &index);
-    if (index == 0) return;
-    glyph.face = std::move(other);
-    glyph.scale = face.size / glyph.face->metrics().designUnitsPerEm;
-    glyph.glyphIndex = index;
 }
 
 void readMetrics(FontGlyph& glyph, const char* place) {
@@ -516,6 +504,20 @@ bool TextDraw::drawColorGlyph(float gx, float gy) {
         }
         target_->setTransform(Platform::Draw2d::Matrix::identity());
         return true;
+    }
+    Platform::Text::ColorGlyphSvg svg;
+    if (face.colorGlyphSvg(glyph_.glyphIndex, &svg) && svg.unitsPerEm > 0) {
+        std::shared_ptr<Platform::Draw2d::SvgDocument> document;
+        if (!failed(Platform::Draw2d::SvgDocument::create(svg.document.data(), svg.document.size(),
+                                                          {svg.unitsPerEm, svg.unitsPerEm}, &document))) {
+            // The document is in design units with its origin on the glyph's baseline origin.
+            const float k = size / svg.unitsPerEm;
+            target_->setTransform(
+                Platform::Draw2d::Matrix::scale(k, k).then(Platform::Draw2d::Matrix::translation(gx, gy)));
+            const bool drawn = document->drawElement(*target_, svg.elementId);
+            target_->setTransform(Platform::Draw2d::Matrix::identity());
+            if (drawn) return true;
+        }
     }
     Platform::Text::ColorGlyphBitmap strike;
     if (!face.colorGlyphBitmap(glyph_.glyphIndex, size, &strike) || strike.ppem <= 0) return false;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <thread>
 
 #include "edit/EditService.h"
@@ -15,6 +16,7 @@
 #include "system/EventService.h"
 #include "system/Exception.h"
 #include "system/Log.h"
+#include "system/MessageBox.h"
 
 namespace Render {
 
@@ -177,7 +179,13 @@ void MoviePlayer::stop(bool keepCursor) {
 
     if (timerRegistered_ && hooks.unregisterWaitHandle) hooks.unregisterWaitHandle(timer_.handle());
     timerRegistered_ = false;
-    timer_.clear();
+    // The timer no longer reaches the loop: a failed cancel must not leave the rest of the stop undone.
+    std::optional<System::Exception::Error> timerFailure;
+    try {
+        timer_.clear();
+    } catch (const System::Exception::Error& error) {
+        timerFailure = error;
+    }
     // Every edit stops the player first: a device that fails to stop must not fail the edit.
     if (output_) outputCall("Render::MoviePlayer::stop", [this] { output_->stop(); });
 
@@ -214,6 +222,7 @@ void MoviePlayer::stop(bool keepCursor) {
     if (hooks.setPlayingCursor) hooks.setPlayingCursor(false);
     if (hooks.setStatus) hooks.setStatus(L"", L"", 0.0);
     if (hooks.autoBackup) hooks.autoBackup();
+    if (timerFailure) throw *timerFailure;
 }
 
 void MoviePlayer::setVolume(std::int32_t value) {
@@ -225,6 +234,22 @@ void MoviePlayer::setVolume(std::int32_t value) {
 // ---- The tick ----
 
 void MoviePlayer::onTimer() {
+    try {
+        tick();
+    } catch (const System::Exception::Error& error) {
+        // The tick runs from the message loop, where an error would end the program: playback ends
+        // instead, and the error is shown.
+        System::Log::error("Render::MoviePlayer::onTimer", "playback stopped.\n%s", error.what());
+        Dialog::postException(error);
+        try {
+            stop(false);
+        } catch (const System::Exception::Error& again) {
+            System::Log::error("Render::MoviePlayer::onTimer", "%s", again.what());
+        }
+    }
+}
+
+void MoviePlayer::tick() {
     requestFrames();
     presentFrames();
     submitAudio();

@@ -112,7 +112,8 @@ public:
     // keepCursor: the preview goes back to the frame it showed before playback; else it stays on the last
     // frame shown. Nothing while idle.
     void stop(bool keepCursor);
-    // One tick of the timer (main thread).
+    // One tick of the timer (main thread). An error of the tick stops playback and is shown; it never
+    // leaves the call.
     void onTimer();
     // The levels of the frame shown last (main thread).
     LevelRecord getLevelMeter();
@@ -148,6 +149,7 @@ public:
     System::Config::Int levelMeterThresholdYellow{config, "LevelMeterThresholdYellow", -20};
 
 private:
+    void tick();
     void setClock(double seconds);
     void requestFrames();
     void presentFrames();

@@ -344,4 +344,21 @@ void SvgDocument::draw(RenderTarget& target) const {
     if (!drawn) target.fail(E_FAIL);
 }
 
+bool SvgDocument::drawElement(RenderTarget& target, const std::string& id) const {
+    if (!target.ready()) return false;
+    const std::lock_guard<std::mutex> lock(rendererMutex());
+    RsvgHandleRef renderer;
+    if (failed(openRenderer(serialize(static_cast<xmlDoc*>(document_)), &renderer))) return false;
+    if (!rsvg_handle_has_sub(renderer.handle, id.c_str())) return false;
+    cairo_t* cr = target.context_->cr;
+    cairo_save(cr);
+    const RsvgRectangle viewport{0, 0, viewport_.width, viewport_.height};
+    GError* error = nullptr;
+    const gboolean drawn = rsvg_handle_render_layer(renderer.handle, cr, id.c_str(), &viewport, &error);
+    if (error) g_error_free(error);
+    cairo_restore(cr);
+    if (!drawn) target.fail(E_FAIL);
+    return true;
+}
+
 }  // namespace Platform::Draw2d

@@ -67,6 +67,9 @@ public:
     // Draws the current tree, fitted into the viewport at the origin under the target's transform. A
     // failure is kept by the target and returned by its endDraw.
     void draw(RenderTarget& target) const;
+    // Draws only the element of the id ("#name") with what it references, in the coordinates the whole
+    // document has when laid into the viewport at the origin. False when the document has no such element.
+    bool drawElement(RenderTarget& target, const std::string& id) const;
 
 private:
     SvgDocument() = default;

@@ -5,6 +5,8 @@
 #include FT_OUTLINE_H
 #include FT_COLOR_H
 #include FT_ADVANCES_H
+#include FT_GZIP_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <hb-ft.h>
 #include <hb-ot.h>
@@ -288,7 +290,7 @@ HResult FontFace::glyphOutline(std::uint16_t glyph, float emSize, GlyphOutline* 
 
 bool FontFace::hasColorGlyphs() const {
     std::lock_guard lock(mutex_);
-    return FT_HAS_COLOR(handles_->face);
+    return FT_HAS_COLOR(handles_->face) || !svgTable().empty();
 }
 
 bool FontFace::colorGlyphLayers(std::uint16_t glyph, std::vector<ColorGlyphLayer>* layers) const {
@@ -313,6 +315,67 @@ bool FontFace::colorGlyphLayers(std::uint16_t glyph, std::vector<ColorGlyphLayer
         layers->push_back(l);
     }
     return !layers->empty();
+}
+
+namespace {
+
+std::uint32_t readU32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+std::uint16_t readU16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+
+// Larger documents are taken for a damaged table rather than a glyph.
+constexpr std::uint32_t kMaxSvgDocument = 16u << 20;
+
+}  // namespace
+
+const std::vector<std::uint8_t>& FontFace::svgTable() const {
+    if (!svgTableRead_) {
+        svgTableRead_ = true;
+        const FT_ULong tag = FT_MAKE_TAG('S', 'V', 'G', ' ');
+        FT_ULong length = 0;
+        if (FT_Load_Sfnt_Table(handles_->face, tag, 0, nullptr, &length) == 0 && length >= 10) {
+            svgTable_.resize(length);
+            if (FT_Load_Sfnt_Table(handles_->face, tag, 0, svgTable_.data(), &length) != 0) svgTable_.clear();
+        }
+    }
+    return svgTable_;
+}
+
+bool FontFace::colorGlyphSvg(std::uint16_t glyph, ColorGlyphSvg* svg) const {
+    std::lock_guard lock(mutex_);
+    FT_Face face = handles_->face;
+    const std::vector<std::uint8_t>& t = svgTable();
+    if (t.size() < 10) return false;
+    const std::uint32_t list = readU32(t.data() + 2);
+    if (list > t.size() - 2) return false;
+    const std::uint16_t entries = readU16(t.data() + list);
+    if (static_cast<std::uint64_t>(list) + 2 + entries * 12ull > t.size()) return false;
+    for (std::uint16_t i = 0; i < entries; ++i) {
+        const std::uint8_t* e = t.data() + list + 2 + i * 12;
+        if (glyph < readU16(e) || glyph > readU16(e + 2)) continue;
+        const std::uint64_t offset = static_cast<std::uint64_t>(list) + readU32(e + 4), size = readU32(e + 8);
+        if (size == 0 || offset + size > t.size()) return false;
+        const std::uint8_t* doc = t.data() + offset;
+        if (size > 18 && doc[0] == 0x1F && doc[1] == 0x8B) {
+            // A gzip member: its last four bytes hold the uncompressed length (little-endian).
+            const std::uint8_t* end = doc + size - 4;
+            FT_ULong out = std::uint32_t{end[0]} | (std::uint32_t{end[1]} << 8) | (std::uint32_t{end[2]} << 16) |
+                           (std::uint32_t{end[3]} << 24);
+            if (out == 0 || out > kMaxSvgDocument) return false;
+            svg->document.resize(out);
+            if (FT_Gzip_Uncompress(face->memory, reinterpret_cast<FT_Byte*>(svg->document.data()), &out, doc,
+                                   static_cast<FT_ULong>(size)) != 0)
+                return false;
+            svg->document.resize(out);
+        } else {
+            svg->document.assign(reinterpret_cast<const char*>(doc), static_cast<std::size_t>(size));
+        }
+        svg->elementId = "#glyph" + std::to_string(glyph);
+        svg->unitsPerEm = static_cast<float>(face->units_per_EM);
+        return true;
+    }
+    return false;
 }
 
 bool FontFace::colorGlyphBitmap(std::uint16_t glyph, float emSize, ColorGlyphBitmap* bitmap) const {

@@ -1,7 +1,8 @@
 #pragma once
 // One opened font face: its design metrics, character to glyph mapping, glyph metrics for horizontal and
 // vertical writing, vertical glyph variants (the font's 'vrt2' substitutions, or 'vert' when it has no
-// 'vrt2'), glyph outlines, and its colour glyphs (layered palette glyphs and colour bitmaps).
+// 'vrt2'), glyph outlines, and its colour glyphs (layered palette glyphs, SVG
+// documents and colour bitmaps).
 // A face is opened once per font (Font::createFontFace) and kept.
 // Thread-safe: every call takes the face's own lock.
 
@@ -48,6 +49,8 @@ public:
     bool colorGlyphLayers(std::uint16_t glyph, std::vector<ColorGlyphLayer>* layers) const;
     // Colour bitmap glyph at the strike nearest to the em size; false when the glyph has none.
     bool colorGlyphBitmap(std::uint16_t glyph, float emSize, ColorGlyphBitmap* bitmap) const;
+    // SVG glyph (the font's 'SVG ' table); false when the glyph has none or its document is unreadable.
+    bool colorGlyphSvg(std::uint16_t glyph, ColorGlyphSvg* svg) const;
     bool hasColorGlyphs() const;
 
 private:
@@ -58,6 +61,9 @@ private:
     mutable std::mutex mutex_;
     mutable bool lookupsRead_ = false;
     mutable std::map<std::uint16_t, std::uint16_t> verticalMap_;
+    const std::vector<std::uint8_t>& svgTable() const;  // read once, under mutex_
+    mutable bool svgTableRead_ = false;
+    mutable std::vector<std::uint8_t> svgTable_;
     // Design metrics of the glyphs read so far (by glyph index), and the ink's vertical extent in design
     // units that the sideways form needs.
     struct DesignEntry {

@@ -106,6 +106,14 @@ struct ColorGlyphBitmap {
     float ppem = 0;
 };
 
+// A glyph drawn from an SVG document of the font: the document (decompressed) holds the glyph as the
+// element with id "glyph<index>", in design units with y growing downwards from the baseline origin.
+struct ColorGlyphSvg {
+    std::string document;
+    std::string elementId;  // "#glyph<index>"
+    float unitsPerEm = 0;
+};
+
 // The user's locale as a lower-case locale name ("ja-jp"), from the environment; empty when the
 // environment names none (the C locale).
 std::string userLocaleName();

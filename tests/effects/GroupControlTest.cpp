@@ -3,6 +3,7 @@
 // frame exactly as it is without one.
 
 #include "DrawingFixture.h"
+#include "effect/EffectItemCheck.h"
 #include "effects/GroupControl.h"
 
 namespace {
@@ -97,6 +98,37 @@ TEST_F(GroupControlTest, NestedGroupsCombineInnerFirst) {
     setNumber(*alone, L"X", 10);
     setNumber(*alone, L"拡大率", 200);
     EXPECT_TRUE(imagesMatch(nested, renderFrame(), kHalfRelative));
+}
+
+// The filters on the lists of enclosing groups apply innermost first, as the audio groups' do: the inner
+// group crops the object's left column, then the outer group flips it.
+TEST_F(GroupControlTest, NestedGroupsFiltersApplyInnermostFirst) {
+    const auto filter = [&](const wchar_t* name, const wchar_t* item) {
+        auto effect = make(name);
+        for (Effect::EffectItem* i : effect->items) {
+            if (i->name != item) continue;
+            if (auto* check = dynamic_cast<Effect::EffectItemCheck*>(i)) check->value = 1;
+            if (auto* number = dynamic_cast<Effect::EffectItemNumber*>(i)) number->setValue(1, 0);
+        }
+        return effect;
+    };
+    const auto crop = [&] { return filter(L"クリッピング", L"左"); };
+    const auto flip = [&] { return filter(L"反転", L"左右反転"); };
+    auto outer = addGroup(0);
+    outer->effects.push_back(flip());
+    auto inner = addGroup(1);
+    inner->effects.push_back(crop());
+    addObject(2, columns());
+    const Image nested = renderFrame();
+
+    scene().clear();
+    addObject(2, columns(), L"標準描画", {crop(), flip()});
+    const Image innerFirst = renderFrame();
+    scene().clear();
+    addObject(2, columns(), L"標準描画", {flip(), crop()});
+    const Image outerFirst = renderFrame();
+    ASSERT_FALSE(imagesMatch(innerFirst, outerFirst, kHalfRelative)) << "the two orders look alike";
+    EXPECT_TRUE(imagesMatch(nested, innerFirst, kHalfRelative));
 }
 
 TEST_F(GroupControlTest, TurnedAboutItsOwnPositionWithItsOwnPerspective) {

@@ -138,22 +138,3 @@ TEST(FontManager, MenuSettingsAreReadFromAndWrittenToTheFontSection) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(FontManager, FallbackFontsAreTheSystemsAndAskedOnce) {
-    const Media::FontManager fonts(systemFonts(), "");
-    const Platform::Text::Font& base = fonts.getFont(L"DejaVu Sans", false, false);
-    EXPECT_EQ(fonts.fallbackFont(U'A', base), &base);
-    const Platform::Text::Font* fox = fonts.fallbackFont(U'\U0001F98A', base);
-    ASSERT_NE(fox, nullptr);
-    EXPECT_EQ(englishFamily(*fox), L"Noto Color Emoji");
-    EXPECT_EQ(fonts.fallbackFont(U'\U0001F98A', base), fox);
-    const Platform::Text::Font* kana = fonts.fallbackFont(U'あ', base);
-    ASSERT_NE(kana, nullptr);
-    EXPECT_TRUE(kana->hasCharacter(U'あ'));
-    EXPECT_EQ(fonts.fallbackFont(U'\U0010FFFD', base), nullptr);  // a private character no font has
-    EXPECT_EQ(fonts.fallbackFont(U'\U0010FFFD', base), nullptr);
-}
-
-}  // namespace

@@ -258,16 +258,23 @@ TEST(TextDraw, FillBorderShadowAndStrikeThroughPixels) {
     EXPECT_EQ(above.a, 0) << describe(above);
 }
 
-TEST(TextDraw, MissingCharactersComeFromTheFallbackFontAndColourGlyphsKeepTheirColours) {
+TEST(TextDraw, MissingCharactersKeepTheMissingGlyphAndColourGlyphsKeepTheirColours) {
     Options o;
     o.size = 64;
     o.border = 0.1f;
     o.text = {1, 1, 1, 1};
     o.decoration = {0, 0, 0, 1};
-    // DejaVu Sans has no fox; the colour emoji font has one, as colour bitmaps.
+    // DejaVu Sans has no fox: it stays the font's missing glyph, no other font is looked for.
+    const auto missing = measure(L"🦊", o);
+    ASSERT_EQ(missing->placements.size(), 1u);
+    EXPECT_EQ(missing->placements[0].glyphIndex, 0);
+    const Metrics notdef = metricsOf(L"DejaVu Sans", U'🦊', 64);
+    EXPECT_FLOAT_EQ(missing->placements[0].advanceX, notdef.advanceX);
+    // The colour emoji font has the fox as colour bitmaps.
+    o.font = L"Noto Color Emoji";
     auto draw = measure(L"🦊", o);
     ASSERT_EQ(draw->placements.size(), 1u);
-    EXPECT_NE(draw->placements[0].glyphIndex, 0) << "no fallback font for the emoji";
+    EXPECT_NE(draw->placements[0].glyphIndex, 0);
     EXPECT_GT(draw->placements[0].advanceX, 30.0f);
     auto bitmap = bitmapFor(*draw);
     draw->drawToBitmap(bitmap);

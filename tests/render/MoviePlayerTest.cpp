@@ -9,6 +9,7 @@
 #include <cmath>
 #include <ctime>
 #include <future>
+#include <utility>
 
 #include "AudioTestEffects.h"
 #include "RenderTestEffects.h"
@@ -22,6 +23,7 @@
 #include "render/XAudio2Service.h"
 #include "support/LogCapture.h"
 #include "system/EventService.h"
+#include "system/Exception.h"
 #include "system/Singleton.h"
 
 namespace {
@@ -455,6 +457,43 @@ TEST_F(MoviePlayerTest, ASoundDeviceThatFailsToStartOrStopDropsTheSoundAndThePic
         EXPECT_NO_THROW(player().stop(false));
         player().setAudioOutput(output.get());
     }
+}
+
+// A tick runs from the message loop, where an error would end the program: an error while a frame is
+// shown (a preview that fails to take it) stops playback, is logged and shown, and the next play works.
+TEST_F(MoviePlayerTest, AnErrorInATickStopsPlaybackInsteadOfLeavingTheLoop) {
+    addSound(0.5f, 0.5f);
+    bool fail = true;
+    Event::EventInstance failing;
+    events.instance()->addListener(events.instance()->renderVideoHandlers, &failing, [&](int, int) {
+        if (std::exchange(fail, false)) throw System::Exception::fromMessage("Test::preview", "preview failed.", "");
+    });
+    ::Test::LogCapture log;
+    player().play(Render::kTaskPlayerEdit, false);
+    ASSERT_NO_THROW({
+        for (int i = 0; i < 8 && player().isPlaying(); ++i) {
+            tick();
+            counter->advance(1.0 / 30);
+        }
+    });
+    EXPECT_FALSE(player().isPlaying());
+    EXPECT_FALSE(scene().playing.load());
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), std::make_pair(int(Render::kTaskPlayerEdit), false));
+    bool reported = false;
+    for (const auto& line : log.ofType("ERROR"))
+        reported = reported || line.message.find("preview failed.") != std::string::npos;
+    EXPECT_TRUE(reported);
+    // Nothing of the stopped playback is left over: the next one plays on.
+    shown.clear();
+    player().play(Render::kTaskPlayerEdit, false);
+    for (int i = 0; i < 6; ++i) {
+        tick();
+        counter->advance(1.0 / 30);
+    }
+    EXPECT_TRUE(player().isPlaying());
+    EXPECT_GT(shown.size(), 1u);
+    player().stop(false);
 }
 
 }  // namespace

@@ -69,6 +69,9 @@ public:
     std::wstring getDisplayText(const std::wstring& effectName) const;
 
     std::uint64_t filterId;
+    // A file-dialog filter of the item's own (pairs of NUL-ended texts, an empty text last), offered in
+    // place of the one filterId names; a plug-in declares it with its item.
+    std::wstring fileFilter;
     std::wstring emptyText;  // what no file means for this row ("現在のシーンの音声"); empty: "未選択"
 
 protected:

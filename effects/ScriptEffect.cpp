@@ -28,6 +28,7 @@
 #include "system/Log.h"
 #include "system/MessageBox.h"
 #include "system/TextUtil.h"
+#include "system/Translation.h"
 #include "system/Utf8.h"
 
 namespace Effect {
@@ -654,7 +655,9 @@ void ScriptEffect::makeScriptParams(const std::wstring* menuLabel, const char* p
         System::Log::warn(kParamsPlace, L"script params load faild [%s]\n%s", resource->name, wide(e.what()));
     }
     if (!failed && requiredVersion > kHostVersion)
-        Dialog::showError(L"%s\n\n[Script]\n%s\n%s", L"スクリプトはこの本体バージョンをサポートしていません",
+        // The message alone is the translated text: the box's own lookup of the whole text never matches.
+        Dialog::showError(L"%s\n\n[Script]\n%s\n%s",
+                          Window::translateMessage(L"スクリプトはこの本体バージョンをサポートしていません"),
                           resource->name, resource->information);
     if (!engineChosen_) resource->plugin = Plugin::ScriptPlugin::find(pluginName);
 }

@@ -1,5 +1,6 @@
 #include "menu/InformationLists.h"
 
+#include "plugin/ModuleService.h"
 #include "script/ScriptModuleService.h"
 #include "system/Singleton.h"
 
@@ -7,7 +8,10 @@ namespace Menu {
 
 namespace {
 
-void append(std::vector<InformationRow>& rows, const std::vector<Plugin::ModuleListEntry>& list, const wchar_t* kind) {
+// The group's kind is the module-kind name, in the loaded language when there is one.
+void append(std::vector<InformationRow>& rows, const std::vector<Plugin::ModuleListEntry>& list,
+            std::int32_t kindNumber) {
+    const std::wstring kind = Plugin::moduleKindName(kindNumber);
     for (const Plugin::ModuleListEntry& entry : list)
         rows.push_back({entry.name ? entry.name : L"", entry.information ? entry.information : L"", kind});
 }
@@ -24,11 +28,11 @@ void addScriptModules(ModuleLists& lists) {
 
 std::vector<InformationRow> pluginInformationRows(const ModuleLists& lists) {
     std::vector<InformationRow> rows;
-    append(rows, lists.input, L"入力プラグイン");
-    append(rows, lists.output, L"出力プラグイン");
-    append(rows, lists.filter, L"フィルタプラグイン");
-    append(rows, lists.script, L"スクリプトモジュール");
-    append(rows, lists.common, L"汎用プラグイン");
+    append(rows, lists.input, 6);
+    append(rows, lists.output, 7);
+    append(rows, lists.filter, 8);
+    append(rows, lists.script, 5);
+    append(rows, lists.common, 9);
     return rows;
 }
 

@@ -343,6 +343,7 @@ FilterPluginEffect::FilterPluginEffect(std::shared_ptr<FilterPlugin> owner) : ow
             case Type::File:
                 fileFilters_[source.name] = source.filter;
                 item = std::make_unique<Effect::EffectItemFile>(items, source.name, source.text);
+                item->to<Effect::EffectItemFile>().fileFilter = source.filter;
                 break;
             case Type::Folder:
                 item = std::make_unique<Effect::EffectItemFolder>(items, source.name, source.text);

@@ -272,7 +272,8 @@ void InputService::setFileHandleMax(std::int32_t maximum) {
 std::vector<ModuleListEntry> InputService::getModuleInfoList() const {
     static const wchar_t* const kKindText = L"入力プラグイン";
     const Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
-    const wchar_t* kindText = translate ? translate->translateName(kKindText) : kKindText;
+    const wchar_t* kindText =
+        translate && Translate::translationActive ? translate->translateDialog(kKindText) : kKindText;
     std::vector<ModuleListEntry> list;
     for (const std::shared_ptr<InputPlugin>& reader : readers_) {
         if (reader->information.empty()) continue;

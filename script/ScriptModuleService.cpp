@@ -6,6 +6,7 @@
 
 #include "effects/ScriptLock.h"
 #include "plugin/CommonPluginService.h"
+#include "plugin/ModuleService.h"
 #include "script/LuaBoundary.h"
 #include "script/LuaInstance.h"
 #include "script/LuaModule.h"
@@ -396,7 +397,7 @@ std::vector<ScriptModuleService::ModuleListEntry> ScriptModuleService::getModule
     std::vector<ModuleListEntry> list;
     for (const auto& [key, module] : modules_)
         if (!module->information.empty())
-            list.push_back({fromUtf16(key), fromUtf16(module->information), L"スクリプトモジュール", L"", 5});
+            list.push_back({fromUtf16(key), fromUtf16(module->information), moduleKindName(5), L"", 5});
     return list;
 }
 

@@ -163,7 +163,9 @@ void EffectItemFileControl::setExtraButton(const std::wstring& text, Control::Bi
 void EffectItemFileControl::chooseFile() {
     if (!item || !focusObject()) return;
     std::wstring path = item->path();
-    const std::wstring filter = fileFilterOf ? fileFilterOf(item->filterId) : std::wstring();
+    const std::wstring filter = !item->fileFilter.empty() ? item->fileFilter
+                                : fileFilterOf            ? fileFilterOf(item->filterId)
+                                                          : std::wstring();
     if (Dialog::openFileDialog(path, filter)) updateFile(path);
 }
 

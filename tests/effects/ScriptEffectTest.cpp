@@ -15,10 +15,14 @@
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effects/ScriptEffectKinds.h"
+#include "platform/ui/TestHooks.h"
 #include "script/ScriptService.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "system/Config.h"
+#include "system/FileName.h"
 #include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "system/Utf8.h"
 
 namespace {
@@ -192,6 +196,49 @@ TEST_F(ScriptEffectTest, InstancesShareTheResourceAndOwnTheirItems) {
     prototype->setScriptText("x = 2\n");
     EXPECT_EQ(second->resource->text, "x = 2\n");
     EXPECT_EQ(second->items.size(), 3u);
+}
+
+// A script that asks for a newer program is registered all the same; the user is told once, after the
+// whole header, in the loaded language, and not at all when the header stopped at an error.
+TEST_F(ScriptEffectTest, ATooNewRequirementIsShownOnceInTheLoadedLanguage) {
+    Platform::Ui::Testing::takeMessageBoxes();
+    struct Case {
+        std::string text;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"--require:2003800\n", false},
+        {"--require:2003801\n--require:100\n", false},  // the last one counts
+        {"--track0:Size,a,1\n--require:2003801\n", false},
+        {"--track0:Size,0,1\n--require:2003801,\n--information:Needs more\n--track1:Later,0,1\n", true},
+    };
+    for (const Case& c : cases) {
+        auto made = filter(c.text);
+        const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), c.shown ? 1u : 0u) << c.text;
+        if (!c.shown) continue;
+        EXPECT_EQ(boxes[0].request.text,
+                  L"スクリプトはこの本体バージョンをサポートしていません\n\n[Script]\nTest\nNeeds more");
+        EXPECT_NE(made->findVariable("track1"), nullptr);  // read after the requirement
+    }
+
+    ::Test::TempDir languages;
+    languages.write("test.mbl2",
+                    "[Message]\nスクリプトはこの本体バージョンをサポートしていません=Script needs a newer version\n");
+    const std::wstring previous = System::FileName::getVariable(L"%Language%");
+    System::FileName::setVariable(L"%Language%", languages.path().wstring());
+    {
+        System::Config::DocumentReference document;
+        document.get().findOrAddValue("Translate", "Language").text = "test";
+        System::Singleton<Translate::TranslateService> translate;
+        ASSERT_TRUE(Translate::translationActive);
+        filter("--require:2003801\n--information:Needs more\n");
+    }
+    System::FileName::setVariable(L"%Language%", previous);
+    Translate::translationActive = false;
+    const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.text, L"Script needs a newer version\n\n[Script]\nTest\nNeeds more");
 }
 
 }  // namespace

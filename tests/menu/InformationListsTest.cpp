@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "menu/InformationLists.h"
+#include "support/TempDir.h"
+#include "system/Config.h"
+#include "system/FileName.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
 
 namespace {
 
@@ -27,6 +32,34 @@ TEST(InformationLists, InputModulesComeFirstAndCommonPluginsLast) {
     };
     EXPECT_EQ(Menu::pluginInformationRows(lists), expected);
     EXPECT_TRUE(Menu::pluginInformationRows({}).empty());
+}
+
+// With a language loaded the kind column reads the Dialog table's names of the module kinds; a kind the
+// language leaves out stays as it is.
+TEST(InformationLists, KindsAreShownInTheLoadedLanguage) {
+    ::Test::TempDir languages;
+    languages.write("test.mbl2",
+                    "[Dialog]\n入力プラグイン=Input plug-in\nスクリプトモジュール=Script module\n"
+                    "[Name]\n出力プラグイン=Not this table\n");
+    const std::wstring previous = System::FileName::getVariable(L"%Language%");
+    System::FileName::setVariable(L"%Language%", languages.path().wstring());
+    std::vector<Menu::InformationRow> rows;
+    {
+        System::Config::DocumentReference document;
+        document.get().findOrAddValue("Translate", "Language").text = "test";
+        System::Singleton<Translate::TranslateService> translate;
+        ASSERT_TRUE(Translate::translationActive);
+        Menu::ModuleLists lists;
+        lists.input = {entry(L"i1")};
+        lists.output = {entry(L"o1")};
+        lists.script = {entry(L"s1")};
+        rows = Menu::pluginInformationRows(lists);
+    }
+    System::FileName::setVariable(L"%Language%", previous);
+    Translate::translationActive = false;
+    const std::vector<Menu::InformationRow> expected = {
+        {L"i1", L"info", L"Input plug-in"}, {L"o1", L"info", L"出力プラグイン"}, {L"s1", L"info", L"Script module"}};
+    EXPECT_EQ(rows, expected);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "component/setting/EffectSetting.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/commands/EditCommand.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "plugin/FilterPluginFixture.h"
 #include "window/ToolTips.h"
@@ -406,6 +408,43 @@ TEST_F(FilterPluginTest, RestingOnTheFileAndFolderFieldsShowsTheirWholePaths) {
     ::Test::endProgramRun(mainWindow);
     using Shown = std::pair<std::wstring, std::wstring>;
     EXPECT_THAT(shown, testing::ElementsAre(Shown{L"sky.png", picture}, Shown{L"final", place}));
+}
+
+// The installed setting window: a click on the file item's name button opens the file dialog with the
+// filter the plug-in declared for that item.
+TEST_F(FilterPluginTest, TheFileButtonOffersTheFilterThePluginDeclared) {
+    using FileRow = Component::EffectItemFileControl;
+    install("fixture_filter.mbf2");
+    Platform::Ui::WindowHandle mainWindow{};
+    const int result = ProgramTest::runProgramWith([&] {
+        namespace Ui = Platform::Ui;
+        mainWindow = Window::WindowService::mainWindowHandle();
+        auto* window = System::Singleton<Component::SettingComponent>::instance();
+        ASSERT_NE(window, nullptr);
+        if (window->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(window);
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        Edit::EditCommand::setEffect(object, L"Fixture filter", nullptr, false);
+        edit().setFocusObject(object);
+        const FileRow* row = rowOf<FileRow>(*window, L"Fixture filter");
+        ASSERT_NE(row, nullptr);
+        window->scrollTo(row->fullRect.top - window->blockArea.top + window->scrollPosition());
+        const auto& button = rowOf<FileRow>(*window, L"Fixture filter")->nameButton;
+        const int x = button.controlRect.left + button.controlRect.width / 2;
+        const int y = button.controlRect.top + button.controlRect.height / 2;
+        Ui::Testing::takeFileDialogs();
+        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Move, x, y, Ui::Testing::NoButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Press, x, y, Ui::Testing::LeftButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Release, x, y, Ui::Testing::LeftButton, 0);
+        Ui::processPendingMessages();
+        const auto dialogs = Ui::Testing::takeFileDialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        ASSERT_EQ(dialogs[0].request.filters.size(), 1u);
+        EXPECT_EQ(dialogs[0].request.filters[0].description, L"Pictures");
+        EXPECT_EQ(dialogs[0].request.filters[0].patterns, (std::vector<std::wstring>{L"*.png", L"*.BMP"}));
+    });
+    EXPECT_EQ(result, 0);
+    ::Test::endProgramRun(mainWindow);
 }
 
 }  // namespace

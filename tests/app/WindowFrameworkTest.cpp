@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -462,17 +463,16 @@ protected:
         windows->updateLayout();
         settle();
         const int warnings = extentWarnings();
-        const Window::DockLayout::Fractions place = panel->Window::WindowClient::layout.fractions();
+        // Docking makes room at the stored fractions: round after round the panel comes back to the same
+        // place, neither shrinking nor growing at its neighbours' cost.
+        const std::array<std::int32_t, 4> place{panel->rect[0], panel->rect[1], panel->rect[2], panel->rect[3]};
         for (int round = 0; round < rounds; ++round) {
             SCOPED_TRACE(round);
             panel = System::Singleton<Panel>::instance();
             ASSERT_FALSE(panel->isHidden());
             ASSERT_FALSE(panel->isFloating());
-            // Docking makes room at the stored fractions, taking a share from the neighbours each time; the
-            // panel starts every round at its first place (the share is the layout's matter, not tested here).
-            panel->Window::WindowClient::layout.setFractions(place);
-            windows->updateLayout();
-            settle();
+            EXPECT_EQ((std::array<std::int32_t, 4>{panel->rect[0], panel->rect[1], panel->rect[2], panel->rect[3]}),
+                      place);
             choose(*panel, mainWindow, L"ウィンドウを分離");
 
             panel = System::Singleton<Panel>::instance();

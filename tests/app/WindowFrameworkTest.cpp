@@ -367,6 +367,26 @@ TEST_F(WindowFrameworkTest, ThePressTheMenuAndTheTabStripReachWhatTheyShould) {
         const std::vector<std::wstring>& items = shown[0];
         for (const wchar_t* expected : {L"左側エリア", L"中央エリア", L"ウィンドウの移動", L"ウィンドウのグループ化"})
             EXPECT_NE(std::find(items.begin(), items.end(), expected), items.end()) << System::wideToUtf8(expected);
+        // Carrying the shown member's tab along the strip shows the sideways move cursor; the release
+        // brings the arrow back.
+        const std::vector<Window::WindowClient*> members = owner.groupTab()->refreshMembers();
+        const auto at = std::find(members.begin(), members.end(), &owner);
+        ASSERT_NE(at, members.end());
+        const int n = static_cast<int>(members.size());
+        const int tab = static_cast<int>(at - members.begin());
+        const int tabX = strip.left + (2 * tab + 1) * strip.width / (2 * n);
+        Window::WindowMouseService::MouseCursor& cursor = Window::WindowMouseService::instance()->cursor;
+        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Move, tabX, y, 0, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Press, tabX, y, Ui::Testing::LeftButton,
+                                    0);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::moveHorizontal);
+        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Move, tabX + 2, y, Ui::Testing::LeftButton,
+                                    0);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::moveHorizontal);
+        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Release, tabX + 2, y,
+                                    Ui::Testing::LeftButton, 0);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::arrow);
+
         // Off the strip the background offers nothing.
         shown.clear();
         send(mainWindow, Message::RButtonDown, 2, Ui::clientRect(mainWindow).height - 2, Ui::MouseRight);

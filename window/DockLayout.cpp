@@ -189,8 +189,9 @@ namespace {
 
 // The centre takes what the other areas leave. A centre panel that comes back to an empty centre opens a gap
 // of its own size between the top and bottom areas (or, without them, between the left and right ones) and
-// takes its place in it; else the neighbours keep the share they took while it was away, and it shrinks at
-// every round of floating and docking.
+// takes its place in it, across as wide (or high) as the panels it lies between; else the neighbours keep
+// the share they took while it was away, and it shrinks at every round of floating and docking, while its
+// old extent across takes a share from the areas at its sides.
 void makeRoomForCentre(std::vector<Panel>& panels, Panel& client, double w, double h) {
     const auto anyVisibleIn = [&](std::int32_t a, std::int32_t b) {
         return std::any_of(panels.begin(), panels.end(),
@@ -215,6 +216,11 @@ void makeRoomForCentre(std::vector<Panel>& panels, Panel& client, double w, doub
     }
     client.fractions.edge(start) = toFraction(gapStart);
     client.fractions.edge(end) = toFraction(gapStart + size);
+    const Fractions beside = areaBounds(panels, [&](const Panel& p) { return p.area == before || p.area == after; });
+    const std::int32_t crossStart = vertical ? kEdgeLeft : kEdgeTop;
+    const std::int32_t crossEnd = vertical ? kEdgeRight : kEdgeBottom;
+    client.fractions.edge(crossStart) = beside.edge(crossStart);
+    client.fractions.edge(crossEnd) = beside.edge(crossEnd);
 }
 
 }  // namespace

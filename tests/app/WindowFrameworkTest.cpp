@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -521,6 +522,66 @@ protected:
         EXPECT_EQ(extentWarnings(), warnings) << "no floating size warning";
     }
 };
+
+TEST_F(FloatingPanelsTest, EveryPanelOfAFreshInstallationHasItsSectionPlaceAndFlags) {
+    struct Expected {
+        const char* section;
+        Window::WindowPlacement place;
+        std::uint32_t flags;
+    };
+    using Window::DockArea;
+    const Window::WindowPlacement hiddenInTheCentre{0.0f, 0.7f, 1.0f, 1.0f, DockArea::kCenter, false};
+    const Window::WindowPlacement toolWindow{0.5f, 0.7f, 0.8f, 1.0f, DockArea::kBottom, false};
+    const std::map<std::wstring, Expected> expected{
+        {L"メディアエクスプローラー:1", {"Window.explorer:1", {0.0f, 0.0f, 0.2f, 0.7f, DockArea::kLeft, true}, 0}},
+        {L"シーンリスト", {"Window.scene.list", {0.0f, 0.7f, 0.2f, 1.0f, DockArea::kLeft, true}, 1}},
+        {L"オブジェクトリスト", {"Window.object.list", {0.8f, 0.0f, 1.0f, 0.3f, DockArea::kRight, true}, 1}},
+        {L"オブジェクト設定", {"Window.setting", {0.8f, 0.3f, 1.0f, 0.7f, DockArea::kRight, true}, 1}},
+        {L"色設定", {"Window.setting.color", {0.8f, 0.7f, 1.0f, 1.0f, DockArea::kRight, false}, 2}},
+        {L"プレビュー編集", {"Window.preview", {0.2f, 0.0f, 0.8f, 0.7f, DockArea::kTop, true}, 1}},
+        {L"レイヤー編集", {"Window.edit", {0.2f, 0.7f, 0.5f, 1.0f, DockArea::kBottom, true}, 1}},
+        {L"時間制御編集", {"Window.setting.time", toolWindow, 2}},
+        {L"テキスト編集", {"Window.setting.text", toolWindow, 2}},
+        {L"レイヤー設定", {"Window.layer.setting", toolWindow, 2}},
+        {L"ログ表示", {"Window.log", hiddenInTheCentre, 1}},
+        {L"ヒストグラム", {"Window.graph.histogram", hiddenInTheCentre, 1}},
+        {L"シーン再生", {"Window.scene.preview", hiddenInTheCentre, 1}},
+        {L"システム情報", {"Window.system.info", hiddenInTheCentre, 1}},
+    };
+    run([&] {
+        std::size_t seen = 0;
+        for (const Window::WindowService::WindowClientReference* reference : windows->clientReferences()) {
+            const Window::WindowClient* panel = reference->client;
+            ASSERT_NE(panel, nullptr);
+            SCOPED_TRACE(System::wideToUtf8(reference->title));
+            Expected want{};
+            if (const auto found = expected.find(reference->title); found != expected.end()) {
+                want = found->second;
+                ++seen;
+            } else {
+                // Further explorers are numbered on and start hidden.
+                const std::wstring title = reference->title;
+                ASSERT_TRUE(title.starts_with(L"メディアエクスプローラー:")) << "a panel of no known kind";
+                const std::string number = System::wideToUtf8(title.substr(title.find(L':') + 1));
+                want = {nullptr, {0.0f, 0.0f, 0.2f, 0.7f, DockArea::kLeft, false}, 0};
+                EXPECT_STREQ(panel->layout.config.name, ("Window.explorer:" + number).c_str());
+            }
+            if (want.section) {
+                EXPECT_STREQ(panel->layout.config.name, want.section);
+            }
+            EXPECT_EQ(panel->flags(), want.flags);
+            const Window::WindowClient::LayoutConfig& layout = panel->layout;
+            EXPECT_FLOAT_EQ(layout.left.defaultValue, want.place.left);
+            EXPECT_FLOAT_EQ(layout.top.defaultValue, want.place.top);
+            EXPECT_FLOAT_EQ(layout.right.defaultValue, want.place.right);
+            EXPECT_FLOAT_EQ(layout.bottom.defaultValue, want.place.bottom);
+            EXPECT_EQ(layout.area.value(), want.place.area);
+            EXPECT_EQ(panel->isHidden(), !want.place.visible);
+            EXPECT_FALSE(panel->isFloating());
+        }
+        EXPECT_EQ(seen, expected.size()) << "every shipped panel is there";
+    });
+}
 
 TEST_F(FloatingPanelsTest, EachSettingWindowFloatsWithoutCaptionAndDocksFromItsOwnBarKeepingItsTarget) {
     run([this] {

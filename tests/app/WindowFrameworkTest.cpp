@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/ProgramRun.h"
@@ -501,6 +502,11 @@ protected:
             ASSERT_NE(panel->floatingWindow(), nullptr);
             const Ui::WindowHandle window = panel->floatingWindow()->window();
             EXPECT_FALSE(Ui::windowText(window).empty());
+            // A captioned window names its panel (the scene preview names its scene instead; the tool windows
+            // show their target).
+            if (flags == Window::kCanFloat && !std::is_same_v<Panel, Component::ScenePreviewComponent>) {
+                EXPECT_EQ(Ui::windowText(window), std::wstring(panel->getTitle()));
+            }
             // Without a caption of the desktop's, the panel's own bar is the one title.
             EXPECT_EQ(Ui::isFrameless(window), flags == Window::kFloatWithoutTitle);
             if constexpr (requires { panel->title.iconButton; }) {

@@ -500,7 +500,8 @@ int getpoint(lua_State* L) {
     ScriptPluginInstance& instance = currentInstance();
     Effect::EffectItemNumber& item = instance.getEffectItem();
     const int top = m.lua_gettop(L);
-    if (m.lua_type(L, 1) == Lua::LUA_TNUMBER) return pointsByIndex(m, L, item, top);
+    // A number, also one given as a text ("1"), is a point index: no key is numeric.
+    if (m.lua_isnumber(L, 1)) return pointsByIndex(m, L, item, top);
     const std::string key = LuaBoundary::checkString(L, 1);
     const Render::RenderSection* section = instance.section;
     const Edit::Object* object = section ? section->currentObject.get() : nullptr;

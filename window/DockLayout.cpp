@@ -185,6 +185,46 @@ void normalize(std::vector<Panel>& panels) {
     for (std::int32_t area = 0; area < kAreaCount; ++area) layoutArea(panels, area, remaining);
 }
 
+namespace {
+
+// The centre takes what the other areas leave. A centre panel that comes back to an empty centre opens a gap
+// of its own size between the top and bottom areas (or, without them, between the left and right ones) and
+// takes its place in it, across as wide (or high) as the panels it lies between; else the neighbours keep
+// the share they took while it was away, and it shrinks at every round of floating and docking, while its
+// old extent across takes a share from the areas at its sides.
+void makeRoomForCentre(std::vector<Panel>& panels, Panel& client, double w, double h) {
+    const auto anyVisibleIn = [&](std::int32_t a, std::int32_t b) {
+        return std::any_of(panels.begin(), panels.end(),
+                           [&](const Panel& p) { return p.visible && (p.area == a || p.area == b); });
+    };
+    const bool vertical = anyVisibleIn(kTop, kBottom);
+    if (!vertical && !anyVisibleIn(kLeft, kRight)) return;
+    const std::int32_t before = vertical ? kTop : kLeft;
+    const std::int32_t after = vertical ? kBottom : kRight;
+    const std::int32_t start = vertical ? kEdgeTop : kEdgeLeft;
+    const std::int32_t end = vertical ? kEdgeBottom : kEdgeRight;
+    const double size = vertical ? h : w;
+    double gapStart = 0.0;
+    for (Panel& panel : panels) {
+        if (!panel.visible || (panel.area != before && panel.area != after)) continue;
+        for (const std::int32_t edge : {start, end}) {
+            const double v = panel.fractions.edge(edge);
+            panel.fractions.edge(edge) =
+                toFraction(panel.area == before ? v * (1.0 - size) : (v - 1.0) * (1.0 - size) + 1.0);
+        }
+        if (panel.area == before) gapStart = std::max(gapStart, static_cast<double>(panel.fractions.edge(end)));
+    }
+    client.fractions.edge(start) = toFraction(gapStart);
+    client.fractions.edge(end) = toFraction(gapStart + size);
+    const Fractions beside = areaBounds(panels, [&](const Panel& p) { return p.area == before || p.area == after; });
+    const std::int32_t crossStart = vertical ? kEdgeLeft : kEdgeTop;
+    const std::int32_t crossEnd = vertical ? kEdgeRight : kEdgeBottom;
+    client.fractions.edge(crossStart) = beside.edge(crossStart);
+    client.fractions.edge(crossEnd) = beside.edge(crossEnd);
+}
+
+}  // namespace
+
 void insert(std::vector<Panel>& panels, std::size_t index) {
     if (index >= panels.size()) return;
     Panel& client = panels[index];
@@ -219,6 +259,7 @@ void insert(std::vector<Panel>& panels, std::size_t index) {
                 squeeze(kEdgeTop, kEdgeBottom, [h](double y) { return y * (1.0 - h); });
                 break;
             default:
+                makeRoomForCentre(panels, client, w, h);
                 break;
         }
         client.visible = wasVisible;

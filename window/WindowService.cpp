@@ -439,7 +439,8 @@ void WindowService::procLeftDown(int x, int y) {
                 tabDragOwner_ = owner;
                 tabStripLeft_ = x - stripX;
                 tabPressX_ = x;
-                dispatcher()->beginCapture(x, y, &CursorResource::arrow);
+                // The sideways move cursor while a tab is carried along the strip.
+                dispatcher()->beginCapture(x, y, &CursorResource::moveHorizontal);
                 paintWindow();
                 break;
             case WindowGroupTab::Strip::Press::kShown:

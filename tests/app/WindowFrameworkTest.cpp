@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/ProgramRun.h"
@@ -366,6 +369,26 @@ TEST_F(WindowFrameworkTest, ThePressTheMenuAndTheTabStripReachWhatTheyShould) {
         const std::vector<std::wstring>& items = shown[0];
         for (const wchar_t* expected : {L"左側エリア", L"中央エリア", L"ウィンドウの移動", L"ウィンドウのグループ化"})
             EXPECT_NE(std::find(items.begin(), items.end(), expected), items.end()) << System::wideToUtf8(expected);
+        // Carrying the shown member's tab along the strip shows the sideways move cursor; the release
+        // brings the arrow back.
+        const std::vector<Window::WindowClient*> members = owner.groupTab()->refreshMembers();
+        const auto at = std::find(members.begin(), members.end(), &owner);
+        ASSERT_NE(at, members.end());
+        const int n = static_cast<int>(members.size());
+        const int tab = static_cast<int>(at - members.begin());
+        const int tabX = strip.left + (2 * tab + 1) * strip.width / (2 * n);
+        Window::WindowMouseService::MouseCursor& cursor = Window::WindowMouseService::instance()->cursor;
+        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Move, tabX, y, 0, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Press, tabX, y, Ui::Testing::LeftButton,
+                                    0);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::moveHorizontal);
+        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Move, tabX + 2, y, Ui::Testing::LeftButton,
+                                    0);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::moveHorizontal);
+        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Release, tabX + 2, y,
+                                    Ui::Testing::LeftButton, 0);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::arrow);
+
         // Off the strip the background offers nothing.
         shown.clear();
         send(mainWindow, Message::RButtonDown, 2, Ui::clientRect(mainWindow).height - 2, Ui::MouseRight);
@@ -462,17 +485,16 @@ protected:
         windows->updateLayout();
         settle();
         const int warnings = extentWarnings();
-        const Window::DockLayout::Fractions place = panel->Window::WindowClient::layout.fractions();
+        // Docking makes room at the stored fractions: round after round the panel comes back to the same
+        // place, neither shrinking nor growing at its neighbours' cost.
+        const std::array<std::int32_t, 4> place{panel->rect[0], panel->rect[1], panel->rect[2], panel->rect[3]};
         for (int round = 0; round < rounds; ++round) {
             SCOPED_TRACE(round);
             panel = System::Singleton<Panel>::instance();
             ASSERT_FALSE(panel->isHidden());
             ASSERT_FALSE(panel->isFloating());
-            // Docking makes room at the stored fractions, taking a share from the neighbours each time; the
-            // panel starts every round at its first place (the share is the layout's matter, not tested here).
-            panel->Window::WindowClient::layout.setFractions(place);
-            windows->updateLayout();
-            settle();
+            EXPECT_EQ((std::array<std::int32_t, 4>{panel->rect[0], panel->rect[1], panel->rect[2], panel->rect[3]}),
+                      place);
             choose(*panel, mainWindow, L"ウィンドウを分離");
 
             panel = System::Singleton<Panel>::instance();
@@ -480,6 +502,11 @@ protected:
             ASSERT_NE(panel->floatingWindow(), nullptr);
             const Ui::WindowHandle window = panel->floatingWindow()->window();
             EXPECT_FALSE(Ui::windowText(window).empty());
+            // A captioned window names its panel (the scene preview names its scene instead; the tool windows
+            // show their target).
+            if (flags == Window::kCanFloat && !std::is_same_v<Panel, Component::ScenePreviewComponent>) {
+                EXPECT_EQ(Ui::windowText(window), std::wstring(panel->getTitle()));
+            }
             // Without a caption of the desktop's, the panel's own bar is the one title.
             EXPECT_EQ(Ui::isFrameless(window), flags == Window::kFloatWithoutTitle);
             if constexpr (requires { panel->title.iconButton; }) {
@@ -501,6 +528,66 @@ protected:
         EXPECT_EQ(extentWarnings(), warnings) << "no floating size warning";
     }
 };
+
+TEST_F(FloatingPanelsTest, EveryPanelOfAFreshInstallationHasItsSectionPlaceAndFlags) {
+    struct Expected {
+        const char* section;
+        Window::WindowPlacement place;
+        std::uint32_t flags;
+    };
+    using Window::DockArea;
+    const Window::WindowPlacement hiddenInTheCentre{0.0f, 0.7f, 1.0f, 1.0f, DockArea::kCenter, false};
+    const Window::WindowPlacement toolWindow{0.5f, 0.7f, 0.8f, 1.0f, DockArea::kBottom, false};
+    const std::map<std::wstring, Expected> expected{
+        {L"メディアエクスプローラー:1", {"Window.explorer:1", {0.0f, 0.0f, 0.2f, 0.7f, DockArea::kLeft, true}, 0}},
+        {L"シーンリスト", {"Window.scene.list", {0.0f, 0.7f, 0.2f, 1.0f, DockArea::kLeft, true}, 1}},
+        {L"オブジェクトリスト", {"Window.object.list", {0.8f, 0.0f, 1.0f, 0.3f, DockArea::kRight, true}, 1}},
+        {L"オブジェクト設定", {"Window.setting", {0.8f, 0.3f, 1.0f, 0.7f, DockArea::kRight, true}, 1}},
+        {L"色設定", {"Window.setting.color", {0.8f, 0.7f, 1.0f, 1.0f, DockArea::kRight, false}, 2}},
+        {L"プレビュー編集", {"Window.preview", {0.2f, 0.0f, 0.8f, 0.7f, DockArea::kTop, true}, 1}},
+        {L"レイヤー編集", {"Window.edit", {0.2f, 0.7f, 0.5f, 1.0f, DockArea::kBottom, true}, 1}},
+        {L"時間制御編集", {"Window.setting.time", toolWindow, 2}},
+        {L"テキスト編集", {"Window.setting.text", toolWindow, 2}},
+        {L"レイヤー設定", {"Window.layer.setting", toolWindow, 2}},
+        {L"ログ表示", {"Window.log", hiddenInTheCentre, 1}},
+        {L"ヒストグラム", {"Window.graph.histogram", hiddenInTheCentre, 1}},
+        {L"シーン再生", {"Window.scene.preview", hiddenInTheCentre, 1}},
+        {L"システム情報", {"Window.system.info", hiddenInTheCentre, 1}},
+    };
+    run([&] {
+        std::size_t seen = 0;
+        for (const Window::WindowService::WindowClientReference* reference : windows->clientReferences()) {
+            const Window::WindowClient* panel = reference->client;
+            ASSERT_NE(panel, nullptr);
+            SCOPED_TRACE(System::wideToUtf8(reference->title));
+            Expected want{};
+            if (const auto found = expected.find(reference->title); found != expected.end()) {
+                want = found->second;
+                ++seen;
+            } else {
+                // Further explorers are numbered on and start hidden.
+                const std::wstring title = reference->title;
+                ASSERT_TRUE(title.starts_with(L"メディアエクスプローラー:")) << "a panel of no known kind";
+                const std::string number = System::wideToUtf8(title.substr(title.find(L':') + 1));
+                want = {nullptr, {0.0f, 0.0f, 0.2f, 0.7f, DockArea::kLeft, false}, 0};
+                EXPECT_STREQ(panel->layout.config.name, ("Window.explorer:" + number).c_str());
+            }
+            if (want.section) {
+                EXPECT_STREQ(panel->layout.config.name, want.section);
+            }
+            EXPECT_EQ(panel->flags(), want.flags);
+            const Window::WindowClient::LayoutConfig& layout = panel->layout;
+            EXPECT_FLOAT_EQ(layout.left.defaultValue, want.place.left);
+            EXPECT_FLOAT_EQ(layout.top.defaultValue, want.place.top);
+            EXPECT_FLOAT_EQ(layout.right.defaultValue, want.place.right);
+            EXPECT_FLOAT_EQ(layout.bottom.defaultValue, want.place.bottom);
+            EXPECT_EQ(layout.area.value(), want.place.area);
+            EXPECT_EQ(panel->isHidden(), !want.place.visible);
+            EXPECT_FALSE(panel->isFloating());
+        }
+        EXPECT_EQ(seen, expected.size()) << "every shipped panel is there";
+    });
+}
 
 TEST_F(FloatingPanelsTest, EachSettingWindowFloatsWithoutCaptionAndDocksFromItsOwnBarKeepingItsTarget) {
     run([this] {

@@ -120,6 +120,7 @@ TEST_P(ScriptPointTest, AMovementScriptReadsItsPoints) {
         "print(pcall(obj.getpoint, 'nope'))\n"
         "print(pcall(obj.getpoint, 'param'))\n"
         "print(pcall(obj.getpoint, 0, 0, 100000))\n"
+        "print(obj.getpoint('1'), obj.getpoint(' 0 ', '0', '2'))\n"
         "return 0\n";
     movement.makeScriptParams(nullptr, GetParam().c_str());
     auto object = addObject(0, small());
@@ -139,6 +140,10 @@ TEST_P(ScriptPointTest, AMovementScriptReadsItsPoints) {
     EXPECT_NE(lines[3].find("no set param"), std::string::npos) << lines[3];
     // More results than the engine's stack can grow to are refused before anything is pushed.
     EXPECT_EQ(lines[4], "false stack overflow");
+    // Indexes given as texts are indexes still; the second of the two is point 0 of the next member of X's
+    // linked group (Y, 0).
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[5], "8 3 0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptPointTest, ::testing::Values("lua", "luaJIT"));

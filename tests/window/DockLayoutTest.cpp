@@ -169,19 +169,43 @@ TEST(DockLayoutTest, InsertIntoAnOccupiedAreaMovesTheOthersAsideAroundIt) {
 TEST(DockLayoutTest, InsertIntoAnEmptyAreaSqueezesTheOthersAwayFromItsSide) {
     struct Case {
         std::int32_t area;
-        Fractions other;  // where a full-window panel ends up when a 0.25-sized one comes in
+        Fractions other;     // where a full-window panel ends up when a 0.25-sized one comes in
+        Fractions inserted;  // where the one that comes in lies
     };
+    const Fractions own{0.1f, 0.1f, 0.35f, 0.35f};
     const Case cases[] = {
-        {kLeft, {0.25f, 0.0f, 1.0f, 1.0f}},   {kRight, {0.0f, 0.0f, 0.75f, 1.0f}}, {kTop, {0.0f, 0.25f, 1.0f, 1.0f}},
-        {kBottom, {0.0f, 0.0f, 1.0f, 0.75f}}, {kCenter, {0.0f, 0.0f, 1.0f, 1.0f}},
+        {kLeft, {0.25f, 0.0f, 1.0f, 1.0f}, own},
+        {kRight, {0.0f, 0.0f, 0.75f, 1.0f}, own},
+        {kTop, {0.0f, 0.25f, 1.0f, 1.0f}, own},
+        {kBottom, {0.0f, 0.0f, 1.0f, 0.75f}, own},
+        // The centre lies where the others leave room: it opens a gap of its width beside the left area and
+        // is as high as that area.
+        {kCenter, {0.0f, 0.0f, 0.75f, 1.0f}, {0.75f, 0.0f, 1.0f, 1.0f}},
     };
     for (const Case& c : cases) {
         std::vector<Panel> panels{panel(0.0f, 0.0f, 1.0f, 1.0f, c.area == kCenter ? kLeft : kCenter),
-                                  panel(0.1f, 0.1f, 0.35f, 0.35f, c.area, false)};
+                                  panel(own.left, own.top, own.right, own.bottom, c.area, false)};
         insert(panels, 1);
         expectFractions(panels[0].fractions, c.other, "area");
-        expectFractions(panels[1].fractions, {0.1f, 0.1f, 0.35f, 0.35f}, "inserted keeps its own");
+        expectFractions(panels[1].fractions, c.inserted, "inserted");
     }
+}
+
+TEST(DockLayoutTest, ACentrePanelThatComesBackGetsItsOwnShareBetweenTheTopAndTheBottom) {
+    // Between a 0.2-wide left area and a 0.2-wide right one, top 0.2..0.8 × 0..0.8 and bottom 0.2..0.8 ×
+    // 0.8..1 took the whole height while the 0.2-high centre panel was away; it was last laid out wider.
+    std::vector<Panel> panels{panel(0.0f, 0.0f, 0.2f, 1.0f, kLeft), panel(0.8f, 0.0f, 1.0f, 1.0f, kRight),
+                              panel(0.2f, 0.0f, 0.8f, 0.8f, kTop), panel(0.2f, 0.8f, 0.8f, 1.0f, kBottom),
+                              panel(0.0f, 0.6f, 1.0f, 0.8f, kCenter, false)};
+    insert(panels, 4);
+    panels[4].visible = true;
+    normalize(panels);
+    // The sides keep their shares; the centre gets its own height back, taken from the top and the bottom.
+    expectFractions(panels[0].fractions, {0.0f, 0.0f, 0.2f, 1.0f}, "left");
+    expectFractions(panels[1].fractions, {0.8f, 0.0f, 1.0f, 1.0f}, "right");
+    expectFractions(panels[2].fractions, {0.2f, 0.0f, 0.8f, 0.64f}, "top");
+    expectFractions(panels[4].fractions, {0.2f, 0.64f, 0.8f, 0.84f}, "centre, its own height again");
+    expectFractions(panels[3].fractions, {0.2f, 0.84f, 0.8f, 1.0f}, "bottom");
 }
 
 TEST(DockLayoutTest, BackgroundOnlyWithoutPanelsAndStripsOnlyWhereAPanelCanLieBeyond) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "system/Exception.h"
 #include "system/Log.h"
+#include "system/MessageBox.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "window/ToolTips.h"
@@ -154,9 +156,23 @@ void RepeatClickButtonControl::procLeftDown(int, int) {
     procPaint();
     click();
     repeatTimer.set(static_cast<std::uint32_t>(std::max(repeatDelay(), 1)), [this] {
-        click();
-        repeatTimer.set(static_cast<std::uint32_t>(repeatInterval()), [this] { click(); });
+        if (!repeatClick()) return;
+        repeatTimer.set(static_cast<std::uint32_t>(repeatInterval()), [this] { repeatClick(); });
     });
+}
+
+bool RepeatClickButtonControl::repeatClick() {
+    // A repeated click is the user's command as much as the first, which the dispatcher guards: its error
+    // is shown, the repeating stops, and the editor goes on. The timer stops before the error shows: the
+    // button may be gone when the message box closes.
+    try {
+        click();
+        return true;
+    } catch (const System::Exception::Error& error) {
+        repeatTimer.clear();
+        Dialog::showException(error);
+        return false;
+    }
 }
 
 void RepeatClickButtonControl::procCaptureEnd() {

@@ -94,6 +94,8 @@ public:
 
 private:
     void click();
+    // A click of the timer; false when it failed (the error is shown and the timer stopped).
+    bool repeatClick();
 };
 
 class CheckButtonControl : public ButtonControl {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ControlFixture.h"
+#include "platform/ui/TestHooks.h"
+#include "system/Exception.h"
 #include "system/Timer.h"
 #include "window/IconShape.h"
 #include "window/ToolTips.h"
@@ -65,6 +67,30 @@ TEST_F(ButtonControlTest, RepeatButtonClicksAfterTheDelayThenEveryIntervalUntilR
     System::Timer::timerProc(id);  // a tick queued before the release clicks nothing
     EXPECT_EQ(std::count(log.begin(), log.end(), "click"), 7);
     EXPECT_EQ(std::count(log.begin(), log.end(), "release"), 1);
+}
+
+TEST_F(ButtonControlTest, ARepeatedClickThatFailsShowsItsErrorAndStopsRepeating) {
+    Control::RepeatClickButtonControl button(&*container, 10, 10, 20, 20, &Control::IconShape::Plus);
+    int clicks = 0;
+    button.clickCallback = [&](Control::ButtonControl&) {
+        if (++clicks == 3) throw System::Exception::fromMessage("Test::step", "the value is locked.", "");
+    };
+    at(Message::MouseMove, 15, 15);
+    at(Message::LButtonDown, 15, 15, Ui::MouseLeft);
+    Ui::Testing::takeMessageBoxes();
+    // The delay's tick, then the interval's first tick, which fails.
+    System::Timer::timerProc(button.repeatTimer.id());
+    const std::uintptr_t id = button.repeatTimer.id();
+    ASSERT_NE(id, 0u);
+    EXPECT_NO_THROW(System::Timer::timerProc(id));
+    EXPECT_EQ(clicks, 3);
+    const std::vector<Ui::Testing::MessageBoxRecord> boxes = Ui::Testing::takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].request.text.find(L"the value is locked."), std::wstring::npos);
+    EXPECT_EQ(button.repeatTimer.id(), 0u);
+    System::Timer::timerProc(id);
+    EXPECT_EQ(clicks, 3);
+    at(Message::LButtonUp, 15, 15);
 }
 
 TEST_F(ButtonControlTest, CheckButtonTogglesOnlyWithItsCallbackAndDrawsByState) {

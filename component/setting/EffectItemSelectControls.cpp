@@ -23,6 +23,7 @@
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
+#include "window/ListBox.h"
 #include "window/ToolTips.h"
 #include "window/model/PopupMenu.h"
 
@@ -93,32 +94,52 @@ std::int32_t currentOptionOf(const Effect::EffectItemMaskSelect& item) { return 
 // ---- the option field
 
 template <typename T>
+EffectItemSelectBase<T>::~EffectItemSelectBase() {
+    // The open list's lines call back into this row: a row rebuilt under an open list takes it along.
+    if (Window::ListBox::isOpen() && Window::ListBox::owner() == this) Window::ListBox::close();
+}
+
+template <typename T>
+bool EffectItemSelectBase<T>::isOptionListOpen() const {
+    return Window::ListBox::isOpen() && Window::ListBox::owner() == this;
+}
+
+template <typename T>
 void EffectItemSelectBase<T>::bindOptionField(Control::TextButtonWheelControl& field) {
     optionField = &field;
     field.style = 1;
     field.clickCallback = [this](Control::ButtonControl&) { showOptionList(); };
     field.setWheelCallback([this](Control::TextButtonWheelControl&, int delta) { selectByWheel(delta); });
-    field.wheelPredicate = [](Control::TextButtonWheelControl&) { return ctrlHeld(); };
+    field.wheelPredicate = [this](Control::TextButtonWheelControl&) { return ctrlHeld() || isOptionListOpen(); };
 }
 
 template <typename T>
 void EffectItemSelectBase<T>::showOptionList() {
     const OptionList* list = optionItem ? optionListOf(*optionItem) : nullptr;
-    if (!list) return;
+    if (!list || !optionField) return;
     const std::int32_t current = currentOptionOf(*optionItem);
-    Window::PopupMenu menu;
+    Window::ListBox box;
     for (const auto& entry : list->byValue) {
         const std::int32_t chosen = entry.first;
-        Window::BaseMenu::Item line = menu.insertItem(list->displayName(chosen), [this, chosen] { select(chosen); });
-        // A value the list lacks marks nothing.
-        if (chosen == current) menu.setRadioCheck(line);
+        const std::int32_t line = box.addItem(list->displayName(chosen), [this, chosen] { select(chosen); });
+        // A value the list lacks selects no line.
+        if (chosen == current) box.setCurrentIndex(line);
     }
-    menu.show();
+    const Window::ControlRect& at = optionField->fullRect;
+    Window::WindowControlOwner* owner = optionField->container ? optionField->container->owner : nullptr;
+    if (!owner) return;
+    Window::ListBox::show(owner->controlWindow(), at.left, at.top, at.width, at.height, this);
 }
 
 template <typename T>
 void EffectItemSelectBase<T>::selectByWheel(std::int32_t delta) {
-    if (!optionItem || !ctrlHeld()) return;
+    if (!optionItem) return;
+    // Over its open list the wheel steps the list's selection, which chooses that line.
+    if (isOptionListOpen()) {
+        Window::ListBox::moveSelection(delta < 0 ? 1 : -1);
+        return;
+    }
+    if (!ctrlHeld()) return;
     const OptionList* list = optionListOf(*optionItem);
     const std::int32_t current = currentOptionOf(*optionItem);
     const std::int32_t target = wheelTarget(list, current, delta);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -205,6 +206,26 @@ void popupListLoseFocus() {
     if (!list()) return;
     QFocusEvent event(QEvent::FocusOut, Qt::OtherFocusReason);
     QApplication::sendEvent(list(), &event);
+}
+
+void popupListArrowKey(bool down) {
+    if (!list()) return;
+    QKeyEvent event(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(list(), &event);
+}
+
+std::vector<std::uint32_t> grabPopupList(int* width, int* height) {
+    std::vector<std::uint32_t> pixels;
+    *width = *height = 0;
+    if (!list() || !list()->isVisible()) return pixels;
+    const QImage image = list()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    *width = image.width();
+    *height = image.height();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        pixels.insert(pixels.end(), row, row + image.width());
+    }
+    return pixels;
 }
 
 }  // namespace Platform::Ui::Testing

@@ -172,6 +172,8 @@ EffectColorInputBase::EffectColorInputBase(Window::WindowControlParent* parent, 
         auto slider = std::make_unique<Control::SliderInputControl>(&inner, rowHeight, y, 0, rowHeight);
         slider->setRange(0, 0, r == 0 ? maximum0 : maximum, step);
         slider->applyOptions(options);
+        // A narrow colour window keeps the step buttons: they are the way to a single channel step.
+        slider->forceButtons = true;
         slider->edit.setGroup(group);
         slider->beginChangeCallback = [this](Control::SliderInputControl&) { this->owner->beginGesture(); };
         slider->changeCallback = [this, r](Control::SliderInputControl& s) { changeValue(r, s.getValue()); };

@@ -173,6 +173,27 @@ TEST_F(ColorWindowTest, OneSliderGestureOnThreeSelectedObjectsIsOneStepAndTheSwa
     });
 }
 
+TEST_F(ColorWindowTest, TheSlidersKeepTheirStepButtonsWhenNarrowUnlessTheOptionHidesThem) {
+    run([&] {
+        auto& w = colorWindow();
+        Component::EffectColorInputBase* groups[] = {&w.rgbInput, &w.hsvInput};
+        for (Component::EffectColorInputBase* group : groups)
+            for (const auto& slider : group->sliders) {
+                // Narrower than its value text and both buttons.
+                const Window::ControlRect r = slider->fullRect;
+                slider->setRect(r.left, r.top, r.left + slider->fullRect.height + 4, r.top + slider->fullRect.height);
+                slider->procMove();
+                EXPECT_TRUE(slider->decreaseButton.visible);
+                EXPECT_TRUE(slider->increaseButton.visible);
+                Control::SliderInputControl::Settings hidden;
+                hidden.buttonHidden = true;
+                slider->applyOptions(hidden);
+                slider->procMove();
+                EXPECT_FALSE(slider->decreaseButton.visible);
+            }
+    });
+}
+
 TEST_F(ColorWindowTest, APickedColourIsOneStepAndACancelledPickChangesNothing) {
     run([&] {
         auto& w = colorWindow();

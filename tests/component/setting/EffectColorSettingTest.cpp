@@ -10,6 +10,7 @@
 #include "effect/EffectItemColor.h"
 #include "system/Color.h"
 #include "window/WindowService.h"
+#include "window/control/ControlText.h"
 
 namespace {
 
@@ -170,6 +171,34 @@ TEST_F(ColorWindowTest, OneSliderGestureOnThreeSelectedObjectsIsOneStepAndTheSwa
         EXPECT_EQ(item.red, 128);
         EXPECT_EQ(System::Color::toBytes(w.currentColor[0], 0, 0).red, 128);
         EXPECT_EQ(System::Color::toBytes(w.previousColor[0], 0, 0).red, 255);
+    });
+}
+
+TEST_F(ColorWindowTest, ANarrowWindowHidesTheHsvGroupOnlyWhenItsSlidersWouldNotHoldTheirValue) {
+    run([&] {
+        auto& w = colorWindow();
+        const std::int32_t m = w.marginWidth, h = w.itemHeight, P = 3 * (h + 2) + 2;
+        // What one HSV slider must show beside its label: both step buttons and the widest value.
+        const std::int32_t needed =
+            h + Control::textSize(*Control::makeTextLayout(w.hsvInput.sliders[0]->textFormat, L"-999.0")).width;
+        bool sawBoth = false, sawOne = false;
+        for (std::int32_t width = 3 * m + P + 2 * h; width < 3 * m + P + 2 * (needed + h) + 8; ++width) {
+            w.rect[0] = 0, w.rect[1] = 0, w.rect[2] = width, w.rect[3] = 400;
+            w.procMove();
+            const std::int32_t group = (width - 3 * m - P) / 2;
+            if (w.hsvInput.visible) {
+                sawBoth = true;
+                EXPECT_GE(w.hsvInput.sliders[0]->fullRect.width, needed) << width;
+                EXPECT_EQ(w.rgbInput.fullRect.width, w.hsvInput.fullRect.width) << width;
+                EXPECT_EQ(w.hsvInput.fullRect.left + w.hsvInput.fullRect.width, width - m) << width;
+            } else {
+                sawOne = true;
+                EXPECT_LT(group - h, needed) << width << ": room for the HSV group, yet hidden";
+                EXPECT_EQ(w.rgbInput.fullRect.left + w.rgbInput.fullRect.width, width - m) << "stretched";
+            }
+        }
+        EXPECT_TRUE(sawBoth);
+        EXPECT_TRUE(sawOne);
     });
 }
 

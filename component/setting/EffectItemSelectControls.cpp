@@ -7,6 +7,7 @@
 #include "component/setting/EffectSetting.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
+#include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
@@ -208,8 +209,13 @@ void EffectItemIntegerControl::onValueChanged() {
     section.targetObject = object;
     section.refreshTimeSetting = 1;
     section.notifyObjectUpdated = 1;
-    if (layerRange_) section.refreshLanes = 1;
     item->value = static_cast<std::int32_t>(std::lround(cell.getValue()));
+    if (layerRange_) {
+        // The lane keeps the reach of its layer-controlling objects; it is rebuilt only when marked, and
+        // the timeline's marks and the rendering read it.
+        section.refreshLanes = 1;
+        if (Edit::LayerLane* lane = edit->currentScene->findLayerLane(object->layer)) lane->rangesDirty = 1;
+    }
     section.close();
 }
 

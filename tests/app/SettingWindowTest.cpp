@@ -29,6 +29,7 @@
 #include "component/setting/EffectTimeSettingComponent.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
+#include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
@@ -396,6 +397,36 @@ TEST_F(SettingWindowTest, ArithmeticTypedIntoNumberAndWholeNumberCellsIsEvaluate
             else
                 EXPECT_EQ(item->to<Effect::EffectItemInteger>().value, static_cast<std::int32_t>(c.value));
         }
+    });
+}
+
+TEST_F(SettingWindowTest, ALayerRangeTypedIntoItsCellMovesTheControlRangeAtOnceInOneStep) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> control = Edit::EditCommand::createObject(L"グループ制御", 0, 0);
+        ASSERT_TRUE(control);
+        edit->setFocusObject(control);
+        auto* row = this->row<Component::EffectItemIntegerControl>(L"対象レイヤー数");
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(dynamic_cast<Component::EffectItemLayerRangeControl*>(row), nullptr);
+        // How many layers below the control object it reaches, as the timeline and the rendering see it.
+        const auto reach = [this] {
+            const Edit::LayerLane* lane = edit->currentScene->findLayerLane(0);
+            return lane && !lane->controlRanges.empty() ? lane->controlRanges.front().layerCount : -1;
+        };
+        const std::int32_t before = reach();
+        ASSERT_NE(before, 3);
+        scrollIntoView(*row);
+        clickAt(centreX(row->cell.face), centreY(row->cell.face));
+        ASSERT_TRUE(row->cell.edit.visible);
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::End, 0);
+        for (int i = 0; i < 8; ++i) Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Back, 0);
+        Ui::sendMessage(mainWindow, Message::Char, u'3', 0);
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+        send(Message::MouseMove, 1, 1);
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*control, L"対象レイヤー数").value, 3);
+        EXPECT_EQ(reach(), 3);
+        undo->undo();
+        EXPECT_EQ(reach(), before);
     });
 }
 

@@ -92,7 +92,7 @@ EffectColorSettingComponent::EffectColorSettingComponent()
             const Window::BaseMenu::Item entry = menu.insertItem(colorTargetLabel(t), [this, t] {
                 setTarget(t.object, static_cast<Effect::EffectItemColor*>(t.item), false);
             });
-            Window::BaseMenu::checkItem(entry, t.item == target.item);
+            Window::BaseMenu::checkItem(menu.setRadioCheck(entry), t.item == target.item);
         }
         menu.show();
     };

@@ -280,6 +280,7 @@ TEST_F(ColorWindowTest, TheShownWindowFollowsTheFocusAndItsTitlePopupListsTheCol
         EXPECT_EQ(menus[0][0].text, L"テキスト [文字色]");
         EXPECT_TRUE(menus[0][0].checked);
         EXPECT_EQ(menus[0][1].text, L"テキスト [影・縁色]");
+        for (const auto& entry : menus[0]) EXPECT_TRUE(entry.radioCheck) << "one target of several";
         edit->setFocusObject(nullptr);
         EXPECT_FALSE(w.target);
         EXPECT_EQ(w.title.titleText.text, L"色設定");

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/QtSupport.h"
@@ -113,8 +114,11 @@ int popupListCount() { return list() ? list()->count() : 0; }
 
 int popupListItemHeight() {
     if (!list()) return 0;
-    const int hint = list()->sizeHintForRow(0);
-    return hint > 0 ? hint : list()->fontMetrics().height() + 2;
+    // A line whose characters come from a fallback font can be taller than the first: the tallest line
+    // decides, so that a list sized for its lines shows all of them.
+    int tallest = 0;
+    for (int row = 0; row < list()->count(); ++row) tallest = std::max(tallest, list()->sizeHintForRow(row));
+    return tallest > 0 ? tallest : list()->fontMetrics().height() + 2;
 }
 
 int popupListSelection() { return list() ? list()->currentRow() : -1; }

@@ -669,6 +669,10 @@ TEST_F(SettingWindowTest, TheOptionFieldOpensTheListUnderItselfOnItsLineAndTheWh
         EXPECT_TRUE(Ui::popupListVisible());
         EXPECT_EQ(Ui::popupListCount(), int(values.size()));
         EXPECT_EQ(Ui::popupListSelection(), 2) << "the current option's line";
+        // A list short enough to show all its lines shows them all, its first line at the top.
+        if (Ui::popupListRect().height == int(values.size()) * Ui::popupListItemHeight() + 4) {
+            EXPECT_EQ(Ui::popupListTopIndex(), 0);
+        }
         int sx = at.left, sy = at.top;
         Ui::clientToScreen(mainWindow, sx, sy);
         const Ui::Rect shown = Ui::popupListRect();

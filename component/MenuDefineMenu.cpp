@@ -33,10 +33,8 @@ void checkAt(Window::BaseMenu& menu, std::int32_t position) {
     entry.checked = true;
 }
 
-// Form A: the item, and the entry of its sub-menu when that sub-menu sits directly in the given menu.
 void markCurrent(Window::BaseMenu& menu, Window::BaseMenu& target, const Window::BaseMenu::Item& item) {
-    Window::BaseMenu::checkItem(target.setRadioCheck(item), true);
-    if (&target != &menu) checkAt(menu, menu.findItemPosition(target));
+    markMenuDefineItem(menu, target, item);
 }
 
 // The common loop: every visible entry under its label path, with the function bind gives it; mark tells
@@ -110,6 +108,11 @@ bool isFilterObjectEffect(const Edit::Object& object) {
 const wchar_t* getMenuDefineLabel(const MenuDefineBase& define) { return translateLabel(define.label.value()); }
 
 const wchar_t* getMenuDefineLabel(const Media::FontDefine& define) { return translateLabel(define.label.value()); }
+
+void markMenuDefineItem(Window::BaseMenu& menu, Window::BaseMenu& target, const Window::BaseMenu::Item& item) {
+    Window::BaseMenu::checkItem(target.setRadioCheck(item), true);
+    if (&target != &menu) checkAt(menu, menu.findItemPosition(target));
+}
 
 Window::BaseMenu& insertMenuDefineItem(const wchar_t* path, Window::BaseMenu& menu, MenuDefineCache& cache) {
     if (!path || !*path) return menu;

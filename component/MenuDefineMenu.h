@@ -57,6 +57,9 @@ const wchar_t* getMenuDefineLabel(const Media::FontDefine& define);
 // The menu for an entry of the path: menu itself for an empty path, else the deepest sub-menu, made on
 // first use as the last entry of its parent. Empty components count ("A\\B" has an empty middle).
 Window::BaseMenu& insertMenuDefineItem(const wchar_t* path, Window::BaseMenu& menu, MenuDefineCache& cache);
+// Marks the current choice: the item, radio-checked, and the entry of its sub-menu too when that
+// sub-menu sits directly in menu (a deeper group marks the item only).
+void markMenuDefineItem(Window::BaseMenu& menu, Window::BaseMenu& target, const Window::BaseMenu::Item& item);
 
 // The objects that can be created at a timeline position (group 200, 201 or 202).
 void appendLayerObjectMenu(Window::BaseMenu& menu, std::int32_t layer, std::int32_t frame, std::uint8_t group);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "component/MenuDefineMenu.h"
 #include "component/setting/EffectColorSettingComponent.h"
 #include "component/setting/SettingDialogs.h"
 #include "edit/undo/UndoService.h"
@@ -172,6 +173,8 @@ EffectColorInputBase::EffectColorInputBase(Window::WindowControlParent* parent, 
         auto slider = std::make_unique<Control::SliderInputControl>(&inner, rowHeight, y, 0, rowHeight);
         slider->setRange(0, 0, r == 0 ? maximum0 : maximum, step);
         slider->applyOptions(options);
+        // A narrow colour window keeps the step buttons: they are the way to a single channel step.
+        slider->forceButtons = true;
         slider->edit.setGroup(group);
         slider->beginChangeCallback = [this](Control::SliderInputControl&) { this->owner->beginGesture(); };
         slider->changeCallback = [this, r](Control::SliderInputControl& s) { changeValue(r, s.getValue()); };
@@ -487,21 +490,21 @@ void EffectColorPaletteControl::selectPalette() {
     Effect::PaletteManager* manager = paletteManager();
     if (!manager) return;
     Window::PopupMenu menu;
-    std::unordered_map<std::wstring, Window::BaseMenu> labels;
+    // Every label's sub-menu first (a "\" nests them), so that they come before the palettes without one.
+    Menu::MenuDefineCache labels;
     const std::vector<Effect::PaletteManager::PaletteLabel> sorted = manager->getSortedPalettes();
     for (const auto& entry : sorted)
-        if (!entry.label.empty() && !labels.count(entry.label))
-            labels.emplace(entry.label, Window::BaseMenu(menu, entry.label));
+        if (!entry.label.empty()) Menu::insertMenuDefineItem(entry.label.c_str(), menu, labels);
     for (const auto& entry : sorted) {
         if (!entry.define || !entry.define->palette) continue;
         const std::wstring key = entry.define->palette->name;
-        Window::BaseMenu& into = entry.label.empty() ? static_cast<Window::BaseMenu&>(menu) : labels.at(entry.label);
-        const Window::BaseMenu::Item item = into.insertItem(entry.name, [this, key] {
+        Window::BaseMenu& into = Menu::insertMenuDefineItem(entry.label.c_str(), menu, labels);
+        const Window::BaseMenu::Item item = into.setRadioCheck(into.insertItem(entry.name, [this, key] {
             System::Log::info("Component::EffectColorPaletteControl::selectPalette", L"change palette : %s", key);
             setCurrentPalette(key);
             procPaint();
-        });
-        Window::BaseMenu::checkItem(item, key == std::wstring(owner->selectPalette));
+        }));
+        if (key == std::wstring(owner->selectPalette)) Menu::markMenuDefineItem(menu, into, item);
     }
     menu.insertSeparator();
     menu.insertItem(L"新しいパレットを作成", [this] {

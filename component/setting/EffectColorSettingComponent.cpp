@@ -23,6 +23,7 @@
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
+#include "window/control/ControlText.h"
 #include "window/dialog/OutputSettingDialogs.h"
 #include "window/model/BaseMenu.h"
 #include "window/model/PopupMenu.h"
@@ -91,7 +92,7 @@ EffectColorSettingComponent::EffectColorSettingComponent()
             const Window::BaseMenu::Item entry = menu.insertItem(colorTargetLabel(t), [this, t] {
                 setTarget(t.object, static_cast<Effect::EffectItemColor*>(t.item), false);
             });
-            Window::BaseMenu::checkItem(entry, t.item == target.item);
+            Window::BaseMenu::checkItem(menu.setRadioCheck(entry), t.item == target.item);
         }
         menu.show();
     };
@@ -153,7 +154,9 @@ void EffectColorSettingComponent::procMove() {
     const std::int32_t P = 3 * (h + 2) + 2;
     place(preview, m, y1, P, P);
     const std::int32_t W = std::max((cw - 3 * m - P) / 2, 1);
-    const std::int32_t minimum = 2 * h + 48;
+    // Room for the label, the two step buttons and the widest value the sliders show.
+    const std::int32_t minimum =
+        2 * h + Control::textSize(*Control::makeTextLayout(rgbInput.sliders[0]->textFormat, L"-999.0")).width;
     if (W >= minimum) {
         place(rgbInput, m + P, y1, W, P);
         place(hsvInput, cw - m - W, y1, W, P);

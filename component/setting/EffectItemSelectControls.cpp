@@ -7,6 +7,7 @@
 #include "component/setting/EffectSetting.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
+#include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
@@ -23,6 +24,7 @@
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
+#include "window/ListBox.h"
 #include "window/ToolTips.h"
 #include "window/model/PopupMenu.h"
 
@@ -93,32 +95,52 @@ std::int32_t currentOptionOf(const Effect::EffectItemMaskSelect& item) { return 
 // ---- the option field
 
 template <typename T>
+EffectItemSelectBase<T>::~EffectItemSelectBase() {
+    // The open list's lines call back into this row: a row rebuilt under an open list takes it along.
+    if (Window::ListBox::isOpen() && Window::ListBox::owner() == this) Window::ListBox::close();
+}
+
+template <typename T>
+bool EffectItemSelectBase<T>::isOptionListOpen() const {
+    return Window::ListBox::isOpen() && Window::ListBox::owner() == this;
+}
+
+template <typename T>
 void EffectItemSelectBase<T>::bindOptionField(Control::TextButtonWheelControl& field) {
     optionField = &field;
     field.style = 1;
     field.clickCallback = [this](Control::ButtonControl&) { showOptionList(); };
     field.setWheelCallback([this](Control::TextButtonWheelControl&, int delta) { selectByWheel(delta); });
-    field.wheelPredicate = [](Control::TextButtonWheelControl&) { return ctrlHeld(); };
+    field.wheelPredicate = [this](Control::TextButtonWheelControl&) { return ctrlHeld() || isOptionListOpen(); };
 }
 
 template <typename T>
 void EffectItemSelectBase<T>::showOptionList() {
     const OptionList* list = optionItem ? optionListOf(*optionItem) : nullptr;
-    if (!list) return;
+    if (!list || !optionField) return;
     const std::int32_t current = currentOptionOf(*optionItem);
-    Window::PopupMenu menu;
+    Window::ListBox box;
     for (const auto& entry : list->byValue) {
         const std::int32_t chosen = entry.first;
-        Window::BaseMenu::Item line = menu.insertItem(list->displayName(chosen), [this, chosen] { select(chosen); });
-        // A value the list lacks marks nothing.
-        if (chosen == current) menu.setRadioCheck(line);
+        const std::int32_t line = box.addItem(list->displayName(chosen), [this, chosen] { select(chosen); });
+        // A value the list lacks selects no line.
+        if (chosen == current) box.setCurrentIndex(line);
     }
-    menu.show();
+    const Window::ControlRect& at = optionField->fullRect;
+    Window::WindowControlOwner* owner = optionField->container ? optionField->container->owner : nullptr;
+    if (!owner) return;
+    Window::ListBox::show(owner->controlWindow(), at.left, at.top, at.width, at.height, this);
 }
 
 template <typename T>
 void EffectItemSelectBase<T>::selectByWheel(std::int32_t delta) {
-    if (!optionItem || !ctrlHeld()) return;
+    if (!optionItem) return;
+    // Over its open list the wheel steps the list's selection, which chooses that line.
+    if (isOptionListOpen()) {
+        Window::ListBox::moveSelection(delta < 0 ? 1 : -1);
+        return;
+    }
+    if (!ctrlHeld()) return;
     const OptionList* list = optionListOf(*optionItem);
     const std::int32_t current = currentOptionOf(*optionItem);
     const std::int32_t target = wheelTarget(list, current, delta);
@@ -187,8 +209,13 @@ void EffectItemIntegerControl::onValueChanged() {
     section.targetObject = object;
     section.refreshTimeSetting = 1;
     section.notifyObjectUpdated = 1;
-    if (layerRange_) section.refreshLanes = 1;
     item->value = static_cast<std::int32_t>(std::lround(cell.getValue()));
+    if (layerRange_) {
+        // The lane keeps the reach of its layer-controlling objects; it is rebuilt only when marked, and
+        // the timeline's marks and the rendering read it.
+        section.refreshLanes = 1;
+        if (Edit::LayerLane* lane = edit->currentScene->findLayerLane(object->layer)) lane->rangesDirty = 1;
+    }
     section.close();
 }
 

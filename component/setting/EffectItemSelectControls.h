@@ -44,16 +44,19 @@ std::int32_t currentOptionOf(const Effect::EffectItemComboFile& item);
 const OptionList* optionListOf(const Effect::EffectItemMaskSelect& item);
 std::int32_t currentOptionOf(const Effect::EffectItemMaskSelect& item);
 
-// The option field an option row shares: pressed, it lists the options (the current one marked) and a
-// choice selects it; with Ctrl held the wheel steps to the next or previous option, or from a value the
-// list lacks to the first. Each choice is one select() of the row.
+// The option field an option row shares: pressed, it opens the popup list box of the options under
+// itself (the current one selected) and a chosen line selects it; with Ctrl held the wheel steps to the
+// next or previous option, or from a value the list lacks to the first. Each choice is one select().
 template <typename T>
 class EffectItemSelectBase {
 public:
-    virtual ~EffectItemSelectBase() = default;
+    virtual ~EffectItemSelectBase();
     virtual void select(std::int32_t value) = 0;
+    // The popup list box under the field, the current option's line selected; a chosen line selects it.
     void showOptionList();
+    // With the row's list open the wheel moves the list's selection; else, with Ctrl held, it steps.
     void selectByWheel(std::int32_t delta);
+    bool isOptionListOpen() const;
 
 protected:
     explicit EffectItemSelectBase(T* item) : optionItem(item) {}

@@ -544,7 +544,7 @@ void EffectTimeSettingComponent::showTargetMenu() {
             curve.setTarget(t);
             updateTitle();
         });
-        Window::BaseMenu::checkItem(entry, t.item == curve.target.item);
+        Window::BaseMenu::checkItem(menu.setRadioCheck(entry), t.item == curve.target.item);
     }
     menu.show();
 }

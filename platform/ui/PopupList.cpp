@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/QtSupport.h"
@@ -112,8 +114,11 @@ int popupListCount() { return list() ? list()->count() : 0; }
 
 int popupListItemHeight() {
     if (!list()) return 0;
-    const int hint = list()->sizeHintForRow(0);
-    return hint > 0 ? hint : list()->fontMetrics().height() + 2;
+    // A line whose characters come from a fallback font can be taller than the first: the tallest line
+    // decides, so that a list sized for its lines shows all of them.
+    int tallest = 0;
+    for (int row = 0; row < list()->count(); ++row) tallest = std::max(tallest, list()->sizeHintForRow(row));
+    return tallest > 0 ? tallest : list()->fontMetrics().height() + 2;
 }
 
 int popupListSelection() { return list() ? list()->currentRow() : -1; }
@@ -205,6 +210,26 @@ void popupListLoseFocus() {
     if (!list()) return;
     QFocusEvent event(QEvent::FocusOut, Qt::OtherFocusReason);
     QApplication::sendEvent(list(), &event);
+}
+
+void popupListArrowKey(bool down) {
+    if (!list()) return;
+    QKeyEvent event(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(list(), &event);
+}
+
+std::vector<std::uint32_t> grabPopupList(int* width, int* height) {
+    std::vector<std::uint32_t> pixels;
+    *width = *height = 0;
+    if (!list() || !list()->isVisible()) return pixels;
+    const QImage image = list()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    *width = image.width();
+    *height = image.height();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        pixels.insert(pixels.end(), row, row + image.width());
+    }
+    return pixels;
 }
 
 }  // namespace Platform::Ui::Testing

@@ -4,8 +4,10 @@
 // wheel and the loss of focus go to the owner's procedure first, which answers whether it handled them
 // (else the list's own handling runs). Created on first use. Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Window.h"
 
@@ -46,5 +48,9 @@ void popupListPress(int index, bool control);
 void popupListEscape();
 void popupListWheel(int delta);
 void popupListLoseFocus();
+// The Down (down) or Up arrow key pressed in the list.
+void popupListArrowKey(bool down);
+// The list as drawn now, 0xAARRGGBB row by row (for screenshots); empty when it is not shown.
+std::vector<std::uint32_t> grabPopupList(int* width, int* height);
 
 }  // namespace Platform::Ui::Testing

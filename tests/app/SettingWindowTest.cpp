@@ -29,6 +29,7 @@
 #include "component/setting/EffectTimeSettingComponent.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
+#include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
@@ -48,12 +49,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/PopupList.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "support/AppFolder.h"
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/Singleton.h"
+#include "window/ListBox.h"
 #include "window/WindowService.h"
 #include "window/control/ScrollBarControl.h"
 #include "window/model/PopupMenu.h"
@@ -397,6 +400,36 @@ TEST_F(SettingWindowTest, ArithmeticTypedIntoNumberAndWholeNumberCellsIsEvaluate
     });
 }
 
+TEST_F(SettingWindowTest, ALayerRangeTypedIntoItsCellMovesTheControlRangeAtOnceInOneStep) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> control = Edit::EditCommand::createObject(L"グループ制御", 0, 0);
+        ASSERT_TRUE(control);
+        edit->setFocusObject(control);
+        auto* row = this->row<Component::EffectItemIntegerControl>(L"対象レイヤー数");
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(dynamic_cast<Component::EffectItemLayerRangeControl*>(row), nullptr);
+        // How many layers below the control object it reaches, as the timeline and the rendering see it.
+        const auto reach = [this] {
+            const Edit::LayerLane* lane = edit->currentScene->findLayerLane(0);
+            return lane && !lane->controlRanges.empty() ? lane->controlRanges.front().layerCount : -1;
+        };
+        const std::int32_t before = reach();
+        ASSERT_NE(before, 3);
+        scrollIntoView(*row);
+        clickAt(centreX(row->cell.face), centreY(row->cell.face));
+        ASSERT_TRUE(row->cell.edit.visible);
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::End, 0);
+        for (int i = 0; i < 8; ++i) Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Back, 0);
+        Ui::sendMessage(mainWindow, Message::Char, u'3', 0);
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+        send(Message::MouseMove, 1, 1);
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*control, L"対象レイヤー数").value, 3);
+        EXPECT_EQ(reach(), 3);
+        undo->undo();
+        EXPECT_EQ(reach(), before);
+    });
+}
+
 // The id of the first entry of the menu (or its sub-menus) with the text, 0 when none.
 std::uint32_t entryId(const Window::MenuModel& model, const std::wstring& text) {
     for (const Window::MenuEntry& entry : model.entries) {
@@ -525,8 +558,18 @@ TEST_F(SettingWindowTest, EachRowKindsOwnGestureChangesItsItemInOneStepThatUndoT
             const wchar_t* entry;    // what a menu the gesture opens picks
             std::function<void()> gesture;
         } cases[] = {
-            {L"図形", L"", L"合成モード", "加算", L"加算",
-             [&] { pressOn(L"合成モード", &Component::EffectItemSelectControl::field); }},
+            {L"図形", L"", L"合成モード", "加算", L"",
+             [&] {
+                 pressOn(L"合成モード", &Component::EffectItemSelectControl::field);
+                 // The list's lines are the options in value order.
+                 const auto* shown = row<Component::EffectItemSelectControl>(L"合成モード");
+                 int line = 0;
+                 for (const auto& option : shown->getItem()->to<Effect::EffectItemSelect>().list->byValue) {
+                     if (std::wstring(option.second) == L"加算") break;
+                     ++line;
+                 }
+                 Ui::Testing::popupListPress(line, false);
+             }},
             {L"図形", L"見出し", L"題名", "abcx", L"",
              [&] {
                  pressOn(L"題名", &Component::EffectItemStringControl::edit);
@@ -596,6 +639,102 @@ TEST_F(SettingWindowTest, APopupOpenedByAPressEndsThatPressSoTheNextPressReaches
         const int by = bar.controlRect.top + bar.controlRect.height - bar.arrowSize - 4;
         clickAt(bx, by, true);
         EXPECT_GT(window->scrollPosition(), 0);
+    });
+}
+
+TEST_F(SettingWindowTest, TheOptionFieldOpensTheListUnderItselfOnItsLineAndTheWheelStepsTheOpenList) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(2, L"図形", L"");
+        const auto blendOf = [](const Edit::Object& object) -> Effect::EffectItemSelect& {
+            return itemOf<Effect::EffectItemSelect>(object, L"合成モード");
+        };
+        const Effect::EffectItemSelect::SharedList* list = blendOf(*objects[0]).list;
+        ASSERT_NE(list, nullptr);
+        std::vector<std::int32_t> values;
+        for (const auto& entry : list->byValue) values.push_back(entry.first);
+        ASSERT_GE(values.size(), 4u);
+        // Start on the third option, so that the selected line is not simply the first.
+        for (const auto& object : objects) blendOf(*object).value = values[2];
+        window->refreshSettingValues();
+        const auto field = [this]() -> Control::TextButtonWheelControl& {
+            auto* shown = row<Component::EffectItemSelectControl>(L"合成モード");
+            if (!shown) throw std::runtime_error("no blend row");
+            return shown->field;
+        };
+        scrollIntoView(field());
+        const Window::ControlRect at = field().fullRect;
+        clickAt(centreX(field()), centreY(field()));
+        ASSERT_TRUE(Window::ListBox::isOpen());
+        EXPECT_TRUE(row<Component::EffectItemSelectControl>(L"合成モード")->isOptionListOpen());
+        EXPECT_TRUE(Ui::popupListVisible());
+        EXPECT_EQ(Ui::popupListCount(), int(values.size()));
+        EXPECT_EQ(Ui::popupListSelection(), 2) << "the current option's line";
+        // A list short enough to show all its lines shows them all, its first line at the top.
+        if (Ui::popupListRect().height == int(values.size()) * Ui::popupListItemHeight() + 4) {
+            EXPECT_EQ(Ui::popupListTopIndex(), 0);
+        }
+        int sx = at.left, sy = at.top;
+        Ui::clientToScreen(mainWindow, sx, sy);
+        const Ui::Rect shown = Ui::popupListRect();
+        EXPECT_EQ(shown.x, sx);
+        EXPECT_EQ(shown.width, at.width);
+        EXPECT_EQ(shown.y, sy + at.height) << "under the field";
+        if (const char* folder = std::getenv("MOBRIX_SCREENSHOT_DIR"); folder && *folder) {
+            // The window with the list laid over it where the desktop shows it.
+            int width = 0, height = 0, lw = 0, lh = 0;
+            std::vector<std::uint32_t> pixels = grab(width, height);
+            const std::vector<std::uint32_t> lines = Ui::Testing::grabPopupList(&lw, &lh);
+            int ox = 0, oy = 0;
+            Ui::clientToScreen(mainWindow, ox, oy);
+            for (int y = 0; y < lh; ++y)
+                for (int x = 0; x < lw; ++x) {
+                    const int px = shown.x - ox + x, py = shown.y - oy + y;
+                    if (px >= 0 && px < width && py >= 0 && py < height)
+                        pixels[std::size_t(py) * std::size_t(width) + std::size_t(px)] =
+                            lines[std::size_t(y) * std::size_t(lw) + std::size_t(x)];
+                }
+            PanelTest::writeScreenshot(pixels, width, height, "setting-option-list.png");
+        }
+
+        // The wheel over the field, without Ctrl: the open list's selection moves and its line is chosen,
+        // on every selected object, one step each; the list stays open.
+        wheelAt(centreX(field()), centreY(field()), -120, false);
+        EXPECT_EQ(Ui::popupListSelection(), 3);
+        for (const auto& object : objects) EXPECT_EQ(blendOf(*object).value, values[3]);
+        wheelAt(centreX(field()), centreY(field()), 120, false);
+        wheelAt(centreX(field()), centreY(field()), 120, false);
+        EXPECT_EQ(Ui::popupListSelection(), 1);
+        for (const auto& object : objects) EXPECT_EQ(blendOf(*object).value, values[1]);
+        EXPECT_TRUE(Window::ListBox::isOpen());
+
+        // The arrow keys move the selection only; a press on a line chooses it and closes the list.
+        Ui::Testing::popupListArrowKey(true);
+        Ui::Testing::popupListArrowKey(true);
+        EXPECT_EQ(Ui::popupListSelection(), 3);
+        EXPECT_EQ(blendOf(*objects[0]).value, values[1]);
+        Ui::Testing::popupListPress(Ui::popupListSelection(), false);
+        EXPECT_FALSE(Window::ListBox::isOpen());
+        for (const auto& object : objects) EXPECT_EQ(blendOf(*object).value, values[3]);
+        EXPECT_EQ(field().text, list->displayName(values[3]));
+        undo->undo();
+        EXPECT_EQ(blendOf(*objects[0]).value, values[1]);
+        undo->undo();
+        for (const auto& object : objects) EXPECT_EQ(blendOf(*object).value, values[2]) << "a step per notch";
+        undo->redo();
+
+        // Escape closes the list and chooses nothing; then the plain wheel is the window's again.
+        clickAt(centreX(field()), centreY(field()));
+        ASSERT_TRUE(Window::ListBox::isOpen());
+        Ui::Testing::popupListEscape();
+        EXPECT_FALSE(Window::ListBox::isOpen());
+        wheelAt(centreX(field()), centreY(field()), -120, false);
+        EXPECT_EQ(blendOf(*objects[0]).value, values[1]);
+        // A press in the window while the list is open closes it without reaching the field.
+        clickAt(centreX(field()), centreY(field()));
+        ASSERT_TRUE(Window::ListBox::isOpen());
+        clickAt(centreX(field()), centreY(field()));
+        EXPECT_FALSE(Window::ListBox::isOpen());
+        EXPECT_EQ(blendOf(*objects[0]).value, values[1]);
     });
 }
 

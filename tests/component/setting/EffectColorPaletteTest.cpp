@@ -9,6 +9,7 @@
 #include "effect/PaletteManager.h"
 #include "system/Color.h"
 #include "system/Utf8.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 
@@ -98,6 +99,60 @@ TEST_F(ColorPaletteTest, CreateAsksOnceForATakenNameAndRenameAcceptsACaseOnlyCha
         EXPECT_FALSE(palette.currentKey().empty());
         EXPECT_EQ(std::wstring(window.selectPalette), palette.currentKey());
         Component::SettingDialogs::instance().nameLabel = nullptr;
+    });
+}
+
+// A menu entry as the test reads it: its text, its marks and, for a sub-menu, its entries.
+std::wstring describe(const Window::MenuModel& model) {
+    std::wstring text;
+    for (const Window::MenuEntry& entry : model.entries) {
+        if (!text.empty()) text += L" ";
+        if (entry.type == Window::MenuEntry::Type::kSeparator) {
+            text += L"|";
+            continue;
+        }
+        text += entry.text;
+        if (entry.radioCheck) text += L"(o)";
+        if (entry.checked) text += L"*";
+        if (entry.subMenu) text += L"[" + describe(*entry.subMenu) + L"]";
+    }
+    return text;
+}
+
+TEST_F(ColorPaletteTest, ThePaletteMenuNestsLabelsBeforeThePlainPalettesAndMarksTheCurrentAndItsGroup) {
+    run([&] {
+        auto& window = *System::Singleton<Component::EffectColorSettingComponent>::instance();
+        Component::EffectColorPaletteControl& palette = window.palette;
+        ScriptedNames names;
+        names.install();
+        // Palettes made through the window: two plain ones and one labelled a.
+        for (const auto& [name, label] : {std::pair{L"plain", L""}, {L"b", L"a"}, {L"other", L""}}) {
+            names.answers.push_back({name, label});
+            palette.createPalette();
+        }
+        Component::SettingDialogs::instance().nameLabel = nullptr;
+        const auto menuFor = [&](const wchar_t* key) {
+            palette.setCurrentPalette(key);
+            std::wstring shown;
+            Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+                shown = describe(menu.model());
+                return 0;
+            });
+            palette.selectPalette();
+            Window::PopupMenu::setTracker({});
+            return shown;
+        };
+        const std::wstring labelled = menuFor(L"a.b");
+        // The group of the current palette sits in the root: it is marked as well; the label's sub-menu
+        // comes before the palettes without a label.
+        EXPECT_EQ(labelled.rfind(L"a(o)*[b(o)*] ", 0), 0u) << labelled;
+        EXPECT_NE(labelled.find(L" other(o) "), std::wstring::npos) << labelled;
+        EXPECT_NE(labelled.find(L" plain(o) "), std::wstring::npos) << labelled;
+        EXPECT_NE(labelled.find(L"| 新しいパレットを作成 パレット名を変更"), std::wstring::npos) << labelled;
+        // A plain current palette marks its item only.
+        const std::wstring plain = menuFor(L"plain");
+        EXPECT_EQ(plain.rfind(L"a[b(o)] ", 0), 0u) << plain;
+        EXPECT_NE(plain.find(L" plain(o)* "), std::wstring::npos) << plain;
     });
 }
 

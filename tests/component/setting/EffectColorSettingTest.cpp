@@ -10,6 +10,7 @@
 #include "effect/EffectItemColor.h"
 #include "system/Color.h"
 #include "window/WindowService.h"
+#include "window/control/ControlText.h"
 
 namespace {
 
@@ -173,6 +174,55 @@ TEST_F(ColorWindowTest, OneSliderGestureOnThreeSelectedObjectsIsOneStepAndTheSwa
     });
 }
 
+TEST_F(ColorWindowTest, ANarrowWindowHidesTheHsvGroupOnlyWhenItsSlidersWouldNotHoldTheirValue) {
+    run([&] {
+        auto& w = colorWindow();
+        const std::int32_t m = w.marginWidth, h = w.itemHeight, P = 3 * (h + 2) + 2;
+        // What one HSV slider must show beside its label: both step buttons and the widest value.
+        const std::int32_t needed =
+            h + Control::textSize(*Control::makeTextLayout(w.hsvInput.sliders[0]->textFormat, L"-999.0")).width;
+        bool sawBoth = false, sawOne = false;
+        for (std::int32_t width = 3 * m + P + 2 * h; width < 3 * m + P + 2 * (needed + h) + 8; ++width) {
+            w.rect[0] = 0, w.rect[1] = 0, w.rect[2] = width, w.rect[3] = 400;
+            w.procMove();
+            const std::int32_t group = (width - 3 * m - P) / 2;
+            if (w.hsvInput.visible) {
+                sawBoth = true;
+                EXPECT_GE(w.hsvInput.sliders[0]->fullRect.width, needed) << width;
+                EXPECT_EQ(w.rgbInput.fullRect.width, w.hsvInput.fullRect.width) << width;
+                EXPECT_EQ(w.hsvInput.fullRect.left + w.hsvInput.fullRect.width, width - m) << width;
+            } else {
+                sawOne = true;
+                EXPECT_LT(group - h, needed) << width << ": room for the HSV group, yet hidden";
+                EXPECT_EQ(w.rgbInput.fullRect.left + w.rgbInput.fullRect.width, width - m) << "stretched";
+            }
+        }
+        EXPECT_TRUE(sawBoth);
+        EXPECT_TRUE(sawOne);
+    });
+}
+
+TEST_F(ColorWindowTest, TheSlidersKeepTheirStepButtonsWhenNarrowUnlessTheOptionHidesThem) {
+    run([&] {
+        auto& w = colorWindow();
+        Component::EffectColorInputBase* groups[] = {&w.rgbInput, &w.hsvInput};
+        for (Component::EffectColorInputBase* group : groups)
+            for (const auto& slider : group->sliders) {
+                // Narrower than its value text and both buttons.
+                const Window::ControlRect r = slider->fullRect;
+                slider->setRect(r.left, r.top, r.left + slider->fullRect.height + 4, r.top + slider->fullRect.height);
+                slider->procMove();
+                EXPECT_TRUE(slider->decreaseButton.visible);
+                EXPECT_TRUE(slider->increaseButton.visible);
+                Control::SliderInputControl::Settings hidden;
+                hidden.buttonHidden = true;
+                slider->applyOptions(hidden);
+                slider->procMove();
+                EXPECT_FALSE(slider->decreaseButton.visible);
+            }
+    });
+}
+
 TEST_F(ColorWindowTest, APickedColourIsOneStepAndACancelledPickChangesNothing) {
     run([&] {
         auto& w = colorWindow();
@@ -230,6 +280,7 @@ TEST_F(ColorWindowTest, TheShownWindowFollowsTheFocusAndItsTitlePopupListsTheCol
         EXPECT_EQ(menus[0][0].text, L"テキスト [文字色]");
         EXPECT_TRUE(menus[0][0].checked);
         EXPECT_EQ(menus[0][1].text, L"テキスト [影・縁色]");
+        for (const auto& entry : menus[0]) EXPECT_TRUE(entry.radioCheck) << "one target of several";
         edit->setFocusObject(nullptr);
         EXPECT_FALSE(w.target);
         EXPECT_EQ(w.title.titleText.text, L"色設定");

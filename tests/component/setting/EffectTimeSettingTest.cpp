@@ -155,6 +155,7 @@ TEST_F(TimeWindowTest, TheTitlePopupListsALinkedGroupOnceAndThePresetPopupEndsWi
         EXPECT_EQ(menus[0][1].text, L"テキスト [X,Y,Z]");
         EXPECT_FALSE(menus[0][0].checked);
         EXPECT_TRUE(menus[0][1].checked);
+        for (const auto& entry : menus[0]) EXPECT_TRUE(entry.radioCheck) << "one target of several";
 
         // No presets installed: the separator and the create item only.
         window.showPresetMenu();

@@ -17,6 +17,7 @@
 #include "app/Lifecycle.h"
 #include "app/ServiceTable.h"
 #include "component/LayerSettingComponent.h"
+#include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
@@ -209,6 +210,45 @@ TEST_F(LayerSettingPanelTest, OptionsMenuTogglesTheChangeOfTargetWithTheCurrentL
         panel->fillWindowMenu(menu);
         EXPECT_TRUE(menu.runCommand(menu.model().entries.front().subMenu->entries.front().id));
         EXPECT_EQ(panel->clickLayerChangeTarget.value(), 0);
+    });
+}
+
+// The object setting window's slider options reach the panel's sliders as soon as the user toggles them
+// there, not only when the panel is next built.
+TEST_F(LayerSettingPanelTest, SliderOptionsToggledInTheSettingWindowApplyAtOnce) {
+    runWithPanel([this] {
+        auto* setting = System::Singleton<Component::SettingComponent>::instance();
+        ASSERT_NE(setting, nullptr);
+        const auto toggle = [setting](const std::wstring& label) {
+            Window::PopupMenu menu;
+            setting->fillWindowMenu(menu);
+            const Window::MenuModel& top = menu.model();
+            ASSERT_FALSE(top.entries.empty());
+            ASSERT_TRUE(top.entries.front().subMenu);
+            for (const Window::MenuEntry& item : top.entries.front().subMenu->entries) {
+                if (item.text != label) continue;
+                EXPECT_TRUE(menu.runCommand(item.id));
+                return;
+            }
+            ADD_FAILURE() << "no item for the option";
+        };
+        toggle(L"スライダーをクリックした位置に移動");
+        Control::SliderInputControl& x = *panel->sliders[LayerSettingComponent::kX];
+        // A press three quarters along the face moves the value there at once.
+        const int px = x.face.controlRect.left + x.face.controlRect.width * 3 / 4;
+        clickAt(px, centreY(x.face), true);
+        EXPECT_GT(lane(0).x, 3000);
+        EXPECT_LT(lane(0).x, 7000);
+        EXPECT_FALSE(x.edit.visible);
+
+        toggle(L"スライダーをクリックした位置に移動");
+        toggle(L"スライダーの増減ボタンを表示");
+        for (const auto& slider : panel->sliders) EXPECT_FALSE(slider->decreaseButton.visible);
+        const std::int32_t before = lane(0).x;
+        // Without the option a click opens the typed value instead.
+        clickAt(px, centreY(x.face), true);
+        EXPECT_EQ(lane(0).x, before);
+        EXPECT_TRUE(x.edit.visible);
     });
 }
 

@@ -341,6 +341,11 @@ void SettingComponent::rebuild() {
     procPaint();
 }
 
+void SettingComponent::shareSliderOptions() {
+    if (auto* colour = System::Singleton<EffectColorSettingComponent>::instance()) colour->applySliderOptions();
+    if (auto* layer = System::Singleton<LayerSettingComponent>::instance()) layer->applySliderOptions();
+}
+
 // ---- window
 
 void SettingComponent::procMove() {
@@ -449,10 +454,7 @@ void SettingComponent::fillWindowMenu(Window::BaseMenu& menu) {
             Window::BaseMenu::Item item = options.insertItem(flag.label, [this, value] {
                 *value = *value != 0 ? 0 : 1;
                 rebuild();
-                // The colour window's and the layer setting panel's sliders show the same options.
-                if (auto* colour = System::Singleton<EffectColorSettingComponent>::instance())
-                    colour->applySliderOptions();
-                if (auto* layer = System::Singleton<LayerSettingComponent>::instance()) layer->applySliderOptions();
+                shareSliderOptions();
             });
             Window::BaseMenu::checkItem(item, (*value != 0) != flag.inverted);
         }

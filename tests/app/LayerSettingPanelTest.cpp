@@ -26,6 +26,7 @@
 #include "edit/undo/UndoService.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
@@ -249,6 +250,46 @@ TEST_F(LayerSettingPanelTest, SliderOptionsToggledInTheSettingWindowApplyAtOnce)
         clickAt(px, centreY(x.face), true);
         EXPECT_EQ(lane(0).x, before);
         EXPECT_TRUE(x.edit.visible);
+    });
+}
+
+// The drag sensitivity set in the setting window's slider dialog reaches the panel's sliders at once.
+TEST_F(LayerSettingPanelTest, SliderSensitivitySetInTheSettingWindowsDialogAppliesAtOnce) {
+    runWithPanel([this] {
+        auto* setting = System::Singleton<Component::SettingComponent>::instance();
+        ASSERT_NE(setting, nullptr);
+        Control::SliderInputControl& x = *panel->sliders[LayerSettingComponent::kX];
+        dragFace(x, 50);
+        const std::int32_t before = lane(0).x;
+        ASSERT_GT(before, 0);
+        undo->undo();
+        ASSERT_EQ(lane(0).x, 0);
+
+        bool closed = false;
+        Ui::Testing::scriptDialogAnswer([&closed](Ui::ControlHandle dialog) {
+            std::vector<Ui::ControlHandle> edits;
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Edit) edits.push_back(control);
+            ASSERT_FALSE(edits.empty());
+            Ui::setControlText(edits.front(), L"1000");  // ten times the default sensitivity
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"OK")
+                    Ui::Testing::clickControl(control);
+            closed = !Ui::isControlVisible(dialog);
+        });
+        Window::PopupMenu menu;
+        setting->fillWindowMenu(menu);
+        const Window::MenuModel& top = menu.model();
+        ASSERT_TRUE(!top.entries.empty() && top.entries.front().subMenu);
+        bool ran = false;
+        for (const Window::MenuEntry& item : top.entries.front().subMenu->entries)
+            if (item.text == L"スライダーの移動量の設定") ran = menu.runCommand(item.id);
+        ASSERT_TRUE(ran);
+        ASSERT_TRUE(closed);
+        ASSERT_EQ(setting->sliderMoveRatio.value(), 1000);
+
+        dragFace(x, 50);
+        EXPECT_GT(lane(0).x, 5 * before);
     });
 }
 

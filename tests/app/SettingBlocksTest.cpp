@@ -35,6 +35,7 @@
 #include "platform/imaging/ImageCodec.h"
 #include "platform/ui/Menu.h"
 #include "plugin/AviFixture.h"
+#include "system/Exception.h"
 #include "system/TextUtil.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
@@ -570,6 +571,16 @@ TEST_F(SettingBlocksTest, AFileRowShowsItsInformationOnHoverAndTakesTheButtonAnE
         auto* speed = object->effects.front()->findItem(L"再生速度");
         ASSERT_NE(speed, nullptr);
         EXPECT_FALSE(Effect::SettingBlockHooks::addFileButton(*window->blocks[0], *speed, L"x", [] {}));
+        // Nor a file: the refusal is the program's error naming where it was refused, as the user sees it.
+        auto* speedRow = row<Component::EffectItemNumberControl>(L"再生速度");
+        ASSERT_NE(speedRow, nullptr);
+        try {
+            speedRow->updateFile(L"a.png");
+            ADD_FAILURE() << "a number row took a file";
+        } catch (const System::Exception::Error& error) {
+            EXPECT_NE(std::string(error.what()).find("Component::EffectItemBaseControl::updateFile"),
+                      std::string::npos);
+        }
 
         // Hovering the field of a set picture shows what the image input knows of it, its path first.
         std::shared_ptr<Edit::Object> picture = Edit::EditCommand::createObject(L"画像ファイル", 1, 0);

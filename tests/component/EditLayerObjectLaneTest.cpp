@@ -482,5 +482,28 @@ TEST_F(LaneTest, FocusAndSceneEventsKeepTheFocusMark) {
     EXPECT_EQ(lane->focusMark.object, a);
 }
 
+// A Control right drag that starts on the layer header scales the layer height by how far the pointer
+// moved from the lane's top, both ways and within the height list; one that starts on the ruler zooms.
+TEST_F(LaneTest, ControlRightDragFromTheHeaderScalesTheLayerHeightAndFromTheRulerZooms) {
+    setView(0, 0, 10000);
+    key(VK::Control, true);
+    rightGesture(-50, 60, -50, 120);
+    EXPECT_EQ(component->getLayerHeight(), 60);  // twice as far from the top: twice as high
+    component->setLayerHeight(kRow);
+    rightGesture(-50, 120, -50, 90);
+    EXPECT_EQ(component->getLayerHeight(), 23);  // three quarters of 30, rounded half away from zero
+    rightGesture(-50, 120, -50, 30);
+    // A quarter would be 8: the height list's lowest entry is the floor.
+    std::int32_t lowest = kRow;
+    for (const auto& entry : component->getLayerHeightMenu()) lowest = std::min(lowest, entry.height);
+    ASSERT_LT(lowest, kRow);
+    EXPECT_EQ(component->getLayerHeight(), lowest);
+    component->setLayerHeight(kRow);
+    rightGesture(200, -10, 400, -10);
+    key(VK::Control, false);
+    EXPECT_EQ(component->getLayerHeight(), kRow);
+    EXPECT_EQ(scene().frameZoom.zoom, 20000);
+}
+
 }  // namespace
 }  // namespace LaneTest

@@ -101,4 +101,57 @@ TEST_F(TimeGaugeTest, TheContextMenuClearsTheFrameRangeAndCarriesTheWindowMenu) 
     });
 }
 
+// The ruler is the lane above its first row: a press or drag moves the cursor without touching the current
+// layer, a double click clears the frame range (with Shift it moves the cursor, which extends the range),
+// and the wheel scrolls the frames.
+TEST_F(TimeGaugeTest, RulerPressesMoveTheCursorADoubleClickClearsTheRangeAndTheWheelScrolls) {
+    run([&](EditComponent& panel) {
+        addObject(0, 0, 5000);
+        panel.refreshView();
+        edit().setCurrentLayer(3);
+        press(kLeft + 40, 10);
+        EXPECT_EQ(scene().getCursorFrame(), 40);
+        drag(kLeft + 60, 10);
+        EXPECT_EQ(scene().getCursorFrame(), 60);
+        release(kLeft + 60, 10);
+        EXPECT_EQ(scene().cursorLayer, 3);
+
+        std::vector<std::pair<int, int>> announced;
+        events().addListener(events().changeSelectFrameHandlers, &panel,
+                             [&](int start, int end) { announced.emplace_back(start, end); });
+        const auto doubleClick = [&](int x) {
+            click(x, 10);
+            now += 10;
+            at(Message::LButtonDown, x, 10, Ui::MouseLeft);
+            release(x, 10);
+        };
+        for (const bool shift : {true, false}) {
+            panel.setSelectFrameRange(10, 20);
+            announced.clear();
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, shift);
+            doubleClick(kLeft + 80);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, false);
+            if (shift) {
+                // With Shift the presses move the cursor instead, and the range follows it.
+                EXPECT_EQ(scene().getCursorFrame(), 80);
+                EXPECT_GE(scene().selectFrameStart, 0);
+                EXPECT_EQ(scene().selectFrameEnd, 80);
+            } else {
+                EXPECT_EQ(scene().selectFrameStart, -1);
+                EXPECT_EQ(scene().selectFrameEnd, -1);
+                ASSERT_FALSE(announced.empty());
+                EXPECT_EQ(announced.back(), std::make_pair(-1, -1));
+            }
+        }
+        events().unregisterInstance(&panel);
+
+        panel.setScrollPosition(0, 500);
+        ASSERT_EQ(scene().displayFrame, 500);
+        int sx = kLeft + 40, sy = 10;
+        Ui::clientToScreen(mainWindow, sx, sy);
+        Ui::sendMessage(mainWindow, Message::MouseWheel, Ui::wheelParam(120, 0), Ui::packPoint(sx, sy));
+        EXPECT_EQ(scene().displayFrame, 400);  // 100 pixels of frames, away from the user: back
+    });
+}
+
 }  // namespace

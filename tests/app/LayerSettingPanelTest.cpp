@@ -53,6 +53,24 @@ using Ui::Message;
 class LayerSettingPanelTest : public PanelTest::PanelProgram<LayerSettingComponent> {
 protected:
     Edit::Layer& lane(std::int32_t index) { return *edit->currentScene->getLayerLane(index).layer; }
+    // A click and a face drag by the window system's own mouse events, as the desktop delivers them.
+    void realClick(int x, int y) {
+        namespace T = Ui::Testing;
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, 0, 0);
+    }
+    void realDrag(const Control::SliderInputControl& slider, int dx) {
+        namespace T = Ui::Testing;
+        const int x = centreX(slider.face), y = centreY(slider.face);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        for (int d = 10; d <= dx; d += 10)
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + d, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x + dx, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, 0, 0);
+    }
     // The steps of the current scene's history.
     int undoSteps() {
         int steps = 0;
@@ -237,7 +255,7 @@ TEST_F(LayerSettingPanelTest, SliderOptionsToggledInTheSettingWindowApplyAtOnce)
         Control::SliderInputControl& x = *panel->sliders[LayerSettingComponent::kX];
         // A press three quarters along the face moves the value there at once.
         const int px = x.face.controlRect.left + x.face.controlRect.width * 3 / 4;
-        clickAt(px, centreY(x.face), true);
+        realClick(px, centreY(x.face));
         EXPECT_GT(lane(0).x, 3000);
         EXPECT_LT(lane(0).x, 7000);
         EXPECT_FALSE(x.edit.visible);
@@ -247,7 +265,7 @@ TEST_F(LayerSettingPanelTest, SliderOptionsToggledInTheSettingWindowApplyAtOnce)
         for (const auto& slider : panel->sliders) EXPECT_FALSE(slider->decreaseButton.visible);
         const std::int32_t before = lane(0).x;
         // Without the option a click opens the typed value instead.
-        clickAt(px, centreY(x.face), true);
+        realClick(px, centreY(x.face));
         EXPECT_EQ(lane(0).x, before);
         EXPECT_TRUE(x.edit.visible);
     });
@@ -259,7 +277,7 @@ TEST_F(LayerSettingPanelTest, SliderSensitivitySetInTheSettingWindowsDialogAppli
         auto* setting = System::Singleton<Component::SettingComponent>::instance();
         ASSERT_NE(setting, nullptr);
         Control::SliderInputControl& x = *panel->sliders[LayerSettingComponent::kX];
-        dragFace(x, 50);
+        realDrag(x, 50);
         const std::int32_t before = lane(0).x;
         ASSERT_GT(before, 0);
         undo->undo();
@@ -288,7 +306,7 @@ TEST_F(LayerSettingPanelTest, SliderSensitivitySetInTheSettingWindowsDialogAppli
         ASSERT_TRUE(closed);
         ASSERT_EQ(setting->sliderMoveRatio.value(), 1000);
 
-        dragFace(x, 50);
+        realDrag(x, 50);
         EXPECT_GT(lane(0).x, 5 * before);
     });
 }

@@ -484,23 +484,32 @@ TEST_F(LaneTest, FocusAndSceneEventsKeepTheFocusMark) {
 
 // A Control right drag that starts on the layer header scales the layer height by how far the pointer
 // moved from the lane's top, both ways and within the height list; one that starts on the ruler zooms.
+// Driven by the window system's own mouse events.
 TEST_F(LaneTest, ControlRightDragFromTheHeaderScalesTheLayerHeightAndFromTheRulerZooms) {
+    namespace T = Ui::Testing;
     setView(0, 0, 10000);
-    key(VK::Control, true);
-    rightGesture(-50, 60, -50, 120);
+    const auto ctrlRightDrag = [this](int x0, int y0, int x1, int y1) {
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, cx(x0), cy(y0), 0, T::ControlModifier);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, cx(x0), cy(y0), T::RightButton, T::ControlModifier);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, cx(x0 + (x1 >= x0 ? 10 : -10)), cy(y0), T::RightButton,
+                          T::ControlModifier);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, cx(x1), cy(y1), T::RightButton, T::ControlModifier);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, cx(x1), cy(y1), T::RightButton, T::ControlModifier);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, cx(x1), cy(y1), 0, 0);
+    };
+    ctrlRightDrag(-50, 60, -60, 120);
     EXPECT_EQ(component->getLayerHeight(), 60);  // twice as far from the top: twice as high
     component->setLayerHeight(kRow);
-    rightGesture(-50, 120, -50, 90);
+    ctrlRightDrag(-50, 120, -60, 90);
     EXPECT_EQ(component->getLayerHeight(), 23);  // three quarters of 30, rounded half away from zero
-    rightGesture(-50, 120, -50, 30);
+    ctrlRightDrag(-50, 120, -60, 30);
     // A quarter would be 8: the height list's lowest entry is the floor.
     std::int32_t lowest = kRow;
     for (const auto& entry : component->getLayerHeightMenu()) lowest = std::min(lowest, entry.height);
     ASSERT_LT(lowest, kRow);
     EXPECT_EQ(component->getLayerHeight(), lowest);
     component->setLayerHeight(kRow);
-    rightGesture(200, -10, 400, -10);
-    key(VK::Control, false);
+    ctrlRightDrag(200, -10, 400, -10);
     EXPECT_EQ(component->getLayerHeight(), kRow);
     EXPECT_EQ(scene().frameZoom.zoom, 20000);
 }

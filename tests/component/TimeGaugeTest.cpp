@@ -103,34 +103,40 @@ TEST_F(TimeGaugeTest, TheContextMenuClearsTheFrameRangeAndCarriesTheWindowMenu) 
 
 // The ruler is the lane above its first row: a press or drag moves the cursor without touching the current
 // layer, a double click clears the frame range (with Shift it moves the cursor, which extends the range),
-// and the wheel scrolls the frames.
+// and the wheel scrolls the frames. Driven by the window system's own mouse events.
 TEST_F(TimeGaugeTest, RulerPressesMoveTheCursorADoubleClickClearsTheRangeAndTheWheelScrolls) {
+    namespace T = Ui::Testing;
     run([&](EditComponent& panel) {
         addObject(0, 0, 5000);
         panel.refreshView();
         edit().setCurrentLayer(3);
-        press(kLeft + 40, 10);
+        const auto mouse = [&](T::MouseEventKind kind, int x, int button, int modifiers = 0) {
+            T::sendMouseEvent(mainWindow, kind, x, 10, button, modifiers);
+        };
+        now += 1000;
+        mouse(T::MouseEventKind::Move, kLeft + 40, 0);
+        mouse(T::MouseEventKind::Press, kLeft + 40, T::LeftButton);
         EXPECT_EQ(scene().getCursorFrame(), 40);
-        drag(kLeft + 60, 10);
+        mouse(T::MouseEventKind::Move, kLeft + 50, T::LeftButton);
+        mouse(T::MouseEventKind::Move, kLeft + 60, T::LeftButton);
         EXPECT_EQ(scene().getCursorFrame(), 60);
-        release(kLeft + 60, 10);
+        mouse(T::MouseEventKind::Release, kLeft + 60, T::LeftButton);
         EXPECT_EQ(scene().cursorLayer, 3);
 
         std::vector<std::pair<int, int>> announced;
         events().addListener(events().changeSelectFrameHandlers, &panel,
                              [&](int start, int end) { announced.emplace_back(start, end); });
-        const auto doubleClick = [&](int x) {
-            click(x, 10);
-            now += 10;
-            at(Message::LButtonDown, x, 10, Ui::MouseLeft);
-            release(x, 10);
-        };
         for (const bool shift : {true, false}) {
             panel.setSelectFrameRange(10, 20);
             announced.clear();
-            Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, shift);
-            doubleClick(kLeft + 80);
-            Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, false);
+            const int modifiers = shift ? T::ShiftModifier : 0;
+            now += 1000;
+            mouse(T::MouseEventKind::Move, kLeft + 80, 0, modifiers);
+            mouse(T::MouseEventKind::Press, kLeft + 80, T::LeftButton, modifiers);
+            mouse(T::MouseEventKind::Release, kLeft + 80, T::LeftButton, modifiers);
+            now += 10;
+            mouse(T::MouseEventKind::DoubleClick, kLeft + 80, T::LeftButton, modifiers);
+            mouse(T::MouseEventKind::Release, kLeft + 80, T::LeftButton, modifiers);
             if (shift) {
                 // With Shift the presses move the cursor instead, and the range follows it.
                 EXPECT_EQ(scene().getCursorFrame(), 80);
@@ -147,9 +153,7 @@ TEST_F(TimeGaugeTest, RulerPressesMoveTheCursorADoubleClickClearsTheRangeAndTheW
 
         panel.setScrollPosition(0, 500);
         ASSERT_EQ(scene().displayFrame, 500);
-        int sx = kLeft + 40, sy = 10;
-        Ui::clientToScreen(mainWindow, sx, sy);
-        Ui::sendMessage(mainWindow, Message::MouseWheel, Ui::wheelParam(120, 0), Ui::packPoint(sx, sy));
+        T::sendWheelEvent(mainWindow, kLeft + 40, 10, 120, 0);
         EXPECT_EQ(scene().displayFrame, 400);  // 100 pixels of frames, away from the user: back
     });
 }

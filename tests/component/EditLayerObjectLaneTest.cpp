@@ -10,6 +10,7 @@
 #include "component/setting/SettingComponent.h"
 #include "edit/commands/ObjectCommands.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectItemInteger.h"
 #include "system/Singleton.h"
 #include "window/Shortcut.h"
 #include "window/ToolTips.h"
@@ -512,6 +513,36 @@ TEST_F(LaneTest, ControlRightDragFromTheHeaderScalesTheLayerHeightAndFromTheRule
     ctrlRightDrag(200, -10, 400, -10);
     EXPECT_EQ(component->getLayerHeight(), kRow);
     EXPECT_EQ(scene().frameZoom.zoom, 20000);
+}
+
+// Alt with a double click on a scene object opens the scene it shows; Alt with a single click does
+// nothing, not even select. Driven by the window system's own mouse events.
+TEST_F(LaneTest, AltDoubleClickOnASceneObjectOpensItsScene) {
+    namespace T = Ui::Testing;
+    ObjectPtr sceneObject;
+    {
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.refreshLanes = 1;
+        section.notifySceneChanged = 1;
+        edit->project.findOrCreateScene(1)->name = L"inner";
+        sceneObject = scene().createObject(L"シーン", 0, 0, 99);
+        ASSERT_TRUE(sceneObject);
+        auto* item = dynamic_cast<Effect::EffectItemScene*>(sceneObject->effects.front()->findItem(L"シーン"));
+        ASSERT_NE(item, nullptr);
+        item->value = 1;
+    }
+    component->refreshView();
+    const std::uint32_t root = edit->project.displaySceneId;
+    const int x = cx(50), y = cy(kBarY);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, T::AltModifier);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, T::AltModifier);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, T::AltModifier);
+    EXPECT_EQ(edit->project.displaySceneId, root);
+    EXPECT_FALSE(sceneObject->selected);
+    now += 10;
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::DoubleClick, x, y, T::LeftButton, T::AltModifier);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, T::AltModifier);
+    EXPECT_EQ(edit->project.displaySceneId, 1u);
 }
 
 }  // namespace

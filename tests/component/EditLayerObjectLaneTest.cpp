@@ -545,5 +545,31 @@ TEST_F(LaneTest, AltDoubleClickOnASceneObjectOpensItsScene) {
     EXPECT_EQ(edit->project.displaySceneId, 1u);
 }
 
+// A right press on a layer header row is handed to the lane, as if it had started left of the lane's
+// edge: the right drag then scrolls, both ways. Real mouse events.
+TEST_F(LaneTest, ARightDragStartedOnAHeaderRowScrollsTheLane) {
+    namespace T = Ui::Testing;
+    for (int i = 0; i < 30; ++i) add(i, 0, 20000);
+    const auto rightDrag = [this](int dx, int dy) {
+        const int x = cx(-50), y = cy(200);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::RightButton, 0);
+        EXPECT_EQ(dispatcher->pressed(), lane);
+        EXPECT_EQ(lane->drag.mode, Lane::DragMode::Scroll);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + (dx > 0 ? 10 : -10), y, T::RightButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + dx, y + dy, T::RightButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x + dx, y + dy, T::RightButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + dx, y + dy, 0, 0);
+        EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    };
+    setView(5000, 10, 10000);
+    rightDrag(100, -2 * kRow);
+    EXPECT_EQ(scene().displayFrame, 4900);
+    EXPECT_EQ(scene().displayLayer, 12);
+    rightDrag(-100, 2 * kRow);
+    EXPECT_EQ(scene().displayFrame, 5000);
+    EXPECT_EQ(scene().displayLayer, 10);
+}
+
 }  // namespace
 }  // namespace LaneTest

@@ -571,5 +571,44 @@ TEST_F(LaneTest, ARightDragStartedOnAHeaderRowScrollsTheLane) {
     EXPECT_EQ(scene().displayLayer, 10);
 }
 
+// Moves and trims by the window system's own mouse events, both ways within one press: an object dragged
+// right and down, then left and up past its start, and an end edge dragged out and back in. Each press is
+// one undo step.
+TEST_F(LaneTest, MovesAndTrimsByRealMouseEventsGoBothWaysInOneStepEach) {
+    namespace T = Ui::Testing;
+    const ObjectPtr a = add(1, 300, 399);
+    const auto mouse = [this](T::MouseEventKind kind, int x, int y, int button) {
+        T::sendMouseEvent(mainWindow, kind, cx(x), cy(y), button, 0);
+    };
+    const auto dragPath = [&](const std::vector<std::pair<int, int>>& points) {
+        mouse(T::MouseEventKind::Move, points.front().first, points.front().second, 0);
+        mouse(T::MouseEventKind::Press, points.front().first, points.front().second, T::LeftButton);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            mouse(T::MouseEventKind::Move, points[i].first, points[i].second, T::LeftButton);
+        mouse(T::MouseEventKind::Release, points.back().first, points.back().second, T::LeftButton);
+        mouse(T::MouseEventKind::Move, points.back().first, points.back().second, 0);
+    };
+    const int row1 = kRow + kBarY;
+    dragPath({{350, row1}, {370, row1}, {450, row1 + kRow}, {250, row1 + kRow}, {200, kBarY}});
+    EXPECT_EQ(a->start, 150);  // 150 pixels left of the press, one frame a pixel
+    EXPECT_EQ(a->end, 249);
+    EXPECT_EQ(a->layer, 0);
+    EXPECT_FALSE(a->selected);  // a plain drag selects for the press only
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(a->start, 300);
+    EXPECT_EQ(a->layer, 1);
+    EXPECT_FALSE(undo->canUndo());
+
+    // The end edge (the last pixels of the bar) out by 50 frames, then back in to 30 frames short.
+    dragPath({{399, row1}, {409, row1}, {449, row1}, {369, row1}});
+    EXPECT_EQ(a->start, 300);
+    EXPECT_EQ(a->end, 369);
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(a->end, 399);
+    EXPECT_FALSE(undo->canUndo());
+}
+
 }  // namespace
 }  // namespace LaneTest

@@ -110,7 +110,9 @@ std::int32_t clampTrim(const Edit::Scene& scene, const Edit::Object& object, Edg
 std::int32_t clampPointMove(const Edit::Scene& scene, const Edit::Object& object, std::int32_t k, PointShift shift,
                             std::int32_t delta) {
     if (k == -1) {
-        System::Log::warn("Component::LaneGeometry::clampPointMove", "invalid section number.(move point)");
+        // Logged under the lane operation that asked, as the user reads it in the log.
+        System::Log::warn("Component::EditLayerObjectControl::moveLayerObjectSectionFrame",
+                          "invalid section number.(move point)");
         return 0;
     }
     const std::int32_t n = object.getSectionPointCount();

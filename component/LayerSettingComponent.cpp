@@ -118,6 +118,14 @@ void LayerSettingComponent::buildRows() {
     }
 }
 
+void LayerSettingComponent::applySliderOptions() {
+    const Control::SliderInputControl::Settings options = Control::SliderInputControl::settingsSource();
+    for (const std::unique_ptr<Control::SliderInputControl>& slider : sliders) slider->applyOptions(options);
+    // Hidden step buttons give their room to the face.
+    controls.procMove();
+    procPaint();
+}
+
 void LayerSettingComponent::procPaint() {
     if (hidden) return;
     PaintScope scope(*this);

@@ -57,6 +57,9 @@ public:
 
     // Chooses the target (again, with force) and shows its values.
     void refresh(bool force);
+    // The sliders take the object setting window's display options anew; that window calls this when
+    // the user toggles one, so the panel never shows options that are no longer set.
+    void applySliderOptions();
 
     // The layer shown: null while the target index has no lane (or before the first refresh).
     const std::shared_ptr<Edit::Layer>& targetLayer() const { return targetLayer_; }

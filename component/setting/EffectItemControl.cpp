@@ -23,6 +23,7 @@
 #include "effect/EffectItemMediaFile.h"
 #include "effect/EffectItemSelect.h"
 #include "platform/ui/Input.h"
+#include "system/Exception.h"
 #include "system/Log.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -175,7 +176,10 @@ void EffectItemBaseControl::placeValueArea(std::int32_t left, std::int32_t right
     valueArea.place(left, 0, right, -2);
 }
 
-void EffectItemBaseControl::updateFile(const std::wstring&) { throw std::runtime_error("not implement."); }
+// A row that takes no file refuses it with the program's own error, which a command shows and survives.
+void EffectItemBaseControl::updateFile(const std::wstring&) {
+    throw System::Exception::fromMessage("Component::EffectItemBaseControl::updateFile", "not implement.", nullptr);
+}
 
 void EffectItemBaseControl::setInformationHandler() {
     informationAction = [this] {

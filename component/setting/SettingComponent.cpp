@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "component/LayerSettingComponent.h"
 #include "component/setting/EffectColorSettingComponent.h"
 #include "component/setting/EffectItemControl.h"
 #include "component/setting/EffectSetting.h"
@@ -340,6 +341,11 @@ void SettingComponent::rebuild() {
     procPaint();
 }
 
+void SettingComponent::shareSliderOptions() {
+    if (auto* colour = System::Singleton<EffectColorSettingComponent>::instance()) colour->applySliderOptions();
+    if (auto* layer = System::Singleton<LayerSettingComponent>::instance()) layer->applySliderOptions();
+}
+
 // ---- window
 
 void SettingComponent::procMove() {
@@ -448,9 +454,7 @@ void SettingComponent::fillWindowMenu(Window::BaseMenu& menu) {
             Window::BaseMenu::Item item = options.insertItem(flag.label, [this, value] {
                 *value = *value != 0 ? 0 : 1;
                 rebuild();
-                // The colour window's sliders show the same options.
-                if (auto* colour = System::Singleton<EffectColorSettingComponent>::instance())
-                    colour->applySliderOptions();
+                shareSliderOptions();
             });
             Window::BaseMenu::checkItem(item, (*value != 0) != flag.inverted);
         }

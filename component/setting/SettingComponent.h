@@ -87,6 +87,9 @@ public:
     void onObjectUpdated(const std::shared_ptr<Edit::Object>& object);
     // Rebuilds the blocks after an option changed (the section again, blocks, layout, paint).
     void rebuild();
+    // The colour window and the layer setting panel show sliders with this window's options: they take
+    // them again (display flags and drag ratio) after the user changed one.
+    void shareSliderOptions();
     // Lays out the blocks and the window again and repaints (after a fold or a reorder).
     void relayout();
 

@@ -23,6 +23,7 @@ bool SliderSettingDialog::show(Component::SettingComponent& window) {
     window.sliderButtonStep = static_cast<float>(buttonStep->value);
     window.sliderWheelStep = static_cast<float>(wheelStep->value);
     window.rebuild();
+    window.shareSliderOptions();
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "app/Lifecycle.h"
 #include "app/ServiceTable.h"
 #include "component/LayerSettingComponent.h"
+#include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
@@ -25,6 +26,7 @@
 #include "edit/undo/UndoService.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
@@ -51,6 +53,24 @@ using Ui::Message;
 class LayerSettingPanelTest : public PanelTest::PanelProgram<LayerSettingComponent> {
 protected:
     Edit::Layer& lane(std::int32_t index) { return *edit->currentScene->getLayerLane(index).layer; }
+    // A click and a face drag by the window system's own mouse events, as the desktop delivers them.
+    void realClick(int x, int y) {
+        namespace T = Ui::Testing;
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, 0, 0);
+    }
+    void realDrag(const Control::SliderInputControl& slider, int dx) {
+        namespace T = Ui::Testing;
+        const int x = centreX(slider.face), y = centreY(slider.face);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        for (int d = 10; d <= dx; d += 10)
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + d, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x + dx, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, 0, 0);
+    }
     // The steps of the current scene's history.
     int undoSteps() {
         int steps = 0;
@@ -209,6 +229,85 @@ TEST_F(LayerSettingPanelTest, OptionsMenuTogglesTheChangeOfTargetWithTheCurrentL
         panel->fillWindowMenu(menu);
         EXPECT_TRUE(menu.runCommand(menu.model().entries.front().subMenu->entries.front().id));
         EXPECT_EQ(panel->clickLayerChangeTarget.value(), 0);
+    });
+}
+
+// The object setting window's slider options reach the panel's sliders as soon as the user toggles them
+// there, not only when the panel is next built.
+TEST_F(LayerSettingPanelTest, SliderOptionsToggledInTheSettingWindowApplyAtOnce) {
+    runWithPanel([this] {
+        auto* setting = System::Singleton<Component::SettingComponent>::instance();
+        ASSERT_NE(setting, nullptr);
+        const auto toggle = [setting](const std::wstring& label) {
+            Window::PopupMenu menu;
+            setting->fillWindowMenu(menu);
+            const Window::MenuModel& top = menu.model();
+            ASSERT_FALSE(top.entries.empty());
+            ASSERT_TRUE(top.entries.front().subMenu);
+            for (const Window::MenuEntry& item : top.entries.front().subMenu->entries) {
+                if (item.text != label) continue;
+                EXPECT_TRUE(menu.runCommand(item.id));
+                return;
+            }
+            ADD_FAILURE() << "no item for the option";
+        };
+        toggle(L"スライダーをクリックした位置に移動");
+        Control::SliderInputControl& x = *panel->sliders[LayerSettingComponent::kX];
+        // A press three quarters along the face moves the value there at once.
+        const int px = x.face.controlRect.left + x.face.controlRect.width * 3 / 4;
+        realClick(px, centreY(x.face));
+        EXPECT_GT(lane(0).x, 3000);
+        EXPECT_LT(lane(0).x, 7000);
+        EXPECT_FALSE(x.edit.visible);
+
+        toggle(L"スライダーをクリックした位置に移動");
+        toggle(L"スライダーの増減ボタンを表示");
+        for (const auto& slider : panel->sliders) EXPECT_FALSE(slider->decreaseButton.visible);
+        const std::int32_t before = lane(0).x;
+        // Without the option a click opens the typed value instead.
+        realClick(px, centreY(x.face));
+        EXPECT_EQ(lane(0).x, before);
+        EXPECT_TRUE(x.edit.visible);
+    });
+}
+
+// The drag sensitivity set in the setting window's slider dialog reaches the panel's sliders at once.
+TEST_F(LayerSettingPanelTest, SliderSensitivitySetInTheSettingWindowsDialogAppliesAtOnce) {
+    runWithPanel([this] {
+        auto* setting = System::Singleton<Component::SettingComponent>::instance();
+        ASSERT_NE(setting, nullptr);
+        Control::SliderInputControl& x = *panel->sliders[LayerSettingComponent::kX];
+        realDrag(x, 50);
+        const std::int32_t before = lane(0).x;
+        ASSERT_GT(before, 0);
+        undo->undo();
+        ASSERT_EQ(lane(0).x, 0);
+
+        bool closed = false;
+        Ui::Testing::scriptDialogAnswer([&closed](Ui::ControlHandle dialog) {
+            std::vector<Ui::ControlHandle> edits;
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Edit) edits.push_back(control);
+            ASSERT_FALSE(edits.empty());
+            Ui::setControlText(edits.front(), L"1000");  // ten times the default sensitivity
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"OK")
+                    Ui::Testing::clickControl(control);
+            closed = !Ui::isControlVisible(dialog);
+        });
+        Window::PopupMenu menu;
+        setting->fillWindowMenu(menu);
+        const Window::MenuModel& top = menu.model();
+        ASSERT_TRUE(!top.entries.empty() && top.entries.front().subMenu);
+        bool ran = false;
+        for (const Window::MenuEntry& item : top.entries.front().subMenu->entries)
+            if (item.text == L"スライダーの移動量の設定") ran = menu.runCommand(item.id);
+        ASSERT_TRUE(ran);
+        ASSERT_TRUE(closed);
+        ASSERT_EQ(setting->sliderMoveRatio.value(), 1000);
+
+        realDrag(x, 50);
+        EXPECT_GT(lane(0).x, 5 * before);
     });
 }
 

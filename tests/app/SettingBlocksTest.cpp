@@ -35,6 +35,7 @@
 #include "platform/imaging/ImageCodec.h"
 #include "platform/ui/Menu.h"
 #include "plugin/AviFixture.h"
+#include "system/Exception.h"
 #include "system/TextUtil.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
@@ -126,15 +127,20 @@ TEST_F(SettingBlocksTest, AFilterDraggedUpOrDownMovesThatWayInOneStepAndTheOnlyF
         const std::vector<std::wstring> before = filterNames(*object);
         ASSERT_EQ(before, (std::vector<std::wstring>{L"反転", L"ぼかし", L"モザイク"}));
         const int x = window->blocks[1]->header->fullRect.left + 40;
-        // The header of the block is pressed and dragged to y in steps of 3 pixels.
+        // The header of the block is pressed and dragged to y pixel by pixel, by the window system's own
+        // mouse events.
+        namespace T = Ui::Testing;
+        const auto mouse = [&](T::MouseEventKind kind, int px, int py, int button) {
+            T::sendMouseEvent(mainWindow, kind, px, py, button, 0);
+        };
         const auto drag = [&](std::size_t block, const std::function<int()>& target) {
             const int from = centreY(*window->blocks[block]->header), to = target();
-            send(Message::MouseMove, x, from);
-            send(Message::LButtonDown, x, from, Ui::MouseLeft);
-            for (int y = from; y != to; y += (to > from ? 1 : -1)) send(Message::MouseMove, x, y, Ui::MouseLeft);
-            send(Message::MouseMove, x, to, Ui::MouseLeft);
-            send(Message::LButtonUp, x, to);
-            send(Message::MouseMove, 1, 1);
+            mouse(T::MouseEventKind::Move, x, from, 0);
+            mouse(T::MouseEventKind::Press, x, from, T::LeftButton);
+            for (int y = from; y != to; y += (to > from ? 1 : -1)) mouse(T::MouseEventKind::Move, x, y, T::LeftButton);
+            mouse(T::MouseEventKind::Move, x, to, T::LeftButton);
+            mouse(T::MouseEventKind::Release, x, to, T::LeftButton);
+            mouse(T::MouseEventKind::Move, 1, 1, 0);
         };
         const auto& blocks = window->blocks;
         const struct {
@@ -178,10 +184,10 @@ TEST_F(SettingBlocksTest, AFilterDraggedUpOrDownMovesThatWayInOneStepAndTheOnlyF
         const Component::EffectSettingHeader& only = *window->blocks[1]->header;
         const int top = centreY(only);
         const std::size_t steps = edit->currentScene->undoHistory.steps.size();
-        send(Message::MouseMove, x, top);
-        send(Message::LButtonDown, x, top, Ui::MouseLeft);
-        for (int y = top; y >= top - 40; y -= 3) send(Message::MouseMove, x, y, Ui::MouseLeft);
-        send(Message::LButtonUp, x, top - 40);
+        mouse(T::MouseEventKind::Move, x, top, 0);
+        mouse(T::MouseEventKind::Press, x, top, T::LeftButton);
+        for (int y = top; y >= top - 40; y -= 3) mouse(T::MouseEventKind::Move, x, y, T::LeftButton);
+        mouse(T::MouseEventKind::Release, x, top - 40, T::LeftButton);
         EXPECT_EQ(filterNames(*single), std::vector<std::wstring>{L"反転"});
         EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
     });
@@ -570,6 +576,16 @@ TEST_F(SettingBlocksTest, AFileRowShowsItsInformationOnHoverAndTakesTheButtonAnE
         auto* speed = object->effects.front()->findItem(L"再生速度");
         ASSERT_NE(speed, nullptr);
         EXPECT_FALSE(Effect::SettingBlockHooks::addFileButton(*window->blocks[0], *speed, L"x", [] {}));
+        // Nor a file: the refusal is the program's error naming where it was refused, as the user sees it.
+        auto* speedRow = row<Component::EffectItemNumberControl>(L"再生速度");
+        ASSERT_NE(speedRow, nullptr);
+        try {
+            speedRow->updateFile(L"a.png");
+            ADD_FAILURE() << "a number row took a file";
+        } catch (const System::Exception::Error& error) {
+            EXPECT_NE(std::string(error.what()).find("Component::EffectItemBaseControl::updateFile"),
+                      std::string::npos);
+        }
 
         // Hovering the field of a set picture shows what the image input knows of it, its path first.
         std::shared_ptr<Edit::Object> picture = Edit::EditCommand::createObject(L"画像ファイル", 1, 0);

@@ -222,6 +222,31 @@ TEST_F(SettingWindowTest, DraggingANumberCellIsOneStepForEverySelectedObject) {
         // The step holds the whole drag: redo brings back its last value, not its first step's.
         undo->redo();
         for (const auto& object : objects) EXPECT_EQ(zoomOf(*object).pointValue(0), after);
+
+        // Right and then back left past the start within one press, by the window system's own events:
+        // the value follows both ways, and the press is one step.
+        namespace T = Ui::Testing;
+        // Undo and redo may have built the rows anew.
+        Component::EffectItemNumberControl* again = numberRow(L"拡大率");
+        ASSERT_NE(again, nullptr);
+        const int x = centreX(again->startCell.face), y = centreY(again->startCell.face);
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        for (int d = 10; d <= 60; d += 10)
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + d, y, T::LeftButton, 0);
+        const double right = zoomOf(*objects[0]).pointValue(0);
+        EXPECT_GT(right, after);
+        for (int d = 50; d >= -60; d -= 10)
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + d, y, T::LeftButton, 0);
+        const double left = zoomOf(*objects[0]).pointValue(0);
+        EXPECT_LT(left, after);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x - 60, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, 0, 0);
+        for (const auto& object : objects) EXPECT_EQ(zoomOf(*object).pointValue(0), left);
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        undo->undo();
+        for (const auto& object : objects) EXPECT_EQ(zoomOf(*object).pointValue(0), after);
     });
 }
 

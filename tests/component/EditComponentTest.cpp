@@ -419,4 +419,42 @@ TEST_F(EditComponentTest, TheSceneButtonChoosesAmongTheScenesAndShowsTheCurrentN
     });
 }
 
+// The timeline's zoom gauge driven by the window system's own mouse events: a press and a drag both ways
+// propose the level under the pointer, which the timeline applies keeping the cursor frame where it is,
+// and the gauge shows the applied zoom; the wheel steps one level.
+TEST_F(EditComponentTest, TheZoomGaugeZoomsAroundTheCursorFrameByPressDragAndWheel) {
+    namespace T = Ui::Testing;
+    run([&](EditComponent& panel) {
+        addObject(0, 0, 100000);
+        panel.refreshView();
+        panel.setFrameZoom(Edit::FrameZoom(10000), 5000, true);
+        edit().setCurrentFrame(5300);
+        const Control::ZoomGaugeControl& gauge = *panel.getZoomGauge();
+        ASSERT_GT(gauge.controlRect.width, 0);
+        const std::int32_t cursorX = Component::LaneScale(5000, 10000).xOfFrame(5300);
+        // The left edge of segment i proposes level i + 1.
+        const auto segmentX = [&](int i) { return gauge.controlRect.left + gauge.leftMargin + i * gauge.segmentWidth; };
+        const int y = gauge.controlRect.top + gauge.controlRect.height / 2;
+        const auto expectZoom = [&](std::int32_t zoom) {
+            EXPECT_EQ(scene().frameZoom.zoom, zoom);
+            EXPECT_EQ(gauge.zoom.zoom, zoom);
+            EXPECT_NEAR(Component::LaneScale(scene().displayFrame, zoom).xOfFrame(5300), cursorX, 2);
+        };
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, segmentX(19), y, 0, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, segmentX(19), y, T::LeftButton, 0);
+        expectZoom(15000);
+        EXPECT_EQ(gauge.levelIndex, 20);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, segmentX(10), y, T::LeftButton, 0);
+        expectZoom(750);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, segmentX(21), y, T::LeftButton, 0);
+        expectZoom(30000);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, segmentX(21), y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, segmentX(21) + 1, y, 0, 0);
+        T::sendWheelEvent(mainWindow, segmentX(21), y, -120, 0);
+        expectZoom(20000);  // toward the user: one level down
+        T::sendWheelEvent(mainWindow, segmentX(21), y, 120, 0);
+        expectZoom(30000);
+    });
+}
+
 }  // namespace

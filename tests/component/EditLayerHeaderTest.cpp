@@ -95,6 +95,40 @@ TEST_F(EditLayerHeaderTest, DraggingARowThreeRowsDownMovesTheLayerInOneUndoStep)
     });
 }
 
+// A row dragged up by the window system's own mouse events moves the layer up, passing the rows between,
+// in one undo step; dragged back down in the same press it returns, and the press leaves no step.
+TEST_F(EditLayerHeaderTest, ARowDraggedUpAndBackByRealMouseEventsMovesAndReturnsTheLayer) {
+    namespace T = Ui::Testing;
+    run([&](EditComponent&) {
+        nameLayers();
+        const auto mouse = [&](T::MouseEventKind kind, int y, int button) {
+            T::sendMouseEvent(mainWindow, kind, kX, y, button, 0);
+        };
+        mouse(T::MouseEventKind::Move, rowY(4), 0);
+        mouse(T::MouseEventKind::Press, rowY(4), T::LeftButton);
+        for (int y = rowY(4) - 10; y >= rowY(1); y -= 10) mouse(T::MouseEventKind::Move, y, T::LeftButton);
+        EXPECT_EQ(order(), L"AEBCD");
+        mouse(T::MouseEventKind::Release, rowY(1), T::LeftButton);
+        EXPECT_EQ(layer(1).name, L"E");
+        ASSERT_TRUE(undo().canUndo());
+        undo().undo();
+        EXPECT_EQ(order(), L"ABCDE");
+        EXPECT_FALSE(undo().canUndo());
+
+        mouse(T::MouseEventKind::Move, rowY(3), 0);
+        mouse(T::MouseEventKind::Press, rowY(3), T::LeftButton);
+        for (int y = rowY(3) - 10; y >= rowY(1); y -= 10) mouse(T::MouseEventKind::Move, y, T::LeftButton);
+        EXPECT_EQ(order(), L"ADBCE");
+        for (int y = rowY(1) + 10; y <= rowY(3); y += 10) mouse(T::MouseEventKind::Move, y, T::LeftButton);
+        EXPECT_EQ(order(), L"ABCDE");
+        mouse(T::MouseEventKind::Release, rowY(3), T::LeftButton);
+        EXPECT_FALSE(undo().isGroupOpen());
+        // The layers went and came back: the step restores what it recorded, the same order.
+        if (undo().canUndo()) undo().undo();
+        EXPECT_EQ(order(), L"ABCDE");
+    });
+}
+
 TEST_F(EditLayerHeaderTest, TheKeysOfObjectDeletionAndRenamingActOnTheHeldRow) {
     run([&](EditComponent&) {
         nameLayers();

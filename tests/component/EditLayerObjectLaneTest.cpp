@@ -10,6 +10,7 @@
 #include "component/setting/SettingComponent.h"
 #include "edit/commands/ObjectCommands.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectItemInteger.h"
 #include "system/Singleton.h"
 #include "window/Shortcut.h"
 #include "window/ToolTips.h"
@@ -480,6 +481,133 @@ TEST_F(LaneTest, FocusAndSceneEventsKeepTheFocusMark) {
     scene().setFocusObjectValue(a);
     events->callListeners(events->changeSceneHandlers, 0);
     EXPECT_EQ(lane->focusMark.object, a);
+}
+
+// A Control right drag that starts on the layer header scales the layer height by how far the pointer
+// moved from the lane's top, both ways and within the height list; one that starts on the ruler zooms.
+// Driven by the window system's own mouse events.
+TEST_F(LaneTest, ControlRightDragFromTheHeaderScalesTheLayerHeightAndFromTheRulerZooms) {
+    namespace T = Ui::Testing;
+    setView(0, 0, 10000);
+    const auto ctrlRightDrag = [this](int x0, int y0, int x1, int y1) {
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, cx(x0), cy(y0), 0, T::ControlModifier);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, cx(x0), cy(y0), T::RightButton, T::ControlModifier);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, cx(x0 + (x1 >= x0 ? 10 : -10)), cy(y0), T::RightButton,
+                          T::ControlModifier);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, cx(x1), cy(y1), T::RightButton, T::ControlModifier);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, cx(x1), cy(y1), T::RightButton, T::ControlModifier);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, cx(x1), cy(y1), 0, 0);
+    };
+    ctrlRightDrag(-50, 60, -60, 120);
+    EXPECT_EQ(component->getLayerHeight(), 60);  // twice as far from the top: twice as high
+    component->setLayerHeight(kRow);
+    ctrlRightDrag(-50, 120, -60, 90);
+    EXPECT_EQ(component->getLayerHeight(), 23);  // three quarters of 30, rounded half away from zero
+    ctrlRightDrag(-50, 120, -60, 30);
+    // A quarter would be 8: the height list's lowest entry is the floor.
+    std::int32_t lowest = kRow;
+    for (const auto& entry : component->getLayerHeightMenu()) lowest = std::min(lowest, entry.height);
+    ASSERT_LT(lowest, kRow);
+    EXPECT_EQ(component->getLayerHeight(), lowest);
+    component->setLayerHeight(kRow);
+    ctrlRightDrag(200, -10, 400, -10);
+    EXPECT_EQ(component->getLayerHeight(), kRow);
+    EXPECT_EQ(scene().frameZoom.zoom, 20000);
+}
+
+// Alt with a double click on a scene object opens the scene it shows; Alt with a single click does
+// nothing, not even select. Driven by the window system's own mouse events.
+TEST_F(LaneTest, AltDoubleClickOnASceneObjectOpensItsScene) {
+    namespace T = Ui::Testing;
+    ObjectPtr sceneObject;
+    {
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.refreshLanes = 1;
+        section.notifySceneChanged = 1;
+        edit->project.findOrCreateScene(1)->name = L"inner";
+        sceneObject = scene().createObject(L"シーン", 0, 0, 99);
+        ASSERT_TRUE(sceneObject);
+        auto* item = dynamic_cast<Effect::EffectItemScene*>(sceneObject->effects.front()->findItem(L"シーン"));
+        ASSERT_NE(item, nullptr);
+        item->value = 1;
+    }
+    component->refreshView();
+    const std::uint32_t root = edit->project.displaySceneId;
+    const int x = cx(50), y = cy(kBarY);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, T::AltModifier);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, T::AltModifier);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, T::AltModifier);
+    EXPECT_EQ(edit->project.displaySceneId, root);
+    EXPECT_FALSE(sceneObject->selected);
+    now += 10;
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::DoubleClick, x, y, T::LeftButton, T::AltModifier);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, T::AltModifier);
+    EXPECT_EQ(edit->project.displaySceneId, 1u);
+}
+
+// A right press on a layer header row is handed to the lane, as if it had started left of the lane's
+// edge: the right drag then scrolls, both ways. Real mouse events.
+TEST_F(LaneTest, ARightDragStartedOnAHeaderRowScrollsTheLane) {
+    namespace T = Ui::Testing;
+    for (int i = 0; i < 30; ++i) add(i, 0, 20000);
+    const auto rightDrag = [this](int dx, int dy) {
+        const int x = cx(-50), y = cy(200);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::RightButton, 0);
+        EXPECT_EQ(dispatcher->pressed(), lane);
+        EXPECT_EQ(lane->drag.mode, Lane::DragMode::Scroll);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + (dx > 0 ? 10 : -10), y, T::RightButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + dx, y + dy, T::RightButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x + dx, y + dy, T::RightButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + dx, y + dy, 0, 0);
+        EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    };
+    setView(5000, 10, 10000);
+    rightDrag(100, -2 * kRow);
+    EXPECT_EQ(scene().displayFrame, 4900);
+    EXPECT_EQ(scene().displayLayer, 12);
+    rightDrag(-100, 2 * kRow);
+    EXPECT_EQ(scene().displayFrame, 5000);
+    EXPECT_EQ(scene().displayLayer, 10);
+}
+
+// Moves and trims by the window system's own mouse events, both ways within one press: an object dragged
+// right and down, then left and up past its start, and an end edge dragged out and back in. Each press is
+// one undo step.
+TEST_F(LaneTest, MovesAndTrimsByRealMouseEventsGoBothWaysInOneStepEach) {
+    namespace T = Ui::Testing;
+    const ObjectPtr a = add(1, 300, 399);
+    const auto mouse = [this](T::MouseEventKind kind, int x, int y, int button) {
+        T::sendMouseEvent(mainWindow, kind, cx(x), cy(y), button, 0);
+    };
+    const auto dragPath = [&](const std::vector<std::pair<int, int>>& points) {
+        mouse(T::MouseEventKind::Move, points.front().first, points.front().second, 0);
+        mouse(T::MouseEventKind::Press, points.front().first, points.front().second, T::LeftButton);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            mouse(T::MouseEventKind::Move, points[i].first, points[i].second, T::LeftButton);
+        mouse(T::MouseEventKind::Release, points.back().first, points.back().second, T::LeftButton);
+        mouse(T::MouseEventKind::Move, points.back().first, points.back().second, 0);
+    };
+    const int row1 = kRow + kBarY;
+    dragPath({{350, row1}, {370, row1}, {450, row1 + kRow}, {250, row1 + kRow}, {200, kBarY}});
+    EXPECT_EQ(a->start, 150);  // 150 pixels left of the press, one frame a pixel
+    EXPECT_EQ(a->end, 249);
+    EXPECT_EQ(a->layer, 0);
+    EXPECT_FALSE(a->selected);  // a plain drag selects for the press only
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(a->start, 300);
+    EXPECT_EQ(a->layer, 1);
+    EXPECT_FALSE(undo->canUndo());
+
+    // The end edge (the last pixels of the bar) out by 50 frames, then back in to 30 frames short.
+    dragPath({{399, row1}, {409, row1}, {449, row1}, {369, row1}});
+    EXPECT_EQ(a->start, 300);
+    EXPECT_EQ(a->end, 369);
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(a->end, 399);
+    EXPECT_FALSE(undo->canUndo());
 }
 
 }  // namespace

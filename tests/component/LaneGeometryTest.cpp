@@ -8,6 +8,7 @@
 #include "../edit/EditTestSupport.h"
 #include "component/LaneGeometry.h"
 #include "edit/ObjectRange.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -109,8 +110,14 @@ TEST_F(LaneGeometryTest, SectionPointsStayBetweenTheirNeighboursUnlessAPartMoves
         {1, PointShift::RightPart, -100, -49},  // the other side keeps the point's own limit
         {-1, PointShift::PointOnly, 10, 0},     // no point: no step
     };
+    ::Test::LogCapture log;
     for (const Case& k : cases)
         EXPECT_EQ(clampPointMove(scene, *a, k.k, k.shift, k.delta), k.expected) << k.k << " " << k.delta;
+    // Only the case without a point warns, under the lane operation that moves section points.
+    const std::vector<::Test::LogEntry> warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings.front().place, "Component::EditLayerObjectControl::moveLayerObjectSectionFrame");
+    EXPECT_EQ(warnings.front().message, "invalid section number.(move point)");
     // Without section points, the start and the end + 1 keep one frame apart.
     EXPECT_EQ(clampPointMove(scene, *c, 0, PointShift::PointOnly, 500), 98);
     EXPECT_EQ(clampPointMove(scene, *c, 1, PointShift::PointOnly, -500), -98);

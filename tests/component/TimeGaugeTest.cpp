@@ -101,4 +101,61 @@ TEST_F(TimeGaugeTest, TheContextMenuClearsTheFrameRangeAndCarriesTheWindowMenu) 
     });
 }
 
+// The ruler is the lane above its first row: a press or drag moves the cursor without touching the current
+// layer, a double click clears the frame range (with Shift it moves the cursor, which extends the range),
+// and the wheel scrolls the frames. Driven by the window system's own mouse events.
+TEST_F(TimeGaugeTest, RulerPressesMoveTheCursorADoubleClickClearsTheRangeAndTheWheelScrolls) {
+    namespace T = Ui::Testing;
+    run([&](EditComponent& panel) {
+        addObject(0, 0, 5000);
+        panel.refreshView();
+        edit().setCurrentLayer(3);
+        const auto mouse = [&](T::MouseEventKind kind, int x, int button, int modifiers = 0) {
+            T::sendMouseEvent(mainWindow, kind, x, 10, button, modifiers);
+        };
+        now += 1000;
+        mouse(T::MouseEventKind::Move, kLeft + 40, 0);
+        mouse(T::MouseEventKind::Press, kLeft + 40, T::LeftButton);
+        EXPECT_EQ(scene().getCursorFrame(), 40);
+        mouse(T::MouseEventKind::Move, kLeft + 50, T::LeftButton);
+        mouse(T::MouseEventKind::Move, kLeft + 60, T::LeftButton);
+        EXPECT_EQ(scene().getCursorFrame(), 60);
+        mouse(T::MouseEventKind::Release, kLeft + 60, T::LeftButton);
+        EXPECT_EQ(scene().cursorLayer, 3);
+
+        std::vector<std::pair<int, int>> announced;
+        events().addListener(events().changeSelectFrameHandlers, &panel,
+                             [&](int start, int end) { announced.emplace_back(start, end); });
+        for (const bool shift : {true, false}) {
+            panel.setSelectFrameRange(10, 20);
+            announced.clear();
+            const int modifiers = shift ? T::ShiftModifier : 0;
+            now += 1000;
+            mouse(T::MouseEventKind::Move, kLeft + 80, 0, modifiers);
+            mouse(T::MouseEventKind::Press, kLeft + 80, T::LeftButton, modifiers);
+            mouse(T::MouseEventKind::Release, kLeft + 80, T::LeftButton, modifiers);
+            now += 10;
+            mouse(T::MouseEventKind::DoubleClick, kLeft + 80, T::LeftButton, modifiers);
+            mouse(T::MouseEventKind::Release, kLeft + 80, T::LeftButton, modifiers);
+            if (shift) {
+                // With Shift the presses move the cursor instead, and the range follows it.
+                EXPECT_EQ(scene().getCursorFrame(), 80);
+                EXPECT_GE(scene().selectFrameStart, 0);
+                EXPECT_EQ(scene().selectFrameEnd, 80);
+            } else {
+                EXPECT_EQ(scene().selectFrameStart, -1);
+                EXPECT_EQ(scene().selectFrameEnd, -1);
+                ASSERT_FALSE(announced.empty());
+                EXPECT_EQ(announced.back(), std::make_pair(-1, -1));
+            }
+        }
+        events().unregisterInstance(&panel);
+
+        panel.setScrollPosition(0, 500);
+        ASSERT_EQ(scene().displayFrame, 500);
+        T::sendWheelEvent(mainWindow, kLeft + 40, 10, 120, 0);
+        EXPECT_EQ(scene().displayFrame, 400);  // 100 pixels of frames, away from the user: back
+    });
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectService.h"
 #include "effect/MovementParamsManager.h"
+#include "effect/UserFileName.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ToolTipWindow.h"
@@ -576,8 +577,19 @@ void EffectTimeSettingComponent::createPreset() {
         if (!ask(L"プリセットを作成 - 時間制御", L"プリセット名", name, label,
                  registry->movementParams.getParamsLabelList()))
             return;
+        // The name becomes the file's name in %Default% and the preset's key: it must stay inside the folder,
+        // and a key another preset holds (a shipped curve) would be refused as a duplicate at every load.
+        std::wstring problem = Effect::UserFileName::problem(name, true);
         path = System::FileName::expanded(L"%Default%\\" + name + L".params");
-        if (!System::File::exists(path)) break;
+        const bool ownFile = problem.empty() && System::File::exists(path);
+        if (problem.empty() && !ownFile && registry->movementParams.presets.count(name))
+            problem = L"Another preset has this name.";
+        if (!problem.empty()) {
+            Dialog::showErrorText(std::wstring(L"プリセットの保存に失敗しました\n\n") +
+                                  Effect::UserFileName::message(L"preset name", name, problem));
+            continue;
+        }
+        if (!ownFile) break;
         if (Dialog::confirm(L"同名のプリセットが存在しています\n上書きしますか？", false)) break;
     }
     try {

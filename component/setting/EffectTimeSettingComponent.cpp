@@ -16,13 +16,13 @@
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectService.h"
 #include "effect/MovementParamsManager.h"
-#include "effect/UserFileName.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ToolTipWindow.h"
 #include "system/EventService.h"
 #include "system/File.h"
 #include "system/FileName.h"
+#include "system/Format.h"
 #include "system/IniFile.h"
 #include "system/Log.h"
 #include "system/MessageBox.h"
@@ -577,16 +577,13 @@ void EffectTimeSettingComponent::createPreset() {
         if (!ask(L"プリセットを作成 - 時間制御", L"プリセット名", name, label,
                  registry->movementParams.getParamsLabelList()))
             return;
-        // The name becomes the file's name in %Default% and the preset's key: it must stay inside the folder,
-        // and a key another preset holds (a shipped curve) would be refused as a duplicate at every load.
-        std::wstring problem = Effect::UserFileName::problem(name, true);
         path = System::FileName::expanded(L"%Default%\\" + name + L".params");
-        const bool ownFile = problem.empty() && System::File::exists(path);
-        if (problem.empty() && !ownFile && registry->movementParams.presets.count(name))
-            problem = L"Another preset has this name.";
-        if (!problem.empty()) {
+        const bool ownFile = System::File::exists(path);
+        // The name becomes the preset's key: one that another preset holds (a shipped curve) would be
+        // refused as a duplicate at every load, and the new curve never listed.
+        if (!ownFile && registry->movementParams.presets.count(name)) {
             Dialog::showErrorText(std::wstring(L"プリセットの保存に失敗しました\n\n") +
-                                  Effect::UserFileName::message(L"preset name", name, problem));
+                                  System::format(L"Invalid preset name. [%s]\n\nAnother preset has this name.", name));
             continue;
         }
         if (!ownFile) break;

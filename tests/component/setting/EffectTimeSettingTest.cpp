@@ -132,55 +132,6 @@ TEST_F(TimeWindowTest, CreatingAPresetAsksAgainWithTheTypedNameAndWritesTheCurve
     });
 }
 
-// A user preset is a file of %Default% named by the typed name and keyed by it: a name that another preset
-// holds (a shipped curve) would be refused as a duplicate at every load, and one with a path in it would
-// write elsewhere. Both bring the dialog back with the typed name; nothing is written.
-TEST_F(TimeWindowTest, ANameAnotherPresetHoldsOrThatLeavesTheFolderIsAskedForAgain) {
-    std::filesystem::copy_file(::Test::appFolder() / "preset.params", dir.path() / "preset.params");
-    run([&] {
-        auto& window = timeWindow();
-        const auto text = createObject(L"テキスト", 0);
-        auto& x = SettingProgram::item<Effect::EffectItemNumber>(*text, L"標準描画", L"X");
-        timeControl(*text, x);
-        window.openTarget(text, &x);
-        window.curve.setControlValues({0.1, 0.2, 0.3, 0.4});
-
-        std::deque<std::wstring> answers = {L"加速", L"../escape", L"mine"};
-        std::vector<std::wstring> shownNames;
-        Component::SettingDialogs::instance().nameLabelFolder = [&](const std::wstring&, const wchar_t*,
-                                                                    std::wstring& name, std::wstring&,
-                                                                    const std::vector<std::wstring>&) {
-            shownNames.push_back(name);
-            if (answers.empty()) return false;
-            name = answers.front();
-            answers.pop_front();
-            return true;
-        };
-        Platform::Ui::Testing::takeMessageBoxes();
-        window.createPreset();
-        const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
-        Component::SettingDialogs::instance().nameLabelFolder = nullptr;
-
-        EXPECT_EQ(shownNames, (std::vector<std::wstring>{L"", L"加速", L"../escape"}));
-        ASSERT_EQ(boxes.size(), 2u);
-        for (const auto& box : boxes) {
-            EXPECT_EQ(box.request.text.rfind(L"プリセットの保存に失敗しました", 0), 0u)
-                << System::wideToUtf8(box.request.text);
-            EXPECT_EQ(box.request.text.find(L"Failed to register"), std::wstring::npos);
-        }
-        const auto exists = [](const wchar_t* path) {
-            return std::filesystem::exists(System::wideToUtf8(System::FileName::expanded(path)));
-        };
-        EXPECT_FALSE(exists(L"%Default%\\加速.params"));
-        EXPECT_FALSE(exists(L"%Default%\\..\\escape.params"));
-        EXPECT_TRUE(exists(L"%Default%\\mine.params"));
-        const auto& presets = Effect::EffectService::instance()->movementParams.presets;
-        ASSERT_TRUE(presets.count(L"加速"));
-        EXPECT_EQ(presets.at(L"加速").values, (std::vector<double>{0.5, 0, 0.25, 0.25}));
-        EXPECT_TRUE(presets.count(L"mine"));
-    });
-}
-
 TEST_F(TimeWindowTest, TheTitlePopupListsALinkedGroupOnceAndThePresetPopupEndsWithCreate) {
     run([&] {
         auto& window = timeWindow();

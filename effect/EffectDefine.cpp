@@ -68,12 +68,14 @@ void EffectDefine::createObject(std::int32_t layer, std::int32_t frame, bool asF
     const EditCommands& commands =
         requireCommand(static_cast<bool>(editCommands().createObject), "Effect::EffectDefine::createObject");
     if (asFilterObject && prototype->kind == EffectBase::kFilter && isFilterObjectUsable()) {
-        requireCommand(static_cast<bool>(commands.setEffect), "Effect::EffectDefine::createObject");
+        requireCommand(static_cast<bool>(commands.putEffectInEdit), "Effect::EffectDefine::createObject");
         const std::wstring key = prototype->name;
-        auto setEffect = commands.setEffect;
+        // The filter goes into the new object within the creating edit: an edit command of its own could
+        // not open while that one is open.
+        auto putEffect = commands.putEffectInEdit;
         commands.createObject(
             L"フィルタオブジェクト", layer, frame,
-            [key, setEffect](const std::shared_ptr<Edit::Object>& object) { setEffect(object, key, nullptr, false); });
+            [key, putEffect](const std::shared_ptr<Edit::Object>& object) { putEffect(object, key); });
     } else {
         commands.createObject(prototype->name, layer, frame, nullptr);
     }

@@ -54,6 +54,10 @@ public:
         std::function<void(const std::shared_ptr<Edit::Object>& object, const std::wstring& effectName, EffectBase* at,
                            bool replace)>
             setEffect;
+        // Puts the effect of that name into the object inside the edit that is open, as onCreated of
+        // createObject does with its new object: no edit and no undo step of its own.
+        std::function<void(const std::shared_ptr<Edit::Object>& object, const std::wstring& effectName)>
+            putEffectInEdit;
         // Loads an object alias file as a new object at layer and frame.
         std::function<void(const std::wstring& path, std::int32_t layer, std::int32_t frame)> loadObjectAlias;
         // Loads an effect alias file into an object.

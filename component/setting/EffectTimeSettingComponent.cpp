@@ -22,6 +22,7 @@
 #include "system/EventService.h"
 #include "system/File.h"
 #include "system/FileName.h"
+#include "system/Format.h"
 #include "system/IniFile.h"
 #include "system/Log.h"
 #include "system/MessageBox.h"
@@ -577,7 +578,15 @@ void EffectTimeSettingComponent::createPreset() {
                  registry->movementParams.getParamsLabelList()))
             return;
         path = System::FileName::expanded(L"%Default%\\" + name + L".params");
-        if (!System::File::exists(path)) break;
+        const bool ownFile = System::File::exists(path);
+        // The name becomes the preset's key: one that another preset holds (a shipped curve) would be
+        // refused as a duplicate at every load, and the new curve never listed.
+        if (!ownFile && registry->movementParams.presets.count(name)) {
+            Dialog::showErrorText(std::wstring(L"プリセットの保存に失敗しました\n\n") +
+                                  System::format(L"Invalid preset name. [%s]\n\nAnother preset has this name.", name));
+            continue;
+        }
+        if (!ownFile) break;
         if (Dialog::confirm(L"同名のプリセットが存在しています\n上書きしますか？", false)) break;
     }
     try {

@@ -34,6 +34,11 @@ void EffectMenuCommands::install() {
                             Effect::EffectBase* at, bool replace) {
         GroupCommands::setEffect(object, effectName, ownEffect(*object, at), replace);
     };
+    commands.putEffectInEdit = [](const std::shared_ptr<Object>& object, const std::wstring& effectName) {
+        if (!object) return;
+        object->setEffectByName(effectName);
+        object->validateEffects();
+    };
     commands.loadObjectAlias = &AliasCommands::loadObjectAlias;
     commands.loadEffectAlias = &AliasCommands::loadEffectAlias;
     Effect::EffectMenuDefine::setEditCommands(std::move(commands));

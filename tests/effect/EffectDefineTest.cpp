@@ -235,7 +235,7 @@ TEST_F(DefaultFiles, CreatingObjectsGoesThroughTheEditCommands) {
         calls.push_back({effect, layer, frame, static_cast<bool>(onCreated)});
         if (onCreated) onCreated(nullptr);
     };
-    commands.setEffect = [&](const std::shared_ptr<Edit::Object>&, const std::wstring& effect, EffectBase*, bool) {
+    commands.putEffectInEdit = [&](const std::shared_ptr<Edit::Object>&, const std::wstring& effect) {
         setEffects.push_back(effect);
     };
     Effect::EffectMenuDefine::setEditCommands(commands);

@@ -1,0 +1,111 @@
+// The time window's "save the curve as a preset" as the user reaches it: the title bar's preset button
+// pressed with the window system's mouse events, the create entry chosen from the popup, the name typed
+// into the program's own name dialog. A user preset is the file %Default%\<name>.params keyed by the name,
+// so a name that another preset holds (a shipped curve) brings the dialog back with an error and writes
+// nothing, where it would otherwise be refused as a duplicate at every load; a free name is written and
+// listed.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SettingWindowFixture.h"
+#include "component/setting/EffectTimeSettingComponent.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectService.h"
+#include "effect/MovementDefine.h"
+#include "effect/MovementParamsManager.h"
+#include "platform/ui/DialogWindow.h"
+#include "platform/ui/Menu.h"
+#include "system/FileName.h"
+#include "system/Singleton.h"
+#include "system/Utf8.h"
+#include "window/WindowService.h"
+
+namespace {
+
+namespace Ui = Platform::Ui;
+using Kind = Ui::Testing::MouseEventKind;
+
+class TimePresetNameTest : public SettingWindowFixtures::SettingWindowProgram {
+protected:
+    void click(int x, int y) {
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, Ui::Testing::NoButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Ui::Testing::LeftButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Ui::Testing::LeftButton, 0);
+    }
+    static Ui::ControlHandle firstOf(Ui::ControlHandle dialog, Ui::ControlKind kind, const std::wstring& text = {}) {
+        for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+            if (Ui::kindOf(control) == kind && (text.empty() || Ui::controlText(control) == text)) return control;
+        return 0;
+    }
+    static bool exists(const wchar_t* path) {
+        return std::filesystem::exists(System::wideToUtf8(System::FileName::expanded(path)));
+    }
+};
+
+TEST_F(TimePresetNameTest, ANameAnotherPresetHoldsIsAskedForAgain) {
+    // A fresh install: the program folder holds the shipped curves.
+    std::filesystem::copy_file(::Test::appFolder() / "preset.params", dir.path() / "preset.params");
+    runWithWindow([this] {
+        auto* times = System::Singleton<Component::EffectTimeSettingComponent>::instance();
+        ASSERT_NE(times, nullptr);
+        if (times->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(times);
+        ASSERT_FALSE(times->isHidden());
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_TRUE(object);
+        auto& x = itemOf<Effect::EffectItemNumber>(*object, L"X");
+        x.chooseMovement(*Effect::EffectService::instance()->linearSpeed->movement, object->getObjectFrames());
+        // The shown window takes the focused object's time-controlled item.
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        ASSERT_EQ(times->curve.target.item, &x);
+        ASSERT_FALSE(times->title.bitmapButtons.empty());
+        const Window::WindowControl& presetButton = *times->title.bitmapButtons.front();
+
+        // Each dialog shown gets the next name, typed into its name field, and OK.
+        std::deque<std::wstring> typed = {L"加速", L"mine"};
+        std::vector<std::wstring> shownNames;
+        std::function<void(Ui::ControlHandle)> answer = [&](Ui::ControlHandle dialog) {
+            const Ui::ControlHandle field = firstOf(dialog, Ui::ControlKind::Edit);
+            ASSERT_NE(field, 0u);
+            shownNames.push_back(Ui::controlText(field));
+            if (typed.empty()) return;
+            if (typed.size() > 1) Ui::Testing::scriptDialogAnswer(answer);
+            Ui::setControlText(field, typed.front());
+            typed.pop_front();
+            Ui::Testing::clickControl(firstOf(dialog, Ui::ControlKind::Button, L"OK"));
+        };
+        Ui::Testing::scriptDialogAnswer(answer);
+        Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems& items) -> std::uint32_t {
+            for (const Ui::MenuItem& item : items)
+                if (item.text == L"現在の設定でプリセットを作成") return item.id;
+            return 0;
+        });
+        Ui::Testing::takeMessageBoxes();
+        click(centreX(presetButton), centreY(presetButton));
+        Ui::processPendingMessages();
+        const auto boxes = Ui::Testing::takeMessageBoxes();
+
+        EXPECT_EQ(shownNames, (std::vector<std::wstring>{L"", L"加速"}));
+        EXPECT_TRUE(typed.empty());
+        ASSERT_EQ(boxes.size(), 1u);
+        for (const auto& box : boxes) {
+            EXPECT_EQ(box.request.text.rfind(L"プリセットの保存に失敗しました", 0), 0u)
+                << System::wideToUtf8(box.request.text);
+            EXPECT_EQ(box.request.text.find(L"Failed to register"), std::wstring::npos);
+        }
+        EXPECT_FALSE(exists(L"%Default%\\加速.params"));
+        EXPECT_TRUE(exists(L"%Default%\\mine.params"));
+        const auto& presets = Effect::EffectService::instance()->movementParams.presets;
+        ASSERT_TRUE(presets.count(L"加速"));
+        EXPECT_EQ(presets.at(L"加速").values, (std::vector<double>{0.5, 0, 0.25, 0.25}));
+        EXPECT_TRUE(presets.count(L"mine"));
+    });
+}
+
+}  // namespace

@@ -570,7 +570,12 @@ TEST_F(HostileProjectTest, EveryMenuEntryLeavesTheEditorRunningAndTheProjectWhol
             const std::string before = projectText();
             choose();
             expectWholeOrOneUndoBack(before, name);
-            shown += boxes().size();
+            // The hostile folder and plug-ins may make an entry fail with its box; the program's own
+            // sections may not (an edit inside an edit is a fault of the command, not of the environment).
+            for (const std::wstring& text : boxes()) {
+                EXPECT_FALSE(contains(text, L"edit section already held")) << name << ": " << System::wideToUtf8(text);
+                ++shown;
+            }
             ++ran;
         };
 

@@ -44,6 +44,15 @@ void VramCache::clear() {
     uploadedLastFrame_.store(0, std::memory_order_relaxed);
 }
 
+void VramCache::remove(const ImageCacheKey& key) {
+    std::lock_guard lock(mutex_);
+    const auto found = index_.find(key);
+    if (found == index_.end()) return;
+    held_ -= found->second->bytes;
+    lru_.erase(found->second);
+    index_.erase(found);
+}
+
 std::uint64_t VramCache::heldBytes() const {
     std::lock_guard lock(mutex_);
     return held_;

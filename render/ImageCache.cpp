@@ -11,12 +11,14 @@
 #include "render/Reservation.h"
 #include "system/Log.h"
 #include "system/MediaRefusal.h"
+#include "system/MessageBox.h"
 
 namespace Cache {
 
 namespace {
 
-// Said once per file and run: every frame that shows the file asks again.
+// Said once per file and run, in the log and in a box (a project that names such a file shows nothing of
+// it): every frame that shows the file asks again.
 void warnRefusedOnce(const std::wstring& name, std::uint32_t width, std::uint32_t height, std::uint64_t limit) {
     static std::mutex mutex;
     static std::set<std::wstring> warned;
@@ -24,8 +26,9 @@ void warnRefusedOnce(const std::wstring& name, std::uint32_t width, std::uint32_
         const std::lock_guard<std::mutex> lock(mutex);
         if (!warned.insert(name).second) return;
     }
-    System::Log::warn("Cache::ImageCache::loadFrame", L"%s",
-                      System::tooLargeImageText(name, width, height, ImageCache::decodedBytes(width, height), limit));
+    std::wstring text = System::tooLargeImageText(name, width, height, ImageCache::decodedBytes(width, height), limit);
+    System::Log::warn("Cache::ImageCache::loadFrame", L"%s", text);
+    Dialog::postErrorText(std::move(text));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "media/ImageService.h"
 #include "media/ResourceBuffer.h"
 #include "render/VramCache.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -168,7 +169,13 @@ TEST_F(ImageLoadTest, APictureTooLargeForTheImageCacheIsRefusedWithABox) {
     EXPECT_TRUE(imagesMatch(renderFrame(), drawn, kHalfRelative));
 
     image->file.setPath(big);
+    const ::Test::LogCapture log;
     EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative)) << "the big picture was decoded";
+    renderFrame();
+    std::size_t said = 0;
+    for (const ::Test::LogEntry& entry : log.ofType("WARN"))
+        said += entry.message.find("1024 x 512") != std::string::npos;
+    EXPECT_EQ(said, 1u) << "the refusal is said once, not for every frame";
     EXPECT_EQ(cache.store.heldBytes(), held);
     Effect::InputMovieEffect::setErrorPoster(nullptr);
 }

@@ -132,8 +132,7 @@ std::vector<Platform::Text::HitTestMetrics> EditTextLines::hitTestTextRange(std:
 }
 
 void EditTextLines::forEachLine(
-    float top, float bottom,
-    const std::function<void(const Platform::Text::TextLayout&, float lineTop)>& draw) const {
+    float top, float bottom, const std::function<void(const Platform::Text::TextLayout&, float lineTop)>& draw) const {
     std::size_t first = 0, last = 0;
     visibleLines(top, bottom, first, last);
     for (std::size_t i = first; i < last; ++i) draw(*lines_[i].layout, static_cast<float>(i) * lineHeight_);

@@ -18,6 +18,8 @@ public:
     explicit InputMediaFile(std::shared_ptr<Plugin::InputFile> file) : file_(std::move(file)) {
         sampleRate = file_->sampleRate;
         audioSampleCount = file_->audioSampleCount;
+        width = file_->width;
+        height = file_->height;
     }
     std::shared_ptr<Media::ImageBuffer> readVideo(std::int32_t frame) override { return file_->readVideo(frame); }
     std::shared_ptr<Media::AudioBlockBuffer> readAudio(std::uint32_t block) override { return file_->readAudio(block); }

@@ -15,6 +15,7 @@
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Format.h"
+#include "system/MediaRefusal.h"
 
 namespace Effect {
 
@@ -152,6 +153,28 @@ std::wstring ImageLoad::currentFile(const Render::RenderSection& section) const 
     return prefix_ + at->second + suffix_;
 }
 
+bool ImageLoad::refuseTooLarge(const std::wstring& path, const InputFileFacts& facts) const {
+    if (!cacheService || !cacheService->image.refusesImage(facts.width, facts.height)) return false;
+    postRefusal(System::tooLargeImageText(path, facts.width, facts.height,
+                                          Cache::ImageCache::decodedBytes(facts.width, facts.height),
+                                          cacheService->image.store.limitBytes()));
+    return true;
+}
+
+bool ImageLoad::refuseTooLarge(const std::wstring& path) const {
+    InputFileFacts facts;
+    const std::shared_ptr<const InputFileLookup> lookup = InputFileLookup::current();
+    return lookup && lookup->findInputFile(path, kMediaVideo, facts) && refuseTooLarge(path, facts);
+}
+
+void ImageLoad::dropCachedImages(const std::wstring& previous) const {
+    if (!cacheService || previous.empty() || previous == file.path()) return;
+    // A picture of many megapixels must not wait in the caches for eviction once its object shows another
+    // file; another object showing the same file decodes it again.
+    cacheService->vram.remove({previous, 0});
+    cacheService->image.removeIf([&previous](const Cache::ImageCacheKey& key) { return key.name == previous; });
+}
+
 void ImageLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) {
     out.reset();
     if (file.path().empty() || !cacheService) return;
@@ -235,15 +258,25 @@ bool ImageLoad::itemCommand(ItemCommandRequest& request) {
                     postUnsupportedFile(refused);
                     return false;
                 }
+                if (refuseTooLarge(file.path(), facts)) {
+                    file.setPath(request.previousPath);
+                    rescan();
+                    return false;
+                }
+                dropCachedImages(request.previousPath);
                 if (sequence.value && updateSourceInfo(scene)) fitObjectLength(request);
                 return true;
             }
             return false;
-        case ItemCommandRequest::FileDropped:
+        case ItemCommandRequest::FileDropped: {
+            if (refuseTooLarge(request.path)) return false;
+            const std::wstring previous = file.path();
             rescan();
             file.setPath(request.path);
+            dropCachedImages(previous);
             if (sequence.value && updateSourceInfo(scene)) fitObjectLength(request);
             return true;
+        }
         case ItemCommandRequest::ObjectSplit:
         case ItemCommandRequest::StartMoved:
         case ItemCommandRequest::EndMoved:

@@ -521,6 +521,8 @@ void InputMovieEffect::postUnsupportedFile(const std::wstring& path) {
     postError(System::unsupportedFileText(path, lookup && lookup->claimsFile(path)));
 }
 
+void InputMovieEffect::postRefusal(const std::wstring& text) { postError(text); }
+
 void InputMovieEffect::setRangePoint(double seconds, std::int64_t index) {
     setRangePoint(sourceFacts(), seconds, index);
 }

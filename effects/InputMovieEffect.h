@@ -244,6 +244,8 @@ public:
     static constexpr wchar_t kUnsupportedFile[] = L"このファイルには対応していません";
     // The refusal of path: the first line, the file and why when that can be told (empty, cut).
     static void postUnsupportedFile(const std::wstring& path);
+    // Any other refusal of a chosen file, through the same poster.
+    static void postRefusal(const std::wstring& text);
 
     // Where the information tooltip goes (the window side shows it at the cursor); without one it is logged.
     using InformationShower = std::function<void(const std::wstring& text)>;

@@ -19,6 +19,8 @@ namespace {
 constexpr const char* kPlace = "Media::ResourceConvert::convert";
 constexpr std::uint32_t kWorkingFormat = 10;
 constexpr std::uint32_t kPackedPairs = 69;  // G8R8_G8B8_UNORM: how YUY2 images are uploaded
+// Images of more bytes than this are converted in bands of rows (frames of video up to 4K stay whole).
+constexpr std::uint64_t kBandBytes = std::uint64_t(64) << 20;
 
 [[noreturn]] void unsupported(std::uint32_t from, std::uint32_t to) {
     throw System::Exception::fromMessageFormat(kPlace, "unsupported convert format.", L"DXGI format %d -> %d", from,
@@ -87,14 +89,47 @@ void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& destinat
     }
     if (width == 0 || height == 0) return;
 
-    ResourceBuffer source(0, 0);
-    source.uploadImage(image);
     ConstantBufferCommon constants;
     if (block) {
         constants.create(block, sizeof(YUVformat::Block));
         service_.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &constants.buffer);
     }
-    shaders_.pixelShader(shaderNumber).drawNoConstant(destination, source, nullptr);
+    PixelShader& shader = shaders_.pixelShader(shaderNumber);
+    const std::uint32_t rows = bandRows(image.pitch, height);
+    if (rows >= height) {
+        ResourceBuffer source(0, 0);
+        source.uploadImage(image);
+        shader.drawNoConstant(destination, source, nullptr);
+        return;
+    }
+    // A big picture goes up in bands of rows: the whole image never lies on the device a second time in
+    // its own format beside the converted one. Every format here converts pixel by pixel, so a band gives
+    // the rows the whole image would.
+    destination.ownTexture();
+    // One source and one converted band serve every band, so that no storage is left over per band.
+    ResourceBuffer source(0, 0, sourceFormat);
+    source.width = image.width;
+    source.height = rows;
+    source.createTexture2D(image.data(), image.pitch);
+    const std::unique_ptr<ResourceBuffer> band = ResourceBuffer::makeOverwritten(width, rows);
+    for (std::uint32_t top = 0; top < height; top += rows) {
+        const std::uint32_t count = std::min(rows, height - top);
+        if (top != 0) {
+            const Platform::Gpu::Box rowsBox{0, 0, 0, image.width, count, 1};
+            service_.context->updateSubresource(source.texture, 0, &rowsBox,
+                                                image.data() + std::size_t(top) * image.pitch, image.pitch, 0);
+        }
+        shader.drawNoConstant(*band, source, nullptr);
+        const Platform::Gpu::Box box{0, 0, 0, width, count, 1};
+        service_.context->copySubresourceRegion(destination.texture, 0, 0, top, 0, band->texture, 0, &box);
+    }
+}
+
+std::uint32_t ResourceConvert::bandRows(std::uint32_t pitch, std::uint32_t height) {
+    if (pitch == 0) return height;
+    // Pairs of rows, so that a band never splits what 4:2:0 sources share.
+    const std::uint64_t rows = std::max<std::uint64_t>(2, (kBandBytes / pitch) & ~std::uint64_t{1});
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(rows, height));
 }
 
 std::shared_ptr<ImageBuffer> ResourceConvert::convertToImage(RenderBuffer& frame, std::uint32_t format) {

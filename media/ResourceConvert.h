@@ -42,6 +42,10 @@ public:
     // setting and range of the Direct3D service.
     std::shared_ptr<ImageBuffer> convertToImage(RenderBuffer& frame, std::uint32_t format);
 
+    // Rows in each band of an input conversion of an image with that pitch: at most 64 MiB of source rows,
+    // an even number of at least 2; the whole height when the image is smaller.
+    static std::uint32_t bandRows(std::uint32_t pitch, std::uint32_t height);
+
 private:
     Direct3DService& service_;
     Shader::BuiltinShaderList& shaders_;

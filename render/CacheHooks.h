@@ -37,6 +37,9 @@ public:
     virtual std::int32_t timeToFrame(double seconds) = 0;
     std::uint32_t sampleRate = 0;
     std::int64_t audioSampleCount = 0;
+    // The picture's size in pixels, 0 when the reader does not tell.
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
 };
 
 struct CacheHooks {

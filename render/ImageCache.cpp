@@ -2,13 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <set>
 
 #include "edit/Scene.h"
 #include "media/ImageBuffer.h"
 #include "render/CacheHooks.h"
 #include "render/Reservation.h"
+#include "system/Log.h"
+#include "system/MediaRefusal.h"
+#include "system/MessageBox.h"
 
 namespace Cache {
+
+namespace {
+
+// Said once per file and run, in the log and in a box (a project that names such a file shows nothing of
+// it): every frame that shows the file asks again.
+void warnRefusedOnce(const std::wstring& name, std::uint32_t width, std::uint32_t height, std::uint64_t limit) {
+    static std::mutex mutex;
+    static std::set<std::wstring> warned;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!warned.insert(name).second) return;
+    }
+    std::wstring text = System::tooLargeImageText(name, width, height, ImageCache::decodedBytes(width, height), limit);
+    System::Log::warn("Cache::ImageCache::loadFrame", L"%s", text);
+    Dialog::postErrorText(std::move(text));
+}
+
+}  // namespace
 
 ImageCache::ImageCache() : store(static_cast<std::uint64_t>(std::max(0, cacheSize.value()))) {}
 
@@ -16,6 +39,15 @@ ImageCache::~ImageCache() { store.stop(); }
 
 std::uint64_t ImageCache::chargedBytes(const Media::ImageBuffer& image) {
     return std::uint64_t(image.pitch) * image.height;
+}
+
+std::uint64_t ImageCache::decodedBytes(std::uint32_t width, std::uint32_t height) {
+    return ((std::uint64_t(width) * 4 + 31) / 32 * 32) * height;
+}
+
+bool ImageCache::refusesImage(std::uint32_t width, std::uint32_t height) const {
+    const std::uint64_t limit = store.limitBytes();
+    return limit != 0 && decodedBytes(width, height) > limit;
 }
 
 std::int32_t ImageCache::sceneFrame(std::int32_t rate, std::int32_t scale, std::int32_t length, double seconds) {
@@ -93,6 +125,10 @@ void ImageCache::requestMovieFrame(const std::wstring& file, std::uint32_t track
 void ImageCache::loadFrame(const ImageCacheKey& key) {
     const std::shared_ptr<MediaFile> file = CacheHooks::instance().openFile(key.name, CacheHooks::kVideo);
     if (!file) return;
+    if (refusesImage(file->width, file->height)) {
+        warnRefusedOnce(key.name, file->width, file->height, store.limitBytes());
+        return;
+    }
     std::shared_ptr<Media::ImageBuffer> image = file->readVideo(key.number);
     if (image) store.complete(key, image, chargedBytes(*image));
 }

@@ -48,6 +48,12 @@ public:
     // The frame of a scene at a time: floor(rate × seconds / scale + 1e-9), within 0 .. the scene's length.
     static std::int32_t sceneFrame(std::int32_t rate, std::int32_t scale, std::int32_t length, double seconds);
     static std::uint64_t chargedBytes(const Media::ImageBuffer& image);
+    // The bytes a picture of that size takes decoded (4 bytes a pixel, rows of a multiple of 32 bytes).
+    static std::uint64_t decodedBytes(std::uint32_t width, std::uint32_t height);
+    // Whether a picture of that size is refused: its decoded pixels alone are more than the cache's size
+    // (a cache of size 0 keeps nothing and bounds nothing). Such a file is never decoded: the cache could
+    // not keep it, so every frame that shows it would decode it again, at that size each time.
+    bool refusesImage(std::uint32_t width, std::uint32_t height) const;
 
     System::Config::Group config{"Cache"};
     System::Config::Int cacheSize{config, "ImageCacheSize", 768};

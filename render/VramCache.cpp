@@ -44,6 +44,15 @@ void VramCache::clear() {
     uploadedLastFrame_.store(0, std::memory_order_relaxed);
 }
 
+void VramCache::remove(const ImageCacheKey& key) {
+    std::lock_guard lock(mutex_);
+    const auto found = index_.find(key);
+    if (found == index_.end()) return;
+    held_ -= found->second->bytes;
+    lru_.erase(found->second);
+    index_.erase(found);
+}
+
 std::uint64_t VramCache::heldBytes() const {
     std::lock_guard lock(mutex_);
     return held_;
@@ -65,6 +74,9 @@ void VramCache::insert(const ImageCacheKey& key, std::shared_ptr<Media::Resource
         lru_.erase(found->second);
         index_.erase(found);
     }
+    // A buffer larger than the whole cache could not stay: held, it would only push every other one out
+    // before leaving itself. The caller keeps it for its frame.
+    if (bytes > limit_) return;
     lru_.push_front(Entry{bytes, std::move(buffer), key});
     index_.emplace(key, lru_.begin());
     held_ += bytes;

@@ -69,6 +69,8 @@ public:
     void addUploaded(std::uint64_t bytes) { uploadedThisFrame_.fetch_add(bytes, std::memory_order_relaxed); }
     bool usable() const;
     void setCacheSize(std::uint64_t mebibytes);
+    // Drops the held buffer of the key, if any (a frame that draws from it keeps it until the frame ends).
+    void remove(const ImageCacheKey& key);
     // Drops every held buffer and the counters.
     void clear();
 

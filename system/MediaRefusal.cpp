@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "system/File.h"
+#include "system/Format.h"
 #include "system/Translation.h"
 
 namespace System {
@@ -24,6 +25,14 @@ std::wstring unsupportedFileText(const std::wstring& path, bool readableKind) {
     if (size == 0) return text + L"\nファイルが空です (0 バイト)";
     if (readableKind) return text + L"\nファイルが途中で切れているか、壊れています";
     return text;
+}
+
+std::wstring tooLargeImageText(const std::wstring& path, std::uint32_t width, std::uint32_t height,
+                               std::uint64_t decodedBytes, std::uint64_t limitBytes) {
+    const auto mebibytes = [](std::uint64_t bytes) { return static_cast<unsigned long long>((bytes + 0xFFFFF) >> 20); };
+    return Window::translateMessage(kTooLargeImage) + L"\n\n" + path + L"\n" +
+           format(L"%u x %u ピクセル (展開に %llu MiB)", width, height, mebibytes(decodedBytes)) + L"\n" +
+           format(L"画像キャッシュサイズ %llu MiB を超えています", static_cast<unsigned long long>(limitBytes >> 20));
 }
 
 }  // namespace System

@@ -3,6 +3,7 @@
 // then the file, then why when that can be told: the file is missing, empty, or (for a kind that a reader
 // claims) cut short or damaged. Main thread or any thread: it only reads the file's size.
 
+#include <cstdint>
 #include <string>
 
 namespace System {
@@ -10,6 +11,14 @@ namespace System {
 // readableKind: a reader of the program claims the file's kind (its extension), so a refusal of a
 // non-empty file means its content is cut or damaged.
 std::wstring unsupportedFileText(const std::wstring& path, bool readableKind);
+
+// The refusal of a picture whose decoded pixels (4 bytes each) alone are more than the image cache may hold:
+// the box's first line "画像が大きすぎるため読み込めません", the file, its size in pixels with the memory
+// its pixels need, and the cache size that bounds them (both in MiB).
+std::wstring tooLargeImageText(const std::wstring& path, std::uint32_t width, std::uint32_t height,
+                               std::uint64_t decodedBytes, std::uint64_t limitBytes);
+
+inline constexpr const wchar_t* kTooLargeImage = L"画像が大きすぎるため読み込めません";
 
 inline constexpr const wchar_t* kUnsupportedFile = L"このファイルには対応していません";
 

@@ -393,6 +393,11 @@ void ContextManager::releaseSync(void* sync) {
 namespace {
 // Enough for the textures of a few frames' passes at any size; a 1920 × 1080 half-float texture is 16 MiB.
 constexpr std::size_t kKeptTextures = 12;
+// Kept storage is bounded in bytes as well: a picture of many megapixels passes through once, and its
+// storage must go back when it is released rather than wait, unused, for a texture of its size. One
+// texture is kept up to the size of a 4K half-float frame, all of them up to 512 MiB.
+constexpr std::uint64_t kKeptTextureBytes = std::uint64_t(64) << 20;
+constexpr std::uint64_t kKeptTotalBytes = std::uint64_t(512) << 20;
 }  // namespace
 
 bool ContextManager::keepTexture(const TextureKey& key, std::uint32_t name) {
@@ -411,21 +416,30 @@ bool ContextManager::keepTexture(const TextureKey& key, std::uint32_t name) {
     } else if (!contextCurrent) {
         return false;
     }
-    std::uint32_t dropped = 0;
+    std::vector<std::uint32_t> dropped;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (keptTextures_.size() >= kKeptTextures) {
-            dropped = keptTextures_.front().name;
+        const auto bytesOf = [this](std::uint32_t texture) {
+            const auto found = allocations_.find(allocationKey(GlObject::Texture, texture));
+            return found == allocations_.end() ? std::uint64_t{0} : found->second;
+        };
+        const std::uint64_t bytes = bytesOf(name);
+        if (bytes > kKeptTextureBytes) return false;
+        std::uint64_t keptBytes = bytes;
+        for (const KeptTexture& kept : keptTextures_) keptBytes += bytesOf(kept.name);
+        while (!keptTextures_.empty() && (keptTextures_.size() >= kKeptTextures || keptBytes > kKeptTotalBytes)) {
+            keptBytes -= bytesOf(keptTextures_.front().name);
+            dropped.push_back(keptTextures_.front().name);
             keptTextures_.erase(keptTextures_.begin());
         }
         keptTextures_.push_back({key, name, keeper});
     }
-    if (dropped) {
+    for (const std::uint32_t texture : dropped) {
         // Deleted at once by a thread with a current context of this device, else by the next one to have it.
         if (contextCurrent) {
-            deleteNow(GlObject::Texture, dropped);
+            deleteNow(GlObject::Texture, texture);
         } else {
-            release(GlObject::Texture, dropped);
+            release(GlObject::Texture, texture);
         }
     }
     return true;

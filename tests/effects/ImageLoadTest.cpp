@@ -2,11 +2,16 @@
 // drawn into the frame over the background, its information tooltip with and without numbered files, and
 // the drop check against the readers' image filter.
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
 #include "MediaFileFixture.h"
 #include "effects/ImageLoad.h"
 #include "media/ImageService.h"
 #include "media/ResourceBuffer.h"
 #include "render/VramCache.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -24,6 +29,30 @@ protected:
         Media::ImageService().saveToFile(path, pixels, 2, 2, 8, Media::ImageService::SourceFormat::RGBA32,
                                          Media::ImageService::Container::Png);
         return path;
+    }
+
+    // An opaque grey PNG of that size.
+    std::wstring writeGreyPng(const char* name, std::uint32_t width, std::uint32_t height) {
+        const std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, 200);
+        const std::wstring path = (registry->dir.path() / name).wstring();
+        Media::ImageService().saveToFile(path, pixels.data(), width, height, width * 4,
+                                         Media::ImageService::SourceFormat::RGBA32,
+                                         Media::ImageService::Container::Png);
+        return path;
+    }
+
+    // The file chosen in the setting window: the item takes the path, then the effect hears of the change.
+    bool choose(const std::shared_ptr<Effect::ImageLoad>& image, const std::wstring& path) {
+        Effect::ItemCommandRequest request;
+        request.kind = ItemCommandRequest::ItemChanged;
+        request.object = object;
+        request.effect = image;
+        request.item = &image->file;
+        request.previousPath = image->file.path();
+        image->file.setPath(path);
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        request.section = &section;
+        return image->itemCommand(request);
     }
 
     std::shared_ptr<Effect::ImageLoad> addImage(const std::wstring& path) {
@@ -95,6 +124,139 @@ TEST_F(ImageLoadTest, TheTooltipNamesSizeFileCountAndReader) {
 
     EXPECT_TRUE(image->canDropFile({L"/a/b/Photo.PNG"}));
     EXPECT_FALSE(image->canDropFile({L"/a/b/clip.wav"}));
+}
+
+// The decoded pixels alone bound what is taken: with the default cache (768 MiB) a photo of 50 megapixels
+// loads, and the limit is the cache's own size whatever it is set to.
+TEST_F(ImageLoadTest, APictureIsRefusedOnlyWhenItsDecodedPixelsExceedTheImageCache) {
+    Cache::ImageCache& cache = Cache::CacheService::instance()->image;
+    ASSERT_EQ(cache.store.limitBytes(), std::uint64_t(768) << 20);
+    struct Case {
+        std::uint32_t width, height;
+        bool refused;
+    };
+    for (const Case& c : {Case{8660, 5774, false}, Case{16384, 12288, false}, Case{16384, 12289, true},
+                          Case{16000, 16000, true}, Case{1, 1, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(cache.refusesImage(c.width, c.height), c.refused);
+    }
+    cache.setCacheSize(2048);
+    EXPECT_FALSE(cache.refusesImage(16000, 16000));
+}
+
+// Chosen in the setting window or dropped, a picture too large for the image cache gets a box with the file,
+// its size and the limit; the object keeps the file it had and nothing is decoded. A project that already
+// names such a file draws nothing instead of decoding it for every frame.
+TEST_F(ImageLoadTest, APictureTooLargeForTheImageCacheIsRefusedWithABox) {
+    std::vector<std::wstring> posted;
+    Effect::InputMovieEffect::setErrorPoster([&posted](const std::wstring& text) { posted.push_back(text); });
+    Cache::ImageCache& cache = Cache::CacheService::instance()->image;
+    cache.setCacheSize(1);
+    const std::wstring small = writePng("dot.png");
+    const std::wstring big = writeGreyPng("big.png", 1024, 512);  // 2 MiB decoded
+    const std::wstring box = L"画像が大きすぎるため読み込めません\n\n" + big +
+                             L"\n1024 x 512 ピクセル (展開に 2 MiB)\n画像キャッシュサイズ 1 MiB を超えています";
+
+    auto image = addImage(small);
+    const Image drawn = renderFrame();
+    const std::uint64_t held = cache.store.heldBytes();
+    EXPECT_FALSE(command(image, ItemCommandRequest::FileDropped, object, nullptr, big));
+    EXPECT_EQ(image->file.path(), small);
+
+    EXPECT_FALSE(choose(image, big));
+    EXPECT_EQ(image->file.path(), small);
+    EXPECT_EQ(posted, (std::vector<std::wstring>{box, box}));
+    EXPECT_TRUE(imagesMatch(renderFrame(), drawn, kHalfRelative));
+
+    image->file.setPath(big);
+    const ::Test::LogCapture log;
+    EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative)) << "the big picture was decoded";
+    renderFrame();
+    std::size_t said = 0;
+    for (const ::Test::LogEntry& entry : log.ofType("WARN"))
+        said += entry.message.find("1024 x 512") != std::string::npos;
+    EXPECT_EQ(said, 1u) << "the refusal is said once, not for every frame";
+    EXPECT_EQ(cache.store.heldBytes(), held);
+    Effect::InputMovieEffect::setErrorPoster(nullptr);
+}
+
+// A picture the object no longer shows leaves both caches at once: their byte counts return to what they
+// were before it came, whichever way the object's file changed.
+TEST_F(ImageLoadTest, APictureLeavesTheCachesWhenItsObjectShowsAnotherFile) {
+    Cache::CacheService& caches = *Cache::CacheService::instance();
+    const std::wstring small = writePng("dot.png");
+    const std::wstring big = writeGreyPng("big.png", 640, 480);
+    auto image = addImage(small);
+    renderFrame();
+    const std::uint64_t imageHeld = caches.image.store.heldBytes(), vramHeld = caches.vram.heldBytes();
+
+    ASSERT_TRUE(command(image, ItemCommandRequest::FileDropped, object, nullptr, big));
+    renderFrame();
+    ASSERT_TRUE(caches.vram.holds({big, 0}));
+    EXPECT_GT(caches.image.store.heldBytes(), imageHeld);
+    ASSERT_TRUE(command(image, ItemCommandRequest::FileDropped, object, nullptr, small));
+    renderFrame();
+    EXPECT_FALSE(caches.vram.holds({big, 0}));
+    EXPECT_EQ(caches.image.store.heldBytes(), imageHeld);
+    EXPECT_EQ(caches.vram.heldBytes(), vramHeld);
+
+    ASSERT_TRUE(command(image, ItemCommandRequest::FileDropped, object, nullptr, big));
+    renderFrame();
+    EXPECT_TRUE(choose(image, small));
+    renderFrame();
+    EXPECT_EQ(caches.image.store.heldBytes(), imageHeld);
+    EXPECT_EQ(caches.vram.heldBytes(), vramHeld);
+}
+
+// Resident memory of the process: what is held now and the most held since the last reset, in MiB.
+struct ResidentMemory {
+    std::uint64_t now = 0, peak = 0;
+    static ResidentMemory read() {
+        ResidentMemory m;
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmRSS:", 0) == 0) m.now = std::stoull(line.substr(6)) / 1024;
+            if (line.rfind("VmHWM:", 0) == 0) m.peak = std::stoull(line.substr(6)) / 1024;
+        }
+        return m;
+    }
+    static void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+};
+
+// A printed probe, not a check: the peak and the memory kept after a big picture is drawn and its object
+// then shows a small one. Run with --gtest_also_run_disabled_tests; the image cache is raised so that
+// the big pictures are taken.
+TEST_F(ImageLoadTest, DISABLED_PrintsPeakAndKeptMemoryOfBigPictures) {
+    Cache::CacheService::instance()->image.setCacheSize(4096);
+    const std::wstring small = writePng("dot.png");
+    auto image = addImage(small);
+    renderFrame();
+    for (const auto& [w, h] : {std::pair<std::uint32_t, std::uint32_t>{8000, 6000}, {16000, 16000}}) {
+        const std::filesystem::path big = std::filesystem::temp_directory_path() /
+                                          ("mobrix-probe-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+        if (!std::filesystem::exists(big)) {
+            std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
+            for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i / 4096);
+            Media::ImageService().saveToFile(big.wstring(), pixels.data(), w, h, w * 4,
+                                             Media::ImageService::SourceFormat::RGBA32,
+                                             Media::ImageService::Container::Png);
+        }
+        const ResidentMemory before = ResidentMemory::read();
+        ResidentMemory::resetPeak();
+        ASSERT_TRUE(command(image, ItemCommandRequest::FileDropped, object, nullptr, big.wstring()));
+        renderFrame();
+        const ResidentMemory drawn = ResidentMemory::read();
+        ASSERT_TRUE(command(image, ItemCommandRequest::FileDropped, object, nullptr, small));
+        renderFrame();
+        renderFrame();
+        const ResidentMemory after = ResidentMemory::read();
+        std::printf(
+            "%u x %u: before %llu MiB, peak %llu MiB, after drawing %llu MiB, kept after a small picture "
+            "%llu MiB\n",
+            w, h, static_cast<unsigned long long>(before.now), static_cast<unsigned long long>(drawn.peak),
+            static_cast<unsigned long long>(drawn.now), static_cast<unsigned long long>(after.now));
+    }
 }
 
 }  // namespace

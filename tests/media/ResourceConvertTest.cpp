@@ -148,6 +148,29 @@ TEST_F(ResourceConvertTest, RgbFormatsArePremultipliedOrCopied) {
     }
 }
 
+// A picture of more than 64 MiB goes up in bands of rows; every row lands where it belongs, the rows of
+// the last, shorter band too.
+TEST_F(ResourceConvertTest, ABigPictureConvertsInBandsToTheSamePixels) {
+    constexpr std::uint32_t w = 4096, h = 2100;
+    auto image = ImageBuffer::makeShared(Format::kUNorm16, w, h);
+    ASSERT_EQ(Media::ResourceConvert::bandRows(image->pitch, h), 2048u) << "the picture must take two bands";
+    const auto value = [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint16_t>((y * 61 + x) * 16); };
+    for (std::uint32_t y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<std::uint16_t*>(image->data() + std::size_t(y) * image->pitch);
+        for (std::uint32_t x = 0; x < w; ++x) {
+            row[4 * x] = value(x, y);
+            row[4 * x + 1] = static_cast<std::uint16_t>(y * 31);
+            row[4 * x + 2] = static_cast<std::uint16_t>(x * 16);
+            row[4 * x + 3] = 65535;
+        }
+    }
+    Image expected(w, h);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            expected.set(x, y, value(x, y) / 65535.0f, (y * 31) / 65535.0f, (x * 16) / 65535.0f, 1);
+    EXPECT_TRUE(imagesMatch(convert(*image), expected, kHalfRelative));
+}
+
 TEST_F(ResourceConvertTest, UnsupportedPairsAreRefused) {
     auto image = ImageBuffer::makeShared(Format::kUNorm16, 2, 2);
     Media::ResourceBuffer rgba(2, 2, 28);

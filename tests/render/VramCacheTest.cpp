@@ -105,4 +105,16 @@ TEST_F(VramCacheTest, EffectResourcesMatchBySize) {
     EXPECT_FALSE(vram.getEffectResource(7, 0, 0));
 }
 
+// A buffer larger than the whole cache is handed out but not held, and the buffers held stay.
+TEST_F(VramCacheTest, ABufferLargerThanTheCacheLeavesTheOthersHeld) {
+    vram.setCacheSize(1);
+    const auto small = vram.createEffectResource(7, 16, 8);
+    const auto big = vram.createEffectResource(8, 512, 512);  // 2 MiB
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->width, 512u);
+    EXPECT_EQ(vram.getEffectResource(7, 16, 8), small);
+    EXPECT_FALSE(vram.getEffectResource(8, 0, 0));
+    EXPECT_EQ(vram.heldBytes(), 16u * 8 * 8);
+}
+
 }  // namespace

@@ -90,15 +90,14 @@ void EditControl::updateTextLayout() {
         anchor = caret;
         selectionStart = selectionEnd = 0;
     }
-    textLayout = makeTextLayout(textFormat, text);
-    const Platform::Text::TextMetrics& m = textLayout->metrics();
-    contentWidth = static_cast<std::int32_t>(std::ceil(m.widthIncludingTrailingWhitespace));
-    contentHeight = static_cast<std::int32_t>(std::ceil(m.height));
-    hitTestCapacity = m.lineCount;  // the layout has no bidirectional reordering: depth 1
+    lines.update(textFormat, text);
+    contentWidth = static_cast<std::int32_t>(std::ceil(lines.width()));
+    contentHeight = static_cast<std::int32_t>(std::ceil(lines.height()));
+    hitTestCapacity = lines.lineCount();  // the layout has no bidirectional reordering: depth 1
 }
 
 Platform::Text::HitTestMetrics EditControl::caretMetrics() const {
-    return textLayout->hitTestTextPosition(static_cast<std::uint32_t>(caret), false, nullptr, nullptr);
+    return lines.hitTestTextPosition(static_cast<std::uint32_t>(caret));
 }
 
 void EditControl::scrollMaxima(std::int32_t* maxX, std::int32_t* maxY, std::int32_t* mx, std::int32_t* my) const {
@@ -187,7 +186,7 @@ void EditControl::insertText(const std::wstring& insert) {
 
 std::int32_t EditControl::getTextPosition(float x, float y) const {
     bool trailing = false, inside = false;
-    const Platform::Text::HitTestMetrics m = textLayout->hitTestPoint(x, y, &trailing, &inside);
+    const Platform::Text::HitTestMetrics m = lines.hitTestPoint(x, y, &trailing, &inside);
     auto p = static_cast<std::int32_t>(m.textPosition);
     if (trailing && p < textLength) ++p;
     return p;
@@ -234,7 +233,7 @@ void EditControl::editCursorUp(std::int32_t n) {
     const Platform::Text::HitTestMetrics m = caretMetrics();
     const float y = m.top - m.height * 0.5f - static_cast<float>(n - 1) * m.height;
     bool trailing = false, inside = false;
-    const Platform::Text::HitTestMetrics hit = textLayout->hitTestPoint(m.left, y, &trailing, &inside);
+    const Platform::Text::HitTestMetrics hit = lines.hitTestPoint(m.left, y, &trailing, &inside);
     if (!(hit.top <= m.top - m.height * 0.5f)) return;
     auto p = static_cast<std::int32_t>(hit.textPosition);
     if (trailing) ++p;
@@ -245,7 +244,7 @@ void EditControl::editCursorDown(std::int32_t n) {
     const Platform::Text::HitTestMetrics m = caretMetrics();
     const float y = m.top + m.height * 1.5f + static_cast<float>(n - 1) * m.height;
     bool trailing = false, inside = false;
-    const Platform::Text::HitTestMetrics hit = textLayout->hitTestPoint(m.left, y, &trailing, &inside);
+    const Platform::Text::HitTestMetrics hit = lines.hitTestPoint(m.left, y, &trailing, &inside);
     if (!(m.top + m.height * 1.5f <= hit.top + hit.height)) return;
     auto p = static_cast<std::int32_t>(hit.textPosition);
     if (trailing) ++p;
@@ -602,10 +601,17 @@ bool EditControl::canFocus() { return visible && enabled; }
 
 void EditControl::drawSelectRange() {
     if (!hasSelection() || hitTestCapacity == 0) return;
-    for (const Platform::Text::HitTestMetrics& r :
-         textLayout->hitTestTextRange(static_cast<std::uint32_t>(selectionStart),
-                                      static_cast<std::uint32_t>(selectionEnd - selectionStart), 0, 0))
+    for (const Platform::Text::HitTestMetrics& r : lines.hitTestTextRange(
+             static_cast<std::uint32_t>(selectionStart), static_cast<std::uint32_t>(selectionEnd - selectionStart),
+             visibleTop(), visibleBottom()))
         fillRectangle(r.left, r.top, r.left + r.width, r.top + r.height, brushOf(brushSet->TextSelect));
+}
+
+void EditControl::drawVisibleLines(float x, float y) {
+    const Platform::Draw2d::SolidColorBrush& brush = brushOf(brushSet->Text);
+    lines.forEachLine(visibleTop(), visibleBottom(), [&](const Platform::Text::TextLayout& line, float top) {
+        drawTextLayout(line, x, y + top, brush);
+    });
 }
 
 void EditControl::procPaint() {
@@ -624,7 +630,7 @@ void EditControl::procPaint() {
                         std::min(fullRect.top + h - 4, c.top + c.height), true);
         origin = {fullRect.left + 4 - scrollX, fullRect.top + 4 - scrollY};
         drawSelectRange();
-        drawTextLayout(*textLayout, 0, 0, brushOf(brushSet->Text));
+        drawVisibleLines(0, 0);
         drawComposition();
     }
     origin = {fullRect.left, fullRect.top};
@@ -664,8 +670,7 @@ void EditControl::drawCursor(bool show) {
     } else {
         fillRectangle(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + 1),
                       static_cast<float>(y + height), brushOf(*backgroundBrush));
-        drawTextLayout(*textLayout, static_cast<float>(4 - scrollX), static_cast<float>(4 - scrollY),
-                       brushOf(brushSet->Text));
+        drawVisibleLines(static_cast<float>(4 - scrollX), static_cast<float>(4 - scrollY));
     }
 }
 

@@ -22,6 +22,7 @@
 #include "system/Timer.h"
 #include "window/WindowControl.h"
 #include "window/control/ControlText.h"
+#include "window/control/EditTextLines.h"
 
 namespace Window {
 class BaseMenu;
@@ -82,7 +83,8 @@ public:
     // The context menu's items; they send the keyboard commands' characters to procChar.
     virtual void fillEditMenu(Window::BaseMenu& menu);
 
-    // Rebuilds the layout after a change of text (carriage returns become line feeds).
+    // Brings the layout up to the text after a change (carriage returns become line feeds): only the lines
+    // the change touched are laid out again.
     void updateTextLayout();
     // Brings the caret into view, then the scroll callback.
     void updateScroll();
@@ -126,7 +128,7 @@ public:
     // The field's scroll bar (set by the bar; its wheel is passed on in the bar's coordinates while the
     // field has the focus); null without one.
     EditScrollBarControl* scrollBar = nullptr;
-    std::shared_ptr<Platform::Text::TextLayout> textLayout;
+    EditTextLines lines;
     Brush* backgroundBrush = nullptr;  // null: the set's Background
     std::function<void(EditControl&)> changeCallback;
     std::function<void(EditControl&)> scrollCallback;
@@ -152,6 +154,10 @@ protected:
     void takeFocus();
     void drawSelectRange();
     void drawComposition();
+    // The text's lines in view (text coordinates: the scroll offset and the view's height).
+    void drawVisibleLines(float x, float y);
+    float visibleTop() const { return static_cast<float>(scrollY); }
+    float visibleBottom() const { return static_cast<float>(scrollY + viewHeight()); }
     void placeIme();
     Platform::Text::HitTestMetrics caretMetrics() const;
     void scrollMaxima(std::int32_t* maxX, std::int32_t* maxY, std::int32_t* mx, std::int32_t* my) const;

@@ -134,3 +134,18 @@ TEST_F(TextureReuseTest, UsageCountsTheDevicesStorageWhereTheDriverHasNoQuery) {
     EXPECT_TRUE(released.currentUsage == before.currentUsage || released.currentUsage == made.currentUsage)
         << before.currentUsage << " " << made.currentUsage << " " << released.currentUsage;
 }
+
+// Storage is kept only up to the size of a 4K half-float frame: a bigger texture (a picture of many
+// megapixels, 3000 × 3000 half floats being 69 MiB) gives its storage back when it is released, and one
+// made afterwards with the same description starts empty.
+TEST_F(TextureReuseTest, TheStorageOfATextureLargerThanAFrameGoesBackAtOnce) {
+    Platform::Gpu::VideoMemoryInfo before, released;
+    ASSERT_EQ(pass.dev().queryVideoMemoryInfo(&before), Platform::Gpu::S_OK);
+    releaseRed(3000, 3000);
+    pass.dev().queryVideoMemoryInfo(&released);
+    if (pass.dev().adapterDesc().description.find(L"llvmpipe") != std::wstring::npos) {
+        EXPECT_EQ(released.currentUsage, before.currentUsage);
+    }
+    const Image got = pass.read(make(3000, 3000, Platform::Gpu::Misc::ContentsUndefined));
+    EXPECT_FLOAT_EQ(got.at(0, 0)[0], 0.0f);
+}

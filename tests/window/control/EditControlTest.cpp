@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "ControlFixture.h"
 #include "system/Clipboard.h"
 #include "system/Utf8.h"
@@ -182,7 +185,7 @@ TEST_F(EditControlTest, DoubleClickSelectsAWordThenTheLine) {
     start(L"f(word) x\nnext");
     const int y = 20;
     // A point inside "word": the field's text begins 4 pixels in.
-    const int x = 10 + 4 + static_cast<int>(field->textLayout->hitTestTextPosition(3, false, nullptr, nullptr).left);
+    const int x = 10 + 4 + static_cast<int>(field->lines.hitTestTextPosition(3).left);
     at(Message::LButtonDown, x, y, Ui::MouseLeft);
     at(Message::LButtonUp, x, y);
     now += 100;
@@ -249,7 +252,7 @@ TEST_F(EditControlTest, CompositionIsShownAtTheCaretUntilItIsCommitted) {
     EXPECT_EQ(field->compositionText, L"にほ");
     EXPECT_EQ(field->text, L"ab");
     // The candidates are placed at the caret; the composition is underlined from there.
-    const auto caret = field->textLayout->hitTestTextPosition(2, false, nullptr, nullptr);
+    const auto caret = field->lines.hitTestTextPosition(2);
     const int caretX = 10 + 4 + static_cast<int>(std::lround(caret.left));
     const Ui::Rect box = Ui::imeCaretRect(window);
     EXPECT_EQ(box.x, caretX);
@@ -335,6 +338,107 @@ TEST_F(EditControlTest, KeyFilterTakesAKeyAndDropsTheCharacterItWouldType) {
     }
     EXPECT_EQ(asked, (std::vector<int>{'T', 'U'}));
     EXPECT_EQ(field->text, L"u");
+}
+
+// Where the lines of the field stand: every position's box, the line count and the widths, as one layout
+// of the whole text gives them.
+void expectLinesMatchOneLayout(const Control::EditControl& field) {
+    const auto whole = Control::makeTextLayout(field.textFormat, field.text);
+    EXPECT_EQ(field.lines.lineCount(), whole->metrics().lineCount);
+    EXPECT_FLOAT_EQ(field.lines.width(), whole->metrics().widthIncludingTrailingWhitespace);
+    EXPECT_FLOAT_EQ(field.lines.height(), whole->metrics().height);
+    for (std::uint32_t p = 0; p <= field.text.size(); ++p) {
+        const auto a = field.lines.hitTestTextPosition(p);
+        const auto b = whole->hitTestTextPosition(p, false, nullptr, nullptr);
+        ASSERT_TRUE(a.textPosition == b.textPosition && a.left == b.left && a.top == b.top && a.width == b.width)
+            << "position " << p;
+    }
+    const auto range = field.lines.hitTestTextRange(1, static_cast<std::uint32_t>(field.text.size()), 0, 1e9f);
+    const auto wholeRange = whole->hitTestTextRange(1, static_cast<std::uint32_t>(field.text.size()), 0, 0);
+    ASSERT_EQ(range.size(), wholeRange.size());
+    for (std::size_t i = 0; i < range.size(); ++i) {
+        EXPECT_EQ(range[i].textPosition, wholeRange[i].textPosition);
+        EXPECT_FLOAT_EQ(range[i].top, wholeRange[i].top);
+        EXPECT_FLOAT_EQ(range[i].width, wholeRange[i].width);
+    }
+}
+
+// An edit lays out only the lines it touched; the lines before and after it keep theirs and move. What
+// the field then shows and hits is what a layout of the whole new text gives.
+TEST_F(EditControlTest, AnEditLaysOutOnlyTheLinesItTouched) {
+    struct Case {
+        const char* name;
+        std::function<void(EditControlTest&)> input;
+        std::wstring expected;
+        std::uint64_t laidOut;
+    };
+    const Case cases[] = {
+        {"a character inside a line", [](EditControlTest& t) { t.chars(u"X"); }, L"one\ntwXo\nthree\n\nfour", 1},
+        {"enter splits a line", [](EditControlTest& t) { t.chars(u"\r"); }, L"one\ntw\no\nthree\n\nfour", 2},
+        {"backspace at a line's start joins two",
+         [](EditControlTest& t) {
+             t.key(VK::Left);
+             t.key(VK::Left);
+             t.chars(u"\b");
+         },
+         L"onetwo\nthree\n\nfour", 1},
+        {"a paste of lines over a selection across lines",
+         [](EditControlTest& t) {
+             t.field->selectionStart = t.field->anchor = 1;
+             t.field->selectionEnd = t.field->caret = 11;
+             ASSERT_TRUE(System::Clipboard::setText(L"A\nB\nC"));
+             t.chars(u"\x16");
+         },
+         L"oA\nB\nCee\n\nfour", 4},  // the cut line, then the three pasted ones
+        {"delete of an empty line",
+         [](EditControlTest& t) {
+             t.withKey(VK::Control, VK::End);
+             t.key(VK::Up);
+             t.key(VK::Delete);
+         },
+         L"one\ntwo\nthree\nfour", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(L"one\ntwo\nthree\n\nfour");
+        field->caret = field->anchor = 6;  // "tw|o"
+        const std::uint64_t before = field->lines.laidOutLines();
+        c.input(*this);
+        EXPECT_EQ(field->text, c.expected);
+        EXPECT_EQ(field->lines.laidOutLines() - before, c.laidOut);
+        expectLinesMatchOneLayout(*field);
+    }
+}
+
+// A key in a text of 1 MiB (16384 lines) lays out its one line, not the text.
+TEST_F(EditControlTest, AKeyInAMebibyteOfTextLaysOutOneLine) {
+    std::wstring text;
+    for (int i = 0; i < 16384; ++i) text += std::wstring(63, static_cast<wchar_t>(L'a' + i % 26)) + L"\n";
+    start(text);
+    field->caret = field->anchor = 64 * 8000 + 10;
+    const std::uint64_t before = field->lines.laidOutLines();
+    chars(u"Z");
+    key(VK::Right);
+    chars(u"\b");
+    EXPECT_EQ(field->lines.laidOutLines() - before, 2u);
+    EXPECT_EQ(field->text.size(), text.size());
+    EXPECT_EQ(field->text[64 * 8000 + 10], L'Z');
+    EXPECT_EQ(field->lines.hitTestTextPosition(64 * 8000 + 10).top, field->lines.hitTestTextPosition(64 * 8000).top);
+    EXPECT_FLOAT_EQ(field->lines.hitTestTextPosition(64 * 8000).top, 8000 * field->lineHeight());
+}
+
+// A printed probe, not a check: the time of one typed key (with its repaint) in a text of 1 MiB. Run with
+// --gtest_also_run_disabled_tests.
+TEST_F(EditControlTest, DISABLED_PrintsTheTimeOfAKeyInAMebibyteOfText) {
+    std::wstring text;
+    for (int i = 0; i < 16384; ++i) text += std::wstring(63, static_cast<wchar_t>(L'a' + i % 26)) + L"\n";
+    start(text);
+    field->caret = field->anchor = 64 * 8000 + 10;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i) chars(u"Z");
+    const auto each = (std::chrono::steady_clock::now() - begin) / 10;
+    std::printf("a key in 1 MiB of text: %.2f ms\n", std::chrono::duration<double, std::milli>(each).count());
+    EXPECT_EQ(field->text.size(), text.size() + 10);
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// Filters whose rows answer each other in the object setting window as the program installs it, driven
+// through the real dispatcher: エッジ抽出's two edge checks exclude each other and the window shows the
+// check that was cleared; シーンチェンジ shows only the rows its chosen type uses, and choosing another type
+// from the 種類 menu rebuilds them.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SettingWindowFixture.h"
+#include "component/setting/EffectItemControl.h"
+#include "component/setting/EffectItemSelectControls.h"
+#include "component/setting/SettingComponent.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/commands/EditCommand.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemCheck.h"
+#include "system/Utf8.h"
+#include "window/model/PopupMenu.h"
+
+namespace {
+
+class FilterSettingRowsTest : public SettingWindowFixtures::SettingWindowProgram {
+protected:
+    // A press and release on the part of the named row, scrolled into view, the pointer leaving after.
+    template <typename Row, typename Part>
+    void pressOn(const wchar_t* name, Part Row::*part) {
+        Row* shown = row<Row>(name);
+        ASSERT_NE(shown, nullptr) << System::wideToUtf8(name);
+        scrollIntoView(*shown);
+        const Window::WindowControl& target = shown->*part;
+        ASSERT_GT(target.controlRect.width, 0);
+        clickAt(centreX(target), centreY(target), true);
+    }
+
+    // Whether the row of the check shows it ticked, which the window reads from the item when it builds.
+    bool shownTicked(const wchar_t* name) {
+        auto* check = row<Component::EffectItemCheckControl>(name);
+        EXPECT_NE(check, nullptr) << System::wideToUtf8(name);
+        return check && check->check.isChecked;
+    }
+
+    // The names of the scene change's rows among those the type decides on, as the window shows them.
+    std::vector<std::wstring> shownTypeRows() {
+        std::vector<std::wstring> shown;
+        for (const wchar_t* name : {L"角度", L"分割数", L"ぼかし", L"縦方向", L"反転", L"縦横比固定"})
+            if (row<Component::EffectItemBaseControl>(name)) shown.emplace_back(name);
+        return shown;
+    }
+
+    // Picks the entry of that text from the menu the 種類 row opens on a press.
+    void chooseType(const std::wstring& text) {
+        int menus = 0;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            ++menus;
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.id && entry.text == text) return entry.id;
+            return 0;
+        });
+        pressOn(L"種類", &Component::EffectItemSelectControl::field);
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(menus, 1);
+    }
+};
+
+TEST_F(FilterSettingRowsTest, TheTwoEdgeChecksExcludeEachOtherOnTheRows) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"エッジ抽出").front();
+        Effect::EffectItemCheck& luminance = itemOf<Effect::EffectItemCheck>(*object, L"輝度エッジを抽出");
+        Effect::EffectItemCheck& alpha = itemOf<Effect::EffectItemCheck>(*object, L"透明度エッジを抽出");
+        ASSERT_EQ(luminance.value, 1);
+        ASSERT_EQ(alpha.value, 0);
+        ASSERT_TRUE(shownTicked(L"輝度エッジを抽出"));
+
+        pressOn(L"透明度エッジを抽出", &Component::EffectItemCheckControl::check);
+        EXPECT_EQ(alpha.value, 1);
+        EXPECT_EQ(luminance.value, 0);
+        EXPECT_TRUE(shownTicked(L"透明度エッジを抽出"));
+        EXPECT_FALSE(shownTicked(L"輝度エッジを抽出"));
+
+        pressOn(L"輝度エッジを抽出", &Component::EffectItemCheckControl::check);
+        EXPECT_EQ(luminance.value, 1);
+        EXPECT_EQ(alpha.value, 0);
+        EXPECT_TRUE(shownTicked(L"輝度エッジを抽出"));
+        EXPECT_FALSE(shownTicked(L"透明度エッジを抽出"));
+    });
+}
+
+TEST_F(FilterSettingRowsTest, ASceneChangeShowsTheRowsOfTheTypeChosenOnItsMenu) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> object = makeSelected(1, L"シーンチェンジ", L"").front();
+        ASSERT_EQ(std::wstring(object->effects.at(0)->name), L"シーンチェンジ");
+        Effect::EffectItem* type = object->effects.at(0)->findItem(L"種類");
+        ASSERT_NE(type, nullptr);
+        // クロスフェード, the default, uses none of them.
+        EXPECT_EQ(shownTypeRows(), std::vector<std::wstring>{});
+        const struct {
+            const wchar_t* type;
+            std::vector<std::wstring> rows;
+        } cases[] = {
+            {L"スライス", {L"分割数", L"縦方向", L"反転"}},
+            {L"スライド", {L"角度", L"反転"}},
+            {L"押し出し", {L"縦方向", L"反転"}},
+            {L"ワイプ(円)", {L"反転", L"縦横比固定"}},
+            {L"暗転", {}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.type));
+            chooseType(c.type);
+            EXPECT_EQ(type->toString(), System::wideToUtf8(c.type));
+            EXPECT_EQ(shownTypeRows(), c.rows);
+        }
+    });
+}
+
+}  // namespace

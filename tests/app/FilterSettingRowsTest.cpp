@@ -1,10 +1,11 @@
 // Filters whose rows answer each other in the object setting window as the program installs it, driven
 // through the real dispatcher: エッジ抽出's two edge checks exclude each other and the window shows the
-// check that was cleared; シーンチェンジ shows only the rows its chosen type uses, and choosing another type
-// from the 種類 menu rebuilds them.
+// check that was cleared; シーンチェンジ shows only the rows its chosen type uses, and ディスプレイスメントマップ
+// only the amounts of its method, and choosing another from the row's menu rebuilds them.
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,16 +44,21 @@ protected:
         return check && check->check.isChecked;
     }
 
-    // The names of the scene change's rows among those the type decides on, as the window shows them.
+    // The scene change's rows that its type decides on, as the window shows them.
     std::vector<std::wstring> shownTypeRows() {
+        return shownRows({L"角度", L"分割数", L"ぼかし", L"縦方向", L"反転", L"縦横比固定"});
+    }
+
+    // The names among those rows that the window shows.
+    std::vector<std::wstring> shownRows(std::initializer_list<const wchar_t*> names) {
         std::vector<std::wstring> shown;
-        for (const wchar_t* name : {L"角度", L"分割数", L"ぼかし", L"縦方向", L"反転", L"縦横比固定"})
+        for (const wchar_t* name : names)
             if (row<Component::EffectItemBaseControl>(name)) shown.emplace_back(name);
         return shown;
     }
 
-    // Picks the entry of that text from the menu the 種類 row opens on a press.
-    void chooseType(const std::wstring& text) {
+    // Picks the entry of that text from the menu the select row opens on a press.
+    void choose(const wchar_t* select, const std::wstring& text) {
         int menus = 0;
         Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
             ++menus;
@@ -60,7 +66,7 @@ protected:
                 if (entry.id && entry.text == text) return entry.id;
             return 0;
         });
-        pressOn(L"種類", &Component::EffectItemSelectControl::field);
+        pressOn(select, &Component::EffectItemSelectControl::field);
         Window::PopupMenu::setTracker({});
         EXPECT_EQ(menus, 1);
     }
@@ -109,9 +115,31 @@ TEST_F(FilterSettingRowsTest, ASceneChangeShowsTheRowsOfTheTypeChosenOnItsMenu) 
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(System::wideToUtf8(c.type));
-            chooseType(c.type);
+            choose(L"種類", c.type);
             EXPECT_EQ(type->toString(), System::wideToUtf8(c.type));
             EXPECT_EQ(shownTypeRows(), c.rows);
+        }
+    });
+}
+
+TEST_F(FilterSettingRowsTest, TheDisplacementMapShowsTheAmountsOfTheMethodChosenOnItsMenu) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"ディスプレイスメントマップ").front();
+        const auto amounts = [this] { return shownRows({L"変形X", L"変形Y", L"拡大変形", L"拡大縦横", L"回転変形"}); };
+        EXPECT_EQ(amounts(), (std::vector<std::wstring>{L"変形X", L"変形Y"}));
+        const struct {
+            const wchar_t* method;
+            std::vector<std::wstring> rows;
+        } cases[] = {
+            {L"拡大変形", {L"拡大変形", L"拡大縦横"}},
+            {L"回転変形", {L"回転変形"}},
+            {L"移動変形", {L"変形X", L"変形Y"}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.method));
+            choose(L"変形方法", c.method);
+            EXPECT_EQ(itemOf<Effect::EffectItem>(*object, L"変形方法").toString(), System::wideToUtf8(c.method));
+            EXPECT_EQ(amounts(), c.rows);
         }
     });
 }

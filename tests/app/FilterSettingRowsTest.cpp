@@ -1,7 +1,8 @@
 // Filters whose rows answer each other in the object setting window as the program installs it, driven
 // through the real dispatcher: エッジ抽出's two edge checks exclude each other and the window shows the
 // check that was cleared; シーンチェンジ shows only the rows its chosen type uses, and ディスプレイスメントマップ
-// only the amounts of its method, and choosing another from the row's menu rebuilds them.
+// only the amounts of its method, and choosing another from the row's menu rebuilds them; 画像合成 shows
+// ループ再生 only for a source that moves.
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,17 @@
 
 #include "SettingWindowFixture.h"
 #include "component/setting/EffectItemControl.h"
+#include "component/setting/EffectItemFileControls.h"
 #include "component/setting/EffectItemSelectControls.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectItemMediaFile.h"
 #include "system/Utf8.h"
 #include "window/model/PopupMenu.h"
 
@@ -57,18 +62,30 @@ protected:
         return shown;
     }
 
-    // Picks the entry of that text from the menu the select row opens on a press.
-    void choose(const wchar_t* select, const std::wstring& text) {
+    // The id of the first entry of the menu (or its sub-menus) with the text, 0 when none.
+    static std::uint32_t entryId(const Window::MenuModel& model, const std::wstring& text) {
+        for (const Window::MenuEntry& entry : model.entries) {
+            if (entry.id && entry.text == text) return entry.id;
+            if (entry.subMenu)
+                if (const std::uint32_t inner = entryId(*entry.subMenu, text)) return inner;
+        }
+        return 0;
+    }
+
+    // Presses on the part of the named row and picks the entry of that text from the menu it opens.
+    template <typename Row, typename Part>
+    void choose(const wchar_t* name, Part Row::*part, const std::wstring& text) {
         int menus = 0;
         Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
             ++menus;
-            for (const Window::MenuEntry& entry : menu.model().entries)
-                if (entry.id && entry.text == text) return entry.id;
-            return 0;
+            return entryId(menu.model(), text);
         });
-        pressOn(select, &Component::EffectItemSelectControl::field);
+        pressOn(name, part);
         Window::PopupMenu::setTracker({});
         EXPECT_EQ(menus, 1);
+    }
+    void choose(const wchar_t* select, const std::wstring& text) {
+        choose(select, &Component::EffectItemSelectControl::field, text);
     }
 };
 
@@ -141,6 +158,27 @@ TEST_F(FilterSettingRowsTest, TheDisplacementMapShowsTheAmountsOfTheMethodChosen
             EXPECT_EQ(itemOf<Effect::EffectItem>(*object, L"変形方法").toString(), System::wideToUtf8(c.method));
             EXPECT_EQ(amounts(), c.rows);
         }
+    });
+}
+
+// 画像合成's ループ再生 is a row only while 画像 names something that moves: a scene, not a still image.
+TEST_F(FilterSettingRowsTest, TheImageCompositeShowsLoopPlaybackOnlyForASceneOrAMovie) {
+    runWithWindow([this] {
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifySceneChanged = 1;
+            edit->project.findOrCreateScene(1)->name = L"一";
+        }
+        const std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"画像合成").front();
+        const auto loopRows = [this] { return shownRows({L"ループ画像", L"ループ再生"}); };
+        EXPECT_EQ(loopRows(), std::vector<std::wstring>{L"ループ画像"});
+        choose(L"画像", &Component::EffectItemMediaFileControl::nameButton, L"一");
+        EXPECT_EQ(itemOf<Effect::EffectItemMediaFile>(*object, L"画像").scene, 1);
+        EXPECT_EQ(loopRows(), (std::vector<std::wstring>{L"ループ画像", L"ループ再生"}));
+        auto* file = row<Component::EffectItemMediaFileControl>(L"画像");
+        ASSERT_NE(file, nullptr);
+        file->updateFile(writePicture("still.png"));
+        EXPECT_EQ(loopRows(), std::vector<std::wstring>{L"ループ画像"});
     });
 }
 

@@ -162,7 +162,7 @@ TEST_F(FilterSettingRowsTest, TheDisplacementMapShowsTheAmountsOfTheMethodChosen
 }
 
 // 画像合成's ループ再生 is a row only while 画像 names something that moves: a scene, not a still image.
-TEST_F(FilterSettingRowsTest, TheImageCompositeShowsLoopPlaybackOnlyForASceneOrAMovie) {
+TEST_F(FilterSettingRowsTest, TheImageCompositeShowsLoopPlaybackForASceneAndNotForAStillImage) {
     runWithWindow([this] {
         {
             Edit::UpdateSection section = edit->beginUpdateSection();

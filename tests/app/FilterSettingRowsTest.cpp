@@ -2,10 +2,11 @@
 // through the real dispatcher: エッジ抽出's two edge checks exclude each other and the window shows the
 // check that was cleared; シーンチェンジ shows only the rows its chosen type uses, and ディスプレイスメントマップ
 // only the amounts of its method, and choosing another from the row's menu rebuilds them; 画像合成 shows
-// ループ再生 only for a source that moves.
+// ループ再生 only for a source that moves; the wipe lists offer the transition folder's images.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemMediaFile.h"
+#include "effect/EffectItemSelect.h"
 #include "system/Utf8.h"
 #include "window/model/PopupMenu.h"
 
@@ -179,6 +181,24 @@ TEST_F(FilterSettingRowsTest, TheImageCompositeShowsLoopPlaybackForASceneAndNotF
         ASSERT_NE(file, nullptr);
         file->updateFile(writePicture("still.png"));
         EXPECT_EQ(loopRows(), std::vector<std::wstring>{L"ループ画像"});
+    });
+}
+
+// The wipe lists are the render resources' transitions: after the seven built-ins, the images found in
+// the transition folder at start-up, on the menus of ワイプ's ワイプの種類 and of シーンチェンジ's 種類 alike.
+TEST_F(FilterSettingRowsTest, ATransitionImageOfTheFolderIsOfferedByTheWipeAndTheSceneChange) {
+    std::filesystem::create_directories(dir.path() / "data" / "Transition");
+    std::filesystem::copy_file(System::wideToUtf8(writePicture("階段.png")),
+                               dir.path() / "data" / "Transition" / "階段.png");
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> wiped = makeSelected(1, L"図形", L"ワイプ").front();
+        choose(L"ワイプの種類", L"階段");
+        EXPECT_EQ(itemOf<Effect::EffectItemSelect>(*wiped, L"ワイプの種類").value, 7);
+        const std::shared_ptr<Edit::Object> change = Edit::EditCommand::createObject(L"シーンチェンジ", 1, 0);
+        ASSERT_TRUE(change);
+        edit->setFocusObject(change);
+        choose(L"種類", L"階段");
+        EXPECT_EQ(itemOf<Effect::EffectItemSelect>(*change, L"種類").value, 13 + 7);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -22,14 +23,20 @@
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectItemMediaFile.h"
 #include "effect/EffectItemSelect.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/FileDrop.h"
 #include "system/Utf8.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
+
+namespace Ui = Platform::Ui;
 
 class FilterSettingRowsTest : public SettingWindowFixtures::SettingWindowProgram {
 protected:
@@ -199,6 +206,40 @@ TEST_F(FilterSettingRowsTest, ATransitionImageOfTheFolderIsOfferedByTheWipeAndTh
         edit->setFocusObject(change);
         choose(L"種類", L"階段");
         EXPECT_EQ(itemOf<Effect::EffectItemSelect>(*change, L"種類").value, 13 + 7);
+    });
+}
+
+// A file dragged from the desktop onto a filter's block becomes the file of its first file row when the
+// effect takes that kind of file: a picture the mask of マスク, a text file nothing.
+TEST_F(FilterSettingRowsTest, AnImageDroppedOnTheMaskBlockBecomesItsMask) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"マスク").front();
+        const auto& mask = itemOf<Effect::EffectItemMaskSelect>(*object, L"マスクの種類");
+        ASSERT_TRUE(mask.path().empty());
+        auto* shown = row<Component::EffectItemMaskSelectControl>(L"マスクの種類");
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        const int x = centreX(*shown), y = centreY(*shown);
+        const auto url = [](const std::filesystem::path& path) {
+            return System::utf8ToWide("file://" + path.string());
+        };
+        const std::wstring picture = writePicture("mask.png");
+        const std::filesystem::path note = dir.path() / "note.txt";
+        std::ofstream(note) << "text";
+
+        EXPECT_FALSE(Ui::Testing::dragEnter(mainWindow, {url(note)}, x, y).copy);
+        Ui::Testing::dragDrop(mainWindow, {url(note)}, x, y);
+        Ui::processPendingMessages();
+        EXPECT_TRUE(mask.path().empty());
+
+        EXPECT_TRUE(Ui::Testing::dragEnter(mainWindow, {url(System::wideToUtf8(picture))}, x, y).copy);
+        EXPECT_TRUE(Ui::Testing::dragDrop(mainWindow, {url(System::wideToUtf8(picture))}, x, y).accepted);
+        Ui::processPendingMessages();
+        EXPECT_EQ(mask.path(), picture);
+        EXPECT_EQ(mask.figure, -1);
+        // One step, which undo takes back.
+        undo->undo();
+        EXPECT_TRUE(mask.path().empty());
     });
 }
 

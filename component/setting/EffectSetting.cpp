@@ -62,6 +62,8 @@ EffectSetting::EffectSetting(SettingComponent* window, Window::WindowControlPare
       separator(&container, 0, 0, 0, 2) {
     // The header and the rows without a menu of their own open the block's menu.
     acceptContextMenu = true;
+    // Files dragged from the desktop onto the block go to its first file row when the effect takes them.
+    acceptFileDrop = true;
     separator.paintCallback = [](Control::RectControl& strip) {
         if (strip.brushSet) strip.fillRect(Control::brushOf(strip.brushSet->Background));
     };

@@ -220,6 +220,42 @@ TEST_F(MotionBlurSceneTest, AnObjectsTrailIsTheExponentialAccumulationOfItsFrame
     EXPECT_GT(last.at(16, row)[3], last.at(12, row)[3]);
 }
 
+// 残像: after its sub-frames the object itself is drawn over the trail it keeps, so it shows sharp (its
+// leading column at full alpha, where the trail alone gives it 1 − w) and its sharp copies fade on
+// behind it with the trail.
+TEST_F(MotionBlurSceneTest, WithTheAfterimageTheObjectIsDrawnSharpOverItsTrail) {
+    blur = makeBlur();
+    blur->afterimage.value = 1;
+    square(0, true, 0, 0, {blur});
+    std::vector<Image> plain;
+    blur->interval.setValue(0, 0);
+    for (std::int32_t f = kFirst; f <= kLast; ++f) plain.push_back(renderFrame(f));
+    blur->interval.setValue(10, 0);
+    Image blurred;
+    for (std::int32_t f = kFirst; f <= kLast; ++f) blurred = renderFrame(f);
+    ASSERT_EQ(blurred.width, kW);
+    ASSERT_EQ(blurred.height, kH);
+    float worst = 0;
+    int sharp = 0;
+    for (std::uint32_t y = 0; y < kH; ++y) {
+        for (std::uint32_t x = 0; x < kW; ++x) {
+            float trail = 0;
+            for (std::size_t i = 0; i < plain.size(); ++i) {
+                const float object = plain[i].at(x, y)[3];
+                trail = i == 0 ? object : object * (1 - kWeight) + trail * kWeight;
+                trail = object + trail * (1 - object);
+            }
+            worst = std::max(worst, std::abs(blurred.at(x, y)[3] - trail));
+            if (plain.back().at(x, y)[3] > 0.99f) {
+                ++sharp;
+                EXPECT_GT(blurred.at(x, y)[3], 0.99f) << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_EQ(sharp, 4);
+    EXPECT_LT(worst, 3e-3f);
+}
+
 TEST_F(MotionBlurSceneTest, AtResolutionThreeEverySubFrameJoinsTheTrailInTurn) {
     // Three pixels a frame: the sub-frames a third and two thirds of a frame back lie one and two whole
     // pixels behind, so each is the plain frame shifted.

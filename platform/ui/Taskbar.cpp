@@ -72,8 +72,8 @@ void send(const QDBusConnection& connection, const Update& update) {
 
 void connectInBackground() {
     std::thread([] {
-        QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                                   QString::fromLatin1(kConnectionName));
+        QDBusConnection connection =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QString::fromLatin1(kConnectionName));
         LauncherBus& bus = launcherBus();
         std::lock_guard lock(bus.mutex);
         if (!connection.isConnected()) {
@@ -101,25 +101,25 @@ void setTaskbarProgress(WindowHandle /*window*/, TaskbarProgressState state, std
     LauncherBus& bus = launcherBus();
     std::lock_guard lock(bus.mutex);
     switch (bus.phase) {
-    case LauncherBus::Phase::Absent:
-        return;
-    case LauncherBus::Phase::Ready:
-        send(*bus.connection, update);
-        return;
-    case LauncherBus::Phase::Connecting:
-        bus.pending = update;
-        return;
-    case LauncherBus::Phase::Unknown:
-        // Removing a progress that was never shown needs no bus.
-        if (!update.visible || !ensureApplication()) return;
-        if (!sessionBusConfigured()) {
-            bus.phase = LauncherBus::Phase::Absent;
+        case LauncherBus::Phase::Absent:
             return;
-        }
-        bus.phase = LauncherBus::Phase::Connecting;
-        bus.pending = update;
-        connectInBackground();
-        return;
+        case LauncherBus::Phase::Ready:
+            send(*bus.connection, update);
+            return;
+        case LauncherBus::Phase::Connecting:
+            bus.pending = update;
+            return;
+        case LauncherBus::Phase::Unknown:
+            // Removing a progress that was never shown needs no bus.
+            if (!update.visible || !ensureApplication()) return;
+            if (!sessionBusConfigured()) {
+                bus.phase = LauncherBus::Phase::Absent;
+                return;
+            }
+            bus.phase = LauncherBus::Phase::Connecting;
+            bus.pending = update;
+            connectInBackground();
+            return;
     }
 }
 

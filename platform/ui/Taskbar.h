@@ -20,8 +20,7 @@ enum class TaskbarProgressState {
 
 // Shows or removes the taskbar progress of the program (the window is the one that asks; every window of
 // the program shares the one button entry). completed is clamped to total; a total of 0 shows 0.
-void setTaskbarProgress(WindowHandle window, TaskbarProgressState state, std::uint32_t completed,
-                        std::uint32_t total);
+void setTaskbarProgress(WindowHandle window, TaskbarProgressState state, std::uint32_t completed, std::uint32_t total);
 
 }  // namespace Platform::Ui
 

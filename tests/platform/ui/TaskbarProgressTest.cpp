@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/ui/Application.h"
-#include "platform/ui/TestHooks.h"
 #include "platform/ui/Taskbar.h"
+#include "platform/ui/TestHooks.h"
 #include "system/Config.h"
 #include "system/EventService.h"
 #include "system/SettingService.h"
@@ -149,8 +149,8 @@ TEST_F(TaskbarProgressTest, FooterStatusShowsProgressOnTheLauncherEntryAndRemove
     settle.start();
     while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
-    const QString application = QStringLiteral("application://") +
-                                QString::fromLatin1(Platform::Ui::Testing::taskbarDesktopFileId());
+    const QString application =
+        QStringLiteral("application://") + QString::fromLatin1(Platform::Ui::Testing::taskbarDesktopFileId());
     EXPECT_EQ(application, QStringLiteral("application://mobrix2.desktop"));
     struct Expected {
         bool visible;

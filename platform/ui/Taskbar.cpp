@@ -21,6 +21,7 @@ namespace Platform::Ui {
 
 namespace {
 
+// The id the windows carry too (Application.cpp gives the toolkit the program name "mobrix2").
 constexpr const char* kDesktopFileId = "mobrix2.desktop";
 constexpr const char* kObjectPath = "/org/mobrix/tavlek2/LauncherEntry";
 constexpr const char* kInterface = "com.canonical.Unity.LauncherEntry";

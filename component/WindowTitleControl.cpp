@@ -17,6 +17,9 @@ namespace Ui = Platform::Ui;
 
 namespace {
 
+// Pixels between the end of the title and the first button at the right edge.
+constexpr std::int32_t kTitleGap = 2;
+
 Window::WindowClient* clientOf(Window::WindowControlParent* container) {
     return dynamic_cast<Window::WindowClient*>(container->owner);
 }
@@ -101,6 +104,9 @@ std::int32_t WindowTitleControl::nextButtonSlot() {
     const auto n = static_cast<std::int32_t>(++buttonCount_);
     const std::int32_t h = fullRect.height;
     buttonArea.place(-n * h, 2, 0, -2);
+    // The title ends a small gap before the leftmost button instead of running on under the buttons.
+    titleText.w = -(n * h + kTitleGap);
+    titleText.updateLayout();
     return (n - 1) * h;
 }
 

@@ -19,6 +19,8 @@ packages=(
   libzip-dev
   # platform/ui
   qt6-base-dev libgl-dev xvfb xauth
+  # the private session bus of the taskbar progress test
+  dbus
   # the screenshot of the main window (scripts/screenshot.sh)
   imagemagick xdotool
   # a window manager for the floating panels' screenshot (maximising is the window manager's), and xprop

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "media/resource/ResourceService.h"
+#include "platform/ui/Taskbar.h"
 #include "system/Log.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -31,6 +32,12 @@ std::int32_t ceiled(float v) { return static_cast<std::int32_t>(std::ceil(v)); }
 WindowFooter::WindowFooter(WindowService& owner)
     : Media::RenderTarget(static_cast<Platform::Draw2d::RenderTarget*>(nullptr)), owner_(owner) {
     bindHost();
+}
+
+WindowFooter::~WindowFooter() {
+    // A status still running when the window goes must not leave its progress on the button.
+    if (lastTaskbar_ >= 0)
+        Platform::Ui::setTaskbarProgress(owner_.mainWindow, Platform::Ui::TaskbarProgressState::None, 0, 100);
 }
 
 void WindowFooter::bindHost() {
@@ -80,9 +87,17 @@ void WindowFooter::setInfoTexts(const wchar_t* left, const wchar_t* right) {
 }
 
 void WindowFooter::setTaskbarProgress() {
-    const std::int32_t value = status_.empty() ? -1 : static_cast<std::int32_t>(progress_ * 100.0f);
+    // A progress outside 0..1 (or not a number) shows as its nearest end while the status runs.
+    const float progress = progress_ > 0.0f ? std::min(progress_, 1.0f) : 0.0f;
+    const std::int32_t value = status_.empty() ? -1 : static_cast<std::int32_t>(progress * 100.0f);
     if (value == lastTaskbar_) return;
     lastTaskbar_ = value;
+    // The button follows whole percents only, so a busy export does not flood the desktop with updates.
+    if (value < 0)
+        Platform::Ui::setTaskbarProgress(owner_.mainWindow, Platform::Ui::TaskbarProgressState::None, 0, 100);
+    else
+        Platform::Ui::setTaskbarProgress(owner_.mainWindow, Platform::Ui::TaskbarProgressState::Normal,
+                                         static_cast<std::uint32_t>(value), 100);
 }
 
 void WindowFooter::draw() {

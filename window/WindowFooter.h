@@ -4,8 +4,8 @@
 // operation runs, the status text over a progress bar; the wait cursor is asked for while a status runs.
 // It draws into the main window's target, sharing its nesting count like a control.
 //
-// The taskbar button's progress is kept as the percentage last reported (-1: none); the desktop layer has
-// no taskbar to show it on, so the value is only recorded.
+// While a status runs, the taskbar button shows its progress in whole percents (the value last given is
+// kept, -1: none); ending the status, or the footer going, removes it.
 //
 // Main thread only.
 
@@ -22,7 +22,7 @@ class WindowService;
 class WindowFooter : public Media::RenderTarget {
 public:
     explicit WindowFooter(WindowService& owner);
-    ~WindowFooter() override = default;
+    ~WindowFooter() override;
 
     // An empty text ends the status; the text goes through the Message table, the detail is appended after
     // a blank as it is. The same text and progress again draw nothing.

@@ -146,6 +146,9 @@ bool ensureApplication() {
             // a second time and make the fixed size impossible.
             if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
             application = new QApplication(applicationArgc, applicationArgv);
+            // The desktop matches the windows to the program's entry (and to the taskbar progress, which
+            // names the same entry) by this id.
+            QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationName));
         } else {
             errno = EPERM;
             return false;

@@ -13,6 +13,9 @@ namespace Control {
 
 namespace {
 
+// Pixels between the end of the title and the first button at the right end of the bar.
+constexpr std::int32_t kTitleGap = 2;
+
 Window::WindowClient* clientOf(Window::WindowControlParent* container) {
     return dynamic_cast<Window::WindowClient*>(container->owner);
 }
@@ -97,7 +100,13 @@ void TitleHeaderControl::procPaint() {
         const TextSize size = textSize(*layout);
         const std::int32_t x = fullRect.height + 2;
         const std::int32_t y = (band - size.height) / 2 + 1;
-        drawTextLayout(*layout, static_cast<float>(x), static_cast<float>(y), brushOf(brushSet->Text));
+        // The title ends a small gap before the first button at the right instead of running under them.
+        const std::int32_t firstButton = extraButtons.empty() ? closeButton.fullRect.left : buttonArea.fullRect.left;
+        const std::int32_t titleEnd = firstButton - kTitleGap - controlRect.left;
+        if (titleEnd > x + fullRect.left - controlRect.left) {
+            Media::RenderTarget::DrawScope clip(*this, 0, 0, titleEnd, controlRect.height, false);
+            drawTextLayout(*layout, static_cast<float>(x), static_cast<float>(y), brushOf(brushSet->Text));
+        }
     }
     menuButton.procPaint();
     buttonArea.procPaint();

@@ -1,0 +1,146 @@
+// The title bars of the panels as the program installs them, in a main window made narrow: a long title
+// ends before the buttons at the right end of its bar instead of running on under them, both in a setting
+// window's bar (the time window) and in a list panel's title header (the scene list). With
+// MOBRIX_SCREENSHOT_DIR set, the drawn main window is written there as time-title.png
+// (scripts/setting-screenshot.sh).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "PanelProgramFixture.h"
+#include "component/SceneListComponent.h"
+#include "component/WindowTitleControl.h"
+#include "component/setting/EffectTimeSettingComponent.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/UpdateSection.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectService.h"
+#include "effect/MovementDefine.h"
+#include "platform/ui/Window.h"
+#include "system/SettingService.h"
+#include "window/control/TitleHeaderControl.h"
+
+namespace {
+
+namespace Ui = Platform::Ui;
+
+// The main window narrower than the panels' titles need.
+void narrowMainWindow(Ui::WindowHandle mainWindow) {
+    ASSERT_TRUE(Ui::resizeWindow(mainWindow, 760, 560));
+    Ui::processPendingMessages();
+}
+
+// What a grab of a title bar shows: ink of the title just before the first button, and pixels of another
+// colour than the bar's right of the first button outside every button.
+struct BarPixels {
+    int titleInk = 0;
+    int leaked = 0;
+};
+
+BarPixels readBar(const std::vector<std::uint32_t>& pixels, int width, const Window::ControlRect& bar, int rows,
+                  const std::vector<const Window::WindowControl*>& buttons, std::int32_t firstButton) {
+    const auto at = [&](int x, int y) {
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu;
+    };
+    const auto inButton = [&](int x, int y) {
+        for (const Window::WindowControl* button : buttons) {
+            const Window::ControlRect& r = button->controlRect;
+            if (x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height) return true;
+        }
+        return false;
+    };
+    // The bar's own colour: its top row just right of the left button, where nothing is drawn over it.
+    const std::uint32_t background = at(bar.left + bar.height, bar.top);
+    BarPixels seen;
+    for (int y = bar.top; y < bar.top + rows; ++y) {
+        for (int x = firstButton - 40; x < firstButton; ++x) seen.titleInk += at(x, y) != background;
+        for (int x = firstButton; x < bar.left + bar.width; ++x)
+            if (!inButton(x, y)) seen.leaked += at(x, y) != background;
+    }
+    return seen;
+}
+
+std::int32_t leftmost(const std::vector<const Window::WindowControl*>& buttons) {
+    std::int32_t left = buttons.front()->controlRect.left;
+    for (const Window::WindowControl* button : buttons) {
+        EXPECT_GT(button->controlRect.width, 0);
+        left = std::min(left, button->controlRect.left);
+    }
+    return left;
+}
+
+class TimeWindowTitleTest : public PanelTest::PanelProgram<Component::EffectTimeSettingComponent> {};
+
+TEST_F(TimeWindowTitleTest, ALongTitleEndsBeforeTheButtonsOfTheBar) {
+    runWithPanel([&] {
+        // A text object whose size runs on a time-controlled movement: the window's title names both.
+        std::shared_ptr<Edit::Object> text;
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.refreshLanes = 1;
+            text = section.scene->createObject(L"テキスト", 0, 0, 99);
+        }
+        ASSERT_TRUE(text);
+        Effect::EffectItemNumber* size = nullptr;
+        for (const auto& effect : text->effects)
+            if (std::wstring(effect->name) == L"テキスト")
+                if (Effect::EffectItem* found = effect->findItem(L"サイズ"))
+                    size = &found->to<Effect::EffectItemNumber>();
+        ASSERT_NE(size, nullptr);
+        size->chooseMovement(*Effect::EffectService::instance()->linearSpeed->movement, text->getObjectFrames());
+        panel->openTarget(text, size);
+        ASSERT_FALSE(panel->isHidden());
+        ASSERT_EQ(panel->titleText, L"テキスト [サイズ] 直線移動(時間制御)");
+        narrowMainWindow(mainWindow);
+
+        const Component::WindowTitleControl& bar = panel->title;
+        std::vector<const Window::WindowControl*> buttons;
+        for (const auto& button : bar.bitmapButtons) buttons.push_back(button.get());
+        for (const auto& button : bar.iconButtons) buttons.push_back(button.get());
+        ASSERT_EQ(buttons.size(), 2u);  // the presets' gear and the close button
+        const std::int32_t firstButton = leftmost(buttons);
+        const Window::ControlRect& title = bar.titleText.controlRect;
+        ASSERT_GT(title.width, 0);
+        EXPECT_LE(title.left + title.width, firstButton);
+
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> pixels = grab(width, height);
+        ASSERT_GT(width, 0);
+        ASSERT_LE(bar.controlRect.top + bar.controlRect.height, height);
+        PanelTest::writeScreenshot(pixels, width, height, "time-title.png");
+        const BarPixels seen = readBar(pixels, width, bar.controlRect, bar.controlRect.height, buttons, firstButton);
+        EXPECT_GT(seen.titleInk, 0);  // the title does reach the buttons
+        EXPECT_EQ(seen.leaked, 0);
+    });
+}
+
+class SceneListTitleTest : public PanelTest::PanelProgram<Component::SceneListComponent> {};
+
+TEST_F(SceneListTitleTest, TheTitleEndsBeforeTheHeadersButtons) {
+    runWithPanel([&] {
+        narrowMainWindow(mainWindow);
+        const Control::TitleHeaderControl& header = panel->header;
+        std::vector<const Window::WindowControl*> buttons{&header.closeButton};
+        for (const auto& button : header.extraButtons) buttons.push_back(button.get());
+        ASSERT_EQ(buttons.size(), 3u);  // the close button, + and -
+        const std::int32_t firstButton = leftmost(buttons);
+
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> pixels = grab(width, height);
+        ASSERT_GT(width, 0);
+        ASSERT_LE(header.controlRect.top + header.controlRect.height, height);
+        PanelTest::writeScreenshot(pixels, width, height, "scene-list-title.png");
+        // The band of the header (below it, a strip in the panel's background colour).
+        const BarPixels seen =
+            readBar(pixels, width, header.controlRect, Setting::TitleHeaderHeight, buttons, firstButton);
+        EXPECT_GT(seen.titleInk, 0);
+        EXPECT_EQ(seen.leaked, 0);
+    });
+}
+
+}  // namespace

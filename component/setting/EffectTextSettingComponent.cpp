@@ -60,6 +60,8 @@ EffectTextSettingControl::EffectTextSettingControl(Window::WindowControlParent* 
     : EditControl(parent, x, y, w, h) {
     charFilter = kNoVariationSelectorFilter;
     enabled = false;
+    // Text files dragged from the desktop go in at the caret.
+    acceptFileDrop = true;
     changeCallback = [this](Control::EditControl&) { applyText(); };
     keyFilter = [this](int key) { return handleKey(static_cast<std::uint32_t>(key)); };
 }

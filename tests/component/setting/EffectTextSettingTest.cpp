@@ -12,6 +12,7 @@
 #include "effect/EffectItemText.h"
 #include "effect/EffectService.h"
 #include "effect/PaletteManager.h"
+#include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
 #include "system/Color.h"
 #include "system/Utf8.h"
@@ -223,6 +224,19 @@ TEST_F(TextWindowTest, DroppedTextFilesAreInsertedWithoutTheirByteOrderMark) {
         ASSERT_TRUE(editor.insertFile(System::utf8ToWide(fixture("sjis.TXT").string())));
         EXPECT_EQ(item.text, L"utf8 textあい");
         EXPECT_FALSE(editor.insertFile(L"/no/such/file.txt"));
+
+        // Dragged from the desktop onto the field: a text file goes in at the caret, a picture is refused.
+        const int x = editor.controlRect.left + editor.controlRect.width / 2;
+        const int y = editor.controlRect.top + editor.controlRect.height / 2;
+        const auto url = [](const std::filesystem::path& path) {
+            return System::utf8ToWide("file://" + path.string());
+        };
+        const Platform::Ui::WindowHandle shownIn = window.controlWindow();
+        EXPECT_FALSE(Platform::Ui::Testing::dragEnter(shownIn, {L"file:///tmp/picture.png"}, x, y).copy);
+        EXPECT_TRUE(Platform::Ui::Testing::dragEnter(shownIn, {url(fixture("bom.txt"))}, x, y).copy);
+        EXPECT_TRUE(Platform::Ui::Testing::dragDrop(shownIn, {url(fixture("bom.txt"))}, x, y).accepted);
+        Platform::Ui::processPendingMessages();
+        EXPECT_EQ(item.text, L"utf8 textあいutf8 text");
     });
 }
 

@@ -1,7 +1,7 @@
 // Filters whose rows answer each other in the object setting window as the program installs it, driven
 // through the real dispatcher: エッジ抽出's two edge checks exclude each other and the window shows the
 // check that was cleared; シーンチェンジ shows only the rows its chosen type uses, and ディスプレイスメントマップ
-// only the amounts of its method, and choosing another from the row's menu rebuilds them; 画像合成 shows
+// only the amounts of its method, and choosing another from the row's list rebuilds them; 画像合成 shows
 // ループ再生 only for a source that moves; the wipe lists offer the transition folder's images.
 
 #include <gtest/gtest.h>
@@ -31,7 +31,9 @@
 #include "effect/EffectItemSelect.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FileDrop.h"
+#include "platform/ui/PopupList.h"
 #include "system/Utf8.h"
+#include "window/ListBox.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -93,8 +95,21 @@ protected:
         Window::PopupMenu::setTracker({});
         EXPECT_EQ(menus, 1);
     }
+    // Presses on the option field of the named row and picks the line of that text from the list it opens
+    // under itself (its lines are the options in value order).
     void choose(const wchar_t* select, const std::wstring& text) {
-        choose(select, &Component::EffectItemSelectControl::field, text);
+        pressOn(select, &Component::EffectItemSelectControl::field);
+        ASSERT_TRUE(Window::ListBox::isOpen()) << "the field opens its list";
+        const auto* shown = row<Component::EffectItemSelectControl>(select);
+        ASSERT_NE(shown, nullptr);
+        int line = 0;
+        for (const auto& option : shown->getItem()->to<Effect::EffectItemSelect>().list->byValue) {
+            if (std::wstring(option.second) == text) break;
+            ++line;
+        }
+        ASSERT_LT(line, Ui::popupListCount()) << "the list offers " << System::wideToUtf8(text);
+        Ui::Testing::popupListPress(line, false);
+        EXPECT_FALSE(Window::ListBox::isOpen());
     }
 };
 
@@ -121,7 +136,7 @@ TEST_F(FilterSettingRowsTest, TheTwoEdgeChecksExcludeEachOtherOnTheRows) {
     });
 }
 
-TEST_F(FilterSettingRowsTest, ASceneChangeShowsTheRowsOfTheTypeChosenOnItsMenu) {
+TEST_F(FilterSettingRowsTest, ASceneChangeShowsTheRowsOfTheTypeChosenInItsList) {
     runWithWindow([this] {
         const std::shared_ptr<Edit::Object> object = makeSelected(1, L"シーンチェンジ", L"").front();
         ASSERT_EQ(std::wstring(object->effects.at(0)->name), L"シーンチェンジ");
@@ -148,7 +163,7 @@ TEST_F(FilterSettingRowsTest, ASceneChangeShowsTheRowsOfTheTypeChosenOnItsMenu) 
     });
 }
 
-TEST_F(FilterSettingRowsTest, TheDisplacementMapShowsTheAmountsOfTheMethodChosenOnItsMenu) {
+TEST_F(FilterSettingRowsTest, TheDisplacementMapShowsTheAmountsOfTheMethodChosenInItsList) {
     runWithWindow([this] {
         const std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"ディスプレイスメントマップ").front();
         const auto amounts = [this] { return shownRows({L"変形X", L"変形Y", L"拡大変形", L"拡大縦横", L"回転変形"}); };
@@ -192,7 +207,7 @@ TEST_F(FilterSettingRowsTest, TheImageCompositeShowsLoopPlaybackForASceneAndNotF
 }
 
 // The wipe lists are the render resources' transitions: after the seven built-ins, the images found in
-// the transition folder at start-up, on the menus of ワイプ's ワイプの種類 and of シーンチェンジ's 種類 alike.
+// the transition folder at start-up, in the lists of ワイプ's ワイプの種類 and of シーンチェンジ's 種類 alike.
 TEST_F(FilterSettingRowsTest, ATransitionImageOfTheFolderIsOfferedByTheWipeAndTheSceneChange) {
     std::filesystem::create_directories(dir.path() / "data" / "Transition");
     std::filesystem::copy_file(System::wideToUtf8(writePicture("階段.png")),

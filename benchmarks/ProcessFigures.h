@@ -1,14 +1,18 @@
 #pragma once
 // Figures the benchmarks that run the renderer print: the process's and single threads' CPU time (from
-// getrusage and /proc), the peak RSS, and the pass profile's sums.
+// getrusage and /proc), the peak RSS, the pass profile's sums, and the disk's rate.
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -75,6 +79,30 @@ inline void printProfile(std::int32_t frames, double seconds) {
     }
     std::printf("%-60s %8s %12.2f %12.2f   (frame time %.2f ms)\n", "all passes", "", wall, gpu,
                 seconds * 1000 / frames);
+}
+
+// The seconds a plain sequential write of bytes (zeros, a megabyte a call) into a new file at path takes,
+// with the one flush at its end, as "dd bs=1M conv=fsync" writes; the file is removed afterwards. Empty
+// when the write fails.
+inline std::optional<double> diskSeconds(const std::filesystem::path& path, std::uint64_t bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return std::nullopt;
+    const std::vector<char> block(std::size_t(1) << 20, 0);
+    bool ok = true;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint64_t done = 0; ok && done < bytes;) {
+        const ssize_t n =
+            ::write(fd, block.data(), static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), bytes - done)));
+        ok = n > 0;
+        if (ok) done += static_cast<std::uint64_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::close(fd);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    if (!ok) return std::nullopt;
+    return seconds;
 }
 
 }  // namespace Bench

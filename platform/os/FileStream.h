@@ -46,6 +46,21 @@ public:
     std::int32_t read(void* buffer, std::size_t count, std::size_t& done);
     // Writes all count bytes unless an error stops it; done tells how many went out.
     std::int32_t write(const void* buffer, std::size_t count, std::size_t& done);
+    // One run of bytes of a gathered write.
+    struct Piece {
+        const void* data;
+        std::size_t size;
+    };
+    // Writes the pieces one after the other from position on, without moving the stream's position: all
+    // of them unless an error stops it; done tells how many bytes went out. A stream that cannot be
+    // written at a position (a pipe) is positioned first; seekFailed then tells that the positioning was
+    // what failed.
+    std::int32_t writeAt(std::uint64_t position, const Piece* pieces, std::size_t count, std::size_t& done,
+                         bool& seekFailed);
+    // Has the system start putting the bytes of the range on disk without waiting for them, so that the
+    // flush of commit() finds little left to do. Only a hint: a file that cannot take it is left alone,
+    // and a failure of the disk shows in commit().
+    void startWriteBack(std::uint64_t position, std::uint64_t size);
     std::int32_t seek(std::int64_t position);
     std::int32_t size(std::uint64_t& bytes) const;
 

@@ -251,20 +251,22 @@ int runWriter(const Options& options) {
         drawing * 1000 / frames, System::wideToUtf8(program.direct3D->gpuName).c_str());
     if (options.profile) Bench::printProfile(frames, seconds);
     if (options.writer == "avi") {
-        // The disk's own rate in the same run, as a plain sequential write of the same size with one flush at
-        // its end (what "dd bs=1M conv=fsync" measures): the AVI export can at best match it.
+        // The disk's own rate in the same run, a plain sequential write of the AVI's size with one flush at
+        // its end, through the cache and past it: the export can at best match the higher.
         const std::filesystem::path avi = program.dir / "clip.avi";
         std::error_code ignored;
         const std::uint64_t bytes = std::filesystem::file_size(avi, ignored);
-        const std::optional<double> disk = Bench::diskSeconds(program.dir / "disk-rate", bytes);
-        if (!disk || bytes == 0) {
+        const std::optional<double> cached = Bench::diskSeconds(program.dir / "disk-rate", bytes, false);
+        const std::optional<double> direct = Bench::diskSeconds(program.dir / "disk-rate", bytes, true);
+        if (bytes == 0 || !cached || !direct) {
             std::fprintf(stderr, "disk: the rate could not be measured\n");
             return 1;
         }
-        const double exportRate = bytes / seconds, diskRate = bytes / *disk;
+        const double best = std::min(*cached, *direct);
         std::printf(
-            "disk     %7.1f MB  %7.2f s  %6.1f MB/s  = %6.2f frames/s of the AVI's  the AVI export %4.2f of it\n",
-            bytes / 1e6, *disk, diskRate / 1e6, frames / *disk, exportRate / diskRate);
+            "disk     %7.1f MB  through the cache %6.1f MB/s, past it %6.1f MB/s  = %6.2f frames/s of the AVI's  "
+            "the AVI export %4.2f of it\n",
+            bytes / 1e6, bytes / *cached / 1e6, bytes / *direct / 1e6, frames / best, best / seconds);
     }
     return 0;
 }

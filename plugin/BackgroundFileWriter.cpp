@@ -1,6 +1,7 @@
 #include "plugin/BackgroundFileWriter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -70,7 +71,10 @@ void BackgroundFileWriter::push(Operation operation) {
 
 void BackgroundFileWriter::finish() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return failure_ || stopping_ || (queue_.empty() && !busy_); });
+    finishing_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return failure_ || stopping_ || (queue_.empty() && !busy_ && !finishing_); });
+    finishing_ = false;
     throwFailure();
 }
 
@@ -105,13 +109,100 @@ void BackgroundFileWriter::written(std::uint64_t start, std::uint64_t size) {
     unsentStart_ = end;
 }
 
+void BackgroundFileWriter::FreeBlock::operator()(std::uint8_t* p) const { std::free(p); }
+
+void BackgroundFileWriter::writeCached(std::uint64_t position, const std::uint8_t* data, std::size_t size) {
+    const System::File::Piece piece{data, size};
+    file_.writeAt(position, &piece, 1);
+    written(position, size);
+}
+
+void BackgroundFileWriter::writeBlock() {
+    if (!file_.writeDirect(blockStart_, block_.get(), kBlockBytes)) {
+        // Refused past the cache after all: this block and everything after it go through the cache.
+        writeCached(blockStart_, block_.get(), kBlockBytes);
+        block_.reset();
+        return;
+    }
+    blockStart_ += kBlockBytes;
+    blockFill_ = 0;
+    blockWrittenToFill_ = true;
+}
+
+void BackgroundFileWriter::writePartialBlock() {
+    if (!block_ || blockWrittenToFill_ || blockFill_ == 0) return;
+    // Its bytes stay in the block: once it is full, the whole block goes past the cache over them.
+    writeCached(blockStart_, block_.get(), blockFill_);
+    blockWrittenToFill_ = true;
+}
+
+void BackgroundFileWriter::store(std::uint64_t position, const std::uint8_t* data, std::size_t size) {
+    if (!block_) return writeCached(position, data, size);
+    const std::uint64_t end = blockStart_ + blockFill_;
+    if (position == end) {
+        while (size > 0) {
+            const std::size_t take = std::min(size, kBlockBytes - blockFill_);
+            std::memcpy(block_.get() + blockFill_, data, take);
+            blockFill_ += take;
+            blockWrittenToFill_ = false;
+            data += take;
+            size -= take;
+            if (blockFill_ == kBlockBytes) {
+                writeBlock();
+                if (!block_) return writeCached(position + take, data, size);
+            }
+            position += take;
+        }
+        return;
+    }
+    if (position + size <= end && position + size > blockStart_) {
+        // A patch of bytes in the block (and of bytes before it, already in the file).
+        const std::size_t before = position < blockStart_ ? static_cast<std::size_t>(blockStart_ - position) : 0;
+        if (before) writeCached(position, data, before);
+        std::memcpy(block_.get() + (position + before - blockStart_), data + before, size - before);
+        blockWrittenToFill_ = false;
+        return;
+    }
+    if (position + size <= blockStart_) return writeCached(position, data, size);
+    // Anything else (appends that go on past the end): the block goes out as it is, and from here on
+    // everything goes through the cache.
+    writePartialBlock();
+    block_.reset();
+    writeCached(position, data, size);
+}
+
 void BackgroundFileWriter::run() {
     std::vector<Operation> batch;
     std::vector<System::File::Piece> pieces;
     std::unique_lock lock(mutex_);
+    {
+        // Past the cache only from an aligned start, and never for less than a block's worth of room.
+        const std::size_t alignment = pastTheCache ? file_.openDirectWrites() : 0;
+        if (alignment && kBlockBytes % alignment == 0 && unsentStart_ % alignment == 0) {
+            block_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(alignment, kBlockBytes)));
+            blockStart_ = unsentStart_;
+        }
+    }
     for (;;) {
-        changed_.wait(lock, [&] { return stopping_ || failure_ || !queue_.empty(); });
+        changed_.wait(lock, [&] { return stopping_ || failure_ || !queue_.empty() || finishing_; });
         if (stopping_ || failure_) return;
+        if (queue_.empty()) {
+            // finish: what waits in the partial block goes out too.
+            busy_ = true;
+            lock.unlock();
+            std::exception_ptr failed;
+            try {
+                writePartialBlock();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            lock.lock();
+            busy_ = false;
+            finishing_ = false;
+            if (failed) failure_ = failed;
+            changed_.notify_all();
+            continue;
+        }
         // The front operation and those that follow it on in the file, up to a bound.
         batch.clear();
         std::size_t bytes = 0;
@@ -123,12 +214,16 @@ void BackgroundFileWriter::run() {
         }
         busy_ = true;
         lock.unlock();
-        pieces.clear();
-        for (const Operation& operation : batch) pieces.push_back({operation.data, operation.size});
         std::exception_ptr failed;
         try {
-            file_.writeAt(batch.front().position, pieces.data(), pieces.size());
-            written(batch.front().position, bytes);
+            if (block_) {
+                for (const Operation& operation : batch) store(operation.position, operation.data, operation.size);
+            } else {
+                pieces.clear();
+                for (const Operation& operation : batch) pieces.push_back({operation.data, operation.size});
+                file_.writeAt(batch.front().position, pieces.data(), pieces.size());
+                written(batch.front().position, bytes);
+            }
         } catch (...) {
             failed = std::current_exception();
         }

@@ -73,6 +73,12 @@ public:
     // Has the system start putting that range on disk now rather than at commit; never waits for the disk
     // and never fails (a failure of the disk shows in commit()).
     void startWriteBack(std::uint64_t position, std::uint64_t size) { stream_.startWriteBack(position, size); }
+    // Writes that go from memory to the disk past the system's cache (for files of many megabytes): the
+    // alignment of memory, position and size they need, or 0 when this file cannot be written so.
+    std::size_t openDirectWrites() { return stream_.openDirect(); }
+    // One such write of aligned bytes; false when the system refuses it (write it with writeAt then).
+    // Fails as write does.
+    bool writeDirect(std::uint64_t position, const void* buffer, std::size_t count);
     // Sets the position to that many bytes from the start.
     void seek(std::int64_t position);
     // The size of the open file in bytes.

@@ -163,6 +163,8 @@ void syncFolder(const std::string& folder) {
 FileStream::~FileStream() { discard(); }
 
 void FileStream::closeAll() {
+    if (directFd_ >= 0) ::close(directFd_);
+    directFd_ = -1;
     if (fd_ >= 0) ::close(fd_);
     if (targetLock_ >= 0) ::close(targetLock_);
     if (temporaryLock_ >= 0) ::close(temporaryLock_);
@@ -454,6 +456,46 @@ void FileStream::startWriteBack(std::uint64_t position, std::uint64_t size) {
     if (fd_ < 0 || size == 0) return;
     // The writes are queued to the disk and this returns; a pipe or a device says no, which is fine.
     (void)sync_file_range(fd_, static_cast<off_t>(position), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+}
+
+std::size_t FileStream::openDirect() {
+    // The disks' logical blocks are at most this large; a position, size and address aligned to it suit
+    // every one of them.
+    constexpr std::size_t kAlignment = 4096;
+    if (fd_ < 0) return 0;
+    if (directFd_ >= 0) return kAlignment;
+    // Only a stream opened for writing: the second descriptor must not make a read-only stream writable.
+    const int flags = fcntl(fd_, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return 0;
+    struct stat st {};
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    // The open file itself, whatever its name is by now.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    const int fd = ::open(self.c_str(), O_WRONLY | O_DIRECT | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev) {
+        ::close(fd);
+        return 0;
+    }
+    directFd_ = fd;
+    return kAlignment;
+}
+
+std::int32_t FileStream::writeDirect(std::uint64_t position, const void* buffer, std::size_t count, std::size_t& done) {
+    done = 0;
+    if (directFd_ < 0) return ERROR_INVALID_PARAMETER;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::pwrite(directFd_, bytes + done, count - done, static_cast<off_t>(position + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno == EINVAL ? ERROR_INVALID_PARAMETER : errorFromErrno(errno);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return ERROR_SUCCESS;
 }
 
 std::int32_t FileStream::seek(std::int64_t position) {

@@ -59,50 +59,57 @@ TEST_F(BackgroundFileWriterConcurrencyTest, WritesAndSeeksReachTheFileInOrder) {
     }
 }
 
-// Many appends of every size, shared and copied, gathered into calls cut at the file's megabytes and handed
-// to the disk in stretches, with patches of bytes long written (behind several stretches) and of bytes that
-// may still wait: the file is what the same writes in order give.
+// Many appends of every size, shared and copied, gathered into blocks written past the cache (or, the other
+// way, into calls cut at the file's megabytes and handed to the disk in stretches), with patches of bytes
+// long written (behind several blocks) and of bytes that may still wait: the file is what the same writes
+// in order give.
 TEST_F(BackgroundFileWriterConcurrencyTest, GatheredAppendsAndPatchesGiveTheBytesInOrder) {
-    for (const std::size_t bound : {std::size_t{1}, std::size_t{64} << 20}) {
-        SCOPED_TRACE(bound);
-        std::mt19937 random(7);
-        std::string expected;
-        const std::filesystem::path path = dir_ / ("long-" + std::to_string(bound));
-        System::File file;
-        file.open(path.wstring(), System::File::kReplace);
-        {
-            Plugin::BackgroundFileWriter writer(file, bound);
-            std::uint8_t fill = 0;
-            while (expected.size() < std::size_t{40} << 20) {
-                const std::uint32_t kind = random() % 4;
-                std::size_t size = kind == 0   ? 1 + random() % 8
-                                   : kind == 1 ? 1 + random() % 70000
-                                               : 1 + random() % (3u << 20);
-                const std::string bytes(size, static_cast<char>(++fill));
-                if (kind == 3) {
-                    auto shared = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
-                    writer.write(shared, shared->data(), shared->size());
-                } else {
-                    writer.write(bytes.data(), static_cast<std::uint32_t>(size));
+    struct Restore {
+        ~Restore() { Plugin::BackgroundFileWriter::pastTheCache = true; }
+    } restore;
+    for (const bool pastTheCache : {true, false})
+        for (const std::size_t bound : {std::size_t{1}, std::size_t{64} << 20}) {
+            SCOPED_TRACE(std::to_string(bound) + (pastTheCache ? " past the cache" : " through the cache"));
+            Plugin::BackgroundFileWriter::pastTheCache = pastTheCache;
+            std::mt19937 random(7);
+            std::string expected;
+            const std::filesystem::path path = dir_ / ("long-" + std::to_string(bound) + (pastTheCache ? "-past" : ""));
+            System::File file;
+            file.open(path.wstring(), System::File::kReplace);
+            {
+                Plugin::BackgroundFileWriter writer(file, bound);
+                std::uint8_t fill = 0;
+                while (expected.size() < std::size_t{40} << 20) {
+                    const std::uint32_t kind = random() % 4;
+                    std::size_t size = kind == 0   ? 1 + random() % 8
+                                       : kind == 1 ? 1 + random() % 70000
+                                                   : 1 + random() % (3u << 20);
+                    const std::string bytes(size, static_cast<char>(++fill));
+                    if (kind == 3) {
+                        auto shared = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+                        writer.write(shared, shared->data(), shared->size());
+                    } else {
+                        writer.write(bytes.data(), static_cast<std::uint32_t>(size));
+                    }
+                    expected += bytes;
+                    if (random() % 5 == 0) {
+                        // A size field somewhere before: near the start, or just behind the end.
+                        const std::size_t at =
+                            random() % 2
+                                ? random() % 64
+                                : expected.size() - 1 - random() % std::min<std::size_t>(expected.size(), 4096);
+                        const std::string patch = std::to_string(random() % 10000);
+                        const std::size_t n = std::min(patch.size(), expected.size() - at);
+                        writer.writeAt(at, patch.data(), static_cast<std::uint32_t>(n), expected.size());
+                        expected.replace(at, n, patch, 0, n);
+                    }
                 }
-                expected += bytes;
-                if (random() % 5 == 0) {
-                    // A size field somewhere before: near the start, or just behind the end.
-                    const std::size_t at =
-                        random() % 2 ? random() % 64
-                                     : expected.size() - 1 - random() % std::min<std::size_t>(expected.size(), 4096);
-                    const std::string patch = std::to_string(random() % 10000);
-                    const std::size_t n = std::min(patch.size(), expected.size() - at);
-                    writer.writeAt(at, patch.data(), static_cast<std::uint32_t>(n), expected.size());
-                    expected.replace(at, n, patch, 0, n);
-                }
+                writer.finish();
             }
-            writer.finish();
+            file.commit();
+            ASSERT_EQ(std::filesystem::file_size(path), expected.size());
+            EXPECT_TRUE(contents(path) == expected);
         }
-        file.commit();
-        ASSERT_EQ(std::filesystem::file_size(path), expected.size());
-        EXPECT_TRUE(contents(path) == expected);
-    }
 }
 
 // Appends go on where the last patch said, also past the end (the gap reads as zeros), and the first

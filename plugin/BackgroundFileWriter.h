@@ -47,7 +47,7 @@ public:
     // Appends the shared bytes, which must not change afterwards.
     void write(Bytes bytes);
     // Appends size bytes at data, which owner keeps alive and unchanged until they are written (an image's
-    // pixels, say, written without a copy).
+    // pixels, say, queued without a copy).
     void write(std::shared_ptr<const void> owner, const std::uint8_t* data, std::size_t size);
     // Writes a copy of the bytes at position, then appends go on at resume.
     void writeAt(std::uint64_t position, const void* data, std::uint32_t size, std::uint64_t resume);

@@ -5,7 +5,9 @@
 // checksums it. Each writer runs in a process of its
 // own, so that the peak RSS printed is that writer's. Prints frames per second, peak RSS and the CPU time
 // a frame (all threads) a writer; with
-// --profile also the GPU time of each pass kind over the export.
+// --profile also the GPU time of each pass kind over the export. After the AVI export a line "disk" gives
+// the disk's rate measured right then with a file of the AVI's size (through the cache as "dd conv=fsync"
+// writes, and past it), the frames a second that rate allows, and the export's share of the higher rate.
 //
 //   bench_ExportBenchmark [--frames=N] [--profile]          all three writers (default 60 frames)
 //   bench_ExportBenchmark --writer=discard|png|avi|plugin|plugin-yuy2 [--frames=N] [--profile] [--picture=PATH]

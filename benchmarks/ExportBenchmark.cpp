@@ -5,7 +5,9 @@
 // checksums it. Each writer runs in a process of its
 // own, so that the peak RSS printed is that writer's. Prints frames per second, peak RSS and the CPU time
 // a frame (all threads) a writer; with
-// --profile also the GPU time of each pass kind over the export.
+// --profile also the GPU time of each pass kind over the export. After the AVI export a line "disk" gives
+// the disk's rate measured right then with a file of the AVI's size (through the cache as "dd conv=fsync"
+// writes, and past it), the frames a second that rate allows, and the export's share of the higher rate.
 //
 //   bench_ExportBenchmark [--frames=N] [--profile]          all three writers (default 60 frames)
 //   bench_ExportBenchmark --writer=discard|png|avi|plugin|plugin-yuy2 [--frames=N] [--profile] [--picture=PATH]
@@ -250,6 +252,24 @@ int runWriter(const Options& options) {
         options.writer.c_str(), frames, seconds, frames / seconds, Bench::peakRssKiB() / 1024.0, cpu * 1000 / frames,
         drawing * 1000 / frames, System::wideToUtf8(program.direct3D->gpuName).c_str());
     if (options.profile) Bench::printProfile(frames, seconds);
+    if (options.writer == "avi") {
+        // The disk's own rate in the same run, a plain sequential write of the AVI's size with one flush at
+        // its end, through the cache and past it: the export can at best match the higher.
+        const std::filesystem::path avi = program.dir / "clip.avi";
+        std::error_code ignored;
+        const std::uint64_t bytes = std::filesystem::file_size(avi, ignored);
+        const std::optional<double> cached = Bench::diskSeconds(program.dir / "disk-rate", bytes, false);
+        const std::optional<double> direct = Bench::diskSeconds(program.dir / "disk-rate", bytes, true);
+        if (bytes == 0 || !cached || !direct) {
+            std::fprintf(stderr, "disk: the rate could not be measured\n");
+            return 1;
+        }
+        const double best = std::min(*cached, *direct);
+        std::printf(
+            "disk     %7.1f MB  through the cache %6.1f MB/s, past it %6.1f MB/s  = %6.2f frames/s of the AVI's  "
+            "the AVI export %4.2f of it\n",
+            bytes / 1e6, bytes / *cached / 1e6, bytes / *direct / 1e6, frames / best, best / seconds);
+    }
     return 0;
 }
 

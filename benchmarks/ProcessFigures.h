@@ -1,14 +1,19 @@
 #pragma once
 // Figures the benchmarks that run the renderer print: the process's and single threads' CPU time (from
-// getrusage and /proc), the peak RSS, and the pass profile's sums.
+// getrusage and /proc), the peak RSS, the pass profile's sums, and the disk's rate.
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -75,6 +80,38 @@ inline void printProfile(std::int32_t frames, double seconds) {
     }
     std::printf("%-60s %8s %12.2f %12.2f   (frame time %.2f ms)\n", "all passes", "", wall, gpu,
                 seconds * 1000 / frames);
+}
+
+// The seconds a plain sequential write of bytes (zeros) into a new file at path takes, with the one flush
+// at its end: through the system's cache a megabyte a call, as "dd bs=1M conv=fsync" writes, or (direct)
+// past it in aligned blocks of 8 MiB, as "dd bs=8M oflag=direct conv=fsync" writes, which is the disk's own
+// rate when making the cache's pages costs more than the disk takes. The file is removed afterwards.
+// Empty when the write fails.
+inline std::optional<double> diskSeconds(const std::filesystem::path& path, std::uint64_t bytes, bool direct) {
+    const std::size_t blockBytes = direct ? std::size_t(8) << 20 : std::size_t(1) << 20;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (direct ? O_DIRECT : 0), 0600);
+    if (fd < 0) return std::nullopt;
+    void* block = std::aligned_alloc(4096, blockBytes);
+    if (!block) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::memset(block, 0, blockBytes);
+    bool ok = true;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint64_t done = 0; ok && done < bytes;) {
+        const ssize_t n = ::write(fd, block, blockBytes);
+        ok = n > 0;
+        if (ok) done += static_cast<std::uint64_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::close(fd);
+    std::free(block);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    if (!ok) return std::nullopt;
+    return seconds;
 }
 
 }  // namespace Bench

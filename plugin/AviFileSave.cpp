@@ -21,8 +21,9 @@ void put64(std::uint8_t* at, std::uint64_t value) { std::memcpy(at, &value, 8); 
 void putCode(std::uint8_t* at, const char* code) { std::memcpy(at, code, 4); }
 
 constexpr std::uint32_t kAlignment = 2048;
-// What may wait for the file at once: a few frames of 1920 x 1080 at 32 bits.
-constexpr std::size_t kWaitingBytes = 32u << 20;
+// What may wait for the file at once: about ten frames of 1920 x 1080 at 24 bits, so that a moment in
+// which the disk takes nothing (another program's flush) does not stop the frames.
+constexpr std::size_t kWaitingBytes = 64u << 20;
 
 }  // namespace
 

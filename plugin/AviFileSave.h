@@ -68,8 +68,8 @@ private:
     void beginList(const char* code, const char* type, std::uint64_t& remembered);
     void beginChunk(const char* code, std::uint64_t& remembered);
     void writeChunk(const char* code, const void* data, std::uint32_t size, std::uint64_t* dataPosition = nullptr);
-    // A frame's bitmap, shared with whatever holds its bytes (the read-back image), so that it goes to the
-    // file without a copy.
+    // A frame's bitmap, shared with whatever holds its bytes (the read-back image), so that it waits for the
+    // file without a copy of its own.
     struct FrameBytes {
         std::shared_ptr<const void> owner;
         const std::uint8_t* data = nullptr;

@@ -163,6 +163,28 @@ void File::write(const void* buffer, std::uint32_t count) {
     if (done != count) fail(Exception::fromWin32Error("System::File::write", Platform::Os::ERROR_WRITE_FAULT));
 }
 
+void File::writeAt(std::uint64_t position, const Piece* pieces, std::size_t count) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) total += pieces[i].size;
+    std::size_t done = 0;
+    bool seekFailed = false;
+    if (const std::int32_t error = stream_.writeAt(position, pieces, count, done, seekFailed)) {
+        if (seekFailed)
+            fail(Exception::fromHResult("SetFilePointerEx", "System::File::seek", Exception::hresultFromError(error)));
+        fail(Exception::fromHResult("WriteFile", "System::File::write", Exception::hresultFromError(error)));
+    }
+    if (done != total) fail(Exception::fromWin32Error("System::File::write", Platform::Os::ERROR_WRITE_FAULT));
+}
+
+bool File::writeDirect(std::uint64_t position, const void* buffer, std::size_t count) {
+    std::size_t done = 0;
+    const std::int32_t error = stream_.writeDirect(position, buffer, count, done);
+    if (error == Platform::Os::ERROR_INVALID_PARAMETER && done == 0) return false;
+    if (error) fail(Exception::fromHResult("WriteFile", "System::File::write", Exception::hresultFromError(error)));
+    if (done != count) fail(Exception::fromWin32Error("System::File::write", Platform::Os::ERROR_WRITE_FAULT));
+    return true;
+}
+
 void File::write(std::string_view bytes) {
     constexpr std::size_t kChunk = std::numeric_limits<std::uint32_t>::max();
     do {

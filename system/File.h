@@ -66,6 +66,19 @@ public:
     // Writes exactly count bytes; fewer throws the write fault (error 29).
     void write(const void* buffer, std::uint32_t count);
     void write(std::string_view bytes);
+    using Piece = Platform::Os::FileStream::Piece;
+    // Writes the pieces one after the other from position on, leaving the file's position where it was
+    // (for a file without positions, a pipe, it is moved there first). Fails as write and seek do.
+    void writeAt(std::uint64_t position, const Piece* pieces, std::size_t count);
+    // Has the system start putting that range on disk now rather than at commit; never waits for the disk
+    // and never fails (a failure of the disk shows in commit()).
+    void startWriteBack(std::uint64_t position, std::uint64_t size) { stream_.startWriteBack(position, size); }
+    // Writes that go from memory to the disk past the system's cache (for files of many megabytes): the
+    // alignment of memory, position and size they need, or 0 when this file cannot be written so.
+    std::size_t openDirectWrites() { return stream_.openDirect(); }
+    // One such write of aligned bytes; false when the system refuses it (write it with writeAt then).
+    // Fails as write does.
+    bool writeDirect(std::uint64_t position, const void* buffer, std::size_t count);
     // Sets the position to that many bytes from the start.
     void seek(std::int64_t position);
     // The size of the open file in bytes.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,6 +163,8 @@ void syncFolder(const std::string& folder) {
 FileStream::~FileStream() { discard(); }
 
 void FileStream::closeAll() {
+    if (directFd_ >= 0) ::close(directFd_);
+    directFd_ = -1;
     if (fd_ >= 0) ::close(fd_);
     if (targetLock_ >= 0) ::close(targetLock_);
     if (temporaryLock_ >= 0) ::close(temporaryLock_);
@@ -384,6 +387,110 @@ std::int32_t FileStream::write(const void* buffer, std::size_t count, std::size_
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno == EBADF ? ERROR_ACCESS_DENIED : errorFromErrno(errno);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return ERROR_SUCCESS;
+}
+
+std::int32_t FileStream::writeAt(std::uint64_t position, const Piece* pieces, std::size_t count, std::size_t& done,
+                                 bool& seekFailed) {
+    // As write: a call takes at most a megabyte.
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
+    constexpr int kMaxVectors = 64;
+    done = 0;
+    seekFailed = false;
+    if (fd_ < 0) return ERROR_INVALID_HANDLE;
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) total += pieces[i].size;
+    bool positioned = false;            // a stream without positions: placed once, then written in order
+    std::size_t piece = 0, offset = 0;  // the first byte not yet written
+    while (piece < count && pieces[piece].size == 0) ++piece;
+    while (done < total) {
+        iovec vectors[kMaxVectors];
+        int used = 0;
+        std::size_t bytes = 0;
+        // Each call ends on a megabyte of the file, so the calls after a first short one are whole,
+        // aligned megabytes.
+        const std::size_t limit = kPiece - static_cast<std::size_t>((position + done) % kPiece);
+        for (std::size_t p = piece, o = offset; p < count && used < kMaxVectors && bytes < limit; ++p, o = 0) {
+            const std::size_t take = std::min(pieces[p].size - o, limit - bytes);
+            if (take == 0) continue;
+            vectors[used++] = {const_cast<char*>(static_cast<const char*>(pieces[p].data)) + o, take};
+            bytes += take;
+        }
+        ssize_t n = -1;
+        if (!positioned) {
+            n = ::pwritev(fd_, vectors, used, static_cast<off_t>(position + done));
+            if (n < 0 && errno == ESPIPE) {
+                if (lseek(fd_, static_cast<off_t>(position + done), SEEK_SET) < 0) {
+                    seekFailed = true;
+                    return errorFromErrno(errno);
+                }
+                positioned = true;
+            }
+        }
+        if (positioned) n = ::writev(fd_, vectors, used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno == EBADF ? ERROR_ACCESS_DENIED : errorFromErrno(errno);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+        for (std::size_t left = static_cast<std::size_t>(n); left > 0;) {
+            const std::size_t step = std::min(left, pieces[piece].size - offset);
+            left -= step;
+            offset += step;
+            if (offset == pieces[piece].size) {
+                ++piece;
+                offset = 0;
+            }
+        }
+        while (piece < count && pieces[piece].size == 0) ++piece;
+    }
+    return ERROR_SUCCESS;
+}
+
+void FileStream::startWriteBack(std::uint64_t position, std::uint64_t size) {
+    if (fd_ < 0 || size == 0) return;
+    // The writes are queued to the disk and this returns; a pipe or a device says no, which is fine.
+    (void)sync_file_range(fd_, static_cast<off_t>(position), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+}
+
+std::size_t FileStream::openDirect() {
+    // The disks' logical blocks are at most this large; a position, size and address aligned to it suit
+    // every one of them.
+    constexpr std::size_t kAlignment = 4096;
+    if (fd_ < 0) return 0;
+    if (directFd_ >= 0) return kAlignment;
+    // Only a stream opened for writing: the second descriptor must not make a read-only stream writable.
+    const int flags = fcntl(fd_, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return 0;
+    struct stat st {};
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    // The open file itself, whatever its name is by now.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    const int fd = ::open(self.c_str(), O_WRONLY | O_DIRECT | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev) {
+        ::close(fd);
+        return 0;
+    }
+    directFd_ = fd;
+    return kAlignment;
+}
+
+std::int32_t FileStream::writeDirect(std::uint64_t position, const void* buffer, std::size_t count, std::size_t& done) {
+    done = 0;
+    if (directFd_ < 0) return ERROR_INVALID_PARAMETER;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::pwrite(directFd_, bytes + done, count - done, static_cast<off_t>(position + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno == EINVAL ? ERROR_INVALID_PARAMETER : errorFromErrno(errno);
         }
         if (n == 0) break;
         done += static_cast<std::size_t>(n);

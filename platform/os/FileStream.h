@@ -46,6 +46,29 @@ public:
     std::int32_t read(void* buffer, std::size_t count, std::size_t& done);
     // Writes all count bytes unless an error stops it; done tells how many went out.
     std::int32_t write(const void* buffer, std::size_t count, std::size_t& done);
+    // One run of bytes of a gathered write.
+    struct Piece {
+        const void* data;
+        std::size_t size;
+    };
+    // Writes the pieces one after the other from position on, without moving the stream's position: all
+    // of them unless an error stops it; done tells how many bytes went out. A stream that cannot be
+    // written at a position (a pipe) is positioned first; seekFailed then tells that the positioning was
+    // what failed.
+    std::int32_t writeAt(std::uint64_t position, const Piece* pieces, std::size_t count, std::size_t& done,
+                         bool& seekFailed);
+    // Has the system start putting the bytes of the range on disk without waiting for them, so that the
+    // flush of commit() finds little left to do. Only a hint: a file that cannot take it is left alone,
+    // and a failure of the disk shows in commit().
+    void startWriteBack(std::uint64_t position, std::uint64_t size);
+    // Writes past the system's cache: a second descriptor of the same file whose writes go from the
+    // caller's memory to the disk, without the cache's pages being made, filled and written back. The
+    // result is the alignment that the memory, the position and the size of each such write need, or 0
+    // when the file cannot be written so (not a regular file, a file system without it).
+    std::size_t openDirect();
+    // One such write; returns ERROR_INVALID_PARAMETER when the system refuses this write so (then write it
+    // as usual), else as write.
+    std::int32_t writeDirect(std::uint64_t position, const void* buffer, std::size_t count, std::size_t& done);
     std::int32_t seek(std::int64_t position);
     std::int32_t size(std::uint64_t& bytes) const;
 
@@ -69,6 +92,7 @@ private:
     std::int32_t createTemporary(const std::string& target);
 
     int fd_ = -1;
+    int directFd_ = -1;          // openDirect: the same file, written past the cache
     int targetLock_ = -1;        // Replace: the existing target, held open for its sharing locks
     int temporaryLock_ = -1;     // Replace: the temporary file's writer lock, held until the rename
     std::string target_;         // Replace: the file that commit() replaces

@@ -327,6 +327,95 @@ TEST_F(ExportTest, CancelledAviKeepsTheFramesWritten) {
     }
 }
 
+// An AVI large enough that its writes cross many of the file's megabytes and several of the stretches
+// handed to the disk during the run, with audio chunks in between: every frame our reader gives back is
+// the frame the renderer gave the writer, byte for byte and in order (each frame has a colour of its own).
+// A run cancelled midway leaves the same: a complete file of the frames so far, and nothing beside it.
+TEST_F(ExportTest, ALargeAviReadsBackFrameForFrame) {
+    constexpr std::uint32_t kBigWidth = 640, kBigHeight = 360;
+    constexpr std::int32_t kFrames = 40, kCancelAt = 20;
+    scene().width = kBigWidth;
+    scene().height = kBigHeight;
+    scene().length = kFrames - 1;
+    scene().outputAudio = 1;
+    scene().audioRate = 48000;
+    service->audioRenderer = [](std::uint32_t, std::int32_t frame) {
+        auto audio = std::make_unique<Media::AudioBuffer>();
+        audio->allocate(1600, 2);
+        const std::vector<float> samples(1600, float(frame) / 64);
+        std::memcpy(audio->left.data(), samples.data(), 1600 * 4);
+        std::memcpy(audio->right.data(), samples.data(), 1600 * 4);
+        return audio;
+    };
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "finished");
+        const std::wstring path = dir.path() + (cancelled ? L"/cancelled.avi" : L"/finished.avi");
+        auto file = std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit");
+        inputs.back()->onInput = [file, cancelled](Render::RenderSection& section) {
+            if (cancelled && section.frame == kCancelAt) file->cancel = true;
+            const float v = float(section.frame) / kFrames;
+            return MediaTest::makeBuffer(uniform(kWidth, kHeight, Px{v, 1 - v, 0.25f, 1}));
+        };
+        run(file);
+        ASSERT_EQ(service->lastResult().cancelled, cancelled);
+        ASSERT_EQ(service->lastResult().finished, !cancelled) << service->lastResult().error;
+
+        const std::vector<std::uint8_t> bytes = readAll(System::wideToUtf8(path));
+        ASSERT_GT(bytes.size(), std::size_t{8} << 20);
+        EXPECT_EQ(u32(bytes, 4) + 8, bytes.size());
+        const std::uint32_t frames = u32(bytes, 32 + 16);
+        if (cancelled) {
+            // The cancel comes while frame 20 renders, which the writer asks for two frames ahead.
+            EXPECT_GE(frames, 18u);
+            EXPECT_LE(frames, 21u);
+        } else {
+            EXPECT_EQ(frames, std::uint32_t(kFrames));
+        }
+        Plugin::AviFileInput input;
+        ASSERT_TRUE(input.open(path));
+        ASSERT_EQ(input.videoIndex.size(), frames);
+        EXPECT_EQ(input.audioIndex.size(), frames);
+
+        // The renderer's frames as the writer takes them: 24-bit rows, bottom row first.
+        struct PullRun : Plugin::OutputFile {
+            using OutputFile::OutputFile;
+            bool save() override { return true; }
+        } pull(L"x", scene(), Plugin::OutputPlugin::kVideo, service.get());
+        for (std::uint32_t f = 0; f < frames; ++f) {
+            const std::shared_ptr<Media::ImageBuffer> expected =
+                pull.getVideoImage(static_cast<std::int32_t>(f), Media::ImageFormat::kBGR24Dib, true);
+            const std::shared_ptr<Media::ImageBuffer> frame = input.readVideo(static_cast<std::int32_t>(f));
+            ASSERT_TRUE(expected && frame) << f;
+            ASSERT_EQ(frame->width, kBigWidth);
+            ASSERT_EQ(frame->height, kBigHeight);
+            const std::uint32_t step = Media::ImageBuffer::bytesPerPixel(frame->format);
+            for (std::uint32_t y = 0; y < kBigHeight; ++y) {
+                const std::uint8_t* got = frame->row(y);
+                const std::uint8_t* want = expected->row(kBigHeight - 1 - y);
+                for (std::uint32_t x = 0; x < kBigWidth; ++x)
+                    ASSERT_TRUE(std::memcmp(got + x * step, want + x * 3, 3) == 0)
+                        << "frame " << f << " at " << x << ", " << y;
+            }
+        }
+        // Nothing of the run is left beside the file.
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dirGuard.path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{std::filesystem::path(path).filename().string()});
+        std::filesystem::remove(std::filesystem::path(path));
+    }
+}
+
+// A full disk stops the export with the reason and the file's name in the box, as a failed write always did.
+TEST_F(ExportTest, AFullDiskEndsTheAviExportWithTheReasonAndTheFile) {
+    std::vector<std::string> shown;
+    service->ui.showError = [&](const std::exception& error) { shown.push_back(error.what()); };
+    run(std::make_shared<Plugin::AviFileSaveFile>(L"/dev/full", scene(), service.get(), L"RGB24bit", L"PCM16bit"));
+    EXPECT_FALSE(service->lastResult().finished);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "WriteFile() failed.\n\n/dev/full\n\nThere is not enough space on the disk.");
+}
+
 // A PNG sequence encoded on several threads: every frame in its own file in frame order with that frame's
 // pixels; a cancel or a file that cannot be written stops the run as before, and the files on disk are
 // then the first frames of the range and nothing after them.

@@ -94,21 +94,25 @@ protected:
     void mouse(Testing::MouseEventKind kind, int x, int y, int button) {
         Testing::sendMouseEvent(mainWindow, kind, x, y, button, 0);
     }
-    // A right click on the block's header name with the popup's item on the path chosen.
-    void chooseInBlockMenu(std::size_t block, const std::vector<std::wstring>& path, bool mustOffer = true) {
+    // A right click on the block's header name, as the user gives it.
+    void rightClickBlockHeader(std::size_t block) {
         ASSERT_LT(block, window->blocks.size());
         scrollIntoView(*window->blocks[block]);
         const Component::EffectSettingHeader& header = *window->blocks[block]->header;
         const int x = centreX(header.nameText), y = centreY(header.nameText);
+        mouse(Testing::MouseEventKind::Move, x, y, Testing::NoButton);
+        mouse(Testing::MouseEventKind::Press, x, y, Testing::RightButton);
+        mouse(Testing::MouseEventKind::Release, x, y, Testing::RightButton);
+    }
+    // The block's header menu with the item on the path chosen.
+    void chooseInBlockMenu(std::size_t block, const std::vector<std::wstring>& path, bool mustOffer = true) {
         bool offered = false;
         Testing::scriptPopupMenuChoice([path, &offered](const Ui::MenuItems& items) {
             const std::uint32_t id = findCommand(items, path);
             offered = id != 0;
             return id;
         });
-        mouse(Testing::MouseEventKind::Move, x, y, Testing::NoButton);
-        mouse(Testing::MouseEventKind::Press, x, y, Testing::RightButton);
-        mouse(Testing::MouseEventKind::Release, x, y, Testing::RightButton);
+        rightClickBlockHeader(block);
         if (mustOffer) {
             EXPECT_TRUE(offered) << "the menu offers " << System::wideToUtf8(path.back());
         }
@@ -507,14 +511,6 @@ protected:
             EXPECT_TRUE(offered) << "the menu offers " << System::wideToUtf8(path.back());
         }
     }
-    void rightClickBlockHeader() {
-        scrollIntoView(*window->blocks[0]);
-        const Component::EffectSettingHeader& header = *window->blocks[0]->header;
-        const int x = centreX(header.nameText), y = centreY(header.nameText);
-        mouse(Testing::MouseEventKind::Move, x, y, Testing::NoButton);
-        mouse(Testing::MouseEventKind::Press, x, y, Testing::RightButton);
-        mouse(Testing::MouseEventKind::Release, x, y, Testing::RightButton);
-    }
     // After an entry: the editor goes on and the project is as it was, or one undo takes it back.
     void expectWholeOrOneUndoBack(const std::string& before, const std::string& entry) {
         SCOPED_TRACE(entry);
@@ -653,7 +649,7 @@ TEST_F(HostileProjectTest, EveryMenuEntryLeavesTheEditorRunningAndTheProjectWhol
             items = shownItems;
             return 0;
         });
-        rightClickBlockHeader();
+        rightClickBlockHeader(0);
         std::vector<MenuEntry> entries;
         std::vector<std::wstring> path;
         collectEntries(items, path, entries);

@@ -12,19 +12,11 @@
 
 namespace {
 
+using LaneTest::findItem;
 using LaneTest::LaneProgram;
 using Platform::Ui::MenuItem;
 using Platform::Ui::MenuItems;
 namespace Testing = Platform::Ui::Testing;
-
-const MenuItem* findItem(const MenuItems& items, const std::vector<std::wstring>& path, std::size_t depth = 0) {
-    for (const MenuItem& item : items) {
-        if (item.text != path[depth]) continue;
-        if (depth + 1 == path.size()) return &item;
-        return findItem(item.children, path, depth + 1);
-    }
-    return nullptr;
-}
 
 // The first item of that text anywhere below the menu.
 const MenuItem* findAnywhere(const MenuItems& items, const std::wstring& text) {

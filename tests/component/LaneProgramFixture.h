@@ -40,6 +40,18 @@ namespace LaneTest {
 
 namespace fs = std::filesystem;
 
+// The item at the path of texts through the menu and its sub-menus, null when there is none.
+inline const Platform::Ui::MenuItem* findItem(const Platform::Ui::MenuItems& items,
+                                              const std::vector<std::wstring>& path, std::size_t depth = 0) {
+    for (const Platform::Ui::MenuItem& item : items) {
+        if (item.text != path[depth]) continue;
+        if (depth + 1 == path.size()) return &item;
+        return findItem(item.children, path, depth + 1);
+    }
+    return nullptr;
+}
+
+
 using ::Test::appFolder;
 
 class LaneProgram : public ::testing::Test {

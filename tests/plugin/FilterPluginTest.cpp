@@ -364,6 +364,26 @@ Row* rowOf(const Component::SettingComponent& window, const std::wstring& effect
     return nullptr;
 }
 
+// Runs the program as installed with the fixture filter on a figure that has the focus, so that the setting
+// window shows the filter's block; steps gets the window and the main window.
+void runWithFixtureFilterShown(
+    const std::function<void(Component::SettingComponent& window, Platform::Ui::WindowHandle mainWindow)>& steps) {
+    Platform::Ui::WindowHandle mainWindow{};
+    const int result = ProgramTest::runProgramWith([&] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        auto* window = System::Singleton<Component::SettingComponent>::instance();
+        ASSERT_NE(window, nullptr);
+        if (window->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(window);
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        Edit::EditCommand::setEffect(object, L"Fixture filter", nullptr, false);
+        System::Singleton<Edit::EditService>::instance()->setFocusObject(object);
+        steps(*window, mainWindow);
+    });
+    EXPECT_EQ(result, 0);
+    ::Test::endProgramRun(mainWindow);
+}
+
 // The installed setting window: resting the pointer on the filter's file or folder field shows the whole
 // path, which the field cuts to its last name.
 TEST_F(FilterPluginTest, RestingOnTheFileAndFolderFieldsShowsTheirWholePaths) {
@@ -373,17 +393,9 @@ TEST_F(FilterPluginTest, RestingOnTheFileAndFolderFieldsShowsTheirWholePaths) {
     const std::wstring picture = dir.path().wstring() + L"/pictures/deep/sky.png";
     const std::wstring place = dir.path().wstring() + L"/renders/final";
     std::vector<std::pair<std::wstring, std::wstring>> shown;  // field text, tooltip
-    Platform::Ui::WindowHandle mainWindow{};
-    const int result = ProgramTest::runProgramWith([&] {
+    runWithFixtureFilterShown([&](Component::SettingComponent& shownWindow, Platform::Ui::WindowHandle mainWindow) {
         namespace Ui = Platform::Ui;
-        mainWindow = Window::WindowService::mainWindowHandle();
-        auto* window = System::Singleton<Component::SettingComponent>::instance();
-        ASSERT_NE(window, nullptr);
-        if (window->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(window);
-        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
-        ASSERT_TRUE(object);
-        Edit::EditCommand::setEffect(object, L"Fixture filter", nullptr, false);
-        edit().setFocusObject(object);
+        Component::SettingComponent* window = &shownWindow;
         ASSERT_NE(rowOf<FileRow>(*window, L"Fixture filter"), nullptr);
         ASSERT_NE(rowOf<FolderRow>(*window, L"Fixture filter"), nullptr);
         rowOf<FileRow>(*window, L"Fixture filter")->updateFile(picture);
@@ -404,8 +416,6 @@ TEST_F(FilterPluginTest, RestingOnTheFileAndFolderFieldsShowsTheirWholePaths) {
         const FolderRow& folder = *rowOf<FolderRow>(*window, L"Fixture filter");
         restOn(folder, folder.field);
     });
-    EXPECT_EQ(result, 0);
-    ::Test::endProgramRun(mainWindow);
     using Shown = std::pair<std::wstring, std::wstring>;
     EXPECT_THAT(shown, testing::ElementsAre(Shown{L"sky.png", picture}, Shown{L"final", place}));
 }
@@ -415,17 +425,9 @@ TEST_F(FilterPluginTest, RestingOnTheFileAndFolderFieldsShowsTheirWholePaths) {
 TEST_F(FilterPluginTest, TheFileButtonOffersTheFilterThePluginDeclared) {
     using FileRow = Component::EffectItemFileControl;
     install("fixture_filter.mbf2");
-    Platform::Ui::WindowHandle mainWindow{};
-    const int result = ProgramTest::runProgramWith([&] {
+    runWithFixtureFilterShown([](Component::SettingComponent& shownWindow, Platform::Ui::WindowHandle mainWindow) {
         namespace Ui = Platform::Ui;
-        mainWindow = Window::WindowService::mainWindowHandle();
-        auto* window = System::Singleton<Component::SettingComponent>::instance();
-        ASSERT_NE(window, nullptr);
-        if (window->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(window);
-        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
-        ASSERT_TRUE(object);
-        Edit::EditCommand::setEffect(object, L"Fixture filter", nullptr, false);
-        edit().setFocusObject(object);
+        Component::SettingComponent* window = &shownWindow;
         const FileRow* row = rowOf<FileRow>(*window, L"Fixture filter");
         ASSERT_NE(row, nullptr);
         window->scrollTo(row->fullRect.top - window->blockArea.top + window->scrollPosition());
@@ -443,8 +445,6 @@ TEST_F(FilterPluginTest, TheFileButtonOffersTheFilterThePluginDeclared) {
         EXPECT_EQ(dialogs[0].request.filters[0].description, L"Pictures");
         EXPECT_EQ(dialogs[0].request.filters[0].patterns, (std::vector<std::wstring>{L"*.png", L"*.BMP"}));
     });
-    EXPECT_EQ(result, 0);
-    ::Test::endProgramRun(mainWindow);
 }
 
 }  // namespace

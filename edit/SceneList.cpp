@@ -121,7 +121,17 @@ void SceneList::copyFrom(Scene& target, const Scene& source) {
     target.frameZoom = source.frameZoom;
 
     std::unordered_map<const Group*, std::shared_ptr<Group>> groups;
-    const std::int32_t lastLayer = std::min(source.lastUsedLayer, source.getLaneCount() - 1);
+    // Layers up to the last one that holds an object, and further up to the last one whose settings are
+    // not default, as a saved project keeps them: a locked or named layer above every object is part of the
+    // scene too.
+    std::int32_t lastLayer = std::min(source.lastUsedLayer, source.getLaneCount() - 1);
+    for (std::int32_t i = source.getLaneCount() - 1; i > lastLayer; --i) {
+        const LayerLane& lane = source.getLayerLane(i);
+        if (lane.layer && !lane.layer->isDefault()) {
+            lastLayer = i;
+            break;
+        }
+    }
     for (std::int32_t index = 0; index <= lastLayer; ++index) {
         const LayerLane& lane = source.getLayerLane(index);
         for (const std::shared_ptr<Object>& from : lane.objects) {

@@ -207,6 +207,30 @@ TEST_F(SceneCommands, DeletingTheCurrentSceneHandsOverToItsNeighbourInTheList) {
     EXPECT_EQ(services->undo().history, &current().undoHistory);
 }
 
+TEST_F(SceneCommands, DuplicateAndPasteKeepLayerSettingsAboveTheLastObject) {
+    auto a = addScene(1, L"A");
+    addObject(*a, 0);
+    a->ensureLayer(6);
+    a->findLayerLane(3)->layer->hide = 1;
+    a->findLayerLane(6)->layer->name = L"Titles";
+    a->findLayerLane(6)->layer->lock = 1;
+    a->updateLayerLanes();
+    ASSERT_EQ(a->lastUsedLayer, 0);
+    scenes().duplicateScene(1, L"A copy");
+    scenes().copyScene(1);
+    scenes().pasteScene(-1);
+    for (const std::uint32_t id : {2u, 3u}) {
+        SCOPED_TRACE(id);
+        const auto copy = project().findScene(id);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->getLayerLane(0).objects.size(), 1u);
+        EXPECT_EQ(copy->getLayerLane(3).layer->hide, 1);
+        EXPECT_EQ(copy->getLayerLane(6).layer->name, L"Titles");
+        EXPECT_EQ(copy->getLayerLane(6).layer->lock, 1);
+        EXPECT_NE(copy->getLayerLane(6).layer, a->getLayerLane(6).layer);
+    }
+}
+
 TEST_F(SceneCommands, PasteCopiesTheCopiedSceneOnlyWhileItExists) {
     auto a = addScene(1, L"A");
     addObject(*a, 5);

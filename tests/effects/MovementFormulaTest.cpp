@@ -107,6 +107,31 @@ TEST_F(MovementFormula, TimeControlledPathsInSpace) {
     EXPECT_NEAR(valueAt(L"X", 100), -10, 1e-9);
 }
 
+TEST_F(MovementFormula, TimeControlledPathsOfManyPoints) {
+    // Forty points, more than an item keeps its lengths for on the stack: the lengths are computed on demand.
+    std::string points;
+    for (int i = 0; i < 40; ++i) points += std::to_string((i * i) % 17) + ".000,";
+    EffectItemNumber& zoom = item(L"拡大率");
+    const std::vector<std::int32_t> none;
+    const Effect::ObjectFrames object{0, 100, none};
+    const struct {
+        const char* mode;
+        double frame;
+        double expected;
+    } cases[] = {
+        {"直線移動(時間制御)", 37, 14.519999999999996},
+        {"直線移動(時間制御)", 81, 14.759999999999991},
+        {"補間移動(時間制御)", 37, 15.474896869835614},
+        {"補間移動(時間制御)", 81, 15.624453049749373},
+    };
+    for (const auto& c : cases) {
+        zoom.fromString(points + c.mode + ",0");
+        ASSERT_EQ(zoom.values().size(), 40u);
+        EXPECT_NEAR(zoom.getValue(Effect::FrameContext::at(object, c.frame, 0, 0)), c.expected, 1e-9)
+            << c.mode << " " << c.frame;
+    }
+}
+
 TEST_F(MovementFormula, RandomTargetsOfAnotherItemLayerObjectAndInterval) {
     // 拡大率: scale 1000, range 0..10000 (stored 0..10000000); targets between 20 and 200, an interval of
     // 4.5 that counts as 4; the object starts at frame 40, layer 7, individual object 3.

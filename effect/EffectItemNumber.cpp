@@ -448,8 +448,16 @@ std::string EffectItemNumber::toString() const {
     text += System::wideToUtf8(movement_->name);
     text += ',';
     text += std::to_string(flags);
-    if (!params.empty()) text += "|" + printList(params);
-    if (!timeCurve.empty()) text += "|" + printList(timeCurve);
+    // The reader takes the part after the first "|" as parameters whenever the mode has parameters, and
+    // the curve from the part after them. So a curve is only written behind a parameter part the reader
+    // expects: the parameters in force for a mode with parameters, none for a mode without, else the curve
+    // would be read back as parameters (or parameters as the curve) and lost.
+    if (timeCurve.empty()) {
+        if (!params.empty()) text += "|" + printList(params);
+        return text;
+    }
+    if (!movement_->defaultParams.empty()) text += "|" + printList(effectiveParams());
+    text += "|" + printList(timeCurve);
     return text;
 }
 

@@ -24,6 +24,18 @@ TEST_P(ScriptDrawApiTest, DrawPlacesTheObjectOnceWhereTheCallMovedIt) {
     expectPixel(pixelOf(lastFrame, 31, 17), background, "not drawn again where it was");
 }
 
+TEST_P(ScriptDrawApiTest, DrawMovesZoomsAndFadesTheObjectByItsArguments) {
+    // The 4 × 4 object at the centre, moved 10 right, drawn twice as large at half its alpha: x 38 … 45,
+    // y 14 … 21, its outermost pixels softened by the filtering of the enlarged edge.
+    run("obj.draw(10, 0, 0, 2, 0.5)\n");
+    const Px half = {0.5f + background[0] * 0.5f, background[1] * 0.5f, background[2] * 0.5f, 1};
+    expectPixel(pixelOf(lastFrame, 39, 15), half, "inside the zoomed copy, near its corner");
+    expectPixel(pixelOf(lastFrame, 44, 20), half, "near its other corner");
+    expectPixel(pixelOf(lastFrame, 47, 17), background, "beyond the zoomed copy");
+    expectPixel(pixelOf(lastFrame, 36, 17), background, "before it");
+    expectPixel(pixelOf(lastFrame, 31, 17), background, "not drawn where it stood");
+}
+
 TEST_P(ScriptDrawApiTest, TheArgumentFormDrawsAQuadOfTheImage) {
     run("obj.drawpoly(-4, -2, 0, 4, -2, 0, 4, 2, 0, -4, 2, 0)\n");
     expectPixel(pixelOf(lastFrame, 28, 16), {1, 0, 0, 1}, "corner");

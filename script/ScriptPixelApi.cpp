@@ -233,7 +233,8 @@ int getpixel(lua_State* L) {
     if (top == 0) return pushSize(m, L, target);
     const double x = LuaBoundary::checkNumber(L, 1);
     const double y = top >= 2 ? LuaBoundary::checkNumber(L, 2) : 0;
-    const std::uint32_t type = top >= 3 ? typeOf(LuaBoundary::checkString(L, 3)) : 0;
+    // A type given here is for this read only; without one the run's pixel type applies.
+    const std::uint32_t type = top >= 3 ? typeOf(LuaBoundary::checkString(L, 3)) : instance.pixelType;
     if (!target) return 0;
     const Media::ImageBuffer& cache = pixelCache(instance, target);
     const auto px = static_cast<std::uint32_t>(std::clamp(x, 0.0, static_cast<double>(cache.width - 1)));

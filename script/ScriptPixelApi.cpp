@@ -94,6 +94,10 @@ const Media::ImageBuffer& pixelCache(ScriptPluginInstance& instance, const Pixel
 
 std::int64_t nearest(double value) { return static_cast<std::int64_t>(std::round(value)); }
 
+// A position a script passed, limited to lo … hi before it becomes an integer; a NaN (0/0 in a script)
+// takes lo, since a NaN converted to an integer is undefined.
+double limited(double value, double lo, double hi) { return std::isnan(value) ? lo : std::clamp(value, lo, hi); }
+
 int pushSize(const LuaModule& m, lua_State* L, const PixelTarget& target) {
     if (!target) return 0;
     m.lua_pushnumber(L, target.width);
@@ -237,8 +241,8 @@ int getpixel(lua_State* L) {
     const std::uint32_t type = top >= 3 ? typeOf(LuaBoundary::checkString(L, 3)) : instance.pixelType;
     if (!target) return 0;
     const Media::ImageBuffer& cache = pixelCache(instance, target);
-    const auto px = static_cast<std::uint32_t>(std::clamp(x, 0.0, static_cast<double>(cache.width - 1)));
-    const auto py = static_cast<std::uint32_t>(std::clamp(y, 0.0, static_cast<double>(cache.height - 1)));
+    const auto px = static_cast<std::uint32_t>(limited(x, 0.0, static_cast<double>(cache.width - 1)));
+    const auto py = static_cast<std::uint32_t>(limited(y, 0.0, static_cast<double>(cache.height - 1)));
     const std::uint8_t* p = cache.row(py) + static_cast<std::size_t>(px) * 4;
     const std::uint8_t b = p[0], g = p[1], r = p[2], a = p[3];
     if (type == 1) {
@@ -293,8 +297,8 @@ int putpixel(lua_State* L) {
     PutConstants constants{};
     for (int i = 0; i < 3; ++i) constants.color[i] = static_cast<float>(rgba[i] * rgba[3]);
     constants.color[3] = static_cast<float>(rgba[3]);
-    constants.pos[0] = static_cast<std::int32_t>(std::clamp(x, -1.0, 32768.0));
-    constants.pos[1] = static_cast<std::int32_t>(std::clamp(y, -1.0, 32768.0));
+    constants.pos[0] = static_cast<std::int32_t>(limited(x, -1.0, 32768.0));
+    constants.pos[1] = static_cast<std::int32_t>(limited(y, -1.0, 32768.0));
     constants.blend = instance.pixelBlend;
     dispatchPixel(kPutPixel, &constants, target, nullptr);
     return 0;
@@ -304,7 +308,7 @@ int copypixel(lua_State* L) {
     ScriptPluginInstance& instance = currentInstance();
     CopyConstants constants{};
     for (int i = 0; i < 4; ++i) {
-        const double v = std::clamp(LuaBoundary::checkNumber(L, i + 1), -1.0, 32768.0);
+        const double v = limited(LuaBoundary::checkNumber(L, i + 1), -1.0, 32768.0);
         (i < 2 ? constants.dstPos[i] : constants.srcPos[i - 2]) = static_cast<std::int32_t>(v);
     }
     constants.blend = instance.pixelBlend;

@@ -48,7 +48,7 @@ Render::SectionView freshPlacement(ScriptPluginInstance& instance, float alpha) 
 void drawIntoTarget(ScriptPluginInstance& instance, const Render::SectionView& view,
                     const std::shared_ptr<Media::VertexList>& list) {
     Media::ResourceBuffer* image = usable(instance.objectImage.get()) ? instance.objectImage.get() : nullptr;
-    if (!image && !list) return;
+    if ((!image && !list) || !usable(instance.drawTarget.get())) return;
     instance.outputToResource(view, *instance.drawTarget, image, list);
 }
 

@@ -60,6 +60,24 @@ TEST_P(ScriptDrawApiTest, ADrawIntoTheTemporaryBufferPlacesTheImageByTheCallAlon
     expectPixel(pixelOf(lastFrame, 45, 17), background, "nothing drawn into the frame by ox");
 }
 
+TEST_P(ScriptDrawApiTest, ADrawTargetWithoutAreaTakesDrawsWithoutError) {
+    // Sizes that leave no area (a zero side, a negative or NaN one): the draws go nowhere and the run goes
+    // on; the object is then drawn at the end of the run where it stands.
+    const Lines lines =
+        run("local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n"
+            "local c = {1, 0, 1, 1}\n"
+            "for _, size in ipairs({{0, 0}, {-5, 7}, {0 / 0, 5}, {12, 0}}) do\n"
+            "  print(fails(obj.setoption, 'drawtarget', 'tmp', size[1], size[2]), fails(obj.draw, 20),\n"
+            "        fails(obj.drawpoly, -4, -2, 0, 4, -2, 0, 4, 2, 0, -4, 2, 0),\n"
+            "        fails(obj.drawpoly, {{0, 0, 0, unpack(c)}, {9, 0, 0, unpack(c)}, {9, 9, 0, unpack(c)}}, 3))\n"
+            "end\n");
+    ASSERT_EQ(lines.size(), 4u);
+    for (const std::string& line : lines) EXPECT_EQ(line, "ok ok ok ok");
+    expectPixel(pixelOf(lastFrame, 31, 17), {1, 0, 0, 1}, "the object, drawn at the end of the run");
+    expectPixel(pixelOf(lastFrame, 52, 17), background, "no draw reached the frame");
+    expectPixel(pixelOf(lastFrame, 37, 20), background, "nor the colour list");
+}
+
 TEST_P(ScriptDrawApiTest, TableFormsCheckTheirElements) {
     const Lines lines =
         run("local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n"

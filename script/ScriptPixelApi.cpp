@@ -287,7 +287,7 @@ int putpixel(lua_State* L) {
         rgba[2] = static_cast<double>(nearest((yy + 1.772 * cb) * k)) / 255.0;
         rgba[3] = static_cast<double>(nearest(alpha * 0.062255859375f)) / 255.0;
     } else {
-        const auto colour = static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 3));
+        const std::int64_t colour = LuaBoundary::checkInteger(L, 3);
         rgba[0] = static_cast<double>((colour >> 16) & 255) / 255.0;
         rgba[1] = static_cast<double>((colour >> 8) & 255) / 255.0;
         rgba[2] = static_cast<double>(colour & 255) / 255.0;

@@ -1,6 +1,8 @@
 #include "script/LuaBoundary.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "effects/ScriptLock.h"
 #include "script/LuaModule.h"
@@ -63,6 +65,14 @@ double checkNumber(Lua::lua_State* L, int index) {
     const LuaModule& m = module();
     if (!m.lua_isnumber(L, index)) throw ArgumentError{index, Lua::LUA_TNUMBER};
     return m.lua_tonumber(L, index);
+}
+
+std::int64_t checkInteger(Lua::lua_State* L, int index) {
+    const double value = checkNumber(L, index);
+    if (std::isnan(value)) return 0;
+    if (value >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+    if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(value);
 }
 
 std::string checkString(Lua::lua_State* L, int index) {

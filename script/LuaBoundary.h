@@ -11,6 +11,7 @@
 //
 // Only under the script lock.
 
+#include <cstdint>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,9 @@ struct ScriptError : std::runtime_error {
 const LuaModule& module();
 
 double checkNumber(Lua::lua_State* L, int index);
+// An integer argument. Both engines hold numbers as doubles; values beyond the 64-bit range saturate and
+// NaN gives 0 instead of taking the engine's undefined conversion, so the results agree on both.
+std::int64_t checkInteger(Lua::lua_State* L, int index);
 std::string checkString(Lua::lua_State* L, int index);
 void checkType(Lua::lua_State* L, int index, int type);
 

@@ -48,7 +48,7 @@ Render::SectionView freshPlacement(ScriptPluginInstance& instance, float alpha) 
 void drawIntoTarget(ScriptPluginInstance& instance, const Render::SectionView& view,
                     const std::shared_ptr<Media::VertexList>& list) {
     Media::ResourceBuffer* image = usable(instance.objectImage.get()) ? instance.objectImage.get() : nullptr;
-    if (!image && !list) return;
+    if ((!image && !list) || !usable(instance.drawTarget.get())) return;
     instance.outputToResource(view, *instance.drawTarget, image, list);
 }
 
@@ -312,7 +312,7 @@ Polygon tablePolygon(const LuaModule& m, lua_State* L, int top, bool hasImage, d
     if (!firstIsTable) throw ScriptError("argument not table");
     Builder build{m, L, count, length, width, height};
     if (length < 20) {
-        const Lua::lua_Integer n = top >= 2 ? static_cast<Lua::lua_Integer>(LuaBoundary::checkNumber(L, 2)) : 4;
+        const std::int64_t n = top >= 2 ? LuaBoundary::checkInteger(L, 2) : 4;
         if (top >= 3) polygon.alpha = LuaBoundary::checkNumber(L, 3);
         if ((n != 3 && n != 4) || count % static_cast<std::size_t>(n) != 0)
             throw ScriptError(

@@ -1,6 +1,7 @@
 #include "script/ScriptEffectApi.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "effect/EffectBase.h"
@@ -106,7 +107,9 @@ int multiobject(lua_State* L) {
     ScriptPluginInstance& instance = currentInstance();
     const double requested = LuaBoundary::checkNumber(L, 1);
     LuaBoundary::checkType(L, 2, Lua::LUA_TFUNCTION);
-    const auto count = static_cast<std::int32_t>(std::clamp(requested, -2147483648.0, 2147483647.0));
+    // A NaN count (0/0 in a script) draws no copy rather than converting undefined.
+    const auto count =
+        std::isnan(requested) ? 0 : static_cast<std::int32_t>(std::clamp(requested, -2147483648.0, 2147483647.0));
     getObjectVariables(instance);
     Render::RenderSection& section = instance.getRenderVideoTarget();
     const std::int32_t index0 = section.individualIndex;

@@ -436,9 +436,11 @@ int setfont(lua_State* L) {
     const int top = m.lua_gettop(L);
     if (top >= 1) state.font = System::utf8ToWide(LuaBoundary::checkString(L, 1));
     if (top >= 2) state.size = static_cast<float>(LuaBoundary::checkNumber(L, 2));
-    if (top >= 3) state.type = static_cast<double>(static_cast<std::int32_t>(LuaBoundary::checkNumber(L, 3)));
-    if (top >= 4) state.color = colourOf(static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 4)));
-    if (top >= 5) state.color2 = colourOf(static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 5)));
+    if (top >= 3)
+        state.type =
+            static_cast<double>(std::clamp<std::int64_t>(LuaBoundary::checkInteger(L, 3), INT32_MIN, INT32_MAX));
+    if (top >= 4) state.color = colourOf(LuaBoundary::checkInteger(L, 4));
+    if (top >= 5) state.color2 = colourOf(LuaBoundary::checkInteger(L, 5));
     if (top >= 6) state.bold = m.lua_toboolean(L, 6) != 0;
     if (top >= 7) state.italic = m.lua_toboolean(L, 7) != 0;
     if (top >= 8) state.spacing = static_cast<float>(LuaBoundary::checkNumber(L, 8));

@@ -161,7 +161,11 @@ int setoption(lua_State* L) {
             const auto side = [limit](double value) {
                 return std::isnan(value) ? 0u : static_cast<std::uint32_t>(std::clamp(value, 0.0, limit));
             };
-            instance.drawTarget = section.resourceCache->getBuffer("tempbuffer", side(width), side(height));
+            // A size with a zero side (also one from a negative or NaN number) makes an empty buffer that
+            // draws leave alone, as they leave an empty object image: no texture can have such a size.
+            std::uint32_t w = side(width), h = side(height);
+            if (w == 0 || h == 0) w = h = 0;
+            instance.drawTarget = section.resourceCache->getBuffer("tempbuffer", w, h);
             const float clear[4] = {0, 0, 0, 0};
             if (instance.drawTarget && instance.drawTarget->texture) instance.drawTarget->clear(clear);
         } else {

@@ -94,6 +94,10 @@ const Media::ImageBuffer& pixelCache(ScriptPluginInstance& instance, const Pixel
 
 std::int64_t nearest(double value) { return static_cast<std::int64_t>(std::round(value)); }
 
+// A position a script passed, limited to lo … hi before it becomes an integer; a NaN (0/0 in a script)
+// takes lo, since a NaN converted to an integer is undefined.
+double limited(double value, double lo, double hi) { return std::isnan(value) ? lo : std::clamp(value, lo, hi); }
+
 int pushSize(const LuaModule& m, lua_State* L, const PixelTarget& target) {
     if (!target) return 0;
     m.lua_pushnumber(L, target.width);
@@ -233,11 +237,12 @@ int getpixel(lua_State* L) {
     if (top == 0) return pushSize(m, L, target);
     const double x = LuaBoundary::checkNumber(L, 1);
     const double y = top >= 2 ? LuaBoundary::checkNumber(L, 2) : 0;
-    const std::uint32_t type = top >= 3 ? typeOf(LuaBoundary::checkString(L, 3)) : 0;
+    // A type given here is for this read only; without one the run's pixel type applies.
+    const std::uint32_t type = top >= 3 ? typeOf(LuaBoundary::checkString(L, 3)) : instance.pixelType;
     if (!target) return 0;
     const Media::ImageBuffer& cache = pixelCache(instance, target);
-    const auto px = static_cast<std::uint32_t>(std::clamp(x, 0.0, static_cast<double>(cache.width - 1)));
-    const auto py = static_cast<std::uint32_t>(std::clamp(y, 0.0, static_cast<double>(cache.height - 1)));
+    const auto px = static_cast<std::uint32_t>(limited(x, 0.0, static_cast<double>(cache.width - 1)));
+    const auto py = static_cast<std::uint32_t>(limited(y, 0.0, static_cast<double>(cache.height - 1)));
     const std::uint8_t* p = cache.row(py) + static_cast<std::size_t>(px) * 4;
     const std::uint8_t b = p[0], g = p[1], r = p[2], a = p[3];
     if (type == 1) {
@@ -282,7 +287,7 @@ int putpixel(lua_State* L) {
         rgba[2] = static_cast<double>(nearest((yy + 1.772 * cb) * k)) / 255.0;
         rgba[3] = static_cast<double>(nearest(alpha * 0.062255859375f)) / 255.0;
     } else {
-        const auto colour = static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 3));
+        const std::int64_t colour = LuaBoundary::checkInteger(L, 3);
         rgba[0] = static_cast<double>((colour >> 16) & 255) / 255.0;
         rgba[1] = static_cast<double>((colour >> 8) & 255) / 255.0;
         rgba[2] = static_cast<double>(colour & 255) / 255.0;
@@ -292,8 +297,8 @@ int putpixel(lua_State* L) {
     PutConstants constants{};
     for (int i = 0; i < 3; ++i) constants.color[i] = static_cast<float>(rgba[i] * rgba[3]);
     constants.color[3] = static_cast<float>(rgba[3]);
-    constants.pos[0] = static_cast<std::int32_t>(std::clamp(x, -1.0, 32768.0));
-    constants.pos[1] = static_cast<std::int32_t>(std::clamp(y, -1.0, 32768.0));
+    constants.pos[0] = static_cast<std::int32_t>(limited(x, -1.0, 32768.0));
+    constants.pos[1] = static_cast<std::int32_t>(limited(y, -1.0, 32768.0));
     constants.blend = instance.pixelBlend;
     dispatchPixel(kPutPixel, &constants, target, nullptr);
     return 0;
@@ -303,7 +308,7 @@ int copypixel(lua_State* L) {
     ScriptPluginInstance& instance = currentInstance();
     CopyConstants constants{};
     for (int i = 0; i < 4; ++i) {
-        const double v = std::clamp(LuaBoundary::checkNumber(L, i + 1), -1.0, 32768.0);
+        const double v = limited(LuaBoundary::checkNumber(L, i + 1), -1.0, 32768.0);
         (i < 2 ? constants.dstPos[i] : constants.srcPos[i - 2]) = static_cast<std::int32_t>(v);
     }
     constants.blend = instance.pixelBlend;

@@ -29,15 +29,7 @@ constexpr std::size_t kMaxLineLength = 4096;
 
 ScriptPluginInstance* currentInstance() { return ScriptLock::globals().currentInstance; }
 
-// An integer argument. Both engines hold numbers as doubles; values beyond the 64-bit range saturate
-// instead of taking the engine's undefined conversion, so the results agree on both.
-std::int64_t checkInteger(lua_State* L, int index) {
-    const double value = LuaBoundary::checkNumber(L, index);
-    if (std::isnan(value)) return 0;
-    if (value >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
-    if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(value);
-}
+using LuaBoundary::checkInteger;
 
 std::int32_t low32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 

@@ -24,6 +24,18 @@ TEST_P(ScriptDrawApiTest, DrawPlacesTheObjectOnceWhereTheCallMovedIt) {
     expectPixel(pixelOf(lastFrame, 31, 17), background, "not drawn again where it was");
 }
 
+TEST_P(ScriptDrawApiTest, DrawMovesZoomsAndFadesTheObjectByItsArguments) {
+    // The 4 × 4 object at the centre, moved 10 right, drawn twice as large at half its alpha: x 38 … 45,
+    // y 14 … 21, its outermost pixels softened by the filtering of the enlarged edge.
+    run("obj.draw(10, 0, 0, 2, 0.5)\n");
+    const Px half = {0.5f + background[0] * 0.5f, background[1] * 0.5f, background[2] * 0.5f, 1};
+    expectPixel(pixelOf(lastFrame, 39, 15), half, "inside the zoomed copy, near its corner");
+    expectPixel(pixelOf(lastFrame, 44, 20), half, "near its other corner");
+    expectPixel(pixelOf(lastFrame, 47, 17), background, "beyond the zoomed copy");
+    expectPixel(pixelOf(lastFrame, 36, 17), background, "before it");
+    expectPixel(pixelOf(lastFrame, 31, 17), background, "not drawn where it stood");
+}
+
 TEST_P(ScriptDrawApiTest, TheArgumentFormDrawsAQuadOfTheImage) {
     run("obj.drawpoly(-4, -2, 0, 4, -2, 0, 4, 2, 0, -4, 2, 0)\n");
     expectPixel(pixelOf(lastFrame, 28, 16), {1, 0, 0, 1}, "corner");
@@ -46,6 +58,24 @@ TEST_P(ScriptDrawApiTest, ADrawIntoTheTemporaryBufferPlacesTheImageByTheCallAlon
     expectPixel(pixelOf(lastFrame, 31, 17), background, "the buffer, clear where the object would be");
     expectPixel(pixelOf(lastFrame, 24, 10), {1, 0, 0, 1}, "the polygon in the buffer's corner");
     expectPixel(pixelOf(lastFrame, 45, 17), background, "nothing drawn into the frame by ox");
+}
+
+TEST_P(ScriptDrawApiTest, ADrawTargetWithoutAreaTakesDrawsWithoutError) {
+    // Sizes that leave no area (a zero side, a negative or NaN one): the draws go nowhere and the run goes
+    // on; the object is then drawn at the end of the run where it stands.
+    const Lines lines =
+        run("local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n"
+            "local c = {1, 0, 1, 1}\n"
+            "for _, size in ipairs({{0, 0}, {-5, 7}, {0 / 0, 5}, {12, 0}}) do\n"
+            "  print(fails(obj.setoption, 'drawtarget', 'tmp', size[1], size[2]), fails(obj.draw, 20),\n"
+            "        fails(obj.drawpoly, -4, -2, 0, 4, -2, 0, 4, 2, 0, -4, 2, 0),\n"
+            "        fails(obj.drawpoly, {{0, 0, 0, unpack(c)}, {9, 0, 0, unpack(c)}, {9, 9, 0, unpack(c)}}, 3))\n"
+            "end\n");
+    ASSERT_EQ(lines.size(), 4u);
+    for (const std::string& line : lines) EXPECT_EQ(line, "ok ok ok ok");
+    expectPixel(pixelOf(lastFrame, 31, 17), {1, 0, 0, 1}, "the object, drawn at the end of the run");
+    expectPixel(pixelOf(lastFrame, 52, 17), background, "no draw reached the frame");
+    expectPixel(pixelOf(lastFrame, 37, 20), background, "nor the colour list");
 }
 
 TEST_P(ScriptDrawApiTest, TableFormsCheckTheirElements) {

@@ -64,11 +64,17 @@ TEST_P(ScriptPixelApiTest, LuminanceAndColourDifferenceRoundTrip) {
             "obj.pixeloption('type', 'yc')\n"
             "obj.putpixel(1, 0, y, cb, cr, a)\n"
             "obj.pixeloption('get', 'obj')\n"
-            "print(obj.getpixel(1, 0, 'rgb'))\n");
-    ASSERT_EQ(lines.size(), 2u);
+            "print(obj.getpixel(1, 0, 'rgb'))\n"
+            "print(obj.getpixel(1, 0))\n"  // the run's type, yc
+            "print(obj.getpixel(1, 0, 'col'))\n"
+            "print(obj.getpixel(1, 0))\n");  // the type of the call above was for that call only
+    ASSERT_EQ(lines.size(), 5u);
     // Red at 255 in the 12-bit scale.
     EXPECT_EQ(lines[0], "1225 -692 2048 4096");
     EXPECT_EQ(lines[1], "255 0 0 255");
+    EXPECT_EQ(lines[2], lines[0]);
+    EXPECT_EQ(lines[3], std::to_string(0xff0000) + " 1");
+    EXPECT_EQ(lines[4], lines[0]);
 }
 
 TEST_P(ScriptPixelApiTest, PixelBlocksRoundTripThroughTemporaryBuffers) {

@@ -51,7 +51,6 @@ inline const Platform::Ui::MenuItem* findItem(const Platform::Ui::MenuItems& ite
     return nullptr;
 }
 
-
 using ::Test::appFolder;
 
 class LaneProgram : public ::testing::Test {

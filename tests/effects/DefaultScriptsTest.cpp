@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ScriptApiFixture.h"
+#include "ScriptRegistryFixture.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/MovementDefine.h"
 #include "effect/RegistryFixture.h"
@@ -103,23 +104,14 @@ TEST_F(DefaultScriptsTest, TheCrossFadesTheFrameBeforeIntoTheFrameAfter) {
 }
 
 // The track-bar modes of the shipped file, registered as the program registers them.
-class DefaultMovementsTest : public RegistryTest::RegistryFixture {
+class DefaultMovementsTest : public RegistryTest::ScriptRegistryFixture {
 protected:
     void SetUp() override {
-        RegistryFixture::SetUp();
-        scripts.emplace();
-        App::installScriptHooks();
+        ScriptRegistryFixture::SetUp();
+        startScripts();
         std::filesystem::copy_file(::Test::appFolder() / "script.tra2", dir.path() / "script.tra2");
         build();
     }
-    void TearDown() override {
-        registry.reset();
-        App::removeScriptHooks();
-        scripts.reset();
-        RegistryFixture::TearDown();
-    }
-
-    std::optional<System::Singleton<Plugin::ScriptService>> scripts;
 };
 
 TEST_F(DefaultMovementsTest, TheConstantAndThePendulumFollowTheirPointsAndParameters) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "ScriptRegistryFixture.h"
 #include "app/ScriptHooks.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemString.h"
@@ -32,12 +33,11 @@ constexpr const char* kHeader =
     "--file@g:G\n"
     "obj.ox = 0\n";
 
-class ScriptEffectLookupTest : public RegistryTest::RegistryFixture {
+class ScriptEffectLookupTest : public RegistryTest::ScriptRegistryFixture {
 protected:
     void SetUp() override {
-        RegistryFixture::SetUp();
-        scripts.emplace();
-        App::installScriptHooks();
+        ScriptRegistryFixture::SetUp();
+        startScripts();
         dir.write("script.anm2", kHeader);
         Effect::EffectService& service = build();
         instance = std::dynamic_pointer_cast<Effect::ScriptEffectDropFile>(service.createEffect(L"探す"));
@@ -45,10 +45,7 @@ protected:
     }
     void TearDown() override {
         instance.reset();
-        registry.reset();
-        App::removeScriptHooks();
-        scripts.reset();
-        RegistryFixture::TearDown();
+        ScriptRegistryFixture::TearDown();
     }
     Effect::EffectItemNumber& number(const std::string& key) const {
         auto* item = dynamic_cast<Effect::EffectItemNumber*>(instance->findVariable(key));
@@ -62,7 +59,6 @@ protected:
     }
     const Effect::MovementBase& mode(const wchar_t* name) const { return *registry->findMovement(name).movement; }
 
-    std::optional<System::Singleton<Plugin::ScriptService>> scripts;
     std::shared_ptr<Effect::ScriptEffectDropFile> instance;
 };
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "ScriptRegistryFixture.h"
 #include "app/ScriptHooks.h"
 #include "edit/Object.h"
 #include "effect/EffectItemNumber.h"
@@ -34,12 +35,12 @@ int probe(Lua::lua_State* L) {
     return 1;
 }
 
-class ScriptMovementRunTest : public RegistryTest::RegistryFixture, public ::testing::WithParamInterface<std::string> {
+class ScriptMovementRunTest : public RegistryTest::ScriptRegistryFixture,
+                              public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
-        RegistryFixture::SetUp();
-        scripts.emplace();
-        App::installScriptHooks();
+        ScriptRegistryFixture::SetUp();
+        startScripts();
         dir.write("script.tra2", "@見る\n--script:" + GetParam() + "\nreturn probe()\n");
         build();
         // The probe joins the globals of the outermost pooled state, which every movement run uses.
@@ -51,14 +52,6 @@ protected:
         lua.module().pushcfunction(lua.luaState(), &probe);
         lua.module().setglobal(lua.luaState(), "probe");
     }
-    void TearDown() override {
-        registry.reset();
-        App::removeScriptHooks();
-        scripts.reset();
-        RegistryFixture::TearDown();
-    }
-
-    std::optional<System::Singleton<Plugin::ScriptService>> scripts;
 };
 
 TEST_P(ScriptMovementRunTest, TheRunReadsTheObjectsRenderSection) {

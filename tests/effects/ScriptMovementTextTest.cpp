@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "ScriptRegistryFixture.h"
 #include "app/ScriptHooks.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/MovementDefine.h"
@@ -15,23 +16,14 @@ namespace {
 
 using Effect::EffectItemNumber;
 
-class ScriptMovementText : public RegistryTest::RegistryFixture {
+class ScriptMovementText : public RegistryTest::ScriptRegistryFixture {
 protected:
     void SetUp() override {
-        RegistryFixture::SetUp();
-        scripts.emplace();
-        App::installScriptHooks();
+        ScriptRegistryFixture::SetUp();
+        startScripts();
         dir.write("script.tra2", "@揺れ\n--param:強さ,50\n--timecontrol\nreturn 0\n");
         build();
     }
-    void TearDown() override {
-        registry.reset();
-        App::removeScriptHooks();
-        scripts.reset();
-        RegistryFixture::TearDown();
-    }
-
-    std::optional<System::Singleton<Plugin::ScriptService>> scripts;
 };
 
 TEST_F(ScriptMovementText, ACurveSurvivesSavingWhateverTheParametersHold) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "ScriptRegistryFixture.h"
 #include "app/ScriptHooks.h"
 #include "edit/commands/ViewCommandHooks.h"
 #include "effect/EffectDefine.h"
@@ -21,12 +22,11 @@ namespace {
 
 using Effect::ScriptRegistration::Kind;
 
-class ScriptRegistrationTest : public RegistryTest::RegistryFixture {
+class ScriptRegistrationTest : public RegistryTest::ScriptRegistryFixture {
 protected:
     void SetUp() override {
-        RegistryFixture::SetUp();
-        scripts.emplace();
-        App::installScriptHooks();
+        ScriptRegistryFixture::SetUp();
+        startScripts();
         dir.write("script.anm2", "@揺れ\n--track0:幅,0,10,1\nobj.ox=1\n@消え\nobj.alpha=0\n");
         dir.write("script.tra2", "@一定\n--param:値,3\nreturn 3\n");
         dir.write("data/Script/a.anm2", "--information:new\nx=2\n");
@@ -39,10 +39,7 @@ protected:
     }
     void TearDown() override {
         Effect::ScriptRegistration::setTrustCheck({});
-        registry.reset();
-        App::removeScriptHooks();
-        scripts.reset();
-        RegistryFixture::TearDown();
+        ScriptRegistryFixture::TearDown();
     }
     void trustAllBut(const std::wstring& refused) {
         Effect::ScriptRegistration::setTrustCheck([this, refused](const std::wstring& path, const std::wstring&, Kind) {
@@ -55,7 +52,6 @@ protected:
         return define ? dynamic_cast<Effect::ScriptFilter*>(define->prototype.get()) : nullptr;
     }
 
-    std::optional<System::Singleton<Plugin::ScriptService>> scripts;
     std::vector<std::wstring> asked;
 };
 

@@ -193,6 +193,24 @@ std::pair<std::uint32_t, std::uint32_t> seenRange(double low, double high, std::
     return {static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high - low)};
 }
 
+// What automatic scrolling leaves of a text image of width x height at the section's frame: the part
+// {x, y, w, h} still shown. The lines move up, one line moves to the left, columns of vertical writing go
+// from the right. None once the whole text has gone; the whole image while the object has no length.
+std::optional<std::array<std::uint32_t, 4>> scrolledPart(const Render::RenderSection& section,
+                                                         const TextInput::Alignment& align, std::uint32_t width,
+                                                         std::uint32_t height, std::size_t lineCount) {
+    const double t = framesToSeconds(section.frame - section.object.firstFrame, section.scene);
+    const double length = framesToSeconds(section.object.lastFrame - section.object.firstFrame + 1, section.scene);
+    if (!(length > 0)) return std::array<std::uint32_t, 4>{0, 0, width, height};
+    const bool rows = !align.vertical && lineCount >= 2;
+    const std::uint32_t extent = rows ? height : width;
+    const double cutValue = std::round(extent * t / length);
+    if (cutValue >= extent) return std::nullopt;
+    const auto cut = static_cast<std::uint32_t>(std::max(0.0, cutValue));
+    if (rows) return std::array<std::uint32_t, 4>{0, cut, width, height - cut};
+    return std::array<std::uint32_t, 4>{align.vertical ? 0 : cut, 0, width - cut, height};
+}
+
 }  // namespace
 
 void TextInput::setScriptRunner(ScriptRunner runner) { scriptRunner() = std::move(runner); }
@@ -439,33 +457,17 @@ void TextInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
         return;
     }
     Media::ResourceBuffer& source = full ? *full : *kept_->image;
-    const double t = framesToSeconds(section.frame - section.object.firstFrame, section.scene);
-    const double length = framesToSeconds(section.object.lastFrame - section.object.firstFrame + 1, section.scene);
-    if (!(length > 0)) {
+    const std::optional<std::array<std::uint32_t, 4>> part = scrolledPart(section, align, width, height, lineCount);
+    if (!part) return;
+    const auto [px, py, pw, ph] = *part;
+    if (pw == width && ph == height) {
         out = full ? std::move(full) : source.clone();
         return;
     }
-    const bool rows = !align.vertical && lineCount >= 2;
-    const std::uint32_t extent = rows ? height : width;
-    const double cutValue = std::round(extent * t / length);
-    if (cutValue >= extent) return;
-    const auto cut = static_cast<std::uint32_t>(std::max(0.0, cutValue));
-    if (rows) {
-        // The text moves up: the rows above the cut are gone.
-        out = std::make_unique<Media::ResourceBuffer>(width, height - cut);
-        out->copyRegionFrom(source, 0, cut, width, height - cut);
-        v[Render::SectionView::kCenterY] = static_cast<float>(height - cut) * align.y;
-    } else if (!align.vertical) {
-        // One line moves to the left.
-        out = std::make_unique<Media::ResourceBuffer>(width - cut, height);
-        out->copyRegionFrom(source, cut, 0, width - cut, height);
-        v[Render::SectionView::kCenterX] = static_cast<float>(width - cut) * align.x;
-    } else {
-        // Columns start at the right: the right-hand ones go first.
-        out = std::make_unique<Media::ResourceBuffer>(width - cut, height);
-        out->copyRegionFrom(source, 0, 0, width - cut, height);
-        v[Render::SectionView::kCenterX] = static_cast<float>(width - cut) * align.x;
-    }
+    out = std::make_unique<Media::ResourceBuffer>(pw, ph);
+    out->copyRegionFrom(source, px, py, pw, ph);
+    v[Render::SectionView::kCenterX] = static_cast<float>(pw) * align.x;
+    v[Render::SectionView::kCenterY] = static_cast<float>(ph) * align.y;
 }
 
 void TextInput::drawSeenPart(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
@@ -475,23 +477,9 @@ void TextInput::drawSeenPart(std::unique_ptr<Media::ResourceBuffer>& out, Render
     // the whole text image.
     std::uint32_t ax = 0, ay = 0, vw = width, vh = height;
     if (autoScroll.value) {
-        const double t = framesToSeconds(section.frame - section.object.firstFrame, section.scene);
-        const double length = framesToSeconds(section.object.lastFrame - section.object.firstFrame + 1, section.scene);
-        if (length > 0) {
-            const bool rows = !align.vertical && lineCount >= 2;
-            const std::uint32_t extent = rows ? height : width;
-            const double cutValue = std::round(extent * t / length);
-            if (cutValue >= extent) return;
-            const auto cut = static_cast<std::uint32_t>(std::max(0.0, cutValue));
-            if (rows) {
-                ay = cut;
-                vh = height - cut;
-            } else {
-                // One line loses its left columns; columns of vertical writing go from the right.
-                ax = align.vertical ? 0 : cut;
-                vw = width - cut;
-            }
-        }
+        const std::optional<std::array<std::uint32_t, 4>> part = scrolledPart(section, align, width, height, lineCount);
+        if (!part) return;
+        ax = (*part)[0], ay = (*part)[1], vw = (*part)[2], vh = (*part)[3];
     }
     const float centreX = static_cast<float>(vw) * align.x, centreY = static_cast<float>(vh) * align.y;
     std::array<double, 4> seen;

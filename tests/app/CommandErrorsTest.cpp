@@ -600,9 +600,10 @@ TEST_F(HostileProjectTest, EveryMenuEntryLeavesTheEditorRunningAndTheProjectWhol
             EXPECT_TRUE(Testing::chooseMenuBarItem(mainWindow, id));
             EXPECT_NO_THROW(Ui::processPendingMessages()) << "the error left the handler: the program ends";
         };
-        for (const auto& [index, entry] : barEntries) {
+        for (const auto& barEntry : barEntries) {
+            const MenuEntry& entry = barEntry.second;
             if (isIn(ending, entry) || isIn(replacing, entry)) continue;
-            runEntry(entry.name(), [&, index = index] { chooseBarEntry(index, entry); });
+            runEntry(entry.name(), [&] { chooseBarEntry(barEntry.first, entry); });
         }
         System::Singleton<Render::RenderService>::instance()->player().stop(true);
 

@@ -15,7 +15,6 @@
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Format.h"
-#include "system/MediaRefusal.h"
 
 namespace Effect {
 
@@ -154,10 +153,13 @@ std::wstring ImageLoad::currentFile(const Render::RenderSection& section) const 
 }
 
 bool ImageLoad::refuseTooLarge(const std::wstring& path, const InputFileFacts& facts) const {
-    if (!cacheService || !cacheService->image.refusesImage(facts.width, facts.height)) return false;
-    postRefusal(System::tooLargeImageText(path, facts.width, facts.height,
-                                          Cache::ImageCache::decodedBytes(facts.width, facts.height),
-                                          cacheService->image.store.limitBytes()));
+    if (!cacheService) return false;
+    std::wstring text = cacheService->image.refusalText(path, facts.width, facts.height);
+    // A still image is drawn from its GPU copy in the VRAM cache; numbered files are converted each frame
+    // from the image cache anyway.
+    if (text.empty() && !sequence.value) text = cacheService->vram.refusalText(path, facts.width, facts.height);
+    if (text.empty()) return false;
+    postRefusal(text);
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <mutex>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "edit/Scene.h"
 #include "media/ImageBuffer.h"
@@ -15,23 +17,16 @@
 
 namespace Cache {
 
-namespace {
-
-// Said once per file and run, in the log and in a box (a project that names such a file shows nothing of
-// it): every frame that shows the file asks again.
-void warnRefusedOnce(const std::wstring& name, std::uint32_t width, std::uint32_t height, std::uint64_t limit) {
+void warnRefusedOnce(const char* origin, const std::wstring& name, std::wstring text) {
     static std::mutex mutex;
-    static std::set<std::wstring> warned;
+    static std::set<std::pair<std::string, std::wstring>> warned;
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        if (!warned.insert(name).second) return;
+        if (!warned.emplace(origin, name).second) return;
     }
-    std::wstring text = System::tooLargeImageText(name, width, height, ImageCache::decodedBytes(width, height), limit);
-    System::Log::warn("Cache::ImageCache::loadFrame", L"%s", text);
+    System::Log::warn(origin, L"%s", text);
     Dialog::postErrorText(std::move(text));
 }
-
-}  // namespace
 
 ImageCache::ImageCache() : store(static_cast<std::uint64_t>(std::max(0, cacheSize.value()))) {}
 
@@ -48,6 +43,11 @@ std::uint64_t ImageCache::decodedBytes(std::uint32_t width, std::uint32_t height
 bool ImageCache::refusesImage(std::uint32_t width, std::uint32_t height) const {
     const std::uint64_t limit = store.limitBytes();
     return limit != 0 && decodedBytes(width, height) > limit;
+}
+
+std::wstring ImageCache::refusalText(const std::wstring& path, std::uint32_t width, std::uint32_t height) const {
+    if (!refusesImage(width, height)) return {};
+    return System::tooLargeImageText(path, width, height, decodedBytes(width, height), store.limitBytes());
 }
 
 std::int32_t ImageCache::sceneFrame(std::int32_t rate, std::int32_t scale, std::int32_t length, double seconds) {
@@ -125,8 +125,8 @@ void ImageCache::requestMovieFrame(const std::wstring& file, std::uint32_t track
 void ImageCache::loadFrame(const ImageCacheKey& key) {
     const std::shared_ptr<MediaFile> file = CacheHooks::instance().openFile(key.name, CacheHooks::kVideo);
     if (!file) return;
-    if (refusesImage(file->width, file->height)) {
-        warnRefusedOnce(key.name, file->width, file->height, store.limitBytes());
+    if (std::wstring text = refusalText(key.name, file->width, file->height); !text.empty()) {
+        warnRefusedOnce("Cache::ImageCache::loadFrame", key.name, std::move(text));
         return;
     }
     std::shared_ptr<Media::ImageBuffer> image = file->readVideo(key.number);

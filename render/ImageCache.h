@@ -21,6 +21,10 @@ class ImageBuffer;
 
 namespace Cache {
 
+// Says the refusal of a picture once per file and cache in a run, in the log (under origin) and in a box:
+// a project that names the file shows nothing of it, and every frame that shows it asks again.
+void warnRefusedOnce(const char* origin, const std::wstring& name, std::wstring text);
+
 class ImageCache {
 public:
     using Store = System::PreLoadCache<ImageCacheKey, Media::ImageBuffer, CacheKeyHash>;
@@ -54,6 +58,8 @@ public:
     // (a cache of size 0 keeps nothing and bounds nothing). Such a file is never decoded: the cache could
     // not keep it, so every frame that shows it would decode it again, at that size each time.
     bool refusesImage(std::uint32_t width, std::uint32_t height) const;
+    // The box of such a picture, or empty when the cache takes it.
+    std::wstring refusalText(const std::wstring& path, std::uint32_t width, std::uint32_t height) const;
 
     System::Config::Group config{"Cache"};
     System::Config::Int cacheSize{config, "ImageCacheSize", 768};

@@ -5,7 +5,9 @@
 #include "media/ImageBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "media/ResourceConvert.h"
+#include "render/CacheHooks.h"
 #include "render/ImageCache.h"
+#include "system/MediaRefusal.h"
 
 namespace Cache {
 
@@ -16,7 +18,44 @@ VramCache::VramCache(ImageCache& images) : images_(images) {
 VramCache::~VramCache() = default;
 
 std::uint64_t VramCache::chargedBytes(const Media::ResourceBuffer& buffer) {
-    return std::uint64_t(buffer.width) * buffer.height * 8;
+    return copyBytes(buffer.width, buffer.height);
+}
+
+std::uint64_t VramCache::copyBytes(std::uint32_t width, std::uint32_t height) {
+    return std::uint64_t(width) * height * 8;
+}
+
+bool VramCache::refusesImage(std::uint32_t width, std::uint32_t height) const {
+    const std::uint64_t limit = usableLimit_.load(std::memory_order_relaxed);
+    return limit != 0 && cacheSize.value() >= 1 && copyBytes(width, height) > limit;
+}
+
+std::wstring VramCache::refusalText(const std::wstring& path, std::uint32_t width, std::uint32_t height) const {
+    if (!refusesImage(width, height)) return {};
+    return System::tooLargeImageText(path, width, height, copyBytes(width, height),
+                                     usableLimit_.load(std::memory_order_relaxed), System::kVramCacheSize);
+}
+
+bool VramCache::refusesFile(const std::wstring& path) {
+    if (cacheSize.value() < 1 || usableLimit_.load(std::memory_order_relaxed) == 0) return false;
+    const std::shared_ptr<MediaFile> file = CacheHooks::instance().openFile(path, CacheHooks::kVideo);
+    if (!file) return false;
+    std::wstring text = refusalText(path, file->width, file->height);
+    if (text.empty()) return false;
+    warnRefusedOnce("Cache::VramCache", path, std::move(text));
+    return true;
+}
+
+std::shared_ptr<Media::ImageBuffer> VramCache::imageToUpload(const std::wstring& path) {
+    return refusesFile(path) ? nullptr : images_.getImageFile(path);
+}
+
+std::unique_ptr<Media::ResourceBuffer> VramCache::makeFreshImage(const std::wstring& path) {
+    const std::shared_ptr<Media::ImageBuffer> image = imageToUpload(path);
+    if (!image) return nullptr;
+    std::unique_ptr<Media::ResourceBuffer> fresh = makeResourceBuffer(*image, Media::ConvertOptions{});
+    addUploaded(chargedBytes(*fresh));
+    return fresh;
 }
 
 bool VramCache::usable() const {
@@ -102,7 +141,7 @@ std::shared_ptr<Media::ResourceBuffer> VramCache::getOrCreate(const ImageCacheKe
 
 // Runs under mutex_ (the creator of getOrCreate); the lock is recursive for the insert.
 std::shared_ptr<Media::ResourceBuffer> VramCache::makeImageEntry(const std::wstring& path) {
-    const std::shared_ptr<Media::ImageBuffer> image = images_.getImageFile(path);
+    const std::shared_ptr<Media::ImageBuffer> image = imageToUpload(path);
     if (!image) return nullptr;
     auto buffer = std::shared_ptr<Media::ResourceBuffer>(makeResourceBuffer(*image, Media::ConvertOptions{}));
     std::lock_guard lock(mutex_);
@@ -117,11 +156,7 @@ std::unique_ptr<Media::ResourceBuffer> VramCache::makeResourceBuffer(const Media
 
 std::shared_ptr<Media::ResourceBuffer> VramCache::getImageResource(const std::wstring& path) {
     if (usable()) return getOrCreate({path, 0}, [this, &path] { return makeImageEntry(path); });
-    const std::shared_ptr<Media::ImageBuffer> image = images_.getImageFile(path);
-    if (!image) return nullptr;
-    std::shared_ptr<Media::ResourceBuffer> fresh = makeResourceBuffer(*image, Media::ConvertOptions{});
-    addUploaded(chargedBytes(*fresh));
-    return fresh;
+    return makeFreshImage(path);
 }
 
 std::unique_ptr<Media::ResourceBuffer> VramCache::createImageResource(const std::wstring& path) {
@@ -132,16 +167,12 @@ std::unique_ptr<Media::ResourceBuffer> VramCache::createImageResource(const std:
         addUploaded(chargedBytes(*shared));
         return Media::ResourceBuffer::sharing(shared);
     }
-    const std::shared_ptr<Media::ImageBuffer> image = images_.getImageFile(path);
-    if (!image) return nullptr;
-    std::unique_ptr<Media::ResourceBuffer> fresh = makeResourceBuffer(*image, Media::ConvertOptions{});
-    addUploaded(chargedBytes(*fresh));
-    return fresh;
+    return makeFreshImage(path);
 }
 
 void VramCache::requestImageFile(const std::wstring& path) {
     if (cacheSize.value() >= 1 && holds({path, 0})) return;
-    images_.requestImageFile(path);
+    if (!refusesFile(path)) images_.requestImageFile(path);
 }
 
 std::shared_ptr<Media::ResourceBuffer> VramCache::createEffectResource(std::uint64_t effectId, std::uint32_t width,

@@ -28,11 +28,11 @@ std::wstring unsupportedFileText(const std::wstring& path, bool readableKind) {
 }
 
 std::wstring tooLargeImageText(const std::wstring& path, std::uint32_t width, std::uint32_t height,
-                               std::uint64_t decodedBytes, std::uint64_t limitBytes) {
+                               std::uint64_t neededBytes, std::uint64_t limitBytes, const wchar_t* limitName) {
     const auto mebibytes = [](std::uint64_t bytes) { return static_cast<unsigned long long>((bytes + 0xFFFFF) >> 20); };
     return Window::translateMessage(kTooLargeImage) + L"\n\n" + path + L"\n" +
-           format(L"%u x %u ピクセル (展開に %llu MiB)", width, height, mebibytes(decodedBytes)) + L"\n" +
-           format(L"画像キャッシュサイズ %llu MiB を超えています", static_cast<unsigned long long>(limitBytes >> 20));
+           format(L"%u x %u ピクセル (展開に %llu MiB)", width, height, mebibytes(neededBytes)) + L"\n" +
+           format(L"%s %llu MiB を超えています", limitName, static_cast<unsigned long long>(limitBytes >> 20));
 }
 
 }  // namespace System

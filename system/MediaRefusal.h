@@ -12,11 +12,17 @@ namespace System {
 // non-empty file means its content is cut or damaged.
 std::wstring unsupportedFileText(const std::wstring& path, bool readableKind);
 
-// The refusal of a picture whose decoded pixels (4 bytes each) alone are more than the image cache may hold:
-// the box's first line "画像が大きすぎるため読み込めません", the file, its size in pixels with the memory
-// its pixels need, and the cache size that bounds them (both in MiB).
+// The setting that bounds a refused picture, named as the cache-size dialog names it (without its unit).
+inline constexpr const wchar_t* kImageCacheSize = L"画像キャッシュサイズ";
+inline constexpr const wchar_t* kVramCacheSize = L"VRAMデータキャッシュサイズ";
+
+// The refusal of a picture whose pixels alone are more than a cache may hold (decoded, 4 bytes each, for the
+// image cache; its GPU copy, 8 bytes each, for the VRAM cache): the box's first line
+// "画像が大きすぎるため読み込めません", the file, its size in pixels with the memory its pixels need, and
+// the cache setting that bounds them (both in MiB).
 std::wstring tooLargeImageText(const std::wstring& path, std::uint32_t width, std::uint32_t height,
-                               std::uint64_t decodedBytes, std::uint64_t limitBytes);
+                               std::uint64_t neededBytes, std::uint64_t limitBytes,
+                               const wchar_t* limitName = kImageCacheSize);
 
 inline constexpr const wchar_t* kTooLargeImage = L"画像が大きすぎるため読み込めません";
 

@@ -180,6 +180,60 @@ TEST_F(ImageLoadTest, APictureTooLargeForTheImageCacheIsRefusedWithABox) {
     Effect::InputMovieEffect::setErrorPoster(nullptr);
 }
 
+// A still picture whose GPU copy (8 bytes a pixel) is larger than the VRAM cache would be converted again for
+// every frame: it is refused like one too large for the image cache, with the VRAM setting in the box's last
+// line, and a project that names it draws nothing and decodes nothing. A VRAM cache of size 0 bounds nothing,
+// and numbered files, converted from the image cache each frame anyway, are not bounded by it.
+TEST_F(ImageLoadTest, AStillPictureTooLargeForTheVramCacheIsRefusedWithABox) {
+    Cache::CacheService& caches = *Cache::CacheService::instance();
+    EXPECT_TRUE(caches.vram.refusesImage(16000, 16000));
+    EXPECT_FALSE(caches.vram.refusesImage(8000, 6000)) << "366 MiB fits the default 384 MiB";
+    caches.vram.setCacheSize(0);
+    EXPECT_FALSE(caches.vram.refusesImage(16000, 16000));
+
+    std::vector<std::wstring> posted;
+    Effect::InputMovieEffect::setErrorPoster([&posted](const std::wstring& text) { posted.push_back(text); });
+    caches.vram.setCacheSize(1);
+    const std::wstring small = writePng("dot.png");
+    const std::wstring fits = writeGreyPng("fits.png", 512, 256);  // exactly 1 MiB on the GPU
+    const std::wstring big = writeGreyPng("big_1.png", 512, 512);  // a numbered file of one
+    const std::wstring box = L"画像が大きすぎるため読み込めません\n\n" + big +
+                             L"\n512 x 512 ピクセル (展開に 2 MiB)\nVRAMデータキャッシュサイズ 1 MiB を超えています";
+
+    auto image = addImage(fits);
+    renderFrame();
+    EXPECT_TRUE(caches.vram.holds({fits, 0}));
+    ASSERT_TRUE(command(image, ItemCommandRequest::FileDropped, object, nullptr, small));
+    const Image drawn = renderFrame();
+    const std::uint64_t held = caches.image.store.heldBytes();
+    EXPECT_FALSE(command(image, ItemCommandRequest::FileDropped, object, nullptr, big));
+    EXPECT_EQ(image->file.path(), small);
+    EXPECT_FALSE(choose(image, big));
+    EXPECT_EQ(image->file.path(), small);
+    EXPECT_EQ(posted, (std::vector<std::wstring>{box, box}));
+    EXPECT_TRUE(imagesMatch(renderFrame(), drawn, kHalfRelative));
+
+    image->file.setPath(big);
+    {
+        const ::Test::LogCapture log;
+        EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative)) << "the big picture was drawn";
+        renderFrame();
+        std::size_t said = 0;
+        for (const ::Test::LogEntry& entry : log.ofType("WARN"))
+            said += entry.message.find("512 x 512") != std::string::npos;
+        EXPECT_EQ(said, 1u) << "the refusal is said once, not for every frame";
+    }
+    EXPECT_EQ(caches.image.store.heldBytes(), held) << "the refused picture was decoded";
+
+    image->file.setPath(small);
+    image->sequence.value = 1;
+    posted.clear();
+    EXPECT_TRUE(choose(image, big));
+    EXPECT_TRUE(posted.empty());
+    EXPECT_GT(changedPixels(renderFrame()), 0);
+    Effect::InputMovieEffect::setErrorPoster(nullptr);
+}
+
 // A picture the object no longer shows leaves both caches at once: their byte counts return to what they
 // were before it came, whichever way the object's file changed.
 TEST_F(ImageLoadTest, APictureLeavesTheCachesWhenItsObjectShowsAnotherFile) {
@@ -225,10 +279,11 @@ struct ResidentMemory {
 };
 
 // A printed probe, not a check: the peak and the memory kept after a big picture is drawn and its object
-// then shows a small one. Run with --gtest_also_run_disabled_tests; the image cache is raised so that
-// the big pictures are taken.
+// then shows a small one. Run with --gtest_also_run_disabled_tests; the image and VRAM caches are raised so
+// that the big pictures are taken.
 TEST_F(ImageLoadTest, DISABLED_PrintsPeakAndKeptMemoryOfBigPictures) {
     Cache::CacheService::instance()->image.setCacheSize(4096);
+    Cache::CacheService::instance()->vram.setCacheSize(4096);
     const std::wstring small = writePng("dot.png");
     auto image = addImage(small);
     renderFrame();

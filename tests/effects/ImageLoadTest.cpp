@@ -287,15 +287,22 @@ TEST_F(ImageLoadTest, DISABLED_PrintsPeakAndKeptMemoryOfBigPictures) {
     const std::wstring small = writePng("dot.png");
     auto image = addImage(small);
     renderFrame();
-    for (const auto& [w, h] : {std::pair<std::uint32_t, std::uint32_t>{8000, 6000}, {16000, 16000}}) {
+    using Container = Media::ImageService::Container;
+    struct Probe {
+        std::uint32_t w, h;
+        Container container;
+        const char* extension;
+    };
+    for (const Probe& p : {Probe{8000, 6000, Container::Jpeg, ".jpg"}, Probe{8000, 6000, Container::Png, ".png"},
+                           Probe{16000, 16000, Container::Png, ".png"}}) {
+        const std::uint32_t w = p.w, h = p.h;
         const std::filesystem::path big = std::filesystem::temp_directory_path() /
-                                          ("mobrix-probe-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+                                          ("mobrix-probe-" + std::to_string(w) + "x" + std::to_string(h) + p.extension);
         if (!std::filesystem::exists(big)) {
             std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
             for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i / 4096);
             Media::ImageService().saveToFile(big.wstring(), pixels.data(), w, h, w * 4,
-                                             Media::ImageService::SourceFormat::RGBA32,
-                                             Media::ImageService::Container::Png);
+                                             Media::ImageService::SourceFormat::RGBA32, p.container);
         }
         const ResidentMemory before = ResidentMemory::read();
         ResidentMemory::resetPeak();
@@ -307,9 +314,9 @@ TEST_F(ImageLoadTest, DISABLED_PrintsPeakAndKeptMemoryOfBigPictures) {
         renderFrame();
         const ResidentMemory after = ResidentMemory::read();
         std::printf(
-            "%u x %u: before %llu MiB, peak %llu MiB, after drawing %llu MiB, kept after a small picture "
+            "%u x %u %s: before %llu MiB, peak %llu MiB, after drawing %llu MiB, kept after a small picture "
             "%llu MiB\n",
-            w, h, static_cast<unsigned long long>(before.now), static_cast<unsigned long long>(drawn.peak),
+            w, h, p.extension, static_cast<unsigned long long>(before.now), static_cast<unsigned long long>(drawn.peak),
             static_cast<unsigned long long>(drawn.now), static_cast<unsigned long long>(after.now));
     }
 }

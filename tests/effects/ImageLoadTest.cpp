@@ -60,6 +60,33 @@ protected:
         EXPECT_TRUE(command(image, ItemCommandRequest::FileDropped, object, nullptr, path));
         return image;
     }
+
+    // A picture too large to take: dropped or chosen in the setting window, it gets the box and the object
+    // keeps the file it shows; named by the project, it draws nothing, and the refusal is said once, not
+    // for every frame. size: the picture's size as the box writes it.
+    void expectRefused(const std::shared_ptr<Effect::ImageLoad>& image, const std::wstring& big,
+                       const std::wstring& box, const std::string& size) {
+        std::vector<std::wstring> posted;
+        Effect::InputMovieEffect::setErrorPoster([&posted](const std::wstring& text) { posted.push_back(text); });
+        const std::wstring shown = image->file.path();
+        const Image drawn = renderFrame();
+        EXPECT_FALSE(command(image, ItemCommandRequest::FileDropped, object, nullptr, big));
+        EXPECT_EQ(image->file.path(), shown);
+        EXPECT_FALSE(choose(image, big));
+        EXPECT_EQ(image->file.path(), shown);
+        EXPECT_EQ(posted, (std::vector<std::wstring>{box, box}));
+        EXPECT_TRUE(imagesMatch(renderFrame(), drawn, kHalfRelative));
+        Effect::InputMovieEffect::setErrorPoster(nullptr);
+
+        image->file.setPath(big);
+        const ::Test::LogCapture log;
+        EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative)) << "the big picture was drawn";
+        renderFrame();
+        std::size_t said = 0;
+        for (const ::Test::LogEntry& entry : log.ofType("WARN")) said += entry.message.find(size) != std::string::npos;
+        EXPECT_EQ(said, 1u) << "the refusal is said once, not for every frame";
+        image->file.setPath(shown);
+    }
 };
 
 TEST_F(ImageLoadTest, APngWithAlphaIsDrawnPremultipliedOverTheFrame) {
@@ -148,42 +175,23 @@ TEST_F(ImageLoadTest, APictureIsRefusedOnlyWhenItsDecodedPixelsExceedTheImageCac
 // its size and the limit; the object keeps the file it had and nothing is decoded. A project that already
 // names such a file draws nothing instead of decoding it for every frame.
 TEST_F(ImageLoadTest, APictureTooLargeForTheImageCacheIsRefusedWithABox) {
-    std::vector<std::wstring> posted;
-    Effect::InputMovieEffect::setErrorPoster([&posted](const std::wstring& text) { posted.push_back(text); });
     Cache::ImageCache& cache = Cache::CacheService::instance()->image;
     cache.setCacheSize(1);
-    const std::wstring small = writePng("dot.png");
     const std::wstring big = writeGreyPng("big.png", 1024, 512);  // 2 MiB decoded
-    const std::wstring box = L"画像が大きすぎるため読み込めません\n\n" + big +
-                             L"\n1024 x 512 ピクセル (展開に 2 MiB)\n画像キャッシュサイズ 1 MiB を超えています";
-
-    auto image = addImage(small);
-    const Image drawn = renderFrame();
-    const std::uint64_t held = cache.store.heldBytes();
-    EXPECT_FALSE(command(image, ItemCommandRequest::FileDropped, object, nullptr, big));
-    EXPECT_EQ(image->file.path(), small);
-
-    EXPECT_FALSE(choose(image, big));
-    EXPECT_EQ(image->file.path(), small);
-    EXPECT_EQ(posted, (std::vector<std::wstring>{box, box}));
-    EXPECT_TRUE(imagesMatch(renderFrame(), drawn, kHalfRelative));
-
-    image->file.setPath(big);
-    const ::Test::LogCapture log;
-    EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative)) << "the big picture was decoded";
+    auto image = addImage(writePng("dot.png"));
     renderFrame();
-    std::size_t said = 0;
-    for (const ::Test::LogEntry& entry : log.ofType("WARN"))
-        said += entry.message.find("1024 x 512") != std::string::npos;
-    EXPECT_EQ(said, 1u) << "the refusal is said once, not for every frame";
-    EXPECT_EQ(cache.store.heldBytes(), held);
-    Effect::InputMovieEffect::setErrorPoster(nullptr);
+    const std::uint64_t held = cache.store.heldBytes();
+    expectRefused(image, big,
+                  L"画像が大きすぎるため読み込めません\n\n" + big +
+                      L"\n1024 x 512 ピクセル (展開に 2 MiB)\n画像キャッシュサイズ 1 MiB を超えています",
+                  "1024 x 512");
+    EXPECT_EQ(cache.store.heldBytes(), held) << "the refused picture was decoded";
 }
 
 // A still picture whose GPU copy (8 bytes a pixel) is larger than the VRAM cache would be converted again for
 // every frame: it is refused like one too large for the image cache, with the VRAM setting in the box's last
-// line, and a project that names it draws nothing and decodes nothing. A VRAM cache of size 0 bounds nothing,
-// and numbered files, converted from the image cache each frame anyway, are not bounded by it.
+// line, and is not decoded either. A VRAM cache of size 0 bounds nothing, and numbered files, converted from
+// the image cache each frame anyway, are not bounded by it.
 TEST_F(ImageLoadTest, AStillPictureTooLargeForTheVramCacheIsRefusedWithABox) {
     Cache::CacheService& caches = *Cache::CacheService::instance();
     EXPECT_TRUE(caches.vram.refusesImage(16000, 16000));
@@ -191,43 +199,24 @@ TEST_F(ImageLoadTest, AStillPictureTooLargeForTheVramCacheIsRefusedWithABox) {
     caches.vram.setCacheSize(0);
     EXPECT_FALSE(caches.vram.refusesImage(16000, 16000));
 
-    std::vector<std::wstring> posted;
-    Effect::InputMovieEffect::setErrorPoster([&posted](const std::wstring& text) { posted.push_back(text); });
     caches.vram.setCacheSize(1);
-    const std::wstring small = writePng("dot.png");
     const std::wstring fits = writeGreyPng("fits.png", 512, 256);  // exactly 1 MiB on the GPU
     const std::wstring big = writeGreyPng("big_1.png", 512, 512);  // a numbered file of one
-    const std::wstring box = L"画像が大きすぎるため読み込めません\n\n" + big +
-                             L"\n512 x 512 ピクセル (展開に 2 MiB)\nVRAMデータキャッシュサイズ 1 MiB を超えています";
-
     auto image = addImage(fits);
     renderFrame();
     EXPECT_TRUE(caches.vram.holds({fits, 0}));
-    ASSERT_TRUE(command(image, ItemCommandRequest::FileDropped, object, nullptr, small));
-    const Image drawn = renderFrame();
+    ASSERT_TRUE(command(image, ItemCommandRequest::FileDropped, object, nullptr, writePng("dot.png")));
+    renderFrame();
     const std::uint64_t held = caches.image.store.heldBytes();
-    EXPECT_FALSE(command(image, ItemCommandRequest::FileDropped, object, nullptr, big));
-    EXPECT_EQ(image->file.path(), small);
-    EXPECT_FALSE(choose(image, big));
-    EXPECT_EQ(image->file.path(), small);
-    EXPECT_EQ(posted, (std::vector<std::wstring>{box, box}));
-    EXPECT_TRUE(imagesMatch(renderFrame(), drawn, kHalfRelative));
-
-    image->file.setPath(big);
-    {
-        const ::Test::LogCapture log;
-        EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative)) << "the big picture was drawn";
-        renderFrame();
-        std::size_t said = 0;
-        for (const ::Test::LogEntry& entry : log.ofType("WARN"))
-            said += entry.message.find("512 x 512") != std::string::npos;
-        EXPECT_EQ(said, 1u) << "the refusal is said once, not for every frame";
-    }
+    expectRefused(image, big,
+                  L"画像が大きすぎるため読み込めません\n\n" + big +
+                      L"\n512 x 512 ピクセル (展開に 2 MiB)\nVRAMデータキャッシュサイズ 1 MiB を超えています",
+                  "512 x 512");
     EXPECT_EQ(caches.image.store.heldBytes(), held) << "the refused picture was decoded";
 
-    image->file.setPath(small);
+    std::vector<std::wstring> posted;
+    Effect::InputMovieEffect::setErrorPoster([&posted](const std::wstring& text) { posted.push_back(text); });
     image->sequence.value = 1;
-    posted.clear();
     EXPECT_TRUE(choose(image, big));
     EXPECT_TRUE(posted.empty());
     EXPECT_GT(changedPixels(renderFrame()), 0);

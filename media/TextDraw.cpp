@@ -507,17 +507,15 @@ bool TextDraw::drawColorGlyph(float gx, float gy) {
     }
     Platform::Text::ColorGlyphSvg svg;
     if (face.colorGlyphSvg(glyph_.glyphIndex, &svg) && svg.unitsPerEm > 0) {
-        std::shared_ptr<Platform::Draw2d::SvgDocument> document;
-        if (!failed(Platform::Draw2d::SvgDocument::create(svg.document.data(), svg.document.size(),
-                                                          {svg.unitsPerEm, svg.unitsPerEm}, &document))) {
-            // The document is in design units with its origin on the glyph's baseline origin.
-            const float k = size / svg.unitsPerEm;
-            target_->setTransform(
-                Platform::Draw2d::Matrix::scale(k, k).then(Platform::Draw2d::Matrix::translation(gx, gy)));
-            const bool drawn = document->drawElement(*target_, svg.elementId);
-            target_->setTransform(Platform::Draw2d::Matrix::identity());
-            if (drawn) return true;
-        }
+        // The document is in design units with its origin on the glyph's baseline origin. It is drawn once as
+        // the font holds it, so the renderer reads it once, for this draw only.
+        const float k = size / svg.unitsPerEm;
+        target_->setTransform(
+            Platform::Draw2d::Matrix::scale(k, k).then(Platform::Draw2d::Matrix::translation(gx, gy)));
+        const bool drawn = Platform::Draw2d::SvgDocument::drawElementFrom(
+            svg.document.data(), svg.document.size(), {svg.unitsPerEm, svg.unitsPerEm}, *target_, svg.elementId);
+        target_->setTransform(Platform::Draw2d::Matrix::identity());
+        if (drawn) return true;
     }
     Platform::Text::ColorGlyphBitmap strike;
     if (!face.colorGlyphBitmap(glyph_.glyphIndex, size, &strike) || strike.ppem <= 0) return false;

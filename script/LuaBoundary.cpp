@@ -1,5 +1,6 @@
 #include "script/LuaBoundary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -67,12 +68,18 @@ double checkNumber(Lua::lua_State* L, int index) {
     return m.lua_tonumber(L, index);
 }
 
-std::int64_t checkInteger(Lua::lua_State* L, int index) {
-    const double value = checkNumber(L, index);
+std::int64_t checkInteger(Lua::lua_State* L, int index) { return saturatingInteger(checkNumber(L, index)); }
+
+std::int64_t saturatingInteger(double value) {
     if (std::isnan(value)) return 0;
     if (value >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
     if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(value);
+}
+
+std::int32_t saturatingInt32(double value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        saturatingInteger(value), std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 std::string checkString(Lua::lua_State* L, int index) {

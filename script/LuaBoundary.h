@@ -50,6 +50,10 @@ double checkNumber(Lua::lua_State* L, int index);
 // An integer argument. Both engines hold numbers as doubles; values beyond the 64-bit range saturate and
 // NaN gives 0 instead of taking the engine's undefined conversion, so the results agree on both.
 std::int64_t checkInteger(Lua::lua_State* L, int index);
+// A number made integer as checkInteger makes its argument: cut toward zero, saturating, NaN as 0; the
+// second form saturates at the 32-bit range, for frames, sizes and counts held in 32 bits.
+std::int64_t saturatingInteger(double value);
+std::int32_t saturatingInt32(double value);
 std::string checkString(Lua::lua_State* L, int index);
 void checkType(Lua::lua_State* L, int index, int type);
 

@@ -1,11 +1,15 @@
 #include "script/ScriptApiSupport.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "effects/ScriptLock.h"
 #include "effects/ScriptPlugin.h"
+#include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
+#include "media/pipeline/SamplerStateList.h"
 #include "render/ResourceCache.h"
+#include "script/LuaBoundary.h"
 #include "script/LuaInstance.h"
 
 namespace Plugin::ScriptApiSupport {
@@ -27,6 +31,18 @@ void refreshObjectSize(ScriptPluginInstance& instance) {
     LuaInstance::VariableAccessSection access(*lua);
     lua->setFieldNumber("w", instance.objectImage ? instance.objectImage->width : 0);
     lua->setFieldNumber("h", instance.objectImage ? instance.objectImage->height : 0);
+}
+
+std::shared_ptr<Platform::Gpu::SamplerState> samplerByName(const std::string& name) {
+    static const std::pair<const char*, std::size_t> kSamplers[] = {
+        {"clip", 0}, {"clamp", 1}, {"loop", 2}, {"mirror", 3}, {"dot", 5}};
+    for (const auto& [text, index] : kSamplers)
+        if (name == text) {
+            Media::Direct3DService& d3d = Media::Direct3DService::Get();
+            if (!d3d.samplerStates) throw std::runtime_error("no sampler states.");
+            return d3d.samplerStates->get(index);
+        }
+    throw LuaBoundary::ScriptError("invalid shader sampler type");
 }
 
 std::string bufferName(const std::string& name) {

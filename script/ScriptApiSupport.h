@@ -9,6 +9,9 @@
 namespace Media {
 class ResourceBuffer;
 }
+namespace Platform::Gpu {
+class SamplerState;
+}
 namespace Render {
 class ResourceCache;
 }
@@ -24,6 +27,10 @@ ScriptPluginInstance& currentInstance();
 const std::wstring& scriptName(const ScriptPluginInstance& instance);
 // After the object image was replaced: obj.w and obj.h written again from it.
 void refreshObjectSize(ScriptPluginInstance& instance);
+
+// The shared sampler state that scripts name "clip", "clamp", "loop", "mirror" or "dot"; any other name
+// raises "invalid shader sampler type".
+std::shared_ptr<Platform::Gpu::SamplerState> samplerByName(const std::string& name);
 
 // A buffer name with its short forms spelt out ("obj", "frm", "tmp").
 std::string bufferName(const std::string& name);

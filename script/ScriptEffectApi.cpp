@@ -108,8 +108,7 @@ int multiobject(lua_State* L) {
     const double requested = LuaBoundary::checkNumber(L, 1);
     LuaBoundary::checkType(L, 2, Lua::LUA_TFUNCTION);
     // A NaN count (0/0 in a script) draws no copy rather than converting undefined.
-    const auto count =
-        std::isnan(requested) ? 0 : static_cast<std::int32_t>(std::clamp(requested, -2147483648.0, 2147483647.0));
+    const std::int32_t count = LuaBoundary::saturatingInt32(requested);
     getObjectVariables(instance);
     Render::RenderSection& section = instance.getRenderVideoTarget();
     const std::int32_t index0 = section.individualIndex;

@@ -127,12 +127,15 @@ struct Region {
 };
 
 Region regionOf(lua_State* L, int a, std::uint32_t w, std::uint32_t h) {
-    auto clampTo = [](double v, double high) { return static_cast<std::uint32_t>(std::clamp(v, 0.0, high)); };
+    // Integers read saturating (NaN as 0), so any number lands in the buffer or at its edge.
+    auto clampTo = [L](int index, std::uint32_t high) {
+        return static_cast<std::uint32_t>(std::clamp<std::int64_t>(LuaBoundary::checkInteger(L, index), 0, high));
+    };
     Region r;
-    r.x = clampTo(LuaBoundary::checkNumber(L, a), w);
-    r.y = clampTo(LuaBoundary::checkNumber(L, a + 1), h);
-    r.width = clampTo(LuaBoundary::checkNumber(L, a + 2), w - r.x);
-    r.height = clampTo(LuaBoundary::checkNumber(L, a + 3), h - r.y);
+    r.x = clampTo(a, w);
+    r.y = clampTo(a + 1, h);
+    r.width = clampTo(a + 2, w - r.x);
+    r.height = clampTo(a + 3, h - r.y);
     return r;
 }
 
@@ -258,8 +261,8 @@ int loadFigureKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance
     const std::string name = LuaBoundary::checkString(L, a);
     if (name.empty()) return 0;
     std::array<double, 4> colour{1, 1, 1, 1};
-    if (has(m, L, a + 1)) colour = colourOf(static_cast<std::int64_t>(LuaBoundary::checkNumber(L, a + 1)));
-    const int size = has(m, L, a + 2) ? static_cast<int>(LuaBoundary::checkNumber(L, a + 2)) : 100;
+    if (has(m, L, a + 1)) colour = colourOf(LuaBoundary::checkInteger(L, a + 1));
+    const int size = has(m, L, a + 2) ? LuaBoundary::saturatingInt32(LuaBoundary::checkNumber(L, a + 2)) : 100;
     const double lineWidth = has(m, L, a + 3) ? LuaBoundary::checkNumber(L, a + 3) : 4000;
     const bool rounded = has(m, L, a + 4) && m.lua_toboolean(L, a + 4);
     if (size <= 0) {
@@ -292,7 +295,7 @@ int loadPlaneKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance&
     const double h = LuaBoundary::checkNumber(L, a + 1);
     float colour[4] = {0, 0, 0, 0};
     if (has(m, L, a + 2)) {
-        const auto c = colourOf(static_cast<std::int64_t>(LuaBoundary::checkNumber(L, a + 2)));
+        const auto c = colourOf(LuaBoundary::checkInteger(L, a + 2));
         for (int i = 0; i < 4; ++i) colour[i] = static_cast<float>(c[static_cast<std::size_t>(i)]);
     }
     if (w >= 1 && h >= 1) {
@@ -436,9 +439,7 @@ int setfont(lua_State* L) {
     const int top = m.lua_gettop(L);
     if (top >= 1) state.font = System::utf8ToWide(LuaBoundary::checkString(L, 1));
     if (top >= 2) state.size = static_cast<float>(LuaBoundary::checkNumber(L, 2));
-    if (top >= 3)
-        state.type =
-            static_cast<double>(std::clamp<std::int64_t>(LuaBoundary::checkInteger(L, 3), INT32_MIN, INT32_MAX));
+    if (top >= 3) state.type = static_cast<double>(LuaBoundary::saturatingInt32(LuaBoundary::checkNumber(L, 3)));
     if (top >= 4) state.color = colourOf(LuaBoundary::checkInteger(L, 4));
     if (top >= 5) state.color2 = colourOf(LuaBoundary::checkInteger(L, 5));
     if (top >= 6) state.bold = m.lua_toboolean(L, 6) != 0;

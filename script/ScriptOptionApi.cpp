@@ -8,12 +8,11 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/MovementBase.h"
 #include "effect/OutputView.h"
+#include "effects/BlendModes.h"
 #include "effects/CameraControl.h"
 #include "effects/ScriptEffect.h"
 #include "effects/ScriptPlugin.h"
-#include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
-#include "media/pipeline/SamplerStateList.h"
 #include "render/RenderSection.h"
 #include "render/ResourceCache.h"
 #include "script/LuaBoundary.h"
@@ -29,9 +28,8 @@ namespace {
 using Lua::lua_State;
 using LuaBoundary::ScriptError;
 using ScriptApiSupport::currentInstance;
+using ScriptApiSupport::samplerByName;
 using ScriptApiSupport::scriptName;
-
-constexpr std::int32_t kLastBlendMode = 30;
 
 // The camera control whose range the video target is drawn in, or null.
 Effect::CameraControl* cameraInForce(ScriptPluginInstance& instance) {
@@ -70,31 +68,6 @@ Effect::CameraControl& requireCamera(ScriptPluginInstance& instance) {
     Effect::CameraControl* camera = cameraInForce(instance);
     if (!camera) throw ScriptError("no camera control");
     return *camera;
-}
-
-bool blendOf(const std::string& name, std::int32_t& mode) {
-    static const std::pair<const char*, std::int32_t> kNames[] = {
-        {"none", 0},  {"add", 1},        {"sub", 2},         {"mul", 3},        {"screen", 4},     {"overlay", 5},
-        {"light", 6}, {"dark", 7},       {"brightness", 8},  {"chroma", 9},     {"shadow", 10},    {"light_dark", 11},
-        {"diff", 12}, {"alpha_add", 20}, {"alpha_add2", 21}, {"alpha_max", 22}, {"alpha_sub", 23}, {"rgba_add", 30}};
-    for (const auto& [text, value] : kNames)
-        if (name == text) {
-            mode = value;
-            return true;
-        }
-    return false;
-}
-
-std::shared_ptr<Platform::Gpu::SamplerState> samplerByName(const std::string& name) {
-    static const std::pair<const char*, std::size_t> kSamplers[] = {
-        {"clip", 0}, {"clamp", 1}, {"loop", 2}, {"mirror", 3}, {"dot", 5}};
-    for (const auto& [text, index] : kSamplers)
-        if (name == text) {
-            Media::Direct3DService& d3d = Media::Direct3DService::Get();
-            if (!d3d.samplerStates) throw std::runtime_error("no sampler states.");
-            return d3d.samplerStates->get(index);
-        }
-    throw ScriptError("invalid shader sampler type");
 }
 
 std::string optionalText(const LuaModule& m, lua_State* L, int index) {
@@ -185,11 +158,14 @@ int setoption(lua_State* L) {
         // A number, also one given as a text ("1"), is the mode itself; any other text names one.
         if (m.lua_isnumber(L, 2)) {
             const double value = LuaBoundary::checkNumber(L, 2);
-            mode = std::isnan(value)
-                       ? 0
-                       : static_cast<std::int32_t>(std::clamp(value, 0.0, static_cast<double>(kLastBlendMode)));
-        } else if (!blendOf(LuaBoundary::checkString(L, 2), mode)) {
-            throw ScriptError("invalid blend type");
+            mode = std::isnan(value) ? 0
+                                     : static_cast<std::int32_t>(
+                                           std::clamp(value, 0.0, static_cast<double>(Effect::BlendModes::kRgbaAdd)));
+        } else {
+            const std::string text = LuaBoundary::checkString(L, 2);
+            // A name with a zero byte in it names no mode (the table compares whole texts).
+            mode = text.find('\0') == std::string::npos ? Effect::BlendModes::fromScriptName(text.c_str()) : -1;
+            if (mode < 0) throw ScriptError("invalid blend type");
         }
         section.view.setBlendMode(static_cast<std::uint32_t>(mode));
         return 0;

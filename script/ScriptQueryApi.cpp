@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "edit/LayerLane.h"
@@ -89,10 +90,12 @@ bool beginsWithVideoInput(const Edit::Object& object) {
            (first.media == Effect::EffectBase::kVideo || first.media == Effect::EffectBase::kVideoAudio);
 }
 
-// Moves the section to a frame time and recomputes the current object's section time there.
+// Moves the section to a frame time and recomputes the current object's section time there. A time far
+// beyond the frames a scene can hold saturates there, so the frame and the time still agree.
 void moveTo(Render::RenderSection& section, double frameTime) {
-    section.time = frameTime;
-    section.frame = static_cast<std::int32_t>(frameTime);
+    section.frame = LuaBoundary::saturatingInt32(frameTime);
+    section.time = std::clamp(frameTime, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                              static_cast<double>(std::numeric_limits<std::int32_t>::max()));
     section.setCurrentObject(section.currentObject);
 }
 
@@ -109,10 +112,12 @@ void applyTimeArguments(const LuaModule& m, lua_State* L, int timeIndex, Render:
         if (s < 0)
             frameTime += length;
         else if (s >= 1) {
-            const auto k = static_cast<std::size_t>(s) - 1;
-            frameTime += k < object.sections.size() ? object.sections[k] : length;
+            const auto k = static_cast<std::uint64_t>(LuaBoundary::saturatingInteger(s)) - 1;
+            frameTime += k < object.sections.size() ? object.sections[static_cast<std::size_t>(k)] : length;
         }
     }
+    // A time that is no number (0/0 in a script) reads as no time given: the value stays at the section's.
+    if (std::isnan(frameTime)) return;
     moveTo(section, frameTime);
 }
 
@@ -354,13 +359,15 @@ struct PointQuery {
 
 // getpoint(i [, offset [, count]]): point i of the item, or of count group members from offset.
 int pointsByIndex(const LuaModule& m, lua_State* L, Effect::EffectItemNumber& item, int top) {
-    const auto index = static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 1));
+    const std::int64_t index = LuaBoundary::checkInteger(L, 1);
     if (top < 2) {
         m.lua_pushnumber(L, item.pointValue(index));
         return 1;
     }
-    const auto offset = static_cast<std::int32_t>(LuaBoundary::checkNumber(L, 2));
-    const std::int64_t count = top >= 3 ? static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 3)) : 1;
+    // Offsets beyond a billion are held there, so that the offset of each member read stays within 32 bits.
+    const auto offset =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(LuaBoundary::checkInteger(L, 2), -1000000000, 1000000000));
+    const std::int64_t count = top >= 3 ? LuaBoundary::checkInteger(L, 3) : 1;
     if (count < 1) return 0;
     if (count > 1000000) throw ScriptError("stack overflow");
     reserve(m, L, static_cast<int>(count));
@@ -409,7 +416,7 @@ int pointTime(const LuaModule& m, lua_State* L, const PointQuery& q) {
         m.lua_pushnumber(L, (q.frameTime - q.start) * q.scale / q.rate);
         return 1;
     }
-    const auto k = static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 2));
+    const std::int64_t k = LuaBoundary::checkInteger(L, 2);
     const auto count = static_cast<std::int64_t>(q.item.values().size());
     double frame = q.start;
     if (k >= count - 1)
@@ -429,8 +436,11 @@ int pointTimeControl(const LuaModule& m, lua_State* L, const PointQuery& q) {
         throw ScriptError("invalid get point timecontrol option");
     const double lengthSeconds = (q.end - q.start) * q.scale / q.rate;
     double ratio = q.section ? q.section->sectionTime.position : 0;
-    if (q.top >= 3)
-        ratio = lengthSeconds > 0 ? std::clamp(LuaBoundary::checkNumber(L, 3) / lengthSeconds, 0.0, 1.0) : 0;
+    if (q.top >= 3) {
+        // A time that is no number reads as none given, as in getvalue.
+        const double seconds = LuaBoundary::checkNumber(L, 3);
+        if (!std::isnan(seconds)) ratio = lengthSeconds > 0 ? std::clamp(seconds / lengthSeconds, 0.0, 1.0) : 0;
+    }
     const double mapped = q.item.mapTimeCurve(ratio);
     if (option == "value")
         m.lua_pushnumber(L, mapped);

@@ -17,7 +17,6 @@
 #include "media/ResourceConvert.h"
 #include "media/ShaderBufferInstance.h"
 #include "media/pipeline/BlendStateList.h"
-#include "media/pipeline/SamplerStateList.h"
 #include "media/resource/ResourceService.h"
 #include "render/CacheService.h"
 #include "render/RenderSection.h"
@@ -36,6 +35,7 @@ namespace {
 using Lua::lua_State;
 using LuaBoundary::ScriptError;
 using ScriptApiSupport::currentInstance;
+using ScriptApiSupport::samplerByName;
 using ScriptApiSupport::scriptName;
 
 constexpr std::uint32_t kCopyShader = 2;
@@ -145,18 +145,6 @@ bool makeConstants(const LuaModule& m, lua_State* L, int index, Media::ConstantB
     values.resize((values.size() + 3) / 4 * 4, 0.0f);
     Media::ConstantBufferCommon::create(out, values.data(), static_cast<std::uint32_t>(values.size() * sizeof(float)));
     return true;
-}
-
-std::shared_ptr<Platform::Gpu::SamplerState> samplerByName(const std::string& name) {
-    static const std::pair<const char*, std::size_t> kSamplers[] = {
-        {"clip", 0}, {"clamp", 1}, {"loop", 2}, {"mirror", 3}, {"dot", 5}};
-    Media::Direct3DService& d3d = Media::Direct3DService::Get();
-    for (const auto& [text, index] : kSamplers)
-        if (name == text) {
-            if (!d3d.samplerStates) throw std::runtime_error("no sampler states.");
-            return d3d.samplerStates->get(index);
-        }
-    throw ScriptError("invalid shader sampler type");
 }
 
 std::shared_ptr<Platform::Gpu::BlendState> blendByName(const std::string& name) {

@@ -252,6 +252,22 @@ HResult openRenderer(const std::string& text, RsvgHandleRef* out) {
     return out->handle ? S_OK : E_INVALIDARG;
 }
 
+// The bytes as a tree, with no network and no entity expansion (a drawing must not reach outside its own
+// file); null when they do not parse or the root is no "svg" element.
+xmlDoc* parseTree(const void* data, std::size_t size) {
+    if (!data || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+    initializeXml();
+    xmlDoc* doc = xmlReadMemory(static_cast<const char*>(data), static_cast<int>(size), nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) return nullptr;
+    xmlNode* root = xmlDocGetRootElement(doc);
+    if (!root || std::strcmp(reinterpret_cast<const char*>(root->name), "svg") != 0) {
+        xmlFreeDoc(doc);
+        return nullptr;
+    }
+    return doc;
+}
+
 }  // namespace
 
 std::string SvgElement::tagName() const { return node_ ? reinterpret_cast<const char*>(node(node_)->name) : ""; }
@@ -289,11 +305,7 @@ SvgElement SvgElement::nextSibling() const { return SvgElement(node_ ? nextEleme
 HResult SvgDocument::create(const void* data, std::size_t size, Size viewport, std::shared_ptr<SvgDocument>* out) {
     if (!out) return E_INVALIDARG;
     out->reset();
-    if (!data || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return E_INVALIDARG;
-    initializeXml();
-    // No network, no entity expansion: a drawing must not reach outside its own file.
-    xmlDoc* doc = xmlReadMemory(static_cast<const char*>(data), static_cast<int>(size), nullptr, nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDoc* doc = parseTree(data, size);
     if (!doc) return E_INVALIDARG;
     std::shared_ptr<SvgDocument> made(new (std::nothrow) SvgDocument());
     if (!made) {
@@ -302,13 +314,24 @@ HResult SvgDocument::create(const void* data, std::size_t size, Size viewport, s
     }
     made->document_ = doc;
     made->viewport_ = viewport;
-    xmlNode* root = xmlDocGetRootElement(doc);
-    if (!root || std::strcmp(reinterpret_cast<const char*>(root->name), "svg") != 0) return E_INVALIDARG;
     const std::lock_guard<std::mutex> lock(rendererMutex());
     RsvgHandleRef check;
     if (failed(openRenderer(serialize(doc), &check))) return E_INVALIDARG;
     *out = std::move(made);
     return S_OK;
+}
+
+bool SvgDocument::drawElementFrom(const void* data, std::size_t size, Size viewport, RenderTarget& target,
+                                  const std::string& id) {
+    if (!target.ready()) return false;
+    xmlDoc* doc = parseTree(data, size);
+    if (!doc) return false;
+    const std::string text = serialize(doc);
+    xmlFreeDoc(doc);
+    const std::lock_guard<std::mutex> lock(rendererMutex());
+    RsvgHandleRef renderer;
+    if (failed(openRenderer(text, &renderer))) return false;
+    return renderElement(renderer.handle, target, id, viewport);
 }
 
 SvgDocument::~SvgDocument() {
@@ -349,12 +372,17 @@ bool SvgDocument::drawElement(RenderTarget& target, const std::string& id) const
     const std::lock_guard<std::mutex> lock(rendererMutex());
     RsvgHandleRef renderer;
     if (failed(openRenderer(serialize(static_cast<xmlDoc*>(document_)), &renderer))) return false;
-    if (!rsvg_handle_has_sub(renderer.handle, id.c_str())) return false;
+    return renderElement(renderer.handle, target, id, viewport_);
+}
+
+bool SvgDocument::renderElement(void* handle, RenderTarget& target, const std::string& id, Size viewport) {
+    auto* renderer = static_cast<RsvgHandle*>(handle);
+    if (!rsvg_handle_has_sub(renderer, id.c_str())) return false;
     cairo_t* cr = target.context_->cr;
     cairo_save(cr);
-    const RsvgRectangle viewport{0, 0, viewport_.width, viewport_.height};
+    const RsvgRectangle area{0, 0, viewport.width, viewport.height};
     GError* error = nullptr;
-    const gboolean drawn = rsvg_handle_render_layer(renderer.handle, cr, id.c_str(), &viewport, &error);
+    const gboolean drawn = rsvg_handle_render_layer(renderer, cr, id.c_str(), &area, &error);
     if (error) g_error_free(error);
     cairo_restore(cr);
     if (!drawn) target.fail(E_FAIL);

@@ -70,9 +70,16 @@ public:
     // Draws only the element of the id ("#name") with what it references, in the coordinates the whole
     // document has when laid into the viewport at the origin. False when the document has no such element.
     bool drawElement(RenderTarget& target, const std::string& id) const;
+    // The bytes parsed as create parses them and the element of the id drawn from them as drawElement draws
+    // it, the renderer reading them once: for a document that is drawn once as it stands. False when the
+    // bytes do not parse, the renderer refuses them or they hold no such element.
+    static bool drawElementFrom(const void* data, std::size_t size, Size viewport, RenderTarget& target,
+                                const std::string& id);
 
 private:
     SvgDocument() = default;
+    // Draws the element of the id from the renderer's reading of a document (an RsvgHandle).
+    static bool renderElement(void* renderer, RenderTarget& target, const std::string& id, Size viewport);
     void* document_ = nullptr;
     Size viewport_;
 };

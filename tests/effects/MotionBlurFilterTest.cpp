@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -174,21 +175,32 @@ protected:
         if (made) made->resolution.setValue(1, 0);
         return made;
     }
-    // The plain frames (間隔 0 passes through), then the blurred run from a fresh trail; the last frame of
-    // the run against trail = frame × (1 − w) + trail × w in alpha, the first frame's w being 0; rows from
-    // firstRow down.
+    struct Frames {
+        std::vector<Image> plain;  // kFirst … kLast as they are
+        Image blurred;             // the last frame of the blurred run
+    };
+    // The frames kFirst … kLast plain (間隔 0 passes through and leaves the trail fresh), then the same
+    // frames blurred at 間隔 10 from that fresh trail; afterFrame sees each blurred frame as it is made.
+    Frames plainThenBlurred(const std::function<void(std::int32_t frame)>& afterFrame = nullptr) {
+        Frames frames;
+        blur->interval.setValue(0, 0);
+        for (std::int32_t f = kFirst; f <= kLast; ++f) frames.plain.push_back(renderFrame(f));
+        blur->interval.setValue(10, 0);
+        for (std::int32_t f = kFirst; f <= kLast; ++f) {
+            frames.blurred = renderFrame(f);
+            if (afterFrame) afterFrame(f);
+        }
+        return frames;
+    }
+    // The plain frames, then the blurred run from a fresh trail; the last frame of the run against
+    // trail = frame × (1 − w) + trail × w in alpha, the first frame's w being 0; rows from firstRow down.
     void expectAccumulatedTrail(const char* what, std::uint32_t firstRow = 0) {
         SCOPED_TRACE(what);
-        std::vector<Image> plain;
-        blur->interval.setValue(0, 0);
-        for (std::int32_t f = kFirst; f <= kLast; ++f) plain.push_back(renderFrame(f));
-        // The plain frames with 間隔 0 leave the state fresh.
-        blur->interval.setValue(10, 0);
-        Image blurred;
-        for (std::int32_t f = kFirst; f <= kLast; ++f) {
-            blurred = renderFrame(f);
+        const Frames frames = plainThenBlurred([this](std::int32_t f) {
             EXPECT_NEAR(blur->copyState(Render::RenderSection{}).weight, f == kFirst ? 0.0f : kWeight, 1e-4f) << f;
-        }
+        });
+        const std::vector<Image>& plain = frames.plain;
+        const Image& blurred = frames.blurred;
         ASSERT_EQ(blurred.width, kW);
         ASSERT_EQ(blurred.height, kH);
         float worst = 0, covered = 0;
@@ -227,12 +239,9 @@ TEST_F(MotionBlurSceneTest, WithTheAfterimageTheObjectIsDrawnSharpOverItsTrail) 
     blur = makeBlur();
     blur->afterimage.value = 1;
     square(0, true, 0, 0, {blur});
-    std::vector<Image> plain;
-    blur->interval.setValue(0, 0);
-    for (std::int32_t f = kFirst; f <= kLast; ++f) plain.push_back(renderFrame(f));
-    blur->interval.setValue(10, 0);
-    Image blurred;
-    for (std::int32_t f = kFirst; f <= kLast; ++f) blurred = renderFrame(f);
+    const Frames frames = plainThenBlurred();
+    const std::vector<Image>& plain = frames.plain;
+    const Image& blurred = frames.blurred;
     ASSERT_EQ(blurred.width, kW);
     ASSERT_EQ(blurred.height, kH);
     float worst = 0;
@@ -262,12 +271,9 @@ TEST_F(MotionBlurSceneTest, AtResolutionThreeEverySubFrameJoinsTheTrailInTurn) {
     blur = makeBlur();
     blur->resolution.setValue(3, 0);
     square(0, true, 12, 0, {blur}, 3);
-    std::vector<Image> plain;
-    blur->interval.setValue(0, 0);
-    for (std::int32_t f = kFirst; f <= kLast; ++f) plain.push_back(renderFrame(f));
-    blur->interval.setValue(10, 0);
-    Image blurred;
-    for (std::int32_t f = kFirst; f <= kLast; ++f) blurred = renderFrame(f);
+    const Frames frames = plainThenBlurred();
+    const std::vector<Image>& plain = frames.plain;
+    const Image& blurred = frames.blurred;
     ASSERT_EQ(blurred.width, kW);
     const float w = MotionBlurFilter::weightAt(kLast, 0, 99, 10, 3);
     ASSERT_GT(w, 0.9f);

@@ -79,6 +79,43 @@ TEST_P(ScriptLoadApiTest, KindsReplaceTheObjectImage) {
     expectPixel(pixelOf(lastFrame, 28, 17), background, "outside the plane");
 }
 
+// Ranges given as numbers beyond every size or as no number (0/0) land in the buffer: NaN counts as 0
+// and a huge number holds at the buffer's edge, so an empty range is reported and the image kept.
+TEST_P(ScriptLoadApiTest, RangesBeyondTheBuffersOrNoNumbersLandInThem) {
+    const Lines lines =
+        run("local nan, inf = 0/0, math.huge\n"
+            "obj.clearbuffer('tmp', 5, 3)\n"
+            "obj.load('tempbuffer', -inf, 1, inf, 1e300)\n"
+            "print(obj.w, obj.h)\n"
+            "obj.load('tempbuffer', nan, nan, nan, nan)\n"
+            "obj.load('tempbuffer', 1e300, 0, 1, 1)\n"
+            "print(obj.w, obj.h)\n"
+            "obj.load('framebuffer', nan, 0, 10, 3)\n"
+            "print(obj.w, obj.h)\n"
+            "obj.load('framebuffer', 0, 0, inf, 1e300)\n"
+            "print(obj.w, obj.h)\n"
+            "obj.load('framebuffer', 0, 0, nan, 5)\n"
+            "print(obj.w, obj.h)\n"
+            "obj.load('figure', '円', 0xff0000, -1e300)\n"
+            "print(obj.w)\n"
+            "obj.load('plane', 2, 2, 1e300)\n"
+            "print(obj.w)\n");
+    const std::string frame = std::to_string(kWidth) + " " + std::to_string(kHeight);
+    const Lines expected = {"5 2",
+                            "invalid tempbuffer range",
+                            "invalid tempbuffer range",
+                            "5 2",
+                            "10 3",
+                            frame,
+                            "invalid framebuffer range",
+                            frame,
+                            "0",
+                            "2"};
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << i << ": " << lines[i];
+}
+
 TEST_P(ScriptLoadApiTest, SetfontChangesTheMeasuredText) {
     const Lines lines =
         run("local w1 = obj.load('textlayout', 'Wide')\n"

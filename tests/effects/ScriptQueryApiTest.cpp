@@ -57,6 +57,24 @@ TEST_P(ScriptQueryApiTest, ValuesOfTargetsTracksAndTimes) {
     EXPECT_NE(lines[6].find("invalid get value target"), std::string::npos) << lines[6];
 }
 
+// Times far beyond any frame hold at the last frame a scene can reach (2^31 - 1 frames at 30 per
+// second), in either direction; a time that is no number reads as none given, a section number beyond
+// every midpoint counts from the end however large.
+TEST_P(ScriptQueryApiTest, TimesFarOutOfRangeSaturate) {
+    addScript(
+        "--track0:Size,0,100,50\n"
+        "print(obj.getvalue('time', 1e300), obj.getvalue('time', math.huge), obj.getvalue(0, 1e300))\n"
+        "print(obj.getvalue('time', -1e300) < -7e7, obj.getvalue('time', -math.huge) < -7e7)\n"
+        "print(obj.getvalue('time', 0/0), obj.getvalue('time', 1.5, 1e300), obj.getvalue('time', 1.5, 0/0))\n"
+        "print(obj.getvalue('x', 0/0), obj.getvalue('x', math.huge))\n");
+    const Lines lines = printed(3);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "71582788.233333 71582788.233333 50");
+    EXPECT_EQ(lines[1], "true true");
+    EXPECT_EQ(lines[2], "0.1 4.8 1.5");
+    EXPECT_EQ(lines[3], "0 0");
+}
+
 TEST_P(ScriptQueryApiTest, LayersCountOnlyWhenTheyShowAnObject) {
     auto drawn = addObject(1, small());
     setNumber(*drawn, L"X", -7);
@@ -121,6 +139,8 @@ TEST_P(ScriptPointTest, AMovementScriptReadsItsPoints) {
         "print(pcall(obj.getpoint, 'param'))\n"
         "print(pcall(obj.getpoint, 0, 0, 100000))\n"
         "print(obj.getpoint('1'), obj.getpoint(' 0 ', '0', '2'))\n"
+        "print(obj.getpoint(1e300), obj.getpoint(-math.huge), obj.getpoint(0/0), obj.getpoint(0, 1e300))\n"
+        "print(obj.getpoint('time', 1e300), obj.getpoint('time', -1e300), obj.getpoint('time', 0/0))\n"
         "return 0\n";
     movement.makeScriptParams(nullptr, GetParam().c_str());
     auto object = addObject(0, small());
@@ -144,6 +164,11 @@ TEST_P(ScriptPointTest, AMovementScriptReadsItsPoints) {
     // linked group (Y, 0).
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[5], "8 3 0");
+    // Indexes far out of range are clamped like any other (an offset in the group held, not wrapped
+    // undefined); point times beyond the points are the object's start and end.
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[6], "8 3 3 0");
+    EXPECT_EQ(lines[7], "3.3 0 0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptPointTest, ::testing::Values("lua", "luaJIT"));

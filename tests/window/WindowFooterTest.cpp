@@ -1,55 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <optional>
-
-#include "platform/ui/Application.h"
-#include "platform/ui/TestHooks.h"
+#include "FooterFixture.h"
 #include "platform/ui/Window.h"
-#include "system/Config.h"
-#include "system/EventService.h"
-#include "system/SettingService.h"
-#include "system/Singleton.h"
-#include "window/WindowFooter.h"
-#include "window/WindowMouseService.h"
-#include "window/WindowService.h"
 
 namespace {
 
 using Window::WindowFooter;
-using Window::WindowService;
 
-class WindowFooterTest : public ::testing::Test {
+class WindowFooterTest : public WindowTest::FooterFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(Platform::Ui::ensureApplication());
-        Platform::Ui::Testing::reset();
-        // The shipped height (the settings service is not among these services).
-        savedHeight = Setting::FooterHeight;
-        Setting::FooterHeight = 24;
-        document.emplace();
-        events.emplace();
-        dispatcher.emplace();
-        service.emplace();
-    }
-    void TearDown() override {
-        service.reset();
-        dispatcher.reset();
-        events.reset();
-        document.reset();
-        Platform::Ui::processPendingMessages();
+    void afterRelease() override {
         Platform::Ui::postQuitMessage(0);
         Platform::Ui::runMessageLoop();
-        Platform::Ui::Testing::reset();
-        Setting::FooterHeight = savedHeight;
     }
-    WindowService& windows() { return *System::Singleton<WindowService>::instance(); }
-    WindowFooter& footer() { return *windows().footer(); }
-
-    std::optional<System::Config::DocumentReference> document;
-    std::optional<System::Singleton<Event::EventService>> events;
-    std::optional<Window::WindowMouseService> dispatcher;
-    std::optional<System::Singleton<WindowService>> service;
-    std::int32_t savedHeight = 0;
 };
 
 TEST_F(WindowFooterTest, StatusDrawsOnlyWhenTextOrProgressChangeAndAsksForTheWaitCursor) {

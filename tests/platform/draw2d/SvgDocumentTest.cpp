@@ -152,6 +152,35 @@ TEST(SvgDocument, DrawsTheChangedTreeIntoTheViewport) {
     EXPECT_NEAR(straight(*bitmap, 3, 1).b, 255, 3);
 }
 
+// One element drawn straight from the bytes: only it shows; a missing element or bytes that do not parse
+// draw nothing and say so, and leave the target without a failure.
+TEST(SvgDocument, DrawsOneElementStraightFromItsBytes) {
+    const std::string text =
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 2 2' preserveAspectRatio='none'>"
+        "<rect id='left' x='0' y='0' width='1' height='2' fill='red'/>"
+        "<rect id='right' x='1' y='0' width='1' height='2' fill='blue'/></svg>";
+    struct Case {
+        std::string bytes, id;
+        bool drawn;
+    };
+    const Case cases[] = {{text, "#left", true},
+                          {text, "#none", false},
+                          {"<svg xmlns='http://www.w3.org/2000/svg'><rect></svg>", "#left", false},
+                          {"<html><body/></html>", "#left", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes + " " + c.id);
+        std::shared_ptr<Bitmap> bitmap;
+        ASSERT_EQ(Bitmap::create(8, 4, SurfaceFormat::Bgra32Premultiplied, &bitmap), S_OK);
+        auto target = RenderTarget::create();
+        target->setTarget(bitmap);
+        target->beginDraw();
+        EXPECT_EQ(SvgDocument::drawElementFrom(c.bytes.data(), c.bytes.size(), {8, 4}, *target, c.id), c.drawn);
+        EXPECT_EQ(target->endDraw(), S_OK);
+        EXPECT_EQ(straight(*bitmap, 1, 2).r, c.drawn ? 255 : 0);
+        EXPECT_EQ(straight(*bitmap, 6, 1).a, 0);
+    }
+}
+
 TEST(SvgDocument, SizeAttributesWrittenAsFloats) {
     auto doc = parse(
         "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 2 2' width='2' height='2'>"

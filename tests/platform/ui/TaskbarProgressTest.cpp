@@ -16,13 +16,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Taskbar.h"
 #include "platform/ui/TestHooks.h"
-#include "system/Config.h"
-#include "system/EventService.h"
-#include "system/SettingService.h"
-#include "system/Singleton.h"
-#include "window/WindowFooter.h"
-#include "window/WindowMouseService.h"
-#include "window/WindowService.h"
+#include "tests/window/FooterFixture.h"
 
 namespace {
 
@@ -78,7 +72,7 @@ public:
     QString address;
 };
 
-class TaskbarProgressTest : public ::testing::Test {
+class TaskbarProgressTest : public WindowTest::FooterFixture {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Platform::Ui::ensureApplication());
@@ -90,27 +84,11 @@ protected:
         ASSERT_TRUE(listenerBus->isConnected()) << listenerBus->lastError().message().toStdString();
         ASSERT_TRUE(listenerBus->connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
                                          QStringLiteral("Update"), &listener, SLOT(onUpdate(QDBusMessage))));
-
-        Platform::Ui::Testing::reset();
-        savedHeight = Setting::FooterHeight;
-        Setting::FooterHeight = 24;
-        document.emplace();
-        events.emplace();
-        dispatcher.emplace();
-        service.emplace();
+        FooterFixture::SetUp();
     }
-    void TearDown() override {
-        service.reset();
-        dispatcher.reset();
-        events.reset();
-        document.reset();
-        Platform::Ui::processPendingMessages();
+    void afterRelease() override {
         if (listenerBus) QDBusConnection::disconnectFromBus(QStringLiteral("taskbar-test-listener"));
-        Platform::Ui::Testing::reset();
-        if (savedHeight) Setting::FooterHeight = savedHeight;
     }
-
-    Window::WindowFooter& footer() { return *System::Singleton<Window::WindowService>::instance()->footer(); }
 
     // Pumps the loop until `count` signals were seen (or a wide bound passes: the bus is local).
     bool waitForSignals(std::size_t count) {
@@ -124,11 +102,6 @@ protected:
     PrivateSessionBus bus;
     std::optional<QDBusConnection> listenerBus;
     LauncherListener listener;
-    std::optional<System::Config::DocumentReference> document;
-    std::optional<System::Singleton<Event::EventService>> events;
-    std::optional<Window::WindowMouseService> dispatcher;
-    std::optional<System::Singleton<Window::WindowService>> service;
-    std::int32_t savedHeight = 0;
 };
 
 TEST_F(TaskbarProgressTest, FooterStatusShowsProgressOnTheLauncherEntryAndRemovesItAtTheEnd) {

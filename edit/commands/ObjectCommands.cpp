@@ -94,7 +94,17 @@ ObjectPtr ObjectCommands::createObject(const std::wstring& effectName, std::int3
     // object then leaves the timeline. Recorded after them, the callback's records ran last and put the
     // object's state back on an object that stayed.
     undo.pushObjectCreate(object);
-    if (callback) callback(object, section);
+    if (callback) {
+        try {
+            callback(object, section);
+        } catch (...) {
+            // A half-made object is no object: what the callback recorded and the creation itself are
+            // taken back, so that neither the timeline nor the undo history keeps a trace, and the failure
+            // goes on to whoever shows the command's errors.
+            undo.rollBack(section);
+            throw;
+        }
+    }
     if (scene.getFocusObject() != object) {
         scene.setFocusObjectValue(object);
         section.notifyFocusChanged = 1;

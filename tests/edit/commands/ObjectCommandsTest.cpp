@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "edit/UpdateSection.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/commands/EditCommand.h"
+#include "effect/EffectMenuDefine.h"
 #include "support/LogCapture.h"
 #include "system/EventInstance.h"
 #include "system/Log.h"
@@ -34,6 +36,7 @@ struct DropRecord {
     bool objectIsOwner = false;
     bool effectIsSelf = false;
     bool objectInLane = false;
+    bool fail = false;  // the effect throws once it has recorded the request
 };
 DropRecord drops;
 
@@ -57,6 +60,7 @@ public:
             drops.objectInLane =
                 scene.getLayerLane(request.object->layer).findObject(request.object->start) == request.object;
         }
+        if (drops.fail) throw std::runtime_error("unreadable media");
         return true;
     }
 };
@@ -240,6 +244,69 @@ TEST_F(ObjectCommands, CreationCallbackRunsInsideTheEditAndItsChangesUndoWithIt)
     });
     EXPECT_TRUE(called);
     expectUndoRedo(outcome);
+}
+
+// A creation whose callback fails is taken back whole: the new object, what the callback put on it and
+// what it recorded of other objects; the undo history stays as it was, the failure reaches the caller
+// with its reason, and the next command works.
+TEST_F(ObjectCommands, CreationWhoseCallbackThrowsLeavesNoObjectAndNoUndoStep) {
+    const ObjectPtr other = add(3, 0, 9);
+    const std::wstring path = L"/media/broken.png";
+    struct Case {
+        const char* what;
+        std::function<void()> command;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the effect menu's creation with a filter put in and a neighbour renamed",
+         [&] {
+             Effect::EffectMenuDefine::editCommands().createObject(L"図形", 1, 10, [&](const ObjectPtr& object) {
+                 Effect::EffectMenuDefine::editCommands().putEffectInEdit(object, L"ぼかし");
+                 services.undo().pushObjectUpdate(other);
+                 other->name = L"renamed";
+                 throw std::runtime_error("callback failed");
+             });
+         },
+         "callback failed"},
+        {"a file drop whose input effect fails after the lanes were put in order",
+         [&] {
+             drops.fail = true;
+             EditCommand::createObject(L"画像ファイル", 1, 10, EditCommand::dropRequest(&path));
+         },
+         "unreadable media"},
+    };
+    // One step in the history before, so that "as before" is not just "empty".
+    EditCommand::createObject(L"図形", 0, 0);
+    const ObjectPtr focus = scene().getFocusObject();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drops = {};
+        const std::size_t steps = history().steps.size();
+        const std::string before = EditTest::serialize(scene());
+        const std::int32_t lanes = scene().getLaneCount();
+        try {
+            c.command();
+            ADD_FAILURE() << "the failure was swallowed";
+        } catch (const std::exception& error) {
+            EXPECT_STREQ(error.what(), c.reason);
+        }
+        EXPECT_EQ(EditTest::serialize(scene()), before);
+        EXPECT_TRUE(scene().getLayerLane(1).objects.empty());
+        EXPECT_EQ(other->name, L"");
+        EXPECT_EQ(scene().getLaneCount(), lanes);
+        EXPECT_EQ(history().steps.size(), steps);
+        EXPECT_EQ(history().undone, 0u);
+        EXPECT_EQ(scene().getFocusObject(), focus);
+        EXPECT_EQ(Edit::heldSectionCount(), 0);
+    }
+    // The editor goes on: the next creation is one step, and undo takes back the earlier one, not a ghost.
+    drops = {};
+    const ObjectPtr next = EditCommand::createObject(L"図形", 1, 10);
+    EXPECT_EQ(scene().getLayerLane(1).findObject(10), next);
+    services.undo().undo();
+    EXPECT_TRUE(scene().getLayerLane(1).objects.empty());
+    services.undo().undo();
+    EXPECT_EQ(focus->layer, -1);
 }
 
 TEST_F(ObjectCommands, DropRequestHandsThePathToTheInputEffect) {

@@ -172,11 +172,16 @@ bool ObjectIniSection::fitsObject(const Object& object, const System::IniFile::S
     // An unknown name fails here as it would in loadEffectSection.
     const std::wstring name = nameValue.toString();
     const Effect::EffectBase& prototype = object.effectService->getPrototype(object.effectService->findEffect(name));
-    if (prototype.kind != Effect::EffectBase::kFilter ||
+    return fitsObject(object, prototype, name, nameValue, kLoadEffectPlace);
+}
+
+bool ObjectIniSection::fitsObject(const Object& object, const Effect::EffectBase& prototype, const std::wstring& name,
+                                  const System::IniFile::VALUE& nameValue, const char* place) {
+    if (object.effects.empty() || prototype.kind != Effect::EffectBase::kFilter ||
         EffectManager::fitsSetting(object.effects[0]->subMedia, prototype.media))
         return true;
     const std::wstring what = L"effect " + name + L" does not fit the object, effect skipped";
-    IniValueCheck::warn(kLoadEffectPlace, what.c_str(), nameValue);
+    IniValueCheck::warn(place, what.c_str(), nameValue);
     return false;
 }
 

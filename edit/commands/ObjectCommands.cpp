@@ -16,6 +16,7 @@
 #include "edit/commands/LayerFrameRanges.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
+#include "system/Exception.h"
 #include "system/Log.h"
 
 namespace Edit {
@@ -74,6 +75,9 @@ ObjectPtr ObjectCommands::createObject(const std::wstring& effectName, std::int3
     const std::int64_t zoom = scene.frameZoom.zoom > 0 ? scene.frameZoom.zoom : FrameZoom::kMinimum;
     std::int64_t start = frame;
     std::int64_t end = start + 800000 / zoom;
+    // Refused before any lane is made for it.
+    if (layer > LayerObjectManager::kMaxLayer)
+        throw System::Exception::fromMessage("Edit::EditCommand::createObject", "invalid layer index.", nullptr);
     scene.ensureLayer(layer);
     const LayerLane& lane = scene.getLayerLane(layer);
     for (auto it = lane.lowerBoundEnd(frame); it != lane.objects.end(); ++it) {

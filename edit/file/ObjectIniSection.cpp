@@ -205,7 +205,7 @@ std::shared_ptr<Object> ObjectIniSection::loadObjectIniFile(LayerObjectManager& 
                                                             ObjectRemap& groups) {
     const System::IniFile::VALUE& layerValue = section.getValue("layer");
     const std::int32_t layer = layerValue.toInt();
-    if (layer < 0 || layer > IniValueCheck::kMaxLayer) {
+    if (layer < 0 || layer > LayerObjectManager::kMaxLayer) {
         IniValueCheck::warn(kLoadObjectPlace, L"layer out of range, object skipped", layerValue);
         failValue(kLoadObjectPlace, "invalid layer index.", layerValue);
     }
@@ -298,7 +298,7 @@ void ObjectIniSection::resolveOverlaps(LayerObjectManager& manager,
     for (const auto& object : displaced) {
         const std::int32_t from = object->layer;
         std::int32_t target = -1;
-        for (std::int32_t layer = from + 1; layer <= IniValueCheck::kMaxLayer; ++layer) {
+        for (std::int32_t layer = from + 1; layer <= LayerObjectManager::kMaxLayer; ++layer) {
             if (static_cast<std::size_t>(layer) >= taken.size()) taken.resize(static_cast<std::size_t>(layer) + 1);
             if (isFree(taken[static_cast<std::size_t>(layer)], object->start, object->end)) {
                 target = layer;

@@ -199,7 +199,8 @@ std::shared_ptr<Object> ProjectConvert::loadObjectTxoFile(LayerObjectManager& sc
     const System::IniFile::VALUE& endValue = section.getValue("end");
     const std::int64_t end = static_cast<std::int64_t>(endValue.toInt()) - 1;
     // A layer below 1 has no lane; one beyond the limit would make millions of them.
-    if (layer < 0 || layer > IniValueCheck::kMaxLayer) failValue(kLoadObjectPlace, "invalid layer index.", layerValue);
+    if (layer < 0 || layer > LayerObjectManager::kMaxLayer)
+        failValue(kLoadObjectPlace, "invalid layer index.", layerValue);
     if (start > end) failValue(kLoadObjectPlace, "invalid frame number list.", endValue);
     if (start < 0) failValue(kLoadObjectPlace, "invalid frame number list.", startValue);
 

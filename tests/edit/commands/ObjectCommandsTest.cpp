@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "edit/EditTestSupport.h"
+#include "edit/LayerObjectManager.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/commands/EditCommand.h"
@@ -230,6 +232,45 @@ TEST_F(ObjectCommands, CreateObjectFailureStillClosesTheSection) {
     edit().editLock.unlock();
     EXPECT_TRUE(scene().getLayerLane(1).objects.empty());
     EXPECT_FALSE(history().canUndo());
+}
+
+// Nothing a command makes goes past the last layer an object may stand on: the command is refused as a
+// whole with its reason, the scene and the undo history as they were, and no lanes made beyond it.
+TEST_F(ObjectCommands, CommandsStopAtTheLastAllowedLayer) {
+    constexpr std::int32_t kLast = Edit::LayerObjectManager::kMaxLayer;
+    const ObjectPtr bottom = EditCommand::createObject(L"図形", kLast, 0);
+    ASSERT_EQ(bottom->layer, kLast);
+    const ObjectPtr top = add(kLast - 1, 0, 9);
+    const struct {
+        const char* what;
+        std::function<void()> command;
+    } cases[] = {
+        {"create one layer past it", [] { EditCommand::createObject(L"図形", kLast + 1, 0); }},
+        {"create far past it", [] { EditCommand::createObject(L"図形", INT32_MAX, 0); }},
+        // Both objects copied: the copies would stand on the two layers below the bottom one.
+        {"duplicate next to the bottom layer",
+         [&] {
+             edit().clearSelection(false);
+             select({top, bottom});
+             EditCommand::duplicateObject();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene().updateLayerLanes();
+        const std::string before = EditTest::serialize(scene());
+        const std::size_t steps = history().steps.size();
+        try {
+            c.command();
+            ADD_FAILURE() << "not refused";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find("invalid layer index."), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(EditTest::serialize(scene()), before);
+        EXPECT_EQ(history().steps.size(), steps);
+        EXPECT_EQ(scene().getLaneCount(), kLast + 1);
+        EXPECT_EQ(Edit::heldSectionCount(), 0);
+    }
 }
 
 TEST_F(ObjectCommands, CreationCallbackRunsInsideTheEditAndItsChangesUndoWithIt) {

@@ -245,10 +245,12 @@ TEST_F(ProjectConvertTest, ObjectsThatFailAreDroppedAndReportedOnce) {
 TEST_F(ProjectConvertTest, AFilterThatDoesNotFitIsLeftOutOfItsObject) {
     std::string text = kSettings;
     // A sound filter before a picture filter, and one more object with a sound filter last.
-    text += "[0]\r\nlayer=1\r\nstart=1\r\nend=30\r\n[0.0]\r\n_name=図形\r\n[0.1]\r\n_name=標準描画\r\n"
-            "[0.2]\r\n_name=音量\r\n[0.3]\r\n_name=反転\r\n";
-    text += "[1]\r\nlayer=2\r\nstart=1\r\nend=30\r\n[1.0]\r\n_name=図形\r\n[1.1]\r\n_name=標準描画\r\n"
-            "[1.2]\r\n_name=音量\r\n";
+    text +=
+        "[0]\r\nlayer=1\r\nstart=1\r\nend=30\r\n[0.0]\r\n_name=図形\r\n[0.1]\r\n_name=標準描画\r\n"
+        "[0.2]\r\n_name=音量\r\n[0.3]\r\n_name=反転\r\n";
+    text +=
+        "[1]\r\nlayer=2\r\nstart=1\r\nend=30\r\n[1.0]\r\n_name=図形\r\n[1.1]\r\n_name=標準描画\r\n"
+        "[1.2]\r\n_name=音量\r\n";
     text += shapeObject(2, 3, 1, 30);
     const std::wstring path = write("unfit.txo", text);
     ASSERT_TRUE(edit().loadSceneFromTxoFile(path));

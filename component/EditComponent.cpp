@@ -174,7 +174,9 @@ bool EditComponent::setLayerScroll(std::int32_t layer, bool recompute) {
     if (!s) return false;
     const std::int32_t height = clientRect_.height - rulerHeight_ - scrollBarSize();
     visibleLayers_ = std::max(0, height / std::max(1, layerHeight_) + 1);
-    const std::int32_t candidate = std::max(visibleLayers_, s->lastUsedLayer + visibleLayers_ / 2);
+    // No rows past the last layer an object may stand on: neither a drag nor a drop can reach beyond it.
+    const std::int32_t candidate = std::min(std::max(visibleLayers_, s->lastUsedLayer + visibleLayers_ / 2),
+                                            Edit::LayerObjectManager::kMaxLayer + 1);
     if (candidate > totalLayers_ || recompute) totalLayers_ = candidate;
     ensureLayerLanes();
     const std::int32_t top = std::clamp(layer, 0, std::max(totalLayers_ - visibleLayers_, 0));
@@ -404,7 +406,7 @@ void EditComponent::ensureLayerLanes() {
     Edit::Scene* s = scene();
     if (!edit || !s || totalLayers_ < s->getLaneCount()) return;
     Edit::UpdateSection section = edit->beginUpdateSection();
-    section.scene->ensureLayer(totalLayers_);
+    section.scene->ensureLayer(std::min(totalLayers_, Edit::LayerObjectManager::kMaxLayer));
 }
 
 void EditComponent::registerListeners() {

@@ -297,7 +297,9 @@ void EditLayerHeaderControl::procContextMenu(int, int) {
     menu.insertItem(L"レイヤー名を変更", [this, layer] { renameLayer(layer); });
     menu.insertItem(L"他のレイヤーを表示/非表示", [this, layer] { toggleOtherLayers(layer); });
     menu.insertSeparator();
-    menu.insertItem(L"レイヤーを挿入", [this, layer] { insertLayer(layer); });
+    const Window::BaseMenu::Item insert = menu.insertItem(L"レイヤーを挿入", [this, layer] { insertLayer(layer); });
+    // Opening a layer moves the ones below down; the last allowed one cannot move when it is in use.
+    if (const Edit::Scene* scene = owner->scene()) Window::BaseMenu::enableItem(insert, scene->canInsertLayer(layer));
     menu.insertItem(L"レイヤーを削除", [this, layer] { deleteLayer(layer); });
     menu.insertSeparator();
     {
@@ -317,7 +319,7 @@ void EditLayerHeaderControl::procContextMenu(int, int) {
 
 void EditLayerHeaderControl::insertLayer(std::int32_t index) {
     Edit::EditService* edit = editService();
-    if (!edit || !edit->currentScene || index < 0) return;
+    if (!edit || !edit->currentScene || !edit->currentScene->canInsertLayer(index)) return;
     edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
     section.refreshLanes = 1;

@@ -54,7 +54,7 @@ void LayerObjectManager::ensureLayer(std::int32_t layer) {
 
 LayerObjectManager::ObjectPtr LayerObjectManager::placeNewObject(std::int32_t layer, std::int32_t start,
                                                                  std::int32_t end, const char* place) {
-    if (layer < 0) throw System::Exception::fromMessage(place, "invalid layer index.", nullptr);
+    if (layer < 0 || layer > kMaxLayer) throw System::Exception::fromMessage(place, "invalid layer index.", nullptr);
     ensureLayer(layer);
     LayerLane& lane = *lanes[static_cast<std::size_t>(layer)];
     auto object = std::make_shared<Object>();
@@ -88,7 +88,7 @@ LayerObjectManager::ObjectPtr LayerObjectManager::createEmptyObject(std::int32_t
 }
 
 void LayerObjectManager::setObjectLayer(const ObjectPtr& object, std::int32_t layer) {
-    if (layer < 0)
+    if (layer < 0 || layer > kMaxLayer)
         throw System::Exception::fromMessage("Edit::LayerObjectManager::setObjectLayer", "invalid layer index.",
                                              nullptr);
     ensureLayer(layer);
@@ -150,6 +150,12 @@ std::shared_ptr<Layer> LayerObjectManager::insertLayer(std::int32_t index, std::
         target.layer = std::move(settings);
     }
     return target.layer;
+}
+
+bool LayerObjectManager::canInsertLayer(std::int32_t index) const {
+    if (index < 0 || index > kMaxLayer) return false;
+    const LayerLane& last = getLayerLane(kMaxLayer);
+    return last.objects.empty() && (!last.layer || last.layer->isDefault());
 }
 
 std::int32_t LayerObjectManager::deleteLayer(std::int32_t index, std::int32_t to) {

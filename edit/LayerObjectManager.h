@@ -30,6 +30,11 @@ class LayerObjectManager {
 public:
     using ObjectPtr = std::shared_ptr<Object>;
 
+    // The highest layer an object may stand on (10000 layers). The file readers refuse what lies beyond
+    // it, so that a damaged file cannot make millions of lanes; everything that places or moves objects
+    // keeps to it as well, so that whatever is saved opens again.
+    static constexpr std::int32_t kMaxLayer = 9999;
+
     // One empty lane for layer 0.
     LayerObjectManager();
     ~LayerObjectManager();
@@ -47,11 +52,12 @@ public:
     // Appends lanes until the lane of the index exists; nothing for an existing or negative index.
     void ensureLayer(std::int32_t layer);
     // A new object on the layer with the named effect. When the effect cannot be set the object is taken
-    // off again and the error passes on. A negative layer throws "invalid layer index.".
+    // off again and the error passes on. A layer below 0 or beyond kMaxLayer throws "invalid layer index.".
     ObjectPtr createObject(const std::wstring& effectName, std::int32_t layer, std::int32_t start, std::int32_t end);
-    // A new object without effects on the layer (the file readers fill it).
+    // A new object without effects on the layer (the file readers fill it); layers as for createObject.
     ObjectPtr createEmptyObject(std::int32_t layer, std::int32_t start, std::int32_t end);
-    // Moves the object to the layer (its old lane drops it at the update).
+    // Moves the object to the layer (its old lane drops it at the update); a layer below 0 or beyond
+    // kMaxLayer throws "invalid layer index." and leaves the object where it was.
     void setObjectLayer(const ObjectPtr& object, std::int32_t layer);
     // Takes the object off the timeline: layer -1, its lane marked so that the update drops it.
     void detachObject(Object& object);
@@ -67,6 +73,9 @@ public:
     // fresh default ones). Returns its settings. Given the lane deleteLayer returned, it undoes that
     // deletion exactly, every other lane back in its place.
     std::shared_ptr<Layer> insertLayer(std::int32_t index, std::shared_ptr<Layer> settings, std::int32_t from = -1);
+    // Whether opening a layer at the index keeps every object and every non-default layer within
+    // kMaxLayer: false when the last allowed lane would have to move down and holds either.
+    bool canInsertLayer(std::int32_t index) const;
     // Empties the lane (its objects get layer -1), moves it to `to` (by default the last used layer, which
     // closes the gap; a layer beyond the last used one stays where it is) and gives it fresh settings.
     // Returns where the emptied lane stands, or -1 for an index outside the lanes. The caller records undo

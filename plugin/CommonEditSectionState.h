@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "edit/LayerObjectManager.h"
 #include "edit/file/IniValueCheck.h"
 #include "plugin/CommonEditSection.h"
 #include "system/Log.h"
@@ -50,7 +51,7 @@ State& state();
 // Frames and layers a plug-in hands in are checked in 64 bits against the limits the project files hold,
 // so that no sum wraps into a negative end or a layer makes one lane per index up to it.
 inline constexpr std::int64_t kMaxFrame = Edit::IniValueCheck::kMaxFrame;
-inline constexpr std::int32_t kMaxLayer = Edit::IniValueCheck::kMaxLayer;
+inline constexpr std::int32_t kMaxLayer = Edit::LayerObjectManager::kMaxLayer;
 
 // The text kept for what it names (kind and owner), replaced only when it changed.
 const char16_t* keptText(int kind, const void* owner, std::u16string text);

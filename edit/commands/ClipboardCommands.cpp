@@ -16,6 +16,7 @@
 #include "edit/file/ObjectRemap.h"
 #include "edit/undo/UndoService.h"
 #include "system/EventService.h"
+#include "system/Exception.h"
 #include "system/Log.h"
 
 namespace Edit {
@@ -202,6 +203,11 @@ void ClipboardCommands::duplicateObject() {
 std::shared_ptr<Object> ClipboardCommands::createObjectFromAlias(ObjectList& list, UpdateSection& section,
                                                                  std::int32_t layerOffset, std::int32_t frameOffset,
                                                                  bool focusFirst) {
+    // A list that would reach past the last layer is refused as a whole, before anything is made of it.
+    for (const std::shared_ptr<Object>& source : list.objects)
+        if (static_cast<std::int64_t>(source->layer) + layerOffset > LayerObjectManager::kMaxLayer)
+            throw System::Exception::fromMessage("Edit::EditCommand::createObjectFromAlias", "invalid layer index.",
+                                                 nullptr);
     Undo::UndoService& undo = section.openUndoGroup();
     Scene& scene = *section.scene;
     ObjectRemap groups;

@@ -200,7 +200,7 @@ void MediaCommands::separateAudioObject() {
 
     const std::uint32_t tracks = std::max<std::uint32_t>(object->effects[0]->getTrackInfo(1), 1);
     std::uint32_t made = 0;
-    for (std::int32_t layer = object->layer + 1; made < tracks && layer <= IniValueCheck::kMaxLayer; ++layer) {
+    for (std::int32_t layer = object->layer + 1; made < tracks && layer <= LayerObjectManager::kMaxLayer; ++layer) {
         if (!isFree(scene.getLayerLane(layer), object->start, object->end)) continue;
         const ObjectPtr audio = scene.createEmptyObject(layer, object->start, object->end);
         audio->copyFrom(*object);

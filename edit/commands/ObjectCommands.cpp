@@ -16,6 +16,7 @@
 #include "edit/commands/LayerFrameRanges.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
+#include "system/Exception.h"
 #include "system/Log.h"
 
 namespace Edit {
@@ -74,6 +75,9 @@ ObjectPtr ObjectCommands::createObject(const std::wstring& effectName, std::int3
     const std::int64_t zoom = scene.frameZoom.zoom > 0 ? scene.frameZoom.zoom : FrameZoom::kMinimum;
     std::int64_t start = frame;
     std::int64_t end = start + 800000 / zoom;
+    // Refused before any lane is made for it.
+    if (layer > LayerObjectManager::kMaxLayer)
+        throw System::Exception::fromMessage("Edit::EditCommand::createObject", "invalid layer index.", nullptr);
     scene.ensureLayer(layer);
     const LayerLane& lane = scene.getLayerLane(layer);
     for (auto it = lane.lowerBoundEnd(frame); it != lane.objects.end(); ++it) {
@@ -94,7 +98,17 @@ ObjectPtr ObjectCommands::createObject(const std::wstring& effectName, std::int3
     // object then leaves the timeline. Recorded after them, the callback's records ran last and put the
     // object's state back on an object that stayed.
     undo.pushObjectCreate(object);
-    if (callback) callback(object, section);
+    if (callback) {
+        try {
+            callback(object, section);
+        } catch (...) {
+            // A half-made object is no object: what the callback recorded and the creation itself are
+            // taken back, so that neither the timeline nor the undo history keeps a trace, and the failure
+            // goes on to whoever shows the command's errors.
+            undo.rollBack(section);
+            throw;
+        }
+    }
     if (scene.getFocusObject() != object) {
         scene.setFocusObjectValue(object);
         section.notifyFocusChanged = 1;

@@ -32,7 +32,9 @@ struct ObjectCommands {
     // that cover it, and keeps the default length for the timeline's zoom (800000 / zoom frames beyond its
     // start) unless the next object comes sooner: then it ends one frame before it. The new object becomes
     // the focus object. A failure to make it (an unknown effect, a negative layer) leaves through the
-    // section, which still closes. Returns the new object.
+    // section, which still closes. When the callback throws, the creation is taken back as a whole (the
+    // object and what the callback recorded; no undo step) and the failure is passed on. Returns the new
+    // object.
     static std::shared_ptr<Object> createObject(const std::wstring& effectName, std::int32_t layer, std::int32_t frame,
                                                 CreateCallback callback = nullptr);
     // The creation callback of a file drop: it puts the lanes in order, then hands the path to the new

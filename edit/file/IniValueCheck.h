@@ -1,11 +1,12 @@
 #pragma once
 // Edit::IniValueCheck: range-checked reading of the numbers of project, scene and alias files. A file may
 // come from anywhere (another machine, an older program, a damaged disk), so a number that the model
-// cannot take (a frame rate of 0, a size of 0 or beyond kMaxFrameSize, a layer beyond kMaxLayer, a float
-// that is not finite) is not taken: the value falls back to its default, or the caller skips the line, and
-// one WARN line names the value's file, line, section and key. Ill-formed text still fails with the
-// conversion's message. The numbers of a scene are bounded as the scene dialog bounds them; a reader that
-// keeps a Report while it reads tells the user of every refused value in one box.
+// cannot take (a frame rate of 0, a size of 0 or beyond kMaxFrameSize, a layer beyond the timeline's
+// last, Edit::LayerObjectManager::kMaxLayer, a float that is not finite) is not taken: the value falls
+// back to its default, or the caller skips the line, and one WARN line names the value's file, line,
+// section and key. Ill-formed text still fails with the conversion's message. The numbers of a scene are
+// bounded as the scene dialog bounds them; a reader that keeps a Report while it reads tells the user of
+// every refused value in one box.
 // Thread-compatible: pure functions.
 
 #include <cstdint>
@@ -16,8 +17,6 @@
 
 namespace Edit::IniValueCheck {
 
-// The highest layer index a file may name (10000 layers).
-inline constexpr std::int32_t kMaxLayer = 9999;
 // The largest frame width or height.
 inline constexpr std::int32_t kMaxFrameSize = 16384;
 // The highest frame an object may reach; one below the integer limit keeps "end + 1" valid.

@@ -105,7 +105,7 @@ void ObjectAliasFile::pushObjectAliasFileToObjectList(System::IniFile& document,
                                                       ObjectList& list) {
     const System::IniFile::VALUE& layerValue = section.getValue("layer");
     const std::int32_t layer = layerValue.toInt();
-    if (layer < 0 || layer > IniValueCheck::kMaxLayer) failValue(kPushPlace, "invalid layer index.", layerValue);
+    if (layer < 0 || layer > LayerObjectManager::kMaxLayer) failValue(kPushPlace, "invalid layer index.", layerValue);
 
     const System::IniFile::VALUE& frameValue = section.findValue("frame");
     const std::vector<std::string_view> frames = splitFrames(frameValue.text.view());

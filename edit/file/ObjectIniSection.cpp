@@ -172,11 +172,16 @@ bool ObjectIniSection::fitsObject(const Object& object, const System::IniFile::S
     // An unknown name fails here as it would in loadEffectSection.
     const std::wstring name = nameValue.toString();
     const Effect::EffectBase& prototype = object.effectService->getPrototype(object.effectService->findEffect(name));
-    if (prototype.kind != Effect::EffectBase::kFilter ||
+    return fitsObject(object, prototype, name, nameValue, kLoadEffectPlace);
+}
+
+bool ObjectIniSection::fitsObject(const Object& object, const Effect::EffectBase& prototype, const std::wstring& name,
+                                  const System::IniFile::VALUE& nameValue, const char* place) {
+    if (object.effects.empty() || prototype.kind != Effect::EffectBase::kFilter ||
         EffectManager::fitsSetting(object.effects[0]->subMedia, prototype.media))
         return true;
     const std::wstring what = L"effect " + name + L" does not fit the object, effect skipped";
-    IniValueCheck::warn(kLoadEffectPlace, what.c_str(), nameValue);
+    IniValueCheck::warn(place, what.c_str(), nameValue);
     return false;
 }
 
@@ -200,7 +205,7 @@ std::shared_ptr<Object> ObjectIniSection::loadObjectIniFile(LayerObjectManager& 
                                                             ObjectRemap& groups) {
     const System::IniFile::VALUE& layerValue = section.getValue("layer");
     const std::int32_t layer = layerValue.toInt();
-    if (layer < 0 || layer > IniValueCheck::kMaxLayer) {
+    if (layer < 0 || layer > LayerObjectManager::kMaxLayer) {
         IniValueCheck::warn(kLoadObjectPlace, L"layer out of range, object skipped", layerValue);
         failValue(kLoadObjectPlace, "invalid layer index.", layerValue);
     }
@@ -293,7 +298,7 @@ void ObjectIniSection::resolveOverlaps(LayerObjectManager& manager,
     for (const auto& object : displaced) {
         const std::int32_t from = object->layer;
         std::int32_t target = -1;
-        for (std::int32_t layer = from + 1; layer <= IniValueCheck::kMaxLayer; ++layer) {
+        for (std::int32_t layer = from + 1; layer <= LayerObjectManager::kMaxLayer; ++layer) {
             if (static_cast<std::size_t>(layer) >= taken.size()) taken.resize(static_cast<std::size_t>(layer) + 1);
             if (isFree(taken[static_cast<std::size_t>(layer)], object->start, object->end)) {
                 target = layer;

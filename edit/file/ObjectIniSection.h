@@ -80,6 +80,11 @@ public:
     // Whether the effect of the section may follow the object's effects; false (with the WARN line) for a
     // filter that does not fit the first effect.
     static bool fitsObject(const Object& object, const System::IniFile::SectionRef& section);
+    // The same test for an effect like the prototype, named name in the file by nameValue: false for a
+    // filter that the first effect cannot carry, with one WARN line at place that names the effect and the
+    // value's file, line and section (the effect section, "<object>.<index>").
+    static bool fitsObject(const Object& object, const Effect::EffectBase& prototype, const std::wstring& name,
+                           const System::IniFile::VALUE& nameValue, const char* place);
     // Appends the effect of one effect section (effect.name and its parameters, every item given the
     // object's section count); null when the effect could not be set into the list. place names the
     // reader when no effect registry exists.

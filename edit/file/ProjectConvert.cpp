@@ -145,13 +145,14 @@ void ProjectConvert::loadSceneFromTxo(Scene& scene, const std::wstring& path) {
     ObjectRemap groups;
     std::shared_ptr<Object> previous;
     bool failed = false;
+    bool skipped = false;  // an object lost an effect that it cannot carry
     for (std::int32_t n = 0;; ++n) {
         const System::IniFile::SectionRef section = document.getSection(std::to_string(n));
         if (section.empty()) break;
         try {
             // Read before the object is placed, so that a bad value drops nothing but this object.
             const bool chained = section.findValue("chain").toInt(0) != 0;
-            const std::shared_ptr<Object> object = loadObjectTxoFile(scene, document, section, groups);
+            const std::shared_ptr<Object> object = loadObjectTxoFile(scene, document, section, groups, &skipped);
             if (chained && previous && Object::mergeInto(*object, *previous)) {
                 // The previous object now covers this one, which leaves the timeline.
                 object->leaveGroup();
@@ -182,14 +183,14 @@ void ProjectConvert::loadSceneFromTxo(Scene& scene, const std::wstring& path) {
                               from, object.layer, document.path);
     });
     scene.updateLayerLanes();
-    if (failed) CommandDialogs::instance().postError(L"一部のオブジェクトの読み込みに失敗しました");
+    if (failed || skipped) CommandDialogs::instance().postError(L"一部のオブジェクトの読み込みに失敗しました");
 }
 
 // ---- objects ----------------------------------------------------------------------------------------
 
 std::shared_ptr<Object> ProjectConvert::loadObjectTxoFile(LayerObjectManager& scene, System::IniFile& document,
                                                           const System::IniFile::SectionRef& section,
-                                                          ObjectRemap& groups) {
+                                                          ObjectRemap& groups, bool* effectSkipped) {
     // Counted from 1 in the file; 64 bits, so that the lowest integer does not overflow.
     const System::IniFile::VALUE& layerValue = section.getValue("layer");
     const std::int64_t layer = static_cast<std::int64_t>(layerValue.toInt()) - 1;
@@ -198,7 +199,8 @@ std::shared_ptr<Object> ProjectConvert::loadObjectTxoFile(LayerObjectManager& sc
     const System::IniFile::VALUE& endValue = section.getValue("end");
     const std::int64_t end = static_cast<std::int64_t>(endValue.toInt()) - 1;
     // A layer below 1 has no lane; one beyond the limit would make millions of them.
-    if (layer < 0 || layer > IniValueCheck::kMaxLayer) failValue(kLoadObjectPlace, "invalid layer index.", layerValue);
+    if (layer < 0 || layer > LayerObjectManager::kMaxLayer)
+        failValue(kLoadObjectPlace, "invalid layer index.", layerValue);
     if (start > end) failValue(kLoadObjectPlace, "invalid frame number list.", endValue);
     if (start < 0) failValue(kLoadObjectPlace, "invalid frame number list.", startValue);
 
@@ -209,7 +211,7 @@ std::shared_ptr<Object> ProjectConvert::loadObjectTxoFile(LayerObjectManager& sc
         const std::int32_t group = section.findValue("group").toInt(0);
         // Every non-zero number is a group of its own, negative ones too.
         if (group != 0) object->joinGroup(groups.findOrCreateGroup(static_cast<std::uint32_t>(group)));
-        loadEffectTxoFile(*object, document, section);
+        if (!loadEffectTxoFile(*object, document, section) && effectSkipped) *effectSkipped = true;
     } catch (const std::exception& error) {
         if (LayerLane* lane = scene.findLayerLane(laneIndex)) lane->removeObject(object.get());
         object->layer = -1;
@@ -219,7 +221,7 @@ std::shared_ptr<Object> ProjectConvert::loadObjectTxoFile(LayerObjectManager& sc
     return object;
 }
 
-void ProjectConvert::loadEffectTxoFile(Object& object, System::IniFile& document,
+bool ProjectConvert::loadEffectTxoFile(Object& object, System::IniFile& document,
                                        const System::IniFile::SectionRef& section) {
     object.camera = section.findValue("camera").toInt(1) != 0 ? 1 : 0;
     const bool overlay = section.findValue("overlay").toInt(0) != 0;
@@ -227,20 +229,26 @@ void ProjectConvert::loadEffectTxoFile(Object& object, System::IniFile& document
         throw System::Exception::fromMessage(kLoadEffectPlace, "not found effect.", "no effect registry");
     EffectRegistry& registry = *object.effectService;
 
+    bool complete = true;
     for (std::int32_t m = 0;; ++m) {
         const System::IniFile::SectionRef effectSection = document.getIndexedSection(section.name, m);
         if (effectSection.empty()) {
             if (m == 0)
                 throw System::Exception::fromMessage(kLoadEffectPlace, "no effect defined.", std::string(section.name));
-            return;
+            return complete;
         }
         const std::wstring name = getTxoEffectName(effectSection);
         const Effect::EffectDefine& define = findOldScriptEffect(registry, name);
-        if (m == 0 && !overlay) {
-            const Effect::EffectBase& prototype = registry.getPrototype(define);
-            if (prototype.kind == Effect::EffectBase::kFilter && prototype.media != Effect::EffectBase::kCameraLight)
-                throw System::Exception::fromMessage(kLoadEffectPlace, "filter object not support",
-                                                     std::string(effectSection.name));
+        const Effect::EffectBase& prototype = registry.getPrototype(define);
+        if (m == 0 && !overlay && prototype.kind == Effect::EffectBase::kFilter &&
+            prototype.media != Effect::EffectBase::kCameraLight)
+            throw System::Exception::fromMessage(kLoadEffectPlace, "filter object not support",
+                                                 std::string(effectSection.name));
+        // A filter the object cannot carry (a sound filter on a picture, say) costs that filter only, as
+        // in the project reader: the object keeps its other effects.
+        if (!ObjectIniSection::fitsObject(object, prototype, name, effectSection.getValue("_name"), kLoadEffectPlace)) {
+            complete = false;
+            continue;
         }
         const std::shared_ptr<Effect::EffectBase> effect = object.setEffectByDefine(define);
         effect->loadTxoSectionParameter(effectSection);

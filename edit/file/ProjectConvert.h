@@ -17,7 +17,8 @@
 //     [OldScript.trackmode]       predecessor movement number = movement name; SingleSection = the one
 //                                 number whose values ignore their midpoints
 //
-// Objects that cannot be read are dropped one by one (each logged) and reported once at the end; an
+// Objects that cannot be read are dropped one by one (each logged), a filter that its object cannot carry
+// is left out of it (logged), and either is reported once at the end; an
 // object marked as chained onto the one before it is joined to it when the two meet on one layer.
 // Main thread only, on a scene that is not yet part of the project.
 
@@ -39,7 +40,7 @@ class ProjectConvert {
 public:
     // Reads the file into the fresh scene: its settings, named after the file, and every object. Throws
     // when the file cannot be read or has no [tavlek] section ("tavlek section not found") or lacks a
-    // required setting; failed objects only post "一部のオブジェクトの読み込みに失敗しました".
+    // required setting; failed objects and left-out effects only post "一部のオブジェクトの読み込みに失敗しました".
     static void loadSceneFromTxo(Scene& scene, const std::wstring& path);
 
     // The scene's name (its default name when name is null or empty), then width, height, rate, scale
@@ -51,14 +52,17 @@ public:
     // 1 or beyond the layer limit throws "invalid layer index.", a start after the end or before the
     // first frame "invalid frame number list.". Objects with the same non-zero group number share one
     // new group of groups. Once placed, a failure takes the object off its lane again before it passes on.
+    // effectSkipped, when given, is set when the object was loaded without an effect it cannot carry.
     static std::shared_ptr<Object> loadObjectTxoFile(LayerObjectManager& scene, System::IniFile& document,
-                                                     const System::IniFile::SectionRef& section, ObjectRemap& groups);
+                                                     const System::IniFile::SectionRef& section, ObjectRemap& groups,
+                                                     bool* effectSkipped = nullptr);
 
     // The camera flag and the effects of the sections "<N>.0", "<N>.1", ... up to the first missing or
     // empty one. None throws "no effect defined."; a first effect that is a filter (other than a camera
     // effect) of an object without the overlay mark throws "filter object not support": the
-    // predecessor's filter objects have no counterpart here.
-    static void loadEffectTxoFile(Object& object, System::IniFile& document,
+    // predecessor's filter objects have no counterpart here. A later filter that the first effect cannot
+    // carry is left out with a WARN line naming the file, the section and the effect; false when one was.
+    static bool loadEffectTxoFile(Object& object, System::IniFile& document,
                                   const System::IniFile::SectionRef& section);
 
     // The name to look up for an effect section: _name, or for the three script kinds the script name

@@ -257,7 +257,7 @@ ProjectFile::SceneBody ProjectFile::readSceneBody(System::IniFile& document, con
         const System::IniFile::VALUE& layerValue = section.getValue("layer");
         const std::int32_t layer = layerValue.toInt();
         if (id < 0) continue;
-        if (layer < 0 || layer > IniValueCheck::kMaxLayer) {
+        if (layer < 0 || layer > LayerObjectManager::kMaxLayer) {
             IniValueCheck::warn(place, L"layer out of range, section skipped", layerValue);
             continue;
         }

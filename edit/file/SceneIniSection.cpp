@@ -145,10 +145,10 @@ void SceneIniSection::loadIniSection(Scene& scene, const System::IniFile::Sectio
     if (!scene.outputFile.empty()) System::FileName::expand(scene.outputFile);
 
     scene.cursorFrame.store(intInRange(value("cursor.frame"), 0, 0, kMaxFrame, kPlace));
-    scene.cursorLayer = intInRange(value("cursor.layer"), 0, 0, kMaxLayer, kPlace);
+    scene.cursorLayer = intInRange(value("cursor.layer"), 0, 0, LayerObjectManager::kMaxLayer, kPlace);
     scene.previewFrame = intInRange(value("preview.frame"), 0, 0, kMaxFrame, kPlace);
     scene.displayFrame = value("display.frame").toInt(0);
-    scene.displayLayer = intInRange(value("display.layer"), 0, 0, kMaxLayer, kPlace);
+    scene.displayLayer = intInRange(value("display.layer"), 0, 0, LayerObjectManager::kMaxLayer, kPlace);
     scene.layerHeight = intInRange(value("display.layer.height"), 0, 0, INT32_MAX, kPlace);
     std::int32_t zoom = value("display.zoom").toInt(scene.frameZoom.zoom);
     FrameZoom::clampZoom(zoom);

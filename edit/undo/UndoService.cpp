@@ -26,6 +26,18 @@ void UndoService::beginGroup() {
 
 void UndoService::clearPending() { pending.clear(); }
 
+void UndoService::rollBack(Edit::UpdateSection& section) {
+    std::vector<std::unique_ptr<UndoItem>> records = std::move(pending);
+    pending.clear();
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        try {
+            (*it)->undo(section);
+        } catch (const std::exception& error) {
+            System::Log::error("Undo::UndoService::rollBack", "%s", error.what());
+        }
+    }
+}
+
 void UndoService::commit() {
     groupOpen = 0;
     UndoStep step;

@@ -22,6 +22,7 @@
 namespace Edit {
 class Layer;
 class Object;
+class UpdateSection;
 }  // namespace Edit
 
 namespace Effect {
@@ -49,6 +50,10 @@ public:
     // Opens a group: pending records are dropped.
     void beginGroup();
     void clearPending();
+    // Takes back what the open group recorded so far, newest first, through the open section (a command
+    // that fails half-way), and drops the records: the group then commits no step. A record that fails to
+    // restore is logged and the others still run.
+    void rollBack(Edit::UpdateSection& section);
     bool isGroupOpen() const { return groupOpen != 0; }
     // Closes the group: the records that changed something become one step at the front of the history
     // (the redo tail goes, the history is cut to UndoMax); the first step after a save sets the modified flag.

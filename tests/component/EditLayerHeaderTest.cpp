@@ -9,6 +9,7 @@
 #include "component/EditLayerHeaderControl.h"
 #include "component/LayerSettingComponent.h"
 #include "edit/Layer.h"
+#include "edit/LayerObjectManager.h"
 #include "edit/undo/UndoService.h"
 #include "platform/ui/DialogWindow.h"
 #include "system/Utf8.h"
@@ -319,6 +320,33 @@ TEST_F(EditLayerHeaderTest, InsertAndDeleteAroundTheLastUsedLayerAreUndoneAndRed
             EXPECT_EQ(lanes(), start);
             EXPECT_FALSE(undo().canUndo());
         }
+    });
+}
+
+// Opening a layer moves the layers below down; with the last allowed layer in use the menu does not offer
+// it, so no object is pushed past the layers a saved project opens with.
+TEST_F(EditLayerHeaderTest, InsertingALayerIsNotOfferedWhileTheLastAllowedLayerIsInUse) {
+    run([&](EditComponent&) {
+        constexpr std::int32_t kLast = Edit::LayerObjectManager::kMaxLayer;
+        const auto bottom = addObject(kLast, 0, 10);
+        const auto top = addObject(0, 0, 10);
+        choose = L"レイヤーを挿入";
+        rightClick(kX, rowY(0));
+        ASSERT_NE(line(L"レイヤーを挿入"), nullptr);
+        EXPECT_FALSE(line(L"レイヤーを挿入")->enabled);
+        EXPECT_EQ(top->layer, 0);
+        EXPECT_EQ(bottom->layer, kLast);
+        EXPECT_LE(scene().getLaneCount(), kLast + 1);
+
+        // With the last layer free again the command is there and moves the objects below down.
+        {
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            section.scene->detachObject(*bottom);
+            section.refreshLanes = 1;
+        }
+        rightClick(kX, rowY(0));
+        EXPECT_TRUE(line(L"レイヤーを挿入")->enabled);
+        EXPECT_EQ(top->layer, 1);
     });
 }
 

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "LaneProgramFixture.h"
+#include "edit/LayerObjectManager.h"
 #include "edit/commands/EditCommand.h"
 #include "platform/ui/FileDrop.h"
 #include "plugin/AviFixture.h"
+#include "system/Utf8.h"
 #include "window/ToolTips.h"
 
 namespace {
@@ -96,6 +98,31 @@ TEST_F(LaneDropTest, AnUnsupportedFileStopsTheDropAndKeepsWhatWasMadeBefore) {
         EXPECT_FALSE(drop({unknown}, 10, 5));
         EXPECT_EQ(objectCount(), 1u);
         EXPECT_EQ(errorBoxes(), std::vector<std::wstring>{refusal});
+    });
+}
+
+// Files dropped on the last layer an object may stand on: the first lands there, the next one, which would
+// go one layer further down, is refused with a box naming the reason, and the editor goes on.
+TEST_F(LaneDropTest, AFileThatWouldLandPastTheLastAllowedLayerIsRefusedWithABox) {
+    run([this] {
+        constexpr std::int32_t kLast = Edit::LayerObjectManager::kMaxLayer;
+        ASSERT_TRUE(Edit::EditCommand::createObject(L"図形", kLast, 0));
+        timeline->setScrollPosition(kLast, 0);
+        ASSERT_GT(windowY(kLast), lane->controlRect.top);
+        ASSERT_LT(windowY(kLast), lane->controlRect.top + lane->controlRect.height);
+        const std::size_t stepsBefore = undoSteps();
+        drop({writeFile("a.avi", smallAvi(false)), writeFile("b.avi", smallAvi(false))}, 500, kLast);
+        ASSERT_EQ(objectsOn(kLast).size(), 2u);
+        EXPECT_EQ(objectsOn(kLast)[1]->start, 500);
+        EXPECT_LE(scene().getLaneCount(), kLast + 1);
+        EXPECT_EQ(undoSteps(), stepsBefore + 1);
+        const std::vector<std::wstring> boxes = errorBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(L"invalid layer index."), std::wstring::npos) << System::wideToUtf8(boxes[0]);
+
+        timeline->setScrollPosition(0, 0);
+        EXPECT_TRUE(drop({video()}, 10, 0));
+        EXPECT_EQ(objectsOn(0).size(), 1u);
     });
 }
 

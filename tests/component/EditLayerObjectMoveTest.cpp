@@ -156,6 +156,28 @@ TEST_F(MoveTest, AMoveIntoAFullLayerGivesUpTheLayerChange) {
     EXPECT_EQ(a->start, 230);
 }
 
+// The timeline ends at the last layer an object may stand on: scrolled to the bottom, its last row is
+// that layer, and a drag past it leaves the object there, whole, so that what is saved opens again.
+TEST_F(MoveTest, ADragStopsAtTheLastAllowedLayer) {
+    constexpr std::int32_t kLast = Edit::LayerObjectManager::kMaxLayer;
+    const ObjectPtr a = add(kLast - 1, 100, 149);
+    setView(0, kLast, 10000);
+    ASSERT_EQ(component->getTotalLayers(), kLast + 1);
+    const std::int32_t top = scene().displayLayer;
+    ASSERT_EQ(top, kLast + 1 - component->getVisibleLayers());
+    const auto at = [&](std::int32_t layer) { return row(layer - top); };
+    gesture(120, at(kLast - 1), 120, at(kLast) + 2 * kRow);
+    EXPECT_EQ(a->layer, kLast);
+    EXPECT_EQ(a->start, 100);
+    gesture(120, at(kLast), 120, at(kLast) + kRow);
+    EXPECT_EQ(a->layer, kLast);
+    EXPECT_EQ(scene().getLayerLane(kLast).findObject(100), a);
+    EXPECT_LE(scene().getLaneCount(), kLast + 1);
+    // One step back up is one undo step.
+    undo->undo();
+    EXPECT_EQ(a->layer, kLast - 1);
+}
+
 TEST_F(MoveTest, TrimsStopAtNeighboursOrTakeTouchingOnesAlong) {
     // Not touching: the start stops right after the previous object.
     const ObjectPtr gapBefore = add(0, 0, 89);

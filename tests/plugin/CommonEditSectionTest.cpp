@@ -316,7 +316,7 @@ TEST_F(CommonEditSectionTest, AnotherScenesObjectIsAnInvalidHandleEverywhere) {
 // project holds: what would pass either is refused with the neutral value.
 TEST_F(CommonEditSectionTest, FramesNearTheLimitAndLayersBeyondTheLastAreRefused) {
     constexpr std::int32_t kMaxFrame = Edit::IniValueCheck::kMaxFrame;
-    constexpr std::int32_t kMaxLayer = Edit::IniValueCheck::kMaxLayer;
+    constexpr std::int32_t kMaxLayer = Edit::LayerObjectManager::kMaxLayer;
     add(0, 0, 9)->name = L"source";
     std::string alias;
     inSection([&](EDIT_SECTION* e) { alias = e->get_object_alias(e->find_object(0, 0)); });

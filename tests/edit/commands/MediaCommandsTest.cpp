@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "edit/EditTestSupport.h"
+#include "edit/LayerObjectManager.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/file/IniValueCheck.h"
 #include "effect/EffectItemInteger.h"
@@ -463,12 +464,12 @@ TEST_F(MediaCommands, SeparationOpensNewLayersButNotBeyondTheLastFileLayer) {
     EXPECT_EQ(effectNames(audio), (std::vector<std::wstring>{L"動画ファイル", L"音声再生"}));
 
     edit().clearSelection(false);
-    const ObjectPtr last = place(L"動画ファイル", Edit::IniValueCheck::kMaxLayer, 0, 9);
+    const ObjectPtr last = place(L"動画ファイル", Edit::LayerObjectManager::kMaxLayer, 0, 9);
     select({last});
     ASSERT_TRUE(Edit::EditCommand::canSeparateAudio());
     expectNothing([] { Edit::EditCommand::separateAudioObject(); });
     EXPECT_EQ(effectNames(last), (std::vector<std::wstring>{L"動画ファイル", L"映像再生"}));
-    EXPECT_EQ(scene().getLaneCount(), Edit::IniValueCheck::kMaxLayer + 1);
+    EXPECT_EQ(scene().getLaneCount(), Edit::LayerObjectManager::kMaxLayer + 1);
 }
 
 }  // namespace

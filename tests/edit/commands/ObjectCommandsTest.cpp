@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "edit/EditTestSupport.h"
+#include "edit/LayerObjectManager.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/commands/EditCommand.h"
+#include "effect/EffectMenuDefine.h"
 #include "support/LogCapture.h"
 #include "system/EventInstance.h"
 #include "system/Log.h"
@@ -34,6 +38,7 @@ struct DropRecord {
     bool objectIsOwner = false;
     bool effectIsSelf = false;
     bool objectInLane = false;
+    bool fail = false;  // the effect throws once it has recorded the request
 };
 DropRecord drops;
 
@@ -57,6 +62,7 @@ public:
             drops.objectInLane =
                 scene.getLayerLane(request.object->layer).findObject(request.object->start) == request.object;
         }
+        if (drops.fail) throw std::runtime_error("unreadable media");
         return true;
     }
 };
@@ -228,6 +234,45 @@ TEST_F(ObjectCommands, CreateObjectFailureStillClosesTheSection) {
     EXPECT_FALSE(history().canUndo());
 }
 
+// Nothing a command makes goes past the last layer an object may stand on: the command is refused as a
+// whole with its reason, the scene and the undo history as they were, and no lanes made beyond it.
+TEST_F(ObjectCommands, CommandsStopAtTheLastAllowedLayer) {
+    constexpr std::int32_t kLast = Edit::LayerObjectManager::kMaxLayer;
+    const ObjectPtr bottom = EditCommand::createObject(L"図形", kLast, 0);
+    ASSERT_EQ(bottom->layer, kLast);
+    const ObjectPtr top = add(kLast - 1, 0, 9);
+    const struct {
+        const char* what;
+        std::function<void()> command;
+    } cases[] = {
+        {"create one layer past it", [] { EditCommand::createObject(L"図形", kLast + 1, 0); }},
+        {"create far past it", [] { EditCommand::createObject(L"図形", INT32_MAX, 0); }},
+        // Both objects copied: the copies would stand on the two layers below the bottom one.
+        {"duplicate next to the bottom layer",
+         [&] {
+             edit().clearSelection(false);
+             select({top, bottom});
+             EditCommand::duplicateObject();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene().updateLayerLanes();
+        const std::string before = EditTest::serialize(scene());
+        const std::size_t steps = history().steps.size();
+        try {
+            c.command();
+            ADD_FAILURE() << "not refused";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find("invalid layer index."), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(EditTest::serialize(scene()), before);
+        EXPECT_EQ(history().steps.size(), steps);
+        EXPECT_EQ(scene().getLaneCount(), kLast + 1);
+        EXPECT_EQ(Edit::heldSectionCount(), 0);
+    }
+}
+
 TEST_F(ObjectCommands, CreationCallbackRunsInsideTheEditAndItsChangesUndoWithIt) {
     bool called = false;
     const Outcome outcome = run([&] {
@@ -240,6 +285,69 @@ TEST_F(ObjectCommands, CreationCallbackRunsInsideTheEditAndItsChangesUndoWithIt)
     });
     EXPECT_TRUE(called);
     expectUndoRedo(outcome);
+}
+
+// A creation whose callback fails is taken back whole: the new object, what the callback put on it and
+// what it recorded of other objects; the undo history stays as it was, the failure reaches the caller
+// with its reason, and the next command works.
+TEST_F(ObjectCommands, CreationWhoseCallbackThrowsLeavesNoObjectAndNoUndoStep) {
+    const ObjectPtr other = add(3, 0, 9);
+    const std::wstring path = L"/media/broken.png";
+    struct Case {
+        const char* what;
+        std::function<void()> command;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the effect menu's creation with a filter put in and a neighbour renamed",
+         [&] {
+             Effect::EffectMenuDefine::editCommands().createObject(L"図形", 1, 10, [&](const ObjectPtr& object) {
+                 Effect::EffectMenuDefine::editCommands().putEffectInEdit(object, L"ぼかし");
+                 services.undo().pushObjectUpdate(other);
+                 other->name = L"renamed";
+                 throw std::runtime_error("callback failed");
+             });
+         },
+         "callback failed"},
+        {"a file drop whose input effect fails after the lanes were put in order",
+         [&] {
+             drops.fail = true;
+             EditCommand::createObject(L"画像ファイル", 1, 10, EditCommand::dropRequest(&path));
+         },
+         "unreadable media"},
+    };
+    // One step in the history before, so that "as before" is not just "empty".
+    EditCommand::createObject(L"図形", 0, 0);
+    const ObjectPtr focus = scene().getFocusObject();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drops = {};
+        const std::size_t steps = history().steps.size();
+        const std::string before = EditTest::serialize(scene());
+        const std::int32_t lanes = scene().getLaneCount();
+        try {
+            c.command();
+            ADD_FAILURE() << "the failure was swallowed";
+        } catch (const std::exception& error) {
+            EXPECT_STREQ(error.what(), c.reason);
+        }
+        EXPECT_EQ(EditTest::serialize(scene()), before);
+        EXPECT_TRUE(scene().getLayerLane(1).objects.empty());
+        EXPECT_EQ(other->name, L"");
+        EXPECT_EQ(scene().getLaneCount(), lanes);
+        EXPECT_EQ(history().steps.size(), steps);
+        EXPECT_EQ(history().undone, 0u);
+        EXPECT_EQ(scene().getFocusObject(), focus);
+        EXPECT_EQ(Edit::heldSectionCount(), 0);
+    }
+    // The editor goes on: the next creation is one step, and undo takes back the earlier one, not a ghost.
+    drops = {};
+    const ObjectPtr next = EditCommand::createObject(L"図形", 1, 10);
+    EXPECT_EQ(scene().getLayerLane(1).findObject(10), next);
+    services.undo().undo();
+    EXPECT_TRUE(scene().getLayerLane(1).objects.empty());
+    services.undo().undo();
+    EXPECT_EQ(focus->layer, -1);
 }
 
 TEST_F(ObjectCommands, DropRequestHandsThePathToTheInputEffect) {

@@ -30,6 +30,8 @@ const std::pair<const char*, const char*> kShiftJis[] = {
     {"標準描画", "\x95\x57\x8F\x80\x95\x60\x89\xE6"},
     {"ぼかし", "\x82\xDA\x82\xA9\x82\xB5"},
     {"揺れ", "\x97\x68\x82\xEA"},
+    {"音量", "\x89\xB9\x97\xCA"},
+    {"反転", "\x94\xBD\x93\x5D"},
     {"アニメーション効果", "\x83\x41\x83\x6A\x83\x81\x81\x5B\x83\x56\x83\x87\x83\x93\x8C\xF8\x89\xCA"},
 };
 
@@ -234,6 +236,37 @@ TEST_F(ProjectConvertTest, ObjectsThatFailAreDroppedAndReportedOnce) {
         for (const auto& entry : warnings)
             found |= entry.message.starts_with(prefix) && entry.message.find(bad[n].error) != std::string::npos;
         EXPECT_TRUE(found);
+    }
+}
+
+// A filter that its object cannot carry costs that filter, not the object: the object keeps the effects
+// that fit, each left-out filter is one WARN line with the file, the section and the effect, and the
+// import tells the user once.
+TEST_F(ProjectConvertTest, AFilterThatDoesNotFitIsLeftOutOfItsObject) {
+    std::string text = kSettings;
+    // A sound filter before a picture filter, and one more object with a sound filter last.
+    text +=
+        "[0]\r\nlayer=1\r\nstart=1\r\nend=30\r\n[0.0]\r\n_name=図形\r\n[0.1]\r\n_name=標準描画\r\n"
+        "[0.2]\r\n_name=音量\r\n[0.3]\r\n_name=反転\r\n";
+    text +=
+        "[1]\r\nlayer=2\r\nstart=1\r\nend=30\r\n[1.0]\r\n_name=図形\r\n[1.1]\r\n_name=標準描画\r\n"
+        "[1.2]\r\n_name=音量\r\n";
+    text += shapeObject(2, 3, 1, 30);
+    const std::wstring path = write("unfit.txo", text);
+    ASSERT_TRUE(edit().loadSceneFromTxoFile(path));
+
+    EXPECT_EQ(placed(current()), (std::vector<Placed>{{0, 0, 29, {}, {L"図形", L"標準描画", L"反転"}},
+                                                      {1, 0, 29, {}, {L"図形", L"標準描画"}},
+                                                      {2, 0, 29, {}, {L"図形", L"標準描画"}}}));
+    EXPECT_EQ(posted, (std::vector<std::wstring>{L"一部のオブジェクトの読み込みに失敗しました"}));
+    const auto warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 2u) << (warnings.empty() ? "" : warnings[0].message);
+    const std::string file = System::wideToUtf8(path);
+    for (const auto& [entry, section] : {std::pair{warnings[0], "0.2"}, std::pair{warnings[1], "1.2"}}) {
+        SCOPED_TRACE(entry.message);
+        EXPECT_NE(entry.message.find("音量"), std::string::npos);
+        EXPECT_NE(entry.message.find(file), std::string::npos);
+        EXPECT_NE(entry.message.find(std::string("section=") + section), std::string::npos);
     }
 }
 

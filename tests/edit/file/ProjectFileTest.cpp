@@ -462,6 +462,49 @@ TEST_F(ProjectFileTest, ReadingFollowsTheNumberedSectionsAndSkipsBrokenObjects) 
     EXPECT_TRUE(warned) << "the skipped layer section is named";
 }
 
+// The bound the readers keep is the timeline's own: what stands on the last allowed layer, object and
+// layer settings, opens again; a section past it in a file costs that section only.
+TEST_F(ProjectFileTest, TheLastAllowedLayerSavesAndOpensAgainAndOnePastItIsSkipped) {
+    constexpr std::int32_t kLast = Edit::LayerObjectManager::kMaxLayer;
+    Edit::Project project;
+    Edit::Scene& root = scene(project, 0);
+    figure(root, kLast, 10, 19);
+    figure(root, 0, 0, 9);
+    root.ensureLayer(kLast);
+    root.findLayerLane(kLast)->layer->name = L"bottom";
+    root.updateLayerLanes();
+    // Nothing in the model goes past it.
+    EXPECT_THROW(figure(root, kLast + 1, 0, 9), std::exception);
+    EXPECT_THROW(root.setObjectLayer(root.getLayerLane(0).objects.at(0), kLast + 1), std::exception);
+    EXPECT_EQ(root.getLayerLane(0).objects.at(0)->layer, 0);
+    root.updateLayerLanes();
+    EXPECT_EQ(root.getLaneCount(), kLast + 1);
+
+    const std::string text = save(project);
+    Edit::Project read;
+    ASSERT_EQ(ProjectFile::loadFile(read, wide(dir.file("p.mbp2"))), 0u);
+    const Edit::Scene& back = *read.findScene(0);
+    ASSERT_EQ(back.getLayerLane(kLast).objects.size(), 1u);
+    EXPECT_EQ(back.getLayerLane(kLast).objects[0]->start, 10);
+    EXPECT_EQ(back.getLayerLane(kLast).layer->name, L"bottom");
+    EXPECT_EQ(back.getLayerLane(0).objects.size(), 1u);
+
+    // The same file with the bottom object one layer further down: that object is skipped, the rest opens.
+    const std::string needle = "layer=" + std::to_string(kLast) + "\r\n";
+    const std::size_t object = text.find(needle, text.find("\r\n[1]\r\n"));
+    ASSERT_NE(object, std::string::npos);
+    std::string beyond = text;
+    beyond.replace(object, needle.size(), "layer=" + std::to_string(kLast + 1) + "\r\n");
+    const auto path = dir.write("beyond.mbp2", beyond);
+    Edit::Project past;
+    ::Test::LogCapture log;
+    EXPECT_EQ(ProjectFile::loadFile(past, wide(path), false), 1u);
+    const Edit::Scene& rest = *past.findScene(0);
+    EXPECT_EQ(rest.getLayerLane(0).objects.size(), 1u);
+    EXPECT_EQ(rest.getLayerLane(kLast).layer->name, L"bottom");
+    EXPECT_LE(rest.getLaneCount(), kLast + 1);
+}
+
 TEST_F(ProjectFileTest, EveryObjectSectionIsReadWhateverItsNumbering) {
     auto replaced = [](std::string text, const std::string& from, const std::string& to) {
         for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

@@ -31,6 +31,9 @@ using Lua::lua_State;
 
 enum class Shape { none, line, loop, star, arm, mesh };
 
+// The most anchors one call puts into the preview.
+constexpr std::int64_t kMaxAnchors = 1 << 20;
+
 struct Options {
     int tableIndex = 0;
     int dims = 2;
@@ -59,7 +62,7 @@ Options readOptions(const LuaModule& m, lua_State* L, std::int64_t count) {
         } else if (name == "inout") {
             o.inout = true;
         } else if ((name == "color" || name == "rgba") && i + 1 <= top) {
-            const auto code = static_cast<std::int64_t>(LuaBoundary::checkNumber(L, ++i));
+            const std::int64_t code = LuaBoundary::checkInteger(L, ++i);
             if (name == "color") {
                 o.colour[0] = static_cast<float>((code >> 16) & 255) / 255.0f;
                 o.colour[1] = static_cast<float>((code >> 8) & 255) / 255.0f;
@@ -77,8 +80,8 @@ Options readOptions(const LuaModule& m, lua_State* L, std::int64_t count) {
         } else if (name == "arm") {
             o.shape = Shape::arm;
         } else if (name == "mesh" && i + 2 <= top) {
-            const auto columns = static_cast<int>(LuaBoundary::checkNumber(L, i + 1));
-            const auto rows = static_cast<int>(LuaBoundary::checkNumber(L, i + 2));
+            const std::int32_t columns = LuaBoundary::saturatingInt32(LuaBoundary::checkNumber(L, i + 1));
+            const std::int32_t rows = LuaBoundary::saturatingInt32(LuaBoundary::checkNumber(L, i + 2));
             i += 2;
             // Taken only when the grid (twice over with "inout" given before it) covers the count exactly.
             if (columns >= 2 && rows >= 2 && static_cast<std::int64_t>(columns) * rows * (o.inout ? 2 : 1) == count) {
@@ -271,7 +274,9 @@ int setanchor(lua_State* L) {
 
     const bool tableSource = m.lua_type(L, 1) == Lua::LUA_TTABLE;
     const std::string name = tableSource ? std::string() : LuaBoundary::checkString(L, 1);
-    std::int64_t count = static_cast<std::int64_t>(LuaBoundary::checkNumber(L, 2));
+    // Saturated to 32 bits, so that dims × count and the value indexes stay in range however large the
+    // script's number.
+    std::int64_t count = LuaBoundary::saturatingInt32(LuaBoundary::checkNumber(L, 2));
     Options options = readOptions(m, L, count);
     const int dims = options.dims;
 
@@ -298,7 +303,8 @@ int setanchor(lua_State* L) {
     const bool collecting = section.anchorList && !self.displayLock && Effect::AnchorEffects::isFocusObject(section) &&
                             !(section.scene && section.scene->getLayerLane(object->layer).layer &&
                               section.scene->getLayerLane(object->layer).layer->lock);
-    if (!collecting || count < 0) {
+    // More anchors than a preview can show are not collected: their values alone could exhaust memory.
+    if (!collecting || count < 0 || count > kMaxAnchors) {
         m.lua_pushnumber(L, static_cast<double>(count));
         return 1;
     }

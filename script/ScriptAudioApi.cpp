@@ -65,8 +65,9 @@ int getaudio(lua_State* L) {
     const bool intoTable = m.lua_type(L, 1) == Lua::LUA_TTABLE;
     const std::string source = LuaBoundary::checkString(L, 2);
     std::string type = LuaBoundary::checkString(L, 3);
-    double size = 65536;
-    if (m.lua_gettop(L) >= 4 && m.lua_type(L, 4) != Lua::LUA_TNIL) size = LuaBoundary::checkNumber(L, 4);
+    // An integer, so that a NaN (read as 0) asks for nothing as a size below 1 does.
+    std::int64_t size = 65536;
+    if (m.lua_gettop(L) >= 4 && m.lua_type(L, 4) != Lua::LUA_TNIL) size = LuaBoundary::checkInteger(L, 4);
     if (size < 1) return 0;
     Render::RenderSection* section = instance.section ? instance.section : instance.videoTarget;
     if (!section) return 0;
@@ -89,12 +90,12 @@ int getaudio(lua_State* L) {
     }
     std::vector<float> values;
     if (type == "spectrum") {
-        values =
-            Media::AudioBuffer::analyzeSpectrum(*sound, static_cast<std::uint32_t>(std::min<double>(size, kMaxBands)));
+        values = Media::AudioBuffer::analyzeSpectrum(
+            *sound, static_cast<std::uint32_t>(std::min<std::int64_t>(size, kMaxBands)));
     } else if (type == "fourier") {
         values = Media::AudioBuffer::analyzeFourier(*sound);
     } else {
-        const auto n = static_cast<std::uint32_t>(std::min<double>(size, sound->samples));
+        const auto n = static_cast<std::uint32_t>(std::min<std::int64_t>(size, sound->samples));
         const float* l = sound->getChannel(0);
         const float* r = sound->getChannel(1);
         values.resize(n);

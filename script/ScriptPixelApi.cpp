@@ -92,7 +92,8 @@ const Media::ImageBuffer& pixelCache(ScriptPluginInstance& instance, const Pixel
     return *instance.pixelCache;
 }
 
-std::int64_t nearest(double value) { return static_cast<std::int64_t>(std::round(value)); }
+// Halves away from zero; saturating, NaN as 0, since the colour values of a write are the script's own.
+std::int64_t nearest(double value) { return LuaBoundary::saturatingInteger(std::round(value)); }
 
 // A position a script passed, limited to lo … hi before it becomes an integer; a NaN (0/0 in a script)
 // takes lo, since a NaN converted to an integer is undefined.
@@ -220,9 +221,10 @@ int pixeloption(lua_State* L) {
         const std::string value = text();
         instance.pixelPutTarget = value == "framebuffer" || value == "frm" ? 1 : 0;
     } else if (name == "blend") {
-        instance.pixelBlend = m.lua_gettop(L) >= 2 && m.lua_type(L, 2) != Lua::LUA_TNIL
-                                  ? static_cast<std::int32_t>(LuaBoundary::checkNumber(L, 2))
-                                  : -1;
+        // A NaN is no blend at all, as no value is: replace.
+        const double value =
+            m.lua_gettop(L) >= 2 && m.lua_type(L, 2) != Lua::LUA_TNIL ? LuaBoundary::checkNumber(L, 2) : -1.0;
+        instance.pixelBlend = std::isnan(value) ? -1 : LuaBoundary::saturatingInt32(value);
     } else {
         throw ScriptError("unsupported");
     }

@@ -301,7 +301,7 @@ int clearbuffer(lua_State* L) {
     }
     float colour[4] = {0, 0, 0, 0};
     if (top >= colourIndex && m.lua_type(L, colourIndex) != Lua::LUA_TNIL) {
-        const auto code = static_cast<std::int64_t>(LuaBoundary::checkNumber(L, colourIndex));
+        const std::int64_t code = LuaBoundary::checkInteger(L, colourIndex);
         colour[0] = static_cast<float>((code >> 16) & 255) / 255.0f;
         colour[1] = static_cast<float>((code >> 8) & 255) / 255.0f;
         colour[2] = static_cast<float>(code & 255) / 255.0f;

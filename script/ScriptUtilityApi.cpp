@@ -200,9 +200,9 @@ double objectProgress() {
 
 double blend(double a, double b, double t) { return a * (1.0 - t) + b * t; }
 
+// A NaN colour value (0/0 in a script) is 0.
 std::int64_t clampByte(double value) {
-    const double rounded = std::round(value);
-    return static_cast<std::int64_t>(std::clamp(rounded, 0.0, 255.0));
+    return std::clamp<std::int64_t>(LuaBoundary::saturatingInteger(std::round(value)), 0, 255);
 }
 
 std::int64_t pack(std::int64_t r, std::int64_t g, std::int64_t b) {

@@ -59,6 +59,23 @@ TEST_P(ScriptAnchorApiTest, TheFocusedObjectGetsAnchorsAndPaths) {
     EXPECT_GE(anchors, points + paths);
 }
 
+// Counts and option numbers far out of range hold at the 32-bit limits, NaN reads as 0 (a count of 0 with a
+// name returns at once); counts beyond what a preview can show collect no anchors, and the call ends.
+TEST_P(ScriptAnchorApiTest, NumbersFarOutOfRangeSaturate) {
+    const char* script =
+        "--value@pos:Pos,{1,2}\n"
+        "print(obj.setanchor('pos', 1e300), obj.setanchor('pos', -math.huge), obj.setanchor('pos', 0/0))\n"
+        "print(obj.setanchor('pos', 3, 'mesh', 1e300, 0/0, 'color', 1e300, 'rgba', 0/0, 'line'))\n"
+        "print(obj.setanchor({}, 1e12), obj.setanchor({}, 2, 'color', -1e300, 'star'))\n";
+    auto object = addScript(script);
+    scene().setFocusObjectValue(object);
+    std::size_t anchors = 0, paths = 0, points = 0;
+    EXPECT_EQ(previewFrame(anchors, paths, points), (Lines{"2147483647 -2147483648 0", "3", "2147483647 2"}));
+    // The three anchors of 'pos' joined by two lines (the mesh was dropped), and two star paths of the table.
+    EXPECT_EQ(points, 3u);
+    EXPECT_EQ(paths, 4u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptAnchorApiTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

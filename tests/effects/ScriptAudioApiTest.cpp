@@ -67,6 +67,17 @@ TEST_P(ScriptAudioApiTest, CountsRatesChannelsAndSpectrum) {
     EXPECT_EQ(lines, expected);
 }
 
+// A size far out of range holds at the frame's samples or the most bands; a NaN size asks for nothing.
+TEST_P(ScriptAudioApiTest, SizesFarOutOfRangeOrNaN) {
+    const Lines lines =
+        run("local path = '" + path +
+            "'\n"
+            "print(select('#', obj.getaudio(nil, path, 'pcm', 0/0)))\n"
+            "print((obj.getaudio(nil, path, 'pcm', 1e300)), (obj.getaudio(nil, path, 'spectrum', math.huge)))\n"
+            "print(select('#', obj.getaudio(nil, path, 'pcm', -math.huge)))\n");
+    EXPECT_EQ(lines, (Lines{"0", "1600 1024", "0"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptAudioApiTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

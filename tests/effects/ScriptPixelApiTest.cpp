@@ -117,6 +117,28 @@ TEST_P(ScriptPixelApiTest, PixelBlocksCheckTheirSizes) {
     EXPECT_EQ(lines[6], std::to_string(0xff0000) + " 1");
 }
 
+// Blends and colour values far out of range or NaN: a blend beyond every mode, below 0 or NaN replaces; yc
+// values saturate, and NaN ones write a transparent pixel.
+TEST_P(ScriptPixelApiTest, NumbersFarOutOfRangeSaturate) {
+    const Lines lines =
+        run("obj.pixeloption('blend', 1e300)\n"
+            "obj.putpixel(0, 0, 0x0000ff, 0.5)\n"
+            "obj.pixeloption('blend', 0/0)\n"
+            "obj.putpixel(1, 0, 0x0000ff, 0.5)\n"
+            "obj.pixeloption('blend', -1e300)\n"
+            "obj.putpixel(2, 0, 0x0000ff, 0.5)\n"
+            "obj.pixeloption('type', 'yc')\n"
+            "obj.putpixel(0, 1, 0/0, 0/0, 0/0, 0/0)\n"
+            "obj.putpixel(1, 1, 1e300, -1e300, 0/0, 1e300)\n"
+            "obj.pixeloption('get', 'obj')\n"
+            "print(obj.getpixel(0, 1, 'rgb'))\n");
+    EXPECT_EQ(lines, Lines{"0 0 0 0"});
+    const Px& bg = background;
+    for (std::uint32_t x = 0; x < 3; ++x)
+        expectPixel(objectPixel(x, 0), {bg[0] * 0.5f, bg[1] * 0.5f, 0.5f + bg[2] * 0.5f, 1}, "replace");
+    expectPixel(objectPixel(3, 3), {1, 0, 0, 1}, "untouched");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptPixelApiTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

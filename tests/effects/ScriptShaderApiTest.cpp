@@ -120,6 +120,21 @@ TEST_P(ScriptShaderApiTest, DrawsReachTheTemporaryBufferAfterItIsMadeAnew) {
     }
 }
 
+// A clear colour far out of range keeps its low 24 bits of the saturated integer (white); NaN is black.
+TEST_P(ScriptShaderApiTest, ClearColoursFarOutOfRangeSaturate) {
+    const Lines lines = run(std::string(kShaders) +
+                            "obj.clearbuffer('obj', 2, 2, 1e300)\n"
+                            "print(obj.w, obj.h, obj.getpixel(1, 1))\n"
+                            "obj.clearbuffer('obj', 0/0)\n"
+                            "obj.pixeloption('get', 'obj')\n"
+                            "print(obj.getpixel(0, 0))\n"
+                            "print(fails(obj.clearbuffer, 'obj', 2, 0/0, 0xffffff))\n");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "2 2 " + std::to_string(0xffffff) + " 1");
+    EXPECT_EQ(lines[1], "0 1");
+    EXPECT_NE(lines[2].find("invalid buffer size"), std::string::npos) << lines[2];
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptShaderApiTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

@@ -112,6 +112,12 @@ TEST_P(ScriptUtilityApiTest, MissingArgumentsFailTheRunWithTheEnginesError) {
     EXPECT_NE(lines[1].find("bad argument #1"), std::string::npos);
 }
 
+// Colour components far out of range or NaN in the two-colour form: clamped to 0 … 255, NaN as 0.
+TEST_P(ScriptUtilityApiTest, BlendedColoursFarOutOfRangeOrNaN) {
+    EXPECT_EQ(run("print(RGB(0, 0, 0, 1e300, -1e300, 0/0), RGB(0/0, 0/0, 0/0, 1, 1, 1))\n", 50),
+              Lines{std::to_string(0xff0000) + " 0"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptUtilityApiTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

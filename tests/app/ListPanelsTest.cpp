@@ -255,6 +255,46 @@ TEST_F(ObjectListTest, ClickFocusesAndTheTogglesEnableAndLockOneOrEverySelectedO
     EXPECT_TRUE(cameraSelectedInMenu);
 }
 
+// A row's menu carries the shared object entries: the edit group greyed by its rules, then the group
+// entries, each running its command on the selection current when it is chosen.
+TEST_F(ObjectListTest, RowMenuOffersTheSharedEditAndGroupEntries) {
+    std::vector<std::wstring> firstShown, secondShown;
+    bool groupedTogether = false, ungroupedAfter = false;
+    runProgram([&] {
+        addObjects();
+        edit().setCurrentFrame(60);
+        const std::shared_ptr<Edit::Object> text = row(0).object, camera = row(1).object;
+        edit().selectObject(text, true);
+        edit().selectObject(camera, true);
+        // Records the shown entries of interest ("+" enabled, "-" greyed) and chooses the one with the text.
+        const auto chooseInRow = [&](std::vector<std::wstring>& shown, const std::wstring& choice) {
+            Ui::Testing::scriptPopupMenuChoice([&shown, choice](const Ui::MenuItems& items) -> std::uint32_t {
+                std::uint32_t id = 0;
+                for (const Ui::MenuItem& item : items) {
+                    if (item.kind != Ui::MenuItem::Kind::Command) continue;
+                    if (item.text.find(L"グループ") == 0 || item.text == L"切り取り" || item.text == L"コピー" ||
+                        item.text == L"貼り付け" || item.text == L"削除" || item.text == L"複製")
+                        shown.push_back((item.enabled ? L"+" : L"-") + item.text);
+                    if (item.text == choice) id = item.id;
+                }
+                return id;
+            });
+            const Window::ControlRect r = row(0).controlRect;
+            click(r.left + 30, r.top + 5, Ui::Testing::RightButton);
+        };
+        chooseInRow(firstShown, L"グループ化");
+        groupedTogether = text->group && text->group == camera->group;
+        chooseInRow(secondShown, L"グループ解除");
+        ungroupedAfter = !text->group && !camera->group;
+    });
+    EXPECT_EQ(firstShown, (std::vector<std::wstring>{L"+切り取り", L"+コピー", L"-貼り付け", L"+削除", L"+複製",
+                                                     L"+グループ化", L"-グループ解除"}));
+    EXPECT_TRUE(groupedTogether);
+    EXPECT_EQ(secondShown, (std::vector<std::wstring>{L"+切り取り", L"+コピー", L"-貼り付け", L"+削除", L"+複製",
+                                                      L"+グループ化", L"+グループ解除"}));
+    EXPECT_TRUE(ungroupedAfter);
+}
+
 // ---- the scene list -------------------------------------------------------------------------------------
 
 class SceneListTest : public ListPanelsTest {

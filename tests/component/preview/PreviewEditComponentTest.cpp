@@ -11,6 +11,7 @@
 #include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
 #include "platform/ui/FileDrop.h"
+#include "platform/ui/Menu.h"
 #include "plugin/AviFixture.h"
 #include "plugin/ModuleService.h"
 #include "system/ApplicationFlags.h"
@@ -93,6 +94,38 @@ TEST_F(PreviewEditTest, ABurstOfCursorMovesShowsTheLastFrameAndHiddenOrPlayingAs
         scene().playing.store(0);
         EXPECT_TRUE(shown.empty());
         stopRecording();
+    });
+}
+
+// The preview's menu carries the shared object entries for a selection, each running its command when
+// chosen; a right click on an empty part of the picture keeps the selection as it is.
+TEST_F(PreviewEditTest, MenuOffersTheSharedEditAndGroupEntries) {
+    runWithPreview([this] {
+        const auto first = Edit::EditCommand::createObject(L"図形", 0, 0);
+        const auto second = Edit::EditCommand::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(first && second);
+        edit->selectObject(first, true);
+        edit->selectObject(second, true);
+        settle();
+        std::vector<std::wstring> shown;
+        Testing::scriptPopupMenuChoice([&shown](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+            std::uint32_t id = 0;
+            for (const Platform::Ui::MenuItem& item : items) {
+                if (item.kind != Platform::Ui::MenuItem::Kind::Command) continue;
+                if (item.text.find(L"グループ") == 0 || item.text == L"切り取り" || item.text == L"コピー" ||
+                    item.text == L"貼り付け" || item.text == L"削除" || item.text == L"複製")
+                    shown.push_back((item.enabled ? L"+" : L"-") + item.text);
+                if (item.text == L"グループ化") id = item.id;
+            }
+            return id;
+        });
+        const int x = preview->preview.controlRect.left + 2, y = preview->preview.controlRect.top + 2;
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"+切り取り", L"+コピー", L"-貼り付け", L"+削除", L"+複製",
+                                                    L"+グループ化", L"-グループ解除"}));
+        EXPECT_TRUE(first->group && first->group == second->group);
     });
 }
 

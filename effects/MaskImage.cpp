@@ -94,7 +94,9 @@ double MaskImage::sceneSeconds(const EffectItemMaskSelect& item, const Render::R
     const double perFrame = section.scene ? secondsPerFrame(*section.scene) : 0.0;
     const double elapsed = (section.time - section.object.firstFrame) * perFrame;
     if (!stretched(item)) return elapsed;
-    const double length = (section.object.lastFrame - section.object.firstFrame) * perFrame;
+    // Both lengths count their frames (last - first + 1), so that the object's frames share the scene's
+    // frames evenly and the inverse below, which the preview uses, gives the same frame back.
+    const double length = (section.object.lastFrame - section.object.firstFrame + 1.0) * perFrame;
     if (!(length > 0)) return 0.0;
     return elapsed / length * (masking.length + 1) * secondsPerFrame(masking);
 }

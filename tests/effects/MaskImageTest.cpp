@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DrawingFixture.h"
@@ -73,12 +74,12 @@ protected:
         if (filter) filter->size.setValue(8, 0);
         return filter;
     }
-    // The filter on an 8 × 8 image of a 3-second object (frames 0 to 90) at a frame, after its pre-load.
-    Image run(MaskFilter& filter, double frame = 0) {
+    // The filter on an 8 × 8 image of a 3-second object (frames 0 to 89) at a frame, after its pre-load.
+    Image run(MaskFilter& filter, double frame = 0, std::int32_t lastFrame = 89) {
         Render::RenderSection section;
         section.scene = &scene();
         section.object.firstFrame = 0;
-        section.object.lastFrame = 90;
+        section.object.lastFrame = lastFrame;
         section.time = frame;
         section.frame = static_cast<std::int32_t>(frame);
         filter.preInputVideo(section);
@@ -143,6 +144,14 @@ TEST_F(MaskImageTest, ASceneMaskShowsTheFrameTheObjectHasReached) {
     EXPECT_TRUE(GpuTest::imagesMatch(run(*filter, 15), scaled(120.0f / 255), GpuTest::kHalfAbsolute));
     filter->fitSceneLength.value = 1;
     EXPECT_TRUE(GpuTest::imagesMatch(run(*filter, 15), scaled(40.0f / 255), GpuTest::kHalfAbsolute));
+
+    // A 10-frame object over the 30-frame scene shows every third frame, up to frame 27 on its last frame
+    // (not the scene's end).
+    const std::pair<int, int> shown[] = {{0, 0}, {3, 9}, {5, 15}, {9, 27}};
+    for (const auto& [frame, sceneFrame] : shown)
+        EXPECT_TRUE(
+            GpuTest::imagesMatch(run(*filter, frame, 9), scaled(8.0f * sceneFrame / 255), GpuTest::kHalfAbsolute))
+            << frame;
 
     // A scene that does not exist, and the root scene, give no mask: the image stays.
     filter->mask.scene = 7;

@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   # the compiler cache every build goes through (CMakeLists.txt)
   ccache
+  # the linker every build uses when it is there (CMakeLists.txt)
+  lld
   libgtest-dev libgmock-dev libbenchmark-dev
   # the format check (pinned: scripts/check-format.sh)
   clang-format-14

@@ -1,6 +1,7 @@
 // The main menus in the program's own service table: the bar's items and shortcut commands before and
 // after a rebuild, keys reaching their items through the shortcut table, the Edit menu's rules and focus
-// moves, undo and redo with a throwing record, and the settings and data-folder items.
+// moves, the media items on a real movie, undo and redo with a throwing record, and the settings and
+// data-folder items.
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectItemNumber.h"
 #include "menu/DialogHelpers.h"
 #include "menu/DisplayMenuRules.h"
 #include "menu/EditMenuRules.h"
@@ -21,6 +23,7 @@
 #include "menu/SettingDialogs.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogWindow.h"
+#include "plugin/AviFixture.h"
 #include "render/RenderService.h"
 #include "system/TranslateService.h"
 #include "window/Shortcut.h"
@@ -217,6 +220,65 @@ TEST_F(MainMenuTest, EnableRulesFollowTheTargetsAndTheCursor) {
         // A focus object that lies on no layer is no target.
         edit().setFocusObject(nullptr);
         EXPECT_FALSE(find(bar(), L"編集/オブジェクトをコピー")->enabled);
+    });
+}
+
+// The media items on a movie read by the program's own input: the nudges step the focus object's
+// placement, and fitting scales its 64 × 48 picture to the scene's height (1080 / 48 = 22.5).
+TEST_F(MainMenuTest, TheMediaItemsNudgeAndFitTheFocusMovie) {
+    ::Fixture::AviStreams streams;
+    streams.videoFormat = ::Fixture::bitmapHeader(64, 48, 32, 0);
+    streams.rate = 30;
+    for (int i = 0; i < 3; ++i) streams.frames.push_back(std::string(64 * 48 * 4, char(0x40)));
+    dir.write("clip.avi", ::Fixture::avi(streams, ::Fixture::AviIndex::RelativeIdx1));
+    const std::wstring path = (dir.path() / "clip.avi").wstring();
+    run([&path](Component::EditComponent&) {
+        const std::wstring menu = L"編集/メディア操作/";
+        const struct {
+            const wchar_t* item;
+            const wchar_t* changed;
+            double step;
+        } cases[] = {
+            {L"メディアを上に移動", L"Y", -1},     {L"メディアを下に移動", L"Y", 1},
+            {L"メディアを左に移動", L"X", -1},     {L"メディアを右に移動", L"X", 1},
+            {L"メディアを拡大", L"拡大率", 1},     {L"メディアを縮小", L"拡大率", -1},
+            {L"メディアを左回転", L"Z軸回転", -1}, {L"メディアを右回転", L"Z軸回転", 1},
+        };
+        auto lines = bar();
+        for (const auto& c : cases) EXPECT_FALSE(find(lines, menu + c.item)->enabled) << "no focus object";
+        EXPECT_FALSE(find(lines, menu + L"メディアを画面にフィット")->enabled);
+        // A figure can be nudged but has no picture size to fit.
+        ASSERT_TRUE(Edit::EditCommand::createObject(L"図形", 1, 0));
+        lines = bar();
+        EXPECT_TRUE(find(lines, menu + L"メディアを上に移動")->enabled);
+        EXPECT_FALSE(find(lines, menu + L"メディアを画面にフィット")->enabled);
+
+        const auto movie =
+            Edit::EditCommand::createObject(L"動画ファイル", 0, 0, Edit::EditCommand::dropRequest(&path));
+        ASSERT_TRUE(movie && movie->effects.size() >= 2);
+        ASSERT_EQ(scene().getFocusObject(), movie);
+        Effect::EffectBase& output = *movie->effects[1];
+        auto value = [&output](const wchar_t* name) {
+            return output.findItem(name)->to<Effect::EffectItemNumber>().pointValue(0);
+        };
+        Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+        lines = bar();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.item));
+            EXPECT_TRUE(find(lines, menu + c.item)->enabled);
+            std::map<std::wstring, double> before;
+            for (const wchar_t* name : {L"X", L"Y", L"拡大率", L"Z軸回転"}) before[name] = value(name);
+            ASSERT_TRUE(choose(menu + c.item));
+            for (const auto& [name, was] : before)
+                EXPECT_EQ(value(name.c_str()), name == c.changed ? was + c.step : was) << System::wideToUtf8(name);
+            undo.undo();
+        }
+
+        ASSERT_TRUE(find(bar(), menu + L"メディアを画面にフィット")->enabled);
+        scene().width = 1920;
+        scene().height = 1080;
+        ASSERT_TRUE(choose(L"編集/メディア操作/メディアを画面にフィット"));
+        EXPECT_EQ(value(L"拡大率"), 2250.0);
     });
 }
 

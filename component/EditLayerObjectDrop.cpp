@@ -16,11 +16,13 @@
 #include "platform/ui/ToolTipWindow.h"
 #include "plugin/InputService.h"
 #include "plugin/LayerDropFile.h"
+#include "system/Exception.h"
 #include "system/FileName.h"
 #include "system/MediaRefusal.h"
 #include "system/MessageBox.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
+#include "system/Utf8.h"
 #include "window/ToolTips.h"
 
 namespace Component {
@@ -102,6 +104,12 @@ bool EditLayerObjectControl::procDrop(int x, int y, Window::DropTarget::DropData
     const std::int32_t frame = dropFrameAt(x);
     std::int32_t layer = layerAtY(std::max(0, y));
     for (const std::wstring& path : data->files) {
+        // Past the last layer an object may stand on the drop ends with a box naming the file; the files
+        // before stay.
+        if (layer > Edit::LayerObjectManager::kMaxLayer) {
+            throw System::Exception::fromMessage("Component::EditLayerObjectControl::procDrop", "invalid layer index.",
+                                                 System::wideToUtf8(path));
+        }
         if (!dropFile(path, layer, frame)) {
             // The files before stay: each made its own undo step.
             Dialog::postErrorText(System::unsupportedFileText(path, false));

@@ -119,6 +119,7 @@ TEST_F(LaneDropTest, AFileThatWouldLandPastTheLastAllowedLayerIsRefusedWithABox)
         const std::vector<std::wstring> boxes = errorBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find(L"invalid layer index."), std::wstring::npos) << System::wideToUtf8(boxes[0]);
+        EXPECT_NE(boxes[0].find(L"b.avi"), std::wstring::npos) << System::wideToUtf8(boxes[0]);
 
         timeline->setScrollPosition(0, 0);
         EXPECT_TRUE(drop({video()}, 10, 0));

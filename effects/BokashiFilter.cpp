@@ -33,7 +33,7 @@ const Platform::Gpu::EmbeddedShader& embedded(Platform::Gpu::ShaderStage stage, 
 }
 
 // Sampler states of the program's list (media/pipeline/SamplerStateList.h).
-constexpr std::size_t kLinearTransparentBorder = 0, kLinearClamp = 1;
+constexpr std::size_t kLinearTransparentBorder = 0, kLinearClamp = 1, kPointClamp = 6;
 
 // Lines a compute group runs (kLines of effects/BokashiFilterCompute.hlsl).
 constexpr std::uint32_t kComputeLines = 8;
@@ -181,8 +181,10 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::execute(std::unique_ptr<Me
         return input;
     }
     for (int i = 0; i < 4; ++i) {
-        // A vertical and a horizontal box of radius 1 with the repeated edge, loaded texel by texel: one pass.
-        if (i % 2 == 0 && radii[i] == 1 && radii[i + 1] == 1 && mode == kRepeat && path == Path::PixelDirect) {
+        // A vertical and a horizontal box of radius 1 with the repeated edge, texel by texel: one pass, which
+        // reads through the program's point sampler.
+        if (i % 2 == 0 && radii[i] == 1 && radii[i + 1] == 1 && mode == kRepeat && path == Path::PixelDirect &&
+            Media::Direct3DService::Get().samplerStates) {
             input = repeatBox1(shared, std::move(input));
             ++i;
             continue;
@@ -254,8 +256,9 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::repeatBox1(CommonResource&
     shared.constants.data = {static_cast<std::int32_t>(output->width), static_cast<std::int32_t>(output->height), 1,
                              1.0f / 9};
     shared.constants.update();
-    Media::Direct3DService::Get().context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1,
-                                                              &shared.constants.buffer);
+    Media::Direct3DService& d3d = Media::Direct3DService::Get();
+    d3d.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.constants.buffer);
+    d3d.bindPixelSampler0(d3d.samplerStates->get(kPointClamp));
     shared.repeatBox1.drawNoConstant(*output, *input, nullptr);
     return output;
 }

@@ -77,7 +77,7 @@ public:
         std::array<Media::ComputeShader, 6> computeShaders;
         // Radius 1 with the repeated edge, horizontal and vertical: the loads without a loop.
         std::array<Media::PixelShader, 2> repeatRadius1;
-        // Both of those in one pass, from four loads a pixel (the 3 × 3 window's mean).
+        // Both of those in one pass, from four point samples a pixel (the 3 × 3 window's mean).
         Media::PixelShader repeatBox1;
         Media::ConstantBuffer<Constants> constants;
         // The compute path's running sums down each column, written transposed, per mode

@@ -3,6 +3,7 @@
 #include "QuadPartner.hlsli"
 
 Texture2D<float4> texture0 : register(t0);
+SamplerState pointClamp : register(s0);  // repeatBox1's texels
 
 cbuffer Constant : register(b0) {
     int width;     // the output's size
@@ -93,25 +94,26 @@ float4 repeatVertical1(float4 position : SV_Position) : SV_Target0 {
 }
 
 // Both radius-1 boxes with the repeated edge, vertical then horizontal, in one pass: the 3 × 3 window's
-// mean. The four pixels of a 2 × 2 quad need the quad's 4 × 4 texels between them, so each loads only the
+// mean. The four pixels of a 2 × 2 quad need the quad's 4 × 4 texels between them, so each reads only the
 // 2 × 2 texels of its own corner (the texel under it, the one away from its partner across x, across y and
-// across the corner, each clamped into the image) and takes the rest from its partners through fine
-// derivatives. A partner past the image's last row or column loads clamped texels, which are the repeated
-// edge that the pixel next to it needs.
+// across the corner) and takes the rest from its partners through fine derivatives. The texels are point
+// samples of the clamping sampler bound at s0: it repeats the edge texel for a read past the image, which
+// is what the pixel next to the edge needs, also where a quad reaches past an odd-sized image's last row or
+// column. (A software rasterizer finds a sample's texture level once a draw, but a load's level for every
+// pixel, and with it each pixel's row stride and level offset: the samples take a tenth off the frame.)
 float4 repeatBox1(float4 position : SV_Position) : SV_Target0 {
-    int2 p = int2(position.xy);
-    int2 last = int2(width - 1, height - 1);
     int sx, sy;
     float kx, ky;
     quadPartner(position.x, ddx_fine(position.x), width, sx, kx);
     quadPartner(position.y, ddy_fine(position.y), height, sy, ky);
-    int2 outward = -int2(sx, sy);  // away from the quad's centre
-    int2 inner = min(p, last);
-    int2 outer = clamp(p + outward, int2(0, 0), last);
-    float4 here = texture0.Load(int3(inner, 0));
-    float4 acrossX = texture0.Load(int3(outer.x, inner.y, 0));
-    float4 acrossY = texture0.Load(int3(inner.x, outer.y, 0));
-    float4 corner = texture0.Load(int3(outer, 0));
+    // position.xy is the pixel's centre, which is its texel's centre.
+    const float2 texel = 1 / float2(width, height);
+    const float2 uv = position.xy * texel;
+    const float2 outward = -float2(sx, sy) * texel;  // away from the quad's centre
+    float4 here = texture0.SampleLevel(pointClamp, uv, 0);
+    float4 acrossX = texture0.SampleLevel(pointClamp, uv + float2(outward.x, 0), 0);
+    float4 acrossY = texture0.SampleLevel(pointClamp, uv + float2(0, outward.y), 0);
+    float4 corner = texture0.SampleLevel(pointClamp, uv + outward, 0);
     // The three texels of this pixel's row and of the row beyond it, the middle one from the partner.
     float4 row = acrossX + here + (here + kx * ddx_fine(here));
     float4 outerRow = corner + acrossY + (acrossY + kx * ddx_fine(acrossY));

@@ -135,6 +135,9 @@ Image reference(const Settings& s) {
 }
 
 Image run(const Settings& s, const Image& source = kWhite) {
+    FilterTest::registry();
+    // The owner of the two noise textures and the state lists, as in the program.
+    if (!Resource::ResourceService::instance()) new Resource::ResourceService();
     auto filter = FilterTest::instance<NoiseFilter>();
     EXPECT_TRUE(filter);
     if (!filter) return {};

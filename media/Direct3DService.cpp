@@ -221,9 +221,10 @@ void Direct3DService::drawTriangleStrip(const void* vertices) {
 }
 
 void Direct3DService::bindBlendState(const std::shared_ptr<Platform::Gpu::BlendState>& state, const float* factor) {
-    if (bound.blendState != state.get() || factor) {
+    if (bound.blendState != state.get() || factor || bound.blendFactorGiven) {
         context->setBlendState(state, factor, 0xffffffffu);
         bound.blendState = state.get();
+        bound.blendFactorGiven = factor != nullptr;
     }
 }
 

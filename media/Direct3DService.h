@@ -96,6 +96,9 @@ public:
         const PixelShader* pixelShader = nullptr;
         const ComputeShader* computeShader = nullptr;
         const Platform::Gpu::BlendState* blendState = nullptr;
+        // The blend state was bound with a factor of its own: the next bind without one must go to the
+        // context, or the factor-weighted states would keep that factor instead of (1, 1, 1, 1).
+        bool blendFactorGiven = false;
         const Platform::Gpu::RasterizerState* rasterizerState = nullptr;
         const Platform::Gpu::SamplerState* pixelSampler0 = nullptr;
     };
@@ -119,7 +122,8 @@ public:
     bool foreignTexture(const std::shared_ptr<Platform::Gpu::Texture2D>& texture, ForeignTexture& out);
 
     // Binds through the cache: each calls the context only when the state differs from the cached one
-    // (the blend state also whenever a factor is given; a null factor means (1, 1, 1, 1)).
+    // (the blend state also whenever a factor is given or the last bind gave one; a null factor means
+    // (1, 1, 1, 1)).
     void bindBlendState(const std::shared_ptr<Platform::Gpu::BlendState>& state, const float* factor);
     void bindRasterizerState(const std::shared_ptr<Platform::Gpu::RasterizerState>& state);
     void bindPixelSampler0(const std::shared_ptr<Platform::Gpu::SamplerState>& state);

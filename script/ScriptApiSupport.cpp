@@ -34,15 +34,11 @@ void refreshObjectSize(ScriptPluginInstance& instance) {
 }
 
 std::shared_ptr<Platform::Gpu::SamplerState> samplerByName(const std::string& name) {
-    static const std::pair<const char*, std::size_t> kSamplers[] = {
-        {"clip", 0}, {"clamp", 1}, {"loop", 2}, {"mirror", 3}, {"dot", 5}};
-    for (const auto& [text, index] : kSamplers)
-        if (name == text) {
-            Media::Direct3DService& d3d = Media::Direct3DService::Get();
-            if (!d3d.samplerStates) throw std::runtime_error("no sampler states.");
-            return d3d.samplerStates->get(index);
-        }
-    throw LuaBoundary::ScriptError("invalid shader sampler type");
+    const int index = Shader::SamplerStateList::findScriptName(name);
+    if (index < 0) throw LuaBoundary::ScriptError("invalid shader sampler type");
+    Media::Direct3DService& d3d = Media::Direct3DService::Get();
+    if (!d3d.samplerStates) throw std::runtime_error("no sampler states.");
+    return d3d.samplerStates->get(static_cast<std::size_t>(index));
 }
 
 std::string bufferName(const std::string& name) {

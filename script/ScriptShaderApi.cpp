@@ -148,14 +148,11 @@ bool makeConstants(const LuaModule& m, lua_State* L, int index, Media::ConstantB
 }
 
 std::shared_ptr<Platform::Gpu::BlendState> blendByName(const std::string& name) {
-    static const std::pair<const char*, std::size_t> kBlends[] = {{"copy", 4}, {"draw", 0}, {"mask", 8}, {"add", 12}};
+    const int index = Shader::BlendStateList::findScriptName(name);
+    if (index < 0) throw ScriptError("invalid shader blend mode");
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
-    for (const auto& [text, index] : kBlends)
-        if (name == text) {
-            if (!d3d.blendStates) throw std::runtime_error("no blend states.");
-            return d3d.blendStates->get(index);
-        }
-    throw ScriptError("invalid shader blend mode");
+    if (!d3d.blendStates) throw std::runtime_error("no blend states.");
+    return d3d.blendStates->get(static_cast<std::size_t>(index));
 }
 
 // A shader of the running script, or of another registered script effect for "name@effect". The effect

@@ -21,7 +21,8 @@ using FilterTest::Image;
 struct Settings {
     double strength = 100, speedX = 0, speedY = 0, change = 0, cycleX = 1, cycleY = 1, threshold = 0;
     int seed = 0, mode = 0, type = 0;
-    std::int32_t frame = 0;
+    std::int32_t frame = 0;  // frames since the object's start
+    std::int32_t first = 0;  // the object's first frame in the scene
 };
 
 const std::vector<float>& noise() {
@@ -134,6 +135,9 @@ Image reference(const Settings& s) {
 }
 
 Image run(const Settings& s, const Image& source = kWhite) {
+    FilterTest::registry();
+    // The owner of the two noise textures and the state lists, as in the program.
+    if (!Resource::ResourceService::instance()) new Resource::ResourceService();
     auto filter = FilterTest::instance<NoiseFilter>();
     EXPECT_TRUE(filter);
     if (!filter) return {};
@@ -150,10 +154,10 @@ Image run(const Settings& s, const Image& source = kWhite) {
     static Edit::Scene scene(1, 0);
     Render::RenderSection section;
     section.scene = &scene;
-    section.object.firstFrame = 0;
-    section.object.lastFrame = 300;
-    section.frame = s.frame;
-    section.time = s.frame;
+    section.object.firstFrame = s.first;
+    section.object.lastFrame = s.first + 300;
+    section.frame = s.first + s.frame;
+    section.time = s.first + s.frame;
     return FilterTest::filter(*filter, source, section);
 }
 
@@ -171,6 +175,8 @@ TEST(NoiseFilterTest, EachTypeMatchesTheNoiseOfTheTextures) {
         {"Type5", {.type = 4}},
         {"Type6", {.type = 5}},
         {"Type1 evolving and scrolling", {.speedX = 3, .speedY = -2, .change = 1.5, .type = 0, .frame = 12}},
+        {"time counts from the object's start",
+         {.speedX = 3, .speedY = -2, .change = 1.5, .type = 0, .frame = 12, .first = 45}},
         {"negative positions tile", {.speedX = -800, .speedY = -800, .type = 0, .frame = 30}},
         {"a threshold with its ratio", {.threshold = 30, .type = 0}},
         {"強さ 50", {.strength = 50, .type = 2}},

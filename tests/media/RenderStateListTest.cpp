@@ -175,6 +175,15 @@ TEST_F(RenderStateListTest, ABlendFactorRebindsTheSameState) {
     shader->drawCallback(*shader, state, factor);
     EXPECT_EQ(d3d().context->callCounts().setBlendState, before + 2) << "a factor always binds";
     d3d().context->setRenderTargets(0, nullptr);
+
+    // The same state without a factor after one with a factor: the default (1, 1, 1, 1) again, so that
+    // state 20 gives the source alone, not a mix with the target by the earlier factor.
+    auto mixed = makeBuffer(MediaTest::filled(1, 1, 0, 0, 0, 0));
+    d3d().setResourceRenderTarget(*mixed);
+    shader->drawCallback(*shader, state, nullptr);
+    d3d().context->setRenderTargets(0, nullptr);
+    EXPECT_TRUE(imagesMatch(readImage(*mixed), MediaTest::filled(1, 1, 1, 1, 1, 1), kHalfAbsolute));
+    EXPECT_EQ(d3d().context->callCounts().setBlendState, before + 3);
 }
 
 // --- sampling --------------------------------------------------------------------------------------------

@@ -151,6 +151,8 @@ TEST(ScreenDeltaToWorldTest, DragLandsUnderTheMouseAtThePointsDepth) {
         {"screen", screen, {10, 20, 0, 1}},
         {"rotated group", Media::multiplyMatrix(turned, screen), {10, -5, 0, 1}},
         {"camera", camera, {30, 40, 800, 1}},
+        // An object flattened to depth 0: its all-zero third row alone would make the matrix singular.
+        {"flat object", Media::multiplyMatrix(Media::Matrix4::scaling(1, 1, 0), screen), {10, 20, 0, 1}},
     };
     for (const auto& c : cases) {
         for (const Point drag : {Point{10, 0}, Point{-7, 13}}) {

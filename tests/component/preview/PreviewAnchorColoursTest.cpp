@@ -8,10 +8,6 @@
 
 #include "PreviewEditProgramFixture.h"
 #include "component/setting/SettingComponent.h"
-#include "edit/UpdateSection.h"
-#include "edit/commands/EditCommand.h"
-#include "effect/EffectItemNumber.h"
-#include "effect/Movements.h"
 #include "platform/ui/TestHooks.h"
 #include "system/Singleton.h"
 
@@ -62,19 +58,8 @@ protected:
 
 TEST_F(PreviewAnchorColoursTest, TheSettingWindowsPointIsDrawnInAnchorInAndItsPairsEndInAnchorOut) {
     runWithPreview([this] {
-        const auto object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        const auto object = movingFigure(0, -300, 300);
         ASSERT_TRUE(object);
-        {
-            Edit::UpdateSection section = edit->beginUpdateSection();
-            section.notifyObjectUpdated = 1;
-            for (const auto& effect : object->effects)
-                if (auto* x = dynamic_cast<Effect::EffectItemNumber*>(effect->findItem(L"X"))) {
-                    x->assignMovement(Effect::Movements::find(L"直線移動"));
-                    x->setPointCount(2);
-                    x->setValue(-300, 0);
-                    x->setValue(300, 1);
-                }
-        }
         edit->setFocusObject(object);
         auto* window = System::Singleton<Component::SettingComponent>::instance();
         ASSERT_NE(window, nullptr);

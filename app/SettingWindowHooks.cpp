@@ -21,7 +21,7 @@ void installSettingWindowHooks(Lifecycle&) {
         if (!window) return target;
         target.object = window->getFocusObject();
         target.sectionPoint = window->currentIndex;
-        target.twoPoint = window->sectionViewMode == 1;
+        target.twoPoint = window->sectionViewMode == 2;  // "区間表示する": sections as point pairs
         return target;
     };
     Effect::AnchorEffects::moveSettingCursor = [](const std::shared_ptr<Edit::Object>& object, std::int32_t frame) {

@@ -8,6 +8,7 @@
 #include "edit/ViewOptions.h"
 #include "effectShaders.h"
 #include "effects/CameraControl.h"
+#include "effects/ObjectComposite.h"
 #include "media/Direct3DService.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
@@ -105,6 +106,12 @@ void markFocusedObject(const Render::SectionView& view, const Media::Float4& pos
     auto* control = dynamic_cast<CameraControl*>(camera->effects.front().get());
     if (!control) return;
     Media::Float4 point{position.x, position.y, position.z, 1};
+    // An object inside a composite stands in the composite's flat image; the camera sees the composite.
+    if (const std::shared_ptr<Edit::Object> composite = view.compositeObject();
+        composite && !composite->effects.empty()) {
+        if (const auto* gathered = dynamic_cast<const ObjectComposite*>(composite->effects.front().get()))
+            point = {gathered->position[0], gathered->position[1], gathered->position[2], 1};
+    }
     if (const std::shared_ptr<Edit::Object> group = view.groupObject(); group && !group->effects.empty()) {
         if (const auto* matrices = dynamic_cast<const Render::GroupMatrices*>(group->effects.front().get()))
             point = Media::transformVector4(point, matrices->groupPlacement());

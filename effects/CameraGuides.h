@@ -61,8 +61,8 @@ struct Batch {
     };
     std::vector<Group> groups;
 };
-// The focused object under a camera gives the axes their point: its position, carried by its group's
-// placement when it is under one. Nothing without a camera.
+// The focused object under a camera gives the axes their point: its position (the object composite's when
+// it is inside one), carried by its group's placement when it is under one. Nothing without a camera.
 void markFocusedObject(const Render::SectionView& view, const Media::Float4& position);
 
 Batch buildBatch(const std::vector<Line>& lines, const Media::Matrix4& viewProjection, float width, float height);

@@ -49,8 +49,7 @@ Media::Float4 positionOf(const Render::SectionView& view) {
     return {v[OutputView::kPositionX], v[OutputView::kPositionY], v[OutputView::kPositionZ], 1.0f};
 }
 
-Media::Float4 centreOf(const Render::SectionView& view, bool centreOff) {
-    if (centreOff) return {0, 0, 0, 1};
+Media::Float4 centreOf(const Render::SectionView& view) {
     const auto& v = view.values;
     return {v[OutputView::kCenterX], v[OutputView::kCenterY], v[OutputView::kCenterZ], 1.0f};
 }
@@ -59,6 +58,15 @@ Render::SectionView outputView(Render::RenderSection& section) {
     Render::SectionView placed = section.view;
     section.getOutputView(placed);
     return placed;
+}
+
+// The view that places the section points and the motion path. With DisplayObjectCenterAnchor they stand
+// at the object's position, as though it had no centre offset; otherwise where the drawn image has them.
+Render::SectionView sectionPointView(const MoveEffect& effect, Render::RenderSection& section) {
+    Render::SectionView view = outputView(section);
+    if (effect.centreOff)
+        for (const int i : {OutputView::kCenterX, OutputView::kCenterY, OutputView::kCenterZ}) view.values[i] = 0;
+    return view;
 }
 
 Media::Float4 sub(const Media::Float4& a, const Media::Float4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w}; }
@@ -107,7 +115,8 @@ void addObjectAnchors(MoveEffect& effect, Render::RenderSection& section, const 
     const bool focus = isFocusObject(section);
     if (anyMoves(effect) || !focus) flags |= Flag::kNotDrawn;
     const Media::Float4 position = positionOf(view);
-    const Media::Float4 centre = centreOf(view, effect.centreOff != 0);
+    // The object's own anchors mark the point its position places, whatever the section points show.
+    const Media::Float4 centre = centreOf(view);
     Anchor::AnchorList& list = *section.anchorList;
     if (section.fixedSize) {
         Anchor::AnchorItem& item =
@@ -200,7 +209,7 @@ void addSectionAnchor(MoveEffect& effect, Render::RenderSection& section, const 
     if (!movable) return;
     const std::int32_t frame = sectionPointFrame(object, k);
     moveSectionTo(section, frame, frame);
-    const Render::SectionView view = outputView(section);
+    const Render::SectionView view = sectionPointView(effect, section);
     const Media::Matrix4 p = Media::multiplyMatrix(Render::getGroupMatrix(view), Render::getCameraMatrix(view));
     const Media::Matrix4 w = Render::getWorldMatrix(view);
     const Media::Float4 position = positionOf(view);
@@ -215,7 +224,7 @@ void addSectionAnchor(MoveEffect& effect, Render::RenderSection& section, const 
                                            static_cast<float>(height), view, w);
         return;
     }
-    const Media::Float4 local = section.fixedSize ? centreOf(view, effect.centreOff != 0) : Media::Float4{0, 0, 0, 1};
+    const Media::Float4 local = section.fixedSize ? centreOf(view) : Media::Float4{0, 0, 0, 1};
     Anchor::AnchorItem& item = section.anchorList->addObjectPoint(section.currentObject, entry, index, local, p, flags);
     item.matrix = w;
     item.origin = position;
@@ -353,9 +362,9 @@ void makeAnchor(MoveEffect& effect, Render::RenderSection& section, const std::s
 
 Media::Float4 getAnchorPosition(MoveEffect& effect, Render::RenderSection& section, double time) {
     moveSectionTo(section, static_cast<std::int32_t>(std::floor(time)), time);
-    const Render::SectionView view = outputView(section);
+    const Render::SectionView view = sectionPointView(effect, section);
     const Media::Matrix4 p = Media::multiplyMatrix(Render::getGroupMatrix(view), Render::getCameraMatrix(view));
-    const Media::Float4 local = section.fixedSize ? centreOf(view, effect.centreOff != 0) : Media::Float4{0, 0, 0, 1};
+    const Media::Float4 local = section.fixedSize ? centreOf(view) : Media::Float4{0, 0, 0, 1};
     return Media::transformVector4(local, p);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "component/preview/PreviewControl.h"
+#include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/ToolTipWindow.h"
 #include "system/Log.h"
+#include "system/Singleton.h"
 #include "window/Shortcut.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
@@ -134,6 +136,17 @@ bool PreviewVideoControl::isSelectedObjectAnchor(const AnchorItem& anchor) const
     if (!scene) return false;
     const auto& selected = scene->selection.objects;
     return std::find(selected.begin(), selected.end(), anchor.object) != selected.end();
+}
+
+std::int32_t PreviewVideoControl::selectedSectionPoint() const {
+    const SettingComponent* window = System::Singleton<SettingComponent>::instance();
+    return window && window->getFocusObject() ? window->currentIndex : -1;
+}
+
+bool PreviewVideoControl::twoPointMode() const {
+    // "区間表示する": the window edits a section by its start and end point.
+    const SettingComponent* window = System::Singleton<SettingComponent>::instance();
+    return window && window->sectionViewMode == 2;
 }
 
 void PreviewVideoControl::procMouseMove(int x, int y) {

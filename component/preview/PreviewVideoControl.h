@@ -72,7 +72,10 @@ public:
     void endAnchorDrag();
     bool isSelectedObjectAnchor(const Anchor::AnchorItem& anchor) const;
 
-    std::int32_t selectedSectionPoint() const override { return sectionPoint; }
+    // The object setting window's selected section point (−1 while it shows no object) and whether it
+    // shows sections as point pairs, for the colours of the section anchors.
+    std::int32_t selectedSectionPoint() const override;
+    bool twoPointMode() const override;
 
     PreviewControl& pane;
     // The frame's rectangle (pixels of this control) of the last paint.
@@ -80,8 +83,6 @@ public:
     Drag drag = Drag::kIdle;
     std::int32_t dragX = 0, dragY = 0;
     std::vector<Anchor::AnchorEvent> dragEvents;
-    // The object setting window's selected section point (-1: none), for the anchors' colours.
-    std::int32_t sectionPoint = -1;
 
 private:
     void sendToEffects(const std::function<void(Anchor::AnchorEvent&)>& prepare);

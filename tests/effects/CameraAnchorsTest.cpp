@@ -250,4 +250,41 @@ TEST_F(CameraAnchorsTest, AFixedRowPointIsNotAllowedAndInFreeViewTheFreeCameraMo
     EXPECT_NEAR(moved.target.z - moved.eye.z, 256, 1e-3);
 }
 
+// The camera's guide axes cross at the focused object: at its own position, or, for an object inside an
+// object composite, at the composite's, which is what the camera sees of it.
+TEST_F(CameraAnchorsTest, TheGuideAxesCrossAtTheFocusedObjectOrItsComposite) {
+    auto camera = addCamera();
+    auto* control = dynamic_cast<CameraControl*>(camera->effects.front().get());
+    ASSERT_NE(control, nullptr);
+    const auto setX = [](const std::shared_ptr<Edit::Object>& object, double x) {
+        auto* item = dynamic_cast<Effect::EffectItemNumber*>(object->effects[1]->findItem(L"X"));
+        ASSERT_NE(item, nullptr);
+        item->setValue(x, 0);
+    };
+    auto plain = addObject(1, columns());
+    setX(plain, 30);
+    auto composite = scene().createEmptyObject(2, 0, 99);
+    composite->effects.push_back(make(L"画像合成(オブジェクト)"));
+    composite->effects.push_back(make(L"標準描画"));
+    composite->effects[0]->getLayerRange()->value = 1;
+    composite->controlsLayers = 1;
+    setX(composite, 50);
+    auto inside = addObject(3, columns());
+    setX(inside, 10);
+    refreshLanes();
+    const struct {
+        std::shared_ptr<Edit::Object> focus;
+        float x;
+    } cases[] = {{plain, 30}, {inside, 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        edit().setFocusObject(c.focus);
+        previewAnchors();
+        const Media::Float4 target = control->guideTarget();
+        EXPECT_EQ(target.w, 1) << "the axes are drawn";
+        EXPECT_FLOAT_EQ(target.x, c.x);
+        EXPECT_FLOAT_EQ(target.y, 0);
+    }
+}
+
 }  // namespace

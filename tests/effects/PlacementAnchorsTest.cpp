@@ -9,6 +9,7 @@
 #include "effect/EffectTestSupport.h"
 #include "effect/MoveEffect.h"
 #include "effects/AnchorEffects.h"
+#include "effects/BasicOutput.h"
 #include "effects/ClipFilter.h"
 #include "effects/LineClipFilter.h"
 #include "media/resource/ResourceService.h"
@@ -463,6 +464,49 @@ TEST_F(PlacementAnchors, MovingObjectShowsSectionPointsAndItsMotionPath) {
         EXPECT_NEAR(path->screen.back().x, 32 + 10, 0.01);
         EXPECT_EQ(dots, shown ? 9u : 0u) << "every fourth sample with DisplayObjectMovePoint";
     }
+}
+
+// With DisplayObjectCenterAnchor the section points and the motion path stand at the object's position, as
+// though it had no centre offset, and no corner handles are offered; the cross marker stays on the centre
+// offset, where the position puts the image. Without it they follow the drawn image's middle.
+TEST_F(PlacementAnchors, TheCentreAnchorSettingPutsTheSectionPointsAtThePosition) {
+    EffectTest::setPoints(*x(), EffectTest::mode(L"直線移動"), {-10, 10});
+    Effect::BasicOutput* placed = output->asBasicOutput();
+    ASSERT_NE(placed, nullptr);
+    placed->centerX.setValue(8, 0);
+    const struct {
+        int setting;
+        std::uint32_t pointKind;
+        float pointX, pathX;
+        std::size_t corners;
+    } cases[] = {
+        // The image's middle is 8 to the left of the position at the start: 32 − 10 − 8.
+        {0, Kind::kPolygon, 14, 14, 4},
+        {1, Kind::kObjectPoint, 22, 22, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        edit().options().displayObjectCenterAnchor.set(c.setting);
+        renderAnchors();
+        const Anchor::AnchorItem* point = nullptr;
+        std::size_t corners = 0;
+        for (const auto& item : control.anchors.items) {
+            if (item.effectKey != output.get()) continue;
+            if (item.index == 0 && (item.flags & Flag::kSectionPoint)) point = &item;
+            corners += item.kind == Kind::kCornerHandle;
+        }
+        ASSERT_NE(point, nullptr);
+        EXPECT_EQ(point->kind, c.pointKind);
+        EXPECT_NEAR(point->screenCenter.x, c.pointX, 0.01);
+        const Anchor::AnchorItem* path = find(Kind::kPath, output.get());
+        ASSERT_NE(path, nullptr);
+        EXPECT_NEAR(path->screen.front().x, c.pathX, 0.01);
+        EXPECT_EQ(corners, c.corners);
+        const Anchor::AnchorItem* cross = find(Kind::kCrossMarker, output.get());
+        ASSERT_NE(cross, nullptr);
+        EXPECT_NEAR(cross->screen[0].x, 22, 0.01) << "the centre offset's point";
+    }
+    edit().options().displayObjectCenterAnchor.set(0);
 }
 
 // The icon that switches the display of clipping objects is offered once a frame: by the walk's first

@@ -137,18 +137,7 @@ TEST_F(PreviewAnchorDragTest, DraggingOneOfThreeSelectedObjectsMovesAllInOneStep
 TEST_F(PreviewAnchorDragTest, AClickOnASectionPointMovesTheSettingWindowsCursor) {
     runWithPreview([this] {
         noDoubleClicks();
-        const auto object = figure(0);
-        {
-            Edit::UpdateSection section = edit->beginUpdateSection();
-            section.notifyObjectUpdated = 1;
-            for (const auto& effect : object->effects)
-                if (auto* x = dynamic_cast<Effect::EffectItemNumber*>(effect->findItem(L"X"))) {
-                    x->assignMovement(Effect::Movements::find(L"直線移動"));
-                    x->setPointCount(2);
-                    x->setValue(-200, 0);
-                    x->setValue(200, 1);
-                }
-        }
+        const auto object = movingFigure(0, -200, 200);
         edit->setFocusObject(object);
         edit->setCurrentFrame(0);
         settle();

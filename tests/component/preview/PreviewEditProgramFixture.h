@@ -10,6 +10,10 @@
 
 #include "component/LaneProgramFixture.h"
 #include "component/preview/PreviewEditComponent.h"
+#include "edit/UpdateSection.h"
+#include "edit/commands/EditCommand.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/Movements.h"
 #include "render/RenderService.h"
 
 namespace PreviewTest {
@@ -45,6 +49,23 @@ protected:
         render->video().flush();
         render->audio().flush();
         Platform::Ui::processPendingMessages();
+    }
+    // A figure at the start of the layer whose X moves straight from one value to the other over its one
+    // section.
+    std::shared_ptr<Edit::Object> movingFigure(std::int32_t layer, double from, double to) {
+        auto object = Edit::EditCommand::createObject(L"図形", layer, 0);
+        EXPECT_TRUE(object);
+        if (!object) return object;
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.notifyObjectUpdated = 1;
+        for (const auto& effect : object->effects)
+            if (auto* x = dynamic_cast<Effect::EffectItemNumber*>(effect->findItem(L"X"))) {
+                x->assignMovement(Effect::Movements::find(L"直線移動"));
+                x->setPointCount(2);
+                x->setValue(from, 0);
+                x->setValue(to, 1);
+            }
+        return object;
     }
     // A point of the main window's client area inside the preview pane.
     int previewX() const { return preview->preview.controlRect.left + preview->preview.controlRect.width / 2; }

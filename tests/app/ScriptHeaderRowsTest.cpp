@@ -32,8 +32,7 @@ protected:
     void press(int x, int y) {
         Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Move, x, y, Ui::Testing::NoButton, 0);
         Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Press, x, y, Ui::Testing::LeftButton, 0);
-        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Release, x, y, Ui::Testing::LeftButton,
-                                    0);
+        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Release, x, y, Ui::Testing::LeftButton, 0);
         Ui::processPendingMessages();
     }
 };

@@ -66,6 +66,17 @@ protected:
     }
     int counter(const char* name) { return control<int (*)(const char*)>("fixture_counter")(name); }
     Edit::Scene& scene() { return *System::Singleton<Edit::EditService>::instance()->getCurrentScene(); }
+    // The error boxes of failed registrations, as the running logger wrote them (one line per text line);
+    // all: every logged line.
+    static std::size_t registrationBoxes(std::string& all) {
+        std::size_t boxes = 0;
+        for (const std::string& line : ::Test::loggedLines()) {
+            if (line.find("message box [Mobrix Tavlek2] Failed to register common plugin.") != std::string::npos)
+                ++boxes;
+            all += line + "\n";
+        }
+        return boxes;
+    }
 
     Plugin::CommonPluginService* service = nullptr;
 };
@@ -271,13 +282,8 @@ TEST_F(CommonPluginHostTest, ScanTakesTheRootAndOneFolderLevelAndReportsEachFail
     install("fixture_register_fault.mbx2");
     install("fixture_null_table.mbx2", "one/two");  // two levels down: never loaded
     start();
-    // The error boxes, as the running logger wrote them (one line per text line).
-    std::size_t boxes = 0;
     std::string all;
-    for (const std::string& line : ::Test::loggedLines()) {
-        if (line.find("message box [Mobrix Tavlek2] Failed to register common plugin.") != std::string::npos) ++boxes;
-        all += line + "\n";
-    }
+    const std::size_t boxes = registrationBoxes(all);
     std::vector<std::wstring> names;
     for (const auto& plugin : service->plugins()) names.push_back(plugin->fileStem);
     EXPECT_THAT(names,
@@ -304,12 +310,8 @@ TEST_F(CommonPluginHostTest, TheModuleListNamesEveryLoadedPluginByItsTableOrItsF
     dir.write("data/module.ini", trust);
     start();
     // One error box for each of the two without RegisterPlugin and for the broken file.
-    std::size_t boxes = 0;
     std::string all;
-    for (const std::string& line : ::Test::loggedLines()) {
-        if (line.find("message box [Mobrix Tavlek2] Failed to register common plugin.") != std::string::npos) ++boxes;
-        all += line + "\n";
-    }
+    const std::size_t boxes = registrationBoxes(all);
     EXPECT_EQ(boxes, 3u);
     EXPECT_THAT(all, HasSubstr("LoadLibrary: " + (dir.path() / "data" / "Plugin" / "broken.mbx2").string()));
     EXPECT_THAT(all, HasSubstr("LoadLibrary() failed. in Plugin::CommonPlugin::CommonPlugin()"));

@@ -15,6 +15,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSelect.h"
+#include "effect/EffectItemSources.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effects/ScriptLock.h"
@@ -37,6 +38,8 @@ namespace {
 
 constexpr const char* kParamsPlace = "Effect::ScriptEffect::makeScriptParams";
 constexpr const char* kShaderPlace = "Effect::ScriptEffect::CommonResource::createShaderList";
+// The file dialog of a header's file item offers every file.
+const std::wstring kAllFilesFilter(L"AllFile (*.*)\0*.*\0", 19);
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -53,6 +56,14 @@ std::string stripQuotes(std::string text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
     return text;
 }
+
+// A font or figure default must name an entry of its list; the text is the one the header log shows for
+// both.
+void requireListed(const EffectItemSelect::SharedList& list, const std::wstring& name) {
+    if (!list.containsName(name)) throw std::out_of_range("invalid unordered_map<K, T> key");
+}
+
+void requireFigure(const std::wstring& name) { requireListed(*EffectItemSources::current().figureList(), name); }
 
 // Splits at every '=': the parts.
 std::vector<std::string> splitEquals(const std::string& text) {
@@ -414,8 +425,11 @@ void ScriptEffect::Directive::check(ScriptEffect& effect, Directive& d) {
 void ScriptEffect::Directive::color(ScriptEffect& effect, Directive& d) {
     const std::string key = d.localKey(5);
     std::string label = d.reader.token(',');
+    // Only a line with a single field gives its default in that field ("--color:0xff8000"); a second
+    // field left empty ("--color@c:Colour,") is no colour under the label written.
+    const bool secondField = d.reader.position() > 0 && d.line[d.reader.position() - 1] == ',';
     std::string value = d.reader.token(',');
-    if (value.empty()) {
+    if (!secondField) {
         value = label;
         label = "色";
     }
@@ -433,7 +447,7 @@ void ScriptEffect::Directive::file(ScriptEffect& effect, Directive& d) {
     const std::string key = d.localKey(4);
     std::string label = d.reader.token(',');
     if (label.empty()) label = "ファイル";
-    effect.declareItem<EffectItemFile>(key, true, wide(label));
+    if (auto* item = effect.declareItem<EffectItemFile>(key, true, wide(label))) item->fileFilter = kAllFilesFilter;
 }
 
 void ScriptEffect::Directive::folder(ScriptEffect& effect, Directive& d) {
@@ -445,8 +459,7 @@ void ScriptEffect::Directive::font(ScriptEffect& effect, Directive& d) {
     const std::string key = d.localKey(4);
     const std::string label = d.reader.token(',');
     const std::wstring family = wide(d.reader.token(','));
-    if (!EffectItemFontSelect::getFontList()->containsName(family))
-        throw std::out_of_range("invalid unordered_map<K, T> key");
+    requireListed(*EffectItemFontSelect::getFontList(), family);
     effect.declareItem<EffectItemFontSelect>(key, true, wide(label), family.c_str());
 }
 
@@ -454,6 +467,7 @@ void ScriptEffect::Directive::figure(ScriptEffect& effect, Directive& d) {
     const std::string key = d.localKey(6);
     const std::string label = d.reader.token(',');
     const std::wstring figure = wide(d.reader.token(','));
+    requireFigure(figure);
     effect.declareItem<EffectItemFigureSelect>(key, true, wide(label), figure.c_str(),
                                                EffectItemFigureSelect::kTypeScript);
 }
@@ -488,7 +502,10 @@ void ScriptEffect::Directive::select(ScriptEffect& effect, Directive& d) {
     } else {
         for (std::size_t i = 0; i < head.size(); ++i) label += (i ? "=" : "") + head[i];
     }
+    // The option names translate in the script's own section of the language file. The list keeps its
+    // own copy of that name, as it may outlive the effect that made it.
     auto list = EffectItemSelect::SharedList::create();
+    list->translationSection = list->names.emplace_back(effect.name ? effect.name : L"").c_str();
     while (!d.reader.atEnd()) {
         const std::string field = d.reader.token(',');
         if (field.empty()) break;
@@ -524,6 +541,7 @@ void ScriptEffect::Directive::dialog(ScriptEffect& effect, Directive& d) {
             effect.declareItem<EffectItemColor>("@" + variable, true, wide(label), rgb, EffectItemColor::kType);
         } else if (suffix == "/fig") {
             const std::wstring figure = wide(stripQuotes(value));
+            requireFigure(figure);
             effect.declareItem<EffectItemFigureSelect>("@" + variable, true, wide(label), figure.c_str(),
                                                        EffectItemFigureSelect::kTypeScript);
         } else {

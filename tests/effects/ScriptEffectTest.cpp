@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/ScriptHooks.h"
+#include "edit/EffectItemSourceService.h"
 #include "effect/EffectItem.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
@@ -32,12 +33,15 @@ using Effect::ScriptFileParser;
 class ScriptEffectTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        sources.emplace();  // the figure list of the program, and its fonts
+        sources->instance()->setFontFamilies([] { return std::vector<std::wstring>{L"Noto Sans"}; });
         scripts.emplace();
         App::installScriptHooks();
     }
     void TearDown() override {
         App::removeScriptHooks();
         scripts.reset();
+        sources.reset();
     }
 
     std::shared_ptr<Effect::ScriptFilter> filter(const std::string& text, const char* engine = nullptr) {
@@ -53,6 +57,7 @@ protected:
         return System::utf8ToWide(path.string());
     }
 
+    std::optional<System::Singleton<Edit::EffectItemSourceService>> sources;
     std::optional<System::Singleton<Plugin::ScriptService>> scripts;
     ::Test::TempDir dir;
 };
@@ -115,6 +120,10 @@ TEST_F(ScriptEffectTest, DirectivesMakeTheirItems) {
         {"--check0:Flag,1", "check0", 5, L"Flag", "1"},
         {"--color:0xff8000", "@local color", 10, L"色", "ff8000"},
         {"--color@c:Colour,nil", "@local c", 16, L"Colour", ""},
+        {"--color@c:Colour,", "@local c", 16, L"Colour", ""},
+        {"--figure@f:Shape,円", "@local f", 19, L"Shape", ""},
+        {"--font@f:Font,Noto Sans", "@local f", 18, L"Font", ""},
+        {"--dialog:Shape/fig,f=\"円\";", "@f", 19, L"Shape", ""},
         {"--value@v:V,\"a,b\"", "@local v", 8, L"V", "a,b"},
         {"--value@v:V,{1,2,3}", "@local v", 102, L"V", "1,2,3"},
         {"--value@v:V,1+2", "@local v", 100, L"V", "1+2"},
@@ -179,6 +188,34 @@ TEST_F(ScriptEffectTest, CommentsBlocksAndErrorsEndWhatTheHeaderReads) {
     EXPECT_EQ(unknown->findVariable("track0"), nullptr);
     EXPECT_EQ(unknown->resource->plugin->name, "luaJIT");
     EXPECT_EQ(log.count("WARN"), 1u);
+}
+
+// A default the header cannot take ends the header: the log names the reason, and nothing of that line
+// or after it is declared.
+TEST_F(ScriptEffectTest, DefaultsOutsideTheirListsOrLimitsEndTheHeader) {
+    struct Case {
+        std::string line;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"--figure@f:Shape,Nothing", "invalid unordered_map<K, T> key"},
+        {"--figure@f:Shape,", "invalid unordered_map<K, T> key"},
+        {"--dialog:Shape/fig,f=\"Nothing\";", "invalid unordered_map<K, T> key"},
+        {"--font@f:Font,Nowhere", "invalid unordered_map<K, T> key"},
+        {"--color@c:Colour,#ff0000", "stoll"},
+        {"--data@buf:2000", "invalid data size"},
+        {"--track@b:B,0,1\n--track@c:C,0,1\n--track@d:D,0,1\n--trackgroup@a,b,c,d:Four", "invalid track item name"},
+    };
+    for (const Case& c : cases) {
+        ::Test::LogCapture log;
+        auto effect = filter("--track@a:A,0,1\n" + c.line + "\n--check0:Later,1\n");
+        EXPECT_NE(effect->findVariable("@local a"), nullptr) << c.line;
+        EXPECT_EQ(effect->findVariable("check0"), nullptr) << c.line;
+        EXPECT_EQ(effect->items.size(), effect->resource->declarations.size()) << c.line;
+        ASSERT_EQ(log.count("WARN"), 1u) << c.line;
+        EXPECT_NE(log.ofType("WARN")[0].message.find(c.reason), std::string::npos)
+            << c.line << " -> " << log.ofType("WARN")[0].message;
+    }
 }
 
 TEST_F(ScriptEffectTest, InstancesShareTheResourceAndOwnTheirItems) {

@@ -66,6 +66,17 @@ protected:
     }
     int counter(const char* name) { return control<int (*)(const char*)>("fixture_counter")(name); }
     Edit::Scene& scene() { return *System::Singleton<Edit::EditService>::instance()->getCurrentScene(); }
+    // The error boxes of failed registrations, as the running logger wrote them (one line per text line);
+    // all: every logged line.
+    static std::size_t registrationBoxes(std::string& all) {
+        std::size_t boxes = 0;
+        for (const std::string& line : ::Test::loggedLines()) {
+            if (line.find("message box [Mobrix Tavlek2] Failed to register common plugin.") != std::string::npos)
+                ++boxes;
+            all += line + "\n";
+        }
+        return boxes;
+    }
 
     Plugin::CommonPluginService* service = nullptr;
 };
@@ -271,13 +282,8 @@ TEST_F(CommonPluginHostTest, ScanTakesTheRootAndOneFolderLevelAndReportsEachFail
     install("fixture_register_fault.mbx2");
     install("fixture_null_table.mbx2", "one/two");  // two levels down: never loaded
     start();
-    // The error boxes, as the running logger wrote them (one line per text line).
-    std::size_t boxes = 0;
     std::string all;
-    for (const std::string& line : ::Test::loggedLines()) {
-        if (line.find("message box [Mobrix Tavlek2] Failed to register common plugin.") != std::string::npos) ++boxes;
-        all += line + "\n";
-    }
+    const std::size_t boxes = registrationBoxes(all);
     std::vector<std::wstring> names;
     for (const auto& plugin : service->plugins()) names.push_back(plugin->fileStem);
     EXPECT_THAT(names,
@@ -290,6 +296,35 @@ TEST_F(CommonPluginHostTest, ScanTakesTheRootAndOneFolderLevelAndReportsEachFail
     for (const auto& entry : service->layerMenus)
         if (entry.owner->fileStem == L"fixture_register_fault") ++faultingEntries;
     EXPECT_EQ(faultingEntries, 1u);
+}
+
+// The information list names each loaded plug-in by its table, else by its file stem and file name; one
+// that failed in registration is listed all the same, as it stays loaded. A file that is no library is
+// reported and left out.
+TEST_F(CommonPluginHostTest, TheModuleListNamesEveryLoadedPluginByItsTableOrItsFile) {
+    install("fixture_bare.mbx2");               // neither a table nor RegisterPlugin
+    install("fixture_null_table.mbx2", "one");  // no table; RegisterPlugin sets the information
+    install("fixture_no_register.mbx2", "two");
+    dir.write("data/Plugin/broken.mbx2", "not a library");
+    trust += "[broken.mbx2]\r\ntrust=1\r\n";
+    dir.write("data/module.ini", trust);
+    start();
+    // One error box for each of the two without RegisterPlugin and for the broken file.
+    std::string all;
+    const std::size_t boxes = registrationBoxes(all);
+    EXPECT_EQ(boxes, 3u);
+    EXPECT_THAT(all, HasSubstr("LoadLibrary: " + (dir.path() / "data" / "Plugin" / "broken.mbx2").string()));
+    EXPECT_THAT(all, HasSubstr("LoadLibrary() failed. in Plugin::CommonPlugin::CommonPlugin()"));
+    EXPECT_EQ(service->plugins().size(), 3u);
+    std::vector<std::pair<std::wstring, std::wstring>> listed;
+    for (const Plugin::ModuleListEntry& entry : service->getModuleInfoList()) {
+        EXPECT_EQ(entry.kind, 9);
+        listed.emplace_back(entry.name, entry.information);
+    }
+    using Row = std::pair<std::wstring, std::wstring>;
+    EXPECT_THAT(listed, testing::ElementsAre(Row{L"fixture_bare", L"fixture_bare.mbx2"},
+                                             Row{L"fixture_null_table", L"Fixture registered information"},
+                                             Row{L"Fixture Plugin", L"Fixture information"}));
 }
 
 TEST_F(CommonPluginHostTest, AMenuEntryEditsInOneUndoStepAndAParamEntryRunsWithoutASection) {

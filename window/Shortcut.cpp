@@ -198,13 +198,15 @@ bool ShortcutTable::processKeyDown(std::uint32_t virtualKey) {
         shortcut = findByCode(code & (Shortcut::kKeyMask | Shortcut::kAlt));
         if (!shortcut) return false;
     }
+    // No command runs while a gesture is being recorded. Asked before the capture is cancelled: a drag
+    // commits its undo group when its press is cancelled, and the key must not then run into the
+    // gesture it interrupted.
+    const Undo::UndoService* undo = System::Singleton<Undo::UndoService>::instance();
+    const bool gestureRecorded = undo && undo->isGroupOpen();
     if (WindowMouseService* dispatcher = WindowMouseService::instance()) {
         if (dispatcher->pressed()) dispatcher->cancelCapture();
     }
-    // No command runs while a gesture is being recorded.
-    if (const Undo::UndoService* undo = System::Singleton<Undo::UndoService>::instance()) {
-        if (undo->isGroupOpen()) return false;
-    }
+    if (gestureRecorded) return false;
     if (shortcut->menu) {
         if (menuBar) menuBar->runCommand(shortcut->menuCommandId);
         return true;

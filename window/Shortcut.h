@@ -78,7 +78,8 @@ public:
                          MenuHandle menu, std::uint32_t menuCommandId);
     // The key with the modifiers held; without a shortcut for it, the key with Alt only (Shift+key and
     // Ctrl+key fall back to the key's own command). A running capture is cancelled first; nothing runs
-    // while an undo group is open (a gesture is being recorded). True when a command ran.
+    // when an undo group was open as the key came (a gesture was being recorded, even one that the
+    // cancel has just committed). True when a command ran.
     bool processKeyDown(std::uint32_t virtualKey);
     // The default code of the first shortcut with the key and the modifiers held, or 0 (no fallback).
     std::uint32_t getCommandId(std::uint32_t virtualKey) const;

@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "component/EditLayerObjectControl.h"
 #include "component/TimelineFixture.h"
 #include "component/preview/PreviewEditComponent.h"
 #include "component/preview/ScenePreviewComponent.h"
@@ -166,6 +167,44 @@ TEST_F(MainMenuTest, KeysUndoAndRedoThroughTheShortcutTable) {
         Edit::EditCommand::createObject(L"図形", 7, 0);
         EXPECT_EQ(undo.history->undone, 0u);
         EXPECT_FALSE(find(bar(), L"編集/やり直し")->enabled);
+    });
+}
+
+// A shortcut pressed in the middle of a drag on the timeline runs nothing: the drag's capture is cancelled
+// (later moves no longer drag), the drag stays one undo step, and the same key undoes it afterwards.
+TEST_F(MainMenuTest, AShortcutDuringATimelineDragOnlyCancelsTheDrag) {
+    run([this](Component::EditComponent& panel) {
+        using Ui::Testing::MouseEventKind;
+        Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_EQ(undo.history->steps.size(), 1u);
+        const Window::ControlRect& lane = panel.getLane()->controlRect;
+        const int x = lane.left + 30, y = lane.top + 12;  // inside the object's bar on layer 0
+        const auto ctrlZ = [this](bool press) {
+            Ui::Testing::sendKeyEvent(mainWindow, press, 'Z', Ui::Testing::ControlModifier, L"", false);
+            Ui::processPendingMessages();
+        };
+        now += 1000;
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x, y, 0, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Press, x, y, Ui::Testing::LeftButton, 0);
+        for (int d = 4; d <= 60; d += 4)
+            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x + d, y, Ui::Testing::LeftButton, 0);
+        const std::int32_t dragged = object->start;
+        ASSERT_GT(dragged, 0) << "the press did not drag the object";
+        ctrlZ(true);
+        ctrlZ(false);
+        Ui::Testing::clearKeyState();
+        EXPECT_EQ(undo.history->undone, 0u) << "the key ran its command during the drag";
+        EXPECT_FALSE(Window::WindowMouseService::instance()->isCaptured());
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x + 80, y, Ui::Testing::LeftButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Release, x + 80, y, Ui::Testing::LeftButton, 0);
+        EXPECT_EQ(object->start, dragged) << "a move after the cancel still dragged";
+        EXPECT_EQ(undo.history->steps.size(), 2u);
+        ctrlZ(true);
+        ctrlZ(false);
+        Ui::Testing::clearKeyState();
+        EXPECT_EQ(undo.history->undone, 1u);
+        EXPECT_EQ(object->start, 0);
     });
 }
 

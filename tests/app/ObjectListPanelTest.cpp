@@ -1,0 +1,162 @@
+// The object list as a user sees and drives it: the shipped style and settings, the panel shown in the
+// main window, mouse events through the window and its dispatcher.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PanelProgramFixture.h"
+#include "component/ObjectListComponent.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/commands/ObjectCommands.h"
+#include "platform/ui/Menu.h"
+#include "system/Utf8.h"
+#include "window/ToolTips.h"
+
+namespace {
+
+namespace Ui = Platform::Ui;
+using Component::ObjectButtonControl;
+using Ui::Testing::MouseEventKind;
+
+class ObjectListPanelTest : public PanelTest::PanelProgram<Component::ObjectListComponent> {
+protected:
+    ObjectButtonControl& row(std::size_t i) { return *static_cast<ObjectButtonControl*>(panel->list.rows.at(i).get()); }
+    // The colour at the window point as a paint draws it now, 0xRRGGBB.
+    std::uint32_t pixel(int x, int y) {
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> pixels = grab(width, height);
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0xdeadbeefu;
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu;
+    }
+    // A left click on the row's body (left of its buttons), with Ctrl held when ctrl.
+    void clickRow(std::size_t i, bool ctrl) {
+        const Window::ControlRect r = row(i).controlRect;
+        const int x = r.left + 40, y = r.top + 4, modifiers = ctrl ? Ui::Testing::ControlModifier : 0;
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, ctrl);
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x, y, 0, modifiers);
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Press, x, y, Ui::Testing::LeftButton, modifiers);
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Release, x, y, Ui::Testing::LeftButton, modifiers);
+    }
+    std::vector<std::int32_t> selectedLayers() {
+        std::vector<std::int32_t> layers;
+        for (const auto& object : edit->getCurrentScene()->selection.objects) layers.push_back(object->layer);
+        std::sort(layers.begin(), layers.end());
+        return layers;
+    }
+};
+
+// Each row shows the icon of its object's kind; its band is the idle, hover or selected body and the
+// strip below it the grouping colour; resting on a row names its layer and its object's effect.
+TEST_F(ObjectListPanelTest, RowsShowTheirKindsIconAndTheirObjectsStateInTheBand) {
+    runWithPanel([&] {
+        const struct {
+            const wchar_t* effect;
+            Control::Bitmap Media::RenderTargetWindow::BitmapSet::*icon;
+        } cases[] = {
+            {L"テキスト", &Media::RenderTargetWindow::BitmapSet::IconText},
+            {L"カメラ制御", &Media::RenderTargetWindow::BitmapSet::IconCamera},
+            {L"音声ファイル", &Media::RenderTargetWindow::BitmapSet::IconSpeaker},
+            {L"ぼかし", &Media::RenderTargetWindow::BitmapSet::IconSparkle},  // a video filter object
+            {L"グループ制御(音声)", &Media::RenderTargetWindow::BitmapSet::IconLink},
+            {L"図形", &Media::RenderTargetWindow::BitmapSet::IconPicture},
+            {L"シーン", &Media::RenderTargetWindow::BitmapSet::IconFilm},
+            {L"動画ファイル", &Media::RenderTargetWindow::BitmapSet::IconFilm},
+            {L"音量調整", &Media::RenderTargetWindow::BitmapSet::IconGear},  // an audio filter object
+        };
+        std::int32_t layer = 0;
+        for (const auto& c : cases) Edit::ObjectCommands::createObject(c.effect, layer++, 0);
+        edit->setCurrentFrame(10);
+        ASSERT_EQ(panel->list.rows.size(), std::size(cases));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(System::wideToUtf8(cases[i].effect));
+            ASSERT_TRUE(row(i).bitmapSet);
+            EXPECT_EQ(row(i).icon, &(row(i).bitmapSet->*cases[i].icon));
+        }
+
+        // The shipped style: ButtonBody, ButtonBodyHover, ButtonBodySelect and Grouping.
+        edit->setFocusObject(nullptr);
+        const Window::ControlRect r = row(0).controlRect;
+        const int x = r.left + 40, y = r.top + 4;
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, 1, 1, 0, 0);
+        EXPECT_EQ(pixel(x, y), 0x363636u) << "idle";
+        EXPECT_EQ(pixel(x, r.top + r.height - 1), 0x2c2c2cu) << "below the band";
+        hoverAt(x, y);
+        EXPECT_EQ(pixel(x, y), 0x444444u) << "under the pointer";
+        EXPECT_EQ(Window::ToolTips::text(), L"Layer1 : テキスト");
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, 1, 1, 0, 0);
+        edit->setFocusObject(row(0).object);
+        EXPECT_EQ(pixel(x, y), 0x3c6e9eu) << "the focus object while nothing is selected";
+        edit->selectObject(row(1).object, true);
+        EXPECT_EQ(pixel(x, y), 0x363636u) << "the focus object beside a selection";
+        EXPECT_EQ(pixel(x, row(1).controlRect.top + 4), 0x3c6e9eu) << "a selected object";
+    });
+}
+
+// With Ctrl a click adds to the selection without moving the focus, takes the focus object along when
+// nothing was selected, and takes a selected row's object out again.
+TEST_F(ObjectListPanelTest, CtrlClicksAddAlongTheFocusObjectAndTakeASelectedObjectOut) {
+    runWithPanel([&] {
+        for (std::int32_t layer = 0; layer < 3; ++layer) Edit::ObjectCommands::createObject(L"図形", layer, 0);
+        edit->setCurrentFrame(10);
+        ASSERT_EQ(panel->list.rows.size(), 3u);
+        const std::shared_ptr<Edit::Object> first = row(0).object;
+        std::vector<std::int32_t> pair, three, taken;
+        std::shared_ptr<Edit::Object> focus;
+        clickRow(0, false);
+        ASSERT_EQ(edit->getCurrentScene()->getFocusObject(), first);
+        ASSERT_TRUE(selectedLayers().empty()) << "a plain click's selection ends with the click";
+        clickRow(1, true);
+        pair = selectedLayers();
+        clickRow(2, true);
+        three = selectedLayers();
+        clickRow(1, true);
+        taken = selectedLayers();
+        focus = edit->getCurrentScene()->getFocusObject();
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
+        EXPECT_EQ(pair, (std::vector<std::int32_t>{0, 1}));
+        EXPECT_EQ(three, (std::vector<std::int32_t>{0, 1, 2}));
+        EXPECT_EQ(taken, (std::vector<std::int32_t>{0, 2}));
+        EXPECT_EQ(focus, first);
+    });
+}
+
+// Without a selection the panel menu offers only the paste entry (greyed with an empty clipboard) before
+// the group entries and the window menu with its five options.
+TEST_F(ObjectListPanelTest, TheMenuWithoutASelectionOffersPasteThenTheGroupEntriesAndTheOptions) {
+    std::vector<std::wstring> shown, options;
+    runWithPanel([&] {
+        Edit::ObjectCommands::createObject(L"図形", 0, 0);
+        edit->setCurrentFrame(10);
+        Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) -> std::uint32_t {
+            for (const Ui::MenuItem& item : items) {
+                if (item.kind == Ui::MenuItem::Kind::Separator) {
+                    shown.push_back(L"|");
+                    continue;
+                }
+                shown.push_back((item.enabled ? L"+" : L"-") + item.text);
+                if (item.text == L"オプション")
+                    for (const Ui::MenuItem& option : item.children)
+                        options.push_back(option.kind == Ui::MenuItem::Kind::Separator
+                                              ? L"|"
+                                              : (option.checked ? L"v" : L"") + option.text);
+            }
+            return 0u;
+        });
+        const std::int32_t* r = panel->rect;
+        rightClickAt(r[0] + r[2] / 2, r[1] + r[3] - 4);
+    });
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"-貼り付け", L"|", L"-グループ化", L"-グループ解除", L"|",
+                                                L"+オプション", L"+ウィンドウ配置"}));
+    EXPECT_EQ(options,
+              (std::vector<std::wstring>{L"vメディアオブジェクトを表示する", L"vフィルタオブジェクトを表示する",
+                                         L"v制御オブジェクトを表示する", L"|", L"v映像(画像)系のオブジェクトを表示する",
+                                         L"v音声系のオブジェクトを表示する"}));
+}
+
+}  // namespace

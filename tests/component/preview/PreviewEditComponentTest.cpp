@@ -97,6 +97,33 @@ TEST_F(PreviewEditTest, ABurstOfCursorMovesShowsTheLastFrameAndHiddenOrPlayingAs
     });
 }
 
+// A cursor move is one frame to render, not two: the object setting window's section notice that comes
+// with every move asks for nothing more. A move of its cursor to another section point, which leaves the
+// scene's cursor where it is, renders that frame again.
+TEST_F(PreviewEditTest, ACursorMoveRendersOnceAndANewSettingPointRendersAgain) {
+    runWithPreview([this] {
+        const auto object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        Edit::EditCommand::createSection(object, 30);
+        ASSERT_EQ(object->getSectionPointCount(), 1);
+        edit->setFocusObject(object);
+        settle();
+        recordShownFrames();
+        for (int frame = 1; frame <= 5; ++frame) {
+            edit->setCurrentFrame(frame);
+            settle();
+        }
+        EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 5}));
+        // Section 1 begins at the midpoint: the setting window moves there, the scene's cursor stays.
+        shown.clear();
+        edit->setFocusSection(object, 1);
+        settle();
+        EXPECT_EQ(scene().getCursorFrame(), 5);
+        EXPECT_EQ(shown, (std::vector<int>{5}));
+        stopRecording();
+    });
+}
+
 // The preview's menu carries the shared object entries for a selection, each running its command when
 // chosen; a right click on an empty part of the picture keeps the selection as it is.
 TEST_F(PreviewEditTest, MenuOffersTheSharedEditAndGroupEntries) {

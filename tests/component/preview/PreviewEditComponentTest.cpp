@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PreviewEditProgramFixture.h"
+#include "edit/LayerObjectManager.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
 #include "platform/ui/FileDrop.h"
@@ -17,6 +18,7 @@
 #include "system/ApplicationFlags.h"
 #include "system/EventService.h"
 #include "system/TranslateService.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -200,6 +202,21 @@ TEST_F(PreviewEditTest, DroppedFilesGoOntoLayersFromTheFirstFreeOneAtTheCursor) 
         // Nothing to add is refused, not installed.
         EXPECT_FALSE(preview->dropFiles({}));
         EXPECT_EQ(objectCount(), before + 1);
+        (void)errorBoxes();
+
+        // From the timeline's bottom layer, the file that would go one layer further down is refused with a
+        // box naming it and the reason; the one before stays and the editor goes on.
+        constexpr std::int32_t kLast = Edit::LayerObjectManager::kMaxLayer;
+        scene().displayLayer = kLast;
+        EXPECT_FALSE(drop({writeFile("last.avi", smallAvi()), writeFile("past.avi", smallAvi())}));
+        scene().displayLayer = 0;
+        ASSERT_EQ(objectsOn(kLast).size(), 1u);
+        EXPECT_EQ(objectsOn(kLast).front()->start, 30);
+        EXPECT_EQ(objectCount(), before + 2);
+        const std::vector<std::wstring> boxes = errorBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(L"invalid layer index."), std::wstring::npos) << System::wideToUtf8(boxes[0]);
+        EXPECT_NE(boxes[0].find(L"past.avi"), std::wstring::npos) << System::wideToUtf8(boxes[0]);
     });
 }
 

@@ -11,6 +11,8 @@
 #include "edit/LayerObjectManager.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemNumber.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Menu.h"
 #include "plugin/AviFixture.h"
@@ -155,6 +157,66 @@ TEST_F(PreviewEditTest, MenuOffersTheSharedEditAndGroupEntries) {
         EXPECT_EQ(shown, (std::vector<std::wstring>{L"+切り取り", L"+コピー", L"-貼り付け", L"+削除", L"+複製",
                                                     L"+グループ化", L"-グループ解除"}));
         EXPECT_TRUE(first->group && first->group == second->group);
+    });
+}
+
+// A right click over an effect's anchor selects the anchor's object, but not with Ctrl held; with nothing
+// selected the menu starts with the paste entry, greyed while the object clipboard is empty.
+TEST_F(PreviewEditTest, ARightClickOnAnAnchorSelectsItsObjectUnlessCtrlIsHeld) {
+    runWithPreview([this] {
+        const auto object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        {
+            // Large enough that its corner handles lie apart from the object's own anchor.
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            object->effects.front()->findItem(L"サイズ")->to<Effect::EffectItemNumber>().setValue(600, 0);
+            section.notifyObjectUpdated = 1;
+            section.close();
+        }
+        edit->clearSelection(true);
+        edit->setCurrentFrame(0);
+        settle();
+        Component::PreviewVideoControl& video = preview->preview.video;
+        int x = 0, y = 0;
+        const Anchor::AnchorItem* handle = nullptr;
+        for (const Anchor::AnchorItem* item : video.hitList) {
+            if (item->object != object || item->kind != Anchor::AnchorKind::kCornerHandle || item->screen.empty())
+                continue;
+            x = static_cast<int>(item->screen.front().x);
+            y = static_cast<int>(item->screen.front().y);
+            if (video.hitTestAnchor(x, y) == item) {
+                handle = item;
+                break;
+            }
+        }
+        ASSERT_NE(handle, nullptr) << "an effect anchor of the figure that a click reaches";
+        x += video.controlRect.left;
+        y += video.controlRect.top;
+        // The first two entries of the menu that a right click with the modifiers opens.
+        const auto rightClick = [this, x, y](int modifiers) {
+            std::vector<std::wstring> top;
+            Testing::scriptPopupMenuChoice([&top](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+                for (std::size_t i = 0; i < 2 && i < items.size(); ++i)
+                    top.push_back(items[i].kind == Platform::Ui::MenuItem::Kind::Separator
+                                      ? L"----"
+                                      : (items[i].enabled ? L"+" : L"-") + items[i].text);
+                return 0;
+            });
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, modifiers);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, modifiers);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton,
+                                    modifiers);
+            return top;
+        };
+        EXPECT_EQ(rightClick(Testing::ControlModifier), (std::vector<std::wstring>{L"-貼り付け", L"----"}));
+        EXPECT_TRUE(scene().selection.objects.empty());
+        EXPECT_EQ(rightClick(Testing::NoModifier), (std::vector<std::wstring>{L"+切り取り", L"+コピー"}));
+        EXPECT_EQ(scene().selection.objects, (std::vector<std::shared_ptr<Edit::Object>>{object}));
+
+        // With an object on the clipboard the paste entry can be chosen.
+        Edit::EditCommand::copyObject();
+        edit->clearSelection(true);
+        EXPECT_EQ(rightClick(Testing::ControlModifier), (std::vector<std::wstring>{L"+貼り付け", L"----"}));
     });
 }
 

@@ -101,15 +101,17 @@ bool EditLayerObjectControl::procDrop(int x, int y, Window::DropTarget::DropData
     // Before anything is created, while the scene is still empty.
     Edit::EditCommand::adjustSceneByDropFiles(data->files);
 
-    const std::int32_t frame = dropFrameAt(x);
-    std::int32_t layer = layerAtY(std::max(0, y));
-    for (const std::wstring& path : data->files) {
+    return dropFiles(data->files, layerAtY(std::max(0, y)), dropFrameAt(x),
+                     "Component::EditLayerObjectControl::procDrop");
+}
+
+bool EditLayerObjectControl::dropFiles(const std::vector<std::wstring>& files, std::int32_t layer, std::int32_t frame,
+                                       const char* place) {
+    for (const std::wstring& path : files) {
         // Past the last layer an object may stand on the drop ends with a box naming the file; the files
         // before stay.
-        if (layer > Edit::LayerObjectManager::kMaxLayer) {
-            throw System::Exception::fromMessage("Component::EditLayerObjectControl::procDrop", "invalid layer index.",
-                                                 System::wideToUtf8(path));
-        }
+        if (layer > Edit::LayerObjectManager::kMaxLayer)
+            throw System::Exception::fromMessage(place, "invalid layer index.", System::wideToUtf8(path));
         if (!dropFile(path, layer, frame)) {
             // The files before stay: each made its own undo step.
             Dialog::postErrorText(System::unsupportedFileText(path, false));

@@ -26,7 +26,6 @@
 #include "system/EventCommandType.h"
 #include "system/EventService.h"
 #include "system/Log.h"
-#include "system/MediaRefusal.h"
 #include "system/MessageBox.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -121,7 +120,10 @@ void PreviewEditComponent::registerListeners() {
     events->addListener(events->changeSceneHandlers, this, [atCursor](int) { atCursor(); });
     events->addListener(events->changeFocusObjectHandlers, this,
                         [atCursor](std::shared_ptr<Edit::Object>&) { atCursor(); });
-    events->addListener(events->changeSettingSectionHandlers, this, [atCursor](int) { atCursor(); });
+    // The setting window's move to another section point, which may leave the scene's cursor where it is.
+    // Not its section notice: that comes with every cursor move and object change, which the lists above
+    // answer already, and would render each frame twice.
+    events->addListener(events->updateSettingSectionHandlers, this, [atCursor](int) { atCursor(); });
     events->addListener(events->changeSelectObjectHandlers, this, [this] {
         if (!isHiddenPanel()) preview.video.procPaint();
     });
@@ -390,16 +392,8 @@ bool PreviewEditComponent::dropFiles(const std::vector<std::wstring>& files) {
     Edit::EditCommand::adjustSceneByDropFiles(files);
     const Edit::Scene& scene = *edit->getCurrentScene();
     const std::int32_t frame = scene.getCursorFrame();
-    std::int32_t layer = firstFreeLayer(scene, frame);
-    for (const std::wstring& path : files) {
-        if (!EditLayerObjectControl::dropFile(path, layer, frame)) {
-            // The files before stay: each made its own undo step.
-            Dialog::postErrorText(System::unsupportedFileText(path, false));
-            return false;
-        }
-        ++layer;
-    }
-    return true;
+    return EditLayerObjectControl::dropFiles(files, firstFreeLayer(scene, frame), frame,
+                                             "Component::PreviewEditComponent::procDrop");
 }
 
 // ---- the context menu ------------------------------------------------------------------------------------

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "PreviewEditProgramFixture.h"
+#include "edit/LayerObjectManager.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemNumber.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Menu.h"
 #include "plugin/AviFixture.h"
@@ -17,6 +20,7 @@
 #include "system/ApplicationFlags.h"
 #include "system/EventService.h"
 #include "system/TranslateService.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -97,6 +101,33 @@ TEST_F(PreviewEditTest, ABurstOfCursorMovesShowsTheLastFrameAndHiddenOrPlayingAs
     });
 }
 
+// A cursor move is one frame to render, not two: the object setting window's section notice that comes
+// with every move asks for nothing more. A move of its cursor to another section point, which leaves the
+// scene's cursor where it is, renders that frame again.
+TEST_F(PreviewEditTest, ACursorMoveRendersOnceAndANewSettingPointRendersAgain) {
+    runWithPreview([this] {
+        const auto object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        Edit::EditCommand::createSection(object, 30);
+        ASSERT_EQ(object->getSectionPointCount(), 1);
+        edit->setFocusObject(object);
+        settle();
+        recordShownFrames();
+        for (int frame = 1; frame <= 5; ++frame) {
+            edit->setCurrentFrame(frame);
+            settle();
+        }
+        EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 5}));
+        // Section 1 begins at the midpoint: the setting window moves there, the scene's cursor stays.
+        shown.clear();
+        edit->setFocusSection(object, 1);
+        settle();
+        EXPECT_EQ(scene().getCursorFrame(), 5);
+        EXPECT_EQ(shown, (std::vector<int>{5}));
+        stopRecording();
+    });
+}
+
 // The preview's menu carries the shared object entries for a selection, each running its command when
 // chosen; a right click on an empty part of the picture keeps the selection as it is.
 TEST_F(PreviewEditTest, MenuOffersTheSharedEditAndGroupEntries) {
@@ -126,6 +157,66 @@ TEST_F(PreviewEditTest, MenuOffersTheSharedEditAndGroupEntries) {
         EXPECT_EQ(shown, (std::vector<std::wstring>{L"+切り取り", L"+コピー", L"-貼り付け", L"+削除", L"+複製",
                                                     L"+グループ化", L"-グループ解除"}));
         EXPECT_TRUE(first->group && first->group == second->group);
+    });
+}
+
+// A right click over an effect's anchor selects the anchor's object, but not with Ctrl held; with nothing
+// selected the menu starts with the paste entry, greyed while the object clipboard is empty.
+TEST_F(PreviewEditTest, ARightClickOnAnAnchorSelectsItsObjectUnlessCtrlIsHeld) {
+    runWithPreview([this] {
+        const auto object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        {
+            // Large enough that its corner handles lie apart from the object's own anchor.
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            object->effects.front()->findItem(L"サイズ")->to<Effect::EffectItemNumber>().setValue(600, 0);
+            section.notifyObjectUpdated = 1;
+            section.close();
+        }
+        edit->clearSelection(true);
+        edit->setCurrentFrame(0);
+        settle();
+        Component::PreviewVideoControl& video = preview->preview.video;
+        int x = 0, y = 0;
+        const Anchor::AnchorItem* handle = nullptr;
+        for (const Anchor::AnchorItem* item : video.hitList) {
+            if (item->object != object || item->kind != Anchor::AnchorKind::kCornerHandle || item->screen.empty())
+                continue;
+            x = static_cast<int>(item->screen.front().x);
+            y = static_cast<int>(item->screen.front().y);
+            if (video.hitTestAnchor(x, y) == item) {
+                handle = item;
+                break;
+            }
+        }
+        ASSERT_NE(handle, nullptr) << "an effect anchor of the figure that a click reaches";
+        x += video.controlRect.left;
+        y += video.controlRect.top;
+        // The first two entries of the menu that a right click with the modifiers opens.
+        const auto rightClick = [this, x, y](int modifiers) {
+            std::vector<std::wstring> top;
+            Testing::scriptPopupMenuChoice([&top](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+                for (std::size_t i = 0; i < 2 && i < items.size(); ++i)
+                    top.push_back(items[i].kind == Platform::Ui::MenuItem::Kind::Separator
+                                      ? L"----"
+                                      : (items[i].enabled ? L"+" : L"-") + items[i].text);
+                return 0;
+            });
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, modifiers);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, modifiers);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton,
+                                    modifiers);
+            return top;
+        };
+        EXPECT_EQ(rightClick(Testing::ControlModifier), (std::vector<std::wstring>{L"-貼り付け", L"----"}));
+        EXPECT_TRUE(scene().selection.objects.empty());
+        EXPECT_EQ(rightClick(Testing::NoModifier), (std::vector<std::wstring>{L"+切り取り", L"+コピー"}));
+        EXPECT_EQ(scene().selection.objects, (std::vector<std::shared_ptr<Edit::Object>>{object}));
+
+        // With an object on the clipboard the paste entry can be chosen.
+        Edit::EditCommand::copyObject();
+        edit->clearSelection(true);
+        EXPECT_EQ(rightClick(Testing::ControlModifier), (std::vector<std::wstring>{L"+貼り付け", L"----"}));
     });
 }
 
@@ -173,6 +264,21 @@ TEST_F(PreviewEditTest, DroppedFilesGoOntoLayersFromTheFirstFreeOneAtTheCursor) 
         // Nothing to add is refused, not installed.
         EXPECT_FALSE(preview->dropFiles({}));
         EXPECT_EQ(objectCount(), before + 1);
+        (void)errorBoxes();
+
+        // From the timeline's bottom layer, the file that would go one layer further down is refused with a
+        // box naming it and the reason; the one before stays and the editor goes on.
+        constexpr std::int32_t kLast = Edit::LayerObjectManager::kMaxLayer;
+        scene().displayLayer = kLast;
+        EXPECT_FALSE(drop({writeFile("last.avi", smallAvi()), writeFile("past.avi", smallAvi())}));
+        scene().displayLayer = 0;
+        ASSERT_EQ(objectsOn(kLast).size(), 1u);
+        EXPECT_EQ(objectsOn(kLast).front()->start, 30);
+        EXPECT_EQ(objectCount(), before + 2);
+        const std::vector<std::wstring> boxes = errorBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(L"invalid layer index."), std::wstring::npos) << System::wideToUtf8(boxes[0]);
+        EXPECT_NE(boxes[0].find(L"past.avi"), std::wstring::npos) << System::wideToUtf8(boxes[0]);
     });
 }
 

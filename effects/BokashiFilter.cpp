@@ -33,7 +33,7 @@ const Platform::Gpu::EmbeddedShader& embedded(Platform::Gpu::ShaderStage stage, 
 }
 
 // Sampler states of the program's list (media/pipeline/SamplerStateList.h).
-constexpr std::size_t kLinearTransparentBorder = 0, kLinearClamp = 1, kPointClamp = 6;
+constexpr std::size_t kLinearTransparentBorder = 0, kLinearClamp = 1, kPointTransparentBorder = 5, kPointClamp = 6;
 
 // Lines a compute group runs (kLines of effects/BokashiFilterCompute.hlsl).
 constexpr std::uint32_t kComputeLines = 8;
@@ -41,7 +41,7 @@ constexpr std::uint32_t kComputeLines = 8;
 // The window sums' shaders for this device. A GPU filters a sample in its texture units, so two texels a
 // sample halve the reads; a software rasterizer filters in code, and there one linear sample costs about
 // twice the two loads it stands for (a 1080p frame, one thread: radius 1 148 against 72 ms, radius 5 301
-// against 180 ms), so it loads every texel.
+// against 180 ms), so it reads every texel, a point sample each (cheaper again than a load there).
 BokashiFilter::Path windowPath() {
     const Media::Direct3DService* d3d = Media::Direct3DService::instance();
     const bool software = d3d && d3d->device && d3d->device->adapterDesc().softwareRasterizer;
@@ -103,15 +103,12 @@ std::shared_ptr<BokashiFilter::CommonResource> BokashiFilter::makeCommonResource
         shared->pixelShaders[i].loadFromMemory(ps.data(), ps.size());
         const auto& paired = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilterPaired.hlsl", kEntries[i]);
         shared->pairedShaders[i].loadFromMemory(paired.data(), paired.size());
+        const auto& point = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilterPoint.hlsl", kEntries[i]);
+        shared->pointShaders[i].loadFromMemory(point.data(), point.size());
         const auto& cs = embedded(Platform::Gpu::ShaderStage::Compute, "BokashiFilterCompute.hlsl", kEntries[i]);
         shared->computeShaders[i].loadFromMemory(cs.data(), cs.size());
     }
-    for (std::size_t i = 0; i < 2; ++i) {
-        const auto& ps = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilter.hlsl",
-                                  i == 0 ? "repeatHorizontal1" : "repeatVertical1");
-        shared->repeatRadius1[i].loadFromMemory(ps.data(), ps.size());
-    }
-    const auto& box1 = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilter.hlsl", "repeatBox1");
+    const auto& box1 = embedded(Platform::Gpu::ShaderStage::Pixel, "BokashiFilterPoint.hlsl", "repeatBox1");
     shared->repeatBox1.loadFromMemory(box1.data(), box1.size());
     constexpr std::string_view kTransposed[3] = {"expandTransposed", "transparentTransposed", "repeatTransposed"};
     for (std::size_t i = 0; i < std::size(kTransposed); ++i) {
@@ -181,8 +178,7 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::execute(std::unique_ptr<Me
         return input;
     }
     for (int i = 0; i < 4; ++i) {
-        // A vertical and a horizontal box of radius 1 with the repeated edge, texel by texel: one pass, which
-        // reads through the program's point sampler.
+        // A vertical and a horizontal box of radius 1 with the repeated edge, texel by texel: one pass.
         if (i % 2 == 0 && radii[i] == 1 && radii[i + 1] == 1 && mode == kRepeat && path == Path::PixelDirect &&
             Media::Direct3DService::Get().samplerStates) {
             input = repeatBox1(shared, std::move(input));
@@ -226,13 +222,16 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::pass(CommonResource& share
     const std::size_t kind = static_cast<std::size_t>(mode) * 2 + (vertical ? 1 : 0);
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
     Platform::Gpu::DeviceContext& context = *d3d.context;
-    // The paired passes need the program's samplers; without them every texel is loaded.
+    // The paired and the point passes need the program's samplers; without them every texel is loaded.
     if (path == Path::Pixel && !d3d.samplerStates) path = Path::PixelDirect;
     if (path == Path::PixelDirect) {
         context.setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &shared.constants.buffer);
-        Media::PixelShader& shader =
-            mode == kRepeat && r == 1 ? shared.repeatRadius1[vertical ? 1 : 0] : shared.pixelShaders[kind];
-        shader.drawNoConstant(*output, *input, nullptr);
+        if (!d3d.samplerStates) {
+            shared.pixelShaders[kind].drawNoConstant(*output, *input, nullptr);
+            return output;
+        }
+        d3d.bindPixelSampler0(d3d.samplerStates->get(mode == kRepeat ? kPointClamp : kPointTransparentBorder));
+        shared.pointShaders[kind].drawNoConstant(*output, *input, nullptr);
         return output;
     }
     if (path != Path::Compute) {

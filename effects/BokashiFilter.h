@@ -4,16 +4,16 @@
 // effects and the transition masks call on the registered prototype (execute, executeBox).
 //
 // The passes are effects/BokashiFilterPaired.hlsl (pixel shaders that sum the whole window for every pixel,
-// two texels a linear sample), effects/BokashiFilter.hlsl (the same sums with one load a texel) and
+// two texels a linear sample), effects/BokashiFilterPoint.hlsl (the same sums with one point sample a
+// texel; effects/BokashiFilter.hlsl loads them where the program's samplers are missing) and
 // effects/BokashiFilterCompute.hlsl (compute shaders that slide a running sum along a row or a column, one
 // thread a line); the compute ones take over for large radii, where the window sums would cost too much.
 // There the passes walk down the columns and write them transposed (effects/BokashiFilterTwoBoxes.hlsl),
 // the expanding blur both boxes of an axis in one pass; on a software rasterizer the expanding blur takes
 // them from small radii on.
-// Radius 1 with the repeated edge (a filter object's 範囲 1 or 2) has one-load-a-texel programs of its own
-// without the loop, which a software rasterizer runs at three quarters of the looped pass's cost; a
-// vertical and a horizontal box of radius 1 there run as one pass of four loads a pixel, the pixels of a
-// 2 × 2 quad sharing their texels through fine derivatives (about two thirds of the two passes' cost).
+// Radius 1 with the repeated edge (a filter object's 範囲 1 or 2): a vertical and a horizontal box run as
+// one pass of four point samples a pixel, the pixels of a 2 × 2 quad sharing their texels through fine
+// derivatives.
 
 #include <array>
 #include <cstdint>
@@ -47,7 +47,8 @@ public:
     static constexpr std::int32_t kComputeRadius = 200;
 
     // Which shaders run the passes; Auto chooses by kComputeRadius (and the device and mode). Pixel reads two texels
-    // with one linear sample; PixelDirect loads every texel (the sums the paired passes are checked against).
+    // with one linear sample; PixelDirect reads every texel, a point sample each (loads without the program's
+    // samplers): the sums the paired passes are checked against.
     enum class Path { Auto, Pixel, Compute, PixelDirect };
 
     // One pass's constants (slot b0), 16 bytes.
@@ -72,12 +73,12 @@ public:
 
     struct CommonResource {
         // Per kind of pass in the order expand, transparent edge, repeated edge; horizontal before vertical.
-        std::array<Media::PixelShader, 6> pixelShaders;
+        std::array<Media::PixelShader, 6> pixelShaders;   // a load a texel (no program samplers)
         std::array<Media::PixelShader, 6> pairedShaders;  // the same kinds, two texels a sample
+        std::array<Media::PixelShader, 6> pointShaders;   // the same kinds, a point sample a texel
         std::array<Media::ComputeShader, 6> computeShaders;
-        // Radius 1 with the repeated edge, horizontal and vertical: the loads without a loop.
-        std::array<Media::PixelShader, 2> repeatRadius1;
-        // Both of those in one pass, from four point samples a pixel (the 3 × 3 window's mean).
+        // A vertical and a horizontal box of radius 1 with the repeated edge in one pass, from four point
+        // samples a pixel (the 3 × 3 window's mean).
         Media::PixelShader repeatBox1;
         Media::ConstantBuffer<Constants> constants;
         // The compute path's running sums down each column, written transposed, per mode

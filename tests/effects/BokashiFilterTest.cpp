@@ -16,6 +16,7 @@
 #include "media/Direct3DService.h"
 #include "media/PixelShader.h"
 #include "media/ResourceBuffer.h"
+#include "media/pipeline/SamplerStateList.h"
 
 namespace {
 
@@ -99,6 +100,14 @@ struct Radius {
     float aspect;
 };
 
+// The service without the program's sampler states while it lives, as a tool's service may be.
+struct WithoutSamplerStates {
+    Shader::SamplerStateList* kept = Media::Direct3DService::Get().samplerStates;
+    WithoutSamplerStates() { Media::Direct3DService::Get().samplerStates = nullptr; }
+    ~WithoutSamplerStates() { Media::Direct3DService::Get().samplerStates = kept; }
+};
+
+// Every path, and the texel-by-texel one also where it has no samplers and loads each texel instead.
 TEST(BokashiFilterTest, BothPathsMatchTheBoxFilterInEveryMode) {
     const std::vector<Radius> radii = {{1, 0}, {2, 0}, {5, 0}, {4, 0.5f}, {4, -0.5f}, {3, 1.0f}, {3, -1.0f}};
     const std::vector<std::pair<const char*, Image>> sources = {{"dot", dot()}, {"edge", edge()}};
@@ -106,14 +115,19 @@ TEST(BokashiFilterTest, BothPathsMatchTheBoxFilterInEveryMode) {
         for (const Radius& radius : radii) {
             for (const auto& [name, source] : sources) {
                 const Image expected = blurReference(source, radius.range, radius.aspect, mode);
+                const std::string trace = std::string(name) + " mode " + std::to_string(mode) + " range " +
+                                          std::to_string(radius.range) + " aspect " + std::to_string(radius.aspect);
                 for (BokashiFilter::Path path :
                      {BokashiFilter::Path::Pixel, BokashiFilter::Path::Compute, BokashiFilter::Path::PixelDirect}) {
-                    SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode) + " range " +
-                                 std::to_string(radius.range) + " aspect " + std::to_string(radius.aspect) + " path " +
-                                 std::to_string(static_cast<int>(path)));
+                    SCOPED_TRACE(trace + " path " + std::to_string(static_cast<int>(path)));
                     EXPECT_TRUE(imagesMatch(runExecute(source, radius.range, radius.aspect, mode, path), expected,
                                             kHalfRelative));
                 }
+                SCOPED_TRACE(trace + " loads");
+                const WithoutSamplerStates loads;
+                EXPECT_TRUE(
+                    imagesMatch(runExecute(source, radius.range, radius.aspect, mode, BokashiFilter::Path::PixelDirect),
+                                expected, kHalfRelative));
             }
         }
     }

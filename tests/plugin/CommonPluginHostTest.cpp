@@ -18,6 +18,7 @@
 #include "edit/Object.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
+#include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/file/ProjectFile.h"
 #include "edit/undo/UndoService.h"
@@ -425,6 +426,44 @@ TEST_F(CommonPluginHostTest, FaultingEntriesAndHandlersAreShownAndTheOtherPlugin
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown.front(), L"次のプラグインのデータを読み込めませんでした\nfixture_fault");
     stop();  // the panels go before the plug-ins
+}
+
+// "キャッシュを破棄" calls each plug-in's clear-cache handler once, inside the one edit section of the
+// command, which leaves no undo step.
+TEST_F(CommonPluginHostTest, DiscardingTheCachesCallsThePluginsClearCacheHandler) {
+    install("fixture_common.mbx2");
+    start();
+    Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    ASSERT_NE(edit, nullptr);
+    edit->refreshAll();
+    EXPECT_EQ(counter("cache"), 1);
+    edit->refreshAll();
+    EXPECT_EQ(counter("cache"), 2);
+    EXPECT_EQ(Edit::EditService::getSectionCount(), 0);
+    EXPECT_TRUE(scene().undoHistory.steps.empty());
+}
+
+// A handler that faults ends the command with the fault's error: the handlers registered after it are not
+// called, and the section is closed again, so the next edit goes through.
+TEST_F(CommonPluginHostTest, AFaultingClearCacheHandlerStopsTheHandlersAfterItAndFreesTheSection) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    install("fixture_fault.mbx2");
+    install("fixture_common.mbx2", "later");
+    start();
+    ASSERT_EQ(service->plugins().size(), 2u);
+    ASSERT_EQ(service->plugins().front()->fileStem, L"fixture_fault");
+    Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    ASSERT_NE(edit, nullptr);
+    try {
+        edit->refreshAll();
+        ADD_FAILURE() << "the fault did not end the command";
+    } catch (const std::exception& error) {
+        EXPECT_THAT(error.what(), HasSubstr("fixture_fault.mbx2"));
+        EXPECT_THAT(error.what(), HasSubstr("Plugin::CommonPluginService::callEditSection"));
+    }
+    EXPECT_EQ(counter("cache"), 0);
+    EXPECT_EQ(Edit::EditService::getSectionCount(), 0);
+    EXPECT_TRUE(Edit::EditCommand::createObject(L"図形", 0, 0));
 }
 
 // The edit handle lists every module in its groups' order, script modules and script files included, and

@@ -66,6 +66,15 @@ protected:
         return loaded.function<F>(name);
     }
     int counter(const char* name) { return control<int (*)(const char*)>("fixture_counter")(name); }
+    // The faulting fixture in the root beside the working one in a folder: the root loads first, so the
+    // faulting plug-in's entries and handlers come first in every list.
+    void startFaultingBesideWorking() {
+        install("fixture_fault.mbx2");
+        install("fixture_common.mbx2", "later");
+        start();
+        ASSERT_EQ(service->plugins().size(), 2u);
+        ASSERT_EQ(service->plugins().front()->fileStem, L"fixture_fault");
+    }
     Edit::Scene& scene() { return *System::Singleton<Edit::EditService>::instance()->getCurrentScene(); }
 
     Plugin::CommonPluginService* service = nullptr;
@@ -341,11 +350,7 @@ TEST_F(CommonPluginHostTest, AMenuEntryEditsInOneUndoStepAndAParamEntryRunsWitho
 // before the working one's: a fault that stopped the list would leave the working plug-in's undone.
 TEST_F(CommonPluginHostTest, FaultingEntriesAndHandlersAreShownAndTheOtherPluginsDataIsSaved) {
     MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
-    install("fixture_fault.mbx2");
-    install("fixture_common.mbx2", "later");
-    start();
-    ASSERT_EQ(service->plugins().size(), 2u);
-    ASSERT_EQ(service->plugins().front()->fileStem, L"fixture_fault");
+    ASSERT_NO_FATAL_FAILURE(startFaultingBesideWorking());
     const auto boxTexts = [] {
         Platform::Ui::processPendingMessages();
         std::vector<std::wstring> texts;
@@ -447,11 +452,7 @@ TEST_F(CommonPluginHostTest, DiscardingTheCachesCallsThePluginsClearCacheHandler
 // called, and the section is closed again, so the next edit goes through.
 TEST_F(CommonPluginHostTest, AFaultingClearCacheHandlerStopsTheHandlersAfterItAndFreesTheSection) {
     MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
-    install("fixture_fault.mbx2");
-    install("fixture_common.mbx2", "later");
-    start();
-    ASSERT_EQ(service->plugins().size(), 2u);
-    ASSERT_EQ(service->plugins().front()->fileStem, L"fixture_fault");
+    ASSERT_NO_FATAL_FAILURE(startFaultingBesideWorking());
     Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
     ASSERT_NE(edit, nullptr);
     try {

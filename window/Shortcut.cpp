@@ -107,6 +107,8 @@ const std::unordered_map<std::uint32_t, std::wstring>& keyNames() { return keyNa
 
 void discardCharMessages() { Platform::Ui::discardQueuedChars(); }
 
+void discardKeyMessages() { Platform::Ui::discardQueuedKeys(); }
+
 // --- the program-wide operations ---
 
 void Shortcut::registerCommand(const std::wstring& name, std::uint32_t defaultCode, std::function<void()> command,

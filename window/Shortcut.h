@@ -54,6 +54,9 @@ struct Shortcut {
 // Removes every WM_CHAR-like character message waiting in the queue, so that a key that ran a command does
 // not also type into a control that gets the focus afterwards.
 void discardCharMessages();
+// Removes every key press and character message waiting in the queue (releases stay), so that neither a
+// command's shortcut nor the keys pressed behind it reach a control that starts editing afterwards.
+void discardKeyMessages();
 
 // The display names of the virtual keys: the built-in names, extended and overridden by section "KeyCode"
 // of system.conf when the table is created.

@@ -406,7 +406,7 @@ void EffectTextSettingComponent::beginTextEdit(const Edit::TextTarget& target) {
         editor.setTarget(t);
         updateTitleColor();
     }
-    Window::discardCharMessages();
+    Window::discardKeyMessages();
     editor.caret = editor.anchor = static_cast<std::int32_t>(editor.text.size());
     editor.selectionStart = editor.selectionEnd = editor.caret;
     editor.beginTyping(editor.text);

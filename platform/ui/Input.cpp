@@ -36,10 +36,11 @@ WindowHandle lastMouseWindow = 0;
 
 std::mutex queueMutex;
 std::map<std::pair<WindowHandle, std::uint32_t>, int> queuedKeyDowns;
-// Char messages posted and delivered (or dropped) so far, and the count up to which they are dropped.
-std::uint64_t charsPosted = 0;
-std::uint64_t charsDelivered = 0;
+// Every posted key press and character carries its number in the order of posting; a discard drops those
+// numbered up to the last one posted when it ran (Char messages alone, or presses and characters alike).
+std::uint64_t keysPosted = 0;
 std::uint64_t charsDroppedUntil = 0;
+std::uint64_t keysDroppedUntil = 0;
 
 struct HoverTracking {
     std::unique_ptr<QTimer> timer;
@@ -57,6 +58,11 @@ std::map<std::pair<int, std::uint32_t>, QCursor*>& cursors() {
 }
 
 bool isKeyMessage(Message message) { return message == Message::KeyDown || message == Message::SysKeyDown; }
+// What types or edits: key presses and characters. Releases are not numbered and never dropped, so a
+// watcher of a held key still sees it let go.
+bool isPressOrChar(Message message) {
+    return isKeyMessage(message) || message == Message::Char || message == Message::SysChar;
+}
 
 struct KeyRow {
     int qtKey;
@@ -253,19 +259,21 @@ void noteMouseWindow(WindowHandle window) {
     if (found != hoverTracking.end() && found->second.requested) found->second.timer->start(kHoverTime);
 }
 
-void noteKeyPosted(WindowHandle window, Message message, std::uintptr_t wParam) {
+std::uint64_t noteKeyPosted(WindowHandle window, Message message, std::uintptr_t wParam) {
     std::lock_guard lock(queueMutex);
-    if (message == Message::Char) ++charsPosted;
     if (isKeyMessage(message)) ++queuedKeyDowns[{window, static_cast<std::uint32_t>(wParam)}];
+    return isPressOrChar(message) ? ++keysPosted : 0;
 }
 
-bool noteKeyDelivered(WindowHandle window, Message message, std::uintptr_t wParam) {
+bool noteKeyDelivered(WindowHandle window, Message message, std::uintptr_t wParam, std::uint64_t sequence) {
     std::lock_guard lock(queueMutex);
-    if (message == Message::Char) return ++charsDelivered > charsDroppedUntil;
-    if (!isKeyMessage(message)) return true;
-    auto found = queuedKeyDowns.find({window, static_cast<std::uint32_t>(wParam)});
-    if (found != queuedKeyDowns.end() && --found->second <= 0) queuedKeyDowns.erase(found);
-    return true;
+    if (isKeyMessage(message)) {
+        auto found = queuedKeyDowns.find({window, static_cast<std::uint32_t>(wParam)});
+        if (found != queuedKeyDowns.end() && --found->second <= 0) queuedKeyDowns.erase(found);
+    }
+    if (sequence == 0) return true;
+    if (sequence <= keysDroppedUntil) return false;
+    return message != Message::Char || sequence > charsDroppedUntil;
 }
 
 void setImeResult(WindowHandle window, const std::wstring& text) { imeResults[window] = text; }
@@ -433,7 +441,12 @@ bool isKeyDownQueued(WindowHandle window, std::uint32_t virtualKey) {
 
 void discardQueuedChars() {
     std::lock_guard lock(queueMutex);
-    charsDroppedUntil = charsPosted;
+    charsDroppedUntil = keysPosted;
+}
+
+void discardQueuedKeys() {
+    std::lock_guard lock(queueMutex);
+    keysDroppedUntil = keysPosted;
 }
 
 void associateIme(WindowHandle window, bool enabled) {

@@ -112,6 +112,9 @@ bool isKeyDownQueued(WindowHandle window, std::uint32_t virtualKey);
 
 // Drops every Char message that waits in the queues now.
 void discardQueuedChars();
+// Drops every key press and character message (KeyDown, SysKeyDown, Char, SysChar) that waits in the
+// queues now; key releases still arrive.
+void discardQueuedKeys();
 
 // The input method: enabled for the window or not; the finished composition that the last
 // ImeComposition announced.

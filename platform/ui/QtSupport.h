@@ -48,6 +48,7 @@ public:
     std::uintptr_t wParam;
     std::intptr_t lParam;
     std::shared_ptr<SendReply> reply;
+    std::uint64_t keySequence = 0;  // of a posted key press or character (Detail::noteKeyPosted), else 0
 };
 
 // Main-thread object that receives the layer's queued events and drives the thread timers.
@@ -124,9 +125,10 @@ QImage keptWindowImage(WindowHandle window);
 void noteModifiers(Qt::KeyboardModifiers modifiers);
 void noteKey(std::uint32_t virtualKey, bool down);
 void noteMouseWindow(WindowHandle window);
-void noteKeyPosted(WindowHandle window, Message message, std::uintptr_t wParam);
-// False for a Char message that discardQueuedChars dropped.
-bool noteKeyDelivered(WindowHandle window, Message message, std::uintptr_t wParam);
+// The number a posted key press or character carries (0 for any other message).
+std::uint64_t noteKeyPosted(WindowHandle window, Message message, std::uintptr_t wParam);
+// False for a message that discardQueuedChars or discardQueuedKeys dropped.
+bool noteKeyDelivered(WindowHandle window, Message message, std::uintptr_t wParam, std::uint64_t sequence);
 void setImeResult(WindowHandle window, const std::wstring& text);
 void setImeComposition(WindowHandle window, const std::wstring& text);
 void forgetWindowInput(WindowHandle window);

@@ -458,7 +458,7 @@ QWidget* widget(WindowHandle window) {
 namespace Detail {
 
 void deliverMessage(MessageEvent& event) {
-    if (!noteKeyDelivered(event.window, event.message, event.wParam)) {
+    if (!noteKeyDelivered(event.window, event.message, event.wParam, event.keySequence)) {
         if (event.reply) event.reply->finish(0);
         return;
     }
@@ -747,8 +747,9 @@ bool postMessage(WindowHandle window, Message message, std::uintptr_t wParam, st
     std::lock_guard lock(Detail::postMutex());
     Detail::Dispatcher* target = Detail::dispatcher();
     if (!target) return false;
-    Detail::noteKeyPosted(window, message, wParam);
-    QCoreApplication::postEvent(target, new Detail::MessageEvent(window, message, wParam, lParam, nullptr));
+    auto* event = new Detail::MessageEvent(window, message, wParam, lParam, nullptr);
+    event->keySequence = Detail::noteKeyPosted(window, message, wParam);
+    QCoreApplication::postEvent(target, event);
     return true;
 }
 

@@ -1,8 +1,9 @@
 // The object setting window beside the text and colour windows as the program installs them, driven by
 // the window system's own mouse and key events: a text typed in テキスト編集 renames the text block's
 // header, the colour window's sliders follow the option menu of the setting window, the colour circle
-// moves the colour from the first pixel of a drag, and every one of fast arrow presses moves the cursor
-// (only a backlog of repeats of a held key is thinned).
+// moves the colour from the first pixel of a drag, every one of fast arrow presses moves the cursor (only a
+// backlog of repeats of a held key is thinned), and the text edit shortcut opens the text window without
+// the keys queued behind it.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ using Kind = Ui::Testing::MouseEventKind;
 
 // Qt key numbers, as the window system's key events carry them.
 constexpr int kQtKeyRight = 0x01000014;
+constexpr int kQtKeyHome = 0x01000010;
+constexpr int kQtKeyControl = 0x01000021;
 
 class ToolWindowInputTest : public SettingWindowFixtures::SettingWindowProgram {
 protected:
@@ -81,6 +84,43 @@ TEST_F(ToolWindowInputTest, TextTypedInTheTextWindowRenamesTheTextBlocksHeader) 
         // The block's name is the object's text: [テキスト] [標準描画] of the block with input and output.
         const std::wstring shown = window->blocks.front()->header->nameText.text;
         EXPECT_EQ(shown.rfind(L"abc [", 0), 0u) << System::wideToUtf8(shown);
+    });
+}
+
+// テキストを編集 by its shortcut Ctrl+E on a selected text object: the text window opens with the caret at
+// the end of the text. The keys still waiting behind the shortcut (its own character and a Home pressed
+// before the loop turned) are dropped, so neither reaches the text; what is typed afterwards goes at the end.
+TEST_F(ToolWindowInputTest, TheTextEditShortcutDropsTheKeysWaitingBehindIt) {
+    runWithWindow([this] {
+        auto* text = System::Singleton<Component::EffectTextSettingComponent>::instance();
+        ASSERT_NE(text, nullptr);
+        if (!text->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(text);
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_TRUE(object);
+        auto& item = itemOf<Effect::EffectItemText>(*object, L"テキスト");
+        item.text = L"abc";
+        edit->selectObject(object, false);
+        mouse(Kind::Move, 1, 1);
+
+        // Ctrl stays held until the queue has been handled, as for a user whose keys wait behind a busy loop.
+        const auto ctrlKey = [this](int qtKey, bool press, const std::wstring& typed = {}) {
+            Ui::Testing::sendKeyEvent(mainWindow, press, qtKey, Ui::Testing::ControlModifier, typed, false);
+        };
+        ctrlKey('E', true, L"\x05");
+        ctrlKey(kQtKeyHome, true);
+        ctrlKey(kQtKeyHome, false);
+        ctrlKey('E', false);
+        Ui::processPendingMessages();
+        key(kQtKeyControl, false);
+        Ui::processPendingMessages();
+        EXPECT_FALSE(text->isHidden());
+        EXPECT_EQ(text->editor.target.object, object);
+        EXPECT_EQ(item.text, L"abc");
+
+        key('X', true, L"x");
+        key('X', false);
+        Ui::processPendingMessages();
+        EXPECT_EQ(item.text, L"abcx");
     });
 }
 

@@ -18,6 +18,7 @@
 #include "edit/Object.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
+#include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/file/ProjectFile.h"
 #include "edit/undo/UndoService.h"
@@ -65,6 +66,15 @@ protected:
         return loaded.function<F>(name);
     }
     int counter(const char* name) { return control<int (*)(const char*)>("fixture_counter")(name); }
+    // The faulting fixture in the root beside the working one in a folder: the root loads first, so the
+    // faulting plug-in's entries and handlers come first in every list.
+    void startFaultingBesideWorking() {
+        install("fixture_fault.mbx2");
+        install("fixture_common.mbx2", "later");
+        start();
+        ASSERT_EQ(service->plugins().size(), 2u);
+        ASSERT_EQ(service->plugins().front()->fileStem, L"fixture_fault");
+    }
     Edit::Scene& scene() { return *System::Singleton<Edit::EditService>::instance()->getCurrentScene(); }
     // The error boxes of failed registrations, as the running logger wrote them (one line per text line);
     // all: every logged line.
@@ -375,11 +385,7 @@ TEST_F(CommonPluginHostTest, AMenuEntryEditsInOneUndoStepAndAParamEntryRunsWitho
 // before the working one's: a fault that stopped the list would leave the working plug-in's undone.
 TEST_F(CommonPluginHostTest, FaultingEntriesAndHandlersAreShownAndTheOtherPluginsDataIsSaved) {
     MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
-    install("fixture_fault.mbx2");
-    install("fixture_common.mbx2", "later");
-    start();
-    ASSERT_EQ(service->plugins().size(), 2u);
-    ASSERT_EQ(service->plugins().front()->fileStem, L"fixture_fault");
+    ASSERT_NO_FATAL_FAILURE(startFaultingBesideWorking());
     const auto boxTexts = [] {
         Platform::Ui::processPendingMessages();
         std::vector<std::wstring> texts;
@@ -460,6 +466,40 @@ TEST_F(CommonPluginHostTest, FaultingEntriesAndHandlersAreShownAndTheOtherPlugin
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown.front(), L"次のプラグインのデータを読み込めませんでした\nfixture_fault");
     stop();  // the panels go before the plug-ins
+}
+
+// "キャッシュを破棄" calls each plug-in's clear-cache handler once, inside the one edit section of the
+// command, which leaves no undo step.
+TEST_F(CommonPluginHostTest, DiscardingTheCachesCallsThePluginsClearCacheHandler) {
+    install("fixture_common.mbx2");
+    start();
+    Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    ASSERT_NE(edit, nullptr);
+    edit->refreshAll();
+    EXPECT_EQ(counter("cache"), 1);
+    edit->refreshAll();
+    EXPECT_EQ(counter("cache"), 2);
+    EXPECT_EQ(Edit::EditService::getSectionCount(), 0);
+    EXPECT_TRUE(scene().undoHistory.steps.empty());
+}
+
+// A handler that faults ends the command with the fault's error: the handlers registered after it are not
+// called, and the section is closed again, so the next edit goes through.
+TEST_F(CommonPluginHostTest, AFaultingClearCacheHandlerStopsTheHandlersAfterItAndFreesTheSection) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    ASSERT_NO_FATAL_FAILURE(startFaultingBesideWorking());
+    Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    ASSERT_NE(edit, nullptr);
+    try {
+        edit->refreshAll();
+        ADD_FAILURE() << "the fault did not end the command";
+    } catch (const std::exception& error) {
+        EXPECT_THAT(error.what(), HasSubstr("fixture_fault.mbx2"));
+        EXPECT_THAT(error.what(), HasSubstr("Plugin::CommonPluginService::callEditSection"));
+    }
+    EXPECT_EQ(counter("cache"), 0);
+    EXPECT_EQ(Edit::EditService::getSectionCount(), 0);
+    EXPECT_TRUE(Edit::EditCommand::createObject(L"図形", 0, 0));
 }
 
 // The edit handle lists every module in its groups' order, script modules and script files included, and

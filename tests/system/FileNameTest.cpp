@@ -149,6 +149,22 @@ TEST_F(FileNameTest, AFailedFolderCreationThrowsAndKeepsTheVariablesSetBeforeIt)
     EXPECT_EQ(path, L"%AppData%/style.conf");
 }
 
+// The first expansion builds the list for the running program; when that fails it throws and leaves the
+// path exactly as it was, separators included.
+TEST_F(FileNameTest, AFirstExpansionThatCannotBuildTheListLeavesThePathAsItWas) {
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path();
+    if (fs::exists(program / "data")) GTEST_SKIP() << "a data folder beside the test program is used instead";
+    ::Test::TempDir dir;
+    dir.write("xdg", "not a folder");
+    ScopedEnv xdg("XDG_DATA_HOME", (dir.path() / "xdg").string());
+    ::Test::LogCapture log;
+
+    std::wstring path = L"%Log%\\a.log";
+    EXPECT_THROW(FileName::expand(path), std::exception);
+    EXPECT_EQ(path, L"%Log%\\a.log");
+    EXPECT_EQ(FileName::getVariable(L"%AppInstall%"), wide(program));
+}
+
 TEST(FileNamePathTest, DirectoryStemAndExtension) {
     const struct {
         const wchar_t* path;

@@ -1,6 +1,6 @@
 // The edit preview in the installed program: the frames it asks the real render workers for (the newest
-// of a burst, nothing while hidden or while the edit scene plays), the frame and level it shows, the wheel
-// and the files dropped on it through the main window's drop target.
+// of a burst, nothing while hidden or while the edit scene plays), the frame and level it shows, the wheel,
+// the files dropped on it through the main window's drop target and the player bar's buttons.
 
 #include <future>
 #include <stdexcept>
@@ -11,6 +11,7 @@
 #include "edit/LayerObjectManager.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
+#include "edit/commands/EditDialogs.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemNumber.h"
 #include "platform/ui/FileDrop.h"
@@ -282,6 +283,26 @@ TEST_F(PreviewEditTest, DroppedFilesGoOntoLayersFromTheFirstFreeOneAtTheCursor) 
     });
 }
 
+// With AdjustSceneByDropFile on, one movie dropped on the preview of a scene without objects gives the scene
+// the movie's size and rate before its object is made; the same drop on a scene that holds one does not.
+TEST_F(PreviewEditTest, AMovieDroppedOnAnEmptySceneGivesTheSceneItsSizeAndRate) {
+    runWithPreview([this] {
+        edit->options().adjustSceneByDropFile = 1;
+        scene().videoRate = 60;
+        EXPECT_TRUE(drop({writeFile("fit.avi", smallAvi())}));
+        // The 4 x 4 movie is smaller than any scene: the size becomes the smallest one a scene may have.
+        EXPECT_EQ(scene().width, Edit::SceneSettings::kMinSize);
+        EXPECT_EQ(scene().height, Edit::SceneSettings::kMinSize);
+        EXPECT_EQ(scene().videoRate, 30);
+        EXPECT_EQ(objectCount(), 1u);
+
+        scene().videoRate = 60;
+        EXPECT_TRUE(drop({writeFile("more.avi", smallAvi())}));
+        EXPECT_EQ(scene().videoRate, 60);
+        EXPECT_EQ(objectCount(), 2u);
+    });
+}
+
 // The other kinds of drop, through the main window's drop target as the desktop delivers them: a language
 // file becomes the program's language, installables go to the module service's install queue (one
 // trust question each), and a project file is opened in place of the current one.
@@ -472,6 +493,43 @@ TEST_F(PreviewEditTest, PlayerBarButtonsRangeAndVolume) {
         bar.volume.setValue(bar.volume.getValue(), 15);
         EXPECT_EQ(static_cast<std::int32_t>(render->player().volume), 100);
         EXPECT_EQ(bar.volume.getText(), L"100%");
+    });
+}
+
+// The player bar's section buttons, clicked with the mouse, move the cursor between the focus object's
+// start, its section points and its end.
+TEST_F(PreviewEditTest, TheSectionButtonsStepTheCursorThroughTheFocusObjectsPoints) {
+    runWithPreview([this] {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            object->start = 10;
+            object->end = 60;
+            object->sections = {20};
+            section.refreshLanes = 1;
+        }
+        edit->setFocusObject(object);
+        edit->setCurrentFrame(0);
+        settle();
+        Component::PlayerNavigateControl& bar = preview->playerBar;
+        const auto click = [&](int button) {
+            const Window::ControlRect& r = bar.buttons[button]->controlRect;
+            const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
+            settle();
+            return scene().getCursorFrame();
+        };
+        using Bar = Component::PlayerNavigateControl;
+        EXPECT_EQ(click(Bar::kNextSection), 10);
+        EXPECT_EQ(click(Bar::kNextSection), 30);
+        EXPECT_EQ(click(Bar::kNextSection), 60);
+        EXPECT_EQ(click(Bar::kNextSection), 60);
+        EXPECT_EQ(click(Bar::kPreviousSection), 30);
+        EXPECT_EQ(click(Bar::kPreviousSection), 10);
+        EXPECT_EQ(scene().getFocusObject(), object);
     });
 }
 

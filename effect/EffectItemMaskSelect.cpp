@@ -46,7 +46,7 @@ void EffectItemMaskSelect::fromString(const std::string& text) {
         setSceneValue(sceneId);
         return;
     }
-    if (wide.find(L'.') != std::wstring::npos || (!wide.empty() && wide[0] == L'*'))
+    if (namesSourceFile(wide))
         setFilePath(wide.c_str());
     else
         unlistedText = text;

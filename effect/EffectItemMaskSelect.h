@@ -26,8 +26,8 @@ public:
     // A scene: its name; a figure: its name (for a figure the list lacks, the unlisted text); else the
     // path.
     std::string toString() const override;
-    // A figure name, else a scene name of the project, else text with "." or a leading "*" as a path;
-    // anything else keeps the choice and becomes the unlisted text.
+    // A figure name, else a scene name of the project, else text that names a file (namesSourceFile) as a
+    // path; anything else keeps the choice and becomes the unlisted text.
     void fromString(const std::string& text) override;
     ControlKind controlKind() const override { return ControlKind::MaskSelect; }
     const wchar_t* getFilePath() const override { return path_.c_str(); }

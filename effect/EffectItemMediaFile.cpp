@@ -39,7 +39,7 @@ void EffectItemMediaFile::fromString(const std::string& text) {
         setSceneValue(sceneId);
         return;
     }
-    if (wide.find(L'.') != std::wstring::npos || (!wide.empty() && wide[0] == L'*')) setFilePath(wide.c_str());
+    if (namesSourceFile(wide)) setFilePath(wide.c_str());
 }
 
 void EffectItemMediaFile::setFilePath(const wchar_t* path) {

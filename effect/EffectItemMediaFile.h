@@ -22,7 +22,7 @@ public:
     bool equals(const EffectItem& other) const override;
     std::unique_ptr<EffectItem> clone() const override;
     std::string toString() const override;
-    // A scene name of the project, else text with "." or a leading "*" as a path; else nothing.
+    // A scene name of the project, else text that names a file (namesSourceFile) as a path; else nothing.
     void fromString(const std::string& text) override;
     ControlKind controlKind() const override { return ControlKind::MediaFile; }
     const wchar_t* getFilePath() const override { return path_.c_str(); }

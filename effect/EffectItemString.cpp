@@ -29,6 +29,10 @@ std::wstring expandedPath(std::wstring path, const char* place, const std::wstri
 
 }  // namespace
 
+bool namesSourceFile(const std::wstring& text) {
+    return text.find_first_of(L"./\\") != std::wstring::npos || (!text.empty() && text.front() == L'*');
+}
+
 EffectItemString::EffectItemString(std::vector<EffectItem*>& items, std::wstring name, std::wstring text,
                                    std::uint8_t type)
     : EffectItem(&items, type, std::move(name)) {

@@ -15,6 +15,11 @@ namespace Effect {
 // The value with every CR and LF replaced by a space; logs a warning under place when it changed one.
 std::wstring singleLineValue(std::wstring value, const char* place, const std::wstring& itemName);
 
+// Whether the stored text of a source item (mask or media file) names a file rather than a figure or scene
+// that is missing now: it holds a point or a path separator, or names a temporary image ("*" and its name).
+// A file without an extension still has a folder before it, so its choice survives a save and a load.
+bool namesSourceFile(const std::wstring& text);
+
 class EffectItemString : public EffectItem {
 public:
     static constexpr std::uint8_t kType = 8;

@@ -199,6 +199,8 @@ TEST_F(ChoiceItems, MaskSelect) {
     EffectItemMaskSelect other(list, L"マスク");
     other.copyFrom(*held);
     EXPECT_EQ(other.toString(), "星型") << "the unlisted text travels with copies";
+    EXPECT_EQ(other.fitSceneLength, nullptr) << "a copy keeps the item's own companion";
+    EXPECT_TRUE(other.equals(*held)) << "the companion is no part of the choice";
 }
 
 TEST_F(ChoiceItems, MediaFile) {

@@ -181,6 +181,56 @@ TEST_F(ProjectFileBuiltin, EveryBuiltinEffectSurvivesSaveAndLoadByteForByte) {
     EXPECT_EQ(readYuvs, yuvs);
 }
 
+// A chosen mask or media file is read back as that file whatever its name looks like: also a file
+// without an extension, in a folder with or without a point; a temporary image keeps its "*" name.
+TEST_F(ProjectFileBuiltin, MaskAndMediaFilesWithoutAnExtensionSurviveSaveAndLoad) {
+    const std::vector<std::wstring> paths = {L"/masks/shape", L"/masks.v2/shape", L"C:\\masks\\shape",
+                                             L"/masks/shape.png", L"*buffer"};
+    // The one item of that class in the effect.
+    const auto itemOf = []<typename T>(const Effect::EffectBase& effect, T*) -> T& {
+        T* found = nullptr;
+        for (Effect::EffectItem* item : effect.items) {
+            if (auto* typed = dynamic_cast<T*>(item)) {
+                EXPECT_EQ(found, nullptr) << "one such item";
+                found = typed;
+            }
+        }
+        if (!found) throw std::runtime_error("no such item");
+        return *found;
+    };
+    constexpr Effect::EffectItemMaskSelect* kMask = nullptr;
+    constexpr Effect::EffectItemMediaFile* kMedia = nullptr;
+    Edit::Project project;
+    Edit::Scene& scene = *project.findOrCreateScene(0);
+    std::vector<std::wstring> stored;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        auto object = scene.createObject(L"図形", static_cast<std::int32_t>(i), 0, 99);
+        object->setEffectByName(L"マスク");
+        object->setEffectByName(L"画像合成");
+        itemOf(*object->effects[2], kMask).setFilePath(paths[i].c_str());
+        itemOf(*object->effects[3], kMedia).setFilePath(paths[i].c_str());
+        stored.push_back(itemOf(*object->effects[2], kMask).path());  // as the item keeps it (own separators)
+    }
+    scene.updateLayerLanes();
+    Edit::ProjectFile::saveFile(project, wide(dir->file("paths.mbp2")));
+
+    Edit::Project read;
+    ASSERT_EQ(Edit::ProjectFile::loadFile(read, wide(dir->file("paths.mbp2"))), 0u);
+    const Edit::Scene& loaded = *read.findOrCreateScene(0);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(System::wideToUtf8(paths[i]));
+        const auto& objects = loaded.getLayerLane(static_cast<std::int32_t>(i)).objects;
+        ASSERT_EQ(objects.size(), 1u);
+        const auto& effects = objects[0]->effects;
+        ASSERT_EQ(effects.size(), 4u);
+        const auto& mask = itemOf(*effects[2], kMask);
+        EXPECT_EQ(mask.path(), stored[i]);
+        EXPECT_EQ(mask.figure, -1) << "the file, not the starting figure";
+        EXPECT_EQ(mask.scene, -1);
+        EXPECT_EQ(itemOf(*effects[3], kMedia).path(), stored[i]);
+    }
+}
+
 // A camera object carries only camera effects; a video filter among them (拡張色設定 after a light, as a
 // hand-edited file may hold) is left out with a warning, and the camera with its lights still loads.
 TEST_F(ProjectFileBuiltin, MisfitFilterIsSkippedAndItsObjectKept) {

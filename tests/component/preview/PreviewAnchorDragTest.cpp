@@ -147,14 +147,18 @@ TEST_F(PreviewAnchorDragTest, AClickOnASectionPointMovesTheSettingWindowsCursor)
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(window->getFocusObject(), object);
         EXPECT_EQ(window->nearestPoint, 0);
-        const auto click = [&](std::uint32_t point) {
+        const auto pointAt = [&](std::uint32_t point, int& x, int& y) {
             const Anchor::AnchorItem* a = nullptr;
             for (const Anchor::AnchorItem* item : preview->preview.video.hitList)
                 if (item->object == object && item->index == point && (item->flags & Anchor::AnchorFlag::kSectionPoint))
                     a = item;
             ASSERT_NE(a, nullptr) << "section point " << point;
-            int x = 0, y = 0;
             anchorPoint(*a, x, y);
+        };
+        const auto click = [&](std::uint32_t point) {
+            int x = -1, y = -1;
+            pointAt(point, x, y);
+            if (x < 0) return;
             at(Ui::Message::MouseMove, x, y);
             at(Ui::Message::LButtonDown, x, y, Ui::MouseLeft);
             at(Ui::Message::LButtonUp, x, y);
@@ -167,6 +171,22 @@ TEST_F(PreviewAnchorDragTest, AClickOnASectionPointMovesTheSettingWindowsCursor)
         EXPECT_EQ(window->nearestPoint, 0);
         EXPECT_EQ(edit->currentScene->getCursorFrame(), 0);
         EXPECT_EQ(undoSteps(), steps) << "a click changes nothing";
+
+        // A double click on the last section point, as the desktop sends it, moves the scene's cursor to
+        // the object's last frame.
+        using Kind = Ui::Testing::MouseEventKind;
+        Window::WindowMouseService::instance()->doubleClickTime = 60000;
+        int x = -1, y = -1;
+        pointAt(1, x, y);
+        ASSERT_GE(x, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, Ui::Testing::NoButton, 0);
+        for (const Kind press : {Kind::Press, Kind::DoubleClick}) {
+            Ui::Testing::sendMouseEvent(mainWindow, press, x, y, Ui::Testing::LeftButton, 0);
+            Ui::Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Ui::Testing::LeftButton, 0);
+        }
+        settle();
+        EXPECT_EQ(edit->currentScene->getCursorFrame(), object->end);
+        EXPECT_EQ(undoSteps(), steps) << "nor does a double click";
     });
 }
 

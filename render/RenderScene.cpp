@@ -9,6 +9,7 @@
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/ViewOptions.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
 #include "media/ConstantBufferCommon.h"
@@ -101,7 +102,10 @@ void SceneWalk::clipObject(RenderSection& section, const std::shared_ptr<Edit::O
 void SceneWalk::finishClip() {
     if (!clip_) return;
     Media::RenderBuffer* target = section_.view.target;
-    const bool overlay = section_.anchorList != nullptr && worker_.visibleClippingObject.value() != 0;
+    // The live view aid, which the clipping icon and the display menu switch; the stored setting is only
+    // its value at start-up.
+    const bool overlay =
+        section_.anchorList != nullptr && Edit::ViewOptions::instance().visibleClippingObject.load() != 0;
     const std::array<float, 4> color = worker_.settings().clippingMaskColor;
     worker_.objectThread().postUntagged([clip = clip_, target, overlay, color] {
         if (!clip->snapshot || !clip->mask.texture) return;

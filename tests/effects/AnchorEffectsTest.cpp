@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "edit/LayerLane.h"
 #include "edit/Scene.h"
 #include "effect/EffectTestSupport.h"
 #include "effects/AnchorEffects.h"
 #include "effects/BasicMove.h"
+#include "effects/GroupControl.h"
 #include "effects/LineClipFilter.h"
 #include "media/RenderBuffer.h"
 #include "render/AnchorControl.h"
@@ -117,6 +119,59 @@ TEST_F(AnchorEffectsTest, MovingFilterShowsItsSectionPointsMarkerAndPath) {
     EXPECT_DOUBLE_EQ(section.time, 5.5);
     EXPECT_EQ(section.frame, 5);
     EXPECT_EQ(section.sectionTime.index, 0);
+}
+
+// The motion path samples 32 per section (2 sections' worth when every position item ignores its
+// midpoints) plus one at each inner boundary, and is left out when a movement has no path.
+TEST_F(AnchorEffectsTest, MotionPathSamplesPerSectionAndBoundary) {
+    object->sections = {5, 10, 15};
+    section.setCurrentObject(object);
+    const std::uint32_t ignore = Effect::EffectItemNumber::kIgnoreMidpoints;
+    const struct {
+        const char* name;
+        const wchar_t* modeX;
+        std::uint32_t flagsX, flagsY;
+        std::size_t samples;  // 0: no path
+    } cases[] = {
+        {"four sections", L"直線移動", 0, 0, 32 * 4 + 1 + 3},
+        {"every item ignores its midpoints", L"直線移動", ignore, ignore, 32 * 2 + 1 + 3},
+        {"only X ignores its midpoints", L"直線移動", ignore, 0, 32 * 4 + 1 + 3},
+        {"X moves at random: no path", L"ランダム移動", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        anchors.clear();
+        EffectTest::setPoints(filter->centerX, EffectTest::mode(c.modeX), {0, 10, 20, 30, 40}, c.flagsX);
+        EffectTest::setPoints(filter->centerY, EffectTest::mode(L"直線移動"), {0, 0, 0, 0, 8}, c.flagsY);
+        filter->createAnchor(section, 64, 36);
+        ASSERT_EQ(countOf(Kind::kPath), c.samples ? 1u : 0u) << c.name;
+        if (c.samples) {
+            EXPECT_EQ(anchors.items.back().points.size(), c.samples) << c.name;
+        }
+    }
+}
+
+// The placement effects make their anchors themselves: the X/Y current and section point bodies are not
+// theirs to call.
+TEST_F(AnchorEffectsTest, PlacementEffectsHaveNoXYPointBodies) {
+    Effect::GroupControl group;
+    const struct {
+        const char* place;
+        std::function<void()> call;
+    } cases[] = {
+        {"Effect::AnchorEffectBase::setCurrentAnchor",
+         [&] { group.setCurrentAnchor(section, filter, Anchor::kObjectIndex, 0); }},
+        {"Effect::AnchorEffectBase::setSectionAnchor", [&] { group.setSectionAnchor(section, filter, 0, 0); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.place << " did not throw";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("not implement."), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.place), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(anchors.empty());
 }
 
 TEST_F(AnchorEffectsTest, ThrowingAnchorPassStillPutsTheSectionBack) {

@@ -13,6 +13,7 @@
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/ViewCommands.h"
 #include "edit/undo/UndoService.h"
 #include "media/ImageBuffer.h"
 #include "media/PreviewImage.h"
@@ -474,8 +475,10 @@ TEST_F(RenderServiceTest, AClippingObjectShowsTheNextObjectOnlyInsideItsShape) {
     // The edit preview lays the clipping colour (premultiplied half red) over the shape.
     check(renderPixels(0, Render::kTaskEditPreview), {{4, {255, 0, 0}}, {20, {128, 128, 0}}, {50, {0, 0, 0}}},
           "edit preview");
-    video().visibleClippingObject.set(0);
+    // Switched off as the clipping icon and the display menu do it, through the view command.
+    Edit::ViewCommands::setVisibleClippingObjectView(false);
     check(renderPixels(0, Render::kTaskEditPreview), {{20, {0, 255, 0}}}, "overlay off");
+    Edit::ViewCommands::setVisibleClippingObjectView(true);
 }
 
 }  // namespace

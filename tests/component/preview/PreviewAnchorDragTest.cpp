@@ -9,10 +9,12 @@
 #include "PreviewEditProgramFixture.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/UpdateSection.h"
+#include "edit/ViewOptions.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/Movements.h"
+#include "media/ImageBuffer.h"
 #include "platform/ui/ToolTipWindow.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
@@ -145,14 +147,18 @@ TEST_F(PreviewAnchorDragTest, AClickOnASectionPointMovesTheSettingWindowsCursor)
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(window->getFocusObject(), object);
         EXPECT_EQ(window->nearestPoint, 0);
-        const auto click = [&](std::uint32_t point) {
+        const auto pointAt = [&](std::uint32_t point, int& x, int& y) {
             const Anchor::AnchorItem* a = nullptr;
             for (const Anchor::AnchorItem* item : preview->preview.video.hitList)
                 if (item->object == object && item->index == point && (item->flags & Anchor::AnchorFlag::kSectionPoint))
                     a = item;
             ASSERT_NE(a, nullptr) << "section point " << point;
-            int x = 0, y = 0;
             anchorPoint(*a, x, y);
+        };
+        const auto click = [&](std::uint32_t point) {
+            int x = -1, y = -1;
+            pointAt(point, x, y);
+            if (x < 0) return;
             at(Ui::Message::MouseMove, x, y);
             at(Ui::Message::LButtonDown, x, y, Ui::MouseLeft);
             at(Ui::Message::LButtonUp, x, y);
@@ -165,6 +171,71 @@ TEST_F(PreviewAnchorDragTest, AClickOnASectionPointMovesTheSettingWindowsCursor)
         EXPECT_EQ(window->nearestPoint, 0);
         EXPECT_EQ(edit->currentScene->getCursorFrame(), 0);
         EXPECT_EQ(undoSteps(), steps) << "a click changes nothing";
+
+        // A double click on the last section point, as the desktop sends it, moves the scene's cursor to
+        // the object's last frame.
+        using Kind = Ui::Testing::MouseEventKind;
+        Window::WindowMouseService::instance()->doubleClickTime = 60000;
+        int x = -1, y = -1;
+        pointAt(1, x, y);
+        ASSERT_GE(x, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, Ui::Testing::NoButton, 0);
+        for (const Kind press : {Kind::Press, Kind::DoubleClick}) {
+            Ui::Testing::sendMouseEvent(mainWindow, press, x, y, Ui::Testing::LeftButton, 0);
+            Ui::Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Ui::Testing::LeftButton, 0);
+        }
+        settle();
+        EXPECT_EQ(edit->currentScene->getCursorFrame(), object->end);
+        EXPECT_EQ(undoSteps(), steps) << "nor does a double click";
+    });
+}
+
+// The icon of the clipping objects, pressed with the real pointer, switches their tint over the preview
+// off and on again: the frame shown after each press follows, and so does the icon's picture.
+TEST_F(PreviewAnchorDragTest, TheClippingIconSwitchesTheClippingTintOfThePreview) {
+    using Kind = Ui::Testing::MouseEventKind;
+    runWithPreview([this] {
+        noDoubleClicks();
+        const auto clipping = figure(0);
+        figure(1);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyObjectUpdated = 1;
+            clipping->clipping = 1;
+        }
+        edit->setCurrentFrame(0);
+        settle();
+        // The green of the frame's centre, where the clipped figure shows through the clipping one.
+        const auto centreGreen = [this] {
+            int green = -1;
+            preview->previewImage.read([&](const Media::ImageBuffer& image) {
+                if (image.width && image.height) green = image.row(image.height / 2)[image.width / 2 * 4 + 1];
+            });
+            return green;
+        };
+        const auto pressIcon = [this](std::uint32_t picture) {
+            const Anchor::AnchorItem* icon = nullptr;
+            for (const Anchor::AnchorItem* item : preview->preview.video.hitList)
+                if (item->index == Anchor::kClippingIconIndex) icon = item;
+            ASSERT_NE(icon, nullptr);
+            EXPECT_EQ(icon->image, picture);
+            int x = 0, y = 0;
+            anchorPoint(*icon, x, y);
+            Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, Ui::Testing::NoButton, 0);
+            Ui::Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Ui::Testing::LeftButton, 0);
+            Ui::Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Ui::Testing::LeftButton, 0);
+            settle();
+            settle();
+        };
+        ASSERT_NE(Edit::ViewOptions::instance().visibleClippingObject.load(), 0) << "the tint starts on";
+        const int tinted = centreGreen();
+        EXPECT_LT(tinted, 230) << "the magenta tint takes green away";
+        pressIcon(3);
+        EXPECT_EQ(Edit::ViewOptions::instance().visibleClippingObject.load(), 0);
+        EXPECT_GT(centreGreen(), 250) << "the untinted white figure";
+        pressIcon(4);
+        EXPECT_NE(Edit::ViewOptions::instance().visibleClippingObject.load(), 0);
+        EXPECT_NEAR(centreGreen(), tinted, 2);
     });
 }
 

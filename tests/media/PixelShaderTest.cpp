@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "media/ComputeShader.h"
 #include "media/ConstantBufferCommon.h"
@@ -49,6 +52,9 @@ TEST_F(PixelShaderTest, InputSignatureChoosesTheDrawCallback) {
         {"float2 uv : TEXCOORD", 0},
         {"float2 uv : TEXCOORD, float4 pos : SV_Position", 0},
         {"float4 pos : SV_Position, int2 uv : TEXCOORD", 0},
+        // The semantic index and the components are not looked at.
+        {"float4 pos : SV_Position, float4 uv : TEXCOORD3", 2},
+        {"float4 pos : SV_Position, bool front : SV_IsFrontFace", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inputs);
@@ -120,7 +126,7 @@ TEST_F(PixelShaderTest, IncludesAreFoundBesideTheSource) {
     EXPECT_NE(missing.find("absent.hlsli"), std::string::npos) << missing;
 }
 
-TEST_F(PixelShaderTest, LoadingCodeOfAnotherStageFails) {
+TEST_F(PixelShaderTest, CodeThatCannotBeLoadedOrReflectedFails) {
     const Media::ShaderBlob compute =
         Media::ShaderCompile::compileFromMemory("test.hlsl", "[numthreads(1, 1, 1)] void main() {}", "main", "cs_5_0");
     Media::PixelShader shader;
@@ -133,6 +139,12 @@ TEST_F(PixelShaderTest, LoadingCodeOfAnotherStageFails) {
     Media::ComputeShader computeShader;
     const std::string other = messageOf([&] { computeShader.loadFromMemory(pixel.data(), pixel.size() * 4); });
     EXPECT_NE(other.find("Direct3D.device->CreateComputeShader"), std::string::npos) << other;
+
+    // Code the reflection cannot read: the signature cannot choose a callback.
+    const std::vector<std::uint32_t> junk(16, 0x12345678u);
+    const std::string reflect = messageOf([&] { shader.selectDrawFunction(junk.data(), junk.size() * 4); });
+    EXPECT_NE(reflect.find("D3DReflect"), std::string::npos) << reflect;
+    EXPECT_NE(reflect.find("Media::ShaderCompile::getShaderReflection"), std::string::npos) << reflect;
 }
 
 TEST_F(PixelShaderTest, PassesChainAndConstantsAndSourcesBindAtTheirSlots) {
@@ -194,6 +206,75 @@ TEST_F(PixelShaderTest, DrawsToTheFrameWithABlendFactor) {
     copy->drawToRenderBlendFactor(frame, *white, d3d().blendStates->get(20), factor);
     const Image result = MediaTest::readImage(frame.texture);
     EXPECT_TRUE(imagesMatch(result, filled(2, 1, 0.25f, 0.25f, 0.25f, 1.0f), kHalfAbsolute));
+}
+
+TEST_F(PixelShaderTest, EachDrawOfTheFamilyBindsItsSourcesConstantsAndBlend) {
+    // Red comes from t0, green from t1, blue from the constants at b0; the targets start with alpha 0.5,
+    // which only the given blend state (18, adding) keeps: the default (blending off) replaces it with 0.
+    auto shader = pixelShader(R"(
+        cbuffer Constant : register(b0) { float4 c; };
+        Texture2D texture0 : register(t0);
+        Texture2D texture1 : register(t1);
+        float4 main(float4 pos : SV_Position) : SV_Target {
+            int3 p = int3(pos.xy, 0);
+            return texture0.Load(p) + 2 * texture1.Load(p) + c;
+        })");
+    Media::ConstantBuffer<std::array<float, 4>> constants, other;
+    constants.create();
+    constants.data = {0, 0, 0.125f, 0};
+    constants.update();
+    other.create();
+    other.data = {0, 0, 0, 0};
+    other.update();
+    const std::shared_ptr<Platform::Gpu::BlendState> add = d3d().blendStates->get(18);
+    const float unit[4] = {1, 1, 1, 1};
+    auto source0 = makeBuffer(filled(2, 2, 0.25f, 0, 0, 0));
+    auto source1 = makeBuffer(filled(2, 2, 0, 0.25f, 0, 0));
+    auto view0 = source0->createShaderResourceView();
+    auto view1 = source1->createShaderResourceView();
+
+    struct Case {
+        const char* name;
+        std::function<void(Media::ResourceBuffer&, Media::RenderBuffer&)> draw;
+        bool intoFrame;
+        float r, g, b, a;
+    };
+    using R = Media::ResourceBuffer;
+    using F = Media::RenderBuffer;
+    Media::PixelShader& ps = *shader;
+    const Case cases[] = {
+        {"drawGenerate", [&](R& t, F&) { ps.drawGenerate(t, constants, add); }, false, 0, 0, 0.125f, 0.5f},
+        {"draw", [&](R& t, F&) { ps.draw(t, *source0, constants, add); }, false, 0.25f, 0, 0.125f, 0.5f},
+        {"drawToRender", [&](R&, F& f) { ps.drawToRender(f, *source0, constants, add); }, true, 0.25f, 0, 0.125f, 0.5f},
+        {"drawToRenderBlendFactor", [&](R&, F& f) { ps.drawToRenderBlendFactor(f, *source0, add, unit); }, true, 0.25f,
+         0, 0, 0.5f},
+        {"drawNoConstant", [&](R& t, F&) { ps.drawNoConstant(t, *source0, add); }, false, 0.25f, 0, 0, 0.5f},
+        {"drawToRenderNoConstant", [&](R&, F& f) { ps.drawToRenderNoConstant(f, *source0); }, true, 0.25f, 0, 0, 0},
+        {"draw2", [&](R& t, F&) { ps.draw2(t, *source0, *source1, add); }, false, 0.25f, 0.5f, 0, 0.5f},
+        {"draw2ToRender", [&](R&, F& f) { ps.draw2ToRender(f, *source0, *source1, add); }, true, 0.25f, 0.5f, 0, 0.5f},
+        {"drawViewToRender", [&](R&, F& f) { ps.drawViewToRender(f, view0, add); }, true, 0.25f, 0, 0, 0.5f},
+        {"drawViews2ToRender", [&](R&, F& f) { ps.drawViews2ToRender(f, view0, view1, add); }, true, 0.25f, 0.5f, 0,
+         0.5f},
+        // The frame (alpha 0.5) is the source here, drawn over the target with the default state.
+        {"drawRenderToResource", [&](R& t, F& f) { ps.drawRenderToResource(t, f); }, false, 0, 0, 0, 0.5f},
+        {"drawRenderToResourceConstant", [&](R& t, F& f) { ps.drawRenderToResourceConstant(t, f, constants); }, false,
+         0, 0, 0.125f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto target = makeBuffer(filled(2, 2, 0, 0, 0, 0.5f));
+        Media::RenderBuffer frame;
+        frame.createTexture2D(2, 2);
+        const float start[4] = {0, 0, 0, 0.5f};
+        d3d().context->clearRenderTargetView(frame.createRenderTargetView(), start);
+        // What was bound before: the variants without constants draw with these constants, and those with
+        // the default state must bind it in place of the adding one.
+        d3d().context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &other.buffer);
+        d3d().bindBlendState(add, nullptr);
+        c.draw(*target, frame);
+        const Image result = c.intoFrame ? MediaTest::readImage(frame.texture) : readImage(*target);
+        EXPECT_TRUE(imagesMatch(result, filled(2, 2, c.r, c.g, c.b, c.a), kHalfAbsolute));
+    }
 }
 
 TEST_F(PixelShaderTest, DispatchBindsItsShaderOnce) {

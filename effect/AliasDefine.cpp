@@ -19,9 +19,7 @@ AliasDefine::AliasDefine(EffectService& registry, std::wstring aliasName, std::w
       registry_(&registry),
       fileName_(fileName.empty() ? name + L"." + extension : std::move(fileName)) {}
 
-std::wstring AliasDefine::getFilePath() const {
-    return System::FileName::expanded(L"%Alias%\\" + fileName_);
-}
+std::wstring AliasDefine::getFilePath() const { return System::FileName::expanded(L"%Alias%\\" + fileName_); }
 
 void AliasDefine::readMedia() {
     if (media != 0) return;

@@ -20,13 +20,24 @@
 
 namespace {
 
-using SettingTest::SettingProgram;
-using TimeWindowTest = SettingProgram;
 using Platform::Ui::MessageBoxResult;
+using SettingTest::SettingProgram;
 
 Component::EffectTimeSettingComponent& timeWindow() {
     return *System::Singleton<Component::EffectTimeSettingComponent>::instance();
 }
+
+class TimeWindowTest : public SettingProgram {
+protected:
+    // A new text object whose X follows its time curve, opened in the time window.
+    Effect::EffectItemNumber& openTimedX() {
+        const auto text = createObject(L"テキスト", 0);
+        auto& x = item<Effect::EffectItemNumber>(*text, L"標準描画", L"X");
+        timeControl(*text, x);
+        timeWindow().openTarget(text, &x);
+        return x;
+    }
+};
 
 TEST_F(TimeWindowTest, TheFocusTargetsTheOutputEffectAndTheIconOpensTheWindowOnAnyItem) {
     run([&] {
@@ -91,10 +102,7 @@ TEST_F(TimeWindowTest, APointDragIsOneStepAndALinkedGroupTakesTheCurveOnEveryMem
 TEST_F(TimeWindowTest, CreatingAPresetAsksAgainWithTheTypedNameAndWritesTheCurve) {
     run([&] {
         auto& window = timeWindow();
-        const auto text = createObject(L"テキスト", 0);
-        auto& x = SettingProgram::item<Effect::EffectItemNumber>(*text, L"標準描画", L"X");
-        timeControl(*text, x);
-        window.openTarget(text, &x);
+        openTimedX();
         window.curve.setControlValues({0, 0, 0.25, 0, 0.5, 0.75, 0.125, 0, 1, 1, 0.25, 0});
 
         struct Answer {
@@ -175,10 +183,7 @@ TEST_F(TimeWindowTest, TheShippedPresetsAreListedAndEachGivesItsCurve) {
     std::filesystem::copy_file(::Test::appFolder() / "preset.params", dir.path() / "preset.params");
     run([&] {
         auto& window = timeWindow();
-        const auto text = createObject(L"テキスト", 0);
-        auto& x = SettingProgram::item<Effect::EffectItemNumber>(*text, L"標準描画", L"X");
-        timeControl(*text, x);
-        window.openTarget(text, &x);
+        auto& x = openTimedX();
 
         struct Case {
             const wchar_t* name;
@@ -211,10 +216,7 @@ TEST_F(TimeWindowTest, ThePresetPopupFollowsTheMenuSettingsOfEachPreset) {
     std::ofstream(dir.path() / "data" / "Default" / "set.params") << "a=0,0,1,1\nb=1\nc=2\nd=3\n";
     run([&] {
         auto& window = timeWindow();
-        const auto text = createObject(L"テキスト", 0);
-        auto& x = SettingProgram::item<Effect::EffectItemNumber>(*text, L"標準描画", L"X");
-        timeControl(*text, x);
-        window.openTarget(text, &x);
+        auto& x = openTimedX();
         auto& presets = Effect::EffectService::instance()->movementParams.presets;
         ASSERT_EQ(presets.size(), 4u);
         presets.at(L"a@set").label = L"G\\H";

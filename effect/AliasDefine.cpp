@@ -11,16 +11,15 @@
 namespace Effect {
 
 AliasDefine::AliasDefine(EffectService& registry, std::wstring aliasName, std::wstring aliasExtension,
-                         std::uint8_t aliasKind, std::uint32_t order)
+                         std::uint8_t aliasKind, std::uint32_t order, std::wstring fileName)
     : EffectMenuDefine("Effect", aliasExtension + L"." + aliasName, order, L"", true),
       name(std::move(aliasName)),
       extension(std::move(aliasExtension)),
       kind(aliasKind),
-      registry_(&registry) {}
+      registry_(&registry),
+      fileName_(fileName.empty() ? name + L"." + extension : std::move(fileName)) {}
 
-std::wstring AliasDefine::getFilePath() const {
-    return System::FileName::expanded(L"%Alias%\\" + name + L"." + extension);
-}
+std::wstring AliasDefine::getFilePath() const { return System::FileName::expanded(L"%Alias%\\" + fileName_); }
 
 void AliasDefine::readMedia() {
     if (media != 0) return;

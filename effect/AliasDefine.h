@@ -20,8 +20,11 @@ class EffectService;
 
 class AliasDefine : public EffectMenuDefine {
 public:
+    // fileName: the file's name in %Alias% as the folder listing gave it; empty means name, ".", extension.
+    // The listing matches the extension in any case, and on a case-sensitive file system only the listed
+    // spelling opens.
     AliasDefine(EffectService& registry, std::wstring name, std::wstring extension, std::uint8_t kind,
-                std::uint32_t order);
+                std::uint32_t order, std::wstring fileName = {});
 
     const wchar_t* getName() const override { return name.c_str(); }
     std::wstring getDisplayName() const override { return name; }
@@ -32,7 +35,7 @@ public:
     void createObject(std::int32_t layer, std::int32_t frame, bool asFilterObject) override;
     void addToObject(const std::shared_ptr<Edit::Object>& object, EffectBase* at, bool replace) override;
 
-    // "%Alias%/<name>.<extension>", expanded.
+    // "%Alias%/<file name>", expanded.
     std::wstring getFilePath() const;
 
     std::wstring name;
@@ -46,6 +49,7 @@ private:
     void readMedia();
 
     EffectService* registry_;
+    std::wstring fileName_;
 };
 
 }  // namespace Effect

@@ -206,7 +206,8 @@ void EffectService::registerAlias(const std::wstring& extension, std::uint8_t ki
         const std::wstring name = System::FileName::getStem(file.path);
         const std::uint32_t number = sequence++;
         try {
-            aliases.push_back(std::make_unique<AliasDefine>(*this, name, extension, kind, number));
+            // Listed without a folder: the path is the file's name as the folder spells it.
+            aliases.push_back(std::make_unique<AliasDefine>(*this, name, extension, kind, number, file.path));
             System::Log::info("Effect::EffectService::registerAlias", L"register alias [%s]", name);
         } catch (const std::exception& error) {
             reportError(System::format("Failed to register alias. [%s]\n\n%s", name, error.what()));

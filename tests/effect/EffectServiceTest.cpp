@@ -15,6 +15,7 @@
 #include "effect/Movements.h"
 #include "support/LogCapture.h"
 #include "system/IniFile.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -290,6 +291,21 @@ TEST_F(Registry, AliasesOfBothKindsWithOneNameHaveTheirOwnSections) {
     EXPECT_EQ(service.aliases[0]->section, "Effect.object.same");
     EXPECT_EQ(service.aliases[1]->section, "Effect.effect.same");
     EXPECT_NE(service.aliases[0]->getFilePath(), service.aliases[1]->getFilePath());
+}
+
+// The folder listing matches the extension in any case; the entry must then read the file that was
+// listed, not one of the lower-case name that does not exist on a case-sensitive file system.
+TEST_F(Registry, AnAliasListedWithACapitalisedExtensionReadsItsOwnFile) {
+    declare({L"filter", EffectBase::kFilter, EffectBase::kVideo, 1, L"", true});
+    writeData("Alias/Loud.EFFECT", "[Effect.0]\neffect.name=filter\n");
+    EffectService& service = build();
+    ASSERT_EQ(service.aliases.size(), 1u);
+    Effect::AliasDefine& alias = *service.aliases[0];
+    EXPECT_EQ(alias.name, L"Loud");
+    EXPECT_EQ(alias.section, "Effect.effect.Loud");
+    EXPECT_EQ(alias.getMedia(), EffectBase::kVideo);
+    EXPECT_TRUE(alias.isFilterObjectUsable());
+    EXPECT_EQ(alias.getFilePath(), System::utf8ToWide((dir.path() / "data" / "Alias" / "Loud.EFFECT").string()));
 }
 
 TEST_F(Registry, AliasLabelSurvivesAReload) {

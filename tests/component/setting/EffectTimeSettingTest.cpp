@@ -4,6 +4,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "SettingProgramFixture.h"
@@ -11,19 +12,32 @@
 #include "component/setting/SettingDialogs.h"
 #include "component/setting/TimeCurve.h"
 #include "edit/undo/UndoService.h"
+#include "effect/EffectService.h"
 #include "effect/MovementParamsManager.h"
+#include "platform/ui/Input.h"
 #include "system/FileName.h"
 #include "system/Utf8.h"
 
 namespace {
 
-using SettingTest::SettingProgram;
-using TimeWindowTest = SettingProgram;
 using Platform::Ui::MessageBoxResult;
+using SettingTest::SettingProgram;
 
 Component::EffectTimeSettingComponent& timeWindow() {
     return *System::Singleton<Component::EffectTimeSettingComponent>::instance();
 }
+
+class TimeWindowTest : public SettingProgram {
+protected:
+    // A new text object whose X follows its time curve, opened in the time window.
+    Effect::EffectItemNumber& openTimedX() {
+        const auto text = createObject(L"テキスト", 0);
+        auto& x = item<Effect::EffectItemNumber>(*text, L"標準描画", L"X");
+        timeControl(*text, x);
+        timeWindow().openTarget(text, &x);
+        return x;
+    }
+};
 
 TEST_F(TimeWindowTest, TheFocusTargetsTheOutputEffectAndTheIconOpensTheWindowOnAnyItem) {
     run([&] {
@@ -88,10 +102,7 @@ TEST_F(TimeWindowTest, APointDragIsOneStepAndALinkedGroupTakesTheCurveOnEveryMem
 TEST_F(TimeWindowTest, CreatingAPresetAsksAgainWithTheTypedNameAndWritesTheCurve) {
     run([&] {
         auto& window = timeWindow();
-        const auto text = createObject(L"テキスト", 0);
-        auto& x = SettingProgram::item<Effect::EffectItemNumber>(*text, L"標準描画", L"X");
-        timeControl(*text, x);
-        window.openTarget(text, &x);
+        openTimedX();
         window.curve.setControlValues({0, 0, 0.25, 0, 0.5, 0.75, 0.125, 0, 1, 1, 0.25, 0});
 
         struct Answer {
@@ -172,10 +183,7 @@ TEST_F(TimeWindowTest, TheShippedPresetsAreListedAndEachGivesItsCurve) {
     std::filesystem::copy_file(::Test::appFolder() / "preset.params", dir.path() / "preset.params");
     run([&] {
         auto& window = timeWindow();
-        const auto text = createObject(L"テキスト", 0);
-        auto& x = SettingProgram::item<Effect::EffectItemNumber>(*text, L"標準描画", L"X");
-        timeControl(*text, x);
-        window.openTarget(text, &x);
+        auto& x = openTimedX();
 
         struct Case {
             const wchar_t* name;
@@ -198,6 +206,54 @@ TEST_F(TimeWindowTest, TheShippedPresetsAreListedAndEachGivesItsCurve) {
             const double quarter = Component::TimeCurve::evaluate(Component::TimeCurve::fromValues(x.timeCurve), 0.25);
             EXPECT_EQ(quarter < 0.25, c.slowStart) << System::wideToUtf8(c.name) << " " << quarter;
         }
+    });
+}
+
+// The preset popup follows each preset's menu settings: sorted by order, hidden ones left out, a label
+// path nesting sub-menus that later presets of the same path share.
+TEST_F(TimeWindowTest, ThePresetPopupFollowsTheMenuSettingsOfEachPreset) {
+    std::filesystem::create_directories(dir.path() / "data" / "Default");
+    std::ofstream(dir.path() / "data" / "Default" / "set.params") << "a=0,0,1,1\nb=1\nc=2\nd=3\n";
+    run([&] {
+        auto& window = timeWindow();
+        auto& x = openTimedX();
+        auto& presets = Effect::EffectService::instance()->movementParams.presets;
+        ASSERT_EQ(presets.size(), 4u);
+        presets.at(L"a@set").label = L"G\\H";
+        presets.at(L"b@set").hide = 2;
+        presets.at(L"c@set").label = L"G";
+        presets.at(L"d@set").order = -1;
+
+        std::vector<std::wstring> shown;
+        std::function<void(const Platform::Ui::MenuItems&, const std::wstring&)> walk =
+            [&](const Platform::Ui::MenuItems& items, const std::wstring& prefix) {
+                for (const Platform::Ui::MenuItem& item : items) {
+                    if (item.kind == Platform::Ui::MenuItem::Kind::Separator) continue;
+                    shown.push_back(prefix + item.text);
+                    walk(item.children, prefix + item.text + L"/");
+                }
+            };
+        std::uint32_t chosen = 0;
+        Platform::Ui::Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+            walk(items, L"");
+            chosen = items.at(1).children.at(0).children.at(0).id;  // G/H/a@set
+            return chosen;
+        });
+        // The gear of the title bar, clicked by the window system's own mouse events.
+        ASSERT_FALSE(window.title.bitmapButtons.empty());
+        const Control::BitmapButtonControl& gear = *window.title.bitmapButtons.front();
+        ASSERT_EQ(gear.tooltipText, L"制御点のプリセットを読込");
+        const int cx = gear.controlRect.left + gear.controlRect.width / 2;
+        const int cy = gear.controlRect.top + gear.controlRect.height / 2;
+        namespace T = Platform::Ui::Testing;
+        const Platform::Ui::WindowHandle handle = window.controlWindow();
+        T::sendMouseEvent(handle, T::MouseEventKind::Move, cx, cy, 0, 0);
+        T::sendMouseEvent(handle, T::MouseEventKind::Press, cx, cy, T::LeftButton, 0);
+        T::sendMouseEvent(handle, T::MouseEventKind::Release, cx, cy, T::LeftButton, 0);
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"d@set", L"G", L"G/H", L"G/H/a@set", L"G/c@set",
+                                                    L"現在の設定でプリセットを作成"}));
+        EXPECT_NE(chosen, 0u);
+        EXPECT_EQ(x.timeCurve, (std::vector<double>{0, 0, 1, 1}));
     });
 }
 

@@ -3,9 +3,7 @@
 // button.
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "TimelineFixture.h"
@@ -438,11 +436,7 @@ TEST_F(EditComponentTest, TheSceneButtonShowsTheScenesFactsWhileThePointerRestsO
         Window::ToolTips::hide();
         // The desktop's own move event; the hover comes once the pointer has rested.
         Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Move, 50, 10, 0, 0);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!Window::ToolTips::isVisible() && std::chrono::steady_clock::now() < until) {
-            Ui::processPendingMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        ::Test::processMessagesUntil([] { return Window::ToolTips::isVisible(); });
         ASSERT_TRUE(Window::ToolTips::isVisible());
         EXPECT_EQ(Window::ToolTips::text(), L"本編\nTotalTime: 00:00:02\nVideo: 1280 x 720 / 60fps\nAudio: 44.1khz\n");
         EXPECT_LT(Window::ToolTips::time(), 0) << "no time-out";

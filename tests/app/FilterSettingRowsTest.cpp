@@ -185,6 +185,22 @@ TEST_F(FilterSettingRowsTest, TheDisplacementMapShowsTheAmountsOfTheMethodChosen
     });
 }
 
+// 並行光源's 影の範囲 sizes its shadow, so it is a row only while 影を付ける is ticked.
+TEST_F(FilterSettingRowsTest, ALightShowsItsShadowRangeOnlyWhileItCastsAShadow) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> camera = makeSelected(1, L"カメラ制御", L"並行光源(カメラ制御)").front();
+        Effect::EffectItemCheck& shadow = itemOf<Effect::EffectItemCheck>(*camera, L"影を付ける");
+        ASSERT_EQ(shadow.value, 1);
+        EXPECT_EQ(shownRows({L"影の範囲"}), (std::vector<std::wstring>{L"影の範囲"}));
+        pressOn(L"影を付ける", &Component::EffectItemCheckControl::check);
+        EXPECT_EQ(shadow.value, 0);
+        EXPECT_TRUE(shownRows({L"影の範囲"}).empty());
+        pressOn(L"影を付ける", &Component::EffectItemCheckControl::check);
+        EXPECT_EQ(shadow.value, 1);
+        EXPECT_EQ(shownRows({L"影の範囲"}), (std::vector<std::wstring>{L"影の範囲"}));
+    });
+}
+
 // 画像合成's ループ再生 is a row only while 画像 names something that moves: a scene, not a still image.
 TEST_F(FilterSettingRowsTest, TheImageCompositeShowsLoopPlaybackForASceneAndNotForAStillImage) {
     runWithWindow([this] {

@@ -35,6 +35,7 @@
 #include "platform/ui/Window.h"
 #include "plugin/Fixtures.h"
 #include "support/AppFolder.h"
+#include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/EventInstance.h"
 #include "system/EventService.h"
@@ -460,6 +461,50 @@ TEST_F(SceneListTest, KeysHeldOnARowRunTheSceneCommandsAndThePlusButtonCreatesAS
     EXPECT_EQ(createdTitle, L"シーンを作成");
     EXPECT_EQ(scenesAfterCreate, 3u);
     EXPECT_NE(shownAfterCreate, 0u);
+}
+
+// A row's context menu is the scene menu of its scene: with the copy and paste entries, and a new scene
+// made from it takes the row's place, before the row's scene. A pointer resting on a row shows that scene's facts.
+TEST_F(SceneListTest, ARowsMenuActsOnItsSceneAndARestingPointerShowsItsFacts) {
+    std::vector<std::wstring> rootMenu, rowMenu;
+    std::vector<std::uint32_t> afterCreate;
+    std::wstring tip;
+    runProgram([&] {
+        addScenes();
+        edit().project.findScene(2)->length = 59;
+        const auto openMenu = [&](std::size_t i, std::vector<std::wstring>& shown, const std::wstring& choice) {
+            Ui::Testing::scriptPopupMenuChoice([&shown, choice](const Ui::MenuItems& items) -> std::uint32_t {
+                std::uint32_t id = 0;
+                for (const Ui::MenuItem& item : items) {
+                    if (item.kind != Ui::MenuItem::Kind::Command) continue;
+                    if (item.text.find(L"シーン") == 0 || item.text == L"コピー" || item.text == L"貼り付け")
+                        shown.push_back((item.enabled ? L"+" : L"-") + item.text);
+                    if (item.text == choice) id = item.id;
+                }
+                return id;
+            });
+            const Window::ControlRect r = row(i).controlRect;
+            click(r.left + 30, r.top + 5, Ui::Testing::RightButton);
+            Ui::processPendingMessages();
+        };
+        openMenu(0, rootMenu, L"");
+        confirmNextDialog();
+        openMenu(1, rowMenu, L"シーンを新規作成");
+        afterCreate = modelIds();
+
+        Window::ToolTips::hide();
+        const Window::ControlRect r = row(rowIds().size() - 1).controlRect;
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, r.left + 30, r.top + 5, 0, 0);
+        ::Test::processMessagesUntil([] { return Window::ToolTips::isVisible(); });
+        tip = Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"";
+        Window::ToolTips::hide();
+    });
+    EXPECT_EQ(rootMenu, (std::vector<std::wstring>{L"+シーンを新規作成", L"-シーンを削除", L"+シーンを複製", L"+コピー",
+                                                   L"-貼り付け", L"+シーン名を変更", L"+シーンの設定",
+                                                   L"+シーンをファイルから作成", L"+シーンをファイルに保存"}));
+    EXPECT_EQ(rowMenu.at(1), L"+シーンを削除");
+    EXPECT_EQ(afterCreate, (std::vector<std::uint32_t>{0, 3, 1, 2}));
+    EXPECT_EQ(tip.substr(0, tip.find(L"\nVideo")), L"二\nTotalTime: 00:00:02");
 }
 
 TEST_F(SceneListTest, TheMinusButtonNeverDeletesTheRootAndAFloatingListHasNoTitleButtons) {

@@ -16,7 +16,10 @@
 #include "edit/file/ApplicationStart.h"
 #include "edit/undo/UndoService.h"
 #include "platform/ui/DialogWindow.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/ToolTipWindow.h"
 #include "system/SettingService.h"
+#include "window/ToolTips.h"
 #include "window/control/ScrollBarControl.h"
 #include "window/control/ZoomGaugeControl.h"
 
@@ -416,6 +419,32 @@ TEST_F(EditComponentTest, TheSceneButtonChoosesAmongTheScenesAndShowsTheCurrentN
         rightClick(50, 10);
         EXPECT_NE(line(L"シーンを新規作成"), nullptr);
         EXPECT_EQ(line(L"コピー"), nullptr);
+    });
+}
+
+// Resting the pointer on the scene button shows the scene's facts below the pointer until it moves on.
+TEST_F(EditComponentTest, TheSceneButtonShowsTheScenesFactsWhileThePointerRestsOnIt) {
+    run([&](EditComponent&) {
+        Edit::Scene& shown = scene();
+        shown.name = L"本編";
+        shown.width = 1280;
+        shown.height = 720;
+        shown.videoRate = 60;
+        shown.videoScale = 1;
+        shown.audioRate = 44100;
+        shown.length = 119;
+        Window::ToolTips::hide();
+        // The desktop's own move event; the hover comes once the pointer has rested.
+        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Move, 50, 10, 0, 0);
+        ::Test::processMessagesUntil([] { return Window::ToolTips::isVisible(); });
+        ASSERT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text(), L"本編\nTotalTime: 00:00:02\nVideo: 1280 x 720 / 60fps\nAudio: 44.1khz\n");
+        EXPECT_LT(Window::ToolTips::time(), 0) << "no time-out";
+        int x = 0, y = 0;
+        ASSERT_TRUE(Ui::cursorPosition(x, y));
+        ASSERT_GT(Ui::cursorHeight(), 0);
+        EXPECT_EQ(Ui::toolTipWindowRect().y, y + Ui::cursorHeight());
+        Window::ToolTips::hide();
     });
 }
 

@@ -88,6 +88,30 @@ TEST_F(CameraControlTest, AnObjectSetToFaceTheCameraStaysSquareToItFromTheSide) 
     EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
 }
 
+TEST_F(CameraControlTest, BackFacesAreHiddenOnlyWithTheOption) {
+    // A square turned half round about Y shows its back to the default camera.
+    addCamera(0);
+    auto square = addObject(1, uniform(8, 8, {1, 0, 0, 1}), L"標準描画", {make(L"カメラ制御オプション")});
+    auto& option = dynamic_cast<Effect::CameraOption&>(*square->effects[2]);
+    const Image front = placedOver(backgroundImage(), uniform(8, 8, {1, 0, 0, 1}), 28, 14);
+    struct Case {
+        const char* name;
+        double turn;
+        bool cull, shown;
+    };
+    const Case cases[] = {
+        {"front, culled", 0, true, true},
+        {"back, culled", 180, true, false},
+        {"back, drawn", 180, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setNumber(*square, L"Y軸回転", c.turn);
+        option.cullBackFaces.value = c.cull ? 1 : 0;
+        EXPECT_TRUE(imagesMatch(renderFrame(), c.shown ? front : backgroundImage(), kHalfRelative));
+    }
+}
+
 TEST_F(CameraControlTest, AFlatObjectIsLitAsTheSameObjectAtDepthScaleOne) {
     // 並行光源 100 from the camera's side and 環境光 20: a square squashed flat in Z (no inverse of its
     // placement) keeps its normal and takes the same light as at Z scale 100 %.
@@ -183,25 +207,28 @@ TEST(CameraLightRecord, ItemsGiveTheRecord) {
     const std::array<float, 4> white = {1, 1, 1, 1};
     struct Case {
         const char* name;
-        float latitude, brightness;
+        float latitude, longitude, tilt, brightness;
         bool shadow;
         std::int32_t kind;
         float direction[3], colour, flat;
     };
+    // The direction points from a surface towards the light; scene Y grows downwards. The turn about X comes
+    // before the turn about Y and the tilt about Z.
     const Case cases[] = {
-        {"defaults", 0, 50, true, 2, {0, 0, -1}, 0.5f, 0.5f},
-        {"明るさ 200", 0, 200, true, 2, {0, 0, -1}, 2, 0},
-        {"no shadow", 0, 100, false, 1, {0, 0, -1}, 1, 0},
-        {"from straight above", 90, 50, true, 2, {0, -1, 0}, 0.5f, 0.5f},
+        {"defaults", 0, 0, 0, 50, true, 2, {0, 0, -1}, 0.5f, 0.5f},
+        {"明るさ 200", 0, 0, 0, 200, true, 2, {0, 0, -1}, 2, 0},
+        {"no shadow", 0, 0, 0, 100, false, 1, {0, 0, -1}, 1, 0},
+        {"from straight above", 90, 0, 0, 50, true, 2, {0, -1, 0}, 0.5f, 0.5f},
+        {"from the right", 0, 90, 0, 50, true, 2, {1, 0, 0}, 0.5f, 0.5f},
+        {"from above, then turned about Y", 90, 90, 0, 50, true, 2, {0, -1, 0}, 0.5f, 0.5f},
+        {"from above, tilted", 90, 0, 90, 50, true, 2, {1, 0, 0}, 0.5f, 0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Media::LightSource r =
-            Effect::CameraLight::makeRecord(c.latitude, 0, 0, c.brightness, white, c.shadow, 20000);
+            Effect::CameraLight::makeRecord(c.latitude, c.longitude, c.tilt, c.brightness, white, c.shadow, 20000);
         EXPECT_EQ(r.type, c.kind);
-        EXPECT_NEAR(std::abs(r.pos[0]), std::abs(c.direction[0]), 1e-6);
-        EXPECT_NEAR(std::abs(r.pos[1]), std::abs(c.direction[1]), 1e-6);
-        EXPECT_NEAR(r.pos[2], c.direction[2], 1e-6);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(r.pos[i], c.direction[i], 1e-6) << i;
         EXPECT_FLOAT_EQ(r.col[0], c.colour);
         EXPECT_FLOAT_EQ(r.col[3], c.flat);
         EXPECT_FLOAT_EQ(r.range, 20000);

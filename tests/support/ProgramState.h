@@ -2,8 +2,11 @@
 // The process-wide state that a test running the program's windows starts and ends with, as a fresh
 // process has it.
 
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/Application.h"
@@ -34,6 +37,18 @@ inline void endProgramRun(Platform::Ui::WindowHandle mainWindow = {}) {
     Platform::Ui::runMessageLoop();
     System::FileName::clearVariableList();
     resetProgramState();
+}
+
+// Handles the window system's messages and timers until done() holds or the limit has passed; whether it
+// holds. The limit only tells a wait that ends from one that hangs.
+inline bool processMessagesUntil(const std::function<bool()>& done,
+                                 std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < until) {
+        Platform::Ui::processPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
 }
 
 // The running logger's recent lines, newest first; none without a logger.

@@ -36,7 +36,9 @@ Media::LightSource CameraLight::makeRecord(float lat, float lon, float t, float 
     const Media::Vector3 direction = Media::normaliseVector3({d.x, d.y, d.z});
     const float b = brightness * 0.01f;
     Media::LightSource record;
-    record.type = castsShadow ? 2 : 1;
+    // A shadow range of 0 (the item stops at 1000; only a stored file holds it) spans no shadow map: the
+    // light's projection would divide by it and every lit pixel would blow out, so the light casts none.
+    record.type = castsShadow && range != 0 ? 2 : 1;
     for (std::size_t i = 0; i < 3; ++i) {
         record.pos[i] = direction[i];
         record.col[i] = color[i] * b;

@@ -185,4 +185,21 @@ TEST_F(CameraLightTest, OutsideTheShadowMapEverythingIsLit) {
     }
 }
 
+// A shadow range of 0, which only a stored file can hold, spans no shadow map: the light lights the frame
+// as one without a shadow does, instead of dividing by the range.
+TEST_F(CameraLightTest, AShadowRangeOfZeroCastsNoShadow) {
+    Media::Direct3DService::Get().shadowBufferSize = 512;
+    addAmbient(0);
+    auto& light = addLight(10, 100, true);
+    auto plane = addObject(1, uniform(64, 36, {0.5f, 0.5f, 0.5f, 1}));
+    setNumber(*plane, L"Z", 20);
+    auto blocker = addObject(2, uniform(12, 12, {1, 0, 0, 1}));
+    setNumber(*blocker, L"Z", -20);
+    light.shadowRange.value = 0;
+    const Image zeroRange = renderFrame();
+    light.shadow.value = 0;
+    const Image unshadowed = renderFrame();
+    EXPECT_TRUE(imagesMatch(zeroRange, unshadowed, kHalfRelative));
+}
+
 }  // namespace

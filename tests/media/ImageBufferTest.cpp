@@ -136,6 +136,73 @@ TEST(ImageBufferTest, EveryDibFormatRoundTrips) {
     }
 }
 
+// Rows wide enough for the eight-pixel groups of the repacking, with and without pixels after the last
+// group, give the bytes of each pixel as the table of the DIB forms says. The DIB buffers are exactly as
+// long as their rows, so a group that read or wrote past its pixels would show in the sanitizer build.
+TEST(ImageBufferTest, WideRowsRepackPixelForPixel) {
+    std::uint32_t seed = 12345;
+    const auto randomBytes = [&seed](std::size_t n) {
+        Bytes b(n);
+        for (std::uint8_t& v : b) v = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+        return b;
+    };
+    constexpr std::uint32_t kHeight = 3;
+    for (const std::uint32_t width : {8u, 16u, 21u, 36u}) {
+        SCOPED_TRACE(width);
+        // 24 bits: bottom-up B, G, R into B, G, R, 0, and back.
+        {
+            const BitmapInfoHeader h = headerFor(Format::kBGRX, width, kHeight);
+            const std::size_t stride = (width * 3 + 3) / 4 * 4;
+            const Bytes dib = randomBytes(h.biSizeImage);
+            ImageBuffer image(Format::kBGRX);
+            image.allocate(width, kHeight);
+            image.convertFrom(h, dib.data(), dib.size());
+            for (std::uint32_t y = 0; y < kHeight; ++y)
+                for (std::uint32_t x = 0; x < width; ++x) {
+                    const std::uint8_t* d = &dib[(kHeight - 1 - y) * stride + 3 * x];
+                    ASSERT_EQ(Bytes(image.row(y) + 4 * x, image.row(y) + 4 * x + 4), (Bytes{d[0], d[1], d[2], 0}))
+                        << "24-bit pixel " << x << ", " << y;
+                }
+            Bytes back(dib.size(), 0xEE);
+            image.convertTo(h, back.data(), back.size());
+            for (std::uint32_t y = 0; y < kHeight; ++y)
+                ASSERT_EQ(std::memcmp(&back[y * stride], &dib[y * stride], width * 3), 0) << "24-bit row " << y;
+        }
+        // 48 bits: three 16-bit values into four with the fourth 0, and back.
+        {
+            const BitmapInfoHeader h = headerFor(Format::kYC48, width, kHeight);
+            const std::size_t stride = (width * 6 + 3) / 4 * 4;
+            const Bytes dib = randomBytes(h.biSizeImage);
+            ImageBuffer image(Format::kYC48);
+            image.allocate(width, kHeight);
+            image.convertFrom(h, dib.data(), dib.size());
+            for (std::uint32_t y = 0; y < kHeight; ++y)
+                for (std::uint32_t x = 0; x < width; ++x) {
+                    const std::uint8_t* d = &dib[y * stride + 6 * x];
+                    const Bytes expected{d[0], d[1], d[2], d[3], d[4], d[5], 0, 0};
+                    ASSERT_EQ(Bytes(image.row(y) + 8 * x, image.row(y) + 8 * x + 8), expected)
+                        << "48-bit pixel " << x << ", " << y;
+                }
+            Bytes back(dib.size(), 0xEE);
+            image.convertTo(h, back.data(), back.size());
+            for (std::uint32_t y = 0; y < kHeight; ++y)
+                ASSERT_EQ(std::memcmp(&back[y * stride], &dib[y * stride], width * 6), 0) << "48-bit row " << y;
+        }
+        // YUY2 packing of a source exactly as long as its rows.
+        {
+            const Bytes source = randomBytes(std::size_t(width) * 4 * kHeight);
+            ImageBuffer image;
+            image.packYUY2(source.data(), width, kHeight, width * 4);
+            for (std::uint32_t y = 0; y < kHeight; ++y)
+                for (std::uint32_t x = 0; x + 1 < width; x += 2) {
+                    const std::uint8_t* p = &source[(y * width + x) * 4];
+                    ASSERT_EQ(Bytes(image.row(y) + 2 * x, image.row(y) + 2 * x + 4), (Bytes{p[0], p[1], p[4], p[2]}))
+                        << "pair at " << x << ", " << y;
+                }
+        }
+    }
+}
+
 TEST(ImageBufferTest, MismatchedBitCountZeroesTheImageWithAWarning) {
     ::Test::LogCapture log;
     ImageBuffer image(Format::kBGRX);

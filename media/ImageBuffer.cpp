@@ -134,19 +134,24 @@ MOBRIX_SHUFFLE_TARGET std::uint32_t bgrToBgrxGroups(const std::uint8_t* s, std::
     return x;
 }
 
-// B, G, R, X into B, G, R: 12 bytes of the first four pixels and 4 of the next in one store, the last 8
-// bytes in a second.
-MOBRIX_SHUFFLE_TARGET std::uint32_t bgrxToBgrGroups(const std::uint8_t* s, std::uint8_t* d, std::uint32_t count) {
-    const __m128i first = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    const __m128i joined = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 4);
-    const __m128i rest = _mm_setr_epi8(5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+// 32 bytes into 24: the kept bytes of the first 16 and the first 4 kept bytes of the next 16 in one
+// store, the other 8 in a second. `perGroup` pixels a group of 32 bytes.
+MOBRIX_SHUFFLE_TARGET std::uint32_t narrowGroups(const std::uint8_t* s, std::uint8_t* d, std::uint32_t count,
+                                                 std::uint32_t perGroup, __m128i first, __m128i joined, __m128i rest) {
     std::uint32_t x = 0;
-    for (; x + 8 <= count; x += 8, s += 32, d += 24) {
+    for (; x + perGroup <= count; x += perGroup, s += 32, d += 24) {
         const __m128i a = load16(s), b = load16(s + 16);
         store16(d, _mm_or_si128(_mm_shuffle_epi8(a, first), _mm_shuffle_epi8(b, joined)));
         store8(d + 16, _mm_shuffle_epi8(b, rest));
     }
     return x;
+}
+
+// B, G, R, X into B, G, R.
+MOBRIX_SHUFFLE_TARGET std::uint32_t bgrxToBgrGroups(const std::uint8_t* s, std::uint8_t* d, std::uint32_t count) {
+    return narrowGroups(s, d, count, 8, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1),
+                        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 4),
+                        _mm_setr_epi8(5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1));
 }
 
 // Three 16-bit values into four, the fourth 0: two pixels a store, from loads at bytes 0, 12, 24 and 32
@@ -164,18 +169,11 @@ MOBRIX_SHUFFLE_TARGET std::uint32_t widen48Groups(const std::uint8_t* s, std::ui
     return x;
 }
 
-// Four 16-bit values into three: as bgrxToBgrGroups, with pixels of 8 bytes, four a group.
+// Four 16-bit values into three.
 MOBRIX_SHUFFLE_TARGET std::uint32_t narrow64Groups(const std::uint8_t* s, std::uint8_t* d, std::uint32_t count) {
-    const __m128i first = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1);
-    const __m128i joined = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 3);
-    const __m128i rest = _mm_setr_epi8(4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
-    std::uint32_t x = 0;
-    for (; x + 4 <= count; x += 4, s += 32, d += 24) {
-        const __m128i a = load16(s), b = load16(s + 16);
-        store16(d, _mm_or_si128(_mm_shuffle_epi8(a, first), _mm_shuffle_epi8(b, joined)));
-        store8(d + 16, _mm_shuffle_epi8(b, rest));
-    }
-    return x;
+    return narrowGroups(s, d, count, 4, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1),
+                        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 3),
+                        _mm_setr_epi8(4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1));
 }
 
 // Y, U, V, X pixels into Y0, U0, Y1, V0 pairs.

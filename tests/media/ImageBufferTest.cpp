@@ -149,44 +149,32 @@ TEST(ImageBufferTest, WideRowsRepackPixelForPixel) {
     constexpr std::uint32_t kHeight = 3;
     for (const std::uint32_t width : {8u, 16u, 21u, 36u}) {
         SCOPED_TRACE(width);
-        // 24 bits: bottom-up B, G, R into B, G, R, 0, and back.
-        {
-            const BitmapInfoHeader h = headerFor(Format::kBGRX, width, kHeight);
-            const std::size_t stride = (width * 3 + 3) / 4 * 4;
+        // 24 bits: bottom-up B, G, R into B, G, R, 0; 48 bits: three 16-bit values into four with the
+        // fourth 0, top-down; and back.
+        const struct {
+            std::uint32_t format, dibBytes, imageBytes;
+            bool bottomUp;
+        } forms[] = {{Format::kBGRX, 3, 4, true}, {Format::kYC48, 6, 8, false}};
+        for (const auto& form : forms) {
+            SCOPED_TRACE(form.format);
+            const BitmapInfoHeader h = headerFor(form.format, width, kHeight);
+            const std::size_t stride = (width * form.dibBytes + 3) / 4 * 4;
             const Bytes dib = randomBytes(h.biSizeImage);
-            ImageBuffer image(Format::kBGRX);
+            ImageBuffer image(form.format);
             image.allocate(width, kHeight);
             image.convertFrom(h, dib.data(), dib.size());
             for (std::uint32_t y = 0; y < kHeight; ++y)
                 for (std::uint32_t x = 0; x < width; ++x) {
-                    const std::uint8_t* d = &dib[(kHeight - 1 - y) * stride + 3 * x];
-                    ASSERT_EQ(Bytes(image.row(y) + 4 * x, image.row(y) + 4 * x + 4), (Bytes{d[0], d[1], d[2], 0}))
-                        << "24-bit pixel " << x << ", " << y;
+                    const std::uint8_t* d = &dib[(form.bottomUp ? kHeight - 1 - y : y) * stride + form.dibBytes * x];
+                    Bytes expected(form.imageBytes, 0);
+                    std::memcpy(expected.data(), d, form.dibBytes);
+                    const std::uint8_t* pixel = image.row(y) + form.imageBytes * x;
+                    ASSERT_EQ(Bytes(pixel, pixel + form.imageBytes), expected) << "pixel " << x << ", " << y;
                 }
             Bytes back(dib.size(), 0xEE);
             image.convertTo(h, back.data(), back.size());
             for (std::uint32_t y = 0; y < kHeight; ++y)
-                ASSERT_EQ(std::memcmp(&back[y * stride], &dib[y * stride], width * 3), 0) << "24-bit row " << y;
-        }
-        // 48 bits: three 16-bit values into four with the fourth 0, and back.
-        {
-            const BitmapInfoHeader h = headerFor(Format::kYC48, width, kHeight);
-            const std::size_t stride = (width * 6 + 3) / 4 * 4;
-            const Bytes dib = randomBytes(h.biSizeImage);
-            ImageBuffer image(Format::kYC48);
-            image.allocate(width, kHeight);
-            image.convertFrom(h, dib.data(), dib.size());
-            for (std::uint32_t y = 0; y < kHeight; ++y)
-                for (std::uint32_t x = 0; x < width; ++x) {
-                    const std::uint8_t* d = &dib[y * stride + 6 * x];
-                    const Bytes expected{d[0], d[1], d[2], d[3], d[4], d[5], 0, 0};
-                    ASSERT_EQ(Bytes(image.row(y) + 8 * x, image.row(y) + 8 * x + 8), expected)
-                        << "48-bit pixel " << x << ", " << y;
-                }
-            Bytes back(dib.size(), 0xEE);
-            image.convertTo(h, back.data(), back.size());
-            for (std::uint32_t y = 0; y < kHeight; ++y)
-                ASSERT_EQ(std::memcmp(&back[y * stride], &dib[y * stride], width * 6), 0) << "48-bit row " << y;
+                ASSERT_EQ(std::memcmp(&back[y * stride], &dib[y * stride], width * form.dibBytes), 0) << "row " << y;
         }
         // YUY2 packing of a source exactly as long as its rows.
         {

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "system/Exception.h"
 #include "system/Log.h"
 
@@ -87,6 +91,153 @@ void checkDibMatches(const char* place, const BitmapInfoHeader& header, std::siz
             L"DIB %d x %d, %d bits, %u bytes; image %u x %u, pitch %u, dxgi format = %d", header.biWidth,
             header.biHeight, header.biBitCount, dibSize, image.width, image.height, image.pitch, image.format);
     }
+}
+
+// Repacking of one row. Every frame that goes to or comes from a plug-in or a codec passes through one of
+// these, so where the CPU has SSSE3 whole groups of eight pixels (four for 64 to 48 bits) go through
+// 16-byte byte shuffles; the pixels after the last whole group, and every pixel on other CPUs, are done
+// one by one. Both give the same bytes. No group reads or writes a byte outside its own pixels, so the
+// last row of a buffer that ends with its pixels is safe.
+#if defined(__x86_64__) || defined(__i386__)
+#define MOBRIX_SHUFFLES 1
+#define MOBRIX_SHUFFLE_TARGET __attribute__((target("ssse3")))
+
+bool hasShuffles() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+MOBRIX_SHUFFLE_TARGET inline __m128i load16(const std::uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+MOBRIX_SHUFFLE_TARGET inline void store16(std::uint8_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+MOBRIX_SHUFFLE_TARGET inline void store8(std::uint8_t* p, __m128i v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+}
+
+// Each function returns the number of pixels it did, a multiple of its group.
+
+// B, G, R into B, G, R, 0: pixels 0-3 from bytes 0-11, pixels 4-7 from bytes 12-23 (bytes 4-15 of a load
+// at byte 8, which stays inside the group).
+MOBRIX_SHUFFLE_TARGET std::uint32_t bgrToBgrxGroups(const std::uint8_t* s, std::uint8_t* d, std::uint32_t count) {
+    const __m128i low = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i high = _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    std::uint32_t x = 0;
+    for (; x + 8 <= count; x += 8, s += 24, d += 32) {
+        store16(d, _mm_shuffle_epi8(load16(s), low));
+        store16(d + 16, _mm_shuffle_epi8(load16(s + 8), high));
+    }
+    return x;
+}
+
+// 32 bytes into 24: the kept bytes of the first 16 and the first 4 kept bytes of the next 16 in one
+// store, the other 8 in a second. `perGroup` pixels a group of 32 bytes.
+MOBRIX_SHUFFLE_TARGET std::uint32_t narrowGroups(const std::uint8_t* s, std::uint8_t* d, std::uint32_t count,
+                                                 std::uint32_t perGroup, __m128i first, __m128i joined, __m128i rest) {
+    std::uint32_t x = 0;
+    for (; x + perGroup <= count; x += perGroup, s += 32, d += 24) {
+        const __m128i a = load16(s), b = load16(s + 16);
+        store16(d, _mm_or_si128(_mm_shuffle_epi8(a, first), _mm_shuffle_epi8(b, joined)));
+        store8(d + 16, _mm_shuffle_epi8(b, rest));
+    }
+    return x;
+}
+
+// B, G, R, X into B, G, R.
+MOBRIX_SHUFFLE_TARGET std::uint32_t bgrxToBgrGroups(const std::uint8_t* s, std::uint8_t* d, std::uint32_t count) {
+    return narrowGroups(s, d, count, 8, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1),
+                        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 4),
+                        _mm_setr_epi8(5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1));
+}
+
+// Three 16-bit values into four, the fourth 0: two pixels a store, from loads at bytes 0, 12, 24 and 32
+// (the last two pixels are bytes 4-15 of the load at 32).
+MOBRIX_SHUFFLE_TARGET std::uint32_t widen48Groups(const std::uint8_t* s, std::uint8_t* d, std::uint32_t count) {
+    const __m128i pair = _mm_setr_epi8(0, 1, 2, 3, 4, 5, -1, -1, 6, 7, 8, 9, 10, 11, -1, -1);
+    const __m128i lastPair = _mm_setr_epi8(4, 5, 6, 7, 8, 9, -1, -1, 10, 11, 12, 13, 14, 15, -1, -1);
+    std::uint32_t x = 0;
+    for (; x + 8 <= count; x += 8, s += 48, d += 64) {
+        store16(d, _mm_shuffle_epi8(load16(s), pair));
+        store16(d + 16, _mm_shuffle_epi8(load16(s + 12), pair));
+        store16(d + 32, _mm_shuffle_epi8(load16(s + 24), pair));
+        store16(d + 48, _mm_shuffle_epi8(load16(s + 32), lastPair));
+    }
+    return x;
+}
+
+// Four 16-bit values into three.
+MOBRIX_SHUFFLE_TARGET std::uint32_t narrow64Groups(const std::uint8_t* s, std::uint8_t* d, std::uint32_t count) {
+    return narrowGroups(s, d, count, 4, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1),
+                        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 3),
+                        _mm_setr_epi8(4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1));
+}
+
+// Y, U, V, X pixels into Y0, U0, Y1, V0 pairs.
+MOBRIX_SHUFFLE_TARGET std::uint32_t packPairGroups(const std::uint8_t* s, std::uint8_t* d, std::uint32_t count) {
+    const __m128i low = _mm_setr_epi8(0, 1, 4, 2, 8, 9, 12, 10, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i high = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 2, 8, 9, 12, 10);
+    std::uint32_t x = 0;
+    for (; x + 8 <= count; x += 8, s += 32, d += 16) {
+        store16(d, _mm_or_si128(_mm_shuffle_epi8(load16(s), low), _mm_shuffle_epi8(load16(s + 16), high)));
+    }
+    return x;
+}
+#endif
+
+// Runs the vector groups where the CPU has them; the pixels they left, one by one.
+template <typename Groups, typename Pixel>
+void repackRow(const std::uint8_t* s, std::uint8_t* d, std::uint32_t count, std::uint32_t sourceBytes,
+               std::uint32_t targetBytes, [[maybe_unused]] Groups groups, Pixel pixel) {
+    std::uint32_t x = 0;
+#ifdef MOBRIX_SHUFFLES
+    if (hasShuffles()) x = groups(s, d, count);
+#endif
+    for (s += std::size_t(x) * sourceBytes, d += std::size_t(x) * targetBytes; x < count;
+         ++x, s += sourceBytes, d += targetBytes)
+        pixel(s, d);
+}
+
+#ifdef MOBRIX_SHUFFLES
+#define MOBRIX_GROUPS(f) f
+#else
+#define MOBRIX_GROUPS(f) nullptr
+#endif
+
+void bgrToBgrx(const std::uint8_t* s, std::uint8_t* d, std::uint32_t count) {
+    repackRow(s, d, count, 3, 4, MOBRIX_GROUPS(bgrToBgrxGroups),
+              [](const std::uint8_t* p, std::uint8_t* q) { q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = 0; });
+}
+
+void bgrxToBgr(const std::uint8_t* s, std::uint8_t* d, std::uint32_t count) {
+    repackRow(s, d, count, 4, 3, MOBRIX_GROUPS(bgrxToBgrGroups),
+              [](const std::uint8_t* p, std::uint8_t* q) { q[0] = p[0], q[1] = p[1], q[2] = p[2]; });
+}
+
+void widen48(const std::uint8_t* s, std::uint8_t* d, std::uint32_t count) {
+    repackRow(s, d, count, 6, 8, MOBRIX_GROUPS(widen48Groups), [](const std::uint8_t* p, std::uint8_t* q) {
+        std::memcpy(q, p, 6);
+        q[6] = q[7] = 0;
+    });
+}
+
+void narrow64(const std::uint8_t* s, std::uint8_t* d, std::uint32_t count) {
+    repackRow(s, d, count, 8, 6, MOBRIX_GROUPS(narrow64Groups),
+              [](const std::uint8_t* p, std::uint8_t* q) { std::memcpy(q, p, 6); });
+}
+
+// Whole pairs only: a pair takes two source pixels.
+void packPairs(const std::uint8_t* s, std::uint8_t* d, std::uint32_t pairs) {
+    // Counted in pixels for the groups, so eight pixels are four pairs.
+    std::uint32_t done = 0;
+#ifdef MOBRIX_SHUFFLES
+    if (hasShuffles()) done = packPairGroups(s, d, pairs * 2) / 2;
+#endif
+    for (s += std::size_t(done) * 8, d += std::size_t(done) * 4; done < pairs; ++done, s += 8, d += 4)
+        d[0] = s[0], d[1] = s[1], d[2] = s[4], d[3] = s[2];
 }
 
 }  // namespace
@@ -183,26 +334,15 @@ void ImageBuffer::convertFrom(const BitmapInfoHeader& header, const void* dib, s
                     std::memcpy(row(y), src + y * stride, std::size_t(width) * 3);
                 break;
             }
-            for (std::uint32_t y = 0; y < height; ++y) {
-                const std::uint8_t* s = src + std::size_t(height - 1 - y) * stride;
-                std::uint8_t* d = row(y);
-                for (std::uint32_t x = 0; x < width; ++x, s += 3, d += 4)
-                    d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 0;
-            }
+            for (std::uint32_t y = 0; y < height; ++y)
+                bgrToBgrx(src + std::size_t(height - 1 - y) * stride, row(y), width);
             break;
         case 32:
             for (std::uint32_t y = 0; y < height; ++y)
                 std::memcpy(row(y), src + std::size_t(height - 1 - y) * stride, std::size_t(width) * 4);
             break;
         case 48:
-            for (std::uint32_t y = 0; y < height; ++y) {
-                const std::uint8_t* s = src + y * stride;
-                std::uint8_t* d = row(y);
-                for (std::uint32_t x = 0; x < width; ++x, s += 6, d += 8) {
-                    std::memcpy(d, s, 6);
-                    d[6] = d[7] = 0;
-                }
-            }
+            for (std::uint32_t y = 0; y < height; ++y) widen48(src + y * stride, row(y), width);
             break;
         case 64:
             if (pitch == std::size_t(width) * 8 && stride == pitch) {
@@ -230,22 +370,14 @@ void ImageBuffer::convertTo(const BitmapInfoHeader& header, void* dib, std::size
                     std::memcpy(dst + y * stride, row(y), std::size_t(width) * 3);
                 break;
             }
-            for (std::uint32_t y = 0; y < height; ++y) {
-                const std::uint8_t* s = row(height - 1 - y);
-                std::uint8_t* d = dst + y * stride;
-                for (std::uint32_t x = 0; x < width; ++x, s += 4, d += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2];
-            }
+            for (std::uint32_t y = 0; y < height; ++y) bgrxToBgr(row(height - 1 - y), dst + y * stride, width);
             break;
         case 32:
             for (std::uint32_t y = 0; y < height; ++y)
                 std::memcpy(dst + y * stride, row(height - 1 - y), std::size_t(width) * 4);
             break;
         case 48:
-            for (std::uint32_t y = 0; y < height; ++y) {
-                const std::uint8_t* s = row(y);
-                std::uint8_t* d = dst + y * stride;
-                for (std::uint32_t x = 0; x < width; ++x, s += 8, d += 6) std::memcpy(d, s, 6);
-            }
+            for (std::uint32_t y = 0; y < height; ++y) narrow64(row(y), dst + y * stride, width);
             break;
         case 64:
             if (pitch == std::size_t(width) * 8 && stride == pitch) {
@@ -284,7 +416,9 @@ void ImageBuffer::packYUY2(const std::uint8_t* source, std::uint32_t newWidth, s
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint8_t* s = source + std::size_t(y) * sourcePitch;
         std::uint8_t* d = row(y);
-        for (std::uint32_t i = 0; i < pairs; ++i, s += 8, d += 4) d[0] = s[0], d[1] = s[1], d[2] = s[4], d[3] = s[2];
+        packPairs(s, d, pairs);
+        s += std::size_t(pairs) * 8;
+        d += std::size_t(pairs) * 4;
         if (width & 1) d[0] = s[0], d[1] = s[1], d[2] = s[0], d[3] = s[2];  // no second pixel: repeat the luma
     }
 }

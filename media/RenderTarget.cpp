@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "media/Direct3DService.h"
+#include "media/resource/ResourceService.h"
 #include "platform/text/FontFace.h"
 #include "system/Exception.h"
 
@@ -18,17 +19,13 @@ float f(std::int32_t v) { return static_cast<float>(v); }
 // A coordinate plus the origin: controls pass the far edge as a huge value, which must not overflow.
 float f(std::int32_t v, std::int32_t offset) { return static_cast<float>(std::int64_t{v} + offset); }
 
-// Round caps and joins, for the lines of icons.
-const Draw2d::StrokeStyle* roundStroke() {
-    static const std::shared_ptr<Draw2d::StrokeStyle> style = [] {
-        Draw2d::StrokeStyleProperties p;
-        p.startCap = p.endCap = p.dashCap = Draw2d::CapStyle::Round;
-        p.lineJoin = Draw2d::LineJoin::Round;
-        std::shared_ptr<Draw2d::StrokeStyle> made;
-        Draw2d::StrokeStyle::create(p, nullptr, 0, &made);
-        return made;
-    }();
-    return style.get();
+// Round caps and joins for the lines of icons: entry 2 of the shared stroke styles. A window drawn
+// without the shared resources (before they start, or in a test) takes it from a list of its own.
+std::shared_ptr<Draw2d::StrokeStyle> roundStroke() {
+    if (Resource::ResourceService* resources = Resource::ResourceService::instance())
+        return resources->strokeStyles.get(2);
+    static Resource::StrokeStyleList own;
+    return own.get(2);
 }
 
 constexpr const char* kTextPlace = "Media::RenderTarget::drawTextLayout";
@@ -224,10 +221,12 @@ void RenderTarget::fillPolygon(const IconShape& shape, float offsetX, float offs
         const Point a = map(r[0], r[1]), b = map(r[2], r[3]);
         target->fillRectangle({a.x + ox, a.y + oy, b.x + ox, b.y + oy}, brush);
     }
-    for (std::size_t i = 0; shape.lines && i < shape.lineCount; ++i) {
+    if (!shape.lines || shape.lineCount == 0) return;
+    const std::shared_ptr<Draw2d::StrokeStyle> round = roundStroke();
+    for (std::size_t i = 0; i < shape.lineCount; ++i) {
         const float* l = shape.lines[i];
         const Point a = map(l[0], l[1]), b = map(l[2], l[3]);
-        target->drawLine({a.x + ox, a.y + oy}, {b.x + ox, b.y + oy}, brush, l[4] * scaleY, roundStroke());
+        target->drawLine({a.x + ox, a.y + oy}, {b.x + ox, b.y + oy}, brush, l[4] * scaleY, round.get());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "media/FontManager.h"
+#include "media/RenderTarget.h"
 #include "media/ResourceBuffer.h"
 #include "media/Surface.h"
 #include "platform/draw2d/DrawingLock.h"
@@ -450,21 +451,18 @@ void TextDraw::placeGlyph(std::uint32_t codePoint) {
 void TextDraw::drawGlyph(float x, float y) {
     const float gx = x + glyph_.offsetX, gy = y + glyph_.offsetY;
     if (drawColorGlyph(gx, gy)) return;
-    const auto geometry = outlineGeometry(*glyph_.face, glyph_.glyphIndex, size);
-    // The stroke lies under the fill, so the visible border is half the stroke width.
-    const auto draw = [&](float ox, float oy, const Platform::Draw2d::Brush& fill,
-                          const Platform::Draw2d::Brush& stroke) {
-        target_->setTransform(Platform::Draw2d::Matrix::translation(ox, oy));
-        if (borderWidth > 0) target_->drawGeometry(*geometry, stroke, borderWidth, strokeStyle_);
-        target_->fillGeometry(*geometry, fill);
-    };
+    const std::shared_ptr<const Platform::Draw2d::Geometry> geometry =
+        outlineGeometry(*glyph_.face, glyph_.glyphIndex, size);
+    // The stroke lies under the fill, so the visible border is half the stroke width; a width of 0 draws
+    // no stroke.
+    RenderTargetDirect3D drawer(target_);
     if (shadowOffset > 0) {
-        draw(gx + shadowOffset, gy + shadowOffset, *decorationBrush_, *decorationBrush_);
-        draw(gx, gy, *textBrush_, *textBrush_);
+        drawer.drawGeometry(geometry, decorationBrush_.get(), gx + shadowOffset, gy + shadowOffset,
+                            decorationBrush_.get(), borderWidth, strokeStyle_);
+        drawer.drawGeometry(geometry, textBrush_.get(), gx, gy, textBrush_.get(), borderWidth, strokeStyle_);
     } else {
-        draw(gx, gy, *textBrush_, *decorationBrush_);
+        drawer.drawGeometry(geometry, textBrush_.get(), gx, gy, decorationBrush_.get(), borderWidth, strokeStyle_);
     }
-    target_->setTransform(Platform::Draw2d::Matrix::identity());
 
     if (face_.strikeoutThickness > 0 && !perCharacter) {
         PendingLine piece;

@@ -136,6 +136,61 @@ TEST(ImageBufferTest, EveryDibFormatRoundTrips) {
     }
 }
 
+// Rows wide enough for the eight-pixel groups of the repacking, with and without pixels after the last
+// group, give the bytes of each pixel as the table of the DIB forms says. The DIB buffers are exactly as
+// long as their rows, so a group that read or wrote past its pixels would show in the sanitizer build.
+TEST(ImageBufferTest, WideRowsRepackPixelForPixel) {
+    std::uint32_t seed = 12345;
+    const auto randomBytes = [&seed](std::size_t n) {
+        Bytes b(n);
+        for (std::uint8_t& v : b) v = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+        return b;
+    };
+    constexpr std::uint32_t kHeight = 3;
+    for (const std::uint32_t width : {8u, 16u, 21u, 36u}) {
+        SCOPED_TRACE(width);
+        // 24 bits: bottom-up B, G, R into B, G, R, 0; 48 bits: three 16-bit values into four with the
+        // fourth 0, top-down; and back.
+        const struct {
+            std::uint32_t format, dibBytes, imageBytes;
+            bool bottomUp;
+        } forms[] = {{Format::kBGRX, 3, 4, true}, {Format::kYC48, 6, 8, false}};
+        for (const auto& form : forms) {
+            SCOPED_TRACE(form.format);
+            const BitmapInfoHeader h = headerFor(form.format, width, kHeight);
+            const std::size_t stride = (width * form.dibBytes + 3) / 4 * 4;
+            const Bytes dib = randomBytes(h.biSizeImage);
+            ImageBuffer image(form.format);
+            image.allocate(width, kHeight);
+            image.convertFrom(h, dib.data(), dib.size());
+            for (std::uint32_t y = 0; y < kHeight; ++y)
+                for (std::uint32_t x = 0; x < width; ++x) {
+                    const std::uint8_t* d = &dib[(form.bottomUp ? kHeight - 1 - y : y) * stride + form.dibBytes * x];
+                    Bytes expected(form.imageBytes, 0);
+                    std::memcpy(expected.data(), d, form.dibBytes);
+                    const std::uint8_t* pixel = image.row(y) + form.imageBytes * x;
+                    ASSERT_EQ(Bytes(pixel, pixel + form.imageBytes), expected) << "pixel " << x << ", " << y;
+                }
+            Bytes back(dib.size(), 0xEE);
+            image.convertTo(h, back.data(), back.size());
+            for (std::uint32_t y = 0; y < kHeight; ++y)
+                ASSERT_EQ(std::memcmp(&back[y * stride], &dib[y * stride], width * form.dibBytes), 0) << "row " << y;
+        }
+        // YUY2 packing of a source exactly as long as its rows.
+        {
+            const Bytes source = randomBytes(std::size_t(width) * 4 * kHeight);
+            ImageBuffer image;
+            image.packYUY2(source.data(), width, kHeight, width * 4);
+            for (std::uint32_t y = 0; y < kHeight; ++y)
+                for (std::uint32_t x = 0; x + 1 < width; x += 2) {
+                    const std::uint8_t* p = &source[(y * width + x) * 4];
+                    ASSERT_EQ(Bytes(image.row(y) + 2 * x, image.row(y) + 2 * x + 4), (Bytes{p[0], p[1], p[4], p[2]}))
+                        << "pair at " << x << ", " << y;
+                }
+        }
+    }
+}
+
 TEST(ImageBufferTest, MismatchedBitCountZeroesTheImageWithAWarning) {
     ::Test::LogCapture log;
     ImageBuffer image(Format::kBGRX);

@@ -240,12 +240,13 @@ TEST(WindowRenderTarget, GeometryOutlineFirstThenFill) {
         const Brush* fill;
         const Brush* stroke;
         float width;
-        int edge[3];    // B, G, R at the outline (2, 1), half outside the fill
-        int inside[3];  // at (4, 4)
+        int edge[3];       // B, G, R at (2, 1): the outline's outer half, outside the fill
+        int innerHalf[3];  // at (3, 2): the outline's inner half, inside the fill
+        int inside[3];     // at (4, 4)
     } cases[] = {
-        {red.get(), blue.get(), 2, {255, 0, 0}, {0, 0, 255}},  // fill drawn over the outline's inner half
-        {red.get(), blue.get(), 0, {0, 0, 0}, {0, 0, 255}},
-        {nullptr, blue.get(), 2, {255, 0, 0}, {0, 0, 0}},
+        {red.get(), blue.get(), 2, {255, 0, 0}, {0, 0, 255}, {0, 0, 255}},  // the fill covers the inner half
+        {red.get(), blue.get(), 0, {0, 0, 0}, {0, 0, 255}, {0, 0, 255}},
+        {nullptr, blue.get(), 2, {255, 0, 0}, {255, 0, 0}, {0, 0, 0}},
     };
     for (const auto& c : cases) {
         context->beginDraw();
@@ -254,6 +255,7 @@ TEST(WindowRenderTarget, GeometryOutlineFirstThenFill) {
         ASSERT_EQ(context->endDraw(), S_OK);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(pixel(2, 1)[i], c.edge[i]) << "width " << c.width << " channel " << i;
+            EXPECT_EQ(pixel(3, 2)[i], c.innerHalf[i]) << "width " << c.width << " channel " << i;
             EXPECT_EQ(pixel(4, 4)[i], c.inside[i]) << "width " << c.width << " channel " << i;
         }
     }

@@ -138,8 +138,9 @@ void CameraControl::firstCall(Render::RenderSection& section) {
     parameters_ = computeParameters(section);
     forEachCameraEffect(section, [&](EffectBase& effect) { effect.preInputVideo(section); });
 
-    CameraParameters seen = parameters_;
-    if (freeView_ && section.scene) seen = sceneCamera(*section.scene);
+    seen_ = parameters_;
+    if (freeView_ && section.scene) seen_ = sceneCamera(*section.scene);
+    const CameraParameters& seen = seen_;
     const Media::RenderBuffer* frame = section.view.target;
     const float w = frame ? static_cast<float>(frame->width) : 1920.0f;
     const float h = frame ? static_cast<float>(frame->height) : 1080.0f;
@@ -160,10 +161,9 @@ void CameraControl::secondCall(Render::RenderSection& section) {
     if (Media::RenderBuffer* frame = section.view.target) {
         CameraPasses passes;
         if (!frame->lightSources.empty()) {
-            CameraParameters seen = parameters_;
-            if (freeView_ && section.scene) seen = sceneCamera(*section.scene);
-            passes.applyLighting(section.view, *frame,
-                                 cornerRays(seen, static_cast<float>(frame->width), static_cast<float>(frame->height)));
+            passes.applyLighting(
+                section.view, *frame,
+                cornerRays(seen_, static_cast<float>(frame->width), static_cast<float>(frame->height)));
         }
         // The guides go into the transparent layer, behind the nearer objects and over the farther.
         if (section.anchorList) drawGuides(section);

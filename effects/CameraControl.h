@@ -162,6 +162,10 @@ private:
 
     // Frame state, valid from the first call to the end of the range.
     CameraParameters parameters_;
+    // The camera the range is seen through: the items' camera, or the free-view camera as the first call
+    // read it. The second call lights with it, so a free-view move made while the range draws cannot
+    // light the frame from another eye than the one it was projected from.
+    CameraParameters seen_;
     Media::Matrix4 viewProjection_ = Media::Matrix4::identity();
     Media::Float4 viewDirection_{0, 0, 1024, 0};
     Media::Matrix4 facing_ = Media::Matrix4::identity();

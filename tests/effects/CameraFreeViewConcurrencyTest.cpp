@@ -51,6 +51,37 @@ TEST_F(CameraFreeViewConcurrencyTest, MovesDuringRendersAreSeenWhole) {
     EXPECT_FLOAT_EQ(CameraControl::readFreeView(scene()).eye.x, 39);
 }
 
+// The lighting after the range is drawn takes its view rays from the free camera the range was projected
+// from: a move made while the range's objects draw (here by the object itself, on the object thread)
+// changes the next frame only. A lit, glossy plane shows the difference, as its highlight follows the eye.
+TEST_F(CameraFreeViewConcurrencyTest, AMoveWhileTheRangeDrawsDoesNotChangeTheLightingOfThatFrame) {
+    auto camera = scene().createEmptyObject(0, 0, 99);
+    camera->effects.push_back(make(L"カメラ制御"));
+    camera->effects.push_back(make(L"並行光源(カメラ制御)"));
+    addObject(1, uniform(24, 24, {0.5f, 0.5f, 0.5f, 1}));
+    Edit::ViewOptions::instance().cameraFreeView = 1;
+    const Media::Float4 ahead{0, 0, -1024, 1}, origin{0, 0, 0, 1}, aside{900, 0, -500, 1};
+    Media::Float4 movedTo = ahead;
+    inputs.back()->onInput = [&](Render::RenderSection&) {
+        CameraControl::writeFreeView(scene(), movedTo, origin);
+        return MediaTest::makeBuffer(uniform(24, 24, {0.5f, 0.5f, 0.5f, 1}));
+    };
+    const auto preview = [&](const Media::Float4& eye, const Media::Float4& moved) {
+        CameraControl::writeFreeView(scene(), eye, origin);
+        movedTo = moved;
+        Image image;
+        render->video().requestRenderingFrame(
+            Render::kTaskEditPreview, scene().id, 0,
+            [&](std::int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) { image = readBack(buffer); });
+        render->video().flush();
+        return image;
+    };
+    const Image still = preview(ahead, ahead);
+    const Image movedDuring = preview(ahead, aside);
+    EXPECT_FLOAT_EQ(CameraControl::readFreeView(scene()).eye.x, aside.x);
+    EXPECT_TRUE(GpuTest::imagesMatch(movedDuring, still, GpuTest::kHalfRelative));
+}
+
 TEST_F(CameraFreeViewConcurrencyTest, ADragWithUndoOfACameraAimedAtALayerRacesNoRender) {
     auto camera = scene().createEmptyObject(0, 0, 99);
     camera->effects.push_back(make(L"カメラ制御"));

@@ -123,6 +123,7 @@ bool LayerObjectManager::moveLayer(std::int32_t from, std::int32_t to) {
     const std::int32_t count = getLaneCount();
     if (from == to || from < 0 || to < 0 || from >= count || to >= count) return false;
     const std::int32_t step = to > from ? 1 : -1;
+    std::vector<Object*> toJ;
     for (std::int32_t i = from; i != to; i += step) {
         const std::int32_t j = i + step;
         std::unique_ptr<LayerLane>& a = lanes[static_cast<std::size_t>(i)];
@@ -130,11 +131,15 @@ bool LayerObjectManager::moveLayer(std::int32_t from, std::int32_t to) {
         std::swap(a, b);
         std::swap(a->layer->index, b->layer->index);
         std::swap(a->laneIndex_, b->laneIndex_);
-        // Entries of objects that already left a lane (they wait for the update) keep their own layer.
+        // Entries of objects that already left a lane (they wait for the update) keep their own layer. An
+        // object moved between these two lanes is listed in both, so the lane its layer names is decided
+        // before either is relabelled.
+        toJ.clear();
+        for (const ObjectPtr& object : b->objects)
+            if (object->layer == i) toJ.push_back(object.get());
         for (const ObjectPtr& object : a->objects)
             if (object->layer == j) object->layer = i;
-        for (const ObjectPtr& object : b->objects)
-            if (object->layer == i) object->layer = j;
+        for (Object* object : toJ) object->layer = j;
     }
     return true;
 }

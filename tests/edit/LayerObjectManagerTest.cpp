@@ -203,6 +203,30 @@ TEST_F(Lanes, MovingLanesCarriesSettingsAndObjects) {
     EXPECT_FALSE(manager.moveLayer(1, 7));
 }
 
+TEST_F(Lanes, AnObjectMovedBetweenTwoLanesFollowsItsNewLaneWhenTheyAreSwapped) {
+    // Until the update the object is listed both in the lane it left and in the one it joined; swapping
+    // those two lanes must not send it back to the one it left, where it may now overlap.
+    for (const auto& [from, to] : {std::pair{1, 2}, std::pair{2, 1}}) {
+        SCOPED_TRACE(from);
+        manager.clear();
+        const auto moved = place(1, 0, 10);
+        const auto stays = place(1, 30, 40);
+        const auto other = place(2, 100, 110);
+        manager.updateLayerLanes();
+        manager.setObjectLayer(moved, 2);
+        moved->start = 35;  // now where `stays` stands on its old lane
+        moved->end = 38;
+        manager.markObjectChanged(*moved);
+        ASSERT_TRUE(manager.moveLayer(from, to));
+        manager.updateLayerLanes();
+        EXPECT_EQ(moved->layer, 1) << "with the lane it joined";
+        EXPECT_EQ(other->layer, 1);
+        EXPECT_EQ(stays->layer, 2);
+        EXPECT_EQ(startsOf(1), (std::vector<std::int32_t>{35, 100}));
+        EXPECT_EQ(startsOf(2), (std::vector<std::int32_t>{30}));
+    }
+}
+
 TEST_F(Lanes, InsertThenDeleteALayerRestoresTheOrder) {
     for (std::int32_t layer = 0; layer <= 3; ++layer) {
         place(layer, 0, 10);

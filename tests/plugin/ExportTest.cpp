@@ -23,7 +23,9 @@
 #include "plugin/OutputService.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "system/Config.h"
 #include "system/File.h"
+#include "system/IniFile.h"
 #include "system/Utf8.h"
 
 namespace {
@@ -281,6 +283,26 @@ TEST_F(ExportTest, TheSettingTextsChooseTheFormatsStored) {
         ASSERT_FALSE(movi->children.empty());
         EXPECT_EQ(movi->children[0].size, u32(b, vf + 20));  // biSizeImage
     }
+}
+
+// The AVI writer the service installs first keeps its two setting texts in its own section of the settings
+// file: read at start-up (a text the dialog does not offer kept as it stands), written back at the end.
+TEST_F(ExportTest, TheAviSettingsLiveInTheWritersSectionOfTheSettingsFile) {
+    service.reset();
+    const auto file = dirGuard.write("mobrix2.ini", "[Output.AVIファイル出力]\r\nVideoType=RGBA64bit(PA64)\r\n");
+    System::Config::DocumentReference settings;
+    System::Config::document->loadFile(file.wstring(), false, false);
+    service = std::make_unique<Plugin::OutputService>(render.get());
+    ASSERT_FALSE(service->writers().empty());
+    auto* avi = dynamic_cast<Plugin::AviFileSave*>(service->writers()[0].get());
+    ASSERT_NE(avi, nullptr);
+    EXPECT_EQ(avi->name, L"AVIファイル出力");
+    EXPECT_EQ(avi->getSettingText(), L"Video: RGBA64bit(PA64) / Audio: PCM16bit");
+    avi->audioType.set(L"PCM(float)32bit");
+    service.reset();
+    const System::IniFile::SectionRef section = System::Config::document->getSection("Output.AVIファイル出力");
+    EXPECT_EQ(section.findValue("VideoType").text.str(), "RGBA64bit(PA64)");
+    EXPECT_EQ(section.findValue("AudioType").text.str(), "PCM(float)32bit");
 }
 
 // A 24-bit AVI holds the rendered pixels: its frames go through the read-back thread's CPU conversion

@@ -100,6 +100,16 @@ protected:
         service.reset();
         Drawing::TearDown();
     }
+    // Every frame's audio: 1,600 silent samples (a frame at 48 kHz and 30 fps).
+    void silentAudio() {
+        service->audioRenderer = [](std::uint32_t, std::int32_t) {
+            auto audio = std::make_unique<Media::AudioBuffer>();
+            audio->allocate(1600, 2);
+            std::memset(audio->left.data(), 0, 1600 * 4);
+            std::memset(audio->right.data(), 0, 1600 * 4);
+            return audio;
+        };
+    }
     // Runs the export to its end as the main thread would on event command 12.
     void run(std::shared_ptr<Plugin::OutputFile> file) {
         ASSERT_TRUE(service->startRun(std::move(file)));
@@ -154,13 +164,7 @@ TEST_F(ExportTest, AviHoldsEveryFrameInAlignedChunks) {
 // A short export, with audio and without: the chunk tree, the headers' fields, and an idx1 whose every entry
 // names the chunk it points at.
 TEST_F(ExportTest, AShortAviHasThePlainChunkTreeAndHeaders) {
-    service->audioRenderer = [](std::uint32_t, std::int32_t) {
-        auto audio = std::make_unique<Media::AudioBuffer>();
-        audio->allocate(1600, 2);
-        std::memset(audio->left.data(), 0, 1600 * 4);
-        std::memset(audio->right.data(), 0, 1600 * 4);
-        return audio;
-    };
+    silentAudio();
     scene().audioRate = 48000;
     constexpr std::uint32_t kFrameBytes = kWidth * 3 * kHeight;  // 24-bit rows are a multiple of 4 here
     for (const bool audio : {true, false}) {
@@ -336,13 +340,7 @@ TEST_F(ExportTest, AviSwitchesToPiecesPastTheThreshold) {
     const std::wstring path = dir.path() + L"/big.avi";
     const std::uint64_t saved = Plugin::AviFileSaveFile::pieceThreshold;
     Plugin::AviFileSaveFile::pieceThreshold = 3 * kWidth * kHeight * 4;
-    service->audioRenderer = [](std::uint32_t, std::int32_t) {
-        auto audio = std::make_unique<Media::AudioBuffer>();
-        audio->allocate(1600, 2);
-        std::memset(audio->left.data(), 0, 1600 * 4);
-        std::memset(audio->right.data(), 0, 1600 * 4);
-        return audio;
-    };
+    silentAudio();
     run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGBA32bit", L"PCM16bit"));
     Plugin::AviFileSaveFile::pieceThreshold = saved;
     ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
@@ -620,13 +618,7 @@ TEST_F(ExportTest, CancelledAviKeepsTheFramesWritten) {
     scene().length = 9;
     scene().outputAudio = 1;
     scene().audioRate = 48000;
-    service->audioRenderer = [](std::uint32_t, std::int32_t) {
-        auto audio = std::make_unique<Media::AudioBuffer>();
-        audio->allocate(1600, 2);
-        std::memset(audio->left.data(), 0, 1600 * 4);
-        std::memset(audio->right.data(), 0, 1600 * 4);
-        return audio;
-    };
+    silentAudio();
     auto file = std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit");
     // The cancel comes while frame 3 renders: the writer asks for it when it takes frame 1 (two frames
     // ahead), so frames 0 to 1, 0 to 2 or 0 to 3 are written.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 #include "edit/EditService.h"
 #include "edit/Scene.h"
@@ -396,6 +397,8 @@ bool AviFileSaveFile::save() {
     setVideoPreloadCount(4);
     setAudioPreloadCount(2);
     index_.reserve(2 * std::size_t(std::max(lastFrame, 0)) + 2);
+    // The piece limit ends the run with every piece written closed: that file is complete and stays.
+    std::exception_ptr pieceLimit;
     try {
         file_.open(path, System::File::kReplace);
         position_ = 0;
@@ -406,13 +409,18 @@ bool AviFileSaveFile::save() {
             ~Forget() { writer = nullptr; }
         } forget{writer_};
         writeHeader();
-        for (std::int32_t i = 0; i < frameCount; ++i) {
-            if (cancelled()) break;
-            setProgress(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(frameCount));
-            writeFrame(i);
-            if (position_ - pieceStart_ >= pieceThreshold) changeRiffChunk();
+        try {
+            for (std::int32_t i = 0; i < frameCount; ++i) {
+                if (cancelled()) break;
+                setProgress(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(frameCount));
+                writeFrame(i);
+                if (position_ - pieceStart_ >= pieceThreshold) changeRiffChunk();
+            }
+            closePiece();
+        } catch (...) {
+            if (pieceCounter_ < kSuperIndexEntries) throw;
+            pieceLimit = std::current_exception();
         }
-        closePiece();
         writer.finish();
         setProgress(static_cast<std::uint32_t>(framesWritten_), static_cast<std::uint32_t>(frameCount));
     } catch (...) {
@@ -421,6 +429,7 @@ bool AviFileSaveFile::save() {
     }
     // A cancelled run keeps what it wrote: the piece is closed, so the file plays with the frames so far.
     file_.commit();
+    if (pieceLimit) std::rethrow_exception(pieceLimit);
     return !cancelled();
 }
 

@@ -6,8 +6,9 @@
 // movi data start on 2,048-byte boundaries.
 //
 // The file is written beside the target and takes its place when the run finished or was cancelled (a
-// cancelled file is complete, with the frames written so far); a failed run leaves an existing file as it
-// was.
+// cancelled file is complete, with the frames written so far, and so is one that reached the most pieces
+// the super indexes list, whose run still fails with the reason); a failed run leaves an existing file as
+// it was.
 
 #include <cstdint>
 #include <memory>

@@ -11,6 +11,7 @@
 
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "effect/EffectTestSupport.h"
 #include "effects/BokashiFilter.h"
 #include "effects/ColorChangeFilter.h"
 #include "effects/ExpandedColorFilter.h"
@@ -114,6 +115,26 @@ TEST(ExpandedColorFilterTest, TheLookupNeedsTheSwitchAndDividesByTwoHundredFifty
 
     chain.section.extendedColor = 0;
     EXPECT_EQ(ExpandedColorFilter::lookupColorBytes(chain.section, *mono, mono->color), (Bytes{10, 11, 12}));
+}
+
+// The numbers move like any number item: read at the section's time, rounded to the nearest byte.
+TEST(ExpandedColorFilterTest, TheColourFollowsTheSettingsMovementAtTheSectionsTime) {
+    auto mono = FilterTest::instance<Effect::MonochromeFilter>();
+    auto setting = expanded(0, 10, 20);
+    EffectTest::setPoints(setting->red, EffectTest::mode(L"直線移動"), {0, 255});
+    Chain chain({mono, setting});
+    const struct {
+        std::int32_t frame;
+        double time;
+        std::uint8_t red;
+    } cases[] = {{0, 0, 0}, {4, 4.5, 128}, {6, 6, 170}, {9, 9, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        chain.section.frame = c.frame;
+        chain.section.time = c.time;
+        Render::RenderSection::setObjectTime(chain.section.sectionTime, *chain.object, c.frame, c.time);
+        EXPECT_EQ(ExpandedColorFilter::lookupColorBytes(chain.section, *mono, mono->color), (Bytes{c.red, 10, 20}));
+    }
 }
 
 TEST(ExpandedColorFilterTest, TheImagePassesThroughUnchanged) {

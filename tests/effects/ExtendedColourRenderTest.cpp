@@ -82,6 +82,29 @@ TEST_F(ExtendedColourRender, EveryColourOfARenderFollowsTheSettingBehindItsEffec
          true, false, false},
         {"a red 図形 without the setting stays red",
          [&] { addInput<Effect::FigureLoad>(L"図形")->color.setRgb(0xff0000); }, true, false, false},
+        // A disabled setting leaves the lookup off for the object.
+        {"a red 図形 with a disabled setting stays red",
+         [&] {
+             auto setting = blueSetting();
+             setting->disable = 1;
+             addInput<Effect::FigureLoad>(L"図形", {setting})->color.setRgb(0xff0000);
+         },
+         true, false, false},
+        // A group control's filters work on the objects it holds: its setting drives its own 単色化.
+        {"単色化 in a group control with the setting draws blue",
+         [&] {
+             auto group = scene().createObject(L"グループ制御", 0, 0, 99);
+             group->setEffectByName(L"単色化");
+             auto& mono = dynamic_cast<Effect::MonochromeFilter&>(*group->effects.back());
+             mono.keepLuminance.value = 0;
+             mono.color.setRgb(0xff0000);
+             group->setEffectByName(Effect::ExpandedColorFilter::registryName);
+             auto& setting = dynamic_cast<Effect::ExpandedColorFilter&>(*group->effects.back());
+             setting.red.setValue(0, 0);
+             setting.green.setValue(0, 0);
+             addObject(1, uniform(8, 8, {0.5f, 0.5f, 0.5f, 1}));
+         },
+         false, false, true},
         {"テキスト: 文字色 follows the one setting, 影・縁色 keeps its green",
          [&] {
              auto text = addInput<Effect::TextInput>(L"テキスト", {blueSetting()});

@@ -1,7 +1,11 @@
 // The export run through the output service with the real render service: an AVI read back with our reader
 // and walked chunk by chunk, a numbered sequence, a writer that fails mid-run, and the progress text.
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +23,9 @@
 #include "plugin/OutputService.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "system/Config.h"
 #include "system/File.h"
+#include "system/IniFile.h"
 #include "system/Utf8.h"
 
 namespace {
@@ -40,6 +46,46 @@ std::string code(const std::vector<std::uint8_t>& b, std::size_t at) {
     return std::string(reinterpret_cast<const char*>(b.data() + at), 4);
 }
 
+// One chunk or list of a RIFF file, with the chunks of a list inside it.
+struct Chunk {
+    std::string code, type;  // type: the list type of "RIFF" and "LIST"
+    std::size_t at = 0;      // of the chunk's header
+    std::uint32_t size = 0;
+    std::vector<Chunk> children;
+    std::size_t data() const { return at + 8; }
+    const Chunk* find(const std::string& wanted) const {
+        for (const Chunk& c : children)
+            if (c.code == wanted || c.type == wanted) return &c;
+        return nullptr;
+    }
+};
+
+std::vector<Chunk> chunksIn(const std::vector<std::uint8_t>& b, std::size_t begin, std::size_t end) {
+    std::vector<Chunk> out;
+    for (std::size_t at = begin; at + 8 <= end;) {
+        Chunk c{code(b, at), "", at, u32(b, at + 4), {}};
+        if (c.code == "RIFF" || c.code == "LIST") {
+            c.type = code(b, at + 8);
+            c.children = chunksIn(b, at + 12, std::min(end, at + 8 + c.size));
+        }
+        at += 8 + std::size_t(c.size) + (c.size & 1);
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+// The tree as text: "LIST:strl[strh strf JUNK1624]"; a JUNK chunk shows its size unless it is padding.
+std::string shape(const std::vector<Chunk>& chunks) {
+    std::string text;
+    for (const Chunk& c : chunks) {
+        if (!text.empty()) text += ' ';
+        text += c.code;
+        if (!c.type.empty()) text += ':' + c.type + '[' + shape(c.children) + ']';
+        if (c.code == "JUNK" && (c.size == 1624 || c.size == 260)) text += std::to_string(c.size);
+    }
+    return text;
+}
+
 class ExportTest : public Drawing {
 protected:
     void SetUp() override {
@@ -53,6 +99,16 @@ protected:
     void TearDown() override {
         service.reset();
         Drawing::TearDown();
+    }
+    // Every frame's audio: 1,600 silent samples (a frame at 48 kHz and 30 fps).
+    void silentAudio() {
+        service->audioRenderer = [](std::uint32_t, std::int32_t) {
+            auto audio = std::make_unique<Media::AudioBuffer>();
+            audio->allocate(1600, 2);
+            std::memset(audio->left.data(), 0, 1600 * 4);
+            std::memset(audio->right.data(), 0, 1600 * 4);
+            return audio;
+        };
     }
     // Runs the export to its end as the main thread would on event command 12.
     void run(std::shared_ptr<Plugin::OutputFile> file) {
@@ -105,6 +161,154 @@ TEST_F(ExportTest, AviHoldsEveryFrameInAlignedChunks) {
     EXPECT_EQ(frame->height, kHeight);
 }
 
+// A short export, with audio and without: the chunk tree, the headers' fields, and an idx1 whose every entry
+// names the chunk it points at.
+TEST_F(ExportTest, AShortAviHasThePlainChunkTreeAndHeaders) {
+    silentAudio();
+    scene().audioRate = 48000;
+    constexpr std::uint32_t kFrameBytes = kWidth * 3 * kHeight;  // 24-bit rows are a multiple of 4 here
+    for (const bool audio : {true, false}) {
+        SCOPED_TRACE(audio ? "with audio" : "without audio");
+        const std::wstring path = dir.path() + (audio ? L"/sound.avi" : L"/mute.avi");
+        scene().outputAudio = audio;
+        run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
+        ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+        const std::vector<std::uint8_t> b = readAll(System::wideToUtf8(path));
+        const std::vector<Chunk> top = chunksIn(b, 0, b.size());
+        std::string movi;
+        for (int f = 0; f < 6; ++f) movi += std::string(f ? " " : "") + (audio ? "00db 01wb" : "00db");
+        const std::string strl = "LIST:strl[strh strf JUNK1624]";
+        EXPECT_EQ(shape(top), "RIFF:AVI [LIST:hdrl[avih " + strl + (audio ? " " + strl : "") +
+                                  " JUNK260] JUNK LIST:movi[" + movi + "] idx1]");
+        ASSERT_EQ(top.size(), 1u);
+        const Chunk& hdrl = top[0].children.at(0);
+        const std::size_t avih = hdrl.children.at(0).data();
+        EXPECT_EQ(u32(b, avih + 16), 6u);
+        EXPECT_EQ(u32(b, avih + 24), audio ? 2u : 1u);
+        EXPECT_EQ(u32(b, avih + 32), kWidth);
+        EXPECT_EQ(u32(b, avih + 36), kHeight);
+
+        // Video: vids, no handler for RGB, 30/1, every frame, the largest chunk, the frame rectangle.
+        const std::size_t vh = hdrl.children.at(1).children.at(0).data();
+        EXPECT_EQ(code(b, vh), "vids");
+        EXPECT_EQ(u32(b, vh + 4), 0u);
+        EXPECT_EQ(u32(b, vh + 20), 1u);
+        EXPECT_EQ(u32(b, vh + 24), 30u);
+        EXPECT_EQ(u32(b, vh + 32), 6u);
+        EXPECT_EQ(u32(b, vh + 36), kFrameBytes);
+        EXPECT_EQ(u32(b, vh + 44), 0u);
+        EXPECT_EQ(u32(b, vh + 56), kWidth);
+        EXPECT_EQ(u32(b, vh + 60), kHeight);
+        const Chunk& vf = hdrl.children.at(1).children.at(1);
+        EXPECT_EQ(vf.size, 40u);
+        EXPECT_EQ(b[vf.data() + 14], 24);  // biBitCount
+        if (audio) {
+            // Audio: auds, tag 1, block 4 at 48 kHz, 1,600 samples a frame, an 18-byte WAVEFORMATEX.
+            const std::size_t ah = hdrl.children.at(2).children.at(0).data();
+            EXPECT_EQ(code(b, ah), "auds");
+            EXPECT_EQ(u32(b, ah + 4), 1u);
+            EXPECT_EQ(u32(b, ah + 20), 4u);
+            EXPECT_EQ(u32(b, ah + 24), 4u * 48000);
+            EXPECT_EQ(u32(b, ah + 32), 6u * 1600);
+            EXPECT_EQ(u32(b, ah + 36), 4u * 1600);
+            EXPECT_EQ(u32(b, ah + 44), 4u);
+            EXPECT_EQ(u32(b, ah + 48) | u32(b, ah + 52) | u32(b, ah + 56) | u32(b, ah + 60), 0u);
+            const Chunk& af = hdrl.children.at(2).children.at(1);
+            ASSERT_EQ(af.size, 18u);
+            const std::vector<std::uint8_t> wave(b.begin() + std::ptrdiff_t(af.data()),
+                                                 b.begin() + std::ptrdiff_t(af.data() + 18));
+            const std::vector<std::uint8_t> expected = {1,    0, 2, 0, 0x80, 0xBB, 0, 0, 0x00,
+                                                        0xEE, 2, 0, 4, 0,    16,   0, 0, 0};
+            EXPECT_EQ(wave, expected);
+        }
+
+        // idx1: offsets from the movi code to each chunk's header, key-frame flags, the data sizes.
+        const Chunk* moviList = top[0].find("movi");
+        const Chunk* idx1 = top[0].find("idx1");
+        ASSERT_TRUE(moviList && idx1);
+        ASSERT_EQ(idx1->size, moviList->children.size() * 16);
+        for (std::size_t e = 0; e < moviList->children.size(); ++e) {
+            const std::size_t entry = idx1->data() + e * 16;
+            const Chunk& chunk = moviList->children[e];
+            EXPECT_EQ(code(b, entry), chunk.code) << e;
+            EXPECT_EQ(u32(b, entry + 4), 0x10u) << e;
+            EXPECT_EQ(moviList->at + 8 + u32(b, entry + 8), chunk.at) << e;
+            EXPECT_EQ(u32(b, entry + 12), chunk.size) << e;
+        }
+    }
+}
+
+// The setting texts choose the stored formats: a text the dialog does not offer is 24-bit RGB unless it
+// names one of the 64-bit formats, and any audio text but the float one is 16-bit PCM. A 29.97 rate
+// gives 33,366 µs a frame, truncated.
+TEST_F(ExportTest, TheSettingTextsChooseTheFormatsStored) {
+    scene().videoRate = 30000;
+    scene().videoScale = 1001;
+    scene().length = 1;
+    struct Case {
+        const wchar_t* video;
+        const wchar_t* audio;
+        const char* handler;  // biCompression and the video stream's handler; "" for none
+        std::uint16_t bitCount, tag, bits;
+    };
+    const Case cases[] = {
+        {L"RGB24bit", L"PCM16bit", "", 24, 1, 16},
+        {L"RGBA32bit", L"PCM(float)32bit", "", 32, 3, 32},
+        {L"YUY2", L"PCM16bit", "YUY2", 16, 1, 16},
+        {L"RGBA64bit(PA64)", L"PCM16bit", "PA64", 64, 1, 16},
+        {L"RGBA64bit(HF64)", L"pcm(float)32bit", "HF64", 64, 1, 16},
+        {L"yuy2", L"PCM 16", "", 24, 1, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(std::wstring(c.video) + L" / " + c.audio));
+        const std::wstring path = dir.path() + L"/formats.avi";
+        run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), c.video, c.audio));
+        ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+        const std::vector<std::uint8_t> b = readAll(System::wideToUtf8(path));
+        const std::vector<Chunk> top = chunksIn(b, 0, b.size());
+        ASSERT_EQ(top.size(), 1u);
+        const Chunk& hdrl = top[0].children.at(0);
+        EXPECT_EQ(u32(b, hdrl.children.at(0).data()), 33366u);
+        std::uint32_t handler = 0;
+        if (*c.handler) std::memcpy(&handler, c.handler, 4);
+        const std::size_t vh = hdrl.children.at(1).children.at(0).data();
+        const std::size_t vf = hdrl.children.at(1).children.at(1).data();
+        EXPECT_EQ(u32(b, vh + 4), handler);
+        EXPECT_EQ(u32(b, vf + 16), handler);
+        EXPECT_EQ(b[vf + 14], c.bitCount);
+        EXPECT_EQ(u32(b, vh + 20), 1001u);
+        EXPECT_EQ(u32(b, vh + 24), 30000u);
+        const std::size_t af = hdrl.children.at(2).children.at(1).data();
+        EXPECT_EQ(b[af], c.tag);
+        EXPECT_EQ(b[af + 14], c.bits);
+        // Each frame's chunk holds the bitmap's bytes.
+        const Chunk* movi = top[0].find("movi");
+        ASSERT_TRUE(movi);
+        ASSERT_FALSE(movi->children.empty());
+        EXPECT_EQ(movi->children[0].size, u32(b, vf + 20));  // biSizeImage
+    }
+}
+
+// The AVI writer the service installs first keeps its two setting texts in its own section of the settings
+// file: read at start-up (a text the dialog does not offer kept as it stands), written back at the end.
+TEST_F(ExportTest, TheAviSettingsLiveInTheWritersSectionOfTheSettingsFile) {
+    service.reset();
+    const auto file = dirGuard.write("mobrix2.ini", "[Output.AVIファイル出力]\r\nVideoType=RGBA64bit(PA64)\r\n");
+    System::Config::DocumentReference settings;
+    System::Config::document->loadFile(file.wstring(), false, false);
+    service = std::make_unique<Plugin::OutputService>(render.get());
+    ASSERT_FALSE(service->writers().empty());
+    auto* avi = dynamic_cast<Plugin::AviFileSave*>(service->writers()[0].get());
+    ASSERT_NE(avi, nullptr);
+    EXPECT_EQ(avi->name, L"AVIファイル出力");
+    EXPECT_EQ(avi->getSettingText(), L"Video: RGBA64bit(PA64) / Audio: PCM16bit");
+    avi->audioType.set(L"PCM(float)32bit");
+    service.reset();
+    const System::IniFile::SectionRef section = System::Config::document->getSection("Output.AVIファイル出力");
+    EXPECT_EQ(section.findValue("VideoType").text.str(), "RGBA64bit(PA64)");
+    EXPECT_EQ(section.findValue("AudioType").text.str(), "PCM(float)32bit");
+}
+
 // A 24-bit AVI holds the rendered pixels: its frames go through the read-back thread's CPU conversion
 // (the table the conversion pass gives), and come back from our reader as the checker was drawn.
 TEST_F(ExportTest, A24BitAviHoldsTheRenderedPixels) {
@@ -136,13 +340,7 @@ TEST_F(ExportTest, AviSwitchesToPiecesPastTheThreshold) {
     const std::wstring path = dir.path() + L"/big.avi";
     const std::uint64_t saved = Plugin::AviFileSaveFile::pieceThreshold;
     Plugin::AviFileSaveFile::pieceThreshold = 3 * kWidth * kHeight * 4;
-    service->audioRenderer = [](std::uint32_t, std::int32_t) {
-        auto audio = std::make_unique<Media::AudioBuffer>();
-        audio->allocate(1600, 2);
-        std::memset(audio->left.data(), 0, 1600 * 4);
-        std::memset(audio->right.data(), 0, 1600 * 4);
-        return audio;
-    };
+    silentAudio();
     run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGBA32bit", L"PCM16bit"));
     Plugin::AviFileSaveFile::pieceThreshold = saved;
     ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
@@ -157,6 +355,88 @@ TEST_F(ExportTest, AviSwitchesToPiecesPastTheThreshold) {
     Plugin::AviFileInput input;
     ASSERT_TRUE(input.open(path));
     EXPECT_EQ(input.videoIndex.size(), 6u);
+
+    // The tree: the placeholders became "indx" and the "odml" list; each piece's movi ends with its standard
+    // indexes; only the first piece has idx1, the others are "AVIX".
+    const std::vector<Chunk> top = chunksIn(bytes, 0, bytes.size());
+    ASSERT_GE(top.size(), 2u);
+    const std::string strl = "LIST:strl[strh strf indx]";
+    const std::string first = shape(top[0].children);
+    EXPECT_EQ(first.rfind("LIST:hdrl[avih " + strl + " " + strl + " LIST:odml[dmlh]] JUNK LIST:movi[00db 01wb", 0), 0u)
+        << first;
+    EXPECT_EQ(top[0].type, "AVI ");
+    ASSERT_NE(top[0].find("idx1"), nullptr);
+    std::uint32_t frames = 0, samples = 0;
+    std::vector<const Chunk*> movis;
+    for (std::size_t p = 0; p < top.size(); ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(top[p].type, p ? "AVIX" : "AVI ");
+        if (p) {
+            EXPECT_EQ(shape(top[p].children).rfind("JUNK LIST:movi[", 0), 0u);
+        }
+        const Chunk* movi = top[p].find("movi");
+        ASSERT_TRUE(movi);
+        EXPECT_EQ((movi->at + 12) % 2048, 0u);
+        // The last frame may cross the threshold too: the piece it opens holds only its empty indexes.
+        ASSERT_GE(movi->children.size(), 2u);
+        EXPECT_EQ(movi->children[movi->children.size() - 2].code, "ix00");
+        EXPECT_EQ(movi->children.back().code, "ix01");
+        movis.push_back(movi);
+        if (p == 0) {
+            for (const Chunk& c : movi->children) frames += c.code == "00db";
+        }
+    }
+    // The main header counts the first piece; the stream headers and the extended header count all frames.
+    const Chunk& hdrl = top[0].children[0];
+    EXPECT_EQ(u32(bytes, hdrl.children[0].data() + 16), frames);
+    EXPECT_LT(frames, 6u);
+    EXPECT_EQ(u32(bytes, hdrl.children[1].children[0].data() + 32), 6u);
+    EXPECT_EQ(u32(bytes, hdrl.children[2].children[0].data() + 32), 6u * 1600);
+    const Chunk* odml = hdrl.find("odml");
+    ASSERT_TRUE(odml);
+    EXPECT_EQ(odml->children.at(0).size, 248u);
+    EXPECT_EQ(u32(bytes, odml->children[0].data()), 6u);
+
+    // Each stream's super index lists its standard index in every piece, and each standard index entry
+    // points at the data of that stream's chunk in the piece.
+    for (const std::uint16_t stream : {0, 1}) {
+        SCOPED_TRACE(stream);
+        const std::string chunkId = stream ? "01wb" : "00db";
+        const std::size_t super = hdrl.children[1 + stream].children[2].data();
+        EXPECT_EQ(bytes[super] | bytes[super + 1] << 8, 4);
+        EXPECT_EQ(bytes[super + 3], 0);
+        ASSERT_EQ(u32(bytes, super + 4), top.size());
+        EXPECT_EQ(code(bytes, super + 8), chunkId);
+        std::uint64_t duration = 0;
+        for (std::size_t p = 0; p < top.size(); ++p) {
+            SCOPED_TRACE(p);
+            std::uint64_t offset = 0;
+            std::memcpy(&offset, bytes.data() + super + 24 + p * 16, 8);
+            const Chunk& ix = movis[p]->children[movis[p]->children.size() - 2 + stream];
+            EXPECT_EQ(offset, ix.at);
+            const std::uint32_t entries = u32(bytes, ix.data() + 4);
+            EXPECT_EQ(u32(bytes, super + 24 + p * 16 + 8), 24 + 8 * entries);
+            duration += u32(bytes, super + 24 + p * 16 + 12);
+            EXPECT_EQ(bytes[ix.data() + 3], 1);
+            EXPECT_EQ(code(bytes, ix.data() + 8), chunkId);
+            std::uint64_t base = 0;
+            std::memcpy(&base, bytes.data() + ix.data() + 12, 8);
+            EXPECT_EQ(base, movis[p]->at + 8 + 4);
+            std::vector<const Chunk*> ofStream;
+            for (const Chunk& c : movis[p]->children)
+                if (c.code == chunkId) ofStream.push_back(&c);
+            ASSERT_EQ(entries, ofStream.size());
+            for (std::size_t e = 0; e < entries; ++e) {
+                EXPECT_EQ(base + u32(bytes, ix.data() + 24 + e * 8), ofStream[e]->data()) << e;
+                EXPECT_EQ(u32(bytes, ix.data() + 24 + e * 8 + 4), ofStream[e]->size) << e;
+            }
+            if (stream == 1) {
+                for (const Chunk* c : ofStream) samples += c->size / 4;
+            }
+        }
+        EXPECT_EQ(duration, stream ? 6u * 1600 : 6u);
+    }
+    EXPECT_EQ(samples, 6u * 1600);
 }
 
 TEST_F(ExportTest, SequenceNamesAndOverwriteQuestion) {
@@ -226,19 +506,67 @@ TEST_F(ExportTest, FailedAndCancelledRunsAreNotComplete) {
     EXPECT_EQ(shown, (std::vector<std::string>{"disk full\n\nx", "unknown error.\n\nx"}));
     service->ui.showError = {};
 
-    // A failed AVI leaves the file that was there.
+    // A failed AVI leaves the file that was there: here the file may not grow past 256 KB, so a write fails.
     const std::wstring path = dir.path() + L"/keep.avi";
     { std::ofstream(System::wideToUtf8(path)) << "old"; }
-    const std::uint64_t saved = Plugin::AviFileSaveFile::pieceThreshold;
-    // The first frame crosses the threshold; every piece change after the first 99 fails.
-    Plugin::AviFileSaveFile::pieceThreshold = 1;
     scene().length = 120;
-    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
-    Plugin::AviFileSaveFile::pieceThreshold = saved;
-    EXPECT_EQ(service->lastResult().error.rfind("exceeded super index entry max.", 0), 0u)
-        << service->lastResult().error;
+    {
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit small = before;
+        small.rlim_cur = 256 << 10;
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+    }
+    EXPECT_FALSE(service->lastResult().finished);
+    EXPECT_EQ(service->lastResult().error.rfind("WriteFile", 0), 0u) << service->lastResult().error;
     EXPECT_FALSE(balloon);
     EXPECT_EQ(readAll(System::wideToUtf8(path)).size(), 3u);
+}
+
+// At the most pieces the super indexes list, the run fails with the reason, and the file holds those pieces,
+// each closed: the first with idx1, 99 "AVIX" after it, every frame written readable.
+TEST_F(ExportTest, TheHundredthPieceChangeFailsAndKeepsTheCompletePieces) {
+    bool balloon = false;
+    service->ui.showBalloon = [&](const std::wstring&) { balloon = true; };
+    std::vector<std::string> shown;
+    service->ui.showError = [&](const std::exception& error) { shown.push_back(error.what()); };
+    const std::wstring path = dir.path() + L"/limit.avi";
+    { std::ofstream(System::wideToUtf8(path)) << "old"; }
+    const std::uint64_t saved = Plugin::AviFileSaveFile::pieceThreshold;
+    // Every frame crosses the threshold: frame 99's piece change is the 100th.
+    Plugin::AviFileSaveFile::pieceThreshold = 1;
+    scene().length = 120;
+    scene().outputAudio = 0;
+    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
+    Plugin::AviFileSaveFile::pieceThreshold = saved;
+    EXPECT_FALSE(service->lastResult().finished);
+    EXPECT_EQ(service->lastResult().error.rfind("exceeded super index entry max.", 0), 0u)
+        << service->lastResult().error;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("exceeded super index entry max.", 0), 0u);
+    EXPECT_FALSE(balloon);
+
+    const std::vector<std::uint8_t> bytes = readAll(System::wideToUtf8(path));
+    const std::vector<Chunk> top = chunksIn(bytes, 0, bytes.size());
+    ASSERT_EQ(top.size(), 100u);
+    std::size_t end = 0;
+    for (std::size_t p = 0; p < top.size(); ++p) {
+        EXPECT_EQ(top[p].type, p ? "AVIX" : "AVI ") << p;
+        EXPECT_EQ(top[p].at, end) << p;
+        end = top[p].at + 8 + top[p].size;
+    }
+    EXPECT_EQ(end, bytes.size());
+    EXPECT_NE(top[0].find("idx1"), nullptr);
+    const std::size_t super = top[0].children.at(0).children.at(1).children.at(2).data();
+    EXPECT_EQ(u32(bytes, super + 4), 100u);
+    Plugin::AviFileInput input;
+    ASSERT_TRUE(input.open(path));
+    ASSERT_EQ(input.videoIndex.size(), 100u);
+    EXPECT_NE(input.readVideo(99), nullptr);
 }
 
 // A frame the renderer drops (its scene deleted before the request ran) ends with no image, rather than
@@ -290,13 +618,7 @@ TEST_F(ExportTest, CancelledAviKeepsTheFramesWritten) {
     scene().length = 9;
     scene().outputAudio = 1;
     scene().audioRate = 48000;
-    service->audioRenderer = [](std::uint32_t, std::int32_t) {
-        auto audio = std::make_unique<Media::AudioBuffer>();
-        audio->allocate(1600, 2);
-        std::memset(audio->left.data(), 0, 1600 * 4);
-        std::memset(audio->right.data(), 0, 1600 * 4);
-        return audio;
-    };
+    silentAudio();
     auto file = std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit");
     // The cancel comes while frame 3 renders: the writer asks for it when it takes frame 1 (two frames
     // ahead), so frames 0 to 1, 0 to 2 or 0 to 3 are written.

@@ -61,6 +61,14 @@ protected:
         ASSERT_TRUE(scene);
         scene->name = name;
     }
+    // One 2 × 2 frame of 32-bit RGB at 30 fps, without sound.
+    static Fixture::AviStreams oneFrameMovie() {
+        Fixture::AviStreams movie;
+        movie.videoFormat = Fixture::bitmapHeader(2, 2, 32, 0);
+        movie.rate = 30;
+        movie.frames.push_back(std::string(16, '\x40'));
+        return movie;
+    }
     // Chooses path for the focus object's file row with the row's own button, through the file dialog.
     void chooseWithFileButton(const std::wstring& path) {
         Component::EffectItemFileControl* row = this->row<Component::EffectItemFileControl>(L"ファイル");
@@ -218,10 +226,7 @@ TEST_F(SettingSourceRowsTest, AMediaFileRowTakesASceneAFileAndItsClearButtonOneS
 // once, and the item keeps the file chosen before it.
 TEST_F(SettingSourceRowsTest, AnUnsupportedFileChosenWithTheButtonShowsTheBoxAndKeepsTheFileBefore) {
     runWithWindow([this] {
-        Fixture::AviStreams movie;
-        movie.videoFormat = Fixture::bitmapHeader(2, 2, 32, 0);
-        movie.rate = 30;
-        movie.frames.push_back(std::string(16, '\x40'));
+        const Fixture::AviStreams movie = oneFrameMovie();
         const std::string avi = dir.path().string() + "/clip.avi";
         std::ofstream(avi, std::ios::binary) << Fixture::avi(movie, Fixture::AviIndex::RelativeIdx1);
         const std::string wav = dir.path().string() + "/tone.wav";
@@ -274,10 +279,7 @@ TEST_F(SettingSourceRowsTest, AnUnsupportedFileChosenWithTheButtonShowsTheBoxAnd
 // timeline and the edit commands still see an object that carries sound.
 TEST_F(SettingSourceRowsTest, ARefusedChoiceKeepsTheSoundOfTheMovieBeforeIt) {
     runWithWindow([this] {
-        Fixture::AviStreams movie;
-        movie.videoFormat = Fixture::bitmapHeader(2, 2, 32, 0);
-        movie.rate = 30;
-        movie.frames.push_back(std::string(16, '\x40'));
+        Fixture::AviStreams movie = oneFrameMovie();
         movie.audioFormat = Fixture::waveFormat(1, 1, 8000, 16);
         movie.audioRate = 8000;
         movie.audioSampleSize = 2;

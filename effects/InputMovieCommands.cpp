@@ -134,6 +134,9 @@ bool InputMovieEffect::onFileChanged(ItemCommandRequest& request) {
     const std::wstring refused = fileItem->path();
     fileItem->setPath(request.previousPath);
     invalidateSourceInfo();
+    // The facts follow the file that came back at once: what is derived from them now (whether a movie
+    // carries sound) must describe that file, not the refused one.
+    if (!fileItem->path().empty()) updateSourceInfo(sceneOf(request));
     postUnsupportedFile(refused);
     return false;
 }

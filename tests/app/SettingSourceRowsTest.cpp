@@ -61,6 +61,25 @@ protected:
         ASSERT_TRUE(scene);
         scene->name = name;
     }
+    // One 2 × 2 frame of 32-bit RGB at 30 fps, without sound.
+    static Fixture::AviStreams oneFrameMovie() {
+        Fixture::AviStreams movie;
+        movie.videoFormat = Fixture::bitmapHeader(2, 2, 32, 0);
+        movie.rate = 30;
+        movie.frames.push_back(std::string(16, '\x40'));
+        return movie;
+    }
+    // Chooses path for the focus object's file row with the row's own button, through the file dialog.
+    void chooseWithFileButton(const std::wstring& path) {
+        Component::EffectItemFileControl* row = this->row<Component::EffectItemFileControl>(L"ファイル");
+        ASSERT_NE(row, nullptr);
+        scrollIntoView(*row);
+        row = this->row<Component::EffectItemFileControl>(L"ファイル");
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, path});
+        // The text part of the name button (its icon, where there is one, sits at its right).
+        clickAt(row->nameButton.controlRect.left + 8, centreY(row->nameButton), true);
+        Ui::processPendingMessages();
+    }
     std::vector<std::wstring> shownMenu;
 };
 
@@ -207,10 +226,7 @@ TEST_F(SettingSourceRowsTest, AMediaFileRowTakesASceneAFileAndItsClearButtonOneS
 // once, and the item keeps the file chosen before it.
 TEST_F(SettingSourceRowsTest, AnUnsupportedFileChosenWithTheButtonShowsTheBoxAndKeepsTheFileBefore) {
     runWithWindow([this] {
-        Fixture::AviStreams movie;
-        movie.videoFormat = Fixture::bitmapHeader(2, 2, 32, 0);
-        movie.rate = 30;
-        movie.frames.push_back(std::string(16, '\x40'));
+        const Fixture::AviStreams movie = oneFrameMovie();
         const std::string avi = dir.path().string() + "/clip.avi";
         std::ofstream(avi, std::ios::binary) << Fixture::avi(movie, Fixture::AviIndex::RelativeIdx1);
         const std::string wav = dir.path().string() + "/tone.wav";
@@ -240,21 +256,11 @@ TEST_F(SettingSourceRowsTest, AnUnsupportedFileChosenWithTheButtonShowsTheBoxAnd
             edit->setFocusObject(object);
             auto& file = itemOf<Effect::EffectItemFile>(*object, L"ファイル");
             Ui::Testing::takeMessageBoxes();
-            const auto choose = [&](const std::wstring& path) {
-                Component::EffectItemFileControl* row = this->row<Component::EffectItemFileControl>(L"ファイル");
-                ASSERT_NE(row, nullptr);
-                scrollIntoView(*row);
-                row = this->row<Component::EffectItemFileControl>(L"ファイル");
-                Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, path});
-                // The text part of the name button (its icon, where there is one, sits at its right).
-                clickAt(row->nameButton.controlRect.left + 8, centreY(row->nameButton), true);
-                Ui::processPendingMessages();
-            };
-            choose(c.good);
+            chooseWithFileButton(c.good);
             EXPECT_EQ(file.path(), c.good);
             EXPECT_TRUE(Ui::Testing::takeMessageBoxes().empty()) << "a file a reader opens is taken quietly";
 
-            choose(bad);
+            chooseWithFileButton(bad);
             EXPECT_EQ(file.path(), c.good) << "the refused choice leaves the file before it";
             const auto boxes = Ui::Testing::takeMessageBoxes();
             ASSERT_EQ(boxes.size(), 1u);
@@ -266,6 +272,36 @@ TEST_F(SettingSourceRowsTest, AnUnsupportedFileChosenWithTheButtonShowsTheBoxAnd
             ASSERT_NE(row, nullptr);
             EXPECT_EQ(row->field.text, c.good.substr(c.good.rfind(L'/') + 1));
         }
+    });
+}
+
+// A movie with sound stays one when a file no reader opens is refused and the movie comes back: the
+// timeline and the edit commands still see an object that carries sound.
+TEST_F(SettingSourceRowsTest, ARefusedChoiceKeepsTheSoundOfTheMovieBeforeIt) {
+    runWithWindow([this] {
+        Fixture::AviStreams movie = oneFrameMovie();
+        movie.audioFormat = Fixture::waveFormat(1, 1, 8000, 16);
+        movie.audioRate = 8000;
+        movie.audioSampleSize = 2;
+        movie.audioLength = 8000;
+        movie.audioChunks.push_back(std::string(16000, '\0'));
+        const std::wstring good = System::utf8ToWide(dir.path().string() + "/sound.avi");
+        const std::wstring bad = System::utf8ToWide(dir.path().string() + "/sound-broken.avi");
+        std::ofstream(System::wideToUtf8(good), std::ios::binary)
+            << Fixture::avi(movie, Fixture::AviIndex::RelativeIdx1);
+        std::ofstream(System::wideToUtf8(bad), std::ios::binary) << "not a movie";
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"動画ファイル", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        const Effect::EffectBase& input = *object->effects.front();
+        chooseWithFileButton(good);
+        ASSERT_EQ(input.getTrackInfo(0), 1u) << "the movie carries sound";
+        Ui::Testing::takeMessageBoxes();
+
+        chooseWithFileButton(bad);
+        EXPECT_EQ(itemOf<Effect::EffectItemFile>(*object, L"ファイル").path(), good);
+        EXPECT_EQ(Ui::Testing::takeMessageBoxes().size(), 1u);
+        EXPECT_EQ(input.getTrackInfo(0), 1u) << "the movie that came back still carries sound";
     });
 }
 

@@ -1,7 +1,7 @@
 // obj.load and obj.setfont of a script filter on both engines: the kinds that replace the object image
 // (detected text, planes with their clamps, figures, the frame and the temporary buffer with their
 // ranges, another layer's object and the previous object's image), the layout query that leaves the image
-// alone, and the errors of missing sources.
+// alone, and the errors of missing sources; a custom object that fails draws nothing.
 
 #include "ScriptApiFixture.h"
 #include "tests/media/TextFixture.h"
@@ -178,6 +178,24 @@ TEST_P(ScriptLoadApiTest, BeforeTakesThePreviousObjectsImageOnce) {
     EXPECT_EQ(printed(), (Lines{"4 4", "0"}));
     expectPixel(pixelOf(lastFrame, 41, 17), {1, 0, 0, 1}, "the previous object drawn again");
     expectPixel(pixelOf(lastFrame, 31, 17), {1, 0, 0, 1}, "the previous object itself");
+}
+
+// A custom object whose script fails after it took an image draws nothing for the frame (not the image it
+// had so far) and writes one warning, at the object script's place.
+TEST_P(ScriptLoadApiTest, AFailingCustomObjectDrawsNothingAndWarnsOnce) {
+    addObject(0, small());
+    const DrawTest::Image alone = renderFrame();
+    auto object = scene().createEmptyObject(1, 0, 99);
+    object->effects = {script<Effect::ScriptInput>("obj.load('before')\nerror('failed here')\n"), make(L"標準描画")};
+    setNumber(*object, L"X", 10);
+    refreshLanes();
+    ::Test::LogCapture log;
+    EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(), alone, GpuTest::kHalfRelative));
+    const std::vector<::Test::LogEntry> warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].place, "Effect::ScriptInput::inputVideo");
+    EXPECT_EQ(warnings[0].message.rfind("script exception: ", 0), 0u) << warnings[0].message;
+    EXPECT_NE(warnings[0].message.find("failed here"), std::string::npos) << warnings[0].message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptLoadApiTest, ::testing::Values("lua", "luaJIT"));

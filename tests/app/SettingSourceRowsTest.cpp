@@ -307,6 +307,35 @@ TEST_F(SettingSourceRowsTest, TheFigureAndModelRowsBrowseForTheirOwnKindOfFile) 
     });
 }
 
+// An SVG file chosen in the figure row that does not load gives way to the circle, with the error shown.
+TEST_F(SettingSourceRowsTest, AnUnreadableSvgChosenForAFigureFallsBackToTheCircle) {
+    const std::string broken = dir.path().string() + "/broken.svg";
+    std::ofstream(broken) << "not a drawing";
+    runWithWindow([&] {
+        const std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        auto& figure = itemOf<Effect::EffectItemComboFile>(*object, L"図形の種類");
+        figure.selectOption(2);
+        window->refreshSettingValues();
+        EffectItemComboFileControl* row = this->row<EffectItemComboFileControl>();
+        ASSERT_NE(row, nullptr);
+        scrollIntoView(*row);
+        row = this->row<EffectItemComboFileControl>();
+        Ui::Testing::takeMessageBoxes();
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, System::utf8ToWide(broken)});
+        clickAt(row->nameButton.controlRect.left + 8, centreY(row->nameButton), true);
+        Ui::processPendingMessages();
+        EXPECT_EQ(figure.value, 1);
+        EXPECT_TRUE(figure.path().empty());
+        const auto boxes = Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].request.text.find(L"このファイルには対応していません"), std::wstring::npos)
+            << System::wideToUtf8(boxes[0].request.text);
+        row = this->row<EffectItemComboFileControl>();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->field.text, L"円");
+    });
+}
+
 // A text's rows for the whole text and for separate characters follow its per-character check.
 TEST_F(SettingSourceRowsTest, TheTextsScrollAndPathRowsFollowThePerCharacterCheck) {
     runWithWindow([this] {

@@ -4,6 +4,7 @@
 
 #include "edit/EffectItemSourceService.h"
 #include "edit/commands/ViewCommandHooks.h"
+#include "effect/EffectItemComboFile.h"
 #include "effect/EffectService.h"
 #include "effects/InputFileFilters.h"
 #include "effects/InputMovieEffect.h"
@@ -56,6 +57,12 @@ public:
     }
 
     std::wstring fileFilter(std::uint64_t filterId) const override {
+        // The figure's SVG files and the model's OBJ files have fixed filters; the media filters come from
+        // the readers the input service has now.
+        if (filterId == Effect::EffectItemFigureSelect::kFigureFilter)
+            return std::wstring(Effect::InputFileFilters::kSvgFilter);
+        if (filterId == Effect::InputFileFilters::kModelFile)
+            return std::wstring(Effect::InputFileFilters::kModelFilter);
         Plugin::InputService* service = Plugin::InputService::instance();
         if (!service) return {};
         switch (filterId) {

@@ -72,8 +72,8 @@ public:
     virtual ~InputFileLookup() = default;
     // The facts of the open file of (path, mediaKind); false when no reader opens it.
     virtual bool findInputFile(const std::wstring& path, std::uint32_t mediaKind, InputFileFacts& out) const = 0;
-    // The file-dialog filter of a file item's filterId (the readers' video, audio or image filter); empty
-    // for an id the lookup does not know.
+    // The file-dialog filter of a file item's filterId (the readers' video, audio or image filter, or the
+    // fixed SVG figure and OBJ model filters); empty for an id the lookup does not know.
     virtual std::wstring fileFilter(std::uint64_t /*filterId*/) const { return {}; }
     // Whether a reader claims the file's kind (its extension), whatever the file holds.
     virtual bool claimsFile(const std::wstring& /*path*/) const { return false; }

@@ -305,6 +305,100 @@ TEST_F(SettingSourceRowsTest, ARefusedChoiceKeepsTheSoundOfTheMovieBeforeIt) {
     });
 }
 
+// The file dialogs that the figure's and the model's name buttons open offer their own kind of file.
+TEST_F(SettingSourceRowsTest, TheFigureAndModelRowsBrowseForTheirOwnKindOfFile) {
+    runWithWindow([this] {
+        struct Case {
+            const wchar_t* effect;
+            const wchar_t* item;
+            std::wstring description, pattern;
+        };
+        const Case cases[] = {{L"図形", L"図形の種類", L"SvgFile (*.svg)", L"*.svg"},
+                              {L"モデルファイル", L"ファイル", L"ObjFile (*.obj)", L"*.obj"}};
+        std::int32_t layer = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.effect));
+            const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(c.effect, layer++, 0);
+            ASSERT_TRUE(object);
+            edit->clearSelection(false);
+            edit->selectObject(object, true);
+            edit->setFocusObject(object);
+            Component::EffectItemBaseControl* shown = row<Component::EffectItemBaseControl>(c.item);
+            ASSERT_NE(shown, nullptr);
+            scrollIntoView(*shown);
+            const Window::WindowControl* button = nullptr;
+            if (auto* combo = row<EffectItemComboFileControl>(c.item)) button = &combo->nameButton;
+            if (auto* file = row<Component::EffectItemFileControl>(c.item)) button = &file->nameButton;
+            ASSERT_NE(button, nullptr);
+            Ui::Testing::takeFileDialogs();
+            Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+            clickAt(button->controlRect.left + 8, centreY(*button), true);
+            Ui::processPendingMessages();
+            const auto dialogs = Ui::Testing::takeFileDialogs();
+            ASSERT_EQ(dialogs.size(), 1u);
+            ASSERT_FALSE(dialogs[0].request.filters.empty());
+            EXPECT_EQ(dialogs[0].request.filters[0].description, c.description);
+            EXPECT_EQ(dialogs[0].request.filters[0].patterns, std::vector<std::wstring>{c.pattern});
+        }
+    });
+}
+
+// An SVG file chosen in the figure row that does not load gives way to the circle, with the error shown.
+TEST_F(SettingSourceRowsTest, AnUnreadableSvgChosenForAFigureFallsBackToTheCircle) {
+    const std::string broken = dir.path().string() + "/broken.svg";
+    std::ofstream(broken) << "not a drawing";
+    runWithWindow([&] {
+        const std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        auto& figure = itemOf<Effect::EffectItemComboFile>(*object, L"図形の種類");
+        figure.selectOption(2);
+        window->refreshSettingValues();
+        EffectItemComboFileControl* row = this->row<EffectItemComboFileControl>();
+        ASSERT_NE(row, nullptr);
+        scrollIntoView(*row);
+        row = this->row<EffectItemComboFileControl>();
+        Ui::Testing::takeMessageBoxes();
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, System::utf8ToWide(broken)});
+        clickAt(row->nameButton.controlRect.left + 8, centreY(row->nameButton), true);
+        Ui::processPendingMessages();
+        EXPECT_EQ(figure.value, 1);
+        EXPECT_TRUE(figure.path().empty());
+        const auto boxes = Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].request.text.find(L"このファイルには対応していません"), std::wstring::npos)
+            << System::wideToUtf8(boxes[0].request.text);
+        row = this->row<EffectItemComboFileControl>();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->field.text, L"円");
+    });
+}
+
+// A text's rows for the whole text and for separate characters follow its per-character check.
+TEST_F(SettingSourceRowsTest, TheTextsScrollAndPathRowsFollowThePerCharacterCheck) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> object = makeSelected(1, L"テキスト", L"").front();
+        const auto shownRows = [this] {
+            std::vector<std::wstring> shown;
+            for (const wchar_t* name : {L"自動スクロール", L"移動座標上に表示"})
+                if (row<Component::EffectItemBaseControl>(name)) shown.emplace_back(name);
+            return shown;
+        };
+        EXPECT_EQ(shownRows(), std::vector<std::wstring>{L"自動スクロール"});
+        const auto press = [this] {
+            auto* check = row<Component::EffectItemCheckControl>(L"文字毎に個別オブジェクト");
+            ASSERT_NE(check, nullptr);
+            scrollIntoView(*check);
+            check = row<Component::EffectItemCheckControl>(L"文字毎に個別オブジェクト");
+            clickAt(centreX(check->check), centreY(check->check), true);
+            Ui::processPendingMessages();
+        };
+        press();
+        EXPECT_EQ(itemOf<Effect::EffectItemCheck>(*object, L"文字毎に個別オブジェクト").value, 1);
+        EXPECT_EQ(shownRows(), std::vector<std::wstring>{L"移動座標上に表示"});
+        press();
+        EXPECT_EQ(shownRows(), std::vector<std::wstring>{L"自動スクロール"});
+    });
+}
+
 TEST_F(SettingSourceRowsTest, AnUninstalledFontShowsItsNameAndAChosenFontReachesEverySelectedText) {
     runWithWindow([this] {
         const auto objects = makeSelected(2, L"テキスト", L"");

@@ -44,6 +44,22 @@ bool chainReadsFrame(const Render::RenderSection& section) {
     return false;
 }
 
+// Filter-object mode on the walk's section for the pre-input steps only. It ends on every way out: a filter
+// whose step fails must not leave the layers below walked in filter-object mode (without the filter-effect
+// objects below them, their filters keeping their size).
+class FilterObjectModeScope {
+public:
+    explicit FilterObjectModeScope(Render::RenderSection& section) : section_(section) {
+        section_.filterObjectMode = 1;
+    }
+    ~FilterObjectModeScope() { section_.filterObjectMode = 0; }
+    FilterObjectModeScope(const FilterObjectModeScope&) = delete;
+    FilterObjectModeScope& operator=(const FilterObjectModeScope&) = delete;
+
+private:
+    Render::RenderSection& section_;
+};
+
 }  // namespace
 
 FilterObject::FilterObject() { declare(kControl, kVideoAudio, kVideoAudio, L"", true); }
@@ -51,14 +67,13 @@ FilterObject::FilterObject() { declare(kControl, kVideoAudio, kVideoAudio, L"", 
 void FilterObject::onRegister(EffectDefine& define) { define.filterObject = true; }
 
 void FilterObject::preInputVideo(Render::RenderSection& section) {
-    section.filterObjectMode = 1;
+    const FilterObjectModeScope mode(section);
     section.collectFilterObjects(Render::RenderSection::kVideo);
     section.preInputVideo();
-    section.filterObjectMode = 0;
 }
 
 void FilterObject::preInputAudio(Render::RenderSection& section) {
-    section.filterObjectMode = 1;
+    const FilterObjectModeScope mode(section);
     section.collectFilterObjects(Render::RenderSection::kAudio);
     for (const auto& listed : *section.filterObjects)
         for (const auto& effect : listed->effects) {
@@ -66,7 +81,6 @@ void FilterObject::preInputAudio(Render::RenderSection& section) {
             section.activeEffect = effect.get();
             effect->preInputAudio(section);
         }
-    section.filterObjectMode = 0;
 }
 
 void FilterObject::controlAudio(Render::RenderSection& section) {

@@ -54,6 +54,28 @@ std::shared_ptr<ReplacingFilter> frameProbe(std::optional<bool>& frameKept, bool
         inputOnly);
 }
 
+// A pass-through filter of video and audio whose pre-input step fails.
+class FailingPreInputFilter : public Effect::EffectBase {
+public:
+    FailingPreInputFilter() {
+        kind = kFilter;
+        media = kVideoAudio;
+        subMedia = kVideoAudio;
+        name = L"テスト失敗";
+    }
+    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
+    void preInputVideo(Render::RenderSection&) override { throw std::runtime_error("pre-input failed"); }
+    void preInputAudio(Render::RenderSection&) override { throw std::runtime_error("pre-input failed"); }
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection&,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override {
+        out = std::move(in);
+    }
+    void filterAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection&,
+                     std::unique_ptr<Media::AudioBuffer>&& in) override {
+        out = std::move(in);
+    }
+};
+
 class FilterObjectTest : public Drawing {
 protected:
     // The picture on layer 0 and a filter object with the filters on layer 1.
@@ -263,6 +285,56 @@ TEST_F(FilterObjectTest, AudioFiltersWorkOnTheMixSoFar) {
             EXPECT_FLOAT_EQ(block.getChannel(1)[i], -(c.right + c.belowRight) * v) << "sample " << i;
         }
     }
+}
+
+// A filter object whose filter fails in its pre-input step is left out of the frame with an error line; the
+// layers below it are walked as usual, not in filter-object mode, so the filter-effect objects below them
+// still act on them, in the picture and in the sound.
+TEST_F(FilterObjectTest, AFailedPreInputStepLeavesTheLayersBelowAsUsual) {
+    auto control = scene().createEmptyObject(0, 0, 99);
+    control->effects = {make(L"フィルタオブジェクト"), std::make_shared<FailingPreInputFilter>()};
+    addObject(1, checker(8, 8));
+    std::optional<std::uint8_t> mode;
+    std::size_t listed = 0;
+    inputs.front()->onInput = [&](Render::RenderSection& s) {
+        mode = s.filterObjectMode;
+        listed = s.filterObjects ? s.filterObjects->size() : 0;
+        return MediaTest::makeBuffer(checker(8, 8));
+    };
+    auto blur = scene().createEmptyObject(2, 0, 99);
+    blur->effects = {make(L"ぼかし")};
+    refreshLanes();
+    {
+        ::Test::LogCapture log;
+        EXPECT_FALSE(renderFrame().pixels.empty());
+        EXPECT_EQ(log.ofType("ERROR").size(), 1u);
+    }
+    EXPECT_EQ(mode, std::optional<std::uint8_t>(0));
+    EXPECT_EQ(listed, 2u) << "the ぼかし object below the picture left out of its chain";
+
+    scene().clear();
+    scene().audioRate = 48000;
+    scene().videoRate = 30;
+    scene().videoScale = 1;
+    auto audioControl = scene().createEmptyObject(0, 0, 99);
+    audioControl->effects = {make(L"フィルタオブジェクト"), std::make_shared<FailingPreInputFilter>()};
+    auto ramp = scene().createEmptyObject(1, 0, 99);
+    ramp->effects = {std::make_shared<AudioTest::RampInput>(), make(L"音声再生")};
+    auto volume = scene().createEmptyObject(2, 0, 99);
+    volume->effects = {make(L"音量調整")};
+    setNumber(*volume, L"音量", 50, 0);
+    refreshLanes();
+    Media::AudioBuffer block;
+    {
+        ::Test::LogCapture log;
+        render->audio().renderScene(scene(), 2, block);
+        render->audio().objectThread().flush();
+        EXPECT_EQ(log.ofType("ERROR").size(), 1u);
+    }
+    ASSERT_EQ(block.samples, 1600u);
+    // The ramp's own samples from frame 2 on, at half volume.
+    EXPECT_FLOAT_EQ(block.getChannel(0)[0], 0.5f * 3200.0f);
+    EXPECT_FLOAT_EQ(block.getChannel(1)[799], -0.5f * 3999.0f);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "media/ResourceBuffer.h"
 #include "media/resource/ResourceService.h"
 #include "platform/gpu/GpuTestUtil.h"
+#include "render/AnchorList.h"
 #include "render/ControlMatrices.h"
 #include "render/RenderSection.h"
 #include "render/RenderService.h"
@@ -289,6 +290,16 @@ protected:
         control->effects.push_back(group);
         refreshLanes();
         return group;
+    }
+
+    // The anchors of the edit-preview frame (the only frames that carry them).
+    Anchor::AnchorList editPreviewAnchors(std::int32_t frame = 0) {
+        Anchor::AnchorList got;
+        render->video().requestRenderingFrame(
+            Render::kTaskEditPreview, scene().id, frame,
+            [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) { std::swap(got.items, list.items); });
+        render->video().flush();
+        return got;
     }
 
     Image backgroundImage() const { return uniform(kWidth, kHeight, background); }

@@ -3,6 +3,7 @@
 // transparency.
 
 #include "DrawingFixture.h"
+#include "render/AnchorControl.h"
 
 namespace {
 
@@ -41,6 +42,34 @@ TEST_F(TempDrawTest, LaterFiltersWorkInFrameCoordinates) {
         scene().detachObject(*object);
         refreshLanes();
     }
+}
+
+// After the filter the image has the frame's size, so the output's anchors are taken before it, at the
+// object's own size; the filters' anchors are not shown (a point of 斜めクリッピング would sit at the frame's
+// centre, not on the object).
+TEST_F(TempDrawTest, AnchorsAreTheOutputsAtTheObjectsOwnSize) {
+    auto object = addObject(0, uniform(16, 8, {1, 0, 0, 1}), L"標準描画",
+                            {make(L"オフスクリーン描画"), make(L"斜めクリッピング")});
+    setNumber(*object, L"X", 6);
+    edit().setFocusObject(object);
+    Anchor::AnchorList anchors = editPreviewAnchors();
+    Anchor::AnchorControl control;
+    control.display = {0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)};
+    control.takeAnchors(anchors);
+    const Anchor::AnchorItem* outline = nullptr;
+    for (const Anchor::AnchorItem& item : control.anchors.items) {
+        EXPECT_NE(item.effectKey, object->effects[3].get()) << "an anchor of the filter after the drawing";
+        if (item.kind == Anchor::AnchorKind::kPolygon && item.effectKey == object->effects[1].get()) outline = &item;
+    }
+    ASSERT_NE(outline, nullptr) << "the output's outline";
+    float minX = 1e9f, maxX = -1e9f;
+    for (const auto& p : outline->screen) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+    }
+    // 16 pixels wide about x = 32 + 6.
+    EXPECT_NEAR(minX, 30, 0.01);
+    EXPECT_NEAR(maxX, 46, 0.01);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // in the pixels, on top of the output's own values, and filters in a row add up.
 
 #include "DrawingFixture.h"
-#include "render/AnchorControl.h"
-#include "render/AnchorList.h"
 
 namespace {
 
@@ -81,10 +79,8 @@ TEST_F(BasicPlacementFrameTest, AnchorsStandWhereTheMovedObjectIsDrawn) {
     for (const bool focused : {false, true}) {
         SCOPED_TRACE(focused ? "focused" : "not focused");
         edit().setFocusObject(focused ? object : nullptr);
-        Anchor::AnchorList anchors = editPreviewAnchors();
         Anchor::AnchorControl control;
-        control.display = {0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)};
-        control.takeAnchors(anchors);
+        editPreviewAnchors(control);
         const Anchor::AnchorItem* outline = nullptr;
         std::size_t movePoints = 0;
         for (const Anchor::AnchorItem& item : control.anchors.items) {
@@ -98,13 +94,9 @@ TEST_F(BasicPlacementFrameTest, AnchorsStandWhereTheMovedObjectIsDrawn) {
         }
         EXPECT_EQ(movePoints, focused ? 2u : 0u);
         ASSERT_NE(outline, nullptr) << "the output's outline";
-        float minX = 1e9f, maxX = -1e9f;
-        for (const auto& p : outline->screen) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-        }
-        EXPECT_NEAR(minX, 42, 0.01);
-        EXPECT_NEAR(maxX, 58, 0.01);
+        const auto [left, right] = screenXRange(*outline);
+        EXPECT_NEAR(left, 42, 0.01);
+        EXPECT_NEAR(right, 58, 0.01);
     }
 }
 

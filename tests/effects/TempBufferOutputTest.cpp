@@ -70,7 +70,9 @@ TEST_F(TempBufferOutputTest, TheBufferedObjectShowsNoAnchors) {
         auto object = addObject(0, columns(), c.output, {make(L"斜めクリッピング")});
         edit().setFocusObject(object);
         std::size_t own = 0;
-        for (const Anchor::AnchorItem& item : editPreviewAnchors().items) own += item.object == object ? 1 : 0;
+        Anchor::AnchorControl control;
+        editPreviewAnchors(control);
+        for (const Anchor::AnchorItem& item : control.anchors.items) own += item.object == object ? 1 : 0;
         EXPECT_EQ(own > 0, c.shown) << own << " anchors of the object";
         scene().detachObject(*object);
         refreshLanes();

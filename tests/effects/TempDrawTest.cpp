@@ -3,7 +3,6 @@
 // transparency.
 
 #include "DrawingFixture.h"
-#include "render/AnchorControl.h"
 
 namespace {
 
@@ -52,24 +51,18 @@ TEST_F(TempDrawTest, AnchorsAreTheOutputsAtTheObjectsOwnSize) {
                             {make(L"オフスクリーン描画"), make(L"斜めクリッピング")});
     setNumber(*object, L"X", 6);
     edit().setFocusObject(object);
-    Anchor::AnchorList anchors = editPreviewAnchors();
     Anchor::AnchorControl control;
-    control.display = {0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)};
-    control.takeAnchors(anchors);
+    editPreviewAnchors(control);
     const Anchor::AnchorItem* outline = nullptr;
     for (const Anchor::AnchorItem& item : control.anchors.items) {
         EXPECT_NE(item.effectKey, object->effects[3].get()) << "an anchor of the filter after the drawing";
         if (item.kind == Anchor::AnchorKind::kPolygon && item.effectKey == object->effects[1].get()) outline = &item;
     }
     ASSERT_NE(outline, nullptr) << "the output's outline";
-    float minX = 1e9f, maxX = -1e9f;
-    for (const auto& p : outline->screen) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-    }
     // 16 pixels wide about x = 32 + 6.
-    EXPECT_NEAR(minX, 30, 0.01);
-    EXPECT_NEAR(maxX, 46, 0.01);
+    const auto [left, right] = screenXRange(*outline);
+    EXPECT_NEAR(left, 30, 0.01);
+    EXPECT_NEAR(right, 46, 0.01);
 }
 
 }  // namespace
